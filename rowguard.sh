@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Rowguard: set up, build and run.
+#   ./rowguard.sh            build and start the game (headless demo when there is no display)
+#   ./rowguard.sh test       build and run every test (normal build, then AddressSanitizer build)
+#   ./rowguard.sh bench      release build, then run the benchmarks
+#   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+          nlohmann-json3-dev libfmt-dev libfontconfig-dev fonts-unifont fonts-dejavu-core
+          libgtest-dev libgmock-dev googletest libbenchmark-dev)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q >/dev/null || apt-get update
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    else
+        echo "Rowguard needs these Debian packages. Run:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+}
+
+jobs="$(nproc 2>/dev/null || echo 4)"
+
+build() { # build DIR [cmake args...]
+    local dir="$1"; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+mode=run
+case "${1:-}" in
+    test|bench) mode="$1"; shift ;;
+    --) shift ;;
+esac
+case "$mode" in
+    run)
+        install_packages
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+            echo "No display found: running a headless demo battle for a few seconds."
+            exec ./build/rowguard --headless --fixed-fps 60 --seconds 5 "$@"
+        fi
+        exec ./build/rowguard "$@"
+        ;;
+    test)
+        install_packages
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        ctest --test-dir build --output-on-failure -j "$jobs"
+        build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
+        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            ctest --test-dir build-asan --output-on-failure -j "$jobs"
+        ;;
+    bench)
+        install_packages
+        build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=OFF
+        for b in build-release/bench_*; do
+            [ -x "$b" ] || continue
+            echo "== $(basename "$b")"
+            "$b" --benchmark_min_time=0.2 "$@"
+        done
+        ;;
+esac
