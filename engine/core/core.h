@@ -1,0 +1,23 @@
+#pragma once
+
+// Convenience header: the whole core module.
+#include "engine/core/array.h"
+#include "engine/core/connection.h"
+#include "engine/core/deferred_queue.h"
+#include "engine/core/dictionary.h"
+#include "engine/core/error.h"
+#include "engine/core/format.h"
+#include "engine/core/hashing.h"
+#include "engine/core/log.h"
+#include "engine/core/log_capture.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/object_db.h"
+#include "engine/core/object_id.h"
+#include "engine/core/packed_array.h"
+#include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
+#include "engine/core/string_name.h"
+#include "engine/core/string_utils.h"
+#include "engine/core/variant.h"
+#include "engine/core/weak_ref.h"

@@ -1,0 +1,336 @@
+#include "engine/core/dictionary.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "engine/core/hashing.h"
+#include "engine/core/log.h"
+#include "engine/core/variant_internal.h"
+
+namespace engine {
+
+struct Dictionary::Entry {
+    Variant key;
+    Variant value;
+    uint64_t hash = 0;
+    bool alive = true;
+};
+
+// Entries live in a deque in insertion order (references stay valid while entries are added);
+// an open-addressing table of entry numbers finds them by hash. Erased entries leave a dead entry
+// and a tombstone until the next compaction.
+struct Dictionary::Data {
+    static constexpr uint32_t EMPTY = 0;
+    static constexpr uint32_t TOMBSTONE = 1;
+    static constexpr uint32_t FIRST_ENTRY = 2;
+
+    std::deque<Entry> entries;
+    std::vector<uint32_t> table; // size is zero or a power of two
+    size_t live = 0;
+    size_t used_slots = 0; // entries plus tombstones in the table
+
+    // Slot holding key, or -1.
+    template <class Match> int64_t find_slot(uint64_t hash, Match&& match) const {
+        if (table.empty()) return -1;
+        const size_t mask = table.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = table[i];
+            if (slot == EMPTY) return -1;
+            if (slot >= FIRST_ENTRY) {
+                const Entry& e = entries[slot - FIRST_ENTRY];
+                if (e.hash == hash && match(e.key)) return int64_t(i);
+            }
+        }
+    }
+
+    int64_t find(const Variant& key, uint64_t hash) const {
+        return find_slot(hash, [&key](const Variant& k) { return variant_internal::key_equals(k, key, 0); });
+    }
+
+    void rebuild_table(size_t capacity) {
+        table.assign(capacity, EMPTY);
+        used_slots = 0;
+        const size_t mask = capacity - 1;
+        for (size_t n = 0; n < entries.size(); ++n) {
+            if (!entries[n].alive) continue;
+            size_t i = size_t(entries[n].hash) & mask;
+            while (table[i] != EMPTY)
+                i = (i + 1) & mask;
+            table[i] = uint32_t(n + FIRST_ENTRY);
+            ++used_slots;
+        }
+    }
+
+    static size_t capacity_for(size_t count) {
+        size_t capacity = 8;
+        while (capacity < count * 2)
+            capacity *= 2;
+        return capacity;
+    }
+
+    void compact() {
+        std::deque<Entry> kept;
+        for (Entry& e : entries)
+            if (e.alive) kept.push_back(std::move(e));
+        entries = std::move(kept);
+        rebuild_table(capacity_for(entries.size() + 1));
+    }
+
+    // Appends a new entry (the key must be absent).
+    Variant& insert(const Variant& key, uint64_t hash, const Variant& value) {
+        if ((used_slots + 1) * 2 > table.size()) {
+            if (entries.size() > live * 2 + 8) compact();
+            rebuild_table(capacity_for(live + 1));
+        }
+        Entry entry{key, value, hash, true};
+        entries.push_back(std::move(entry));
+        const size_t mask = table.size() - 1;
+        size_t i = size_t(hash) & mask;
+        while (table[i] >= FIRST_ENTRY)
+            i = (i + 1) & mask;
+        if (table[i] == EMPTY) ++used_slots;
+        table[i] = uint32_t(entries.size() - 1 + FIRST_ENTRY);
+        ++live;
+        return entries.back().value;
+    }
+
+    bool erase_slot(int64_t slot) {
+        Entry& e = entries[table[size_t(slot)] - FIRST_ENTRY];
+        e.alive = false;
+        e.key = Variant();
+        e.value = Variant();
+        table[size_t(slot)] = TOMBSTONE;
+        --live;
+        if (live == 0) {
+            entries.clear();
+            table.clear();
+            used_slots = 0;
+        }
+        return true;
+    }
+
+    void ensure_compact() {
+        if (entries.size() != live) compact();
+    }
+};
+
+namespace {
+const uint64_t TEXT_TAG = hash_mix64(uint64_t(Variant::STRING) + 1);
+
+// Matches the hash Variant gives a STRING / STRING_NAME key.
+uint64_t name_hash(const StringName& name) {
+    return hash_combine(TEXT_TAG, name.text_hash());
+}
+
+bool name_matches(const Variant& key, const StringName& name) {
+    if (auto n = key.get_if<StringName>()) return *n == name;
+    if (auto s = key.get_if<std::string>()) return *s == name.str();
+    return false;
+}
+} // namespace
+
+Dictionary::Dictionary() : data_(std::make_shared<Data>()) {}
+
+Dictionary::Dictionary(std::initializer_list<std::pair<Variant, Variant>> entries) : Dictionary() {
+    for (const auto& [key, value] : entries)
+        set(key, value);
+}
+
+Dictionary::~Dictionary() = default;
+
+int64_t Dictionary::size() const {
+    return int64_t(data_->live);
+}
+bool Dictionary::is_empty() const {
+    return data_->live == 0;
+}
+
+void Dictionary::clear() {
+    data_->entries.clear();
+    data_->table.clear();
+    data_->live = 0;
+    data_->used_slots = 0;
+}
+
+bool Dictionary::has(const Variant& key) const {
+    return data_->find(key, key.hash()) >= 0;
+}
+
+bool Dictionary::has_all(const Array& keys) const {
+    for (const Variant& k : keys)
+        if (!has(k)) return false;
+    return true;
+}
+
+Variant Dictionary::get(const Variant& key, const Variant& default_value) const {
+    const Variant* v = getptr(key);
+    return v ? *v : default_value;
+}
+
+Variant Dictionary::get(const Variant& key) const {
+    const Variant* v = getptr(key);
+    return v ? *v : Variant();
+}
+
+const Variant* Dictionary::getptr(const Variant& key) const {
+    const int64_t slot = data_->find(key, key.hash());
+    if (slot < 0) return nullptr;
+    return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+}
+
+Variant* Dictionary::getptr(const Variant& key) {
+    return const_cast<Variant*>(std::as_const(*this).getptr(key));
+}
+
+const Variant* Dictionary::find_name(const StringName& key) const {
+    const int64_t slot =
+        data_->find_slot(name_hash(key), [&key](const Variant& k) { return name_matches(k, key); });
+    if (slot < 0) return nullptr;
+    return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+}
+
+Variant& Dictionary::index_name(const StringName& key) {
+    if (const Variant* v = find_name(key)) return *const_cast<Variant*>(v);
+    return data_->insert(Variant(key), name_hash(key), Variant());
+}
+
+Variant& Dictionary::operator[](const Variant& key) {
+    const uint64_t h = key.hash();
+    const int64_t slot = data_->find(key, h);
+    if (slot >= 0) return data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+    return data_->insert(key, h, Variant());
+}
+
+void Dictionary::set(const Variant& key, const Variant& value) {
+    const uint64_t h = key.hash();
+    const int64_t slot = data_->find(key, h);
+    if (slot >= 0) {
+        data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value = value;
+        return;
+    }
+    Variant key_copy = key, value_copy = value; // either may live in this dictionary
+    data_->insert(key_copy, h, value_copy);
+}
+
+bool Dictionary::erase(const Variant& key) {
+    const int64_t slot = data_->find(key, key.hash());
+    if (slot < 0) return false;
+    return data_->erase_slot(slot);
+}
+
+Variant Dictionary::find_key(const Variant& value) const {
+    for (auto [key, v] : *this)
+        if (v == value) return key;
+    return Variant();
+}
+
+Array Dictionary::keys() const {
+    Array out;
+    out.reserve(size());
+    for (auto [key, value] : *this)
+        out.push_back(key);
+    return out;
+}
+
+Array Dictionary::values() const {
+    Array out;
+    out.reserve(size());
+    for (auto [key, value] : *this)
+        out.push_back(value);
+    return out;
+}
+
+void Dictionary::merge(const Dictionary& other, bool overwrite) {
+    if (is_same(other)) return; // merging into itself changes nothing
+    for (auto [key, value] : other) {
+        if (overwrite || !has(key)) set(key, value);
+    }
+}
+
+Dictionary Dictionary::duplicate(bool deep) const {
+    return variant_internal::duplicate_dictionary(*this, deep, 0);
+}
+
+bool Dictionary::operator==(const Dictionary& other) const {
+    return variant_internal::equals(Variant(*this), Variant(other), 0);
+}
+
+uint64_t Dictionary::hash() const {
+    return variant_internal::hash(Variant(*this), 0);
+}
+
+const Variant& Dictionary::key_at(int64_t index) const {
+    static const Variant NIL;
+    if (index < 0 || index >= size()) {
+        push_error("Dictionary::key_at: index {} out of range (size {}).", index, size());
+        return NIL;
+    }
+    data_->ensure_compact();
+    return data_->entries[size_t(index)].key;
+}
+
+Variant& Dictionary::value_at(int64_t index) {
+    return const_cast<Variant&>(std::as_const(*this).value_at(index));
+}
+
+const Variant& Dictionary::value_at(int64_t index) const {
+    thread_local Variant scratch;
+    if (index < 0 || index >= size()) {
+        push_error("Dictionary::value_at: index {} out of range (size {}).", index, size());
+        scratch = Variant();
+        return scratch;
+    }
+    data_->ensure_compact();
+    return data_->entries[size_t(index)].value;
+}
+
+Dictionary::Iterator::Iterator(const Dictionary* dict, int64_t slot) : dict_(dict), slot_(slot) {
+    skip_dead();
+}
+
+void Dictionary::Iterator::skip_dead() {
+    const auto& entries = dict_->data_->entries;
+    while (slot_ < int64_t(entries.size()) && !entries[size_t(slot_)].alive)
+        ++slot_;
+}
+
+std::pair<const Variant&, Variant&> Dictionary::Iterator::operator*() const {
+    Entry& e = dict_->data_->entries[size_t(slot_)];
+    return {e.key, e.value};
+}
+
+Dictionary::Iterator& Dictionary::Iterator::operator++() {
+    ++slot_;
+    skip_dead();
+    return *this;
+}
+
+Dictionary::Iterator Dictionary::begin() const {
+    return Iterator(this, 0);
+}
+
+Dictionary::Iterator Dictionary::end() const {
+    return Iterator(this, INT64_MAX);
+}
+
+// Positions past the current end all count as the end, so erasing during a walk cannot overrun.
+bool Dictionary::Iterator::operator==(const Iterator& o) const {
+    const int64_t n = int64_t(dict_->data_->entries.size());
+    return std::min(slot_, n) == std::min(o.slot_, n);
+}
+
+namespace variant_internal {
+Dictionary duplicate_dictionary(const Dictionary& d, bool deep, int depth) {
+    Dictionary out;
+    for (auto [key, value] : d) {
+        if (deep && depth < MAX_RECURSION_DEPTH)
+            out.set(duplicate(key, true, depth + 1), duplicate(value, true, depth + 1));
+        else
+            out.set(key, value);
+    }
+    return out;
+}
+} // namespace variant_internal
+
+} // namespace engine

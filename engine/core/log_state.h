@@ -1,0 +1,16 @@
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+namespace engine {
+class LogCapture;
+namespace detail {
+// Shared by the logger and LogCapture: the active captures, guarded by one mutex.
+struct LogState {
+    std::mutex mutex;
+    std::vector<LogCapture*> captures;
+};
+LogState& log_state();
+} // namespace detail
+} // namespace engine

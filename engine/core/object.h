@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/object_id.h"
+
+namespace engine {
+
+namespace detail {
+// Shared between an Object and every weak handle to it; cleared when the object goes away.
+// Main-thread data: handles are checked on the thread that frees the object.
+struct ObjectLifeline {
+    Object* object = nullptr;
+    ObjectId id;
+};
+} // namespace detail
+
+// Base of every engine object that others may refer to weakly. Each object gets a fresh instance id
+// at construction and is registered in ObjectDB until destruction.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId get_instance_id() const { return id_; }
+    // True until invalidate_instance() runs or the object is destroyed.
+    bool is_instance_alive() const { return alive_; }
+    // Class name for messages and debugging.
+    virtual const char* get_class_name() const { return "Object"; }
+
+    // The lifeline shared with weak handles (created on first use).
+    const std::shared_ptr<detail::ObjectLifeline>& lifeline() const;
+
+protected:
+    // Cuts every weak reference, owner-bound signal connection and deferred call to this object and
+    // removes it from ObjectDB. Runs automatically in ~Object; a derived class may call it first
+    // thing in its own destructor so nothing reaches a half-destroyed object. Idempotent.
+    void invalidate_instance();
+
+private:
+    ObjectId id_;
+    bool alive_ = true;
+    mutable std::shared_ptr<detail::ObjectLifeline> lifeline_;
+};
+
+// True while the object with this id exists.
+bool is_instance_valid(ObjectId id);
+// True while the pointer designates a live Object. Safe for dangling pointers: the pointer is looked
+// up, never dereferenced. (A new object allocated at the same address counts as live.)
+bool is_instance_valid(const Object* object);
+
+} // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/core/string_name.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/hashing.h"
+
+namespace engine {
+
+namespace {
+struct InternTable {
+    std::mutex mutex;
+    // Keys view the text owned by the (never freed) entries.
+    std::unordered_map<std::string_view, detail::StringNameEntry*> entries;
+};
+
+// Never destroyed, so names stay valid during static destruction of other objects.
+InternTable& table() {
+    static InternTable* t = new InternTable();
+    return *t;
+}
+
+const std::string& empty_string() {
+    static const std::string* s = new std::string();
+    return *s;
+}
+} // namespace
+
+StringName::StringName(std::string_view text) {
+    if (text.empty()) return;
+    InternTable& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.entries.find(text);
+    if (it != t.entries.end()) {
+        entry_ = it->second;
+        return;
+    }
+    auto* entry = new detail::StringNameEntry{std::string(text), hash_string(text)};
+    t.entries.emplace(std::string_view(entry->text), entry);
+    entry_ = entry;
+}
+
+const std::string& StringName::str() const {
+    return entry_ ? entry_->text : empty_string();
+}
+
+uint64_t StringName::text_hash() const {
+    static const uint64_t EMPTY_HASH = hash_string(std::string_view());
+    return entry_ ? entry_->text_hash : EMPTY_HASH;
+}
+
+StringName StringName::search(std::string_view text) {
+    StringName out;
+    if (text.empty()) return out;
+    InternTable& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.entries.find(text);
+    if (it != t.entries.end()) out.entry_ = it->second;
+    return out;
+}
+
+size_t StringName::interned_count() {
+    InternTable& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.entries.size();
+}
+
+} // namespace engine

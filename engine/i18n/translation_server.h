@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/error.h"
+#include "engine/core/signal.h"
+
+namespace engine {
+
+// The translation catalogue. Translation files are CSV: the first row is "keys" followed by locale
+// codes ("en", "es_419", ...), every other row a key followed by its text in each locale. Several
+// files merge; a later file's non-empty cell replaces an earlier one.
+// translate(key) looks in the current locale, then its language part ("es_419" -> "es"), then "en";
+// an empty cell counts as missing; with no text anywhere it returns the key itself.
+// Main thread only.
+class TranslationServer {
+public:
+    static constexpr const char* FALLBACK_LOCALE = "en";
+    static constexpr const char* KEYS_HEADER = "keys";
+
+    // The game's catalogue.
+    static TranslationServer& singleton();
+
+    // Loads every *.csv file in folder (sorted by name). OK when every file loaded; a bad file is
+    // reported with its path and line and skipped, and the first error is returned.
+    Error load_folder(std::string_view folder);
+    Error load_csv_file(std::string_view path);
+    // source names the text in messages.
+    Error load_csv_text(std::string_view text, std::string_view source = "<text>");
+    void add_translation(std::string_view locale, std::string_view key, std::string_view text);
+    void clear();
+
+    // Emits locale_changed when the locale differs from the current one.
+    void set_locale(std::string_view locale);
+    const std::string& get_locale() const { return locale_; }
+    // Locales that have at least one text, in first-seen order.
+    const std::vector<std::string>& loaded_locales() const { return locales_; }
+
+    std::string translate(const std::string& key) const;
+    bool has_translation(std::string_view key) const; // in any locale of the fallback chain
+
+    Signal<> locale_changed;
+
+    // "es_419" -> "es", "en" -> "en".
+    static std::string language_of(std::string_view locale);
+
+private:
+    using Table = std::unordered_map<std::string, std::string>;
+    void rebuild_chain();
+    const std::string* find(const std::string& key) const;
+
+    std::unordered_map<std::string, Table> tables_; // locale -> key -> text
+    std::vector<std::string> locales_;
+    std::string locale_ = FALLBACK_LOCALE;
+    std::vector<const Table*> chain_;
+};
+
+// Shorthand for TranslationServer::singleton().translate(key).
+std::string tr(const std::string& key);
+
+} // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/error.h"
+
+namespace engine {
+
+// An open file of a FileSystem. Plain value; the FileSystem that opened it closes it.
+struct FileHandle {
+    int64_t id = -1;
+    bool is_valid() const { return id >= 0; }
+};
+
+struct DirEntry {
+    std::string name; // file or folder name, no separators
+    bool is_dir = false;
+};
+
+// The file layer every engine and game file access goes through. Paths may be plain or virtual
+// ("user://", "res://"). Failures return an Error; the platform's errno of the last failure on the
+// calling thread is kept for messages (last_os_error). The process-wide instance is current(); tests
+// swap it with set_current (for example for a FaultInjectingFileSystem).
+class FileSystem {
+public:
+    enum class Mode { READ, WRITE }; // WRITE creates or truncates
+    enum class Op { OPEN, READ, WRITE, FSYNC, CLOSE, RENAME, COPY, REMOVE, MAKE_DIR };
+    static constexpr int OP_COUNT = 9;
+
+    virtual ~FileSystem() = default;
+
+    virtual Error open(std::string_view path, Mode mode, FileHandle& out) = 0;
+    // Reads from the current position to the end.
+    virtual Error read_all(FileHandle file, std::vector<uint8_t>& out) = 0;
+    virtual Error write(FileHandle file, const void* data, size_t size) = 0;
+    virtual Error fsync(FileHandle file) = 0;
+    // Always releases the handle, even when it reports an error.
+    virtual Error close(FileHandle file) = 0;
+
+    virtual bool exists(std::string_view path) = 0;
+    virtual bool is_dir(std::string_view path) = 0;
+    // Entries without "." and "..", sorted by name.
+    virtual Error list_dir(std::string_view path, std::vector<DirEntry>& out) = 0;
+    // Creates the folder and every missing parent; OK when it already exists.
+    virtual Error make_dir_recursive(std::string_view path) = 0;
+    // Removes a file or an empty folder.
+    virtual Error remove(std::string_view path) = 0;
+    // Atomically puts from in to's place, replacing to when it exists. On failure to is untouched.
+    virtual Error rename_over(std::string_view from, std::string_view to) = 0;
+    // Byte copy of from into to (created or truncated), synced to disk.
+    virtual Error copy_bytes(std::string_view from, std::string_view to) = 0;
+
+    // errno of the last failed call on this thread (0 when none yet).
+    static int last_os_error();
+    static void set_last_os_error(int os_error);
+
+    // The process-wide instance (the real POSIX one unless a test set another).
+    static FileSystem& current();
+    // nullptr restores the real one. Returns the previous instance. Not for use while other threads
+    // touch files.
+    static FileSystem* set_current(FileSystem* fs);
+    static FileSystem& real();
+
+    // Whole-file helpers through current(). write_file writes, syncs and closes.
+    static Error read_file(std::string_view path, std::vector<uint8_t>& out);
+    static Error read_text(std::string_view path, std::string& out);
+    static Error write_file(std::string_view path, const void* data, size_t size);
+    static Error write_text(std::string_view path, std::string_view text);
+};
+
+} // namespace engine

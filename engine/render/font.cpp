@@ -1,0 +1,301 @@
+#include "engine/render/font.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/io/path.h"
+#include "engine/render/font_manifest.h"
+
+namespace engine {
+
+namespace {
+
+std::atomic<uint64_t> g_next_font_id{1};
+
+std::map<std::string, Ref<Font>>& shared_fonts() {
+    static std::map<std::string, Ref<Font>> fonts;
+    return fonts;
+}
+
+bool ensure_ttf() {
+    if (TTF_WasInit()) return true;
+    if (TTF_Init() != 0) {
+        push_error("Could not start the font renderer: {}", TTF_GetError());
+        return false;
+    }
+    return true;
+}
+
+int clamp_size(int size) {
+    return std::clamp(size, Font::MIN_SIZE, Font::MAX_SIZE);
+}
+
+SDL_Color to_sdl(const Color& c) {
+    return SDL_Color{c.r8(), c.g8(), c.b8(), c.a8()};
+}
+
+std::string to_utf8(const std::u32string& cps, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i)
+        append_utf8(out, cps[i]);
+    return out;
+}
+
+bool is_space(char32_t c) {
+    return c == U' ' || c == U'\t';
+}
+
+// Line text from..to without the spaces at its end.
+std::string trimmed_line(const std::u32string& cps, size_t from, size_t to) {
+    while (to > from && is_space(cps[to - 1]))
+        --to;
+    return to_utf8(cps, from, to);
+}
+
+bool can_break_before(const std::u32string& cps, size_t i, AutowrapMode mode) {
+    if (i == 0 || i >= cps.size()) return false;
+    char32_t prev = cps[i - 1], cur = cps[i];
+    if (is_space(cur)) return false; // breaks go after the spaces
+    if (mode == AutowrapMode::ARBITRARY) return true;
+    if (is_space(prev)) return true;
+    return is_cjk_break_anywhere(cur) || is_cjk_break_anywhere(prev);
+}
+
+} // namespace
+
+Font::Font(std::vector<std::string> files, std::string name)
+    : files_(std::move(files)), name_(std::move(name)), id_(g_next_font_id.fetch_add(1)) {}
+
+Font::~Font() {
+    if (TTF_WasInit())
+        for (auto& [key, face] : faces_)
+            if (face) TTF_CloseFont(face);
+}
+
+Ref<Font> Font::load(std::string_view path) {
+    // "res://assets/x.ttf" and "assets/x.ttf" are one font.
+    if (path.starts_with(path::RES_PREFIX)) path.remove_prefix(path::RES_PREFIX.size());
+    std::string key(path);
+    auto& fonts = shared_fonts();
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+
+    FontManifest& manifest = FontManifest::get_singleton();
+    std::vector<std::string> files = key.empty() ? manifest.family_files("") : manifest.resolve(key);
+    if (files.empty() && !key.empty() && !manifest.has_font(key)) {
+        // Not a game font the manifest knows: a font file given by path, with the default chain behind.
+        std::string real = path::globalize(key);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(real, ec)) {
+            files.push_back(real);
+            for (std::string& f : manifest.family_files(""))
+                files.push_back(std::move(f));
+        }
+    }
+    if (files.empty()) {
+        push_error("Font not found: \"{}\"", key);
+        return Ref<Font>();
+    }
+    Ref<Font> font = make_ref<Font>(std::move(files), key);
+    fonts.emplace(key, font);
+    return font;
+}
+
+Ref<Font> Font::get_default() {
+    return load("");
+}
+
+void Font::clear_cache() {
+    shared_fonts().clear();
+}
+
+TTF_Font* Font::face(int index, int size, int outline) {
+    if (index < 0 || index >= int(files_.size()) || !ensure_ttf()) return nullptr;
+    auto key = std::make_tuple(index, size, outline);
+    auto it = faces_.find(key);
+    if (it != faces_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(files_[index].c_str(), size);
+    if (!f) {
+        push_error("Could not open font \"{}\": {}", files_[index], TTF_GetError());
+    } else if (outline > 0) {
+        TTF_SetFontOutline(f, outline);
+    }
+    faces_.emplace(key, f); // a failure is remembered too, so it is reported once
+    return f;
+}
+
+int Font::find_font_for(char32_t code_point) {
+    auto it = glyph_owner_.find(code_point);
+    if (it != glyph_owner_.end()) return it->second;
+    int owner = -1;
+    for (int i = 0; i < int(files_.size()) && owner < 0; ++i) {
+        TTF_Font* f = face(i, GLYPH_TEST_SIZE);
+        if (f && TTF_GlyphIsProvided32(f, Uint32(code_point))) owner = i;
+    }
+    glyph_owner_.emplace(code_point, owner);
+    return owner;
+}
+
+float Font::get_height(int size) {
+    TTF_Font* f = face(0, clamp_size(size));
+    return f ? float(TTF_FontHeight(f)) : 0.0f;
+}
+
+float Font::get_ascent(int size) {
+    TTF_Font* f = face(0, clamp_size(size));
+    return f ? float(TTF_FontAscent(f)) : 0.0f;
+}
+
+std::vector<Font::Run> Font::split_runs(std::string_view line) {
+    std::vector<Run> runs;
+    for (char32_t cp : utf8_to_utf32(line)) {
+        int idx;
+        if (is_space(cp) && !runs.empty()) {
+            idx = runs.back().font_index; // spaces never split a run
+        } else {
+            idx = std::max(find_font_for(cp), 0); // no font has it: the first draws its missing-glyph box
+        }
+        if (runs.empty() || runs.back().font_index != idx) runs.push_back(Run{idx, std::string()});
+        append_utf8(runs.back().text, cp);
+    }
+    return runs;
+}
+
+float Font::run_width(const Run& run, int size) {
+    TTF_Font* f = face(run.font_index, size);
+    int w = 0, h = 0;
+    if (!f || run.text.empty() || TTF_SizeUTF8(f, run.text.c_str(), &w, &h) != 0) return 0.0f;
+    return float(w);
+}
+
+float Font::measure(std::string_view line, int size) {
+    float w = 0.0f;
+    for (const Run& run : split_runs(line))
+        w += run_width(run, size);
+    return w;
+}
+
+Vector2 Font::get_string_size(std::string_view text, int size) {
+    size = clamp_size(size);
+    std::string one_line(text);
+    std::replace(one_line.begin(), one_line.end(), '\n', ' ');
+    return Vector2(measure(one_line, size), get_height(size));
+}
+
+TextLayout Font::layout(std::string_view text, int size, float wrap_width, AutowrapMode mode,
+                        int line_spacing) {
+    size = clamp_size(size);
+    TextLayout out;
+    out.line_height = get_height(size);
+    out.ascent = get_ascent(size);
+    out.line_spacing = line_spacing;
+    const bool wrap = mode != AutowrapMode::OFF && wrap_width > 0.0f;
+
+    size_t pos = 0;
+    while (true) {
+        size_t nl = text.find('\n', pos);
+        std::string_view para =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        if (!wrap) {
+            out.lines.push_back({std::string(para), measure(para, size)});
+        } else {
+            std::u32string cps = utf8_to_utf32(para);
+            const size_t n = cps.size();
+            if (n == 0) out.lines.push_back({std::string(), 0.0f});
+            size_t start = 0;
+            while (start < n) {
+                size_t last_break = std::string::npos;
+                size_t i = start;
+                for (; i < n; ++i) {
+                    if (i > start && can_break_before(cps, i, mode)) last_break = i;
+                    if (i > start && !is_space(cps[i]) &&
+                        measure(trimmed_line(cps, start, i + 1), size) > wrap_width)
+                        break;
+                }
+                size_t cut = n;
+                if (i < n) {
+                    if (last_break != std::string::npos) {
+                        cut = last_break;
+                    } else if (mode == AutowrapMode::WORD_SMART || mode == AutowrapMode::ARBITRARY) {
+                        cut = i; // a word longer than the line is broken
+                    } else {
+                        cut = i; // WORD keeps a long word whole: it overflows to the next break
+                        while (cut < n && !can_break_before(cps, cut, mode))
+                            ++cut;
+                    }
+                }
+                std::string line = trimmed_line(cps, start, cut);
+                float w = measure(line, size);
+                out.lines.push_back({std::move(line), w});
+                start = cut;
+                while (start < n && is_space(cps[start]))
+                    ++start;
+            }
+        }
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+    float widest = 0.0f;
+    for (const auto& l : out.lines)
+        widest = std::max(widest, l.width);
+    size_t count = out.lines.size();
+    out.size =
+        Vector2(widest, count * out.line_height + (count > 0 ? (count - 1) * float(line_spacing) : 0.0f));
+    return out;
+}
+
+Image Font::render(const TextLayout& layout, int size, const Color& color, int outline_size,
+                   const Color& outline_color, HorizontalAlignment align) {
+    size = clamp_size(size);
+    outline_size = std::clamp(outline_size, 0, size);
+    ++render_count_;
+    int width = int(std::ceil(layout.size.x)) + 2 * outline_size;
+    int height = int(std::ceil(layout.size.y)) + 2 * outline_size;
+    if (layout.size.x <= 0.0f || height <= 0) return Image();
+    Image img = Image::create(width, height);
+    if (img.is_empty()) return img;
+    const float ascent = get_ascent(size);
+    const SDL_Color fill = to_sdl(color), edge = to_sdl(outline_color);
+
+    for (size_t li = 0; li < layout.lines.size(); ++li) {
+        const TextLayout::Line& line = layout.lines[li];
+        if (line.text.empty()) continue;
+        float x0 = 0.0f;
+        if (align == HorizontalAlignment::CENTER) x0 = std::floor((layout.size.x - line.width) / 2.0f);
+        if (align == HorizontalAlignment::RIGHT) x0 = layout.size.x - line.width;
+        const int y0 = int(li * (layout.line_height + layout.line_spacing));
+        std::vector<Run> runs = split_runs(line.text);
+        for (int pass = outline_size > 0 ? 0 : 1; pass < 2; ++pass) {
+            float x = x0;
+            for (const Run& run : runs) {
+                TTF_Font* f = face(run.font_index, size);
+                if (!f) continue;
+                int dy = int(ascent) - TTF_FontAscent(f);
+                SDL_Surface* s = nullptr;
+                Vector2i at;
+                if (pass == 0) {
+                    TTF_Font* fo = face(run.font_index, size, outline_size);
+                    s = fo ? TTF_RenderUTF8_Blended(fo, run.text.c_str(), edge) : nullptr;
+                    at = Vector2i(int(x), y0 + dy);
+                } else {
+                    s = TTF_RenderUTF8_Blended(f, run.text.c_str(), fill);
+                    at = Vector2i(int(x) + outline_size, y0 + dy + outline_size);
+                }
+                if (s) {
+                    Image glyphs = Image::from_surface(s);
+                    img.blend_rect(glyphs, Rect2i(Vector2i(), glyphs.get_size()), at);
+                    SDL_FreeSurface(s);
+                }
+                x += run_width(run, size);
+            }
+        }
+    }
+    return img;
+}
+
+} // namespace engine

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/ref_counted.h"
+#include "engine/render/image.h"
+#include "engine/render/text_layout.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// A font as the game names it ("assets/themes/alagard.ttf"), backed by a chain of installed font
+// files. Each code point is drawn with the first font of the chain that has a glyph for it, so one
+// text can mix scripts. Sizes are pixel sizes; faces are opened on demand per size and cached.
+// Main thread only.
+class Font : public RefCounted {
+public:
+    static constexpr int MIN_SIZE = 1;
+    static constexpr int MAX_SIZE = 512;
+    static constexpr int GLYPH_TEST_SIZE = 16; // size of the faces used for glyph coverage tests
+
+    explicit Font(std::vector<std::string> files, std::string name = "");
+    ~Font() override;
+    const char* get_class_name() const override { return "Font"; }
+
+    // The font for a game path, resolved through the font manifest; one shared object per path.
+    // A path the manifest does not know that names a readable font file is used with the manifest's
+    // default fallback chain behind it. Null with an error when nothing can be opened.
+    static Ref<Font> load(std::string_view path);
+    // The manifest's default font (first entry of its default chain).
+    static Ref<Font> get_default();
+    // Drops the shared fonts (tests; after a manifest change).
+    static void clear_cache();
+
+    const std::string& get_name() const { return name_; }
+    const std::vector<std::string>& get_files() const { return files_; }
+    // Process-unique id, used in cache keys.
+    uint64_t get_id() const { return id_; }
+
+    // Index of the first font of the chain with a glyph for the code point, or -1.
+    int find_font_for(char32_t code_point);
+    bool has_glyph(char32_t code_point) { return find_font_for(code_point) >= 0; }
+
+    // Metrics at a size (clamped to MIN_SIZE..MAX_SIZE): of the chain's first font.
+    float get_height(int size);
+    float get_ascent(int size);
+
+    // Width and height of one line (line breaks are ignored: measured as spaces are not; use layout).
+    Vector2 get_string_size(std::string_view text, int size);
+    // Breaks text into lines: at every '\n', and, with a wrap width > 0 and a mode other than OFF,
+    // where a line would get wider than the width. WORD breaks after spaces and around CJK characters
+    // (which may break anywhere); WORD_SMART also breaks a word longer than a line; ARBITRARY breaks
+    // between any two characters.
+    TextLayout layout(std::string_view text, int size, float wrap_width = -1.0f,
+                      AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0);
+    Vector2 get_multiline_string_size(std::string_view text, int size, float wrap_width = -1.0f,
+                                      AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0) {
+        return layout(text, size, wrap_width, mode, line_spacing).size;
+    }
+
+    // Draws a layout into a new RGBA8 image exactly layout.size (plus 2 * outline_size each way), lines
+    // aligned inside the widest one. With outline_size > 0 an outline of that many pixels in
+    // outline_color is drawn under the text.
+    Image render(const TextLayout& layout, int size, const Color& color, int outline_size = 0,
+                 const Color& outline_color = Color::black(),
+                 HorizontalAlignment align = HorizontalAlignment::LEFT);
+
+    // Number of render() calls so far (tests check cache hits).
+    int64_t get_render_count() const { return render_count_; }
+
+    // Splits one line into runs of consecutive code points that take the same font of the chain.
+    struct Run {
+        int font_index = 0;
+        std::string text;
+    };
+    std::vector<Run> split_runs(std::string_view line);
+
+private:
+    TTF_Font* face(int index, int size, int outline = 0);
+    float measure(std::string_view line, int size);
+    float run_width(const Run& run, int size);
+
+    std::vector<std::string> files_;
+    std::string name_;
+    uint64_t id_ = 0;
+    std::map<std::tuple<int, int, int>, TTF_Font*> faces_; // (index, size, outline)
+    std::map<char32_t, int> glyph_owner_;
+    int64_t render_count_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/render/texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// A texture that owns its pixels. The GPU copy is made on first draw and again after update().
+class ImageTexture : public Texture {
+public:
+    ImageTexture() = default;
+    explicit ImageTexture(Image image);
+    ~ImageTexture() override;
+    const char* get_class_name() const override { return "ImageTexture"; }
+
+    static Ref<ImageTexture> create_from_image(const Image& image);
+    // Tightly packed RGBA bytes, width * height * 4 of them.
+    static Ref<ImageTexture> create_from_rgba(int width, int height, const uint8_t* rgba);
+    // Loads a file without the cache (see TextureCache for shared loads). Null with an error on failure.
+    static Ref<ImageTexture> load(std::string_view path);
+
+    int get_width() const override { return image_.get_width(); }
+    int get_height() const override { return image_.get_height(); }
+    ImageTexture* get_base() const override;
+    Rect2 get_base_region() const override;
+
+    // Replaces the pixels (any size); the GPU copy follows at the next draw.
+    void update(const Image& image);
+    const Image& image() const { return image_; }
+
+    const std::string& get_path() const { return path_; }
+    void set_path(std::string path) { path_ = std::move(path); }
+
+    // The renderer's copy of the pixels, or of their white silhouette (same alpha, white colour),
+    // made when missing or stale. Used by the render server.
+    SDL_Texture* get_sdl_texture(SDL_Renderer* renderer, uint64_t renderer_generation);
+    SDL_Texture* get_sdl_silhouette(SDL_Renderer* renderer, uint64_t renderer_generation);
+    // Number of uploads so far (tests check that unchanged textures are not uploaded again).
+    int64_t get_upload_count() const { return upload_count_; }
+
+private:
+    struct GpuCopy {
+        SDL_Texture* texture = nullptr;
+        uint64_t generation = 0;
+        uint64_t version = 0;
+    };
+    SDL_Texture* upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation, bool silhouette);
+    void release(GpuCopy& copy);
+
+    Image image_;
+    std::string path_;
+    uint64_t version_ = 1;
+    GpuCopy pixels_;
+    GpuCopy silhouette_;
+    int64_t upload_count_ = 0;
+};
+
+} // namespace engine

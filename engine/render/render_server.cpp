@@ -1,0 +1,583 @@
+#include "engine/render/render_server.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "engine/core/log.h"
+#include "engine/render/image_texture.h"
+
+namespace engine {
+
+namespace {
+
+RenderServer* g_server = nullptr;
+uint64_t g_generation = 0;
+
+uint8_t to_byte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+SDL_Color to_sdl(const Color& c) {
+    return SDL_Color{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+}
+
+SDL_Vertex vertex(const Vector2& p, SDL_Color c, const Vector2& uv = Vector2()) {
+    return SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{uv.x, uv.y}};
+}
+
+// Appends a filled quad (corners in order) as two triangles.
+void add_quad(std::vector<SDL_Vertex>& v, std::vector<int>& idx, const Vector2 (&p)[4], SDL_Color c) {
+    int first = int(v.size());
+    for (const Vector2& q : p)
+        v.push_back(vertex(q, c));
+    for (int i : {0, 1, 2, 0, 2, 3})
+        idx.push_back(first + i);
+}
+
+void add_segment(std::vector<SDL_Vertex>& v, std::vector<int>& idx, Vector2 a, Vector2 b, float width,
+                 SDL_Color c) {
+    Vector2 d = b - a;
+    if (d.length_squared() == 0.0f || !(width > 0.0f)) return;
+    Vector2 n = d.normalized().orthogonal() * (width * 0.5f);
+    const Vector2 quad[4] = {a + n, b + n, b - n, a - n};
+    add_quad(v, idx, quad, c);
+}
+
+float cross(const Vector2& o, const Vector2& a, const Vector2& b) {
+    return (a - o).cross(b - o);
+}
+
+bool point_in_triangle(const Vector2& p, const Vector2& a, const Vector2& b, const Vector2& c) {
+    float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
+    return !(neg && pos);
+}
+
+// Ear clipping of a simple polygon; a fan when it finds no ear (self-intersecting input).
+std::vector<int> triangulate(std::span<const Vector2> pts) {
+    std::vector<int> out;
+    const int n = int(pts.size());
+    if (n < 3) return out;
+    float area = 0.0f;
+    for (int i = 0; i < n; ++i)
+        area += pts[i].cross(pts[(i + 1) % n]);
+    std::vector<int> ring(n);
+    for (int i = 0; i < n; ++i)
+        ring[i] = area >= 0.0f ? i : n - 1 - i; // counter-clockwise in math terms
+    while (ring.size() > 3) {
+        bool clipped = false;
+        const int m = int(ring.size());
+        for (int i = 0; i < m && !clipped; ++i) {
+            int ia = ring[(i + m - 1) % m], ib = ring[i], ic = ring[(i + 1) % m];
+            if (cross(pts[ia], pts[ib], pts[ic]) <= 0.0f) continue; // reflex or flat
+            bool empty = true;
+            for (int k : ring)
+                if (k != ia && k != ib && k != ic && point_in_triangle(pts[k], pts[ia], pts[ib], pts[ic])) {
+                    empty = false;
+                    break;
+                }
+            if (!empty) continue;
+            out.insert(out.end(), {ia, ib, ic});
+            ring.erase(ring.begin() + i);
+            clipped = true;
+        }
+        if (!clipped) {
+            for (size_t i = 1; i + 1 < ring.size(); ++i)
+                out.insert(out.end(), {ring[0], ring[i], ring[i + 1]});
+            return out;
+        }
+    }
+    out.insert(out.end(), {ring[0], ring[1], ring[2]});
+    return out;
+}
+
+bool env_is_headless_driver() {
+    const char* drv = SDL_getenv("SDL_VIDEODRIVER");
+    return drv && (std::strcmp(drv, "dummy") == 0 || std::strcmp(drv, "offscreen") == 0);
+}
+
+} // namespace
+
+struct RenderServer::Command {
+    enum Kind { TEXTURE, FILL_RECT, GEOMETRY };
+    Kind kind = FILL_RECT;
+    int layer = 0;
+    int z = 0;
+    bool clipped = false;
+    Rect2 clip;
+    Ref<Texture> texture;
+    Rect2 src; // in the base texture's pixels
+    Rect2 dst;
+    Color color = Color::white(); // modulate, or the fill colour
+    bool flip_h = false;
+    bool flip_v = false;
+    float rotation = 0.0f;
+    Material material;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+RenderServer::RenderServer() = default;
+
+RenderServer::~RenderServer() {
+    shutdown();
+}
+
+RenderServer* RenderServer::get_singleton() {
+    return g_server;
+}
+
+Error RenderServer::init(const RenderOptions& options) {
+    if (g_server) {
+        push_error("A render server is already running");
+        return ERR_ALREADY_IN_USE;
+    }
+    if (options.window_width <= 0 || options.window_height <= 0) {
+        push_error("Invalid output size {}x{}", options.window_width, options.window_height);
+        return ERR_INVALID_PARAMETER;
+    }
+    headless_ = options.headless || env_is_headless_driver();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (headless_) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.window_width, options.window_height, 32,
+                                                  SDL_PIXELFORMAT_RGBA32);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    } else {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                push_error("Could not start video: {}", SDL_GetError());
+                return ERR_CANT_CREATE;
+            }
+            owns_video_ = true;
+        }
+        Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.window_width, options.window_height, flags);
+        if (window_) {
+            Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                            (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+            renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!renderer_) {
+        push_error("Could not create the renderer: {}", SDL_GetError());
+        destroy_output();
+        return ERR_CANT_CREATE;
+    }
+    generation_ = ++g_generation;
+    g_server = this;
+    Error err = create_canvas();
+    if (err != OK) shutdown();
+    return err;
+}
+
+Error RenderServer::create_canvas() {
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, CANVAS_WIDTH,
+                                CANVAS_HEIGHT);
+    if (!canvas_) {
+        push_error("Could not create the canvas: {}", SDL_GetError());
+        return ERR_CANT_CREATE;
+    }
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    // Start from a cleared canvas so a capture before the first frame is defined.
+    SDL_SetRenderTarget(renderer_, canvas_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return OK;
+}
+
+void RenderServer::destroy_output() {
+    if (renderer_) SDL_DestroyRenderer(renderer_); // also destroys every texture made with it
+    renderer_ = nullptr;
+    canvas_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+void RenderServer::shutdown() {
+    commands_.clear();
+    text_cache_.clear();
+    destroy_output();
+    if (owns_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    owns_video_ = false;
+    if (g_server == this) g_server = nullptr;
+}
+
+Vector2i RenderServer::get_output_size() const {
+    if (surface_) return {surface_->w, surface_->h};
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {w, h};
+}
+
+CanvasViewport RenderServer::get_viewport() const {
+    Vector2i out = get_output_size();
+    return CanvasViewport::compute(out.x, out.y, CANVAS_WIDTH, CANVAS_HEIGHT);
+}
+
+Error RenderServer::resize_output(int width, int height) {
+    if (!headless_ || !renderer_) return ERR_UNAVAILABLE;
+    if (width <= 0 || height <= 0) return ERR_INVALID_PARAMETER;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        push_error("Could not resize the output: {}", SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return ERR_CANT_CREATE;
+    }
+    destroy_output();
+    surface_ = surface;
+    renderer_ = renderer;
+    generation_ = ++g_generation;
+    return create_canvas();
+}
+
+size_t RenderServer::get_queued_command_count() const {
+    return commands_.size();
+}
+
+void RenderServer::begin_frame() {
+    commands_.clear();
+    clip_stack_.clear();
+    layer_ = 0;
+    z_ = 0;
+}
+
+void RenderServer::push_clip_rect(const Rect2& rect) {
+    Rect2 r = rect.abs();
+    if (!clip_stack_.empty()) r = clip_stack_.back().intersection(r);
+    clip_stack_.push_back(r);
+}
+
+void RenderServer::pop_clip_rect() {
+    if (!clip_stack_.empty()) clip_stack_.pop_back();
+}
+
+void RenderServer::queue(Command&& command) {
+    command.layer = layer_;
+    command.z = z_;
+    if (!clip_stack_.empty()) {
+        command.clipped = true;
+        command.clip = clip_stack_.back();
+        if (!command.clip.has_area()) return; // everything is clipped away
+    }
+    commands_.push_back(std::move(command));
+}
+
+void RenderServer::draw_texture_rect(const Ref<Texture>& texture, const Rect2& src, const Rect2& dst,
+                                     const Color& modulate, bool flip_h, bool flip_v, float rotation,
+                                     const Material& material) {
+    if (!texture || !texture->get_base()) return;
+    Rect2 s =
+        src.size.x == 0.0f && src.size.y == 0.0f ? texture->get_base_region() : texture->to_base_rect(src);
+    if (!s.has_area() || dst.size.x == 0.0f || dst.size.y == 0.0f) return;
+    Command c;
+    c.kind = Command::TEXTURE;
+    c.texture = texture;
+    c.src = s;
+    c.dst = dst;
+    c.color = modulate;
+    c.flip_h = flip_h;
+    c.flip_v = flip_v;
+    c.rotation = rotation;
+    c.material = material;
+    queue(std::move(c));
+}
+
+void RenderServer::draw_texture(const Ref<Texture>& texture, const Vector2& position, const Color& modulate) {
+    if (!texture) return;
+    draw_texture_rect(texture, Rect2(), Rect2(position, texture->get_size()), modulate);
+}
+
+void RenderServer::draw_rect(const Rect2& rect, const Color& color, bool filled, float width) {
+    Rect2 r = rect.abs();
+    if (!r.has_area()) return;
+    if (filled) {
+        Command c;
+        c.kind = Command::FILL_RECT;
+        c.dst = r;
+        c.color = color;
+        queue(std::move(c));
+        return;
+    }
+    // The outline lies inside the rectangle, width pixels thick.
+    float w = std::min({width, r.size.x * 0.5f, r.size.y * 0.5f});
+    if (!(w > 0.0f)) return;
+    Command c;
+    c.kind = Command::GEOMETRY;
+    SDL_Color col = to_sdl(color);
+    float x0 = r.position.x, y0 = r.position.y, x1 = r.get_end().x, y1 = r.get_end().y;
+    const Rect2 bars[4] = {Rect2(x0, y0, r.size.x, w), Rect2(x0, y1 - w, r.size.x, w),
+                           Rect2(x0, y0 + w, w, r.size.y - 2 * w),
+                           Rect2(x1 - w, y0 + w, w, r.size.y - 2 * w)};
+    for (const Rect2& b : bars) {
+        if (!b.has_area()) continue;
+        const Vector2 q[4] = {b.position, Vector2(b.get_end().x, b.position.y), b.get_end(),
+                              Vector2(b.position.x, b.get_end().y)};
+        add_quad(c.vertices, c.indices, q, col);
+    }
+    queue(std::move(c));
+}
+
+void RenderServer::draw_line(const Vector2& from, const Vector2& to, const Color& color, float width) {
+    const Vector2 pts[2] = {from, to};
+    draw_polyline(pts, color, width, false);
+}
+
+void RenderServer::draw_polyline(std::span<const Vector2> points, const Color& color, float width,
+                                 bool closed) {
+    if (points.size() < 2) return;
+    Command c;
+    c.kind = Command::GEOMETRY;
+    SDL_Color col = to_sdl(color);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        add_segment(c.vertices, c.indices, points[i], points[i + 1], width, col);
+    if (closed && points.size() > 2)
+        add_segment(c.vertices, c.indices, points.back(), points.front(), width, col);
+    if (!c.indices.empty()) queue(std::move(c));
+}
+
+void RenderServer::draw_polygon(std::span<const Vector2> points, const Color& color) {
+    std::vector<int> tris = triangulate(points);
+    if (tris.empty()) return;
+    Command c;
+    c.kind = Command::GEOMETRY;
+    SDL_Color col = to_sdl(color);
+    for (const Vector2& p : points)
+        c.vertices.push_back(vertex(p, col));
+    c.indices = std::move(tris);
+    queue(std::move(c));
+}
+
+void RenderServer::draw_circle(const Vector2& center, float radius, const Color& color, bool filled,
+                               float width) {
+    if (!(radius > 0.0f)) return;
+    Command c;
+    c.kind = Command::GEOMETRY;
+    SDL_Color col = to_sdl(color);
+    constexpr float STEP = 2.0f * std::numbers::pi_v<float> / CIRCLE_SEGMENTS;
+    auto at = [&](int i, float r) { return center + Vector2::from_angle(STEP * float(i)) * r; };
+    if (filled) {
+        c.vertices.push_back(vertex(center, col));
+        for (int i = 0; i < CIRCLE_SEGMENTS; ++i)
+            c.vertices.push_back(vertex(at(i, radius), col));
+        for (int i = 0; i < CIRCLE_SEGMENTS; ++i)
+            c.indices.insert(c.indices.end(), {0, 1 + i, 1 + (i + 1) % CIRCLE_SEGMENTS});
+    } else {
+        if (!(width > 0.0f)) return;
+        float inner = std::max(0.0f, radius - width * 0.5f), outer = radius + width * 0.5f;
+        for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
+            const Vector2 q[4] = {at(i, outer), at(i + 1, outer), at(i + 1, inner), at(i, inner)};
+            add_quad(c.vertices, c.indices, q, col);
+        }
+    }
+    queue(std::move(c));
+}
+
+Vector2 RenderServer::draw_string(const Ref<Font>& font, const Vector2& position, std::string_view text,
+                                  const TextCache::Params& params) {
+    const TextCache::Entry& entry = text_cache_.get(font, text, params);
+    if (entry.texture) {
+        float o = float(std::max(0, params.outline_size));
+        draw_texture_rect(entry.texture, Rect2(), Rect2(position - Vector2(o, o), entry.texture->get_size()));
+    }
+    return entry.layout.size;
+}
+
+void RenderServer::draw_geometry(const Ref<Texture>& texture, std::span<const SpriteBatch::Vertex> vertices,
+                                 std::span<const int> indices) {
+    if (vertices.empty() || indices.empty()) return;
+    if (texture && !texture->get_base()) return;
+    for (int i : indices)
+        if (i < 0 || size_t(i) >= vertices.size()) {
+            push_error("Geometry index {} is out of range ({} vertices)", i, vertices.size());
+            return;
+        }
+    Command c;
+    c.kind = Command::GEOMETRY;
+    c.texture = texture;
+    c.vertices.reserve(vertices.size());
+    for (const SpriteBatch::Vertex& v : vertices)
+        c.vertices.push_back(vertex(v.position, to_sdl(v.color), v.uv));
+    c.indices.assign(indices.begin(), indices.end());
+    queue(std::move(c));
+}
+
+void RenderServer::end_frame() {
+    stats_ = FrameStats();
+    if (!renderer_) {
+        commands_.clear();
+        return;
+    }
+    SDL_SetRenderTarget(renderer_, canvas_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_Color clear = to_sdl(clear_color_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+
+    std::stable_sort(commands_.begin(), commands_.end(), [](const Command& a, const Command& b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
+    });
+    bool clip_on = false;
+    Rect2 clip_now;
+    for (const Command& c : commands_) {
+        if (c.clipped != clip_on || (c.clipped && c.clip != clip_now)) {
+            if (c.clipped) {
+                SDL_Rect r{int(std::floor(c.clip.position.x)), int(std::floor(c.clip.position.y)),
+                           int(std::ceil(c.clip.size.x)), int(std::ceil(c.clip.size.y))};
+                SDL_RenderSetClipRect(renderer_, &r);
+            } else {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+            }
+            clip_on = c.clipped;
+            clip_now = c.clip;
+        }
+        submit(c);
+        ++stats_.commands;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    commands_.clear();
+
+    // Scale the canvas onto the output, letterboxed.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    CanvasViewport vp = get_viewport();
+    SDL_Rect dst{vp.x, vp.y, vp.width, vp.height};
+    SDL_RenderCopy(renderer_, canvas_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+void RenderServer::submit(const Command& c) {
+    switch (c.kind) {
+        case Command::FILL_RECT: {
+            SDL_Color col = to_sdl(c.color);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+            SDL_FRect r{c.dst.position.x, c.dst.position.y, c.dst.size.x, c.dst.size.y};
+            SDL_RenderFillRectF(renderer_, &r);
+            ++stats_.sdl_draw_calls;
+            break;
+        }
+        case Command::GEOMETRY: {
+            SDL_Texture* tex = nullptr;
+            if (c.texture) {
+                tex = c.texture->get_base()->get_sdl_texture(renderer_, generation_);
+                if (!tex) return;
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            }
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(renderer_, tex, c.vertices.data(), int(c.vertices.size()), c.indices.data(),
+                               int(c.indices.size()));
+            ++stats_.sdl_draw_calls;
+            ++stats_.geometry_calls;
+            break;
+        }
+        case Command::TEXTURE:
+            submit_texture(c);
+            break;
+    }
+}
+
+void RenderServer::submit_texture(const Command& c) {
+    ImageTexture* base = c.texture->get_base();
+    if (!base) return;
+    SDL_Texture* pixels = base->get_sdl_texture(renderer_, generation_);
+    if (!pixels) return;
+    const SDL_Rect src{int(c.src.position.x), int(c.src.position.y), int(c.src.size.x), int(c.src.size.y)};
+    const double angle = double(c.rotation) * 180.0 / std::numbers::pi;
+    const auto flip =
+        SDL_RendererFlip((c.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_v ? SDL_FLIP_VERTICAL : 0));
+    auto copy = [&](SDL_Texture* tex, const Vector2& offset, const Color& mod, SDL_BlendMode blend) {
+        SDL_Color m = to_sdl(mod);
+        SDL_SetTextureColorMod(tex, m.r, m.g, m.b);
+        SDL_SetTextureAlphaMod(tex, m.a);
+        SDL_SetTextureBlendMode(tex, blend);
+        SDL_FRect dst{c.dst.position.x + offset.x, c.dst.position.y + offset.y, c.dst.size.x, c.dst.size.y};
+        // Negative sizes mirror.
+        SDL_RendererFlip f = flip;
+        if (dst.w < 0) {
+            dst.x += dst.w;
+            dst.w = -dst.w;
+            f = SDL_RendererFlip(f ^ SDL_FLIP_HORIZONTAL);
+        }
+        if (dst.h < 0) {
+            dst.y += dst.h;
+            dst.h = -dst.h;
+            f = SDL_RendererFlip(f ^ SDL_FLIP_VERTICAL);
+        }
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, f);
+        ++stats_.sdl_draw_calls;
+        ++stats_.texture_copies;
+    };
+    static constexpr Vector2 AROUND[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const Material& m = c.material;
+    switch (m.mode) {
+        case Material::NORMAL:
+            copy(pixels, Vector2(), c.color, SDL_BLENDMODE_BLEND);
+            break;
+        case Material::TINT:
+            copy(pixels, Vector2(), c.color * m.color, SDL_BLENDMODE_BLEND);
+            break;
+        case Material::FLASH: {
+            copy(pixels, Vector2(), c.color, SDL_BLENDMODE_BLEND);
+            SDL_Texture* white = base->get_sdl_silhouette(renderer_, generation_);
+            if (white)
+                copy(white, Vector2(), Color(1, 1, 1, c.color.a * std::clamp(m.amount, 0.0f, 1.0f)),
+                     SDL_BLENDMODE_ADD);
+            break;
+        }
+        case Material::GLOW:
+        case Material::OUTLINE: {
+            SDL_Texture* white = base->get_sdl_silhouette(renderer_, generation_);
+            if (white) {
+                Color edge = m.color.with_alpha(m.color.a * c.color.a);
+                SDL_BlendMode blend = m.mode == Material::GLOW ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+                for (const Vector2& off : AROUND)
+                    copy(white, off, edge, blend);
+            }
+            copy(pixels, Vector2(), c.color, SDL_BLENDMODE_BLEND);
+            break;
+        }
+        case Material::DISSOLVE:
+            copy(pixels, Vector2(), c.color.with_alpha(c.color.a * (1.0f - std::clamp(m.amount, 0.0f, 1.0f))),
+                 SDL_BLENDMODE_BLEND);
+            break;
+    }
+}
+
+Image RenderServer::capture_frame() {
+    if (!renderer_ || !canvas_) {
+        push_error("Cannot capture a frame: the renderer is not running");
+        return Image();
+    }
+    std::vector<uint8_t> pixels(size_t(CANVAS_WIDTH) * CANVAS_HEIGHT * 4);
+    SDL_SetRenderTarget(renderer_, canvas_);
+    int rc =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), CANVAS_WIDTH * 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (rc != 0) {
+        push_error("Cannot capture a frame: {}", SDL_GetError());
+        return Image();
+    }
+    return Image::create_from_data(CANVAS_WIDTH, CANVAS_HEIGHT, Image::FORMAT_RGBA8, std::move(pixels));
+}
+
+Error RenderServer::save_screenshot(std::string_view path) {
+    Image frame = capture_frame();
+    if (frame.is_empty()) return ERR_UNAVAILABLE;
+    return frame.save_png(path);
+}
+
+} // namespace engine

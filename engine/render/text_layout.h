@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/vector2.h"
+
+namespace engine {
+
+enum class AutowrapMode { OFF = 0, WORD = 1, WORD_SMART = 2, ARBITRARY = 3 };
+enum class HorizontalAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
+
+// Text broken into lines at one font size: what is drawn and how big it is.
+struct TextLayout {
+    struct Line {
+        std::string text; // UTF-8, without the line break or the spaces at the break
+        float width = 0.0f;
+    };
+    std::vector<Line> lines;
+    Vector2 size;             // widest line x (lines * line_height + (lines - 1) * line_spacing)
+    float line_height = 0.0f; // height of one line of the font at this size
+    float ascent = 0.0f;
+    int line_spacing = 0; // extra pixels between lines
+};
+
+} // namespace engine
+
+namespace engine {
+
+// UTF-8 -> code points; an invalid byte gives U+FFFD and decoding goes on with the next byte.
+std::u32string utf8_to_utf32(std::string_view text);
+void append_utf8(std::string& out, char32_t code_point);
+// Chinese and Japanese characters (Han, kana, CJK punctuation, full-width forms), between any two of
+// which a line may break.
+bool is_cjk_break_anywhere(char32_t code_point);
+
+} // namespace engine

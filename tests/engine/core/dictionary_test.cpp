@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/core/variant.h"
+
+using namespace engine;
+
+namespace {
+Array keys_of(const Dictionary& d) {
+    return d.keys();
+}
+} // namespace
+
+TEST(Dictionary, InsertionOrderOverwriteAndErase) {
+    Dictionary d;
+    d["c"] = 1;
+    d["a"] = 2;
+    d["b"] = 3;
+    EXPECT_EQ(keys_of(d), (Array{"c", "a", "b"}));
+    d["c"] = 10; // overwrite keeps the first position
+    d.set("a", 20);
+    EXPECT_EQ(keys_of(d), (Array{"c", "a", "b"}));
+    EXPECT_EQ(d.values(), (Array{10, 20, 3}));
+    EXPECT_TRUE(d.erase("a")); // erase keeps the others' order
+    EXPECT_FALSE(d.erase("a"));
+    EXPECT_EQ(keys_of(d), (Array{"c", "b"}));
+    d["a"] = 30; // re-added keys go to the end
+    EXPECT_EQ(keys_of(d), (Array{"c", "b", "a"}));
+    // Iteration follows the same order.
+    Array walked;
+    for (auto [key, value] : d)
+        walked.push_back(key);
+    EXPECT_EQ(walked, (Array{"c", "b", "a"}));
+    EXPECT_EQ(d.key_at(2), Variant("a"));
+    EXPECT_EQ(d.value_at(0), Variant(10));
+}
+
+TEST(Dictionary, OrderSurvivesManyErasuresAndGrowth) {
+    Dictionary d;
+    for (int i = 0; i < 1000; ++i)
+        d[i] = i * 2;
+    for (int i = 0; i < 1000; i += 2)
+        d.erase(i);
+    for (int i = 1000; i < 1100; ++i)
+        d[i] = i;
+    ASSERT_EQ(d.size(), 600);
+    Array keys = d.keys();
+    int64_t previous = -1;
+    for (const Variant& k : keys) {
+        EXPECT_GT(k.as_int(), previous);
+        previous = k.as_int();
+    }
+    for (int i = 1; i < 1000; i += 2)
+        ASSERT_EQ(d.get(i), Variant(i * 2)) << i;
+    for (int i = 0; i < 1000; i += 2)
+        ASSERT_FALSE(d.has(i)) << i;
+}
+
+TEST(Dictionary, KeyIdentityRules) {
+    Dictionary d;
+    d[1] = "int";
+    d[1.0] = "float"; // a different key
+    EXPECT_EQ(d.size(), 2);
+    EXPECT_EQ(d.get(1), Variant("int"));
+    EXPECT_EQ(d.get(1.0), Variant("float"));
+
+    // String and StringName with the same text are one key; the first spelling is kept.
+    d["hp"] = 5;
+    EXPECT_EQ(d.get(StringName("hp")), Variant(5));
+    d[StringName("hp")] = 6;
+    EXPECT_EQ(d.size(), 3);
+    EXPECT_TRUE(d.key_at(2).is_string());
+    EXPECT_EQ(d.get("hp"), Variant(6));
+    EXPECT_TRUE(d.has(StringName("hp")));
+    EXPECT_EQ(d.getptr(StringName("hp"))->as_int(), 6);
+    EXPECT_EQ(d.getptr(StringName("absent")), nullptr);
+
+    // Float keys: -0.0 is 0.0, every NaN is one key.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    d[0.0] = "zero";
+    d[-0.0] = "negative zero";
+    d[nan] = "a";
+    d[-nan] = "b";
+    EXPECT_EQ(d.size(), 5);
+    EXPECT_EQ(d.get(0.0), Variant("negative zero"));
+    EXPECT_EQ(d.get(nan), Variant("b"));
+
+    // Vector2i and container keys compare by value.
+    d[Vector2i(2, 3)] = "cell";
+    EXPECT_EQ(d.get(Vector2i(2, 3)), Variant("cell"));
+    d[Array{1, "x"}] = "list";
+    EXPECT_EQ(d.get(Array{1, "x"}), Variant("list"));
+    EXPECT_TRUE(d.get(Array{1.0, "x"}).is_nil()); // 1.0 is not the key 1
+}
+
+TEST(Dictionary, GetDefaultsAndInsertingIndex) {
+    Dictionary d;
+    EXPECT_EQ(d.get("missing", 7), Variant(7));
+    EXPECT_TRUE(d.get("missing").is_nil());
+    EXPECT_EQ(d.size(), 0); // get never inserts
+    Variant& slot = d["new"];
+    EXPECT_TRUE(slot.is_nil());
+    EXPECT_EQ(d.size(), 1);
+    // References stay valid while other entries are added.
+    d["a"] = 1;
+    Variant& a = d["a"];
+    for (int i = 0; i < 100; ++i)
+        d[i] = i;
+    a = 2;
+    EXPECT_EQ(d.get("a"), Variant(2));
+    d["copy"] = d["a"];
+    EXPECT_EQ(d.get("copy"), Variant(2));
+}
+
+TEST(Dictionary, SharingAndDuplicate) {
+    Dictionary inner{{"x", 1}};
+    Dictionary d{{"inner", inner}, {"n", 1}};
+    Dictionary alias = d;
+    alias["n"] = 2;
+    EXPECT_EQ(d.get("n"), Variant(2));
+    Dictionary shallow = d.duplicate();
+    Dictionary deep = d.duplicate(true);
+    shallow["n"] = 3;
+    EXPECT_EQ(d.get("n"), Variant(2));
+    inner["x"] = 100;
+    EXPECT_EQ(shallow.get("inner").as_dictionary().get("x"), Variant(100));
+    EXPECT_EQ(deep.get("inner").as_dictionary().get("x"), Variant(1));
+    EXPECT_EQ(deep.keys(), (Array{"inner", "n"}));
+}
+
+TEST(Dictionary, MergeKeepsPositionsAndRespectsOverwrite) {
+    Dictionary a{{"x", 1}, {"y", 2}};
+    Dictionary b{{"z", 3}, {"x", 10}};
+    Dictionary keep = a.duplicate();
+    keep.merge(b);
+    EXPECT_EQ(keep.keys(), (Array{"x", "y", "z"}));
+    EXPECT_EQ(keep.get("x"), Variant(1));
+    Dictionary over = a.duplicate();
+    over.merge(b, true);
+    EXPECT_EQ(over.keys(), (Array{"x", "y", "z"}));
+    EXPECT_EQ(over.get("x"), Variant(10));
+    over.merge(over, true); // merging into itself is harmless
+    EXPECT_EQ(over.size(), 3);
+}
+
+TEST(Dictionary, DeepEqualityAndHash) {
+    Dictionary a{{"k", Array{1, 2}}, {"n", 1}};
+    Dictionary b{{"n", 1.0}, {"k", Array{1, 2}}}; // other order, 1.0 for 1
+    EXPECT_EQ(a, b);                              // order does not matter; values compare like ==
+    Dictionary c{{"n", 1}, {"k", Array{1, 2}}};
+    EXPECT_EQ(a.hash(), c.hash()); // hash ignores the order
+    EXPECT_NE(a.hash(), b.hash()); // but 1 and 1.0 hash apart
+    c["k"].get_if<Array>()->push_back(3);
+    EXPECT_NE(a, c);
+    EXPECT_NE(a, Dictionary());
+}
+
+TEST(Dictionary, ErasingEverythingDuringAWalkStops) {
+    Dictionary d{{"a", 1}, {"b", 2}, {"c", 3}};
+    int visited = 0;
+    for (auto [key, value] : d) {
+        (void)key;
+        (void)value;
+        ++visited;
+        d.clear();
+    }
+    EXPECT_EQ(visited, 1);
+}
+
+TEST(Dictionary, FindKeyAndHasAll) {
+    Dictionary d{{"a", 1}, {"b", 2}};
+    EXPECT_EQ(d.find_key(2), Variant("b"));
+    EXPECT_TRUE(d.find_key(3).is_nil());
+    EXPECT_TRUE(d.has_all(Array{"a", "b"}));
+    EXPECT_FALSE(d.has_all(Array{"a", "c"}));
+}

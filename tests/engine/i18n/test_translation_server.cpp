@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log_capture.h"
+#include "engine/i18n/csv_reader.h"
+#include "engine/i18n/translation_server.h"
+#include "tests/common/io_test_support.h"
+
+using namespace engine;
+
+TEST(CsvReader, QuotingAndLineEndings) {
+    std::vector<CsvReader::Row> rows;
+    ASSERT_TRUE(CsvReader::parse(
+        "\xEF\xBB\xBFkeys,en\r\nA,\"x, \"\"quoted\"\"\r\nline 2\"\n\nB,plain\nC,\n\"\",z", rows));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (CsvReader::Row{"keys", "en"}));
+    EXPECT_EQ(rows[1], (CsvReader::Row{"A", "x, \"quoted\"\r\nline 2"}));
+    EXPECT_EQ(rows[2], (CsvReader::Row{"B", "plain"}));
+    EXPECT_EQ(rows[3], (CsvReader::Row{"C", ""}));
+    EXPECT_EQ(rows[4], (CsvReader::Row{"", "z"}));
+    std::string error;
+    int line = 0;
+    EXPECT_FALSE(CsvReader::parse("keys,en\nA,\"open\nmore", rows, &error, &line));
+    EXPECT_EQ(line, 2);
+    EXPECT_FALSE(CsvReader::parse("keys,en\nA,\"x\"y\n", rows, &error, &line));
+    EXPECT_EQ(line, 2);
+}
+
+TEST(TranslationServer, FallbackChain) {
+    TranslationServer ts;
+    ASSERT_EQ(ts.load_csv_text("keys,en,es,es_419,fr\n"
+                               "HELLO,Hello,Hola,Qué onda,Bonjour\n"
+                               "ONLY_ES,Only,Solo,,\n"
+                               "ONLY_EN,English,,,\n"
+                               "EMPTY_EN,,,,\n"),
+              OK);
+    struct Case {
+        const char* locale;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"es_419", "HELLO", "Qué onda"},  {"es_419", "ONLY_ES", "Solo"},
+        {"es_419", "ONLY_EN", "English"}, {"es_ES", "HELLO", "Hola"},
+        {"fr", "ONLY_ES", "Only"},        {"de", "HELLO", "Hello"},
+        {"en", "EMPTY_EN", "EMPTY_EN"},   {"fr", "NO_SUCH_KEY", "NO_SUCH_KEY"},
+    };
+    for (const Case& c : cases) {
+        ts.set_locale(c.locale);
+        EXPECT_EQ(ts.translate(c.key), c.text) << c.locale << " " << c.key;
+    }
+}
+
+TEST(TranslationServer, FilesInAFolderMerge) {
+    TempUserDir tmp;
+    tmp.write("translations/a.csv", "keys,en,ja\nA,a-en,a-ja\nB,b-en,\n");
+    tmp.write("translations/b.csv", "keys,ja,en\nB,b-ja,\nC,\"c\nja\",c-en\n");
+    tmp.write("translations/notes.txt", "keys,en\nA,wrong\n");
+    TranslationServer ts;
+    ASSERT_EQ(ts.load_folder("user://translations"), OK);
+    ts.set_locale("ja");
+    EXPECT_EQ(ts.translate("A"), "a-ja");
+    EXPECT_EQ(ts.translate("B"), "b-ja");
+    EXPECT_EQ(ts.translate("C"), "c\nja");
+    ts.set_locale("en");
+    EXPECT_EQ(ts.translate("B"), "b-en"); // the empty cell of b.csv does not erase it
+    EXPECT_EQ(ts.translate("A"), "a-en");
+}
+
+TEST(TranslationServer, BadFilesAreReportedAndSkipped) {
+    TempUserDir tmp;
+    tmp.write("tr/1.csv", "id,en\nA,a\n");
+    tmp.write("tr/2.csv", "keys,en\nB,\"open\n");
+    tmp.write("tr/3.csv", "keys,en\nC,c\n");
+    TranslationServer ts;
+    LogCapture log;
+    EXPECT_EQ(ts.load_folder("user://tr"), ERR_PARSE_ERROR);
+    EXPECT_EQ(log.error_count(), 2u);
+    EXPECT_TRUE(log.has_error("2.csv"));
+    EXPECT_EQ(ts.translate("A"), "A");
+    EXPECT_EQ(ts.translate("B"), "B");
+    EXPECT_EQ(ts.translate("C"), "c");
+    EXPECT_NE(ts.load_folder("user://missing"), OK);
+}
+
+TEST(TranslationServer, LocaleChangedSignal) {
+    TranslationServer ts;
+    int calls = 0;
+    ts.locale_changed.connect([&] { ++calls; });
+    ts.set_locale("fr");
+    ts.set_locale("fr");
+    ts.set_locale("de");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ts.get_locale(), "de");
+    EXPECT_EQ(TranslationServer::language_of("pt_BR"), "pt");
+    EXPECT_EQ(TranslationServer::language_of("ko"), "ko");
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "engine/io/fault_injecting_file_system.h"
+#include "engine/io/file_system.h"
+#include "tests/common/io_test_support.h"
+
+using engine::DirEntry;
+using engine::Error;
+using engine::FaultInjectingFileSystem;
+using engine::FileHandle;
+using engine::FileSystem;
+using Op = engine::FileSystem::Op;
+
+namespace {
+
+std::string read_text(const std::string& p) {
+    std::string out;
+    FileSystem::read_text(p, out);
+    return out;
+}
+
+// Installs a fault injector over the real file layer for one test.
+class FaultScope {
+public:
+    FaultScope() : faults(FileSystem::real()), previous_(FileSystem::set_current(&faults)) {}
+    ~FaultScope() { FileSystem::set_current(previous_); }
+    FaultInjectingFileSystem faults;
+
+private:
+    FileSystem* previous_;
+};
+
+} // namespace
+
+TEST(FileSystem, WriteReadAndVirtualPaths) {
+    TempUserDir tmp;
+    ASSERT_EQ(FileSystem::write_text("user://a.txt", "hello"), engine::OK);
+    EXPECT_EQ(tmp.read("a.txt"), "hello");
+    EXPECT_EQ(read_text("user://a.txt"), "hello");
+    FileSystem& fs = FileSystem::current();
+    EXPECT_TRUE(fs.exists("user://a.txt"));
+    EXPECT_FALSE(fs.is_dir("user://a.txt"));
+    EXPECT_TRUE(fs.is_dir("user://"));
+}
+
+TEST(FileSystem, ErrorsCarryTheOsError) {
+    TempUserDir tmp;
+    FileSystem& fs = FileSystem::current();
+    FileHandle f;
+    EXPECT_EQ(fs.open("user://missing.txt", FileSystem::Mode::READ, f), engine::ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(FileSystem::last_os_error(), ENOENT);
+    EXPECT_FALSE(f.is_valid());
+    EXPECT_EQ(fs.open("user://", FileSystem::Mode::READ, f), engine::ERR_FILE_CANT_OPEN);
+    EXPECT_EQ(fs.remove("user://missing.txt"), engine::ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(fs.rename_over("user://missing.txt", "user://b.txt"), engine::ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(fs.copy_bytes("user://missing.txt", "user://b.txt"), engine::ERR_FILE_NOT_FOUND);
+    EXPECT_FALSE(fs.exists("user://b.txt"));
+    std::vector<DirEntry> entries;
+    EXPECT_NE(fs.list_dir("user://nope", entries), engine::OK);
+}
+
+TEST(FileSystem, DirectoriesListRemoveCopy) {
+    TempUserDir tmp;
+    FileSystem& fs = FileSystem::current();
+    ASSERT_EQ(fs.make_dir_recursive("user://x/y/z"), engine::OK);
+    EXPECT_EQ(fs.make_dir_recursive("user://x/y/z"), engine::OK); // already there
+    tmp.write("x/b.txt", "bb");
+    tmp.write("x/a.txt", "a");
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(fs.list_dir("user://x", entries), engine::OK);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "a.txt");
+    EXPECT_EQ(entries[1].name, "b.txt");
+    EXPECT_EQ(entries[2].name, "y");
+    EXPECT_TRUE(entries[2].is_dir);
+    EXPECT_FALSE(entries[0].is_dir);
+    ASSERT_EQ(fs.copy_bytes("user://x/b.txt", "user://x/c.txt"), engine::OK);
+    EXPECT_EQ(tmp.read("x/c.txt"), "bb");
+    EXPECT_EQ(fs.remove("user://x/c.txt"), engine::OK);
+    EXPECT_FALSE(fs.exists("user://x/c.txt"));
+    EXPECT_NE(fs.remove("user://x/y"), engine::OK); // not empty
+    tmp.write("file", "f");
+    EXPECT_NE(fs.make_dir_recursive("user://file/sub"), engine::OK);
+}
+
+TEST(FileSystem, RenameOverKeepsTheOldFileUntilTheRename) {
+    TempUserDir tmp;
+    FileSystem& fs = FileSystem::current();
+    tmp.write("save", "old");
+    ASSERT_EQ(FileSystem::write_text("user://save.tmp", "new"), engine::OK);
+    EXPECT_EQ(tmp.read("save"), "old"); // untouched while the new one is written
+    ASSERT_EQ(fs.rename_over("user://save.tmp", "user://save"), engine::OK);
+    EXPECT_EQ(tmp.read("save"), "new");
+    EXPECT_FALSE(fs.exists("user://save.tmp"));
+
+    // A failing rename leaves both files as they were.
+    FaultScope scope;
+    ASSERT_EQ(FileSystem::write_text("user://save.tmp", "newer"), engine::OK);
+    scope.faults.fail_nth(Op::RENAME, 1, engine::ERR_FILE_CANT_WRITE);
+    EXPECT_EQ(FileSystem::current().rename_over("user://save.tmp", "user://save"),
+              engine::ERR_FILE_CANT_WRITE);
+    EXPECT_EQ(tmp.read("save"), "new");
+    EXPECT_EQ(tmp.read("save.tmp"), "newer");
+}
+
+TEST(FaultInjectingFileSystem, FailsTheNthCallOfAnOperation) {
+    TempUserDir tmp;
+    FaultScope scope;
+    scope.faults.fail_nth(Op::WRITE, 2, engine::ERR_FILE_CANT_WRITE);
+    EXPECT_EQ(FileSystem::write_text("user://1", "a"), engine::OK);
+    EXPECT_EQ(FileSystem::write_text("user://2", "b"), engine::ERR_FILE_CANT_WRITE);
+    EXPECT_EQ(FileSystem::last_os_error(), EIO);
+    EXPECT_EQ(FileSystem::write_text("user://3", "c"), engine::OK);
+    EXPECT_EQ(tmp.read("2"), ""); // opened, nothing written
+    EXPECT_EQ(scope.faults.call_count(Op::WRITE), 3);
+    EXPECT_EQ(scope.faults.failures(), 1);
+}
+
+TEST(FaultInjectingFileSystem, EachOperationCanFail) {
+    TempUserDir tmp;
+    tmp.write("src", "data");
+    struct Case {
+        Op op;
+        Error error;
+    } cases[] = {
+        {Op::OPEN, engine::ERR_FILE_CANT_OPEN},       {Op::WRITE, engine::ERR_FILE_CANT_WRITE},
+        {Op::FSYNC, engine::ERR_FILE_CANT_WRITE},     {Op::CLOSE, engine::ERR_FILE_CANT_WRITE},
+        {Op::RENAME, engine::ERR_FILE_NO_PERMISSION}, {Op::COPY, engine::ERR_FILE_CANT_READ},
+        {Op::REMOVE, engine::ERR_FILE_NO_PERMISSION}, {Op::READ, engine::ERR_FILE_CANT_READ},
+        {Op::MAKE_DIR, engine::ERR_CANT_CREATE},
+    };
+    for (const Case& c : cases) {
+        FaultScope scope;
+        FileSystem& fs = FileSystem::current();
+        scope.faults.fail_nth(c.op, 1, c.error);
+        Error got = engine::OK;
+        switch (c.op) {
+            case Op::OPEN:
+            case Op::WRITE:
+            case Op::FSYNC:
+            case Op::CLOSE:
+                got = FileSystem::write_text("user://out", "x");
+                break;
+            case Op::READ: {
+                std::string text;
+                got = FileSystem::read_text("user://src", text);
+                break;
+            }
+            case Op::RENAME:
+                got = fs.rename_over("user://src", "user://moved");
+                EXPECT_TRUE(fs.exists("user://src"));
+                break;
+            case Op::COPY:
+                got = fs.copy_bytes("user://src", "user://copy");
+                EXPECT_FALSE(fs.exists("user://copy"));
+                break;
+            case Op::REMOVE:
+                got = fs.remove("user://src");
+                EXPECT_TRUE(fs.exists("user://src"));
+                break;
+            case Op::MAKE_DIR:
+                got = fs.make_dir_recursive("user://newdir");
+                EXPECT_FALSE(fs.exists("user://newdir"));
+                break;
+        }
+        EXPECT_EQ(got, c.error) << int(c.op);
+        EXPECT_EQ(scope.faults.failures(), 1) << int(c.op);
+    }
+}
+
+TEST(FaultInjectingFileSystem, PathFilterStickyAndReset) {
+    TempUserDir tmp;
+    FaultScope scope;
+    scope.faults.fail_always(Op::OPEN, engine::ERR_FILE_NO_PERMISSION, ".tmp");
+    EXPECT_EQ(FileSystem::write_text("user://a.tmp", "x"), engine::ERR_FILE_NO_PERMISSION);
+    EXPECT_EQ(FileSystem::write_text("user://b.tmp", "x"), engine::ERR_FILE_NO_PERMISSION);
+    EXPECT_EQ(FileSystem::write_text("user://a.save", "x"), engine::OK);
+    // A write fault filtered by path applies to handles opened on that path.
+    scope.faults.reset();
+    scope.faults.fail_nth(Op::FSYNC, 1, engine::ERR_FILE_CANT_WRITE, "b.save");
+    EXPECT_EQ(FileSystem::write_text("user://a.save", "x"), engine::OK);
+    EXPECT_EQ(FileSystem::write_text("user://b.save", "x"), engine::ERR_FILE_CANT_WRITE);
+    scope.faults.reset();
+    EXPECT_EQ(FileSystem::write_text("user://a.tmp", "x"), engine::OK);
+    EXPECT_EQ(scope.faults.call_count(Op::OPEN), 1);
+}
