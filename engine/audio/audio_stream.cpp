@@ -1,0 +1,10 @@
+#include "engine/audio/audio_stream.h"
+
+#include <utility>
+
+namespace engine {
+
+AudioStream::AudioStream(std::string path, double length_seconds, std::shared_ptr<Mix_Chunk> chunk)
+    : path_(std::move(path)), length_(length_seconds), chunk_(std::move(chunk)) {}
+
+} // namespace engine

@@ -1,0 +1,391 @@
+#include "engine/scene/scene_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/deferred_queue.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/input_event_key.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree_timer.h"
+#include "engine/scene/tween.h"
+
+namespace engine {
+
+namespace {
+SceneTree* g_singleton = nullptr;
+// Rounds of end-of-frame deletion: nodes queued while others are deleted go in the next round.
+constexpr int MAX_DELETE_ROUNDS = 16;
+} // namespace
+
+SceneTree::SceneTree() : registry_(&SceneRegistry::get_singleton()), input_(&Input::get_singleton()) {
+    if (!g_singleton) g_singleton = this;
+    root_ = std::make_unique<Node>("root");
+    root_->propagate_enter_tree(this);
+    root_->propagate_ready();
+}
+
+SceneTree::~SceneTree() {
+    scheduler_.cancel_all();
+    root_->propagate_cancel_tasks();
+    root_->propagate_exit_tree();
+    root_->propagate_after_exit_tree();
+    scheduler_.cancel_all(); // tasks started by exit callbacks
+    delete_queue_.clear();
+    scene_graveyard_.clear();
+    root_.reset();
+    timers_.clear();
+    for (auto& tween : tweens_)
+        tween->kill();
+    tweens_.clear();
+    if (g_singleton == this) g_singleton = nullptr;
+}
+
+SceneTree* SceneTree::get_singleton() {
+    return g_singleton;
+}
+
+void SceneTree::set_time_scale(double scale) {
+    time_scale_ = std::isfinite(scale) && scale > 0 ? scale : 0.0;
+}
+
+void SceneTree::set_game_speed(double speed) {
+    game_speed_ = std::isfinite(speed) && speed > 0 ? speed : 0.0;
+}
+
+void SceneTree::set_input(Input* input) {
+    input_ = input ? input : &Input::get_singleton();
+}
+
+void SceneTree::set_scene_registry(SceneRegistry* registry) {
+    registry_ = registry ? registry : &SceneRegistry::get_singleton();
+}
+
+// --- Frame loop -----------------------------------------------------------------------------------
+
+void SceneTree::step(double real_delta) {
+    if (in_step_) {
+        push_error("SceneTree::step called from inside a frame; ignored");
+        return;
+    }
+    in_step_ = true;
+    if (!std::isfinite(real_delta) || real_delta < 0) real_delta = 0;
+
+    ++frame_;
+    input_->advance_frame();
+    frame_time_.real = real_delta;
+    frame_time_.engine = real_delta * time_scale_;
+    frame_time_.game = frame_time_.engine * game_speed_;
+    elapsed_.real += frame_time_.real;
+    elapsed_.engine += frame_time_.engine;
+    elapsed_.game += frame_time_.game;
+
+    std::vector<InputEventPtr> events = std::move(input_queue_);
+    input_queue_.clear();
+    for (const InputEventPtr& e : events)
+        dispatch_input(e);
+
+    // Fixed ticks, counted in ticks. The small tolerance keeps a frame of exactly 1/60 s at one tick
+    // despite rounding.
+    physics_accumulator_ += std::min(real_delta * PHYSICS_TICKS_PER_SECOND, 1e9);
+    int ticks = static_cast<int>(std::floor(physics_accumulator_ + 1e-6));
+    if (ticks > MAX_PHYSICS_STEPS_PER_FRAME) {
+        ticks = MAX_PHYSICS_STEPS_PER_FRAME;
+        physics_accumulator_ -= std::floor(physics_accumulator_); // drop what the cap cut off
+    } else {
+        physics_accumulator_ -= ticks;
+    }
+    if (physics_accumulator_ < 0) physics_accumulator_ = 0;
+    for (int i = 0; i < ticks; ++i)
+        physics_tick();
+
+    process_pass();
+    DeferredQueue::global().flush();
+    flush_delete_queue();
+    in_step_ = false;
+}
+
+void SceneTree::physics_tick() {
+    ++physics_frame_;
+    scheduler_.resume_physics_waits(physics_frame_);
+    physics_frame.emit();
+    ProcessList& list = lists_[Node::LIST_PHYSICS];
+    if (list.dirty) rebuild_list(Node::LIST_PHYSICS);
+    const double delta = PHYSICS_STEP * time_scale_;
+    for (size_t i = 0; i < list.nodes.size(); ++i) {
+        Node* n = list.nodes[i];
+        if (n && n->can_process()) n->_physics_process(delta);
+    }
+}
+
+void SceneTree::process_pass() {
+    scheduler_.resume_frame_waits(frame_);
+    process_frame.emit();
+
+    ProcessList& list = lists_[Node::LIST_PROCESS];
+    if (list.dirty) rebuild_list(Node::LIST_PROCESS);
+    const double delta = frame_time_.engine;
+    for (size_t i = 0; i < list.nodes.size(); ++i) {
+        Node* n = list.nodes[i];
+        if (n && n->can_process()) n->_process(delta);
+    }
+
+    ProcessList& internal = lists_[Node::LIST_INTERNAL];
+    if (internal.dirty) rebuild_list(Node::LIST_INTERNAL);
+    const FrameTime time = frame_time_;
+    for (size_t i = 0; i < internal.nodes.size(); ++i) {
+        Node* n = internal.nodes[i];
+        if (n) n->_process_internal(time);
+    }
+
+    process_timers(time);
+    scheduler_.process_time_waits(time);
+    process_tweens(time);
+}
+
+void SceneTree::process_timers(const FrameTime& time) {
+    const size_t count = timers_.size();
+    for (size_t i = 0; i < count && i < timers_.size(); ++i) {
+        Ref<SceneTreeTimer> timer = timers_[i];
+        if (timer->has_fired()) continue;
+        const bool runs = timer->get_clock() == Clock::REAL || timer->is_process_always() || !paused_;
+        if (runs) timer->advance(time.get(timer->get_clock()));
+    }
+    std::erase_if(timers_, [](const Ref<SceneTreeTimer>& t) { return t->has_fired(); });
+}
+
+void SceneTree::process_tweens(const FrameTime& time) {
+    const size_t count = tweens_.size();
+    for (size_t i = 0; i < count && i < tweens_.size(); ++i) {
+        Ref<Tween> tween = tweens_[i];
+        if (!tween->is_valid()) continue;
+        if (tween->is_bound() && !tween->get_bound_node()) {
+            tween->kill(); // its node was freed
+            continue;
+        }
+        if (!tween->should_process(paused_)) continue;
+        tween->step(time.get(tween->get_clock()));
+    }
+    std::erase_if(tweens_, [](const Ref<Tween>& t) { return !t->is_valid(); });
+}
+
+void SceneTree::flush_delete_queue() {
+    for (int round = 0; round < MAX_DELETE_ROUNDS && !delete_queue_.empty(); ++round) {
+        std::vector<WeakRef<Node>> queue = std::move(delete_queue_);
+        delete_queue_.clear();
+        for (const WeakRef<Node>& ref : queue) {
+            Node* n = ref.get();
+            if (!n) continue; // already gone with an ancestor
+            if (n == root_.get()) {
+                push_error("queue_free: the root node cannot be freed");
+                n->queued_free_ = false;
+                continue;
+            }
+            if (!n->parent_) {
+                push_error("queue_free: '{}' has no parent, so its owner must delete it", n->name_);
+                n->queued_free_ = false;
+                continue;
+            }
+            n->propagate_cancel_tasks();
+            std::unique_ptr<Node> owned = n->parent_->remove_child(n);
+            owned.reset();
+        }
+    }
+    scene_graveyard_.clear();
+}
+
+void SceneTree::queue_delete(Node* node) {
+    delete_queue_.emplace_back(node);
+}
+
+// --- Per-frame lists ------------------------------------------------------------------------------
+
+void SceneTree::list_add(Node* /*node*/, Node::List list) {
+    lists_[list].dirty = true;
+}
+
+void SceneTree::list_remove(Node* node, Node::List list) {
+    int32_t& slot = node->list_slot_[list];
+    auto& nodes = lists_[list].nodes;
+    if (slot >= 0 && static_cast<size_t>(slot) < nodes.size() && nodes[static_cast<size_t>(slot)] == node)
+        nodes[static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+}
+
+void SceneTree::collect_list(Node* node, Node::List list, std::vector<Node*>& out) {
+    if (node->list_flag(list)) {
+        node->list_slot_[list] = static_cast<int32_t>(out.size());
+        out.push_back(node);
+    }
+    for (auto& child : node->children_)
+        collect_list(child.get(), list, out);
+}
+
+void SceneTree::rebuild_list(Node::List list) {
+    ProcessList& pl = lists_[list];
+    for (Node* n : pl.nodes)
+        if (n) n->list_slot_[list] = -1;
+    pl.nodes.clear();
+    collect_list(root_.get(), list, pl.nodes);
+    pl.dirty = false;
+}
+
+// --- Groups ---------------------------------------------------------------------------------------
+
+void SceneTree::group_add(const StringName& group, Node* node) {
+    groups_[group].push_back(node);
+}
+
+void SceneTree::group_remove(const StringName& group, Node* node) {
+    auto it = groups_.find(group);
+    if (it == groups_.end()) return;
+    auto& members = it->second;
+    auto pos = std::find(members.begin(), members.end(), node);
+    if (pos != members.end()) members.erase(pos);
+    if (members.empty()) groups_.erase(it);
+}
+
+std::vector<Node*> SceneTree::get_nodes_in_group(const StringName& group) const {
+    auto it = groups_.find(group);
+    return it == groups_.end() ? std::vector<Node*>() : it->second;
+}
+
+Node* SceneTree::get_first_node_in_group(const StringName& group) const {
+    auto it = groups_.find(group);
+    return it == groups_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+int SceneTree::get_node_count_in_group(const StringName& group) const {
+    auto it = groups_.find(group);
+    return it == groups_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+void SceneTree::call_group(const StringName& group, const std::function<void(Node*)>& fn) {
+    auto it = groups_.find(group);
+    if (it == groups_.end() || !fn) return;
+    std::vector<WeakRef<Node>> members(it->second.begin(), it->second.end());
+    for (const WeakRef<Node>& ref : members)
+        if (Node* n = ref.get()) fn(n);
+}
+
+// --- Timers and tweens ----------------------------------------------------------------------------
+
+Ref<SceneTreeTimer> SceneTree::create_timer(double seconds, Clock clock, bool process_always) {
+    auto timer = make_ref<SceneTreeTimer>(seconds, clock, process_always);
+    timers_.push_back(timer);
+    return timer;
+}
+
+Ref<Tween> SceneTree::create_tween() {
+    auto tween = make_ref<Tween>();
+    register_tween(tween);
+    return tween;
+}
+
+void SceneTree::register_tween(const Ref<Tween>& tween) {
+    tweens_.push_back(tween);
+}
+
+std::vector<Ref<Tween>> SceneTree::get_processed_tweens() const {
+    std::vector<Ref<Tween>> out;
+    for (const auto& t : tweens_)
+        if (t->is_valid()) out.push_back(t);
+    return out;
+}
+
+// --- Input ----------------------------------------------------------------------------------------
+
+void SceneTree::push_input(InputEventPtr event) {
+    if (event) input_queue_.push_back(std::move(event));
+}
+
+void SceneTree::run_input_stage(Node::List list, const InputEvent& event) {
+    ProcessList& pl = lists_[list];
+    if (pl.dirty) rebuild_list(list);
+    for (size_t i = pl.nodes.size(); i-- > 0;) {
+        if (i >= pl.nodes.size()) continue;
+        Node* n = pl.nodes[i];
+        if (!n || !n->can_process()) continue;
+        if (list == Node::LIST_INPUT) {
+            n->_input(event);
+        } else {
+            n->_unhandled_input(event);
+        }
+        if (input_handled_) return;
+    }
+}
+
+void SceneTree::dispatch_input(const InputEventPtr& event) {
+    if (!event) return;
+    const bool outer_handled = input_handled_;
+    std::vector<InputEventPtr> emulated;
+    input_->parse_input_event(*event, &emulated);
+    auto run = [this](const InputEvent& e) {
+        input_handled_ = false;
+        run_input_stage(Node::LIST_INPUT, e);
+        if (!input_handled_ && gui_input_handler_ && gui_input_handler_(e)) input_handled_ = true;
+        if (!input_handled_) run_input_stage(Node::LIST_UNHANDLED_INPUT, e);
+    };
+    InputEventPtr keep = event; // the event stays alive whatever the handlers drop
+    run(*keep);
+    for (const InputEventPtr& e : emulated)
+        run(*e);
+    input_handled_ = outer_handled;
+    // The platform's back button arrives as a key; it is also the tree-wide back request.
+    if (const auto* key = keep->as<InputEventKey>();
+        key && key->keycode == KEY_AC_BACK && key->pressed && !key->echo)
+        notify_go_back_request();
+}
+
+// --- Scenes ---------------------------------------------------------------------------------------
+
+Error SceneTree::change_scene(std::string_view path) {
+    std::unique_ptr<Node> scene = registry_->instantiate(path);
+    if (!scene) return registry_->has_scene(path) ? ERR_CANT_CREATE : ERR_CANT_OPEN;
+    return swap_scene(std::move(scene));
+}
+
+Error SceneTree::change_scene_to_node(std::unique_ptr<Node> scene) {
+    if (!scene) return ERR_INVALID_PARAMETER;
+    return swap_scene(std::move(scene));
+}
+
+Error SceneTree::reload_current_scene() {
+    Node* current = current_scene_.get();
+    if (!current || current->get_scene_file_path().empty()) return ERR_UNCONFIGURED;
+    const std::string path = current->get_scene_file_path();
+    return change_scene(path);
+}
+
+void SceneTree::unload_current_scene() {
+    Node* old = current_scene_.get();
+    current_scene_.reset();
+    if (!old) return;
+    old->propagate_cancel_tasks();
+    if (old->parent_) {
+        std::unique_ptr<Node> owned = old->parent_->remove_child(old);
+        if (owned) scene_graveyard_.push_back(std::move(owned));
+    }
+}
+
+Error SceneTree::swap_scene(std::unique_ptr<Node> scene) {
+    unload_current_scene();
+    Node* raw = scene.get();
+    current_scene_ = WeakRef<Node>(raw);
+    root_->add_child(std::move(scene));
+    return OK;
+}
+
+// --- Misc -----------------------------------------------------------------------------------------
+
+void SceneTree::quit(int exit_code) {
+    quit_requested_ = true;
+    exit_code_ = exit_code;
+}
+
+void SceneTree::call_deferred(std::function<void()> fn, const Object* owner) {
+    DeferredQueue::global().call_deferred(std::move(fn), owner);
+}
+
+} // namespace engine

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/error.h"
+#include "engine/core/object.h"
+#include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
+#include "engine/core/string_name.h"
+#include "engine/core/weak_ref.h"
+#include "engine/input/input_event.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/node.h"
+#include "engine/scene/task_scheduler.h"
+
+namespace engine {
+
+class Input;
+class SceneRegistry;
+class SceneTreeTimer;
+class Tween;
+
+// The scene tree: the root node, the frame loop, pause and clocks, groups, input dispatch, timers,
+// tweens, tasks and scene changes.
+//
+// One frame, `step(real_delta)`:
+//   1. the frame counter advances and Input starts a new frame;
+//   2. queued input events are dispatched (see push_input);
+//   3. fixed ticks: real time is accumulated and every full 1/60 s runs one tick (tasks waiting for a
+//      tick resume, then `_physics_process(PHYSICS_STEP * time_scale)` on every node that can
+//      process). At most MAX_PHYSICS_STEPS_PER_FRAME ticks run per frame; time beyond that is
+//      dropped, so a slow frame never makes the next one slower;
+//   4. tasks waiting for the next frame resume, then `_process(real_delta * time_scale)` on every
+//      processing node that can process, then the internal pass (Timer, AnimationPlayer, ...), tree
+//      timers, timed task waits and tweens;
+//   5. deferred calls (DeferredQueue::global()) are flushed;
+//   6. nodes queued for deletion (and scenes changed away) are deleted.
+// `time_scale` slows or speeds both deltas (and every ENGINE and GAME clock); the number of ticks
+// per second follows real time, so tick-counted logic keeps 60 ticks per real second.
+class SceneTree : public Object {
+public:
+    static constexpr int PHYSICS_TICKS_PER_SECOND = 60;
+    static constexpr double PHYSICS_STEP = 1.0 / PHYSICS_TICKS_PER_SECOND;
+    static constexpr int MAX_PHYSICS_STEPS_PER_FRAME = 8;
+
+    SceneTree();
+    ~SceneTree() override;
+    const char* get_class_name() const override { return "SceneTree"; }
+
+    // The tree made while no other existed (the game has only one); null once that tree is destroyed.
+    static SceneTree* get_singleton();
+
+    Node* get_root() const { return root_.get(); }
+
+    // --- Frame loop ------------------------------------------------------------------------------
+    // Runs one frame of real_delta seconds (negative, NaN or infinite counts as 0).
+    void step(double real_delta);
+    uint64_t get_frame() const { return frame_; }
+    uint64_t get_physics_frame() const { return physics_frame_; }
+    // Total time on a clock since the tree was made (pause not considered).
+    double get_elapsed_time(Clock clock) const { return elapsed_.get(clock); }
+    // The deltas of the frame being run (or of the last one).
+    const FrameTime& get_frame_time() const { return frame_time_; }
+
+    void set_paused(bool paused) { paused_ = paused; }
+    bool is_paused() const { return paused_; }
+    // Global time scale (slow motion); negative or NaN values become 0.
+    void set_time_scale(double scale);
+    double get_time_scale() const { return time_scale_; }
+    // The factor of the GAME clock over the ENGINE clock (0 stops game time); negative -> 0.
+    void set_game_speed(double speed);
+    double get_game_speed() const { return game_speed_; }
+
+    // --- Groups ----------------------------------------------------------------------------------
+    // Members that are inside the tree, in the order they joined.
+    std::vector<Node*> get_nodes_in_group(const StringName& group) const;
+    Node* get_first_node_in_group(const StringName& group) const;
+    int get_node_count_in_group(const StringName& group) const;
+    bool has_group(const StringName& group) const { return get_node_count_in_group(group) > 0; }
+    // Calls fn on every member (a snapshot taken at the call; members freed meanwhile are skipped).
+    void call_group(const StringName& group, const std::function<void(Node*)>& fn);
+
+    // --- Timers and tweens -----------------------------------------------------------------------
+    // A one-shot timer owned by the tree; its `timeout` fires once. With process_always false, ENGINE
+    // and GAME timers stop while the tree is paused.
+    Ref<SceneTreeTimer> create_timer(double seconds, Clock clock = Clock::ENGINE, bool process_always = true);
+    // A tween owned by the tree, bound to no node.
+    Ref<Tween> create_tween();
+    // Tweens that are still running or waiting to start (bound ones included).
+    std::vector<Ref<Tween>> get_processed_tweens() const;
+
+    // --- Input -----------------------------------------------------------------------------------
+    // Queues the event; it is dispatched at the start of the next step().
+    void push_input(InputEventPtr event);
+    // Dispatches at once: Input state, then `_input` on every node that takes input (reverse tree
+    // order) until one marks it handled, then the GUI hook, then `_unhandled_input` (reverse order)
+    // until handled. Events made up by Input's emulation follow through the same stages. A press of
+    // KEY_AC_BACK (the platform's back button) then also emits go_back_requested.
+    void dispatch_input(const InputEventPtr& event);
+    void set_input_as_handled() { input_handled_ = true; }
+    bool is_input_handled() const { return input_handled_; }
+    // The GUI stage: returns true when the GUI consumed the event. The ui module installs it.
+    using GuiInputHandler = std::function<bool(const InputEvent&)>;
+    void set_gui_input_handler(GuiInputHandler handler) { gui_input_handler_ = std::move(handler); }
+    // The Input state fed by dispatch (Input::get_singleton() unless replaced; not owned).
+    Input& get_input() const { return *input_; }
+    void set_input(Input* input);
+
+    // --- Scenes ----------------------------------------------------------------------------------
+    // Replaces the current scene with a fresh one built from the registry. An unknown path returns
+    // ERR_CANT_OPEN and a builder that gives nothing ERR_CANT_CREATE; the old scene then stays. On
+    // success the old scene leaves the tree at once, its tasks are cancelled and it is deleted at the
+    // end of the frame; the new scene is the root's last child and current_scene.
+    Error change_scene(std::string_view path);
+    // Same with a scene built by the caller (null -> ERR_INVALID_PARAMETER).
+    Error change_scene_to_node(std::unique_ptr<Node> scene);
+    // Builds the current scene again from its path; ERR_UNCONFIGURED without a current scene path.
+    Error reload_current_scene();
+    // Removes the current scene (deleted at the end of the frame).
+    void unload_current_scene();
+    Node* get_current_scene() const { return current_scene_.get(); }
+    // The registry used by change_scene (SceneRegistry::get_singleton() unless replaced; not owned).
+    SceneRegistry& get_scene_registry() const { return *registry_; }
+    void set_scene_registry(SceneRegistry* registry);
+
+    // --- Application requests --------------------------------------------------------------------
+    // Asks the main loop to stop after this frame.
+    void quit(int exit_code = 0);
+    bool is_quit_requested() const { return quit_requested_; }
+    int get_exit_code() const { return exit_code_; }
+    // The platform asked to close the window (or the game sends the same request): emits
+    // close_requested.
+    void notify_close_request() { close_requested.emit(); }
+    // The platform's back request (touch devices): emits go_back_requested.
+    void notify_go_back_request() { go_back_requested.emit(); }
+
+    // --- Deferred calls --------------------------------------------------------------------------
+    // Runs fn at the end of this frame (dropped when owner is freed first).
+    void call_deferred(std::function<void()> fn, const Object* owner = nullptr);
+
+    // --- Signals ---------------------------------------------------------------------------------
+    Signal<Node*> node_added;   // every node that enters the tree
+    Signal<Node*> node_removed; // every node that leaves it
+    Signal<> process_frame;     // start of the process phase of each frame
+    Signal<> physics_frame;     // start of each fixed tick
+    Signal<> close_requested;
+    Signal<> go_back_requested;
+
+    // Used by the task awaitables.
+    detail::TaskScheduler& get_task_scheduler() { return scheduler_; }
+
+private:
+    friend class Node;
+    friend class Tween;
+
+    struct ProcessList {
+        std::vector<Node*> nodes;
+        bool dirty = false;
+    };
+
+    void physics_tick();
+    void process_pass();
+    void flush_delete_queue();
+    void rebuild_list(Node::List list);
+    void collect_list(Node* node, Node::List list, std::vector<Node*>& out);
+    void run_input_stage(Node::List list, const InputEvent& event);
+
+    // Called by Node.
+    void list_add(Node* node, Node::List list);
+    void list_remove(Node* node, Node::List list);
+    void group_add(const StringName& group, Node* node);
+    void group_remove(const StringName& group, Node* node);
+    void queue_delete(Node* node);
+    void register_tween(const Ref<Tween>& tween);
+
+    void process_timers(const FrameTime& time);
+    void process_tweens(const FrameTime& time);
+    Error swap_scene(std::unique_ptr<Node> scene);
+
+    std::unique_ptr<Node> root_;
+    WeakRef<Node> current_scene_;
+    SceneRegistry* registry_ = nullptr;
+    Input* input_ = nullptr;
+
+    ProcessList lists_[Node::LIST_COUNT];
+    std::unordered_map<StringName, std::vector<Node*>> groups_;
+    std::vector<WeakRef<Node>> delete_queue_;
+    std::vector<std::unique_ptr<Node>> scene_graveyard_;
+    std::vector<Ref<SceneTreeTimer>> timers_;
+    std::vector<Ref<Tween>> tweens_;
+    std::vector<InputEventPtr> input_queue_;
+    GuiInputHandler gui_input_handler_;
+    detail::TaskScheduler scheduler_;
+
+    uint64_t frame_ = 0;
+    uint64_t physics_frame_ = 0;
+    double physics_accumulator_ = 0.0; // in ticks
+    FrameTime frame_time_;
+    FrameTime elapsed_;
+    double time_scale_ = 1.0;
+    double game_speed_ = 1.0;
+    bool paused_ = false;
+    bool input_handled_ = false;
+    bool in_step_ = false;
+    bool quit_requested_ = false;
+    int exit_code_ = 0;
+};
+
+} // namespace engine

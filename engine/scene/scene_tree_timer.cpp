@@ -1,0 +1,17 @@
+#include "engine/scene/scene_tree_timer.h"
+
+#include <cmath>
+
+namespace engine {
+
+bool SceneTreeTimer::advance(double delta) {
+    if (fired_) return false;
+    if (std::isfinite(delta) && delta > 0) time_left_ -= delta;
+    if (!(time_left_ <= 0)) return false; // NaN counts as not yet
+    fired_ = true;
+    time_left_ = 0;
+    timeout.emit();
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,228 @@
+// Number formatting of DataCatalog: suffix tiers, rollover, scientific notation and the separators
+// of the player's locale. Digits are produced with std::to_chars, which ignores the process locale.
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "engine/core/string_utils.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/os/os.h"
+#include "resources/data_catalog.h"
+
+namespace game {
+
+namespace {
+
+struct NumberState {
+    std::mutex mutex;
+    std::map<std::string, DataCatalog::Separators> sep_cache;
+    std::string cached_locale;
+    DataCatalog::Separators cached{".", ","};
+    std::function<bool()> sci_query;
+};
+
+NumberState& state() {
+    static NumberState s;
+    return s;
+}
+
+// Half away from zero, as std::round does.
+double round_half_away(double v) {
+    return std::round(v);
+}
+
+double round_to(double v, int64_t decimals) {
+    if (decimals <= 0) return round_half_away(v);
+    const double p = DataCatalog::POW10[static_cast<size_t>(decimals)];
+    return round_half_away(v * p) / p;
+}
+
+// Decimal digits of a non-negative whole-valued double, exact for every magnitude.
+std::string whole_digits(double whole) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof(buf), whole, std::chars_format::fixed, 0);
+    if (res.ec != std::errc()) return "0";
+    return std::string(buf, res.ptr);
+}
+
+std::string group_thousands(const std::string& digits, const std::string& sep) {
+    if (sep.empty() || digits.size() <= 3) return digits;
+    std::string out;
+    out.reserve(digits.size() + (digits.size() / 3) * sep.size());
+    const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    out.append(digits, 0, lead);
+    for (size_t i = lead; i < digits.size(); i += 3) {
+        out += sep;
+        out.append(digits, i, 3);
+    }
+    return out;
+}
+
+// n (non-negative, finite) with exactly `decimals` digits after the separator.
+std::string write_fixed(double n, int64_t decimals, const DataCatalog::Separators& seps) {
+    if (decimals <= 0) return group_thousands(whole_digits(round_half_away(n)), seps.thousands);
+    const double scaled = round_half_away(n * DataCatalog::POW10[static_cast<size_t>(decimals)]);
+    std::string digits = whole_digits(scaled);
+    const size_t d = static_cast<size_t>(decimals);
+    if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
+    const std::string int_part = digits.substr(0, digits.size() - d);
+    const std::string frac_part = digits.substr(digits.size() - d);
+    return group_thousands(int_part, seps.thousands) + seps.decimal + frac_part;
+}
+
+std::string write_scientific(double n, int64_t decimals, const std::string& decimal_sep) {
+    const DataCatalog::Separators no_thousands{decimal_sep, ""};
+    if (n == 0.0) return write_fixed(0.0, decimals, no_thousands) + "e+0";
+    int64_t e = static_cast<int64_t>(std::floor(std::log10(n)));
+    double m = n / std::pow(10.0, static_cast<double>(e));
+    while (m >= 10.0) {
+        m *= 0.1;
+        ++e;
+    }
+    while (m < 1.0) {
+        m *= 10.0;
+        --e;
+    }
+    m = round_to(m, decimals);
+    if (m >= 10.0) {
+        m *= 0.1;
+        ++e;
+    }
+    std::string out = write_fixed(m, decimals, no_thousands);
+    out += 'e';
+    if (e >= 0) out += '+';
+    out += std::to_string(e);
+    return out;
+}
+
+int64_t clamp_decimals(int64_t decimals) {
+    if (decimals < 0) return 0;
+    if (decimals > DataCatalog::MAX_DECIMALS) return DataCatalog::MAX_DECIMALS;
+    return decimals;
+}
+
+bool use_sci_notation() {
+    std::function<bool()> query;
+    {
+        std::lock_guard lock(state().mutex);
+        query = state().sci_query;
+    }
+    return query ? query() : false;
+}
+
+// Steps 2 to 12 of the formatter, after the separators are known.
+std::string format_number(double n, int64_t decimals, const DataCatalog::Separators& seps,
+                          DataCatalog::Suffixes suffixes, bool rollover) {
+    if (std::isnan(n)) return "NaN";
+    if (std::isinf(n)) return n > 0 ? "\u221e" : "-\u221e";
+    std::string sign;
+    if (n < 0.0) {
+        sign = "-";
+        n = -n;
+    }
+    decimals = clamp_decimals(decimals);
+    if (n < 1000.0) return sign + write_fixed(n, 0, seps);
+    if (n > 1e12 && use_sci_notation()) return sign + write_scientific(n, decimals, seps.decimal);
+    if (suffixes.empty()) return sign + write_scientific(n, decimals, seps.decimal);
+    const double plain = n;
+    size_t tier = 0;
+    const size_t last = suffixes.size() - 1;
+    while (n >= 1000.0 && tier < last) {
+        n *= 0.001;
+        ++tier;
+    }
+    if (n >= 1000.0) return sign + write_scientific(plain, decimals, seps.decimal);
+    if (rollover) {
+        const double rounded = round_to(n, decimals);
+        if (rounded >= 1000.0) {
+            if (tier < last) {
+                n = rounded * 0.001;
+                ++tier;
+            } else {
+                return sign + write_scientific(plain, decimals, seps.decimal);
+            }
+        }
+    }
+    return sign + write_fixed(n, decimals, seps) + std::string(suffixes[tier]);
+}
+
+std::string locale_for_numbers(std::string_view locale) {
+    std::string loc(locale);
+    if (loc.empty()) loc = engine::TranslationServer::singleton().get_locale();
+    if (loc.empty()) loc = engine::OS::get_locale();
+    return engine::replace(loc, "-", "_");
+}
+
+} // namespace
+
+DataCatalog::Separators DataCatalog::get_seps(std::string_view locale) {
+    const std::string loc = locale_for_numbers(locale);
+    std::lock_guard lock(state().mutex);
+    auto found = state().sep_cache.find(loc);
+    if (found != state().sep_cache.end()) return found->second;
+    const std::vector<std::string> parts = engine::split(loc, "_");
+    const std::string language = parts.empty() ? std::string() : engine::to_lower(parts[0]);
+    const std::string region = parts.size() > 1 ? engine::to_upper(parts[1]) : std::string();
+    Separators seps{".", ","};
+    if (has(comma_countries, language)) seps = {",", "."};
+    if (region == "CH" || region == "LI") {
+        seps = {".", "'"};
+    } else if (region == "CA" && language == "fr") {
+        seps = {",", " "};
+    }
+    state().sep_cache.emplace(loc, seps);
+    return seps;
+}
+
+std::string DataCatalog::num_to_string(double value, int64_t decimals, std::string_view locale,
+                                       Suffixes suffixes, bool rollover) {
+    if (std::isnan(value) || std::isinf(value)) return format_number(value, decimals, {}, suffixes, rollover);
+    return format_number(value, decimals, get_seps(locale), suffixes, rollover);
+}
+
+std::string DataCatalog::num_to_string(const engine::Variant& value, int64_t decimals,
+                                       std::string_view locale, Suffixes suffixes, bool rollover) {
+    return num_to_string(value.as_float(), decimals, locale, suffixes, rollover);
+}
+
+std::string DataCatalog::num_to_string_fast(double value, int64_t decimals, Suffixes suffixes,
+                                            bool rollover) {
+    Separators seps;
+    {
+        std::lock_guard lock(state().mutex);
+        seps = state().cached;
+    }
+    return format_number(value, decimals, seps, suffixes, rollover);
+}
+
+std::string DataCatalog::num_to_separated_string(double value, int64_t decimals, std::string_view locale) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "\u221e" : "-\u221e";
+    const Separators seps = get_seps(locale);
+    std::string sign;
+    if (value < 0.0) {
+        sign = "-";
+        value = -value;
+    }
+    return sign + write_fixed(value, clamp_decimals(decimals), seps);
+}
+
+void DataCatalog::set_number_locale(std::string_view locale) {
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().cached_locale == locale) return;
+        state().cached_locale = std::string(locale);
+    }
+    const Separators seps = get_seps(locale);
+    std::lock_guard lock(state().mutex);
+    state().cached = seps;
+}
+
+void DataCatalog::set_sci_notation_query(std::function<bool()> query) {
+    std::lock_guard lock(state().mutex);
+    state().sci_query = std::move(query);
+}
+
+} // namespace game

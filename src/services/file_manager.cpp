@@ -1,0 +1,648 @@
+#include "services/file_manager.h"
+
+#include <chrono>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/string_utils.h"
+#include "engine/io/config_file.h"
+#include "engine/io/file_system.h"
+#include "engine/io/path.h"
+#include "engine/io/var_serializer.h"
+#include "engine/os/time.h"
+
+namespace game {
+
+namespace {
+
+using engine::Error;
+using engine::FileSystem;
+
+FileSystem& fs() {
+    return FileSystem::current();
+}
+
+std::string code(Error error) {
+    return std::to_string(static_cast<int>(error));
+}
+
+// Reads a file of the value format. nullopt with `opened` false when it could not be opened.
+std::optional<engine::Variant> read_value(const std::string& path, bool& opened) {
+    engine::FileHandle handle;
+    opened = false;
+    if (fs().open(path, FileSystem::Mode::READ, handle) != engine::OK) return std::nullopt;
+    opened = true;
+    std::vector<uint8_t> bytes;
+    const Error read = fs().read_all(handle, bytes);
+    fs().close(handle);
+    if (read != engine::OK) return std::nullopt;
+    return engine::decode_var(bytes.data(), bytes.size());
+}
+
+bool is_string_array(const engine::Variant& value) {
+    if (!value.is_array()) return false;
+    for (const engine::Variant& element : value.as_array()) {
+        if (!element.is_string()) return false;
+    }
+    return true;
+}
+
+bool is_dictionary_array(const engine::Variant& value) {
+    if (!value.is_array()) return false;
+    for (const engine::Variant& element : value.as_array()) {
+        if (!element.is_dictionary()) return false;
+    }
+    return true;
+}
+
+bool matches(FileManager::KeyType type, const engine::Variant& value) {
+    switch (type) {
+        case FileManager::KeyType::INTEGER:
+            return value.is_int();
+        case FileManager::KeyType::NUMBER:
+            return value.is_num();
+        case FileManager::KeyType::DICTIONARY:
+            return value.is_dictionary();
+        case FileManager::KeyType::STRING_ARRAY:
+            return is_string_array(value);
+        case FileManager::KeyType::DICTIONARY_ARRAY:
+            return is_dictionary_array(value);
+    }
+    return false;
+}
+
+void remove_if_exists(const std::string& path) {
+    if (fs().exists(path)) fs().remove(path);
+}
+
+} // namespace
+
+FileManager::FileManager() : engine::Node("FileManager") {
+    clock_ = [] { return static_cast<double>(engine::Time::ticks_msec()) / 1000.0; };
+}
+
+FileManager::~FileManager() {
+    shutdown();
+}
+
+void FileManager::_enter_tree() {
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    set_process(true);
+    start();
+}
+
+void FileManager::_exit_tree() {
+    shutdown();
+}
+
+void FileManager::_process(double delta) {
+    process(delta);
+}
+
+void FileManager::start() {
+    if (_save_thread.joinable()) return;
+    _thread_active.store(true);
+    writer_running_.store(true);
+    _save_thread = std::thread([this] { _save_thread_func(); });
+}
+
+void FileManager::shutdown() {
+    flush_saves();
+    _thread_active.store(false);
+    _save_semaphore.post();
+    if (_save_thread.joinable()) _save_thread.join();
+    writer_running_.store(false);
+}
+
+void FileManager::set_clock(std::function<double()> clock) {
+    clock_ = std::move(clock);
+}
+
+void FileManager::set_adventure_deleted_callback(std::function<void()> callback) {
+    adventure_deleted_ = std::move(callback);
+}
+
+double FileManager::now_seconds() const {
+    return clock_ ? clock_() : 0.0;
+}
+
+std::string FileManager::profile_path() const {
+    return engine::path::join(engine::path::user_dir(), playtest_mode_.load() ? PLAYTEST_FILE : PROFILE_FILE);
+}
+
+std::string FileManager::adventure_path() const {
+    return engine::path::join(engine::path::user_dir(), ADVENTURE_FILE);
+}
+
+std::string FileManager::settings_path() const {
+    return engine::path::join(engine::path::user_dir(), SETTINGS_FILE);
+}
+
+// --- Queueing and the writer -----------------------------------------------------------------------
+
+void FileManager::queue(engine::Dictionary& slot, bool& dirty, const engine::Dictionary& data) {
+    engine::Dictionary copy = data.duplicate(true);
+    std::lock_guard lock(_save_mutex);
+    slot = std::move(copy);
+    dirty = true;
+}
+
+void FileManager::save_player_data(const engine::Dictionary& profile) {
+    queue(_pending_profile, _profile_dirty, profile);
+}
+
+void FileManager::save_adventure_data(const engine::Dictionary& adventure) {
+    queue(_pending_adventure, _adventure_dirty, adventure);
+}
+
+void FileManager::save_settings(const engine::Dictionary& settings) {
+    queue(_pending_settings, _settings_dirty, settings);
+}
+
+void FileManager::process(double scaled_delta) {
+    if (!std::isfinite(scaled_delta) || scaled_delta <= 0.0) return;
+    _save_timer += scaled_delta;
+    if (_save_timer < SAVE_BATCH_INTERVAL) return;
+    _save_timer = 0.0;
+    bool any = false;
+    {
+        std::lock_guard lock(_save_mutex);
+        any = _profile_dirty || _adventure_dirty || _settings_dirty;
+    }
+    if (any) _save_semaphore.post();
+}
+
+void FileManager::write_pending_batch() {
+    std::lock_guard batch(batch_mutex_);
+    engine::Dictionary profile, adventure, settings;
+    bool write_profile = false, write_adventure = false, write_settings = false;
+    {
+        std::lock_guard lock(_save_mutex);
+        if (_profile_dirty) {
+            profile = std::move(_pending_profile);
+            _pending_profile = engine::Dictionary();
+            _profile_dirty = false;
+            write_profile = true;
+        }
+        if (_adventure_dirty) {
+            adventure = std::move(_pending_adventure);
+            _pending_adventure = engine::Dictionary();
+            _adventure_dirty = false;
+            write_adventure = true;
+        }
+        if (_settings_dirty) {
+            settings = std::move(_pending_settings);
+            _pending_settings = engine::Dictionary();
+            _settings_dirty = false;
+            write_settings = true;
+        }
+        _busy = write_profile || write_adventure || write_settings;
+    }
+    if (write_profile) _save_profile_with_backup(profile, profile_path());
+    if (write_adventure) _write_adventure_data_internal(adventure);
+    if (write_settings) _write_settings_data_internal(settings);
+    std::lock_guard lock(_save_mutex);
+    _busy = false;
+}
+
+void FileManager::_save_thread_func() {
+    while (_thread_active.load()) {
+        _save_semaphore.wait();
+        if (!_thread_active.load()) break;
+        write_pending_batch();
+    }
+    writer_running_.store(false);
+}
+
+void FileManager::flush_saves() {
+    while (true) {
+        bool dirty = false;
+        bool busy = false;
+        {
+            std::lock_guard lock(_save_mutex);
+            dirty = _profile_dirty || _adventure_dirty || _settings_dirty;
+            busy = _busy;
+        }
+        if (!dirty && !busy) return;
+        if (!writer_running_.load()) {
+            // No writer to wait for: write here. A batch still marked busy belongs to a writer that
+            // has stopped, and the batch lock waits for it to finish.
+            write_pending_batch();
+            continue;
+        }
+        if (dirty && !busy) _save_semaphore.post();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// --- Validation ------------------------------------------------------------------------------------
+
+bool FileManager::_is_valid_profile(const engine::Variant& value, bool allow_empty) {
+    if (!value.is_dictionary()) return false;
+    const engine::Dictionary dict = value.as_dictionary();
+    if (dict.is_empty()) return allow_empty;
+    return dict.has("version") || dict.has("skill_tags");
+}
+
+bool FileManager::_is_valid_adventure_save(const engine::Variant& value) {
+    if (!value.is_dictionary()) return false;
+    const engine::Dictionary dict = value.as_dictionary();
+    if (dict.is_empty()) return false;
+    for (const AdventureKey& key : ADVENTURE_KEYS) {
+        const engine::Variant* stored = dict.getptr(engine::Variant(key.name));
+        if (stored == nullptr) {
+            if (key.required) return false;
+            continue;
+        }
+        if (!matches(key.type, *stored)) return false;
+    }
+    return true;
+}
+
+void FileManager::check_types_against_defaults(engine::Dictionary& values, const engine::Dictionary& defaults,
+                                               std::string_view what) {
+    for (const engine::Variant& key : defaults.keys()) {
+        const engine::Variant* stored = values.getptr(key);
+        if (stored == nullptr) continue;
+        const engine::Variant fallback = defaults.get(key);
+        if (fallback.is_nil() || stored->get_type() == fallback.get_type()) continue;
+        if (fallback.is_float() && stored->is_int()) {
+            values.set(key, static_cast<double>(stored->as_int()));
+            continue;
+        }
+        engine::push_warning(fmt::format("Replaced {} value of wrong type for key {}: {}", what,
+                                         key.as_string(), stored->type_name()));
+        values.set(key, fallback.duplicate(true));
+    }
+}
+
+// --- Reading ---------------------------------------------------------------------------------------
+
+FileManager::SaveResult FileManager::_load_profile_save_result(const std::string& path, bool allow_empty) {
+    if (!fs().exists(path)) return {};
+    bool opened = false;
+    std::optional<engine::Variant> value = read_value(path, opened);
+    if (!opened) {
+        engine::push_warning("Could not open profile save file: " + path);
+        return {};
+    }
+    if (!value || !_is_valid_profile(*value, allow_empty)) {
+        engine::push_warning("Profile save failed validation: " + path);
+        return {};
+    }
+    return {true, value->as_dictionary()};
+}
+
+FileManager::SaveResult FileManager::_load_adventure_save_result(const std::string& path) {
+    if (!fs().exists(path)) return {};
+    bool opened = false;
+    std::optional<engine::Variant> value = read_value(path, opened);
+    if (!opened) {
+        engine::push_warning("Could not open adventure save file: " + path);
+        return {};
+    }
+    if (!value || !_is_valid_adventure_save(*value)) {
+        engine::push_warning("Adventure save failed validation: " + path);
+        return {};
+    }
+    return {true, value->as_dictionary()};
+}
+
+// --- Writing ---------------------------------------------------------------------------------------
+
+Error FileManager::write_temp_file(const std::string& path, const engine::PackedByteArray& bytes,
+                                   std::string_view open_message, std::string_view kind) {
+    engine::FileHandle handle;
+    Error err = fs().open(path, FileSystem::Mode::WRITE, handle);
+    if (err != engine::OK) {
+        engine::push_error(std::string(open_message) + path);
+        return err;
+    }
+    err = bytes.size() > 0 ? fs().write(handle, bytes.data(), static_cast<size_t>(bytes.size())) : engine::OK;
+    if (err == engine::OK) err = fs().fsync(handle);
+    const Error closed = fs().close(handle);
+    if (err == engine::OK) err = closed;
+    if (err != engine::OK) {
+        engine::push_error(fmt::format("Could not write temp {} file: {} Error: {}", kind, path, code(err)));
+        fs().remove(path);
+    }
+    return err;
+}
+
+void FileManager::_save_profile_with_backup(const engine::Dictionary& profile, const std::string& path) {
+    const std::string temp = path + std::string(PROFILE_TEMP_SUFFIX);
+    const engine::PackedByteArray bytes = engine::encode_var(profile);
+    if (write_temp_file(temp, bytes, "Could not open temp profile save file for writing: ", "profile save") !=
+        engine::OK) {
+        return;
+    }
+    if (!_load_profile_save_result(temp, true).valid) {
+        engine::push_error("Temp profile save failed validation. Main profile was not overwritten.");
+        fs().remove(temp);
+        return;
+    }
+    _maybe_backup_profile(path, path + std::string(PROFILE_BACKUP_SUFFIX));
+    // One step: the old main file stays in place until the new one replaces it.
+    const Error err = fs().rename_over(temp, path);
+    if (err != engine::OK) {
+        engine::push_error("Could not replace profile save with temp save. Error: " + code(err));
+    }
+}
+
+void FileManager::_maybe_backup_profile(const std::string& path, const std::string& backup) {
+    if (!fs().exists(path)) return;
+    if (!_load_profile_save_result(path, false).valid) {
+        engine::push_warning("Skipped profile backup because existing main save failed validation: " + path);
+        return;
+    }
+    const double now = now_seconds();
+    if (now - _last_profile_backup_time < PROFILE_BACKUP_INTERVAL_SECONDS) return;
+    if (fs().exists(backup) && !_load_profile_save_result(backup, false).valid) {
+        engine::push_warning(
+            "Existing backup failed validation and will be replaced if main save is valid: " + backup);
+    }
+    // The copy replaces the old backup in place; a failed copy never touches the main file.
+    const Error err = fs().copy_bytes(path, backup);
+    if (err != engine::OK) {
+        engine::push_warning("Could not create profile backup. Error: " + code(err));
+        return;
+    }
+    if (!_load_profile_save_result(backup, false).valid) {
+        engine::push_warning("Created backup did not pass validation. Removing bad backup: " + backup);
+        fs().remove(backup);
+        return;
+    }
+    _last_profile_backup_time = now;
+}
+
+void FileManager::_write_adventure_data_internal(const engine::Dictionary& adventure) {
+    const std::string main = adventure_path();
+    const std::string temp = main + std::string(PROFILE_TEMP_SUFFIX);
+    const std::string backup = main + std::string(PROFILE_BACKUP_SUFFIX);
+    const engine::PackedByteArray bytes = engine::encode_var(adventure);
+    if (write_temp_file(temp, bytes, "Could not open temp adventure save for writing: ", "adventure save") !=
+        engine::OK) {
+        return;
+    }
+    if (!_load_adventure_save_result(temp).valid) {
+        engine::push_error("Temp adventure save failed validation. Main save was not overwritten.");
+        fs().remove(temp);
+        return;
+    }
+    // The previous valid save becomes the backup, as a copy, so the main file is never missing. An
+    // invalid main file is simply replaced below and the existing backup stays.
+    if (fs().exists(main) && _load_adventure_save_result(main).valid) {
+        const Error err = fs().copy_bytes(main, backup);
+        if (err != engine::OK) {
+            engine::push_error("Could not back up adventure save. Error: " + code(err));
+            fs().remove(temp);
+            return;
+        }
+    }
+    const Error err = fs().rename_over(temp, main);
+    if (err != engine::OK) {
+        engine::push_error("Could not install temp adventure save. Error: " + code(err));
+        if (!fs().exists(main) && fs().exists(backup)) {
+            const Error restore = fs().copy_bytes(backup, main);
+            if (restore != engine::OK) {
+                engine::push_error("Could not restore adventure backup after replacement failure. Error: " +
+                                   code(restore));
+            }
+        }
+    }
+}
+
+void FileManager::_write_settings_data_internal(const engine::Dictionary& settings) {
+    engine::ConfigFile config;
+    for (const engine::Variant& key : settings.keys()) {
+        config.set_value(SETTINGS_SECTION, key.as_string(), settings.get(key));
+    }
+    const std::string main = settings_path();
+    const std::string temp = main + std::string(PROFILE_TEMP_SUFFIX);
+    const std::string text = config.to_text();
+    engine::FileHandle handle;
+    Error err = fs().open(temp, FileSystem::Mode::WRITE, handle);
+    if (err == engine::OK) {
+        err = text.empty() ? engine::OK : fs().write(handle, text.data(), text.size());
+        if (err == engine::OK) err = fs().fsync(handle);
+        const Error closed = fs().close(handle);
+        if (err == engine::OK) err = closed;
+    }
+    if (err == engine::OK) err = fs().rename_over(temp, main);
+    if (err != engine::OK) {
+        engine::push_error("Failed to save settings: " + code(err));
+        remove_if_exists(temp);
+    }
+}
+
+// --- Loading ---------------------------------------------------------------------------------------
+
+bool FileManager::_restore_profile_from(const std::string& source, const std::string& path,
+                                        bool from_backup) {
+    const std::string temp = path + std::string(PROFILE_TEMP_SUFFIX);
+    if (from_backup) {
+        if (!_load_profile_save_result(source, false).valid) {
+            engine::push_warning("Cannot restore main profile because backup failed validation: " + source);
+            return false;
+        }
+        const Error copied = fs().copy_bytes(source, temp);
+        if (copied != engine::OK) {
+            engine::push_warning("Could not copy backup to temp restore file. Error: " + code(copied));
+            return false;
+        }
+    }
+    if (!_load_profile_save_result(temp, false).valid) {
+        engine::push_warning("Temp restored profile failed validation. Main profile was not replaced.");
+        fs().remove(temp);
+        return false;
+    }
+    const Error err = fs().rename_over(temp, path);
+    if (err != engine::OK) {
+        engine::push_warning("Could not rename temp restored profile to main profile. Error: " + code(err));
+        return false;
+    }
+    return true;
+}
+
+engine::Dictionary FileManager::load_player_data() {
+    flush_saves();
+    const std::string path = profile_path();
+    const std::string temp = path + std::string(PROFILE_TEMP_SUFFIX);
+    const std::string backup = path + std::string(PROFILE_BACKUP_SUFFIX);
+    const bool main_exists = fs().exists(path);
+    SaveResult main = _load_profile_save_result(path, true);
+    if (main.valid && !main.data.is_empty()) return main.data;
+    if (main_exists && !main.valid) {
+        engine::push_warning("Main profile save failed validation. Trying backup: " + backup);
+    }
+    // A missing or broken main file next to a complete temporary file: the last write got as far as
+    // its rename. The temporary file is the newest valid save.
+    if (!main.valid && fs().exists(temp)) {
+        SaveResult pending = _load_profile_save_result(temp, false);
+        if (pending.valid) {
+            engine::push_warning(
+                "Loaded temporary profile save because main profile was missing or corrupt.");
+            if (!_restore_profile_from(temp, path, false)) {
+                engine::push_warning("Temporary profile loaded, but failed to restore main profile from it.");
+            }
+            return pending.data;
+        }
+    }
+    // An empty main file beside a good backup is treated like a broken one: the backup wins.
+    if (fs().exists(backup)) {
+        SaveResult saved = _load_profile_save_result(backup, false);
+        if (saved.valid) {
+            engine::push_warning("Loaded backup profile because main profile was missing or corrupt.");
+            if (!_restore_profile_from(backup, path, true)) {
+                engine::push_warning(
+                    "Backup loaded successfully, but failed to restore main profile from backup.");
+            }
+            return saved.data;
+        }
+    }
+    return main.valid ? main.data : engine::Dictionary();
+}
+
+engine::Dictionary FileManager::load_player_data(const engine::Dictionary& defaults) {
+    engine::Dictionary profile = load_player_data();
+    check_types_against_defaults(profile, defaults, "profile");
+    return profile;
+}
+
+bool FileManager::validate_settings_value(const std::string& key, const engine::Variant& value,
+                                          const engine::Variant& current) const {
+    if (!current.is_nil() && value.get_type() != current.get_type()) return false;
+    if (value.is_int()) {
+        const int64_t v = value.as_int();
+        if (key == "fps_limit") {
+            for (int64_t allowed : FPS_LIMITS) {
+                if (allowed == v) return true;
+            }
+            return false;
+        }
+        for (const IntRange& range : SETTINGS_INT_RANGES) {
+            if (range.key == key) return v >= range.min && v <= range.max;
+        }
+    }
+    if (value.is_float()) {
+        const double v = value.as_float();
+        if (!std::isfinite(v)) return false;
+        for (std::string_view unit : SETTINGS_UNIT_FLOATS) {
+            if (unit == key) return v >= 0.0 && v <= 1.0;
+        }
+        return v >= 0.0;
+    }
+    return true;
+}
+
+bool FileManager::load_settings(engine::Dictionary& settings) {
+    flush_saves();
+    engine::ConfigFile config;
+    const std::string path = settings_path();
+    if (!fs().exists(path) || config.load(path) != engine::OK) {
+        save_settings(settings);
+        return false;
+    }
+    for (const engine::Variant& key : settings.keys()) {
+        const std::string name = key.as_string();
+        if (!config.has_section_key(SETTINGS_SECTION, name)) continue;
+        const engine::Variant stored = config.get_value(SETTINGS_SECTION, name);
+        const engine::Variant current = settings.get(key);
+        if (!validate_settings_value(name, stored, current)) {
+            engine::push_warning(fmt::format("Ignored invalid setting {} = {}; keeping {}", name,
+                                             engine::ConfigFile::value_to_text(stored),
+                                             engine::ConfigFile::value_to_text(current)));
+            continue;
+        }
+        settings.set(key, stored);
+    }
+    return config.has_section_key(SETTINGS_SECTION, "locale");
+}
+
+bool FileManager::has_adventure_data() {
+    flush_saves();
+    const std::string main = adventure_path();
+    return fs().exists(main) || fs().exists(main + std::string(PROFILE_BACKUP_SUFFIX));
+}
+
+bool FileManager::_restore_adventure_from_backup(const std::string& backup, const std::string& path) {
+    const std::string temp = path + std::string(PROFILE_TEMP_SUFFIX);
+    if (fs().copy_bytes(backup, temp) != engine::OK) return false;
+    if (!_load_adventure_save_result(temp).valid) {
+        fs().remove(temp);
+        return false;
+    }
+    return fs().rename_over(temp, path) == engine::OK;
+}
+
+engine::Dictionary FileManager::load_adventure_data() {
+    if (!has_adventure_data()) return {};
+    const std::string main = adventure_path();
+    const std::string backup = main + std::string(PROFILE_BACKUP_SUFFIX);
+    SaveResult current = _load_adventure_save_result(main);
+    if (current.valid) return current.data;
+    SaveResult saved = _load_adventure_save_result(backup);
+    if (saved.valid) {
+        engine::push_warning("Loaded adventure backup because the main save was missing or invalid.");
+        if (!_restore_adventure_from_backup(backup, main)) {
+            engine::push_warning("Adventure backup loaded, but the main save could not be restored.");
+        }
+        return saved.data;
+    }
+    engine::push_warning("No valid adventure save or backup could be loaded.");
+    return {};
+}
+
+void FileManager::delete_adventure_data() {
+    flush_saves();
+    const std::string main = adventure_path();
+    bool failed = false;
+    for (const std::string& file :
+         {main, main + std::string(PROFILE_TEMP_SUFFIX), main + std::string(PROFILE_BACKUP_SUFFIX)}) {
+        if (!fs().exists(file)) continue;
+        const Error err = fs().remove(file);
+        if (err != engine::OK) {
+            failed = true;
+            engine::push_warning("Failed to delete adventure save file: " + file + " Error: " + code(err));
+        }
+    }
+    if (!failed && adventure_deleted_) adventure_deleted_();
+}
+
+// --- Developer dump --------------------------------------------------------------------------------
+
+void FileManager::write_save_hero_array_debug(const engine::Array& heroes, std::string_view header) {
+    engine::Array sorted = heroes.duplicate(false);
+    auto key_of = [](const engine::Variant& hero, const char* key) {
+        const engine::Variant v = hero.as_dictionary().get(key, -1);
+        return v.is_num() ? v.as_float() : -1.0;
+    };
+    sorted.sort_custom([&](const engine::Variant& a, const engine::Variant& b) {
+        const double ra = key_of(a, "row"), rb = key_of(b, "row");
+        if (ra != rb) return ra < rb;
+        return key_of(a, "spawn_index") < key_of(b, "spawn_index");
+    });
+    const std::string folder = engine::path::join(engine::path::user_dir(), HERO_DEBUG_FOLDER);
+    fs().make_dir_recursive(folder);
+    std::string path;
+    for (int n = 1;; ++n) {
+        path = engine::path::join(folder, fmt::format("hero_save_{:03d}.txt", n));
+        if (!fs().exists(path)) break;
+    }
+    std::string text = std::string(header) + "\n";
+    auto field = [](const engine::Dictionary& hero, const char* key, const char* missing) {
+        return hero.has(key) ? hero.get(key).as_string() : std::string(missing);
+    };
+    for (const engine::Variant& entry : sorted) {
+        const engine::Dictionary hero = entry.as_dictionary();
+        text += field(hero, "hero_name", "NO_NAME") + " | row: " + field(hero, "row", "NO_ROW") +
+                " | spawn_index: " + field(hero, "spawn_index", "NO_SPAWN_INDEX") +
+                " | class: " + field(hero, "hero_class", "NO_CLASS") + "\n";
+    }
+    if (FileSystem::write_text(path, text) != engine::OK) {
+        engine::push_warning("Could not write hero save debug file: " + path);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,216 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/core/array.h"
+#include "engine/core/dictionary.h"
+#include "engine/core/error.h"
+#include "engine/core/variant.h"
+#include "engine/scene/node.h"
+#include "engine/threads/semaphore.h"
+
+// The three files the game keeps across restarts: the player profile, the saved adventure and the
+// settings. Callers hand in whole dictionaries; deep copies wait in one pending slot per kind and a
+// background writer puts them on disk in batches. Every file is replaced by writing a temporary
+// file, syncing and validating it, then renaming it over the old one in one step, so a crash or a
+// failed write never leaves the player without a readable save.
+
+namespace game {
+
+class FileManager : public engine::Node {
+public:
+    static constexpr double SAVE_BATCH_INTERVAL = 2.0;
+    static constexpr double PROFILE_BACKUP_INTERVAL_SECONDS = 180.0;
+    static constexpr std::string_view PROFILE_TEMP_SUFFIX = ".tmp";
+    static constexpr std::string_view PROFILE_BACKUP_SUFFIX = ".bak";
+    static constexpr std::string_view PROFILE_FILE = "profile.save";
+    static constexpr std::string_view PLAYTEST_FILE = "playtest_profile.save";
+    static constexpr std::string_view ADVENTURE_FILE = "adventure.save";
+    static constexpr std::string_view SETTINGS_FILE = "settings.cfg";
+    static constexpr std::string_view SETTINGS_SECTION = "settings";
+    static constexpr std::string_view HERO_DEBUG_FOLDER = "hero_save_debug";
+    static constexpr double LAST_BACKUP_START = -999999.0;
+
+    // Type of a key of the adventure save.
+    enum class KeyType { INTEGER, NUMBER, DICTIONARY, STRING_ARRAY, DICTIONARY_ARRAY };
+    struct AdventureKey {
+        std::string_view name;
+        bool required;
+        KeyType type;
+    };
+    static constexpr std::array<AdventureKey, 26> ADVENTURE_KEYS{{
+        {"adventure_difficulty", true, KeyType::INTEGER},
+        {"current_difficulty", true, KeyType::INTEGER},
+        {"waves_override", true, KeyType::INTEGER},
+        {"current_blueprints", true, KeyType::STRING_ARRAY},
+        {"current_asc_kills", true, KeyType::NUMBER},
+        {"asc_kills_needed", true, KeyType::INTEGER},
+        {"current_buildings", true, KeyType::DICTIONARY},
+        {"item_array", true, KeyType::STRING_ARRAY},
+        {"party_array", true, KeyType::DICTIONARY_ARRAY},
+        {"current_battle", true, KeyType::INTEGER},
+        {"skill_list", true, KeyType::DICTIONARY},
+        {"adventure_skills", true, KeyType::DICTIONARY},
+        {"coins", true, KeyType::NUMBER},
+        {"supply_current", true, KeyType::INTEGER},
+        {"supply_max", true, KeyType::INTEGER},
+        {"latest_seed", true, KeyType::INTEGER},
+        {"latest_hero_index", true, KeyType::INTEGER},
+        {"saved_maps", true, KeyType::DICTIONARY_ARRAY},
+        {"difficulty_mod", true, KeyType::NUMBER},
+        {"tavern_dict", true, KeyType::DICTIONARY},
+        {"loops", true, KeyType::INTEGER},
+        {"free_refreshes", false, KeyType::INTEGER},
+        {"wave_count", false, KeyType::INTEGER},
+        {"adventure_stats", false, KeyType::DICTIONARY},
+        {"magic_settings", false, KeyType::DICTIONARY},
+        {"gamemanager_adv_stats", false, KeyType::DICTIONARY_ARRAY},
+    }};
+    static constexpr size_t ADVENTURE_REQUIRED_KEY_COUNT = 21;
+
+    // Allowed values of a whole-number setting used as an index or a mode.
+    struct IntRange {
+        std::string_view key;
+        int64_t min;
+        int64_t max;
+    };
+    static constexpr std::array<IntRange, 6> SETTINGS_INT_RANGES{{
+        {"resolution", 0, 9},
+        {"vsync", 0, 2},
+        {"vfx_limit", 0, 2},
+        {"cursor_size", 0, 2},
+        {"ultimate_vfx", 0, 3},
+        {"gauge_setting", 0, 3},
+    }};
+    static constexpr std::array<int64_t, 6> FPS_LIMITS{-1, 30, 60, 90, 120, 144};
+    // Settings that are fractions from 0 to 1 (volumes, opacities, strengths).
+    static constexpr std::array<std::string_view, 7> SETTINGS_UNIT_FLOATS{
+        "master",           "music", "sfx", "small_sfx", "reduce_bg_effects", "hp_bar_transparency",
+        "aura_transparency"};
+
+    struct SaveResult {
+        bool valid = false;
+        engine::Dictionary data;
+    };
+
+    FileManager();
+    ~FileManager() override;
+    const char* get_class_name() const override { return "FileManager"; }
+
+    // In the tree the service keeps running while paused: entering starts the writer, every frame
+    // ticks the batch clock with the scaled frame time, and leaving flushes and stops the writer.
+    void _enter_tree() override;
+    void _exit_tree() override;
+    void _process(double delta) override;
+    FileManager(const FileManager&) = delete;
+    FileManager& operator=(const FileManager&) = delete;
+
+    // Starts the writer thread (entering the tree at start-up). Idempotent.
+    void start();
+    // Flushes, stops the writer and waits for it (leaving the tree as the game quits). Idempotent.
+    void shutdown();
+    bool is_writer_running() const { return writer_running_.load(); }
+
+    // Batch clock: call every frame, also while paused, with the frame time already scaled by the
+    // engine time scale.
+    void process(double scaled_delta);
+
+    void save_player_data(const engine::Dictionary& profile);
+    void save_adventure_data(const engine::Dictionary& adventure);
+    void save_settings(const engine::Dictionary& settings);
+    // Returns when no slot is dirty and no batch is being written. Without a running writer the
+    // pending slots are written on the calling thread, so this never waits forever.
+    void flush_saves();
+
+    engine::Dictionary load_player_data();
+    // The same, then every value whose type differs from the value of the same key in `defaults`
+    // (the profile's start values) is replaced by that default with a warning.
+    engine::Dictionary load_player_data(const engine::Dictionary& defaults);
+    // Copies the stored values of the keys `settings` already holds into it; a stored value of
+    // another type than the current one, or out of its range, is refused with a warning. True when
+    // the file holds a "locale" entry.
+    bool load_settings(engine::Dictionary& settings);
+    bool has_adventure_data();
+    engine::Dictionary load_adventure_data();
+    void delete_adventure_data();
+    void erase_adventure_data() { delete_adventure_data(); }
+    void write_save_hero_array_debug(const engine::Array& heroes, std::string_view header = "");
+
+    // Called after a delete in which every removal succeeded (the main menu disables its Load button).
+    void set_adventure_deleted_callback(std::function<void()> callback);
+
+    // PLAYTEST_MODE of the game state: the profile lives in the play-test file.
+    void set_playtest_mode(bool enabled) { playtest_mode_.store(enabled); }
+
+    // Monotonic seconds for the backup interval; tests install a fake clock.
+    void set_clock(std::function<double()> clock);
+
+    // Full paths of the files (in the user data folder at the moment of the call).
+    std::string profile_path() const;
+    std::string adventure_path() const;
+    std::string settings_path() const;
+
+    static bool _is_valid_profile(const engine::Variant& value, bool allow_empty);
+    static bool _is_valid_adventure_save(const engine::Variant& value);
+    // Replaces each value of `values` whose type differs from the value of the same key in
+    // `defaults` by that default, with a warning naming `what`; keys missing from `defaults` stay.
+    static void check_types_against_defaults(engine::Dictionary& values, const engine::Dictionary& defaults,
+                                             std::string_view what);
+
+    SaveResult _load_profile_save_result(const std::string& path, bool allow_empty);
+    SaveResult _load_adventure_save_result(const std::string& path);
+
+private:
+    enum class WriteKind { PROFILE, ADVENTURE, SETTINGS };
+
+    void queue(engine::Dictionary& slot, bool& dirty, const engine::Dictionary& data);
+    // Takes the dirty slots and writes them; used by the writer thread and by flush without one.
+    void write_pending_batch();
+    void _save_thread_func();
+
+    void _save_profile_with_backup(const engine::Dictionary& profile, const std::string& path);
+    void _maybe_backup_profile(const std::string& path, const std::string& backup);
+    bool _restore_profile_from(const std::string& source, const std::string& path, bool from_backup);
+    void _write_adventure_data_internal(const engine::Dictionary& adventure);
+    bool _restore_adventure_from_backup(const std::string& backup, const std::string& path);
+    void _write_settings_data_internal(const engine::Dictionary& settings);
+
+    // Writes bytes to a new file: open, write, sync, close. On failure logs
+    // open_message + path, or the write failure with its code, and removes the partial file.
+    engine::Error write_temp_file(const std::string& path, const engine::PackedByteArray& bytes,
+                                  std::string_view open_message, std::string_view kind);
+    bool validate_settings_value(const std::string& key, const engine::Variant& value,
+                                 const engine::Variant& current) const;
+    double now_seconds() const;
+
+    std::mutex _save_mutex;
+    engine::Dictionary _pending_profile;
+    engine::Dictionary _pending_adventure;
+    engine::Dictionary _pending_settings;
+    bool _profile_dirty = false;
+    bool _adventure_dirty = false;
+    bool _settings_dirty = false;
+    bool _busy = false;
+
+    double _save_timer = 0.0;
+    std::atomic<bool> _thread_active{true};
+    std::atomic<bool> writer_running_{false};
+    std::atomic<bool> playtest_mode_{false};
+    double _last_profile_backup_time = LAST_BACKUP_START;
+    std::thread _save_thread;
+    engine::Semaphore _save_semaphore;
+    // Serialises batch writes between the writer thread and a flush that writes on its own thread.
+    std::mutex batch_mutex_;
+
+    std::function<double()> clock_;
+    std::function<void()> adventure_deleted_;
+};
+
+} // namespace game

@@ -1,0 +1,173 @@
+#include "services/rng.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/core/string_utils.h"
+#include "engine/i18n/text_format.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/os/time.h"
+#include "engine/random/hash_variant.h"
+#include "resources/data_catalog.h"
+
+namespace game {
+
+namespace {
+
+std::string locale_language(const std::string& locale) {
+    return engine::TranslationServer::language_of(engine::replace(locale, "-", "_"));
+}
+
+std::string translate(std::string_view key) {
+    return engine::tr(std::string(key));
+}
+
+} // namespace
+
+RNG::RNG() = default;
+
+RNG& RNG::singleton() {
+    static RNG instance;
+    return instance;
+}
+
+uint64_t RNG::stream_seed(int64_t base_seed, Stream stream) {
+    const engine::Array key{base_seed, std::string(SEED_NAMES[static_cast<size_t>(stream)])};
+    return engine::hash_variant(engine::Variant(key));
+}
+
+engine::RandomNumberGenerator& RNG::gen(Stream stream) {
+    const auto index = static_cast<size_t>(stream);
+    return streams_[index < streams_.size() ? index : 0];
+}
+
+void RNG::set_seed(int64_t seed_value, int64_t new_hero_index) {
+    hero_name_index = new_hero_index;
+    base_seed = seed_value;
+    for (size_t i = 0; i < streams_.size(); ++i) {
+        streams_[i].set_seed(stream_seed(base_seed, static_cast<Stream>(i)));
+    }
+}
+
+void RNG::randomize_seed() {
+    hero_name_index = 0;
+    set_seed(static_cast<int64_t>(std::floor(engine::Time::unix_time())), 0);
+}
+
+int64_t RNG::get_daily_diff() {
+    return pick_weighted(BATTLE, daily_diffs, diff_weights).as_int();
+}
+
+uint32_t RNG::randi(Stream stream) {
+    return gen(stream).randi();
+}
+
+double RNG::randf(Stream stream) {
+    return gen(stream).randf();
+}
+
+int64_t RNG::randi_range(Stream stream, int64_t min_value, int64_t max_value) {
+    if (min_value > max_value) std::swap(min_value, max_value);
+    return gen(stream).randi_range(min_value, max_value);
+}
+
+double RNG::randf_range(Stream stream, double min_value, double max_value) {
+    return gen(stream).randf_range(min_value, max_value);
+}
+
+double RNG::randfn(Stream stream, double mean, double deviation) {
+    return gen(stream).randfn(mean, deviation);
+}
+
+engine::Variant RNG::pick_random(Stream stream, const engine::Array& arr) {
+    if (arr.is_empty()) return {};
+    return arr.get(randi_range(stream, 0, arr.size() - 1));
+}
+
+void RNG::shuffle(Stream stream, engine::Array& arr) {
+    for (int64_t i = arr.size() - 1; i >= 1; --i) {
+        const int64_t j = randi_range(stream, 0, i);
+        if (j != i) {
+            engine::Variant tmp = arr.get(i);
+            arr.set(i, arr.get(j));
+            arr.set(j, tmp);
+        }
+    }
+}
+
+bool RNG::chance(Stream stream, double probability) {
+    return randf(stream) < probability;
+}
+
+bool RNG::roll_percent(Stream stream, double percent) {
+    return randf(stream) < percent / 100.0;
+}
+
+engine::Variant RNG::pick_weighted(Stream stream, const engine::Array& items, const engine::Array& weights) {
+    if (items.is_empty() || items.size() != weights.size()) return {};
+    double sum = 0.0;
+    for (const engine::Variant& w : weights)
+        sum += w.as_float();
+    // A NaN sum fails this test too, so no draw ever sees an unusable total.
+    if (!(sum > 0.0) || !std::isfinite(sum)) return {};
+    const double roll = randf(stream) * sum;
+    double running = 0.0;
+    for (int64_t i = 0; i < items.size(); ++i) {
+        running += weights.get(i).as_float();
+        if (running > roll) return items.get(i);
+    }
+    return items.get(items.size() - 1);
+}
+
+std::string RNG::generate_character_name(std::string_view char_class_name, bool is_ascended, bool is_mob) {
+    const int64_t index = hero_name_index;
+    ++hero_name_index;
+
+    const std::string language = locale_language(engine::TranslationServer::singleton().get_locale());
+    const bool first_names_only =
+        language == "pt" && DataCatalog::has(DataCatalog::female_class_names, char_class_name);
+
+    const engine::Array seed_key{base_seed, std::string(NAME_SEED_TEXT), std::string(char_class_name),
+                                 is_ascended, index};
+    engine::RandomNumberGenerator local(engine::hash_variant(engine::Variant(seed_key)));
+
+    const DataCatalog::NameTables& tables = DataCatalog::name_tables();
+    auto pick = [&local](const std::vector<std::string>& list) -> std::string {
+        if (list.empty()) return "";
+        return list[static_cast<size_t>(local.randi_range(0, static_cast<int64_t>(list.size()) - 1))];
+    };
+
+    // The extra-name roll comes from the name's own generator in every locale, so neither the
+    // locale nor naming ever moves a seeded stream.
+    const double extra_roll = local.randf();
+    // The first-name pool: the first names, followed by the extra names when they are added.
+    const bool with_extra = language == "en" && extra_roll < EXTRA_NAMES_CHANCE;
+    auto pick_first = [&]() -> std::string {
+        const size_t extra = with_extra ? tables.vesk_names.size() : 0;
+        const size_t size = tables.first_names.size() + extra;
+        if (size == 0) return "";
+        const auto at = static_cast<size_t>(local.randi_range(0, static_cast<int64_t>(size) - 1));
+        return at < tables.first_names.size() ? tables.first_names[at]
+                                              : tables.vesk_names[at - tables.first_names.size()];
+    };
+
+    std::string name;
+    if (is_ascended) {
+        name = translate(pick(tables.ascended_titles)) + " " + translate(pick(tables.first_names));
+    } else if (is_mob) {
+        const int64_t which = local.randi_range(0, 1);
+        const std::string picked = translate(which == 0 ? pick_first() : pick(tables.nicknames));
+        // The translated pattern is filled by our own formatter, never used as a printf format.
+        name = engine::format_printf(translate(COMBINED_MOB_NAME),
+                                     engine::Array{picked, translate(char_class_name)});
+    } else {
+        const int64_t which = local.randi_range(0, 1);
+        name = translate(which == 0 || first_names_only ? pick_first() : pick(tables.nicknames));
+        const int64_t title_roll = local.randi_range(0, 5);
+        if (title_roll == 0 && !first_names_only) name += ", " + translate(pick(tables.titles));
+    }
+    if (language == "ja") name = engine::replace(name, ",", "\u30fb");
+    return name;
+}
+
+} // namespace game

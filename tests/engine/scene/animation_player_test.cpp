@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/core/log_capture.h"
+#include "engine/scene/animation_player.h"
+#include "tests/common/scene_test_support.h"
+
+namespace engine {
+namespace {
+
+using testing::SceneTest;
+
+class AnimationPlayerTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        player = root()->create_child<AnimationPlayer>("Anim");
+        player->animation_finished.connect(
+            [this](const StringName& n) { signals.push_back("finished " + n.str()); });
+        player->animation_started.connect(
+            [this](const StringName& n) { signals.push_back("started " + n.str()); });
+        player->animation_changed.connect([this](const StringName& a, const StringName& b) {
+            signals.push_back("changed " + a.str() + ">" + b.str());
+        });
+    }
+    // An animation with method keys that append their label to `hits`.
+    Ref<Animation> keyed(double length, std::vector<std::pair<double, std::string>> keys,
+                         Animation::LoopMode loop = Animation::LOOP_NONE) {
+        auto anim = make_ref<Animation>(length, loop);
+        int track = anim->add_method_track();
+        for (auto& [time, label] : keys)
+            anim->method_track_insert_key(track, time, [this, label = label] { hits.push_back(label); });
+        return anim;
+    }
+    AnimationPlayer* player = nullptr;
+    std::vector<std::string> hits;
+    std::vector<std::string> signals;
+};
+
+TEST_F(AnimationPlayerTest, MethodKeysFireOncePerPassAtAnyFrameRate) {
+    const std::vector<std::pair<double, std::string>> keys = {
+        {0.0, "start"}, {0.25, "a"}, {0.5, "b"}, {1.0, "end"}};
+    const double deltas[] = {1.0 / 60.0, 0.1, 0.25, 0.3, 5.0};
+    for (double dt : deltas) {
+        for (bool backwards : {false, true}) {
+            hits.clear();
+            signals.clear();
+            player->add_animation("attack", keyed(1.0, keys));
+            if (backwards) {
+                player->play_backwards("attack");
+            } else {
+                player->play("attack");
+            }
+            for (int i = 0; i < 400 && player->is_playing(); ++i)
+                tree->step(dt);
+            const std::vector<std::string> forward = {"start", "a", "b", "end"};
+            const std::vector<std::string> reverse = {"end", "b", "a", "start"};
+            EXPECT_EQ(hits, backwards ? reverse : forward) << "dt " << dt << " backwards " << backwards;
+            EXPECT_EQ(signals, (std::vector<std::string>{"started attack", "finished attack"}));
+            EXPECT_FALSE(player->is_playing());
+            EXPECT_EQ(player->get_current_animation(), StringName());
+            EXPECT_EQ(player->get_assigned_animation(), StringName("attack"));
+        }
+    }
+}
+
+TEST_F(AnimationPlayerTest, SeekSkipsKeysButAKeyAtTheNewPositionFires) {
+    player->add_animation("a", keyed(1.0, {{0.25, "k25"}, {0.5, "k50"}, {0.6, "k60"}, {0.9, "k90"}}));
+    player->play("a");
+    frames(2, 0.125); // 0.25
+    EXPECT_EQ(hits, (std::vector<std::string>{"k25"}));
+    player->seek(0.6);
+    frames(1, 0.125);
+    EXPECT_EQ(hits, (std::vector<std::string>{"k25", "k60"})); // k50 skipped, k60 once
+    player->seek(0.1);                                         // back in time: a new pass
+    frames(8, 0.125);
+    EXPECT_EQ(hits, (std::vector<std::string>{"k25", "k60", "k25", "k50", "k60", "k90"}));
+}
+
+TEST_F(AnimationPlayerTest, LoopingCallsKeysEveryLoopAndNeverFinishes) {
+    player->add_animation("idle", keyed(0.5, {{0.0, "zero"}, {0.25, "mid"}}, Animation::LOOP_LINEAR));
+    player->play("idle");
+    frames(8, 0.125); // two loops
+    std::map<std::string, int> count;
+    for (auto& h : hits)
+        ++count[h];
+    EXPECT_EQ(count["zero"], 3); // at the start and at each wrap
+    EXPECT_EQ(count["mid"], 2);
+    EXPECT_TRUE(player->is_playing());
+    EXPECT_EQ(signals, (std::vector<std::string>{"started idle"}));
+
+    // A huge frame calls at most MAX_LOOP_WRAPS_PER_FRAME loops' keys.
+    hits.clear();
+    frames(1, 1000.0);
+    EXPECT_LE(static_cast<int>(hits.size()), 2 * (AnimationPlayer::MAX_LOOP_WRAPS_PER_FRAME + 1));
+    EXPECT_GE(player->get_current_animation_position(), 0.0);
+    EXPECT_LT(player->get_current_animation_position(), 0.5);
+
+    // Looping backwards as well.
+    hits.clear();
+    player->play_backwards("idle");
+    frames(4, 0.125);
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), "mid"), 1);
+}
+
+TEST_F(AnimationPlayerTest, ValueTracksLinearAndNearest) {
+    double x = -1;
+    float step = -1;
+    auto anim = make_ref<Animation>(1.0);
+    int tx = anim->add_value_track<double>([&](const double& v) { x = v; });
+    anim->value_track_insert_key(tx, 0.0, 0.0);
+    anim->value_track_insert_key(tx, 1.0, 10.0);
+    int ts = anim->add_value_track<float>([&](const float& v) { step = v; }, nullptr,
+                                          AnimationInterpolation::NEAREST);
+    anim->value_track_insert_key(ts, 0.0, 1.0f);
+    anim->value_track_insert_key(ts, 0.5, 2.0f);
+    player->add_animation("v", anim);
+    player->play("v");
+    frames(2, 0.125);
+    EXPECT_DOUBLE_EQ(x, 2.5);
+    EXPECT_EQ(step, 1.0f);
+    frames(2, 0.125);
+    EXPECT_EQ(step, 2.0f);
+    player->seek(0.875);
+    EXPECT_DOUBLE_EQ(x, 8.75);
+
+    LogCapture capture;
+    EXPECT_FALSE(anim->value_track_insert_key(tx, 0.5, 1.0f)); // wrong type
+    EXPECT_FALSE(anim->method_track_insert_key(tx, 0.5, [] {}));
+    EXPECT_EQ(capture.error_count(), 2u);
+}
+
+TEST_F(AnimationPlayerTest, QueuePlaysInOrder) {
+    player->add_animation("enter", keyed(0.25, {{0.25, "enter done"}}));
+    player->add_animation("idle", keyed(0.25, {{0.0, "idle start"}}));
+    player->queue("enter"); // nothing plays: starts now
+    player->queue("idle");
+    EXPECT_EQ(player->get_queue(), (std::vector<StringName>{"idle"}));
+    frames(2, 0.125);
+    EXPECT_EQ(player->get_current_animation(), StringName("idle"));
+    EXPECT_EQ(signals, (std::vector<std::string>{"started enter", "finished enter", "started idle",
+                                                 "changed enter>idle"}));
+    frames(3, 0.125);
+    EXPECT_EQ(hits, (std::vector<std::string>{"enter done", "idle start"}));
+    EXPECT_EQ(signals.back(), "finished idle");
+
+    player->play("enter");
+    player->queue("idle");
+    player->stop(); // clears the queue
+    frames(4, 0.125);
+    EXPECT_FALSE(player->is_playing());
+    EXPECT_EQ(player->get_current_animation_position(), 0.0);
+}
+
+TEST_F(AnimationPlayerTest, AKeyThatStartsAnotherAnimationEndsTheFirstOnesPass) {
+    player->add_animation("other", keyed(1.0, {{0.0, "other start"}}));
+    auto first = keyed(1.0, {{0.5, "late"}});
+    int track = first->add_method_track();
+    first->method_track_insert_key(track, 0.25, [this] {
+        hits.push_back("switch");
+        player->play("other");
+    });
+    player->add_animation("first", first);
+    player->play("first");
+    frames(1, 0.75); // passes both 0.25 and 0.5 in one frame
+    EXPECT_EQ(hits, (std::vector<std::string>{"switch"}));
+    frames(1, 0.125);
+    EXPECT_EQ(hits, (std::vector<std::string>{"switch", "other start"}));
+}
+
+TEST_F(AnimationPlayerTest, SpeedPauseContinueAndRestart) {
+    player->add_animation("a", keyed(1.0, {{0.5, "half"}}));
+    player->set_speed_scale(2.0);
+    player->play("a");
+    frames(2, 0.125);
+    EXPECT_DOUBLE_EQ(player->get_current_animation_position(), 0.5);
+    EXPECT_EQ(hits.size(), 1u);
+    player->pause();
+    frames(2, 0.125);
+    EXPECT_DOUBLE_EQ(player->get_current_animation_position(), 0.5);
+    player->play("a"); // continues from the playhead
+    frames(2, 0.125);
+    EXPECT_DOUBLE_EQ(player->get_current_animation_position(), 1.0);
+    EXPECT_FALSE(player->is_playing());
+    EXPECT_EQ(hits.size(), 1u);
+    player->play("a"); // at the end: restarts
+    frames(2, 0.125);
+    EXPECT_EQ(hits.size(), 2u);
+
+    // Pause of the tree stops a pausable player; the REAL clock ignores it.
+    player->play("a", 1.0);
+    player->stop();
+    player->play("a");
+    tree->set_paused(true);
+    frames(2, 0.125);
+    EXPECT_EQ(player->get_current_animation_position(), 0.0);
+    player->set_clock(Clock::REAL);
+    frames(2, 0.125);
+    EXPECT_DOUBLE_EQ(player->get_current_animation_position(), 0.5);
+}
+
+TEST_F(AnimationPlayerTest, UnknownAnimationsAndFreedTargets) {
+    LogCapture capture;
+    player->play("missing");
+    EXPECT_FALSE(player->is_playing());
+    EXPECT_TRUE(capture.has_error("missing"));
+    player->play();
+    EXPECT_TRUE(capture.has_error("no animation to play"));
+
+    auto* target = root()->create_child<Node>("Target");
+    auto anim = make_ref<Animation>(0.5);
+    int track = anim->add_method_track(target);
+    anim->method_track_insert_key(track, 0.25, [&] { hits.push_back(target->get_name()); });
+    player->add_animation("hit", anim);
+    player->play("hit");
+    target->queue_free();
+    frames(4, 0.125);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_FALSE(player->is_playing());
+}
+
+TEST_F(AnimationPlayerTest, FreeingThePlayerFromAKeyIsSafe) {
+    auto anim = keyed(1.0, {{0.5, "after"}});
+    int track = anim->add_method_track();
+    anim->method_track_insert_key(track, 0.25, [this] { root()->remove_child(player).reset(); });
+    player->add_animation("doom", anim);
+    player->play("doom");
+    frames(1, 1.0);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(root()->get_child_count(), 0);
+}
+
+} // namespace
+} // namespace engine

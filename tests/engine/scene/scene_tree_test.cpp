@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/log_capture.h"
+#include "engine/core/weak_ref.h"
+#include "engine/input/input_events.h"
+#include "engine/scene/scene_tree_timer.h"
+#include "tests/common/scene_test_support.h"
+
+namespace engine {
+namespace {
+
+using testing::EventLog;
+using testing::ProbeNode;
+using testing::SceneTest;
+
+class SceneTreeTest : public SceneTest {};
+
+TEST_F(SceneTreeTest, ProcessRunsInTreeOrderOnlyWhenEnabled) {
+    auto* a = add_probe(root(), "A");
+    auto* b = add_probe(a, "B");
+    auto* c = add_probe(root(), "C");
+    add_probe(root(), "Idle");
+    for (ProbeNode* n : {c, b, a})
+        n->set_process(true);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"A:process", "B:process", "C:process"}));
+    b->set_process(false);
+    root()->move_child(c, 0);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"C:process", "A:process"}));
+}
+
+TEST_F(SceneTreeTest, ProcessModesUnderPause) {
+    struct Case {
+        Node::ProcessMode parent_mode;
+        Node::ProcessMode mode;
+        bool paused;
+        bool runs;
+    };
+    using N = Node;
+    const Case cases[] = {
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_INHERIT, false, true},
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_INHERIT, true, false},
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_PAUSABLE, true, false},
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_ALWAYS, true, true},
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_ALWAYS, false, true},
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_WHEN_PAUSED, true, true},
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_WHEN_PAUSED, false, false},
+        {N::PROCESS_MODE_INHERIT, N::PROCESS_MODE_DISABLED, false, false},
+        {N::PROCESS_MODE_ALWAYS, N::PROCESS_MODE_INHERIT, true, true},
+        {N::PROCESS_MODE_ALWAYS, N::PROCESS_MODE_PAUSABLE, true, false},
+        {N::PROCESS_MODE_DISABLED, N::PROCESS_MODE_INHERIT, false, false},
+        {N::PROCESS_MODE_DISABLED, N::PROCESS_MODE_ALWAYS, true, true},
+        {N::PROCESS_MODE_WHEN_PAUSED, N::PROCESS_MODE_INHERIT, true, true},
+    };
+    for (const Case& c : cases) {
+        auto* parent = root()->create_child<Node>("Parent");
+        parent->set_process_mode(c.parent_mode);
+        auto* node = add_probe(parent, "N");
+        node->set_process(true);
+        node->set_physics_process(true);
+        node->set_process_mode(c.mode);
+        tree->set_paused(c.paused);
+        frames(1);
+        EXPECT_EQ(node->process_count, c.runs ? 1 : 0)
+            << int(c.parent_mode) << " " << int(c.mode) << " " << c.paused;
+        EXPECT_EQ(node->physics_count, c.runs ? 1 : 0);
+        EXPECT_EQ(node->can_process(), c.runs);
+        root()->remove_child(parent);
+    }
+}
+
+TEST_F(SceneTreeTest, InheritedModeFollowsAParentChangedLater) {
+    auto* parent = root()->create_child<Node>("Parent");
+    auto* node = add_probe(parent, "N");
+    node->set_process(true);
+    tree->set_paused(true);
+    frames(1);
+    EXPECT_EQ(node->process_count, 0);
+    parent->set_process_mode(Node::PROCESS_MODE_ALWAYS);
+    EXPECT_EQ(node->get_effective_process_mode(), Node::PROCESS_MODE_ALWAYS);
+    frames(1);
+    EXPECT_EQ(node->process_count, 1);
+}
+
+TEST_F(SceneTreeTest, TimeScaleScalesBothDeltasButNotTheTickRate) {
+    auto* n = add_probe(root(), "N");
+    n->set_process(true);
+    n->set_physics_process(true);
+    tree->set_time_scale(0.5);
+    frames(60);
+    EXPECT_DOUBLE_EQ(n->last_delta, SceneTest::FRAME * 0.5);
+    EXPECT_DOUBLE_EQ(n->last_physics_delta, SceneTree::PHYSICS_STEP * 0.5);
+    EXPECT_EQ(n->physics_count, 60);
+    EXPECT_NEAR(tree->get_elapsed_time(Clock::ENGINE), 0.5, 1e-9);
+    EXPECT_NEAR(tree->get_elapsed_time(Clock::REAL), 1.0, 1e-9);
+
+    tree->set_game_speed(2.0);
+    frames(1);
+    EXPECT_DOUBLE_EQ(tree->get_frame_time().game, SceneTest::FRAME * 0.5 * 2.0);
+    tree->set_time_scale(-3.0);
+    EXPECT_EQ(tree->get_time_scale(), 0.0);
+    tree->set_time_scale(NAN);
+    EXPECT_EQ(tree->get_time_scale(), 0.0);
+}
+
+TEST_F(SceneTreeTest, FixedTicksOverUnevenFrames) {
+    struct Case {
+        const char* name;
+        std::vector<double> deltas;
+        std::vector<int> ticks; // ticks run in each frame
+    };
+    const double f = 1.0 / 60.0;
+    const Case cases[] = {
+        {"exact 60 fps", {f, f, f, f}, {1, 1, 1, 1}},
+        {"30 fps", {2 * f, 2 * f}, {2, 2}},
+        {"144 fps", {1.0 / 144, 1.0 / 144, 1.0 / 144, 1.0 / 144, 1.0 / 144}, {0, 0, 1, 0, 1}},
+        {"uneven", {0.01, 0.03, 0.005, 0.02}, {0, 2, 0, 1}},
+        {"zero and negative", {0.0, -1.0, f}, {0, 0, 1}},
+        {"cap, excess dropped", {1.0, f}, {8, 1}},
+        {"cap keeps the fraction", {8.5 * f + 100 * f, 0.5 * f}, {8, 1}},
+        {"non-finite", {INFINITY, NAN, f}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SceneTree t;
+        Input in(&map);
+        t.set_input(&in);
+        auto* n = t.get_root()->add_child(std::make_unique<ProbeNode>("N", nullptr));
+        n->set_physics_process(true);
+        int before = 0;
+        for (size_t i = 0; i < c.deltas.size(); ++i) {
+            t.step(c.deltas[i]);
+            EXPECT_EQ(n->physics_count - before, c.ticks[i]) << c.name << " frame " << i;
+            before = n->physics_count;
+        }
+        EXPECT_EQ(t.get_physics_frame(), static_cast<uint64_t>(n->physics_count)) << c.name;
+    }
+}
+
+TEST_F(SceneTreeTest, DeferredCallsRunAtTheEndOfTheFrame) {
+    auto* n = add_probe(root(), "N");
+    n->set_process(true);
+    tree->call_deferred([&] { log.push_back("deferred"); });
+    auto owner = std::make_unique<Node>("Owner");
+    tree->call_deferred([&] { log.push_back("dropped"); }, owner.get());
+    owner.reset();
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"N:process", "deferred"}));
+}
+
+TEST_F(SceneTreeTest, TreeTimersFollowTheirClockAndPause) {
+    struct Case {
+        Clock clock;
+        bool process_always;
+        bool paused;
+        double time_scale;
+        double game_speed;
+        int frames_to_fire; // -1 = not within 30 frames
+    };
+    // 1 s timers at frames of 1/8 s (exact in binary).
+    const Case cases[] = {
+        {Clock::ENGINE, true, false, 1.0, 1.0, 8},  {Clock::ENGINE, true, false, 0.5, 1.0, 16},
+        {Clock::ENGINE, false, true, 1.0, 1.0, -1}, {Clock::ENGINE, true, true, 1.0, 1.0, 8},
+        {Clock::GAME, true, false, 1.0, 2.0, 4},    {Clock::GAME, true, false, 0.5, 2.0, 8},
+        {Clock::GAME, true, false, 1.0, 0.0, -1},   {Clock::REAL, false, true, 0.25, 0.0, 8},
+        {Clock::ENGINE, true, false, 0.0, 1.0, -1},
+    };
+    for (const Case& c : cases) {
+        tree->set_paused(c.paused);
+        tree->set_time_scale(c.time_scale);
+        tree->set_game_speed(c.game_speed);
+        Ref<SceneTreeTimer> timer = tree->create_timer(1.0, c.clock, c.process_always);
+        int fired_at = -1;
+        int frame = 0;
+        timer->timeout.connect([&] { fired_at = frame; });
+        for (frame = 1; frame <= 30 && fired_at < 0; ++frame)
+            tree->step(0.125);
+        EXPECT_EQ(fired_at, c.frames_to_fire) << int(c.clock) << " paused " << c.paused;
+    }
+}
+
+TEST_F(SceneTreeTest, ChangeSceneWithUnknownPathKeepsTheOldScene) {
+    registry.register_scene("scenes/a", [this] {
+        auto n = std::make_unique<ProbeNode>("SceneA", &log);
+        return std::unique_ptr<Node>(std::move(n));
+    });
+    registry.register_scene("scenes/empty", [] { return std::unique_ptr<Node>(); });
+    ASSERT_EQ(tree->change_scene("scenes/a"), OK);
+    Node* a = tree->get_current_scene();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->get_name(), "SceneA");
+    EXPECT_EQ(a->get_scene_file_path(), "scenes/a");
+    EXPECT_EQ(a->get_parent(), root());
+
+    EXPECT_EQ(tree->change_scene("scenes/missing"), ERR_CANT_OPEN);
+    EXPECT_EQ(tree->change_scene("scenes/empty"), ERR_CANT_CREATE);
+    EXPECT_EQ(tree->change_scene_to_node(nullptr), ERR_INVALID_PARAMETER);
+    frames(1);
+    EXPECT_EQ(tree->get_current_scene(), a);
+    EXPECT_TRUE(a->is_inside_tree());
+}
+
+TEST_F(SceneTreeTest, ChangeSceneSwapsAndFreesTheOldOneAtTheFrameEnd) {
+    registry.register_scene("scenes/a", [this] { return std::unique_ptr<Node>(new ProbeNode("A", &log)); });
+    registry.register_scene("scenes/b", [this] { return std::unique_ptr<Node>(new ProbeNode("B", &log)); });
+    auto* keeper = root()->create_child<Node>("Autoload"); // root children survive scene changes
+    ASSERT_EQ(tree->change_scene("scenes/a"), OK);
+    WeakRef<Node> old(tree->get_current_scene());
+    log.clear();
+    ASSERT_EQ(tree->change_scene("scenes/b"), OK);
+    EXPECT_EQ(log, (EventLog{"A:exit", "B:enter", "B:ready"}));
+    EXPECT_TRUE(old.is_valid()); // deleted at the end of the frame
+    EXPECT_FALSE(old->is_inside_tree());
+    frames(1);
+    EXPECT_FALSE(old.is_valid());
+    EXPECT_EQ(tree->get_current_scene()->get_name(), "B");
+    EXPECT_TRUE(keeper->is_inside_tree());
+
+    log.clear();
+    EXPECT_EQ(tree->reload_current_scene(), OK);
+    EXPECT_EQ(log, (EventLog{"B:exit", "B:enter", "B:ready"}));
+    tree->unload_current_scene();
+    EXPECT_EQ(tree->get_current_scene(), nullptr);
+    EXPECT_EQ(tree->reload_current_scene(), ERR_UNCONFIGURED);
+}
+
+TEST_F(SceneTreeTest, QuitAndPlatformRequests) {
+    int closes = 0;
+    int backs = 0;
+    tree->close_requested.connect([&] { ++closes; });
+    tree->go_back_requested.connect([&] { ++backs; });
+    tree->notify_close_request();
+    tree->notify_go_back_request();
+    tree->notify_go_back_request();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(backs, 2);
+    tree->dispatch_input(InputEventKey::make(KEY_AC_BACK, true)); // the platform's back button
+    tree->dispatch_input(InputEventKey::make(KEY_AC_BACK, false));
+    EXPECT_EQ(backs, 3);
+    EXPECT_FALSE(tree->is_quit_requested());
+    tree->quit(3);
+    EXPECT_TRUE(tree->is_quit_requested());
+    EXPECT_EQ(tree->get_exit_code(), 3);
+}
+
+// --- Input pipeline ---------------------------------------------------------------------------------
+
+class InputPipelineTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        a = add_probe(root(), "A");
+        b = add_probe(a, "B");
+        c = add_probe(root(), "C");
+        for (ProbeNode* n : {a, b, c}) {
+            n->set_process_input(true);
+            n->set_process_unhandled_input(true);
+        }
+        tree->set_gui_input_handler([this](const InputEvent&) {
+            log.push_back("gui");
+            return gui_consumes;
+        });
+        log.clear();
+    }
+
+public:
+    ProbeNode* a = nullptr;
+    ProbeNode* b = nullptr;
+    ProbeNode* c = nullptr;
+    bool gui_consumes = false;
+};
+
+TEST_F(InputPipelineTest, StagesRunInReverseTreeOrder) {
+    tree->dispatch_input(InputEventKey::make(KEY_A, true));
+    EXPECT_EQ(
+        log, (EventLog{"C:input", "B:input", "A:input", "gui", "C:unhandled", "B:unhandled", "A:unhandled"}));
+}
+
+TEST_F(InputPipelineTest, HandledStopsTheEvent) {
+    struct Case {
+        const char* name;
+        ProbeNode* InputPipelineTest::*input_handler;
+        bool gui;
+        ProbeNode* InputPipelineTest::*unhandled_handler;
+        EventLog expected;
+    };
+    const Case cases[] = {
+        {"input handled by C", &InputPipelineTest::c, false, nullptr, {"C:input"}},
+        {"input handled by B", &InputPipelineTest::b, false, nullptr, {"C:input", "B:input"}},
+        {"gui consumes", nullptr, true, nullptr, {"C:input", "B:input", "A:input", "gui"}},
+        {"unhandled by B",
+         nullptr,
+         false,
+         &InputPipelineTest::b,
+         {"C:input", "B:input", "A:input", "gui", "C:unhandled", "B:unhandled"}},
+    };
+    for (const Case& k : cases) {
+        for (ProbeNode* n : {a, b, c})
+            n->handle_input = n->handle_unhandled_input = false;
+        if (k.input_handler) (this->*k.input_handler)->handle_input = true;
+        if (k.unhandled_handler) (this->*k.unhandled_handler)->handle_unhandled_input = true;
+        gui_consumes = k.gui;
+        log.clear();
+        tree->dispatch_input(InputEventMouseButton::make(MOUSE_BUTTON_LEFT, true, {5, 5}));
+        EXPECT_EQ(log, k.expected) << k.name;
+        EXPECT_EQ(tree->is_input_handled(), false) << "handled is per event";
+    }
+}
+
+TEST_F(InputPipelineTest, QueuedEventsArriveInTheNextStepAndUpdateInput) {
+    tree->push_input(InputEventKey::make(KEY_ESCAPE, true));
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(input.is_action_pressed("escape"));
+    frames(1);
+    EXPECT_EQ(log.front(), "C:input");
+    EXPECT_TRUE(input.is_action_pressed("escape"));
+    EXPECT_TRUE(input.is_action_just_pressed("escape"));
+    frames(1);
+    EXPECT_TRUE(input.is_action_pressed("escape"));
+    EXPECT_FALSE(input.is_action_just_pressed("escape"));
+}
+
+TEST_F(InputPipelineTest, PausedNodesGetNoInput) {
+    tree->set_paused(true);
+    b->set_process_mode(Node::PROCESS_MODE_ALWAYS);
+    tree->dispatch_input(InputEventKey::make(KEY_A, true));
+    EXPECT_EQ(log, (EventLog{"B:input", "gui", "B:unhandled"}));
+}
+
+TEST_F(InputPipelineTest, EmulatedMouseFollowsTheTouchThroughThePipeline) {
+    input.set_emulate_mouse_from_touch(true);
+    std::vector<int> types;
+    tree->set_gui_input_handler([&](const InputEvent& e) {
+        types.push_back(e.get_type());
+        return true;
+    });
+    tree->dispatch_input(InputEventScreenTouch::make(0, true, {10, 20}));
+    EXPECT_EQ(types, (std::vector<int>{InputEvent::SCREEN_TOUCH, InputEvent::MOUSE_BUTTON}));
+    EXPECT_TRUE(input.is_action_pressed("left_mouse"));
+    EXPECT_EQ(input.get_mouse_position(), Vector2(10, 20));
+}
+
+} // namespace
+} // namespace engine

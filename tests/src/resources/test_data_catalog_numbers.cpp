@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "resources/data_catalog.h"
+
+namespace game {
+namespace {
+
+struct SciGuard {
+    explicit SciGuard(bool on) {
+        DataCatalog::set_sci_notation_query([on] { return on; });
+    }
+    ~SciGuard() { DataCatalog::set_sci_notation_query(nullptr); }
+};
+
+struct Case {
+    const char* label;
+    double value;
+    int64_t decimals;
+    const char* locale;
+    bool sci;
+    bool rollover;
+    bool empty_suffixes;
+    const char* expected;
+};
+
+TEST(DataCatalogNumbers, WorkedResults) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"below 1000 rounds down", 999.4, 1, "en", false, true, false, "999"},
+        {"below 1000 rounds up with separator", 999.5, 1, "en", false, true, false, "1,000"},
+        {"first tier", 1000, 1, "en", false, true, false, "1.0k"},
+        {"1234", 1234, 1, "en", false, true, false, "1.2k"},
+        {"half away from zero", 1250, 1, "en", false, true, false, "1.3k"},
+        {"negative", -1500, 1, "en", false, true, false, "-1.5k"},
+        {"millions", 12345678, 1, "en", false, true, false, "12.3m"},
+        {"rollover", 999999, 1, "en", false, true, false, "1.0m"},
+        {"no rollover", 999999, 1, "en", false, false, false, "1,000.0k"},
+        {"1e12 is not above the sci limit", 1e12, 1, "en", true, true, false, "1.0t"},
+        {"2e12 with sci", 2e12, 1, "en", true, true, false, "2.0e+12"},
+        {"sci with 2 decimals", 123456789012345.0, 2, "en", true, true, false, "1.23e+14"},
+        {"sci with German separators", 123456789012345.0, 2, "de", true, true, false, "1,23e+14"},
+        {"last tier", 1e35, 1, "en", false, true, false, "100.0dc"},
+        {"suffixes run out", 1e36, 1, "en", false, true, false, "1.0e+36"},
+        {"rounding reaches 1000 in the last tier", 999.99e33, 1, "en", false, true, false, "1.0e+36"},
+        {"empty suffix list", 1234, 1, "en", false, true, true, "1.2e+3"},
+        {"empty suffix list 0 decimals", 9999.6, 0, "en", false, true, true, "1e+4"},
+        {"decimals above 4 clamp", 1234.5678, 7, "en", false, true, false, "1.2346k"},
+        {"negative decimals clamp", 1234.5678, -2, "en", false, true, false, "1k"},
+        {"minus zero", -0.4, 1, "en", false, true, false, "-0"},
+        {"NaN", std::nan(""), 1, "en", false, true, false, "NaN"},
+        {"infinity", inf, 1, "en", false, true, false, "\u221e"},
+        {"negative infinity", -inf, 1, "en", false, true, false, "-\u221e"},
+        {"German tier", 1234, 2, "de", false, true, false, "1,23k"},
+        {"Swiss tier", 1234, 2, "de_CH", false, true, false, "1.23k"},
+    };
+    for (const Case& c : cases) {
+        SciGuard sci(c.sci);
+        const std::vector<std::string_view> none;
+        const DataCatalog::Suffixes suffixes = c.empty_suffixes
+                                                   ? DataCatalog::Suffixes(none)
+                                                   : DataCatalog::Suffixes(DataCatalog::DEFAULT_SUFFIXES);
+        EXPECT_EQ(DataCatalog::num_to_string(c.value, c.decimals, c.locale, suffixes, c.rollover), c.expected)
+            << c.label;
+    }
+}
+
+TEST(DataCatalogNumbers, SeparatedStrings) {
+    struct Sep {
+        double value;
+        int64_t decimals;
+        const char* locale;
+        const char* expected;
+    };
+    const Sep cases[] = {
+        {1234567, 0, "en", "1,234,567"},
+        {1234567, 0, "de", "1.234.567"},
+        {1234567, 0, "de_CH", "1'234'567"},
+        {1234567, 0, "fr_CA", "1 234 567"},
+        {1234.5678, 2, "en", "1,234.57"},
+        {1234.5678, 2, "de", "1.234,57"},
+        {1234.5678, 2, "de_CH", "1'234.57"},
+        {1234.5678, 2, "fr_CA", "1 234,57"},
+        {1234.5678, 2, "it-CH", "1'234.57"},
+        {-1234.5, 0, "en", "-1,235"},
+        {1e20, 0, "en", "100,000,000,000,000,000,000"},
+        {0.05, 1, "en", "0.1"},
+        {5, 3, "en", "5.000"},
+    };
+    for (const Sep& c : cases) {
+        EXPECT_EQ(DataCatalog::num_to_separated_string(c.value, c.decimals, c.locale), c.expected)
+            << c.value << " " << c.locale;
+    }
+}
+
+TEST(DataCatalogNumbers, GameLocalesAndRegions) {
+    struct Loc {
+        const char* locale;
+        const char* decimal;
+        const char* thousands;
+    };
+    const Loc cases[] = {
+        {"en", ".", ","}, {"zh", ".", ","},    {"zh_TW", ".", ","}, {"ko", ".", ","},    {"ja", ".", ","},
+        {"fr", ",", "."}, {"ru", ",", "."},    {"pt_BR", ",", "."}, {"es_ES", ",", "."}, {"es_419", ",", "."},
+        {"de", ",", "."}, {"it-CH", ".", "'"}, {"DE_li", ".", "'"}, {"fr_CA", ",", " "}, {"en_CA", ".", ","},
+    };
+    for (const Loc& c : cases) {
+        const DataCatalog::Separators seps = DataCatalog::get_seps(c.locale);
+        EXPECT_EQ(seps.decimal, c.decimal) << c.locale;
+        EXPECT_EQ(seps.thousands, c.thousands) << c.locale;
+    }
+}
+
+TEST(DataCatalogNumbers, FastFormatterUsesOnlyItsCachedSeparators) {
+    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, 2), "1.23k");
+    EXPECT_EQ(DataCatalog::num_to_string_fast(123456.0, 0), "123k");
+    DataCatalog::set_number_locale("de");
+    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, 2), "1,23k");
+    DataCatalog::set_number_locale("en");
+    EXPECT_EQ(DataCatalog::num_to_string_fast(1234.5, 2), "1.23k");
+}
+
+TEST(DataCatalogNumbers, ProcessLocaleDoesNotLeakIn) {
+    // A C library locale with a decimal comma must not change the output.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE locale not installed";
+    EXPECT_EQ(DataCatalog::num_to_string(1234.0, 1, "en"), "1.2k");
+    EXPECT_EQ(DataCatalog::num_to_separated_string(1234.5678, 2, "en"), "1,234.57");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+} // namespace
+} // namespace game

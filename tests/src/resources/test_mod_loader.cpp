@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../../common/io_test_support.h"
+#include "engine/core/log_capture.h"
+#include "engine/render/image.h"
+#include "resources/mod_loader.h"
+
+namespace game {
+namespace {
+
+// A temporary mods folder (ROWGUARD_MODS_DIR) with a small picture in it.
+class ModLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv(ModLoader::MODS_DIR_ENV, mods.path().c_str(), 1);
+        write_png("hero.png");
+    }
+    void TearDown() override { unsetenv(ModLoader::MODS_DIR_ENV); }
+
+    void write_png(const std::string& name) {
+        const std::filesystem::path p = std::filesystem::path(mods.path()) / name;
+        std::filesystem::create_directories(p.parent_path());
+        engine::Image image = engine::Image::create(2, 2);
+        image.fill(engine::Color(1, 0, 0, 1));
+        ASSERT_EQ(image.save_png(p.string()), engine::OK);
+    }
+    // Loads one mod file written from text.
+    engine::Ref<CharClass> load(const std::string& json, const std::string& name = "a.json") {
+        mods.write(name, json);
+        return ModLoader::load_mod_file(mods.file(name));
+    }
+
+    TempUserDir mods;
+};
+
+TEST_F(ModLoaderTest, RejectedFiles) {
+    struct Case {
+        const char* label;
+        const char* json;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"top-level array", "[1, 2]", "Invalid mod JSON object: "},
+        {"syntax error", "{\"char_name\": ", "Invalid mod JSON object: "},
+        {"blank file", "  \n ", "Empty or unreadable mod JSON: "},
+        {"hero not an object", "{\"hero\": 3}", "Mod JSON hero field must be an object: "},
+        {"blank name", "{\"char_name\": \"  \", \"char_texture\": \"hero.png\"}",
+         "Mod hero missing char_name: "},
+        {"no texture", "{\"char_name\": \"X\"}", "Mod hero missing char_texture: "},
+        {"missing texture file", "{\"char_name\": \"X\", \"char_texture\": \"nope.png\"}",
+         "Mod hero missing valid char_texture: "},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(load(c.json)) << c.label;
+        EXPECT_TRUE(log.has_warning(std::string(c.warning) + mods.file("a.json"))) << c.label;
+    }
+}
+
+TEST_F(ModLoaderTest, FieldsDefaultsAndFixedValues) {
+    engine::Ref<CharClass> c = load(R"({"hero": {"char_name": "MY_HERO", "char_texture": "hero.png",
+        "base_health": 150.9, "charge_speed": 0.75, "str_scaling": "A", "preferred_stat": "MAG",
+        "resistances": "fire", "flying": 1}})");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->char_name, "MY_HERO");
+    EXPECT_EQ(c->base_health, 150);
+    EXPECT_DOUBLE_EQ(c->charge_speed, 0.75);
+    EXPECT_DOUBLE_EQ(c->ult_speed, 0.1);
+    EXPECT_EQ(c->str_scaling, 4);
+    EXPECT_EQ(c->con_scaling, 2);
+    EXPECT_EQ(c->preferred_stat, 3);
+    EXPECT_FALSE(c->flying) << "a number is not a boolean";
+    EXPECT_TRUE(c->mod_char);
+    EXPECT_TRUE(c->is_hero);
+    EXPECT_FALSE(c->is_boss);
+    EXPECT_EQ(c->category, "Modded");
+    EXPECT_EQ(c->kills_to_unlock, 500);
+    EXPECT_EQ(c->char_texture, mods.file("hero.png"));
+    EXPECT_EQ(c->syn_texture, c->char_texture) << "no evolved image: the main one";
+    EXPECT_EQ(c->mod_body_texture_path, mods.path() + "/") << "an empty name joins as the folder path";
+    EXPECT_FALSE(c->passive);
+}
+
+TEST_F(ModLoaderTest, RowValues) {
+    struct Case {
+        const char* value;
+        int64_t row;
+        bool warns;
+    };
+    const Case cases[] = {{"0", 1, false}, {"\"Back Row\"", 0, false}, {"\"back row\"", 1, true}};
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::Ref<CharClass> hero = load(
+            std::string(R"({"char_name": "R", "char_texture": "hero.png", "char_row": )") + c.value + "}");
+        ASSERT_TRUE(hero) << c.value;
+        EXPECT_EQ(hero->char_row, c.row) << c.value;
+        EXPECT_EQ(log.has_warning("Invalid enum value for char_row: back row"), c.warns) << c.value;
+    }
+}
+
+TEST_F(ModLoaderTest, ColourForms) {
+    struct Case {
+        const char* value;
+        engine::Color expected;
+    };
+    const Case cases[] = {
+        {"\"#ff000080\"", engine::Color::from_rgba8(255, 0, 0, 128)},
+        {"[1, 0, 0]", engine::Color(1, 0, 0, 1)},
+        {"[0, 1, 0, 0.5]", engine::Color(0, 1, 0, 0.5f)},
+        {"\"red\"", engine::Color::white()},
+        {"\"#12345\"", engine::Color::black()},
+        {"\"#zzz\"", engine::Color::black()},
+        {"[1, 0]", engine::Color::white()},
+    };
+    for (const Case& c : cases) {
+        engine::Ref<CharClass> hero = load(std::string(R"({"char_name": "C", "char_texture": "hero.png",
+            "emission_color": )") + c.value +
+                                           "}");
+        ASSERT_TRUE(hero) << c.value;
+        EXPECT_EQ(hero->emissison_color, c.expected) << c.value;
+    }
+}
+
+TEST_F(ModLoaderTest, ImagePathRules) {
+    write_png("sub/deep.png");
+    mods.write("notes.txt", "text");
+    const std::string outside = std::filesystem::temp_directory_path().string() + "/rowguard_outside_mod.png";
+    {
+        engine::Image image = engine::Image::create(1, 1);
+        ASSERT_EQ(image.save_png(outside), engine::OK);
+    }
+    std::filesystem::create_symlink(outside, std::filesystem::path(mods.path()) / "link.png");
+    struct Case {
+        const char* name;
+        std::string warning; // empty: loads
+    };
+    const Case cases[] = {
+        {"sub/deep.png", ""},
+        {"../hero.png", "Parent folder paths are not allowed for mod textures: ../hero.png"},
+        {"sub/..x.png", "Parent folder paths are not allowed for mod textures: sub/..x.png"},
+        {"/etc/passwd", "Absolute paths are not allowed for mod textures: /etc/passwd"},
+        {"notes.txt", "Unsupported mod texture type: " + mods.file("notes.txt")},
+        {"gone.png", "Missing mod texture: " + mods.file("gone.png")},
+        {"link.png", "Mod texture is outside the mod folder: " + mods.file("link.png")},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::Ref<CharClass> hero = load(std::string(R"({"char_name": "I", "char_texture": "hero.png",
+            "syn_texture": ")") + c.name + "\"}");
+        ASSERT_TRUE(hero) << c.name;
+        if (c.warning.empty()) {
+            EXPECT_EQ(hero->syn_texture, mods.file(c.name));
+            EXPECT_EQ(log.warning_count(), 0u) << c.name;
+        } else {
+            EXPECT_TRUE(log.has_warning(c.warning)) << c.name;
+            EXPECT_EQ(hero->syn_texture, hero->char_texture) << c.name;
+        }
+    }
+    std::filesystem::remove(outside);
+}
+
+TEST_F(ModLoaderTest, AbilityAliasesAndOverrides) {
+    const engine::Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id("warrior_ability");
+    ASSERT_TRUE(built_in) << "the built-in hero abilities are in the data folder";
+    EXPECT_EQ(ModLoader::get_built_in_ability_by_id(" warrior_ability.json "), built_in);
+    const int64_t sfx = built_in->ability_sfx;
+    engine::LogCapture log;
+    engine::Ref<CharClass> hero = load(R"({
+        "abilities": {
+            "warrior_ability": {"ability_desc": "  ", "base_ability": "warrior_ability"},
+            "loud": {"base_ability": "warrior_ability", "ability_sfx": 3},
+            "alias": "warrior_ultimate",
+            "bad_alias": "no_such_ability",
+            "mine": {"ability_name": "MINE", "ability_tags": "damage"},
+            "nameless": {"ability_tags": "damage"},
+            "odd": 4,
+            "  ": "warrior_ultimate"
+        },
+        "hero": {"char_name": "A", "char_texture": "hero.png",
+                 "passive": "warrior_ability", "ability": "loud", "synergy_ability": "alias",
+                 "ultimate": {"ability_name": "warrior_ultimate", "ability_tags": "ignored"}}})");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->passive, built_in) << "nothing but blank strings: the built-in itself";
+    ASSERT_TRUE(hero->ability);
+    EXPECT_NE(hero->ability, built_in);
+    EXPECT_EQ(hero->ability->ability_sfx, 3);
+    EXPECT_EQ(hero->ability->ability_name, built_in->ability_name);
+    EXPECT_EQ(built_in->ability_sfx, sfx) << "the built-in is unchanged";
+    EXPECT_EQ(hero->synergy_ability, ModLoader::get_built_in_ability_by_id("warrior_ultimate"));
+    EXPECT_EQ(hero->ultimate, ModLoader::get_built_in_ability_by_id("warrior_ultimate"));
+    EXPECT_TRUE(
+        log.has_warning("Unknown built-in ability alias 'no_such_ability' in " + mods.file("a.json")));
+    EXPECT_TRUE(log.has_warning("Ability missing ability_name in " + mods.file("a.json")));
+    EXPECT_TRUE(log.has_warning("Ability must be an object or string: odd in " + mods.file("a.json")));
+}
+
+TEST_F(ModLoaderTest, SlotLookupOrderAndErrors) {
+    engine::LogCapture log;
+    engine::Ref<CharClass> hero = load(R"({
+        "abilities": {"warrior_ultimate": {"ability_name": "OWN", "base_ability": "none_here"}},
+        "char_name": "S", "char_texture": "hero.png",
+        "passive": "warrior_ultimate", "ability": "unknown_id", "synergy_ability": 5,
+        "ultimate": {"ability_name": "FRESH", "ability_sfx": 2.9}})");
+    ASSERT_TRUE(hero);
+    ASSERT_TRUE(hero->passive);
+    EXPECT_EQ(hero->passive->ability_name, "OWN") << "the file's table before the built-ins";
+    EXPECT_FALSE(hero->ability);
+    EXPECT_TRUE(log.has_warning("Unknown ability id 'unknown_id' for ability in " + mods.file("a.json")));
+    EXPECT_FALSE(hero->synergy_ability);
+    EXPECT_TRUE(log.has_warning("Invalid ability slot 'synergy_ability' in " + mods.file("a.json")));
+    ASSERT_TRUE(hero->ultimate);
+    EXPECT_EQ(hero->ultimate->ability_name, "FRESH");
+    EXPECT_EQ(hero->ultimate->ability_sfx, 2);
+}
+
+TEST_F(ModLoaderTest, HugeAndNonFiniteNumbersKeepDefaults) {
+    engine::Ref<CharClass> hero = load(R"({"char_name": "N", "char_texture": "hero.png",
+        "base_health": 1e300, "ult_speed": "fast"})");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->base_health, 100);
+    EXPECT_DOUBLE_EQ(hero->ult_speed, 0.1);
+}
+
+TEST_F(ModLoaderTest, LoadAllSkipsBadFilesAndDotFolders) {
+    mods.write("good.json", R"({"char_name": "G1", "char_texture": "hero.png"})");
+    mods.write("broken.json", "{");
+    mods.write("deeper/second.JSON", R"({"char_name": "G2", "char_texture": "../hero.png"})");
+    mods.write("deeper/third.json", R"({"char_name": "G3", "char_texture": "pic.png"})");
+    write_png("deeper/pic.png");
+    mods.write(".hidden/x.json", R"({"char_name": "H", "char_texture": "hero.png"})");
+    engine::LogCapture log;
+    const std::vector<engine::Ref<CharClass>> heroes = ModLoader::load_modded_heroes();
+    ASSERT_EQ(heroes.size(), 2u);
+    EXPECT_EQ(heroes[0]->char_name, "G3");
+    EXPECT_EQ(heroes[1]->char_name, "G1");
+    EXPECT_TRUE(log.has_warning("Invalid mod JSON object: " + mods.file("broken.json")));
+    EXPECT_TRUE(log.contains(engine::LogKind::PRINT, "Loaded modded heroes: 2"));
+}
+
+TEST_F(ModLoaderTest, MissingModsFolderIsCreated) {
+    const std::string folder = mods.file("nested/mods");
+    setenv(ModLoader::MODS_DIR_ENV, folder.c_str(), 1);
+    engine::LogCapture log;
+    EXPECT_TRUE(ModLoader::load_modded_heroes().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+} // namespace
+} // namespace game

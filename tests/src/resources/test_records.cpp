@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "../../common/io_test_support.h"
+#include "engine/core/log_capture.h"
+#include "resources/char_class.h"
+#include "resources/data_catalog.h"
+#include "resources/glossary_resource.h"
+#include "resources/item_resource.h"
+#include "resources/magic_resource.h"
+#include "resources/map_mod.h"
+#include "resources/map_reward.h"
+#include "resources/record_loader.h"
+#include "resources/skill_resource.h"
+
+namespace game {
+namespace {
+
+TEST(Records, NewRecordDefaults) {
+    const CharClass c;
+    EXPECT_EQ(c.char_row, 1);
+    for (int64_t grade :
+         {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling}) {
+        EXPECT_EQ(grade, 2);
+    }
+    EXPECT_EQ(c.preferred_stat, 6);
+    EXPECT_DOUBLE_EQ(c.charge_speed, 0.5);
+    EXPECT_DOUBLE_EQ(c.ult_speed, 0.1);
+    EXPECT_EQ(c.base_health, 100);
+    EXPECT_EQ(c.kills_to_unlock, 500);
+    EXPECT_EQ(c.aura_color, engine::Color::white());
+    EXPECT_EQ(c.emissison_color, engine::Color::black());
+
+    const MagicResource m;
+    EXPECT_TRUE(m.damaging);
+    EXPECT_FALSE(m.healing);
+    EXPECT_EQ(m.radius, 70);
+    EXPECT_DOUBLE_EQ(m.mag_multiplier, 2.0);
+    EXPECT_EQ(m.magic_audio, -1);
+
+    EXPECT_EQ(ItemResource().base_price, 100);
+    EXPECT_EQ(SkillResource().unlock_cost, 100);
+    EXPECT_TRUE(MapMod().stackable);
+    EXPECT_TRUE(MapReward().multi_pick);
+    EXPECT_EQ(SkillResource::skill_icons.size(), 12u);
+    SkillResource s;
+    s.skill_type = 11;
+    EXPECT_EQ(s.get_skill_icon(), "assets/sprites/status/auto_crit.png");
+    s.skill_type = 40;
+    EXPECT_EQ(s.get_skill_icon(), "assets/sprites/status/buff.png");
+}
+
+TEST(Records, HeroDictionaryTemplates) {
+    engine::Dictionary hero = DataCatalog::default_hero_dict();
+    EXPECT_EQ(static_cast<size_t>(hero.size()), DataCatalog::HERO_DICT_KEY_COUNT);
+    EXPECT_EQ(hero.get("level"), engine::Variant(1.0));
+    EXPECT_TRUE(hero.get("level").is_float());
+    EXPECT_EQ(hero.get("max_health"), engine::Variant(100.0));
+    EXPECT_EQ(hero.get("base_health"), engine::Variant(100.0));
+    EXPECT_EQ(hero.get("charge_speed"), engine::Variant(0.5));
+    EXPECT_TRUE(hero.get("spawn_index").is_int());
+    EXPECT_EQ(hero.get("spawn_index"), engine::Variant(-1));
+    EXPECT_EQ(hero.get("row"), engine::Variant(-1));
+    EXPECT_EQ(hero.keys().get(0), engine::Variant("hero_name"));
+    EXPECT_EQ(hero.keys().get(22), engine::Variant("row"));
+    // Changing a copy, nested containers included, never reaches the next copy.
+    hero.get("stats").as_dictionary().set("str", 5.0);
+    hero.set("level", 9.0);
+    EXPECT_TRUE(DataCatalog::default_hero_dict().get("stats").as_dictionary().is_empty());
+    EXPECT_EQ(DataCatalog::default_hero_dict().get("level"), engine::Variant(1.0));
+
+    engine::Dictionary stats = DataCatalog::default_battle_stat_dict();
+    EXPECT_EQ(static_cast<size_t>(stats.size()), DataCatalog::BATTLE_STAT_DICT_KEY_COUNT);
+    EXPECT_EQ(stats.get("time_active"), engine::Variant(int64_t{1}));
+    EXPECT_EQ(stats.get("boss_dps"), engine::Variant(int64_t{0}));
+    stats.get("special_stats").as_dictionary().set("targets_stunned", 1.0);
+    EXPECT_TRUE(DataCatalog::default_battle_stat_dict().get("special_stats").as_dictionary().is_empty());
+    EXPECT_TRUE(DataCatalog::has(DataCatalog::comma_countries, "pt_BR"));
+    EXPECT_FALSE(DataCatalog::has(DataCatalog::comma_countries, "en"));
+}
+
+TEST(Records, BuiltInHeroesLoadAndAreShared) {
+    RecordLoader& records = RecordLoader::singleton();
+    std::vector<std::string> heroes = records.list_records("resources/heroes", true);
+    ASSERT_EQ(heroes.size(), 43u);
+    engine::LogCapture log;
+    for (const std::string& path : heroes) {
+        engine::Ref<CharClass> hero = records.load<CharClass>(path);
+        ASSERT_TRUE(hero) << path;
+        EXPECT_TRUE(hero->is_hero) << path;
+        EXPECT_FALSE(hero->char_name.empty()) << path;
+    }
+    EXPECT_EQ(log.error_count(), 0u);
+    engine::Ref<CharClass> warrior = records.load<CharClass>("resources/heroes/warrior");
+    ASSERT_TRUE(warrior);
+    EXPECT_EQ(records.load<CharClass>("resources/heroes/warrior.json"), warrior) << "one instance per path";
+    ASSERT_TRUE(warrior->ability);
+    EXPECT_EQ(warrior->ability,
+              records.load<AbilityResource>(
+                  "resources/abilities/hero_abilities/hero_main_abilities/warrior_ability"));
+    EXPECT_EQ(warrior->char_name, "WARRIOR_CLASS_NAME");
+}
+
+class RecordFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = getenv("ROWGUARD_DATA_DIR") ? std::string(getenv("ROWGUARD_DATA_DIR")) : std::string();
+        setenv("ROWGUARD_DATA_DIR", data.path().c_str(), 1);
+        RecordLoader::singleton().clear_cache();
+    }
+    void TearDown() override {
+        if (previous_.empty())
+            unsetenv("ROWGUARD_DATA_DIR");
+        else
+            setenv("ROWGUARD_DATA_DIR", previous_.c_str(), 1);
+        RecordLoader::singleton().clear_cache();
+    }
+    TempUserDir data;
+    std::string previous_;
+};
+
+TEST_F(RecordFixture, BadRecordsAreReportedWithTheirPathAndSkipped) {
+    data.write("r/ok_ability.json", R"({"ability_name": "OK", "ability_sfx": 3})");
+    data.write("r/hero.json", R"({"char_name": "H", "ability": "r/ok_ability", "aura_color": "#ff000080",
+        "sidekicks": ["r/mob"], "ascended_from": ["A", "B"]})");
+    data.write("r/mob.json", R"({"char_name": "M", "char_row": 0})");
+    struct Bad {
+        const char* file;
+        const char* json;
+        const char* reason;
+    };
+    const Bad cases[] = {
+        {"r/syntax.json", "{", "syntax"},
+        {"r/array.json", "[]", "does not hold an object"},
+        {"r/wrong_type.json", R"({"char_name": 5})", "\"char_name\" must be text"},
+        {"r/bad_row.json", R"({"char_row": 2})", "\"char_row\" must be inside its range"},
+        {"r/bad_colour.json", R"({"aura_color": "white"})", "\"aura_color\" must be a colour"},
+        {"r/fraction.json", R"({"base_health": 10.5})", "\"base_health\" must be a whole number"},
+        {"r/bad_ref.json", R"({"ability": "r/nothing"})", "names a record that cannot be loaded"},
+        {"r/self.json", R"({"evil_version": "r/self"})", "it refers to itself"},
+    };
+    RecordLoader& records = RecordLoader::singleton();
+    for (const Bad& bad : cases)
+        data.write(bad.file, bad.json);
+    engine::Ref<CharClass> hero = records.load<CharClass>("r/hero");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->ability->ability_sfx, 3);
+    EXPECT_EQ(hero->aura_color, engine::Color::from_rgba8(255, 0, 0, 128));
+    ASSERT_EQ(hero->sidekicks.size(), 1u);
+    EXPECT_EQ(hero->sidekicks[0]->char_row, 0);
+    EXPECT_EQ(hero->ascended_from, (std::vector<std::string>{"A", "B"}));
+    for (const Bad& bad : cases) {
+        engine::LogCapture log;
+        const std::string path = RecordLoader::normalize(bad.file);
+        EXPECT_FALSE(records.load<CharClass>(path)) << bad.file;
+        EXPECT_TRUE(log.has_error("Could not load record " + path)) << bad.file;
+        if (std::string(bad.reason) != "syntax") {
+            EXPECT_TRUE(log.has_error(bad.reason)) << bad.file;
+        }
+    }
+    engine::LogCapture log;
+    EXPECT_FALSE(records.load<ItemResource>("r/hero")) << "a record of another class";
+    EXPECT_TRUE(log.has_error("Record r/hero is not of class ItemResource"));
+    EXPECT_EQ(records.list_records("r", false).size(), 11u);
+}
+
+} // namespace
+} // namespace game
