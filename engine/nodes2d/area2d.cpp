@@ -1,0 +1,83 @@
+#include "engine/nodes2d/area2d.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/nodes2d/physics_space2d.h"
+#include "engine/scene/scene_tree.h"
+
+namespace engine {
+
+Area2D::Area2D() : Area2D("Area2D") {}
+
+Area2D::Area2D(std::string name) : Node2D(std::move(name)) {
+    tree_entered.connect(this, &Area2D::on_entered);
+    tree_exiting.connect(this, &Area2D::on_exiting);
+}
+
+Area2D::~Area2D() {
+    if (space_) space_->remove(this);
+}
+
+void Area2D::on_entered() {
+    PhysicsSpace2D::for_tree(*get_tree()).add(this);
+}
+
+void Area2D::on_exiting() {
+    if (space_) space_->remove(this);
+}
+
+namespace {
+bool check_layer_number(int layer_number) {
+    if (layer_number >= 1 && layer_number <= Area2D::MAX_LAYER) return true;
+    push_error("Collision layer number {} is out of range (1..{})", layer_number, Area2D::MAX_LAYER);
+    return false;
+}
+uint32_t with_bit(uint32_t bits, int layer_number, bool value) {
+    const uint32_t bit = 1u << (layer_number - 1);
+    return value ? bits | bit : bits & ~bit;
+}
+} // namespace
+
+void Area2D::set_collision_layer_value(int layer_number, bool value) {
+    if (check_layer_number(layer_number)) collision_layer_ = with_bit(collision_layer_, layer_number, value);
+}
+
+bool Area2D::get_collision_layer_value(int layer_number) const {
+    return check_layer_number(layer_number) && (collision_layer_ >> (layer_number - 1)) & 1u;
+}
+
+void Area2D::set_collision_mask_value(int layer_number, bool value) {
+    if (check_layer_number(layer_number)) collision_mask_ = with_bit(collision_mask_, layer_number, value);
+}
+
+bool Area2D::get_collision_mask_value(int layer_number) const {
+    return check_layer_number(layer_number) && (collision_mask_ >> (layer_number - 1)) & 1u;
+}
+
+std::vector<Area2D*> Area2D::get_overlapping_areas() const {
+    std::vector<Area2D*> out;
+    for (const WeakRef<Area2D>& w : overlaps_)
+        if (Area2D* a = w.get(); a && a->is_inside_tree()) out.push_back(a);
+    return out;
+}
+
+bool Area2D::overlaps_area(const Area2D* area) const {
+    if (!area || !area->is_inside_tree()) return false;
+    return std::ranges::any_of(overlaps_, [&](const WeakRef<Area2D>& w) { return w.get() == area; });
+}
+
+std::vector<CollisionShape2D*> Area2D::get_active_shapes() const {
+    std::vector<CollisionShape2D*> out;
+    for (int i = 0, n = get_child_count(); i < n; ++i) {
+        auto* shape = dynamic_cast<CollisionShape2D*>(get_child(i));
+        if (!shape || shape->is_disabled()) continue;
+        const Shape2D& s = shape->get_shape();
+        if ((s.type == Shape2D::CIRCLE && s.radius > 0.0f) ||
+            (s.type == Shape2D::RECTANGLE && s.size.x != 0.0f && s.size.y != 0.0f))
+            out.push_back(shape);
+    }
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "engine/nodes2d/node2d.h"
+#include "engine/nodes2d/shape2d.h"
+
+namespace engine {
+
+// A shape of its parent Area2D, placed by its own transform (an offset, rotation, scale) under the
+// area. A disabled shape, or one with no area, takes no part in overlaps and queries. With debug
+// drawing on it draws its outline.
+class CollisionShape2D : public Node2D {
+public:
+    CollisionShape2D();
+    explicit CollisionShape2D(std::string name);
+    CollisionShape2D(std::string name, const Shape2D& shape);
+    const char* get_class_name() const override { return "CollisionShape2D"; }
+
+    void set_shape(const Shape2D& shape);
+    const Shape2D& get_shape() const { return shape_; }
+    void set_disabled(bool disabled) { disabled_ = disabled; }
+    bool is_disabled() const { return disabled_; }
+    void set_debug_color(const Color& color);
+    const Color& get_debug_color() const { return debug_color_; }
+    void set_debug_draw(bool enabled);
+    bool is_debug_draw() const { return debug_draw_; }
+
+protected:
+    void _draw(CanvasDrawer& drawer) override;
+
+private:
+    Shape2D shape_;
+    bool disabled_ = false;
+    bool debug_draw_ = false;
+    Color debug_color_{0.0f, 0.6f, 0.7f, 0.42f};
+};
+
+} // namespace engine

@@ -1,0 +1,220 @@
+#include "engine/nodes2d/physics_space2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/weak_ref.h"
+#include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/tree_local.h"
+#include "engine/scene/scene_tree.h"
+
+namespace engine {
+
+namespace {
+
+// A shape in canvas coordinates.
+struct WorldShape {
+    Shape2D::Type type = Shape2D::NONE;
+    Vector2 center;
+    Vector2 ax{1.0f, 0.0f}; // rectangle axes (unit)
+    Vector2 ay{0.0f, 1.0f};
+    Vector2 half;        // rectangle half extents along ax, ay
+    float radius = 0.0f; // circle
+    Rect2 bounds;
+};
+
+WorldShape to_world(const Shape2D& shape, const Transform2D& t) {
+    WorldShape w;
+    w.type = shape.type;
+    w.center = t.origin;
+    const float sx = t.x.length(), sy = t.y.length();
+    if (shape.type == Shape2D::CIRCLE) {
+        w.radius = std::abs(shape.radius) * std::max(sx, sy);
+        w.bounds = Rect2(w.center - Vector2(w.radius, w.radius), Vector2(w.radius, w.radius) * 2.0f);
+    } else if (shape.type == Shape2D::RECTANGLE) {
+        w.ax = sx > 0.0f ? t.x / sx : Vector2(1, 0);
+        w.ay = sy > 0.0f ? t.y / sy : Vector2(0, 1);
+        w.half = Vector2(std::abs(shape.size.x) * 0.5f * sx, std::abs(shape.size.y) * 0.5f * sy);
+        const Vector2 extent(std::abs(w.ax.x) * w.half.x + std::abs(w.ay.x) * w.half.y,
+                             std::abs(w.ax.y) * w.half.x + std::abs(w.ay.y) * w.half.y);
+        w.bounds = Rect2(w.center - extent, extent * 2.0f);
+    }
+    return w;
+}
+
+bool bounds_overlap(const Rect2& a, const Rect2& b) {
+    return a.position.x <= b.get_end().x && b.position.x <= a.get_end().x && a.position.y <= b.get_end().y &&
+           b.position.y <= a.get_end().y;
+}
+
+// The point of the rectangle closest to p.
+Vector2 closest_on_box(const WorldShape& box, const Vector2& p) {
+    const Vector2 d = p - box.center;
+    const float lx = std::clamp(d.dot(box.ax), -box.half.x, box.half.x);
+    const float ly = std::clamp(d.dot(box.ay), -box.half.y, box.half.y);
+    return box.center + box.ax * lx + box.ay * ly;
+}
+
+bool overlap(const WorldShape& a, const WorldShape& b) {
+    if (!bounds_overlap(a.bounds, b.bounds)) return false;
+    if (a.type == Shape2D::CIRCLE && b.type == Shape2D::CIRCLE) {
+        const float r = a.radius + b.radius;
+        return a.center.distance_squared_to(b.center) < r * r;
+    }
+    if (a.type == Shape2D::CIRCLE)
+        return closest_on_box(b, a.center).distance_squared_to(a.center) < a.radius * a.radius;
+    if (b.type == Shape2D::CIRCLE) return overlap(b, a);
+    // Two rectangles: separating axis test on the four edge normals.
+    const Vector2 axes[4] = {a.ax, a.ay, b.ax, b.ay};
+    const Vector2 d = b.center - a.center;
+    for (const Vector2& n : axes) {
+        const float ra = a.half.x * std::abs(a.ax.dot(n)) + a.half.y * std::abs(a.ay.dot(n));
+        const float rb = b.half.x * std::abs(b.ax.dot(n)) + b.half.y * std::abs(b.ay.dot(n));
+        if (std::abs(d.dot(n)) >= ra + rb) return false;
+    }
+    return true;
+}
+
+bool contains(const WorldShape& s, const Vector2& p) {
+    if (s.type == Shape2D::CIRCLE) return s.center.distance_squared_to(p) <= s.radius * s.radius;
+    if (s.type == Shape2D::RECTANGLE) {
+        const Vector2 d = p - s.center;
+        return std::abs(d.dot(s.ax)) <= s.half.x && std::abs(d.dot(s.ay)) <= s.half.y;
+    }
+    return false;
+}
+
+std::vector<WorldShape> world_shapes(const Area2D& area) {
+    std::vector<WorldShape> out;
+    for (const CollisionShape2D* shape : area.get_active_shapes())
+        out.push_back(to_world(shape->get_shape(), shape->get_global_transform()));
+    return out;
+}
+
+template <class Test>
+std::vector<Area2D*> query(const std::vector<Area2D*>& areas, uint32_t mask, int max_results, Test&& test) {
+    std::vector<Area2D*> out;
+    if (max_results <= 0) return out;
+    for (Area2D* area : areas) {
+        if (!(area->get_collision_layer() & mask)) continue;
+        for (const WorldShape& s : world_shapes(*area))
+            if (test(s)) {
+                out.push_back(area);
+                break;
+            }
+        if (int(out.size()) >= max_results) break;
+    }
+    return out;
+}
+
+TreeLocal<PhysicsSpace2D>& registry() {
+    static TreeLocal<PhysicsSpace2D> spaces;
+    return spaces;
+}
+
+} // namespace
+
+PhysicsSpace2D::PhysicsSpace2D(SceneTree& tree) {
+    tick_ = tree.physics_frame.connect([this] { update(); });
+}
+
+PhysicsSpace2D::~PhysicsSpace2D() {
+    tick_.disconnect();
+    for (Area2D* area : areas_)
+        area->space_ = nullptr;
+}
+
+PhysicsSpace2D& PhysicsSpace2D::for_tree(SceneTree& tree) {
+    return registry().get(tree);
+}
+
+void PhysicsSpace2D::add(Area2D* area) {
+    if (std::ranges::find(areas_, area) == areas_.end()) areas_.push_back(area);
+    area->space_ = this;
+}
+
+void PhysicsSpace2D::remove(Area2D* area) {
+    std::erase(areas_, area);
+    area->space_ = nullptr;
+    area->overlaps_.clear();
+    // The areas that saw it see it leave now, while it still exists.
+    std::vector<WeakRef<Area2D>> watchers;
+    for (Area2D* other : areas_) {
+        auto it =
+            std::ranges::find_if(other->overlaps_, [&](const WeakRef<Area2D>& w) { return w.get() == area; });
+        if (it == other->overlaps_.end()) continue;
+        other->overlaps_.erase(it);
+        watchers.emplace_back(other);
+    }
+    const WeakRef<Area2D> gone(area);
+    for (const WeakRef<Area2D>& w : watchers)
+        if (Area2D* other = w.get(); other && gone) other->area_exited.emit(area);
+}
+
+void PhysicsSpace2D::update() {
+    const size_t n = areas_.size();
+    std::vector<std::vector<WorldShape>> shapes(n);
+    std::vector<Rect2> bounds(n);
+    for (size_t i = 0; i < n; ++i) {
+        shapes[i] = world_shapes(*areas_[i]);
+        for (size_t k = 0; k < shapes[i].size(); ++k)
+            bounds[i] = k == 0 ? shapes[i][k].bounds : bounds[i].merge(shapes[i][k].bounds);
+    }
+
+    struct Event {
+        WeakRef<Area2D> area;
+        WeakRef<Area2D> other;
+        bool entered;
+    };
+    std::vector<Event> events;
+    std::vector<WeakRef<Area2D>> now;
+    for (size_t i = 0; i < n; ++i) {
+        Area2D* a = areas_[i];
+        now.clear();
+        if (a->monitoring_ && !shapes[i].empty()) {
+            for (size_t j = 0; j < n; ++j) {
+                Area2D* b = areas_[j];
+                if (i == j || !b->monitorable_ || !(a->collision_mask_ & b->collision_layer_)) continue;
+                if (shapes[j].empty() || !bounds_overlap(bounds[i], bounds[j])) continue;
+                bool hit = false;
+                for (const WorldShape& sa : shapes[i]) {
+                    for (const WorldShape& sb : shapes[j])
+                        if (overlap(sa, sb)) {
+                            hit = true;
+                            break;
+                        }
+                    if (hit) break;
+                }
+                if (hit) now.emplace_back(b);
+            }
+        }
+        for (const WeakRef<Area2D>& old : a->overlaps_)
+            if (old && std::ranges::find(now, old) == now.end())
+                events.push_back(Event{WeakRef<Area2D>(a), old, false});
+        for (const WeakRef<Area2D>& fresh : now)
+            if (std::ranges::find(a->overlaps_, fresh) == a->overlaps_.end())
+                events.push_back(Event{WeakRef<Area2D>(a), fresh, true});
+        a->overlaps_ = now;
+    }
+    // Handlers may move, toggle, remove or free areas: each event checks both ends first.
+    for (const Event& e : events) {
+        Area2D* a = e.area.get();
+        Area2D* b = e.other.get();
+        if (!a || !b) continue;
+        (e.entered ? a->area_entered : a->area_exited).emit(b);
+    }
+}
+
+std::vector<Area2D*> PhysicsSpace2D::intersect_point(const Vector2& point, uint32_t mask,
+                                                     int max_results) const {
+    return query(areas_, mask, max_results, [&](const WorldShape& s) { return contains(s, point); });
+}
+
+std::vector<Area2D*> PhysicsSpace2D::intersect_shape(const Shape2D& shape, const Transform2D& transform,
+                                                     uint32_t mask, int max_results) const {
+    const WorldShape probe = to_world(shape, transform);
+    if (probe.type == Shape2D::NONE) return {};
+    return query(areas_, mask, max_results, [&](const WorldShape& s) { return overlap(probe, s); });
+}
+
+} // namespace engine

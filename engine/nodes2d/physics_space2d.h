@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/connection.h"
+#include "engine/core/transform2d.h"
+#include "engine/core/vector2.h"
+#include "engine/nodes2d/shape2d.h"
+
+namespace engine {
+
+class Area2D;
+class SceneTree;
+
+// The overlap world of one SceneTree: every Area2D inside the tree. It hooks the tree's
+// `physics_frame` signal (the start of each fixed tick) and updates every area's overlaps there,
+// then emits the entered / exited signals. Queries look at the areas as they are now.
+//
+// Shapes take their CollisionShape2D's global transform: a circle's radius grows with the larger
+// scale, a rectangle follows rotation and scale. Overlaps need real overlap (shapes that only
+// touch do not overlap); a query point on a shape's edge is inside.
+class PhysicsSpace2D {
+public:
+    static constexpr uint32_t ALL_LAYERS = 0xffffffffu;
+    static constexpr int DEFAULT_MAX_RESULTS = 32;
+
+    explicit PhysicsSpace2D(SceneTree& tree);
+    ~PhysicsSpace2D();
+    PhysicsSpace2D(const PhysicsSpace2D&) = delete;
+    PhysicsSpace2D& operator=(const PhysicsSpace2D&) = delete;
+
+    // The space of the tree (made on first use).
+    static PhysicsSpace2D& for_tree(SceneTree& tree);
+
+    // Areas whose collision_layer shares a bit with mask and that contain the point (canvas
+    // coordinates), at most max_results, in the order the areas entered the tree.
+    std::vector<Area2D*> intersect_point(const Vector2& point, uint32_t mask = ALL_LAYERS,
+                                         int max_results = DEFAULT_MAX_RESULTS) const;
+    // Same for a shape placed by a transform.
+    std::vector<Area2D*> intersect_shape(const Shape2D& shape, const Transform2D& transform,
+                                         uint32_t mask = ALL_LAYERS,
+                                         int max_results = DEFAULT_MAX_RESULTS) const;
+
+    // Works out the overlaps and emits the signals (runs at every fixed tick).
+    void update();
+    const std::vector<Area2D*>& get_areas() const { return areas_; }
+
+private:
+    friend class Area2D;
+    void add(Area2D* area);
+    void remove(Area2D* area);
+
+    std::vector<Area2D*> areas_;
+    Connection tick_;
+};
+
+} // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/dictionary.h"
+#include "engine/core/packed_array.h"
+#include "engine/core/ref_counted.h"
+#include "engine/core/variant.h"
+
+namespace game {
+
+// One character's combat events (damage taken, healing received, abilities used, dodges, blocks) in a
+// fixed-capacity ring stored column by column. Every column is allocated at full capacity when the
+// buffer is made, so pushing an event never grows anything; when the ring is full a new event
+// overwrites the oldest.
+class CombatLogBuffer : public engine::RefCounted {
+public:
+    const char* get_class_name() const override { return "CombatLogBuffer"; }
+
+    enum EventType : int32_t {
+        DAMAGE_TAKEN = 0,
+        HEAL_RECEIVED = 1,
+        ABILITY_USED = 2,
+        ULTIMATE_USED = 3,
+        DODGE = 4,
+        BLOCK = 5,
+    };
+
+    static constexpr int64_t DEFAULT_WINDOW_MSEC = 30000;
+    static constexpr int64_t DEFAULT_MAX_EVENTS = 512;
+    static constexpr int64_t MIN_MAX_EVENTS = 32;
+
+    std::string char_name;
+    std::string char_class;
+    engine::Variant char_texture;
+    int64_t final_msec = 0;
+
+    explicit CombatLogBuffer(int64_t max_events = DEFAULT_MAX_EVENTS);
+
+    void push_event(int32_t etype, double amount, std::string_view reason, int64_t cast_id, bool is_crit,
+                    std::string_view src_name, std::string_view src_class_name,
+                    const engine::Variant& src_portrait, double hp_cur, double hp_max, int64_t t_msec,
+                    std::string_view ability_key = "", double chance = 0.0, double amount2 = 0.0);
+
+    // Slots of the stored events at or after now_msec - window_msec, oldest first. Events later than
+    // now_msec are included.
+    engine::PackedInt32Array get_recent_indices(int64_t now_msec,
+                                                int64_t window_msec = DEFAULT_WINDOW_MSEC) const;
+    // Every stored slot, oldest first.
+    engine::PackedInt32Array get_all_indices() const;
+    // The event in slot i as a dictionary; an empty dictionary for a slot outside the capacity.
+    engine::Dictionary read_event(int64_t i) const;
+    // Forgets the events; the columns and final_msec stay as they are.
+    void clear();
+
+    int64_t get_max_events() const { return _max_events; }
+    int64_t get_count() const { return _count; }
+    int64_t get_head() const { return _head; }
+
+private:
+    // Slot of the oldest stored event.
+    int64_t oldest_slot() const;
+
+    int64_t _max_events;
+    int64_t _count = 0;
+    int64_t _head = 0;
+
+    engine::PackedInt64Array _t_msec;
+    engine::PackedInt32Array _etype;
+    engine::PackedFloat64Array _amount;
+    engine::PackedFloat64Array _amount2;
+    engine::PackedInt32Array _cast_id;
+    engine::PackedByteArray _crit;
+    engine::PackedFloat64Array _hp_cur;
+    engine::PackedFloat64Array _hp_max;
+    engine::PackedFloat32Array _chance;
+    std::vector<std::string> _reason;
+    std::vector<std::string> _src_name;
+    std::vector<std::string> _src_class_name;
+    std::vector<engine::Variant> _src_portrait;
+    std::vector<std::string> _ability_key;
+};
+
+} // namespace game

@@ -1,0 +1,58 @@
+#include "resources/target_hit_report.h"
+
+#include "resources/record_pool.h"
+
+namespace game {
+
+namespace {
+using Pool = RecordPool<TargetHitReport, TargetHitReport::MAX_POOLED>;
+} // namespace
+
+void TargetHitReport::reset() {
+    cast_id = 0;
+    hit_index = 0;
+    target_name.clear();
+    target_class.clear();
+    target_portrait = engine::Variant();
+    hp_before = 0.0;
+    hp_after = 0.0;
+    hp_max = 0.0;
+    evaded = false;
+    blocked = false;
+    crit = false;
+    was_heal = false;
+    evade_chance = -1.0;
+    block_chance = -1.0;
+    crit_chance = -1.0;
+    evade_roll = -1;
+    block_roll = -1;
+    crit_roll = -1;
+    use_defense = true;
+    damage_potential = 0.0;
+    phys_reduction = 0.0;
+    magic_reduction = 0.0;
+    phys_base = 0.0;
+    magic_base = 0.0;
+    phys_after_def = 0.0;
+    magic_after_mdef = 0.0;
+    weakness_resist_mult = 1.0;
+    pre_tag_damage = 0.0;
+    post_tag_damage = 0.0;
+    final_damage = 0.0;
+    result.clear();
+    if (!steps.is_empty()) steps = engine::Array();
+}
+
+engine::Ref<TargetHitReport> TargetHitReport::obtain() {
+    return Pool::obtain();
+}
+
+void TargetHitReport::recycle(engine::Ref<TargetHitReport>& report) {
+    Pool::recycle(report);
+}
+
+size_t TargetHitReport::pooled_count() {
+    return Pool::size();
+}
+
+} // namespace game

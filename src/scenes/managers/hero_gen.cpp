@@ -1,0 +1,411 @@
+#include "scenes/managers/hero_gen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/string_name.h"
+#include "engine/core/variant.h"
+#include "engine/i18n/translation_server.h"
+#include "resources/data_catalog.h"
+#include "services/rng.h"
+
+namespace game {
+
+namespace {
+
+// 0.5 x (10^-0.8 + 5^-0.8): the mean gain's growth coefficient.
+double growth_c1() {
+    static const double c1 =
+        0.5 * (std::pow(10.0, -HeroGen::GROWTH_EXP) + std::pow(5.0, -HeroGen::GROWTH_EXP));
+    return c1;
+}
+
+// (5^-0.8 - 10^-0.8)^2 / 12: the variance coefficient of a uniform draw between the two bounds.
+double growth_c2() {
+    static const double d = std::pow(5.0, -HeroGen::GROWTH_EXP) - std::pow(10.0, -HeroGen::GROWTH_EXP);
+    static const double c2 = d * d / 12.0;
+    return c2;
+}
+
+HeroGen::Sources& sources_storage() {
+    static HeroGen::Sources sources;
+    return sources;
+}
+
+const engine::StringName& stat_key(size_t i) {
+    static const std::array<engine::StringName, HeroGen::STAT_COUNT> keys = {
+        engine::StringName("str"), engine::StringName("con"), engine::StringName("dex"),
+        engine::StringName("mag"), engine::StringName("def"), engine::StringName("mdf")};
+    return keys[i];
+}
+
+std::array<int64_t, HeroGen::STAT_COUNT> grades_of(const engine::Array& grades) {
+    std::array<int64_t, HeroGen::STAT_COUNT> out{};
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = grades.get(static_cast<int64_t>(i)).as_int();
+    return out;
+}
+
+std::array<int64_t, HeroGen::STAT_COUNT> grades_of(const CharClass& c) {
+    return {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
+}
+
+// The hero's "stats" dictionary (made when missing) and its grade array.
+engine::Dictionary hero_stats(engine::Dictionary& hero) {
+    engine::Variant& v = hero[engine::StringName("stats")];
+    if (!v.is_dictionary()) v = engine::Dictionary();
+    return v.as_dictionary();
+}
+
+double hero_number(const engine::Dictionary& hero, const char* key, double fallback) {
+    const engine::Variant* v = hero.getptr(engine::StringName(key));
+    return v && v->is_num() ? v->as_float() : fallback;
+}
+
+void add_to_stat(engine::Dictionary& stats, size_t i, double gain) {
+    const engine::StringName& key = stat_key(i);
+    stats.set(key, stats.get(key, engine::Variant(0.0)).as_float() + gain);
+}
+
+// One exact level: the level rises by 1, then six uniform gains are drawn on STATS in stat order.
+void apply_one_level_stats(engine::Dictionary& hero) {
+    const double level = hero_number(hero, "level", 0.0) + 1.0;
+    hero.set(engine::StringName("level"), level);
+    const auto grades = grades_of(hero.get(engine::StringName("scaling_array")).as_array());
+    engine::Dictionary stats = hero_stats(hero);
+    const double lo = HeroGen::random_min_for_level(level);
+    const double hi = HeroGen::random_max_for_level(level);
+    RNG& rng = RNG::singleton();
+    for (size_t i = 0; i < HeroGen::STAT_COUNT; ++i) {
+        const double draw = rng.randf_range(RNG::STATS, lo, hi);
+        const double gain = (draw + HeroGen::scale_gain_for_level(static_cast<double>(grades[i]), level)) *
+                            HeroGen::get_stat_bias(hero, stat_key(i).str());
+        add_to_stat(stats, i, gain);
+    }
+}
+
+} // namespace
+
+void HeroGen::set_sources(Sources sources) {
+    sources_storage() = std::move(sources);
+}
+
+const HeroGen::Sources& HeroGen::sources() {
+    return sources_storage();
+}
+
+engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
+                                        const engine::Ref<CharClass>& char_class, bool random_ascension) {
+    const Sources& src = sources();
+    RNG& rng = RNG::singleton();
+    engine::Dictionary hero = DataCatalog::default_hero_dict();
+    engine::Ref<CharClass> cls = char_class;
+
+    if (random && src.hero_resources) {
+        engine::Array pool;
+        for (const engine::Ref<CharClass>& c : src.hero_resources())
+            pool.push_back(engine::Variant(c));
+        cls = rng.pick_random(RNG::SHOP, pool).as_ref<CharClass>();
+    }
+    if (random_ascension && src.get_char_resource && src.build_ascended_charclass) {
+        engine::Array keys;
+        for (const char* key : ASCENSION_CANDIDATES)
+            keys.push_back(engine::Variant(key));
+        rng.shuffle(RNG::SHOP, keys);
+        const std::string key1 = keys.get(0).as_string();
+        const std::string key2 = keys.get(1).as_string();
+        const engine::Ref<CharClass> first = src.get_char_resource(key1);
+        const engine::Ref<CharClass> second = src.get_char_resource(key2);
+        cls = src.build_ascended_charclass(first, second);
+        hero.set(engine::StringName("is_ascended"), true);
+        hero.set(engine::StringName("ascended_class1"), key1);
+        hero.set(engine::StringName("ascended_class2"), key2);
+    }
+    if (!cls) {
+        engine::push_error("HeroGen: create_hero needs a class record");
+        return engine::Dictionary();
+    }
+    if (cls->ascension_class) {
+        hero.set(engine::StringName("is_ascended"), true);
+        hero.set(engine::StringName("ascended_class1"),
+                 cls->ascended_from.size() > 0 ? cls->ascended_from[0] : "");
+        hero.set(engine::StringName("ascended_class2"),
+                 cls->ascended_from.size() > 1 ? cls->ascended_from[1] : "");
+    }
+    const bool is_ascended = hero.get(engine::StringName("is_ascended")).as_bool();
+
+    // The name comes before any stat draw.
+    const std::string name = rng.generate_character_name(cls->char_name, is_ascended, !cls->is_hero);
+    hero.set(engine::StringName("row"), cls->char_row);
+    hero.set(engine::StringName("level"), 0.0);
+
+    engine::Dictionary stats;
+    for (size_t i = 0; i < STAT_COUNT; ++i)
+        stats.set(stat_key(i), std::ceil(rng.randf_range(RNG::STATS, START_STAT_MIN, START_STAT_MAX)));
+    hero.set(engine::StringName("stats"), stats);
+
+    hero.set(engine::StringName("hero_name"), name);
+    hero.set(engine::StringName("base_class"), cls->char_name);
+    hero.set(engine::StringName("hero_class"), cls->char_name);
+    hero.set(engine::StringName("base_health"), static_cast<double>(cls->base_health));
+    hero.set(engine::StringName("max_health"), static_cast<double>(cls->base_health));
+    hero.set(engine::StringName("texture"), cls->char_texture);
+
+    engine::Array grades;
+    for (int64_t grade : grades_of(*cls)) {
+        if (!is_ascended && grade == GRADE_A && rng.randi_range(RNG::STATS, 0, GRADE_UPGRADE_ROLL_MAX) == 0)
+            grade = GRADE_S;
+        grades.push_back(engine::Variant(grade));
+    }
+    hero.set(engine::StringName("scaling_array"), grades);
+    hero.set(engine::StringName("charge_speed"), cls->charge_speed);
+    hero.set(engine::StringName("synergy_class"), cls->syn_from);
+    hero.set(engine::StringName("stat_biases"), roll_stat_biases());
+    return add_levels(hero, starting_level);
+}
+
+engine::Dictionary HeroGen::roll_stat_biases() {
+    RNG& rng = RNG::singleton();
+    std::array<double, STAT_COUNT> draws{};
+    double sum = 0.0;
+    for (double& d : draws) {
+        d = rng.randf_range(RNG::STATS, BIAS_MIN, BIAS_MAX);
+        sum += d;
+    }
+    const double mean = sum / static_cast<double>(STAT_COUNT);
+    engine::Dictionary biases;
+    for (size_t i = 0; i < STAT_COUNT; ++i)
+        biases.set(stat_key(i), draws[i] / mean);
+    return biases;
+}
+
+double HeroGen::get_stat_bias(const engine::Dictionary& hero, std::string_view stat) {
+    const engine::Variant* biases = hero.getptr(engine::StringName("stat_biases"));
+    if (!biases || !biases->is_dictionary()) return 1.0;
+    const engine::Variant* v = biases->as_dictionary().getptr(engine::StringName(stat));
+    return v && v->is_num() ? v->as_float() : 1.0;
+}
+
+double HeroGen::fuzzy_roll(double mean, double deviation) {
+    return std::max(0.0, mean + RNG::singleton().randfn(RNG::STATS, 0.0, deviation));
+}
+
+engine::Dictionary HeroGen::add_levels(engine::Dictionary hero, double levels) {
+    if (!(levels > 0.0)) return hero;
+    if (levels > EXACT_LEVEL_THRESHOLD) return add_levels_fuzzy(hero, levels);
+    const double whole = std::floor(levels + FLOAT_EPS);
+    const double leftover = levels - whole;
+    for (int64_t i = 0; i < static_cast<int64_t>(whole); ++i)
+        apply_one_level_stats(hero);
+    if (leftover > FLOAT_EPS) return add_levels_fuzzy(hero, leftover);
+    return recalc_health(hero);
+}
+
+engine::Dictionary HeroGen::add_levels_fuzzy(engine::Dictionary hero, double levels) {
+    if (!(levels > 0.0)) return hero;
+    const double a = hero_number(hero, "level", 0.0);
+    const double b = a + levels;
+    hero.set(engine::StringName("level"), b);
+    const double mean = random_mean_range(a, b);
+    const double deviation = std::sqrt(random_var_range(a, b));
+    const auto grades = grades_of(hero.get(engine::StringName("scaling_array")).as_array());
+    engine::Dictionary stats = hero_stats(hero);
+    for (size_t i = 0; i < STAT_COUNT; ++i) {
+        const double gain =
+            (scaled_growth_range(static_cast<double>(grades[i]), a, b) + fuzzy_roll(mean, deviation)) *
+            get_stat_bias(hero, stat_key(i).str());
+        add_to_stat(stats, i, gain);
+    }
+    return recalc_health(hero);
+}
+
+engine::Dictionary HeroGen::recalc_health(engine::Dictionary hero) {
+    const engine::Dictionary active =
+        sources().active_skill_tags ? sources().active_skill_tags() : engine::Dictionary();
+    double k = 1.0;
+    static const engine::StringName boost_con("boost_con");
+    static const engine::StringName building_str_con("building_str_con");
+    if (const engine::Variant* v = active.getptr(boost_con)) k += v->as_float() / 100.0;
+    if (const engine::Variant* v = active.getptr(building_str_con)) k += v->as_float() / 100.0;
+    const double con = hero_stats(hero).get(stat_key(CON), engine::Variant(0.0)).as_float();
+    hero.set(engine::StringName("max_health"),
+             hero_number(hero, "base_health", 100.0) + HERO_GEN_CON_MULT * con * k);
+    return hero;
+}
+
+double HeroGen::random_min_for_level(double level) {
+    return RANDOM_BASE + std::pow(std::max(level - 1.0, 0.0) / 10.0, GROWTH_EXP);
+}
+
+double HeroGen::random_max_for_level(double level) {
+    return RANDOM_BASE + std::pow(std::max(level - 1.0, 0.0) / 5.0, GROWTH_EXP);
+}
+
+double HeroGen::random_mean_for_level(double level) {
+    return 0.5 * (random_min_for_level(level) + random_max_for_level(level));
+}
+
+double HeroGen::scale_gain_for_level(double grade, double level) {
+    return grade * (1.0 + SCALE_WEIGHT * random_mean_for_level(level));
+}
+
+double HeroGen::random_mean_total(double level) {
+    const double l = std::max(level, 0.0);
+    if (l <= 1.0) return l;
+    const double p = 1.0 + GROWTH_EXP;
+    return l + growth_c1() * std::pow(l - 1.0, p) / p;
+}
+
+double HeroGen::random_var_total(double level) {
+    const double l = std::max(level, 0.0);
+    if (l <= 1.0) return 0.0;
+    const double p = 1.0 + 2.0 * GROWTH_EXP;
+    return growth_c2() * std::pow(l - 1.0, p) / p;
+}
+
+double HeroGen::random_mean_range(double start_level, double end_level) {
+    return random_mean_total(end_level) - random_mean_total(start_level);
+}
+
+double HeroGen::random_var_range(double start_level, double end_level) {
+    return std::max(0.0, random_var_total(end_level) - random_var_total(start_level));
+}
+
+double HeroGen::scaled_growth_total(double grade, double level) {
+    return grade * (std::max(level, 0.0) + SCALE_WEIGHT * random_mean_total(level));
+}
+
+double HeroGen::scaled_growth_range(double grade, double start_level, double end_level) {
+    return scaled_growth_total(grade, end_level) - scaled_growth_total(grade, start_level);
+}
+
+const char* HeroGen::determine_chara_type(const std::array<int64_t, STAT_COUNT>& grades, int64_t preferred) {
+    // Constitution (index 1) never decides the type; magic defence counts as defence.
+    static constexpr std::array<int, 5> indices = {0, 2, 3, 4, 5};
+    static constexpr std::array<const char*, STAT_COUNT> names = {"str", "", "dex", "mag", "def", "def"};
+    const char* type = "none";
+    int64_t best = 0;
+    for (int i : indices) {
+        const int64_t g = grades[static_cast<size_t>(i)];
+        if (g == best && i == preferred) {
+            type = names[static_cast<size_t>(i)];
+        } else if (g > best) {
+            type = names[static_cast<size_t>(i)];
+            best = g;
+        }
+    }
+    return type;
+}
+
+const char* HeroGen::determine_chara_type(const engine::Array& grades, int64_t preferred) {
+    return determine_chara_type(grades_of(grades), preferred);
+}
+
+bool HeroGen::compare_chara_type_from_resource(const CharClass& char_class, std::string_view type) {
+    return type == determine_chara_type(grades_of(char_class), char_class.preferred_stat);
+}
+
+std::string HeroGen::format_type_text(std::string_view type, std::string_view noun, std::string_view locale) {
+    const std::string current =
+        locale.empty() ? engine::TranslationServer::singleton().get_locale() : std::string(locale);
+    // Locales match by their language part, so "es_ES" and "es_419" both read as Spanish.
+    const std::string language = engine::TranslationServer::language_of(current);
+    if (language == "fr" || current == "pt_BR") return std::string(noun) + " de " + std::string(type);
+    for (std::string_view flip : DataCatalog::flip_languages)
+        if (language == flip) return std::string(noun) + " " + std::string(type);
+    return std::string(type) + " " + std::string(noun);
+}
+
+double HeroGen::get_exp_to_level(double level) {
+    return EXP_SCALE * std::pow(level, EXP_POWER);
+}
+
+double HeroGen::get_exp_given(double enemy_level, double highest_stat, double max_health, bool is_boss) {
+    const double base =
+        EXP_SCALE * std::pow(enemy_level, EXP_POWER) / 5.0 + 2.0 * highest_stat + 0.5 * max_health;
+    return std::max(base * (is_boss ? BOSS_EXP_MULT : 1.0), MIN_EXP_GIVEN);
+}
+
+double HeroGen::exp_wave_factor(int64_t wave) {
+    if (wave <= 100) return 1.0;
+    if (wave < 150) return 1.2;
+    if (wave < 200) return 1.4;
+    if (wave < 250) return 1.6;
+    if (wave < 300) return 1.8;
+    if (wave < 350) return 2.0;
+    return 2.5;
+}
+
+double HeroGen::exp_divisor(int64_t active_heroes, int64_t wave) {
+    return std::max(static_cast<double>(active_heroes) / 10.0, 1.0) * exp_wave_factor(wave);
+}
+
+HeroGen::LevelUp HeroGen::levels_from_experience(double level, double experience, double exp_required) {
+    LevelUp out{0.0, experience};
+    if (!(experience >= exp_required)) return out;
+    if (experience < EXP_CLOSED_FORM_FACTOR * exp_required) {
+        // Small surplus: one level at a time. Costs grow with the level, so this ends within a few steps.
+        double t = level;
+        double cost = exp_required;
+        while (experience >= cost && cost > 0.0) {
+            experience -= cost;
+            t += 1.0;
+            cost = get_exp_to_level(t + 1.0);
+        }
+        out.levels = t - level;
+        out.experience = experience;
+        return out;
+    }
+    // Large surplus: invert the integral S(x) = 60 x^2.8 / 2.8, then correct by whole levels.
+    const auto sum_to = [](double x) { return EXP_SCALE * std::pow(x, EXP_SUM_POWER) / EXP_SUM_POWER; };
+    const double a = level;
+    const double start = sum_to(a + 1.0);
+    const double target = start + experience;
+    const double n = std::floor(std::pow(target * EXP_SUM_POWER / EXP_SCALE, 1.0 / EXP_SUM_POWER));
+    double e = n - 1.0;
+    if (e < a) e = a;
+    experience -= sum_to(e + 1.0) - start;
+    double t = e;
+    while (experience < 0.0 && t > a) {
+        experience += get_exp_to_level(t + 1.0);
+        t -= 1.0;
+    }
+    while (experience >= get_exp_to_level(t + 1.0) && get_exp_to_level(t + 1.0) > 0.0) {
+        experience -= get_exp_to_level(t + 1.0);
+        t += 1.0;
+    }
+    out.levels = t - a;
+    out.experience = experience;
+    return out;
+}
+
+double HeroGen::con_health_factor(bool is_hero, int64_t wave) {
+    if (is_hero) return CON_MULT_START;
+    const double t = std::clamp(static_cast<double>(wave - CON_MULT_LERP_START_WAVE) /
+                                    static_cast<double>(CON_MULT_LERP_END_WAVE - CON_MULT_LERP_START_WAVE),
+                                0.0, 1.0);
+    return CON_MULT_START + (CON_MULT_END - CON_MULT_START) * t;
+}
+
+double HeroGen::base_max_health_for(double base_health, double constitution, bool is_hero, int64_t wave,
+                                    double difficulty_mod, const engine::Dictionary& active_skill_tags) {
+    const double from_con = std::round(constitution * con_health_factor(is_hero, wave));
+    double m = 1.0;
+    if (is_hero) {
+        static const engine::StringName boost_con("boost_con");
+        static const engine::StringName def_mastery("def_mastery");
+        static const engine::StringName building_str_con("building_str_con");
+        if (const engine::Variant* v = active_skill_tags.getptr(boost_con)) {
+            m = 1.0 + v->as_float() / 100.0;
+            if (active_skill_tags.has(def_mastery)) m *= 1.5;
+        }
+        if (const engine::Variant* v = active_skill_tags.getptr(building_str_con)) m += v->as_float() / 100.0;
+    } else {
+        m = std::max(0.15 * (difficulty_mod - 1.0), 1.0);
+    }
+    return base_health + from_con * m;
+}
+
+} // namespace game

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/physics_space2d.h"
+#include "tests/common/scene_test_support.h"
+
+namespace engine {
+namespace {
+
+using testing::SceneTest;
+
+class Area2DTest : public SceneTest {
+protected:
+    Area2D* area(const std::string& name, Vector2 position, const Shape2D& shape, uint32_t layer = 1,
+                 uint32_t mask = 1) {
+        auto* a = root()->create_child<Area2D>(name);
+        a->set_position(position);
+        a->add_child(std::make_unique<CollisionShape2D>("Shape", shape));
+        a->set_collision_layer(layer);
+        a->set_collision_mask(mask);
+        a->area_entered.connect(
+            [this, a](Area2D* other) { events.push_back(a->get_name() + "+" + other->get_name()); });
+        a->area_exited.connect(
+            [this, a](Area2D* other) { events.push_back(a->get_name() + "-" + other->get_name()); });
+        return a;
+    }
+    // Ticks: one frame is one fixed tick at 60 fps.
+    void ticks(int n) { frames(n); }
+    std::vector<std::string> events;
+};
+
+TEST_F(Area2DTest, LayersMasksAndShapes) {
+    struct Case {
+        const char* name;
+        Vector2 b_position;
+        Shape2D a_shape, b_shape;
+        uint32_t a_mask, b_layer;
+        bool a_sees_b;
+    };
+    const Shape2D circle10 = Shape2D::circle(10), rect20 = Shape2D::rectangle({20, 20});
+    const Case cases[] = {
+        {"circles overlap", {15, 0}, circle10, circle10, 1, 1, true},
+        {"circles only touch", {20, 0}, circle10, circle10, 1, 1, false},
+        {"mask does not match layer", {5, 0}, circle10, circle10, 2, 1, false},
+        {"mask bit 6 sees layer 32", {5, 0}, circle10, circle10, 32, 32 | 1, true},
+        {"rectangles overlap", {19, 19}, rect20, rect20, 1, 1, true},
+        {"rectangles apart", {21, 0}, rect20, rect20, 1, 1, false},
+        {"circle short of a box corner", {18, 18}, circle10, rect20, 1, 1, false}, // corner 11.3 away
+        {"circle reaching a box edge", {19, 0}, circle10, rect20, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Area2D* a = area("A", {0, 0}, c.a_shape, 1, c.a_mask);
+        Area2D* b = area("B", c.b_position, c.b_shape, c.b_layer, 0);
+        ticks(1);
+        EXPECT_EQ(a->overlaps_area(b), c.a_sees_b);
+        EXPECT_FALSE(b->overlaps_area(a)); // b's mask is empty
+        root()->remove_child(a);
+        root()->remove_child(b);
+        events.clear();
+    }
+}
+
+TEST_F(Area2DTest, EnterAndExitOneTickAfterAMove) {
+    Area2D* a = area("A", {0, 0}, Shape2D::circle(10));
+    Area2D* b = area("B", {100, 0}, Shape2D::rectangle({10, 10}));
+    ticks(1);
+    EXPECT_TRUE(events.empty());
+    b->set_position({12, 0});
+    EXPECT_TRUE(a->get_overlapping_areas().empty()); // not before the next tick
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A+B", "B+A"}));
+    EXPECT_EQ(a->get_overlapping_areas(), std::vector<Area2D*>{b});
+    ticks(3);
+    EXPECT_EQ(events.size(), 2u); // no repeats while they stay
+    b->set_position({100, 0});
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A+B", "B+A", "A-B", "B-A"}));
+    EXPECT_FALSE(a->has_overlapping_areas());
+}
+
+TEST_F(Area2DTest, MonitoringAndMonitorableToggles) {
+    Area2D* a = area("A", {0, 0}, Shape2D::circle(10));
+    Area2D* b = area("B", {5, 0}, Shape2D::circle(10));
+    ticks(1);
+    events.clear();
+    b->set_monitorable(false); // a stops seeing b; b still sees a
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A-B"}));
+    EXPECT_TRUE(b->overlaps_area(a));
+    b->set_monitorable(true);
+    a->set_monitoring(false); // a sees nothing
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A-B"}));
+    EXPECT_FALSE(a->has_overlapping_areas());
+    a->set_monitoring(true);
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A-B", "A+B"}));
+    // A disabled shape takes no part.
+    b->get_active_shapes().front()->set_disabled(true);
+    events.clear();
+    ticks(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A-B", "B-A"}));
+}
+
+TEST_F(Area2DTest, LeavingTheTreeEndsOverlapsAtOnce) {
+    Area2D* a = area("A", {0, 0}, Shape2D::circle(10));
+    Area2D* b = area("B", {5, 0}, Shape2D::circle(10));
+    ticks(1);
+    events.clear();
+    b->queue_free();
+    ticks(1); // freed at the end of this frame
+    EXPECT_EQ(events, (std::vector<std::string>{"A-B"}));
+    EXPECT_FALSE(a->has_overlapping_areas());
+    ticks(2);
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(Area2DTest, HandlersMayFreeOrMoveAreas) {
+    Area2D* a = area("A", {0, 0}, Shape2D::circle(10));
+    Area2D* b = area("B", {5, 0}, Shape2D::circle(10));
+    Area2D* c = area("C", {-5, 0}, Shape2D::circle(10));
+    a->area_entered.connect([&](Area2D* other) {
+        other->queue_free();
+        c->set_position({500, 0});
+    });
+    ticks(3);
+    EXPECT_FALSE(a->has_overlapping_areas());
+    (void)b;
+}
+
+TEST_F(Area2DTest, PointAndShapeQueriesWithMaskAndLimit) {
+    for (int i = 0; i < 5; ++i)
+        area("L1_" + std::to_string(i), {float(i), 0}, Shape2D::circle(10), 1, 0);
+    area("L2", {0, 0}, Shape2D::rectangle({30, 30}), 2, 0);
+    area("Far", {200, 0}, Shape2D::circle(10), 1, 0);
+    PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
+    auto names = [](const std::vector<Area2D*>& hits) {
+        std::vector<std::string> out;
+        for (Area2D* a : hits)
+            out.push_back(a->get_name());
+        return out;
+    };
+    EXPECT_EQ(space.intersect_point({2, 0}).size(), 6u);
+    EXPECT_EQ(names(space.intersect_point({2, 0}, 2)), std::vector<std::string>{"L2"});
+    EXPECT_EQ(names(space.intersect_point({2, 0}, 1, 2)), (std::vector<std::string>{"L1_0", "L1_1"}));
+    EXPECT_TRUE(space.intersect_point({2, 0}, 1, 0).empty());
+    EXPECT_TRUE(space.intersect_point({100, 100}).empty());
+    EXPECT_EQ(names(space.intersect_point({210, 0})), std::vector<std::string>{"Far"}); // on the edge
+    // Queries see the areas as they are now, without waiting for a tick.
+    root()->get_node_as<Area2D>("Far")->set_position({300, 0});
+    EXPECT_TRUE(space.intersect_point({200, 0}).empty());
+    // A radius-1 circle, areas of layer 1 only, at most 64.
+    EXPECT_EQ(space.intersect_shape(Shape2D::circle(1), Transform2D::from_translation({9, 0}), 1, 64).size(),
+              5u);
+    EXPECT_EQ(
+        names(space.intersect_shape(Shape2D::rectangle({4, 4}), Transform2D::from_translation({-15, 14}))),
+        std::vector<std::string>{"L2"});
+}
+
+TEST_F(Area2DTest, CollisionLayerValues) {
+    Area2D* a = area("A", {0, 0}, Shape2D::circle(1), 0, 0);
+    a->set_collision_layer_value(6, true);
+    EXPECT_EQ(a->get_collision_layer(), 32u);
+    a->set_collision_mask_value(32, true);
+    EXPECT_EQ(a->get_collision_mask(), 0x80000000u);
+    EXPECT_TRUE(a->get_collision_mask_value(32));
+}
+
+} // namespace
+} // namespace engine
