@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/signal.h"
+#include "engine/ui/control.h"
+
+namespace engine {
+
+// A control that places its children. Whenever a child is added or removed, shows or hides, or
+// changes its minimum size or size flags, and whenever the container is resized, it asks for a
+// layout pass (queue_sort); the pass runs at the end of the frame (or in GuiManager::layout_now)
+// and calls `_sort_children`. A container's minimum size follows from its children's.
+class Container : public Control {
+public:
+    Container();
+    explicit Container(std::string name);
+    const char* get_class_name() const override { return "Container"; }
+
+    void queue_sort();
+    bool is_sort_queued() const { return sort_queued_; }
+    // Places a child inside rect: a child that does not FILL an axis takes its minimum size there,
+    // at the start, centre or end as its SHRINK flags say.
+    void fit_child_in_rect(Control* child, const Rect2& rect);
+    // The children that take part in the layout: visible controls.
+    std::vector<Control*> get_layout_children() const;
+    // The largest combined minimum size among the layout children, per axis.
+    Vector2 get_largest_child_minimum_size() const;
+
+    Signal<> pre_sort_children;
+    Signal<> sort_children;
+
+protected:
+    friend class Control;
+    friend class GuiManager;
+
+    virtual void _sort_children() {}
+    void _resized() override { queue_sort(); }
+    void child_minimum_size_changed();
+
+private:
+    void sort_now();
+    bool sort_queued_ = false;
+};
+
+} // namespace engine
