@@ -1,0 +1,311 @@
+#include "services/game_manager.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/audio/audio_server.h"
+#include "engine/core/log.h"
+#include "engine/core/string_utils.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/input/input_event.h"
+#include "engine/io/file_system.h"
+#include "engine/os/os.h"
+#include "engine/scene/scene_tree.h"
+#include "resources/data_catalog.h"
+#include "services/file_manager.h"
+
+namespace game {
+
+namespace {
+
+GameManager* g_singleton = nullptr;
+
+int64_t clamp_int(int64_t value, int64_t low, int64_t high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+} // namespace
+
+int64_t GameManager::saturating_add(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out)) {
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    return out;
+}
+
+int64_t GameManager::saturating_mul(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (__builtin_mul_overflow(a, b, &out)) {
+        return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    }
+    return out;
+}
+
+GameManager::GameManager(FileManager* file_manager)
+    : engine::Node("GameManager"), file_manager_(file_manager) {
+    add_to_group(engine::StringName(GROUP));
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    set_physics_process(true);
+    set_process_input(true);
+    achievements = empty_achievements();
+    settings = init_settings();
+    autoplay_settings = default_autoplay_settings();
+    last_game_settings = default_last_game_settings();
+    default_loadout = make_default_loadout();
+    loadouts = empty_loadouts();
+    init_tutorial();
+    init_glossary();
+    load_hero_resources();
+}
+
+GameManager::~GameManager() {
+    if (g_singleton == this) g_singleton = nullptr;
+    settings_connection_.disconnect();
+    locale_connection_.disconnect();
+    close_connection_.disconnect();
+    back_connection_.disconnect();
+}
+
+GameManager* GameManager::get_singleton() {
+    return g_singleton;
+}
+
+void GameManager::_enter_tree() {
+    if (g_singleton == nullptr) g_singleton = this;
+    engine::SceneTree* tree = get_tree();
+    close_connection_ = tree->close_requested.connect(this, [tree] { tree->quit(); });
+    back_connection_ = tree->go_back_requested.connect(this, [this] { mobile_back_requested(); });
+}
+
+void GameManager::_ready() {
+    if (!started_) _startup();
+}
+
+void GameManager::_exit_tree() {
+    close_connection_.disconnect();
+    back_connection_.disconnect();
+    if (g_singleton == this) g_singleton = nullptr;
+}
+
+void GameManager::_physics_process(double /*delta*/) {
+    // One decay step of the recent ultimates about every 2.5 seconds.
+    if (recent_ults <= 0.0) return;
+    if (ult_reset_timer < ULT_RESET_TICKS) {
+        ++ult_reset_timer;
+        return;
+    }
+    ult_reset_timer = 0;
+    recent_ults = std::max(0.0, recent_ults - 1.0);
+}
+
+void GameManager::_input(const engine::InputEvent& event) {
+    if (event.is_action_pressed(engine::StringName("escape"))) {
+        esc_pressed();
+        return;
+    }
+    if (DEBUG_MODE && event.is_action_pressed(engine::StringName("ui_home"))) {
+        engine::TranslationServer::singleton().set_locale("zh");
+    }
+}
+
+void GameManager::_startup() {
+    started_ = true;
+    // 1-3: the platform.
+    os_language = engine::OS::get_locale_language();
+    if (engine::OS::has_feature("mobile")) system = "Mobile";
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    // 4-7: start state.
+    init_tutorial();
+    init_glossary();
+    achievements = empty_achievements();
+    if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) {
+        audio->set_bus_volume_linear(engine::AudioServer::BUS_MASTER, START_MASTER_VOLUME);
+    }
+    settings = init_settings();
+    // 8-10: the files.
+    bool locale_in_file = false;
+    if (file_manager_ != nullptr) {
+        profile = file_manager_->load_player_data(profile_defaults());
+        locale_in_file = file_manager_->load_settings(settings);
+        settings_connection_ = settings_changed.connect(this, [this] {
+            if (file_manager_ != nullptr) file_manager_->save_settings(settings);
+        });
+    } else {
+        engine::push_error(
+            "GameManager started without a FileManager: the profile and settings are not kept");
+        profile = engine::Dictionary();
+    }
+    if (!profile.is_empty()) load_profile_data();
+    // 11: endless mode.
+    const engine::Array unlocked = achievements.get("Unlocked", engine::Array()).as_array();
+    for (const engine::Variant& tag : unlocked) {
+        if (engine::to_lower(tag.as_string()).find("quest3") != std::string::npos) {
+            endless_unlocked = true;
+            break;
+        }
+    }
+    // 12-15: the locale.
+    if (!locale_in_file) {
+        if (profile.is_empty()) {
+            settings.set("locale", os_language);
+        } else {
+            settings.set("locale", profile.get("selected_locale", os_language));
+        }
+    }
+    const std::string stored_locale = settings.get("locale", "").as_string();
+    const std::string locale = _normalize_locale(stored_locale);
+    settings.set("locale", locale);
+    if ((!locale_in_file || locale != stored_locale) && file_manager_ != nullptr) {
+        file_manager_->save_settings(settings);
+    }
+    DataCatalog::set_sci_notation_query([] {
+        GameManager* gm = GameManager::get_singleton();
+        return gm != nullptr && gm->settings.get("use_sci_notation", false).as_bool();
+    });
+    default_font = engine::Font::load(DEFAULT_FONT_PATH);
+    lana_font = engine::Font::load(LANA_FONT_PATH);
+    locale_connection_ = engine::TranslationServer::singleton().locale_changed.connect(
+        this, [this] { update_locale_font(engine::TranslationServer::singleton().get_locale()); });
+    engine::TranslationServer::singleton().set_locale(locale);
+    update_locale_font(locale);
+    // The very first start (no profile file, no backup, no temporary file) writes the start profile,
+    // so the player's folder holds both files from the first run on. A broken profile is never
+    // overwritten here.
+    if (profile.is_empty() && file_manager_ != nullptr) {
+        const std::string path = file_manager_->profile_path();
+        engine::FileSystem& fs = engine::FileSystem::current();
+        if (!fs.exists(path) && !fs.exists(path + std::string(FileManager::PROFILE_BACKUP_SUFFIX)) &&
+            !fs.exists(path + std::string(FileManager::PROFILE_TEMP_SUFFIX))) {
+            save_profile();
+        }
+    }
+    // 16: the engine time scale.
+    set_time_scale(DEFAULT_GAME_SPEED);
+}
+
+// --- Event counters ----------------------------------------------------------------------------
+
+void GameManager::event_report(std::string_view event_name, double event_amount, bool record) {
+    engine::Dictionary& store = record ? events : temp_events;
+    const engine::Variant key(event_name);
+    const engine::Variant* old = store.getptr(key);
+    const double total = old != nullptr ? old->as_float() + event_amount : event_amount;
+    store.set(key, total);
+    event_occured.emit(std::string(event_name), event_amount, total);
+}
+
+// --- Coins and resources ----------------------------------------------------------------------
+
+int64_t GameManager::sanitize_coins(const engine::Variant& value) {
+    if (!value.is_num()) return 0;
+    const double v = value.as_float();
+    if (std::isnan(v) || !(v > 0.0)) return 0;
+    if (std::isinf(v) || v >= static_cast<double>(COIN_HARD_CAP)) return COIN_HARD_CAP;
+    if (value.is_int()) return value.as_int();
+    return static_cast<int64_t>(std::trunc(v));
+}
+
+void GameManager::set_coin_balance(const engine::Variant& value, bool notify) {
+    coins = sanitize_coins(value);
+    if (notify) coins_changed.emit(coins);
+}
+
+void GameManager::apply_coin_change(int64_t amount) {
+    coins = sanitize_coins(coins);
+    if (amount >= 0) {
+        coins = amount >= COIN_HARD_CAP - coins ? COIN_HARD_CAP : coins + amount;
+    } else {
+        coins = amount <= -coins ? 0 : coins + amount;
+    }
+}
+
+void GameManager::change_resource(std::string_view resource_name, int64_t amount) {
+    if (resource_name == "coins") {
+        apply_coin_change(amount);
+        event_report("coins_collected", static_cast<double>(amount), false);
+        coins_changed.emit(coins);
+    } else if (resource_name == "wood") {
+        wood = clamp_int(saturating_add(wood, amount), 0, BUILDING_RESOURCE_MAX);
+        wood_changed.emit(wood);
+    } else if (resource_name == "ore") {
+        ore = clamp_int(saturating_add(ore, amount), 0, BUILDING_RESOURCE_MAX);
+        ore_changed.emit(ore);
+    } else if (resource_name == "supply_current" || resource_name == "supply_max") {
+        int64_t& value = resource_name == "supply_current" ? supply_current : supply_max;
+        value = clamp_int(saturating_add(value, amount), 0, SUPPLY_LIMIT);
+        supply_changed.emit(supply_current, supply_max);
+    } else if (resource_name == "skill_points") {
+        skill_points = clamp_int(saturating_add(skill_points, amount), 0, SKILL_POINTS_MAX);
+        total_skill_points_earned = saturating_add(total_skill_points_earned, amount);
+        full_game_skill_points_earned = saturating_add(full_game_skill_points_earned, amount);
+        if (game_active) event_report("skill_gems_collected", static_cast<double>(amount), false);
+        save_profile();
+        skill_points_changed.emit(skill_points);
+    }
+}
+
+bool GameManager::check_resource(std::string_view resource_name, int64_t amount) const {
+    if (resource_name == "coins") return amount >= 0 && sanitize_coins(coins) >= amount;
+    if (resource_name == "wood") return wood >= amount;
+    if (resource_name == "ore") return ore >= amount;
+    if (resource_name == "skill_points") return skill_points >= amount;
+    if (resource_name == "supply_current") return saturating_add(supply_current, amount) <= supply_max;
+    return false;
+}
+
+bool GameManager::spend_resource(std::string_view resource_name, int64_t amount) {
+    if (!check_resource(resource_name, amount)) return false;
+    if (resource_name == "coins") {
+        coins = sanitize_coins(coins) - amount;
+        coins_changed.emit(coins);
+    } else if (resource_name == "wood") {
+        wood -= amount;
+        wood_changed.emit(wood);
+    } else if (resource_name == "ore") {
+        ore -= amount;
+        ore_changed.emit(ore);
+    } else if (resource_name == "skill_points") {
+        skill_points -= amount;
+        skill_points_changed.emit(skill_points);
+    } else if (resource_name == "supply_current") {
+        // Supply is kept within 0..50 like every other supply change.
+        supply_current = clamp_int(supply_current + amount, 0, SUPPLY_LIMIT);
+        if (amount > 0) {
+            if (StoreStatsInterface* store = steam_manager_.get()) {
+                store->set_statistic("active_heroes", supply_current, false);
+            }
+        }
+        if (supply_current == SUPPLY_LIMIT) {
+            event_report("active_heroes", static_cast<double>(SUPPLY_LIMIT), false);
+            if (StoreStatsInterface* store = steam_manager_.get())
+                store->set_statistic("maxed_party", 1, true);
+        }
+        supply_changed.emit(supply_current, supply_max);
+    }
+    return true;
+}
+
+// --- Party queries ---------------------------------------------------------------------------
+
+double GameManager::get_party_average_level() const {
+    if (const CharacterManagerInterface* director = character_manager.get()) {
+        return director->get_average_hero_level();
+    }
+    if (party_array.is_empty()) return 3.0;
+    double sum = 0.0;
+    for (const engine::Variant& hero : party_array) {
+        sum += hero.as_dictionary().get("level", 0).as_float();
+    }
+    const double mean = std::floor(sum / static_cast<double>(party_array.size()));
+    return std::max(1.0, mean);
+}
+
+int64_t GameManager::get_party_hero_count() const {
+    if (const CharacterManagerInterface* director = character_manager.get()) {
+        return director->get_active_hero_count();
+    }
+    return party_array.size();
+}
+
+} // namespace game

@@ -1,0 +1,432 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/array.h"
+#include "engine/core/dictionary.h"
+#include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+#include "engine/render/font.h"
+#include "engine/scene/node.h"
+#include "engine/scene/tween.h"
+#include "resources/char_class.h"
+#include "services/interfaces/adventure_manager_interface.h"
+#include "services/interfaces/audio_manager_interface.h"
+#include "services/interfaces/character_manager_interface.h"
+#include "services/interfaces/hud_interface.h"
+#include "services/interfaces/service_ref.h"
+#include "services/interfaces/store_stats_interface.h"
+#include "services/interfaces/window_interface.h"
+
+// The one shared game and run state of the process: mode, map and difficulty, the party, the
+// resources, the run switches, the profile-held progress and the settings. Its signals are the game's
+// event bus. It keeps running while the game is paused and lives until the application quits.
+
+namespace game {
+
+class FileManager;
+
+class GameManager : public engine::Node {
+public:
+    // --- Build constants ------------------------------------------------------------------------
+    static constexpr int64_t COIN_SOFT_CAP = 9999999;
+    static constexpr int64_t COIN_HARD_CAP = 999999999;
+    static constexpr int64_t PURCHASE_SOFT_CAP = 9999999;
+    static constexpr int64_t PURCHASE_HARD_CAP = 999999999;
+    static constexpr int64_t ITEM_PURCHASE_HARD_CAP = 849999999;
+    static constexpr double GAME_VERSION = 1.115;
+    static constexpr bool PLAYTEST_MODE = false;
+    static constexpr bool CHEAT_MODE = false;
+    static constexpr bool DEBUG_MODE = false;
+    static constexpr bool ELEMENTAL_UPDATE_ENABLED = true;
+    static constexpr bool ECONOMY_FAST_FORWARD_DEFAULT = false;
+    static constexpr std::array<double, 6> GAME_SPEEDS{0.0, 1.0, 1.5, 2.0, 3.5, 5.0};
+    static constexpr double DEFAULT_GAME_SPEED = 1.0;
+    // The developer speed control and every slow motion stay above this time scale.
+    static constexpr double MIN_ENGINE_SPEED = 0.05;
+    static constexpr std::array<std::string_view, 11> added_languages{
+        "en", "zh", "zh_TW", "ko", "ja", "fr", "ru", "pt_BR", "es_ES", "es_419", "de"};
+    static constexpr std::array<std::string_view, 12> MAP_NAMES{
+        "No Map!",          "Deep Woods",       "Dusty Canyon",     "Lost Caverns",
+        "Forgotten Temple", "Burning Fortress", "Burning Fortress", "Blazing Forest",
+        "Ashen Cliffs",     "Frozen Caves",     "Ruined Temple",    "Dead Stronghold"};
+
+    // Resource bounds.
+    static constexpr int64_t BUILDING_RESOURCE_MAX = 9999;
+    static constexpr int64_t SUPPLY_LIMIT = 50;
+    static constexpr int64_t SKILL_POINTS_MAX = 999999999999;
+    static constexpr int64_t OLD_PROFILE_SKILL_POINTS_LIMIT = 2000;
+    static constexpr int64_t LOADOUT_COUNT = 5;
+    static constexpr int64_t START_COINS = 100;
+    static constexpr int64_t START_SUPPLY_MAX = 10;
+    static constexpr int64_t START_RATIONS = 20;
+    static constexpr double START_MASTER_VOLUME = 0.7;
+
+    // Ultimate slow motion.
+    static constexpr int64_t ULT_RESET_TICKS = 150;
+    static constexpr double ULT_SLOW_FACTOR = 0.28;
+    static constexpr double ULT_SLOW_MIN = 0.4;
+    static constexpr double ULT_SLOW_MAX = 1.0;
+    static constexpr double ULT_DURATION_FACTOR = 2.5;
+    static constexpr double ULT_DURATION_MIN = 0.1;
+    static constexpr double ULT_DURATION_MAX = 0.2;
+    static constexpr double DEATH_SHAKE = 0.5;
+
+    // Other services find the game state in this scene group.
+    static constexpr const char* GROUP = "game_manager";
+
+    // Scenes and files the state names.
+    static constexpr std::string_view MAIN_MENU_SCENE = "scenes/screens/Main_Menu";
+    static constexpr std::string_view BATTLE_SCENE = "scenes/screens/battle_scene";
+    static constexpr std::string_view TRAVERSE_SCENE = "scenes/screens/traverse_screen";
+    static constexpr std::string_view GLOSSARY_SCENE = "scenes/screens/glossary";
+    static constexpr std::string_view HEROES_FOLDER = "resources/heroes";
+    static constexpr std::string_view MOBS_FOLDER = "resources/mobs";
+    static constexpr std::string_view BOSSES_FOLDER = "resources/bosses";
+    static constexpr std::string_view DEFAULT_FONT_PATH = "assets/themes/alagard.ttf";
+    static constexpr std::string_view LANA_FONT_PATH = "assets/themes/LanaPixel.ttf";
+    static constexpr std::string_view GAME_OVER_MUSIC = "Game Over";
+    // The built-in heroes in roster order: the record files of "resources/heroes", then of its
+    // subfolder "element_update_heroes".
+    static constexpr std::array<std::string_view, 43> HERO_RECORDS{"warrior",
+                                                                   "peasant",
+                                                                   "artificer",
+                                                                   "barbarian",
+                                                                   "bard",
+                                                                   "barkeep",
+                                                                   "battlemage",
+                                                                   "brawler",
+                                                                   "cleric",
+                                                                   "druid",
+                                                                   "duelist",
+                                                                   "guardian",
+                                                                   "gunslinger",
+                                                                   "herbalist",
+                                                                   "knight",
+                                                                   "lumberjack",
+                                                                   "mercenary",
+                                                                   "monk",
+                                                                   "paladin",
+                                                                   "priest",
+                                                                   "ranger",
+                                                                   "rogue",
+                                                                   "samurai",
+                                                                   "shield_mage",
+                                                                   "smith",
+                                                                   "sorcerer",
+                                                                   "swashbuckler",
+                                                                   "tax_collector",
+                                                                   "witch",
+                                                                   "wizard",
+                                                                   "element_update_heroes/construct",
+                                                                   "element_update_heroes/firestarter",
+                                                                   "element_update_heroes/fisherman",
+                                                                   "element_update_heroes/gambler",
+                                                                   "element_update_heroes/geomancer",
+                                                                   "element_update_heroes/moon_valkyrie",
+                                                                   "element_update_heroes/necromancer",
+                                                                   "element_update_heroes/northman",
+                                                                   "element_update_heroes/sun_valkyrie",
+                                                                   "element_update_heroes/tamer",
+                                                                   "element_update_heroes/tideborn",
+                                                                   "element_update_heroes/tinker",
+                                                                   "element_update_heroes/turret"};
+    static constexpr std::array<std::string_view, 5> STARTER_GLOSSARY{
+        "WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME",
+        "CLERIC_CLASS_NAME"};
+    static constexpr std::array<std::string_view, 12> TUTORIAL_FLAGS{
+        "move_characters", "synergy",    "magic",      "auras",      "pick_ups",   "synergy_ready",
+        "boss_attack",     "str_heroes", "dex_heroes", "mag_heroes", "def_heroes", "supply"};
+    // Open-ended upgrades that older profiles kept only among their skill tags.
+    static constexpr std::array<std::string_view, 5> MIGRATED_INFINITE_SKILLS{
+        "all_stats_up", "all_dmg_red", "action_speed_up", "ult_speed_up", "coins_up"};
+    // Locales whose interface font is `lana_font`.
+    static constexpr std::array<std::string_view, 4> LANA_LANGUAGES{"ru", "zh", "ko", "ja"};
+
+    enum GameMode : int64_t { BATTLE = 0, ENDLESS = 1, ADVENTURE = 2 };
+
+    // A window on the stack, held without owning it.
+    using WindowRef = ServiceRef<WindowInterface>;
+
+    explicit GameManager(FileManager* file_manager = nullptr);
+    ~GameManager() override;
+    const char* get_class_name() const override { return "GameManager"; }
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+
+    // The instance inside the scene tree, or null.
+    static GameManager* get_singleton();
+
+    // --- Class records --------------------------------------------------------------------------
+    std::vector<engine::Ref<CharClass>> hero_resources;
+    std::vector<engine::Ref<CharClass>> enemy_resources;
+    std::vector<engine::Ref<CharClass>> boss_resources;
+    std::vector<engine::Ref<CharClass>> mod_heroes;
+
+    // --- Platform and profile-held state --------------------------------------------------------
+    std::string system = "PC";
+    engine::Dictionary profile;
+    engine::Dictionary settings;
+    engine::Dictionary events;
+    engine::Dictionary temp_events;
+    engine::Dictionary achievements;
+    bool endless_unlocked = false;
+    engine::Dictionary tutorial;
+    engine::Array glossary_unlocks;
+    engine::Dictionary glossary_counts;
+    engine::Array known_synergies;
+    engine::Array unlocked_skills;
+    engine::Dictionary saved_skill_dict;
+    engine::Dictionary infinite_skill_levels;
+    engine::Dictionary skill_tags;
+    engine::Dictionary active_skill_tags;
+    bool needs_skill_rebuild = false;
+    int64_t skill_points = 0;
+    int64_t total_skill_points_earned = 0;
+    int64_t full_game_skill_points_earned = 0;
+    engine::Dictionary autoplay_settings;
+    engine::Dictionary last_game_settings;
+    engine::Array loadouts;
+    int64_t selected_loadout = 0;
+    engine::Dictionary default_loadout;
+    engine::Array starting_party;
+    engine::Array disabled_heroes;
+    engine::Array disabled_items;
+    int64_t last_mode_select = 0;
+    // The operating system's language (language part only), the locale fallback of start-up.
+    std::string os_language = "en";
+
+    // --- Run state ------------------------------------------------------------------------------
+    GameMode game_mode = BATTLE;
+    bool daily_run = false;
+    bool turbo_mode = false;
+    bool boss_rush = false;
+    bool evil_mode = false;
+    bool idle_mode = false;
+    double difficulty_mod = 0.0;
+    int64_t current_map = -1;
+    int64_t map_special_type = 0;
+    engine::Dictionary active_map_mods;
+    bool final_battle = false;
+    bool game_active = false;
+    bool in_battle = false;
+    int64_t boss_phase = 0;
+    bool active_boss = false;
+    bool active_final_boss = false;
+    int64_t active_heroes = 0;
+    int64_t active_mobs = 0;
+    engine::Array party_array;
+    engine::Array recent_battle_stats;
+    engine::Array adventure_stats;
+    int64_t coins = START_COINS;
+    int64_t wood = 0;
+    int64_t ore = 0;
+    int64_t supply_current = 0;
+    int64_t supply_max = START_SUPPLY_MAX;
+    int64_t magic_power = 0;
+    std::array<bool, 3> owned_consumables{false, false, false};
+    bool every_other_item = true;
+    bool shapeshift_active = false;
+    int64_t game_speed = 1;
+    double engine_speed = DEFAULT_GAME_SPEED;
+    bool char_ulting = false;
+    double recent_ults = 0.0;
+    int64_t ult_reset_timer = 0;
+    int64_t rations = START_RATIONS;
+    int64_t fatigue = 0;
+    int64_t battles_entered = 0;
+    std::array<int64_t, 2> spawned_ascensions{0, 0};
+    // The strategy-map prototype's world (its dictionary form), or nil.
+    engine::Variant current_map_data;
+    std::string current_music;
+
+    // --- References and process flags -----------------------------------------------------------
+    ServiceRef<CharacterManagerInterface> character_manager;
+    ServiceRef<HudInterface> hud;
+    std::vector<WindowRef> windows_open;
+    bool game_opened = false;
+    engine::Ref<engine::Font> default_font;
+    engine::Ref<engine::Font> lana_font;
+    bool debug_room = false;
+    engine::Array antihero_array;
+    bool hero_boost = false;
+    bool hero_invuln = false;
+    bool economy_fast_forward_mode = ECONOMY_FAST_FORWARD_DEFAULT;
+
+    // --- Neighbouring services ------------------------------------------------------------------
+    void set_file_manager(FileManager* file_manager) { file_manager_ = file_manager; }
+    FileManager* get_file_manager() const { return file_manager_; }
+    template <class T> void set_adventure_manager(T* service) {
+        adventure_manager_ = ServiceRef<AdventureManagerInterface>(service);
+    }
+    template <class T> void set_audio_manager(T* service) {
+        audio_manager_ = ServiceRef<AudioManagerInterface>(service);
+    }
+    template <class T> void set_steam_manager(T* service) {
+        steam_manager_ = ServiceRef<StoreStatsInterface>(service);
+    }
+    // The battle director and the HUD register themselves when they are created.
+    template <class T> void register_character_manager(T* director) {
+        character_manager = ServiceRef<CharacterManagerInterface>(director);
+    }
+    template <class T> void register_hud(T* battle_hud) { hud = ServiceRef<HudInterface>(battle_hud); }
+
+    // --- Event bus ------------------------------------------------------------------------------
+    engine::Signal<> entered_battle;
+    engine::Signal<> left_battle;
+    engine::Signal<> battle_started;
+    engine::Signal<> battle_ended;
+    engine::Signal<engine::Node*> hero_grabbed;
+    engine::Signal<engine::Node*> hero_dropped;
+    engine::Signal<std::string, double, double> event_occured;
+    engine::Signal<> boss_beaten;
+    engine::Signal<bool> screen_flash;
+    engine::Signal<int64_t> final_boss_phase_change;
+    engine::Signal<std::string> debug_emit;
+    engine::Signal<int64_t> rations_changed;
+    engine::Signal<int64_t> fatigue_changed;
+    engine::Signal<> settings_changed;
+    engine::Signal<int64_t> coins_changed;
+    engine::Signal<int64_t> wood_changed;
+    engine::Signal<int64_t> ore_changed;
+    engine::Signal<int64_t, int64_t> supply_changed;
+    engine::Signal<int64_t> skill_points_changed;
+    engine::Signal<int64_t> game_speed_changed;
+    engine::Signal<> glossary_opened;
+    engine::Signal<> glossary_closed;
+
+    // --- Economy and events (game_manager.cpp) --------------------------------------------------
+    void event_report(std::string_view event_name, double event_amount, bool record = true);
+    void set_coin_balance(const engine::Variant& value, bool notify = false);
+    void change_resource(std::string_view resource_name, int64_t amount);
+    bool check_resource(std::string_view resource_name, int64_t amount) const;
+    bool spend_resource(std::string_view resource_name, int64_t amount);
+    void get_coins(int64_t amount) { change_resource("coins", amount); }
+    bool spend_coins(int64_t amount) { return spend_resource("coins", amount); }
+    double get_party_average_level() const;
+    int64_t get_party_hero_count() const;
+    bool is_economy_fast_forward_enabled() const { return DEBUG_MODE && economy_fast_forward_mode; }
+    // The coin balance a value gives: 0 for no number, NaN or nothing above 0; the hard cap for
+    // infinity or at least the cap; else its whole part.
+    static int64_t sanitize_coins(const engine::Variant& value);
+    // Whole-number arithmetic that stops at the int64 bounds instead of overflowing.
+    static int64_t saturating_add(int64_t a, int64_t b);
+    static int64_t saturating_mul(int64_t a, int64_t b);
+
+    // --- Profile and settings (game_manager_profile.cpp) ----------------------------------------
+    void save_profile();
+    void load_profile_data();
+    void reset_profile();
+    static engine::Dictionary init_settings();
+    void init_tutorial();
+    // The 12 tutorial flags, all false.
+    static engine::Dictionary default_tutorial();
+    void init_glossary();
+    void unlock_glossary(std::string_view target);
+    static std::string _normalize_locale(const engine::Variant& locale_value);
+    static engine::Dictionary default_autoplay_settings();
+    static engine::Dictionary default_last_game_settings();
+    static engine::Dictionary make_default_loadout();
+    // {"Locked": [], "Unlocked": []}.
+    static engine::Dictionary empty_achievements();
+    // LOADOUT_COUNT empty loadouts.
+    static engine::Array empty_loadouts();
+    // The start value of every profile key (types the loaded profile is checked against).
+    engine::Dictionary profile_defaults() const;
+
+    // --- Run services (game_manager_run.cpp) ----------------------------------------------------
+    void rebuild_skill_tags_from_saved_skills();
+    engine::Dictionary build_active_skill_tags() const;
+    void unlock_skill(int64_t skill_id, std::string_view node_name, std::string_view skill_name,
+                      int64_t levels, int64_t value_per_level);
+    void lock_skill(int64_t skill_id);
+    void update_saved_skill(int64_t skill_id, std::string_view node_name, std::string_view skill_name,
+                            int64_t levels, int64_t value_per_level);
+    // One node of the skill tree as the repair reads it.
+    struct SkillNodeInfo {
+        int64_t skill_id = 0;
+        bool blank_skill = false;
+        std::string node_name;
+        std::string skill_effect;
+        int64_t skill_amount = 0;
+    };
+    void repair_skill_save_from_nodes(const std::vector<SkillNodeInfo>& skill_nodes);
+    bool get_achievement_status(std::string_view ach_name) const;
+    void unlock_achievement(std::string_view ach_name, int64_t skill_point_value = 0);
+    void use_consumable(int64_t index);
+    void consume_rations();
+    void change_rations(int64_t amount);
+    void change_fatigue(int64_t amount);
+    bool attempt_ultimate(engine::Node* character);
+    void finished_ultimate();
+    void trigger_ultimate_slowdown(engine::Node* who);
+    void hero_died(engine::Node* dead_character);
+    void change_engine_speed(double target_speed);
+    void final_boss_phase_increase();
+    void screen_shake(double amount);
+    void restart_game();
+    void entered_scene(std::string_view scene_path);
+    engine::Array merge_battle_into_adventure(const engine::Array& battle_stats,
+                                              bool save_to_adventure = false);
+    // The engine time scale (the tree's), 1.0 outside a tree.
+    double get_time_scale() const;
+    void set_time_scale(double scale);
+
+    // --- Class lookup, windows, Escape, fonts (game_manager_ui.cpp) -----------------------------
+    engine::Ref<CharClass> get_char_resource(std::string_view char_name);
+    std::vector<engine::Ref<CharClass>> load_mob_resources(std::vector<engine::Ref<CharClass>> loaded = {},
+                                                           std::string_view path = MOBS_FOLDER);
+    void show_glossary(const engine::Variant& target_resource = engine::Variant(), bool synergy = false,
+                       bool ascension_forced = false);
+    void esc_pressed();
+    // The platform's back request (touch devices).
+    void mobile_back_requested();
+    // Window stack: a window opening puts itself in front, closing takes itself out; the HUD makes
+    // itself the only window, the main menu empties the stack.
+    template <class T> void open_window(T* window) { insert_window(WindowRef(window)); }
+    void close_window(const engine::Object* window);
+    template <class T> void set_only_window(T* window) {
+        windows_open.clear();
+        insert_window(WindowRef(window));
+    }
+    // The window that gets Escape, or null.
+    WindowInterface* front_window();
+    // The project theme's font after a locale change.
+    void update_locale_font(std::string_view locale);
+    void load_hero_resources();
+
+protected:
+    void _enter_tree() override;
+    void _ready() override;
+    void _exit_tree() override;
+    void _physics_process(double delta) override;
+    void _input(const engine::InputEvent& event) override;
+
+private:
+    void _startup();
+    void insert_window(const WindowRef& window);
+    void prune_windows();
+    void apply_coin_change(int64_t amount);
+    engine::Ref<engine::Tween> make_time_scale_tween();
+    void add_time_scale_step(engine::Tween& tween, double target, double duration, engine::EaseType ease);
+    void finish_time_scale_tween(engine::Tween& tween);
+    static void fold_battle_entry(engine::Dictionary& total, const engine::Dictionary& entry);
+    void check_profile_ranges();
+
+    FileManager* file_manager_ = nullptr;
+    ServiceRef<AdventureManagerInterface> adventure_manager_;
+    ServiceRef<AudioManagerInterface> audio_manager_;
+    ServiceRef<StoreStatsInterface> steam_manager_;
+    engine::Connection settings_connection_;
+    engine::Connection locale_connection_;
+    engine::Connection close_connection_;
+    engine::Connection back_connection_;
+    bool started_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,374 @@
+// Run services of the game state: skill tags, achievements, consumables, slow motion, shake, the run
+// reset, scene entry and the merge of battle statistics into the adventure totals.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "engine/scene/scene_tree.h"
+#include "services/game_manager.h"
+#include "services/interfaces/camera_interface.h"
+
+namespace game {
+
+namespace {
+
+CameraInterface* find_camera(engine::SceneTree* tree) {
+    if (tree == nullptr) return nullptr;
+    return dynamic_cast<CameraInterface*>(
+        tree->get_first_node_in_group(engine::StringName(CameraInterface::GROUP)));
+}
+
+// The sum of two counters: integers stay integers, anything else adds as floats.
+engine::Variant add_counter(const engine::Variant& old_value, const engine::Variant& value) {
+    if (value.is_int()) {
+        return GameManager::saturating_add(old_value.is_int() ? old_value.as_int() : 0, value.as_int());
+    }
+    return (old_value.is_num() ? old_value.as_float() : 0.0) + value.as_float();
+}
+
+} // namespace
+
+// --- Skill tags ----------------------------------------------------------------------------------
+
+void GameManager::rebuild_skill_tags_from_saved_skills() {
+    skill_tags.clear();
+    for (const engine::Variant& id : unlocked_skills) {
+        const engine::Variant* entry = saved_skill_dict.getptr(id);
+        if (entry == nullptr || !entry->is_dictionary()) continue;
+        const engine::Dictionary skill = entry->as_dictionary();
+        const std::string name = skill.get("skill_name", "").as_string();
+        if (name.empty()) continue;
+        const int64_t levels = skill.get("levels", 1).as_int();
+        const int64_t value = skill.get("value_per_level", 0).as_int();
+        const engine::Variant key(name);
+        skill_tags.set(key, saturating_add(skill_tags.get(key, 0).as_int(), saturating_mul(levels, value)));
+    }
+    for (const auto& [key, level] : infinite_skill_levels) {
+        const int64_t amount = level.as_int();
+        if (amount <= 0) continue;
+        skill_tags.set(key, saturating_add(skill_tags.get(key, 0).as_int(), amount));
+    }
+}
+
+engine::Dictionary GameManager::build_active_skill_tags() const {
+    engine::Dictionary active;
+    for (const auto& [key, amount] : skill_tags)
+        active.set(key, amount.as_int());
+    return active;
+}
+
+void GameManager::unlock_skill(int64_t skill_id, std::string_view node_name, std::string_view skill_name,
+                               int64_t levels, int64_t value_per_level) {
+    if (!unlocked_skills.has(skill_id)) unlocked_skills.push_back(skill_id);
+    saved_skill_dict.set(skill_id, engine::Dictionary{{"node_name", node_name},
+                                                      {"skill_name", skill_name},
+                                                      {"levels", levels},
+                                                      {"value_per_level", value_per_level}});
+    rebuild_skill_tags_from_saved_skills();
+}
+
+void GameManager::lock_skill(int64_t skill_id) {
+    while (unlocked_skills.erase(skill_id)) {
+    }
+    saved_skill_dict.erase(skill_id);
+    rebuild_skill_tags_from_saved_skills();
+}
+
+void GameManager::update_saved_skill(int64_t skill_id, std::string_view node_name,
+                                     std::string_view skill_name, int64_t levels, int64_t value_per_level) {
+    if (!unlocked_skills.has(skill_id)) return;
+    saved_skill_dict.set(skill_id, engine::Dictionary{{"node_name", node_name},
+                                                      {"skill_name", skill_name},
+                                                      {"levels", levels},
+                                                      {"value_per_level", value_per_level}});
+}
+
+void GameManager::repair_skill_save_from_nodes(const std::vector<SkillNodeInfo>& skill_nodes) {
+    if (!needs_skill_rebuild) return;
+    saved_skill_dict.clear();
+    for (const SkillNodeInfo& node : skill_nodes) {
+        if (node.blank_skill) continue;
+        saved_skill_dict.set(node.skill_id, engine::Dictionary{{"node_name", node.node_name},
+                                                               {"skill_name", node.skill_effect},
+                                                               {"levels", int64_t{1}},
+                                                               {"value_per_level", node.skill_amount}});
+    }
+    rebuild_skill_tags_from_saved_skills();
+    needs_skill_rebuild = false;
+    save_profile();
+}
+
+// --- Achievements ---------------------------------------------------------------------------------
+
+bool GameManager::get_achievement_status(std::string_view ach_name) const {
+    return achievements.get("Unlocked", engine::Array()).as_array().has(engine::Variant(ach_name));
+}
+
+void GameManager::unlock_achievement(std::string_view ach_name, int64_t /*skill_point_value*/) {
+    engine::Variant* list = achievements.getptr(engine::Variant("Unlocked"));
+    if (list == nullptr || !list->is_array()) {
+        achievements.set("Unlocked", engine::Array());
+        list = achievements.getptr(engine::Variant("Unlocked"));
+    }
+    engine::Array unlocked = list->as_array();
+    if (unlocked.has(engine::Variant(ach_name))) return;
+    unlocked.push_back(engine::Variant(ach_name));
+    save_profile();
+}
+
+// --- Consumables and prototype values ---------------------------------------------------------------
+
+void GameManager::use_consumable(int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(owned_consumables.size())) {
+        engine::push_error("use_consumable: no consumable with index {}", index);
+        return;
+    }
+    owned_consumables[static_cast<size_t>(index)] = false;
+    if (CharacterManagerInterface* director = character_manager.get()) {
+        if (index == 0) director->used_potion();
+        if (index == 1) director->used_bomb();
+        if (index == 2) director->used_contract();
+    }
+    if (HudInterface* battle_hud = hud.get()) battle_hud->update_consumable(index, false);
+}
+
+void GameManager::consume_rations() {
+    rations = std::max<int64_t>(0, rations - party_array.size());
+}
+
+void GameManager::change_rations(int64_t amount) {
+    rations = saturating_add(rations, amount);
+    rations_changed.emit(rations);
+}
+
+void GameManager::change_fatigue(int64_t amount) {
+    fatigue = saturating_add(fatigue, amount);
+    fatigue_changed.emit(fatigue);
+}
+
+// --- Time scale and slow motion ---------------------------------------------------------------------
+
+double GameManager::get_time_scale() const {
+    return get_tree() != nullptr ? get_tree()->get_time_scale() : 1.0;
+}
+
+void GameManager::set_time_scale(double scale) {
+    if (engine::SceneTree* tree = get_tree()) tree->set_time_scale(scale);
+}
+
+engine::Ref<engine::Tween> GameManager::make_time_scale_tween() {
+    engine::Ref<engine::Tween> tween = create_tween();
+    tween->set_trans(engine::Tween::TRANS_CUBIC);
+    return tween;
+}
+
+void GameManager::add_time_scale_step(engine::Tween& tween, double target, double duration,
+                                      engine::EaseType ease) {
+    tween
+        .tween_property<double>(
+            this, [this](const double& v) { set_time_scale(v); }, [this] { return get_time_scale(); }, target,
+            duration)
+        ->set_ease(ease);
+}
+
+void GameManager::finish_time_scale_tween(engine::Tween& tween) {
+    tween.tween_callback([this] { set_time_scale(engine_speed); }, this);
+}
+
+bool GameManager::attempt_ultimate(engine::Node* /*character*/) {
+    return true;
+}
+
+void GameManager::finished_ultimate() {
+    char_ulting = false;
+}
+
+void GameManager::trigger_ultimate_slowdown(engine::Node* who) {
+    if (char_ulting) return;
+    char_ulting = true;
+    recent_ults += 1.0;
+    const int64_t mode = settings.get("ultimate_vfx", int64_t{0}).as_int();
+    if (mode == 3) return;
+    if (mode == 0 || mode == 2) {
+        if (CameraInterface* camera = find_camera(get_tree())) {
+            camera->zoom_on_character(who, static_cast<int64_t>(recent_ults) + 1);
+        }
+    }
+    if (mode != 0 && mode != 1) return;
+    const double slow =
+        std::clamp(get_time_scale() * recent_ults * ULT_SLOW_FACTOR, ULT_SLOW_MIN, ULT_SLOW_MAX);
+    if (slow == ULT_SLOW_MAX) return;
+    const double duration =
+        std::clamp(1.0 / (ULT_DURATION_FACTOR * recent_ults), ULT_DURATION_MIN, ULT_DURATION_MAX);
+    engine::Ref<engine::Tween> tween = make_time_scale_tween();
+    add_time_scale_step(*tween, engine_speed * slow, duration, engine::Tween::EASE_OUT);
+    tween->tween_interval(duration);
+    add_time_scale_step(*tween, engine_speed, duration, engine::Tween::EASE_IN);
+    finish_time_scale_tween(*tween);
+}
+
+void GameManager::hero_died(engine::Node* dead_character) {
+    change_resource("supply_current", -1);
+    if (active_map_mods.has("starters_only")) change_resource("supply_max", -1);
+    if (get_party_hero_count() > 0) {
+        screen_shake(DEATH_SHAKE);
+        if (!settings.get("disable_slow_mo", false).as_bool()) {
+            set_time_scale(0.3);
+            engine::Ref<engine::Tween> tween = make_time_scale_tween();
+            add_time_scale_step(*tween, engine_speed / 2.0, 0.2, engine::Tween::EASE_IN_OUT);
+            tween->tween_interval(0.2);
+            add_time_scale_step(*tween, engine_speed, 0.3, engine::Tween::EASE_IN_OUT);
+            finish_time_scale_tween(*tween);
+        }
+        return;
+    }
+    if (debug_room) return;
+    battle_ended.emit();
+    game_active = false;
+    screen_shake(DEATH_SHAKE);
+    set_time_scale(0.25);
+    engine::Ref<engine::Tween> tween = make_time_scale_tween();
+    add_time_scale_step(*tween, engine_speed * 0.25, 0.25, engine::Tween::EASE_IN_OUT);
+    tween->tween_interval(0.3);
+    add_time_scale_step(*tween, engine_speed, 0.4, engine::Tween::EASE_IN_OUT);
+    finish_time_scale_tween(*tween);
+    if (CameraInterface* camera = find_camera(get_tree())) camera->zoom_on_character(dead_character, 1);
+    if (AudioManagerInterface* audio = audio_manager_.get()) audio->play_music(GAME_OVER_MUSIC);
+    if (HudInterface* battle_hud = hud.get()) battle_hud->show_game_over();
+}
+
+void GameManager::change_engine_speed(double target_speed) {
+    // The time scale never reaches 0: a stopped engine would also stop the save clock and every
+    // fade, and nothing could bring it back.
+    if (!std::isfinite(target_speed)) target_speed = DEFAULT_GAME_SPEED;
+    engine_speed = std::max(target_speed, MIN_ENGINE_SPEED);
+    set_time_scale(engine_speed);
+}
+
+void GameManager::final_boss_phase_increase() {
+    boss_phase += 1;
+    final_boss_phase_change.emit(boss_phase);
+}
+
+void GameManager::screen_shake(double amount) {
+    if (settings.get("disable_screen_shake", false).as_bool()) return;
+    if (CameraInterface* camera = find_camera(get_tree())) camera->add_trauma(amount);
+}
+
+// --- Run reset and scene entry ----------------------------------------------------------------------
+
+void GameManager::restart_game() {
+    owned_consumables = {false, false, false};
+    active_boss = false;
+    in_battle = false;
+    boss_phase = 0;
+    game_speed = 1;
+    party_array.clear();
+    adventure_stats.clear();
+    recent_battle_stats.clear();
+    active_final_boss = false;
+    coins = 0;
+    active_heroes = 0;
+    active_mobs = 0;
+    supply_current = 0;
+    ore = 0;
+    wood = 0;
+    difficulty_mod = 0.0;
+    temp_events.clear();
+    game_active = false;
+    char_ulting = false;
+    if (AdventureManagerInterface* adventure = adventure_manager_.get()) adventure->reset();
+    final_battle = false;
+    daily_run = false;
+    if (StoreStatsInterface* store = steam_manager_.get()) store->clear_battle_leaderboard();
+    map_special_type = 0;
+    active_skill_tags.clear();
+    active_map_mods.clear();
+    supply_max = START_SUPPLY_MAX;
+    idle_mode = false;
+    evil_mode = false;
+    shapeshift_active = false;
+    every_other_item = true;
+    if (selected_loadout >= 0 && selected_loadout < loadouts.size()) {
+        engine::Variant& slot = loadouts[selected_loadout];
+        if (slot.is_dictionary() && !slot.as_dictionary().is_empty()) {
+            engine::Dictionary loadout = slot.as_dictionary();
+            loadout.set("autoplay_settings", autoplay_settings.duplicate(true));
+        }
+    }
+}
+
+void GameManager::entered_scene(std::string_view scene_path) {
+    if (scene_path == TRAVERSE_SCENE) {
+        char_ulting = false;
+        in_battle = false;
+        left_battle.emit();
+    } else if (scene_path == BATTLE_SCENE) {
+        in_battle = true;
+        entered_battle.emit();
+    }
+}
+
+// --- Statistics merge -------------------------------------------------------------------------------
+
+void GameManager::fold_battle_entry(engine::Dictionary& total, const engine::Dictionary& entry) {
+    for (const auto& [key, value] : entry) {
+        const std::string name = key.as_string();
+        if (name == "hero_id") continue;
+        if (name == "alive" || name == "start_lvl" || name == "end_lvl") {
+            total.set(key, value);
+            continue;
+        }
+        if (name == "special_stats") {
+            const engine::Variant* old = total.getptr(key);
+            if (old == nullptr || !old->is_dictionary()) {
+                total.set(key, value.duplicate(true));
+                continue;
+            }
+            engine::Dictionary special = old->as_dictionary();
+            for (const auto& [stat, amount] : value.as_dictionary())
+                special.set(stat, add_counter(special.get(stat), amount));
+            continue;
+        }
+        if (value.is_num()) {
+            total.set(key, add_counter(total.get(key), value));
+        } else {
+            total.set(key, value);
+        }
+    }
+}
+
+engine::Array GameManager::merge_battle_into_adventure(const engine::Array& battle_stats,
+                                                       bool save_to_adventure) {
+    if (save_to_adventure) recent_battle_stats = battle_stats.duplicate(false);
+    engine::Array working;
+    for (const engine::Variant& entry : adventure_stats)
+        working.push_back(save_to_adventure ? entry : entry.duplicate(true));
+    // hero_id -> index into working.
+    engine::Dictionary index;
+    for (int64_t i = 0; i < working.size(); ++i) {
+        const engine::Dictionary total = working[i].as_dictionary();
+        if (total.has("hero_id")) index.set(total.get("hero_id"), i);
+    }
+    for (const engine::Variant& item : battle_stats) {
+        if (!item.is_dictionary()) continue;
+        const engine::Dictionary entry = item.as_dictionary();
+        const engine::Variant* id = entry.getptr(engine::Variant("hero_id"));
+        if (id == nullptr) continue;
+        if (const engine::Variant* at = index.getptr(*id)) {
+            engine::Dictionary total = working[at->as_int()].as_dictionary();
+            fold_battle_entry(total, entry);
+            continue;
+        }
+        engine::Dictionary copy = entry.duplicate(true);
+        copy.erase("hero_dict");
+        index.set(*id, working.size());
+        working.push_back(copy);
+    }
+    if (save_to_adventure) adventure_stats = working;
+    return working;
+}
+
+} // namespace game

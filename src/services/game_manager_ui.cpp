@@ -1,0 +1,122 @@
+// Class lookup, the window stack with Escape and back, the glossary window and the locale fonts.
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/string_utils.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/theme.h"
+#include "resources/record_loader.h"
+#include "services/game_manager.h"
+#include "services/interfaces/glossary_interface.h"
+
+namespace game {
+
+void GameManager::load_hero_resources() {
+    hero_resources.clear();
+    RecordLoader& loader = RecordLoader::singleton();
+    for (std::string_view name : HERO_RECORDS) {
+        const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
+        engine::Ref<CharClass> record = loader.load<CharClass>(path);
+        if (record) {
+            hero_resources.push_back(record);
+        } else {
+            engine::push_warning("Failed to load: " + RecordLoader::file_path(path));
+        }
+    }
+}
+
+engine::Ref<CharClass> GameManager::get_char_resource(std::string_view char_name) {
+    auto find_in = [char_name](const std::vector<engine::Ref<CharClass>>& list) -> engine::Ref<CharClass> {
+        for (const engine::Ref<CharClass>& record : list) {
+            if (record && record->char_name == char_name) return record;
+        }
+        return {};
+    };
+    if (engine::Ref<CharClass> found = find_in(hero_resources)) return found;
+    if (engine::Ref<CharClass> found = find_in(mod_heroes)) return found;
+    if (enemy_resources.empty()) enemy_resources = load_mob_resources({}, MOBS_FOLDER);
+    if (engine::Ref<CharClass> found = find_in(enemy_resources)) return found;
+    if (boss_resources.empty()) boss_resources = load_mob_resources({}, BOSSES_FOLDER);
+    if (engine::Ref<CharClass> found = find_in(boss_resources)) return found;
+    if (hero_resources.empty()) {
+        engine::push_error("No hero class records are loaded; no class for " + std::string(char_name));
+        return {};
+    }
+    return hero_resources.front();
+}
+
+std::vector<engine::Ref<CharClass>>
+GameManager::load_mob_resources(std::vector<engine::Ref<CharClass>> loaded, std::string_view path) {
+    RecordLoader& loader = RecordLoader::singleton();
+    // Sorted by name, subfolders in place (depth first).
+    for (const std::string& record_path : loader.list_records(path, true)) {
+        engine::Ref<CharClass> record = loader.load<CharClass>(record_path);
+        if (record) {
+            loaded.push_back(record);
+        } else {
+            engine::push_warning("Failed to load: " + RecordLoader::file_path(record_path));
+        }
+    }
+    return loaded;
+}
+
+void GameManager::show_glossary(const engine::Variant& target_resource, bool synergy, bool ascension_forced) {
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr) return;
+    std::unique_ptr<engine::Node> scene = tree->get_scene_registry().instantiate(GLOSSARY_SCENE);
+    auto* glossary = dynamic_cast<GlossaryInterface*>(scene.get());
+    if (!scene || glossary == nullptr) {
+        engine::push_error("Failed to open the glossary: no scene " + std::string(GLOSSARY_SCENE));
+        return;
+    }
+    engine::Node* node = tree->get_root()->add_child(std::move(scene));
+    insert_window(WindowRef(node, glossary));
+    if (!target_resource.is_nil()) glossary->goto_page(target_resource, true, ascension_forced, synergy);
+}
+
+void GameManager::insert_window(const WindowRef& window) {
+    prune_windows();
+    windows_open.insert(windows_open.begin(), window);
+}
+
+void GameManager::close_window(const engine::Object* window) {
+    std::erase_if(windows_open, [window](const WindowRef& ref) { return ref.refers_to(window) || !ref; });
+}
+
+void GameManager::prune_windows() {
+    std::erase_if(windows_open, [](const WindowRef& ref) { return !ref; });
+}
+
+WindowInterface* GameManager::front_window() {
+    // A window freed without taking itself off the stack is dropped, never called.
+    prune_windows();
+    return windows_open.empty() ? nullptr : windows_open.front().get();
+}
+
+void GameManager::esc_pressed() {
+    if (WindowInterface* window = front_window()) window->esc_pressed();
+}
+
+void GameManager::mobile_back_requested() {
+    engine::SceneTree* tree = get_tree();
+    if (tree != nullptr) {
+        engine::Node* node = tree->get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP));
+        if (auto* glossary = dynamic_cast<GlossaryInterface*>(node)) {
+            if (glossary->mobile_back_pressed()) return;
+        }
+    }
+    esc_pressed();
+}
+
+void GameManager::update_locale_font(std::string_view locale) {
+    bool lana = false;
+    for (std::string_view language : LANA_LANGUAGES) {
+        if (engine::begins_with(locale, language)) lana = true;
+    }
+    const engine::Ref<engine::Font>& font = lana ? lana_font : default_font;
+    if (font) engine::Theme::get_project_default()->set_default_font(font);
+}
+
+} // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+class Node;
+}
+
+namespace game {
+
+// The camera of a screen (first node of the scene group "camera"): the battle camera in battle, the
+// pan-and-zoom camera on the meta screens.
+class CameraInterface {
+public:
+    static constexpr const char* GROUP = "camera";
+
+    virtual ~CameraInterface() = default;
+    // Moves toward the character and zooms by the fraction 1 / zoom_level of the way, then returns.
+    virtual void zoom_on_character(engine::Node* character, int64_t zoom_level) = 0;
+    // Raises the shake trauma (an amount below the current trauma is ignored; at most 1.0).
+    virtual void add_trauma(double amount) = 0;
+};
+
+} // namespace game

@@ -1,0 +1,307 @@
+// Profile and settings: first start, a second start reading everything back, locale choice, repairs
+// of older or damaged profiles, and the profile reset.
+
+#include <string>
+#include <vector>
+
+#include "../../common/data_test_support.h"
+#include "engine/core/log_capture.h"
+#include "engine/io/config_file.h"
+#include "engine/io/var_serializer.h"
+#include "game_state_test_support.h"
+
+namespace game::testing {
+namespace {
+
+using ProfileTest = GameStateTest;
+
+std::vector<std::string> key_list(const engine::Dictionary& dict) {
+    std::vector<std::string> out;
+    for (const engine::Variant& key : dict.keys())
+        out.push_back(key.as_string());
+    return out;
+}
+
+engine::Dictionary read_profile(const std::string& path) {
+    std::optional<engine::Variant> value = engine::load_var_file(path);
+    return value ? value->as_dictionary() : engine::Dictionary();
+}
+
+void write_profile(const std::string& path, const engine::Dictionary& profile) {
+    ASSERT_EQ(engine::store_var_file(path, profile), engine::OK);
+}
+
+const std::vector<std::string> PROFILE_KEYS{"total_skill_points_earned",
+                                            "version",
+                                            "selected_locale",
+                                            "skill_points",
+                                            "unlocked_skills",
+                                            "saved_skill_dict",
+                                            "infinite_skill_levels",
+                                            "skill_tags",
+                                            "achievements",
+                                            "tutorial",
+                                            "starting_party",
+                                            "disabled_heroes",
+                                            "disabled_items",
+                                            "known_synergies",
+                                            "glossary_unlocks",
+                                            "glossary_counts",
+                                            "last_mode_select",
+                                            "events",
+                                            "autoplay_settings",
+                                            "full_game_skill_points_earned",
+                                            "last_game_settings",
+                                            "loadouts",
+                                            "selected_loadout"};
+
+TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchanged) {
+    ScopedEnv spanish("LC_ALL", "es_MX.UTF-8");
+    start();
+    EXPECT_EQ(gm->os_language, "es");
+    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("es_419"));
+    EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "es_419");
+    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_EQ(gm->glossary_unlocks.size(), 5);
+    for (const auto& [flag, shown] : gm->tutorial)
+        EXPECT_EQ(shown, engine::Variant(false)) << flag.as_string();
+    EXPECT_EQ(gm->tutorial.size(), 12);
+    files->flush_saves();
+
+    const engine::Dictionary profile = read_profile(dir.file("profile.save"));
+    EXPECT_EQ(key_list(profile), PROFILE_KEYS);
+    EXPECT_EQ(profile.get("version"), engine::Variant(1.115));
+    EXPECT_EQ(profile.get("selected_locale"), engine::Variant("es_419"));
+    EXPECT_EQ(profile.get("autoplay_settings").as_dictionary().size(), 23);
+    EXPECT_EQ(profile.get("loadouts").as_array().size(), 5);
+    EXPECT_EQ(profile.get("glossary_unlocks"),
+              engine::Variant(engine::Array{"WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME",
+                                            "RANGER_CLASS_NAME", "CLERIC_CLASS_NAME"}));
+
+    engine::ConfigFile config;
+    ASSERT_EQ(config.load(dir.file("settings.cfg")), engine::OK);
+    EXPECT_EQ(config.keys("settings"), key_list(GameManager::init_settings()));
+    EXPECT_EQ(config.get_value("settings", "locale"), engine::Variant("es_419"));
+    EXPECT_EQ(config.get_value("settings", "master"), engine::Variant(0.7));
+    EXPECT_EQ(config.get_value("settings", "fps_limit"), engine::Variant(int64_t{-1}));
+
+    const std::vector<uint8_t> profile_bytes = file_bytes(dir.file("profile.save"));
+    const std::vector<uint8_t> settings_bytes = file_bytes(dir.file("settings.cfg"));
+    const engine::Dictionary first_settings = gm->settings.duplicate(true);
+    const engine::Dictionary first_profile = gm->profile.duplicate(true);
+
+    // The second start finds both files, changes nothing and writes nothing.
+    ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    restart();
+    files->flush_saves();
+    EXPECT_EQ(gm->settings, first_settings);
+    EXPECT_EQ(gm->profile, first_profile);
+    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("es_419")) << "the stored locale wins";
+    stop();
+    EXPECT_EQ(file_bytes(dir.file("profile.save")), profile_bytes);
+    EXPECT_EQ(file_bytes(dir.file("settings.cfg")), settings_bytes);
+}
+
+TEST(GameManagerLocale, NormalisesToASupportedLocale) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"zh-Hant", "zh_TW"}, {"zh_CN", "zh"},  {"zh_HK", "zh_TW"}, {"zh", "zh"},       {"es_ES", "es_ES"},
+        {"es_MX", "es_419"},  {"es", "es_419"}, {"pt", "pt_BR"},    {"pt_PT", "pt_BR"}, {"fr_CA", "fr"},
+        {"de-AT", "de"},      {"", "en"},       {"it", "en"},       {"en_US", "en"},    {"ja_JP", "ja"},
+        {"ko", "ko"},         {"ZH_CN", "en"},  {"ru_RU", "ru"},    {"xx_fr", "en"}};
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(GameManager::_normalize_locale(engine::Variant(input)), expected) << input;
+    EXPECT_EQ(GameManager::_normalize_locale(engine::Variant()), "en");
+}
+
+TEST_F(ProfileTest, StoredLocaleIsNormalisedAndRewritten) {
+    engine::ConfigFile config;
+    config.set_value("settings", "locale", "en_US");
+    config.set_value("settings", "gauge_setting", int64_t{2});
+    config.set_value("settings", "vfx_limit", int64_t{99});
+    config.set_value("settings", "unknown_key", true);
+    ASSERT_EQ(config.save(dir.file("settings.cfg")), engine::OK);
+    {
+        engine::LogCapture log;
+        start();
+        EXPECT_TRUE(log.has_warning("vfx_limit")) << "an index out of range is refused";
+    }
+    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("en"));
+    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->settings.get("vfx_limit"), engine::Variant(int64_t{2}));
+    EXPECT_FALSE(gm->settings.has("unknown_key"));
+    files->flush_saves();
+    engine::ConfigFile written;
+    ASSERT_EQ(written.load(dir.file("settings.cfg")), engine::OK);
+    EXPECT_EQ(written.get_value("settings", "locale"), engine::Variant("en"));
+}
+
+TEST_F(ProfileTest, ChangedSettingsAreWrittenAndSurviveARestart) {
+    start();
+    gm->settings.set("gauge_setting", int64_t{3});
+    gm->settings_changed.emit();
+    restart();
+    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{3}));
+}
+
+TEST_F(ProfileTest, OlderProfilesAreRepaired) {
+    struct Case {
+        const char* what;
+        engine::Dictionary profile;
+        int64_t skill_points;
+    };
+    const std::vector<Case> cases{
+        {"earned points without a balance",
+         engine::Dictionary{{"version", 1.0}, {"total_skill_points_earned", int64_t{5000}}}, 2000},
+        {"few earned points",
+         engine::Dictionary{{"version", 1.0}, {"total_skill_points_earned", int64_t{300}}}, 300},
+        {"a balance of 0 stays",
+         engine::Dictionary{
+             {"version", 1.0}, {"total_skill_points_earned", int64_t{5000}}, {"skill_points", int64_t{0}}},
+         0},
+    };
+    for (const Case& c : cases) {
+        write_profile(dir.file("profile.save"), c.profile);
+        start();
+        EXPECT_EQ(gm->skill_points, c.skill_points) << c.what;
+        stop();
+    }
+}
+
+TEST_F(ProfileTest, OldSkillTagsBecomeInfiniteLevelsAndAreRebuilt) {
+    engine::Dictionary saved{{int64_t{11}, engine::Dictionary{{"node_name", "A"},
+                                                              {"skill_name", "reroll"},
+                                                              {"levels", int64_t{1}},
+                                                              {"value_per_level", int64_t{2}}}}};
+    write_profile(
+        dir.file("profile.save"),
+        engine::Dictionary{
+            {"skill_tags",
+             engine::Dictionary{{"coins_up", int64_t{7}}, {"reroll", int64_t{99}}, {"all_stats_up", 3.9}}},
+            {"infinite_skill_levels", engine::Dictionary{{"all_stats_up", int64_t{1}}}},
+            {"unlocked_skills", engine::Array{int64_t{11}}},
+            {"saved_skill_dict", saved},
+            {"loadouts", engine::Array{engine::Dictionary(), engine::Dictionary(), engine::Dictionary()}},
+            {"mystery_key", "kept"}});
+    start();
+    EXPECT_EQ(gm->infinite_skill_levels.get("coins_up"), engine::Variant(int64_t{7}));
+    EXPECT_EQ(gm->infinite_skill_levels.get("all_stats_up"), engine::Variant(int64_t{1}))
+        << "present: not migrated";
+    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{2})) << "rebuilt, not taken";
+    EXPECT_EQ(gm->skill_tags.get("coins_up"), engine::Variant(int64_t{7}));
+    EXPECT_TRUE(gm->needs_skill_rebuild);
+    ASSERT_EQ(gm->loadouts.size(), 5) << "a short loadout list becomes five empty loadouts";
+    for (const engine::Variant& loadout : gm->loadouts)
+        EXPECT_TRUE(loadout.as_dictionary().is_empty());
+    gm->save_profile();
+    files->flush_saves();
+    const engine::Dictionary written = read_profile(dir.file("profile.save"));
+    EXPECT_EQ(written.get("mystery_key"), engine::Variant("kept")) << "unknown keys travel along";
+}
+
+TEST_F(ProfileTest, DamagedValuesFallBackToTheirDefaults) {
+    write_profile(dir.file("profile.save"),
+                  engine::Dictionary{{"version", 1.115},
+                                     {"loadouts", "not a list"},
+                                     {"selected_loadout", int64_t{9}},
+                                     {"last_mode_select", int64_t{-4}},
+                                     {"tutorial", int64_t{3}},
+                                     {"skill_points", int64_t{-20}},
+                                     {"events", engine::Dictionary{{"mob_killed", 4.0}}}});
+    engine::LogCapture log;
+    start();
+    EXPECT_EQ(gm->loadouts.size(), 5);
+    EXPECT_EQ(gm->selected_loadout, 0);
+    EXPECT_EQ(gm->last_mode_select, 0);
+    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_EQ(gm->tutorial.size(), 12) << "a tutorial that is no dictionary gets the start flags";
+    EXPECT_EQ(gm->events.get("mob_killed"), engine::Variant(4.0)) << "good values are kept";
+    EXPECT_TRUE(log.has_warning("selected_loadout"));
+    EXPECT_TRUE(log.has_warning("loadouts"));
+    gm->restart_game(); // indexes the selected loadout
+}
+
+TEST_F(ProfileTest, LoadedFieldsShareTheProfileContainers) {
+    write_profile(
+        dir.file("profile.save"),
+        engine::Dictionary{{"version", 1.115}, {"known_synergies", engine::Array{"BARD_CLASS_NAME"}}});
+    start();
+    gm->known_synergies.push_back("MONK_CLASS_NAME");
+    EXPECT_EQ(gm->profile.get("known_synergies").as_array().size(), 2);
+    EXPECT_FALSE(gm->profile.get("autoplay_settings").as_dictionary().is_same(gm->autoplay_settings))
+        << "autoplay settings are a copy";
+}
+
+TEST_F(ProfileTest, GlossaryUnlocksOnceAndSaves) {
+    start();
+    files->flush_saves();
+    gm->unlock_glossary("SLIME_MOB_NAME");
+    gm->unlock_glossary("SLIME_MOB_NAME");
+    gm->unlock_glossary("WARRIOR_CLASS_NAME");
+    EXPECT_EQ(gm->glossary_unlocks.size(), 6);
+    files->flush_saves();
+    EXPECT_EQ(read_profile(dir.file("profile.save")).get("glossary_unlocks").as_array().back(),
+              engine::Variant("SLIME_MOB_NAME"));
+}
+
+TEST_F(ProfileTest, ResetErasesProgressButKeepsSettings) {
+    start();
+    files->save_adventure_data(sample_adventure(1));
+    files->flush_saves();
+    ASSERT_TRUE(files->has_adventure_data());
+    gm->settings.set("gauge_setting", int64_t{1});
+    gm->skill_points = 500;
+    gm->unlock_skill(3, "n", "reroll", 1, 1);
+    gm->unlock_achievement("quest3_done");
+    gm->unlock_glossary("SLIME_MOB_NAME");
+    gm->events.set("mob_killed", 10.0);
+    gm->temp_events.set("wave_reached", 3.0);
+    gm->loadouts[0] = GameManager::make_default_loadout();
+    gm->endless_unlocked = true;
+    gm->reset_profile();
+    EXPECT_FALSE(files->has_adventure_data());
+    EXPECT_EQ(gm->glossary_unlocks.size(), 5);
+    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_TRUE(gm->skill_tags.is_empty());
+    EXPECT_TRUE(gm->tutorial.is_empty());
+    EXPECT_FALSE(gm->endless_unlocked);
+    EXPECT_FALSE(gm->get_achievement_status("quest3_done"));
+    EXPECT_TRUE(gm->loadouts[0].as_dictionary().is_empty());
+    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{1}));
+    EXPECT_EQ(gm->temp_events.get("wave_reached"), engine::Variant(3.0)) << "per-run counters stay";
+    files->flush_saves();
+    EXPECT_EQ(read_profile(dir.file("profile.save")).get("skill_points"), engine::Variant(int64_t{0}));
+}
+
+TEST_F(ProfileTest, AQuest3AchievementOpensEndlessMode) {
+    write_profile(
+        dir.file("profile.save"),
+        engine::Dictionary{{"version", 1.115},
+                           {"achievements", engine::Dictionary{{"Locked", engine::Array()},
+                                                               {"Unlocked", engine::Array{"map1_QUEST3"}}}}});
+    start();
+    EXPECT_TRUE(gm->endless_unlocked);
+}
+
+} // namespace
+} // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(ProfileTest, WithoutAStoredLocaleTheProfilesLocaleIsUsed) {
+    write_profile(dir.file("profile.save"), engine::Dictionary{{"version", 1.115}, {"selected_locale", "pt_PT"}});
+    engine::ConfigFile config;
+    config.set_value("settings", "master", 0.25);
+    ASSERT_EQ(config.save(dir.file("settings.cfg")), engine::OK);
+    start();
+    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("pt_BR"));
+    EXPECT_EQ(gm->settings.get("master"), engine::Variant(0.25));
+    files->flush_saves();
+    engine::ConfigFile written;
+    ASSERT_EQ(written.load(dir.file("settings.cfg")), engine::OK);
+    EXPECT_EQ(written.get_value("settings", "locale"), engine::Variant("pt_BR")) << "a settings write was queued";
+    EXPECT_EQ(written.get_value("settings", "master"), engine::Variant(0.25));
+}
+
+} // namespace
+} // namespace game::testing
