@@ -1,0 +1,188 @@
+#include "scenes/managers/achievement_tracker.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/log.h"
+#include "engine/core/string_utils.h"
+#include "engine/io/file_system.h"
+#include "engine/io/path.h"
+#include "engine/nodes2d/node2d.h"
+#include "engine/scene/scene_tree.h"
+#include "services/game_manager.h"
+#include "services/interfaces/loot_interface.h"
+#include "services/interfaces/notification_interface.h"
+#include "services/steam_manager.h"
+
+namespace game {
+
+namespace {
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+template <class I> I* first_in_group(engine::SceneTree* tree, std::string_view group) {
+    if (!tree) return nullptr;
+    return dynamic_cast<I*>(tree->get_first_node_in_group(engine::StringName(group)));
+}
+} // namespace
+
+AchievementTracker::AchievementTracker() : Node("AchievementTracker") {}
+
+void AchievementTracker::set_game_manager(GameManager* game_manager) {
+    game_manager_ = game_manager;
+}
+
+void AchievementTracker::set_steam_manager(SteamManager* steam_manager) {
+    steam_manager_ = steam_manager;
+}
+
+std::string_view AchievementTracker::map_statistic_for(std::string_view tag) {
+    for (const auto& [quest, stat] : MAP_STATISTICS)
+        if (quest == tag) return stat;
+    return {};
+}
+
+bool AchievementTracker::opens_endless(std::string_view tag) {
+    return lower(tag).find("quest3") != std::string::npos || tag == LAST_MAP_QUEST2;
+}
+
+void AchievementTracker::_enter_tree() {
+    if (!game_manager_) game_manager_ = GameManager::get_singleton();
+    if (!steam_manager_) steam_manager_ = SteamManager::get_singleton();
+    if (GameManager* gm = game_manager_.get()) {
+        event_connection_.disconnect();
+        coins_connection_.disconnect();
+        event_connection_ =
+            gm->event_occured.connect(this, [this](std::string name, double change, double total) {
+                event_happened(name, change, total);
+            });
+        coins_connection_ = gm->coins_changed.connect(this, &AchievementTracker::coin_event_happened);
+    }
+    sort_achievements();
+}
+
+void AchievementTracker::_exit_tree() {
+    event_connection_.disconnect();
+    coins_connection_.disconnect();
+}
+
+bool AchievementTracker::is_unlocked(const std::string& tag) const {
+    const GameManager* gm = game_manager_.get();
+    return gm && gm->get_achievement_status(tag);
+}
+
+void AchievementTracker::sort_achievements() {
+    locked_achievements.clear();
+    const GameManager* gm = game_manager_.get();
+    const std::vector<engine::Ref<Achievement>> tracked = achievements;
+    for (const engine::Ref<Achievement>& ach : tracked) {
+        if (ach.is_null()) continue;
+        if (!is_unlocked(ach->ach_tag)) {
+            const engine::Variant* lifetime =
+                gm ? gm->events.getptr(engine::Variant(ach->event_target)) : nullptr;
+            if (lifetime && lifetime->as_float() >= ach->value_required)
+                pop_achievement(ach);
+            else
+                locked_achievements.push_back(ach);
+        } else if (!ach->steam_achievement_tag.empty()) {
+            if (SteamManager* steam = steam_manager_.get())
+                steam->fire_steam_achievement(ach->steam_achievement_tag);
+        }
+    }
+}
+
+void AchievementTracker::event_happened(const std::string& event_name, double, double total) {
+    const GameManager* gm = game_manager_.get();
+    if (event_name == ENDLESS_WAVE_EVENT && gm && gm->daily_run) return;
+    for (const engine::Ref<Achievement>& ach : locked_achievements) {
+        if (ach->event_target == event_name && ach->value_required <= total) {
+            const engine::Ref<Achievement> target = ach; // the list changes while it unlocks
+            pop_achievement(target);
+            return;
+        }
+    }
+}
+
+void AchievementTracker::set_unlock_row(const std::string& key, const std::string& icon,
+                                        const std::string& text) {
+    UnlockRowsInterface* rows = char_manager.get();
+    if (!rows) return;
+    engine::Dictionary unlocks = rows->get_unlocks_dict();
+    unlocks.set(key, engine::Dictionary{{"icon", icon}, {"unlock_text", text}});
+}
+
+void AchievementTracker::pop_achievement(const engine::Ref<Achievement>& target_ach) {
+    if (target_ach.is_null()) return;
+    const Achievement& ach = *target_ach;
+    GameManager* gm = game_manager_.get();
+    SteamManager* steam = steam_manager_.get();
+
+    const std::string_view map_stat = map_statistic_for(ach.ach_tag);
+    if (!map_stat.empty() && steam) steam->set_statistic(map_stat, int64_t(1));
+    if (gm && !gm->endless_unlocked && opens_endless(ach.ach_tag))
+        set_unlock_row(std::string(ENDLESS_ROW), std::string(ENDLESS_ROW_ICON),
+                       std::string(ENDLESS_ROW_TEXT));
+    if (!ach.unlocks.empty()) set_unlock_row(ach.ach_name, ach.unlock_icon, ach.unlock_result_text);
+    if (!ach.unlock_result_text2.empty())
+        set_unlock_row(ach.ach_name + "2", ach.unlock_icon2, ach.unlock_result_text2);
+    if (!ach.steam_achievement_tag.empty() && steam) steam->fire_steam_achievement(ach.steam_achievement_tag);
+    if (gm) gm->unlock_achievement(ach.ach_tag, ach.skill_point_value);
+    if (auto* toasts = first_in_group<NotificationInterface>(get_tree(), NOTIFICATION_GROUP))
+        toasts->show_achievement_notification(ach.ach_icon, ach.ach_name, ach.description,
+                                              ACHIEVEMENT_SENTIMENT, LARGE_TOAST, TOAST_TIMEOUT);
+    std::erase_if(locked_achievements, [&](const engine::Ref<Achievement>& a) { return a.get() == &ach; });
+    if (ach.skill_point_value > 0) {
+        auto* loot = first_in_group<LootInterface>(get_tree(), LOOT_GROUP);
+        auto* marker = first_in_group<engine::Node2D>(get_tree(), GEM_MARKER_GROUP);
+        if (loot && marker)
+            loot->spawn_loot(SKILL_GEM, ach.skill_point_value, marker->get_global_position(), true);
+    }
+}
+
+int64_t AchievementTracker::check_boxes_opened() const {
+    const GameManager* gm = game_manager_.get();
+    if (!gm) return 0;
+    int64_t count = 0;
+    for (auto [key, value] : gm->events) {
+        const std::string name = key.as_string();
+        if (name.size() >= BOX_OPENED_SUFFIX.size() &&
+            name.compare(name.size() - BOX_OPENED_SUFFIX.size(), BOX_OPENED_SUFFIX.size(),
+                         BOX_OPENED_SUFFIX) == 0)
+            ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> AchievementTracker::get_files_in_folder(std::string_view folder_path,
+                                                                 const std::vector<std::string>& extensions) {
+    std::vector<engine::DirEntry> entries;
+    if (engine::FileSystem::current().list_dir(folder_path, entries) != engine::OK) {
+        engine::push_error("Could not open folder: {}", folder_path);
+        return {};
+    }
+    std::vector<std::string> files;
+    for (const engine::DirEntry& entry : entries) {
+        if (entry.is_dir || entry.name.empty() || entry.name[0] == '.') continue;
+        if (!extensions.empty()) {
+            const std::string ext = lower(engine::path::get_extension(entry.name));
+            if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
+        }
+        files.push_back(engine::path::join(folder_path, entry.name));
+    }
+    return files;
+}
+
+std::vector<engine::Ref<Achievement>>
+AchievementTracker::load_resources_in_folder(std::string_view folder_path,
+                                             const std::vector<std::string>& extensions) {
+    std::vector<engine::Ref<Achievement>> out;
+    for (const std::string& file : get_files_in_folder(folder_path, extensions))
+        if (engine::Ref<Achievement> record = Achievement::load(file); record.is_valid())
+            out.push_back(record);
+    return out;
+}
+
+} // namespace game

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/io_test_support.h"
+#include "engine/core/log_capture.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "engine/nodes2d/node2d.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/store/fake_store_client.h"
+#include "resources/achievement.h"
+#include "scenes/managers/achievement_tracker.h"
+#include "services/game_manager.h"
+#include "services/interfaces/loot_interface.h"
+#include "services/interfaces/notification_interface.h"
+#include "services/steam_manager.h"
+
+using namespace engine;
+using game::Achievement;
+using game::AchievementTracker;
+using game::GameManager;
+using game::SteamManager;
+
+namespace {
+
+struct Toast {
+    std::string icon, title, description;
+    int64_t sentiment, size;
+    double timeout;
+};
+class FakeToasts : public Node, public game::NotificationInterface {
+public:
+    std::vector<Toast> toasts;
+    void show_achievement_notification(const std::string& icon, const std::string& title,
+                                       const std::string& description, int64_t sentiment, int64_t size,
+                                       double timeout) override {
+        toasts.push_back({icon, title, description, sentiment, size, timeout});
+    }
+};
+
+struct Gem {
+    int64_t type, value;
+    Vector2 position;
+    bool auto_pickup;
+};
+class FakeLoot : public Node, public game::LootInterface {
+public:
+    std::vector<Gem> gems;
+    void spawn_loot(int64_t item_type, int64_t value, Vector2 position, bool auto_pickup) override {
+        gems.push_back({item_type, value, position, auto_pickup});
+    }
+};
+
+class FakeDirector : public Node, public game::UnlockRowsInterface {
+public:
+    Dictionary unlocks_dict;
+    Dictionary get_unlocks_dict() override { return unlocks_dict; }
+};
+
+Ref<Achievement> make_ach(const std::string& tag, const std::string& target, double value, int64_t gems = -1,
+                          const std::string& steam = "") {
+    Ref<Achievement> a(new Achievement());
+    a->ach_tag = tag;
+    a->ach_name = tag + "_NAME";
+    a->description = tag + "_DESC";
+    a->ach_icon = "assets/sprites/achievements/" + tag + ".png";
+    a->event_target = target;
+    a->value_required = value;
+    a->skill_point_value = gems;
+    a->steam_achievement_tag = steam;
+    return a;
+}
+
+class TrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto client = std::make_unique<FakeStoreClient>();
+        fake = client.get();
+        steam = std::make_unique<SteamManager>(std::move(client));
+        steam->start();
+        steam->client().run_callbacks(); // the user statistics arrive
+        gm = std::make_unique<GameManager>();
+        Node* root = tree.get_root();
+        toasts = root->create_child<FakeToasts>();
+        toasts->add_to_group(StringName("notification_manager"));
+        loot = root->create_child<FakeLoot>();
+        loot->add_to_group(StringName("loot_manager"));
+        marker = root->create_child<Node2D>();
+        marker->set_position(Vector2(40, 50));
+        marker->add_to_group(StringName("ach_gems"));
+        director = root->create_child<FakeDirector>();
+    }
+
+    // Starts the battle's tracker with these achievements.
+    AchievementTracker* start(std::vector<Ref<Achievement>> list) {
+        auto t = std::make_unique<AchievementTracker>();
+        t->achievements = std::move(list);
+        t->set_game_manager(gm.get());
+        t->set_steam_manager(steam.get());
+        t->char_manager = director;
+        return tree.get_root()->add_child(std::move(t));
+    }
+    engine::Array unlocked() const { return gm->achievements.get("Unlocked").as_array(); }
+
+    LogCapture log;
+    SceneTree tree;
+    FakeStoreClient* fake = nullptr;
+    std::unique_ptr<SteamManager> steam;
+    std::unique_ptr<GameManager> gm;
+    FakeToasts* toasts = nullptr;
+    FakeLoot* loot = nullptr;
+    Node2D* marker = nullptr;
+    FakeDirector* director = nullptr;
+};
+
+} // namespace
+
+TEST_F(TrackerTest, LifetimeTotalMetAtStartUnlocksExactlyOnce) {
+    gm->events.set("mob_killed", 150.0);
+    AchievementTracker* tracker =
+        start({make_ach("first_hunt", "mob_killed", 100, 3), make_ach("map_1_quest2", "mob_killed", 120)});
+    EXPECT_EQ(unlocked(), (Array{"first_hunt", "map_1_quest2"}));
+    EXPECT_TRUE(tracker->locked_achievements.empty());
+    ASSERT_EQ(toasts->toasts.size(), 2u);
+    EXPECT_EQ(toasts->toasts[0].title, "first_hunt_NAME");
+    EXPECT_EQ(toasts->toasts[0].description, "first_hunt_DESC");
+    EXPECT_EQ(toasts->toasts[0].icon, "assets/sprites/achievements/first_hunt.png");
+    EXPECT_EQ(toasts->toasts[0].sentiment, 2);
+    EXPECT_EQ(toasts->toasts[0].size, 1);
+    EXPECT_DOUBLE_EQ(toasts->toasts[0].timeout, 5.0);
+    ASSERT_EQ(loot->gems.size(), 1u);
+    EXPECT_EQ(loot->gems[0].type, 2);
+    EXPECT_EQ(loot->gems[0].value, 3);
+    EXPECT_EQ(loot->gems[0].position, Vector2(40, 50));
+    EXPECT_TRUE(loot->gems[0].auto_pickup);
+    EXPECT_EQ(steam->stats.get("map_1_beaten").as_int(), 1);
+
+    gm->event_report("mob_killed", 1.0);
+    gm->event_report("mob_killed", 1.0);
+    EXPECT_EQ(toasts->toasts.size(), 2u);
+    EXPECT_EQ(loot->gems.size(), 1u);
+    EXPECT_EQ(steam->stats.get("map_1_beaten").as_int(), 1);
+    EXPECT_EQ(unlocked().size(), 2);
+}
+
+TEST_F(TrackerTest, AlreadyUnlockedIsNotTrackedAndItsStoreAchievementIsRepaired) {
+    gm->unlock_achievement("legion");
+    gm->unlock_achievement("collector");
+    fake->set_store_achievement("collector", true);
+    steam->achievements.set("collector", true);
+    steam->achievements.set("legion", true); // the local flag says set, the store lost it
+    AchievementTracker* tracker = start({make_ach("legion", "active_heroes", 50, 100, "legion"),
+                                         make_ach("collector", "item_purchased", 30, 100, "collector")});
+    EXPECT_TRUE(tracker->locked_achievements.empty());
+    EXPECT_EQ(fake->get_achievement("legion"), true);
+    ASSERT_EQ(fake->count("set_achievement"), 1u);
+    EXPECT_EQ(fake->calls_named("set_achievement")[0].args[0].as_string(), "legion");
+    gm->event_report("active_heroes", 50.0, false);
+    EXPECT_TRUE(toasts->toasts.empty());
+    EXPECT_TRUE(loot->gems.empty());
+}
+
+TEST_F(TrackerTest, ThresholdOnEqualityAndOneUnlockPerReport) {
+    AchievementTracker* tracker = start({make_ach("a", "coins_spent", 10), make_ach("other", "damage", 1),
+                                         make_ach("b", "coins_spent", 20), make_ach("c", "coins_spent", 99)});
+    EXPECT_EQ(tracker->locked_achievements.size(), 4u);
+    tracker->event_happened("coins_spent", 0, 9.99);
+    EXPECT_TRUE(unlocked().is_empty());
+    tracker->event_happened("coins_spent", 0, 25); // reaches a and b: only a
+    EXPECT_EQ(unlocked(), (Array{"a"}));
+    tracker->event_happened("coins_spent", 0, 26);
+    EXPECT_EQ(unlocked(), (Array{"a", "b"}));
+    tracker->event_happened("coins_spent", 0, 98);
+    EXPECT_EQ(unlocked().size(), 2);
+    gm->event_report("damage", 1.0); // through the game state's signal; equal to the threshold
+    EXPECT_EQ(unlocked(), (Array{"a", "b", "other"}));
+    ASSERT_EQ(tracker->locked_achievements.size(), 1u);
+    EXPECT_EQ(tracker->locked_achievements[0]->ach_tag, "c");
+}
+
+TEST_F(TrackerTest, DailyRunUnlocksNoEndlessWaveAchievement) {
+    AchievementTracker* tracker =
+        start({make_ach("wave_100_endless", "endless_wave_reached", 100, 0, "wave_100_endless")});
+    gm->daily_run = true;
+    tracker->event_happened("endless_wave_reached", 1, 5000);
+    EXPECT_TRUE(unlocked().is_empty());
+    EXPECT_EQ(fake->count("set_achievement"), 0u);
+    gm->daily_run = false;
+    tracker->event_happened("endless_wave_reached", 1, 100);
+    EXPECT_EQ(unlocked(), (Array{"wave_100_endless"}));
+    EXPECT_EQ(fake->get_achievement("wave_100_endless"), true);
+    EXPECT_TRUE(loot->gems.empty()); // skill_point_value 0 gives no gem
+}
+
+TEST_F(TrackerTest, GemRewardsAndMissingNeighbours) {
+    AchievementTracker* tracker =
+        start({make_ach("none", "e", 1, -1), make_ach("zero", "e", 2, 0), make_ach("three", "e", 3, 3)});
+    tracker->event_happened("e", 1, 1);
+    tracker->event_happened("e", 1, 2);
+    tracker->event_happened("e", 1, 3);
+    ASSERT_EQ(loot->gems.size(), 1u);
+    EXPECT_EQ(loot->gems[0].value, 3);
+
+    // Without the marker, the toast service or the director the unlock still happens, without them.
+    marker->queue_free();
+    toasts->queue_free();
+    tree.step(0.0);
+    tracker->char_manager = {};
+    tracker->achievements = {make_ach("late", "e", 4, 5)};
+    tracker->locked_achievements = tracker->achievements;
+    tracker->event_happened("e", 1, 4);
+    EXPECT_TRUE(unlocked().has("late"));
+    EXPECT_EQ(loot->gems.size(), 1u);
+}
+
+TEST_F(TrackerTest, UnlockRowsAndTheOneEndlessRow) {
+    auto quest2 = make_ach("map_11_quest2", "map_11_wave", 76);
+    auto quest3 = make_ach("map_3_quest3", "map_3_wave", 101);
+    quest3->unlocks = "MAP_3_QUEST3_UNLOCKS";
+    quest3->unlock_result_text = "TURBO_UNLOCKED_MAP3";
+    quest3->unlock_icon = "assets/ui/unlocks/turbo.png";
+    auto two_rows = make_ach("map_2_quest2", "map_2_wave", 76);
+    two_rows->unlocks = "X";
+    two_rows->unlock_result_text = "MAP3_UNLOCKED";
+    two_rows->unlock_result_text2 = "DIFFICULTY_2_UNLOCKED";
+    two_rows->unlock_icon2 = "assets/ui/unlocks/difficulty.png";
+    auto same_name = make_ach("other", "x", 1);
+    same_name->ach_name = two_rows->ach_name;
+    same_name->unlocks = "Y";
+    same_name->unlock_result_text = "LATER";
+    AchievementTracker* tracker = start({quest2, quest3, two_rows, same_name});
+    tracker->event_happened("map_11_wave", 1, 76);
+    tracker->event_happened("map_3_wave", 1, 101);
+    const Dictionary rows = director->unlocks_dict;
+    EXPECT_EQ(rows.get("endless_mode"),
+              Variant(Dictionary{{"icon", "assets/backgrounds/map_endless_unlock.png"},
+                                 {"unlock_text", "ACH_RESULT_TEXT40"}}));
+    EXPECT_EQ(rows.get("map_3_quest3_NAME").as_dictionary().get("unlock_text"),
+              Variant("TURBO_UNLOCKED_MAP3"));
+    EXPECT_FALSE(rows.has("map_11_quest2_NAME")); // no `unlocks`: no row
+    EXPECT_EQ(rows.size(), 2);
+    EXPECT_EQ(steam->stats.get("map_10_beaten").as_int(), 1);
+
+    tracker->event_happened("map_2_wave", 1, 76);
+    EXPECT_EQ(rows.get("map_2_quest2_NAME").as_dictionary().get("unlock_text"), Variant("MAP3_UNLOCKED"));
+    EXPECT_EQ(rows.get("map_2_quest2_NAME2"), Variant(Dictionary{{"icon", "assets/ui/unlocks/difficulty.png"},
+                                                                 {"unlock_text", "DIFFICULTY_2_UNLOCKED"}}));
+    tracker->event_happened("x", 1, 1);
+    EXPECT_EQ(rows.get("map_2_quest2_NAME").as_dictionary().get("unlock_text"), Variant("LATER"));
+    EXPECT_EQ(steam->stats.get("map_2_beaten").as_int(), 1);
+}
+
+TEST_F(TrackerTest, OpenEndlessModeWritesNoEndlessRow) {
+    gm->endless_unlocked = true;
+    AchievementTracker* tracker = start({make_ach("map_1_QUEST3", "w", 1)});
+    tracker->event_happened("w", 1, 1);
+    EXPECT_FALSE(director->unlocks_dict.has("endless_mode"));
+    EXPECT_TRUE(AchievementTracker::opens_endless("map_1_QUEST3"));
+    EXPECT_FALSE(AchievementTracker::opens_endless("map_10_quest2"));
+    EXPECT_EQ(AchievementTracker::map_statistic_for("map_7_quest2"), "map_6_beaten");
+    EXPECT_EQ(AchievementTracker::map_statistic_for("map_6_quest2"), "");
+}
+
+TEST_F(TrackerTest, CountsOpenedBoxKinds) {
+    AchievementTracker* tracker = start({});
+    gm->events.set("wood_box_opened", 3.0);
+    gm->events.set("iron_box_opened", 1.0);
+    gm->events.set("box_opened_total", 1.0);
+    EXPECT_EQ(tracker->check_boxes_opened(), 2);
+}
+
+TEST_F(TrackerTest, FolderLoader) {
+    TempUserDir dir;
+    dir.write("achs/b.json", R"({"ach_tag": "b", "value_required": 2})");
+    dir.write("achs/a.JSON", R"({"ach_tag": "a", "ach_id": 1})");
+    dir.write("achs/broken.json", R"({"ach_tag": 5})");
+    dir.write("achs/notes.txt", "x");
+    dir.write("achs/.hidden.json", "{}");
+    dir.write("achs/sub/c.json", "{}");
+    AchievementTracker* tracker = start({});
+    const std::string folder = dir.file("achs");
+    EXPECT_EQ(tracker->get_files_in_folder(folder, {"json"}),
+              (std::vector<std::string>{folder + "/a.JSON", folder + "/b.json", folder + "/broken.json"}));
+    EXPECT_EQ(tracker->get_files_in_folder(folder).size(), 4u);
+    const auto records = tracker->load_resources_in_folder(folder, {"json"});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]->ach_tag, "b");
+    EXPECT_DOUBLE_EQ(records[1]->value_required, 2.0);
+    EXPECT_TRUE(log.has_error("broken.json"));
+    EXPECT_TRUE(tracker->get_files_in_folder(dir.file("missing")).empty());
+    EXPECT_TRUE(log.has_error("Could not open folder: " + dir.file("missing")));
+}
+
+// The authored records: the battle's tracked list and the store's 30 names.
+TEST(AchievementRecords, AuthoredRecordsAreCompleteAndConsistent) {
+    TranslationServer& ts = TranslationServer::singleton();
+    ts.clear();
+    const std::string translations = path::join(ROWGUARD_DATA_DIR, "translations");
+    ASSERT_EQ(ts.load_csv_file(path::join(translations, "store.csv")), OK);
+    if (std::filesystem::exists(path::join(translations, "heroes.csv")))
+        ts.load_csv_file(path::join(translations, "heroes.csv"));
+
+    AchievementTracker loader;
+    LogCapture log;
+    auto records =
+        loader.load_resources_in_folder(path::join(ROWGUARD_DATA_DIR, "resources/achievements"), {"json"});
+    EXPECT_EQ(log.error_count(), 0u);
+    ASSERT_EQ(records.size(), 61u);
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a->ach_id < b->ach_id; });
+    std::multiset<std::string> steam_tags;
+    std::map<std::string, double> last_threshold;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Achievement& a = *records[i];
+        EXPECT_EQ(a.ach_id, static_cast<int64_t>(i) + 1);
+        for (const std::string& key :
+             {a.ach_name, a.description, a.unlocks, a.unlock_result_text, a.unlock_result_text2})
+            if (!key.empty()) {
+                EXPECT_TRUE(ts.has_translation(key)) << a.ach_tag << ": " << key;
+            }
+        EXPECT_EQ(a.unlocks.empty(), a.unlock_result_text.empty()) << a.ach_tag;
+        if (!a.steam_achievement_tag.empty()) steam_tags.insert(a.steam_achievement_tag);
+        if (a.ach_tag == "key_to_success") continue;
+        // Records on one counter come in ascending thresholds, so one report never hides a lower one.
+        if (last_threshold.count(a.event_target)) {
+            EXPECT_GT(a.value_required, last_threshold[a.event_target]);
+        }
+        last_threshold[a.event_target] = a.value_required;
+        EXPECT_FALSE(a.event_target.empty()) << a.ach_tag;
+        EXPECT_GT(a.value_required, 0.0) << a.ach_tag;
+    }
+    EXPECT_EQ(steam_tags.size(), 30u);
+    for (std::string_view name : SteamManager::ACHIEVEMENT_NAMES)
+        EXPECT_EQ(steam_tags.count(std::string(name)), 1u) << name;
+    for (int map : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11})
+        for (int q = 1; q <= 3; ++q) {
+            const std::string tag = "map_" + std::to_string(map) + "_quest" + std::to_string(q);
+            auto it = std::find_if(records.begin(), records.end(),
+                                   [&](const auto& r) { return r->ach_tag == tag; });
+            ASSERT_NE(it, records.end()) << tag;
+            EXPECT_EQ((*it)->event_target, "map_" + std::to_string(map) + "_wave");
+            EXPECT_DOUBLE_EQ((*it)->value_required, q == 1 ? 26.0 : q == 2 ? 76.0 : 101.0);
+        }
+    for (const char* key : {"STEAM_DISCONNECTED", "DAILY_RUN_DATE_FORMAT", "TIME_UNTIL_DAILY_RESET_FORMAT_HM",
+                            "TIME_UNTIL_DAILY_RESET_FORMAT_M", "ACH_RESULT_TEXT40", "MONTH_1", "MONTH_12"})
+        EXPECT_TRUE(ts.has_translation(key)) << key;
+}
+
+TEST(AchievementRecords, BadFieldsAreRefusedWithTheReason) {
+    struct Case {
+        Dictionary data;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{Dictionary{{"ach_tag", int64_t(1)}}, "ach_tag must be text"},
+          Case{Dictionary{{"skill_point_value", 2.5}}, "skill_point_value must be a whole number"},
+          Case{Dictionary{{"value_required", "ten"}}, "value_required must be a finite number"},
+          Case{Dictionary{{"ach_icons", ""}}, "unknown field ach_icons"}}) {
+        Achievement a;
+        std::string error;
+        EXPECT_FALSE(a.fill(c.data, error));
+        EXPECT_EQ(error, c.reason);
+    }
+    Achievement a;
+    std::string error;
+    EXPECT_TRUE(a.fill(Dictionary{{"value_required", int64_t(26)}, {"ach_tag", "t"}}, error));
+    EXPECT_DOUBLE_EQ(a.value_required, 26.0);
+    EXPECT_EQ(a.skill_point_value, -1);
+}
