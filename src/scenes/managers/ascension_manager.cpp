@@ -1,0 +1,785 @@
+#include "scenes/managers/ascension_manager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "engine/core/array.h"
+#include "engine/core/log.h"
+#include "engine/core/string_utils.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/file_system.h"
+#include "engine/io/json.h"
+#include "engine/io/path.h"
+#include "engine/render/image.h"
+#include "resources/data_catalog.h"
+#include "resources/record_enums.h"
+#include "resources/record_loader.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+namespace {
+
+using engine::Dictionary;
+using engine::Variant;
+
+constexpr const char* ABILITY_SLOTS[] = {"passive", "ability", "synergy_ability", "ultimate"};
+constexpr const char* SAVE_WARNING = "Failed to save ascension cache: %s (err=%d)";
+
+std::string trim(std::string_view text) {
+    return engine::strip_edges(text);
+}
+
+std::string translate(const std::string& key) {
+    return engine::tr(key);
+}
+
+unsigned char fold(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+uint64_t fnv1a(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The comma-separated tokens of a text (tags or animation names), each trimmed, empty ones skipped.
+std::vector<std::string> tokens_of(std::string_view text) {
+    std::vector<std::string> out;
+    for (const std::string& raw : engine::split(text, ",")) {
+        std::string t = trim(raw);
+        if (!t.empty()) out.push_back(std::move(t));
+    }
+    return out;
+}
+
+// Lines a list up with count action groups: missing entries added empty at the end, extra ones dropped.
+void align(std::vector<std::string>& list, size_t count) {
+    list.resize(count);
+}
+
+std::string description_part(const AbilityResource& ability, bool additive) {
+    if (additive && !ability.combined_desc.empty()) return translate(ability.combined_desc);
+    if (!ability.alternate_ascended_desc.empty()) return translate(ability.alternate_ascended_desc);
+    return translate(ability.ability_desc);
+}
+
+std::string join_tags(std::string_view a, std::string_view b) {
+    const std::string ta = trim(a);
+    const std::string tb = trim(b);
+    if (ta.empty()) return tb;
+    if (tb.empty()) return ta;
+    return ta + ", " + tb;
+}
+
+struct Side {
+    std::vector<std::string> groups;
+    std::vector<std::string> targets;
+    std::vector<std::string> animations;
+};
+
+Side read_side(const AbilityResource& ability, bool use_combined) {
+    Side side;
+    if (use_combined) {
+        side.groups = AscensionManager::_parse_groups(ability.combined_tags);
+        side.targets = AscensionManager::_parse_groups(ability.combined_target_tags);
+    } else {
+        side.groups = AscensionManager::_parse_groups(ability.ability_tags);
+        side.targets = AscensionManager::_parse_groups(ability.ability_target_tags);
+    }
+    align(side.targets, side.groups.size());
+    side.animations = tokens_of(ability.ability_animation);
+    align(side.animations, side.groups.size());
+    return side;
+}
+
+std::array<int64_t, HeroGen::STAT_COUNT> grades_of(const CharClass& c) {
+    return {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
+}
+
+engine::Ref<AbilityResource> or_empty(const engine::Ref<AbilityResource>& ability) {
+    return ability ? ability : engine::make_ref<AbilityResource>();
+}
+
+std::string part_file(const std::string& part) {
+    if (part.empty()) return {};
+    if (engine::path::is_absolute(part)) return engine::path::globalize(part);
+    for (const std::string& candidate :
+         engine::path::candidates(std::string(engine::path::RES_PREFIX) + part)) {
+        if (engine::FileSystem::current().exists(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::string color_text(const engine::Color& c) {
+    return "#" + c.to_html(true);
+}
+
+} // namespace
+
+AscensionManager::AscensionManager(std::string dir_) : dir(std::move(dir_)) {}
+
+AscensionManager& AscensionManager::singleton() {
+    static AscensionManager manager;
+    return manager;
+}
+
+void AscensionManager::plug_into(HeroGen::Sources& sources) {
+    sources.build_ascended_charclass = [](const engine::Ref<CharClass>& a, const engine::Ref<CharClass>& b) {
+        ClassArray pair{a, b};
+        return singleton().build_ascended_charclass(pair);
+    };
+}
+
+// --- pair order and keys ---------------------------------------------------------------------------
+
+int AscensionManager::compare_names(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ca = fold(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = fold(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    // Names that differ only in letter case still get one fixed order.
+    return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+}
+
+std::string AscensionManager::get_ascension_key(std::string_view hero1_name, std::string_view hero2_name) {
+    const bool swap = compare_names(hero1_name, hero2_name) > 0;
+    const std::string_view first = swap ? hero2_name : hero1_name;
+    const std::string_view second = swap ? hero1_name : hero2_name;
+    return std::string(first) + std::string(KEY_SEPARATOR) + std::string(second);
+}
+
+std::string AscensionManager::make_ascension_key(const ClassArray& char_array) {
+    const auto name_at = [&](size_t i) -> std::string {
+        return i < char_array.size() && char_array[i] ? char_array[i]->char_name : std::string();
+    };
+    return get_ascension_key(name_at(0), name_at(1));
+}
+
+bool AscensionManager::sort_pair(ClassArray& char_array) {
+    if (char_array.size() != 2 || !char_array[0] || !char_array[1]) return false;
+    if (compare_names(char_array[0]->char_name, char_array[1]->char_name) > 0)
+        std::swap(char_array[0], char_array[1]);
+    return true;
+}
+
+std::string AscensionManager::file_stem(std::string_view pair_key) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : pair_key) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            out += '-';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    if (out.empty()) out = "-";
+    if (out.size() > MAX_FILE_STEM) {
+        char hash[20];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(pair_key)));
+        out = out.substr(0, MAX_FILE_STEM - 17) + "." + hash;
+    }
+    return out;
+}
+
+std::string AscensionManager::cache_path(std::string_view pair_key) const {
+    return engine::path::join(dir, file_stem(pair_key) + std::string(CACHE_EXTENSION));
+}
+
+std::string AscensionManager::texture_path(std::string_view pair_key) const {
+    return engine::path::join(dir, file_stem(pair_key) + std::string(TEXTURE_EXTENSION));
+}
+
+// --- rules -------------------------------------------------------------------------------------------
+
+int64_t AscensionManager::_combine_scaling(int64_t sa, int64_t sb) {
+    if (sa == sb + 1) return sa;
+    if (sa > sb + 1) return sa - 1;
+    if (sb == sa + 1) return sb;
+    if (sb > sa + 1) return sb - 1;
+    return sa + 1;
+}
+
+int64_t AscensionManager::get_preferred_stat(const CharClass& a, const CharClass& b) {
+    const auto ga = grades_of(a);
+    const auto gb = grades_of(b);
+    int64_t answer = RecordEnums::STAT_NONE;
+    int64_t best = 0;
+    for (int64_t i = 0; i < HeroGen::STAT_COUNT; ++i) {
+        const int64_t sa = ga[static_cast<size_t>(i)];
+        const int64_t sb = gb[static_cast<size_t>(i)];
+        if (a.preferred_stat == i && sa > best) {
+            if (sa >= sb) {
+                answer = i;
+                best = sa;
+            }
+        } else if (b.preferred_stat == i && sb > best && sb >= sa) {
+            answer = i;
+            best = sb;
+        }
+    }
+    return answer;
+}
+
+int64_t AscensionManager::combined_row(const CharClass& a, const CharClass& b, int64_t con_grade,
+                                       int64_t def_grade) {
+    if (a.char_row == RecordEnums::FRONT_ROW && b.char_row == RecordEnums::FRONT_ROW)
+        return RecordEnums::FRONT_ROW;
+    if (a.char_row == RecordEnums::BACK_ROW && b.char_row == RecordEnums::BACK_ROW)
+        return RecordEnums::BACK_ROW;
+    return con_grade + def_grade < FRONT_ROW_GRADE_SUM ? RecordEnums::BACK_ROW : RecordEnums::FRONT_ROW;
+}
+
+int64_t AscensionManager::combined_health(int64_t health_a, int64_t health_b) {
+    const double mean = std::ceil((static_cast<double>(health_a) + static_cast<double>(health_b)) / 2.0);
+    const double health = std::trunc(mean * HEALTH_MULT);
+    // Mod classes may hold any whole number; keep the conversion defined.
+    static constexpr double LIMIT = 9007199254740992.0; // 2^53
+    return static_cast<int64_t>(std::clamp(health, -LIMIT, LIMIT));
+}
+
+std::string AscensionManager::combined_name(bool a_prefers_prefix, std::string_view a_prefix,
+                                            std::string_view a_suffix, bool b_prefers_prefix,
+                                            std::string_view b_prefix, std::string_view b_suffix) const {
+    std::string prefix;
+    std::string suffix;
+    if (b_prefers_prefix && !a_prefers_prefix) {
+        prefix = translate(std::string(b_prefix));
+        suffix = translate(std::string(a_suffix));
+    } else {
+        prefix = translate(std::string(a_prefix));
+        suffix = translate(std::string(b_suffix));
+    }
+    return flip_name_order ? suffix + " " + prefix : prefix + " " + suffix;
+}
+
+engine::Ref<AbilityResource>
+AscensionManager::_combine_passive(const engine::Ref<AbilityResource>& pa_in,
+                                   const engine::Ref<AbilityResource>& pb_in) const {
+    // A class without a passive combines like one with an empty passive.
+    const engine::Ref<AbilityResource> pa = or_empty(pa_in);
+    const engine::Ref<AbilityResource> pb = or_empty(pb_in);
+    auto out = engine::make_ref<AbilityResource>();
+    out->ability_name =
+        combined_name(pa->prefer_prefix, pa->prefix, pa->suffix, pb->prefer_prefix, pb->prefix, pb->suffix);
+    if (pa->ability_name == PEASANT_PASSIVE) {
+        out->ability_desc = translate("PEASANT_ASC_PASSIVE");
+        out->ability_tags = "super_vengeance";
+        return out;
+    }
+    out->ability_desc = description_part(*pa, false) + " " + description_part(*pb, false);
+    out->ability_tags = join_tags(pa->ability_tags, pb->ability_tags);
+    out->ability_target_tags = join_tags(pa->ability_target_tags, pb->ability_target_tags);
+    return out;
+}
+
+engine::Ref<AbilityResource>
+AscensionManager::combine_action_ability(const engine::Ref<AbilityResource>& aa,
+                                         const engine::Ref<AbilityResource>& bb) const {
+    if (!aa && !bb) return engine::make_ref<AbilityResource>();
+    if (!aa) return bb->duplicate();
+    if (!bb) return aa->duplicate();
+
+    auto out = engine::make_ref<AbilityResource>();
+    out->ability_name =
+        combined_name(aa->prefer_prefix, aa->prefix, aa->suffix, bb->prefer_prefix, bb->prefix, bb->suffix);
+    if (aa->ability_name == PEASANT_SYNERGY || aa->ability_name == PEASANT_ULTIMATE) {
+        const bool synergy = aa->ability_name == PEASANT_SYNERGY;
+        out->ability_desc = translate(synergy ? "PEASANT_ASC_ABILITY_D" : "PEASANT_ASC_ULTIMATE_D");
+        out->ability_tags = synergy ? "random_ascended" : "random_ultimate";
+        out->ability_sfx = PEASANT_SFX;
+        return out;
+    }
+
+    const bool b_additive = bb->combined_additive;
+    const bool a_additive = aa->combined_additive && !b_additive;
+    const bool a_ignored = aa->combined_additive && b_additive;
+    Side a = read_side(*aa, !aa->combined_tags.empty() && !a_ignored);
+    Side b = read_side(*bb, !bb->combined_tags.empty());
+
+    out->ability_desc = description_part(*aa, a_additive) + " " + description_part(*bb, b_additive);
+
+    Side result;
+    if (b_additive) {
+        _apply_additive_to_groups(a.groups, trim(bb->combined_tags));
+        _apply_additive_to_targets(a.targets, trim(bb->combined_target_tags));
+        result = std::move(a);
+        out->ability_sfx = aa->ability_sfx;
+    } else if (a_additive) {
+        _apply_additive_to_groups(b.groups, trim(aa->combined_tags));
+        _apply_additive_to_targets(b.targets, trim(aa->combined_target_tags));
+        result = std::move(b);
+        out->ability_sfx = bb->ability_sfx;
+    } else {
+        result = std::move(a);
+        result.groups.insert(result.groups.end(), b.groups.begin(), b.groups.end());
+        result.targets.insert(result.targets.end(), b.targets.begin(), b.targets.end());
+        result.animations.insert(result.animations.end(), b.animations.begin(), b.animations.end());
+        out->ability_sfx = aa->ability_sfx;
+    }
+
+    std::string tags = write_groups(result.groups);
+    if (engine::contains(tags, "melee") && engine::contains(tags, "ranged"))
+        tags = engine::replace(tags, "melee", "ranged");
+    out->ability_tags = std::move(tags);
+    out->ability_target_tags = write_groups(result.targets);
+    out->ability_animation = engine::join(result.animations, ", ");
+    return out;
+}
+
+// --- action groups -----------------------------------------------------------------------------------
+
+std::vector<std::string> AscensionManager::_parse_groups(std::string_view raw) {
+    const std::string text = trim(raw);
+    std::vector<std::string> groups;
+    if (text.empty()) return groups;
+    if (text.find('(') == std::string::npos) {
+        groups.push_back(text);
+        return groups;
+    }
+    bool inside = false;
+    std::string current;
+    for (char c : text) {
+        if (c == '(') {
+            inside = true;
+            current.clear();
+        } else if (c == ')') {
+            if (inside) groups.push_back(trim(current));
+            inside = false;
+            current.clear();
+        } else if (inside) {
+            current += c;
+        }
+    }
+    return groups;
+}
+
+std::string AscensionManager::write_groups(const std::vector<std::string>& groups) {
+    std::vector<std::string> parts;
+    parts.reserve(groups.size());
+    for (const std::string& g : groups)
+        parts.push_back("(" + trim(g) + ")");
+    return engine::join(parts, ", ");
+}
+
+int64_t AscensionManager::repeat_count(std::string_view text) {
+    static constexpr std::string_view REPEAT = "repeat:";
+    for (const std::string& token : tokens_of(text)) {
+        if (!engine::begins_with(token, REPEAT)) continue;
+        const std::string rest = trim(std::string_view(token).substr(REPEAT.size()));
+        if (!engine::is_valid_int(rest)) continue;
+        const int64_t count = engine::parse_int(rest).value_or(0);
+        return count > 0 ? count : 0;
+    }
+    return 0;
+}
+
+std::string AscensionManager::remove_repeat_tokens(std::string_view text) {
+    std::vector<std::string> kept;
+    for (std::string& token : tokens_of(text))
+        if (!engine::begins_with(token, "repeat:")) kept.push_back(std::move(token));
+    return engine::join(kept, ", ");
+}
+
+void AscensionManager::_apply_additive_to_groups(std::vector<std::string>& groups, std::string_view raw) {
+    const std::string additive = trim(raw);
+    if (additive.empty()) return;
+    const int64_t additive_repeat = repeat_count(additive);
+    for (std::string& group : groups) {
+        group = trim(group);
+        const int64_t group_repeat = repeat_count(group);
+        if (additive_repeat > 0 && group_repeat > 0) {
+            const int64_t raised =
+                group_repeat == std::numeric_limits<int64_t>::max() ? group_repeat : group_repeat + 1;
+            const std::string rest = remove_repeat_tokens(group);
+            const std::string token = "repeat:" + std::to_string(raised);
+            group = rest.empty() ? token : rest + ", " + token;
+        }
+        const std::string append =
+            trim(additive_repeat > 0 && repeat_count(group) > 0 ? remove_repeat_tokens(additive) : additive);
+        if (append.empty()) continue;
+        group = group.empty() ? append : group + ", " + append;
+    }
+}
+
+void AscensionManager::_apply_additive_to_targets(std::vector<std::string>& groups, std::string_view raw) {
+    const std::string additive = trim(raw);
+    if (additive.empty()) return;
+    for (std::string& group : groups)
+        group = group.empty() ? additive : group + ", " + additive;
+}
+
+// --- textures ------------------------------------------------------------------------------------------
+
+std::string AscensionManager::texture_key(const ClassArray& char_array) {
+    ClassArray pair = char_array;
+    if (!sort_pair(pair)) return std::string(INVALID_TEXTURE_KEY);
+    const auto id = [](const CharClass& c) {
+        return c.mod_json_path.empty() ? c.char_name : c.mod_json_path;
+    };
+    return id(*pair[0]) + std::string(TEXTURE_KEY_SEPARATOR) + id(*pair[1]);
+}
+
+engine::Image AscensionManager::layer_images(const std::vector<engine::Image>& layers) {
+    engine::Image base;
+    for (const engine::Image& layer : layers) {
+        if (layer.is_empty()) continue;
+        engine::Image rgba = layer;
+        rgba.convert(engine::Image::FORMAT_RGBA8);
+        if (base.is_empty()) {
+            base = std::move(rgba);
+        } else {
+            base.blend_rect(rgba, engine::Rect2i(0, 0, rgba.get_width(), rgba.get_height()),
+                            engine::Vector2i(0, 0));
+        }
+    }
+    return base;
+}
+
+engine::Ref<engine::ImageTexture> AscensionManager::get_ascension_texture(ClassArray& char_array) {
+    const std::string key = texture_key(char_array);
+    if (!sort_pair(char_array)) return {};
+    if (auto found = _asc_tex_cache.find(key); found != _asc_tex_cache.end()) return found->second;
+
+    const CharClass& a = *char_array[0];
+    const CharClass& b = *char_array[1];
+    const bool body_from_b = b.prefer_body && !a.prefer_body;
+    const CharClass& head_body = body_from_b ? b : a;
+    const CharClass& arms = body_from_b ? a : b;
+    const std::pair<const std::string*, std::string_view> parts[] = {{&head_body.hero_body, DEFAULT_BODY},
+                                                                     {&arms.hero_arms, DEFAULT_ARMS},
+                                                                     {&head_body.hero_head, DEFAULT_HEAD}};
+
+    std::vector<engine::Image> layers;
+    for (const auto& [path, fallback] : parts) {
+        const std::string file = part_file(path->empty() ? std::string(fallback) : *path);
+        // A part that cannot be found or read is left out.
+        if (!file.empty()) layers.push_back(engine::Image::load_from_file(file));
+    }
+    const engine::Image strip = layer_images(layers);
+    if (strip.is_empty()) return {};
+    engine::Ref<engine::ImageTexture> texture = engine::ImageTexture::create_from_image(strip);
+    _asc_tex_cache[key] = texture;
+    return texture;
+}
+
+// --- the generated class --------------------------------------------------------------------------------
+
+engine::Ref<CharClass> AscensionManager::build_ascended_charclass(ClassArray& char_array) {
+    if (char_array.size() != 2 || !char_array[0] || !char_array[1]) return {};
+
+    const std::string locale = engine::TranslationServer::singleton().get_locale();
+    // Languages are matched by their language part: "es_ES" and "es_419" are Spanish.
+    const std::string language = engine::TranslationServer::language_of(locale);
+    flip_name_order = std::find(DataCatalog::flip_languages.begin(), DataCatalog::flip_languages.end(),
+                                language) != DataCatalog::flip_languages.end();
+
+    const bool peasant = char_array[0]->char_name == PEASANT_CLASS_NAME;
+
+    if (engine::Ref<CharClass> cached = get_prebuilt(char_array)) {
+        if (cached->saved_version == GameManager::GAME_VERSION && cached->saved_locale == locale)
+            return cached;
+    }
+
+    sort_pair(char_array);
+    const CharClass& a = *char_array[0];
+    const CharClass& b = *char_array[1];
+    const std::string pair_key = get_ascension_key(a.char_name, b.char_name);
+    auto out = engine::make_ref<CharClass>();
+
+    out->is_hero = true;
+    out->ascension_class = true;
+
+    const int64_t bonus = peasant ? PEASANT_GRADE_BONUS : 0;
+    out->str_scaling = _combine_scaling(a.str_scaling, b.str_scaling) + bonus;
+    out->con_scaling = _combine_scaling(a.con_scaling, b.con_scaling) + bonus;
+    out->dex_scaling = _combine_scaling(a.dex_scaling, b.dex_scaling) + bonus;
+    out->mag_scaling = _combine_scaling(a.mag_scaling, b.mag_scaling) + bonus;
+    out->def_scaling = _combine_scaling(a.def_scaling, b.def_scaling) + bonus;
+    out->mdf_scaling = _combine_scaling(a.mdf_scaling, b.mdf_scaling) + bonus;
+
+    out->char_row = combined_row(a, b, out->con_scaling, out->def_scaling);
+
+    const CharClass& arms = (b.prefer_body && !a.prefer_body) ? a : b;
+    if (arms.syn_emissive) {
+        out->emissive = true;
+        out->emissison_color = arms.syn_emissive_color;
+    }
+
+    out->charge_speed = (a.charge_speed + b.charge_speed) / 2.0;
+    out->ult_speed = (a.ult_speed + b.ult_speed) / 2.0;
+
+    out->passive = _combine_passive(a.passive, b.passive);
+    out->ability = combine_action_ability(a.synergy_ability, b.synergy_ability);
+    out->synergy_ability = out->ability->duplicate();
+    out->ultimate = combine_action_ability(a.ultimate, b.ultimate);
+
+    out->base_health = combined_health(a.base_health, b.base_health);
+    if (out->base_health > FRONT_ROW_HEALTH) out->char_row = RecordEnums::FRONT_ROW;
+
+    out->char_name = combined_name(a.prefer_prefix, a.prefix, a.suffix, b.prefer_prefix, b.prefix, b.suffix);
+    out->preferred_stat = get_preferred_stat(a, b);
+    out->resistances = a.resistances + "," + b.resistances;
+    out->weaknesses = a.weaknesses + "," + b.weaknesses;
+
+    engine::Image strip;
+    if (engine::Ref<engine::ImageTexture> texture = get_ascension_texture(char_array))
+        strip = texture->image();
+
+    out->ascended_from = {a.char_name, b.char_name};
+    out->saved_version = GameManager::GAME_VERSION;
+    out->saved_locale = locale;
+    const engine::Color white = engine::Color::white();
+    out->aura_color = a.aura_color != white ? a.aura_color : (b.aura_color != white ? b.aura_color : white);
+
+    write_cache(pair_key, *out, strip);
+    return out;
+}
+
+void AscensionManager::write_cache(const std::string& pair_key, CharClass& record,
+                                   const engine::Image& strip) const {
+    const auto warn = [](const std::string& file, int os_error) {
+        char message[1024];
+        std::snprintf(message, sizeof message, SAVE_WARNING, file.c_str(), os_error);
+        engine::push_warning(message);
+    };
+    engine::FileSystem& fs = engine::FileSystem::current();
+    const std::string folder = engine::path::globalize(dir);
+    if (fs.make_dir_recursive(folder) != engine::OK) {
+        warn(cache_path(pair_key), engine::FileSystem::last_os_error());
+        return;
+    }
+    if (!strip.is_empty()) {
+        // Written aside and moved into place, so a cached record never points at a torn strip.
+        const std::string png = texture_path(pair_key);
+        const std::string file = engine::path::globalize(png);
+        errno = 0;
+        if (strip.save_png(file + ".tmp") != engine::OK) {
+            warn(png, errno);
+            return;
+        }
+        if (fs.rename_over(file + ".tmp", file) != engine::OK) {
+            warn(png, engine::FileSystem::last_os_error());
+            return;
+        }
+        record.char_texture = png;
+    }
+    Dictionary file;
+    file.set("pair_key", pair_key);
+    file.set("record", class_to_dict(record));
+    const std::string path = cache_path(pair_key);
+    if (engine::FileSystem::write_text(engine::path::globalize(path),
+                                       engine::JSON::stringify(file, 1, '\t')) != engine::OK) {
+        warn(path, engine::FileSystem::last_os_error());
+    }
+}
+
+engine::Ref<CharClass> AscensionManager::get_prebuilt(const ClassArray& char_array) const {
+    const std::string pair_key = make_ascension_key(char_array);
+    const std::string path = cache_path(pair_key);
+    const std::string file = engine::path::globalize(path);
+    engine::FileSystem& fs = engine::FileSystem::current();
+    if (!fs.exists(file)) return {};
+
+    const auto reject = [&](const std::string& reason) {
+        engine::push_warning("Ignoring ascension cache " + path + ": " + reason);
+        return engine::Ref<CharClass>();
+    };
+    std::string text;
+    if (engine::FileSystem::read_text(file, text) != engine::OK) return reject("cannot be read");
+    const std::optional<Variant> parsed = engine::JSON::parse(text);
+    if (!parsed || !parsed->is_dictionary()) return reject("not a JSON object");
+    const Dictionary root = parsed->as_dictionary();
+    const Variant stored_key = root.get("pair_key", Variant());
+    if (!stored_key.is_text() || stored_key.as_string() != pair_key) return reject("made for another pair");
+    const Variant record_value = root.get("record", Variant());
+    if (!record_value.is_dictionary()) return reject("no class record");
+
+    // Sub-records are held inline; a cache record never names other record files.
+    Dictionary fields = record_value.as_dictionary().duplicate(true);
+    Dictionary abilities;
+    for (const char* slot : ABILITY_SLOTS) {
+        const Variant value = fields.get(slot, Variant());
+        if (!value.is_nil() && !value.is_dictionary()) return reject(std::string("bad ") + slot);
+        abilities.set(slot, value);
+        fields.erase(slot);
+    }
+    const Variant evil = fields.get("evil_version", Variant(""));
+    const Variant sidekicks = fields.get("sidekicks", Variant(engine::Array()));
+    if (!(evil.is_text() && evil.as_string().empty()) || !sidekicks.is_array() ||
+        !sidekicks.as_array().is_empty())
+        return reject("refers to other records");
+    fields.erase("evil_version");
+    fields.erase("sidekicks");
+
+    RecordLoader& loader = RecordLoader::singleton();
+    auto record = engine::make_ref<CharClass>();
+    std::string error;
+    if (!loader.fill(*record, fields, error)) return reject(error);
+    const std::pair<const char*, engine::Ref<AbilityResource> CharClass::*> slots[] = {
+        {"passive", &CharClass::passive},
+        {"ability", &CharClass::ability},
+        {"synergy_ability", &CharClass::synergy_ability},
+        {"ultimate", &CharClass::ultimate}};
+    for (const auto& [slot, member] : slots) {
+        const Variant value = abilities.get(slot, Variant());
+        if (value.is_nil()) continue;
+        auto ability = engine::make_ref<AbilityResource>();
+        if (!loader.fill(*ability, value.as_dictionary(), error)) return reject(error);
+        (*record).*member = ability;
+    }
+
+    if (!record->ascension_class || !record->is_hero) return reject("not an ascended class");
+    if (record->ascended_from.size() != 2 ||
+        get_ascension_key(record->ascended_from[0], record->ascended_from[1]) != pair_key)
+        return reject("made for another pair");
+    // The only file a cached class may point at is its own strip.
+    for (const std::string* p :
+         {&record->syn_texture, &record->hero_head, &record->hero_arms, &record->hero_body,
+          &record->mod_json_path, &record->mod_char_texture_path, &record->mod_syn_texture_path,
+          &record->mod_body_texture_path, &record->mod_arms_texture_path, &record->mod_head_texture_path}) {
+        if (!p->empty()) return reject("names outside files");
+    }
+    if (!record->char_texture.empty()) {
+        if (record->char_texture != texture_path(pair_key)) return reject("names outside files");
+        if (!fs.exists(engine::path::globalize(record->char_texture))) return reject("its strip is missing");
+    }
+    return record;
+}
+
+engine::Dictionary AscensionManager::combine_characters(const engine::Ref<CharClass>& class_a, double level_a,
+                                                        const engine::Ref<CharClass>& class_b,
+                                                        double level_b) {
+    ClassArray pair{class_a, class_b};
+    const engine::Ref<CharClass> ascended = build_ascended_charclass(pair);
+    if (!ascended) return {};
+    return HeroGen::create_hero(std::max(level_a, level_b) + 1.0, false, ascended);
+}
+
+bool AscensionManager::check_glossary_status(const Variant& hero1, const Variant& hero2,
+                                             bool unlock_it) const {
+    std::string name1;
+    std::string name2;
+    if (hero1.is_object()) {
+        const engine::Ref<CharClass> a = hero1.as_ref<CharClass>();
+        const engine::Ref<CharClass> b = hero2.as_ref<CharClass>();
+        if (a) {
+            name1 = a->char_name;
+            name2 = b ? b->char_name : std::string();
+        }
+    } else if (hero1.is_text()) {
+        name1 = hero1.as_string();
+        name2 = hero2.is_text() ? hero2.as_string() : std::string();
+    }
+    const std::string key = get_ascension_key(name1, name2);
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr) return false;
+    if (unlock_it) gm->unlock_glossary(key);
+    return gm->glossary_unlocks.has(Variant(key));
+}
+
+// --- cache records ------------------------------------------------------------------------------------
+
+engine::Dictionary AscensionManager::ability_to_dict(const AbilityResource& r) {
+    Dictionary d;
+    d.set("ability_name", r.ability_name);
+    d.set("ability_desc", r.ability_desc);
+    d.set("ability_tags", r.ability_tags);
+    d.set("ability_target_tags", r.ability_target_tags);
+    d.set("ability_animation", r.ability_animation);
+    d.set("ability_sfx", r.ability_sfx);
+    d.set("alternate_ascended_desc", r.alternate_ascended_desc);
+    d.set("combined_desc", r.combined_desc);
+    d.set("prefer_prefix", r.prefer_prefix);
+    d.set("prefix", r.prefix);
+    d.set("suffix", r.suffix);
+    d.set("combined_tags", r.combined_tags);
+    d.set("combined_target_tags", r.combined_target_tags);
+    d.set("combined_additive", r.combined_additive);
+    d.set("main_stat", r.main_stat);
+    d.set("second_stat", r.second_stat);
+    d.set("third_stat", r.third_stat);
+    return d;
+}
+
+engine::Dictionary AscensionManager::class_to_dict(const CharClass& r) {
+    const auto ability = [](const engine::Ref<AbilityResource>& a) {
+        return a ? Variant(ability_to_dict(*a)) : Variant();
+    };
+    engine::Array from;
+    for (const std::string& name : r.ascended_from)
+        from.push_back(Variant(name));
+    Dictionary d;
+    d.set("char_name", r.char_name);
+    d.set("char_description", r.char_description);
+    d.set("ascension_class", r.ascension_class);
+    d.set("synergy_name", r.synergy_name);
+    d.set("synergy_description", r.synergy_description);
+    d.set("syn_from", r.syn_from);
+    d.set("flying", r.flying);
+    d.set("is_hero", r.is_hero);
+    d.set("is_boss", r.is_boss);
+    d.set("char_row", r.char_row);
+    d.set("default_type", r.default_type);
+    d.set("emissive", r.emissive);
+    d.set("char_texture", r.char_texture);
+    d.set("emissison_color", color_text(r.emissison_color));
+    d.set("syn_texture", r.syn_texture);
+    d.set("aura_color", color_text(r.aura_color));
+    d.set("passive", ability(r.passive));
+    d.set("ability", ability(r.ability));
+    d.set("synergy_ability", ability(r.synergy_ability));
+    d.set("ultimate", ability(r.ultimate));
+    d.set("charge_speed", r.charge_speed);
+    d.set("ult_speed", r.ult_speed);
+    d.set("prefer_body", r.prefer_body);
+    d.set("prefer_prefix", r.prefer_prefix);
+    d.set("prefix", r.prefix);
+    d.set("suffix", r.suffix);
+    d.set("hero_head", r.hero_head);
+    d.set("hero_arms", r.hero_arms);
+    d.set("hero_body", r.hero_body);
+    d.set("syn_emissive", r.syn_emissive);
+    d.set("syn_emissive_color", color_text(r.syn_emissive_color));
+    d.set("base_health", r.base_health);
+    d.set("str_scaling", r.str_scaling);
+    d.set("con_scaling", r.con_scaling);
+    d.set("dex_scaling", r.dex_scaling);
+    d.set("mag_scaling", r.mag_scaling);
+    d.set("def_scaling", r.def_scaling);
+    d.set("mdf_scaling", r.mdf_scaling);
+    d.set("preferred_stat", r.preferred_stat);
+    d.set("evil_version", "");
+    d.set("category", r.category);
+    d.set("resistances", r.resistances);
+    d.set("weaknesses", r.weaknesses);
+    d.set("sidekicks", engine::Array());
+    d.set("rarity", r.rarity);
+    d.set("kills_to_unlock", r.kills_to_unlock);
+    d.set("ascended_from", from);
+    d.set("saved_version", r.saved_version);
+    d.set("saved_locale", r.saved_locale);
+    d.set("mod_char", r.mod_char);
+    d.set("mod_json_path", r.mod_json_path);
+    d.set("mod_char_texture_path", r.mod_char_texture_path);
+    d.set("mod_syn_texture_path", r.mod_syn_texture_path);
+    d.set("mod_body_texture_path", r.mod_body_texture_path);
+    d.set("mod_arms_texture_path", r.mod_arms_texture_path);
+    d.set("mod_head_texture_path", r.mod_head_texture_path);
+    return d;
+}
+
+} // namespace game

@@ -1,0 +1,128 @@
+// The built game binary run as a child process, headless.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/render/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AppBinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* dir = std::getenv("ROWGUARD_TEST_BINARY_DIR");
+        if (!dir || !fs::exists(fs::path(dir) / "rowguard"))
+            GTEST_SKIP() << "ROWGUARD_TEST_BINARY_DIR has no rowguard";
+        binary_ = fs::path(dir) / "rowguard";
+        tmp_ = fs::temp_directory_path() / ("rowguard_app_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(tmp_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!tmp_.empty()) fs::remove_all(tmp_, ec);
+    }
+
+    // Arguments are plain words chosen by the tests (no quoting needed).
+    ProcessResult run(const std::string& args) {
+        const fs::path out = tmp_ / "out.txt", err = tmp_ / "err.txt";
+        const std::string command = "ROWGUARD_USER_DIR='" + tmp_.string() + "' '" + binary_.string() + "' " +
+                                    args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        ProcessResult r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = read_file(out);
+        r.err = read_file(err);
+        return r;
+    }
+
+    fs::path binary_;
+    fs::path tmp_;
+};
+
+TEST_F(AppBinaryTest, BadCommandLinesExitWithCodeTwo) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless --bogus", "unknown option '--bogus'"},
+        {"--headless --frames", "option --frames needs a value"},
+        {"--headless --fixed-fps 0", "--fixed-fps takes a whole number"},
+        {"--headless --frames 1 --scene scenes/none", "Unknown scene: scenes/none"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\nstderr: " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    // The usage follows a parse error, not an unknown scene.
+    EXPECT_NE(run("--bogus").err.find("usage: rowguard"), std::string::npos);
+    EXPECT_EQ(run("--headless --scene scenes/none").err.find("usage:"), std::string::npos);
+}
+
+TEST_F(AppBinaryTest, HelpPrintsUsage) {
+    const ProcessResult r = run("--help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("usage: rowguard"), std::string::npos);
+    EXPECT_NE(r.out.find("--screenshot FILE"), std::string::npos);
+}
+
+TEST_F(AppBinaryTest, FramesRunAndScreenshotIsCanvasSized) {
+    const fs::path shot = tmp_ / "shot.png";
+    const ProcessResult r = run("--headless --fixed-fps 60 --frames 5 --screenshot " + shot.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Rowguard ran 5 frames (0.1 s) headless"), std::string::npos) << r.out;
+    const engine::Image image = engine::Image::load_from_file(shot.string());
+    EXPECT_EQ(image.get_width(), 480);
+    EXPECT_EQ(image.get_height(), 270);
+}
+
+TEST_F(AppBinaryTest, SecondsAtAFixedRateGiveWholeFrames) {
+    const ProcessResult r = run("--headless --fixed-fps 60 --seconds 0.5");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("ran 30 frames (0.5 s)"), std::string::npos) << r.out;
+}
+
+TEST_F(AppBinaryTest, FixedRateRunsAreDeterministic) {
+    const fs::path a = tmp_ / "a.png", b = tmp_ / "b.png";
+    const std::string args =
+        "--headless --fixed-fps 60 --frames 40 --seed 7 --scene scenes/screens/test_gallery";
+    ASSERT_EQ(run(args + " --screenshot " + a.string()).code, 0);
+    ASSERT_EQ(run(args + " --screenshot " + b.string()).code, 0);
+    const engine::Image ia = engine::Image::load_from_file(a.string());
+    const engine::Image ib = engine::Image::load_from_file(b.string());
+    ASSERT_EQ(ia.get_width(), 480);
+    ASSERT_EQ(ib.get_width(), 480);
+    EXPECT_TRUE(ia.get_data() == ib.get_data());
+}
+
+TEST_F(AppBinaryTest, UnwritableScreenshotIsAnError) {
+    const ProcessResult r =
+        run("--headless --frames 1 --screenshot " + (tmp_ / "missing" / "dir" / "x.png").string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("could not write the screenshot"), std::string::npos) << r.err;
+}
+
+} // namespace
