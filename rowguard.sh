@@ -11,6 +11,8 @@ cd "$here"
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
           nlohmann-json3-dev libfmt-dev libfontconfig-dev fonts-unifont fonts-dejavu-core
           libgtest-dev libgmock-dev googletest libbenchmark-dev)
+# The tests also check number formatting under a comma-decimal process locale.
+test_packages=(locales-all)
 
 install_packages() {
     local missing=()
@@ -56,6 +58,7 @@ case "$mode" in
         exec ./build/rowguard "$@"
         ;;
     test)
+        packages+=("${test_packages[@]}")
         install_packages
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         ctest --test-dir build --output-on-failure -j "$jobs"

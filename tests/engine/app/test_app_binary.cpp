@@ -31,10 +31,12 @@ std::string read_file(const fs::path& path) {
 class AppBinaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The game is built beside the test programs; ROWGUARD_TEST_BINARY_DIR can point elsewhere.
         const char* dir = std::getenv("ROWGUARD_TEST_BINARY_DIR");
-        if (!dir || !fs::exists(fs::path(dir) / "rowguard"))
-            GTEST_SKIP() << "ROWGUARD_TEST_BINARY_DIR has no rowguard";
-        binary_ = fs::path(dir) / "rowguard";
+        const fs::path folder =
+            dir != nullptr && *dir != 0 ? fs::path(dir) : fs::read_symlink("/proc/self/exe").parent_path();
+        binary_ = folder / "rowguard";
+        ASSERT_TRUE(fs::exists(binary_)) << "no game binary at " << binary_;
         tmp_ = fs::temp_directory_path() / ("rowguard_app_test_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(tmp_);

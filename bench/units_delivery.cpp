@@ -1,0 +1,295 @@
+// 100,000 requests delivered through the ability queue to test units, against the same hits made by
+// calling the units directly (the baseline), with heap allocations counted per hit.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/dictionary.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/timer.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/ability_manager.h"
+
+namespace {
+std::atomic<int64_t> g_allocations{0};
+}
+
+// Global replacements that count every heap allocation (malloc and free underneath, as a pair).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+using game::AbilityManager;
+using game::AbilityRequest;
+using game::Character;
+
+constexpr int kRequests = 100000;
+constexpr int kUnits = 64;
+constexpr int kRequestsPerCast = 10;
+// Requests submitted between two delivery ticks (100 casts of ten).
+constexpr int kRequestsPerTick = 1000;
+
+// Tag rules that only apply the attack multiplier.
+class PlainRules : public game::TagCheckManagerInterface {
+public:
+    Dictionary add_status_tag(const Dictionary& s, std::string_view, int64_t) override { return s; }
+    Dictionary remove_status_tag(const Dictionary& s, std::string_view) override { return s; }
+    Dictionary process_status_tick(const Dictionary&, const Dictionary& s, const Dictionary&,
+                                   double) override {
+        return s;
+    }
+    double check_charge_tags(const Dictionary&, const Dictionary&, const Dictionary&, double b, double k,
+                             Dictionary*) override {
+        return b * k;
+    }
+    Dictionary get_temp_stats(const Dictionary& raw, const Dictionary&, const Dictionary&, const Dictionary&,
+                              int64_t, bool, bool, bool, bool) override {
+        return Dictionary{{StringName("stats"), raw}};
+    }
+    Dictionary get_health_adjustments(const Dictionary&, const Dictionary&, double base, bool, bool,
+                                      Dictionary*) override {
+        return Dictionary{{StringName("max_hp"), base}};
+    }
+    Dictionary append_attack_tags(const Dictionary&, const Dictionary&, const Dictionary&,
+                                  const Dictionary& t) override {
+        return t;
+    }
+    PassiveAndStatus after_ability_effects(const Dictionary& p, const Dictionary& s, double) override {
+        return {p, s};
+    }
+    void check_on_damage_dealt(const Dictionary&, const Dictionary&, const Dictionary&, const Dictionary&,
+                               double) override {}
+    Dictionary check_targeted_tags_pre(const Dictionary& s, const Dictionary&, Character*) override {
+        return s;
+    }
+    game::CombatUnit::DamageTagResult check_damage_tags(const Dictionary&, const Dictionary& s,
+                                                        const Dictionary&, const Dictionary&, double amount,
+                                                        double mult, game::CombatUnit*, bool,
+                                                        const Dictionary&, game::TargetHitReport*) override {
+        return {std::round(amount * mult), s};
+    }
+    game::CombatUnit::PostTagResult check_targeted_tags_post(const Dictionary& s, const Dictionary&,
+                                                             const Dictionary&, const Dictionary&,
+                                                             const Dictionary&, Character*, bool, bool, bool,
+                                                             int64_t, std::string_view) override {
+        return {true, std::string(), s};
+    }
+    game::CombatUnit::AfterAttackedResult after_attacked_effects(const Dictionary& p, const Dictionary& s,
+                                                                 const Dictionary&, double, Character*,
+                                                                 int64_t) override {
+        return {p, s};
+    }
+    void check_on_zero_health(const Dictionary&, const Dictionary&) override {}
+    Dictionary check_event(std::string_view, double, const Dictionary&, const Dictionary& s,
+                           const Dictionary&) override {
+        return s;
+    }
+};
+
+// A director that answers from fixed lists and discards texts and reports.
+class BenchDirector : public game::BattleDirectorInterface {
+public:
+    int64_t msec = 0;
+    int64_t next_id = 1;
+    std::vector<Character*> units;
+    int64_t combat_msec() const override { return msec; }
+    double current_speed_scale() const override { return 1.0; }
+    int64_t current_wave() const override { return 1; }
+    void get_targets(Character*, const Dictionary&, const Dictionary&, const Dictionary&,
+                     std::vector<Character*>& out) override {
+        out.push_back(units.front());
+    }
+    void get_targets_from_snapshot(const Dictionary&, const Dictionary&,
+                                   std::vector<Character*>& out) override {
+        out.insert(out.end(), units.begin(), units.end());
+    }
+    int64_t count_status_characters(std::string_view, int64_t) const override { return 0; }
+    bool is_good_ult_time() const override { return false; }
+    bool back_row_empty() const override { return false; }
+    bool front_row_empty() const override { return false; }
+    bool lists_hero(const Character*) const override { return false; }
+    bool lists_mob(const Character*) const override { return true; }
+    int64_t assign_character_id(Character* unit) override {
+        unit->character_id = next_id++;
+        AbilityManager::get_singleton()->register_character(unit);
+        return unit->character_id;
+    }
+    Dictionary get_item_tags(const Character* unit) override { return unit->item_tags; }
+    void queue_event_report(std::string_view, double) override {}
+    void queue_hp_visual_update(Character*) override {}
+    void hero_ready() override {}
+    void mob_ready() override {}
+    void report_aura(Character*) override {}
+    void character_left(Character*) override {}
+    void add_dead_hero_stats(const Dictionary&) override {}
+    void mob_died(Character*) override {}
+    void hero_died(Character*) override {}
+    Character* summon_on_kill(Character*, std::string_view, int64_t) override { return nullptr; }
+    void begin_ability_report(int64_t, const StringName&, Character*, bool, int64_t) override {}
+    void add_target_hit_report(int64_t, const engine::Ref<game::TargetHitReport>&) override {}
+    void spawn_text(std::string_view, int64_t, engine::Vector2, double) override {}
+    void add_special_scene(std::unique_ptr<engine::Node>, engine::Vector2) override {}
+};
+
+struct Battle {
+    engine::SceneTree tree;
+    AbilityManager* am = nullptr;
+    BenchDirector director;
+    Character* sender = nullptr;
+    Dictionary stats;
+    Dictionary tags{{StringName("damage"), 1}, {StringName("physical"), 1}, {StringName("no_crit"), 1}};
+    Dictionary snapshot;
+    std::vector<engine::Ref<AbilityRequest>> batch;
+
+    Battle() {
+        am = tree.get_root()->create_child<AbilityManager>();
+        Character::set_ability_manager(am);
+        am->register_battle(&director, nullptr);
+        sender = add(Character::Kind::HERO);
+        for (int i = 0; i < kUnits; ++i)
+            director.units.push_back(add(Character::Kind::MOB));
+        stats = sender->_cached_stats.duplicate(true);
+        snapshot = am->make_source_snapshot(sender);
+        batch.reserve(kRequestsPerCast);
+    }
+    ~Battle() {
+        am->clear_battle();
+        Character::set_ability_manager(nullptr);
+    }
+    Character* add(Character::Kind kind) {
+        auto* c = tree.get_root()->create_child<Character>(kind);
+        c->tag_manager = std::make_unique<PlainRules>();
+        c->character_manager = &director;
+        c->base_health = 1e15; // never dies
+        c->stats.set(StringName("con"), 0.0);
+        c->stats.set(StringName("str"), 20.0);
+        c->init_stats();
+        c->entered_play();
+        c->spawn_protection_timer->stop();
+        return c;
+    }
+    // Every hit takes at least 1/100 of a unit's maximum health: top the targets up between batches.
+    void restore_health() {
+        for (Character* c : director.units)
+            c->current_health = c->max_health;
+    }
+    // Hits that landed so far: the "attacks_taken" counters of the target units.
+    int64_t landed() const {
+        int64_t n = 0;
+        for (Character* c : director.units)
+            n += c->battle_stats.get(StringName("attacks_taken")).as_int();
+        return n;
+    }
+    engine::Ref<AbilityRequest> fill(int i, int64_t cast_id) {
+        engine::Ref<AbilityRequest> r = am->obtain_request();
+        r->sender_character_id = sender->character_id;
+        r->source_snapshot = snapshot;
+        r->attack_stats = stats;
+        r->attack_tags = tags;
+        r->cast_id = cast_id;
+        r->animation = StringName();
+        r->add_target(director.units[static_cast<size_t>(i % kUnits)]);
+        return r;
+    }
+    // Submits kRequests one-target requests in casts of ten, kRequestsPerTick between two ticks, and
+    // delivers them (each batch overdue, so a tick delivers all of it). Returns the allocations made
+    // inside the ticks.
+    int64_t deliver_all() {
+        int64_t tick_allocations = 0;
+        for (int i = 0; i < kRequests; i += kRequestsPerTick) {
+            for (int c = 0; c < kRequestsPerTick; c += kRequestsPerCast) {
+                const int64_t cast = am->allocate_cast_id();
+                for (int k = 0; k < kRequestsPerCast; ++k)
+                    batch.push_back(fill(i + c + k, cast));
+                am->submit_requests(batch);
+            }
+            director.msec += 200;
+            const int64_t before = g_allocations.load();
+            am->tick();
+            am->tick(); // finishes the last active request
+            tick_allocations += g_allocations.load() - before;
+            restore_health();
+        }
+        return tick_allocations;
+    }
+};
+
+void BM_QueueDelivery100k(benchmark::State& state) {
+    Battle battle;
+    battle.deliver_all(); // warm the pools
+    int64_t allocations = 0, tick_allocations = 0;
+    for (auto _ : state) {
+        const int64_t before = g_allocations.load();
+        tick_allocations += battle.deliver_all();
+        allocations += g_allocations.load() - before;
+    }
+    const double hits = static_cast<double>(state.iterations()) * kRequests;
+    state.SetItemsProcessed(static_cast<int64_t>(hits));
+    state.counters["hits_landed_per_run"] =
+        static_cast<double>(battle.landed()) / static_cast<double>(state.iterations() + 1);
+    state.counters["allocs_per_hit"] = static_cast<double>(allocations) / hits;
+    state.counters["delivery_allocs_per_hit"] = static_cast<double>(tick_allocations) / hits;
+    state.counters["ns_per_hit"] =
+        benchmark::Counter(hits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QueueDelivery100k)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same 100,000 hits made by calling receive_ability directly, without the queue.
+void BM_DirectReceive100k(benchmark::State& state) {
+    Battle battle;
+    engine::Ref<AbilityRequest> request = battle.fill(0, 1);
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        const int64_t before = g_allocations.load();
+        for (int i = 0; i < kRequests; ++i) {
+            benchmark::DoNotOptimize(
+                battle.director.units[static_cast<size_t>(i % kUnits)]->receive_ability(*request));
+            if ((i + 1) % kRequestsPerTick == 0) battle.restore_health();
+        }
+        allocations += g_allocations.load() - before;
+    }
+    const double hits = static_cast<double>(state.iterations()) * kRequests;
+    state.SetItemsProcessed(static_cast<int64_t>(hits));
+    state.counters["hits_landed_per_run"] =
+        static_cast<double>(battle.landed()) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_hit"] = static_cast<double>(allocations) / hits;
+    state.counters["ns_per_hit"] =
+        benchmark::Counter(hits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DirectReceive100k)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "resources/ability_request.h"
+
+#include "scenes/characters/character.h"
+
+namespace game {
+
+const engine::StringName& AbilityRequest::default_animation() {
+    static const engine::StringName stab("stab");
+    return stab;
+}
+
+void AbilityRequest::reset() {
+    engine::Dictionary* fields[6] = {&source_snapshot, &attack_stats,          &attack_tags,
+                                     &target_tags,     &targeting_status_tags, &targeting_passive_tags};
+    for (size_t i = 0; i < _blank.size(); ++i) {
+        if (!_blank[i].is_empty()) _blank[i] = engine::Dictionary();
+        *fields[i] = _blank[i];
+    }
+    sender_character_id = 0;
+    targets.clear();
+    target_character_ids.clear();
+    target_positions.clear();
+    target_cursor = 0;
+    ability_name = engine::StringName();
+    ability_key = engine::StringName();
+    cast_id = 0;
+    sequence_id = 0;
+    action_index = 0;
+    repeat_index = 0;
+    is_primary_cast_action = true;
+    is_ultimate = false;
+    attack_mult = 1.0;
+    hit_count = 1;
+    allow_repeats = false;
+    fallback = false;
+    animation = default_animation();
+    is_aoe = false;
+    aoe_size = -1;
+    aoe_type = -1;
+    is_special = false;
+    special_scene = nullptr;
+    weakened = false;
+    ready_at_msec = 0;
+    target_interval_msec = 0;
+    submitted_msec = 0;
+    injected_requests.clear();
+    reaction_summary.clear();
+}
+
+void AbilityRequest::add_target(Character* unit) {
+    if (unit == nullptr || !engine::is_instance_valid(unit)) return;
+    targets.emplace_back(unit);
+    target_character_ids.push_back(unit->character_id);
+    target_positions.push_back(unit->get_global_position());
+}
+
+Character* AbilityRequest::current_target() const {
+    if (!has_remaining_targets()) return nullptr;
+    return targets[static_cast<size_t>(target_cursor)].get();
+}
+
+int64_t AbilityRequest::current_target_character_id() const {
+    if (!has_remaining_targets()) return 0;
+    return target_character_ids[static_cast<size_t>(target_cursor)];
+}
+
+engine::Vector2 AbilityRequest::current_target_position() const {
+    if (has_remaining_targets()) return target_positions[static_cast<size_t>(target_cursor)];
+    static const engine::StringName position("position");
+    const engine::Variant* v = source_snapshot.getptr(position);
+    if (v != nullptr && v->get_type() == engine::Variant::VECTOR2) return v->as_vector2();
+    return engine::Vector2();
+}
+
+} // namespace game

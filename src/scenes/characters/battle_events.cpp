@@ -1,0 +1,256 @@
+#include "scenes/characters/battle_events.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/timer.h"
+#include "resources/data_catalog.h"
+#include "resources/hit_calc.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/ability_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+constexpr double FULL_GAUGE = 100.0;
+constexpr double EXP_DIFFICULTY_DIVISOR = 8.0;
+constexpr double IDOL_OF_LEARNING_STEP = 0.2;
+constexpr double TYPE_EXP_DIVISOR = 20.0;
+constexpr double BUILDING_EXP_DIVISOR = 100.0;
+constexpr double HERO_KILLED_PROTECTION_SEC = 1.0;
+constexpr int64_t TICK_TEXT = 1;
+constexpr int64_t HEAL_TEXT = 3;
+constexpr int64_t PLAIN_TEXT = 0;
+
+bool names_current_ability(const Character& unit, std::string_view name) {
+    for (const auto* record : {unit.ability.get(), unit.synergy_ability.get(), unit.ultimate.get()})
+        if (record != nullptr && record->ability_name == name) return true;
+    return false;
+}
+
+void refresh_for_cast(Character& unit) {
+    if (unit.items_updated) {
+        if (unit.character_manager != nullptr) unit.item_tags = unit.character_manager->get_item_tags(&unit);
+        unit.items_updated = false;
+    }
+    if (unit.stats_require_update) {
+        unit.recalculate_stats();
+        unit.stats_require_update = false;
+    }
+}
+
+Dictionary ultimate_stats(Character& unit) {
+    if (!unit.tag_manager) return unit._cached_stats.duplicate();
+    const Dictionary out =
+        unit.tag_manager->get_temp_stats(unit.stats, unit.status_tags, unit.passive_tags, unit.item_tags,
+                                         unit.fatigue, unit.has_evolved, unit.is_ascended, true);
+    return out.get("stats", Dictionary()).as_dictionary();
+}
+
+double skill_value(std::string_view key) {
+    GameManager* gm = Character::game_manager();
+    return gm != nullptr ? TagParser::number(gm->active_skill_tags, StringName(key)) : 0.0;
+}
+
+template <class Set> bool holds_any(const Dictionary& status, const Set& names) {
+    for (std::string_view name : names)
+        if (status.has(StringName(name))) return true;
+    return false;
+}
+
+} // namespace
+
+Dictionary fixed_area_tags(int64_t aoe_type, const Dictionary& caster_passive) {
+    auto common = [](Dictionary tags) {
+        tags.set(StringName("damage"), int64_t{1});
+        tags.set(StringName("magic"), int64_t{1});
+        tags.set(StringName("reverb"), int64_t{1});
+        tags.set(StringName("weak"), int64_t{2});
+        tags.set(StringName("no_crit"), int64_t{1});
+        tags.set(StringName("aoe"), int64_t{10});
+        return tags;
+    };
+    switch (aoe_type) {
+        case AOE_REVERB_MARK:
+            return common(Dictionary());
+        case AOE_CRITICAL_BLAST:
+            return common(Dictionary{{StringName("physical"), int64_t{1}}});
+        case AOE_OIL_EXPLOSION: {
+            Dictionary tags = common(Dictionary{{StringName("oil_explosion"), int64_t{1}},
+                                                {StringName("fire"), int64_t{1}},
+                                                {StringName("burn"), int64_t{3}}});
+            if (caster_passive.has(StringName("oil_bonus"))) tags.set(StringName("oil_bonus"), int64_t{1});
+            return tags;
+        }
+        default:
+            return Dictionary();
+    }
+}
+
+void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t ability_index, bool ult,
+                int64_t aoe_type, int64_t cast_id, std::string_view ability_name, bool weakened) {
+    if (!unit.active) return;
+    if (aoe_type == AOE_OWN_ABILITY && !names_current_ability(unit, ability_name)) return;
+    if (ability_index < 0 || ability_index >= unit.ability_tags.size()) return;
+    if (aoe_type < AOE_OWN_ABILITY || aoe_type > AOE_OIL_EXPLOSION) return;
+    refresh_for_cast(unit);
+    const Dictionary stats = ult ? ultimate_stats(unit) : unit._cached_stats;
+
+    Dictionary tags;
+    if (aoe_type == AOE_OWN_ABILITY) {
+        if (unit._cached_ability_names.find(ability_name) == std::string::npos) return;
+        if (ult) {
+            if (ability_index >= unit.ultimate_tags.size()) return;
+            const Dictionary action = unit.ultimate_tags.get(ability_index).as_dictionary();
+            tags = unit.tag_manager ? unit.tag_manager->append_attack_tags(
+                                          unit.passive_tags, unit.status_tags, unit.item_tags, action)
+                                    : action;
+        } else {
+            if (static_cast<size_t>(ability_index) >= unit._cached_attack_tags.size()) return;
+            tags = unit._cached_attack_tags[static_cast<size_t>(ability_index)];
+        }
+    } else {
+        tags = fixed_area_tags(aoe_type, unit.passive_tags);
+    }
+    if (weakened && tags.has(StringName("strong"))) {
+        tags = tags.duplicate();
+        tags.erase(StringName("strong"));
+    }
+    AbilityManager* queue = Character::ability_manager();
+    if (queue == nullptr) return;
+    const StringName name(ability_name);
+    (void)queue->submit_simple(&unit, targets, stats, tags, unit.attack_mult, name, cast_id, name);
+}
+
+Dictionary get_adjusted_stats(Character& unit, bool is_ultimate) {
+    refresh_for_cast(unit);
+    return is_ultimate ? ultimate_stats(unit) : unit._cached_stats;
+}
+
+bool add_forced_status(Character& unit, std::string_view status_name, int64_t status_length) {
+    return unit.try_add_forced_status(status_name, status_length);
+}
+
+bool is_debuffed(const Character& unit) {
+    return holds_any(unit.status_tags, DataCatalog::debuffs);
+}
+
+bool is_buffed(const Character& unit) {
+    return holds_any(unit.status_tags, DataCatalog::buffs);
+}
+
+std::vector<Character*> get_cached_nearby_characters(const NearbyCache& cache, double squared_limit) {
+    std::vector<Character*> out;
+    for (const auto& [key, ref] : cache.by_distance) {
+        if (key > squared_limit) break;
+        if (Character* c = ref.get()) out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<Character*> get_nearby_characters(Character& unit, NearbyCache& cache,
+                                              const std::vector<Character*>& heroes,
+                                              const std::vector<Character*>& mobs, int64_t distance_limit) {
+    const double limit = static_cast<double>(distance_limit);
+    const double squared_limit = limit * limit;
+    if (!cache.needs_update) return get_cached_nearby_characters(cache, squared_limit);
+    const std::vector<Character*>* candidates = nullptr;
+    if (unit.is_hero())
+        candidates = &heroes;
+    else if (unit.is_mob())
+        candidates = &mobs;
+    if (candidates == nullptr) return {};
+
+    std::vector<Character*> out;
+    cache.by_distance.clear();
+    for (Character* other : *candidates) {
+        if (other == nullptr || other == &unit || !other->active) continue;
+        double key = static_cast<double>(unit.get_position().distance_squared_to(other->get_position()));
+        while (cache.by_distance.contains(key))
+            key -= 1.0;
+        cache.by_distance.emplace(key, engine::WeakRef<Character>(other));
+        if (key <= squared_limit) out.push_back(other);
+    }
+    cache.needs_update = false;
+    return out;
+}
+
+double exp_distribute_multiplier(const Character& unit) {
+    GameManager* gm = Character::game_manager();
+    double m = std::max((gm != nullptr ? gm->difficulty_mod : 0.0) / EXP_DIFFICULTY_DIVISOR, 1.0);
+    if (gm != nullptr && gm->turbo_mode) m *= Character::TURBO_MULT;
+    m += IDOL_OF_LEARNING_STEP * TagParser::number(unit.item_tags, StringName("idol_of_learning"));
+    if (unit.status_tags.has(StringName("quick_learning"))) m += 1.0;
+    const std::string type_key = unit.chara_type + "_exp";
+    if (unit.chara_type == "str" || unit.chara_type == "dex" || unit.chara_type == "def" ||
+        unit.chara_type == "mag")
+        m += TagParser::number(unit.item_tags, StringName(type_key)) / TYPE_EXP_DIVISOR;
+    m += skill_value("building_exp") / BUILDING_EXP_DIVISOR;
+    return m;
+}
+
+void event_register(Character& unit, std::string_view event_name, double event_amount, double /*unused*/) {
+    if (!unit.active) return;
+    if (unit.tag_manager)
+        unit.status_tags = unit.tag_manager->check_event(event_name, event_amount, unit.passive_tags,
+                                                         unit.status_tags, unit.item_tags);
+    if (!unit.is_hero()) return;
+    if (event_name == "hero_killed") {
+        if (unit.spawn_protection_timer != nullptr)
+            unit.spawn_protection_timer->start(HERO_KILLED_PROTECTION_SEC /
+                                               std::max(unit.speed_scale, Character::MIN_TIMER_SCALE));
+    } else if (event_name == "new_wave") {
+        const double v = skill_value("skill_take_a_break");
+        if (v > 0.0) {
+            unit.record_heal_received(unit.max_health * v / 100.0, "Take a Break", false, &unit, 0);
+            unit.heal(0.0, v / 100.0, true, true);
+        }
+    } else if (event_name == "boss_entered") {
+        const double v = skill_value("skill_adrenaline");
+        if (v > 0.0) unit.current_ult = std::min(unit.current_ult + v, FULL_GAUGE);
+    } else if (event_name == "exp_distribute") {
+        unit.add_experience(event_amount, exp_distribute_multiplier(unit));
+    }
+}
+
+double take_tick_damage(Character& unit, const Dictionary& damage_tags, double amount,
+                        std::string_view reason) {
+    unit.store_stat("potential_damage", amount);
+    const StringName invulnerable("invulnerable");
+    if (unit.passive_tags.has(invulnerable) || unit.status_tags.has(invulnerable)) return 0.0;
+    const double damage = HitCalc::check_tick_damage_mods(damage_tags, unit.passive_tags, unit.status_tags,
+                                                          unit.weaknesses, unit.resistances, amount);
+    if (!(damage > 0.0)) return 0.0;
+    unit.spawn_text(DataCatalog::num_to_string(damage), TICK_TEXT);
+    const double real = std::min(damage, unit.current_health);
+    unit.store_stat("damage_taken", real);
+    unit.store_stat("unblockable_damage_taken", real);
+    if (unit.is_hero()) unit.record_damage_taken(real, reason, false, &unit, 0);
+    unit.change_health(unit.current_health - real, -1.0, true);
+    return real;
+}
+
+void item_heal(Character& unit, double percentage) {
+    const double amount = unit.max_health * percentage;
+    if (!(std::min(amount, unit.max_health - unit.current_health) > 0.0)) return;
+    unit.record_heal_received(amount, "Potion", false, &unit, 0);
+    unit.heal(0.0, percentage, false, true);
+}
+
+void item_exp(Character& /*unit*/, double /*percentage*/) {}
+
+void floating_damage(Character& unit, int64_t amount, bool healing) {
+    unit.spawn_text(DataCatalog::num_to_string(static_cast<double>(amount)),
+                    healing ? HEAL_TEXT : PLAIN_TEXT);
+}
+
+} // namespace game

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/dictionary.h"
+#include "engine/core/weak_ref.h"
+
+namespace game {
+
+class Character;
+
+// A unit's same-side neighbours keyed by squared distance, as of the last rebuild. The battle director
+// marks it stale whenever a unit of that side enters or leaves play; the next query rebuilds it.
+struct NearbyCache {
+    std::map<double, engine::WeakRef<Character>> by_distance;
+    bool needs_update = false;
+};
+
+// --- area impacts ---
+static constexpr int64_t AOE_OWN_ABILITY = -1;
+static constexpr int64_t AOE_REVERB_MARK = 0;
+static constexpr int64_t AOE_CRITICAL_BLAST = 1;
+static constexpr int64_t AOE_OIL_EXPLOSION = 2;
+
+// The fixed tag set of an area type 0, 1 or 2 (an empty dictionary for any other type).
+engine::Dictionary fixed_area_tags(int64_t aoe_type, const engine::Dictionary& caster_passive);
+
+// Submits an area hit from unit on the targets: its own action (type -1) or a fixed set.
+void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t ability_index, bool ult,
+                int64_t aoe_type = AOE_OWN_ABILITY, int64_t cast_id = 0, std::string_view ability_name = {},
+                bool weakened = false);
+
+// The stats of a cast: fresh ultimate stats, or the unit's cached dictionary itself.
+engine::Dictionary get_adjusted_stats(Character& unit, bool is_ultimate = false);
+
+// --- statuses ---
+bool add_forced_status(Character& unit, std::string_view status_name, int64_t status_length);
+bool is_debuffed(const Character& unit);
+bool is_buffed(const Character& unit);
+
+// --- neighbours ---
+// Same-side units within distance_limit pixels: a rebuild (in list order) when the cache is stale,
+// else from the cache (nearest first).
+std::vector<Character*> get_nearby_characters(Character& unit, NearbyCache& cache,
+                                              const std::vector<Character*>& heroes,
+                                              const std::vector<Character*>& mobs, int64_t distance_limit);
+std::vector<Character*> get_cached_nearby_characters(const NearbyCache& cache, double squared_limit);
+
+// --- battle events and small entry points ---
+void event_register(Character& unit, std::string_view event_name, double event_amount, double unused = 0.0);
+// The experience multiplier of an "exp_distribute" for a hero.
+double exp_distribute_multiplier(const Character& unit);
+double take_tick_damage(Character& unit, const engine::Dictionary& damage_tags, double amount,
+                        std::string_view reason);
+void item_heal(Character& unit, double percentage);
+void item_exp(Character& unit, double percentage);
+void floating_damage(Character& unit, int64_t amount, bool healing = false);
+
+} // namespace game

@@ -1,0 +1,569 @@
+#include "scenes/characters/character.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/scene_tree_timer.h"
+#include "engine/scene/timer.h"
+#include "resources/data_catalog.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character_names.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/hero_gen.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/ability_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+GameManager* g_game_manager = nullptr;
+bool g_game_manager_set = false;
+AbilityManager* g_ability_manager = nullptr;
+bool g_ability_manager_set = false;
+
+} // namespace
+
+StoreStatsInterface* g_unit_store_stats = nullptr;
+
+Character::Character(Kind unit_kind) : kind(unit_kind) {
+    const CharacterNames& n = character_names();
+    for (const StringName& s : n.stat_names)
+        stats.set(s, int64_t{3});
+    auto* protection = create_child<engine::Timer>("SpawnProtectionTimer");
+    protection->set_one_shot(true);
+    protection->set_clock(engine::Clock::GAME);
+    spawn_protection_timer = protection;
+    auto* passive_tick = create_child<engine::Timer>("PassiveTimer");
+    passive_tick->set_clock(engine::Clock::GAME);
+    passive_timer = passive_tick;
+    set_process(true);
+    set_physics_process(true);
+}
+
+Character::~Character() = default;
+
+void Character::set_game_manager(GameManager* manager) {
+    g_game_manager = manager;
+    g_game_manager_set = manager != nullptr;
+}
+
+GameManager* Character::game_manager() {
+    return g_game_manager_set ? g_game_manager : GameManager::get_singleton();
+}
+
+void Character::set_ability_manager(AbilityManager* manager) {
+    g_ability_manager = manager;
+    g_ability_manager_set = manager != nullptr;
+}
+
+AbilityManager* Character::ability_manager() {
+    return g_ability_manager_set ? g_ability_manager : AbilityManager::get_singleton();
+}
+
+void Character::set_store_stats(StoreStatsInterface* store) {
+    g_unit_store_stats = store;
+}
+
+Character* Character::get_dummy_attacker() {
+    static Character* dummy = new Character(Kind::NONE); // lives for the process, never in a tree
+    return dummy;
+}
+
+int64_t Character::combat_time_msec() const {
+    return character_manager ? character_manager->combat_msec() : 0;
+}
+
+bool Character::spawn_protection_running() const {
+    return spawn_protection_timer != nullptr && !spawn_protection_timer->is_stopped();
+}
+
+double Character::spawn_protection_time_left() const {
+    return spawn_protection_timer ? spawn_protection_timer->get_time_left() : 0.0;
+}
+
+double Character::spawn_protection_wait_time() const {
+    return spawn_protection_timer ? spawn_protection_timer->get_wait_time() : 0.0;
+}
+
+void Character::_enter_tree() {
+    if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
+}
+
+void Character::_process(double delta) {
+    frame_step(delta);
+}
+
+void Character::_physics_process(double delta) {
+    tick_step(delta);
+}
+
+// --- frame loop ------------------------------------------------------------------------------
+
+void Character::frame_step(double delta) {
+    if (!active) return;
+    GameManager* gm = game_manager();
+    if (is_mob() && gm != nullptr && gm->is_economy_fast_forward_enabled()) return;
+    const double step = delta * STEPS_PER_SECOND;
+    // (Pointer hold and drag motion belong to the unit's scene.)
+    if (gm != nullptr && gm->game_speed == 0) return;
+    _ultimate_gate(step);
+    if (!using_ability) {
+        if (current_charge < FULL_BAR) {
+            const double rate = tag_manager
+                                    ? tag_manager->check_charge_tags(passive_tags, status_tags, item_tags,
+                                                                     charge_speed, speed_scale)
+                                    : charge_speed * speed_scale;
+            current_charge = std::min(current_charge + rate * step, FULL_BAR);
+        } else {
+            if (ultimate_ready && verify_ultimate_targets())
+                attempt_ultimate();
+            else
+                use_ability();
+        }
+    }
+}
+
+void Character::_ultimate_gate(double step) {
+    const CharacterNames& n = character_names();
+    const bool has_ultimate = ultimate && ultimate->ability_name != "None";
+    if (!has_ultimate || ultimate_ready) return;
+    if (current_ult < FULL_BAR) {
+        // The gate is drawn every frame, so it has a stream of its own: the frame rate never shifts
+        // what the decision streams draw.
+        const double draw = RNG::singleton().randf_range(RNG::FRAME, 0.0, std::max(max_health, 0.0));
+        if (draw < ULT_GATE_HEALTH_FRACTION * current_health) return;
+        GameManager* gm = game_manager();
+        double gain = ult_speed * speed_scale;
+        if (gm != nullptr) {
+            if (gm->active_map_mods.has(n.ultimate_rush)) gain *= 2.0;
+            if (gm->game_mode == GameManager::ADVENTURE) gain *= 1.1;
+            if (is_hero()) {
+                const Dictionary& skills = gm->active_skill_tags;
+                gain *= 1.0 + 0.002 * TagParser::number(skills, n.ult_speed_up);
+                if (skills.has(n.key_ultimate_charge)) {
+                    gain *= 1.0 + 0.01 * TagParser::number(skills, n.key_ultimate_charge) +
+                            0.01 * TagParser::number(skills, n.mod_tradeoff);
+                }
+            }
+        }
+        current_ult = std::min(current_ult + gain * step, FULL_BAR);
+        return;
+    }
+    ultimate_ready = _ultimate_readiness();
+}
+
+bool Character::_ultimate_readiness() {
+    const CharacterNames& n = character_names();
+    const std::string& name = ultimate->ability_name;
+    if (name == "DUELIST_ULTIMATE") return status_tags.has(n.dueling_intensity);
+    if (name == "FIRESTARTER_ULTIMATE") {
+        return character_manager != nullptr && character_manager->count_status_characters("oily", 1) >= 3;
+    }
+    if (!ultimate_target_tags.is_empty()) {
+        const Dictionary first = ultimate_target_tags.get(0).as_dictionary();
+        if (first.has(n.all_enemies) || first.has(n.multi_chance))
+            return character_manager != nullptr && character_manager->is_good_ult_time();
+    }
+    return true;
+}
+
+void Character::tick_step(double delta) {
+    const CharacterNames& n = character_names();
+    if (is_mob() && (status_tags.has(n.mind_control) || is_running)) {
+        if (frozen) unfreeze();
+        animation_speed = 1.0;
+        const std::string& a = current_animation;
+        if (a.empty() || a == "idle" || a == "flying_idle" || a == "boss_idle" || a == "death")
+            play_animation("run_away");
+    }
+    if (_hp_bar_animating) {
+        const double speed = (is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta;
+        const double diff = _hp_bar_target - health_bar_value;
+        if (std::abs(diff) <= std::max(speed, 0.5)) {
+            health_bar_value = _hp_bar_target;
+            _hp_bar_animating = false;
+        } else {
+            health_bar_value += diff > 0 ? speed : -speed;
+        }
+    }
+    _update_health_visibility();
+}
+
+// --- entering and leaving play -----------------------------------------------------------------
+
+void Character::entered_play() {
+    if (current_health <= 0.0) return;
+    const CharacterNames& n = character_names();
+    GameManager* gm = game_manager();
+    if (character_manager != nullptr) character_manager->assign_character_id(this);
+    return_to_idle();
+    if (passive_timer != nullptr) passive_timer->start(1.0 / std::max(speed_scale, MIN_TIMER_SCALE));
+    const double protection = (is_hero() || is_boss) ? HERO_SPAWN_PROTECTION_SEC : MOB_SPAWN_PROTECTION_SEC;
+    if (spawn_protection_timer != nullptr && is_inside_tree())
+        spawn_protection_timer->start(protection / std::max(speed_scale, MIN_TIMER_SCALE));
+    active = true;
+    targetable = true;
+    entering_play = false;
+    if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
+    base_chara_type = HeroGen::determine_chara_type(scaling_array, preferred_stat);
+    chara_type = base_chara_type;
+    recalculate_stats();
+    current_health = max_health;
+    starting_level = level;
+    health_bar_value = 100.0;
+    _hp_bar_target = 100.0;
+    if (character_manager != nullptr) {
+        character_manager->queue_event_report(is_hero() ? "hero_entered" : "mob_entered", 1.0);
+        if (is_boss) character_manager->queue_event_report("boss_entered", 1.0);
+        if (passive_tags.has(n.aura)) character_manager->report_aura(this);
+    }
+    if (passive_tags.has(n.aura)) send_aura_tags();
+    if (is_hero()) {
+        if (character_manager != nullptr) character_manager->hero_ready();
+        can_pick_up = !is_summon;
+        if (is_ascended && is_peasant) {
+            change_ability();
+            change_ultimate();
+        }
+    } else {
+        if (character_manager != nullptr) character_manager->mob_ready();
+        if (gm != nullptr && gm->active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
+    }
+    // Counted symmetrically: what entering adds, leaving takes away.
+    if (gm != nullptr && !_counted_active) {
+        if (is_hero()) gm->active_heroes += 1;
+        if (is_mob()) gm->active_mobs += 1;
+        _counted_active = true;
+    }
+    if (gm != nullptr && gm->turbo_mode) change_speed_scale(speed_scale * TURBO_MULT, speed_scale_mult);
+}
+
+void Character::leave_play(bool via_ascension, bool via_retire) {
+    const CharacterNames& n = character_names();
+    GameManager* gm = game_manager();
+    store_stat("alive", int64_t{via_ascension ? 3 : (via_retire ? 2 : 1)});
+    if (via_retire && gm != nullptr) gm->change_resource("supply_current", -1);
+    if (is_hero() && !is_summon) {
+        if (character_manager != nullptr) character_manager->add_dead_hero_stats(battle_stats);
+        if (!via_ascension) {
+            show_fallen_notification();
+        } else if (gm != nullptr) {
+            gm->change_resource("supply_current", -1);
+            if (gm->active_map_mods.has(n.starters_only)) gm->change_resource("supply_max", -1);
+        }
+    }
+    if (gm != nullptr && _counted_active) {
+        if (is_hero()) gm->active_heroes = std::max<int64_t>(gm->active_heroes - 1, 0);
+        if (is_mob()) gm->active_mobs = std::max<int64_t>(gm->active_mobs - 1, 0);
+    }
+    _counted_active = false;
+    active = false;
+    targetable = false;
+    if (character_manager != nullptr) character_manager->character_left(this);
+    if (is_mob() && !is_boss) {
+        reset_mob();
+        return;
+    }
+    if (is_summon && is_inside_tree()) {
+        engine::Ref<engine::SceneTreeTimer> wait =
+            get_tree()->create_timer(SUMMON_LEAVE_SEC, engine::Clock::GAME);
+        wait->timeout.connect(this, [this] { queue_free(); });
+        return;
+    }
+    if (is_inside_tree()) queue_free();
+}
+
+void Character::return_to_idle() {
+    if (is_boss && !is_final_boss)
+        play_animation("boss_idle");
+    else if (flying)
+        play_animation("flying_idle");
+    else
+        play_animation("idle");
+}
+
+void Character::play_animation(std::string_view name) {
+    current_animation = std::string(name);
+    queued_animations.clear();
+}
+
+void Character::queue_animation(std::string_view name) {
+    queued_animations.emplace_back(name);
+}
+
+// --- stats -----------------------------------------------------------------------------------
+
+void Character::recalculate_stats() {
+    const CharacterNames& n = character_names();
+    if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
+    if (item_tags.has(n.idol_of_shapeshifting) && chara_type == base_chara_type) {
+        if (chara_type == "str")
+            chara_type = "dex";
+        else if (chara_type == "dex")
+            chara_type = "def";
+        else if (chara_type == "def")
+            chara_type = "mag";
+        else if (chara_type == "mag")
+            chara_type = "str";
+    }
+    recache_ability();
+    _refresh_cached_stats();
+    items_updated = false;
+    stats_require_update = false;
+}
+
+void Character::_refresh_cached_stats() {
+    const CharacterNames& n = character_names();
+    if (tag_manager) {
+        _cached_stats = tag_manager
+                            ->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
+                                             has_evolved, is_ascended)
+                            .get(n.stats_key)
+                            .as_dictionary();
+    } else {
+        _cached_stats = stats.duplicate();
+    }
+    _recalc_health_keep_ratio(TagParser::number(_cached_stats, n.con));
+}
+
+void Character::_refresh_level_stats() {
+    if (items_updated || stats_require_update)
+        recalculate_stats();
+    else
+        _refresh_cached_stats();
+}
+
+void Character::recache_ability() {
+    _cached_attack_tags.clear();
+    if (passive) {
+        _cached_ability_names = passive->ability_name + (ability ? ability->ability_name : std::string()) +
+                                (synergy_ability ? synergy_ability->ability_name : std::string()) +
+                                (ultimate ? ultimate->ability_name : std::string());
+    }
+    for (const Variant& tags : ability_tags) {
+        const Dictionary action = tags.as_dictionary();
+        _cached_attack_tags.push_back(
+            tag_manager ? tag_manager->append_attack_tags(passive_tags, status_tags, item_tags, action)
+                        : action.duplicate());
+    }
+}
+
+Dictionary Character::get_char_stats() {
+    const CharacterNames& n = character_names();
+    Dictionary out;
+    if (!tag_manager) {
+        out.set(n.stats_key, stats.duplicate());
+        out.set(n.breakdown, Dictionary());
+        out.set(n.max_hp, max_health);
+        out.set(n.charge_speed, charge_speed);
+        return out;
+    }
+    Dictionary temp = tag_manager->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
+                                                  has_evolved, is_ascended, false, true);
+    Dictionary breakdown = temp.get(n.breakdown).as_dictionary();
+    Dictionary hp = tag_manager->get_health_adjustments(item_tags, passive_tags, base_max_health, has_evolved,
+                                                        is_ascended, &breakdown);
+    const double charge = tag_manager->check_charge_tags(passive_tags, status_tags, item_tags, charge_speed,
+                                                         speed_scale, &breakdown);
+    out.set(n.stats_key, temp.get(n.stats_key));
+    out.set(n.breakdown, breakdown);
+    out.set(n.max_hp, hp.get(n.max_hp));
+    out.set(n.charge_speed, charge);
+    return out;
+}
+
+// --- health display --------------------------------------------------------------------------
+
+void Character::mark_hp_ui_dirty() {
+    _hp_ui_dirty = true;
+    if (_hp_ui_update_queued) return;
+    _hp_ui_update_queued = true;
+    if (character_manager != nullptr) {
+        character_manager->queue_hp_visual_update(this);
+    } else if (is_inside_tree()) {
+        engine::WeakRef<Character> self(this);
+        get_tree()->call_deferred(
+            [self] {
+                if (Character* unit = self.get()) unit->_flush_hp_visual_update();
+            },
+            this);
+    }
+}
+
+void Character::_flush_hp_visual_update() {
+    _hp_ui_update_queued = false;
+    if (!_hp_ui_dirty) return;
+    _hp_ui_dirty = false;
+    update_hp_visuals();
+}
+
+void Character::update_hp_visuals() {
+    if (infinite_hp || !has_health_display) return;
+    if (current_health != _hp_last_label_current || max_health != _hp_last_label_max) {
+        if (_cached_max_health_value != max_health) {
+            _cached_max_health_value = max_health;
+            _cached_max_health_text = DataCatalog::num_to_string_fast(max_health);
+        }
+        std::string text = DataCatalog::num_to_string_fast(current_health) + " / " + _cached_max_health_text;
+        if (text != health_label_text) {
+            health_label_text = std::move(text);
+            ++health_label_writes;
+        }
+        _hp_last_label_current = current_health;
+        _hp_last_label_max = max_health;
+    }
+    const double percent = max_health > 0.0 ? std::round(current_health / max_health * 100.0) : 0.0;
+    if (percent == _hp_target_percent) return;
+    _hp_target_percent = percent;
+    if (percent != _hp_bar_target) {
+        _hp_bar_target = percent;
+        _hp_bar_animating = true;
+    }
+    show_health(HEALTH_SHOW_ON_CHANGE_SEC);
+}
+
+// --- speed and freezing ----------------------------------------------------------------------
+
+void Character::change_speed_scale(double new_scale, double new_mult) {
+    if (new_scale == 0.0) {
+        if (spawn_protection_timer) spawn_protection_timer->set_paused(true);
+        if (passive_timer) passive_timer->set_paused(true);
+    } else {
+        if (spawn_protection_timer) spawn_protection_timer->set_paused(false);
+        if (passive_timer) {
+            passive_timer->set_paused(false);
+            const double period = 1.0 / std::max(new_scale, MIN_TIMER_SCALE);
+            passive_timer->set_wait_time(period);
+            if (is_inside_tree() && (passive_timer->is_stopped() || passive_timer->get_time_left() > period))
+                passive_timer->start(period);
+        }
+    }
+    if (frozen) new_mult = 0.0;
+    if (new_scale > 0.0) speed_scale = new_scale;
+    if (new_mult > 0.0) speed_scale_mult = new_mult;
+    anim_speed_mult = new_scale * new_mult;
+    change_animation_speed(-1.0, anim_speed_mult);
+    last_speed_scale = new_scale;
+}
+
+void Character::reset_speed_scale() {
+    change_speed_scale(last_speed_scale, speed_scale_mult);
+}
+
+void Character::change_speed_scale_temp(double new_scale) {
+    if (passive_timer) {
+        if (new_scale == 0.0) {
+            passive_timer->set_paused(true);
+        } else {
+            passive_timer->set_paused(false);
+            const double period = 1.0 / std::max(new_scale, MIN_TIMER_SCALE);
+            passive_timer->set_wait_time(period);
+            if (is_inside_tree() && (passive_timer->is_stopped() || passive_timer->get_time_left() > period))
+                passive_timer->start(period);
+        }
+    }
+    change_animation_speed(-1.0, new_scale * speed_scale_mult);
+}
+
+void Character::change_animation_speed(double new_speed, double new_mult, bool only_from_default) {
+    if (frozen && current_health > 0.0) new_mult = 0.0;
+    if (new_mult > -1.0) anim_speed_mult = new_mult;
+    if (new_speed > -1.0) {
+        if (!only_from_default || animation_speed == anim_speed_mult) current_anim_speed = new_speed;
+    }
+    animation_speed = current_anim_speed * anim_speed_mult;
+}
+
+void Character::freeze() {
+    if (!active) return;
+    frozen = true;
+    sprite_modulate = ROYAL_BLUE;
+    change_speed_scale(speed_scale, 0.0);
+}
+
+void Character::unfreeze() {
+    frozen = false;
+    sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    reset_speed_scale();
+}
+
+bool Character::try_add_forced_status(std::string_view status_name, int64_t status_length) {
+    if (!is_inside_tree()) return false;
+    const StringName name(status_name);
+    if (resistances.has(name)) return false;
+    if (const Variant* held = status_tags.getptr(name)) {
+        if (held->is_num() && held->as_float() > static_cast<double>(status_length)) return false;
+    }
+    if (status_name == "mind_control" && is_mob()) {
+        status_length = 10;
+        is_running = true;
+    }
+    if (status_name == "frozen") freeze();
+    if (tag_manager) {
+        status_tags = tag_manager->add_status_tag(status_tags, status_name, status_length);
+    } else {
+        status_tags.set(name, status_length);
+    }
+    return true;
+}
+
+// --- the hit path's calls into the unit --------------------------------------------------------
+
+Dictionary Character::check_targeted_tags_pre(const Dictionary& status, const Dictionary& attack_tags,
+                                              CombatUnit* sender) {
+    if (!tag_manager) return status;
+    return tag_manager->check_targeted_tags_pre(status, attack_tags, dynamic_cast<Character*>(sender));
+}
+
+CombatUnit::DamageTagResult
+Character::check_damage_tags(const Dictionary& passive_in, const Dictionary& status,
+                             const Dictionary& attack_tags, const Dictionary& items, double amount,
+                             double mult, CombatUnit* source, bool sender_alive, const Dictionary& snapshot) {
+    if (!tag_manager) return {std::round(amount * mult), status};
+    return tag_manager->check_damage_tags(passive_in, status, attack_tags, items, amount, mult, source,
+                                          sender_alive, snapshot);
+}
+
+CombatUnit::PostTagResult Character::check_targeted_tags_post(
+    const Dictionary& status, const Dictionary& attack_tags, const Dictionary& attack_stats,
+    const Dictionary& items, const Dictionary& resists, CombatUnit* sender, bool target_alive,
+    bool hit_connected, bool sender_alive, int64_t cast_id, std::string_view ability_name) {
+    if (!tag_manager) return {true, std::string(), status};
+    return tag_manager->check_targeted_tags_post(status, attack_tags, attack_stats, items, resists,
+                                                 dynamic_cast<Character*>(sender), target_alive,
+                                                 hit_connected, sender_alive, cast_id, ability_name);
+}
+
+CombatUnit::AfterAttackedResult Character::after_attacked_effects(const Dictionary& passive_in,
+                                                                  const Dictionary& status,
+                                                                  const Dictionary& items, double unit_level,
+                                                                  CombatUnit* sender, int64_t attacks_taken) {
+    if (!tag_manager) return {passive_in, status};
+    return tag_manager->after_attacked_effects(passive_in, status, items, unit_level,
+                                               dynamic_cast<Character*>(sender), attacks_taken);
+}
+
+void Character::spawn_text(const std::string& text, int64_t type) {
+    if (character_manager == nullptr) return;
+    character_manager->spawn_text(text, type, get_global_position() + ability_location, speed_scale);
+}
+
+void Character::set_last_attacker(CombatUnit* source) {
+    last_attacker = engine::WeakRef<Character>(dynamic_cast<Character*>(source));
+}
+
+void Character::spawn_aoe(CombatUnit* /*target*/, int64_t /*size*/, int64_t /*aoe_type*/,
+                          std::string_view /*animation*/) {
+    // Area bursts start a gameplay effect of the effect manager, which calls aoe_impact back; both
+    // belong to the area-impact path of the battle.
+}
+
+} // namespace game

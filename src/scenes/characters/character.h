@@ -1,0 +1,441 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/array.h"
+#include "engine/core/color.h"
+#include "engine/core/dictionary.h"
+#include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
+#include "engine/core/string_name.h"
+#include "engine/core/vector2.h"
+#include "engine/core/weak_ref.h"
+#include "engine/nodes2d/node2d.h"
+#include "resources/ability_request.h"
+#include "resources/ability_resource.h"
+#include "resources/combat_unit.h"
+#include "resources/rolling_stat_window.h"
+#include "resources/target_hit_report.h"
+
+namespace engine {
+class Timer;
+}
+
+namespace game {
+
+class AbilityManager;
+class BattleDirectorInterface;
+class GameManager;
+class SpecialSceneFactory;
+class StoreStatsInterface;
+class TagCheckManagerInterface;
+
+// The fighting unit of a battle and the common base of heroes and mobs: it fills its charge and
+// ultimate bars every frame, casts through the delivery queue, receives hits, changes health, dies or
+// is revived, levels up and keeps its battle statistics. Hero and mob set-up fill the fields from the
+// class record and start the entrance animation; the unit's scene calls back into it from its
+// animation tracks (entered_play, anim_ready, ability_finished, ultimate_finished, died_animation,
+// leave_play).
+class Character : public engine::Node2D, public CombatUnit {
+public:
+    const char* get_class_name() const override { return "Character"; }
+
+    // Which side the unit fights for: a summon is a hero, an anti-hero a mob.
+    enum class Kind { NONE, HERO, MOB };
+    enum SPC_TYPES : int64_t { SPC_NONE = 0, FIRE = 1, ICE = 2, LIGHTNING = 3, CURSE = 4, DOOM = 5 };
+
+    // --- constants ---
+    static constexpr int64_t LOWEST_MOBS = 1;
+    static constexpr int64_t HIGHEST_MOBS = 35;
+    static constexpr double COIN_CHANCE = 0.15;
+    static constexpr double ECONOMY_MONEYBAGS_CHANCE = 0.5;
+    static constexpr double TURBO_MULT = 1.5;
+    static constexpr double HASTE_SCALE = 1.5;
+    static constexpr double DEFAULT_SPEED_SCALE = 1.0;
+    static constexpr double CLICK_TIME_LIMIT = 0.15;
+    static constexpr int64_t DPS_WINDOW_SEC = 60;
+    static constexpr double CON_MULT_START = 4.0;
+    static constexpr double CON_MULT_END = 1.2;
+    static constexpr int64_t CON_MULT_LERP_START_WAVE = 101;
+    static constexpr int64_t CON_MULT_LERP_END_WAVE = 300;
+    static constexpr double EXP_SCALE = 60.0;
+    static constexpr double EXP_POWER = 1.8;
+    static constexpr double EXP_SUM_POWER = 2.8;
+    // Gauges are rates per fiftieth of a second.
+    static constexpr double STEPS_PER_SECOND = 50.0;
+    static constexpr double FULL_BAR = 100.0;
+    static constexpr double ULT_GATE_HEALTH_FRACTION = 0.8;
+    static constexpr double HERO_SPAWN_PROTECTION_SEC = 10.0;
+    static constexpr double MOB_SPAWN_PROTECTION_SEC = 3.0;
+    static constexpr double MIN_TIMER_SCALE = 0.25;
+    // Casting.
+    static constexpr double NO_TARGET_RETRY_CHARGE = 90.0;
+    static constexpr double NO_TARGET_RETRY_ULT = 90.0;
+    static constexpr int64_t ULTIMATE_TARGET_INTERVAL_MSEC = 50;
+    static constexpr int64_t FINAL_BOSS_TARGET_INTERVAL_MSEC = 350;
+    static constexpr int64_t REPEAT_INTERVAL_MSEC = 150;
+    static constexpr double WIDE_ARCS_AOE = 7.0;
+    static constexpr int64_t ULTIMATE_TEXT = 4;
+    static constexpr int64_t ABILITY_TEXT = 0;
+    // Health.
+    static constexpr double INVULN_HERO_FLOOR = 1.0 / 3.0;
+    static constexpr double FINAL_BOSS_FLOOR = 0.25;
+    static constexpr int64_t FINAL_BOSS_LAST_PHASE = 6;
+    static constexpr int64_t HURT_FRAMES = 20;
+    static constexpr int64_t SHORT_HURT_FRAMES = 8;
+    static constexpr double HURT_STEP_SEC = 0.016;
+    static constexpr double DEATH_CHECK_SEC = 2.0;
+    static constexpr double SUMMON_LEAVE_SEC = 1.5;
+    static constexpr double HEALTH_FADE_SEC = 0.5;
+    static constexpr double HEALTH_SHOW_ON_CHANGE_SEC = 1.5;
+    static constexpr double HP_BAR_SPEED = 200.0;
+    static constexpr double FINAL_BOSS_HP_BAR_SPEED = 1000.0;
+    static constexpr double MIN_HEAL = 1.0;
+    static constexpr engine::Color HP_RED{1.0f, 0.0f, 0.0f, 1.0f};
+    static constexpr engine::Color HP_ORANGE{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
+    static constexpr engine::Color HP_LIME{50.0f / 255.0f, 205.0f / 255.0f, 50.0f / 255.0f, 1.0f};
+    static constexpr engine::Color ROYAL_BLUE{65.0f / 255.0f, 105.0f / 255.0f, 225.0f / 255.0f, 1.0f};
+    static constexpr engine::Vector2 PARKING_POSITION{500.0f, 135.0f};
+
+    explicit Character(Kind kind = Kind::NONE);
+    ~Character() override;
+
+    // --- identity and class ---
+    Kind kind = Kind::NONE;
+    std::string synergy_class_name;
+    std::string category;
+    int64_t point_id = 0;
+    int64_t character_id = 0;
+    bool is_summon = false;
+    bool sidekick = false;
+    bool is_peasant = false;
+    bool is_simulacrum = false;
+    bool is_mind_controlled = false;
+    bool antihero = false;
+    int64_t special_type = SPC_NONE;
+    bool flying = false;
+    bool is_ascended = false;
+    std::string base_chara_type;
+    int64_t preferred_stat = 6;
+
+    // --- gauges and casting ---
+    double current_charge = 50.0;
+    double charge_speed = 0.4;
+    double excess_charge = 0.0;
+    double current_ult = 0.0;
+    double ult_speed = 0.1;
+    bool ultimate_ready = false;
+    bool queued_for_ultimate = false;
+    bool using_ability = false;
+    bool waiting_for_target = false;
+    bool counter_attacking = false;
+    engine::WeakRef<Character> current_target;
+
+    // The cast prepared at its start and submitted at the hit frame.
+    struct PreparedCast {
+        int64_t character_id = 0;
+        bool is_ultimate = false;
+        int64_t cast_id = 0;
+        engine::StringName ability_name;
+        engine::StringName ability_key;
+        std::vector<std::vector<engine::WeakRef<Character>>> targeting_array;
+        engine::Array target_tag_sets;
+        engine::Array attack_tag_sets;
+        engine::Array animations;
+    };
+    std::optional<PreparedCast> _prepared_cast;
+
+    // --- health ---
+    double base_health = 100.0;
+    double base_max_health = 100.0;
+    bool infinite_hp = false;
+    int64_t hurt_frames = 0;
+    engine::Vector2 original_position;
+    engine::Vector2 sprite_offset;
+    engine::Color sprite_modulate{1.0f, 1.0f, 1.0f, 1.0f};
+    // The health display: a label text and a bar (0..100) with its fill colour and opacity.
+    bool has_health_display = true;
+    std::string health_label_text;
+    double health_bar_value = 100.0;
+    engine::Color health_bar_color = HP_LIME;
+    double health_bar_alpha = 1.0;
+    int64_t health_label_writes = 0;
+    int64_t _health_visible_until_msec = 0;
+    double _hp_bar_target = 100.0;
+    bool _hp_bar_animating = false;
+    bool _hp_ui_dirty = false;
+    bool _hp_ui_update_queued = false;
+    double _hp_last_label_current = -1.0;
+    double _hp_last_label_max = -1.0;
+    double _hp_target_percent = -1.0;
+    double _cached_max_health_value = -1.0;
+    std::string _cached_max_health_text;
+
+    // --- stats and levels ---
+    engine::Dictionary stats;
+    engine::Array scaling_array;
+    engine::Dictionary stat_biases;
+    double starting_level = 3.0;
+    double experience = 0.0;
+    double exp_required = 40.0;
+    int64_t fatigue = 0;
+    int64_t ammunition = 1;
+    double target_chance = 1.0;
+    bool items_updated = false;
+    bool stats_require_update = false;
+    bool speed_capped = false;
+
+    // --- abilities and tags ---
+    engine::Ref<AbilityResource> passive;
+    engine::Ref<AbilityResource> ability;
+    engine::Ref<AbilityResource> synergy_ability;
+    engine::Ref<AbilityResource> ultimate;
+    std::vector<engine::Ref<AbilityResource>> synergy_abilities;
+    std::vector<engine::Ref<AbilityResource>> ultimate_ablities;
+    engine::Array ability_tags;
+    engine::Array ability_target_tags;
+    engine::Array syn_ability_tags;
+    engine::Array syn_ability_target_tags;
+    engine::Array ultimate_tags;
+    engine::Array ultimate_target_tags;
+    engine::Array ability_animation;
+    engine::Array ultimate_animation;
+    engine::Array syn_ability_animation;
+    int64_t ability_sfx = 0;
+    int64_t ultimate_sfx = 0;
+    int64_t syn_ability_sfx = 0;
+    std::vector<engine::Dictionary> _cached_attack_tags;
+    std::string _cached_ability_names;
+
+    // --- relations ---
+    // Which unit applied which tag: StringName tag -> the unit (a weak object reference) or nil.
+    engine::Dictionary special_characters;
+    engine::WeakRef<Character> last_attacker;
+    engine::WeakRef<Character> personal_summon;
+    engine::WeakRef<Character> summon_owner;
+    // Allies the unit's aura affects (aura targets of a cast).
+    std::vector<engine::WeakRef<Character>> aura_effecting;
+
+    // --- battle statistics ---
+    engine::Dictionary battle_stats;
+
+    // --- speed, visibility, pointer ---
+    double speed_scale_mult = 1.0;
+    double anim_speed_mult = 1.0;
+    double current_anim_speed = 1.0;
+    double last_speed_scale = 1.0;
+    bool frozen = false;
+    bool entering_play = false;
+    bool targetable = false;
+    bool is_running = false;
+    bool can_pick_up = false;
+    bool carried = false;
+    int64_t input_layer = 0;
+    engine::Vector2 ability_location{0.0f, -25.0f};
+
+    // --- references ---
+    BattleDirectorInterface* character_manager = nullptr;
+    // The unit's own tag rules (owned).
+    std::unique_ptr<TagCheckManagerInterface> tag_manager;
+    // The scene that plays a special (quick-time) request.
+    const SpecialSceneFactory* special_effect_scene = nullptr;
+    engine::Timer* spawn_protection_timer = nullptr;
+    engine::Timer* passive_timer = nullptr;
+
+    // --- signals ---
+    engine::Signal<> grabbed;
+    engine::Signal<> character_clicked;
+    engine::Signal<> ability_ended;
+    engine::Signal<> character_died;
+    engine::Signal<> low_health_reached;
+    engine::Signal<> synergy_used;
+    engine::Signal<> ran_away;
+    engine::Signal<Character*> magic_clicked;
+
+    // --- services (the process's, unless set) ---
+    static void set_game_manager(GameManager* manager);
+    static GameManager* game_manager();
+    static void set_ability_manager(AbilityManager* manager);
+    static AbilityManager* ability_manager();
+    static void set_store_stats(StoreStatsInterface* store);
+    // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,
+    // so statistics and records sent to it are dropped.
+    static Character* get_dummy_attacker();
+
+    bool is_hero() const override { return kind == Kind::HERO; }
+    bool is_mob() const { return kind == Kind::MOB; }
+    bool is_in_scene() const override { return is_inside_tree(); }
+    int64_t combat_time_msec() const override;
+    bool spawn_protection_running() const override;
+    double spawn_protection_time_left() const override;
+    double spawn_protection_wait_time() const override;
+
+    // --- frame loop and tick (character.cpp) ---
+    void frame_step(double delta);
+    void tick_step(double delta);
+    void entered_play();
+    void leave_play(bool via_ascension = false, bool via_retire = false);
+    void return_to_idle();
+    void recalculate_stats();
+    void _refresh_cached_stats();
+    void _refresh_level_stats();
+    void recache_ability();
+    engine::Dictionary get_char_stats();
+    void mark_hp_ui_dirty();
+    void _flush_hp_visual_update();
+    void update_hp_visuals();
+    void freeze();
+    void unfreeze();
+    void change_speed_scale(double new_scale, double new_mult);
+    void reset_speed_scale();
+    void change_speed_scale_temp(double new_scale);
+    void change_animation_speed(double new_speed = -1.0, double new_mult = -1.0,
+                                bool only_from_default = false);
+    // Passes the status to the tag rules unless the unit is outside the scene, resists it, or already
+    // holds it longer; true when it was passed on.
+    bool try_add_forced_status(std::string_view status_name, int64_t status_length);
+    // The animation the unit plays (its scene's animation player mirrors it).
+    const std::string& get_current_animation() const { return current_animation; }
+    std::string current_animation;
+    std::vector<std::string> queued_animations;
+    double animation_speed = 1.0;
+
+    // --- casting (character_cast.cpp) ---
+    void use_ability() { _begin_queued_cast(false); }
+    void use_ultimate() { _begin_queued_cast(true); }
+    void _begin_queued_cast(bool is_ultimate_cast);
+    void anim_ready() { _submit_prepared_cast(); }
+    void _submit_prepared_cast();
+    void ability_finished();
+    bool verify_ultimate_targets();
+    void attempt_ultimate();
+    void ultimate_finished();
+    void ultimate_allowed();
+    void new_character_added();
+    void on_damage_dealt(double damage, const engine::Dictionary& attack_tags) override;
+    void change_ability(bool random = true, const engine::Ref<AbilityResource>& target_ability = {});
+    void change_ultimate(bool random = true, const engine::Ref<AbilityResource>& target_ability = {});
+    std::vector<Character*> _build_hit_plan(const engine::Dictionary& target_tags,
+                                            const std::vector<Character*>& base, int64_t hit_count,
+                                            bool allow_repeats, bool fallback);
+    static std::vector<Character*> _filter_valid_targets(const std::vector<Character*>& targets);
+    static bool _is_default_random_targeting(const engine::Dictionary& target_tags) {
+        return target_tags.is_empty();
+    }
+
+    // --- receiving, health and death (character_health.cpp) ---
+    virtual int64_t receive_ability(const AbilityRequest& request);
+    virtual void process_after_attacked_reaction(const AbilityRequest::ReactionSummary& summary);
+    void send_target_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report);
+    void change_health(double new_current, double new_max, bool short_animation = false);
+    void change_health(double new_health) override { change_health(new_health, -1.0, false); }
+    void death_check();
+    void verify_death();
+    void instant_leave();
+    void died_animation();
+    virtual void boss_die(bool play_anim = true);
+    void show_health(double length);
+    void _update_health_visibility();
+    void _start_health_fade();
+    void animate_damage(double amount, int64_t target_hurt_frames = HURT_FRAMES);
+    // Pixels of the running damage shake.
+    double hurt_strength() const;
+
+    // --- experience, levels and statistics (character_stats.cpp) ---
+    static double get_exp_to_level(double level);
+    static double get_exp_given(double enemy_level, double highest_stat, double max_health, bool is_boss);
+    double get_highest_stat() const;
+    double _get_normal_exp_reward() const;
+    void add_experience(double amount, double multiplier);
+    void add_stats(const engine::Array& grades);
+    void add_levels(double levels, const engine::Array& grades);
+    void _add_levels_fuzzy(double levels, const engine::Array& grades);
+    void _apply_one_level_stats_runtime(const engine::Array& grades);
+    void ensure_stat_biases();
+    void _recalc_health_keep_ratio(double constitution);
+    void heal(double amount = 0.0, double percent = 0.0, bool self_heal = false, bool show_text = false,
+              bool regen = false);
+    void init_stats();
+    void store_stat(std::string_view name, const engine::Variant& change, bool from_boss = false,
+                    bool from_final_boss = false) override;
+    void store_special_stat(std::string_view name, double change) override;
+    double get_dps60(std::string_view name);
+    void register_kill_stat();
+    void assist_trigger();
+    void register_assist_stat();
+    void add_special_character(std::string_view tag, Character* unit);
+    void convert_special_character(std::string_view old_tag, std::string_view new_tag);
+    void remove_special_character(std::string_view tag);
+    Character* get_special_character(std::string_view tag) const;
+    void send_special_character_stat(std::string_view tag, std::string_view name, double amount,
+                                     bool from_boss = false, bool from_final_boss = false);
+    void send_special_character_special_stat(std::string_view tag, std::string_view name, double amount);
+    void reset_mob();
+
+    // --- CombatUnit: the hit path's calls into the unit ---
+    engine::Dictionary check_targeted_tags_pre(const engine::Dictionary& status,
+                                               const engine::Dictionary& attack_tags,
+                                               CombatUnit* sender) override;
+    DamageTagResult check_damage_tags(const engine::Dictionary& passive, const engine::Dictionary& status,
+                                      const engine::Dictionary& attack_tags, const engine::Dictionary& items,
+                                      double amount, double attack_mult, CombatUnit* source,
+                                      bool sender_alive, const engine::Dictionary& snapshot) override;
+    PostTagResult check_targeted_tags_post(const engine::Dictionary& status,
+                                           const engine::Dictionary& attack_tags,
+                                           const engine::Dictionary& attack_stats,
+                                           const engine::Dictionary& items,
+                                           const engine::Dictionary& resistances, CombatUnit* sender,
+                                           bool target_alive, bool hit_connected, bool sender_alive,
+                                           int64_t cast_id, std::string_view ability_name) override;
+    AfterAttackedResult after_attacked_effects(const engine::Dictionary& passive,
+                                               const engine::Dictionary& status,
+                                               const engine::Dictionary& items, double level,
+                                               CombatUnit* sender, int64_t attacks_taken) override;
+    void spawn_text(const std::string& text, int64_t type) override;
+    void add_forced_status(std::string_view status, int64_t length) override {
+        (void)try_add_forced_status(status, length);
+    }
+    void set_last_attacker(CombatUnit* source) override;
+    void spawn_aoe(CombatUnit* target, int64_t size, int64_t aoe_type, std::string_view animation) override;
+
+protected:
+    void _enter_tree() override;
+    void _process(double delta) override;
+    void _physics_process(double delta) override;
+
+    // Hooks of the later unit kinds and their scenes (no effect here).
+    virtual void play_animation(std::string_view name);
+    virtual void queue_animation(std::string_view name);
+    virtual void play_ability_sfx(int64_t /*sound_index*/, bool /*important*/) {}
+    virtual void spawn_coins(bool /*half*/, bool /*bounty*/) {}
+    virtual void send_aura_tags() {}
+    virtual void remove_aura_tags() {}
+    virtual void show_fallen_notification() {}
+
+private:
+    void _handle_death_or_revive();
+    void _ultimate_gate(double step);
+    bool _ultimate_readiness();
+    void _kill_summons(Character& unit);
+    void _start_death_timer();
+    RollingStatWindow* _roll_window(std::string_view name, bool create);
+    // The unit registered for a tag; an entry whose unit is gone is erased.
+    Character* _special_source(std::string_view tag);
+    // The tag rules' pass at the end of every ability and ultimate.
+    void _after_ability();
+    double _stat_number(std::string_view key, double fallback = 0.0) const;
+
+    // Rolling 60-second windows of "damage_dealt", "healing_dealt" and "attacks_taken".
+    std::array<std::optional<RollingStatWindow>, 3> _roll_windows;
+    bool _counted_active = false;
+    engine::Timer* hurt_timer_ = nullptr;
+    double hurt_strength_ = 0.0;
+};
+
+} // namespace game

@@ -1,0 +1,450 @@
+#include <algorithm>
+
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/scene_tree_timer.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character.h"
+#include "scenes/characters/character_names.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/ability_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+// Casting: from a full bar to the requests in the delivery queue, and the end of a cast.
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+bool any_set_has(const Array& sets, const StringName& tag) {
+    for (const Variant& v : sets)
+        if (v.as_dictionary().has(tag)) return true;
+    return false;
+}
+
+bool usable(const Character* c) {
+    return c != nullptr && engine::is_instance_valid(c) && c->active;
+}
+
+} // namespace
+
+std::vector<Character*> Character::_filter_valid_targets(const std::vector<Character*>& targets) {
+    std::vector<Character*> out;
+    out.reserve(targets.size());
+    for (Character* c : targets)
+        if (usable(c)) out.push_back(c);
+    return out;
+}
+
+std::vector<Character*> Character::_build_hit_plan(const Dictionary& target_tags,
+                                                   const std::vector<Character*>& base, int64_t hit_count,
+                                                   bool allow_repeats, bool fallback) {
+    const std::vector<Character*> valid = _filter_valid_targets(base);
+    const size_t wanted = static_cast<size_t>(std::max<int64_t>(hit_count, 0));
+    std::vector<Character*> plan;
+    if (!allow_repeats) {
+        if (valid.size() >= wanted)
+            return std::vector<Character*>(valid.begin(), valid.begin() + static_cast<long>(wanted));
+        plan = valid;
+        if (!fallback) return plan;
+    }
+    std::vector<Character*> selection;
+    while (plan.size() < wanted) {
+        selection.clear();
+        if (character_manager != nullptr)
+            character_manager->get_targets(this, target_tags, status_tags, passive_tags, selection);
+        selection = _filter_valid_targets(selection);
+        if (selection.empty()) break;
+        const std::vector<Character*>* pool = &selection;
+        std::vector<Character*> planned;
+        if (fallback && !allow_repeats) {
+            planned = _filter_valid_targets(plan);
+            if (!planned.empty()) pool = &planned;
+        }
+        const int64_t pick =
+            RNG::singleton().randi_range(RNG::TARGET, 0, static_cast<int64_t>(pool->size()) - 1);
+        plan.push_back((*pool)[static_cast<size_t>(pick)]);
+    }
+    return plan;
+}
+
+void Character::_begin_queued_cast(bool is_ultimate_cast) {
+    if (!active || using_ability) return;
+    const CharacterNames& n = character_names();
+    if (is_ultimate_cast) {
+        if (is_peasant && (has_evolved || is_ascended)) change_ultimate();
+    } else {
+        waiting_for_target = false;
+        if (is_peasant && (has_evolved || is_ascended)) change_ability();
+    }
+    if (items_updated) {
+        if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
+        items_updated = false;
+    }
+    if (!is_ultimate_cast && (stats_require_update || passive_tags.has(n.money_motivated)))
+        recalculate_stats();
+
+    const Array& target_sets = is_ultimate_cast ? ultimate_target_tags : ability_target_tags;
+    const Array& attack_sets = is_ultimate_cast ? ultimate_tags : ability_tags;
+    PreparedCast cast;
+    size_t found = 0;
+    Character* locked = current_target.get();
+    if (!is_ultimate_cast && locked != nullptr && locked->active) {
+        cast.targeting_array.push_back({engine::WeakRef<Character>(locked)});
+        found = 1;
+    } else {
+        if (!is_ultimate_cast) {
+            current_target.reset();
+            if (status_tags.has(n.dueling))
+                status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, "dueling")
+                                          : (status_tags.erase(n.dueling), status_tags);
+        }
+        std::vector<Character*> found_units;
+        for (const Variant& v : target_sets) {
+            const Dictionary set = v.as_dictionary();
+            found_units.clear();
+            if (set.has(n.aura_targets) && (is_ultimate_cast || !counter_attacking)) {
+                for (const auto& ally : aura_effecting)
+                    if (Character* a = ally.get()) found_units.push_back(a);
+            } else if (character_manager != nullptr) {
+                character_manager->get_targets(this, set, status_tags, passive_tags, found_units);
+            }
+            std::vector<engine::WeakRef<Character>> refs;
+            for (Character* c : found_units)
+                refs.emplace_back(c);
+            found += refs.size();
+            cast.targeting_array.push_back(std::move(refs));
+        }
+    }
+    if (found == 0) {
+        if (is_ultimate_cast) {
+            ultimate_finished();
+        } else {
+            current_charge = NO_TARGET_RETRY_CHARGE;
+            using_ability = false;
+        }
+        return;
+    }
+    using_ability = true;
+    const engine::Ref<AbilityResource>& resource =
+        is_ultimate_cast ? ultimate : (has_evolved && synergy_ability ? synergy_ability : ability);
+    const StringName name(resource ? resource->ability_name : std::string());
+    AbilityManager* am = ability_manager();
+    cast.cast_id = am ? am->allocate_cast_id() : 0;
+    if (character_manager != nullptr && (is_mob() || any_set_has(attack_sets, n.heal)))
+        character_manager->begin_ability_report(cast.cast_id, name, this, any_set_has(attack_sets, n.aoe), 1);
+
+    GameManager* gm = game_manager();
+    if (is_ultimate_cast) {
+        if (gm != nullptr) gm->trigger_ultimate_slowdown(this);
+        if (name != StringName("None")) {
+            if (character_manager != nullptr)
+                character_manager->spawn_text(name.str(), ULTIMATE_TEXT,
+                                              get_global_position() + ability_location, speed_scale);
+        }
+        store_stat("ultimate_used", int64_t{1});
+        if (is_hero()) record_ultimate_used(name.str(), cast.cast_id);
+    } else if (name != StringName("None")) {
+        if (counter_attacking) {
+            if (character_manager != nullptr)
+                character_manager->spawn_text("Counter", ABILITY_TEXT,
+                                              get_global_position() + ability_location, speed_scale);
+        } else {
+            store_stat("ability_used", int64_t{1});
+            if (character_manager != nullptr)
+                character_manager->spawn_text(name.str(), ABILITY_TEXT,
+                                              get_global_position() + ability_location, speed_scale);
+            if (is_hero()) record_ability_used(name.str(), cast.cast_id);
+        }
+    }
+    cast.character_id = character_id;
+    cast.is_ultimate = is_ultimate_cast;
+    cast.ability_name = name;
+    cast.ability_key = name;
+    cast.target_tag_sets = target_sets;
+    cast.attack_tag_sets = attack_sets;
+    cast.animations = is_ultimate_cast ? ultimate_animation : ability_animation;
+    _prepared_cast = std::move(cast);
+    if (current_health > 0.0) {
+        play_animation(is_ultimate_cast ? "ultimate" : (is_final_boss ? "final_boss_ability" : "ability"));
+    }
+}
+
+void Character::_submit_prepared_cast() {
+    if (!_prepared_cast) return;
+    PreparedCast cast = std::move(*_prepared_cast);
+    _prepared_cast.reset();
+    if (cast.character_id != character_id || !active || current_health <= 0.0) return;
+    const CharacterNames& n = character_names();
+    AbilityManager* am = ability_manager();
+    if (am == nullptr) return;
+
+    if (cast.is_ultimate) {
+        if (ultimate_sfx >= 0) play_ability_sfx(ultimate_sfx, true);
+        if (is_hero() && character_manager != nullptr)
+            character_manager->queue_event_report("hero_ultimate_used", 1.0);
+    } else if (ability_sfx >= 0) {
+        play_ability_sfx(ability_sfx, false);
+    }
+    if (any_set_has(cast.attack_tag_sets, n.magic) && character_manager != nullptr)
+        character_manager->queue_event_report("magic_used", 1.0);
+
+    // One stats snapshot per cast, shared by all its requests.
+    Dictionary snapshot_stats;
+    if (cast.is_ultimate && tag_manager) {
+        snapshot_stats = tag_manager
+                             ->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
+                                              has_evolved, is_ascended, true)
+                             .get(n.stats_key)
+                             .as_dictionary()
+                             .duplicate(true);
+    } else {
+        snapshot_stats = _cached_stats.duplicate(true);
+    }
+    const Dictionary source_snapshot = am->make_source_snapshot(this);
+
+    const size_t actions =
+        std::min({cast.targeting_array.size(), static_cast<size_t>(cast.target_tag_sets.size()),
+                  static_cast<size_t>(cast.attack_tag_sets.size())});
+    bool shared_mode = !cast.is_ultimate && actions > 1;
+    for (size_t a = 0; a < actions && shared_mode; ++a)
+        if (!cast.target_tag_sets.get(static_cast<int64_t>(a)).as_dictionary().is_empty())
+            shared_mode = false;
+    engine::WeakRef<Character> shared;
+    bool shared_chosen = false;
+
+    GameManager* gm = game_manager();
+    const int64_t base_time = character_manager ? character_manager->combat_msec() : 0;
+    const int64_t interval =
+        cast.is_ultimate ? (is_final_boss ? FINAL_BOSS_TARGET_INTERVAL_MSEC : ULTIMATE_TARGET_INTERVAL_MSEC)
+                         : 0;
+    int64_t timeline = 0;
+    std::vector<engine::Ref<AbilityRequest>> requests;
+    static const Dictionary counter_tags{{StringName("damage"), int64_t{1}},
+                                         {StringName("physical"), int64_t{1}},
+                                         {StringName("melee"), int64_t{1}},
+                                         {StringName("counterattack"), int64_t{1}}};
+
+    for (size_t a = 0; a < actions; ++a) {
+        const int64_t ai = static_cast<int64_t>(a);
+        Dictionary copy = cast.attack_tag_sets.get(ai).as_dictionary().duplicate();
+        const Dictionary target_tags = cast.target_tag_sets.get(ai).as_dictionary();
+        if (cast.is_ultimate) copy.set(n.ultimate_tag, int64_t{1});
+        int64_t repeats = copy.has(n.repeat) ? static_cast<int64_t>(TagParser::number(copy, n.repeat)) : 1;
+        if (is_peasant && is_ascended) repeats += 1;
+        const bool allow_repeats = copy.has(n.multiple_optional);
+        const bool fallback = copy.has(n.multiple_fallback);
+        std::vector<Character*> action_targets;
+        for (const auto& ref : cast.targeting_array[a])
+            if (Character* c = ref.get()) action_targets.push_back(c);
+        const int64_t hit_count = target_tags.has(n.multiple)
+                                      ? static_cast<int64_t>(TagParser::number(target_tags, n.multiple))
+                                      : static_cast<int64_t>(cast.targeting_array[a].size());
+        if (cast.targeting_array[a].size() > 1) copy.set(n.multiple, int64_t{1});
+        if (is_hero() && !cast.is_ultimate && chara_type == "str" && gm != nullptr &&
+            gm->active_skill_tags.has(n.key_wide_arcs) && !copy.has(n.no_aoe)) {
+            copy.set(n.aoe, WIDE_ARCS_AOE *
+                                (1.0 + 0.01 * TagParser::number(gm->active_skill_tags, n.mod_wider_arcs)));
+        }
+        for (int64_t r = 0; r < repeats; ++r) {
+            std::vector<Character*> base = action_targets;
+            if (shared_mode && shared_chosen) {
+                Character* s = shared.get();
+                if (usable(s)) base = {s};
+            }
+            std::vector<Character*> plan =
+                counter_attacking ? base
+                                  : _build_hit_plan(target_tags, base, hit_count, allow_repeats, fallback);
+            if (shared_mode && !shared_chosen && !plan.empty()) {
+                for (Character* c : plan) {
+                    if (usable(c)) {
+                        shared = engine::WeakRef<Character>(c);
+                        break;
+                    }
+                }
+                shared_chosen = true;
+            }
+            engine::Ref<AbilityRequest> request = am->obtain_request();
+            request->sender_character_id = character_id;
+            request->source_snapshot = source_snapshot;
+            request->attack_stats = snapshot_stats;
+            if (counter_attacking) {
+                request->attack_tags =
+                    tag_manager
+                        ? tag_manager->append_attack_tags(passive_tags, status_tags, item_tags, counter_tags)
+                        : counter_tags.duplicate();
+            } else if (cast.is_ultimate) {
+                request->attack_tags =
+                    tag_manager ? tag_manager->append_attack_tags(passive_tags, status_tags, item_tags, copy)
+                                : copy;
+            } else if (a < _cached_attack_tags.size()) {
+                request->attack_tags = _cached_attack_tags[a];
+            } else {
+                am->release_request(request);
+                continue;
+            }
+            request->target_tags = target_tags.duplicate();
+            request->targeting_status_tags = status_tags.duplicate();
+            request->targeting_passive_tags = passive_tags.duplicate();
+            request->ability_name = cast.ability_name;
+            request->ability_key = cast.ability_key;
+            request->cast_id = cast.cast_id;
+            request->action_index = ai;
+            request->repeat_index = r;
+            request->is_primary_cast_action = true;
+            request->is_ultimate = cast.is_ultimate;
+            request->attack_mult = attack_mult;
+            request->hit_count = hit_count;
+            request->allow_repeats = allow_repeats;
+            request->fallback = fallback;
+            const StringName anim =
+                cast.animations.has_index(ai) ? cast.animations.get(ai).as_string_name() : StringName();
+            request->animation = anim.empty() ? AbilityRequest::default_animation() : anim;
+            request->is_aoe = copy.has(n.aoe);
+            request->aoe_size = request->is_aoe ? static_cast<int64_t>(TagParser::number(copy, n.aoe)) : -1;
+            request->is_special = copy.has(n.special);
+            request->special_scene = request->is_special ? special_effect_scene : nullptr;
+            request->ready_at_msec = base_time + timeline;
+            request->target_interval_msec = interval;
+            for (Character* c : plan)
+                request->add_target(c);
+            if (request->targets.empty()) {
+                am->release_request(request);
+                continue;
+            }
+            timeline += (static_cast<int64_t>(request->targets.size()) - 1) * interval;
+            if (r + 1 < repeats) timeline += REPEAT_INTERVAL_MSEC;
+            requests.push_back(std::move(request));
+        }
+    }
+    am->submit_requests(requests);
+}
+
+void Character::_after_ability() {
+    if (!tag_manager) return;
+    TagCheckManagerInterface::PassiveAndStatus r =
+        tag_manager->after_ability_effects(passive_tags, status_tags, level);
+    passive_tags = r.passive;
+    status_tags = r.status;
+}
+
+void Character::ability_finished() {
+    const CharacterNames& n = character_names();
+    using_ability = false;
+    _after_ability();
+    if (current_health > 0.0 && active) return_to_idle();
+    if (!counter_attacking) {
+        current_charge = excess_charge;
+        excess_charge = 0.0;
+    } else {
+        if (!passive_tags.has(n.focus_target)) current_target.reset();
+        counter_attacking = false;
+    }
+    ability_ended.emit();
+}
+
+bool Character::verify_ultimate_targets() {
+    const CharacterNames& n = character_names();
+    std::vector<Character*> found;
+    for (const Variant& v : ultimate_target_tags) {
+        const Dictionary set = v.as_dictionary();
+        if (set.has(n.aura_targets)) {
+            for (const auto& ally : aura_effecting)
+                if (ally.get() != nullptr) return true;
+            continue;
+        }
+        found.clear();
+        if (character_manager != nullptr)
+            character_manager->get_targets(this, set, status_tags, passive_tags, found);
+        if (!found.empty()) return true;
+    }
+    return false;
+}
+
+void Character::attempt_ultimate() {
+    GameManager* gm = game_manager();
+    if (gm == nullptr || gm->attempt_ultimate(this)) use_ultimate();
+}
+
+void Character::ultimate_finished() {
+    const CharacterNames& n = character_names();
+    GameManager* gm = game_manager();
+    if (gm != nullptr) gm->finished_ultimate();
+    ultimate_ready = false;
+    current_ult = 0.0;
+    if (is_hero() && gm != nullptr && gm->active_skill_tags.has(n.mod_preparation))
+        current_ult = TagParser::number(gm->active_skill_tags, n.mod_preparation);
+    using_ability = false;
+    _after_ability();
+    if (current_health > 0.0) {
+        return_to_idle();
+        current_charge = 0.0;
+    }
+    ability_ended.emit();
+}
+
+void Character::ultimate_allowed() {
+    auto check = [this] {
+        if (!verify_ultimate_targets()) {
+            current_ult = NO_TARGET_RETRY_ULT;
+            ultimate_ready = false;
+        }
+        queued_for_ultimate = false;
+    };
+    if (!is_inside_tree()) {
+        check();
+        return;
+    }
+    get_tree()->call_deferred(check, this);
+}
+
+void Character::new_character_added() {
+    if (!is_inside_tree()) return;
+    const double delay = RNG::singleton().randf_range(RNG::COMBAT, 0.1, 0.3);
+    engine::Ref<engine::SceneTreeTimer> wait = get_tree()->create_timer(delay, engine::Clock::GAME);
+    wait->timeout.connect(this, [this] {
+        if (waiting_for_target && active) use_ability();
+    });
+}
+
+void Character::on_damage_dealt(double damage, const Dictionary& attack_tags) {
+    if (tag_manager)
+        tag_manager->check_on_damage_dealt(attack_tags, passive_tags, status_tags, item_tags, damage);
+}
+
+void Character::change_ability(bool random, const engine::Ref<AbilityResource>& /*target_ability*/) {
+    if (!random || synergy_abilities.empty()) return;
+    const int64_t pick =
+        RNG::singleton().randi_range(RNG::COMBAT, 0, static_cast<int64_t>(synergy_abilities.size()) - 1);
+    synergy_ability = synergy_abilities[static_cast<size_t>(pick)];
+    if (!synergy_ability) return;
+    ability_tags = TagParser::parse_tag_blocks(synergy_ability->ability_tags);
+    ability_target_tags = TagParser::parse_tag_blocks(synergy_ability->ability_target_tags);
+    ability_animation = TagParser::parse_animation_names(synergy_ability->ability_animation);
+    ability_sfx = synergy_ability->ability_sfx;
+    recache_ability();
+}
+
+void Character::change_ultimate(bool random, const engine::Ref<AbilityResource>& target_ability) {
+    if (random) {
+        if (ultimate_ablities.empty()) return;
+        const int64_t pick =
+            RNG::singleton().randi_range(RNG::COMBAT, 0, static_cast<int64_t>(ultimate_ablities.size()) - 1);
+        ultimate = ultimate_ablities[static_cast<size_t>(pick)];
+    } else {
+        ultimate = target_ability;
+    }
+    if (!ultimate) return;
+    ultimate_tags = TagParser::parse_tag_blocks(ultimate->ability_tags);
+    ultimate_target_tags = TagParser::parse_tag_blocks(ultimate->ability_target_tags);
+    ultimate_animation = TagParser::parse_animation_names(ultimate->ability_animation);
+    ultimate_sfx = ultimate->ability_sfx;
+}
+
+} // namespace game

@@ -1,0 +1,292 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/os/time.h"
+#include "engine/random/global_rng.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/scene_tree_timer.h"
+#include "engine/scene/timer.h"
+#include "resources/hit_receiver.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character.h"
+#include "scenes/characters/character_names.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/ability_manager.h"
+#include "services/game_manager.h"
+#include "services/interfaces/store_stats_interface.h"
+
+// Receiving a delivered hit, health, death and revive, and the health bar's visibility.
+
+namespace game {
+
+extern StoreStatsInterface* g_unit_store_stats;
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+// The battle around a receiving unit, as the hit path sees it.
+class UnitBattle final : public HitReceiver::Battle {
+public:
+    explicit UnitBattle(Character& unit) : unit_(unit), skills_(current_skills()) {}
+    CombatUnit* get_living_character(int64_t id) override {
+        AbilityManager* am = Character::ability_manager();
+        return am ? am->get_living_character(id) : nullptr;
+    }
+    CombatUnit* get_dummy_attacker() override { return Character::get_dummy_attacker(); }
+    bool back_row_empty() const override {
+        return unit_.character_manager == nullptr || unit_.character_manager->back_row_empty();
+    }
+    bool front_row_empty() const override {
+        return unit_.character_manager == nullptr || unit_.character_manager->front_row_empty();
+    }
+    const CombatSkills& skills() const override { return skills_; }
+    void queue_event_report(std::string_view event, double amount) override {
+        if (unit_.character_manager != nullptr) unit_.character_manager->queue_event_report(event, amount);
+    }
+    void set_statistic(std::string_view name, double amount) override {
+        if (g_unit_store_stats != nullptr) g_unit_store_stats->set_statistic(name, amount, true);
+    }
+    void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) override {
+        unit_.send_target_report(cast_id, report);
+    }
+
+private:
+    // The game state's skill tags, shared (not copied) for the hit: handing the handles over costs
+    // no allocation.
+    static const CombatSkills& current_skills() {
+        static CombatSkills skills;
+        static const CombatSkills none;
+        GameManager* gm = Character::game_manager();
+        if (gm == nullptr) return none;
+        skills.skill_tags = gm->skill_tags;
+        skills.active_skill_tags = gm->active_skill_tags;
+        return skills;
+    }
+
+    Character& unit_;
+    const CombatSkills& skills_;
+};
+
+} // namespace
+
+int64_t Character::receive_ability(const AbilityRequest& request) {
+    if (!active || current_health <= 0.0) return HitReceiver::INVALID;
+    UnitBattle battle(*this);
+    const HitReceiver::Hit hit{request.attack_stats,   request.attack_tags, request.attack_mult,
+                               request.cast_id,        request.ability_key, request.sender_character_id,
+                               request.source_snapshot};
+    return HitReceiver::receive_ability(*this, hit, battle);
+}
+
+void Character::process_after_attacked_reaction(const AbilityRequest::ReactionSummary& summary) {
+    if (!active || current_health <= 0.0 || !tag_manager) return;
+    AbilityManager* am = ability_manager();
+    Character* sender = am ? am->get_living_character(summary.sender_character_id) : nullptr;
+    CombatUnit::AfterAttackedResult r = tag_manager->after_attacked_effects(
+        passive_tags, status_tags, item_tags, level, sender, summary.attacks_taken);
+    passive_tags = r.passive;
+    status_tags = r.status;
+}
+
+void Character::send_target_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) {
+    if (report && character_manager != nullptr) character_manager->add_target_hit_report(cast_id, report);
+}
+
+void Character::change_health(double new_current, double new_max, bool short_animation) {
+    if (!is_inside_tree()) return;
+    if (!active && new_current <= 0.0) return; // a dead or absent unit cannot be killed again
+    const CharacterNames& n = character_names();
+    GameManager* gm = game_manager();
+    if (new_max < 0.0) new_max = max_health;
+    if (gm != nullptr && gm->hero_invuln && is_hero() && !is_summon)
+        new_current = std::max(new_current, max_health * INVULN_HERO_FLOOR);
+    if (new_current < 0.0) new_current = 0.0;
+    const double old_current = current_health;
+    const double old_max = max_health;
+    if (is_hero() && gm != nullptr && gm->active_skill_tags.has(n.key_desperate_measures)) {
+        if (old_current > old_max / 2.0 && new_current < new_max / 2.0)
+            current_ult += TagParser::number(gm->active_skill_tags, n.key_desperate_measures);
+    }
+    if (new_current < new_max) {
+        const double ratio = new_max > 0.0 ? new_current / new_max : 0.0;
+        health_bar_color = ratio < 0.25 ? HP_RED : (ratio <= 0.5 ? HP_ORANGE : HP_LIME);
+    } else if (new_current == new_max) {
+        health_bar_color = HP_LIME;
+    }
+    max_health = new_max;
+    if (is_final_boss && (gm == nullptr || gm->boss_phase < FINAL_BOSS_LAST_PHASE) &&
+        new_current < new_max * FINAL_BOSS_FLOOR) {
+        new_current = new_max * FINAL_BOSS_FLOOR;
+        low_health_reached.emit();
+    }
+    if (new_current < old_current || new_max < old_max) {
+        const double loss = (old_current - new_current) + (old_max - new_max);
+        if (loss > 0.0) animate_damage(loss, short_animation ? SHORT_HURT_FRAMES : HURT_FRAMES);
+    }
+    current_health = new_current;
+    mark_hp_ui_dirty();
+    if (current_health == 0.0) _handle_death_or_revive();
+}
+
+void Character::_handle_death_or_revive() {
+    const CharacterNames& n = character_names();
+    GameManager* gm = game_manager();
+    if (is_hero() && !is_summon) {
+        if (gm != nullptr && gm->owned_consumables[0]) {
+            gm->use_consumable(0);
+            current_health = max_health;
+            mark_hp_ui_dirty();
+            return;
+        }
+        if (item_tags.has(n.idol_of_second_chances) && !status_tags.has(n.cheated_death)) {
+            add_forced_status("cheated_death", -1);
+            current_health = max_health;
+            record_heal_received(max_health, "Cheated Death", false, this, 0);
+            mark_hp_ui_dirty();
+            return;
+        }
+    }
+    death_check();
+}
+
+void Character::death_check() {
+    GameManager* gm = game_manager();
+    const bool fast_forward = gm != nullptr && gm->is_economy_fast_forward_enabled();
+    if (tag_manager && !(fast_forward && is_mob() && !is_final_boss))
+        tag_manager->check_on_zero_health(passive_tags, status_tags);
+    if (current_health != 0.0 || !active) return;
+    if (is_final_boss) {
+        low_health_reached.emit();
+        return;
+    }
+    if (is_boss)
+        boss_die(!fast_forward);
+    else
+        _start_health_fade();
+    if (!is_boss) character_died.emit();
+    if (Character* killer = last_attacker.get()) killer->register_kill_stat();
+    register_assist_stat();
+    animation_speed = speed_scale;
+    remove_aura_tags();
+    active = false;
+    targetable = false;
+    if (is_hero() && !is_summon) {
+        if (character_manager != nullptr) character_manager->queue_event_report("hero_killed", 1.0);
+    } else if (is_mob() && !is_summon) {
+        if (character_manager != nullptr) character_manager->mob_died(this);
+        if (!fast_forward && g_unit_store_stats != nullptr)
+            g_unit_store_stats->set_statistic("enemies_killed", 1, true);
+        if (character_manager != nullptr) {
+            character_manager->queue_event_report("mob_killed", 1.0);
+            character_manager->queue_event_report("exp_distribute", _get_normal_exp_reward());
+        }
+    }
+    if (!is_summon) spawn_coins(false, false);
+    if (fast_forward && is_mob()) {
+        leave_play();
+        return;
+    }
+    const bool idle = current_animation == "idle" || current_animation == "flying_idle";
+    if (idle) {
+        play_animation(is_summon ? "melt" : "death");
+    } else {
+        queue_animation(is_summon ? "melt" : "death");
+    }
+    if (is_summon) {
+        leave_play();
+        return;
+    }
+    _start_death_timer();
+}
+
+void Character::_start_death_timer() {
+    if (!is_inside_tree()) return;
+    engine::Ref<engine::SceneTreeTimer> wait = get_tree()->create_timer(DEATH_CHECK_SEC, engine::Clock::GAME);
+    wait->timeout.connect(this, [this] { verify_death(); });
+}
+
+void Character::verify_death() {
+    if (active) return;
+    if (is_hero()) {
+        if (character_manager != nullptr && character_manager->lists_hero(this))
+            play_animation(is_simulacrum ? "melt" : "death");
+        return;
+    }
+    if (is_mob() && !is_boss && character_manager != nullptr && character_manager->lists_mob(this) &&
+        !entering_play)
+        leave_play();
+}
+
+void Character::instant_leave() {
+    if (is_boss && !is_final_boss && active) boss_die(false);
+    active = false;
+    targetable = false;
+    set_visible(false);
+    set_position(PARKING_POSITION);
+    reset_mob();
+}
+
+void Character::died_animation() {
+    if (character_manager != nullptr) character_manager->hero_died(this);
+    if (GameManager* gm = game_manager()) gm->hero_died(this);
+}
+
+void Character::boss_die(bool /*play_anim*/) {}
+
+void Character::show_health(double length) {
+    if (!active || is_boss) return;
+    const int64_t until =
+        static_cast<int64_t>(engine::Time::ticks_msec()) + static_cast<int64_t>(length * 1000.0);
+    _health_visible_until_msec = std::max(_health_visible_until_msec, until);
+    health_bar_alpha = 1.0;
+}
+
+void Character::_update_health_visibility() {
+    if (_health_visible_until_msec <= 0) return;
+    if (static_cast<int64_t>(engine::Time::ticks_msec()) < _health_visible_until_msec) return;
+    _health_visible_until_msec = 0;
+    _start_health_fade();
+}
+
+void Character::_start_health_fade() {
+    if (!active || is_boss) return;
+    // The scene's bar fades over HEALTH_FADE_SEC; the unit keeps the resulting opacity.
+    health_bar_alpha = 0.0;
+}
+
+void Character::animate_damage(double amount, int64_t target_hurt_frames) {
+    if (!is_inside_tree()) return;
+    hurt_strength_ = std::clamp(amount / std::max(1.0, max_health), 0.05, 0.5) * 10.0;
+    hurt_frames = target_hurt_frames;
+    sprite_modulate =
+        frozen ? engine::Color(0.0f, 0.0f, 139.0f / 255.0f, 1.0f) : engine::Color(1.0f, 0.0f, 0.0f, 1.0f);
+    // One shake timer per unit, however many hits overlap: they share the step counter.
+    if (hurt_timer_ == nullptr) {
+        hurt_timer_ = create_child<engine::Timer>("HurtTimer");
+        hurt_timer_->set_wait_time(HURT_STEP_SEC);
+        hurt_timer_->timeout.connect(this, [this] {
+            if (hurt_frames > 0 && !carried) {
+                engine::RandomNumberGenerator& rng = engine::global_rng();
+                const float s = static_cast<float>(hurt_strength_);
+                sprite_offset =
+                    original_position + engine::Vector2(rng.randf_range(-s, s), rng.randf_range(-s, s));
+                --hurt_frames;
+                return;
+            }
+            sprite_offset = original_position;
+            sprite_modulate = frozen ? ROYAL_BLUE : engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+            hurt_timer_->stop();
+        });
+    }
+    if (hurt_timer_->is_stopped()) hurt_timer_->start();
+}
+
+double Character::hurt_strength() const {
+    return hurt_strength_;
+}
+
+} // namespace game

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+
+#include "engine/core/string_name.h"
+
+namespace game {
+
+// Interned tag and key names the unit reads on its hot paths.
+struct CharacterNames {
+    const std::array<engine::StringName, 6> stat_names{engine::StringName("str"), engine::StringName("con"),
+                                                       engine::StringName("dex"), engine::StringName("mag"),
+                                                       engine::StringName("def"), engine::StringName("mdf")};
+    const engine::StringName all_enemies{"all_enemies"};
+    const engine::StringName aoe{"aoe"};
+    const engine::StringName aura{"aura"};
+    const engine::StringName aura_improved_buffs{"aura_improved_buffs"};
+    const engine::StringName aura_targets{"aura_targets"};
+    const engine::StringName axe_skeleton_on_kill{"axe_skeleton_on_kill"};
+    const engine::StringName better_healing{"better_healing"};
+    const engine::StringName breakdown{"breakdown"};
+    const engine::StringName charge_speed{"charge_speed"};
+    const engine::StringName cheated_death{"cheated_death"};
+    const engine::StringName con{"con"};
+    const engine::StringName doom{"doom"};
+    const engine::StringName dueling{"dueling"};
+    const engine::StringName dueling_intensity{"dueling_intensity"};
+    const engine::StringName focus_target{"focus_target"};
+    const engine::StringName heal{"heal"};
+    const engine::StringName heal_on_kill{"heal_on_kill"};
+    const engine::StringName healing_up{"healing_up"};
+    const engine::StringName idol_of_second_chances{"idol_of_second_chances"};
+    const engine::StringName idol_of_shapeshifting{"idol_of_shapeshifting"};
+    const engine::StringName key_desperate_measures{"key_desperate_measures"};
+    const engine::StringName key_thrilling_victory{"key_thrilling_victory"};
+    const engine::StringName key_ultimate_charge{"key_ultimate_charge"};
+    const engine::StringName key_wide_arcs{"key_wide_arcs"};
+    const engine::StringName kill_chain{"kill_chain"};
+    const engine::StringName kill_frenzy{"kill_frenzy"};
+    const engine::StringName magic{"magic"};
+    const engine::StringName max_hp{"max_hp"};
+    const engine::StringName mind_control{"mind_control"};
+    const engine::StringName mod_preparation{"mod_preparation"};
+    const engine::StringName mod_tradeoff{"mod_tradeoff"};
+    const engine::StringName mod_wider_arcs{"mod_wider_arcs"};
+    const engine::StringName money_motivated{"money_motivated"};
+    const engine::StringName multi_chance{"multi_chance"};
+    const engine::StringName multiple{"multiple"};
+    const engine::StringName multiple_fallback{"multiple_fallback"};
+    const engine::StringName multiple_optional{"multiple_optional"};
+    const engine::StringName no_aoe{"no_aoe"};
+    const engine::StringName reduced_healing{"reduced_healing"};
+    const engine::StringName repeat{"repeat"};
+    const engine::StringName shielded_enemies{"shielded_enemies"};
+    const engine::StringName skeleton_on_kill{"skeleton_on_kill"};
+    const engine::StringName skill_first_aid{"skill_first_aid"};
+    const engine::StringName special{"special"};
+    const engine::StringName special_stats{"special_stats"};
+    const engine::StringName speed_on_crit{"speed_on_crit"};
+    const engine::StringName starters_only{"starters_only"};
+    const engine::StringName ult_speed_up{"ult_speed_up"};
+    const engine::StringName ultimate_rush{"ultimate_rush"};
+    const engine::StringName stats_key{"stats"};
+    // The "_dps" entries of the three statistics with a rolling window.
+    const std::array<engine::StringName, 3> dps_keys{engine::StringName("damage_dealt_dps"),
+                                                     engine::StringName("healing_dealt_dps"),
+                                                     engine::StringName("attacks_taken_dps")};
+    const engine::StringName ultimate_tag{"ultimate"};
+};
+
+inline const CharacterNames& character_names() {
+    static const CharacterNames names;
+    return names;
+}
+
+} // namespace game

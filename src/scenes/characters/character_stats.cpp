@@ -1,0 +1,408 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/timer.h"
+#include "resources/data_catalog.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character.h"
+#include "scenes/characters/character_names.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/hero_gen.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+// Experience, levels, maximum health, healing and the unit's battle statistics.
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+double Character::get_exp_to_level(double to_level) {
+    return HeroGen::get_exp_to_level(to_level);
+}
+
+double Character::get_exp_given(double enemy_level, double highest_stat, double health, bool boss) {
+    return HeroGen::get_exp_given(enemy_level, highest_stat, health, boss);
+}
+
+double Character::get_highest_stat() const {
+    double best = 0.0;
+    for (const StringName& s : character_names().stat_names)
+        best = std::max(best, TagParser::number(stats, s));
+    return best;
+}
+
+double Character::_get_normal_exp_reward() const {
+    GameManager* gm = game_manager();
+    const int64_t heroes = gm ? gm->active_heroes : 0;
+    const int64_t wave = character_manager ? character_manager->current_wave() : 0;
+    return get_exp_given(level, get_highest_stat(), base_max_health, is_boss) /
+           HeroGen::exp_divisor(heroes, wave);
+}
+
+void Character::add_experience(double amount, double multiplier) {
+    if (Character* summon = personal_summon.get()) summon->add_experience(amount, multiplier);
+    const double gain = amount * multiplier;
+    experience += gain;
+    store_stat("exp_gained", gain);
+    if (experience < exp_required) return;
+    const HeroGen::LevelUp up = HeroGen::levels_from_experience(level, experience, exp_required);
+    experience = up.experience;
+    if (up.levels > 0.0) {
+        spawn_text("Level Up!", 2);
+        add_levels(up.levels, scaling_array);
+        exp_required = get_exp_to_level(level + 1.0);
+    }
+}
+
+void Character::_apply_one_level_stats_runtime(const Array& grades) {
+    const CharacterNames& n = character_names();
+    ensure_stat_biases();
+    level += 1.0;
+    const double lo = HeroGen::random_min_for_level(level);
+    const double hi = HeroGen::random_max_for_level(level);
+    const double c = 1.0 + HeroGen::SCALE_WEIGHT * ((lo + hi) / 2.0);
+    for (size_t i = 0; i < n.stat_names.size(); ++i) {
+        const double grade = grades.get(static_cast<int64_t>(i)).as_float();
+        const double bias = TagParser::number(stat_biases, n.stat_names[i], 1.0);
+        const double draw = RNG::singleton().randf_range(RNG::STATS, lo, hi);
+        stats.set(n.stat_names[i], TagParser::number(stats, n.stat_names[i]) + (draw + grade * c) * bias);
+    }
+}
+
+void Character::add_stats(const Array& grades) {
+    _apply_one_level_stats_runtime(grades);
+    _refresh_level_stats();
+    store_stat("end_lvl", int64_t{1});
+}
+
+void Character::add_levels(double levels, const Array& grades) {
+    if (!(levels > 0.0)) return;
+    if (levels > HeroGen::RUNTIME_EXACT_LEVEL_THRESHOLD) {
+        _add_levels_fuzzy(levels, grades);
+        return;
+    }
+    const double whole = std::floor(levels + HeroGen::FLOAT_EPS);
+    const double leftover = levels - whole;
+    for (int64_t i = 0; i < static_cast<int64_t>(whole); ++i)
+        _apply_one_level_stats_runtime(grades);
+    if (leftover > HeroGen::FLOAT_EPS) {
+        _add_levels_fuzzy(leftover, grades); // adds the leftover to "end_lvl"
+        store_stat("end_lvl", whole);
+    } else {
+        _refresh_level_stats();
+        store_stat("end_lvl", levels);
+    }
+}
+
+void Character::_add_levels_fuzzy(double levels, const Array& grades) {
+    if (!(levels > 0.0)) return;
+    const CharacterNames& n = character_names();
+    ensure_stat_biases();
+    const double a = level;
+    const double b = a + levels;
+    level = b;
+    const double mean = HeroGen::random_mean_range(a, b);
+    const double sigma = std::sqrt(std::max(HeroGen::random_var_range(a, b), 0.0));
+    const double growth = levels + HeroGen::SCALE_WEIGHT * mean;
+    for (size_t i = 0; i < n.stat_names.size(); ++i) {
+        const double grade = grades.get(static_cast<int64_t>(i)).as_float();
+        const double bias = TagParser::number(stat_biases, n.stat_names[i], 1.0);
+        const double roll = HeroGen::fuzzy_roll(mean, sigma);
+        stats.set(n.stat_names[i],
+                  TagParser::number(stats, n.stat_names[i]) + (grade * growth + roll) * bias);
+    }
+    _refresh_level_stats();
+    store_stat("end_lvl", levels);
+}
+
+void Character::ensure_stat_biases() {
+    if (stat_biases.is_empty()) {
+        stat_biases = HeroGen::roll_stat_biases();
+        return;
+    }
+    for (const StringName& s : character_names().stat_names)
+        if (!stat_biases.has(s)) stat_biases.set(s, 1.0);
+}
+
+void Character::_recalc_health_keep_ratio(double constitution) {
+    const CharacterNames& n = character_names();
+    GameManager* gm = game_manager();
+    const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
+    const int64_t wave = character_manager ? character_manager->current_wave() : 0;
+    const Dictionary skills = gm ? gm->active_skill_tags : Dictionary();
+    base_max_health = HeroGen::base_max_health_for(base_health, constitution, is_hero(), wave,
+                                                   gm ? gm->difficulty_mod : 0.0, skills);
+    double new_max = base_max_health;
+    if (tag_manager) {
+        new_max = TagParser::number(tag_manager->get_health_adjustments(
+                                        item_tags, passive_tags, base_max_health, has_evolved, is_ascended),
+                                    n.max_hp, base_max_health);
+    }
+    max_health = new_max;
+    change_health(max_health * ratio, max_health);
+}
+
+void Character::heal(double amount, double percent, bool self_heal, bool show_text, bool regen) {
+    const CharacterNames& n = character_names();
+    if (percent > 0.0) amount = max_health * percent;
+    if (status_tags.has(n.aura_improved_buffs)) amount *= 1.1;
+    amount *= 1.0 + 0.1 * TagParser::number(item_tags, n.healing_up);
+    if (status_tags.has(n.doom)) amount *= 0.75;
+    if (is_hero()) {
+        if (GameManager* gm = game_manager()) {
+            amount *= 1.0 + TagParser::number(gm->active_skill_tags, n.skill_first_aid) / 100.0;
+            amount *= 1.0 + TagParser::number(gm->active_map_mods, n.better_healing) / 100.0;
+            amount *= 1.0 - TagParser::number(gm->active_map_mods, n.reduced_healing) / 100.0;
+        }
+    }
+    const double real = std::min(amount, max_health - current_health);
+    if (!(real > MIN_HEAL)) return;
+    if (show_text) spawn_text(DataCatalog::num_to_string(amount), 3);
+    if (self_heal) store_special_stat(regen ? "regen_healing" : "self_healing", real);
+    change_health(std::min(current_health + amount, max_health), -1.0);
+}
+
+void Character::init_stats() {
+    if (!battle_stats.is_empty()) return;
+    battle_stats = DataCatalog::default_battle_stat_dict().duplicate();
+    battle_stats.set(character_names().special_stats, Dictionary());
+}
+
+namespace {
+
+// Slot of the statistics that keep a rolling window, 3 for the others.
+size_t roll_slot(std::string_view name) {
+    if (name == "damage_dealt") return 0;
+    if (name == "healing_dealt") return 1;
+    if (name == "attacks_taken") return 2;
+    return 3;
+}
+
+} // namespace
+
+RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {
+    const size_t slot = roll_slot(name);
+    if (slot == 3) return nullptr;
+    auto& window = _roll_windows[slot];
+    if (!window && create) window.emplace(combat_time_msec() / 1000);
+    return window ? &*window : nullptr;
+}
+
+void Character::store_stat(std::string_view name, const Variant& change, bool from_boss,
+                           bool from_final_boss) {
+    if (!is_inside_tree()) return;
+    const CharacterNames& n = character_names();
+    if (name == "crits" && item_tags.has(n.speed_on_crit) && !speed_capped) {
+        const double bonus = 3.0 * TagParser::number(item_tags, n.speed_on_crit);
+        (using_ability ? excess_charge : current_charge) += bonus;
+        speed_capped = true;
+    }
+    if (name == "damage_dealt" && from_boss) store_stat("boss_damage_dealt", change);
+    if (name == "damage_dealt" && from_final_boss) {
+        store_special_stat("vezeveradu_damage", change.as_float());
+        return;
+    }
+    const StringName key(name);
+    if (change.is_num()) {
+        if (Variant* entry = battle_stats.getptr(key)) {
+            if (entry->is_float())
+                *entry = entry->as_float() + change.as_float();
+            else if (entry->is_int() && change.is_int())
+                *entry = entry->as_int() + change.as_int();
+            else if (entry->is_int())
+                *entry = static_cast<double>(entry->as_int()) + change.as_float();
+            else
+                *entry = change;
+        }
+    } else {
+        battle_stats.set(key, change);
+    }
+    if (!(change.is_float() || name == "attacks_taken")) return;
+    if (!change.is_num() || change.as_float() == 0.0) return;
+    if (name != "damage_dealt" && name != "healing_dealt" && name != "attacks_taken") return;
+    Character* owner = summon_owner.get();
+    if (owner != nullptr && owner->active) {
+        owner->store_stat(name, change);
+        if (name == "damage_dealt") owner->store_special_stat("summon_damage", change.as_float());
+        if (name == "healing_dealt") owner->store_special_stat("summon_healing", change.as_float());
+    }
+    RollingStatWindow* window = _roll_window(name, true);
+    window->add(combat_time_msec() / 1000, change.as_float());
+    const StringName& dps_key = n.dps_keys[roll_slot(name)];
+    if (battle_stats.has(dps_key))
+        battle_stats.set(dps_key, name == "attacks_taken" ? window->sum() : window->sum() / DPS_WINDOW_SEC);
+}
+
+void Character::store_special_stat(std::string_view name, double change) {
+    if (battle_stats.is_empty()) return;
+    const CharacterNames& n = character_names();
+    Variant* special = battle_stats.getptr(n.special_stats);
+    if (special == nullptr || !special->is_dictionary()) {
+        battle_stats.set(n.special_stats, Dictionary());
+        special = battle_stats.getptr(n.special_stats);
+    }
+    Dictionary d = special->as_dictionary();
+    const StringName key(name);
+    d.set(key, TagParser::number(d, key) + change);
+}
+
+double Character::get_dps60(std::string_view name) {
+    RollingStatWindow* window = _roll_window(name, false);
+    if (window == nullptr) return 0.0;
+    window->advance(combat_time_msec() / 1000);
+    return name == "attacks_taken" ? window->sum() : window->sum() / DPS_WINDOW_SEC;
+}
+
+void Character::_kill_summons(Character& unit) {
+    const CharacterNames& n = character_names();
+    if (unit.character_manager == nullptr) return;
+    for (const Variant& v : unit.ability_tags) {
+        const Dictionary set = v.as_dictionary();
+        const bool own = unit.personal_summon.get() == nullptr;
+        Character* summon = nullptr;
+        if (set.has(n.skeleton_on_kill))
+            summon = unit.character_manager->summon_on_kill(&unit, "resources/mobs/undead/skeleton_soldier",
+                                                            own ? 20 : 30);
+        else if (set.has(n.axe_skeleton_on_kill))
+            summon = unit.character_manager->summon_on_kill(&unit, "resources/mobs/undead/skeleton_northman",
+                                                            own ? 25 : 30);
+        if (summon != nullptr && own) unit.personal_summon = engine::WeakRef<Character>(summon);
+    }
+}
+
+void Character::register_kill_stat() {
+    const CharacterNames& n = character_names();
+    std::vector<Character*> assisting;
+    for (const std::string_view tag : DataCatalog::assist_tags) {
+        Character* helper = get_special_character(tag);
+        if (helper != nullptr && std::find(assisting.begin(), assisting.end(), helper) == assisting.end())
+            assisting.push_back(helper);
+    }
+    for (Character* helper : assisting)
+        if (helper != this) helper->assist_trigger();
+    Character* owner = summon_owner.get();
+    if (owner != nullptr && owner->active) owner->store_stat("enemies_killed", int64_t{1});
+    store_stat("enemies_killed", int64_t{1});
+    _kill_summons(*this);
+    if (item_tags.has(n.heal_on_kill))
+        heal(0.0, 0.02 * TagParser::number(item_tags, n.heal_on_kill), true, true);
+    if (passive_tags.has(n.kill_chain) && (has_evolved || is_ascended))
+        excess_charge = std::min(excess_charge + TagParser::number(passive_tags, n.kill_chain), FULL_BAR);
+    if (is_hero()) {
+        if (GameManager* gm = game_manager()) {
+            if (chara_type == "str" && gm->active_skill_tags.has(n.kill_frenzy))
+                excess_charge += TagParser::number(gm->active_skill_tags, n.kill_frenzy);
+            if (gm->active_skill_tags.has(n.key_thrilling_victory)) add_forced_status("thrill", 5);
+        }
+    }
+}
+
+void Character::assist_trigger() {
+    store_stat("kill_assists", int64_t{1});
+    _kill_summons(*this);
+}
+
+void Character::register_assist_stat() {
+    std::vector<Character*> assisting;
+    for (const std::string_view tag : DataCatalog::status_assist_tags) {
+        const StringName key(tag);
+        Variant* entry = special_characters.getptr(key);
+        if (entry == nullptr) continue;
+        Character* unit = entry->as_object<Character>();
+        if (unit == nullptr) {
+            *entry = Variant();
+            continue;
+        }
+        if (std::find(assisting.begin(), assisting.end(), unit) == assisting.end()) assisting.push_back(unit);
+    }
+    for (Character* unit : assisting)
+        if (unit != this) unit->store_stat("kill_assists", int64_t{1});
+}
+
+void Character::add_special_character(std::string_view tag, Character* unit) {
+    if (unit == this) return;
+    special_characters.set(StringName(tag), Variant(unit));
+}
+
+void Character::convert_special_character(std::string_view old_tag, std::string_view new_tag) {
+    const StringName old_key(old_tag);
+    if (new_tag == "debuffed") {
+        const Variant* left = status_tags.getptr(old_key);
+        add_forced_status("debuffed", left != nullptr ? left->as_int() : 5);
+    }
+    const Variant* entry = special_characters.getptr(old_key);
+    if (entry == nullptr) return;
+    Character* unit = entry->as_object<Character>();
+    if (unit != nullptr && unit->active) special_characters.set(StringName(new_tag), Variant(unit));
+}
+
+void Character::remove_special_character(std::string_view tag) {
+    special_characters.erase(StringName(tag));
+}
+
+Character* Character::get_special_character(std::string_view tag) const {
+    const Variant* entry = special_characters.getptr(StringName(tag));
+    return entry ? entry->as_object<Character>() : nullptr;
+}
+
+Character* Character::_special_source(std::string_view tag) {
+    const StringName key(tag);
+    const Variant* entry = special_characters.getptr(key);
+    if (entry == nullptr) return nullptr;
+    Character* unit = entry->as_object<Character>();
+    if (unit == nullptr) special_characters.erase(key); // its unit is gone
+    return unit;
+}
+
+void Character::send_special_character_stat(std::string_view tag, std::string_view name, double amount,
+                                            bool from_boss, bool from_final_boss) {
+    if (Character* unit = _special_source(tag)) unit->store_stat(name, amount, from_boss, from_final_boss);
+}
+
+void Character::send_special_character_special_stat(std::string_view tag, std::string_view name,
+                                                    double amount) {
+    if (Character* unit = _special_source(tag)) unit->store_special_stat(name, amount);
+}
+
+void Character::reset_mob() {
+    set_visible(false);
+    set_position(PARKING_POSITION);
+    sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    battle_stats = Dictionary();
+    frozen = false;
+    attack_mult = 1.0;
+    crit_mult = 1.0;
+    defense_mult = 1.0;
+    if (passive_timer) passive_timer->stop();
+    ability_tags = engine::Array();
+    ability_target_tags = engine::Array();
+    passive_tags = Dictionary();
+    ultimate_tags = engine::Array();
+    ultimate_target_tags = engine::Array();
+    status_tags = Dictionary();
+    special_characters = Dictionary();
+    ability_animation = engine::Array();
+    ultimate_animation = engine::Array();
+    _cached_attack_tags.clear();
+    level = 0.0;
+    current_health = 100.0;
+    max_health = 100.0;
+    base_max_health = 100.0;
+    health_bar_value = 100.0;
+    speed_scale = 1.0;
+    speed_scale_mult = 1.0;
+    current_charge = 0.0;
+    current_ult = 0.0;
+    using_ability = false;
+    current_target.reset();
+    is_running = false;
+    health_bar_color = HP_LIME;
+    play_animation("RESET");
+}
+
+} // namespace game

@@ -1,0 +1,843 @@
+#include "scenes/characters/hero.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/input/input_event_mouse_button.h"
+#include "engine/input/input_event_mouse_motion.h"
+#include "engine/nodes2d/collision_shape2d.h"
+#include "engine/random/global_rng.h"
+#include "engine/random/random_number_generator.h"
+#include "engine/render/image.h"
+#include "engine/render/image_texture.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/timer.h"
+#include "engine/scene/tween.h"
+#include "resources/data_catalog.h"
+#include "resources/record_enums.h"
+#include "resources/tag_parser.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Color;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+engine::Area2D* make_area(engine::Node2D* parent, const char* name, float radius, uint32_t layer,
+                          uint32_t mask) {
+    auto* area = parent->create_child<engine::Area2D>(name);
+    area->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(radius));
+    area->set_collision_layer(layer);
+    area->set_collision_mask(mask);
+    return area;
+}
+
+double setting_number(GameManager* gm, const char* key, double fallback) {
+    if (gm == nullptr) return fallback;
+    const Variant v = gm->settings.get(Variant(StringName(key)), Variant(fallback));
+    return TagParser::number(v);
+}
+
+bool setting_on(GameManager* gm, const char* key, bool fallback) {
+    return setting_number(gm, key, fallback ? 1.0 : 0.0) != 0.0;
+}
+
+Color scaled_rgb(const Color& c, double factor) {
+    return Color(static_cast<float>(c.r * factor), static_cast<float>(c.g * factor),
+                 static_cast<float>(c.b * factor), c.a);
+}
+
+} // namespace
+
+Hero::Hero() : Character(Kind::HERO) {
+    scale_node = create_child<engine::Node2D>("ScaleHolder");
+    sprite_holder = scale_node->create_child<engine::Node2D>("SpriteHolder");
+    aura_sprite = create_child<engine::Node2D>("AuraSprite");
+    aura_sprite->hide();
+    move_marker = create_child<engine::Node2D>("MoveMarker");
+    move_marker->hide();
+    stats_indicator = create_child<engine::Node2D>("StatsIndicator");
+    stats_indicator->hide();
+    create_child<engine::Node2D>("StatsSprite");
+    body_area = make_area(this, "BodyArea", BODY_RADIUS, BODY_LAYER, 0);
+    body_area->set_monitoring(false);
+    interact_area = make_area(this, "InteractArea", POINTER_RADIUS, POINTER_LAYER, DROP_ZONE_LAYER);
+    interact_area->set_monitoring(false);
+    aura_area = make_area(this, "AuraArea", AURA_RADIUS, 0, BODY_LAYER);
+    aura_area->set_monitoring(false);
+    aura_area->set_monitorable(false);
+    swap_area = make_area(this, "SwapArea", SWAP_RADIUS, SWAP_LAYER, SWAP_LAYER);
+    swap_area->set_monitoring(false);
+    interact_area->area_entered.connect(this,
+                                        [this](engine::Area2D* a) { _on_reposition_area_area_entered(a); });
+    interact_area->area_exited.connect(this,
+                                       [this](engine::Area2D* a) { _on_reposition_area_area_exited(a); });
+    aura_area->area_entered.connect(this, [this](engine::Area2D* a) { _on_aura_area_area_entered(a); });
+    aura_area->area_exited.connect(this, [this](engine::Area2D* a) { _on_aura_area_area_exited(a); });
+    swap_area->area_entered.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_entered(a); });
+    swap_area->area_exited.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_exited(a); });
+    grabbed.connect(this, [this] { picked_up(); });
+    if (passive_timer != nullptr)
+        passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
+    set_process_unhandled_input(true);
+}
+
+Hero::~Hero() = default;
+
+Hero* Hero::hero_of_area(const engine::Area2D* area) {
+    return area != nullptr ? dynamic_cast<Hero*>(area->get_parent()) : nullptr;
+}
+
+bool Hero::gives_auras() const {
+    return passive_tags.has(StringName("aura"));
+}
+
+bool Hero::is_under_pointer(Vector2 pointer) const {
+    return (pointer - get_global_position()).length() <= BODY_RADIUS;
+}
+
+// --- set-up --------------------------------------------------------------------------------------
+
+void Hero::_enter_tree() {
+    Character::_enter_tree();
+    _set_up();
+}
+
+void Hero::_set_up() {
+    GameManager* gm = game_manager();
+    if (gm != nullptr) {
+        gm->hero_grabbed.connect(this, [this](engine::Node* who) { _on_hero_grabbed(who); });
+        gm->hero_dropped.connect(this, [this](engine::Node* who) { _on_hero_dropped(who); });
+        gm->settings_changed.connect(this, [this] { new_settings(); });
+    }
+    // (The active-hero count is kept by entering and leaving play, so it stays symmetric.)
+    if (!is_summon) swap_area->set_monitorable(false);
+    sprite_holder->hide();
+    base_modulate = sprite_holder->get_modulate();
+    original_position = sprite_offset;
+    if (!hero_resource) {
+        engine::push_error("Hero has no class record.");
+        return;
+    }
+    const CharClass& cls = *hero_resource;
+    is_peasant = cls.char_name == "PEASANT_CLASS_NAME";
+    char_sprite =
+        Variant(cls.char_name == "Vezeveradu" ? std::string("assets/sprites/monsters/mini_vezeveradu.png")
+                                              : cls.char_texture);
+    syn_emissive = cls.emissive;
+    charge_speed = cls.charge_speed;
+    ult_speed = cls.ult_speed;
+    base_health = static_cast<double>(cls.base_health);
+    character_class_name = cls.char_name;
+    synergy_class_name = cls.synergy_name;
+    preferred_stat = cls.preferred_stat;
+    category = cls.category;
+    flying = is_ascended;
+    _set_up_growth();
+    _set_up_abilities();
+    _set_up_special_type();
+    const Dictionary& skills = gm != nullptr ? gm->skill_tags : Dictionary();
+    if (is_simulacrum) {
+        passive_tags.set(StringName("simulacrum"), int64_t{1});
+        sprite_holder->set_modulate(SIMULACRUM_TINT);
+        int64_t ticks = SIMULACRUM_TICKS;
+        if (skills.has(StringName("boost_spells")))
+            ticks = static_cast<int64_t>(
+                SIMULACRUM_TICKS * (1.0 + TagParser::number(skills, StringName("boost_spells")) / 100.0));
+        add_forced_status("simulacrum", ticks);
+    } else if (fleeting_duration > 0) {
+        add_forced_status("fleeting", fleeting_duration);
+    }
+    if (cheated_death) add_forced_status("cheated_death", -1);
+    current_health = max_health;
+    base_max_health = max_health;
+    syn_from = cls.syn_from;
+    change_health(current_health);
+    if (gives_auras()) {
+        aura_area->set_monitoring(true);
+        aura_color = cls.aura_color;
+        aura_sprite->set_modulate(Color(aura_color.r, aura_color.g, aura_color.b, 0.0f));
+        aura_sprite->show();
+    }
+    if (passive_timer != nullptr) passive_timer->start(1.0);
+    init_stats();
+    store_stat("hero_id", Variant(hero_name + " " + character_class_name));
+    store_stat("hero_name", Variant(hero_name));
+    store_stat("character_class", Variant(character_class_name));
+    store_stat("base_character_class", Variant(cls.char_name));
+    store_stat("syn_character_class", Variant(cls.synergy_name));
+    if (cls.mod_char) {
+        store_stat("modded_syn_path", Variant(cls.mod_syn_texture_path));
+        store_stat("character_texture", Variant(cls.mod_char_texture_path));
+    } else {
+        store_stat("character_texture", Variant(cls.char_texture));
+    }
+    store_stat("start_lvl", Variant(level));
+    store_stat("end_lvl", Variant(level));
+    if (cls.syn_texture.empty()) {
+        // The maroon-tinted copy of the class strip stands in for the evolved sprite.
+        syn_sprite = char_strip ? Variant(recolor_texture_multiply(char_strip, SYNERGY_MAROON)) : char_sprite;
+        store_stat("modded_syn_path", Variant(cls.char_texture));
+    } else {
+        syn_sprite = Variant(cls.syn_texture);
+    }
+    if (is_summon)
+        set_scale(Vector2(SUMMON_SCALE, SUMMON_SCALE));
+    else if (is_ascended)
+        set_scale(Vector2(ASCENDED_SCALE, ASCENDED_SCALE));
+    if (is_ascended) {
+        if (!cls.ascended_from.empty() && cls.ascended_from[0] == "PEASANT_CLASS_NAME") is_peasant = true;
+        store_stat("is_ascended", Variant(true));
+        store_stat("ascended_class1", Variant(cls.ascended_from.size() > 0 ? cls.ascended_from[0] : ""));
+        store_stat("ascended_class2", Variant(cls.ascended_from.size() > 1 ? cls.ascended_from[1] : ""));
+    } else if (has_evolved) {
+        synergy_evolve(nullptr, true);
+    }
+    new_settings();
+    start_task(_finish_set_up());
+}
+
+void Hero::_set_up_growth() {
+    const CharClass& cls = *hero_resource;
+    if (!prebuilt) {
+        const int64_t grades[6] = {cls.str_scaling, cls.con_scaling, cls.dex_scaling,
+                                   cls.mag_scaling, cls.def_scaling, cls.mdf_scaling};
+        scaling_array = Array();
+        for (int64_t g : grades) {
+            if (g == 4 && RNG::singleton().randi_range(RNG::STATS, 0, 9) < 1) g = 5;
+            scaling_array.push_back(g);
+        }
+        max_health = base_health;
+        for (const char* s : {"str", "con", "dex", "mag", "def", "mdf"})
+            stats.set(StringName(s), RNG::singleton().randi_range(RNG::STATS, 1, 10));
+        const int64_t levels = static_cast<int64_t>(std::ceil(starting_level));
+        for (int64_t i = 0; i < levels; ++i)
+            add_stats(scaling_array);
+    }
+    exp_required = get_exp_to_level(level + 1.0);
+    ensure_stat_biases();
+}
+
+void Hero::_set_up_abilities() {
+    const CharClass& cls = *hero_resource;
+    passive = cls.passive;
+    ability = cls.ability;
+    synergy_ability = cls.synergy_ability;
+    ultimate = cls.ultimate;
+    auto fill = [](const engine::Ref<AbilityResource>& a, Array& tags, Array& target_tags, Array& anims,
+                   int64_t& sfx) {
+        if (!a) return;
+        tags = TagParser::cached_tag_blocks(a->ability_tags);
+        target_tags = TagParser::cached_tag_blocks(a->ability_target_tags);
+        anims = TagParser::parse_animation_names(a->ability_animation);
+        if (anims.is_empty())
+            for (int64_t i = 0; i < std::max<int64_t>(tags.size(), 1); ++i)
+                anims.push_back(Variant(std::string("stab")));
+        sfx = a->ability_sfx;
+    };
+    if (passive) passive_tags = TagParser::parse_tags(passive->ability_tags);
+    fill(ability, ability_tags, ability_target_tags, ability_animation, ability_sfx);
+    fill(synergy_ability, syn_ability_tags, syn_ability_target_tags, syn_ability_animation, syn_ability_sfx);
+    if (ultimate && ultimate->ability_name != "None") {
+        fill(ultimate, ultimate_tags, ultimate_target_tags, ultimate_animation, ultimate_sfx);
+    }
+    weaknesses = TagParser::parse_tags(cls.weaknesses);
+    resistances = TagParser::parse_tags(cls.resistances);
+}
+
+void Hero::_set_up_special_type() {
+    const int64_t own = hero_resource->default_type;
+    if (special_type == SPC_NONE && own != SPC_NONE) special_type = own;
+    static const char* const TYPE_TAGS[] = {"",           "fire_type", "ice_type", "lightning_type",
+                                            "curse_type", "doom_type"};
+    static const Color TYPE_TINTS[] = {Color(1, 1, 1, 1),
+                                       Color(1.0f, 69.0f / 255.0f, 0.0f, 1.0f),
+                                       Color(135.0f / 255.0f, 206.0f / 255.0f, 250.0f / 255.0f, 1.0f),
+                                       Color(30.0f / 255.0f, 144.0f / 255.0f, 1.0f, 1.0f),
+                                       Color(169.0f / 255.0f, 169.0f / 255.0f, 169.0f / 255.0f, 1.0f),
+                                       Color(112.0f / 255.0f, 128.0f / 255.0f, 144.0f / 255.0f, 1.0f)};
+    if (special_type <= SPC_NONE || special_type > DOOM) return;
+    if (special_type != own) sprite_holder->set_modulate(TYPE_TINTS[special_type]);
+    passive_tags.set(StringName(TYPE_TAGS[special_type]), int64_t{1});
+}
+
+engine::Task Hero::_finish_set_up() {
+    co_await engine::next_frame();
+    default_z_index = get_z_index();
+    GameManager* gm = game_manager();
+    const bool final_battle = gm != nullptr && gm->final_battle;
+    const bool walk_in_slowly = final_battle && !first_summon && !is_simulacrum && !is_mind_controlled;
+    if (is_summon) {
+        play_animation("summon");
+    } else if (flying && walk_in_slowly) {
+        animation_speed = engine::global_rng().randf_range(0.75, 1.25);
+        play_animation("slow_fly_in");
+        queue_animation("flying_idle");
+    } else if (flying) {
+        play_animation("fly_in");
+    } else if (walk_in_slowly) {
+        animation_speed = engine::global_rng().randf_range(0.75, 1.25);
+        play_animation("walk_in");
+        queue_animation("idle");
+    } else {
+        play_animation("run_in");
+    }
+    if (gm != nullptr && first_summon && !is_summon &&
+        gm->active_skill_tags.has(StringName("skill_quick_learners"))) {
+        add_forced_status("quick_learning", static_cast<int64_t>(TagParser::number(
+                                                gm->active_skill_tags, StringName("skill_quick_learners"))));
+    }
+    entering_play = true;
+    sprite_holder->show();
+}
+
+engine::Ref<engine::Texture> Hero::recolor_texture_multiply(const engine::Ref<engine::Texture>& src,
+                                                            const Color& tint) {
+    engine::Image image = src ? src->get_image() : engine::Image();
+    if (image.is_empty()) {
+        engine::push_error("Texture image is not readable. Adjust import settings or load via Image.");
+        return src;
+    }
+    image.convert(engine::Image::FORMAT_RGBA8);
+    for (int y = 0; y < image.get_height(); ++y) {
+        for (int x = 0; x < image.get_width(); ++x) {
+            const Color c = image.get_pixel(x, y);
+            image.set_pixel(x, y, Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a));
+        }
+    }
+    return engine::Ref<engine::Texture>(engine::ImageTexture::create_from_image(image));
+}
+
+// --- writing back ------------------------------------------------------------------------------
+
+Dictionary Hero::convert_to_dict() {
+    Dictionary d = DataCatalog::default_hero_dict().duplicate(true);
+    const bool has_class = static_cast<bool>(hero_resource);
+    d.set(StringName("hero_name"), Variant(hero_name));
+    d.set(StringName("row"), Variant(row));
+    d.set(StringName("spawn_index"), Variant(point_id));
+    d.set(StringName("hero_class"), Variant(has_class ? hero_resource->char_name : std::string()));
+    d.set(StringName("texture"), Variant(has_class ? hero_resource->char_texture : std::string()));
+    d.set(StringName("level"), Variant(level));
+    d.set(StringName("scaling_array"), Variant(scaling_array));
+    d.set(StringName("stats"), Variant(stats));
+    d.set(StringName("max_health"), Variant(base_max_health));
+    d.set(StringName("current_exp"), Variant(experience));
+    d.set(StringName("exp_required"), Variant(exp_required));
+    d.set(StringName("has_evolved"), Variant(has_evolved));
+    d.set(StringName("is_ascended"), Variant(is_ascended));
+    if (is_ascended && has_class) {
+        const auto& from = hero_resource->ascended_from;
+        d.set(StringName("ascended_class1"), Variant(from.size() > 0 ? from[0] : std::string()));
+        d.set(StringName("ascended_class2"), Variant(from.size() > 1 ? from[1] : std::string()));
+    }
+    d.set(StringName("syn_exp"), Variant(syn_experience));
+    d.set(StringName("syn_exp_to_evolve"), Variant(syn_exp_to_evolve));
+    d.set(StringName("cheated_death"), Variant(status_tags.has(StringName("cheated_death"))));
+    d.set(StringName("ultimate_charge"), Variant(current_ult));
+    // The hero's own growth values, so a hero made again from this dictionary is the same hero.
+    d.set(StringName("base_class"), Variant(has_class ? hero_resource->char_name : std::string()));
+    d.set(StringName("stat_biases"), Variant(stat_biases));
+    d.set(StringName("base_health"), Variant(base_health));
+    d.set(StringName("charge_speed"), Variant(charge_speed));
+    d.set(StringName("synergy_class"), Variant(synergy_class_name));
+    engine::print("{} {}", hero_name, point_id);
+    return d;
+}
+
+// --- hover and press ---------------------------------------------------------------------------
+
+void Hero::pointer_enter() {
+    if (another_hero_carried || carried || !active) return;
+    moused_over = true;
+    show_health(HOVER_HEALTH_SEC);
+    stats_indicator->show();
+    if (can_pick_up) {
+        set_z_index(static_cast<int>(get_z_index() + HOVER_Z_RAISE));
+        sprite_holder->set_modulate(scaled_rgb(sprite_holder->get_modulate(), HOVER_BRIGHTEN));
+    }
+}
+
+void Hero::pointer_exit() {
+    set_z_index(static_cast<int>(default_z_index));
+    if (another_hero_carried || carried || !active) return;
+    stats_indicator->hide();
+    moused_over = false;
+    sprite_holder->set_modulate(base_modulate);
+}
+
+void Hero::pointer_left_down() {
+    if (carried) {
+        drop_character(true);
+        return;
+    }
+    if (active) is_clicked = true;
+}
+
+void Hero::pointer_left_up() {
+    drop_character();
+}
+
+void Hero::pointer_right_down() {
+    if (battle_hooks == nullptr) return;
+    battle_hooks->compile_stats();
+    sprite_holder->set_z_index(static_cast<int>(SHEET_Z_INDEX));
+    battle_hooks->show_character_sheet(this);
+}
+
+void Hero::sheet_closed() {
+    drop_character(true);
+    sprite_holder->set_z_index(0);
+}
+
+void Hero::_process(double delta) {
+    Character::_process(delta);
+    if (is_clicked) {
+        click_timer = std::min(click_timer + delta, CLICK_TIME_LIMIT);
+        if (click_timer >= CLICK_TIME_LIMIT && !carried) grabbed.emit();
+    }
+    if (carried) {
+        interact_area->set_global_position(pointer_position_);
+        swap_area->set_global_position(pointer_position_);
+        move_marker->set_global_position(pointer_position_);
+        visual_move_to_position = is_snapped && closest_spawn_node != nullptr
+                                      ? closest_spawn_node->point_position()
+                                      : pointer_position_;
+        sprite_holder->set_global_position(visual_move_to_position);
+    }
+}
+
+void Hero::_unhandled_input(const engine::InputEvent& event) {
+    if (const auto* motion = dynamic_cast<const engine::InputEventMouseMotion*>(&event)) {
+        pointer_position_ = motion->get_position();
+        if (carried) check_closest_points();
+        const bool over = is_under_pointer(pointer_position_);
+        if (over && !moused_over) pointer_enter();
+        if (!over && moused_over) pointer_exit();
+        return;
+    }
+    const auto* button = dynamic_cast<const engine::InputEventMouseButton*>(&event);
+    if (button == nullptr) return;
+    pointer_position_ = button->get_position();
+    if (button->button_index == engine::MOUSE_BUTTON_LEFT) {
+        if (button->pressed && is_under_pointer(pointer_position_)) {
+            pointer_left_down();
+            if (get_tree() != nullptr) get_tree()->set_input_as_handled();
+        } else if (!button->pressed && (is_clicked || carried)) {
+            pointer_left_up();
+        }
+    } else if (button->button_index == engine::MOUSE_BUTTON_RIGHT && button->pressed &&
+               is_under_pointer(pointer_position_)) {
+        pointer_right_down();
+        if (get_tree() != nullptr) get_tree()->set_input_as_handled();
+    }
+}
+
+// --- drag and drop -----------------------------------------------------------------------------
+
+void Hero::picked_up() {
+    if (!can_pick_up) return;
+    move_marker->show();
+    carried = true;
+    swap_area->set_monitoring(true);
+    show_aura_area();
+    if (position_node != nullptr) position_node->set_occupied(false);
+    closest_spawn_node = nullptr;
+    interact_area->set_monitoring(true);
+    interact_area->set_global_position(pointer_position_);
+    GameManager* gm = game_manager();
+    if (gm != nullptr) gm->hero_grabbed.emit(this);
+}
+
+void Hero::_on_hero_grabbed(engine::Node* who) {
+    aura_area->set_global_position(sprite_holder->get_global_position());
+    swap_area->set_monitorable(true);
+    visual_move_to_position = get_global_position();
+    if (who != this) {
+        scale_node->set_scale(Vector2(DIMMED_SCALE, DIMMED_SCALE));
+        _set_own_alpha(static_cast<float>(DIMMED_ALPHA));
+        drop_character(true);
+        pointer_exit();
+    }
+    if (!carried) {
+        set_z_index(static_cast<int>(default_z_index));
+        another_hero_carried = true;
+        if (gives_auras()) aura_area->set_monitoring(true);
+        if (setting_on(game_manager(), "show_other_auras", true)) show_aura_area();
+    }
+}
+
+void Hero::_forget_touched(HeroSpawnPoint* point) {
+    auto it = std::find(points_touched.begin(), points_touched.end(), point);
+    if (it == points_touched.end()) return;
+    points_touched.erase(it);
+    if (closest_spawn_node == point) {
+        closest_spawn_node = nullptr;
+        point->left();
+    }
+}
+
+void Hero::_on_reposition_area_area_entered(engine::Area2D* area) {
+    auto* point = area != nullptr ? dynamic_cast<HeroSpawnPoint*>(area->get_parent()) : nullptr;
+    if (point == nullptr || point->drop_zone() != area) return;
+    if (std::find(points_touched.begin(), points_touched.end(), point) == points_touched.end())
+        points_touched.push_back(point);
+    check_closest_points();
+}
+
+void Hero::_on_reposition_area_area_exited(engine::Area2D* area) {
+    auto* point = area != nullptr ? dynamic_cast<HeroSpawnPoint*>(area->get_parent()) : nullptr;
+    if (point == nullptr || !interact_area->is_monitoring()) return;
+    _forget_touched(point);
+    check_closest_points();
+}
+
+void Hero::check_closest_points() {
+    if (!points_touched.empty()) {
+        if (closest_spawn_node == nullptr) {
+            closest_spawn_node = points_touched.front();
+            closest_spawn_node->touched();
+        }
+        const Vector2 from = interact_area->get_global_position();
+        float best = (closest_spawn_node->point_position() - from).length();
+        for (HeroSpawnPoint* p : points_touched) {
+            if (p == closest_spawn_node) continue;
+            const float d = (p->point_position() - from).length();
+            if (d < best) {
+                closest_spawn_node->left();
+                closest_spawn_node = p;
+                p->touched();
+                best = d;
+            }
+        }
+    }
+    if (closest_spawn_node != nullptr) {
+        is_snapped = true;
+        visual_move_to_position = closest_spawn_node->point_position();
+    } else {
+        is_snapped = false;
+    }
+}
+
+void Hero::_on_swap_area_area_entered(engine::Area2D* area) {
+    Hero* other = hero_of_area(area);
+    if (!carried || other == nullptr || other == this || area != other->swap_area) return;
+    if (swap_character.get() == other) return;
+    if (!other->can_pick_up) return;
+    if (Hero* old = swap_character.get()) old->_set_visual_tint(Color(1, 1, 1, 1));
+    swap_character = engine::WeakRef<Hero>(other);
+    other->_set_visual_tint(SWAP_TINT);
+    if (other->position_node != nullptr &&
+        std::find(points_touched.begin(), points_touched.end(), other->position_node) == points_touched.end())
+        points_touched.push_back(other->position_node);
+    check_closest_points();
+}
+
+void Hero::_on_swap_area_area_exited(engine::Area2D* area) {
+    Hero* other = hero_of_area(area);
+    if (other == nullptr || swap_character.get() != other) return;
+    if (other->position_node != nullptr) _forget_touched(other->position_node);
+    check_closest_points();
+    other->_set_visual_tint(Color(1, 1, 1, static_cast<float>(DIMMED_ALPHA)));
+    swap_character = engine::WeakRef<Hero>();
+}
+
+void Hero::_undo_hover() {
+    if (get_z_index() == default_z_index) return;
+    set_z_index(static_cast<int>(default_z_index));
+    stats_indicator->hide();
+    moused_over = false;
+    sprite_holder->set_modulate(base_modulate);
+}
+
+void Hero::drop_character(bool force_return) {
+    is_clicked = false;
+    move_marker->hide();
+    if (force_return) {
+        if (carried) {
+            _undo_hover();
+            carried = false;
+            return_home();
+        }
+        return;
+    }
+    GameManager* gm = game_manager();
+    const double limit = CLICK_TIME_LIMIT * (gm != nullptr ? gm->engine_speed : 1.0);
+    if (click_timer < limit) clicked();
+    click_timer = 0.0;
+    if (!carried) return;
+    remove_all_auras();
+    if (aura_area->is_monitoring()) {
+        temp_aura_targets.clear();
+        for (Hero* h : heroes_in_aura())
+            temp_aura_targets.emplace_back(h);
+    }
+    start_task(_drop_task());
+}
+
+void Hero::_move_to_point(HeroSpawnPoint* point) {
+    const Vector2 visuals = sprite_holder->get_global_position();
+    position_node = point;
+    point_id = point->point_index();
+    set_global_position(point->point_position());
+    sprite_holder->set_global_position(visuals);
+    aura_sprite->set_global_position(visuals);
+}
+
+engine::Task Hero::_drop_task() {
+    co_await engine::next_frame();
+    bool rows_changed = false;
+    if (Hero* other = swap_character.get()) {
+        HeroSpawnPoint* mine = position_node;
+        HeroSpawnPoint* theirs = other->position_node;
+        if (mine != nullptr && theirs != nullptr) {
+            other->position_node = mine;
+            other->point_id = point_id;
+            if (other->row != row) other->row = row;
+            other->aura_sprite->set_global_position(other->sprite_holder->get_global_position());
+            _move_to_point(theirs);
+            other->sprite_holder->set_global_position(get_global_position());
+            other->return_home();
+            other->_set_visual_tint(Color(1, 1, 1, 1));
+            if (row != theirs->point_row()) row = theirs->point_row();
+            rows_changed = true;
+        }
+    } else if (closest_spawn_node != nullptr && !closest_spawn_node->is_occupied()) {
+        HeroSpawnPoint* target = closest_spawn_node;
+        _move_to_point(target);
+        if (row != target->point_row()) {
+            row = target->point_row();
+            rows_changed = true;
+        }
+    }
+    if (rows_changed && battle_hooks != nullptr) battle_hooks->define_rows();
+    points_touched.clear();
+    swap_area->set_monitoring(false);
+    interact_area->set_monitoring(false);
+    carried = false;
+    can_pick_up = false;
+    swap_character = engine::WeakRef<Hero>();
+    closest_spawn_node = nullptr;
+    return_home();
+}
+
+void Hero::return_home() {
+    if (position_node != nullptr) {
+        const Vector2 home = position_node->point_position();
+        if (get_global_position() != home) {
+            engine::print("Position mismatch! {},{} {},{}", get_global_position().x, get_global_position().y,
+                          home.x, home.y);
+            set_global_position(home);
+        }
+        position_node->set_occupied(true);
+    }
+    aura_sprite->set_global_position(get_global_position());
+    hide_aura_area();
+    if (Character* summon = personal_summon.get(); summon != nullptr && battle_hooks != nullptr) {
+        if (auto* summon_hero = dynamic_cast<Hero*>(summon)) {
+            if (HeroSpawnPoint* p = battle_hooks->get_associated_summon_point(point_id, row)) {
+                const Vector2 old = summon_hero->get_global_position();
+                if (summon_hero->position_node != nullptr) summon_hero->position_node->set_occupied(false);
+                summon_hero->row = row;
+                summon_hero->point_id = point_id;
+                summon_hero->set_global_position(p->point_position());
+                summon_hero->sprite_holder->set_global_position(old);
+                summon_hero->position_node = p;
+                summon_hero->return_home();
+            }
+        }
+    }
+    start_task(_return_home_task());
+}
+
+engine::Task Hero::_return_home_task() {
+    const double glide =
+        (get_global_position() - sprite_holder->get_global_position()).length() / GLIDE_SPEED;
+    if (glide > 0.0) {
+        engine::Ref<engine::Tween> tween = create_tween();
+        tween->set_parallel(true);
+        tween->tween_property(sprite_holder->rotation_property(), 0.0f, glide)
+            ->set_trans(engine::Tween::TRANS_CUBIC);
+        tween->tween_property(sprite_holder->position_property(), Vector2(), glide)
+            ->set_trans(engine::Tween::TRANS_CUBIC)
+            ->set_ease(engine::Tween::EASE_OUT);
+        co_await engine::wait_tween(tween);
+    }
+    sprite_holder->set_position(Vector2());
+    sprite_holder->set_rotation(0.0f);
+    send_aura_tags();
+    GameManager* gm = game_manager();
+    if (gm != nullptr) gm->hero_dropped.emit(this);
+    if (!is_summon) can_pick_up = true;
+    points_touched.clear();
+}
+
+void Hero::_on_hero_dropped(engine::Node* who) {
+    is_snapped = false;
+    interact_area->set_position(Vector2());
+    swap_area->set_position(Vector2());
+    another_hero_carried = false;
+    if (who != this) {
+        scale_node->set_scale(Vector2(1.0f, 1.0f));
+        _set_own_alpha(1.0f);
+        hide_aura_area();
+        send_aura_tags();
+        pointer_exit();
+    }
+    _set_visual_tint(Color(1, 1, 1, sprite_holder->get_modulate().a));
+    if (is_under_pointer(pointer_position_)) pointer_enter();
+    current_aura_colors.clear();
+}
+
+// --- aura display ------------------------------------------------------------------------------
+
+void Hero::_set_visual_tint(const Color& color) {
+    sprite_holder->set_modulate(color);
+}
+
+void Hero::_set_own_alpha(float alpha) {
+    Color c = get_modulate();
+    c.a = alpha;
+    set_modulate(c);
+}
+
+void Hero::show_aura_area() {
+    if (!gives_auras()) return;
+    aura_area->set_monitoring(true);
+    aura_sprite->set_modulate(aura_color);
+    aura_sprite->set_scale(Vector2(AURA_SPRITE_MIN_SCALE, AURA_SPRITE_MIN_SCALE));
+    for (Hero* h : heroes_in_aura())
+        h->in_aura_range(aura_color);
+    engine::Ref<engine::Tween> tween = create_tween();
+    tween->set_parallel(true);
+    const float s = static_cast<float>(AURA_SPRITE_MAX_SCALE);
+    tween->tween_property(aura_sprite->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
+    Color target = aura_color;
+    target.a = static_cast<float>(setting_number(game_manager(), "aura_transparency", 0.5));
+    tween->tween_property(aura_sprite->modulate_property(), target, AURA_TWEEN_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
+}
+
+void Hero::hide_aura_area() {
+    if (!gives_auras()) return;
+    aura_line_target = engine::WeakRef<Hero>();
+    aura_line_visible = false;
+    aura_area->set_monitoring(false);
+    interact_area->set_monitorable(true);
+    engine::Ref<engine::Tween> tween = create_tween();
+    tween->set_parallel(true);
+    const float s = static_cast<float>(AURA_SPRITE_MIN_SCALE);
+    tween->tween_property(aura_sprite->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
+    Color target = aura_sprite->get_modulate();
+    target.a = 0.0f;
+    tween->tween_property(aura_sprite->modulate_property(), target, AURA_TWEEN_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
+}
+
+void Hero::_on_aura_area_area_entered(engine::Area2D* area) {
+    Hero* other = hero_of_area(area);
+    if (other == nullptr || area != other->body_area || !gives_auras()) return;
+    if ((carried && other != this) || (other->carried && !carried)) {
+        other->in_aura_range(aura_color);
+        if (!carried) {
+            aura_line_target = engine::WeakRef<Hero>(other);
+            aura_line_visible = true;
+        }
+    }
+}
+
+void Hero::_on_aura_area_area_exited(engine::Area2D* area) {
+    Hero* other = hero_of_area(area);
+    if (other == nullptr || area != other->body_area || !gives_auras()) return;
+    if ((carried && other != this) || (other->carried && !carried)) {
+        other->outside_aura_range(aura_color);
+        aura_line_target = engine::WeakRef<Hero>();
+        aura_line_visible = false;
+    }
+}
+
+void Hero::in_aura_range(const Color& added_color) {
+    if (std::find(current_aura_colors.begin(), current_aura_colors.end(), added_color) ==
+        current_aura_colors.end())
+        current_aura_colors.push_back(added_color);
+    const float alpha = carried ? sprite_holder->get_modulate().a : static_cast<float>(IN_AURA_ALPHA);
+    Color tint = current_aura_colors.size() == 1 ? current_aura_colors.front() : AURA_GOLD;
+    tint.a = alpha;
+    sprite_holder->set_modulate(tint);
+}
+
+void Hero::outside_aura_range(const Color& added_color) {
+    auto it = std::find(current_aura_colors.begin(), current_aura_colors.end(), added_color);
+    if (it != current_aura_colors.end()) current_aura_colors.erase(it);
+    const float alpha = sprite_holder->get_modulate().a;
+    if (current_aura_colors.size() == 1) {
+        Color tint = current_aura_colors.front();
+        tint.a = alpha;
+        sprite_holder->set_modulate(tint);
+    } else {
+        sprite_holder->set_modulate(Color(1, 1, 1, carried ? alpha : static_cast<float>(DIMMED_ALPHA)));
+    }
+}
+
+// --- passive tick, danger, settings, end of battle -----------------------------------------------
+
+void Hero::_on_passive_timer_timeout() {
+    if (!active) return;
+    for (const char* name : {"damage_dealt", "healing_dealt", "attacks_taken"})
+        (void)get_dps60(name);
+    if (tag_manager) {
+        const Dictionary items =
+            character_manager != nullptr ? character_manager->get_item_tags(this) : item_tags;
+        status_tags = tag_manager->process_status_tick(passive_tags, status_tags, items, level);
+    }
+    store_stat("time_active", Variant(int64_t{1}));
+}
+
+void Hero::health_check() {
+    if (current_health <= max_health / 3.0) {
+        in_danger = true;
+    } else if (in_danger) {
+        in_danger = false;
+        store_stat("close_calls", Variant(int64_t{1}));
+    }
+}
+
+void Hero::new_settings() {
+    GameManager* gm = game_manager();
+    gauge_setting = static_cast<int64_t>(setting_number(gm, "gauge_setting", 0.0));
+    health_bar_alpha = setting_number(gm, "hp_bar_transparency", 1.0);
+}
+
+void Hero::leave_map() {
+    active = false;
+    animation_speed = engine::global_rng().randf_range(0.75, 1.25);
+    play_animation("run_out");
+}
+
+void Hero::relax() {
+    active = false;
+    status_tags.clear();
+    if (current_animation == "idle")
+        play_animation("relax");
+    else
+        queue_animation("relax");
+    queue_animation("idle");
+}
+
+void Hero::cheer() {
+    play_animation(is_ascended ? "ascended_cheer" : "cheer");
+}
+
+} // namespace game

@@ -1,0 +1,226 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/dictionary.h"
+#include "engine/core/ref_counted.h"
+#include "engine/core/vector2.h"
+#include "engine/core/weak_ref.h"
+#include "engine/nodes2d/area2d.h"
+#include "engine/render/texture.h"
+#include "engine/scene/task.h"
+#include "resources/char_class.h"
+#include "scenes/characters/character.h"
+#include "scenes/characters/hero_hooks.h"
+
+namespace engine {
+class InputEvent;
+}
+
+namespace game {
+
+// A party member on the battlefield: set up from its class and its hero dictionary, written back with
+// convert_to_dict, moved by the player (press and hold, drag over the spawn points, drop on a free
+// point or on another hero to swap places), evolving with a synergy partner and giving auras to the
+// heroes around it.
+class Hero : public Character {
+public:
+    const char* get_class_name() const override { return "Hero"; }
+
+    // Collision layers (bit values) of the hero scene's areas.
+    static constexpr uint32_t BODY_LAYER = 1u << 0;
+    static constexpr uint32_t POINTER_LAYER = 1u << 1;
+    static constexpr uint32_t DROP_ZONE_LAYER = 1u << 2;
+    static constexpr uint32_t SWAP_LAYER = 1u << 3;
+    static constexpr float BODY_RADIUS = 10.0f;
+    static constexpr float POINTER_RADIUS = 4.0f;
+    static constexpr float SWAP_RADIUS = 8.0f;
+    static constexpr float AURA_RADIUS = 48.0f;
+    // Set-up and display.
+    static constexpr double HOVER_BRIGHTEN = 1.4;
+    static constexpr int64_t HOVER_Z_RAISE = 30;
+    static constexpr int64_t SHEET_Z_INDEX = 20;
+    static constexpr double GLIDE_SPEED = 400.0;
+    static constexpr double HOVER_HEALTH_SEC = 2.0;
+    static constexpr double SHOW_HEALTH_SEC = 1.0;
+    static constexpr double AURA_TWEEN_SEC = 0.25;
+    static constexpr double AURA_SPRITE_MIN_SCALE = 0.1;
+    static constexpr double AURA_SPRITE_MAX_SCALE = 0.75;
+    static constexpr double DIMMED_SCALE = 0.75;
+    static constexpr double DIMMED_ALPHA = 0.6;
+    static constexpr double IN_AURA_ALPHA = 0.75;
+    static constexpr int64_t SIMULACRUM_TICKS = 30;
+    static constexpr double SUMMON_SCALE = 0.75;
+    static constexpr double ASCENDED_SCALE = 0.9;
+    static constexpr int64_t GLOW_PADDING = 12;
+    // Synergy.
+    static constexpr double THRESHOLD_MULT = 7.0;
+    static constexpr double THRESHOLD_MIN_LEVEL_ADD = 20.0;
+    static constexpr double HEAD_START_FRACTION = 0.1;
+    static constexpr int64_t THREE_SYNERGY_PARTNERS = 3;
+    static constexpr double EVOLVE_SHAKE = 0.65;
+    static constexpr double AUTO_EVOLVE_MIN_SEC = 0.2;
+    static constexpr double AUTO_EVOLVE_MAX_SEC = 0.4;
+    static constexpr double APPRENTICE_BONUS = 0.25;
+    static constexpr engine::Color SWAP_TINT{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
+    static constexpr engine::Color AURA_GOLD{1.0f, 215.0f / 255.0f, 0.0f, 1.0f};
+    static constexpr engine::Color SYNERGY_MAROON{128.0f / 255.0f, 0.0f, 0.0f, 1.0f};
+    static constexpr engine::Color SIMULACRUM_TINT{123.0f / 255.0f, 104.0f / 255.0f, 238.0f / 255.0f, 1.0f};
+
+    Hero();
+    ~Hero() override;
+
+    // --- set by the creator ---
+    engine::Ref<CharClass> hero_resource;
+    engine::Ref<CharClass> ascended_class1;
+    engine::Ref<CharClass> ascended_class2;
+    // The class strip when the creator has it loaded (the synergy sprite is made from it when the
+    // class has none of its own).
+    engine::Ref<engine::Texture> char_strip;
+    bool prebuilt = false;
+    bool first_summon = true;
+    bool cheated_death = false;
+    int64_t fleeting_duration = 0;
+    HeroBattleHooks* battle_hooks = nullptr;
+
+    // --- scene nodes (owned by the hero) ---
+    engine::Node2D* scale_node = nullptr;
+    engine::Node2D* sprite_holder = nullptr;
+    engine::Node2D* aura_sprite = nullptr;
+    engine::Node2D* move_marker = nullptr;
+    engine::Node2D* stats_indicator = nullptr;
+    engine::Area2D* body_area = nullptr;
+    engine::Area2D* interact_area = nullptr;
+    engine::Area2D* aura_area = nullptr;
+    engine::Area2D* swap_area = nullptr;
+
+    // --- pointer and placement ---
+    engine::Color base_modulate{1.0f, 1.0f, 1.0f, 1.0f};
+    bool moused_over = false;
+    bool another_hero_carried = false;
+    bool in_danger = false;
+    bool is_clicked = false;
+    bool is_snapped = false;
+    double click_timer = 0.0;
+    int64_t default_z_index = 0;
+    engine::Vector2 visual_move_to_position;
+    HeroSpawnPoint* position_node = nullptr;
+    HeroSpawnPoint* closest_spawn_node = nullptr;
+    std::vector<HeroSpawnPoint*> points_touched;
+    engine::WeakRef<Hero> swap_character;
+    std::vector<engine::Color> current_aura_colors;
+    engine::Color aura_color{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::WeakRef<Hero> aura_line_target;
+    bool aura_line_visible = false;
+    int64_t gauge_setting = 0;
+
+    // --- synergy ---
+    std::string syn_from;
+    std::vector<engine::WeakRef<Hero>> syn_characters;
+    double syn_experience = 0.0;
+    double syn_exp_to_evolve = 0.0;
+    bool ready_to_evolve = false;
+    bool synergy_bar_visible = false;
+    double synergy_bar_value = 0.0;
+    double synergy_bar_max = 0.0;
+    bool evolve_effects_on = false;
+    bool syn_emissive = false;
+    int64_t synergy_notices = 0;
+
+    // --- auras ---
+    std::vector<engine::WeakRef<Hero>> temp_aura_targets;
+    int64_t aura_effects = 0;
+    bool aura_emitter_on = false;
+    // Completed aura sends (for waiting on a refresh).
+    int64_t aura_sends = 0;
+
+    // --- set-up (when the node enters the tree) and writing back ---
+    engine::Dictionary convert_to_dict();
+
+    // --- pointer ---
+    void pointer_enter();
+    void pointer_exit();
+    void pointer_left_down();
+    void pointer_left_up();
+    void pointer_right_down();
+    void picked_up();
+    void sheet_closed();
+    void drop_character(bool force_return = false);
+    void return_home();
+    void check_closest_points();
+    void show_aura_area();
+    void hide_aura_area();
+    void in_aura_range(const engine::Color& added_color);
+    void outside_aura_range(const engine::Color& added_color);
+    void _on_hero_grabbed(engine::Node* who);
+    void _on_hero_dropped(engine::Node* who);
+    void _on_reposition_area_area_entered(engine::Area2D* area);
+    void _on_reposition_area_area_exited(engine::Area2D* area);
+    void _on_swap_area_area_entered(engine::Area2D* area);
+    void _on_swap_area_area_exited(engine::Area2D* area);
+    void _on_aura_area_area_entered(engine::Area2D* area);
+    void _on_aura_area_area_exited(engine::Area2D* area);
+    void _on_passive_timer_timeout();
+    void health_check();
+    void new_settings();
+    void leave_map();
+    void relax();
+    void cheer();
+    bool gives_auras() const;
+    // A copy of src with red, green and blue multiplied by the tint's (alpha kept); src itself, with
+    // an error, when its pixels cannot be read.
+    static engine::Ref<engine::Texture> recolor_texture_multiply(const engine::Ref<engine::Texture>& src,
+                                                                 const engine::Color& tint);
+    // Whether the pointer (canvas position) is over this hero.
+    bool is_under_pointer(engine::Vector2 pointer) const;
+
+    // --- synergy (hero_synergy.cpp) ---
+    void check_synergy(const std::vector<Hero*>& heroes);
+    void add_synergy_exp(double amount);
+    void start_evolve();
+    void synergy_evolve(Hero* partner, bool quiet = false);
+    void synergy_used_up();
+    void disable_evolve_effects();
+    void clicked();
+    bool is_three_synergy() const { return syn_from == THREE_SYNERGIES; }
+    static constexpr std::string_view THREE_SYNERGIES = "THREE_SYNERGIES";
+
+    // --- auras (hero_aura.cpp) ---
+    void send_aura_tags() override;
+    void remove_aura_tags() override;
+    void get_aura_effect(const engine::StringName& aura_name);
+    void remove_all_auras();
+    // The other heroes whose body area overlaps the aura area now.
+    std::vector<Hero*> heroes_in_aura() const;
+    static Hero* hero_of_area(const engine::Area2D* area);
+
+protected:
+    void _enter_tree() override;
+    void _process(double delta) override;
+    void _unhandled_input(const engine::InputEvent& event) override;
+
+private:
+    void _set_up();
+    void _set_up_growth();
+    void _set_up_abilities();
+    void _set_up_special_type();
+    void _become_ready();
+    void _move_to_point(HeroSpawnPoint* point);
+    void _undo_hover();
+    void _set_visual_tint(const engine::Color& color);
+    void _set_own_alpha(float alpha);
+    void _forget_touched(HeroSpawnPoint* point);
+    engine::Task _finish_set_up();
+    engine::Task _drop_task();
+    engine::Task _return_home_task();
+    engine::Task _send_aura_task();
+    engine::Task _auto_evolve_task(double delay);
+    engine::Vector2 pointer_position_;
+    std::vector<engine::WeakRef<Hero>> syn_connected_;
+};
+
+} // namespace game

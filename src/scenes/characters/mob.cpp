@@ -1,0 +1,578 @@
+#include "scenes/characters/mob.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/random/global_rng.h"
+#include "engine/scene/timer.h"
+#include "resources/data_catalog.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character_names.h"
+#include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/hero_gen.h"
+#include "scenes/managers/tag_check_manager_interface.h"
+#include "services/game_manager.h"
+#include "services/interfaces/store_stats_interface.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+constexpr std::array<std::string_view, 6> TYPE_PASSIVES{
+    "", "fire_type", "ice_type", "lightning_type", "curse_type", "doom_type"};
+constexpr std::array<engine::Color, 6> TYPE_TINTS{
+    engine::Color(1.0f, 1.0f, 1.0f),          engine::Color::from_rgba8(255, 69, 0),
+    engine::Color::from_rgba8(135, 206, 250), engine::Color::from_rgba8(30, 144, 255),
+    engine::Color::from_rgba8(169, 169, 169), engine::Color::from_rgba8(112, 128, 144),
+};
+
+// Fills an empty animation list with "stab", one per action.
+void fill_default_animations(Array& animations, const Array& actions) {
+    if (!animations.is_empty()) return;
+    for (int64_t i = 0; i < actions.size(); ++i)
+        animations.append(Variant("stab"));
+}
+
+} // namespace
+
+Mob::Mob() : Character(Kind::MOB) {
+    passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
+}
+
+Mob::~Mob() = default;
+
+void Mob::_enter_tree() {
+    Character::_enter_tree();
+    if (GameManager* gm = _gm()) gm->settings_changed.connect(this, [this] { new_settings(); });
+    original_position = sprite_offset;
+    new_settings();
+}
+
+void Mob::new_settings() {
+    GameManager* gm = _gm();
+    if (gm == nullptr || !has_health_display) return;
+    health_bar_alpha = gm->settings.get("hp_bar_transparency", 1.0).as_float();
+}
+
+Array Mob::roll_grades(const CharClass& cls, bool boss) {
+    const std::array<int64_t, 6> grades{cls.str_scaling, cls.con_scaling, cls.dex_scaling,
+                                        cls.mag_scaling, cls.def_scaling, cls.mdf_scaling};
+    Array out;
+    for (int64_t grade : grades) {
+        if (boss) grade += 1;
+        if (grade == GRADE_A && engine::global_rng().randi_range(0, GRADE_RAISE_ROLL_MAX) < 1)
+            grade = GRADE_S;
+        out.append(grade);
+    }
+    return out;
+}
+
+double Mob::boss_health_multiplier(bool final_boss, bool battle_mode, bool is_sidekick,
+                                   bool final_boss_active) {
+    if (final_boss) return battle_mode ? FINAL_BOSS_BATTLE_HP_MULT : FINAL_BOSS_HP_MULT;
+    if (final_boss_active) return FINAL_BATTLE_BOSS_HP_MULT;
+    if (is_sidekick) return SIDEKICK_HP_MULT;
+    return BOSS_HP_MULT;
+}
+
+void Mob::define_mob() {
+    if (!mob_resource) {
+        engine::push_error("Mob defined without a class record.");
+        return;
+    }
+    const CharClass& cls = *mob_resource;
+    GameManager* gm = _gm();
+    const bool battle_mode = gm != nullptr && gm->game_mode == GameManager::BATTLE;
+    const bool adventure_mode = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+
+    // 1. Visible, own health display, white tint, counted.
+    set_visible(true);
+    has_health_display = true;
+    boss_hp_bar = nullptr;
+    sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    if (gm != nullptr) gm->active_mobs += 1;
+    sprite_holder_visible = false;
+    flying = cls.flying;
+
+    // 2. Entrance.
+    intro_connection_.disconnect();
+    if (is_final_boss) {
+        play_animation("final_boss_intro");
+        if (adventure_mode) {
+            queue_animation("final_boss_vanish");
+        } else {
+            intro_connection_ = animation_finished.connect(this, [this](const std::string& name) {
+                if (std::string_view(name) == std::string_view("final_boss_intro")) battle_ender_ready(name);
+            });
+        }
+    } else if (is_boss) {
+        play_animation("boss_fall");
+    } else if (flying || engine::global_rng().randi_range(0, JUMP_IN_ROLL_MAX) < 1) {
+        play_animation("jump_in");
+    } else {
+        play_animation("run_in");
+    }
+    entering_play = true;
+
+    // 3. Sprite.
+    char_sprite = Variant(cls.char_texture);
+    glow_visible = cls.emissive;
+    glow_padding = cls.emissive ? GLOW_PADDING : 0.0;
+    glow_color = cls.emissison_color;
+
+    // 4-6, 9.
+    _define_from_class(cls);
+
+    // 7. Special type.
+    _apply_special_type(cls);
+    if (is_summon) passive_tags.set(StringName("summoned"), true);
+
+    // 8. A boss of a hero class evolves at once, quietly.
+    if (has_evolved) {
+        if (cls.syn_texture.empty()) {
+            engine::push_error(NO_SYNERGY_TEXTURE_MESSAGE);
+        } else {
+            syn_sprite = Variant(cls.syn_texture);
+        }
+    }
+
+    // 10. Health and size.
+    max_health *= hp_multiplier;
+    current_health = max_health;
+    base_max_health = max_health;
+    unit_scale = is_tough ? TOUGH_SCALE : NORMAL_SCALE;
+    const double difficulty = gm != nullptr ? gm->difficulty_mod : 1.0;
+    const bool final_boss_active = gm != nullptr && gm->active_final_boss;
+
+    // 11. A boss that is not the final boss.
+    if (is_boss && !is_final_boss) {
+        unit_scale = sidekick ? SIDEKICK_SCALE : BOSS_SCALE;
+        double mult = boss_health_multiplier(false, battle_mode, sidekick, final_boss_active);
+        if (passive_tags.has(StringName("infernal_strength"))) mult *= INFERNAL_STRENGTH_MULT;
+        max_health = max_health * mult * difficulty;
+        base_health = max_health;
+        base_max_health = max_health;
+        if (final_boss_active) ult_speed *= FINAL_BATTLE_ULT_SPEED_MULT;
+        const std::string name_key = cls.is_hero ? cls.synergy_name : cls.char_name;
+        const std::string suffix = " " + engine::tr("LVL") + " " + DataCatalog::num_to_string(level);
+        _take_boss_bar(name_key, suffix);
+    }
+
+    // 12. The final boss.
+    if (is_final_boss) {
+        ability_text_offset = FINAL_BOSS_TEXT_OFFSET;
+        max_health = max_health * boss_health_multiplier(true, battle_mode, false, false) * difficulty;
+        base_health = max_health;
+        base_max_health = max_health;
+        phase_connection_.disconnect();
+        phase_connection_ = low_health_reached.connect(this, [this] { phase_change(); });
+        main_sprite_visible = false;
+        shadow_width = FINAL_BOSS_SHADOW_WIDTH;
+    }
+
+    // 13.
+    change_health(max_health, max_health);
+
+    // 14. Statistics.
+    init_stats();
+    const Variant class_name(cls.char_name);
+    battle_stats.set(StringName("hero_id"), class_name);
+    battle_stats.set(StringName("hero_name"), class_name);
+    battle_stats.set(StringName("character_class"), class_name);
+    battle_stats.set(StringName("character_texture"), Variant(cls.char_texture));
+    battle_stats.set(StringName("start_lvl"), level);
+    battle_stats.set(StringName("end_lvl"), level);
+    if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
+    combat_log->char_name = hero_name;
+    combat_log->char_class = character_class_name;
+    combat_log->char_texture = char_sprite;
+    battle_stats.set(StringName("combat_log"), Variant(combat_log));
+
+    // 15.
+    if (passive_timer != nullptr) passive_timer->start(1.0 / std::max(speed_scale, MIN_TIMER_SCALE));
+}
+
+void Mob::_define_from_class(const CharClass& cls) {
+    row = cls.char_row;
+    charge_speed = cls.charge_speed;
+    ult_speed = cls.ult_speed;
+    base_health = static_cast<double>(cls.base_health);
+    character_class_name = cls.char_name;
+
+    // 5. Growth.
+    scaling_array = roll_grades(cls, is_boss);
+    max_health = base_health;
+    const CharacterNames& n = character_names();
+    for (const StringName& stat : n.stat_names)
+        stats.set(stat, static_cast<double>(
+                            RNG::singleton().randi_range(RNG::STATS, STAT_ROLL_MIN, STAT_ROLL_MAX)));
+    ensure_stat_biases();
+    add_levels(starting_level, scaling_array);
+
+    // 6. Abilities.
+    passive = cls.passive;
+    ability = cls.ability;
+    ultimate = cls.ultimate;
+    synergy_ability = cls.synergy_ability;
+    passive_tags = passive ? TagParser::parse_tags(passive->ability_tags) : Dictionary();
+    ability_tags = ability ? TagParser::parse_tag_blocks(ability->ability_tags) : Array();
+    ability_target_tags = ability ? TagParser::parse_tag_blocks(ability->ability_target_tags) : Array();
+    ability_animation = ability ? TagParser::parse_animation_names(ability->ability_animation) : Array();
+    syn_ability_tags = Array();
+    syn_ability_target_tags = Array();
+    syn_ability_animation = Array();
+    if (synergy_ability && synergy_ability->ability_name != "None") {
+        syn_ability_tags = TagParser::parse_tag_blocks(synergy_ability->ability_tags);
+        syn_ability_target_tags = TagParser::parse_tag_blocks(synergy_ability->ability_target_tags);
+        syn_ability_animation = TagParser::parse_animation_names(synergy_ability->ability_animation);
+        syn_ability_sfx = synergy_ability->ability_sfx;
+    }
+    ultimate_tags = Array();
+    ultimate_target_tags = Array();
+    if (ultimate && ultimate->ability_name != "None") {
+        ultimate_tags = TagParser::parse_tag_blocks(ultimate->ability_tags);
+        ultimate_target_tags = TagParser::parse_tag_blocks(ultimate->ability_target_tags);
+    }
+    ultimate_animation = ultimate ? TagParser::parse_animation_names(ultimate->ability_animation) : Array();
+    weaknesses = TagParser::parse_tags(cls.weaknesses);
+    resistances = TagParser::parse_tags(cls.resistances);
+    category = cls.category;
+
+    // 9.
+    fill_default_animations(ability_animation, ability_tags);
+    fill_default_animations(ultimate_animation, ultimate_tags);
+    ability_sfx = ability ? ability->ability_sfx : 0;
+    ultimate_sfx = ultimate ? ultimate->ability_sfx : 0;
+    recache_ability();
+}
+
+void Mob::_apply_special_type(const CharClass& cls) {
+    if (special_type == SPC_NONE && cls.default_type != SPC_NONE) special_type = cls.default_type;
+    if (special_type < SPC_NONE || special_type > DOOM) special_type = SPC_NONE;
+    emitting_index = special_type;
+    special_tint = engine::Color::white();
+    if (special_type != cls.default_type) special_tint = TYPE_TINTS[static_cast<size_t>(special_type)];
+    if (special_type != SPC_NONE)
+        passive_tags.set(StringName(TYPE_PASSIVES[static_cast<size_t>(special_type)]), int64_t{1});
+}
+
+void Mob::_take_boss_bar(const std::string& name_key, const std::string& suffix) {
+    // The HUD has five bars; a boss that finds none keeps its own small bar.
+    BossBar* bar = battle != nullptr ? battle->get_new_bossbar() : nullptr;
+    if (bar == nullptr) return;
+    boss_hp_bar = bar;
+    bar->set_name(name_key, suffix);
+    battle->boss_arrived(bar);
+}
+
+void Mob::_release_boss_bar() {
+    if (boss_hp_bar == nullptr) return;
+    BossBar* bar = boss_hp_bar;
+    boss_hp_bar = nullptr;
+    if (battle != nullptr) battle->boss_left(bar);
+}
+
+void Mob::_raise_level_to(double target_level) {
+    const double levels = target_level - level;
+    if (levels > 0.0) add_levels(levels, scaling_array);
+}
+
+void Mob::_scale_health_base(double factor) {
+    max_health *= factor;
+    base_health = max_health;
+    base_max_health = max_health;
+}
+
+void Mob::_clear_statuses() {
+    status_tags = Dictionary();
+}
+
+engine::Task Mob::_wait_animation(std::string name) {
+    while (true) {
+        std::string ended = co_await engine::wait_signal(animation_finished);
+        if (ended == name) co_return;
+    }
+}
+
+// --- running away ------------------------------------------------------------------------------
+
+void Mob::leave_via_running_away() {
+    GameManager* gm = _gm();
+    const bool joins = status_tags.has(StringName("mind_control")) && gm != nullptr && battle != nullptr &&
+                       mob_resource && gm->spend_resource("supply_current", 1);
+    if (joins) {
+        const Dictionary hero = HeroGen::create_hero(level, false, mob_resource);
+        if (hero.is_empty()) {
+            // No hero could be made: the supply place is given back.
+            gm->change_resource("supply_current", -1);
+        } else {
+            gm->party_array.append(hero);
+            battle->spawn_hero_from_dict(hero);
+        }
+        if (is_boss) {
+            active = false;
+            targetable = false;
+            if (frozen) unfreeze();
+        }
+    }
+    // A boss that leaves frees its bar whether it joined or not.
+    if (is_boss) _release_boss_bar();
+    ran_away.emit();
+    leave_play();
+}
+
+void Mob::boss_fall() {
+    if (GameManager* gm = _gm()) gm->screen_shake(BOSS_FALL_SHAKE);
+}
+
+// --- boss death ----------------------------------------------------------------------------------
+
+void Mob::boss_die(bool play_anim) {
+    if (character_manager != nullptr) character_manager->queue_event_report("bosses_killed", 1.0);
+    GameManager* gm = _gm();
+    const bool fast_forward = gm != nullptr && gm->is_economy_fast_forward_enabled();
+    if (!fast_forward && store_stats != nullptr) store_stats->set_statistic("bosses_killed", int64_t{1});
+    active = false;
+    targetable = false;
+    if (frozen) unfreeze();
+    if (play_anim) {
+        if (battle != nullptr) battle->play_boss_died();
+        play_animation("boss_die");
+        start_task(_boss_die_sequence(true));
+        return;
+    }
+    _release_boss_bar();
+    character_died.emit();
+}
+
+engine::Task Mob::_boss_die_sequence(bool /*play_anim*/) {
+    co_await _wait_animation("boss_die");
+    _release_boss_bar();
+    character_died.emit();
+}
+
+// --- the final boss ------------------------------------------------------------------------------
+
+void Mob::battle_ender_ready(const std::string& /*anim_name*/) {
+    intro_connection_.disconnect();
+    recalculate_stats();
+    change_health(BATTLE_ENDER_HEALTH, BATTLE_ENDER_HEALTH);
+    active = true;
+    targetable = true;
+    _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
+    health_label_text = std::string(UNKNOWN_HEALTH_TEXT);
+    if (boss_hp_bar != nullptr) boss_hp_bar->set_health_text(std::string(UNKNOWN_HEALTH_TEXT));
+}
+
+void Mob::teleport_in() {
+    if (spawn_protection_timer != nullptr) spawn_protection_timer->start(TELEPORT_PROTECTION_SEC);
+    if (battle != nullptr) _raise_level_to(battle->average_hero_level() + FINAL_BOSS_LEVEL_BONUS);
+    _scale_health_base(TELEPORT_HEALTH_MULT);
+    recalculate_stats();
+    GameManager* gm = _gm();
+    if (gm != nullptr) gm->screen_shake(TELEPORT_SHAKE);
+    change_health(max_health, max_health);
+    active = true;
+    targetable = true;
+    play_animation("final_boss_appear");
+    _release_boss_bar();
+    _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
+    if (boss_hp_bar != nullptr)
+        boss_hp_bar->set_health_text(DataCatalog::num_to_string(current_health) + " / " +
+                                     DataCatalog::num_to_string(max_health));
+    if (gm != nullptr && gm->boss_phase == 0 && character_manager != nullptr)
+        character_manager->assign_character_id(this);
+}
+
+void Mob::phase_change() {
+    if (!active) return;
+    if (frozen) unfreeze();
+    active = false;
+    targetable = false;
+    using_ability = false;
+    ultimate_ready = false;
+    queued_for_ultimate = false;
+    start_task(_phase_change_sequence());
+}
+
+engine::Task Mob::_phase_change_sequence() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) co_return;
+    if (gm->game_mode == GameManager::BATTLE) {
+        if (battle != nullptr) battle->set_slowest_game_speed();
+        play_animation("vezeveradu_leave_battle");
+        co_await _wait_animation("vezeveradu_leave_battle");
+        set_visible(false);
+        if (character_manager != nullptr) character_manager->mob_died(this);
+        boss_die(false);
+        co_return;
+    }
+    _clear_statuses();
+    if (battle != nullptr) _raise_level_to(battle->average_hero_level() + FINAL_BOSS_LEVEL_BONUS);
+    const int64_t phase = gm->boss_phase;
+    if (phase == 0) {
+        _release_boss_bar();
+        play_animation("first_phase_transition");
+        co_await _wait_animation("first_phase_transition");
+    } else if (phase == PHASE_BEFORE_LAST) {
+        gm->final_boss_phase_increase();
+        play_animation("third_phase_transition");
+        if (boss_hp_bar != nullptr)
+            boss_hp_bar->tween_two_numbers(current_health, max_health, THIRD_PHASE_HEALTH_MULT * max_health,
+                                           THIRD_PHASE_HEALTH_MULT * max_health,
+                                           THIRD_PHASE_TWEEN_SEC / std::max(speed_scale, MIN_TIMER_SCALE));
+        current_charge = THIRD_PHASE_CHARGE;
+        current_ult = THIRD_PHASE_ULT;
+        ult_speed = THIRD_PHASE_ULT_SPEED;
+        attack_rotation_.disconnect();
+        attack_rotation_ = ability_ended.connect(this, [this] { change_boss_attack(true); });
+        change_boss_attack(true);
+        co_await _wait_animation("third_phase_transition");
+        _scale_health_base(THIRD_PHASE_HEALTH_MULT);
+        change_health(max_health, max_health);
+        recalculate_stats();
+        gm->active_boss = true;
+        active = true;
+        targetable = true;
+    } else if (phase >= LAST_PHASE) {
+        if (battle != nullptr) {
+            battle->fadeout_music();
+            battle->set_slowest_game_speed();
+        }
+        final_boss_dying.emit();
+        _release_boss_bar();
+        if (battle != nullptr) battle->cover_ui();
+        play_animation("final_boss_death");
+        if (character_manager != nullptr) character_manager->mob_died(this);
+    }
+}
+
+void Mob::phase_one_end() {
+    GameManager* gm = _gm();
+    if (gm == nullptr || gm->game_mode != GameManager::ADVENTURE) return;
+    sprite_holder_alpha = 0.0;
+    gm->final_boss_phase_increase();
+    _clear_statuses();
+}
+
+void Mob::teleport_out() {
+    play_animation("final_boss_vanish");
+}
+
+void Mob::change_boss_attack(bool /*random*/) {
+    start_task(_change_boss_attack_sequence());
+}
+
+engine::Task Mob::_change_boss_attack_sequence() {
+    co_await engine::wait_seconds(BOSS_ATTACK_WAIT_SEC);
+    current_ult = BOSS_ATTACK_ULT;
+    // The scene's pool must hold an ultimate; an empty pool keeps the current one.
+    if (ultimate_ablities.empty()) co_return;
+    const int64_t last = static_cast<int64_t>(ultimate_ablities.size()) - 1;
+    const int64_t pick = RNG::singleton().randi_range(RNG::COMBAT, 0, last);
+    change_ultimate(false, ultimate_ablities[static_cast<size_t>(pick)]);
+}
+
+// --- animation hooks -----------------------------------------------------------------------------
+
+void Mob::play_boss_sfx(int64_t index) {
+    if (battle != nullptr) battle->play_boss_sfx(index);
+}
+
+void Mob::shake_screen() {
+    play_boss_sfx(RUMBLE_SFX);
+    start_task(_shake_sequence());
+}
+
+engine::Task Mob::_shake_sequence() {
+    for (int64_t i = 0; i < SHAKE_COUNT; ++i) {
+        if (i == 5 || i == 10) play_boss_sfx(RUMBLE_SFX);
+        if (GameManager* gm = _gm()) gm->screen_shake(SHAKE_STRENGTH);
+        if (i + 1 < SHAKE_COUNT) co_await engine::wait_seconds(SHAKE_INTERVAL_SEC);
+    }
+}
+
+void Mob::screen_flash(bool last_one) {
+    GameManager* gm = _gm();
+    if (last_one) {
+        if (gm != nullptr) gm->event_report("vezeveradu_killed", 1.0, true);
+        shake_screen();
+    }
+    if (gm != nullptr) gm->screen_flash.emit(last_one);
+}
+
+void Mob::spawn_explosions() {
+    start_task(_explosion_sequence());
+}
+
+engine::Task Mob::_explosion_sequence() {
+    for (int64_t i = 0; i < EXPLOSION_COUNT; ++i) {
+        engine::RandomNumberGenerator& rng = engine::global_rng();
+        const auto x = static_cast<float>(rng.randi_range(EXPLOSION_X_MIN, EXPLOSION_X_MAX));
+        const auto y = static_cast<float>(rng.randi_range(EXPLOSION_Y_MIN, EXPLOSION_Y_MAX));
+        ++explosions_spawned;
+        if (battle != nullptr) battle->spawn_explosion(this, engine::Vector2(x, y));
+        const double grown = static_cast<double>(std::max<int64_t>(0, i - EXPLOSIONS_AT_FIRST_WAIT));
+        co_await engine::wait_seconds(EXPLOSION_WAIT_SEC + EXPLOSION_WAIT_STEP_SEC * grown);
+    }
+}
+
+void Mob::change_background(int64_t target) {
+    if (battle != nullptr) battle->change_background(target);
+}
+
+// --- passive tick and pointer ----------------------------------------------------------------------
+
+void Mob::_on_passive_timer_timeout() {
+    if (!active) return;
+    GameManager* gm = _gm();
+    if (is_final_boss && gm != nullptr && gm->game_mode == GameManager::BATTLE && battle != nullptr)
+        _raise_level_to((battle->average_hero_level() + BATTLE_ENDER_LEVEL_BONUS) * BATTLE_ENDER_LEVEL_MULT);
+    if (!tag_manager) return;
+    const Dictionary items =
+        character_manager != nullptr ? character_manager->get_item_tags(this) : item_tags;
+    status_tags = tag_manager->process_status_tick(passive_tags, status_tags, items, level);
+}
+
+void Mob::pointer_enter() {
+    if (!active) return;
+    show_health(POINTER_HEALTH_SEC);
+    const auto k = static_cast<float>(POINTER_BRIGHTEN);
+    sprite_modulate =
+        engine::Color(sprite_modulate.r * k, sprite_modulate.g * k, sprite_modulate.b * k, sprite_modulate.a);
+}
+
+void Mob::pointer_exit() {
+    sprite_modulate = engine::Color::white();
+}
+
+void Mob::pointer_left_down() {
+    is_clicked = true;
+}
+
+void Mob::pointer_left_up() {
+    is_clicked = false;
+    if (click_timer < CLICK_TIME_LIMIT * speed_scale) magic_clicked.emit(this);
+    click_timer = 0.0;
+}
+
+void Mob::_process(double delta) {
+    Character::_process(delta);
+    if (is_clicked && active && click_timer < CLICK_TIME_LIMIT) click_timer += delta;
+    // A boss bar mirrors the unit's health text (the battle-mode final boss keeps "??? / ???").
+    if (boss_hp_bar != nullptr && !infinite_hp && health_label_text != mirrored_health_text_) {
+        mirrored_health_text_ = health_label_text;
+        boss_hp_bar->set_health_text(health_label_text);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/array.h"
+#include "engine/core/vector2.h"
+#include "engine/scene/task.h"
+#include "engine/ui/button.h"
+
+namespace game {
+
+// The game's button: it plays the interface sounds (hover, press, toggle on and off) and shows a
+// translation key as its caption, in the locale's font, with a font size fitted over a few frames to
+// the minimum size its first caption needed.
+class AudioButton : public engine::Button {
+public:
+    enum FitMode : int64_t { NONE = 0, FIT_TO_REFERENCE_MINIMUM = 1 };
+
+    explicit AudioButton(std::string name = "AudioButton");
+    const char* get_class_name() const override { return "AudioButton"; }
+
+    // --- Settings ----------------------------------------------------------------------------------
+    int64_t hover_audio = 0;
+    int64_t pressed_audio = 1;
+    int64_t toggled_on_audio = 2;
+    int64_t toggled_off_audio = 3;
+    FitMode fit_mode = FIT_TO_REFERENCE_MINIMUM;
+    int64_t min_font_size = 4;
+    engine::Vector2 fit_padding;
+    bool do_not_auto_adjust = false;
+    bool override_autowrap = false;
+    bool split_words_to_lines = false;
+
+    // --- Operations --------------------------------------------------------------------------------
+    void set_key(const std::string& key, const engine::Array& args = engine::Array());
+    void set_args(const engine::Array& args);
+    void refresh();
+    void clear_reference();
+    void set_tr_key(const std::string& key);
+    const std::string& get_tr_key() const { return tr_key_; }
+
+    std::string resolve_text() const;
+    const std::string& get_current_locale() const { return current_locale_; }
+    int64_t get_base_font_size() const { return base_font_size_; }
+    bool has_reference_minimum() const { return has_reference_; }
+    engine::Vector2 get_reference_minimum() const { return reference_min_; }
+    bool is_refresh_queued() const { return refresh_queued_; }
+    bool is_refreshing() const { return refreshing_; }
+
+protected:
+    void _enter_tree() override;
+    // The creation step: key, locale, reference and the first refresh. Buttons of their own kind
+    // override it to keep only the sounds.
+    virtual void _setup_button();
+
+private:
+    void play_sound(int64_t index) const;
+    void queue_refresh();
+    engine::Task refresh_run();
+    engine::Task do_refresh();
+    engine::Task fit();
+    engine::Task probe(int64_t size, bool& fits);
+    void apply_locale_font();
+    void set_font_size(int64_t size);
+    void on_locale_changed();
+
+    std::string tr_key_;
+    engine::Array tr_args_;
+    std::string current_locale_ = "en";
+    int64_t base_font_size_ = 0;
+    engine::Vector2 base_custom_minimum_;
+    engine::Vector2 reference_min_;
+    bool has_reference_ = false;
+    bool refresh_queued_ = false;
+    bool button_ready_ = false;
+    bool refreshing_ = false;
+    bool locale_font_in_use_ = false;
+    bool set_up_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,46 @@
+#include "scenes/objects/char_icon.h"
+
+#include "engine/render/atlas_texture.h"
+
+namespace game {
+
+CharIcon::CharIcon(std::string name) : engine::TextureRect(std::move(name)) {
+    draw.connect(this, [this](engine::CanvasDrawer&) {
+        if (cut_queued_ || !is_inside_tree()) return;
+        cut_queued_ = true;
+        start_task(cut_next_frame());
+    });
+}
+
+void CharIcon::_enter_tree() {
+    engine::TextureRect::_enter_tree();
+    cut();
+}
+
+engine::Task CharIcon::cut_next_frame() {
+    co_await engine::next_frame();
+    cut_queued_ = false;
+    cut();
+}
+
+void CharIcon::cut() {
+    const engine::Ref<engine::Texture>& texture = get_texture();
+    if (!texture) return;
+    auto* region = dynamic_cast<engine::AtlasTexture*>(texture.get());
+    engine::Ref<engine::Texture> strip = region ? region->get_atlas() : texture;
+    if (!strip) return;
+    engine::Rect2 frame;
+    if (strip->get_height() == SMALL_STRIP) {
+        frame = engine::Rect2(0, 0, FRAME, FRAME);
+    } else if (strip->get_height() == LARGE_STRIP) {
+        frame = engine::Rect2(LARGE_INSET, LARGE_INSET, FRAME, FRAME);
+    } else {
+        return;
+    }
+    char_texture = strip;
+    // Already showing that frame of that strip: nothing to rebuild, the picture stays the same.
+    if (region && region->get_region() == frame) return;
+    set_texture(engine::AtlasTexture::create(strip, frame));
+}
+
+} // namespace game

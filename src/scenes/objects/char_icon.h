@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/ref_counted.h"
+#include "engine/render/texture.h"
+#include "engine/scene/task.h"
+#include "engine/ui/texture_rect.h"
+
+namespace game {
+
+// A picture of a character's first animation frame: given the whole strip (as its texture, or as the
+// strip behind its region texture), it shows the first 32-pixel frame of a 32-pixel strip, or the
+// inner 32-pixel square of the first frame of a 48-pixel strip. Other strips show unchanged.
+class CharIcon : public engine::TextureRect {
+public:
+    static constexpr int SMALL_STRIP = 32;
+    static constexpr int LARGE_STRIP = 48;
+    static constexpr float FRAME = 32.0f;
+    static constexpr float LARGE_INSET = 8.0f;
+
+    explicit CharIcon(std::string name = "CharIcon");
+    const char* get_class_name() const override { return "CharIcon"; }
+
+    // The whole strip of the last cut.
+    engine::Ref<engine::Texture> char_texture;
+
+    // Cuts the first frame out of whatever texture the icon has now.
+    void cut();
+
+protected:
+    void _enter_tree() override;
+
+private:
+    engine::Task cut_next_frame();
+    bool cut_queued_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,254 @@
+#include "scenes/objects/localized_label.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/i18n/text_format.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/render/font.h"
+#include "engine/scene/scene_tree.h"
+
+namespace game {
+
+namespace {
+
+bool is_word_char(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) != 0 || c == '_' || u >= 0x80;
+}
+
+// Replaces every occurrence of token in text that stands as a whole word.
+std::string replace_token(const std::string& text, std::string_view token, const std::string& value) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t at = text.find(token, i);
+        if (at == std::string::npos) break;
+        const size_t end = at + token.size();
+        const bool starts_word = at == 0 || !is_word_char(text[at - 1]);
+        const bool ends_word = end == text.size() || !is_word_char(text[end]);
+        out.append(text, i, at - i);
+        if (starts_word && ends_word) {
+            out += value;
+        } else {
+            out.append(token);
+        }
+        i = end;
+    }
+    out.append(text, i, std::string::npos);
+    return out;
+}
+
+} // namespace
+
+LocalizedLabel::LocalizedLabel(std::string name) : engine::Label(std::move(name)) {}
+
+std::string LocalizedLabel::translate_key(const std::string& key) {
+    return engine::TranslationServer::singleton().translate(key);
+}
+
+std::string LocalizedLabel::replace_placeholders(std::string text, int64_t amt, int64_t amt1, int64_t amt2,
+                                                 int64_t amt3) {
+    if (amt1 != UNSET) text = replace_token(text, "amt1", std::to_string(amt1));
+    if (amt2 != UNSET) text = replace_token(text, "amt2", std::to_string(amt2));
+    if (amt3 != UNSET) text = replace_token(text, "amt3", std::to_string(amt3));
+    if (amt != UNSET) text = replace_token(text, "amt", std::to_string(amt));
+    return text;
+}
+
+std::string LocalizedLabel::apply_args(const std::string& text, const engine::Array& args) {
+    if (args.empty()) return text;
+    return engine::format_printf(text, args);
+}
+
+bool LocalizedLabel::_needs_lana_font(std::string_view locale) {
+    return locale.starts_with("ja") || locale.starts_with("zh") || locale.starts_with("ko");
+}
+
+LocalizedLabel::LocaleFont LocalizedLabel::locale_font_for(std::string_view locale) {
+    if (engine::TranslationServer::language_of(locale) == "ru") return LocaleFont::RUSSIAN;
+    if (_needs_lana_font(locale)) return LocaleFont::WIDE;
+    return LocaleFont::THEME;
+}
+
+std::string LocalizedLabel::resolve_text() const {
+    std::string text = translate_key(tr_key_);
+    text = replace_placeholders(std::move(text), amt, amt1, amt2, amt3);
+    text = apply_args(text, tr_args_);
+    return prefix + text + suffix;
+}
+
+// --- Lifecycle ---------------------------------------------------------------------------------------
+
+void LocalizedLabel::_enter_tree() {
+    engine::Label::_enter_tree();
+    default_line_spacing_ = get_theme_constant("line_spacing");
+    if (current_locale_.empty()) current_locale_ = engine::TranslationServer::singleton().get_locale();
+    if (force_smart_wrap && get_autowrap_mode() == engine::AutowrapMode::WORD)
+        set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    if (!connected_) {
+        connected_ = true;
+        engine::TranslationServer::singleton().locale_changed.connect(this, [this] { on_locale_changed(); });
+    }
+    if (!label_ready_) get_tree()->call_deferred([this] { become_ready(); }, this);
+}
+
+void LocalizedLabel::become_ready() {
+    if (label_ready_) return;
+    base_font_size_ = get_font_size();
+    if (tr_key_.empty() && !get_text().empty()) tr_key_ = get_text();
+    label_ready_ = true;
+    refresh();
+}
+
+void LocalizedLabel::on_locale_changed() {
+    current_locale_ = engine::TranslationServer::singleton().get_locale();
+    if (label_ready_) refresh();
+}
+
+// --- Operations --------------------------------------------------------------------------------------
+
+void LocalizedLabel::set_key(const std::string& key, const engine::Array& args) {
+    tr_key_ = key;
+    tr_args_ = args;
+    if (label_ready_) refresh();
+}
+
+void LocalizedLabel::set_tr_key(const std::string& key) {
+    tr_key_ = key;
+    if (label_ready_) refresh();
+}
+
+void LocalizedLabel::set_args(const engine::Array& args) {
+    tr_args_ = args;
+    if (label_ready_) refresh();
+}
+
+void LocalizedLabel::clear_key() {
+    tr_key_.clear();
+    tr_args_ = engine::Array();
+    if (!keep_text_when_empty) set_text("");
+}
+
+void LocalizedLabel::refresh() {
+    if (refreshing_) return;
+    if (tr_key_.empty()) {
+        if (!keep_text_when_empty) set_text("");
+        return;
+    }
+    refreshing_ = true;
+    apply_locale_font();
+    const std::string text = resolve_text();
+    set_text(text);
+    if (fit_mode == FIT_TO_REFERENCE_BOX && auto_capture_reference && !has_reference_ &&
+        current_locale_ == reference_locale)
+        capture_reference_now();
+    if (fit_mode == NONE) {
+        set_font_size(base_font_size_);
+    } else {
+        run_fit(text);
+    }
+    refreshing_ = false;
+}
+
+void LocalizedLabel::capture_reference_now() {
+    if (tr_key_.empty()) return;
+    const std::string text = resolve_text();
+    reference_box_ = measure_text_at_width(text, base_font_size_, wrap_width_for(get_size().x));
+    has_reference_ = true;
+}
+
+void LocalizedLabel::clear_reference() {
+    has_reference_ = false;
+    reference_box_ = engine::Vector2();
+}
+
+// --- Fonts -------------------------------------------------------------------------------------------
+
+void LocalizedLabel::apply_locale_font() {
+    switch (locale_font_for(current_locale_)) {
+        case LocaleFont::RUSSIAN:
+            add_theme_font_override("font", engine::Font::load(RUSSIAN_FONT));
+            locale_font_in_use_ = true;
+            return;
+        case LocaleFont::WIDE:
+            add_theme_font_override("font", engine::Font::load(WIDE_FONT));
+            locale_font_in_use_ = true;
+            if (default_line_spacing_ != WIDE_LINE_SPACING)
+                add_theme_constant_override("line_spacing", static_cast<int>(WIDE_LINE_SPACING));
+            return;
+        case LocaleFont::THEME:
+            break;
+    }
+    if (locale_font_in_use_) {
+        locale_font_in_use_ = false;
+        remove_theme_font_override("font");
+        add_theme_constant_override("line_spacing", static_cast<int>(default_line_spacing_));
+    } else if (use_no_pixel) {
+        add_theme_font_override("font", engine::Font::load(NO_PIXEL_FONT));
+    }
+}
+
+void LocalizedLabel::set_font_size(int64_t size) {
+    add_theme_font_size_override("font_size", static_cast<int>(std::max<int64_t>(size, 1)));
+}
+
+// --- Fit ---------------------------------------------------------------------------------------------
+
+bool LocalizedLabel::is_multiline() const {
+    return get_autowrap_mode() != engine::AutowrapMode::OFF;
+}
+
+engine::Vector2 LocalizedLabel::target_box() const {
+    if (fit_mode == FIT_TO_CONTROL_BOX) {
+        const engine::Vector2 min = get_custom_minimum_size();
+        return (min.x > 0 || min.y > 0) ? min : get_size();
+    }
+    if (fit_mode == FIT_TO_REFERENCE_BOX && has_reference_) return reference_box_;
+    return engine::Vector2();
+}
+
+float LocalizedLabel::wrap_width_for(float box_width) const {
+    if (!is_multiline()) return -1.0f;
+    if (multiline_width_override > 0) return static_cast<float>(multiline_width_override);
+    if (box_width > 1.0f) return std::max(box_width, 1.0f); // a label has no horizontal padding
+    return -1.0f;
+}
+
+engine::Vector2 LocalizedLabel::measure_text_at_width(const std::string& text, int64_t size,
+                                                      float wrap_width) const {
+    engine::Ref<engine::Font> font = get_font();
+    if (!font) return engine::Vector2();
+    const int px = static_cast<int>(std::clamp<int64_t>(size, 1, engine::Font::MAX_SIZE));
+    const engine::AutowrapMode mode = is_multiline() ? get_autowrap_mode() : engine::AutowrapMode::OFF;
+    return font
+        ->layout(text, px, is_multiline() ? wrap_width : -1.0f, mode, get_theme_constant("line_spacing"))
+        .size;
+}
+
+engine::Vector2 LocalizedLabel::measure_text(const std::string& text, int64_t size) const {
+    return measure_text_at_width(text, size, wrap_width_for(target_box().x));
+}
+
+bool LocalizedLabel::fits_at(const std::string& text, int64_t size, engine::Vector2 box) const {
+    const engine::Vector2 measured = measure_text(text, size);
+    const engine::Vector2 allowed = box - fit_padding * 2.0f;
+    if (is_multiline()) return box.y <= 0 || measured.y <= allowed.y;
+    if (box.x > 0 && measured.x > allowed.x) return false;
+    if (box.y > 0 && measured.y > allowed.y) return false;
+    return true;
+}
+
+void LocalizedLabel::run_fit(const std::string& text) {
+    const engine::Vector2 box = target_box();
+    const bool no_box = box.x <= 0 && box.y <= 0;
+    if (no_box || (is_multiline() && wrap_width_for(box.x) < 0) || base_font_size_ <= 0) {
+        set_font_size(std::max<int64_t>(base_font_size_, 1));
+        return;
+    }
+    set_font_size(
+        best_fit(base_font_size_, min_font_size, [&](int64_t size) { return fits_at(text, size, box); }));
+}
+
+} // namespace game

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/array.h"
+#include "engine/core/ref_counted.h"
+#include "engine/core/vector2.h"
+#include "engine/ui/label.h"
+
+namespace engine {
+class Font;
+}
+
+namespace game {
+
+// A label that shows a translation key: it resolves the key in the current locale, fills the "amt"
+// placeholders and the format arguments, adds its untranslated prefix and suffix, picks a font that
+// has the locale's glyphs and fits its font size to its box. It does this again on every change of
+// language.
+class LocalizedLabel : public engine::Label {
+public:
+    enum FitMode : int64_t { NONE = 0, FIT_TO_REFERENCE_BOX = 1, FIT_TO_CONTROL_BOX = 2 };
+    // Which font a locale asks for on top of the theme's.
+    enum class LocaleFont { THEME, RUSSIAN, WIDE };
+
+    static constexpr const char* RUSSIAN_FONT = "res://assets/themes/FreePixel.ttf";
+    static constexpr const char* WIDE_FONT = "res://assets/themes/unifont-17.0.04.otf";
+    static constexpr const char* NO_PIXEL_FONT = "res://assets/themes/DURALITH.ttf";
+    static constexpr int64_t WIDE_LINE_SPACING = 3;
+    static constexpr int64_t UNSET = -1;
+
+    explicit LocalizedLabel(std::string name = "LocalizedLabel");
+    const char* get_class_name() const override { return "LocalizedLabel"; }
+
+    // --- Settings ----------------------------------------------------------------------------------
+    bool keep_text_when_empty = true;
+    std::string prefix;
+    std::string suffix;
+    FitMode fit_mode = FIT_TO_CONTROL_BOX;
+    std::string reference_locale = "en";
+    bool auto_capture_reference = true;
+    int64_t min_font_size = 4;
+    engine::Vector2 fit_padding;
+    bool force_smart_wrap = true;
+    double multiline_width_override = 0.0;
+    bool use_no_pixel = false;
+    int64_t amt = UNSET;
+    int64_t amt1 = UNSET;
+    int64_t amt2 = UNSET;
+    int64_t amt3 = UNSET;
+
+    // --- Operations --------------------------------------------------------------------------------
+    void set_key(const std::string& key, const engine::Array& args = engine::Array());
+    void set_args(const engine::Array& args);
+    void clear_key();
+    void refresh();
+    void capture_reference_now();
+    void clear_reference();
+    // Writing the key refreshes once the label is ready.
+    void set_tr_key(const std::string& key);
+    const std::string& get_tr_key() const { return tr_key_; }
+    const engine::Array& get_tr_args() const { return tr_args_; }
+
+    const std::string& get_current_locale() const { return current_locale_; }
+    int64_t get_base_font_size() const { return base_font_size_; }
+    bool is_label_ready() const { return label_ready_; }
+    bool has_reference_box() const { return has_reference_; }
+    engine::Vector2 get_reference_box() const { return reference_box_; }
+    // The font size the label shows now (its override, else the theme's).
+    int get_shown_font_size() const { return get_font_size(); }
+    // The size the text takes at a font size (see the fit rules); (0, 0) without a font.
+    engine::Vector2 measure_text(const std::string& text, int64_t size) const;
+
+    // --- Shared with the button ----------------------------------------------------------------------
+    // The translation of key in the current locale (the key itself when the catalogue lacks it).
+    static std::string translate_key(const std::string& key);
+    // Replaces each whole-word "amt1", "amt2", "amt3" and "amt" (not parts of longer words) by its
+    // value, where that value is not -1.
+    static std::string replace_placeholders(std::string text, int64_t amt, int64_t amt1, int64_t amt2,
+                                            int64_t amt3);
+    // Fills printf-style arguments with the game's safe formatter (never the C library).
+    static std::string apply_args(const std::string& text, const engine::Array& args);
+    static LocaleFont locale_font_for(std::string_view locale);
+    static bool _needs_lana_font(std::string_view locale);
+    // The largest size in min_size..base_size for which fits(size) holds, min_size when none does;
+    // base_size itself is tried first.
+    template <class Fits> static int64_t best_fit(int64_t base_size, int64_t min_size, Fits&& fits) {
+        if (fits(base_size)) return base_size;
+        int64_t low = min_size, high = base_size, best = min_size;
+        while (low <= high) {
+            const int64_t middle = (low + high) / 2;
+            if (fits(middle)) {
+                best = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        return best;
+    }
+
+    std::string resolve_text() const;
+
+protected:
+    void _enter_tree() override;
+
+private:
+    void become_ready();
+    void on_locale_changed();
+    void apply_locale_font();
+    void set_font_size(int64_t size);
+    void run_fit(const std::string& text);
+    bool is_multiline() const;
+    engine::Vector2 target_box() const;
+    float wrap_width_for(float box_width) const;
+    bool fits_at(const std::string& text, int64_t size, engine::Vector2 box) const;
+    engine::Vector2 measure_text_at_width(const std::string& text, int64_t size, float wrap_width) const;
+
+    std::string tr_key_;
+    engine::Array tr_args_;
+    std::string current_locale_;
+    int64_t base_font_size_ = 0;
+    bool locale_font_in_use_ = false;
+    int64_t default_line_spacing_ = 3;
+    bool label_ready_ = false;
+    bool refreshing_ = false;
+    bool has_reference_ = false;
+    engine::Vector2 reference_box_;
+    bool connected_ = false;
+};
+
+} // namespace game

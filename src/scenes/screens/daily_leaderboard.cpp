@@ -1,0 +1,140 @@
+#include "scenes/screens/daily_leaderboard.h"
+
+#include "engine/core/log.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/scroll_container.h"
+#include "engine/ui/v_box_container.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/leaderboard_line.h"
+#include "scenes/objects/localized_label.h"
+#include "services/steam_manager.h"
+
+namespace game {
+
+DailyLeaderboard::DailyLeaderboard(std::string name) : engine::Control(std::move(name)) {
+    leaderboard_line = [] { return LeaderboardLine::create(); };
+}
+
+std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create() {
+    auto screen = std::make_unique<DailyLeaderboard>();
+    screen->set_size(engine::Vector2(480, 270));
+    auto* title = screen->add_child(std::make_unique<LocalizedLabel>("Title"));
+    title->set_position(engine::Vector2(80, 8));
+    title->fit_mode = LocalizedLabel::NONE;
+    title->set_key(TITLE_KEY);
+    auto* rank = screen->add_child(std::make_unique<LocalizedLabel>("DailyRankLabel"));
+    rank->set_position(engine::Vector2(300, 8));
+    rank->set_custom_minimum_size(engine::Vector2(160, 16));
+    rank->fit_mode = LocalizedLabel::NONE;
+    screen->daily_rank_label = rank;
+    auto* scroll = screen->add_child(std::make_unique<engine::ScrollContainer>("Scroll"));
+    scroll->set_position(engine::Vector2(80, 32));
+    scroll->set_size(engine::Vector2(320, 200));
+    auto* list = scroll->add_child(std::make_unique<engine::VBoxContainer>("LeaderboardContents"));
+    list->set_h_size_flags(engine::Control::SIZE_EXPAND_FILL);
+    screen->leaderboard_contents = list;
+    auto* loading = screen->add_child(std::make_unique<engine::Panel>("LoadingLeaderboard"));
+    loading->set_position(engine::Vector2(160, 110));
+    loading->set_size(engine::Vector2(160, 40));
+    auto* loading_text = loading->add_child(std::make_unique<LocalizedLabel>("LoadingText"));
+    loading_text->set_position(engine::Vector2(8, 12));
+    loading_text->set_custom_minimum_size(engine::Vector2(144, 16));
+    loading_text->set_key(LOADING_KEY);
+    screen->loading_leaderboard = loading;
+    auto* close = screen->add_child(std::make_unique<AudioButton>("CloseButton"));
+    close->set_text("X");
+    close->set_position(engine::Vector2(400, 8));
+    close->set_size(engine::Vector2(24, 24));
+    DailyLeaderboard* self = screen.get();
+    close->pressed.connect(self, [self] { self->_on_close_pressed(); });
+    return screen;
+}
+
+void DailyLeaderboard::_enter_tree() {
+    engine::Control::_enter_tree();
+    set_global_position(engine::Vector2());
+    if (loading_leaderboard) loading_leaderboard->show();
+    if (SteamManager* steam = SteamManager::get_singleton()) {
+        steam->daily_entries_downloaded.connect(
+            this, [this](engine::Array entries) { _on_daily_entries_downloaded(entries); });
+        steam->daily_player_rank_received.connect(this, [this](bool found, int64_t rank, int64_t score) {
+            _on_daily_player_rank_received(found, rank, score);
+        });
+    }
+    start_task(request_after_delay());
+}
+
+engine::Task DailyLeaderboard::request_after_delay() {
+    co_await engine::wait_seconds(REQUEST_DELAY);
+    SteamManager* steam = SteamManager::get_singleton();
+    if (!steam) co_return;
+    steam->request_player_rank_today();
+    steam->download_top_today("", TOP_PLACES);
+}
+
+void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries) {
+    if (loading_leaderboard) loading_leaderboard->hide();
+    SteamManager* steam = SteamManager::get_singleton();
+    const int64_t own_id = steam ? steam->steam_id : 0;
+    // The answer to the request for the player's own entry holds that entry alone, or nothing when the
+    // player has none: it does not replace the top list already shown.
+    const bool own_answer =
+        entries.size() == 0 || (entries.size() == 1 && entries[0].is_dictionary() &&
+                                entries[0].as_dictionary().get("steam_id", int64_t(0)).as_int() == own_id);
+    if (own_answer && shown_lines_ > 0) return;
+    if (!leaderboard_contents) return;
+    for (engine::Node* child : leaderboard_contents->get_children())
+        child->queue_free();
+    every_other_ = false;
+    shown_lines_ = 0;
+    for (const engine::Variant& value : entries) {
+        const engine::Dictionary entry = value.is_dictionary() ? value.as_dictionary() : engine::Dictionary();
+        const engine::Variant rank_value =
+            entry.has("global_rank") ? entry.get("global_rank") : entry.get("rank", int64_t(0));
+        const int64_t rank = rank_value.as_int();
+        const int64_t score = entry.get("score", int64_t(0)).as_int();
+        const int64_t player = entry.get("steam_id", int64_t(0)).as_int();
+        std::string name = UNKNOWN_PLAYER;
+        if (player != 0) {
+            name = steam ? steam->get_player_name(player) : std::string();
+            if (name.empty()) name = UNNAMED_PLAYER;
+        }
+        std::unique_ptr<LeaderboardLine> made = leaderboard_line ? leaderboard_line() : nullptr;
+        if (!made) continue;
+        made->player_rank = rank;
+        made->player_name = name;
+        made->wave_reached = score;
+        made->every_other_line = every_other_;
+        LeaderboardLine* line = leaderboard_contents->add_child(std::move(made));
+        line->setup();
+        every_other_ = !every_other_;
+        ++shown_lines_;
+    }
+}
+
+void DailyLeaderboard::_on_daily_player_rank_received(bool found, int64_t rank, int64_t score) {
+    if (loading_leaderboard) loading_leaderboard->hide();
+    if (!daily_rank_label) return;
+    SteamManager* steam = SteamManager::get_singleton();
+    const int64_t count = steam ? steam->current_total_lb_count : 0;
+    daily_rank_label->suffix = count > 0 ? " / " + std::to_string(count) : std::string();
+    if (found) {
+        rank_found_ = true;
+        daily_rank_label->set_key(std::to_string(rank));
+        engine::print("My rank: " + std::to_string(rank) + " score: " + std::to_string(score));
+        return;
+    }
+    // A top list the player is not among says nothing about the player's own entry.
+    if (rank_found_) {
+        daily_rank_label->refresh();
+        return;
+    }
+    daily_rank_label->set_key(NO_RANK);
+    engine::print("Player has no entry on today's board.");
+}
+
+void DailyLeaderboard::_on_close_pressed() {
+    queue_free();
+}
+
+} // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/array.h"
+#include "engine/scene/task.h"
+#include "engine/ui/control.h"
+
+namespace engine {
+class VBoxContainer;
+}
+
+namespace game {
+
+class LeaderboardLine;
+class LocalizedLabel;
+
+// Today's daily leaderboard, opened from the party screen: the first hundred places and, above them,
+// the player's own rank out of the number of entries.
+class DailyLeaderboard : public engine::Control {
+public:
+    static constexpr double REQUEST_DELAY = 0.5;
+    static constexpr int64_t TOP_PLACES = 100;
+    static constexpr const char* NO_RANK = "???";
+    static constexpr const char* UNKNOWN_PLAYER = "Unknown";
+    static constexpr const char* UNNAMED_PLAYER = "[unknown]";
+    static constexpr const char* TITLE_KEY = "DAILY_LEADERBOARD_TITLE";
+    static constexpr const char* LOADING_KEY = "LEADERBOARD_LOADING";
+
+    using LineFactory = std::function<std::unique_ptr<LeaderboardLine>()>;
+
+    explicit DailyLeaderboard(std::string name = "DailyLeaderboard");
+    const char* get_class_name() const override { return "DailyLeaderboard"; }
+
+    // The screen's scene: loading panel, rank label, the list and the close button.
+    static std::unique_ptr<DailyLeaderboard> create();
+
+    LineFactory leaderboard_line;
+    engine::VBoxContainer* leaderboard_contents = nullptr;
+    LocalizedLabel* daily_rank_label = nullptr;
+    engine::Control* loading_leaderboard = nullptr;
+
+    // The store's answers.
+    void _on_daily_entries_downloaded(const engine::Array& entries);
+    void _on_daily_player_rank_received(bool found, int64_t rank, int64_t score);
+    void _on_close_pressed();
+
+protected:
+    void _enter_tree() override;
+
+private:
+    engine::Task request_after_delay();
+    bool every_other_ = false;
+    bool rank_found_ = false;
+    int64_t shown_lines_ = 0;
+};
+
+} // namespace game

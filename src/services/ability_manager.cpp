@@ -1,0 +1,692 @@
+#include "services/ability_manager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/scene/scene_tree.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/battle_director_interface.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+AbilityManager* g_singleton = nullptr;
+
+struct Names {
+    StringName is_hero{"is_hero"}, character_id{"character_id"}, is_mob{"is_mob"}, chara_type{"chara_type"};
+    StringName row{"row"}, antihero{"antihero"}, is_final_boss{"is_final_boss"};
+    StringName current_health{"current_health"}, max_health{"max_health"}, hero_name{"hero_name"};
+    StringName class_name{"class_name"}, position{"position"}, status_tags{"status_tags"};
+    StringName passive_tags{"passive_tags"}, focus_target{"focus_target"}, combo_chain{"combo_chain"};
+    StringName damage{"damage"}, strong{"strong"}, stun{"stun"};
+};
+
+const Names& names() {
+    static const Names n;
+    return n;
+}
+
+// The fields a follow-up of a cast (area hits, a special impact and its hits) carries over from the
+// request or payload it comes from; the dictionaries are shared, not copied.
+template <class To, class From> void copy_cast_fields(To& to, const From& from) {
+    to.sender_character_id = from.sender_character_id;
+    to.source_snapshot = from.source_snapshot;
+    to.attack_stats = from.attack_stats;
+    to.attack_tags = from.attack_tags;
+    to.target_tags = from.target_tags;
+    to.targeting_status_tags = from.targeting_status_tags;
+    to.targeting_passive_tags = from.targeting_passive_tags;
+    to.ability_name = from.ability_name;
+    to.ability_key = from.ability_key;
+    to.cast_id = from.cast_id;
+    to.action_index = from.action_index;
+    to.repeat_index = from.repeat_index;
+    to.is_ultimate = from.is_ultimate;
+    to.attack_mult = from.attack_mult;
+}
+
+} // namespace
+
+AbilityManager::AbilityManager() : engine::Node("AbilityManager") {
+    g_singleton = this;
+    set_physics_process(false);
+}
+
+AbilityManager::~AbilityManager() {
+    if (g_singleton == this) g_singleton = nullptr;
+}
+
+AbilityManager* AbilityManager::get_singleton() {
+    return g_singleton;
+}
+
+// --- battle and registry ---------------------------------------------------------------------
+
+void AbilityManager::register_battle(BattleDirectorInterface* director, EffectServiceInterface* effects) {
+    clear_battle();
+    _character_manager = director;
+    _effect_manager = effects;
+    if (_effect_manager == nullptr && is_inside_tree()) {
+        _effect_manager =
+            dynamic_cast<EffectServiceInterface*>(get_tree()->get_first_node_in_group("effect_manager"));
+    }
+    _next_cast_id = 1;
+    _next_sequence_id = 1;
+    _next_special_impact_id = 1;
+    set_physics_process(director != nullptr);
+}
+
+void AbilityManager::unregister_battle(BattleDirectorInterface* director) {
+    if (director != nullptr && director == _character_manager) clear_battle();
+}
+
+void AbilityManager::release_all_queued() {
+    // Each request once, even when it stands in two places; follow-ups attached to them are dropped.
+    std::vector<RequestRef> all;
+    all.reserve(_normal_queue.size() + _injected_queue.size() + 1);
+    if (_active_request) all.push_back(std::move(_active_request));
+    for (RequestQueue* queue : {&_normal_queue, &_injected_queue})
+        for (size_t i = queue->head; i < queue->items.size(); ++i)
+            all.push_back(std::move(queue->items[i]));
+    _normal_queue.clear();
+    _injected_queue.clear();
+    _active_request.reset();
+    std::sort(all.begin(), all.end(),
+              [](const RequestRef& a, const RequestRef& b) { return a.get() < b.get(); });
+    all.erase(std::unique(all.begin(), all.end(),
+                          [](const RequestRef& a, const RequestRef& b) { return a.get() == b.get(); }),
+              all.end());
+    for (auto& r : all)
+        release_request(r);
+}
+
+void AbilityManager::clear_battle() {
+    release_all_queued();
+    for (auto& state : _cast_states) {
+        state.cast_id = 0;
+        state.primary_pending = 0;
+        state.reactions.clear();
+    }
+    _pending_special_impacts.clear();
+    _characters_by_id.clear();
+    _character_manager = nullptr;
+    _effect_manager = nullptr;
+    _processing_delivery = false;
+    // Drop the most recently released requests beyond the retained size.
+    while (_request_pool.size() > RETAINED_POOL_SIZE_AFTER_BATTLE)
+        _request_pool.pop_back();
+    set_physics_process(false);
+}
+
+void AbilityManager::register_character(Character* unit) {
+    if (unit == nullptr || unit->character_id <= 0) return;
+    _characters_by_id[unit->character_id] = engine::WeakRef<Character>(unit);
+}
+
+void AbilityManager::unregister_character(int64_t id) {
+    if (id <= 0) return;
+    _characters_by_id.erase(id);
+}
+
+Character* AbilityManager::get_character(int64_t id) {
+    if (id <= 0) return nullptr;
+    auto it = _characters_by_id.find(id);
+    if (it == _characters_by_id.end()) return nullptr;
+    Character* unit = it->second.get();
+    if (unit == nullptr || unit->character_id != id) {
+        _characters_by_id.erase(it);
+        return nullptr;
+    }
+    return unit;
+}
+
+Character* AbilityManager::get_living_character(int64_t id) {
+    Character* unit = get_character(id);
+    if (unit == nullptr || !unit->is_inside_tree() || !unit->active || unit->current_health <= 0.0)
+        return nullptr;
+    return unit;
+}
+
+// --- requests --------------------------------------------------------------------------------
+
+int64_t AbilityManager::allocate_cast_id() {
+    return _next_cast_id++;
+}
+
+engine::Ref<AbilityRequest> AbilityManager::obtain_request() {
+    if (_request_pool.empty()) {
+        ++_created_requests;
+        return engine::make_ref<AbilityRequest>();
+    }
+    ++_reused_requests;
+    RequestRef request = std::move(_request_pool.back());
+    _request_pool.pop_back();
+    return request;
+}
+
+void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
+    if (!request) return;
+    // A request somebody still holds is never reused under their hands: it is only dropped.
+    if (request->get_reference_count() == 1) {
+        request->reset();
+        _request_pool.push_back(std::move(request));
+    }
+    request.reset();
+}
+
+Dictionary AbilityManager::make_source_snapshot(Character* unit) const {
+    const Names& n = names();
+    Dictionary s;
+    const bool valid = unit != nullptr && engine::is_instance_valid(unit);
+    s.set(n.is_hero, valid && unit->is_hero());
+    if (valid) s.set(n.character_id, unit->character_id);
+    s.set(n.is_mob, valid && unit->is_mob());
+    s.set(n.chara_type, valid ? Variant(unit->chara_type) : Variant(""));
+    s.set(n.row, valid ? unit->row : int64_t{0});
+    s.set(n.antihero, valid && unit->antihero);
+    s.set(n.is_final_boss, valid && unit->is_final_boss);
+    s.set(n.current_health, valid ? unit->current_health : 0.0);
+    s.set(n.max_health, valid ? std::max(unit->max_health, 1.0) : 1.0);
+    s.set(n.hero_name, valid ? StringName(unit->hero_name) : StringName());
+    s.set(n.class_name, valid ? StringName(unit->character_class_name) : StringName());
+    s.set(n.position, valid ? unit->get_global_position() : Vector2());
+    if (valid) {
+        s.set(n.status_tags, unit->status_tags.duplicate());
+        s.set(n.passive_tags, unit->passive_tags.duplicate());
+    }
+    return s;
+}
+
+int64_t AbilityManager::now_msec() const {
+    return _character_manager ? _character_manager->combat_msec() : 0;
+}
+
+void AbilityManager::prepare(AbilityRequest& request, int64_t now) {
+    if (request.cast_id <= 0) request.cast_id = allocate_cast_id();
+    request.sequence_id = _next_sequence_id++;
+    request.submitted_msec = now;
+    if (request.ready_at_msec <= 0) request.ready_at_msec = now;
+}
+
+bool AbilityManager::comes_before(const AbilityRequest& a, const AbilityRequest& b) {
+    if (a.ready_at_msec != b.ready_at_msec) return a.ready_at_msec < b.ready_at_msec;
+    return a.sequence_id < b.sequence_id;
+}
+
+AbilityManager::RequestRef AbilityManager::RequestQueue::pop_front() {
+    RequestRef request = std::move(items[head]);
+    ++head;
+    if (head == items.size()) {
+        items.clear();
+        head = 0;
+    } else if (head > 32 && head * 2 >= items.size()) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+    return request;
+}
+
+void AbilityManager::RequestQueue::insert(RequestRef request) {
+    // Binary search for the first queued request that comes after the new one.
+    auto pos = std::upper_bound(
+        items.begin() + static_cast<std::ptrdiff_t>(head), items.end(), request,
+        [](const RequestRef& r, const RequestRef& queued) { return comes_before(*r, *queued); });
+    items.insert(pos, std::move(request));
+}
+
+AbilityManager::CastState* AbilityManager::find_cast(int64_t cast_id) {
+    if (cast_id <= 0) return nullptr;
+    for (auto& state : _cast_states)
+        if (state.cast_id == cast_id) return &state;
+    return nullptr;
+}
+
+const AbilityManager::CastState* AbilityManager::find_cast(int64_t cast_id) const {
+    return const_cast<AbilityManager*>(this)->find_cast(cast_id);
+}
+
+AbilityManager::CastState& AbilityManager::obtain_cast(int64_t cast_id) {
+    if (CastState* state = find_cast(cast_id)) return *state;
+    for (auto& state : _cast_states) {
+        if (state.cast_id == 0) {
+            state.cast_id = cast_id;
+            state.primary_pending = 0;
+            state.reactions.clear();
+            return state;
+        }
+    }
+    _cast_states.emplace_back();
+    _cast_states.back().cast_id = cast_id;
+    return _cast_states.back();
+}
+
+void AbilityManager::remove_cast(CastState& state) {
+    state.cast_id = 0;
+    state.primary_pending = 0;
+    state.reactions.clear();
+}
+
+int64_t AbilityManager::get_primary_pending(int64_t cast_id) const {
+    const CastState* state = find_cast(cast_id);
+    return state ? state->primary_pending : 0;
+}
+
+void AbilityManager::submit_requests(std::vector<engine::Ref<AbilityRequest>>& requests) {
+    if (requests.empty() || _character_manager == nullptr) {
+        for (auto& r : requests)
+            release_request(r);
+        requests.clear();
+        return;
+    }
+    if (_processing_delivery && _active_request) {
+        for (auto& r : requests)
+            if (r) _active_request->injected_requests.push_back(std::move(r));
+        requests.clear();
+        return;
+    }
+    const int64_t now = now_msec();
+    for (auto& r : requests) {
+        if (!r) continue;
+        prepare(*r, now);
+        if (r->is_primary_cast_action) obtain_cast(r->cast_id).primary_pending += 1;
+        _normal_queue.insert(std::move(r));
+    }
+    requests.clear();
+}
+
+engine::Ref<AbilityRequest> AbilityManager::submit_simple(
+    Character* sender, const std::vector<Character*>& targets, const Dictionary& attack_stats,
+    const Dictionary& attack_tags, double attack_mult, const StringName& ability_key, int64_t cast_id,
+    const StringName& ability_name, bool is_primary, int64_t delay_msec, bool force_injected) {
+    RequestRef request = obtain_request();
+    const bool has_sender = sender != nullptr && engine::is_instance_valid(sender);
+    request->sender_character_id = has_sender ? sender->character_id : 0;
+    request->source_snapshot = make_source_snapshot(has_sender ? sender : nullptr);
+    request->attack_stats = attack_stats.duplicate(true);
+    request->attack_tags = attack_tags.duplicate();
+    request->attack_mult = attack_mult;
+    request->ability_key = ability_key;
+    request->ability_name = ability_name.empty() ? ability_key : ability_name;
+    request->cast_id = cast_id > 0 ? cast_id : allocate_cast_id();
+    request->is_primary_cast_action = is_primary;
+    request->ready_at_msec = now_msec() + std::max<int64_t>(delay_msec, 0);
+    for (Character* t : targets)
+        request->add_target(t);
+    if (force_injected) {
+        if (_processing_delivery && _active_request) {
+            _active_request->injected_requests.push_back(request);
+        } else {
+            prepare(*request, now_msec());
+            _injected_queue.insert(request);
+        }
+        return request;
+    }
+    std::vector<RequestRef> one{request};
+    submit_requests(one);
+    return request;
+}
+
+// --- delivery --------------------------------------------------------------------------------
+
+void AbilityManager::_physics_process(double /*delta*/) {
+    tick();
+}
+
+int64_t AbilityManager::delivery_budget(int64_t now) const {
+    int64_t earliest = INT64_MAX;
+    if (_active_request && _active_request->ready_at_msec <= now) earliest = _active_request->ready_at_msec;
+    if (!_normal_queue.empty() && _normal_queue.front()->ready_at_msec <= now)
+        earliest = std::min(earliest, _normal_queue.front()->ready_at_msec);
+    if (!_injected_queue.empty() && _injected_queue.front()->ready_at_msec <= now)
+        earliest = std::min(earliest, _injected_queue.front()->ready_at_msec);
+    const int64_t lateness = earliest == INT64_MAX ? 0 : now - earliest;
+    if (!adaptive_delivery_enabled) return BASE_DELIVERIES_PER_TICK;
+    if (lateness > EMERGENCY_BREAKPOINT_MSEC) {
+        int64_t due_targets = 0;
+        if (_active_request && _active_request->ready_at_msec <= now)
+            due_targets += _active_request->remaining_targets();
+        for (const RequestQueue* queue : {&_normal_queue, &_injected_queue}) {
+            for (size_t i = queue->head; i < queue->items.size() && queue->items[i]->ready_at_msec <= now;
+                 ++i)
+                due_targets += queue->items[i]->remaining_targets();
+        }
+        return std::max(due_targets, BASE_DELIVERIES_PER_TICK);
+    }
+    if (lateness > FIRST_LATE_BREAKPOINT_MSEC) return LATE_DELIVERIES_PER_TICK;
+    return BASE_DELIVERIES_PER_TICK;
+}
+
+void AbilityManager::tick() {
+    if (_character_manager == nullptr || _character_manager->current_speed_scale() <= 0.0) return;
+    const int64_t now = _character_manager->combat_msec();
+    expire_special_impacts(now);
+    if (_character_manager == nullptr) return;
+    const int64_t budget = delivery_budget(now);
+    int64_t deliveries = 0;
+    while (deliveries < budget && _character_manager != nullptr) {
+        if (!_active_request) {
+            if (!_injected_queue.empty() && _injected_queue.front()->ready_at_msec <= now) {
+                _active_request = _injected_queue.pop_front();
+            } else if (!_normal_queue.empty() && _normal_queue.front()->ready_at_msec <= now) {
+                _active_request = _normal_queue.pop_front();
+            } else {
+                break;
+            }
+        }
+        if (!_active_request->has_remaining_targets()) {
+            RequestRef done = std::move(_active_request);
+            finish_request(std::move(done));
+            continue;
+        }
+        if (_active_request->ready_at_msec > now) {
+            _normal_queue.insert(std::move(_active_request));
+            _active_request.reset();
+            continue;
+        }
+        RequestRef request = _active_request; // kept alive through the delivery
+        process_target(request, now);
+        ++deliveries;
+        if (_active_request && _active_request.get() == request.get() && request->has_remaining_targets() &&
+            request->target_interval_msec > 0) {
+            request->ready_at_msec = now + request->target_interval_msec;
+            _active_request.reset();
+            _normal_queue.insert(std::move(request));
+        }
+    }
+}
+
+void AbilityManager::show_effect(const AbilityRequest& request, Character* sender, Character* target) {
+    if (_effect_manager == nullptr || request.animation.empty()) return;
+    _effect_manager->spawn_fx(request.animation, sender, target, request.action_index,
+                              _character_manager ? _character_manager->current_speed_scale() : 1.0,
+                              request.cast_id, request.ability_name, request.is_aoe ? request.aoe_size : -1,
+                              request.is_ultimate, request.aoe_type, true);
+}
+
+void AbilityManager::process_target(const RequestRef& request, int64_t now) {
+    const Names& n = names();
+    AbilityRequest& req = *request;
+    Character* target = req.current_target();
+    const int64_t recorded_id = req.current_target_character_id();
+    const Vector2 recorded_position = req.current_target_position();
+    req.target_cursor += 1;
+
+    const bool same_unit =
+        target != nullptr && target->is_inside_tree() && target->character_id == recorded_id;
+    const bool alive = same_unit && target->active && target->current_health > 0.0;
+    const bool valid = alive && target->targetable;
+    Character* sender = get_living_character(req.sender_character_id);
+
+    if (req.is_aoe || req.is_special) {
+        if (!valid) {
+            if (alive) { // living but untargetable: dropped for this target
+                ++_skipped_targets;
+                return;
+            }
+            _processing_delivery = true;
+            if (req.is_special) {
+                launch_special_impact(req, same_unit ? target : nullptr, recorded_position, sender, now);
+            } else {
+                if (same_unit) show_effect(req, sender, target);
+                queue_area_impact(req, recorded_position, now);
+            }
+            _processing_delivery = false;
+            return;
+        }
+    } else if (!valid) {
+        Character* replacement = nullptr;
+        if (req.fallback && _character_manager != nullptr) {
+            _candidates.clear();
+            if (sender != nullptr) {
+                _character_manager->get_targets(sender, req.target_tags, req.targeting_status_tags,
+                                                req.targeting_passive_tags, _candidates);
+            } else {
+                _character_manager->get_targets_from_snapshot(req.source_snapshot, req.target_tags,
+                                                              _candidates);
+            }
+            for (Character* c : _candidates) {
+                if (c != nullptr && c->is_inside_tree() && c->active && c->current_health > 0.0 &&
+                    c->targetable) {
+                    replacement = c;
+                    break;
+                }
+            }
+        }
+        if (replacement == nullptr) {
+            ++_skipped_targets;
+            return;
+        }
+        target = replacement;
+    }
+
+    _processing_delivery = true;
+    if (sender != nullptr && target->active && sender->passive_tags.has(n.focus_target)) {
+        sender->current_target = engine::WeakRef<Character>(target);
+        sender->excess_charge = FOCUS_TARGET_RESTART_CHARGE;
+    }
+    if (req.is_special) {
+        launch_special_impact(req, target, recorded_position, sender, now);
+    } else if (req.is_aoe) {
+        show_effect(req, sender, target);
+        queue_area_impact(req, recorded_position, now);
+    } else {
+        show_effect(req, sender, target);
+        engine::WeakRef<Character> target_ref(target);
+        const int64_t flags = target->receive_ability(req);
+        Character* still = target_ref.get();
+        if (still != nullptr) {
+            record_reaction(req, still, flags);
+            if (req.attack_tags.has(n.combo_chain)) {
+                if (still->active && still->current_health > 0.0) {
+                    still->add_forced_status("stun", COMBO_STUN_LENGTH);
+                    req.target_cursor = static_cast<int64_t>(req.targets.size());
+                } else {
+                    req.attack_mult *= COMBO_CHAIN_FALLOFF;
+                }
+            }
+        }
+    }
+    _processing_delivery = false;
+}
+
+void AbilityManager::queue_area_impact(const AbilityRequest& parent, Vector2 center, int64_t now) {
+    if (_character_manager == nullptr) return;
+    _candidates.clear();
+    _character_manager->get_targets_from_snapshot(parent.source_snapshot, parent.target_tags, _candidates);
+    const double radius = static_cast<double>(std::max<int64_t>(parent.aoe_size, 1)) * AOE_RADIUS_PER_SIZE;
+    RequestRef child = obtain_request();
+    copy_cast_fields(*child, parent);
+    child->is_primary_cast_action = parent.is_primary_cast_action;
+    child->fallback = false;
+    child->animation = StringName();
+    child->ready_at_msec = now;
+    for (Character* c : _candidates) {
+        if (c == nullptr || !c->active || !c->targetable) continue;
+        if (static_cast<double>(c->get_global_position().distance_to(center)) <= radius) child->add_target(c);
+    }
+    if (child->targets.empty()) {
+        release_request(child);
+        return;
+    }
+    if (child->is_primary_cast_action) {
+        if (CastState* state = find_cast(child->cast_id)) state->primary_pending += 1;
+    }
+    prepare(*child, now);
+    _injected_queue.insert(std::move(child));
+}
+
+void AbilityManager::launch_special_impact(const AbilityRequest& request, Character* center, Vector2 position,
+                                           Character* sender, int64_t now) {
+    const int64_t token = _next_special_impact_id++;
+    SpecialPayload payload;
+    copy_cast_fields(payload, request);
+    payload.is_primary = request.is_primary_cast_action;
+    payload.center = engine::WeakRef<Character>(center);
+    payload.center_character_id = center ? center->character_id : 0;
+    payload.center_position = position;
+    payload.deadline_msec = now + SPECIAL_IMPACT_TIMEOUT_MSEC;
+    if (payload.is_primary) {
+        if (CastState* state = find_cast(payload.cast_id)) state->primary_pending += 1;
+    }
+    _pending_special_impacts.emplace(token, std::move(payload));
+
+    std::unique_ptr<engine::Node> scene;
+    if (request.special_scene != nullptr && _character_manager != nullptr) {
+        SpecialSceneSetup setup;
+        setup.sender = sender;
+        setup.ability_impact_token = token;
+        setup.animation = request.animation;
+        setup.ultimate = request.is_ultimate;
+        setup.ability_index = request.action_index;
+        setup.cast_id = request.cast_id;
+        setup.ability_name = request.ability_name;
+        scene = request.special_scene->instantiate(setup);
+    }
+    if (!scene) {
+        std::vector<Character*> only;
+        if (center != nullptr) only.push_back(center);
+        complete_special_impact(token, only, false);
+        return;
+    }
+    _character_manager->add_special_scene(std::move(scene), position);
+}
+
+void AbilityManager::complete_special_impact(int64_t token, const std::vector<Character*>& targets,
+                                             bool weakened) {
+    auto it = _pending_special_impacts.find(token);
+    if (it == _pending_special_impacts.end()) return;
+    SpecialPayload payload = std::move(it->second);
+    _pending_special_impacts.erase(it);
+
+    RequestRef request = obtain_request();
+    copy_cast_fields(*request, payload);
+    request->is_primary_cast_action = payload.is_primary;
+    request->animation = StringName();
+    request->ready_at_msec = now_msec();
+    if (weakened && request->attack_tags.has(names().strong)) {
+        request->attack_tags = request->attack_tags.duplicate();
+        request->attack_tags.erase(names().strong);
+    }
+    for (Character* t : targets)
+        request->add_target(t);
+    if (request->targets.empty()) {
+        if (payload.is_primary) finish_primary_share(payload.cast_id);
+        release_request(request);
+        return;
+    }
+    prepare(*request, now_msec());
+    _injected_queue.insert(std::move(request));
+}
+
+void AbilityManager::expire_special_impacts(int64_t now) {
+    _expired_tokens.clear();
+    for (const auto& [token, payload] : _pending_special_impacts)
+        if (payload.deadline_msec <= now) _expired_tokens.push_back(token);
+    std::sort(_expired_tokens.begin(), _expired_tokens.end());
+    std::vector<Character*> centre;
+    for (int64_t token : _expired_tokens) {
+        auto it = _pending_special_impacts.find(token);
+        if (it == _pending_special_impacts.end()) continue;
+        centre.clear();
+        Character* c = it->second.center.get();
+        if (c != nullptr && c->character_id == it->second.center_character_id) centre.push_back(c);
+        complete_special_impact(token, centre, false);
+    }
+}
+
+// --- reactions and finishing -------------------------------------------------------------------
+
+void AbilityManager::add_reaction(std::vector<ReactionSummary>& summaries, const AbilityRequest& request,
+                                  Character* target, int64_t flags) {
+    ReactionSummary* summary = nullptr;
+    const engine::WeakRef<Character> ref(target);
+    for (auto& s : summaries) {
+        if (s.target_character_id == target->character_id && s.target == ref) {
+            summary = &s;
+            break;
+        }
+    }
+    if (summary == nullptr) {
+        // Built from its values: a default summary would make an empty snapshot dictionary first.
+        summaries.push_back(ReactionSummary{ref, target->character_id, request.sender_character_id,
+                                            request.source_snapshot, 0, 0, 0, 0});
+        summary = &summaries.back();
+    }
+    summary->attacks_taken += 1;
+    if (flags & HitReceiver::BLOCKED)
+        summary->blocked += 1;
+    else if (flags & HitReceiver::EVADED)
+        summary->evaded += 1;
+    else if (flags & HitReceiver::CONNECTED)
+        summary->connected += 1;
+}
+
+void AbilityManager::record_reaction(AbilityRequest& request, Character* target, int64_t flags) {
+    if (!request.attack_tags.has(names().damage)) return;
+    if (request.is_primary_cast_action) {
+        if (CastState* state = find_cast(request.cast_id))
+            add_reaction(state->reactions, request, target, flags);
+        return;
+    }
+    add_reaction(request.reaction_summary, request, target, flags);
+}
+
+void AbilityManager::flush_reactions(const std::vector<ReactionSummary>& summaries) {
+    for (const ReactionSummary& s : summaries) {
+        Character* unit = s.target.get();
+        if (unit == nullptr || unit->character_id != s.target_character_id || !unit->active ||
+            unit->current_health <= 0.0)
+            continue;
+        unit->process_after_attacked_reaction(s);
+    }
+}
+
+void AbilityManager::finish_primary_share(int64_t cast_id) {
+    CastState* state = find_cast(cast_id);
+    if (state == nullptr) return;
+    state->primary_pending = std::max<int64_t>(state->primary_pending - 1, 0);
+    if (state->primary_pending > 0) return;
+    // The reactions may start casts that submit (and move the cast table): flush a private list.
+    std::vector<ReactionSummary> work;
+    work.swap(state->reactions);
+    remove_cast(*state);
+    flush_reactions(work);
+    work.clear();
+    for (auto& slot : _cast_states) { // hand the room back to a free slot
+        if (slot.cast_id == 0 && slot.reactions.capacity() < work.capacity()) {
+            slot.reactions.swap(work);
+            break;
+        }
+    }
+}
+
+void AbilityManager::finish_request(RequestRef request) {
+    if (request->is_primary_cast_action) {
+        finish_primary_share(request->cast_id);
+    } else {
+        std::vector<ReactionSummary> work;
+        work.swap(request->reaction_summary);
+        flush_reactions(work);
+        work.clear();
+        if (request->reaction_summary.empty()) request->reaction_summary.swap(work);
+    }
+    const int64_t now = now_msec();
+    std::vector<RequestRef> follow_ups;
+    follow_ups.swap(request->injected_requests);
+    for (auto& f : follow_ups) {
+        if (!f) continue;
+        prepare(*f, now);
+        _injected_queue.insert(std::move(f));
+    }
+    follow_ups.clear();
+    follow_ups.swap(request->injected_requests); // keep the room for the next use
+    release_request(request);
+}
+
+} // namespace game

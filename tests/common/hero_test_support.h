@@ -1,0 +1,176 @@
+#pragma once
+
+// A battlefield for heroes run through the headless harness: game state, delivery queue, a director
+// double, spawn points with drop zones, and heroes set up from small class records.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/units_test_support.h"
+#include "engine/core/deferred_queue.h"
+#include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/collision_shape2d.h"
+#include "engine/testing/harness.h"
+#include "resources/ability_resource.h"
+#include "resources/char_class.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/hero_hooks.h"
+
+namespace game::testing {
+
+// A spawn point of the director: a position, a row and an id, and a drop zone the carried hero's
+// pointer area detects.
+class FakeSpawnPoint : public engine::Node2D, public HeroSpawnPoint {
+public:
+    static constexpr float ZONE_RADIUS = 12.0f;
+    FakeSpawnPoint(int64_t row, int64_t index) : engine::Node2D("SpawnPoint"), row_(row), index_(index) {
+        zone_ = create_child<engine::Area2D>("DropZone");
+        zone_->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(ZONE_RADIUS));
+        zone_->set_collision_layer(Hero::DROP_ZONE_LAYER);
+        zone_->set_collision_mask(0);
+        zone_->set_monitoring(false);
+    }
+    engine::Vector2 point_position() const override { return get_global_position(); }
+    int64_t point_row() const override { return row_; }
+    int64_t point_index() const override { return index_; }
+    bool is_occupied() const override { return occupied; }
+    // Only a free point opens its drop zone.
+    void set_occupied(bool value) override {
+        occupied = value;
+        zone_->set_monitorable(!value);
+    }
+    void touched() override { ++touches; }
+    void left() override { ++leaves; }
+    engine::Area2D* drop_zone() override { return zone_; }
+
+    bool occupied = false;
+    int touches = 0;
+    int leaves = 0;
+
+private:
+    int64_t row_;
+    int64_t index_;
+    engine::Area2D* zone_;
+};
+
+class RecordingHeroHooks : public HeroBattleHooks {
+public:
+    std::vector<std::string> calls;
+    HeroSpawnPoint* summon_point = nullptr;
+    std::vector<Hero*> heroes;
+    void report_synergy(Hero* unit, bool ready) override {
+        calls.push_back((ready ? "ready:" : "synergy:") + unit->hero_name);
+    }
+    void report_evolved(Hero* unit) override {
+        calls.push_back("evolved:" + unit->hero_name);
+        for (Hero* h : heroes)
+            h->check_synergy(heroes);
+    }
+    void define_rows() override { calls.push_back("define_rows"); }
+    HeroSpawnPoint* get_associated_summon_point(int64_t, int64_t) override { return summon_point; }
+    void compile_stats() override { calls.push_back("compile_stats"); }
+    void show_character_sheet(Hero* unit) override { calls.push_back("sheet:" + unit->hero_name); }
+};
+
+class HeroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RNG::singleton().set_seed(77);
+        harness = std::make_unique<engine::testing::Harness>();
+        gm = std::make_unique<GameManager>();
+        Character::set_game_manager(gm.get());
+        scene = harness->set_scene(std::make_unique<engine::Node2D>("Battle"));
+        am = scene->create_child<AbilityManager>();
+        Character::set_ability_manager(am);
+        director = scene->create_child<FakeDirector>();
+        gm->register_character_manager(director);
+        am->register_battle(director, &effects);
+    }
+    void TearDown() override {
+        am->clear_battle();
+        harness.reset();
+        Character::set_game_manager(nullptr);
+        Character::set_ability_manager(nullptr);
+        gm.reset();
+        engine::DeferredQueue::global().clear();
+    }
+
+    static engine::Ref<AbilityResource> make_ability(const std::string& name, const std::string& tags) {
+        auto a = engine::make_ref<AbilityResource>();
+        a->ability_name = name;
+        a->ability_tags = tags;
+        return a;
+    }
+    // A class record: its key, the partner key its synergy needs, its passive tags.
+    static engine::Ref<CharClass> make_class(const std::string& key, const std::string& syn_from = "",
+                                             const std::string& passive = "") {
+        auto c = engine::make_ref<CharClass>();
+        c->char_name = key;
+        c->synergy_name = key + "_SYN";
+        c->syn_from = syn_from;
+        c->char_texture = "assets/sprites/heroes/" + key + ".png";
+        c->passive = make_ability(key + "_PASSIVE", passive);
+        c->ability = make_ability(key + "_ABILITY", "(damage,physical)");
+        c->synergy_ability = make_ability(key + "_SYN_ABILITY", "(damage,magical)");
+        c->ultimate = make_ability("None", "");
+        c->base_health = 100;
+        return c;
+    }
+    FakeSpawnPoint* add_point(int64_t row, int64_t index, engine::Vector2 at) {
+        auto* p = scene->create_child<FakeSpawnPoint>(row, index);
+        p->set_position(at);
+        points.push_back(p);
+        return p;
+    }
+    // A prebuilt hero on a point (or at a position), through its entrance and into play.
+    Hero* add_hero(const engine::Ref<CharClass>& cls, const std::string& name, double level,
+                   engine::Vector2 at, FakeSpawnPoint* point = nullptr, bool enter = true,
+                   const std::function<void(Hero&)>& prepare = {}) {
+        auto hero = std::make_unique<Hero>();
+        hero->hero_resource = cls;
+        hero->prebuilt = true;
+        hero->hero_name = name;
+        hero->level = level;
+        hero->max_health = 100.0;
+        hero->current_health = 100.0;
+        hero->scaling_array = engine::Array{1, 1, 1, 1, 1, 1};
+        hero->character_manager = director;
+        hero->battle_hooks = &hooks;
+        auto rules = std::make_unique<PassThroughTagRules>();
+        rules->owner = hero.get();
+        hero->tag_manager = std::move(rules);
+        if (point != nullptr) {
+            hero->row = point->point_row();
+            hero->point_id = point->point_index();
+        }
+        if (prepare) prepare(*hero);
+        Hero* h = scene->add_child(std::move(hero));
+        h->set_position(point != nullptr ? point->get_position() : at);
+        if (point != nullptr) {
+            h->position_node = point;
+            point->set_occupied(true);
+        }
+        director->heroes.push_back(h);
+        hooks.heroes.push_back(h);
+        if (enter) {
+            harness->advance_frames(1);
+            h->entered_play();
+        }
+        return h;
+    }
+
+    std::unique_ptr<engine::testing::Harness> harness;
+    std::unique_ptr<GameManager> gm;
+    engine::Node* scene = nullptr;
+    AbilityManager* am = nullptr;
+    FakeDirector* director = nullptr;
+    RecordingEffects effects;
+    RecordingHeroHooks hooks;
+    std::vector<FakeSpawnPoint*> points;
+};
+
+} // namespace game::testing

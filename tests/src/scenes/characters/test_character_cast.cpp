@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/units_test_support.h"
+#include "resources/hit_calc.h"
+#include "resources/tag_parser.h"
+
+namespace game::testing {
+namespace {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+
+Array blocks(const char* text) {
+    return TagParser::parse_tag_blocks(text);
+}
+
+engine::Ref<AbilityResource> ability_named(const char* name) {
+    auto a = engine::make_ref<AbilityResource>();
+    a->ability_name = name;
+    return a;
+}
+
+class CastTest : public BattleTest {
+protected:
+    // A caster whose ability and ultimate are given as tag texts.
+    Character* caster(Character::Kind kind, const char* ability_tags, const char* ability_targets,
+                      const char* ult_tags = "(damage)", const char* ult_targets = "(all_enemies)") {
+        Character* c = add_unit(kind, 1000, 20);
+        c->ability = ability_named("Strike");
+        c->ultimate = ability_named("Storm");
+        c->ability_tags = blocks(ability_tags);
+        c->ability_target_tags = blocks(ability_targets);
+        c->ultimate_tags = blocks(ult_tags);
+        c->ultimate_target_tags = blocks(ult_targets);
+        c->recalculate_stats();
+        return c;
+    }
+    // Runs the clock in 10 ms steps up to end_msec, delivering as it goes.
+    void run_until(int64_t end_msec) {
+        advance(0);
+        while (director->msec < end_msec)
+            advance(10);
+    }
+};
+
+// Delivery timelines: an ultimate's targets are 50 ms apart (350 ms for the final boss), an
+// ability's are not spaced, and repeats of an action are 150 ms apart.
+TEST_F(CastTest, TimelineOfTargetsAndRepeats) {
+    struct Case {
+        bool ultimate;
+        bool final_boss;
+        int targets;
+        const char* tags;
+        std::vector<int64_t> times; // hit times in order, relative to the hit frame
+    };
+    const std::vector<Case> cases = {
+        {true, false, 5, "(damage,repeat:2)", {0, 50, 100, 150, 200, 350, 400, 450, 500, 550}},
+        {true, true, 2, "(damage,repeat:2)", {0, 350, 500, 850}},
+        {false, false, 1, "(damage,repeat:3)", {0, 150, 300}},
+        {false, false, 3, "(damage)", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tags);
+        TearDown();
+        SetUp();
+        director->msec = 1000;
+        std::vector<ScriptedUnit*> mobs;
+        for (int i = 0; i < c.targets; ++i)
+            mobs.push_back(add_scripted(Character::Kind::MOB, 1e6));
+        Character* hero = caster(Character::Kind::HERO, c.tags, "(all_enemies)", c.tags, "(all_enemies)");
+        hero->is_final_boss = c.final_boss;
+        c.ultimate ? hero->use_ultimate() : hero->use_ability();
+        ASSERT_TRUE(hero->using_ability);
+        hero->anim_ready();
+        run_until(4000);
+        std::vector<int64_t> times;
+        for (ScriptedUnit* m : mobs)
+            for (int64_t t : m->hit_times)
+                times.push_back(t - 1000);
+        std::sort(times.begin(), times.end());
+        EXPECT_EQ(times, c.times);
+    }
+}
+
+// Hit plans: "multiple" 3 with two targets found plans two hits, three with "multiple_fallback"
+// (one hit twice), and three fresh picks with "multiple_optional".
+TEST_F(CastTest, HitPlansForMultipleFallbackAndOptional) {
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
+    Character* a = add_unit(Character::Kind::MOB, 100);
+    Character* b = add_unit(Character::Kind::MOB, 100);
+    const Dictionary tags{{StringName("multiple"), 3}};
+    EXPECT_EQ(hero->_build_hit_plan(tags, {a, b}, 3, false, false), (std::vector<Character*>{a, b}));
+    const std::vector<Character*> topped = hero->_build_hit_plan(tags, {a, b}, 3, false, true);
+    ASSERT_EQ(topped.size(), 3u);
+    EXPECT_EQ(topped[0], a);
+    EXPECT_EQ(topped[1], b);
+    EXPECT_TRUE(topped[2] == a || topped[2] == b);
+    // Enough targets: the first hit-count units.
+    EXPECT_EQ(hero->_build_hit_plan(tags, {b, a}, 1, false, false), (std::vector<Character*>{b}));
+    // Optional: every hit a fresh pick; with one unit left, the same unit takes all three.
+    b->change_health(0.0, -1.0);
+    EXPECT_EQ(hero->_build_hit_plan(tags, {a, b}, 3, true, false), (std::vector<Character*>{a, a, a}));
+    // Dead units are filtered out of the base.
+    EXPECT_EQ(hero->_build_hit_plan(tags, {b}, 1, false, false), (std::vector<Character*>{}));
+}
+
+TEST_F(CastTest, TwoActionsWithEmptyTargetTagsShareTheirTarget) {
+    std::vector<ScriptedUnit*> mobs;
+    for (int i = 0; i < 4; ++i)
+        mobs.push_back(add_scripted(Character::Kind::MOB, 1e6));
+    Character* hero = caster(Character::Kind::HERO, "(damage),(damage,magic)", "(),()");
+    hero->use_ability();
+    hero->anim_ready();
+    advance(0);
+    int hit_units = 0;
+    for (ScriptedUnit* m : mobs) {
+        if (m->hit_times.empty()) continue;
+        ++hit_units;
+        EXPECT_EQ(m->hit_times.size(), 2u);
+    }
+    EXPECT_EQ(hit_units, 1);
+}
+
+TEST_F(CastTest, LockedTargetTakesOnlyTheFirstAction) {
+    ScriptedUnit* locked = add_scripted(Character::Kind::MOB, 1e6);
+    ScriptedUnit* other = add_scripted(Character::Kind::MOB, 1e6);
+    Character* hero = caster(Character::Kind::HERO, "(damage),(damage)", "(all_enemies),(all_enemies)");
+    hero->current_target = engine::WeakRef<Character>(locked);
+    hero->use_ability();
+    hero->anim_ready();
+    advance(0);
+    EXPECT_EQ(locked->hit_times.size(), 1u);
+    EXPECT_TRUE(other->hit_times.empty());
+}
+
+TEST_F(CastTest, NoTargetRetriesTheAbilityAndEndsTheUltimate) {
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
+    hero->current_charge = 100.0;
+    hero->use_ability();
+    EXPECT_FALSE(hero->using_ability);
+    EXPECT_DOUBLE_EQ(hero->current_charge, 90.0);
+    int ended = 0;
+    hero->ability_ended.connect([&] { ++ended; });
+    hero->current_ult = 100.0;
+    hero->ultimate_ready = true;
+    gm->active_skill_tags.set(StringName("mod_preparation"), 25);
+    hero->use_ultimate();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(hero->ultimate_ready);
+    EXPECT_DOUBLE_EQ(hero->current_ult, 25.0); // "mod_preparation" starts the bar at its value
+}
+
+TEST_F(CastTest, UnitKilledBeforeTheHitFrameSubmitsNothing) {
+    ScriptedUnit* mob = add_scripted(Character::Kind::MOB, 1e6);
+    Character* hero = caster(Character::Kind::HERO, "(damage,magic)", "()");
+    hero->use_ability();
+    hero->change_health(0.0, -1.0);
+    hero->anim_ready();
+    advance(0);
+    EXPECT_TRUE(mob->hit_times.empty());
+    EXPECT_FALSE(director->has_event("magic_used"));
+    EXPECT_EQ(am->get_queued_count(), 0u);
+}
+
+TEST_F(CastTest, ReportsOpenForMobCastsAndHeroHealsAndMagicCountsOncePerCast) {
+    add_unit(Character::Kind::MOB, 1e6);
+    add_unit(Character::Kind::HERO, 1e6);
+    Character* hero =
+        caster(Character::Kind::HERO, "(damage,magic),(damage,magic)", "(all_enemies),(all_enemies)");
+    hero->use_ability();
+    hero->anim_ready();
+    EXPECT_TRUE(director->opened_reports.empty());
+    EXPECT_DOUBLE_EQ(director->event_total("magic_used"), 1.0);
+    hero->ability_finished();
+    Character* healer = caster(Character::Kind::HERO, "(heal)", "(ally)");
+    healer->use_ability();
+    EXPECT_EQ(director->opened_reports.size(), 1u);
+    Character* mob = caster(Character::Kind::MOB, "(damage)", "()");
+    mob->use_ability();
+    EXPECT_EQ(director->opened_reports.size(), 2u);
+}
+
+TEST_F(CastTest, CounterattackHitsItsAttackerAndKeepsTheCharge) {
+    ScriptedUnit* attacker = add_scripted(Character::Kind::MOB, 1e6);
+    add_scripted(Character::Kind::MOB, 1e6);
+    Character* hero = caster(Character::Kind::HERO, "(damage,magic,aoe:3)", "(all_enemies)");
+    hero->current_charge = 42.0;
+    hero->counter_attacking = true;
+    hero->current_target = engine::WeakRef<Character>(attacker);
+    hero->use_ability();
+    hero->anim_ready();
+    advance(0);
+    ASSERT_EQ(attacker->seen_tags.size(), 1u);
+    const Dictionary& tags = attacker->seen_tags[0];
+    EXPECT_TRUE(tags.has(StringName("counterattack")));
+    EXPECT_TRUE(tags.has(StringName("melee")));
+    EXPECT_FALSE(tags.has(StringName("magic")));
+    EXPECT_EQ(director->texts.back().first, "Counter");
+    EXPECT_EQ(hero->battle_stats.get(StringName("ability_used")).as_int(), 0);
+    hero->ability_finished();
+    EXPECT_DOUBLE_EQ(hero->current_charge, 42.0);
+    EXPECT_FALSE(hero->counter_attacking);
+    EXPECT_EQ(hero->current_target.get(), nullptr);
+}
+
+// The ultimate bar's gate: a full-health unit fills on about one frame in five, a dying one on about
+// 92% of frames (draw in [0, max] at least 0.8 x health).
+TEST_F(CastTest, UltimateGateFollowsHealth) {
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
+    hero->using_ability = true; // keep the charge bar out of it
+    auto fill_rate = [&](double health_fraction) {
+        hero->current_health = hero->max_health * health_fraction;
+        int filled = 0;
+        for (int i = 0; i < 5000; ++i) {
+            hero->current_ult = 0.0;
+            hero->frame_step(1.0 / 60.0);
+            filled += hero->current_ult > 0.0 ? 1 : 0;
+        }
+        return filled / 5000.0;
+    };
+    EXPECT_NEAR(fill_rate(1.0), 0.2, 0.03);
+    EXPECT_NEAR(fill_rate(0.1), 0.92, 0.03);
+}
+
+TEST_F(CastTest, UltimateReadinessRules) {
+    add_unit(Character::Kind::MOB, 1e6);
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "()", "(damage)", "(all_enemies)");
+    hero->using_ability = true;
+    hero->current_ult = 100.0;
+    hero->frame_step(0.016);
+    EXPECT_FALSE(hero->ultimate_ready); // all enemies: waits for a boss or five mobs
+    director->good_ult_time = true;
+    hero->frame_step(0.016);
+    EXPECT_TRUE(hero->ultimate_ready);
+
+    Character* duelist = caster(Character::Kind::HERO, "(damage)", "()", "(damage)", "()");
+    duelist->ultimate = ability_named("DUELIST_ULTIMATE");
+    duelist->using_ability = true;
+    duelist->current_ult = 100.0;
+    duelist->frame_step(0.016);
+    EXPECT_FALSE(duelist->ultimate_ready);
+    duelist->status_tags.set(StringName("dueling_intensity"), 1);
+    duelist->frame_step(0.016);
+    EXPECT_TRUE(duelist->ultimate_ready);
+}
+
+TEST_F(CastTest, PausedGameFillsNoBar) {
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
+    hero->current_charge = 0.0;
+    gm->game_speed = 0;
+    hero->frame_step(1.0);
+    EXPECT_DOUBLE_EQ(hero->current_charge, 0.0);
+    gm->game_speed = 1;
+    hero->frame_step(1.0); // 0.4 per fiftieth x 50
+    EXPECT_DOUBLE_EQ(hero->current_charge, 20.0);
+}
+
+// A cast followed from the charge bar to the target's health, with the pass-through tag rules.
+TEST_F(CastTest, CastFromChargeBarToTargetHealth) {
+    Character* mob = add_unit(Character::Kind::MOB, 500, 5, 0);
+    Character* hero = caster(Character::Kind::HERO, "(damage,physical,no_crit)", "()");
+    hero->current_charge = 90.0;
+    hero->excess_charge = 12.0;
+    int frames = 0;
+    while (!hero->using_ability && frames < 100) {
+        hero->frame_step(1.0 / 60.0);
+        ++frames;
+    }
+    ASSERT_TRUE(hero->using_ability);
+    EXPECT_EQ(hero->get_current_animation(), "ability");
+    EXPECT_EQ(hero->battle_stats.get(StringName("ability_used")).as_int(), 1);
+    hero->anim_ready();
+    EXPECT_DOUBLE_EQ(mob->current_health, 500.0); // nothing lands before the queue delivers
+    advance(16);
+    const double expected =
+        std::ceil(HitCalc::calculate_damage(hero->_cached_stats, hero->_cached_attack_tags[0],
+                                            mob->_cached_stats, mob->passive_tags, mob->status_tags,
+                                            mob->weaknesses, mob->resistances, 1.0, 1.0)
+                      .amount);
+    ASSERT_GT(expected, 0.0);
+    EXPECT_DOUBLE_EQ(mob->current_health, 500.0 - expected);
+    EXPECT_DOUBLE_EQ(mob->battle_stats.get(StringName("damage_taken")).as_float(), expected);
+    EXPECT_DOUBLE_EQ(hero->battle_stats.get(StringName("damage_dealt")).as_float(), expected);
+    EXPECT_EQ(rules_of(hero).damage_dealt_calls, 1);
+    hero->ability_finished();
+    EXPECT_FALSE(hero->using_ability);
+    EXPECT_DOUBLE_EQ(hero->current_charge, 12.0);
+    EXPECT_EQ(hero->get_current_animation(), "idle");
+}
+
+} // namespace
+} // namespace game::testing

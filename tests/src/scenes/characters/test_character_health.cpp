@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/units_test_support.h"
+
+namespace game::testing {
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+
+class HealthTest : public BattleTest {};
+
+TEST_F(HealthTest, PotionRevivesTheHeroAndHealsAndShieldsTheParty) {
+    Character* hero = add_unit(Character::Kind::HERO, 1000);
+    Character* friend_hero = add_unit(Character::Kind::HERO, 1000);
+    friend_hero->change_health(300.0, -1.0);
+    gm->owned_consumables[0] = true;
+    hero->change_health(0.0, -1.0);
+    EXPECT_TRUE(hero->active);
+    EXPECT_DOUBLE_EQ(hero->current_health, 1000.0);
+    EXPECT_FALSE(gm->owned_consumables[0]);
+    EXPECT_EQ(director->potions_used, 1);
+    EXPECT_DOUBLE_EQ(friend_hero->current_health, 1000.0);
+    EXPECT_TRUE(friend_hero->status_tags.has(StringName("shield")));
+    EXPECT_TRUE(director->died_mobs.empty());
+    EXPECT_FALSE(director->has_event("hero_killed"));
+}
+
+TEST_F(HealthTest, IdolOfSecondChancesSavesOnceThenTheHeroDies) {
+    Character* hero = add_unit(Character::Kind::HERO, 800);
+    hero->item_tags.set(StringName("idol_of_second_chances"), 1);
+    int died = 0;
+    hero->character_died.connect([&] { ++died; });
+    hero->change_health(0.0, -1.0);
+    EXPECT_TRUE(hero->active);
+    EXPECT_DOUBLE_EQ(hero->current_health, 800.0);
+    EXPECT_TRUE(hero->status_tags.has(StringName("cheated_death")));
+    const engine::PackedInt32Array events = hero->combat_log->get_all_indices();
+    ASSERT_EQ(events.size(), 1);
+    const Dictionary heal = hero->combat_log->read_event(events[0]);
+    EXPECT_EQ(heal.get(StringName("reason")).as_string(), "Cheated Death");
+    EXPECT_DOUBLE_EQ(heal.get(StringName("amount")).as_float(), 800.0);
+    hero->change_health(0.0, -1.0);
+    EXPECT_FALSE(hero->active);
+    EXPECT_EQ(died, 1);
+    EXPECT_TRUE(director->has_event("hero_killed"));
+}
+
+TEST_F(HealthTest, ResilientUnitEndsAtOneHealth) {
+    Character* mob = add_unit(Character::Kind::MOB, 100);
+    mob->passive_tags.set(StringName("resilient"), 1);
+    mob->change_health(0.0, -1.0);
+    EXPECT_TRUE(mob->active);
+    EXPECT_DOUBLE_EQ(mob->current_health, 1.0);
+    EXPECT_TRUE(director->died_mobs.empty());
+}
+
+TEST_F(HealthTest, FinalBossIsPinnedAtAQuarterUntilTheLastPhase) {
+    Character* boss = add_unit(Character::Kind::MOB, 1000);
+    boss->is_boss = true;
+    boss->is_final_boss = true;
+    int low = 0;
+    boss->low_health_reached.connect([&] { ++low; });
+    boss->change_health(300.0, -1.0);
+    EXPECT_EQ(low, 0);
+    boss->change_health(100.0, -1.0);
+    EXPECT_DOUBLE_EQ(boss->current_health, 250.0);
+    EXPECT_EQ(low, 1);
+    boss->change_health(0.0, -1.0);
+    EXPECT_DOUBLE_EQ(boss->current_health, 250.0);
+    EXPECT_EQ(low, 2);
+    gm->boss_phase = 6;
+    boss->change_health(0.0, -1.0);
+    EXPECT_DOUBLE_EQ(boss->current_health, 0.0);
+    EXPECT_EQ(low, 3);         // death_check only emits the signal
+    EXPECT_TRUE(boss->active); // the final boss does not die here
+    EXPECT_TRUE(director->died_mobs.empty());
+}
+
+TEST_F(HealthTest, NoUnitIsKilledTwice) {
+    Character* killer = add_unit(Character::Kind::HERO, 100);
+    Character* mob = add_unit(Character::Kind::MOB, 100);
+    int died = 0;
+    mob->character_died.connect([&] { ++died; });
+    mob->set_last_attacker(killer);
+    mob->change_health(0.0, -1.0);
+    mob->change_health(0.0, -1.0);
+    mob->death_check();
+    EXPECT_EQ(died, 1);
+    EXPECT_EQ(director->died_mobs.size(), 1u);
+    EXPECT_DOUBLE_EQ(director->event_total("mob_killed"), 1.0);
+    EXPECT_EQ(killer->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
+    EXPECT_FALSE(mob->active);
+    EXPECT_FALSE(mob->targetable);
+    // A hit that arrives later is refused.
+    engine::Ref<AbilityRequest> late = damage_request(killer, {mob});
+    EXPECT_EQ(mob->receive_ability(*late), HitReceiver::INVALID);
+}
+
+TEST_F(HealthTest, DeadMobPlaysDeathAndLeavesPlayTwoSecondsLater) {
+    Character* mob = add_unit(Character::Kind::MOB, 100);
+    ASSERT_EQ(mob->get_current_animation(), "idle");
+    mob->change_health(0.0, -1.0);
+    EXPECT_EQ(mob->get_current_animation(), "death");
+    for (int i = 0; i < 19; ++i)
+        tree->step(0.1);
+    EXPECT_TRUE(director->left.empty());
+    for (int i = 0; i < 3; ++i)
+        tree->step(0.1);
+    ASSERT_EQ(director->left.size(), 1u);
+    EXPECT_EQ(director->left[0], mob);
+    EXPECT_EQ(mob->get_current_animation(), "RESET"); // reset for the pool
+    EXPECT_EQ(mob->battle_stats.size(), 0);
+}
+
+TEST_F(HealthTest, HealthBarColourFollowsTheRatio) {
+    Character* hero = add_unit(Character::Kind::HERO, 1000);
+    struct Step {
+        double health;
+        engine::Color colour;
+    };
+    const Step steps[] = {{800, Character::HP_LIME},   {600, Character::HP_LIME},
+                          {500, Character::HP_ORANGE}, {400, Character::HP_ORANGE},
+                          {250, Character::HP_ORANGE}, {200, Character::HP_RED},
+                          {1000, Character::HP_LIME}};
+    for (const Step& s : steps) {
+        hero->change_health(s.health, -1.0);
+        EXPECT_EQ(hero->health_bar_color, s.colour) << s.health;
+    }
+}
+
+TEST_F(HealthTest, DesperateMeasuresChargesTheUltimateWhenHealthCrossesHalf) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    gm->active_skill_tags.set(StringName("key_desperate_measures"), 20);
+    hero->change_health(60.0, -1.0);
+    hero->current_ult = 0.0;
+    hero->change_health(40.0, -1.0);
+    EXPECT_DOUBLE_EQ(hero->current_ult, 20.0);
+    hero->change_health(45.0, -1.0);
+    hero->change_health(30.0, -1.0);
+    EXPECT_DOUBLE_EQ(hero->current_ult, 20.0);
+}
+
+TEST_F(HealthTest, DamageShakeScalesWithTheLoss) {
+    Character* hero = add_unit(Character::Kind::HERO, 1000);
+    hero->change_health(900.0, -1.0);
+    EXPECT_DOUBLE_EQ(hero->hurt_strength(), 1.0);
+    EXPECT_EQ(hero->hurt_frames, Character::HURT_FRAMES);
+    hero->change_health(100.0, -1.0, true);
+    EXPECT_DOUBLE_EQ(hero->hurt_strength(), 5.0);
+    EXPECT_EQ(hero->hurt_frames, Character::SHORT_HURT_FRAMES);
+}
+
+TEST_F(HealthTest, HealthDisplayRefreshesOncePerBatch) {
+    Character* hero = add_unit(Character::Kind::HERO, 1000);
+    director->flush_hp();
+    const int64_t writes = hero->health_label_writes;
+    for (int i = 1; i <= 10; ++i)
+        hero->change_health(1000.0 - i, -1.0);
+    EXPECT_EQ(director->hp_queue.size(), 1u);
+    director->flush_hp();
+    EXPECT_EQ(hero->health_label_writes, writes + 1);
+    EXPECT_DOUBLE_EQ(hero->_hp_bar_target, 99.0);
+    // The rounded percentage is unchanged: the label changes, the bar does not move.
+    hero->_hp_bar_animating = false;
+    hero->change_health(989.0, -1.0);
+    director->flush_hp();
+    EXPECT_EQ(hero->health_label_writes, writes + 2);
+    EXPECT_FALSE(hero->_hp_bar_animating);
+}
+
+TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
+    Character* hero = add_unit(Character::Kind::HERO, 1000);
+    hero->show_health(3.0);
+    const int64_t deadline = hero->_health_visible_until_msec;
+    hero->show_health(1.0);
+    EXPECT_EQ(hero->_health_visible_until_msec, deadline);
+    Character* boss = add_unit(Character::Kind::MOB, 1000);
+    boss->is_boss = true;
+    boss->_health_visible_until_msec = 0;
+    boss->show_health(3.0);
+    EXPECT_EQ(boss->_health_visible_until_msec, 0);
+}
+
+TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
+    struct Case {
+        Character::Kind kind;
+        bool boss;
+        double speed;
+        double seconds;
+    };
+    const Case cases[] = {{Character::Kind::HERO, false, 1.0, 10.0},
+                          {Character::Kind::MOB, true, 1.0, 10.0},
+                          {Character::Kind::HERO, false, 2.0, 5.0},
+                          {Character::Kind::MOB, false, 1.0, 3.0},
+                          {Character::Kind::MOB, false, 2.0, 1.5}};
+    for (const Case& c : cases) {
+        auto* unit = tree->get_root()->create_child<Character>(c.kind);
+        unit->tag_manager = std::make_unique<PassThroughTagRules>();
+        unit->character_manager = director;
+        unit->is_boss = c.boss;
+        unit->speed_scale = c.speed;
+        unit->stats.set(StringName("con"), 0.0);
+        unit->entered_play();
+        EXPECT_DOUBLE_EQ(unit->spawn_protection_wait_time(), c.seconds);
+        EXPECT_TRUE(unit->spawn_protection_running());
+    }
+}
+
+TEST_F(HealthTest, GameSpeedZeroPausesTimersAndKeepsTheScale) {
+    Character* hero = add_unit(Character::Kind::HERO, 1000);
+    hero->spawn_protection_timer->start(10.0);
+    hero->change_speed_scale(2.0, 1.0);
+    hero->change_speed_scale(0.0, 1.0);
+    EXPECT_DOUBLE_EQ(hero->speed_scale, 2.0);
+    EXPECT_TRUE(hero->spawn_protection_timer->is_paused());
+    EXPECT_TRUE(hero->passive_timer->is_paused());
+    EXPECT_DOUBLE_EQ(hero->animation_speed, 0.0);
+    hero->freeze();
+    hero->change_speed_scale(1.5, 1.0);
+    EXPECT_DOUBLE_EQ(hero->animation_speed, 0.0); // frozen stays stopped
+    hero->unfreeze();
+    EXPECT_DOUBLE_EQ(hero->animation_speed, 1.5);
+    EXPECT_FALSE(hero->passive_timer->is_paused());
+}
+
+TEST_F(HealthTest, ActiveCountsAreSymmetric) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    Character* summon = add_unit(Character::Kind::HERO, 100);
+    summon->is_summon = true;
+    Character* mob = add_unit(Character::Kind::MOB, 100);
+    EXPECT_EQ(gm->active_heroes, 2);
+    EXPECT_EQ(gm->active_mobs, 1);
+    summon->leave_play();
+    mob->leave_play();
+    hero->leave_play(false, true);
+    EXPECT_EQ(gm->active_heroes, 0);
+    EXPECT_EQ(gm->active_mobs, 0);
+    EXPECT_EQ(director->dead_hero_stats.size(), 1u); // the summon's statistics are not collected
+}
+
+} // namespace
+} // namespace game::testing

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/units_test_support.h"
+
+namespace game::testing {
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+
+class StatsTest : public BattleTest {
+protected:
+    double stat(Character* c, const char* key) { return c->battle_stats.get(StringName(key)).as_float(); }
+    double special(Character* c, const char* key) {
+        return c->battle_stats.get(StringName("special_stats"))
+            .as_dictionary()
+            .get(StringName(key), 0.0)
+            .as_float();
+    }
+};
+
+// Level by level below five times the next level's cost, in closed form from there on.
+TEST_F(StatsTest, ExperienceLoopAndClosedForm) {
+    struct Case {
+        double level;
+        double gain_factor; // times exp_required
+        double end_level;
+        double exp_left; // < 0: not checked
+    };
+    const double cost2 = 60.0 * std::pow(2.0, 1.8);
+    const Case cases[] = {{1.0, 1.0, 2.0, 0.0},
+                          {1.0, 4.99, 3.0, 4.99 * cost2 - cost2 - 60.0 * std::pow(3.0, 1.8)},
+                          {1.0, 5.0, 3.0, 154.55},
+                          {3.5, 5.0, 6.0, -1.0},
+                          {3.5, 4.99, 6.5, -1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level * 100 + c.gain_factor);
+        Character* hero = add_unit(Character::Kind::HERO, 100);
+        hero->level = c.level;
+        hero->experience = 0.0;
+        hero->exp_required = Character::get_exp_to_level(c.level + 1.0);
+        const double before_end = stat(hero, "end_lvl");
+        hero->add_experience(c.gain_factor * hero->exp_required, 1.0);
+        EXPECT_NEAR(hero->level, c.end_level, 1e-9);
+        if (c.exp_left >= 0.0) {
+            EXPECT_NEAR(hero->experience, c.exp_left, 0.01);
+        }
+        EXPECT_NEAR(hero->exp_required, 60.0 * std::pow(c.end_level + 1.0, 1.8), 1e-6);
+        EXPECT_NEAR(stat(hero, "end_lvl") - before_end, c.end_level - c.level, 1e-9);
+        EXPECT_EQ(director->texts.back().first, "Level Up!");
+    }
+}
+
+TEST_F(StatsTest, AddLevelsRaisesEndLevelByExactlyTheCount) {
+    for (double n : {2.5, 12.0, 3.0}) {
+        Character* hero = add_unit(Character::Kind::HERO, 100);
+        const double before = stat(hero, "end_lvl");
+        const double str_before = hero->stats.get(StringName("str")).as_float();
+        const double level_before = hero->level;
+        hero->add_levels(n, hero->scaling_array);
+        EXPECT_DOUBLE_EQ(stat(hero, "end_lvl") - before, n);
+        EXPECT_DOUBLE_EQ(hero->level - level_before, n);
+        EXPECT_GT(hero->stats.get(StringName("str")).as_float(), str_before);
+        EXPECT_EQ(hero->stat_biases.size(), 6);
+    }
+}
+
+TEST_F(StatsTest, DamageStatisticsRouting) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    // Final-boss damage: boss damage and the special counter, never "damage_dealt" or its rate.
+    hero->store_stat("damage_dealt", 50.0, true, true);
+    EXPECT_DOUBLE_EQ(stat(hero, "boss_damage_dealt"), 50.0);
+    EXPECT_DOUBLE_EQ(special(hero, "vezeveradu_damage"), 50.0);
+    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt"), 0.0);
+    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt_dps"), 0.0);
+    // A summon's damage reaches its owner, but not the owner's boss damage.
+    Character* summon = add_unit(Character::Kind::HERO, 100);
+    summon->is_summon = true;
+    summon->summon_owner = engine::WeakRef<Character>(hero);
+    summon->store_stat("damage_dealt", 30.0, true);
+    EXPECT_DOUBLE_EQ(stat(summon, "boss_damage_dealt"), 30.0);
+    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt"), 30.0);
+    EXPECT_DOUBLE_EQ(special(hero, "summon_damage"), 30.0);
+    EXPECT_DOUBLE_EQ(stat(hero, "boss_damage_dealt"), 50.0);
+    // Text replaces, a missing numeric key stays missing.
+    hero->store_stat("hero_name", engine::Variant("Ada"));
+    EXPECT_EQ(hero->battle_stats.get(StringName("hero_name")).as_string(), "Ada");
+    hero->store_stat("no_such_counter", 3);
+    EXPECT_FALSE(hero->battle_stats.has(StringName("no_such_counter")));
+}
+
+TEST_F(StatsTest, RollingRatesOverSixtySeconds) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    director->msec = 5000;
+    for (int i = 0; i < 6; ++i)
+        hero->store_stat("damage_dealt", 100.0);
+    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt_dps"), 10.0);
+    for (int i = 0; i < 5; ++i)
+        hero->store_stat("attacks_taken", 1);
+    EXPECT_DOUBLE_EQ(stat(hero, "attacks_taken_dps"), 5.0);
+    director->msec = 5000 + 60000;
+    EXPECT_DOUBLE_EQ(hero->get_dps60("damage_dealt"), 0.0);
+    EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt_dps"), 10.0); // kept until the next damage
+    EXPECT_DOUBLE_EQ(hero->get_dps60("healing_dealt"), 0.0);
+}
+
+TEST_F(StatsTest, SmallHealsDoNothing) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    hero->change_health(99.0, -1.0);
+    director->texts.clear();
+    hero->heal(5.0, 0.0, true, true);
+    EXPECT_DOUBLE_EQ(hero->current_health, 99.0);
+    EXPECT_TRUE(director->texts.empty());
+    EXPECT_DOUBLE_EQ(special(hero, "self_healing"), 0.0);
+    hero->change_health(50.0, -1.0);
+    hero->heal(10.0, 0.0, true, true, true);
+    EXPECT_DOUBLE_EQ(hero->current_health, 60.0);
+    EXPECT_DOUBLE_EQ(special(hero, "regen_healing"), 10.0);
+}
+
+TEST_F(StatsTest, KillAndAssistCredit) {
+    Character* killer = add_unit(Character::Kind::HERO, 100);
+    Character* bard = add_unit(Character::Kind::HERO, 100);
+    Character* healer = add_unit(Character::Kind::HERO, 100);
+    Character* victim = add_unit(Character::Kind::MOB, 100);
+    killer->add_special_character("haste", bard);
+    killer->add_special_character("buff", healer);
+    killer->add_special_character("assist", killer); // never its own source
+    victim->add_special_character("slow", healer);
+    victim->set_last_attacker(killer);
+    victim->change_health(0.0, -1.0);
+    EXPECT_EQ(killer->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
+    EXPECT_EQ(killer->battle_stats.get(StringName("kill_assists")).as_int(), 0);
+    EXPECT_EQ(bard->battle_stats.get(StringName("kill_assists")).as_int(), 1);
+    EXPECT_EQ(healer->battle_stats.get(StringName("kill_assists")).as_int(), 2);
+    EXPECT_GT(director->event_total("exp_distribute"), 0.0);
+}
+
+TEST_F(StatsTest, PooledMobStartsWithAFreshRecord) {
+    Character* mob = add_unit(Character::Kind::MOB, 100);
+    mob->store_stat("attacks_taken", 3);
+    mob->leave_play();
+    EXPECT_TRUE(mob->battle_stats.is_empty());
+    EXPECT_DOUBLE_EQ(mob->level, 0.0);
+    mob->init_stats();
+    EXPECT_EQ(mob->battle_stats.get(StringName("attacks_taken")).as_int(), 0);
+    EXPECT_EQ(mob->battle_stats.get(StringName("alive")).as_int(), 0);
+}
+
+TEST_F(StatsTest, MaximumHealthKeepsTheRatio) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    hero->change_health(50.0, -1.0);
+    hero->_recalc_health_keep_ratio(25.0); // 100 + 25 x 4
+    EXPECT_DOUBLE_EQ(hero->max_health, 200.0);
+    EXPECT_DOUBLE_EQ(hero->current_health, 100.0);
+    Character* mob = add_unit(Character::Kind::MOB, 100);
+    director->wave = 300;
+    mob->_recalc_health_keep_ratio(10.0); // factor 1.2 at wave 300
+    EXPECT_DOUBLE_EQ(mob->max_health, 112.0);
+}
+
+// A fixed seed and fixed steps replay the same battle: hits, damage, records and draws.
+TEST_F(StatsTest, SameSeedSameBattleTwice) {
+    auto run = [this]() {
+        TearDown();
+        SetUp();
+        RNG::singleton().set_seed(777);
+        std::vector<Character*> heroes, mobs;
+        for (int i = 0; i < 3; ++i) {
+            Character* h = add_unit(Character::Kind::HERO, 400, 15 + i, 3);
+            h->stats.set(StringName("dex"), 8.0 + i);
+            h->ability = engine::make_ref<AbilityResource>();
+            h->ability->ability_name = "Strike";
+            h->ultimate = engine::make_ref<AbilityResource>();
+            h->ultimate->ability_name = "Storm";
+            h->ability_tags =
+                TagParser::parse_tag_blocks("(damage,physical),(damage,magic,multiple_optional)");
+            h->ability_target_tags = TagParser::parse_tag_blocks("(),(multiple:2)");
+            h->ultimate_tags = TagParser::parse_tag_blocks("(damage,magic,repeat:2)");
+            h->ultimate_target_tags = TagParser::parse_tag_blocks("(all_enemies)");
+            h->ult_speed = 2.0;
+            h->charge_speed = 1.0 + 0.3 * i;
+            h->recalculate_stats();
+            heroes.push_back(h);
+        }
+        for (int i = 0; i < 4; ++i) {
+            Character* m = add_unit(Character::Kind::MOB, 600, 12, 4 + i);
+            m->stats.set(StringName("dex"), 5.0);
+            m->ability = engine::make_ref<AbilityResource>();
+            m->ability->ability_name = "Bite";
+            m->ability_tags = TagParser::parse_tag_blocks("(damage,physical)");
+            m->ability_target_tags = TagParser::parse_tag_blocks("()");
+            m->charge_speed = 0.8;
+            m->recalculate_stats();
+            mobs.push_back(m);
+        }
+        director->good_ult_time = true;
+        std::string log;
+        const double dt = 1.0 / 60.0;
+        for (int frame = 0; frame < 60 * 20; ++frame) {
+            director->msec = static_cast<int64_t>(std::llround(frame * dt * 1000.0));
+            for (auto* group : {&heroes, &mobs}) {
+                for (Character* c : *group) {
+                    c->frame_step(dt);
+                    // The cast animation: hit frame at once, end 20 frames later.
+                    if (c->using_ability && c->_prepared_cast) c->anim_ready();
+                    if (c->using_ability && !c->_prepared_cast && frame % 20 == 0) {
+                        c->get_current_animation() == "ultimate" ? c->ultimate_finished()
+                                                                 : c->ability_finished();
+                    }
+                }
+            }
+            am->tick();
+        }
+        for (Character* c : heroes)
+            log += c->battle_stats.get(StringName("damage_dealt")).stringify() + ";";
+        for (Character* c : mobs)
+            log += engine::Variant(c->current_health).stringify() + ";";
+        for (Character* c : heroes) {
+            for (int32_t slot : c->combat_log->get_all_indices())
+                log += c->combat_log->read_event(slot).get(StringName("amount")).stringify() + ",";
+            log += "|";
+        }
+        for (int s = 0; s < RNG::STREAM_COUNT; ++s)
+            log += std::to_string(RNG::singleton().randi(static_cast<RNG::Stream>(s))) + ".";
+        return log;
+    };
+    const std::string first = run();
+    const std::string second = run();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find("|"), std::string::npos);
+}
+
+} // namespace
+} // namespace game::testing

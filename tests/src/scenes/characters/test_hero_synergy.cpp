@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/hero_test_support.h"
+
+namespace game::testing {
+namespace {
+
+using engine::StringName;
+using engine::Variant;
+using engine::Vector2;
+
+class SynergyTest : public HeroTest {
+protected:
+    void SetUp() override {
+        HeroTest::SetUp();
+        warrior = make_class("WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME");
+        wizard = make_class("WIZARD_CLASS_NAME");
+        three = make_class("BARD_CLASS_NAME", "THREE_SYNERGIES");
+    }
+    engine::Ref<CharClass> warrior, wizard, three;
+};
+
+// The threshold is fixed from the completing partner's level; a partner without charge gets a tenth
+// of it as a head start, so 0.9 x T more makes the unit ready.
+TEST_F(SynergyTest, ThresholdHeadStartAndReadiness) {
+    struct Case {
+        double own_level, partner_level, partner_charge, expected_threshold;
+    };
+    const Case cases[] = {
+        {50.0, 10.0, 0.0, 7.0 * 60.0 * std::pow(30.0, 1.8)},
+        {400.0, 10.0, 0.0, 7.0 * 60.0 * std::pow(50.0, 1.8)}, // own level / 10 beats 20
+        {1.0, 5.0, 123.0, 7.0 * 60.0 * std::pow(25.0, 1.8)},  // a partner with charge keeps it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own_level);
+        Hero* w = add_hero(warrior, "W", c.own_level, Vector2(100, 100));
+        Hero* z = add_hero(wizard, "Z", c.partner_level, Vector2(140, 100));
+        z->syn_experience = c.partner_charge;
+        w->check_synergy({w, z});
+        const double t = w->syn_exp_to_evolve;
+        EXPECT_NEAR(t, c.expected_threshold, 1e-6 * t);
+        ASSERT_EQ(w->syn_characters.size(), 1u);
+        EXPECT_EQ(w->syn_characters[0].get(), z);
+        const double start = c.partner_charge == 0.0 ? t / 10.0 : c.partner_charge;
+        EXPECT_DOUBLE_EQ(z->syn_experience, start);
+        EXPECT_TRUE(w->synergy_bar_visible);
+        EXPECT_DOUBLE_EQ(w->synergy_bar_max, t);
+        EXPECT_TRUE(gm->known_synergies.has(Variant(std::string("WARRIOR_CLASS_NAME"))));
+        // Found again: no second partner, threshold kept.
+        w->check_synergy({w, z});
+        EXPECT_EQ(w->syn_characters.size(), 1u);
+        EXPECT_DOUBLE_EQ(w->syn_exp_to_evolve, t);
+        w->add_synergy_exp((t - start) * 0.999);
+        EXPECT_FALSE(w->ready_to_evolve);
+        w->add_synergy_exp(t * 0.01);
+        EXPECT_TRUE(w->ready_to_evolve);
+        w->leave_play();
+        z->leave_play();
+        harness->advance_frames(1);
+        director->heroes.clear();
+        hooks.heroes.clear();
+    }
+    EXPECT_EQ(hooks.calls.front(), "synergy:W");
+}
+
+// Partners are matched by class key: a hero whose class only has a similar text, or no partner at
+// all, leaves the unit without partners and the threshold unset.
+TEST_F(SynergyTest, NoMatchLeavesNothing) {
+    Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
+    Hero* other = add_hero(make_class("Wizard"), "X", 10, Vector2(140, 100));
+    Hero* inactive = add_hero(wizard, "Z", 10, Vector2(180, 100), nullptr, false);
+    w->check_synergy({w, other, inactive});
+    EXPECT_TRUE(w->syn_characters.empty());
+    EXPECT_EQ(w->syn_exp_to_evolve, 0.0);
+    EXPECT_FALSE(w->synergy_bar_visible);
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+// Three evolved partners take a third, a ninth and a twenty-seventh, the last found first; the unit
+// is ready when the whole-number sum of a third of each charge reaches the threshold.
+TEST_F(SynergyTest, ThreeSynergiesThirds) {
+    Hero* u = add_hero(three, "U", 10, Vector2(100, 100));
+    std::vector<Hero*> evolved;
+    for (int i = 0; i < 3; ++i) {
+        auto* h =
+            add_hero(wizard, "E" + std::to_string(i), 10.0 + i, Vector2(140 + 40 * i, 100), nullptr, false);
+        h->has_evolved = true;
+        h->entered_play();
+        evolved.push_back(h);
+    }
+    // Two are not enough: nothing is kept.
+    u->check_synergy({u, evolved[0], evolved[1]});
+    EXPECT_TRUE(u->syn_characters.empty());
+    EXPECT_EQ(u->syn_exp_to_evolve, 0.0);
+
+    u->check_synergy({u, evolved[0], evolved[1], evolved[2]});
+    ASSERT_EQ(u->syn_characters.size(), 3u);
+    const double t = u->syn_exp_to_evolve;
+    EXPECT_NEAR(t, 7.0 * 60.0 * std::pow(32.0, 1.8), 1e-6 * t); // the third partner's level 12
+    EXPECT_EQ(evolved[0]->syn_experience, 0.0);
+    EXPECT_EQ(evolved[1]->syn_experience, 0.0);
+    EXPECT_DOUBLE_EQ(evolved[2]->syn_experience, t / 10.0);
+
+    for (Hero* h : evolved)
+        h->syn_experience = 0.0;
+    u->add_synergy_exp(81.0);
+    EXPECT_DOUBLE_EQ(evolved[2]->syn_experience, 27.0);
+    EXPECT_DOUBLE_EQ(evolved[1]->syn_experience, 9.0);
+    EXPECT_DOUBLE_EQ(evolved[0]->syn_experience, 3.0);
+    EXPECT_DOUBLE_EQ(u->synergy_bar_value, 9.0 + 3.0 + 1.0);
+
+    for (Hero* h : evolved)
+        h->syn_experience = t * 0.99;
+    u->add_synergy_exp(0.0);
+    EXPECT_FALSE(u->ready_to_evolve);
+    for (Hero* h : evolved)
+        h->syn_experience = t * 1.01;
+    u->add_synergy_exp(0.0);
+    EXPECT_TRUE(u->ready_to_evolve);
+}
+
+// A partner spent by one unit's evolution clears the readiness of every unit that shares it, until
+// their next gain; the evolved unit ignores later gains and checks.
+TEST_F(SynergyTest, SharedPartnerSpendClearsReadiness) {
+    Hero* w1 = add_hero(warrior, "W1", 10, Vector2(100, 100));
+    Hero* w2 = add_hero(warrior, "W2", 10, Vector2(140, 100));
+    Hero* z = add_hero(wizard, "Z", 10, Vector2(180, 100));
+    w1->check_synergy({w1, w2, z});
+    w2->check_synergy({w1, w2, z});
+    const double t = w1->syn_exp_to_evolve;
+    ASSERT_DOUBLE_EQ(w2->syn_exp_to_evolve, t);
+    z->syn_experience = 1.5 * t;
+    w1->add_synergy_exp(0.0);
+    w2->add_synergy_exp(0.0);
+    ASSERT_TRUE(w1->ready_to_evolve);
+    ASSERT_TRUE(w2->ready_to_evolve);
+
+    w1->clicked(); // desktop click on a ready unit evolves it
+    EXPECT_TRUE(w1->has_evolved);
+    EXPECT_FALSE(w1->ready_to_evolve);
+    EXPECT_TRUE(w1->syn_characters.empty());
+    EXPECT_DOUBLE_EQ(z->syn_experience, 0.5 * t);
+    EXPECT_FALSE(w2->ready_to_evolve);
+    EXPECT_EQ(w1->ability_tags.size(), w1->syn_ability_tags.size());
+    EXPECT_EQ(w1->battle_stats.get(StringName("character_class")).stringify(), "WARRIOR_CLASS_NAME_SYN");
+    EXPECT_NE(std::find(hooks.calls.begin(), hooks.calls.end(), "evolved:W1"), hooks.calls.end());
+
+    const double before = z->syn_experience;
+    w1->add_synergy_exp(1000.0);
+    w1->check_synergy({w1, w2, z});
+    EXPECT_DOUBLE_EQ(z->syn_experience, before);
+    EXPECT_TRUE(w1->syn_characters.empty());
+
+    w2->add_synergy_exp(0.6 * t);
+    EXPECT_TRUE(w2->ready_to_evolve);
+}
+
+// A partner that left play is dropped at the next gain: the bar hides and readiness ends.
+TEST_F(SynergyTest, PartnerLoss) {
+    Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
+    Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
+    w->check_synergy({w, z});
+    z->syn_experience = 2.0 * w->syn_exp_to_evolve;
+    w->add_synergy_exp(0.0);
+    ASSERT_TRUE(w->ready_to_evolve);
+    z->leave_play();
+    w->add_synergy_exp(10.0);
+    EXPECT_TRUE(w->syn_characters.empty());
+    EXPECT_FALSE(w->synergy_bar_visible);
+    EXPECT_FALSE(w->ready_to_evolve);
+    EXPECT_FALSE(w->evolve_effects_on);
+    w->start_evolve(); // not ready: nothing
+    EXPECT_FALSE(w->has_evolved);
+}
+
+// On the touch platform a click opens the sheet, and a ready unit evolves by itself shortly after.
+TEST_F(SynergyTest, TouchPlatformEvolvesByItself) {
+    gm->system = "Mobile";
+    Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
+    Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
+    w->check_synergy({w, z});
+    z->syn_experience = 2.0 * w->syn_exp_to_evolve;
+    w->add_synergy_exp(0.0);
+    ASSERT_TRUE(w->ready_to_evolve);
+    w->clicked();
+    EXPECT_FALSE(w->has_evolved);
+    EXPECT_EQ(hooks.calls.back(), "sheet:W");
+    harness->advance_seconds(0.45);
+    EXPECT_TRUE(w->has_evolved);
+}
+
+} // namespace
+} // namespace game::testing

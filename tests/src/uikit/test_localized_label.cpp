@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/font.h"
+#include "scenes/objects/localized_label.h"
+#include "uikit_test_support.h"
+
+namespace game {
+namespace {
+
+using engine::Vector2;
+
+class LocalizedLabelTest : public testing::UiKitTest {
+protected:
+    // A label whose box is its custom minimum size (what screens give it).
+    LocalizedLabel* add_label(Vector2 box, int base_size = 16, const std::string& name = "L",
+                              engine::AutowrapMode wrap = engine::AutowrapMode::OFF) {
+        auto made = std::make_unique<LocalizedLabel>(name);
+        made->set_autowrap_mode(wrap);
+        made->set_custom_minimum_size(box);
+        made->add_theme_font_size_override("font_size", base_size);
+        return screen->add_child(std::move(made));
+    }
+    // The label becomes ready at the end of the frame in which it entered the tree.
+    void settle() { frames(1); }
+};
+
+TEST_F(LocalizedLabelTest, PlaceholdersReplaceWholeTokensOnly) {
+    struct Case {
+        const char* text;
+        int64_t amt, amt1, amt2, amt3;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Deal amt damage", 5, -1, -1, -1, "Deal 5 damage"},
+        {"+amt1% and amt2/amt3", 9, 10, 20, 30, "+10% and 20/30"},
+        {"amt1 stays", 5, -1, -1, -1, "amt1 stays"},     // no digits glued onto the number
+        {"amt unset", -1, -1, -1, -1, "amt unset"},      // -1 cannot be shown
+        {"insgesamt amt", 5, -1, -1, -1, "insgesamt 5"}, // never inside a word
+        {"amtamt amt_x", 5, -1, -1, -1, "amtamt amt_x"},
+        {"(amt)", -3, -1, -1, -1, "(-3)"},
+        {"amt", 1234567, -1, -1, -1, "1234567"}, // plain digits, no separators
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LocalizedLabel::replace_placeholders(c.text, c.amt, c.amt1, c.amt2, c.amt3), c.expected);
+    }
+}
+
+TEST_F(LocalizedLabelTest, ResolvesKeyPlaceholdersArgsPrefixAndSuffix) {
+    text("en", "DMG_TEXT", "Deal amt damage");
+    text("en", "FMT_TEXT", "%s has %d");
+    auto* label = add_label(Vector2(0, 0));
+    label->fit_mode = LocalizedLabel::NONE;
+    label->prefix = "[";
+    label->suffix = "]";
+    label->amt = 7;
+    label->set_key("DMG_TEXT"); // before ready: only stored
+    EXPECT_EQ(label->get_text(), "");
+    settle();
+    EXPECT_TRUE(label->is_label_ready());
+    EXPECT_EQ(label->get_text(), "[Deal 7 damage]");
+    // A text that is no key shows unchanged (numbers, player names).
+    label->set_key("12345");
+    EXPECT_EQ(label->get_text(), "[12345]");
+    label->set_key("Björn%s");
+    EXPECT_EQ(label->get_text(), "[Björn%s]");
+    label->prefix.clear();
+    label->suffix.clear();
+    label->set_key("FMT_TEXT", engine::Array{engine::Variant("Ann"), engine::Variant(int64_t(3))});
+    EXPECT_EQ(label->get_text(), "Ann has 3");
+    // Conversions the safe formatter does not know stay as written.
+    label->set_key("%n%x", engine::Array{engine::Variant(int64_t(1))});
+    EXPECT_EQ(label->get_text(), "%n%x");
+}
+
+TEST_F(LocalizedLabelTest, ClearKeyKeepsOrEmptiesText) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        auto* label = add_label(Vector2(0, 0));
+        label->keep_text_when_empty = keep;
+        label->set_key("Hello");
+        settle();
+        label->clear_key();
+        EXPECT_EQ(label->get_text(), keep ? "Hello" : "");
+        label->refresh();
+        EXPECT_EQ(label->get_text(), keep ? "Hello" : "");
+        label->queue_free();
+        frames(1);
+    }
+}
+
+TEST_F(LocalizedLabelTest, TextBecomesKeyWhenReady) {
+    text("en", "GREETING", "Hi there");
+    auto* label = add_label(Vector2(0, 0));
+    label->set_text("GREETING");
+    settle();
+    EXPECT_EQ(label->get_tr_key(), "GREETING");
+    EXPECT_EQ(label->get_text(), "Hi there");
+}
+
+TEST_F(LocalizedLabelTest, BestFitIsTheLargestSizeThatFits) {
+    const std::string long_text = "A rather long line of text for a narrow box";
+    auto* label = add_label(Vector2(120, 40), 24);
+    label->set_key(long_text);
+    settle();
+    const int size = label->get_shown_font_size();
+    ASSERT_LT(size, 24);
+    ASSERT_GE(size, 4);
+    EXPECT_LE(label->measure_text(long_text, size).x, 120.0f);
+    EXPECT_GT(label->measure_text(long_text, size + 1).x, 120.0f);
+    EXPECT_EQ(label->get_base_font_size(), 24);
+
+    // A short text fits at the base size.
+    label->set_key("Hi");
+    EXPECT_EQ(label->get_shown_font_size(), 24);
+
+    // The search against a brute-force scan over every size, for monotonic and odd predicates.
+    for (int64_t limit = 0; limit <= 30; ++limit) {
+        auto fits = [&](int64_t s) { return s <= limit; };
+        int64_t expected = 4;
+        for (int64_t s = 4; s <= 24; ++s)
+            if (fits(s)) expected = s;
+        EXPECT_EQ(LocalizedLabel::best_fit(24, 4, fits), expected) << limit;
+    }
+}
+
+TEST_F(LocalizedLabelTest, BaseBelowMinimumThatDoesNotFitYieldsMinimum) {
+    auto* label = add_label(Vector2(10, 5), 3);
+    label->min_font_size = 6;
+    label->set_key("Far too long for this box");
+    settle();
+    EXPECT_EQ(label->get_shown_font_size(), 6);
+}
+
+TEST_F(LocalizedLabelTest, ZeroWidthBoxTestsOnlyHeight) {
+    auto* label = add_label(Vector2(0, 30), 40);
+    label->set_key("A very very very long single line that would never fit any width");
+    settle();
+    const int size = label->get_shown_font_size();
+    EXPECT_LT(size, 40);
+    EXPECT_LE(label->measure_text(label->get_text(), size).y, 30.0f);
+    EXPECT_GT(label->measure_text(label->get_text(), size + 1).y, 30.0f);
+}
+
+TEST_F(LocalizedLabelTest, NoBoxOrNoWrapWidthShowsBaseSize) {
+    auto* none = add_label(Vector2(0, 0), 18, "None");
+    none->set_key("Some long text that is long");
+    auto* wrapped = add_label(Vector2(1, 20), 18, "Wrapped", engine::AutowrapMode::WORD);
+    wrapped->set_key("Some long text that is long");
+    settle();
+    EXPECT_EQ(none->get_shown_font_size(), 18);
+    EXPECT_EQ(wrapped->get_shown_font_size(), 18);
+    EXPECT_EQ(wrapped->get_autowrap_mode(), engine::AutowrapMode::WORD_SMART);
+}
+
+TEST_F(LocalizedLabelTest, MultilineFitsHeightAtItsWrapWidth) {
+    auto* label = add_label(Vector2(100, 40), 20, "L", engine::AutowrapMode::WORD_SMART);
+    const std::string t = "many words that wrap over several lines in a small box";
+    label->set_key(t);
+    settle();
+    const int size = label->get_shown_font_size();
+    EXPECT_LT(size, 20);
+    EXPECT_LE(label->measure_text(t, size).y, 40.0f);
+    EXPECT_GT(label->measure_text(t, size + 1).y, 40.0f);
+}
+
+TEST_F(LocalizedLabelTest, ReferenceBoxCapturedOnlyInReferenceLocale) {
+    text("en", "TITLE", "Short");
+    text("de", "TITLE", "Kurz, Titel");
+    {
+        engine::TranslationServer::singleton().set_locale("de");
+        auto* label = add_label(Vector2(300, 40), 16, "Started in de");
+        label->fit_mode = LocalizedLabel::FIT_TO_REFERENCE_BOX;
+        label->set_key("TITLE");
+        settle();
+        EXPECT_FALSE(label->has_reference_box());
+        EXPECT_EQ(label->get_shown_font_size(), 16);
+    }
+    engine::TranslationServer::singleton().set_locale("en");
+    auto* label = add_label(Vector2(300, 40), 16, "Started in en");
+    label->fit_mode = LocalizedLabel::FIT_TO_REFERENCE_BOX;
+    label->set_key("TITLE");
+    settle();
+    ASSERT_TRUE(label->has_reference_box());
+    EXPECT_EQ(label->get_shown_font_size(), 16);
+    // In German the text must fit the box the English one took.
+    engine::TranslationServer::singleton().set_locale("de");
+    EXPECT_EQ(label->get_current_locale(), "de");
+    EXPECT_LT(label->get_shown_font_size(), 16);
+    EXPECT_LE(label->measure_text(label->get_text(), label->get_shown_font_size()).x,
+              label->get_reference_box().x);
+}
+
+TEST_F(LocalizedLabelTest, LocaleChangeRefitsAndSwitchesFonts) {
+    text("en", "PLAY", "Play");
+    text("ru", "PLAY", "Играть сейчас же");
+    text("ja", "PLAY", "遊ぶ");
+    auto* label = add_label(Vector2(60, 30), 16);
+    label->set_key("PLAY");
+    settle();
+    const engine::Ref<engine::Font> theme_font = label->get_font();
+    EXPECT_EQ(label->get_shown_font_size(), 16);
+    EXPECT_FALSE(label->has_theme_font_override("font"));
+
+    engine::TranslationServer::singleton().set_locale("ru");
+    EXPECT_EQ(label->get_text(), "Играть сейчас же");
+    EXPECT_EQ(label->get_font().get(), engine::Font::load(LocalizedLabel::RUSSIAN_FONT).get());
+    EXPECT_LT(label->get_shown_font_size(), 16);
+
+    engine::TranslationServer::singleton().set_locale("ja");
+    EXPECT_EQ(label->get_font().get(), engine::Font::load(LocalizedLabel::WIDE_FONT).get());
+    EXPECT_EQ(label->get_theme_constant("line_spacing"), 3);
+
+    engine::TranslationServer::singleton().set_locale("en");
+    EXPECT_EQ(label->get_text(), "Play");
+    EXPECT_FALSE(label->has_theme_font_override("font"));
+    EXPECT_EQ(label->get_font().get(), theme_font.get());
+    EXPECT_EQ(label->get_shown_font_size(), 16);
+
+    auto* plain = add_label(Vector2(0, 0), 16, "NoPixel");
+    plain->use_no_pixel = true;
+    plain->set_key("PLAY");
+    settle();
+    EXPECT_EQ(plain->get_font().get(), engine::Font::load(LocalizedLabel::NO_PIXEL_FONT).get());
+}
+
+TEST_F(LocalizedLabelTest, LocaleTestsUseTheLanguagePart) {
+    EXPECT_EQ(LocalizedLabel::locale_font_for("ru"), LocalizedLabel::LocaleFont::RUSSIAN);
+    EXPECT_EQ(LocalizedLabel::locale_font_for("ru_RU"), LocalizedLabel::LocaleFont::RUSSIAN);
+    EXPECT_EQ(LocalizedLabel::locale_font_for("zh_TW"), LocalizedLabel::LocaleFont::WIDE);
+    EXPECT_EQ(LocalizedLabel::locale_font_for("ko"), LocalizedLabel::LocaleFont::WIDE);
+    EXPECT_EQ(LocalizedLabel::locale_font_for("es_419"), LocalizedLabel::LocaleFont::THEME);
+    EXPECT_EQ(LocalizedLabel::locale_font_for("pt_BR"), LocalizedLabel::LocaleFont::THEME);
+}
+
+TEST_F(LocalizedLabelTest, KitTextsLoad) {
+    auto& ts = engine::TranslationServer::singleton();
+    ASSERT_EQ(ts.load_csv_file(std::string(ROWGUARD_DATA_DIR) + "/translations/uikit.csv"), engine::OK);
+    for (const char* key : {"HERO_FALLEN", "HERO_DIED_IN_BATTLE", "GLOSSARY_UNLOCK",
+                            "DAILY_LEADERBOARD_TITLE", "LEADERBOARD_LOADING"})
+        EXPECT_NE(ts.translate(key), key) << key;
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "../../common/io_test_support.h"
+#include "engine/core/log_capture.h"
+#include "engine/nodes2d/cpu_particles2d.h"
+#include "engine/scene/animation_player.h"
+#include "engine/scene/timer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/texture_rect.h"
+#include "resources/combat_log_buffer.h"
+#include "scenes/managers/notification_manager.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/notification_hud_interface.h"
+#include "scenes/objects/notification_item.h"
+#include "services/file_manager.h"
+#include "services/game_manager.h"
+#include "services/interfaces/camera_interface.h"
+#include "uikit_test_support.h"
+
+namespace game {
+namespace {
+
+using engine::Vector2;
+
+class FakeHud : public engine::Node, public NotificationHudInterface {
+public:
+    FakeHud() : engine::Node("HUD") { add_to_group("hud"); }
+    void show_combat_log(CombatLogBuffer* log) override { shown.push_back(log); }
+    void reset_pause_focus() override { ++focus_resets; }
+    std::vector<CombatLogBuffer*> shown;
+    int focus_resets = 0;
+};
+
+class FakeCamera : public engine::Node, public CameraInterface {
+public:
+    FakeCamera() : engine::Node("Camera") { add_to_group(CameraInterface::GROUP); }
+    void zoom_on_character(engine::Node*, int64_t) override {}
+    void add_trauma(double amount) override { trauma.push_back(amount); }
+    std::vector<double> trauma;
+};
+
+class NotificationTest : public testing::UiKitTest {
+protected:
+    void SetUp() override {
+        UiKitTest::SetUp();
+        files = root()->create_child<FileManager>();
+        gm = root()->add_child(std::make_unique<GameManager>(files));
+        add_audio();
+        manager = root()->add_child(std::make_unique<NotificationManager>());
+        manager->notification_scene = [] { return NotificationItem::create(); };
+    }
+    NotificationItem* show(int64_t sentiment = 0, int64_t size = NotificationItem::SMALL,
+                           double timeout = 3.0, engine::Ref<CombatLogBuffer> log = {}) {
+        return dynamic_cast<NotificationItem*>(
+            manager->show_notification({}, "Title", "Desc", sentiment, size, timeout, log));
+    }
+    Vector2 pos(NotificationItem* card) const { return card->get_position(); }
+    void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+
+    TempUserDir user_dir;
+    FileManager* files = nullptr;
+    GameManager* gm = nullptr;
+    NotificationManager* manager = nullptr;
+};
+
+TEST_F(NotificationTest, CardsStackUpwardAndSlideIn) {
+    NotificationItem* first = show();
+    NotificationItem* second = show();
+    EXPECT_FLOAT_EQ(pos(second).x, -129.0f); // starts off screen
+    EXPECT_TRUE(manager->is_in_group("notification_manager"));
+    seconds(0.4);
+    EXPECT_FLOAT_EQ(pos(second).x, 0.0f);
+    EXPECT_FLOAT_EQ(pos(second).y, 270.0f - 28.0f); // the newest sits lowest
+    EXPECT_FLOAT_EQ(pos(first).y, 270.0f - 58.0f);
+    EXPECT_FLOAT_EQ(pos(first).x, 0.0f);
+    // The first card's slide was replaced by the layout move, yet both arrive (and sound).
+    EXPECT_EQ(audio->files(), (std::vector<std::string>{"notify_neutral.mp3", "notify_neutral.mp3"}));
+
+    NotificationItem* large = show(1, NotificationItem::LARGE);
+    seconds(0.4);
+    EXPECT_FLOAT_EQ(pos(large).y, 270.0f - 16.0f - 24.0f);
+    EXPECT_FLOAT_EQ(pos(second).y, 270.0f - 16.0f - 48.0f - 6.0f - 12.0f);
+}
+
+TEST_F(NotificationTest, LimitRemovesTheOldestFirst) {
+    manager->max_notifications = 2;
+    NotificationItem* a = show();
+    NotificationItem* b = show();
+    seconds(0.4);
+    NotificationItem* c = show();
+    ASSERT_EQ(manager->get_items().size(), 2u);
+    EXPECT_EQ(manager->get_items()[0], b);
+    EXPECT_EQ(manager->get_items()[1], c);
+    engine::WeakRef<NotificationItem> gone(a);
+    seconds(0.5);
+    EXPECT_FALSE(gone.is_valid()); // freed 0.255 s after leaving the stack
+    EXPECT_FLOAT_EQ(pos(c).y, 242.0f);
+    EXPECT_FLOAT_EQ(pos(b).y, 212.0f);
+}
+
+TEST_F(NotificationTest, TimeoutExpiresAndZeroStays) {
+    NotificationItem* stays = show(0, NotificationItem::SMALL, 0.0);
+    NotificationItem* goes = show(0, NotificationItem::SMALL, 1.0);
+    engine::WeakRef<NotificationItem> weak_goes(goes);
+    seconds(1.5);
+    EXPECT_FALSE(weak_goes.is_valid());
+    ASSERT_EQ(manager->get_items().size(), 1u);
+    seconds(1.0);
+    EXPECT_FLOAT_EQ(pos(stays).y, 242.0f); // closed the gap
+    seconds(10.0);
+    EXPECT_EQ(manager->get_items().size(), 1u);
+    stays->_on_button_pressed();
+    EXPECT_TRUE(manager->get_items().empty());
+}
+
+TEST_F(NotificationTest, RemovingAMiddleCardMovesUpperCardsDown) {
+    NotificationItem* top = show();
+    NotificationItem* middle = show();
+    NotificationItem* bottom = show();
+    seconds(0.4);
+    const float top_y = pos(top).y;
+    const float bottom_y = pos(bottom).y;
+    manager->remove_card(middle);
+    manager->remove_card(middle); // twice: nothing more
+    seconds(0.4);
+    EXPECT_FLOAT_EQ(pos(top).y, top_y + 24.0f + 6.0f);
+    EXPECT_FLOAT_EQ(pos(bottom).y, bottom_y);
+}
+
+TEST_F(NotificationTest, AchievementArrivalSparksShakesAndSounds) {
+    auto* camera = root()->add_child(std::make_unique<FakeCamera>());
+    for (bool shake_off : {false, true}) {
+        SCOPED_TRACE(shake_off);
+        gm->settings["disable_screen_shake"] = shake_off;
+        camera->trauma.clear();
+        audio->starts.clear();
+        NotificationItem* card = show(2, NotificationItem::LARGE, 5.0);
+        EXPECT_EQ(card->particles->get_amount(), 18);
+        EXPECT_FALSE(card->particles->is_emitting());
+        seconds(0.4);
+        EXPECT_TRUE(card->particles->is_emitting());
+        EXPECT_EQ(camera->trauma.size(), shake_off ? 0u : 1u);
+        EXPECT_EQ(audio->files(), std::vector<std::string>{"achievement-sound.wav"});
+        EXPECT_EQ(card->get_node_as<engine::AnimationPlayer>("AnimationPlayer")->get_assigned_animation(),
+                  engine::StringName("enter"));
+    }
+}
+
+TEST_F(NotificationTest, TintsBySentiment) {
+    NotificationItem* neutral = NotificationItem::create().release();
+    std::unique_ptr<NotificationItem> owner(neutral);
+    const engine::Color scene_colour = neutral->particles->get_color();
+    neutral->tint_neutral = engine::Color(0.5f, 0.5f, 0.5f, 1.0f);
+    neutral->tint_negative = engine::Color(1, 0, 0, 1);
+    neutral->configure({}, "t", "d", 0, NotificationItem::LARGE, 0.0, {});
+    EXPECT_EQ(neutral->bg->get_modulate(), neutral->tint_neutral);
+    EXPECT_EQ(neutral->particles->get_color(), scene_colour);
+    neutral->configure({}, "t", "d", -1, NotificationItem::SMALL, 0.0, {});
+    EXPECT_EQ(neutral->particles->get_color(), neutral->tint_negative);
+    EXPECT_FLOAT_EQ(neutral->bg->get_scale().y, 0.5f);
+}
+
+TEST_F(NotificationTest, ClickWithCombatLogOpensIt) {
+    auto* hud = root()->add_child(std::make_unique<FakeHud>());
+    auto log = engine::make_ref<CombatLogBuffer>();
+    NotificationItem* card = show(-1, NotificationItem::SMALL, 3.0, log);
+    NotificationItem* plain = show();
+    seconds(0.4);
+    card->get_node_as<engine::Button>("Button")->pressed.emit();
+    ASSERT_EQ(hud->shown.size(), 1u);
+    EXPECT_EQ(hud->shown[0], log.get());
+    EXPECT_EQ(hud->focus_resets, 1);
+    EXPECT_EQ(manager->get_items(), std::vector<engine::Node*>{plain});
+    plain->_on_button_pressed();
+    EXPECT_EQ(hud->shown.size(), 1u);
+    EXPECT_EQ(hud->focus_resets, 2);
+}
+
+TEST_F(NotificationTest, MissingSceneIsAnError) {
+    manager->notification_scene = nullptr;
+    engine::LogCapture capture;
+    EXPECT_EQ(manager->show_notification({}, "a", "b", 0, 0), nullptr);
+    EXPECT_EQ(capture.errors(),
+              std::vector<std::string>{"NotificationManager: notification_scene is not set."});
+}
+
+TEST_F(NotificationTest, MobileAndFinalBossLooks) {
+    gm->system = "Mobile";
+    gm->active_final_boss = true;
+    NotificationItem* card = show();
+    frames(1);
+    EXPECT_EQ(card->name_label->get_base_font_size(), 15);
+    EXPECT_EQ(card->desc_label->get_base_font_size(), 10);
+    EXPECT_GE(card->desc_label->get_custom_minimum_size().x, 130.0f);
+    EXPECT_FLOAT_EQ(card->get_modulate().a, 0.35f);
+    EXPECT_FALSE(card->get_node_as<engine::Button>("Button")->is_visible());
+}
+
+} // namespace
+} // namespace game
