@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Rowguard: set up, build and run.
-#   ./rowguard.sh            build and start the game (headless demo when there is no display)
+#   ./rowguard.sh            build and start the game (a short headless run when there is no display)
 #   ./rowguard.sh test       build and run every test (normal build, then AddressSanitizer build)
 #   ./rowguard.sh bench      release build, then run the benchmarks
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
@@ -52,7 +52,7 @@ case "$mode" in
         install_packages
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-            echo "No display found: running a headless demo battle for a few seconds."
+            echo "No display found: running the game headless for five seconds."
             exec ./build/rowguard --headless --fixed-fps 60 --seconds 5 "$@"
         fi
         exec ./build/rowguard "$@"
