@@ -80,6 +80,7 @@ void SceneTree::step(double real_delta) {
     elapsed_.real += frame_time_.real;
     elapsed_.engine += frame_time_.engine;
     elapsed_.game += frame_time_.game;
+    frame_started.emit(); // before any other work of the frame (per-frame budgets reset here)
 
     std::vector<InputEventPtr> events = std::move(input_queue_);
     input_queue_.clear();

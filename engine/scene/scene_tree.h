@@ -30,7 +30,7 @@ class Tween;
 // tweens, tasks and scene changes.
 //
 // One frame, `step(real_delta)`:
-//   1. the frame counter advances and Input starts a new frame;
+//   1. the frame counter advances, Input starts a new frame and `frame_started` is emitted;
 //   2. queued input events are dispatched (see push_input);
 //   3. fixed ticks: real time is accumulated and every full 1/60 s runs one tick (tasks waiting for a
 //      tick resume, then `_physics_process(PHYSICS_STEP * time_scale)` on every node that can
@@ -147,6 +147,7 @@ public:
     // --- Signals ---------------------------------------------------------------------------------
     Signal<Node*> node_added;   // every node that enters the tree
     Signal<Node*> node_removed; // every node that leaves it
+    Signal<> frame_started;     // start of each frame, before input, fixed ticks and processing
     Signal<> process_frame;     // start of the process phase of each frame
     Signal<> physics_frame;     // start of each fixed tick
     Signal<> close_requested;

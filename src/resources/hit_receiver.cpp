@@ -161,9 +161,10 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
             double chance = TagParser::number(skills.active_skill_tags, n.key_critical_blasts) / 100.0;
             int64_t size = HitReceiver::CRIT_BLAST_SIZE;
             if (skills.active_skill_tags.has(n.mod_big_blasts)) {
-                size = static_cast<int64_t>(std::floor(
-                    static_cast<double>(HitReceiver::CRIT_BLAST_SIZE) *
-                    (1.0 + TagParser::number(skills.active_skill_tags, n.mod_big_blasts) / 100.0)));
+                size = TagParser::to_whole(
+                    std::floor(static_cast<double>(HitReceiver::CRIT_BLAST_SIZE) *
+                               (1.0 + TagParser::number(skills.active_skill_tags, n.mod_big_blasts) / 100.0)),
+                    0, HitReceiver::MAX_CRIT_BLAST_SIZE);
             } else if (skills.active_skill_tags.has(n.mod_gamblers_fallacy)) {
                 chance = 1.0;
             }

@@ -38,6 +38,8 @@ public:
     static constexpr double ROW_CAP_OPEN = 0.5;            // front row, or either row empty
     static constexpr double ROW_CAP_SHELTERED = 1.0 / 3.0; // back row behind a standing front row
     static constexpr int64_t CRIT_BLAST_SIZE = 10;
+    // A blast grown by a run's skill values never passes this size.
+    static constexpr int64_t MAX_CRIT_BLAST_SIZE = 1000;
     static constexpr int64_t CRIT_BLAST_AOE_TYPE = 1;
     static constexpr int64_t BRITTLE_LENGTH = 5;
     static constexpr int64_t TEXT_PLAIN = 1;

@@ -173,4 +173,18 @@ double TagParser::number(const Dictionary& tags, const StringName& key, double f
     return v ? number(*v) : fallback;
 }
 
+int64_t TagParser::to_whole(double value, int64_t lo, int64_t hi) {
+    if (std::isnan(value)) return lo;
+    // Compared as reals before the conversion: a real outside the 64-bit range has no integer value.
+    if (value <= static_cast<double>(lo)) return lo;
+    if (value >= static_cast<double>(hi)) return hi;
+    return static_cast<int64_t>(value);
+}
+
+int64_t TagParser::whole_number(const Dictionary& tags, const StringName& key, int64_t fallback, int64_t lo,
+                                int64_t hi) {
+    const Variant* v = tags.getptr(key);
+    return v ? to_whole(number(*v), lo, hi) : fallback;
+}
+
 } // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/array.h"
@@ -39,6 +40,13 @@ public:
     // number() of the entry under key, or fallback when the key is absent.
     static double number(const engine::Dictionary& tags, const engine::StringName& key,
                          double fallback = 0.0);
+
+    // A number as a count or size: truncated toward zero and clamped to [lo, hi], so a value authored
+    // far out of range (a mod's "repeat:1e300") stays a usable whole number.
+    static int64_t to_whole(double value, int64_t lo, int64_t hi);
+    // to_whole() of the entry under key, or fallback when the key is absent.
+    static int64_t whole_number(const engine::Dictionary& tags, const engine::StringName& key,
+                                int64_t fallback, int64_t lo, int64_t hi);
 };
 
 } // namespace game

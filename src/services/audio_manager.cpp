@@ -71,7 +71,7 @@ void AudioManager::_enter_tree() {
     }
     gather_clip_names();
 
-    frame_connection_ = get_tree()->process_frame.connect(this, [this] { begin_frame(); });
+    frame_connection_ = get_tree()->frame_started.connect(this, [this] { begin_frame(); });
 }
 
 void AudioManager::_exit_tree() {
@@ -176,6 +176,31 @@ template <size_t N> AudioManager::Sv AudioManager::pick(const std::array<Sv, N>&
 template <size_t N> AudioManager::Sv AudioManager::entry(const std::array<Sv, N>& table, int64_t index) {
     if (index < 0 || index >= static_cast<int64_t>(N)) return {};
     return table[static_cast<size_t>(index)];
+}
+
+std::vector<AudioManager::SoundTable> AudioManager::sound_tables() {
+    return {{"ABILITY_SFX", ABILITY_SFX},
+            {"MAGIC_SFX", MAGIC_SFX},
+            {"BUTTON_SFX", BUTTON_SFX},
+            {"COIN_SFX", COIN_SFX},
+            {"BOSS_SFX", BOSS_SFX},
+            {"IMPACT_SFX", IMPACT_SFX},
+            {"DIE_BOUNCE_SFX", DIE_BOUNCE_SFX},
+            {"SPEED_SFX", SPEED_SFX},
+            {"LOOT_LAND_SFX", LOOT_LAND_SFX},
+            {"RESOURCE_SFX", RESOURCE_SFX},
+            {"ULT_SFX", ULT_SFX},
+            {"LOOT_GRAB_SFX", LOOT_GRAB_SFX},
+            {"THUNDER_SFX", THUNDER_SFX},
+            {"BUILD_SFX", BUILD_SFX},
+            {"MOB_DAMAGE_SFX", MOB_DAMAGE_SFX},
+            {"SHORT_LIT_SFX", SHORT_LIT_SFX},
+            {"ROCKET_SFX", ROCKET_SFX},
+            {"DIE_IMPACT_SFX", DIE_IMPACT_SFX},
+            {"WAVE_SFX", WAVE_SFX},
+            {"TALK_SFX", TALK_SFX},
+            {"DEBUG_SFX", DEBUG_SFX},
+            {"single sounds", SINGLE_SFX}};
 }
 
 // --- Effects ---------------------------------------------------------------------------------------
@@ -379,6 +404,8 @@ void AudioManager::play_synergy_sfx(int64_t index) {
 void AudioManager::play_notification(int64_t index) {
     static constexpr std::array<Sv, 4> NOTIFY{NOTIFY_NEG_SFX, NOTIFY_NEU_SFX, NOTIFY_POS_SFX,
                                               ACHIEVEMENT_SFX};
+    // Sentiments run from -1; anything outside -1..2 plays nothing.
+    if (index < -1 || index > 2) return;
     play_important(entry(NOTIFY, index + 1));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -139,6 +140,29 @@ public:
     static constexpr Sv PLINTH_LAND_SFX = "plinth_land.wav";
     static constexpr Sv ASCEND_SFX = "ascend.wav";
     static constexpr Sv COMBINE_SUCCESS_SFX = "combine_success.wav";
+    static constexpr std::array<Sv, 28> SINGLE_SFX{
+        POTION_SFX,      TANKARD_SFX,     BATS_SFX,           TELEPORT_SFX,   SKILL_UNLOCKED_SFX,
+        GET_SKILL_SFX,   SYN_READY_SFX,   EVOLVE_SFX,         NOTIFY_NEG_SFX, NOTIFY_NEU_SFX,
+        NOTIFY_POS_SFX,  ACHIEVEMENT_SFX, HERO_GET_SFX,       TINY_LAND_SFX,  MOB_LAND_SFX,
+        BOSS_DIE_SFX,    NOTIFY_SFX,      BOSS_BEAM_SFX,      BOSS_BOMB_SFX,  HUMAN_DEATH_SFX,
+        SWORD_LAND_SFX,  LEVEL_UP_SFX,    UI_TICK_SFX,        PURCHASE_SFX,   IDOL_GET_SFX,
+        PLINTH_LAND_SFX, ASCEND_SFX,      COMBINE_SUCCESS_SFX};
+
+    // One table of effect files by its name (the single sounds form one more table).
+    struct SoundTable {
+        Sv name;
+        std::span<const Sv> files;
+    };
+    // Every table the play operations pick from, so the baked sound set can be checked against it.
+    static std::vector<SoundTable> sound_tables();
+
+    // The clips the game asks the music stream for by name; the stream must hold each of them.
+    static constexpr std::array<Sv, 21> MUSIC_CLIPS{
+        "Main Menu",     "Main Menu Relaxed", "Forest Theme",     "Canyon Theme", "Cave Theme",
+        "Temple Theme",  "Fortress Theme",    "Burning Fortress", "Debug Theme",  "Boss Intro1",
+        "Boss Intro2",   "Boss Intro3",       "Boss Intro4",      "Boss Battle1", "Boss Battle2",
+        "Victory Music", "Final Victory",     "Game Over",        "Map Screen",   "Traverse Theme",
+        "Night Ambience"};
 
     AudioManager();
     ~AudioManager() override;

@@ -46,6 +46,7 @@ public:
     std::vector<double> health_changes;
     CombatUnit* last_attacker = nullptr;
     int aoe_calls = 0;
+    int64_t last_aoe_size = -1;
     int damage_dealt_calls = 0;
     // Log of COMBAT draws the passes made (values), in call order.
     std::vector<double> pass_draws;
@@ -102,7 +103,10 @@ public:
         forced.emplace_back(std::string(status), length);
     }
     void set_last_attacker(CombatUnit* source) override { last_attacker = source; }
-    void spawn_aoe(CombatUnit*, int64_t, int64_t, std::string_view) override { ++aoe_calls; }
+    void spawn_aoe(CombatUnit*, int64_t size, int64_t, std::string_view) override {
+        ++aoe_calls;
+        last_aoe_size = size;
+    }
     void on_damage_dealt(double, const engine::Dictionary&) override { ++damage_dealt_calls; }
 
     double stat_total(const std::string& name) const {

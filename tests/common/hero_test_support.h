@@ -74,6 +74,15 @@ public:
     HeroSpawnPoint* get_associated_summon_point(int64_t, int64_t) override { return summon_point; }
     void compile_stats() override { calls.push_back("compile_stats"); }
     void show_character_sheet(Hero* unit) override { calls.push_back("sheet:" + unit->hero_name); }
+    engine::Signal<>* new_character_added_signal() override { return &character_added; }
+    bool magic_indicator() const override { return aiming; }
+    Character* summon_hero(Hero* owner, std::string_view path) override {
+        calls.push_back("summon:" + owner->hero_name + ":" + std::string(path));
+        return summoned;
+    }
+    engine::Signal<> character_added;
+    bool aiming = false;
+    Character* summoned = nullptr;
 };
 
 class HeroTest : public ::testing::Test {
@@ -119,6 +128,17 @@ protected:
         c->ultimate = make_ability("None", "");
         c->base_health = 100;
         return c;
+    }
+    // Presses the left button at a point and holds it past the click limit (a hero there is picked up).
+    void press_and_hold(engine::Vector2 at, double seconds = 0.25) {
+        harness->move_mouse(at);
+        harness->press_mouse(at);
+        harness->advance_seconds(seconds);
+    }
+    // Moves the pointer, then lets a few frames run so the areas catch up.
+    void move_to(engine::Vector2 to, int frames = 3) {
+        harness->move_mouse(to);
+        harness->advance_frames(frames);
     }
     FakeSpawnPoint* add_point(int64_t row, int64_t index, engine::Vector2 at) {
         auto* p = scene->create_child<FakeSpawnPoint>(row, index);

@@ -353,7 +353,13 @@ protected:
     // A unit in play: base health as its maximum (constitution 0), the given stats otherwise.
     Character* add_unit(Character::Kind kind, double health, double str = 10.0, double def = 0.0,
                         engine::Vector2 position = engine::Vector2()) {
-        auto* unit = tree->get_root()->create_child<Character>(kind);
+        return add_typed<Character>(kind, health, str, def, position);
+    }
+    // add_unit for a unit class of the test's own (built from the kind alone).
+    template <class Unit>
+    Unit* add_typed(Character::Kind kind, double health, double str = 10.0, double def = 0.0,
+                    engine::Vector2 position = engine::Vector2()) {
+        auto* unit = tree->get_root()->create_child<Unit>(kind);
         auto rules = std::make_unique<PassThroughTagRules>();
         rules->owner = unit;
         unit->tag_manager = std::move(rules);

@@ -11,6 +11,9 @@ namespace art {
 
 namespace {
 
+// Figures drawn below this share of the template have faces too narrow for the usual eye column.
+constexpr float SMALL_FACE_SIZE = 0.9f;
+
 struct Build {
     float x0, x1, top, bottom, leg_w;
     float arm_w;
@@ -209,7 +212,9 @@ void HumanoidPainter::paint(const ClassLook& look, const Pose& pose, FigureLayer
     if (look.head == nullptr || !look.head->no_face) {
         head.rect(12, 6 + top, 19, 12 + top, look.skin);
         head.rect(13, 5 + top, 18, 13 + top, look.skin);
-        head.dot(17, 8 + top, pose.hurt ? dark : look.outline);
+        // On a shrunken face the eye moves one pixel back, or it merges with the outline of the nose.
+        const float eye_x = look.size < SMALL_FACE_SIZE ? 16.0f : 17.0f;
+        head.dot(eye_x, 8 + top, pose.hurt ? dark : look.outline);
     }
     if (look.head != nullptr) {
         head.stamp_at(*look.head, 10, top, look);

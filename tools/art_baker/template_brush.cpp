@@ -31,6 +31,22 @@ void TemplateBrush::triangle(float ax, float ay, float bx, float by, float cx, f
     canvas_.fill_triangle(to_x(ax), to_y(ay), to_x(bx), to_y(by), to_x(cx), to_y(cy), c);
 }
 
+void TemplateBrush::dot(float x, float y, uint8_t c) {
+    const float x0 = to_x(x);
+    const float x1 = to_x(x + 1.0f);
+    const float y0 = to_y(y);
+    const float y1 = to_y(y + 1.0f);
+    // fill_rect takes the pixels whose centres lie inside: a cell narrower than a pixel may hold none
+    const bool no_column = std::ceil(x0 - 0.5f) == std::ceil(x1 - 0.5f);
+    const bool no_row = std::ceil(y0 - 0.5f) == std::ceil(y1 - 0.5f);
+    if (no_column || no_row) {
+        canvas_.set(static_cast<int>(std::floor((x0 + x1) * 0.5f)),
+                    static_cast<int>(std::floor((y0 + y1) * 0.5f)), c);
+        return;
+    }
+    canvas_.fill_rect(x0, y0, x1, y1, c);
+}
+
 void TemplateBrush::line(float x0, float y0, float x1, float y1, float thickness, uint8_t c) {
     canvas_.draw_line(to_x(x0), to_y(y0), to_x(x1), to_y(y1), thickness * unit_, c);
 }

@@ -26,7 +26,9 @@ public:
     void ellipse(float cx, float cy, float rx, float ry, uint8_t c);
     void triangle(float ax, float ay, float bx, float by, float cx, float cy, uint8_t c);
     void line(float x0, float y0, float x1, float y1, float thickness, uint8_t c);
-    void dot(float x, float y, uint8_t c) { rect(x, y, x + 1.0f, y + 1.0f, c); }
+    // One template pixel; on a figure drawn smaller than the template it still covers one frame
+    // pixel, so eyes and other one-pixel details survive the shrinking.
+    void dot(float x, float y, uint8_t c);
     // Grid cell (part's pivot) lands on template point (x, y); the grid turns by degrees clockwise
     // about that cell's centre. Colours come from the look's roles.
     void stamp(const PartGrid& part, float x, float y, float degrees, const ClassLook& look,

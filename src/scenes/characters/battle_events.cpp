@@ -8,6 +8,7 @@
 #include "resources/hit_calc.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
+#include "scenes/characters/hero.h"
 #include "scenes/managers/battle_director_interface.h"
 #include "scenes/managers/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
@@ -26,6 +27,7 @@ constexpr double EXP_DIFFICULTY_DIVISOR = 8.0;
 constexpr double IDOL_OF_LEARNING_STEP = 0.2;
 constexpr double TYPE_EXP_DIVISOR = 20.0;
 constexpr double BUILDING_EXP_DIVISOR = 100.0;
+constexpr double SYNERGY_EXP_DIVISOR = 3.0;
 constexpr double HERO_KILLED_PROTECTION_SEC = 1.0;
 constexpr int64_t TICK_TEXT = 1;
 constexpr int64_t HEAL_TEXT = 3;
@@ -219,6 +221,10 @@ void event_register(Character& unit, std::string_view event_name, double event_a
         if (v > 0.0) unit.current_ult = std::min(unit.current_ult + v, FULL_GAUGE);
     } else if (event_name == "exp_distribute") {
         unit.add_experience(event_amount, exp_distribute_multiplier(unit));
+        // Partners of an unevolved hero share a third of it as synergy experience.
+        if (auto* hero = dynamic_cast<Hero*>(&unit);
+            hero != nullptr && !hero->syn_characters.empty() && !hero->has_evolved)
+            hero->add_synergy_exp(event_amount / SYNERGY_EXP_DIVISOR);
     }
 }
 

@@ -73,8 +73,7 @@ void Character::set_store_stats(StoreStatsInterface* store) {
 }
 
 Character* Character::get_dummy_attacker() {
-    static Character* dummy = new Character(Kind::NONE); // lives for the process, never in a tree
-    return dummy;
+    return HeroGen::get_dummy_attacker();
 }
 
 int64_t Character::combat_time_msec() const {
@@ -237,13 +236,18 @@ void Character::entered_play() {
         if (character_manager != nullptr) character_manager->mob_ready();
         if (gm != nullptr && gm->active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
     }
-    // Counted symmetrically: what entering adds, leaving takes away.
-    if (gm != nullptr && !_counted_active) {
-        if (is_hero()) gm->active_heroes += 1;
-        if (is_mob()) gm->active_mobs += 1;
-        _counted_active = true;
-    }
+    count_in_play();
+    if (character_manager != nullptr) character_manager->new_character_added.emit();
     if (gm != nullptr && gm->turbo_mode) change_speed_scale(speed_scale * TURBO_MULT, speed_scale_mult);
+}
+
+void Character::count_in_play() {
+    // Counted symmetrically: what entering adds, leaving takes away.
+    GameManager* gm = game_manager();
+    if (gm == nullptr || _counted_active) return;
+    if (is_hero()) gm->active_heroes += 1;
+    if (is_mob()) gm->active_mobs += 1;
+    _counted_active = true;
 }
 
 void Character::leave_play(bool via_ascension, bool via_retire) {
@@ -504,7 +508,7 @@ bool Character::try_add_forced_status(std::string_view status_name, int64_t stat
     }
     if (status_name == "mind_control" && is_mob()) {
         status_length = 10;
-        is_running = true;
+        running_away();
     }
     if (status_name == "frozen") freeze();
     if (tag_manager) {
@@ -560,10 +564,16 @@ void Character::set_last_attacker(CombatUnit* source) {
     last_attacker = engine::WeakRef<Character>(dynamic_cast<Character*>(source));
 }
 
-void Character::spawn_aoe(CombatUnit* /*target*/, int64_t /*size*/, int64_t /*aoe_type*/,
-                          std::string_view /*animation*/) {
-    // Area bursts start a gameplay effect of the effect manager, which calls aoe_impact back; both
-    // belong to the area-impact path of the battle.
+void Character::spawn_aoe(CombatUnit* target, int64_t size, int64_t aoe_type, std::string_view animation) {
+    // The effect is this unit's, aimed at the target; having a size, it carries the gameplay impact
+    // (the effect manager calls aoe_impact back when it lands) and is never dropped by the budget.
+    if (!is_inside_tree()) return;
+    engine::Node* manager = get_tree()->get_first_node_in_group(StringName("effect_manager"));
+    auto* effects = dynamic_cast<EffectServiceInterface*>(manager);
+    if (effects == nullptr) return;
+    effects->spawn_fx(StringName(animation), this, dynamic_cast<Character*>(target), 0,
+                      character_manager != nullptr ? character_manager->current_speed_scale() : 1.0, 0,
+                      StringName(), size, false, aoe_type, false);
 }
 
 } // namespace game

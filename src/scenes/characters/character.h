@@ -55,6 +55,8 @@ public:
     static constexpr int64_t HIGHEST_MOBS = 35;
     static constexpr double COIN_CHANCE = 0.15;
     static constexpr double ECONOMY_MONEYBAGS_CHANCE = 0.5;
+    static constexpr double ECONOMY_SMALL_MONEYBAGS_CHANCE = 0.25;
+    static constexpr double ECONOMY_DROP_COINS_CHANCE = 0.5;
     static constexpr double TURBO_MULT = 1.5;
     static constexpr double HASTE_SCALE = 1.5;
     static constexpr double DEFAULT_SPEED_SCALE = 1.0;
@@ -81,6 +83,10 @@ public:
     static constexpr int64_t FINAL_BOSS_TARGET_INTERVAL_MSEC = 350;
     static constexpr int64_t REPEAT_INTERVAL_MSEC = 150;
     static constexpr double WIDE_ARCS_AOE = 7.0;
+    // Bounds on what a tag string may ask of one cast (authored content stays far below them).
+    static constexpr int64_t MAX_ACTION_REPEATS = 100;
+    static constexpr int64_t MAX_ACTION_HITS = 1000;
+    static constexpr int64_t MAX_AOE_SIZE = 1000;
     static constexpr int64_t ULTIMATE_TEXT = 4;
     static constexpr int64_t ABILITY_TEXT = 0;
     // Health.
@@ -281,6 +287,9 @@ public:
     void tick_step(double delta);
     void entered_play();
     void leave_play(bool via_ascension = false, bool via_retire = false);
+    // Adds the unit to active_heroes or active_mobs once, until it leaves play (entering play does it;
+    // a mob counts from its definition).
+    void count_in_play();
     void return_to_idle();
     void recalculate_stats();
     void _refresh_cached_stats();
@@ -300,6 +309,9 @@ public:
     // Passes the status to the tag rules unless the unit is outside the scene, resists it, or already
     // holds it longer; true when it was passed on.
     bool try_add_forced_status(std::string_view status_name, int64_t status_length);
+    // The unit flees the battle (a mob's flight, with a quarter of its experience when partial_exp);
+    // other units only mark themselves running.
+    virtual void running_away(bool /*partial_exp*/ = false) { is_running = true; }
     // The animation the unit plays (its scene's animation player mirrors it).
     const std::string& get_current_animation() const { return current_animation; }
     std::string current_animation;
@@ -340,6 +352,12 @@ public:
     void instant_leave();
     void died_animation();
     virtual void boss_die(bool play_anim = true);
+    // The developer economy fast-forward: heroes kill mobs with one hit and their coin tags pay out.
+    // A hit on a unit that is not a mob, or from a source that is not a hero, is INVALID.
+    int64_t _receive_economy_fast_forward(const engine::Dictionary& attack_tags, int64_t sender_character_id,
+                                          const engine::Dictionary& source_snapshot);
+    // The fast-forward's zero-health pass: a unit marked "bounty_claim" pays its claimer.
+    void _check_economy_fast_forward_zero_health();
     void show_health(double length);
     void _update_health_visibility();
     void _start_health_fade();
@@ -412,8 +430,16 @@ protected:
     // Hooks of the later unit kinds and their scenes (no effect here).
     virtual void play_animation(std::string_view name);
     virtual void queue_animation(std::string_view name);
-    virtual void play_ability_sfx(int64_t /*sound_index*/, bool /*important*/) {}
-    virtual void spawn_coins(bool /*half*/, bool /*bounty*/) {}
+    // The sound service's ability sound and death sound (nothing without a sound service).
+    virtual void play_ability_sfx(int64_t sound_index, bool important);
+    virtual void play_death_sfx(bool hero);
+
+public:
+    // Rolls the drops of any unit, hero or mob, on its death and for the tag rules' coin hits
+    // (mob_drops.cpp).
+    virtual void spawn_coins(bool half = false, bool bounty = false);
+
+protected:
     virtual void send_aura_tags() {}
     virtual void remove_aura_tags() {}
     virtual void show_fallen_notification() {}
@@ -434,6 +460,8 @@ private:
     // Rolling 60-second windows of "damage_dealt", "healing_dealt" and "attacks_taken".
     std::array<std::optional<RollingStatWindow>, 3> _roll_windows;
     bool _counted_active = false;
+    // An ultimate has started and its end call has not come yet.
+    bool _in_ultimate = false;
     engine::Timer* hurt_timer_ = nullptr;
     double hurt_strength_ = 0.0;
 };

@@ -5,9 +5,11 @@
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
+#include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/battle_director_interface.h"
 #include "scenes/managers/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 
@@ -132,6 +134,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         return;
     }
     using_ability = true;
+    _in_ultimate = is_ultimate_cast;
     const engine::Ref<AbilityResource>& resource =
         is_ultimate_cast ? ultimate : (has_evolved && synergy_ability ? synergy_ability : ability);
     const StringName name(resource ? resource->ability_name : std::string());
@@ -236,16 +239,17 @@ void Character::_submit_prepared_cast() {
         Dictionary copy = cast.attack_tag_sets.get(ai).as_dictionary().duplicate();
         const Dictionary target_tags = cast.target_tag_sets.get(ai).as_dictionary();
         if (cast.is_ultimate) copy.set(n.ultimate_tag, int64_t{1});
-        int64_t repeats = copy.has(n.repeat) ? static_cast<int64_t>(TagParser::number(copy, n.repeat)) : 1;
+        int64_t repeats = TagParser::whole_number(copy, n.repeat, 1, 0, MAX_ACTION_REPEATS);
         if (is_peasant && is_ascended) repeats += 1;
         const bool allow_repeats = copy.has(n.multiple_optional);
         const bool fallback = copy.has(n.multiple_fallback);
         std::vector<Character*> action_targets;
         for (const auto& ref : cast.targeting_array[a])
             if (Character* c = ref.get()) action_targets.push_back(c);
-        const int64_t hit_count = target_tags.has(n.multiple)
-                                      ? static_cast<int64_t>(TagParser::number(target_tags, n.multiple))
-                                      : static_cast<int64_t>(cast.targeting_array[a].size());
+        const int64_t hit_count = TagParser::whole_number(
+            target_tags, n.multiple,
+            std::min(static_cast<int64_t>(cast.targeting_array[a].size()), MAX_ACTION_HITS), 0,
+            MAX_ACTION_HITS);
         if (cast.targeting_array[a].size() > 1) copy.set(n.multiple, int64_t{1});
         if (is_hero() && !cast.is_ultimate && chara_type == "str" && gm != nullptr &&
             gm->active_skill_tags.has(n.key_wide_arcs) && !copy.has(n.no_aoe)) {
@@ -307,7 +311,7 @@ void Character::_submit_prepared_cast() {
                 cast.animations.has_index(ai) ? cast.animations.get(ai).as_string_name() : StringName();
             request->animation = anim.empty() ? AbilityRequest::default_animation() : anim;
             request->is_aoe = copy.has(n.aoe);
-            request->aoe_size = request->is_aoe ? static_cast<int64_t>(TagParser::number(copy, n.aoe)) : -1;
+            request->aoe_size = TagParser::whole_number(copy, n.aoe, -1, -MAX_AOE_SIZE, MAX_AOE_SIZE);
             request->is_special = copy.has(n.special);
             request->special_scene = request->is_special ? special_effect_scene : nullptr;
             request->ready_at_msec = base_time + timeline;
@@ -324,6 +328,10 @@ void Character::_submit_prepared_cast() {
         }
     }
     am->submit_requests(requests);
+}
+
+void Character::play_ability_sfx(int64_t sound_index, bool important) {
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_ability_sfx(sound_index, important);
 }
 
 void Character::_after_ability() {
@@ -376,6 +384,7 @@ void Character::ultimate_finished() {
     const CharacterNames& n = character_names();
     GameManager* gm = game_manager();
     if (gm != nullptr) gm->finished_ultimate();
+    _in_ultimate = false;
     ultimate_ready = false;
     current_ult = 0.0;
     if (is_hero() && gm != nullptr && gm->active_skill_tags.has(n.mod_preparation))
@@ -418,11 +427,30 @@ void Character::on_damage_dealt(double damage, const Dictionary& attack_tags) {
         tag_manager->check_on_damage_dealt(attack_tags, passive_tags, status_tags, item_tags, damage);
 }
 
+namespace {
+
+// A uniform pick (COMBAT stream) from pool, leaving out index `skip` (-1: none); null for an empty pool.
+// Returns the index picked in *picked.
+engine::Ref<AbilityResource> pick_ability(const std::vector<engine::Ref<AbilityResource>>& pool,
+                                          int64_t skip = -1, int64_t* picked = nullptr) {
+    const int64_t size = static_cast<int64_t>(pool.size()) - (skip >= 0 ? 1 : 0);
+    if (size <= 0) return {};
+    int64_t i = RNG::singleton().randi_range(RNG::COMBAT, 0, size - 1);
+    if (skip >= 0 && i >= skip) ++i;
+    if (picked != nullptr) *picked = i;
+    return pool[static_cast<size_t>(i)];
+}
+
+} // namespace
+
 void Character::change_ability(bool random, const engine::Ref<AbilityResource>& /*target_ability*/) {
     if (!random || synergy_abilities.empty()) return;
-    const int64_t pick =
-        RNG::singleton().randi_range(RNG::COMBAT, 0, static_cast<int64_t>(synergy_abilities.size()) - 1);
-    synergy_ability = synergy_abilities[static_cast<size_t>(pick)];
+    int64_t first = -1;
+    synergy_ability = pick_ability(synergy_abilities, -1, &first);
+    // An ascended peasant casts the combination of two different picks of the pool.
+    if (is_peasant && is_ascended)
+        ability = AscensionManager::singleton().combine_action_ability(
+            synergy_ability, pick_ability(synergy_abilities, first));
     if (!synergy_ability) return;
     ability_tags = TagParser::parse_tag_blocks(synergy_ability->ability_tags);
     ability_target_tags = TagParser::parse_tag_blocks(synergy_ability->ability_target_tags);
@@ -434,9 +462,11 @@ void Character::change_ability(bool random, const engine::Ref<AbilityResource>& 
 void Character::change_ultimate(bool random, const engine::Ref<AbilityResource>& target_ability) {
     if (random) {
         if (ultimate_ablities.empty()) return;
-        const int64_t pick =
-            RNG::singleton().randi_range(RNG::COMBAT, 0, static_cast<int64_t>(ultimate_ablities.size()) - 1);
-        ultimate = ultimate_ablities[static_cast<size_t>(pick)];
+        int64_t first = -1;
+        ultimate = pick_ability(ultimate_ablities, -1, &first);
+        if (is_peasant && is_ascended)
+            ultimate = AscensionManager::singleton().combine_action_ability(
+                ultimate, pick_ability(ultimate_ablities, first));
     } else {
         ultimate = target_ability;
     }

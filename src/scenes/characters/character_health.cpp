@@ -13,8 +13,10 @@
 #include "scenes/managers/battle_director_interface.h"
 #include "scenes/managers/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 #include "services/interfaces/store_stats_interface.h"
+#include "services/rng.h"
 
 // Receiving a delivered hit, health, death and revive, and the health bar's visibility.
 
@@ -52,6 +54,14 @@ public:
     }
     void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) override {
         unit_.send_target_report(cast_id, report);
+    }
+    bool economy_fast_forward() const override {
+        GameManager* gm = Character::game_manager();
+        return gm != nullptr && gm->is_economy_fast_forward_enabled();
+    }
+    int64_t receive_economy_fast_forward(CombatUnit& /*unit*/, const HitReceiver::Hit& hit) override {
+        return unit_._receive_economy_fast_forward(hit.attack_tags, hit.sender_character_id,
+                                                   hit.source_snapshot);
     }
 
 private:
@@ -156,7 +166,9 @@ void Character::_handle_death_or_revive() {
 void Character::death_check() {
     GameManager* gm = game_manager();
     const bool fast_forward = gm != nullptr && gm->is_economy_fast_forward_enabled();
-    if (tag_manager && !(fast_forward && is_mob() && !is_final_boss))
+    if (fast_forward && is_mob() && !is_final_boss)
+        _check_economy_fast_forward_zero_health();
+    else if (tag_manager)
         tag_manager->check_on_zero_health(passive_tags, status_tags);
     if (current_health != 0.0 || !active) return;
     if (is_final_boss) {
@@ -176,6 +188,7 @@ void Character::death_check() {
     targetable = false;
     if (is_hero() && !is_summon) {
         if (character_manager != nullptr) character_manager->queue_event_report("hero_killed", 1.0);
+        play_death_sfx(true);
     } else if (is_mob() && !is_summon) {
         if (character_manager != nullptr) character_manager->mob_died(this);
         if (!fast_forward && g_unit_store_stats != nullptr)
@@ -236,6 +249,52 @@ void Character::died_animation() {
 }
 
 void Character::boss_die(bool /*play_anim*/) {}
+
+int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, int64_t sender_character_id,
+                                                 const Dictionary& source_snapshot) {
+    const CharacterNames& n = character_names();
+    if (!is_mob() || !source_snapshot.get(n.is_hero_key, false).as_bool()) return HitReceiver::INVALID;
+    AbilityManager* am = ability_manager();
+    Character* sender = am ? am->get_living_character(sender_character_id) : nullptr;
+    status_tags = check_targeted_tags_pre(status_tags, attack_tags, sender);
+    RNG& rng = RNG::singleton();
+    // Each chance is one COMBAT draw and, when it comes up, a half coin drop.
+    auto maybe_drop = [&](double chance) {
+        if (rng.randf(RNG::COMBAT) < chance) spawn_coins(true, false);
+    };
+    const bool damage = attack_tags.has(n.damage);
+    if (damage) {
+        if (attack_tags.has(n.drop_coins_charm))
+            maybe_drop(TagParser::number(attack_tags, n.drop_coins_charm) / 100.0);
+        if (passive_tags.has(n.moneybags) || status_tags.has(n.moneybags))
+            maybe_drop(ECONOMY_MONEYBAGS_CHANCE);
+        if (passive_tags.has(n.small_moneybags) || status_tags.has(n.small_moneybags))
+            maybe_drop(ECONOMY_SMALL_MONEYBAGS_CHANCE);
+    }
+    if (attack_tags.has(n.drop_coins)) maybe_drop(ECONOMY_DROP_COINS_CHANCE);
+    if (attack_tags.has(n.moneybags)) {
+        if (sender != nullptr) add_special_character("moneybags", sender);
+        const int64_t ticks = TagParser::whole_number(attack_tags, n.moneybags, 1, INT32_MIN, INT32_MAX);
+        status_tags = tag_manager ? tag_manager->add_status_tag(status_tags, "moneybags", ticks)
+                                  : (status_tags.set(n.moneybags, ticks), status_tags);
+    }
+    if (!damage) return HitReceiver::CONNECTED | HitReceiver::STATUS_ONLY;
+    if (sender != nullptr) last_attacker = engine::WeakRef<Character>(sender);
+    change_health(0.0, -1.0, true);
+    return HitReceiver::CONNECTED | HitReceiver::KILLED;
+}
+
+void Character::_check_economy_fast_forward_zero_health() {
+    const CharacterNames& n = character_names();
+    if (!status_tags.has(n.bounty_claim)) return;
+    if (Character* claimer = _special_source("bounty_claim"))
+        claimer->store_special_stat("bounties_claimed", 1.0);
+    spawn_coins(false, true);
+}
+
+void Character::play_death_sfx(bool hero) {
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_death(hero);
+}
 
 void Character::show_health(double length) {
     if (!active || is_boss) return;

@@ -18,11 +18,15 @@ struct CharacterNames {
     const engine::StringName aura_targets{"aura_targets"};
     const engine::StringName axe_skeleton_on_kill{"axe_skeleton_on_kill"};
     const engine::StringName better_healing{"better_healing"};
+    const engine::StringName bounty_claim{"bounty_claim"};
     const engine::StringName breakdown{"breakdown"};
     const engine::StringName charge_speed{"charge_speed"};
     const engine::StringName cheated_death{"cheated_death"};
     const engine::StringName con{"con"};
+    const engine::StringName damage{"damage"};
     const engine::StringName doom{"doom"};
+    const engine::StringName drop_coins{"drop_coins"};
+    const engine::StringName drop_coins_charm{"drop_coins_charm"};
     const engine::StringName dueling{"dueling"};
     const engine::StringName dueling_intensity{"dueling_intensity"};
     const engine::StringName focus_target{"focus_target"};
@@ -30,6 +34,7 @@ struct CharacterNames {
     const engine::StringName heal_on_kill{"heal_on_kill"};
     const engine::StringName healing_up{"healing_up"};
     const engine::StringName idol_of_second_chances{"idol_of_second_chances"};
+    const engine::StringName is_hero_key{"is_hero"};
     const engine::StringName idol_of_shapeshifting{"idol_of_shapeshifting"};
     const engine::StringName key_desperate_measures{"key_desperate_measures"};
     const engine::StringName key_thrilling_victory{"key_thrilling_victory"};
@@ -44,6 +49,7 @@ struct CharacterNames {
     const engine::StringName mod_tradeoff{"mod_tradeoff"};
     const engine::StringName mod_wider_arcs{"mod_wider_arcs"};
     const engine::StringName money_motivated{"money_motivated"};
+    const engine::StringName moneybags{"moneybags"};
     const engine::StringName multi_chance{"multi_chance"};
     const engine::StringName multiple{"multiple"};
     const engine::StringName multiple_fallback{"multiple_fallback"};
@@ -54,6 +60,7 @@ struct CharacterNames {
     const engine::StringName shielded_enemies{"shielded_enemies"};
     const engine::StringName skeleton_on_kill{"skeleton_on_kill"};
     const engine::StringName skill_first_aid{"skill_first_aid"};
+    const engine::StringName small_moneybags{"small_moneybags"};
     const engine::StringName special{"special"};
     const engine::StringName special_stats{"special_stats"};
     const engine::StringName speed_on_crit{"speed_on_crit"};

@@ -399,6 +399,11 @@ void Character::reset_mob() {
     current_charge = 0.0;
     current_ult = 0.0;
     using_ability = false;
+    // The reset cuts an ultimate's animation before its end call: release the slow-motion lock here.
+    if (_in_ultimate) {
+        _in_ultimate = false;
+        if (GameManager* gm = game_manager()) gm->finished_ultimate();
+    }
     current_target.reset();
     is_running = false;
     health_bar_color = HP_LIME;

@@ -11,11 +11,13 @@
 #include "engine/random/random_number_generator.h"
 #include "engine/render/image.h"
 #include "engine/render/image_texture.h"
+#include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
 #include "resources/data_catalog.h"
 #include "resources/record_enums.h"
+#include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
 #include "scenes/managers/battle_director_interface.h"
 #include "scenes/managers/tag_check_manager_interface.h"
@@ -62,14 +64,36 @@ Color scaled_rgb(const Color& c, double factor) {
 Hero::Hero() : Character(Kind::HERO) {
     scale_node = create_child<engine::Node2D>("ScaleHolder");
     sprite_holder = scale_node->create_child<engine::Node2D>("SpriteHolder");
+    sprite = sprite_holder->create_child<engine::AnimatedSprite2D>("Sprite");
+    glow_sprite = sprite_holder->create_child<engine::AnimatedSprite2D>("GlowSprite");
+    glow_sprite->hide();
+    sprite->frame_changed.connect(this, [this] { _on_sprite_frame_changed(); });
+    synergy_label = create_child<engine::Node2D>("SynergyLabel");
+    synergy_label->set_modulate(Color(1, 1, 1, 0));
+    aura_line = create_child<engine::Line2D>("AuraLine");
+    aura_line->set_points({Vector2(), Vector2()});
+    aura_line->hide();
+    special_emitters.push_back(nullptr);
+    for (const char* name :
+         {"FireEmitter", "IceEmitter", "LightningEmitter", "CurseEmitter", "DoomEmitter"}) {
+        auto* emitter = sprite_holder->create_child<engine::CPUParticles2D>(name);
+        emitter->set_emitting(false);
+        special_emitters.push_back(emitter);
+    }
+    evolve_emitter = sprite_holder->create_child<engine::CPUParticles2D>("EvolveEmitter");
+    evolve_emitter_bg = sprite_holder->create_child<engine::CPUParticles2D>("EvolveEmitterBg");
+    aura_emitter = sprite_holder->create_child<engine::CPUParticles2D>("AuraEmitter");
+    for (engine::CPUParticles2D* e : {evolve_emitter, evolve_emitter_bg, aura_emitter})
+        e->set_emitting(false);
     aura_sprite = create_child<engine::Node2D>("AuraSprite");
     aura_sprite->hide();
     move_marker = create_child<engine::Node2D>("MoveMarker");
     move_marker->hide();
     stats_indicator = create_child<engine::Node2D>("StatsIndicator");
     stats_indicator->hide();
-    create_child<engine::Node2D>("StatsSprite");
-    body_area = make_area(this, "BodyArea", BODY_RADIUS, BODY_LAYER, 0);
+    stats_sprite = create_child<engine::Node2D>("StatsSprite");
+    // The body goes with the visuals (dragged, gliding home); the other areas are placed by the hero.
+    body_area = make_area(sprite_holder, "BodyArea", BODY_RADIUS, BODY_LAYER, 0);
     body_area->set_monitoring(false);
     interact_area = make_area(this, "InteractArea", POINTER_RADIUS, POINTER_LAYER, DROP_ZONE_LAYER);
     interact_area->set_monitoring(false);
@@ -95,7 +119,9 @@ Hero::Hero() : Character(Kind::HERO) {
 Hero::~Hero() = default;
 
 Hero* Hero::hero_of_area(const engine::Area2D* area) {
-    return area != nullptr ? dynamic_cast<Hero*>(area->get_parent()) : nullptr;
+    for (engine::Node* n = area != nullptr ? area->get_parent() : nullptr; n != nullptr; n = n->get_parent())
+        if (auto* hero = dynamic_cast<Hero*>(n)) return hero;
+    return nullptr;
 }
 
 bool Hero::gives_auras() const {
@@ -119,22 +145,24 @@ void Hero::_set_up() {
         gm->hero_grabbed.connect(this, [this](engine::Node* who) { _on_hero_grabbed(who); });
         gm->hero_dropped.connect(this, [this](engine::Node* who) { _on_hero_dropped(who); });
         gm->settings_changed.connect(this, [this] { new_settings(); });
+        if (gm->system != "PC") stats_sprite_image = TAP_INDICATOR;
     }
     // (The active-hero count is kept by entering and leaving play, so it stays symmetric.)
     if (!is_summon) swap_area->set_monitorable(false);
     sprite_holder->hide();
     base_modulate = sprite_holder->get_modulate();
     original_position = sprite_offset;
+    if (battle_hooks != nullptr) {
+        if (engine::Signal<>* added = battle_hooks->new_character_added_signal())
+            added->connect(this, [this] { new_character_added(); });
+    }
     if (!hero_resource) {
         engine::push_error("Hero has no class record.");
         return;
     }
     const CharClass& cls = *hero_resource;
     is_peasant = cls.char_name == "PEASANT_CLASS_NAME";
-    char_sprite =
-        Variant(cls.char_name == "Vezeveradu" ? std::string("assets/sprites/monsters/mini_vezeveradu.png")
-                                              : cls.char_texture);
-    syn_emissive = cls.emissive;
+    _set_up_frames();
     charge_speed = cls.charge_speed;
     ult_speed = cls.ult_speed;
     base_health = static_cast<double>(cls.base_health);
@@ -198,13 +226,42 @@ void Hero::_set_up() {
     if (is_ascended) {
         if (!cls.ascended_from.empty() && cls.ascended_from[0] == "PEASANT_CLASS_NAME") is_peasant = true;
         store_stat("is_ascended", Variant(true));
+        battle_stats.set(StringName("ascension_texture"),
+                         char_strip ? Variant(char_strip) : Variant(cls.char_texture));
         store_stat("ascended_class1", Variant(cls.ascended_from.size() > 0 ? cls.ascended_from[0] : ""));
         store_stat("ascended_class2", Variant(cls.ascended_from.size() > 1 ? cls.ascended_from[1] : ""));
     } else if (has_evolved) {
         synergy_evolve(nullptr, true);
     }
     new_settings();
+    if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
+    combat_log->char_name = hero_name;
+    combat_log->char_class = character_class_name;
+    combat_log->char_texture = char_sprite;
+    battle_stats.set(StringName("combat_log"), Variant(combat_log));
     start_task(_finish_set_up());
+}
+
+void Hero::_set_up_frames() {
+    const CharClass& cls = *hero_resource;
+    // The strip texture itself comes from the creator (char_strip); its path is what the records keep.
+    char_sprite = Variant(cls.char_name == "Vezeveradu" ? std::string(VEZEVERADU_STRIP) : cls.char_texture);
+    if (char_strip) {
+        engine::Ref<engine::SpriteFrames> frames =
+            StripFrames::create_frames_from_horizontal_strip(char_strip);
+        sprite->set_sprite_frames(frames);
+        sprite->set_animation(StringName("default"));
+        if (cls.emissive) {
+            glow_sprite->set_sprite_frames(
+                StripFrames::build_padded_spriteframes_from_existing(frames, GLOW_PADDING));
+            glow_sprite->set_animation(StringName("default"));
+        }
+    }
+    if (cls.emissive) {
+        syn_emissive = true;
+        glow_sprite->set_meta(StringName("glow_color"), Variant(cls.emissison_color));
+        glow_sprite->show();
+    }
 }
 
 void Hero::_set_up_growth() {
@@ -250,6 +307,9 @@ void Hero::_set_up_abilities() {
     fill(synergy_ability, syn_ability_tags, syn_ability_target_tags, syn_ability_animation, syn_ability_sfx);
     if (ultimate && ultimate->ability_name != "None") {
         fill(ultimate, ultimate_tags, ultimate_target_tags, ultimate_animation, ultimate_sfx);
+    } else if (ultimate) {
+        Array unused_tags, unused_target_tags;
+        fill(ultimate, unused_tags, unused_target_tags, ultimate_animation, ultimate_sfx);
     }
     weaknesses = TagParser::parse_tags(cls.weaknesses);
     resistances = TagParser::parse_tags(cls.resistances);
@@ -266,6 +326,9 @@ void Hero::_set_up_special_type() {
                                        Color(30.0f / 255.0f, 144.0f / 255.0f, 1.0f, 1.0f),
                                        Color(169.0f / 255.0f, 169.0f / 255.0f, 169.0f / 255.0f, 1.0f),
                                        Color(112.0f / 255.0f, 128.0f / 255.0f, 144.0f / 255.0f, 1.0f)};
+    for (size_t i = 0; i < special_emitters.size(); ++i)
+        if (special_emitters[i] != nullptr)
+            special_emitters[i]->set_emitting(static_cast<int64_t>(i) == special_type);
     if (special_type <= SPC_NONE || special_type > DOOM) return;
     if (special_type != own) sprite_holder->set_modulate(TYPE_TINTS[special_type]);
     passive_tags.set(StringName(TYPE_TAGS[special_type]), int64_t{1});
@@ -350,7 +413,7 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName("stat_biases"), Variant(stat_biases));
     d.set(StringName("base_health"), Variant(base_health));
     d.set(StringName("charge_speed"), Variant(charge_speed));
-    d.set(StringName("synergy_class"), Variant(synergy_class_name));
+    d.set(StringName("synergy_class"), Variant(syn_from)); // the class it learns its synergy from
     engine::print("{} {}", hero_name, point_id);
     return d;
 }
@@ -372,6 +435,7 @@ void Hero::pointer_exit() {
     set_z_index(static_cast<int>(default_z_index));
     if (another_hero_carried || carried || !active) return;
     stats_indicator->hide();
+    if constexpr (GameManager::DEBUG_MODE) synergy_label->hide();
     moused_over = false;
     sprite_holder->set_modulate(base_modulate);
 }
@@ -415,9 +479,27 @@ void Hero::_process(double delta) {
                                       : pointer_position_;
         sprite_holder->set_global_position(visual_move_to_position);
     }
+    // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
+    if (carried) {
+        aura_area->set_global_position(sprite_holder->get_global_position());
+        aura_sprite->set_global_position(sprite_holder->get_global_position());
+    }
+}
+
+void Hero::_physics_process(double delta) {
+    Character::_physics_process(delta);
+    Hero* target = aura_line_target.get();
+    if (target == nullptr || !aura_line_visible) return;
+    aura_line->set_point_position(0, aura_line->to_local(target->sprite_holder->get_global_position()));
+    aura_line->set_point_position(1, aura_line->to_local(sprite_holder->get_global_position()));
 }
 
 void Hero::_unhandled_input(const engine::InputEvent& event) {
+    if (event.is_action(StringName("show_health"))) show_health(SHOW_HEALTH_SEC);
+    if constexpr (GameManager::CHEAT_MODE) {
+        for (const char* action : {"ui_right", "ui_page_up", "debug_syn"})
+            if (event.is_action_pressed(StringName(action)) && apply_cheat_action(StringName(action))) return;
+    }
     if (const auto* motion = dynamic_cast<const engine::InputEventMouseMotion*>(&event)) {
         pointer_position_ = motion->get_position();
         if (carried) check_closest_points();
@@ -533,8 +615,8 @@ void Hero::_on_swap_area_area_entered(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
     if (!carried || other == nullptr || other == this || area != other->swap_area) return;
     if (swap_character.get() == other) return;
-    if (!other->can_pick_up) return;
     if (Hero* old = swap_character.get()) old->_set_visual_tint(Color(1, 1, 1, 1));
+    if (!other->can_pick_up) return;
     swap_character = engine::WeakRef<Hero>(other);
     other->_set_visual_tint(SWAP_TINT);
     if (other->position_node != nullptr &&
@@ -642,6 +724,7 @@ void Hero::return_home() {
         position_node->set_occupied(true);
     }
     aura_sprite->set_global_position(get_global_position());
+    aura_area->set_global_position(get_global_position());
     hide_aura_area();
     if (Character* summon = personal_summon.get(); summon != nullptr && battle_hooks != nullptr) {
         if (auto* summon_hero = dynamic_cast<Hero*>(summon)) {
@@ -694,7 +777,7 @@ void Hero::_on_hero_dropped(engine::Node* who) {
         send_aura_tags();
         pointer_exit();
     }
-    _set_visual_tint(Color(1, 1, 1, sprite_holder->get_modulate().a));
+    _set_visual_tint(Color(1, 1, 1, 1));
     if (is_under_pointer(pointer_position_)) pointer_enter();
     current_aura_colors.clear();
 }
@@ -733,6 +816,7 @@ void Hero::hide_aura_area() {
     if (!gives_auras()) return;
     aura_line_target = engine::WeakRef<Hero>();
     aura_line_visible = false;
+    aura_line->hide();
     aura_area->set_monitoring(false);
     interact_area->set_monitorable(true);
     engine::Ref<engine::Tween> tween = create_tween();
@@ -754,6 +838,7 @@ void Hero::_on_aura_area_area_entered(engine::Area2D* area) {
         if (!carried) {
             aura_line_target = engine::WeakRef<Hero>(other);
             aura_line_visible = true;
+            aura_line->show();
         }
     }
 }
@@ -765,6 +850,7 @@ void Hero::_on_aura_area_area_exited(engine::Area2D* area) {
         other->outside_aura_range(aura_color);
         aura_line_target = engine::WeakRef<Hero>();
         aura_line_visible = false;
+        aura_line->hide();
     }
 }
 
@@ -808,6 +894,7 @@ void Hero::_on_passive_timer_timeout() {
 void Hero::health_check() {
     if (current_health <= max_health / 3.0) {
         in_danger = true;
+        sprite->set_frame(DANGER_FRAME);
     } else if (in_danger) {
         in_danger = false;
         store_stat("close_calls", Variant(int64_t{1}));
@@ -817,6 +904,9 @@ void Hero::health_check() {
 void Hero::new_settings() {
     GameManager* gm = game_manager();
     gauge_setting = static_cast<int64_t>(setting_number(gm, "gauge_setting", 0.0));
+    charge_bar_visible = gauge_setting == 0 || gauge_setting == 1;
+    small_ult_bar_visible = gauge_setting == 0;
+    large_ult_bar_visible = gauge_setting == 2;
     health_bar_alpha = setting_number(gm, "hp_bar_transparency", 1.0);
 }
 
@@ -838,6 +928,26 @@ void Hero::relax() {
 
 void Hero::cheer() {
     play_animation(is_ascended ? "ascended_cheer" : "cheer");
+}
+
+void Hero::_on_sprite_frame_changed() {
+    if (glow_sprite->get_sprite_frames()) glow_sprite->set_frame(sprite->get_frame());
+}
+
+bool Hero::apply_cheat_action(const StringName& action) {
+    if (action == StringName("ui_right")) {
+        add_levels(static_cast<double>(CHEAT_LEVELS), scaling_array);
+        return true;
+    }
+    if (action == StringName("ui_page_up")) {
+        current_ult = FULL_BAR;
+        return true;
+    }
+    if (action == StringName("debug_syn") && is_under_pointer(pointer_position_)) {
+        synergy_evolve(this);
+        return true;
+    }
+    return false;
 }
 
 } // namespace game

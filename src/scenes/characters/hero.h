@@ -10,9 +10,13 @@
 #include "engine/core/ref_counted.h"
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
+#include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/cpu_particles2d.h"
+#include "engine/nodes2d/line2d.h"
 #include "engine/render/texture.h"
 #include "engine/scene/task.h"
+#include "engine/scene/tween.h"
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero_hooks.h"
@@ -57,6 +61,13 @@ public:
     static constexpr double SUMMON_SCALE = 0.75;
     static constexpr double ASCENDED_SCALE = 0.9;
     static constexpr int64_t GLOW_PADDING = 12;
+    static constexpr int DANGER_FRAME = 4;
+    static constexpr const char* TAP_INDICATOR = "assets/ui/tap_indicator.png";
+    static constexpr const char* VEZEVERADU_STRIP = "assets/sprites/monsters/mini_vezeveradu.png";
+    static constexpr const char* WARG_CLASS_PATH = "resources/mobs/animals/warg";
+    static constexpr const char* READY_EFFECT_SCENE = "scenes/objects/synergy_ready_effect";
+    static constexpr const char* EVOLVE_EFFECT_SCENE = "scenes/objects/synergy_effect";
+    static constexpr int64_t CHEAT_LEVELS = 10000000;
     // Synergy.
     static constexpr double THRESHOLD_MULT = 7.0;
     static constexpr double THRESHOLD_MIN_LEVEL_ADD = 20.0;
@@ -66,6 +77,15 @@ public:
     static constexpr double AUTO_EVOLVE_MIN_SEC = 0.2;
     static constexpr double AUTO_EVOLVE_MAX_SEC = 0.4;
     static constexpr double APPRENTICE_BONUS = 0.25;
+    static constexpr double GLOW_HIGH_ALPHA = 0.5;
+    static constexpr double GLOW_LOW_ALPHA = 0.25;
+    static constexpr double GLOW_STEP_MIN_SEC = 3.0;
+    static constexpr double GLOW_STEP_MAX_SEC = 5.0;
+    static constexpr double GLOW_FADE_SEC = 1.0;
+    static constexpr double LABEL_GROW_SCALE = 1.2;
+    static constexpr double LABEL_GROW_SEC = 0.2;
+    static constexpr double LABEL_SETTLE_SEC = 0.3;
+    static constexpr double LABEL_FADE_SEC = 2.5;
     static constexpr engine::Color SWAP_TINT{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
     static constexpr engine::Color AURA_GOLD{1.0f, 215.0f / 255.0f, 0.0f, 1.0f};
     static constexpr engine::Color SYNERGY_MAROON{128.0f / 255.0f, 0.0f, 0.0f, 1.0f};
@@ -93,6 +113,20 @@ public:
     engine::Node2D* aura_sprite = nullptr;
     engine::Node2D* move_marker = nullptr;
     engine::Node2D* stats_indicator = nullptr;
+    // The small icon that invites a look at the stats, and the image it shows.
+    engine::Node2D* stats_sprite = nullptr;
+    std::string stats_sprite_image;
+    // The unit's frames and the glow overlay of an emissive class (frame numbers kept in step).
+    engine::AnimatedSprite2D* sprite = nullptr;
+    engine::AnimatedSprite2D* glow_sprite = nullptr;
+    engine::Ref<engine::Tween> glow_tween;
+    engine::Node2D* synergy_label = nullptr;
+    engine::Line2D* aura_line = nullptr;
+    // One emitter per special type, in type order (none for SPC_NONE).
+    std::vector<engine::CPUParticles2D*> special_emitters;
+    engine::CPUParticles2D* evolve_emitter = nullptr;
+    engine::CPUParticles2D* evolve_emitter_bg = nullptr;
+    engine::CPUParticles2D* aura_emitter = nullptr;
     engine::Area2D* body_area = nullptr;
     engine::Area2D* interact_area = nullptr;
     engine::Area2D* aura_area = nullptr;
@@ -117,6 +151,10 @@ public:
     engine::WeakRef<Hero> aura_line_target;
     bool aura_line_visible = false;
     int64_t gauge_setting = 0;
+    // The gauges "gauge_setting" shows: the charge bar, the small and the large ultimate bar.
+    bool charge_bar_visible = true;
+    bool small_ult_bar_visible = true;
+    bool large_ult_bar_visible = false;
 
     // --- synergy ---
     std::string syn_from;
@@ -170,6 +208,9 @@ public:
     void leave_map();
     void relax();
     void cheer();
+    void _on_sprite_frame_changed();
+    // The developer keys (only reached with GameManager::CHEAT_MODE): true when the action is one.
+    bool apply_cheat_action(const engine::StringName& action);
     bool gives_auras() const;
     // A copy of src with red, green and blue multiplied by the tint's (alpha kept); src itself, with
     // an error, when its pixels cannot be read.
@@ -201,6 +242,7 @@ public:
 protected:
     void _enter_tree() override;
     void _process(double delta) override;
+    void _physics_process(double delta) override;
     void _unhandled_input(const engine::InputEvent& event) override;
 
 private:
@@ -208,6 +250,12 @@ private:
     void _set_up_growth();
     void _set_up_abilities();
     void _set_up_special_type();
+    void _set_up_frames();
+    void _play_synergy_notice();
+    void _place_effect(const char* scene_path, const engine::Variant& class_name,
+                       const engine::Variant& strip);
+    void _set_evolve_emitters(bool on);
+    void _set_aura_emitter(bool on);
     void _become_ready();
     void _move_to_point(HeroSpawnPoint* point);
     void _undo_hover();
@@ -219,6 +267,7 @@ private:
     engine::Task _return_home_task();
     engine::Task _send_aura_task();
     engine::Task _auto_evolve_task(double delay);
+    engine::Task _tamer_summon_task();
     engine::Vector2 pointer_position_;
     std::vector<engine::WeakRef<Hero>> syn_connected_;
 };

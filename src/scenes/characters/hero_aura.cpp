@@ -60,7 +60,7 @@ void Hero::remove_aura_tags() {
 void Hero::get_aura_effect(const StringName& aura_name) {
     if (aura_name == StringName("aura_improved_summons") && !is_summon) return;
     aura_effects += 1;
-    aura_emitter_on = true;
+    if (!aura_emitter_on) _set_aura_emitter(true);
     const int64_t held = status_tags.has(aura_name) ? status_tags.get(aura_name).as_int() : 0;
     status_tags.set(aura_name, held + 1);
 }
@@ -69,7 +69,7 @@ void Hero::remove_all_auras() {
     aura_effects = 0;
     for (const Variant& key : status_tags.keys())
         if (key.stringify().find("aura") != std::string::npos) status_tags.erase(key);
-    aura_emitter_on = false;
+    _set_aura_emitter(false);
 }
 
 } // namespace game

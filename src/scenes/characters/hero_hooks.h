@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 
 namespace engine {
@@ -41,6 +43,13 @@ public:
     virtual HeroSpawnPoint* get_associated_summon_point(int64_t point_id, int64_t row) = 0;
     virtual void compile_stats() = 0;
     virtual void show_character_sheet(Hero* unit) = 0;
+    // Emitted when a unit joins the battle (a waiting caster looks for targets again); null when the
+    // director has none.
+    virtual engine::Signal<>* new_character_added_signal() { return nullptr; }
+    // Whether a spell is being aimed (a click then picks its target).
+    virtual bool magic_indicator() const { return false; }
+    // Summons a lasting personal summon of the mob class at that record path for owner, or null.
+    virtual Character* summon_hero(Hero* /*owner*/, std::string_view /*mob_class_path*/) { return nullptr; }
 };
 
 } // namespace game

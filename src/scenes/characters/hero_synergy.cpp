@@ -5,14 +5,20 @@
 #include "engine/core/log.h"
 #include "engine/random/global_rng.h"
 #include "engine/random/random_number_generator.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/tween.h"
+#include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
 
+using engine::Color;
 using engine::StringName;
 using engine::Variant;
+using engine::Vector2;
 
 namespace {
 
@@ -65,7 +71,7 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
             const Variant key(character_class_name);
             if (!gm->known_synergies.has(key)) gm->known_synergies.push_back(key);
         }
-        ++synergy_notices;
+        _play_synergy_notice();
         break;
     }
     if (needed > 0) {
@@ -83,10 +89,8 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
 
 void Hero::add_synergy_exp(double amount) {
     if (has_evolved) return;
-    GameManager* gm = game_manager();
-    const double idols =
-        gm != nullptr ? TagParser::number(item_tags, StringName("idol_of_apprentices")) : 0.0;
-    double a = amount * (1.0 + APPRENTICE_BONUS * idols);
+    double a =
+        amount * (1.0 + APPRENTICE_BONUS * TagParser::number(item_tags, StringName("idol_of_apprentices")));
     const bool three = is_three_synergy();
     int64_t highest = 0;
     int64_t running_total = 0;
@@ -117,8 +121,68 @@ void Hero::add_synergy_exp(double amount) {
     synergy_bar_value = static_cast<double>(three ? running_total : highest);
 }
 
+void Hero::_play_synergy_notice() {
+    ++synergy_notices;
+    synergy_label->set_modulate(Color(1, 1, 1, 1));
+    synergy_label->set_scale(Vector2(1, 1));
+    engine::Ref<engine::Tween> tween = create_tween();
+    const float grow = static_cast<float>(LABEL_GROW_SCALE);
+    tween->tween_property(synergy_label->scale_property(), Vector2(grow, grow), LABEL_GROW_SEC)
+        ->set_trans(engine::Tween::TRANS_EXPO)
+        ->set_ease(engine::Tween::EASE_OUT);
+    tween->tween_property(synergy_label->scale_property(), Vector2(1, 1), LABEL_SETTLE_SEC)
+        ->set_trans(engine::Tween::TRANS_ELASTIC)
+        ->set_ease(engine::Tween::EASE_OUT);
+    tween->tween_property(synergy_label->modulate_property(), Color(1, 1, 1, 0), LABEL_FADE_SEC)
+        ->set_trans(engine::Tween::TRANS_EXPO)
+        ->set_ease(engine::Tween::EASE_IN);
+}
+
+void Hero::_place_effect(const char* scene_path, const Variant& class_name, const Variant& strip) {
+    std::unique_ptr<engine::Node> effect = engine::SceneRegistry::get_singleton().instantiate(scene_path);
+    engine::Node* parent = get_parent();
+    if (!effect || parent == nullptr) return;
+    if (!class_name.is_nil()) effect->set_meta(StringName("class_name"), class_name);
+    if (!strip.is_nil()) effect->set_meta(StringName("sprite"), strip);
+    engine::Node* placed = parent->add_child(std::move(effect));
+    if (auto* node = dynamic_cast<engine::Node2D*>(placed)) node->set_global_position(get_global_position());
+}
+
+void Hero::_set_evolve_emitters(bool on) {
+    evolve_effects_on = on;
+    evolve_emitter->set_emitting(on);
+    evolve_emitter_bg->set_emitting(on);
+}
+
+void Hero::_set_aura_emitter(bool on) {
+    aura_emitter_on = on;
+    aura_emitter->set_emitting(on);
+}
+
 void Hero::_become_ready() {
-    evolve_effects_on = true;
+    if (glow_tween) glow_tween->kill();
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_synergy_sfx(0);
+    _place_effect(READY_EFFECT_SCENE, Variant(), Variant());
+    // A cosmetic pulse: its step lengths come from the process-wide generator.
+    Color glow = glow_sprite->get_modulate();
+    glow.a = 0.0f;
+    glow_sprite->set_modulate(glow);
+    glow_tween = create_tween();
+    glow_tween->set_loops();
+    Color high = glow, low = glow;
+    high.a = static_cast<float>(GLOW_HIGH_ALPHA);
+    low.a = static_cast<float>(GLOW_LOW_ALPHA);
+    glow_tween
+        ->tween_property(glow_sprite->modulate_property(), high,
+                         engine::global_rng().randf_range(GLOW_STEP_MIN_SEC, GLOW_STEP_MAX_SEC))
+        ->set_trans(engine::Tween::TRANS_SINE)
+        ->set_ease(engine::Tween::EASE_IN_OUT);
+    glow_tween
+        ->tween_property(glow_sprite->modulate_property(), low,
+                         engine::global_rng().randf_range(GLOW_STEP_MIN_SEC, GLOW_STEP_MAX_SEC))
+        ->set_trans(engine::Tween::TRANS_SINE)
+        ->set_ease(engine::Tween::EASE_IN_OUT);
+    _set_evolve_emitters(true);
     ready_to_evolve = true;
     GameManager* gm = game_manager();
     const bool automatic =
@@ -146,6 +210,7 @@ void Hero::start_evolve() {
             return;
         }
     }
+    evolve_emitter->set_emitting(false);
     evolve_effects_on = false;
     ready_to_evolve = false;
 }
@@ -155,6 +220,12 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
     syn_characters.clear();
     ready_to_evolve = false;
     has_evolved = true;
+    if (character_class_name == "TAMER_CLASS_NAME") {
+        if (Character* summon = personal_summon.get(); summon != nullptr && summon->active) {
+            summon->current_health = 0.0;
+            start_task(_tamer_summon_task());
+        }
+    }
     if (is_peasant && !synergy_abilities.empty()) {
         change_ability();
     } else {
@@ -167,8 +238,25 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
     }
     store_stat("character_class", Variant(synergy_class_name));
     if (!syn_sprite.is_nil()) {
+        if (combat_log) {
+            combat_log->char_texture = syn_sprite;
+            combat_log->char_class = synergy_class_name;
+        }
         const Variant modded = battle_stats.get(Variant(StringName("modded_syn_path")), Variant());
-        store_stat("character_texture", modded.is_nil() ? syn_sprite : modded);
+        // A generated strip has no path of its own (its class path stands in as "modded_syn_path").
+        const bool has_path = syn_sprite.as_object() == nullptr;
+        battle_stats.set(StringName("character_texture"),
+                         !modded.is_nil() ? modded : (has_path ? syn_sprite : Variant(std::string())));
+    }
+    // The evolved strip's frames, when it is a loaded texture.
+    if (auto* strip = dynamic_cast<engine::Texture*>(syn_sprite.as_object())) {
+        engine::Ref<engine::Texture> ref(strip);
+        engine::Ref<engine::SpriteFrames> frames = StripFrames::create_frames_from_horizontal_strip(ref);
+        sprite->set_sprite_frames(frames);
+        sprite->set_animation(StringName("default"));
+        if (syn_emissive)
+            glow_sprite->set_sprite_frames(
+                StripFrames::build_padded_spriteframes_from_existing(frames, GLOW_PADDING));
     }
     synergy_bar_visible = false;
     if (partner != nullptr) {
@@ -176,6 +264,8 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
         if (partner->syn_experience < syn_exp_to_evolve) partner->synergy_used.emit();
     }
     if (!quiet) {
+        _place_effect(EVOLVE_EFFECT_SCENE,
+                      Variant(hero_resource ? hero_resource->synergy_name : synergy_class_name), syn_sprite);
         if (GameManager* gm = game_manager()) gm->screen_shake(EVOLVE_SHAKE);
         if (battle_hooks != nullptr) battle_hooks->report_evolved(this);
     }
@@ -198,14 +288,35 @@ void Hero::synergy_used_up() {
     disable_evolve_effects();
 }
 
+engine::Task Hero::_tamer_summon_task() {
+    co_await engine::next_frame();
+    if (battle_hooks == nullptr) co_return;
+    if (Character* warg = battle_hooks->summon_hero(this, WARG_CLASS_PATH))
+        personal_summon = engine::WeakRef<Character>(warg);
+}
+
 void Hero::disable_evolve_effects() {
-    evolve_effects_on = false;
+    if (glow_tween) {
+        glow_tween->kill();
+        glow_tween = engine::Ref<engine::Tween>();
+    }
+    if (glow_sprite->is_visible()) {
+        Color faded = glow_sprite->get_modulate();
+        faded.a = 0.0f;
+        create_tween()
+            ->tween_property(glow_sprite->modulate_property(), faded, GLOW_FADE_SEC)
+            ->set_trans(engine::Tween::TRANS_CUBIC)
+            ->set_ease(engine::Tween::EASE_OUT);
+    }
+    _set_evolve_emitters(false);
 }
 
 void Hero::clicked() {
     GameManager* gm = game_manager();
     if (gm != nullptr && gm->system == "Mobile") {
-        if (battle_hooks != nullptr) {
+        if (battle_hooks != nullptr && battle_hooks->magic_indicator()) {
+            magic_clicked.emit(this);
+        } else if (battle_hooks != nullptr) {
             battle_hooks->compile_stats();
             sprite_holder->set_z_index(static_cast<int>(SHEET_Z_INDEX));
             battle_hooks->show_character_sheet(this);

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/random/global_rng.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
@@ -19,6 +20,8 @@
 #include "services/rng.h"
 
 namespace game {
+
+extern StoreStatsInterface* g_unit_store_stats;
 
 using engine::Array;
 using engine::Dictionary;
@@ -53,6 +56,11 @@ Mob::~Mob() = default;
 void Mob::_enter_tree() {
     Character::_enter_tree();
     if (GameManager* gm = _gm()) gm->settings_changed.connect(this, [this] { new_settings(); });
+    // A unit entering play may be the target this mob is waiting for.
+    director_connection_.disconnect();
+    engine::Node* director_node = get_tree()->get_first_node_in_group(StringName(DIRECTOR_GROUP));
+    if (auto* director = dynamic_cast<BattleDirectorInterface*>(director_node))
+        director_connection_ = director->new_character_added.connect(this, [this] { new_character_added(); });
     original_position = sprite_offset;
     new_settings();
 }
@@ -99,7 +107,7 @@ void Mob::define_mob() {
     has_health_display = true;
     boss_hp_bar = nullptr;
     sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
-    if (gm != nullptr) gm->active_mobs += 1;
+    count_in_play();
     sprite_holder_visible = false;
     flying = cls.flying;
 
@@ -143,6 +151,7 @@ void Mob::define_mob() {
         } else {
             syn_sprite = Variant(cls.syn_texture);
         }
+        _evolve_quietly();
     }
 
     // 10. Health and size.
@@ -255,6 +264,21 @@ void Mob::_define_from_class(const CharClass& cls) {
     recache_ability();
 }
 
+void Mob::_evolve_quietly() {
+    // The evolved form fights with the synergy ability (no partner, no pop-up, no shake).
+    has_evolved = true;
+    if (synergy_ability && synergy_ability->ability_name != "None") {
+        ability = synergy_ability;
+        ability_tags = syn_ability_tags;
+        ability_target_tags = syn_ability_target_tags;
+        ability_animation = syn_ability_animation;
+        fill_default_animations(ability_animation, ability_tags);
+        ability_sfx = syn_ability_sfx;
+        recache_ability();
+    }
+    recalculate_stats();
+}
+
 void Mob::_apply_special_type(const CharClass& cls) {
     if (special_type == SPC_NONE && cls.default_type != SPC_NONE) special_type = cls.default_type;
     if (special_type < SPC_NONE || special_type > DOOM) special_type = SPC_NONE;
@@ -340,7 +364,9 @@ void Mob::boss_die(bool play_anim) {
     if (character_manager != nullptr) character_manager->queue_event_report("bosses_killed", 1.0);
     GameManager* gm = _gm();
     const bool fast_forward = gm != nullptr && gm->is_economy_fast_forward_enabled();
-    if (!fast_forward && store_stats != nullptr) store_stats->set_statistic("bosses_killed", int64_t{1});
+    // The creator may give the mob its own store client; otherwise the units' shared one counts.
+    StoreStatsInterface* store = store_stats != nullptr ? store_stats : g_unit_store_stats;
+    if (!fast_forward && store != nullptr) store->set_statistic("bosses_killed", int64_t{1});
     active = false;
     targetable = false;
     if (frozen) unfreeze();

@@ -114,6 +114,7 @@ public:
     static constexpr double POINTER_HEALTH_SEC = 2.0;
     static constexpr std::string_view UNKNOWN_HEALTH_TEXT = "??? / ???";
     static constexpr std::string_view NO_SYNERGY_TEXTURE_MESSAGE = "how";
+    static constexpr std::string_view DIRECTOR_GROUP = "character_manager";
 
     Mob();
     ~Mob() override;
@@ -167,6 +168,10 @@ public:
     void spawn_explosions();
     void change_background(int64_t target);
     void _on_passive_timer_timeout();
+    // Drops (mob_drops.cpp): coins, adventure loot and gem attempts; potions; items; the flight.
+    void drop_potion(int64_t kind, int64_t count);
+    void drop_item(int64_t count = 1);
+    void running_away(bool partial_exp = false) override;
     void pointer_enter();
     void pointer_exit();
     void pointer_left_down();
@@ -189,6 +194,7 @@ protected:
 private:
     void _define_from_class(const CharClass& cls);
     void _apply_special_type(const CharClass& cls);
+    void _evolve_quietly();
     void _take_boss_bar(const std::string& name_key, const std::string& suffix);
     void _release_boss_bar();
     void _raise_level_to(double target_level);
@@ -204,6 +210,7 @@ private:
     engine::Connection intro_connection_;
     engine::Connection attack_rotation_;
     engine::Connection phase_connection_;
+    engine::Connection director_connection_;
     std::string mirrored_health_text_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/dictionary.h"
 #include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
 #include "engine/scene/node.h"
@@ -78,6 +79,9 @@ public:
                             double speed_scale) = 0;
     // Adds a special-attack scene as a child of the director, placed at position.
     virtual void add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) = 0;
+
+    // Fires whenever a unit has entered play; heroes and mobs listen with their new_character_added.
+    engine::Signal<> new_character_added;
 };
 
 // The battle's effect service: only the visual effect of a delivered hit.

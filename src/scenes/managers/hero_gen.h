@@ -14,6 +14,8 @@
 
 namespace game {
 
+class Character;
+
 // Hero generation and the growth formulas shared by hero creation and the live unit's level-ups.
 // Everything is static; the only state is the lazily made placeholder attacker.
 class HeroGen {
@@ -138,6 +140,11 @@ public:
     // from constitution (rounded, halves away from zero) times the skill or difficulty multiplier.
     static double base_max_health_for(double base_health, double constitution, bool is_hero, int64_t wave,
                                       double difficulty_mod, const engine::Dictionary& active_skill_tags);
+
+    // --- placeholder attacker ---
+    // The one bare unit that stands in for a sender that is no longer alive: made on the first call and
+    // never in a scene tree, so statistics and kill credit sent to it are dropped.
+    static Character* get_dummy_attacker();
 };
 
 } // namespace game

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/io/file_system.h"
+#include "engine/io/path.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/render_server.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
 #include "resources/combat_log_buffer.h"
@@ -55,6 +58,18 @@ engine::Node* NotificationManager::show_notification(const engine::Ref<engine::T
     move_card(card, engine::Vector2(static_cast<float>(left_x), static_cast<float>(slot_y(card))),
               slide_time);
     return card;
+}
+
+void NotificationManager::show_achievement_notification(const std::string& icon, const std::string& title,
+                                                        const std::string& description, int64_t sentiment,
+                                                        int64_t size, double timeout) {
+    engine::Ref<engine::Texture> texture;
+    if (!icon.empty()) {
+        const std::string path = std::string(engine::path::RES_PREFIX) + icon;
+        if (engine::FileSystem::current().exists(engine::path::globalize(path)))
+            texture = engine::TextureCache::get_singleton().load(path);
+    }
+    show_notification(texture, title, description, sentiment, size, timeout);
 }
 
 std::vector<engine::Node*> NotificationManager::get_items() const {

@@ -12,6 +12,7 @@
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/tween.h"
+#include "services/interfaces/notification_interface.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ class CombatLogBuffer;
 // The stack of toast cards of the battle screen (scene group "notification_manager"): cards slide in
 // from the left, stack upward from the bottom, and slide out when they expire, are dismissed or are
 // pushed out by the limit.
-class NotificationManager : public engine::CanvasLayer {
+class NotificationManager : public engine::CanvasLayer, public NotificationInterface {
 public:
     enum NotificationSize : int64_t { SMALL = 0, LARGE = 1 };
     static constexpr const char* GROUP = "notification_manager";
@@ -51,6 +52,12 @@ public:
                       const std::string& description, int64_t sentiment, int64_t size,
                       double timeout = DEFAULT_TIMEOUT,
                       const engine::Ref<CombatLogBuffer>& combat_log = engine::Ref<CombatLogBuffer>());
+
+    // The achievement tracker's toast: the icon is an image path under the data folder ("" or a file
+    // that is not there: no icon).
+    void show_achievement_notification(const std::string& icon, const std::string& title,
+                                       const std::string& description, int64_t sentiment, int64_t size,
+                                       double timeout) override;
 
     // Takes a card off the stack (ignored for a card that is gone or not on it).
     void remove_card(engine::Node* card);

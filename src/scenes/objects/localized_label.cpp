@@ -212,7 +212,7 @@ engine::Vector2 LocalizedLabel::target_box() const {
 float LocalizedLabel::wrap_width_for(float box_width) const {
     if (!is_multiline()) return -1.0f;
     if (multiline_width_override > 0) return static_cast<float>(multiline_width_override);
-    if (box_width > 1.0f) return std::max(box_width, 1.0f); // a label has no horizontal padding
+    if (box_width > 1.0f) return std::max(box_width - 2.0f * fit_padding.x, 1.0f);
     return -1.0f;
 }
 

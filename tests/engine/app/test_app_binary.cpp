@@ -120,6 +120,17 @@ TEST_F(AppBinaryTest, FixedRateRunsAreDeterministic) {
     EXPECT_TRUE(ia.get_data() == ib.get_data());
 }
 
+TEST_F(AppBinaryTest, FirstRunWritesProfileAndSettingsAndTheNextKeepsThem) {
+    ASSERT_EQ(run("--headless --frames 5").code, 0);
+    const std::string profile = read_file(tmp_ / "profile.save");
+    const std::string settings = read_file(tmp_ / "settings.cfg");
+    EXPECT_FALSE(profile.empty());
+    EXPECT_NE(settings.find("[settings]"), std::string::npos) << settings;
+    ASSERT_EQ(run("--headless --frames 5 --store absent").code, 0);
+    EXPECT_EQ(read_file(tmp_ / "profile.save"), profile);
+    EXPECT_EQ(read_file(tmp_ / "settings.cfg"), settings);
+}
+
 TEST_F(AppBinaryTest, UnwritableScreenshotIsAnError) {
     const ProcessResult r =
         run("--headless --frames 1 --screenshot " + (tmp_ / "missing" / "dir" / "x.png").string());

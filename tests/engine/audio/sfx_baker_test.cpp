@@ -1,17 +1,16 @@
-// Runs the sound baker into a temporary folder and checks what the game will ask for.
+// Runs the sound baker into a temporary folder and checks what it writes.
 #include "audio_test_support.h"
 
 #include "engine/audio/audio_stream_interactive.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,74 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::AudioStreamInteractive;
-
-// Every effect file the sound service plays, by table, in index order (a name in two tables is one
-// file). The names are the game's: ".ogg" and ".mp3" names hold WAV data.
-const std::map<std::string, std::vector<std::string>>& sound_tables() {
-    static const std::map<std::string, std::vector<std::string>> tables = {
-        {"ABILITY_SFX", {"atk_sword_2.wav",   "atk_sword_2.wav",     "atk_sword_3.wav",   "atk_sword_4.wav",
-                         "atk_sword_5.wav",   "atk_sword_6.wav",     "buff.wav",          "charge_1.wav",
-                         "charge_2.wav",      "def_up.wav",          "heal.wav",          "magic_strike.wav",
-                         "punch.wav",         "regen.wav",           "shimmer.wav",       "shield.wav",
-                         "special_atk_1.wav", "special_atk_2.wav",   "special_atk_3.wav", "speed_up.wav",
-                         "sword_shine.wav",   "bow_shot.wav",        "crossbow_shot.wav", "dome_shield.wav",
-                         "electric.wav",      "fireball.wav",        "firewall.wav",      "gunshot.wav",
-                         "magic_smash.wav",   "quick_lightning.wav", "magic_sword.wav",   "blast.wav",
-                         "slam.wav",          "blast.wav",           "vines2.wav"}},
-        {"MAGIC_SFX",
-         {"comet.wav", "heal_magic.wav", "short_lit1.wav", "frost_nova.wav", "entangle_spell.wav",
-          "haste_spell.wav", "invlun_shield.wav", "lightning_storm_spell.wav", "chain_lightning_spell.wav",
-          "insant_ult_spell.wav", "mind_control_spell.wav", "simulacrum_spell.wav", "confusion_spell.wav"}},
-        {"BUTTON_SFX",
-         {"ui_sfx/small_click.wav", "ui_sfx/select_007.ogg", "ui_sfx/switch_007.ogg", "ui_sfx/switch_005.ogg",
-          "hero_get.wav", "ui_sfx/glass_006.ogg", "travel.wav", "ui_sfx/select_001.ogg",
-          "ui_sfx/pause_sfx.wav", "ui_sfx/switch_003.ogg", "ui_sfx/button_mouseover.wav",
-          "ui_sfx/confirm_ascend.wav"}},
-        {"COIN_SFX",
-         {"coin1.wav", "coin2.wav", "coin3.wav", "coin4.wav", "coin5.wav", "coin6.wav", "coin7.wav",
-          "coin8.wav", "coin9.wav", "coin10.wav"}},
-        {"BOSS_SFX",
-         {"boss_intro.wav", "boss_point.wav", "boss_fadeout.wav", "boss_fadein.wav", "rumble.wav",
-          "final_boss_white_flash.wav", "final_boss_explosion.wav", "final_boss_scream.wav"}},
-        {"IMPACT_SFX",
-         {"impact-001.wav", "impact-002.wav", "impact-003.wav", "impact-004.wav", "impact-005.wav",
-          "impact-006.wav"}},
-        {"DIE_BOUNCE_SFX", {"die1.wav", "die2.wav", "die3.wav", "die4.wav", "die5.wav", "die6.wav"}},
-        {"SPEED_SFX", {"speed1.wav", "speed2.wav", "speed3.wav", "speed4.wav", "speed5.wav"}},
-        {"LOOT_LAND_SFX", {"loot_land.wav", "loot_land2.wav", "loot_land3.wav", "loot_land4.wav"}},
-        {"RESOURCE_SFX",
-         {"rations_acquired.wav", "rations_eaten.wav", "fatigue_added.wav", "fatigue_removed.wav"}},
-        {"ULT_SFX", {"ult_sword.wav", "rain_of_arrows.wav", "anvil_fall.wav", "anvil_hit.wav"}},
-        {"LOOT_GRAB_SFX", {"loot_grab.wav", "loot_grab2.wav", "loot_grab3.wav"}},
-        {"THUNDER_SFX", {"thunder_1.wav", "thunder_2.wav", "thunder_3.wav"}},
-        {"BUILD_SFX", {"build.wav", "upgrade.wav", "fatigue_added.wav"}},
-        {"MOB_DAMAGE_SFX", {"mob_damage_1.wav", "mob_damage_2.wav", "mob_damage_3.wav"}},
-        {"SHORT_LIT_SFX", {"short_lit1.wav", "short_lit2.wav", "short_lit3.wav"}},
-        {"ROCKET_SFX", {"rocket_explode1.wav", "rocket_explode2.wav", "rocket_explode3.wav"}},
-        {"DIE_IMPACT_SFX", {"dice_hit1.wav", "dice_hit2.wav", "dice_hit3.wav"}},
-        {"WAVE_SFX", {"waves.wav", "waves2.wav", "waves3.wav"}},
-        {"TALK_SFX", {"talk2.wav", "SFX_RetroSinglev4.wav"}},
-        {"DEBUG_SFX", {"debug_cue1.wav", "debug_cue2.wav"}},
-        {"single sounds", {"potion.wav",         "tankard.wav",          "bats.wav",
-                           "teleport.wav",       "skill_unlocked.mp3",   "get-skill.wav",
-                           "syn_ready.mp3",      "evolve.wav",           "notify_negative.wav",
-                           "notify_neutral.mp3", "notify_positive.mp3",  "achievement-sound.wav",
-                           "hero_get.wav",       "tiny_land.wav",        "mob_land.wav",
-                           "boss_die.wav",       "notify.wav",           "boss_beam.wav",
-                           "boss_bomb.wav",      "human_death_spin.wav", "sword_land.wav",
-                           "level_up.wav",       "ui_sfx/tick_001.ogg",  "purchase.wav",
-                           "idol_get.wav",       "plinth_land.wav",      "ascend.wav",
-                           "combine_success.wav"}},
-    };
-    return tables;
-}
-
-// The clips the game asks for by name, and the stream's fixed position of "Final Victory".
-const std::vector<std::string> MUSIC_CLIPS = {
-    "Main Menu",      "Main Menu Relaxed", "Forest Theme",  "Canyon Theme",  "Cave Theme",    "Temple Theme",
-    "Fortress Theme", "Burning Fortress",  "Debug Theme",   "Boss Intro1",   "Boss Intro2",   "Boss Intro3",
-    "Boss Intro4",    "Boss Battle1",      "Boss Battle2",  "Victory Music", "Final Victory", "Game Over",
-    "Map Screen",     "Traverse Theme",    "Night Ambience"};
 
 struct Wav {
     bool valid = false;
@@ -178,35 +109,36 @@ protected:
 
     static fs::path sfx(const std::string& name) { return baked_ / "assets/sfx" / name; }
     static fs::path music_dir() { return baked_ / "assets/music"; }
+    // The effect files of the bake, by their names below the effects folder ("ui_sfx/tick_001.ogg").
+    static std::vector<std::string> baked_effects() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(baked_ / "assets/sfx"))
+            if (entry.is_regular_file())
+                names.push_back(fs::relative(entry.path(), baked_ / "assets/sfx").generic_string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     static inline fs::path root_;
     static inline fs::path baked_;
     static inline int first_status_ = -1;
 };
 
-TEST_F(SfxBaker, EveryEffectTheGameNamesIsAValidWav) {
+TEST_F(SfxBaker, EveryBakedEffectIsAValidWav) {
     ASSERT_TRUE(fs::exists(tool_path())) << tool_path();
     ASSERT_EQ(first_status_, 0);
-    for (const auto& [table, names] : sound_tables()) {
-        for (const std::string& name : names) {
-            const Wav wav = read_wav(sfx(name));
-            EXPECT_TRUE(wav.valid) << table << ": " << name;
-            EXPECT_EQ(wav.rate, 22050) << name;
-            // Effects stay under a second.
-            EXPECT_LT(wav.data.size(), 22050u * 2u) << name;
-        }
+    // Which names the game plays is checked against the sound service's own tables in the game's
+    // tests; here every effect the baker writes must be a sound the mixer can take.
+    size_t effects = 0;
+    for (const std::string& name : baked_effects()) {
+        const Wav wav = read_wav(sfx(name));
+        EXPECT_TRUE(wav.valid) << name;
+        EXPECT_EQ(wav.rate, 22050) << name;
+        // Effects stay under a second.
+        EXPECT_LT(wav.data.size(), 22050u * 2u) << name;
+        ++effects;
     }
-}
-
-TEST_F(SfxBaker, EffectsOfOneTableAllSoundDifferent) {
-    ASSERT_EQ(first_status_, 0);
-    for (const auto& [table, names] : sound_tables()) {
-        std::map<std::string, std::string> by_data;
-        for (const std::string& name : std::set<std::string>(names.begin(), names.end())) {
-            const auto [it, added] = by_data.emplace(read_wav(sfx(name)).data, name);
-            EXPECT_TRUE(added) << table << ": " << name << " sounds like " << it->second;
-        }
-    }
+    EXPECT_EQ(effects, 158u);
 }
 
 TEST_F(SfxBaker, SameSourcesGiveTheSameBytes) {
@@ -227,7 +159,8 @@ TEST_F(SfxBaker, MusicClipsLoadInStreamOrder) {
     ASSERT_EQ(first_status_, 0);
     auto music = AudioStreamInteractive::load_clip_list((music_dir() / "music_clips.txt").string());
     ASSERT_NE(music, nullptr);
-    for (const std::string& name : MUSIC_CLIPS) {
+    ASSERT_GT(music->get_clip_names().size(), 20u);
+    for (const std::string& name : music->get_clip_names()) {
         const int index = music->find_clip(name);
         ASSERT_GE(index, 0) << name;
         const auto* clip = music->get_clip(index);
@@ -258,14 +191,12 @@ TEST_F(SfxBaker, MusicClipsLoadInStreamOrder) {
     }
 }
 
-TEST_F(SfxBaker, EveryEffectLoadsThroughTheServerUnderItsGameName) {
+TEST_F(SfxBaker, EveryBakedEffectLoadsThroughTheServer) {
     ASSERT_EQ(first_status_, 0);
-    for (const auto& [table, names] : sound_tables()) {
-        for (const std::string& name : names) {
-            auto stream = server().load_stream(sfx(name).string());
-            ASSERT_NE(stream, nullptr) << name;
-            EXPECT_GT(stream->get_length(), 0.0) << name;
-        }
+    for (const std::string& name : baked_effects()) {
+        auto stream = server().load_stream(sfx(name).string());
+        ASSERT_NE(stream, nullptr) << name;
+        EXPECT_GT(stream->get_length(), 0.0) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log_capture.h"
@@ -139,6 +140,22 @@ TEST_F(SceneTreeTest, FixedTicksOverUnevenFrames) {
         }
         EXPECT_EQ(t.get_physics_frame(), static_cast<uint64_t>(n->physics_count)) << c.name;
     }
+}
+
+TEST_F(SceneTreeTest, FrameStartedComesBeforeInputTicksAndProcessing) {
+    // Per-frame budgets are reset on frame_started, so nothing else of the frame may run before it.
+    auto* n = add_probe(root(), "N");
+    n->set_process(true);
+    n->set_physics_process(true);
+    auto c1 = tree->frame_started.connect([&] { log.push_back("frame_started"); });
+    auto c2 = tree->physics_frame.connect([&] { log.push_back("tick"); });
+    auto c3 = tree->process_frame.connect([&] { log.push_back("process_frame"); });
+    log.clear();
+    frames(1, 2 * FRAME);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "frame_started");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "frame_started"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "tick"), 2);
 }
 
 TEST_F(SceneTreeTest, DeferredCallsRunAtTheEndOfTheFrame) {

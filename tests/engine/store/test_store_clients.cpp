@@ -60,6 +60,13 @@ uint64_t find_board(FakeStoreClient& store, Answers& answers, const std::string&
 
 } // namespace
 
+TEST(StoreClients, ApplicationIdIsTheBuildSetting) {
+    // Configured with -DSTORE_APP_ID=<number>; a build without one hands the store 0.
+    const std::string configured = STORE_APP_ID;
+    ASSERT_FALSE(configured.empty());
+    EXPECT_EQ(engine::store_app_id(), std::stoll(configured));
+}
+
 TEST(StoreClients, FactoryMakesEachBackendByName) {
     struct Case {
         const char* name;

@@ -389,6 +389,31 @@ TEST_F(Receiving, GamblersFallacyMakesEveryBlastFireAndAGoneSenderDrawsNone) {
     EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
 
+// "mod_big_blasts" grows the critical blast by its percentage; a run value far out of range gives a
+// bounded size instead of an undefined conversion.
+TEST_F(Receiving, BigBlastsGrowTheCriticalBlastWithinABound) {
+    struct Case {
+        const char* skills;
+        int64_t size;
+    };
+    const std::vector<Case> cases = {
+        {"key_critical_blasts:100", HitReceiver::CRIT_BLAST_SIZE},
+        {"key_critical_blasts:100, mod_big_blasts:50", 15},
+        {"key_critical_blasts:100, mod_big_blasts:25", 12},
+        {"key_critical_blasts:100, mod_big_blasts:1e300", HitReceiver::MAX_CRIT_BLAST_SIZE},
+        {"key_critical_blasts:100, mod_big_blasts:-1e300", 0},
+    };
+    target.hero = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skills);
+        battle.combat_skills.active_skill_tags = tags(c.skills);
+        target.current_health = 1000.0;
+        sender.last_aoe_size = -1;
+        hit("damage, physical, truestrike, unblockable, auto_crit", make_stats(100, 0, 0, 0, 0, 0));
+        EXPECT_EQ(sender.last_aoe_size, c.size);
+    }
+}
+
 TEST_F(Receiving, HeroEvadesAndItsEffects) {
     target.chara_type = "dex";
     target.passive_tags = tags("evade_next");

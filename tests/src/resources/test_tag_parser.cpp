@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -134,6 +135,28 @@ TEST(TagParser, NumberReadsIntegersFloatsAndText) {
     EXPECT_DOUBLE_EQ(TagParser::number(tags, engine::StringName("e")), 0.0); // not finite
     EXPECT_DOUBLE_EQ(TagParser::number(tags, engine::StringName("f")), 2.5);
     EXPECT_DOUBLE_EQ(TagParser::number(tags, engine::StringName("missing"), 7.0), 7.0);
+}
+
+// Counts and sizes read from tags are whole numbers within their bounds, whatever was written.
+TEST(TagParser, WholeNumbersAreTruncatedAndClamped) {
+    const Dictionary tags = TagParser::parse_tags(
+        "n:7, f:2.9, neg:-2.9, huge:99999999999999999999, far:1e300, low:-1e300, text:abc, bare");
+    struct Case {
+        const char* key;
+        int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"n", 7},    {"f", 2},    {"neg", -2}, {"huge", 100},   {"far", 100},
+        {"low", -5}, {"text", 0}, {"bare", 1}, {"missing", 42},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TagParser::whole_number(tags, engine::StringName(c.key), 42, -5, 100), c.expected) << c.key;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    EXPECT_EQ(TagParser::to_whole(1e300, kMin, kMax), kMax);
+    EXPECT_EQ(TagParser::to_whole(-1e300, kMin, kMax), kMin);
+    EXPECT_EQ(TagParser::to_whole(std::nan(""), -1, 9), -1);
+    EXPECT_EQ(TagParser::to_whole(-0.5, -1, 9), 0);
 }
 
 } // namespace

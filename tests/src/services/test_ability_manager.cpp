@@ -59,6 +59,40 @@ TEST_F(AbilityManagerTest, DeliveryBudgetGrowsWithLateness) {
     }
 }
 
+// Past 100 ms late the budget is every due target of both queues, not only of their heads; a request
+// that is not due yet does not count. With adaptive delivery off the budget stays 50 however late.
+TEST_F(AbilityManagerTest, EmergencyBudgetCountsEveryDueTargetOfBothQueues) {
+    for (bool adaptive : {true, false}) {
+        SCOPED_TRACE(adaptive);
+        am->register_battle(director, &effects);
+        am->adaptive_delivery_enabled = adaptive;
+        effects.calls.clear();
+        director->msec = 1000;
+        Character* sender = add_unit(Character::Kind::HERO, 100);
+        Character* target = add_unit(Character::Kind::MOB, 1e9);
+        const Dictionary mark{{StringName("mark"), 1}};
+        auto queue_request = [&](int targets, int64_t ready_at) {
+            Ref<AbilityRequest> r = am->obtain_request();
+            r->sender_character_id = sender->character_id;
+            r->attack_tags = mark;
+            r->ready_at_msec = ready_at;
+            for (int i = 0; i < targets; ++i)
+                r->add_target(target);
+            submit(r);
+        };
+        for (int k = 0; k < 3; ++k)
+            queue_request(25, 0);
+        queue_request(30, 5000); // not due
+        const std::vector<Character*> twenty(20, target);
+        am->submit_simple(sender, twenty, Dictionary(), mark, 1.0, StringName(), 0, StringName(), false, 0,
+                          true);
+        director->msec = 1150;
+        am->tick();
+        EXPECT_EQ(effects.calls.size(), adaptive ? 95u : 50u);
+    }
+    am->adaptive_delivery_enabled = true;
+}
+
 TEST_F(AbilityManagerTest, DueOrderIsReadyTimeThenSubmissionOrder) {
     Character* sender = add_unit(Character::Kind::HERO, 100);
     Character* a = add_unit(Character::Kind::MOB, 1e6);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +144,8 @@ TEST_F(AudioManagerTest, IndicesWithoutSoundPlayNothingAndCountNothing) {
     audio->play_ability_sfx(-1);
     audio->play_magic_sfx(13);
     audio->play_notification(3);
+    audio->play_notification(std::numeric_limits<int64_t>::max());
+    audio->play_notification(std::numeric_limits<int64_t>::min());
     audio->play_idol_sfx(1);
     audio->play_pickup_sfx(4);
     EXPECT_EQ(count(), 0u);
@@ -158,6 +163,224 @@ TEST_F(AudioManagerTest, IndicesWithoutSoundPlayNothingAndCountNothing) {
     EXPECT_EQ(audio->starts[3].file, "anvil_hit.wav");
     EXPECT_DOUBLE_EQ(audio->starts[3].db, -5.0);
     EXPECT_DOUBLE_EQ(audio->starts[3].pitch, 1.0);
+}
+
+TEST_F(AudioManagerTest, EveryOperationPicksItsFilePlayerLevelPitchAndBudget) {
+    // Distinct cached levels show which one a start is based on.
+    server->set_bus_volume_db(engine::AudioServer::BUS_SFX, -4.0);
+    server->set_bus_volume_db(engine::AudioServer::BUS_SMALL_SFX, -2.0);
+    start_service();
+    enum Level { SFX, SMALL };
+    struct Case {
+        const char* what;
+        std::function<void(AudioManager&)> play;
+        std::vector<std::string> files; // any of these
+        bool small_player;
+        Level level;
+        double offset_db;
+        double pitch_low, pitch_high;
+        bool important;
+    };
+    using A = AudioManager&;
+    const std::vector<std::string> short_lit{"short_lit1.wav", "short_lit2.wav", "short_lit3.wav"};
+    const std::vector<std::string> rockets{"rocket_explode1.wav", "rocket_explode2.wav",
+                                           "rocket_explode3.wav"};
+    const std::vector<std::string> dice{"dice_hit1.wav", "dice_hit2.wav", "dice_hit3.wav"};
+    const std::vector<std::string> bounces{"die1.wav", "die2.wav", "die3.wav",
+                                           "die4.wav", "die5.wav", "die6.wav"};
+    const std::vector<std::string> waves{"waves.wav", "waves2.wav", "waves3.wav"};
+    const std::vector<std::string> impacts{"impact-001.wav", "impact-002.wav", "impact-003.wav",
+                                           "impact-004.wav", "impact-005.wav", "impact-006.wav"};
+    const std::vector<std::string> coins{"coin1.wav", "coin2.wav", "coin3.wav", "coin4.wav", "coin5.wav",
+                                         "coin6.wav", "coin7.wav", "coin8.wav", "coin9.wav", "coin10.wav"};
+    const std::vector<std::string> grabs{"loot_grab.wav", "loot_grab2.wav", "loot_grab3.wav"};
+    const std::vector<std::string> talk{"talk2.wav", "SFX_RetroSinglev4.wav"};
+    const std::vector<std::string> thunder{"thunder_1.wav", "thunder_2.wav", "thunder_3.wav"};
+    const std::vector<std::string> mob_damage{"mob_damage_1.wav", "mob_damage_2.wav", "mob_damage_3.wav"};
+    const Case cases[] = {
+        {"ability",
+         [](A a) { a.play_ability_sfx(3); },
+         {"atk_sword_4.wav"},
+         true,
+         SMALL,
+         0,
+         0.85,
+         1.15,
+         false},
+        {"ability important",
+         [](A a) { a.play_ability_sfx(34, true); },
+         {"vines2.wav"},
+         true,
+         SMALL,
+         0,
+         0.85,
+         1.15,
+         true},
+        {"ultimate 0", [](A a) { a.play_ultimate_sfx(0); }, short_lit, true, SMALL, 0, 0.4, 0.8, true},
+        {"ultimate 1",
+         [](A a) { a.play_ultimate_sfx(1); },
+         {"ult_sword.wav"},
+         true,
+         SMALL,
+         0,
+         0.9,
+         1.1,
+         true},
+        {"ultimate 4",
+         [](A a) { a.play_ultimate_sfx(4); },
+         {"anvil_hit.wav"},
+         true,
+         SMALL,
+         0,
+         0.9,
+         1.1,
+         true},
+        {"ultimate 5", [](A a) { a.play_ultimate_sfx(5); }, rockets, true, SMALL, 0, 0.6, 1.0, true},
+        {"ultimate 6", [](A a) { a.play_ultimate_sfx(6); }, dice, true, SMALL, 0, 0.6, 1.0, true},
+        {"ultimate 7", [](A a) { a.play_ultimate_sfx(7); }, bounces, true, SMALL, 0, 0.6, 1.0, true},
+        {"ultimate 8", [](A a) { a.play_ultimate_sfx(8); }, waves, true, SMALL, -3, 0.75, 1.05, true},
+        {"die bounce", [](A a) { a.play_die_bounce(2, 1.0); }, {"die3.wav"}, true, SMALL, 0, 0.8, 1.2, false},
+        {"special Notify",
+         [](A a) { a.play_special_ability_sfx("Notify"); },
+         {"notify.wav"},
+         false,
+         SFX,
+         0,
+         0.9,
+         1.1,
+         true},
+        {"special bomb",
+         [](A a) { a.play_special_ability_sfx("boss_bomb"); },
+         {"boss_bomb.wav"},
+         false,
+         SFX,
+         0,
+         0.9,
+         1.1,
+         true},
+        {"impact", [](A a) { a.play_impact(); }, impacts, true, SMALL, -3, 0.9, 1.1, false},
+        {"pickup coin", [](A a) { a.play_pickup_sfx(0); }, coins, false, SMALL, -15, 0.9, 1.1, false},
+        {"pickup grab", [](A a) { a.play_pickup_sfx(2); }, grabs, false, SMALL, -5, 0.9, 1.1, false},
+        {"pickup tankard",
+         [](A a) { a.play_pickup_sfx(3); },
+         {"tankard.wav"},
+         false,
+         SMALL,
+         5,
+         0.9,
+         1.1,
+         false},
+        {"loot", [](A a) { a.play_loot_sfx(3); }, {"loot_land4.wav"}, false, SFX, 0, 0.8, 1.0, false},
+        {"after battle",
+         [](A a) { a.play_after_battle_effect(1); },
+         {"tiny_land.wav"},
+         false,
+         SFX,
+         -5,
+         0.9,
+         1.1,
+         true},
+        {"boss 4", [](A a) { a.play_boss_sfx(4); }, {"rumble.wav"}, false, SFX, 0, 1.0, 1.0, true},
+        {"boss 6",
+         [](A a) { a.play_boss_sfx(6); },
+         {"final_boss_explosion.wav"},
+         false,
+         SFX,
+         0,
+         0.8,
+         1.1,
+         true},
+        {"boss 7",
+         [](A a) { a.play_boss_sfx(7); },
+         {"final_boss_scream.wav"},
+         false,
+         SFX,
+         -5,
+         1.0,
+         1.0,
+         true},
+        {"boss died", [](A a) { a.play_boss_died(); }, {"boss_die.wav"}, false, SFX, 0, 0.9, 1.0, true},
+        {"talk", [](A a) { a.play_talk(false); }, talk, false, SFX, -10, 0.8, 1.0, false},
+        {"talk narration", [](A a) { a.play_talk(true); }, talk, false, SFX, -15, 0.9, 1.3, false},
+        {"map thunder", [](A a) { a.play_map_sfx(0); }, thunder, false, SFX, 0, 0.9, 1.1, true},
+        {"map teleport", [](A a) { a.play_map_sfx(2); }, {"teleport.wav"}, false, SFX, 0, 0.9, 1.1, true},
+        {"skill 0", [](A a) { a.play_skill_sfx(); }, {"skill_unlocked.mp3"}, false, SFX, -6, 0.8, 1.1, true},
+        {"skill 1", [](A a) { a.play_skill_sfx(1); }, {"get-skill.wav"}, false, SFX, -6, 0.7, 1.0, true},
+        {"magic", [](A a) { a.play_magic_sfx(12); }, {"confusion_spell.wav"}, false, SFX, 0, 0.9, 1.1, false},
+        {"resource",
+         [](A a) { a.play_resource_sfx(2); },
+         {"fatigue_added.wav"},
+         false,
+         SFX,
+         0,
+         0.9,
+         1.1,
+         true},
+        {"synergy", [](A a) { a.play_synergy_sfx(1); }, {"evolve.wav"}, false, SFX, 0, 0.9, 1.1, true},
+        {"notification",
+         [](A a) { a.play_notification(1); },
+         {"notify_positive.mp3"},
+         false,
+         SFX,
+         0,
+         1.0,
+         1.0,
+         true},
+        {"hero death",
+         [](A a) { a.play_death(true); },
+         {"human_death_spin.wav"},
+         false,
+         SFX,
+         0,
+         0.9,
+         1.1,
+         true},
+        {"mob death", [](A a) { a.play_death(false); }, mob_damage, true, SMALL, 0, 0.5, 1.3, false},
+        {"button",
+         [](A a) { a.play_button_sfx(11); },
+         {"ui_sfx/confirm_ascend.wav"},
+         false,
+         SFX,
+         0,
+         0.9,
+         1.1,
+         true},
+        {"menu 0", [](A a) { a.play_menu_sfx(0); }, {"sword_land.wav"}, false, SFX, -10, 1.0, 1.0, true},
+        {"menu 1", [](A a) { a.play_menu_sfx(1); }, {"level_up.wav"}, false, SFX, -5, 1.0, 1.0, true},
+        {"menu 2", [](A a) { a.play_menu_sfx(2); }, {"ui_sfx/tick_001.ogg"}, false, SFX, -10, 0.8, 1.1, true},
+        {"shop", [](A a) { a.play_shop_sfx(1); }, {"level_up.wav"}, false, SFX, 0, 0.9, 1.1, true},
+        {"build", [](A a) { a.play_build_sfx(0); }, {"build.wav"}, false, SFX, 0, 0.9, 1.1, true},
+        {"idol", [](A a) { a.play_idol_sfx(0); }, {"idol_get.wav"}, false, SFX, 0, 0.9, 1.1, true},
+        {"speed", [](A a) { a.play_speed_sfx(4); }, {"speed5.wav"}, false, SFX, 0, 1.0, 1.0, true},
+        {"ascension",
+         [](A a) { a.play_ascension_sfx(2); },
+         {"combine_success.wav"},
+         false,
+         SFX,
+         0,
+         1.0,
+         1.0,
+         true},
+        {"debug", [](A a) { a.play_debug_sfx(1); }, {"debug_cue2.wav"}, false, SFX, 0, 1.0, 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int draw = 0; draw < 8; ++draw) {
+            audio->starts.clear();
+            audio->now += 1000;
+            frames(1);
+            c.play(*audio);
+            ASSERT_EQ(count(), 1u);
+            const testing::SoundStart& start = audio->starts[0];
+            EXPECT_NE(std::find(c.files.begin(), c.files.end(), start.file), c.files.end()) << start.file;
+            EXPECT_EQ(start.small, c.small_player);
+            EXPECT_DOUBLE_EQ(start.db, (c.level == SMALL ? -2.0 : -4.0) + c.offset_db);
+            EXPECT_GE(start.pitch, c.pitch_low);
+            EXPECT_LE(start.pitch, c.pitch_high);
+            EXPECT_EQ(audio->get_important_starts_this_frame(), c.important ? 1 : 0);
+            EXPECT_EQ(audio->get_regular_starts_this_frame(), c.important ? 0 : 1);
+        }
+    }
 }
 
 TEST_F(AudioManagerTest, MutedSmallBusDropsWithoutSpendingBudget) {

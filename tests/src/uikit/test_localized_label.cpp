@@ -164,6 +164,22 @@ TEST_F(LocalizedLabelTest, MultilineFitsHeightAtItsWrapWidth) {
     EXPECT_GT(label->measure_text(t, size + 1).y, 40.0f);
 }
 
+TEST_F(LocalizedLabelTest, MultilineWrapsInsideTheHorizontalPadding) {
+    const std::string t = "many words that wrap over several lines in a small box";
+    auto* padded = add_label(Vector2(100, 40), 20, "Padded", engine::AutowrapMode::WORD_SMART);
+    padded->fit_padding = Vector2(10, 0);
+    padded->set_key(t);
+    auto* narrow = add_label(Vector2(80, 40), 20, "Narrow", engine::AutowrapMode::WORD_SMART);
+    narrow->set_key(t);
+    settle();
+    // Ten pixels kept free on each side wrap the text as a box 20 pixels narrower does.
+    EXPECT_EQ(padded->get_shown_font_size(), narrow->get_shown_font_size());
+    EXPECT_EQ(padded->measure_text(t, 12), narrow->measure_text(t, 12));
+    // An override wins over the box.
+    padded->multiline_width_override = 300.0;
+    EXPECT_LT(padded->measure_text(t, 12).y, narrow->measure_text(t, 12).y);
+}
+
 TEST_F(LocalizedLabelTest, ReferenceBoxCapturedOnlyInReferenceLocale) {
     text("en", "TITLE", "Short");
     text("de", "TITLE", "Kurz, Titel");

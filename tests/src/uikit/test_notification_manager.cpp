@@ -7,8 +7,11 @@
 #include "engine/scene/timer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/achievement.h"
 #include "resources/combat_log_buffer.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/notification_manager.h"
+#include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/notification_hud_interface.h"
 #include "scenes/objects/notification_item.h"
@@ -174,6 +177,47 @@ TEST_F(NotificationTest, ClickWithCombatLogOpensIt) {
     plain->_on_button_pressed();
     EXPECT_EQ(hud->shown.size(), 1u);
     EXPECT_EQ(hud->focus_resets, 2);
+}
+
+TEST_F(NotificationTest, AnAchievementUnlockedInBattleShowsItsToast) {
+    auto ach = engine::make_ref<Achievement>();
+    ach->ach_tag = "first_blood";
+    ach->ach_name = "ACH_FIRST_BLOOD";
+    ach->description = "ACH_FIRST_BLOOD_DESC";
+    ach->ach_icon = "assets/characters/heroes/brawler_body.png"; // any baked picture
+    ach->event_target = "mobs_killed";
+    ach->value_required = 1.0;
+    auto missing_icon = engine::make_ref<Achievement>();
+    missing_icon->ach_tag = "second_blood";
+    missing_icon->ach_name = "ACH_SECOND_BLOOD";
+    missing_icon->ach_icon = "assets/sprites/achievements/not_there.png";
+    missing_icon->event_target = "mobs_killed";
+    missing_icon->value_required = 2.0;
+    auto tracker = std::make_unique<AchievementTracker>();
+    tracker->achievements = {ach, missing_icon};
+    tracker->set_game_manager(gm);
+    root()->add_child(std::move(tracker));
+
+    engine::LogCapture capture;
+    gm->event_report("mobs_killed", 1.0);
+    ASSERT_EQ(manager->get_items().size(), 1u);
+    auto* card = dynamic_cast<NotificationItem*>(manager->get_items()[0]);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->get_sentiment(), 2);
+    EXPECT_EQ(card->get_size_type(), NotificationItem::LARGE);
+    EXPECT_DOUBLE_EQ(card->get_timeout(), 5.0);
+    EXPECT_EQ(card->name_label->get_tr_key(), "ACH_FIRST_BLOOD");
+    EXPECT_EQ(card->desc_label->get_tr_key(), "ACH_FIRST_BLOOD_DESC");
+    ASSERT_NE(card->icon_rect->char_texture, nullptr);
+    seconds(0.4);
+    EXPECT_EQ(audio->files(), std::vector<std::string>{"achievement-sound.wav"});
+
+    // An icon that is not there: the toast shows without one, and nothing is reported.
+    gm->event_report("mobs_killed", 1.0);
+    ASSERT_EQ(manager->get_items().size(), 2u);
+    EXPECT_EQ(dynamic_cast<NotificationItem*>(manager->get_items()[1])->name_label->get_tr_key(),
+              "ACH_SECOND_BLOOD");
+    EXPECT_EQ(capture.error_count(), 0u);
 }
 
 TEST_F(NotificationTest, MissingSceneIsAnError) {

@@ -13,6 +13,7 @@
 
 #include "engine/render/image.h"
 #include "tools/art_baker/art_baker.h"
+#include "tools/art_baker/template_brush.h"
 
 namespace fs = std::filesystem;
 
@@ -407,6 +408,39 @@ TEST(ArtBakerSources, AFolderWithoutSheetsOrPaletteIsRefused) {
     fs::remove(fs::path(fixture.path()) / "tiny.txt");
     EXPECT_FALSE(baker.load(fixture.path(), error));
     EXPECT_NE(error.find("no sprite sheet sources"), std::string::npos) << error;
+}
+
+TEST(TemplateBrush, ADotKeepsAtLeastOnePixelAtEveryFigureScale) {
+    struct Case {
+        int frame;
+        float figure_scale;
+        int min_pixels;
+        int max_pixels;
+    };
+    // A full-size figure gets exactly its one pixel; smaller ones (small builds, size < 1) must not
+    // lose it; a larger frame gets a block.
+    const Case cases[] = {
+        {32, 1.0f, 1, 1}, {32, 0.78f, 1, 1}, {32, 0.7f * 0.78f, 1, 1}, {32, 0.4f, 1, 1}, {48, 1.0f, 1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame << " x " << c.figure_scale);
+        for (float offset : {0.0f, 0.25f, 0.5f}) {
+            art::PixelCanvas canvas(c.frame, c.frame);
+            art::TemplateBrush brush(canvas, c.figure_scale, 0.0f, 0.0f);
+            brush.dot(17.0f + offset, 8.0f, 7);
+            int painted = 0;
+            for (int y = 0; y < c.frame; ++y) {
+                for (int x = 0; x < c.frame; ++x) {
+                    painted += canvas.get(x, y) == 7 ? 1 : 0;
+                }
+            }
+            EXPECT_GE(painted, c.min_pixels) << "offset " << offset;
+            EXPECT_LE(painted, c.max_pixels) << "offset " << offset;
+        }
+    }
+    // At full size the dot is the template pixel itself.
+    art::PixelCanvas canvas(32, 32);
+    art::TemplateBrush(canvas, 1.0f, 0.0f, 0.0f).dot(17.0f, 8.0f, 7);
+    EXPECT_EQ(canvas.get(17, 8), 7);
 }
 
 } // namespace

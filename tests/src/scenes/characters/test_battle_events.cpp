@@ -7,6 +7,7 @@
 #include "engine/scene/timer.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
+#include "scenes/characters/hero.h"
 
 namespace game {
 namespace {
@@ -265,6 +266,29 @@ TEST_F(BattleEventsTest, EventsForHeroesAndMobs) {
     hero->status_tags = Dictionary();
     event_register(*hero, "new_wave", 1.0, 1.0);
     EXPECT_TRUE(hero->status_tags.is_empty());
+}
+
+TEST_F(BattleEventsTest, ExpDistributeSharesAThirdWithSynergyPartners) {
+    auto make_hero = [this] {
+        auto made = std::make_unique<Hero>();
+        made->hero_resource = engine::make_ref<CharClass>();
+        auto* hero = tree->get_root()->add_child(std::move(made));
+        hero->tag_manager = std::make_unique<testing::PassThroughTagRules>();
+        hero->character_manager = director;
+        hero->init_stats();
+        hero->active = true;
+        return hero;
+    };
+    for (bool evolved : {false, true}) {
+        Hero* hero = make_hero();
+        Hero* partner = make_hero();
+        hero->syn_exp_to_evolve = 1e12;
+        hero->has_evolved = evolved;
+        hero->syn_characters.emplace_back(partner);
+        const double before = partner->syn_experience;
+        event_register(*hero, "exp_distribute", 30.0, 30.0);
+        EXPECT_DOUBLE_EQ(partner->syn_experience - before, evolved ? 0.0 : 10.0) << evolved;
+    }
 }
 
 TEST_F(BattleEventsTest, TickDamageHealsAndFloatingNumbers) {

@@ -25,6 +25,20 @@ engine::Ref<AbilityResource> ability_named(const char* name) {
     return a;
 }
 
+// A unit that records the sounds it asks the sound service for.
+class SoundUnit : public Character {
+public:
+    explicit SoundUnit(Kind k) : Character(k) {}
+    std::vector<std::pair<int64_t, bool>> ability_sounds; // index, important
+    std::vector<bool> death_sounds;                       // hero flag
+
+protected:
+    void play_ability_sfx(int64_t index, bool important) override {
+        ability_sounds.emplace_back(index, important);
+    }
+    void play_death_sfx(bool hero) override { death_sounds.push_back(hero); }
+};
+
 class CastTest : public BattleTest {
 protected:
     // A caster whose ability and ultimate are given as tag texts.
@@ -37,6 +51,17 @@ protected:
         c->ability_target_tags = blocks(ability_targets);
         c->ultimate_tags = blocks(ult_tags);
         c->ultimate_target_tags = blocks(ult_targets);
+        c->recalculate_stats();
+        return c;
+    }
+    SoundUnit* sound_caster(Character::Kind kind) {
+        auto* c = add_typed<SoundUnit>(kind, 1000, 20);
+        c->ability = ability_named("Strike");
+        c->ultimate = ability_named("Storm");
+        c->ability_tags = blocks("(damage)");
+        c->ability_target_tags = blocks("()");
+        c->ultimate_tags = blocks("(damage)");
+        c->ultimate_target_tags = blocks("(all_enemies)");
         c->recalculate_stats();
         return c;
     }
@@ -258,6 +283,175 @@ TEST_F(CastTest, PausedGameFillsNoBar) {
     gm->game_speed = 1;
     hero->frame_step(1.0); // 0.4 per fiftieth x 50
     EXPECT_DOUBLE_EQ(hero->current_charge, 20.0);
+}
+
+// Sounds play at the hit frame (an ultimate's as important), never for a stale cast or a sound index
+// below 0; a party hero's death plays the hero death sound, a summon's or a mob's does not.
+TEST_F(CastTest, SoundsAtTheHitFrameAndAtAHerosDeath) {
+    using Sounds = std::vector<std::pair<int64_t, bool>>;
+    add_scripted(Character::Kind::MOB, 1e6);
+    SoundUnit* hero = sound_caster(Character::Kind::HERO);
+    hero->ability_sfx = 2;
+    hero->ultimate_sfx = 5;
+    hero->use_ability();
+    EXPECT_TRUE(hero->ability_sounds.empty()); // not at the cast start
+    hero->anim_ready();
+    EXPECT_EQ(hero->ability_sounds, (Sounds{{2, false}}));
+    hero->ability_finished();
+    hero->use_ultimate();
+    hero->anim_ready();
+    EXPECT_EQ(hero->ability_sounds, (Sounds{{2, false}, {5, true}}));
+    hero->ultimate_finished();
+    hero->ability_sfx = -1;
+    hero->use_ability();
+    hero->anim_ready();
+    hero->ability_finished();
+    EXPECT_EQ(hero->ability_sounds.size(), 2u);
+
+    hero->ability_sfx = 2;
+    hero->use_ability();
+    EXPECT_TRUE(hero->death_sounds.empty());
+    hero->change_health(0.0, -1.0);
+    EXPECT_EQ(hero->death_sounds, (std::vector<bool>{true}));
+    hero->anim_ready(); // the dead unit's prepared cast makes no sound
+    EXPECT_EQ(hero->ability_sounds.size(), 2u);
+
+    SoundUnit* summon = sound_caster(Character::Kind::HERO);
+    summon->is_summon = true;
+    summon->change_health(0.0, -1.0);
+    SoundUnit* mob = sound_caster(Character::Kind::MOB);
+    mob->change_health(0.0, -1.0);
+    EXPECT_FALSE(summon->active);
+    EXPECT_FALSE(mob->active);
+    EXPECT_TRUE(summon->death_sounds.empty());
+    EXPECT_TRUE(mob->death_sounds.empty());
+}
+
+// An ascended peasant casts the combination of two different picks of its pool (COMBAT stream), while
+// the tags it parses are the first pick's; a pool of one combines the pick with nothing (a copy).
+TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
+    Character* peasant = caster(Character::Kind::HERO, "(damage)", "()");
+    peasant->is_peasant = true;
+    peasant->is_ascended = true;
+    std::vector<engine::Ref<AbilityResource>> pool;
+    for (const char* name : {"A", "B", "C"}) {
+        auto a = ability_named(name);
+        a->prefix = std::string("P") + name;
+        a->suffix = std::string("S") + name;
+        a->ability_tags = std::string("(damage, mark_") + name + ")";
+        a->ability_target_tags = "()";
+        pool.push_back(a);
+    }
+    peasant->synergy_abilities = pool;
+    peasant->ultimate_ablities = pool;
+    RNG::singleton().set_seed(8);
+    RNG replay;
+    replay.set_seed(8);
+    auto picks = [&replay]() {
+        const int64_t i = replay.randi_range(RNG::COMBAT, 0, 2);
+        int64_t j = replay.randi_range(RNG::COMBAT, 0, 1);
+        if (j >= i) ++j;
+        return std::pair<size_t, size_t>(static_cast<size_t>(i), static_cast<size_t>(j));
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        peasant->change_ability();
+        const auto [i, j] = picks();
+        EXPECT_EQ(peasant->synergy_ability.get(), pool[i].get());
+        EXPECT_EQ(peasant->ability->ability_name, "P" + pool[i]->ability_name + " S" + pool[j]->ability_name);
+        EXPECT_TRUE(
+            peasant->ability_tags.get(0).as_dictionary().has(StringName("mark_" + pool[i]->ability_name)));
+        peasant->change_ultimate();
+        const auto [u, v] = picks();
+        EXPECT_EQ(peasant->ultimate->ability_name,
+                  "P" + pool[u]->ability_name + " S" + pool[v]->ability_name);
+        EXPECT_TRUE(
+            peasant->ultimate_tags.get(0).as_dictionary().has(StringName("mark_" + pool[u]->ability_name)));
+    }
+    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+
+    peasant->synergy_abilities = {pool[1]};
+    peasant->change_ability();
+    ASSERT_TRUE(peasant->ability);
+    EXPECT_EQ(peasant->ability->ability_name, "B");
+    EXPECT_NE(peasant->ability.get(), pool[1].get());
+}
+
+// A unit entering play makes each listening unit draw a delay of 0.1 to 0.3 s (COMBAT) and then start
+// its ability if it still waits for a target and is active.
+TEST_F(CastTest, AUnitEnteringPlayRetriesACasterWaitingForATarget) {
+    Character* waiting = caster(Character::Kind::HERO, "(damage)", "()");
+    Character* idle = caster(Character::Kind::HERO, "(damage)", "()");
+    // What hero and mob set-up do: listen to the director's signal.
+    for (Character* unit : {waiting, idle})
+        director->new_character_added.connect(unit, [unit] { unit->new_character_added(); });
+    waiting->waiting_for_target = true;
+    RNG::singleton().set_seed(31);
+    RNG replay;
+    replay.set_seed(31);
+    add_scripted(Character::Kind::MOB, 1e6);
+    const double first_delay = replay.randf_range(RNG::COMBAT, 0.1, 0.3);
+    const double second_delay = replay.randf_range(RNG::COMBAT, 0.1, 0.3);
+    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT)); // one draw per listener
+    const double before = std::min(first_delay, second_delay) - 0.02;
+    tree->step(before);
+    EXPECT_FALSE(waiting->using_ability);
+    tree->step(0.35 - before);
+    EXPECT_TRUE(waiting->using_ability);
+    EXPECT_FALSE(waiting->waiting_for_target);
+    EXPECT_FALSE(idle->using_ability);
+}
+
+// Repeats, hit counts and area sizes written far out of range (a mod's tag text) stay bounded.
+TEST_F(CastTest, OversizedCountsInTagsAreBounded) {
+    ScriptedUnit* a = add_scripted(Character::Kind::MOB, 1e9);
+    ScriptedUnit* b = add_scripted(Character::Kind::MOB, 1e9);
+    Character* repeater = caster(Character::Kind::HERO, "(damage,repeat:1e300)", "()");
+    repeater->use_ability();
+    repeater->anim_ready();
+    EXPECT_EQ(am->get_queued_count(), static_cast<size_t>(Character::MAX_ACTION_REPEATS));
+    repeater->ability_finished();
+    am->clear_battle();
+    am->register_battle(director, &effects);
+    am->register_character(a);
+    am->register_character(b);
+
+    Character* many =
+        caster(Character::Kind::HERO, "(damage,multiple_fallback)", "(multiple:99999999999999999999)");
+    many->use_ability();
+    many->anim_ready();
+    run_until(director->msec + 500);
+    EXPECT_EQ(a->hit_times.size() + b->hit_times.size(), static_cast<size_t>(Character::MAX_ACTION_HITS));
+    many->ability_finished();
+
+    Character* wide = caster(Character::Kind::HERO, "(damage,aoe:1e300)", "()");
+    wide->use_ability();
+    wide->anim_ready();
+    advance(0);
+    ASSERT_FALSE(effects.calls.empty());
+    EXPECT_EQ(effects.calls.back().aoe_size, Character::MAX_AOE_SIZE);
+}
+
+// A mob cleared from the field during its ultimate (the reset cuts the animation before its end call)
+// still releases the ultimate slow-motion lock; one cut during an ability leaves the lock alone.
+TEST_F(CastTest, ResetDuringAnUltimateReleasesTheSlowMotionLock) {
+    add_unit(Character::Kind::HERO, 1e6);
+    Character* mob = caster(Character::Kind::MOB, "(damage)", "()", "(damage)", "()");
+    mob->use_ultimate();
+    ASSERT_TRUE(mob->using_ability);
+    EXPECT_TRUE(gm->char_ulting);
+    mob->instant_leave();
+    EXPECT_FALSE(gm->char_ulting);
+
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "()", "(damage)", "(all_enemies)");
+    add_unit(Character::Kind::MOB, 1e6);
+    hero->use_ultimate();
+    ASSERT_TRUE(gm->char_ulting);
+    Character* other = caster(Character::Kind::MOB, "(damage)", "()");
+    other->use_ability();
+    ASSERT_TRUE(other->using_ability);
+    other->instant_leave();
+    EXPECT_TRUE(gm->char_ulting);
 }
 
 // A cast followed from the charge bar to the target's health, with the pass-through tag rules.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/units_test_support.h"
@@ -12,6 +14,21 @@ using engine::Dictionary;
 using engine::StringName;
 
 class HealthTest : public BattleTest {};
+
+// A unit that records its coin drops (half, bounty).
+class CoinUnit : public Character {
+public:
+    explicit CoinUnit(Kind k) : Character(k) {}
+    std::vector<std::pair<bool, bool>> drops;
+
+protected:
+    void spawn_coins(bool half, bool bounty) override { drops.emplace_back(half, bounty); }
+};
+
+int count_drops(const CoinUnit& unit, bool half, bool bounty) {
+    return static_cast<int>(
+        std::count(unit.drops.begin(), unit.drops.end(), std::pair<bool, bool>(half, bounty)));
+}
 
 TEST_F(HealthTest, PotionRevivesTheHeroAndHealsAndShieldsTheParty) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
@@ -240,6 +257,65 @@ TEST_F(HealthTest, ActiveCountsAreSymmetric) {
     EXPECT_EQ(gm->active_heroes, 0);
     EXPECT_EQ(gm->active_mobs, 0);
     EXPECT_EQ(director->dead_hero_stats.size(), 1u); // the summon's statistics are not collected
+}
+
+// The developer economy fast-forward: a hero's damaging hit kills a mob at once and credits the
+// sender; each coin tag is one COMBAT draw that may drop half coins; a status-only hit only pays its
+// tags. A target that is no mob, or a source that is no hero, is refused.
+TEST_F(HealthTest, EconomyFastForwardKillsMobsWithOneHitAndPaysItsCoinTags) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    CoinUnit* mob = add_typed<CoinUnit>(Character::Kind::MOB, 500);
+    mob->passive_tags.set(StringName("small_moneybags"), 1);
+    const Dictionary from_hero = am->make_source_snapshot(hero);
+    RNG::singleton().set_seed(3);
+    RNG replay;
+    replay.set_seed(3);
+    const Dictionary hit = TagParser::parse_tags("damage, physical, drop_coins_charm:100, drop_coins");
+    EXPECT_EQ(mob->_receive_economy_fast_forward(hit, hero->character_id, from_hero),
+              HitReceiver::CONNECTED | HitReceiver::KILLED);
+    replay.randf(RNG::COMBAT); // the charm at 100 % always drops
+    const int expected =
+        1 + (replay.randf(RNG::COMBAT) < 0.25 ? 1 : 0) + (replay.randf(RNG::COMBAT) < 0.5 ? 1 : 0);
+    EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
+    EXPECT_EQ(count_drops(*mob, true, false), expected);
+    EXPECT_DOUBLE_EQ(mob->current_health, 0.0);
+    EXPECT_FALSE(mob->active);
+    EXPECT_EQ(mob->last_attacker.get(), hero);
+    EXPECT_EQ(hero->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
+
+    CoinUnit* marked = add_typed<CoinUnit>(Character::Kind::MOB, 500);
+    EXPECT_EQ(marked->_receive_economy_fast_forward(TagParser::parse_tags("moneybags:3"), hero->character_id,
+                                                    from_hero),
+              HitReceiver::CONNECTED | HitReceiver::STATUS_ONLY);
+    EXPECT_DOUBLE_EQ(marked->current_health, 500.0);
+    EXPECT_EQ(marked->status_tags.get(StringName("moneybags")).as_int(), 3);
+    EXPECT_EQ(marked->get_special_character("moneybags"), hero);
+    EXPECT_TRUE(marked->drops.empty());
+
+    Character* other_hero = add_unit(Character::Kind::HERO, 100);
+    EXPECT_EQ(other_hero->_receive_economy_fast_forward(hit, hero->character_id, from_hero),
+              HitReceiver::INVALID);
+    EXPECT_EQ(marked->_receive_economy_fast_forward(hit, mob->character_id, am->make_source_snapshot(marked)),
+              HitReceiver::INVALID);
+    EXPECT_DOUBLE_EQ(marked->current_health, 500.0);
+}
+
+// The fast-forward's zero-health pass pays a bounty only for a unit marked "bounty_claim".
+TEST_F(HealthTest, EconomyFastForwardBountyPaysItsClaimer) {
+    Character* hero = add_unit(Character::Kind::HERO, 100);
+    CoinUnit* plain = add_typed<CoinUnit>(Character::Kind::MOB, 100);
+    plain->_check_economy_fast_forward_zero_health();
+    EXPECT_TRUE(plain->drops.empty());
+    CoinUnit* bounty = add_typed<CoinUnit>(Character::Kind::MOB, 100);
+    bounty->status_tags.set(StringName("bounty_claim"), 5);
+    bounty->add_special_character("bounty_claim", hero);
+    bounty->_check_economy_fast_forward_zero_health();
+    EXPECT_EQ(count_drops(*bounty, false, true), 1);
+    EXPECT_DOUBLE_EQ(hero->battle_stats.get(StringName("special_stats"))
+                         .as_dictionary()
+                         .get(StringName("bounties_claimed"), 0.0)
+                         .as_float(),
+                     1.0);
 }
 
 } // namespace

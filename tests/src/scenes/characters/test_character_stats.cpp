@@ -165,7 +165,11 @@ TEST_F(StatsTest, MaximumHealthKeepsTheRatio) {
 
 // A fixed seed and fixed steps replay the same battle: hits, damage, records and draws.
 TEST_F(StatsTest, SameSeedSameBattleTwice) {
-    auto run = [this]() {
+    struct Tally {
+        size_t texts = 0;
+        size_t hero_hits = 0;
+    } tally;
+    auto run = [this, &tally]() {
         TearDown();
         SetUp();
         RNG::singleton().set_seed(777);
@@ -227,12 +231,32 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
         }
         for (int s = 0; s < RNG::STREAM_COUNT; ++s)
             log += std::to_string(RNG::singleton().randi(static_cast<RNG::Stream>(s))) + ".";
+        // Every hit in order: its floating text, and each hero's hit report with its rolls; every
+        // record in full; every event report.
+        for (const auto& [text, type] : director->texts)
+            log += text + "/" + std::to_string(type) + " ";
+        for (const auto& [cast_id, r] : director->hit_reports) {
+            log += std::to_string(cast_id) + ":" + r->result + ":" +
+                   engine::Variant(r->final_damage).stringify() + ":" + std::to_string(r->evade_roll) + ":" +
+                   std::to_string(r->block_roll) + ":" + std::to_string(r->crit_roll) + " ";
+        }
+        for (Character* c : heroes)
+            for (int32_t slot : c->combat_log->get_all_indices())
+                log += engine::Variant(c->combat_log->read_event(slot)).stringify();
+        for (const auto& [name, value] : director->events)
+            log += name + "=" + engine::Variant(value).stringify() + " ";
+        tally.texts = director->texts.size();
+        tally.hero_hits = director->hit_reports.size();
         return log;
     };
     const std::string first = run();
+    const Tally first_tally = tally;
     const std::string second = run();
     EXPECT_EQ(first, second);
-    EXPECT_NE(first.find("|"), std::string::npos);
+    EXPECT_EQ(first_tally.texts, tally.texts);
+    // The battle really fought: many hits on both sides.
+    EXPECT_GT(first_tally.texts, 100u);
+    EXPECT_GT(first_tally.hero_hits, 20u);
 }
 
 } // namespace

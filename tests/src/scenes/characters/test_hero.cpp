@@ -4,6 +4,7 @@
 
 #include "common/hero_test_support.h"
 #include "engine/core/log_capture.h"
+#include "engine/os/time.h"
 #include "engine/render/image_texture.h"
 
 namespace game::testing {
@@ -23,9 +24,7 @@ protected:
     // Press on the hero, hold past the click limit, move over `path`, release at its end, let the
     // glide home finish.
     void drag_hero(Vector2 from, const std::vector<Vector2>& path) {
-        harness->move_mouse(from);
-        harness->press_mouse(from);
-        harness->advance_seconds(0.25);
+        press_and_hold(from);
         for (const Vector2& p : path) {
             harness->move_mouse(p);
             harness->advance_frames(2);
@@ -79,6 +78,7 @@ TEST_F(HeroUnitTest, SetUpSteps) {
 // convert_to_dict: the hero's own values, its own stats dictionary and growth, the second chance.
 TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     FakeSpawnPoint* p = add_point(1, 4, Vector2(100, 100));
+    knight->syn_from = "SQUIRE_CLASS_NAME";
     Hero* h = add_hero(knight, "Ada", 7, Vector2(), p);
     h->stat_biases = Dictionary{{StringName("str"), 0.7}};
     h->charge_speed = 0.8;
@@ -93,7 +93,7 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     EXPECT_EQ(d.get(StringName("hero_class")).stringify(), "KNIGHT_CLASS_NAME");
     EXPECT_EQ(d.get(StringName("texture")).stringify(), knight->char_texture);
     EXPECT_EQ(d.get(StringName("base_class")).stringify(), "KNIGHT_CLASS_NAME");
-    EXPECT_EQ(d.get(StringName("synergy_class")).stringify(), "KNIGHT_CLASS_NAME_SYN");
+    EXPECT_EQ(d.get(StringName("synergy_class")).stringify(), "SQUIRE_CLASS_NAME") << "the synergy source";
     EXPECT_DOUBLE_EQ(d.get(StringName("charge_speed")).as_float(), 0.8);
     EXPECT_DOUBLE_EQ(d.get(StringName("base_health")).as_float(), 140.0);
     EXPECT_DOUBLE_EQ(d.get(StringName("stat_biases")).as_dictionary().get(StringName("str")).as_float(), 0.7);
@@ -103,6 +103,8 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     EXPECT_EQ(d.get(StringName("ascended_class1")).stringify(), "");
     h->stats.set(StringName("str"), int64_t{999});
     EXPECT_EQ(d.get(StringName("stats")).as_dictionary().get(StringName("str")).as_int(), 999);
+    h->scaling_array.set(0, int64_t{5});
+    EXPECT_EQ(d.get(StringName("scaling_array")).as_array().get(0).as_int(), 5);
 
     auto asc = make_class("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
     asc->ascended_from = {"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"};
@@ -170,6 +172,245 @@ TEST_F(HeroUnitTest, ReturnHomeFixesPosition) {
     EXPECT_TRUE(p->occupied);
 }
 
+// The entrance animation, by the first matching row of the hero's kind.
+TEST_F(HeroUnitTest, EntranceAnimation) {
+    struct Case {
+        const char* label;
+        bool ascended, summon, first_summon, final_battle, simulacrum;
+        const char* animation;
+        const char* queued;
+    };
+    const Case cases[] = {
+        {"flying summon", true, true, false, true, false, "summon", ""},
+        {"flying, back in the final battle", true, false, false, true, false, "slow_fly_in", "flying_idle"},
+        {"flying, hired in the final battle", true, false, true, true, false, "fly_in", ""},
+        {"flying", true, false, false, false, false, "fly_in", ""},
+        {"hired summon", false, true, true, false, false, "summon", ""},
+        {"hired", false, false, true, true, false, "run_in", ""},
+        {"back in the final battle", false, false, false, true, false, "walk_in", "idle"},
+        {"simulacrum in the final battle", false, false, false, true, true, "run_in", ""},
+        {"back", false, false, false, false, false, "run_in", ""},
+    };
+    auto asc = make_class("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
+    asc->ascended_from = {"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"};
+    float x = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        gm->final_battle = c.final_battle;
+        Hero* h = add_hero(c.ascended ? asc : knight, c.label, 5, Vector2(x += 30, 200), nullptr, false,
+                           [&](Hero& hero) {
+                               hero.is_ascended = c.ascended;
+                               hero.is_summon = c.summon;
+                               hero.first_summon = c.first_summon;
+                               hero.is_simulacrum = c.simulacrum;
+                           });
+        EXPECT_FALSE(h->entering_play);
+        harness->advance_frames(2);
+        EXPECT_TRUE(h->entering_play);
+        EXPECT_FALSE(h->active);
+        EXPECT_FALSE(h->can_pick_up);
+        EXPECT_EQ(h->get_current_animation(), c.animation);
+        const std::vector<std::string> queued =
+            std::string(c.queued).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.queued};
+        EXPECT_EQ(h->queued_animations, queued);
+        if (!queued.empty()) {
+            EXPECT_GE(h->animation_speed, 0.75);
+            EXPECT_LE(h->animation_speed, 1.25);
+        }
+        EXPECT_EQ(h->flying, c.ascended);
+    }
+}
+
+// Set-up details: the tap indicator off the desktop, the class's special type emitter, the ultimate
+// animation kept for an ultimate named "None", the combat log statistic, the glow overlay of an
+// emissive class following the sprite's frame.
+TEST_F(HeroUnitTest, SetUpDisplay) {
+    gm->system = "Mobile";
+    auto ice = make_class("FROST_CLASS_NAME");
+    ice->default_type = Character::ICE;
+    ice->emissive = true;
+    ice->emissison_color = engine::Color(0, 1, 1, 1);
+    ice->ultimate->ability_animation = "slash";
+    ice->ultimate->ability_sfx = 3;
+    std::vector<uint8_t> rgba(5 * 4, 255);
+    engine::Ref<engine::Texture> strip(engine::ImageTexture::create_from_rgba(5, 1, rgba.data()));
+    Hero* h = add_hero(ice, "Ice", 5, Vector2(100, 100), nullptr, true,
+                       [&](Hero& hero) { hero.char_strip = strip; });
+    EXPECT_EQ(h->stats_sprite_image, "assets/ui/tap_indicator.png");
+    for (int64_t t = Character::FIRE; t <= Character::DOOM; ++t)
+        EXPECT_EQ(h->special_emitters[static_cast<size_t>(t)]->is_emitting(), t == Character::ICE) << t;
+    EXPECT_TRUE(h->ultimate_tags.is_empty());
+    EXPECT_EQ(h->ultimate_animation.size(), 1);
+    EXPECT_EQ(h->ultimate_sfx, 3);
+    auto* log = h->battle_stats.get(StringName("combat_log")).as_object<CombatLogBuffer>();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->char_name, "Ice");
+    EXPECT_EQ(log->char_class, "FROST_CLASS_NAME");
+
+    EXPECT_TRUE(h->syn_emissive);
+    EXPECT_TRUE(h->glow_sprite->is_visible());
+    EXPECT_EQ(h->glow_sprite->get_meta(StringName("glow_color")).as_color(), engine::Color(0, 1, 1, 1));
+    ASSERT_TRUE(h->glow_sprite->get_sprite_frames());
+    EXPECT_NE(h->glow_sprite->get_sprite_frames().get(), h->sprite->get_sprite_frames().get());
+    h->sprite->set_frame(3);
+    EXPECT_EQ(h->glow_sprite->get_frame(), 3);
+
+    gm->system = "PC";
+    Hero* pc = add_hero(knight, "Pc", 5, Vector2(140, 100));
+    EXPECT_EQ(pc->stats_sprite_image, "");
+    EXPECT_FALSE(pc->glow_sprite->is_visible());
+    for (size_t t = 1; t < pc->special_emitters.size(); ++t)
+        EXPECT_FALSE(pc->special_emitters[t]->is_emitting());
+}
+
+// In danger at a third of the health or below (frame 4 shown); coming out of it counts a close call
+// once.
+TEST_F(HeroUnitTest, HealthCheck) {
+    std::vector<uint8_t> rgba(6 * 4, 255);
+    engine::Ref<engine::Texture> strip(engine::ImageTexture::create_from_rgba(6, 1, rgba.data()));
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100), nullptr, true,
+                       [&](Hero& hero) { hero.char_strip = strip; });
+    auto close_calls = [&] { return h->battle_stats.get(StringName("close_calls")).as_float(); };
+    const double before = close_calls();
+    h->current_health = h->max_health * 0.5;
+    h->health_check();
+    EXPECT_FALSE(h->in_danger);
+    EXPECT_EQ(close_calls(), before);
+    h->current_health = h->max_health / 3.0;
+    h->health_check();
+    EXPECT_TRUE(h->in_danger);
+    EXPECT_EQ(h->sprite->get_frame(), 4);
+    h->current_health = h->max_health * 0.34;
+    h->health_check();
+    EXPECT_FALSE(h->in_danger);
+    EXPECT_EQ(close_calls(), before + 1);
+    h->health_check();
+    EXPECT_EQ(close_calls(), before + 1);
+}
+
+// "gauge_setting" picks the bars; "hp_bar_transparency" is the health bar's alpha; a settings change
+// reaches every hero.
+TEST_F(HeroUnitTest, GaugeSettings) {
+    struct Case {
+        int64_t setting;
+        bool charge, small_ult, large_ult;
+    };
+    const Case cases[] = {
+        {0, true, true, false}, {1, true, false, false}, {2, false, false, true}, {3, false, false, false}};
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        gm->settings.set(StringName("gauge_setting"), c.setting);
+        gm->settings.set(StringName("hp_bar_transparency"), 0.25 * static_cast<double>(c.setting));
+        gm->settings_changed.emit();
+        EXPECT_EQ(h->charge_bar_visible, c.charge);
+        EXPECT_EQ(h->small_ult_bar_visible, c.small_ult);
+        EXPECT_EQ(h->large_ult_bar_visible, c.large_ult);
+        EXPECT_DOUBLE_EQ(h->health_bar_alpha, 0.25 * static_cast<double>(c.setting));
+    }
+}
+
+// The passive tick does nothing while inactive; otherwise it counts a second of "time_active" and
+// stores the tag rules' status tick.
+TEST_F(HeroUnitTest, PassiveTick) {
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100), nullptr, false);
+    auto active_time = [&] { return h->battle_stats.get(StringName("time_active")).as_float(); };
+    const double before = active_time();
+    h->_on_passive_timer_timeout();
+    EXPECT_EQ(active_time(), before);
+    h->entered_play();
+    h->status_tags.set(StringName("burn"), int64_t{3});
+    h->_on_passive_timer_timeout();
+    h->_on_passive_timer_timeout();
+    EXPECT_EQ(active_time(), before + 2);
+    EXPECT_EQ(h->status_tags.get(StringName("burn")).as_int(), 3);
+}
+
+// End of battle: relaxing clears the statuses and plays at once only from "idle"; leaving runs out;
+// an ascended hero has its own cheer.
+TEST_F(HeroUnitTest, EndOfBattle) {
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
+    h->status_tags.set(StringName("burn"), int64_t{3});
+    h->current_animation = "idle";
+    h->relax();
+    EXPECT_FALSE(h->active);
+    EXPECT_TRUE(h->status_tags.is_empty());
+    EXPECT_EQ(h->get_current_animation(), "relax");
+    EXPECT_EQ(h->queued_animations, std::vector<std::string>{"idle"});
+
+    Hero* busy = add_hero(knight, "B", 5, Vector2(140, 100));
+    busy->current_animation = "ability";
+    busy->relax();
+    EXPECT_EQ(busy->get_current_animation(), "ability");
+    EXPECT_EQ(busy->queued_animations, (std::vector<std::string>{"relax", "idle"}));
+
+    Hero* runner = add_hero(knight, "R", 5, Vector2(180, 100));
+    runner->leave_map();
+    EXPECT_FALSE(runner->active);
+    EXPECT_EQ(runner->get_current_animation(), "run_out");
+    EXPECT_GE(runner->animation_speed, 0.75);
+    EXPECT_LE(runner->animation_speed, 1.25);
+
+    runner->cheer();
+    EXPECT_EQ(runner->get_current_animation(), "cheer");
+    runner->is_ascended = true;
+    runner->cheer();
+    EXPECT_EQ(runner->get_current_animation(), "ascended_cheer");
+}
+
+// The developer keys: levels, a full ultimate gauge, and an evolution at once only with the pointer
+// over the hero.
+TEST_F(HeroUnitTest, CheatActions) {
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
+    harness->advance_frames(2);
+    EXPECT_TRUE(h->apply_cheat_action(StringName("ui_page_up")));
+    EXPECT_DOUBLE_EQ(h->current_ult, 100.0);
+    const double level = h->level;
+    EXPECT_TRUE(h->apply_cheat_action(StringName("ui_right")));
+    EXPECT_DOUBLE_EQ(h->level, level + 10000000.0);
+    harness->move_mouse(Vector2(300, 200));
+    EXPECT_FALSE(h->apply_cheat_action(StringName("debug_syn")));
+    EXPECT_FALSE(h->has_evolved);
+    harness->move_mouse(Vector2(100, 100));
+    EXPECT_TRUE(h->apply_cheat_action(StringName("debug_syn")));
+    EXPECT_TRUE(h->has_evolved);
+    EXPECT_FALSE(h->apply_cheat_action(StringName("ui_left")));
+}
+
+// An area burst asks the effect manager for a gameplay effect of its own (never suppressed), aimed
+// at the target, with the size and the aoe type.
+TEST_F(HeroUnitTest, SpawnAoeAsksEffectManager) {
+    struct Fx {
+        std::string animation;
+        Character* sender;
+        Character* target;
+        int64_t aoe_size, aoe_type;
+        bool suppressed;
+    };
+    struct GroupEffects : engine::Node, EffectServiceInterface {
+        GroupEffects() : engine::Node("Effects") {}
+        std::vector<Fx> calls;
+        void spawn_fx(const StringName& animation, Character* sender, Character* target, int64_t, double,
+                      int64_t, const StringName&, int64_t aoe_size, bool, int64_t aoe_type,
+                      bool suppress) override {
+            calls.push_back({animation.str(), sender, target, aoe_size, aoe_type, suppress});
+        }
+    };
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
+    Hero* t = add_hero(knight, "T", 5, Vector2(140, 100));
+    h->spawn_aoe(t, 12, 2, "fire_explosion"); // no effect manager: nothing, no crash
+    auto* fx = scene->create_child<GroupEffects>();
+    fx->add_to_group(StringName("effect_manager"));
+    h->spawn_aoe(t, 12, 2, "fire_explosion");
+    ASSERT_EQ(fx->calls.size(), 1u);
+    EXPECT_EQ(fx->calls[0].animation, "fire_explosion");
+    EXPECT_EQ(fx->calls[0].sender, h);
+    EXPECT_EQ(fx->calls[0].target, t);
+    EXPECT_EQ(fx->calls[0].aoe_size, 12);
+    EXPECT_EQ(fx->calls[0].aoe_type, 2);
+    EXPECT_FALSE(fx->calls[0].suppressed);
+}
+
 class DragTest : public HeroUnitTest {
 protected:
     void SetUp() override {
@@ -189,16 +430,13 @@ protected:
 // Through the input pipeline: a drag to a free point of the other row moves the hero, changes its
 // row and has the rows re-sorted; the other hero is dimmed during the drag and restored after.
 TEST_F(DragTest, DropOnFreePointInOtherRow) {
-    harness->move_mouse(Vector2(200, 100));
-    harness->press_mouse(Vector2(200, 100));
-    harness->advance_seconds(0.25);
+    press_and_hold(Vector2(200, 100));
     ASSERT_TRUE(a->carried);
     EXPECT_FALSE(front0->occupied);
     EXPECT_FLOAT_EQ(b->scale_node->get_scale().x, 0.75f);
     EXPECT_FLOAT_EQ(b->get_modulate().a, 0.6f);
     harness->move_mouse(Vector2(160, 100));
-    harness->move_mouse(Vector2(122, 101));
-    harness->advance_frames(3);
+    move_to(Vector2(122, 101));
     EXPECT_TRUE(a->is_snapped);
     EXPECT_EQ(back0->touches, 1);
     harness->release_mouse(Vector2(122, 101));
@@ -289,6 +527,21 @@ TEST_F(DragTest, SummonFollowsToPairedPoint) {
     EXPECT_FALSE(summon->can_pick_up) << "a summon is never picked up";
 }
 
+// Without a free paired summon point the summon stays where it is.
+TEST_F(DragTest, SummonStaysWithoutFreePoint) {
+    FakeSpawnPoint* s0 = add_point(0, 10, Vector2(240, 100));
+    Hero* summon = add_hero(knight, "S", 5, Vector2(), s0, true, [&](Hero& h) { h.is_summon = true; });
+    a->personal_summon = engine::WeakRef<Character>(summon);
+    hooks.summon_point = nullptr;
+    drag_hero(Vector2(200, 100), {Vector2(160, 100), Vector2(121, 101)});
+    EXPECT_EQ(a->position_node, back0);
+    EXPECT_EQ(summon->position_node, s0);
+    EXPECT_EQ(summon->get_global_position(), s0->point_position());
+    EXPECT_EQ(summon->row, 0);
+    EXPECT_EQ(summon->point_id, 10);
+    EXPECT_TRUE(s0->occupied);
+}
+
 // Aura tints while a hero is dragged: two colours give gold, one the remaining colour, none white.
 TEST_F(DragTest, AuraTints) {
     const engine::Color red(1, 0, 0, 1), blue(0, 0, 1, 1);
@@ -300,6 +553,189 @@ TEST_F(DragTest, AuraTints) {
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(0, 0, 1, 0.75f));
     b->outside_aura_range(blue);
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 0.6f));
+}
+
+// A press held on a hero that cannot be picked up asks to be grabbed every frame and nothing follows.
+TEST_F(DragTest, HeldPressOnUnpickableHeroDoesNothing) {
+    a->can_pick_up = false;
+    int grabs = 0;
+    a->grabbed.connect([&] { ++grabs; });
+    press_and_hold(Vector2(200, 100), 0.5);
+    EXPECT_GE(grabs, 10);
+    EXPECT_FALSE(a->carried);
+    EXPECT_TRUE(front0->occupied);
+    EXPECT_FLOAT_EQ(b->scale_node->get_scale().x, 1.0f);
+    harness->release_mouse(Vector2(200, 100));
+    harness->advance_frames(2);
+    EXPECT_FALSE(a->is_clicked);
+    EXPECT_EQ(a->position_node, front0);
+}
+
+// A summon, and a hero still gliding home, are never swap candidates: the drop over them leaves the
+// carried hero on its own point.
+TEST_F(DragTest, NoSwapWithSummonOrGlidingHero) {
+    Hero* summon = add_hero(knight, "S", 5, Vector2(), front1, true, [](Hero& h) { h.is_summon = true; });
+    harness->advance_frames(2);
+    drag_hero(Vector2(200, 100), {Vector2(200, 130), Vector2(201, 159)});
+    EXPECT_EQ(a->position_node, front0);
+    EXPECT_EQ(summon->position_node, front1);
+    EXPECT_EQ(summon->get_global_position(), front1->point_position());
+    EXPECT_EQ(count("define_rows"), 0);
+
+    // B is dropped far from home and glides back for about 0.7 s; A is picked up meanwhile and
+    // released over B's point.
+    press_and_hold(Vector2(120, 160));
+    ASSERT_TRUE(b->carried);
+    harness->move_mouse(Vector2(400, 250));
+    harness->advance_frames(2);
+    harness->release_mouse(Vector2(400, 250));
+    harness->advance_frames(2);
+    ASSERT_FALSE(b->can_pick_up) << "gliding home";
+    press_and_hold(Vector2(200, 100), 0.2);
+    ASSERT_TRUE(a->carried);
+    harness->move_mouse(Vector2(160, 130));
+    harness->move_mouse(Vector2(121, 159));
+    harness->advance_frames(2);
+    EXPECT_EQ(a->swap_character.get(), nullptr);
+    harness->release_mouse(Vector2(121, 159));
+    harness->advance_seconds(1.5);
+    EXPECT_EQ(a->position_node, front0);
+    EXPECT_EQ(b->position_node, back1);
+    EXPECT_EQ(b->get_global_position(), back1->point_position());
+    EXPECT_TRUE(a->can_pick_up);
+    EXPECT_TRUE(b->can_pick_up);
+}
+
+class AuraDragTest : public DragTest {
+protected:
+    const engine::Color red{1, 0, 0, 1};
+    const engine::Color green{0, 1, 0, 1};
+    Hero* add_giver(const std::string& name, engine::Color color, FakeSpawnPoint* point) {
+        auto cls = make_class(name + "_CLASS_NAME", "", "aura:aura_str");
+        cls->aura_color = color;
+        return add_hero(cls, name, 5, Vector2(), point);
+    }
+};
+
+// A hero dragged into two auras of different colours turns gold, takes the remaining colour when it
+// leaves one, and turns white when it leaves both; the drop leaves every hero at scale 1, alpha 1 and
+// plain white visuals.
+TEST_F(AuraDragTest, CarriedHeroTintedByAuras) {
+    Hero* r = add_giver("RED", red, back0);      // (120, 100)
+    Hero* g = add_giver("GREEN", green, front1); // (200, 160)
+    harness->advance_frames(4);
+    press_and_hold(Vector2(200, 100));
+    ASSERT_TRUE(a->carried);
+    EXPECT_FLOAT_EQ(r->scale_node->get_scale().x, 0.75f);
+    EXPECT_FLOAT_EQ(g->get_modulate().a, 0.6f);
+    auto tint = [&] {
+        engine::Color c = a->sprite_holder->get_modulate();
+        c.a = 1.0f;
+        return c;
+    };
+    move_to(Vector2(160, 130)); // 50 px from both givers
+    EXPECT_EQ(tint(), Hero::AURA_GOLD);
+    move_to(Vector2(110, 130)); // inside the red aura only
+    EXPECT_EQ(tint(), red);
+    move_to(Vector2(40, 240)); // outside both
+    EXPECT_EQ(tint(), engine::Color(1, 1, 1, 1));
+    harness->release_mouse(Vector2(40, 240));
+    harness->advance_seconds(1.5);
+    EXPECT_EQ(a->position_node, front0);
+    for (Hero* h : {a, b, r, g}) {
+        SCOPED_TRACE(h->hero_name);
+        EXPECT_FLOAT_EQ(h->scale_node->get_scale().x, 1.0f);
+        EXPECT_FLOAT_EQ(h->get_modulate().a, 1.0f);
+        EXPECT_TRUE(h->current_aura_colors.empty());
+    }
+    for (Hero* h : {b, r, g})
+        EXPECT_EQ(h->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1)) << h->hero_name;
+}
+
+// A carried aura hero tints the heroes its aura passes over (alpha 0.75), and leaves them white at
+// alpha 0.6; the drop gives them back plain white visuals.
+TEST_F(AuraDragTest, CarriedAuraTintsOthers) {
+    Hero* r = add_giver("RED", red, back0); // (120, 100)
+    harness->advance_frames(4);
+    press_and_hold(Vector2(120, 100));
+    ASSERT_TRUE(r->carried);
+    move_to(Vector2(120, 130)); // 30 px from B
+    EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 0, 0, 0.75f));
+    EXPECT_EQ(r->aura_line_target.get(), nullptr) << "a carried giver draws no line";
+    move_to(Vector2(40, 30));
+    EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 0.6f));
+    harness->release_mouse(Vector2(40, 30));
+    harness->advance_seconds(1.5);
+    EXPECT_FALSE(r->carried);
+    EXPECT_EQ(r->position_node, back0);
+    EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1));
+    EXPECT_EQ(a->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1));
+}
+
+// Picking up a hero while another is carried sends the carried one home at once, shrunk and dimmed
+// like every other hero; the drop restores them all.
+TEST_F(DragTest, PickUpSendsCarriedHeroHome) {
+    a->picked_up();
+    ASSERT_TRUE(a->carried);
+    EXPECT_FALSE(front0->occupied);
+    b->picked_up();
+    EXPECT_TRUE(b->carried);
+    EXPECT_FALSE(a->carried);
+    EXPECT_TRUE(front0->occupied) << "sent home";
+    EXPECT_FLOAT_EQ(a->scale_node->get_scale().x, 0.75f);
+    EXPECT_FLOAT_EQ(a->get_modulate().a, 0.6f);
+    b->drop_character(true);
+    harness->advance_seconds(1.0);
+    for (Hero* h : {a, b}) {
+        EXPECT_FALSE(h->carried);
+        EXPECT_FLOAT_EQ(h->scale_node->get_scale().x, 1.0f);
+        EXPECT_FLOAT_EQ(h->get_modulate().a, 1.0f);
+        EXPECT_EQ(h->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1));
+    }
+    EXPECT_EQ(a->position_node, front0);
+    EXPECT_EQ(b->position_node, back1);
+}
+
+// A right press opens the character sheet on the hero (statistics compiled first, sprite raised);
+// closing it puts the sprite back.
+TEST_F(DragTest, RightPressOpensSheet) {
+    harness->move_mouse(Vector2(200, 100));
+    harness->press_mouse(Vector2(200, 100), engine::MOUSE_BUTTON_RIGHT);
+    ASSERT_GE(hooks.calls.size(), 2u);
+    EXPECT_EQ(hooks.calls[hooks.calls.size() - 2], "compile_stats");
+    EXPECT_EQ(hooks.calls.back(), "sheet:A");
+    EXPECT_EQ(a->sprite_holder->get_z_index(), 20);
+    a->sheet_closed();
+    EXPECT_EQ(a->sprite_holder->get_z_index(), 0);
+    EXPECT_FALSE(a->carried);
+}
+
+// A hero that cannot be picked up never replaces the swap candidate: the drop still swaps with the
+// first one.
+TEST_F(DragTest, UnpickableNewcomerKeepsCandidate) {
+    Hero* summon =
+        add_hero(knight, "S", 5, Vector2(120, 178), nullptr, true, [](Hero& h) { h.is_summon = true; });
+    harness->advance_frames(2);
+    press_and_hold(Vector2(200, 100));
+    move_to(Vector2(160, 130));
+    move_to(Vector2(120, 158));
+    ASSERT_EQ(a->swap_character.get(), b);
+    EXPECT_EQ(b->sprite_holder->get_modulate(), Hero::SWAP_TINT);
+    move_to(Vector2(120, 166)); // the summon's swap area now overlaps too
+    EXPECT_EQ(a->swap_character.get(), b);
+    harness->release_mouse(Vector2(120, 166));
+    harness->advance_seconds(1.5);
+    EXPECT_EQ(a->position_node, back1);
+    EXPECT_EQ(b->position_node, front0);
+    EXPECT_EQ(summon->get_global_position(), Vector2(120, 178));
+}
+
+// The "show_health" action keeps the bar visible for a second.
+TEST_F(DragTest, ShowHealthAction) {
+    const int64_t before = a->_health_visible_until_msec;
+    harness->press_action(StringName("show_health"));
+    EXPECT_GT(a->_health_visible_until_msec, before);
+    EXPECT_LE(a->_health_visible_until_msec, static_cast<int64_t>(engine::Time::ticks_msec()) + 1000);
 }
 
 } // namespace

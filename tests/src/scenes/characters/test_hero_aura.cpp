@@ -76,5 +76,37 @@ TEST_F(AuraTest, FreedGiverCancelsSend) {
     EXPECT_EQ(status(near, "aura_str"), 0);
 }
 
+// Dragged through the input pipeline onto a free point beside another hero, an aura hero gives its
+// auras there once the glide and the two ticks are over; the dropped hero first drops what it held.
+TEST_F(AuraTest, DroppedGiverReachesNewNeighbours) {
+    auto* home = scene->create_child<FakeSpawnPoint>(0, 0);
+    home->set_position(Vector2(100, 100));
+    auto* free_point = scene->create_child<FakeSpawnPoint>(0, 1);
+    free_point->set_position(Vector2(260, 100));
+    auto* far_point = scene->create_child<FakeSpawnPoint>(0, 2);
+    far_point->set_position(Vector2(300, 100));
+    Hero* a = add_hero(giver, "Giver", 5, Vector2(), home);
+    Hero* far = add_hero(plain, "Far", 5, Vector2(), far_point);
+    harness->advance_frames(4);
+    EXPECT_EQ(status(far, "aura_str"), 0);
+    a->status_tags.set(StringName("aura_mag"), int64_t{1});
+    a->aura_effects = 1;
+
+    press_and_hold(Vector2(100, 100));
+    ASSERT_TRUE(a->carried);
+    harness->move_mouse(Vector2(180, 100));
+    move_to(Vector2(259, 101));
+    harness->release_mouse(Vector2(259, 101));
+    harness->advance_frames(1);
+    EXPECT_EQ(status(a, "aura_mag"), 0) << "a dropped hero drops the auras it held";
+    EXPECT_EQ(a->aura_effects, 0);
+    harness->advance_seconds(1.0);
+    ASSERT_EQ(a->position_node, free_point);
+    EXPECT_EQ(status(far, "aura_str"), 1);
+    EXPECT_EQ(status(far, "aura_defense"), 1);
+    ASSERT_EQ(a->aura_effecting.size(), 1u);
+    EXPECT_EQ(a->aura_effecting[0].get(), far);
+}
+
 } // namespace
 } // namespace game::testing

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/hero_test_support.h"
+#include "engine/render/image_texture.h"
+#include "engine/scene/scene_registry.h"
 
 namespace game::testing {
 namespace {
@@ -189,6 +192,149 @@ TEST_F(SynergyTest, TouchPlatformEvolvesByItself) {
     EXPECT_EQ(hooks.calls.back(), "sheet:W");
     harness->advance_seconds(0.45);
     EXPECT_TRUE(w->has_evolved);
+}
+
+// Each "idol_of_apprentices" adds a quarter to the charge given to the partner.
+TEST_F(SynergyTest, ApprenticeIdolsRaiseTheCharge) {
+    Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
+    Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
+    w->check_synergy({w, z});
+    z->syn_experience = 1.0;
+    w->item_tags.set(StringName("idol_of_apprentices"), int64_t{2});
+    w->add_synergy_exp(100.0);
+    EXPECT_DOUBLE_EQ(z->syn_experience, 151.0);
+    EXPECT_DOUBLE_EQ(w->synergy_bar_value, 151.0);
+}
+
+// Automatic evolution: the "auto_synergy" setting or autoplay evolve a ready unit after a short
+// delay without reporting readiness; otherwise readiness is reported and the unit waits for a click.
+TEST_F(SynergyTest, AutomaticEvolution) {
+    struct Case {
+        const char* label;
+        bool auto_setting, idle;
+        bool evolves;
+    };
+    const Case cases[] = {
+        {"setting", true, false, true}, {"autoplay", false, true, true}, {"manual", false, false, false}};
+    float x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        gm->settings.set(StringName("auto_synergy"), c.auto_setting);
+        gm->idle_mode = c.idle;
+        hooks.calls.clear();
+        Hero* w = add_hero(warrior, "W", 10, Vector2(x, 100));
+        Hero* z = add_hero(wizard, "Z", 10, Vector2(x + 20, 100));
+        x += 60;
+        w->check_synergy({w, z});
+        z->syn_experience = 2.0 * w->syn_exp_to_evolve;
+        w->add_synergy_exp(0.0);
+        ASSERT_TRUE(w->ready_to_evolve);
+        harness->advance_seconds(0.15);
+        EXPECT_FALSE(w->has_evolved) << "waits 0.2 to 0.4 s";
+        harness->advance_seconds(0.3);
+        EXPECT_EQ(w->has_evolved, c.evolves);
+        EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "ready:W"), c.evolves ? 0 : 1);
+    }
+}
+
+// The ready state plays its effects (sound, ready scene, glow pulse, emitters) and the evolution its
+// pop-up with the new class name; evolving stops the effects and fades the glow.
+TEST_F(SynergyTest, ReadyAndEvolveEffects) {
+    auto& registry = engine::SceneRegistry::get_singleton();
+    registry.register_scene(Hero::READY_EFFECT_SCENE,
+                            [] { return std::make_unique<engine::Node2D>("Ready"); });
+    registry.register_scene(Hero::EVOLVE_EFFECT_SCENE,
+                            [] { return std::make_unique<engine::Node2D>("Pop"); });
+    warrior->emissive = true;
+    Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
+    Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
+    w->check_synergy({w, z});
+    EXPECT_EQ(w->synergy_notices, 1);
+    EXPECT_FLOAT_EQ(w->synergy_label->get_modulate().a, 1.0f);
+    z->syn_experience = 2.0 * w->syn_exp_to_evolve;
+    w->add_synergy_exp(0.0);
+    ASSERT_TRUE(w->ready_to_evolve);
+    auto* ready = dynamic_cast<engine::Node2D*>(scene->find_child("Ready", false));
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->get_global_position(), w->get_global_position());
+    ASSERT_TRUE(w->glow_tween);
+    EXPECT_TRUE(w->glow_tween->is_running());
+    EXPECT_TRUE(w->evolve_emitter->is_emitting());
+    EXPECT_TRUE(w->evolve_emitter_bg->is_emitting());
+    harness->advance_seconds(3.0);
+    EXPECT_GT(w->glow_sprite->get_modulate().a, 0.0f);
+    EXPECT_NEAR(w->synergy_label->get_modulate().a, 0.0f, 1e-3) << "the notice fades out";
+
+    w->clicked();
+    ASSERT_TRUE(w->has_evolved);
+    auto* pop = scene->find_child("Pop", false);
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->get_meta(StringName("class_name")).stringify(), "WARRIOR_CLASS_NAME_SYN");
+    EXPECT_FALSE(w->glow_tween);
+    EXPECT_FALSE(w->evolve_emitter->is_emitting());
+    EXPECT_FALSE(w->evolve_emitter_bg->is_emitting());
+    harness->advance_seconds(1.1);
+    EXPECT_NEAR(w->glow_sprite->get_modulate().a, 0.0f, 1e-3);
+    registry.unregister_scene(Hero::READY_EFFECT_SCENE);
+    registry.unregister_scene(Hero::EVOLVE_EFFECT_SCENE);
+}
+
+// The evolved strip becomes the unit's frames and its combat log's portrait and class; the texture
+// statistic takes the stored "modded_syn_path" of a class without its own evolved strip.
+TEST_F(SynergyTest, EvolvedSprite) {
+    const uint8_t rgba[] = {255, 255, 255, 255, 255, 255, 255, 255};
+    engine::Ref<engine::Texture> strip(engine::ImageTexture::create_from_rgba(2, 1, rgba));
+    Hero* w =
+        add_hero(warrior, "W", 10, Vector2(100, 100), nullptr, true, [&](Hero& h) { h.char_strip = strip; });
+    engine::SpriteFrames* own = w->sprite->get_sprite_frames().get();
+    w->synergy_evolve(nullptr);
+    EXPECT_NE(w->sprite->get_sprite_frames().get(), own);
+    EXPECT_EQ(w->combat_log->char_class, "WARRIOR_CLASS_NAME_SYN");
+    EXPECT_EQ(w->combat_log->char_texture.as_object(), w->syn_sprite.as_object());
+    EXPECT_EQ(w->battle_stats.get(StringName("character_texture")).stringify(), warrior->char_texture);
+
+    warrior->syn_texture = "assets/sprites/heroes/warrior_syn.png";
+    Hero* own_strip = add_hero(warrior, "V", 10, Vector2(140, 100));
+    own_strip->synergy_evolve(nullptr);
+    EXPECT_EQ(own_strip->battle_stats.get(StringName("character_texture")).stringify(),
+              "assets/sprites/heroes/warrior_syn.png");
+}
+
+// The tamer's evolution sends its active personal summon away and calls a lasting warg a frame later.
+TEST_F(SynergyTest, TamerCallsWarg) {
+    Hero* tamer = add_hero(make_class("TAMER_CLASS_NAME"), "T", 10, Vector2(100, 100));
+    Hero* pet =
+        add_hero(wizard, "Pet", 10, Vector2(130, 100), nullptr, true, [](Hero& h) { h.is_summon = true; });
+    Hero* warg =
+        add_hero(wizard, "Warg", 10, Vector2(160, 100), nullptr, true, [](Hero& h) { h.is_summon = true; });
+    tamer->personal_summon = engine::WeakRef<Character>(pet);
+    hooks.summoned = warg;
+    tamer->synergy_evolve(nullptr);
+    EXPECT_EQ(pet->current_health, 0.0);
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 0);
+    harness->advance_frames(2);
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 1);
+    EXPECT_EQ(tamer->personal_summon.get(), warg);
+
+    // Without an active summon nothing is summoned.
+    hooks.calls.clear();
+    Hero* lone = add_hero(make_class("TAMER_CLASS_NAME"), "L", 10, Vector2(200, 100));
+    lone->synergy_evolve(nullptr);
+    harness->advance_frames(2);
+    EXPECT_TRUE(std::none_of(hooks.calls.begin(), hooks.calls.end(),
+                             [](const std::string& c) { return c.rfind("summon:", 0) == 0; }));
+}
+
+// On the touch platform a click while a spell is aimed picks the unit as the spell's target.
+TEST_F(SynergyTest, TouchClickWhileAiming) {
+    gm->system = "Mobile";
+    hooks.aiming = true;
+    Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
+    Character* picked = nullptr;
+    w->magic_clicked.connect([&](Character* c) { picked = c; });
+    w->clicked();
+    EXPECT_EQ(picked, w);
+    EXPECT_TRUE(hooks.calls.empty());
 }
 
 } // namespace

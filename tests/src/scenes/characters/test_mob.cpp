@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_fakes.h"
 #include "common/units_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/random/global_rng.h"
@@ -70,7 +71,8 @@ public:
     void play_boss_sfx(int64_t index) override { sfx.push_back(index); }
     void play_boss_died() override { ++boss_died_sounds; }
     void spawn_explosion(Mob*, engine::Vector2 p) override { explosions.push_back(p); }
-    void change_background(int64_t) override {}
+    void change_background(int64_t map_index) override { backgrounds.push_back(map_index); }
+    std::vector<int64_t> backgrounds;
 };
 
 engine::Ref<AbilityResource> make_ability(const std::string& name, const std::string& tags) {
@@ -483,6 +485,83 @@ TEST_F(MobTest, FinalBossHooks) {
     run_for(3.5);
     // The rumble at the start and before the 6th and the 11th shake.
     EXPECT_EQ(battle.sfx, (std::vector<int64_t>{4, 4, 4}));
+}
+
+TEST_F(MobTest, AnimationHooksReachTheBattle) {
+    gm->game_mode = GameManager::ADVENTURE;
+    Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+    fb->is_final_boss = true;
+    fb->define_mob();
+    fb->teleport_out();
+    EXPECT_EQ(fb->get_current_animation(), "final_boss_vanish");
+    fb->change_background(8);
+    fb->play_boss_sfx(2);
+    EXPECT_EQ(battle.backgrounds, std::vector<int64_t>{8});
+    EXPECT_EQ(battle.sfx, std::vector<int64_t>{2});
+    // Outside an adventure the first-phase hook changes nothing.
+    gm->game_mode = GameManager::BATTLE;
+    fb->phase_one_end();
+    EXPECT_EQ(gm->boss_phase, 0);
+    EXPECT_DOUBLE_EQ(fb->sprite_holder_alpha, 1.0);
+}
+
+TEST_F(MobTest, BossKillCountsWithTheUnitsStoreClient) {
+    testing::CallLog log;
+    testing::FakeStore store(&log);
+    Character::set_store_stats(&store);
+    Mob* boss = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+    boss->define_mob();
+    boss->boss_die(false);
+    Character::set_store_stats(nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "steam_manager:set_statistic(bosses_killed, 1, true)"), 1);
+}
+
+TEST_F(MobTest, HeroClassBossFightsInItsEvolvedForm) {
+    auto cls = make_class({1, 1, 1, 1, 1, 1});
+    cls->is_hero = true;
+    cls->synergy_name = "TEST_SYNERGY";
+    cls->syn_texture = "assets/heroes/test_evolved.png";
+    cls->synergy_ability = make_ability("Smite", "(damage, magic, holy), (heal)");
+    Mob* boss = add_mob(cls, true);
+    boss->has_evolved = true;
+    boss->define_mob();
+    EXPECT_TRUE(boss->has_evolved);
+    ASSERT_TRUE(boss->ability);
+    EXPECT_EQ(boss->ability->ability_name, "Smite");
+    ASSERT_EQ(boss->ability_tags.size(), 2);
+    EXPECT_TRUE(boss->ability_tags.get(0).as_dictionary().has(StringName("holy")));
+    EXPECT_EQ(boss->ability_animation.size(), 2);
+    EXPECT_EQ(boss->syn_sprite.as_string(), "assets/heroes/test_evolved.png");
+
+    // A boss of a monster class keeps its own ability.
+    Mob* plain = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+    plain->define_mob();
+    EXPECT_EQ(plain->ability->ability_name, "Bite");
+}
+
+TEST_F(MobTest, AMobCountsOnceFromDefinitionUntilItLeaves) {
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    for (int reuse = 0; reuse < 3; ++reuse) {
+        mob->define_mob();
+        EXPECT_EQ(gm->active_mobs, 1);
+        mob->entered_play();
+        EXPECT_EQ(gm->active_mobs, 1);
+        mob->leave_play();
+        EXPECT_EQ(gm->active_mobs, 0);
+    }
+}
+
+TEST_F(MobTest, AMobWaitingForATargetTriesAgainWhenAUnitEntersPlay) {
+    director->add_to_group(StringName("character_manager"));
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    mob->entered_play();
+    mob->waiting_for_target = true;
+    // The hero's entering play is the announcement.
+    add_unit(Character::Kind::HERO, 100.0);
+    run_for(0.35);
+    EXPECT_FALSE(mob->waiting_for_target);
+    EXPECT_TRUE(mob->using_ability);
 }
 
 TEST_F(MobTest, ClickWithinTheLimitAndLongPressAtHighSpeed) {

@@ -12,6 +12,7 @@
 #include "resources/char_class.h"
 #include "resources/data_catalog.h"
 #include "resources/rolling_stat_window.h"
+#include "scenes/characters/character.h"
 #include "scenes/managers/hero_gen.h"
 #include "services/rng.h"
 
@@ -359,6 +360,19 @@ TEST(HeroGenHealth, LiveConstitutionFactorAndMultipliers) {
     // Mobs: max(0.15 x (difficulty - 1), 1).
     EXPECT_DOUBLE_EQ(HeroGen::base_max_health_for(100, 10, false, 1, 5, skills), 140);
     EXPECT_DOUBLE_EQ(HeroGen::base_max_health_for(100, 10, false, 1, 21, skills), 100 + 40 * 3.0);
+}
+
+TEST(HeroGenPlaceholder, OneBareUnitOutsideAnyTree) {
+    Character* dummy = HeroGen::get_dummy_attacker();
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(HeroGen::get_dummy_attacker(), dummy);
+    EXPECT_EQ(Character::get_dummy_attacker(), dummy);
+    EXPECT_FALSE(dummy->is_inside_tree());
+    EXPECT_TRUE(dummy->hero_name.empty());
+    EXPECT_TRUE(dummy->character_class_name.empty());
+    // Statistics sent to it are dropped.
+    dummy->store_stat("damage_dealt", 10.0);
+    EXPECT_TRUE(dummy->battle_stats.is_empty());
 }
 
 TEST(RollingStatWindow, SixtySecondWindowKeepsItsCutoffSecond) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/task.h"
+#include "services/interfaces/adventure_loot_interface.h"
+#include "services/interfaces/loot_manager_interface.h"
+#include "services/interfaces/service_ref.h"
+
+namespace game {
+
+class Character;
+
+// What falls on the field when a unit dies, is struck by a coin effect or has its bounty claimed:
+// coins (in an adventure usually adventure loot), skill-gem attempts, the final-boss health potion,
+// and the potions and items of the tag rules. The formulas are DropCalc's; every draw is on LOOT, in
+// a fixed order. The pickups of one drop fall over several frames as a task of the unit, out of a
+// booking made with the loot manager first; a drop cut short because its unit was freed gives the
+// rest of its booking back.
+class MobDrops {
+public:
+    MobDrops() = delete;
+
+    static constexpr int64_t COIN_PICKUP_FRAMES = 2;
+    static constexpr int64_t LOOT_PICKUP_FRAMES = 1;
+    static constexpr double RUN_AWAY_EXP_SHARE = 0.25;
+
+    // The adventure service read in adventure mode (its wave count and collected loot).
+    template <class T> static void set_adventure(T* service) {
+        adventure_ref() = ServiceRef<AdventureLootInterface>(service);
+    }
+    static void clear_adventure() { adventure_ref().reset(); }
+    static AdventureLootInterface* adventure() { return adventure_ref().get(); }
+
+    // The battle's loot manager seen from the unit's scene tree (empty when there is none).
+    static ServiceRef<LootManagerInterface> find_loot_manager(const Character& unit);
+    // The wave drops depend on: the adventure's wave count in adventure mode, else the director's.
+    static int64_t drop_wave(const Character& unit);
+    // The player's coins plus the pending coin value (plus the adventure loot in adventure mode),
+    // sanitised.
+    static double current_coins(const LootManagerInterface* loot);
+
+    static void spawn_coins(Character& unit, bool half, bool bounty);
+    static void drop_potion(Character& unit, int64_t kind, int64_t count);
+    static void drop_item(Character& unit, int64_t count);
+
+private:
+    static ServiceRef<AdventureLootInterface>& adventure_ref();
+    // Spawns the pickups one after another, waiting frames_after frames after each.
+    static engine::Task _spread_pickups(Character& unit, ServiceRef<LootManagerInterface> loot, int64_t kind,
+                                        std::vector<int64_t> values, int64_t frames_after);
+};
+
+} // namespace game

@@ -1,0 +1,212 @@
+#include "scenes/screens/lineup_showcase.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/io/path.h"
+#include "engine/io/resource_loader.h"
+#include "engine/nodes2d/animated_sprite2d.h"
+#include "engine/nodes2d/node2d.h"
+#include "engine/nodes2d/polygon2d.h"
+#include "engine/render/atlas_texture.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/scene_registry.h"
+#include "resources/char_class.h"
+#include "resources/record_enums.h"
+#include "resources/record_loader.h"
+#include "resources/strip_frames.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/hero_gen.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::Ref;
+using engine::StringName;
+using engine::Vector2;
+
+namespace {
+
+// Record texture paths are relative to the game's folders; a mod's may be absolute.
+std::string resolved(const std::string& path) {
+    return engine::path::is_absolute(path) ? path : std::string(engine::path::RES_PREFIX) + path;
+}
+
+constexpr std::string_view PNG_SUFFIX = ".png";
+constexpr std::string_view MANIFEST_SUFFIX = ".anim.json";
+
+engine::Variant field(const Dictionary& d, const char* key) {
+    return d.get(engine::Variant(StringName(key)));
+}
+
+bool is_idle(const std::string& animation) {
+    return animation == "idle" || animation == "flying_idle" || animation == "boss_idle";
+}
+
+engine::Polygon2D* add_band(engine::Node* parent, const char* name, float top, float bottom,
+                            const engine::Color& color) {
+    auto* band = parent->create_child<engine::Polygon2D>(name);
+    const float w = static_cast<float>(LineupShowcase::CANVAS_WIDTH);
+    band->set_polygon({Vector2(0, top), Vector2(w, top), Vector2(w, bottom), Vector2(0, bottom)});
+    band->set_color(color);
+    return band;
+}
+
+} // namespace
+
+LineupShowcase::LineupShowcase() : Node("LineupShowcase") {
+    build_ground();
+    set_process(true);
+}
+
+void LineupShowcase::_ready() {
+    // Units are set up inside the tree (a mob's definition sets its health and timers there).
+    auto* world = create_child<engine::Node2D>("Units");
+    build_party(world);
+    build_enemies(world);
+}
+
+void LineupShowcase::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return std::make_unique<LineupShowcase>(); });
+}
+
+Ref<engine::SpriteFrames> LineupShowcase::load_unit_frames(std::string_view texture_path) {
+    const std::string path(texture_path);
+    Ref<engine::ImageTexture> strip = engine::TextureCache::get_singleton().load(resolved(path));
+    if (!strip) return {};
+    std::string manifest_path = path;
+    if (manifest_path.size() >= PNG_SUFFIX.size() &&
+        std::string_view(manifest_path).substr(manifest_path.size() - PNG_SUFFIX.size()) == PNG_SUFFIX)
+        manifest_path.resize(manifest_path.size() - PNG_SUFFIX.size());
+    manifest_path += MANIFEST_SUFFIX;
+    const std::string manifest_file = resolved(manifest_path);
+    if (!engine::ResourceLoader::exists(manifest_file))
+        return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
+    const std::optional<Dictionary> manifest = engine::ResourceLoader::load_json(manifest_file);
+    if (!manifest) return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
+
+    const int64_t size = field(*manifest, "frame_size").as_int();
+    const int64_t strip_frames = size > 0 ? strip->get_width() / size : 0;
+    if (size <= 0 || size != strip->get_height()) {
+        engine::push_error("Strip " + path + " does not match its manifest's frame size.");
+        return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
+    }
+    Ref<engine::SpriteFrames> frames = engine::make_ref<engine::SpriteFrames>();
+    const Dictionary animations = field(*manifest, "animations").as_dictionary();
+    for (const auto& [key, value] : animations) {
+        const StringName name = key.as_string_name();
+        const Dictionary anim = value.as_dictionary();
+        const int64_t first = field(anim, "first").as_int();
+        const int64_t count = field(anim, "count").as_int();
+        // An animation that reaches past the strip would show frames of nothing: left out.
+        if (first < 0 || count <= 0 || first >= strip_frames || count > strip_frames - first) {
+            engine::push_error("Strip " + path + ": animation " + name.str() + " lies outside the strip.");
+            continue;
+        }
+        if (!frames->has_animation(name)) frames->add_animation(name);
+        frames->set_animation_speed(name, field(anim, "fps").as_float());
+        frames->set_animation_loop(name, field(anim, "loop").as_bool());
+        for (int64_t i = first; i < first + count; ++i) {
+            const engine::Rect2 region(static_cast<float>(i * size), 0.0f, static_cast<float>(size),
+                                       static_cast<float>(size));
+            frames->add_frame(name, engine::AtlasTexture::create(Ref<engine::Texture>(strip), region));
+        }
+    }
+    return frames;
+}
+
+engine::AnimatedSprite2D* LineupShowcase::attach_sprite(engine::Node2D* holder,
+                                                        const std::string& texture_path) {
+    Ref<engine::SpriteFrames> frames = load_unit_frames(texture_path);
+    if (!frames) return nullptr;
+    auto* sprite = holder->create_child<engine::AnimatedSprite2D>("Sprite");
+    sprite->set_sprite_frames(frames);
+    return sprite;
+}
+
+void LineupShowcase::build_ground() {
+    add_band(this, "Sky", 0.0f, HORIZON_Y, SKY_COLOR);
+    add_band(this, "Ground", HORIZON_Y, static_cast<float>(CANVAS_HEIGHT), GROUND_COLOR);
+}
+
+void LineupShowcase::build_party(engine::Node2D* world) {
+    int front = 0;
+    int back = 0;
+    for (std::string_view record : HERO_CLASSES) {
+        Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(record);
+        if (!cls) continue;
+        const Dictionary made = HeroGen::create_hero(HERO_LEVEL, false, cls);
+        if (made.is_empty()) continue;
+
+        auto hero = std::make_unique<Hero>();
+        hero->hero_resource = cls;
+        hero->prebuilt = true;
+        hero->hero_name = field(made, "hero_name").as_string();
+        hero->level = field(made, "level").as_float();
+        hero->stats = field(made, "stats").as_dictionary();
+        hero->scaling_array = field(made, "scaling_array").as_array();
+        hero->stat_biases = field(made, "stat_biases").as_dictionary();
+        hero->max_health = field(made, "max_health").as_float();
+        hero->current_health = hero->max_health;
+        hero->row = field(made, "row").as_int();
+        hero->char_strip = engine::TextureCache::get_singleton().load(resolved(cls->char_texture));
+
+        const bool in_front = hero->row == RecordEnums::FRONT_ROW;
+        const int slot = in_front ? front++ : back++;
+        hero->set_position(Vector2(in_front ? FRONT_ROW_X : BACK_ROW_X, FIRST_SLOT_Y + SLOT_STEP_Y * slot));
+        Hero* h = world->add_child(std::move(hero));
+        engine::AnimatedSprite2D* sprite = attach_sprite(h->sprite_holder, cls->char_texture);
+        figures_.push_back({std::string(record), engine::WeakRef<Character>(h), sprite});
+    }
+}
+
+void LineupShowcase::build_enemies(engine::Node2D* world) {
+    for (const Placement& place : ENEMIES) {
+        Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(place.record);
+        if (!cls) continue;
+        auto mob = std::make_unique<Mob>();
+        mob->mob_resource = cls;
+        mob->is_boss = cls->is_boss;
+        mob->starting_level = MOB_LEVEL;
+        mob->set_position(place.position);
+        Mob* m = world->add_child(std::move(mob));
+        m->define_mob();
+        engine::AnimatedSprite2D* sprite = attach_sprite(m, cls->char_texture);
+        if (sprite != nullptr) {
+            const float scale = static_cast<float>(m->unit_scale);
+            sprite->set_scale(Vector2(scale, scale));
+        }
+        figures_.push_back({std::string(place.record), engine::WeakRef<Character>(m), sprite});
+    }
+}
+
+engine::Rect2 LineupShowcase::figure_box(const Figure& figure) const {
+    if (figure.sprite == nullptr || !figure.sprite->get_sprite_frames()) return engine::Rect2();
+    const Ref<engine::Texture> frame = figure.sprite->get_sprite_frames()->get_frame_texture(
+        figure.sprite->get_animation(), figure.sprite->get_frame());
+    if (!frame) return engine::Rect2();
+    const Vector2 scale = figure.sprite->get_global_scale();
+    const Vector2 size(static_cast<float>(frame->get_width()) * scale.x,
+                       static_cast<float>(frame->get_height()) * scale.y);
+    return engine::Rect2(figure.sprite->get_global_position() - size * 0.5f, size);
+}
+
+void LineupShowcase::_process(double /*delta*/) {
+    // Nobody fights here: whatever a unit's set-up starts (a run in, a boss fall), it stands idle, and
+    // its sprite shows the unit's animation.
+    for (Figure& figure : figures_) {
+        Character* unit = figure.unit.get();
+        if (unit == nullptr || figure.sprite == nullptr) continue;
+        if (!is_idle(unit->get_current_animation())) unit->return_to_idle();
+        const StringName animation(unit->get_current_animation());
+        const Ref<engine::SpriteFrames>& frames = figure.sprite->get_sprite_frames();
+        if (!frames || !frames->has_animation(animation)) continue;
+        if (figure.sprite->get_animation() != animation || !figure.sprite->is_playing())
+            figure.sprite->play(animation);
+    }
+}
+
+} // namespace game
