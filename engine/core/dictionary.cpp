@@ -1,7 +1,8 @@
 #include "engine/core/dictionary.h"
 
 #include <algorithm>
-#include <deque>
+#include <bit>
+#include <memory>
 #include <vector>
 
 #include "engine/core/hashing.h"
@@ -10,6 +11,83 @@
 
 namespace engine {
 
+namespace {
+// A growable sequence whose elements never move: segment 0 holds `first` elements (a power of two)
+// and segment k (k >= 1) holds first << (k - 1), so every segment doubles what came before. A bulk
+// load that knows its size up front gets one segment. Unused slots hold default values.
+template <class T> class StableVector {
+public:
+    StableVector() = default;
+    StableVector(StableVector&& o) noexcept { *this = std::move(o); }
+    StableVector& operator=(StableVector&& o) noexcept {
+        if (this != &o) {
+            for (int k = 0; k < MAX_SEGMENTS; ++k)
+                segments_[k] = std::move(o.segments_[k]);
+            shift_ = o.shift_;
+            size_ = o.size_;
+            o.shift_ = 0;
+            o.size_ = 0;
+        }
+        return *this;
+    }
+
+    size_t size() const { return size_; }
+    // Sizes the first segment; only before anything was added.
+    void reserve(size_t count) {
+        if (size_ == 0 && !segments_[0])
+            shift_ = std::max(MIN_SHIFT, int(std::bit_width(std::max<size_t>(count, 1) - 1)));
+    }
+    T& operator[](size_t i) {
+        const auto [k, offset] = locate(i);
+        return segments_[k][offset];
+    }
+    const T& operator[](size_t i) const {
+        const auto [k, offset] = locate(i);
+        return segments_[k][offset];
+    }
+    T& back() { return (*this)[size_ - 1]; }
+    // Calls fn on every element in order, segment by segment.
+    template <class F> void for_each(F&& fn) const {
+        size_t left = size_;
+        for (int k = 0; k < MAX_SEGMENTS && left > 0; ++k) {
+            const size_t n = std::min(left, size_t(1) << (k == 0 ? shift_ : shift_ + k - 1));
+            const T* segment = segments_[k].get();
+            for (size_t i = 0; i < n; ++i)
+                fn(segment[i]);
+            left -= n;
+        }
+    }
+    void push_back(T&& value) {
+        if (shift_ == 0) shift_ = MIN_SHIFT;
+        const auto [k, offset] = locate(size_);
+        if (!segments_[k]) segments_[k] = std::make_unique<T[]>(size_t(1) << (k == 0 ? shift_ : shift_ + k - 1));
+        segments_[k][offset] = std::move(value);
+        ++size_;
+    }
+    void clear() {
+        for (auto& segment : segments_)
+            segment.reset();
+        shift_ = 0;
+        size_ = 0;
+    }
+
+private:
+    static constexpr int MAX_SEGMENTS = 48;
+    static constexpr int MIN_SHIFT = 2; // at least four entries in the first segment
+
+    std::pair<int, size_t> locate(size_t i) const {
+        const size_t q = i >> shift_;
+        if (q == 0) return {0, i};
+        const int k = int(std::bit_width(q));
+        return {k, i - (size_t(1) << (shift_ + k - 1))};
+    }
+
+    std::unique_ptr<T[]> segments_[MAX_SEGMENTS];
+    int shift_ = 0; // log2 of the first segment's size; 0 until the first segment is made
+    size_t size_ = 0;
+};
+} // namespace
+
 struct Dictionary::Entry {
     Variant key;
     Variant value;
@@ -17,7 +95,7 @@ struct Dictionary::Entry {
     bool alive = true;
 };
 
-// Entries live in a deque in insertion order (references stay valid while entries are added);
+// Entries live in a stable vector in insertion order (references stay valid while entries are added);
 // an open-addressing table of entry numbers finds them by hash. Erased entries leave a dead entry
 // and a tombstone until the next compaction.
 struct Dictionary::Data {
@@ -25,7 +103,7 @@ struct Dictionary::Data {
     static constexpr uint32_t TOMBSTONE = 1;
     static constexpr uint32_t FIRST_ENTRY = 2;
 
-    std::deque<Entry> entries;
+    StableVector<Entry> entries;
     std::vector<uint32_t> table; // size is zero or a power of two
     size_t live = 0;
     size_t used_slots = 0; // entries plus tombstones in the table
@@ -70,21 +148,21 @@ struct Dictionary::Data {
     }
 
     void compact() {
-        std::deque<Entry> kept;
-        for (Entry& e : entries)
-            if (e.alive) kept.push_back(std::move(e));
+        StableVector<Entry> kept;
+        kept.reserve(live);
+        for (size_t n = 0; n < entries.size(); ++n)
+            if (entries[n].alive) kept.push_back(std::move(entries[n]));
         entries = std::move(kept);
         rebuild_table(capacity_for(entries.size() + 1));
     }
 
     // Appends a new entry (the key must be absent).
-    Variant& insert(const Variant& key, uint64_t hash, const Variant& value) {
+    Variant& insert(Variant key, uint64_t hash, Variant value) {
         if ((used_slots + 1) * 2 > table.size()) {
             if (entries.size() > live * 2 + 8) compact();
             rebuild_table(capacity_for(live + 1));
         }
-        Entry entry{key, value, hash, true};
-        entries.push_back(std::move(entry));
+        entries.push_back(Entry{std::move(key), std::move(value), hash, true});
         const size_t mask = table.size() - 1;
         size_t i = size_t(hash) & mask;
         while (table[i] >= FIRST_ENTRY)
@@ -209,8 +287,20 @@ void Dictionary::set(const Variant& key, const Variant& value) {
         data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value = value;
         return;
     }
-    Variant key_copy = key, value_copy = value; // either may live in this dictionary
-    data_->insert(key_copy, h, value_copy);
+    data_->insert(key, h, value); // copied before the insert: either may live in this dictionary
+}
+
+void Dictionary::reserve(int64_t count) {
+    if (count <= 0) return;
+    data_->entries.reserve(size_t(count));
+    const size_t capacity = Data::capacity_for(size_t(count) + 1);
+    if (capacity > data_->table.size()) data_->rebuild_table(capacity);
+}
+
+Variant* Dictionary::insert_new(Variant&& key) {
+    const uint64_t h = key.hash();
+    if (data_->find(key, h) >= 0) return nullptr;
+    return &data_->insert(std::move(key), h, Variant());
 }
 
 bool Dictionary::erase(const Variant& key) {
@@ -250,6 +340,12 @@ void Dictionary::merge(const Dictionary& other, bool overwrite) {
 
 Dictionary Dictionary::duplicate(bool deep) const {
     return variant_internal::duplicate_dictionary(*this, deep, 0);
+}
+
+void Dictionary::walk_entries(void* context, EntryVisitor visit) const {
+    data_->entries.for_each([&](const Entry& e) {
+        if (e.alive) visit(context, e.key, e.value);
+    });
 }
 
 bool Dictionary::operator==(const Dictionary& other) const {

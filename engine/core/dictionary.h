@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -77,6 +78,10 @@ public:
     requires std::same_as<K, StringName> Variant& operator[](const K& key) { return index_name(key); }
     // Inserts or overwrites (an overwritten key keeps its position).
     void set(const Variant& key, const Variant& value);
+    // Makes room for count entries without growing the table on the way (for bulk loads).
+    void reserve(int64_t count);
+    // Adds an absent key with a nil value and returns that value; nullptr when the key is present.
+    Variant* insert_new(Variant&& key);
     // Removes the key; false when absent.
     bool erase(const Variant& key);
     // The first key whose value == value, or nil.
@@ -95,6 +100,13 @@ public:
     bool operator!=(const Dictionary& other) const { return !(*this == other); }
     // Stable deep hash; independent of the entry order, consistent with key identity.
     uint64_t hash() const;
+
+    // Calls fn(key, value) on every entry in order: the fastest walk. fn must not add or erase keys.
+    template <class F> void for_each(F&& fn) const {
+        walk_entries(&fn, [](void* context, const Variant& key, const Variant& value) {
+            (*static_cast<std::remove_reference_t<F>*>(context))(key, value);
+        });
+    }
 
     // Entry i in insertion order (0 <= i < size()); for indexed walks.
     const Variant& key_at(int64_t index) const;
@@ -122,6 +134,8 @@ public:
     struct Data;
 
 private:
+    using EntryVisitor = void (*)(void* context, const Variant& key, const Variant& value);
+    void walk_entries(void* context, EntryVisitor visit) const;
     const Variant* find_name(const StringName& key) const;
     Variant& index_name(const StringName& key);
     std::shared_ptr<Data> data_;

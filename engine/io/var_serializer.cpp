@@ -51,10 +51,8 @@ public:
             fail("the encoding is larger than the size limit");
             return;
         }
-        out_.resize(at + size);
-        if (size > 0) {
-            std::memcpy(out_.data() + at, data, size);
-        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out_.insert(out_.end(), bytes, bytes + size);
     }
     void u8(uint8_t v) {
         if (out_.size() >= VarFormat::MAX_BYTES) {
@@ -162,16 +160,16 @@ public:
                 const size_t count_at = out_.size();
                 num<uint32_t>(0); // patched below: entries with object keys are left out
                 uint32_t kept = 0;
-                for (auto [key, item] : d) {
-                    if (key.is_object()) {
-                        continue;
+                d.for_each([&](const Variant& key, const Variant& item) {
+                    if (failed_ || key.is_object()) {
+                        return;
                     }
                     value(key, depth + 1);
                     value(item, depth + 1);
-                    if (failed_) {
-                        return;
-                    }
                     ++kept;
+                });
+                if (failed_) {
+                    return;
                 }
                 if (out_.size() >= count_at + sizeof kept) {
                     std::memcpy(out_.data() + count_at, &kept, sizeof kept);
@@ -347,12 +345,13 @@ public:
                 uint32_t n = 0;
                 if (!count(n, 2)) return false;
                 Dictionary d;
-                Variant key;
+                d.reserve(n);
                 for (uint32_t i = 0; i < n; ++i) {
+                    Variant key;
                     if (!value(key, depth + 1)) return false;
-                    Variant& slot = d[key];
-                    if (d.size() != int64_t(i) + 1) return false; // a repeated key
-                    if (!value(slot, depth + 1)) return false;
+                    Variant* slot = d.insert_new(std::move(key));
+                    if (slot == nullptr) return false; // a repeated key
+                    if (!value(*slot, depth + 1)) return false;
                 }
                 out = Variant(d);
                 return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "engine/core/variant.h"
 
@@ -55,6 +56,52 @@ TEST(Dictionary, OrderSurvivesManyErasuresAndGrowth) {
         ASSERT_EQ(d.get(i), Variant(i * 2)) << i;
     for (int i = 0; i < 1000; i += 2)
         ASSERT_FALSE(d.has(i)) << i;
+}
+
+TEST(Dictionary, ValuesStayPutWhileTheDictionaryGrows) {
+    // Callers hold a reference from operator[] while adding more keys; the entries must not move,
+    // with or without a reserved size, across many segment boundaries.
+    for (const int64_t reserved : {0, 1, 3, 5, 64}) {
+        Dictionary d;
+        d.reserve(reserved);
+        std::vector<const Variant*> held;
+        for (int i = 0; i < 700; ++i) {
+            Variant& v = d[i];
+            v = i * 3;
+            held.push_back(&v);
+        }
+        for (int i = 0; i < 700; ++i) {
+            ASSERT_EQ(held[size_t(i)], d.getptr(Variant(i))) << "reserved " << reserved << " key " << i;
+            ASSERT_EQ(*held[size_t(i)], Variant(i * 3));
+        }
+        EXPECT_EQ(d.key_at(699), Variant(699));
+    }
+}
+
+TEST(Dictionary, InsertNewAndForEach) {
+    Dictionary d;
+    d.reserve(3);
+    Variant* a = d.insert_new(Variant("a"));
+    ASSERT_NE(a, nullptr);
+    *a = 1;
+    EXPECT_EQ(d.insert_new(Variant("a")), nullptr);              // present: refused, value kept
+    EXPECT_EQ(d.insert_new(Variant(StringName("a"))), nullptr); // same text is the same key
+    EXPECT_NE(d.insert_new(Variant(1.0)), nullptr);
+    EXPECT_NE(d.insert_new(Variant(1)), nullptr); // 1 and 1.0 are two keys
+    d["z"] = 26;
+    d.erase(Variant(1.0));
+    EXPECT_EQ(d.get("a"), Variant(1));
+
+    Array walked;
+    d.for_each([&](const Variant& key, const Variant& value) {
+        walked.push_back(key);
+        walked.push_back(value);
+    });
+    EXPECT_EQ(walked, (Array{"a", 1, 1, Variant(), "z", 26})); // in order, erased entries left out
+    Dictionary empty;
+    int calls = 0;
+    empty.for_each([&](const Variant&, const Variant&) { ++calls; });
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(Dictionary, KeyIdentityRules) {
