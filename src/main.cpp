@@ -15,11 +15,13 @@
 #include "services/audio_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
+#include "services/rng.h"
 #include "services/steam_manager.h"
 
 int main(int argc, char** argv) {
     // A bad translation file is reported and skipped; the keys it held show as themselves.
-    engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+    engine::TranslationServer::singleton().load_folder(
+        engine::path::join(engine::path::data_dir(), "translations"));
 
     engine::SceneRegistry& scenes = engine::SceneRegistry::get_singleton();
     game::TestGallery::register_scene(scenes);
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     game::LineupShowcase::register_scene(scenes);
 
     engine::App app;
+    app.set_seed_hook([](uint64_t seed) { game::RNG::singleton().set_seed(static_cast<int64_t>(seed)); });
     std::string store_backend = std::string(engine::StoreFactory::LOCAL);
     app.set_store_hook([&](const std::string& backend) { store_backend = backend; });
     // The services live at the root for the whole run, in this order: the save service first (it

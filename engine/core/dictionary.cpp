@@ -50,7 +50,7 @@ public:
     template <class F> void for_each(F&& fn) const {
         size_t left = size_;
         for (int k = 0; k < MAX_SEGMENTS && left > 0; ++k) {
-            const size_t n = std::min(left, size_t(1) << (k == 0 ? shift_ : shift_ + k - 1));
+            const size_t n = std::min(left, segment_size(k));
             const T* segment = segments_[k].get();
             for (size_t i = 0; i < n; ++i)
                 fn(segment[i]);
@@ -60,7 +60,7 @@ public:
     void push_back(T&& value) {
         if (shift_ == 0) shift_ = MIN_SHIFT;
         const auto [k, offset] = locate(size_);
-        if (!segments_[k]) segments_[k] = std::make_unique<T[]>(size_t(1) << (k == 0 ? shift_ : shift_ + k - 1));
+        if (!segments_[k]) segments_[k] = std::make_unique<T[]>(segment_size(k));
         segments_[k][offset] = std::move(value);
         ++size_;
     }
@@ -75,6 +75,7 @@ private:
     static constexpr int MAX_SEGMENTS = 48;
     static constexpr int MIN_SHIFT = 2; // at least four entries in the first segment
 
+    size_t segment_size(int k) const { return size_t(1) << (k == 0 ? shift_ : shift_ + k - 1); }
     std::pair<int, size_t> locate(size_t i) const {
         const size_t q = i >> shift_;
         if (q == 0) return {0, i};
@@ -83,7 +84,7 @@ private:
     }
 
     std::unique_ptr<T[]> segments_[MAX_SEGMENTS];
-    int shift_ = 0; // log2 of the first segment's size; 0 until the first segment is made
+    int shift_ = 0; // log2 of the first segment's size; 0 until reserve or the first push_back sets it
     size_t size_ = 0;
 };
 } // namespace

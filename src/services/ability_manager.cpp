@@ -108,11 +108,8 @@ void AbilityManager::release_all_queued() {
 
 void AbilityManager::clear_battle() {
     release_all_queued();
-    for (auto& state : _cast_states) {
-        state.cast_id = 0;
-        state.primary_pending = 0;
-        state.reactions.clear();
-    }
+    for (auto& state : _cast_states)
+        remove_cast(state);
     _pending_special_impacts.clear();
     _characters_by_id.clear();
     _character_manager = nullptr;
@@ -254,10 +251,8 @@ const AbilityManager::CastState* AbilityManager::find_cast(int64_t cast_id) cons
 AbilityManager::CastState& AbilityManager::obtain_cast(int64_t cast_id) {
     if (CastState* state = find_cast(cast_id)) return *state;
     for (auto& state : _cast_states) {
-        if (state.cast_id == 0) {
+        if (state.cast_id == 0) { // free slots were emptied by remove_cast
             state.cast_id = cast_id;
-            state.primary_pending = 0;
-            state.reactions.clear();
             return state;
         }
     }
@@ -339,6 +334,7 @@ void AbilityManager::_physics_process(double /*delta*/) {
 }
 
 int64_t AbilityManager::delivery_budget(int64_t now) const {
+    if (!adaptive_delivery_enabled) return BASE_DELIVERIES_PER_TICK;
     int64_t earliest = INT64_MAX;
     if (_active_request && _active_request->ready_at_msec <= now) earliest = _active_request->ready_at_msec;
     if (!_normal_queue.empty() && _normal_queue.front()->ready_at_msec <= now)
@@ -346,7 +342,6 @@ int64_t AbilityManager::delivery_budget(int64_t now) const {
     if (!_injected_queue.empty() && _injected_queue.front()->ready_at_msec <= now)
         earliest = std::min(earliest, _injected_queue.front()->ready_at_msec);
     const int64_t lateness = earliest == INT64_MAX ? 0 : now - earliest;
-    if (!adaptive_delivery_enabled) return BASE_DELIVERIES_PER_TICK;
     if (lateness > EMERGENCY_BREAKPOINT_MSEC) {
         int64_t due_targets = 0;
         if (_active_request && _active_request->ready_at_msec <= now)

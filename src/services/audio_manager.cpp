@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_server.h"

@@ -108,12 +108,6 @@ protected:
         engine::DeferredQueue::global().clear();
     }
 
-    static engine::Ref<AbilityResource> make_ability(const std::string& name, const std::string& tags) {
-        auto a = engine::make_ref<AbilityResource>();
-        a->ability_name = name;
-        a->ability_tags = tags;
-        return a;
-    }
     // A class record: its key, the partner key its synergy needs, its passive tags.
     static engine::Ref<CharClass> make_class(const std::string& key, const std::string& syn_from = "",
                                              const std::string& passive = "") {
@@ -122,10 +116,10 @@ protected:
         c->synergy_name = key + "_SYN";
         c->syn_from = syn_from;
         c->char_texture = "assets/sprites/heroes/" + key + ".png";
-        c->passive = make_ability(key + "_PASSIVE", passive);
-        c->ability = make_ability(key + "_ABILITY", "(damage,physical)");
-        c->synergy_ability = make_ability(key + "_SYN_ABILITY", "(damage,magical)");
-        c->ultimate = make_ability("None", "");
+        c->passive = ability_record(key + "_PASSIVE", passive);
+        c->ability = ability_record(key + "_ABILITY", "(damage,physical)");
+        c->synergy_ability = ability_record(key + "_SYN_ABILITY", "(damage,magical)");
+        c->ultimate = ability_record("None");
         c->base_health = 100;
         return c;
     }

@@ -29,6 +29,14 @@
 
 namespace game::testing {
 
+// An ability record: its name and tag text, the rest as a new record has it.
+inline engine::Ref<AbilityResource> ability_record(const std::string& name, const std::string& tags = "") {
+    auto a = engine::make_ref<AbilityResource>();
+    a->ability_name = name;
+    a->ability_tags = tags;
+    return a;
+}
+
 // Tag rules that change nothing: statuses come back as given, the damage pass only applies the attack
 // multiplier, charge is the base rate times the speed scale, stats and health are not adjusted.
 // Counts the calls the tests look at.

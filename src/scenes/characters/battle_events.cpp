@@ -8,6 +8,7 @@
 #include "resources/hit_calc.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
+#include "scenes/characters/character_names.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/battle_director_interface.h"
 #include "scenes/managers/tag_check_manager_interface.h"
@@ -44,10 +45,7 @@ void refresh_for_cast(Character& unit) {
         if (unit.character_manager != nullptr) unit.item_tags = unit.character_manager->get_item_tags(&unit);
         unit.items_updated = false;
     }
-    if (unit.stats_require_update) {
-        unit.recalculate_stats();
-        unit.stats_require_update = false;
-    }
+    if (unit.stats_require_update) unit.recalculate_stats(); // clears both flags
 }
 
 Dictionary ultimate_stats(Character& unit) {
@@ -55,7 +53,7 @@ Dictionary ultimate_stats(Character& unit) {
     const Dictionary out =
         unit.tag_manager->get_temp_stats(unit.stats, unit.status_tags, unit.passive_tags, unit.item_tags,
                                          unit.fatigue, unit.has_evolved, unit.is_ascended, true);
-    return out.get("stats", Dictionary()).as_dictionary();
+    return out.get(character_names().stats_key, Dictionary()).as_dictionary();
 }
 
 double skill_value(std::string_view key) {

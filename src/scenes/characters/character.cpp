@@ -436,20 +436,19 @@ void Character::update_hp_visuals() {
 
 // --- speed and freezing ----------------------------------------------------------------------
 
+void Character::_set_passive_rate(double new_scale) {
+    if (passive_timer == nullptr) return;
+    passive_timer->set_paused(new_scale == 0.0);
+    if (new_scale == 0.0) return;
+    const double period = 1.0 / std::max(new_scale, MIN_TIMER_SCALE);
+    passive_timer->set_wait_time(period);
+    if (is_inside_tree() && (passive_timer->is_stopped() || passive_timer->get_time_left() > period))
+        passive_timer->start(period);
+}
+
 void Character::change_speed_scale(double new_scale, double new_mult) {
-    if (new_scale == 0.0) {
-        if (spawn_protection_timer) spawn_protection_timer->set_paused(true);
-        if (passive_timer) passive_timer->set_paused(true);
-    } else {
-        if (spawn_protection_timer) spawn_protection_timer->set_paused(false);
-        if (passive_timer) {
-            passive_timer->set_paused(false);
-            const double period = 1.0 / std::max(new_scale, MIN_TIMER_SCALE);
-            passive_timer->set_wait_time(period);
-            if (is_inside_tree() && (passive_timer->is_stopped() || passive_timer->get_time_left() > period))
-                passive_timer->start(period);
-        }
-    }
+    if (spawn_protection_timer) spawn_protection_timer->set_paused(new_scale == 0.0);
+    _set_passive_rate(new_scale);
     if (frozen) new_mult = 0.0;
     if (new_scale > 0.0) speed_scale = new_scale;
     if (new_mult > 0.0) speed_scale_mult = new_mult;
@@ -463,17 +462,7 @@ void Character::reset_speed_scale() {
 }
 
 void Character::change_speed_scale_temp(double new_scale) {
-    if (passive_timer) {
-        if (new_scale == 0.0) {
-            passive_timer->set_paused(true);
-        } else {
-            passive_timer->set_paused(false);
-            const double period = 1.0 / std::max(new_scale, MIN_TIMER_SCALE);
-            passive_timer->set_wait_time(period);
-            if (is_inside_tree() && (passive_timer->is_stopped() || passive_timer->get_time_left() > period))
-                passive_timer->start(period);
-        }
-    }
+    _set_passive_rate(new_scale);
     change_animation_speed(-1.0, new_scale * speed_scale_mult);
 }
 

@@ -455,7 +455,8 @@ private:
     Character* _special_source(std::string_view tag);
     // The tag rules' pass at the end of every ability and ultimate.
     void _after_ability();
-    double _stat_number(std::string_view key, double fallback = 0.0) const;
+    // The passive tick follows the speed scale (paused at 0).
+    void _set_passive_rate(double new_scale);
 
     // Rolling 60-second windows of "damage_dealt", "healing_dealt" and "attacks_taken".
     std::array<std::optional<RollingStatWindow>, 3> _roll_windows;

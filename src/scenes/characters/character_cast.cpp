@@ -452,8 +452,9 @@ void Character::change_ability(bool random, const engine::Ref<AbilityResource>& 
         ability = AscensionManager::singleton().combine_action_ability(
             synergy_ability, pick_ability(synergy_abilities, first));
     if (!synergy_ability) return;
-    ability_tags = TagParser::parse_tag_blocks(synergy_ability->ability_tags);
-    ability_target_tags = TagParser::parse_tag_blocks(synergy_ability->ability_target_tags);
+    // A peasant re-rolls on every cast: the pool's texts are parsed once and shared.
+    ability_tags = TagParser::cached_tag_blocks(synergy_ability->ability_tags);
+    ability_target_tags = TagParser::cached_tag_blocks(synergy_ability->ability_target_tags);
     ability_animation = TagParser::parse_animation_names(synergy_ability->ability_animation);
     ability_sfx = synergy_ability->ability_sfx;
     recache_ability();
@@ -471,8 +472,8 @@ void Character::change_ultimate(bool random, const engine::Ref<AbilityResource>&
         ultimate = target_ability;
     }
     if (!ultimate) return;
-    ultimate_tags = TagParser::parse_tag_blocks(ultimate->ability_tags);
-    ultimate_target_tags = TagParser::parse_tag_blocks(ultimate->ability_target_tags);
+    ultimate_tags = TagParser::cached_tag_blocks(ultimate->ability_tags);
+    ultimate_target_tags = TagParser::cached_tag_blocks(ultimate->ability_target_tags);
     ultimate_animation = TagParser::parse_animation_names(ultimate->ability_animation);
     ultimate_sfx = ultimate->ability_sfx;
 }

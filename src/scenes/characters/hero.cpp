@@ -20,6 +20,7 @@
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
 #include "scenes/managers/battle_director_interface.h"
+#include "scenes/managers/hero_gen.h"
 #include "scenes/managers/tag_check_manager_interface.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -234,7 +235,6 @@ void Hero::_set_up() {
         synergy_evolve(nullptr, true);
     }
     new_settings();
-    if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
     combat_log->char_name = hero_name;
     combat_log->char_class = character_class_name;
     combat_log->char_texture = char_sprite;
@@ -267,15 +267,15 @@ void Hero::_set_up_frames() {
 void Hero::_set_up_growth() {
     const CharClass& cls = *hero_resource;
     if (!prebuilt) {
-        const int64_t grades[6] = {cls.str_scaling, cls.con_scaling, cls.dex_scaling,
-                                   cls.mag_scaling, cls.def_scaling, cls.mdf_scaling};
         scaling_array = Array();
-        for (int64_t g : grades) {
-            if (g == 4 && RNG::singleton().randi_range(RNG::STATS, 0, 9) < 1) g = 5;
+        for (int64_t g : HeroGen::class_grades(cls)) {
+            if (g == HeroGen::GRADE_A &&
+                RNG::singleton().randi_range(RNG::STATS, 0, HeroGen::GRADE_UPGRADE_ROLL_MAX) == 0)
+                g = HeroGen::GRADE_S;
             scaling_array.push_back(g);
         }
         max_health = base_health;
-        for (const char* s : {"str", "con", "dex", "mag", "def", "mdf"})
+        for (const char* s : HeroGen::STAT_NAMES)
             stats.set(StringName(s), RNG::singleton().randi_range(RNG::STATS, 1, 10));
         const int64_t levels = static_cast<int64_t>(std::ceil(starting_level));
         for (int64_t i = 0; i < levels; ++i)
@@ -478,9 +478,7 @@ void Hero::_process(double delta) {
                                       ? closest_spawn_node->point_position()
                                       : pointer_position_;
         sprite_holder->set_global_position(visual_move_to_position);
-    }
-    // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
-    if (carried) {
+        // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
         aura_area->set_global_position(sprite_holder->get_global_position());
         aura_sprite->set_global_position(sprite_holder->get_global_position());
     }

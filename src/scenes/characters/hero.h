@@ -122,7 +122,8 @@ public:
     engine::Ref<engine::Tween> glow_tween;
     engine::Node2D* synergy_label = nullptr;
     engine::Line2D* aura_line = nullptr;
-    // One emitter per special type, in type order (none for SPC_NONE).
+    // A particle emitter for each special element (fire, ice, lightning, curse, doom), in that order;
+    // only the hero's own element emits.
     std::vector<engine::CPUParticles2D*> special_emitters;
     engine::CPUParticles2D* evolve_emitter = nullptr;
     engine::CPUParticles2D* evolve_emitter_bg = nullptr;
@@ -173,8 +174,6 @@ public:
     std::vector<engine::WeakRef<Hero>> temp_aura_targets;
     int64_t aura_effects = 0;
     bool aura_emitter_on = false;
-    // Completed aura sends (for waiting on a refresh).
-    int64_t aura_sends = 0;
 
     // --- set-up (when the node enters the tree) and writing back ---
     engine::Dictionary convert_to_dict();

@@ -49,7 +49,6 @@ engine::Task Hero::_send_aura_task() {
         aura_effecting.emplace_back(target);
     }
     temp_aura_targets.clear();
-    ++aura_sends;
 }
 
 void Hero::remove_aura_tags() {

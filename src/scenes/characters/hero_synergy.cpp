@@ -314,13 +314,10 @@ void Hero::disable_evolve_effects() {
 void Hero::clicked() {
     GameManager* gm = game_manager();
     if (gm != nullptr && gm->system == "Mobile") {
-        if (battle_hooks != nullptr && battle_hooks->magic_indicator()) {
+        if (battle_hooks != nullptr && battle_hooks->magic_indicator())
             magic_clicked.emit(this);
-        } else if (battle_hooks != nullptr) {
-            battle_hooks->compile_stats();
-            sprite_holder->set_z_index(static_cast<int>(SHEET_Z_INDEX));
-            battle_hooks->show_character_sheet(this);
-        }
+        else
+            pointer_right_down(); // a tap opens the character sheet
         return;
     }
     if (ready_to_evolve) {

@@ -72,10 +72,8 @@ void Mob::new_settings() {
 }
 
 Array Mob::roll_grades(const CharClass& cls, bool boss) {
-    const std::array<int64_t, 6> grades{cls.str_scaling, cls.con_scaling, cls.dex_scaling,
-                                        cls.mag_scaling, cls.def_scaling, cls.mdf_scaling};
     Array out;
-    for (int64_t grade : grades) {
+    for (int64_t grade : HeroGen::class_grades(cls)) {
         if (boss) grade += 1;
         if (grade == GRADE_A && engine::global_rng().randi_range(0, GRADE_RAISE_ROLL_MAX) < 1)
             grade = GRADE_S;
@@ -102,7 +100,7 @@ void Mob::define_mob() {
     const bool battle_mode = gm != nullptr && gm->game_mode == GameManager::BATTLE;
     const bool adventure_mode = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
 
-    // 1. Visible, own health display, white tint, counted.
+    // Visible, with its own health display and a white tint, and counted in play.
     set_visible(true);
     has_health_display = true;
     boss_hp_bar = nullptr;
@@ -111,7 +109,7 @@ void Mob::define_mob() {
     sprite_holder_visible = false;
     flying = cls.flying;
 
-    // 2. Entrance.
+    // Entrance.
     intro_connection_.disconnect();
     if (is_final_boss) {
         play_animation("final_boss_intro");
@@ -131,20 +129,20 @@ void Mob::define_mob() {
     }
     entering_play = true;
 
-    // 3. Sprite.
+    // Sprite.
     char_sprite = Variant(cls.char_texture);
     glow_visible = cls.emissive;
     glow_padding = cls.emissive ? GLOW_PADDING : 0.0;
     glow_color = cls.emissison_color;
 
-    // 4-6, 9.
+    // Class values, growth and abilities.
     _define_from_class(cls);
 
-    // 7. Special type.
+    // Special type.
     _apply_special_type(cls);
     if (is_summon) passive_tags.set(StringName("summoned"), true);
 
-    // 8. A boss of a hero class evolves at once, quietly.
+    // A boss of a hero class evolves at once, quietly.
     if (has_evolved) {
         if (cls.syn_texture.empty()) {
             engine::push_error(NO_SYNERGY_TEXTURE_MESSAGE);
@@ -154,7 +152,7 @@ void Mob::define_mob() {
         _evolve_quietly();
     }
 
-    // 10. Health and size.
+    // Health and size.
     max_health *= hp_multiplier;
     current_health = max_health;
     base_max_health = max_health;
@@ -162,7 +160,7 @@ void Mob::define_mob() {
     const double difficulty = gm != nullptr ? gm->difficulty_mod : 1.0;
     const bool final_boss_active = gm != nullptr && gm->active_final_boss;
 
-    // 11. A boss that is not the final boss.
+    // A boss that is not the final boss.
     if (is_boss && !is_final_boss) {
         unit_scale = sidekick ? SIDEKICK_SCALE : BOSS_SCALE;
         double mult = boss_health_multiplier(false, battle_mode, sidekick, final_boss_active);
@@ -176,7 +174,7 @@ void Mob::define_mob() {
         _take_boss_bar(name_key, suffix);
     }
 
-    // 12. The final boss.
+    // The final boss.
     if (is_final_boss) {
         ability_text_offset = FINAL_BOSS_TEXT_OFFSET;
         max_health = max_health * boss_health_multiplier(true, battle_mode, false, false) * difficulty;
@@ -188,10 +186,9 @@ void Mob::define_mob() {
         shadow_width = FINAL_BOSS_SHADOW_WIDTH;
     }
 
-    // 13.
     change_health(max_health, max_health);
 
-    // 14. Statistics.
+    // Statistics.
     init_stats();
     const Variant class_name(cls.char_name);
     battle_stats.set(StringName("hero_id"), class_name);
@@ -206,7 +203,6 @@ void Mob::define_mob() {
     combat_log->char_texture = char_sprite;
     battle_stats.set(StringName("combat_log"), Variant(combat_log));
 
-    // 15.
     if (passive_timer != nullptr) passive_timer->start(1.0 / std::max(speed_scale, MIN_TIMER_SCALE));
 }
 
@@ -217,7 +213,7 @@ void Mob::_define_from_class(const CharClass& cls) {
     base_health = static_cast<double>(cls.base_health);
     character_class_name = cls.char_name;
 
-    // 5. Growth.
+    // Growth.
     scaling_array = roll_grades(cls, is_boss);
     max_health = base_health;
     const CharacterNames& n = character_names();
@@ -227,7 +223,7 @@ void Mob::_define_from_class(const CharClass& cls) {
     ensure_stat_biases();
     add_levels(starting_level, scaling_array);
 
-    // 6. Abilities.
+    // Abilities.
     passive = cls.passive;
     ability = cls.ability;
     ultimate = cls.ultimate;
@@ -256,7 +252,7 @@ void Mob::_define_from_class(const CharClass& cls) {
     resistances = TagParser::parse_tags(cls.resistances);
     category = cls.category;
 
-    // 9.
+    // An action without animations plays "stab".
     fill_default_animations(ability_animation, ability_tags);
     fill_default_animations(ultimate_animation, ultimate_tags);
     ability_sfx = ability ? ability->ability_sfx : 0;

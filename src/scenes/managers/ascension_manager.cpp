@@ -101,22 +101,16 @@ Side read_side(const AbilityResource& ability, bool use_combined) {
     return side;
 }
 
-std::array<int64_t, HeroGen::STAT_COUNT> grades_of(const CharClass& c) {
-    return {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
-}
-
 engine::Ref<AbilityResource> or_empty(const engine::Ref<AbilityResource>& ability) {
     return ability ? ability : engine::make_ref<AbilityResource>();
 }
 
 std::string part_file(const std::string& part) {
     if (part.empty()) return {};
-    if (engine::path::is_absolute(part)) return engine::path::globalize(part);
-    for (const std::string& candidate :
-         engine::path::candidates(std::string(engine::path::RES_PREFIX) + part)) {
-        if (engine::FileSystem::current().exists(candidate)) return candidate;
-    }
-    return {};
+    if (engine::path::is_absolute(part)) return part;
+    // A part of the game's folders (the data or the generated one) that is not there is left out.
+    const std::string file = engine::path::join(engine::path::RES_PREFIX, part);
+    return engine::FileSystem::current().exists(file) ? file : std::string();
 }
 
 std::string color_text(const engine::Color& c) {
@@ -214,8 +208,8 @@ int64_t AscensionManager::_combine_scaling(int64_t sa, int64_t sb) {
 }
 
 int64_t AscensionManager::get_preferred_stat(const CharClass& a, const CharClass& b) {
-    const auto ga = grades_of(a);
-    const auto gb = grades_of(b);
+    const auto ga = HeroGen::class_grades(a);
+    const auto gb = HeroGen::class_grades(b);
     int64_t answer = RecordEnums::STAT_NONE;
     int64_t best = 0;
     for (int64_t i = 0; i < HeroGen::STAT_COUNT; ++i) {
@@ -664,7 +658,11 @@ engine::Dictionary AscensionManager::combine_characters(const engine::Ref<CharCl
                                                         const engine::Ref<CharClass>& class_b,
                                                         double level_b) {
     ClassArray pair{class_a, class_b};
-    const engine::Ref<CharClass> ascended = build_ascended_charclass(pair);
+    return create_ascended_hero(build_ascended_charclass(pair), level_a, level_b);
+}
+
+engine::Dictionary AscensionManager::create_ascended_hero(const engine::Ref<CharClass>& ascended,
+                                                          double level_a, double level_b) {
     if (!ascended) return {};
     return HeroGen::create_hero(std::max(level_a, level_b) + 1.0, false, ascended);
 }

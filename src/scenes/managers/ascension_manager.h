@@ -90,6 +90,9 @@ public:
     // levels plus one; empty when the class cannot be built.
     engine::Dictionary combine_characters(const engine::Ref<CharClass>& class_a, double level_a,
                                           const engine::Ref<CharClass>& class_b, double level_b);
+    // The same for an ascended class already built; empty for null.
+    static engine::Dictionary create_ascended_hero(const engine::Ref<CharClass>& ascended, double level_a,
+                                                   double level_b);
     // Two class records or two class names; true when the glossary holds the pair (unlocked first
     // when unlock_it).
     bool check_glossary_status(const engine::Variant& hero1, const engine::Variant& hero2,

@@ -49,10 +49,6 @@ std::array<int64_t, HeroGen::STAT_COUNT> grades_of(const engine::Array& grades) 
     return out;
 }
 
-std::array<int64_t, HeroGen::STAT_COUNT> grades_of(const CharClass& c) {
-    return {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
-}
-
 // The hero's "stats" dictionary (made when missing) and its grade array.
 engine::Dictionary hero_stats(engine::Dictionary& hero) {
     engine::Variant& v = hero[engine::StringName("stats")];
@@ -155,7 +151,7 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     hero.set(engine::StringName("texture"), cls->char_texture);
 
     engine::Array grades;
-    for (int64_t grade : grades_of(*cls)) {
+    for (int64_t grade : class_grades(*cls)) {
         if (!is_ascended && grade == GRADE_A && rng.randi_range(RNG::STATS, 0, GRADE_UPGRADE_ROLL_MAX) == 0)
             grade = GRADE_S;
         grades.push_back(engine::Variant(grade));
@@ -300,12 +296,16 @@ const char* HeroGen::determine_chara_type(const std::array<int64_t, STAT_COUNT>&
     return type;
 }
 
+std::array<int64_t, HeroGen::STAT_COUNT> HeroGen::class_grades(const CharClass& c) {
+    return {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
+}
+
 const char* HeroGen::determine_chara_type(const engine::Array& grades, int64_t preferred) {
     return determine_chara_type(grades_of(grades), preferred);
 }
 
 bool HeroGen::compare_chara_type_from_resource(const CharClass& char_class, std::string_view type) {
-    return type == determine_chara_type(grades_of(char_class), char_class.preferred_stat);
+    return type == determine_chara_type(class_grades(char_class), char_class.preferred_stat);
 }
 
 std::string HeroGen::format_type_text(std::string_view type, std::string_view noun, std::string_view locale) {

@@ -107,6 +107,8 @@ public:
     static engine::Dictionary recalc_health(engine::Dictionary hero);
 
     // --- character type ---
+    // A class record's six grades in STAT_NAMES order.
+    static std::array<int64_t, STAT_COUNT> class_grades(const CharClass& cls);
     static const char* determine_chara_type(const std::array<int64_t, STAT_COUNT>& grades,
                                             int64_t preferred = NONE);
     static const char* determine_chara_type(const engine::Array& grades, int64_t preferred = NONE);

@@ -1,8 +1,8 @@
 #include "scenes/managers/mobile_tooltip_manager.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "engine/core/string_utils.h"
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/input/input_event_screen_touch.h"
 #include "engine/os/os.h"
@@ -15,17 +15,6 @@
 #include "scenes/managers/mobile_tooltip_trigger.h"
 
 namespace game {
-
-namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 MobileTooltipManager::MobileTooltipManager(std::string name) : engine::CanvasLayer(std::move(name)) {}
 
@@ -113,7 +102,7 @@ void MobileTooltipManager::register_control(engine::Control* control) {
     if (!enabled_ || !control || !panel_) return;
     if (control == panel_ || panel_->is_ancestor_of(control)) return;
     if (control->has_meta(TRIGGER_META_KEY)) return;
-    if (trimmed(control->get_tooltip_text()).empty()) return;
+    if (engine::strip_edges(control->get_tooltip_text()).empty()) return;
     auto trigger = std::make_unique<MobileTooltipTrigger>();
     trigger->setup(control, this);
     control->set_meta(TRIGGER_META_KEY, true);
@@ -186,7 +175,7 @@ engine::Vector2 MobileTooltipManager::place(engine::Vector2 p, engine::Vector2 s
 
 void MobileTooltipManager::show_for_control(engine::Control* control, engine::Vector2 touch_position) {
     if (!enabled_ || !control || !panel_) return;
-    const std::string text = trimmed(control->get_tooltip_text());
+    const std::string text = engine::strip_edges(control->get_tooltip_text());
     if (text.empty()) {
         hide_tooltip();
         return;

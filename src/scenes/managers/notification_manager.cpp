@@ -29,9 +29,9 @@ engine::Node* NotificationManager::show_notification(const engine::Ref<engine::T
         engine::push_error("NotificationManager: notification_scene is not set.");
         return nullptr;
     }
-    if (max_notifications > 0 && static_cast<int64_t>(get_items().size()) >= max_notifications) {
-        std::vector<engine::Node*> items = get_items();
-        remove_card(items.front());
+    if (max_notifications > 0) {
+        const std::vector<engine::Node*> items = get_items();
+        if (static_cast<int64_t>(items.size()) >= max_notifications) remove_card(items.front());
     }
     std::unique_ptr<engine::Node> made = notification_scene();
     if (!made) {
@@ -46,17 +46,13 @@ engine::Node* NotificationManager::show_notification(const engine::Ref<engine::T
         item->dismissed.connect(this, [this, weak] { remove_card(weak.get()); });
         item->expired.connect(this, [this, weak] { remove_card(weak.get()); });
     }
-    _items.push_back(Item{engine::WeakRef<engine::Node>(card), {}, {}});
+    engine::WeakRef<NotificationItem> weak_item(item);
+    _items.push_back(Item{engine::WeakRef<engine::Node>(card), {}, [weak_item] {
+                              if (NotificationItem* arrived = weak_item.get()) arrived->entered_screen();
+                          }});
     set_card_position(
         card, engine::Vector2(static_cast<float>(offscreen_x(card)), static_cast<float>(slot_y(card))));
-    layout();
-    engine::WeakRef<NotificationItem> weak_item(item);
-    if (Item* entry = find(card))
-        entry->arrival = [weak_item] {
-            if (NotificationItem* arrived = weak_item.get()) arrived->entered_screen();
-        };
-    move_card(card, engine::Vector2(static_cast<float>(left_x), static_cast<float>(slot_y(card))),
-              slide_time);
+    layout(); // slides the new card in with the others' moves
     return card;
 }
 

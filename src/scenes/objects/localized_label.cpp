@@ -221,10 +221,9 @@ engine::Vector2 LocalizedLabel::measure_text_at_width(const std::string& text, i
     engine::Ref<engine::Font> font = get_font();
     if (!font) return engine::Vector2();
     const int px = static_cast<int>(std::clamp<int64_t>(size, 1, engine::Font::MAX_SIZE));
-    const engine::AutowrapMode mode = is_multiline() ? get_autowrap_mode() : engine::AutowrapMode::OFF;
-    return font
-        ->layout(text, px, is_multiline() ? wrap_width : -1.0f, mode, get_theme_constant("line_spacing"))
-        .size;
+    // wrap_width_for() already gives -1 (no wrapping) to a single-line label.
+    return font->get_multiline_string_size(text, px, wrap_width, get_autowrap_mode(),
+                                           get_theme_constant("line_spacing"));
 }
 
 engine::Vector2 LocalizedLabel::measure_text(const std::string& text, int64_t size) const {
@@ -232,7 +231,7 @@ engine::Vector2 LocalizedLabel::measure_text(const std::string& text, int64_t si
 }
 
 bool LocalizedLabel::fits_at(const std::string& text, int64_t size, engine::Vector2 box) const {
-    const engine::Vector2 measured = measure_text(text, size);
+    const engine::Vector2 measured = measure_text_at_width(text, size, wrap_width_for(box.x));
     const engine::Vector2 allowed = box - fit_padding * 2.0f;
     if (is_multiline()) return box.y <= 0 || measured.y <= allowed.y;
     if (box.x > 0 && measured.x > allowed.x) return false;

@@ -50,14 +50,10 @@ engine::Ref<engine::Texture> AscensionFigure::texture_of(const engine::Variant& 
     if (!sprite_value.is_text()) return {};
     const std::string path = sprite_value.as_string();
     if (path.empty()) return {};
-    const std::string lookup = engine::path::is_absolute(path) || engine::path::is_virtual(path)
-                                   ? path
-                                   : std::string(engine::path::RES_PREFIX) + path;
-    for (const std::string& candidate : engine::path::candidates(lookup)) {
-        if (engine::FileSystem::current().exists(candidate))
-            return engine::TextureCache::get_singleton().load(candidate);
-    }
-    return {};
+    // Relative paths name files of the game's folders (the data or the generated one).
+    const std::string lookup = engine::path::join(engine::path::RES_PREFIX, path);
+    if (!engine::FileSystem::current().exists(lookup)) return {};
+    return engine::TextureCache::get_singleton().load(lookup);
 }
 
 void AscensionFigure::_enter_tree() {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/ref_counted.h"
-
 #include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
@@ -16,7 +15,6 @@
 
 namespace engine {
 class AnimatedSprite2D;
-class Tween;
 class Variant;
 } // namespace engine
 

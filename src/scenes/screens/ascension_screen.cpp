@@ -188,15 +188,16 @@ void AscensionScreen::build_scene() {
 }
 
 void AscensionScreen::build_animations() {
-    auto fade = [this](double length, float from, float to) {
+    // An animation that fades one item's alpha from one value to another over its whole length.
+    auto fade = [](engine::CanvasItem* item, double length, float from, float to) {
         auto anim = engine::make_ref<engine::Animation>(length);
-        const int track = anim->add_value_track<float>([this](const float& a) { set_alpha(this, a); }, this);
+        const int track = anim->add_value_track<float>([item](const float& a) { set_alpha(item, a); }, item);
         anim->value_track_insert_key(track, 0.0, from);
         anim->value_track_insert_key(track, length, to);
         return anim;
     };
-    animater->add_animation(SLIDE_IN, fade(0.3, 0.0f, 1.0f));
-    animater->add_animation(SLIDE_OUT, fade(0.3, 1.0f, 0.0f));
+    animater->add_animation(SLIDE_IN, fade(this, 0.3, 0.0f, 1.0f));
+    animater->add_animation(SLIDE_OUT, fade(this, 0.3, 1.0f, 0.0f));
 
     auto fall = engine::make_ref<engine::Animation>(0.5);
     for (auto [point, at] : {std::pair{plinth_point1, PLINTH1_AT}, std::pair{plinth_point2, PLINTH2_AT}}) {
@@ -210,20 +211,12 @@ void AscensionScreen::build_animations() {
     animater->add_animation(PLINTHS_FALL, fall);
 
     AudioButton* button = ascend_button;
-    auto show = engine::make_ref<engine::Animation>(0.2);
-    const int show_alpha =
-        show->add_value_track<float>([button](const float& a) { set_alpha(button, a); }, button);
-    show->value_track_insert_key(show_alpha, 0.0, 0.0f);
-    show->value_track_insert_key(show_alpha, 0.2, 1.0f);
+    auto show = fade(button, 0.2, 0.0f, 1.0f);
     const int show_calls = show->add_method_track(button);
     show->method_track_insert_key(show_calls, 0.0, [button] { button->show(); });
     animater->add_animation(SHOW_BUTTON, show);
 
-    auto hide = engine::make_ref<engine::Animation>(0.2);
-    const int hide_alpha =
-        hide->add_value_track<float>([button](const float& a) { set_alpha(button, a); }, button);
-    hide->value_track_insert_key(hide_alpha, 0.0, 1.0f);
-    hide->value_track_insert_key(hide_alpha, 0.2, 0.0f);
+    auto hide = fade(button, 0.2, 1.0f, 0.0f);
     const int hide_calls = hide->add_method_track(button);
     hide->method_track_insert_key(hide_calls, 0.2, [button] { button->hide(); });
     animater->add_animation(HIDE_BUTTON, hide);
@@ -395,10 +388,8 @@ void AscensionScreen::check_pair() {
     AscensionManager& asc = AscensionManager::singleton();
     AscensionManager::ClassArray pair{hero1->hero_resource, hero2->hero_resource};
     engine::Ref<CharClass> built = asc.build_ascended_charclass(pair);
-    engine::Dictionary hero_dict =
-        built ? asc.combine_characters(hero1->hero_resource, hero1->level, hero2->hero_resource, hero2->level)
-              : engine::Dictionary();
-    if (!built || hero_dict.is_empty()) {
+    engine::Dictionary hero_dict = AscensionManager::create_ascended_hero(built, hero1->level, hero2->level);
+    if (hero_dict.is_empty()) {
         pair_invalid();
         return;
     }
@@ -525,8 +516,8 @@ void AscensionScreen::show_ascended_char() {
     Hero* hero2 = hero_of(char2);
     if (hero1 != nullptr && hero2 != nullptr) {
         // The hero who joins is drawn now, not the one of the preview.
-        engine::Dictionary drawn = AscensionManager::singleton().combine_characters(
-            hero1->hero_resource, hero1->level, hero2->hero_resource, hero2->level);
+        engine::Dictionary drawn =
+            AscensionManager::create_ascended_hero(ascended_resource, hero1->level, hero2->level);
         if (!drawn.is_empty()) ascended_hero = drawn;
     }
     for (AscensionFigure* f : {char1, char2})

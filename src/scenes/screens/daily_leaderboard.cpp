@@ -85,7 +85,6 @@ void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries
     if (!leaderboard_contents) return;
     for (engine::Node* child : leaderboard_contents->get_children())
         child->queue_free();
-    every_other_ = false;
     shown_lines_ = 0;
     for (const engine::Variant& value : entries) {
         const engine::Dictionary entry = value.is_dictionary() ? value.as_dictionary() : engine::Dictionary();
@@ -104,10 +103,9 @@ void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries
         made->player_rank = rank;
         made->player_name = name;
         made->wave_reached = score;
-        made->every_other_line = every_other_;
+        made->every_other_line = shown_lines_ % 2 == 1;
         LeaderboardLine* line = leaderboard_contents->add_child(std::move(made));
         line->setup();
-        every_other_ = !every_other_;
         ++shown_lines_;
     }
 }

@@ -53,7 +53,6 @@ protected:
 
 private:
     engine::Task request_after_delay();
-    bool every_other_ = false;
     bool rank_found_ = false;
     int64_t shown_lines_ = 0;
 };

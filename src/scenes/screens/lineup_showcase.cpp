@@ -1,10 +1,10 @@
 #include "scenes/screens/lineup_showcase.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/core/string_utils.h"
 #include "engine/io/path.h"
 #include "engine/io/resource_loader.h"
 #include "engine/nodes2d/animated_sprite2d.h"
@@ -31,8 +31,8 @@ using engine::Vector2;
 namespace {
 
 // Record texture paths are relative to the game's folders; a mod's may be absolute.
-std::string resolved(const std::string& path) {
-    return engine::path::is_absolute(path) ? path : std::string(engine::path::RES_PREFIX) + path;
+std::string resolved(std::string_view path) {
+    return engine::path::join(engine::path::RES_PREFIX, path);
 }
 
 constexpr std::string_view PNG_SUFFIX = ".png";
@@ -77,22 +77,21 @@ Ref<engine::SpriteFrames> LineupShowcase::load_unit_frames(std::string_view text
     const std::string path(texture_path);
     Ref<engine::ImageTexture> strip = engine::TextureCache::get_singleton().load(resolved(path));
     if (!strip) return {};
-    std::string manifest_path = path;
-    if (manifest_path.size() >= PNG_SUFFIX.size() &&
-        std::string_view(manifest_path).substr(manifest_path.size() - PNG_SUFFIX.size()) == PNG_SUFFIX)
-        manifest_path.resize(manifest_path.size() - PNG_SUFFIX.size());
-    manifest_path += MANIFEST_SUFFIX;
-    const std::string manifest_file = resolved(manifest_path);
-    if (!engine::ResourceLoader::exists(manifest_file))
+    std::string stem = path;
+    if (engine::ends_with(stem, PNG_SUFFIX)) stem.resize(stem.size() - PNG_SUFFIX.size());
+    const std::string manifest_file = resolved(stem + std::string(MANIFEST_SUFFIX));
+    const auto whole_strip = [&] {
         return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
+    };
+    if (!engine::ResourceLoader::exists(manifest_file)) return whole_strip();
     const std::optional<Dictionary> manifest = engine::ResourceLoader::load_json(manifest_file);
-    if (!manifest) return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
+    if (!manifest) return whole_strip();
 
     const int64_t size = field(*manifest, "frame_size").as_int();
     const int64_t strip_frames = size > 0 ? strip->get_width() / size : 0;
     if (size <= 0 || size != strip->get_height()) {
         engine::push_error("Strip " + path + " does not match its manifest's frame size.");
-        return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
+        return whole_strip();
     }
     Ref<engine::SpriteFrames> frames = engine::make_ref<engine::SpriteFrames>();
     const Dictionary animations = field(*manifest, "animations").as_dictionary();

@@ -42,11 +42,11 @@ constexpr int FRAME_SIZE = 24;
 constexpr int STRIP_FRAMES = 4;
 constexpr int TILE_SIZE = 16;
 
+// Pixels outside the image are left alone (set_pixel ignores them).
 void fill(Image& image, int x0, int y0, int w, int h, const Color& color) {
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x)
-            if (x >= 0 && y >= 0 && x < image.get_width() && y < image.get_height())
-                image.set_pixel(x, y, color);
+            image.set_pixel(x, y, color);
 }
 
 // A little walker in four poses: a body, a head and two legs that swing.

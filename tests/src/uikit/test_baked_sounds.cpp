@@ -3,13 +3,14 @@
 // names lives in one place.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "../../common/data_test_support.h"
 #include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_stream_interactive.h"
 #include "engine/audio/music_player.h"
@@ -21,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace path = engine::path;
-
-std::string read_bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string effect_path(std::string_view file) {
     return std::string(AudioManager::SFX_FOLDER) + std::string(file);
@@ -55,9 +51,9 @@ TEST_F(BakedSoundsTest, EveryTabledEffectIsBakedAndLoads) {
 
 TEST_F(BakedSoundsTest, EffectsOfOneTableAllSoundDifferent) {
     for (const AudioManager::SoundTable& table : AudioManager::sound_tables()) {
-        std::map<std::string, std::string> by_bytes;
+        std::map<std::vector<uint8_t>, std::string> by_bytes;
         for (std::string_view file : std::set<std::string_view>(table.files.begin(), table.files.end())) {
-            const std::string bytes = read_bytes(path::globalize(effect_path(file)));
+            const std::vector<uint8_t> bytes = file_bytes(path::globalize(effect_path(file)));
             ASSERT_FALSE(bytes.empty()) << file;
             const auto [it, added] = by_bytes.emplace(bytes, std::string(file));
             EXPECT_TRUE(added) << table.name << ": " << file << " sounds like " << it->second;

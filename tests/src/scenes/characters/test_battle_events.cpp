@@ -37,17 +37,11 @@ public:
 
 class BattleEventsTest : public BattleTest {
 protected:
-    engine::Ref<AbilityResource> ability_named(const std::string& name, const std::string& tag_text) {
-        auto a = engine::make_ref<AbilityResource>();
-        a->ability_name = name;
-        a->ability_tags = tag_text;
-        return a;
-    }
     // A caster with one ability "Bolt" of one action (damage, magic, strong:2).
     Character* caster() {
         Character* c = add_unit(Character::Kind::HERO, 100.0);
-        c->ability = ability_named("Bolt", "(damage, magic, strong:2)");
-        c->passive = ability_named("None", "");
+        c->ability = testing::ability_record("Bolt", "(damage, magic, strong:2)");
+        c->passive = testing::ability_record("None");
         c->ability_tags = TagParser::parse_tag_blocks(c->ability->ability_tags);
         c->recache_ability();
         return c;

@@ -19,12 +19,6 @@ Array blocks(const char* text) {
     return TagParser::parse_tag_blocks(text);
 }
 
-engine::Ref<AbilityResource> ability_named(const char* name) {
-    auto a = engine::make_ref<AbilityResource>();
-    a->ability_name = name;
-    return a;
-}
-
 // A unit that records the sounds it asks the sound service for.
 class SoundUnit : public Character {
 public:
@@ -45,8 +39,8 @@ protected:
     Character* caster(Character::Kind kind, const char* ability_tags, const char* ability_targets,
                       const char* ult_tags = "(damage)", const char* ult_targets = "(all_enemies)") {
         Character* c = add_unit(kind, 1000, 20);
-        c->ability = ability_named("Strike");
-        c->ultimate = ability_named("Storm");
+        c->ability = ability_record("Strike");
+        c->ultimate = ability_record("Storm");
         c->ability_tags = blocks(ability_tags);
         c->ability_target_tags = blocks(ability_targets);
         c->ultimate_tags = blocks(ult_tags);
@@ -56,8 +50,8 @@ protected:
     }
     SoundUnit* sound_caster(Character::Kind kind) {
         auto* c = add_typed<SoundUnit>(kind, 1000, 20);
-        c->ability = ability_named("Strike");
-        c->ultimate = ability_named("Storm");
+        c->ability = ability_record("Strike");
+        c->ultimate = ability_record("Storm");
         c->ability_tags = blocks("(damage)");
         c->ability_target_tags = blocks("()");
         c->ultimate_tags = blocks("(damage)");
@@ -264,7 +258,7 @@ TEST_F(CastTest, UltimateReadinessRules) {
     EXPECT_TRUE(hero->ultimate_ready);
 
     Character* duelist = caster(Character::Kind::HERO, "(damage)", "()", "(damage)", "()");
-    duelist->ultimate = ability_named("DUELIST_ULTIMATE");
+    duelist->ultimate = ability_record("DUELIST_ULTIMATE");
     duelist->using_ability = true;
     duelist->current_ult = 100.0;
     duelist->frame_step(0.016);
@@ -335,7 +329,7 @@ TEST_F(CastTest, AscendedPeasantCombinesTwoDifferentPicks) {
     peasant->is_ascended = true;
     std::vector<engine::Ref<AbilityResource>> pool;
     for (const char* name : {"A", "B", "C"}) {
-        auto a = ability_named(name);
+        auto a = ability_record(name);
         a->prefix = std::string("P") + name;
         a->suffix = std::string("S") + name;
         a->ability_tags = std::string("(damage, mark_") + name + ")";

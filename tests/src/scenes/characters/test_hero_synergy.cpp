@@ -22,6 +22,13 @@ protected:
         wizard = make_class("WIZARD_CLASS_NAME");
         three = make_class("BARD_CLASS_NAME", "THREE_SYNERGIES");
     }
+    // Pairs w with its partner z and gives z charge enough that w is ready to evolve.
+    void make_ready(Hero* w, Hero* z) {
+        w->check_synergy({w, z});
+        z->syn_experience = 2.0 * w->syn_exp_to_evolve;
+        w->add_synergy_exp(0.0);
+        ASSERT_TRUE(w->ready_to_evolve);
+    }
     engine::Ref<CharClass> warrior, wizard, three;
 };
 
@@ -164,10 +171,7 @@ TEST_F(SynergyTest, SharedPartnerSpendClearsReadiness) {
 TEST_F(SynergyTest, PartnerLoss) {
     Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
     Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
-    w->check_synergy({w, z});
-    z->syn_experience = 2.0 * w->syn_exp_to_evolve;
-    w->add_synergy_exp(0.0);
-    ASSERT_TRUE(w->ready_to_evolve);
+    ASSERT_NO_FATAL_FAILURE(make_ready(w, z));
     z->leave_play();
     w->add_synergy_exp(10.0);
     EXPECT_TRUE(w->syn_characters.empty());
@@ -183,10 +187,7 @@ TEST_F(SynergyTest, TouchPlatformEvolvesByItself) {
     gm->system = "Mobile";
     Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
     Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
-    w->check_synergy({w, z});
-    z->syn_experience = 2.0 * w->syn_exp_to_evolve;
-    w->add_synergy_exp(0.0);
-    ASSERT_TRUE(w->ready_to_evolve);
+    ASSERT_NO_FATAL_FAILURE(make_ready(w, z));
     w->clicked();
     EXPECT_FALSE(w->has_evolved);
     EXPECT_EQ(hooks.calls.back(), "sheet:W");
@@ -225,10 +226,7 @@ TEST_F(SynergyTest, AutomaticEvolution) {
         Hero* w = add_hero(warrior, "W", 10, Vector2(x, 100));
         Hero* z = add_hero(wizard, "Z", 10, Vector2(x + 20, 100));
         x += 60;
-        w->check_synergy({w, z});
-        z->syn_experience = 2.0 * w->syn_exp_to_evolve;
-        w->add_synergy_exp(0.0);
-        ASSERT_TRUE(w->ready_to_evolve);
+        ASSERT_NO_FATAL_FAILURE(make_ready(w, z));
         harness->advance_seconds(0.15);
         EXPECT_FALSE(w->has_evolved) << "waits 0.2 to 0.4 s";
         harness->advance_seconds(0.3);
