@@ -38,7 +38,12 @@ jobs="$(nproc 2>/dev/null || echo 4)"
 
 build() { # build DIR [cmake args...]
     local dir="$1"; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    local launcher=()
+    # A compiler cache, when the machine has one, makes rebuilds of unchanged files free.
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
 

@@ -13,8 +13,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "scenes/characters/character.h"
-#include "scenes/managers/battle_director_interface.h"
-#include "scenes/managers/tag_check_manager_interface.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 
 namespace {

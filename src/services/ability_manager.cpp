@@ -5,7 +5,7 @@
 
 #include "engine/scene/scene_tree.h"
 #include "scenes/characters/character.h"
-#include "scenes/managers/battle_director_interface.h"
+#include "interfaces/battle_director_interface.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 
 #include "engine/core/connection.h"
 #include "engine/scene/node.h"
-#include "services/interfaces/audio_manager_interface.h"
+#include "interfaces/audio_manager_interface.h"
 
 namespace engine {
 class AudioStream;

@@ -15,13 +15,13 @@
 #include "engine/scene/node.h"
 #include "engine/scene/tween.h"
 #include "resources/char_class.h"
-#include "services/interfaces/adventure_manager_interface.h"
-#include "services/interfaces/audio_manager_interface.h"
-#include "services/interfaces/character_manager_interface.h"
-#include "services/interfaces/hud_interface.h"
-#include "services/interfaces/service_ref.h"
-#include "services/interfaces/store_stats_interface.h"
-#include "services/interfaces/window_interface.h"
+#include "interfaces/adventure_manager_interface.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/character_manager_interface.h"
+#include "interfaces/hud_interface.h"
+#include "interfaces/service_ref.h"
+#include "interfaces/store_stats_interface.h"
+#include "interfaces/window_interface.h"
 
 // The one shared game and run state of the process: mode, map and difficulty, the party, the
 // resources, the run switches, the profile-held progress and the settings. Its signals are the game's

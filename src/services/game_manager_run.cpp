@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "services/game_manager.h"
-#include "services/interfaces/camera_interface.h"
+#include "interfaces/camera_interface.h"
 
 namespace game {
 

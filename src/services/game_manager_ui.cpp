@@ -9,7 +9,7 @@
 #include "engine/ui/theme.h"
 #include "resources/record_loader.h"
 #include "services/game_manager.h"
-#include "services/interfaces/glossary_interface.h"
+#include "interfaces/glossary_interface.h"
 
 namespace game {
 

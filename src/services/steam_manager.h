@@ -15,7 +15,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/timer.h"
 #include "engine/store/store_client.h"
-#include "services/interfaces/store_stats_interface.h"
+#include "interfaces/store_stats_interface.h"
 
 // The game's side of the store platform: lifetime statistics (counted locally, uploaded in batches),
 // store achievements, and one leaderboard per UTC day for the daily run, whose name, seed, date text

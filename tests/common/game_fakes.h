@@ -17,14 +17,14 @@
 #include "engine/core/variant.h"
 #include "engine/scene/node.h"
 #include "services/game_manager.h"
-#include "services/interfaces/adventure_manager_interface.h"
-#include "services/interfaces/audio_manager_interface.h"
-#include "services/interfaces/camera_interface.h"
-#include "services/interfaces/character_manager_interface.h"
-#include "services/interfaces/glossary_interface.h"
-#include "services/interfaces/hud_interface.h"
-#include "services/interfaces/store_stats_interface.h"
-#include "services/interfaces/window_interface.h"
+#include "interfaces/adventure_manager_interface.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/camera_interface.h"
+#include "interfaces/character_manager_interface.h"
+#include "interfaces/glossary_interface.h"
+#include "interfaces/hud_interface.h"
+#include "interfaces/store_stats_interface.h"
+#include "interfaces/window_interface.h"
 
 namespace game::testing {
 

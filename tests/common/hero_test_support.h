@@ -18,7 +18,7 @@
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
 #include "scenes/characters/hero.h"
-#include "scenes/characters/hero_hooks.h"
+#include "interfaces/hero_hooks.h"
 
 namespace game::testing {
 

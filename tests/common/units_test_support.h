@@ -20,11 +20,11 @@
 #include "engine/scene/timer.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
-#include "scenes/managers/battle_director_interface.h"
-#include "scenes/managers/tag_check_manager_interface.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
-#include "services/interfaces/character_manager_interface.h"
+#include "interfaces/character_manager_interface.h"
 #include "services/rng.h"
 
 namespace game::testing {

@@ -10,8 +10,8 @@
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/hero.h"
-#include "scenes/managers/battle_director_interface.h"
-#include "scenes/managers/tag_check_manager_interface.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
 

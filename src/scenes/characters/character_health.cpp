@@ -10,12 +10,12 @@
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "scenes/managers/battle_director_interface.h"
-#include "scenes/managers/tag_check_manager_interface.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/interfaces/store_stats_interface.h"
+#include "interfaces/store_stats_interface.h"
 #include "services/rng.h"
 
 // Receiving a delivered hit, health, death and revive, and the health bar's visibility.

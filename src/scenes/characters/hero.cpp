@@ -19,9 +19,9 @@
 #include "resources/record_enums.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
-#include "scenes/managers/battle_director_interface.h"
+#include "interfaces/battle_director_interface.h"
 #include "scenes/managers/hero_gen.h"
-#include "scenes/managers/tag_check_manager_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 

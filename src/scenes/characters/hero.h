@@ -19,7 +19,7 @@
 #include "engine/scene/tween.h"
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
-#include "scenes/characters/hero_hooks.h"
+#include "interfaces/hero_hooks.h"
 
 namespace engine {
 class InputEvent;

@@ -12,11 +12,11 @@
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character_names.h"
-#include "scenes/managers/battle_director_interface.h"
+#include "interfaces/battle_director_interface.h"
 #include "scenes/managers/hero_gen.h"
-#include "scenes/managers/tag_check_manager_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "services/game_manager.h"
-#include "services/interfaces/store_stats_interface.h"
+#include "interfaces/store_stats_interface.h"
 #include "services/rng.h"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob.h"
-#include "scenes/managers/battle_director_interface.h"
+#include "interfaces/battle_director_interface.h"
 #include "scenes/managers/drop_calc.h"
 #include "services/game_manager.h"
 #include "services/rng.h"

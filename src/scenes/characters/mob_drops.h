@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/scene/task.h"
-#include "services/interfaces/adventure_loot_interface.h"
-#include "services/interfaces/loot_manager_interface.h"
-#include "services/interfaces/service_ref.h"
+#include "interfaces/adventure_loot_interface.h"
+#include "interfaces/loot_manager_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace game {
 

@@ -10,8 +10,8 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_tree.h"
 #include "services/game_manager.h"
-#include "services/interfaces/loot_interface.h"
-#include "services/interfaces/notification_interface.h"
+#include "interfaces/loot_interface.h"
+#include "interfaces/notification_interface.h"
 #include "services/steam_manager.h"
 
 namespace game {

@@ -12,8 +12,8 @@
 #include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
 #include "resources/achievement.h"
-#include "services/interfaces/service_ref.h"
-#include "services/interfaces/unlock_rows_interface.h"
+#include "interfaces/service_ref.h"
+#include "interfaces/unlock_rows_interface.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/tween.h"
-#include "services/interfaces/notification_interface.h"
+#include "interfaces/notification_interface.h"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 #include "resources/combat_log_buffer.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
-#include "scenes/objects/notification_hud_interface.h"
+#include "interfaces/notification_hud_interface.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
 

@@ -18,8 +18,8 @@
 #include "resources/achievement.h"
 #include "scenes/managers/achievement_tracker.h"
 #include "services/game_manager.h"
-#include "services/interfaces/loot_interface.h"
-#include "services/interfaces/notification_interface.h"
+#include "interfaces/loot_interface.h"
+#include "interfaces/notification_interface.h"
 #include "services/steam_manager.h"
 
 using namespace engine;

@@ -13,11 +13,11 @@
 #include "scenes/managers/notification_manager.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
-#include "scenes/objects/notification_hud_interface.h"
+#include "interfaces/notification_hud_interface.h"
 #include "scenes/objects/notification_item.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/interfaces/camera_interface.h"
+#include "interfaces/camera_interface.h"
 #include "uikit_test_support.h"
 
 namespace game {

@@ -13,8 +13,8 @@
 #include "scenes/characters/mob.h"
 #include "scenes/characters/mob_drops.h"
 #include "services/game_manager.h"
-#include "services/interfaces/adventure_loot_interface.h"
-#include "services/interfaces/loot_manager_interface.h"
+#include "interfaces/adventure_loot_interface.h"
+#include "interfaces/loot_manager_interface.h"
 #include "services/rng.h"
 
 namespace game {

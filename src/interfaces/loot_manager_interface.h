@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/vector2.h"
-#include "services/interfaces/loot_interface.h"
+#include "interfaces/loot_interface.h"
 
 namespace game {
 

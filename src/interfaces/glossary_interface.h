@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/variant.h"
-#include "services/interfaces/window_interface.h"
+#include "interfaces/window_interface.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "services/interfaces/window_interface.h"
+#include "interfaces/window_interface.h"
 
 namespace game {
 
