@@ -51,8 +51,9 @@ public:
             fail("the encoding is larger than the size limit");
             return;
         }
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out_.insert(out_.end(), bytes, bytes + size);
+        if (size == 0) return;
+        out_.resize(at + size);
+        std::memcpy(out_.data() + at, data, size);
     }
     void u8(uint8_t v) {
         if (out_.size() >= VarFormat::MAX_BYTES) {
