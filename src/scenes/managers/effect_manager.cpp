@@ -1,0 +1,118 @@
+#include "scenes/managers/effect_manager.h"
+
+#include <algorithm>
+
+#include "engine/scene/scene_tree.h"
+#include "scenes/objects/battle_effect.h"
+#include "scenes/objects/stage_settings.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+EffectManager::EffectManager(std::string name) : engine::Node2D(std::move(name)) {
+    add_to_group(engine::StringName(GROUP));
+    effect_factory = [] { return std::unique_ptr<engine::Node>(std::make_unique<BattleEffect>()); };
+}
+
+int64_t EffectManager::vfx_cap_for(int64_t setting) {
+    if (setting >= 0 && setting <= 2) return VFX_LIMITS[setting];
+    return setting;
+}
+
+GameManager* EffectManager::settings_source() const {
+    return game_manager != nullptr ? game_manager : find_game_manager(this);
+}
+
+void EffectManager::_enter_tree() {
+    // Both start counters go back to 0 at the start of every frame.
+    frame_connection_ = get_tree()->frame_started.connect(this, [this] {
+        regular_starts_ = 0;
+        priority_starts_ = 0;
+    });
+    if (GameManager* gm = settings_source())
+        settings_connection_ = gm->settings_changed.connect(this, [this] { new_settings(); });
+    new_settings();
+}
+
+void EffectManager::_exit_tree() {
+    frame_connection_.disconnect();
+    settings_connection_.disconnect();
+}
+
+void EffectManager::new_settings() {
+    const GameManager* gm = settings_source();
+    vfx_limit = vfx_cap_for(static_cast<int64_t>(setting_number(gm, "vfx_limit", 2.0)));
+    current_scale = setting_number(gm, "ability_vfx_scale", 1.0);
+}
+
+engine::Node* EffectManager::take_effect() {
+    if (!available_effects_.empty()) {
+        engine::Node* effect = available_effects_.back();
+        available_effects_.pop_back();
+        return effect;
+    }
+    if (!effect_factory) return nullptr;
+    std::unique_ptr<engine::Node> made = effect_factory();
+    auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
+    if (iface == nullptr) return nullptr;
+    engine::Node* effect = add_child(std::move(made));
+    iface->available.connect(this, [this, effect] { ability_finished(effect); });
+    pool_.push_back(effect);
+    return effect;
+}
+
+void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, Character* target,
+                             int64_t a_index, double target_speed, int64_t cast_id,
+                             const engine::StringName& ability_name, int64_t target_size, bool is_ultimate,
+                             int64_t aoe_type, bool suppress_gameplay_callback) {
+    const bool gameplay = target_size > 0 && !suppress_gameplay_callback;
+    if (!gameplay) {
+        if (is_ultimate) {
+            if (priority_starts_ >= max_priority_vfx_starts_per_frame) return;
+            ++priority_starts_;
+        } else {
+            if (active_fx >= vfx_limit || regular_starts_ >= max_regular_vfx_starts_per_frame) return;
+            ++regular_starts_;
+        }
+    }
+    engine::Node* effect = take_effect();
+    if (effect == nullptr) return;
+    ++active_fx;
+    AbilityFxSetup setup;
+    setup.anim = anim;
+    setup.sender = sender;
+    setup.target = target;
+    setup.a_index = a_index;
+    setup.target_speed = target_speed;
+    setup.target_scale = current_scale;
+    setup.cast_id = cast_id;
+    setup.ability_name = ability_name;
+    setup.target_size = target_size;
+    setup.is_ultimate = is_ultimate;
+    setup.aoe_type = aoe_type;
+    setup.suppress_gameplay_callback = suppress_gameplay_callback;
+    dynamic_cast<AbilityEffectInterface*>(effect)->setup_fx(setup);
+}
+
+void EffectManager::ability_finished(engine::Node* effect) {
+    active_fx = std::max<int64_t>(active_fx - 1, 0);
+    available_effects_.push_back(effect);
+}
+
+void EffectManager::spawn_fish(engine::Vector2 where) {
+    if (!fish_factory || !is_inside_tree()) return;
+    engine::Node* holder = get_tree()->get_first_node_in_group(engine::StringName("mob_manager"));
+    auto* parent = dynamic_cast<engine::Node2D*>(holder);
+    std::unique_ptr<engine::Node2D> fish = fish_factory();
+    if (!fish) return;
+    engine::Node2D* placed = nullptr;
+    if (parent != nullptr) {
+        placed = parent->add_child(std::move(fish));
+        placed->set_global_position(where + engine::Vector2(0.0f, FISH_DROP));
+    } else {
+        placed = add_child(std::move(fish));
+        placed->set_global_position(where + engine::Vector2(0.0f, FISH_DROP));
+    }
+}
+
+} // namespace game

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/connection.h"
+#include "engine/core/string_name.h"
+#include "engine/core/vector2.h"
+#include "engine/nodes2d/node2d.h"
+#include "interfaces/ability_effect_interface.h"
+#include "interfaces/battle_director_interface.h"
+
+namespace game {
+
+class GameManager;
+
+// The battle's pool of ability effects (group "effect_manager"). Effects that carry a hit (an area
+// effect that reports its own impact) always start; cosmetic ones are dropped, silently, by two
+// per-frame start budgets and by the cap on running effects the "vfx_limit" setting sets. Effects are
+// made only while the pool is empty, stay children of the manager for the whole battle and return
+// themselves through their `available` signal.
+class EffectManager : public engine::Node2D, public EffectServiceInterface {
+public:
+    static constexpr const char* GROUP = "effect_manager";
+    static constexpr int64_t DEFAULT_VFX_LIMIT = 150;
+    static constexpr int64_t VFX_LIMITS[3] = {50, 100, 150};
+    static constexpr int64_t DEFAULT_REGULAR_STARTS = 48;
+    static constexpr int64_t DEFAULT_PRIORITY_STARTS = 16;
+    static constexpr float FISH_DROP = 12.0f;
+
+    // A new pooled effect (a node that implements AbilityEffectInterface).
+    using EffectFactory = std::function<std::unique_ptr<engine::Node>()>;
+    // A new fish (cosmetic, frees itself).
+    using FishFactory = std::function<std::unique_ptr<engine::Node2D>()>;
+
+    explicit EffectManager(std::string name = "EffectManager");
+    const char* get_class_name() const override { return "EffectManager"; }
+
+    // --- Settings of the node --------------------------------------------------------------------
+    int64_t max_regular_vfx_starts_per_frame = DEFAULT_REGULAR_STARTS;   // 1..256
+    int64_t max_priority_vfx_starts_per_frame = DEFAULT_PRIORITY_STARTS; // 1..64
+    EffectFactory effect_factory;
+    FishFactory fish_factory;
+    // Where the settings come from; found in the tree when not set.
+    GameManager* game_manager = nullptr;
+
+    // --- State ------------------------------------------------------------------------------------
+    int64_t active_fx = 0;
+    int64_t vfx_limit = DEFAULT_VFX_LIMIT;
+    double current_scale = 1.0;
+
+    void spawn_fx(const engine::StringName& anim, Character* sender, Character* target, int64_t a_index,
+                  double target_speed, int64_t cast_id, const engine::StringName& ability_name,
+                  int64_t target_size, bool is_ultimate, int64_t aoe_type,
+                  bool suppress_gameplay_callback) override;
+    void spawn_fish(engine::Vector2 where);
+    void ability_finished(engine::Node* effect);
+    void new_settings();
+
+    // The cap a "vfx_limit" setting gives: 0, 1, 2 -> 50, 100, 150; any other value is the cap.
+    static int64_t vfx_cap_for(int64_t setting);
+
+    int64_t regular_starts_this_frame() const { return regular_starts_; }
+    int64_t priority_starts_this_frame() const { return priority_starts_; }
+    size_t pool_size() const { return pool_.size(); }
+    size_t idle_count() const { return available_effects_.size(); }
+
+protected:
+    void _enter_tree() override;
+    void _exit_tree() override;
+
+private:
+    GameManager* settings_source() const;
+    engine::Node* take_effect();
+
+    std::vector<engine::Node*> available_effects_;
+    std::vector<engine::Node*> pool_;
+    int64_t regular_starts_ = 0;
+    int64_t priority_starts_ = 0;
+    engine::Connection frame_connection_;
+    engine::Connection settings_connection_;
+};
+
+} // namespace game

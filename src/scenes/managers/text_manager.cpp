@@ -1,0 +1,58 @@
+#include "scenes/managers/text_manager.h"
+
+#include <algorithm>
+
+#include "scenes/objects/floating_text.h"
+#include "scenes/objects/stage_settings.h"
+
+namespace game {
+
+TextManager::TextManager(std::string name) : engine::Node2D(std::move(name)) {
+    add_to_group(engine::StringName(GROUP));
+}
+
+void TextManager::spawn_text(std::string_view target_text, int64_t text_type, engine::Vector2 text_location,
+                             double speed_scale) {
+    const GameManager* gm = game_manager != nullptr ? game_manager : find_game_manager(this);
+    if (target_text == LEVEL_UP_TEXT && active_labels > BUSY_LABEL_CAP) return;
+    int64_t mode = text_type;
+    switch (text_type) {
+        case FloatingText::ABILITY:
+            if (!setting_flag(gm, "show_ability_text", true)) return;
+            break;
+        case FloatingText::DAMAGE:
+            if (!setting_flag(gm, "show_damage_numbers", true) || active_labels >= DAMAGE_LABEL_CAP) return;
+            break;
+        case FloatingText::SPECIAL_DAMAGE:
+            if (!setting_flag(gm, "show_crit_numbers", true)) return;
+            break;
+        case FloatingText::HEAL:
+            if (!setting_flag(gm, "show_healing_numbers", true)) return;
+            break;
+        case COIN_KIND:
+            if (active_labels >= BUSY_LABEL_CAP) return;
+            mode = FloatingText::COIN;
+            break;
+        default:
+            break;
+    }
+    FloatingText* label = nullptr;
+    if (!available_text_.empty()) {
+        label = available_text_.front();
+        available_text_.pop_front();
+    } else {
+        label = create_child<FloatingText>();
+        label->available.connect(this, [this, label] { text_finished(label); });
+        pool_.push_back(label);
+    }
+    label->game_manager = game_manager;
+    ++active_labels;
+    label->show_text(std::string(target_text), mode, text_location, speed_scale);
+}
+
+void TextManager::text_finished(FloatingText* label) {
+    available_text_.push_back(label);
+    active_labels = std::max<int64_t>(active_labels - 1, 0);
+}
+
+} // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/vector2.h"
+#include "engine/nodes2d/node2d.h"
+
+namespace game {
+
+class FloatingText;
+class GameManager;
+
+// The battle's pool of floating texts (group "text_manager"). A text is shown or dropped by the
+// player's display settings and by the number of labels on screen; the label idle longest is reused
+// first, and new ones are made only while the pool is empty.
+class TextManager : public engine::Node2D {
+public:
+    static constexpr const char* GROUP = "text_manager";
+    static constexpr int64_t DAMAGE_LABEL_CAP = 50;
+    static constexpr int64_t BUSY_LABEL_CAP = 100;
+    static constexpr int64_t COIN_KIND = 6;
+    static constexpr std::string_view LEVEL_UP_TEXT = "Level Up!";
+
+    explicit TextManager(std::string name = "TextManager");
+    const char* get_class_name() const override { return "TextManager"; }
+
+    int64_t active_labels = 0;
+    // Settings come from here; found in the tree when not set.
+    GameManager* game_manager = nullptr;
+
+    void spawn_text(std::string_view target_text, int64_t text_type, engine::Vector2 text_location,
+                    double speed_scale = 1.0);
+    void text_finished(FloatingText* label);
+
+    size_t pool_size() const { return pool_.size(); }
+    size_t idle_count() const { return available_text_.size(); }
+
+private:
+    std::deque<FloatingText*> available_text_;
+    std::vector<FloatingText*> pool_;
+};
+
+} // namespace game

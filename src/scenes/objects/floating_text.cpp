@@ -1,0 +1,153 @@
+#include "scenes/objects/floating_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/i18n/translation_server.h"
+#include "engine/nodes2d/canvas_drawer.h"
+#include "engine/random/global_rng.h"
+#include "scenes/objects/stage_settings.h"
+
+namespace game {
+
+namespace {
+
+struct Style {
+    engine::Color fill;
+    engine::Color outline;
+};
+
+Style style_of(FloatingText::Label label) {
+    switch (label) {
+        case FloatingText::Label::ABILITY:
+            return {engine::Color::from_rgba8(240, 236, 224), engine::Color::from_rgba8(26, 20, 32)};
+        case FloatingText::Label::DAMAGE:
+            return {engine::Color::from_rgba8(255, 255, 255), engine::Color::from_rgba8(122, 36, 48)};
+        case FloatingText::Label::GOLD:
+            return {engine::Color::from_rgba8(255, 214, 74), engine::Color::from_rgba8(58, 32, 16)};
+        case FloatingText::Label::HEAL:
+            return {engine::Color::from_rgba8(124, 255, 106), engine::Color::from_rgba8(20, 60, 30)};
+        case FloatingText::Label::ULTIMATE:
+            return {engine::Color::from_rgba8(160, 112, 255), engine::Color::from_rgba8(26, 20, 32)};
+    }
+    return {engine::Color::white(), engine::Color::black()};
+}
+
+} // namespace
+
+FloatingText::FloatingText() : engine::Node2D("FloatingText") {
+    hide();
+    set_position(OFF_SCREEN);
+}
+
+double FloatingText::animation_length() const {
+    if (animation_ == "ultimate") return 1.4;
+    if (animation_ == "ability") return 1.0;
+    if (animation_ == "damage") return 0.8;
+    return 0.0;
+}
+
+void FloatingText::show_text(const std::string& target_text, int64_t text_mode,
+                             engine::Vector2 target_position, double speed_scale) {
+    const GameManager* gm = game_manager != nullptr ? game_manager : find_game_manager(this);
+    show();
+    set_position(target_position);
+    set_z_index(BASE_LAYER);
+    current_mode = text_mode;
+    new_text = target_text;
+    speed_ = std::max(speed_scale, 0.05);
+    if (text_mode == DAMAGE || text_mode == SPECIAL_DAMAGE) {
+        // A cosmetic jitter, outside the seeded streams.
+        const auto dx = static_cast<float>(engine::global_rng().randi_range(-OFFSET_X, OFFSET_X));
+        const auto dy = static_cast<float>(engine::global_rng().randi_range(-OFFSET_Y, OFFSET_Y));
+        set_position(get_position() + engine::Vector2(dx, dy));
+    }
+    double scale = 1.0;
+    prefix_.clear();
+    switch (text_mode) {
+        case ABILITY:
+            label_ = Label::ABILITY;
+            scale = setting_number(gm, "ability_text_scale", 1.0);
+            animation_ = "ability";
+            break;
+        case DAMAGE:
+            label_ = Label::DAMAGE;
+            scale = setting_number(gm, "damage_text_scale", 1.0);
+            animation_ = "damage";
+            break;
+        case SPECIAL_DAMAGE:
+            label_ = Label::GOLD;
+            scale = setting_number(gm, "damage_text_scale", 1.0);
+            set_z_index(BASE_LAYER + SPECIAL_LAYER_RAISE);
+            animation_ = "damage";
+            break;
+        case HEAL:
+            label_ = Label::HEAL;
+            prefix_ = "+";
+            scale = setting_number(gm, "damage_text_scale", 1.0);
+            animation_ = "damage";
+            break;
+        case ULTIMATE:
+            label_ = Label::ULTIMATE;
+            scale = std::max(setting_number(gm, "ability_text_scale", 1.0), MIN_ULTIMATE_SCALE);
+            set_z_index(BASE_LAYER + ULTIMATE_LAYER_RAISE);
+            animation_ = "ultimate";
+            break;
+        default: // COIN
+            label_ = Label::GOLD;
+            prefix_ = "+";
+            scale = setting_number(gm, "damage_text_scale", 1.0);
+            animation_ = "damage";
+            break;
+    }
+    set_scale(engine::Vector2(static_cast<float>(scale), static_cast<float>(scale)));
+    translated_ = engine::tr(target_text);
+    start_ = get_position();
+    elapsed_ = 0.0;
+    set_modulate(engine::Color::white());
+    set_process(true);
+    queue_redraw();
+}
+
+void FloatingText::_process(double delta) {
+    if (!is_showing()) return;
+    elapsed_ += delta * speed_;
+    const double length = animation_length();
+    if (elapsed_ >= length) {
+        animation_finished();
+        return;
+    }
+    const double t = elapsed_ / length;
+    // Rise fast, then hang; fade over the last third.
+    const double rise = (animation_ == "damage" ? 14.0 : 10.0) * (1.0 - (1.0 - t) * (1.0 - t));
+    set_position(start_ + engine::Vector2(0.0f, static_cast<float>(-rise)));
+    const double alpha = t < 0.66 ? 1.0 : std::max(0.0, 1.0 - (t - 0.66) / 0.34);
+    set_modulate(engine::Color(1.0f, 1.0f, 1.0f, static_cast<float>(alpha)));
+}
+
+void FloatingText::animation_finished() {
+    hide();
+    animation_ = "RESET";
+    set_process(false);
+    set_position(OFF_SCREEN);
+    available.emit();
+}
+
+void FloatingText::_draw(engine::CanvasDrawer& drawer) {
+    if (!font_) {
+        font_ = engine::Font::load(FONT_PATH);
+        if (!font_) font_ = engine::Font::get_default();
+    }
+    if (!font_) return;
+    const Style style = style_of(label_);
+    engine::TextCache::Params params;
+    params.size = FONT_SIZE;
+    params.color = style.fill;
+    params.outline_size = 1;
+    params.outline_color = style.outline;
+    const std::string line = shown_text();
+    const engine::Vector2 size = font_->get_string_size(line, FONT_SIZE);
+    drawer.draw_string(font_, engine::Vector2(-size.x / 2.0f, -size.y / 2.0f), line, params);
+}
+
+} // namespace game

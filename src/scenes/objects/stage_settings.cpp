@@ -1,0 +1,30 @@
+#include "scenes/objects/stage_settings.h"
+
+#include "engine/core/string_name.h"
+#include "engine/core/variant.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_tree.h"
+#include "resources/tag_parser.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+GameManager* find_game_manager(const engine::Node* node) {
+    if (node == nullptr || !node->is_inside_tree()) return GameManager::get_singleton();
+    engine::Node* found = node->get_tree()->get_first_node_in_group(engine::StringName(GameManager::GROUP));
+    if (auto* gm = dynamic_cast<GameManager*>(found)) return gm;
+    return GameManager::get_singleton();
+}
+
+double setting_number(const GameManager* gm, std::string_view key, double fallback) {
+    if (gm == nullptr) return fallback;
+    const engine::Variant key_variant{engine::StringName(key)};
+    if (!gm->settings.has(key_variant)) return fallback;
+    return TagParser::number(gm->settings.get(key_variant, engine::Variant(fallback)));
+}
+
+bool setting_flag(const GameManager* gm, std::string_view key, bool fallback) {
+    return setting_number(gm, key, fallback ? 1.0 : 0.0) != 0.0;
+}
+
+} // namespace game

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/scene_test_support.h"
+#include "scenes/managers/effect_manager.h"
+#include "scenes/managers/text_manager.h"
+#include "scenes/objects/battle_effect.h"
+#include "scenes/objects/floating_text.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+using engine::StringName;
+using engine::Variant;
+using engine::Vector2;
+
+// A pooled effect that records its starts and ends only when told.
+class HeldEffect : public engine::Node, public AbilityEffectInterface {
+public:
+    HeldEffect() : engine::Node("HeldEffect") {}
+    std::vector<AbilityFxSetup> starts;
+    void setup_fx(const AbilityFxSetup& setup) override { starts.push_back(setup); }
+    void end() { available.emit(); }
+};
+
+class EffectsTest : public engine::testing::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        gm.settings = GameManager::init_settings();
+        effects = root()->create_child<EffectManager>();
+        effects->game_manager = &gm;
+        effects->effect_factory = [this] {
+            auto e = std::make_unique<HeldEffect>();
+            made.push_back(e.get());
+            return std::unique_ptr<engine::Node>(std::move(e));
+        };
+        effects->new_settings();
+        texts = root()->create_child<TextManager>();
+        texts->game_manager = &gm;
+    }
+    void cosmetic(int count, bool ultimate = false) {
+        for (int i = 0; i < count; ++i)
+            effects->spawn_fx(StringName("slash"), nullptr, nullptr, 0, 1.0, 0, StringName(), -1, ultimate,
+                              -1, false);
+    }
+    void end_all() {
+        for (HeldEffect* e : made)
+            e->end();
+    }
+    void set(const char* key, const Variant& v) { gm.settings.set(Variant(StringName(key)), v); }
+
+    GameManager gm;
+    EffectManager* effects = nullptr;
+    TextManager* texts = nullptr;
+    std::vector<HeldEffect*> made;
+};
+
+TEST_F(EffectsTest, RegularBudgetDropsThe49thCosmeticStartUntilTheNextFrame) {
+    frames(1);
+    cosmetic(49);
+    EXPECT_EQ(effects->active_fx, 48);
+    frames(1);
+    cosmetic(1);
+    EXPECT_EQ(effects->active_fx, 49);
+}
+
+TEST_F(EffectsTest, PriorityBudgetDropsThe17thUltimateAndIgnoresTheRunningCap) {
+    set("vfx_limit", int64_t{0});
+    effects->new_settings();
+    ASSERT_EQ(effects->vfx_limit, 50);
+    for (int f = 0; f < 2; ++f) {
+        frames(1);
+        cosmetic(25);
+    }
+    ASSERT_EQ(effects->active_fx, 50);
+    frames(1);
+    cosmetic(1);
+    EXPECT_EQ(effects->active_fx, 50) << "the running cap holds even at the start of a frame";
+    cosmetic(17, true);
+    EXPECT_EQ(effects->active_fx, 66) << "16 ultimate starts pass, the 17th is dropped";
+}
+
+TEST_F(EffectsTest, GameplayAreaEffectsBypassEveryLimitButSuppressedOnesCount) {
+    set("vfx_limit", int64_t{0});
+    effects->new_settings();
+    frames(1);
+    cosmetic(48);
+    cosmetic(16, true);
+    const int64_t before = effects->active_fx;
+    effects->spawn_fx(StringName("smash"), nullptr, nullptr, 0, 1.0, 7, StringName(), 5, false, -1, false);
+    EXPECT_EQ(effects->active_fx, before + 1);
+    effects->spawn_fx(StringName("smash"), nullptr, nullptr, 0, 1.0, 7, StringName(), 5, false, -1, true);
+    EXPECT_EQ(effects->active_fx, before + 1) << "a suppressed callback makes it cosmetic";
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.back()->starts.back().target_size, 5);
+    EXPECT_EQ(made.back()->starts.back().cast_id, 7);
+}
+
+TEST_F(EffectsTest, VfxSettingMapsIndicesAndTakesOtherValuesAsTheCap) {
+    for (auto [setting, cap] :
+         std::vector<std::pair<int64_t, int64_t>>{{0, 50}, {1, 100}, {2, 150}, {7, 7}, {300, 300}})
+        EXPECT_EQ(EffectManager::vfx_cap_for(setting), cap) << setting;
+    auto fresh = std::make_unique<EffectManager>("Other");
+    fresh->game_manager = &gm;
+    EffectManager* other = root()->add_child(std::move(fresh));
+    set("ability_vfx_scale", 0.5);
+    set("vfx_limit", int64_t{1});
+    gm.settings_changed.emit();
+    EXPECT_DOUBLE_EQ(other->current_scale, 0.5) << "a settings change is read at once";
+    EXPECT_EQ(other->vfx_limit, 100);
+    effects->new_settings();
+    frames(1);
+    cosmetic(1);
+    EXPECT_DOUBLE_EQ(made.back()->starts.back().target_scale, 0.5);
+}
+
+TEST_F(EffectsTest, PoolReusesTheMostRecentlyReturnedAndReturnsToZeroActive) {
+    frames(1);
+    cosmetic(3);
+    ASSERT_EQ(made.size(), 3u);
+    made[0]->end();
+    made[2]->end();
+    EXPECT_EQ(effects->active_fx, 1);
+    cosmetic(1);
+    EXPECT_EQ(made[2]->starts.size(), 2u) << "last returned is reused first";
+    EXPECT_EQ(made.size(), 3u) << "no new effect while one is idle";
+    made[2]->end();
+    made[1]->end();
+    EXPECT_EQ(effects->active_fx, 0);
+    EXPECT_EQ(effects->idle_count(), effects->pool_size());
+}
+
+TEST(BattleEffectTest, FamiliesAndReach) {
+    EXPECT_EQ(BattleEffect::family_of("ultimate_slash"), "fx_slash");
+    EXPECT_EQ(BattleEffect::family_of("heal_sparkle"), "fx_heal");
+    EXPECT_EQ(BattleEffect::family_of("fireball"), "fx_fire");
+    EXPECT_EQ(BattleEffect::family_of("smash"), "fx_hit");
+    EXPECT_DOUBLE_EQ(BattleEffect::reach_of(12), 70.0);
+    EXPECT_DOUBLE_EQ(BattleEffect::reach_of(10), 60.0);
+    EXPECT_DOUBLE_EQ(BattleEffect::reach_of(15), 90.0);
+}
+
+TEST_F(EffectsTest, StockEffectWithoutATargetReturnsAtOnce) {
+    effects->effect_factory = [] { return std::unique_ptr<engine::Node>(std::make_unique<BattleEffect>()); };
+    frames(1);
+    effects->spawn_fx(StringName("slash"), nullptr, nullptr, 0, 1.0, 0, StringName(), -1, false, -1, false);
+    EXPECT_EQ(effects->active_fx, 0);
+    EXPECT_EQ(effects->regular_starts_this_frame(), 1) << "the start still counts against the budget";
+}
+
+// --- floating texts ------------------------------------------------------------------------------
+
+FloatingText* last_label(TextManager* texts) {
+    FloatingText* found = nullptr;
+    for (engine::Node* child : texts->get_children())
+        if (auto* t = dynamic_cast<FloatingText*>(child); t != nullptr && t->is_showing()) found = t;
+    return found;
+}
+
+TEST_F(EffectsTest, LabelCapsByKind) {
+    for (int i = 0; i < 50; ++i)
+        texts->spawn_text("12", FloatingText::DAMAGE, Vector2(100, 100));
+    ASSERT_EQ(texts->active_labels, 50);
+    texts->spawn_text("13", FloatingText::DAMAGE, Vector2(100, 100));
+    EXPECT_EQ(texts->active_labels, 50) << "damage numbers stop at 50";
+    texts->spawn_text("99", FloatingText::SPECIAL_DAMAGE, Vector2(100, 100));
+    texts->spawn_text("5", FloatingText::HEAL, Vector2(100, 100));
+    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(100, 100));
+    EXPECT_EQ(texts->active_labels, 53);
+    while (texts->active_labels < 100)
+        texts->spawn_text("7", TextManager::COIN_KIND, Vector2(10, 10));
+    texts->spawn_text("7", TextManager::COIN_KIND, Vector2(10, 10));
+    EXPECT_EQ(texts->active_labels, 100) << "coin texts stop at 100";
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(10, 10));
+    EXPECT_EQ(texts->active_labels, 101) << "Level Up! shows at 100";
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(10, 10));
+    EXPECT_EQ(texts->active_labels, 101) << "but not above 100";
+    texts->spawn_text("50", FloatingText::COIN, Vector2(10, 10));
+    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(10, 10));
+    EXPECT_EQ(texts->active_labels, 103) << "kinds 4 and 5 always show";
+}
+
+TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
+    set("show_crit_numbers", false);
+    set("show_healing_numbers", false);
+    set("show_ability_text", false);
+    set("show_damage_numbers", false);
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2());
+    texts->spawn_text("5", FloatingText::HEAL, Vector2());
+    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2());
+    texts->spawn_text("3", FloatingText::DAMAGE, Vector2());
+    EXPECT_EQ(texts->active_labels, 0);
+    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2());
+    EXPECT_EQ(texts->active_labels, 1);
+}
+
+TEST_F(EffectsTest, PrefixesScalesAndLayers) {
+    set("ability_text_scale", 0.5);
+    texts->spawn_text("25", FloatingText::HEAL, Vector2(50, 50));
+    FloatingText* heal = last_label(texts);
+    ASSERT_NE(heal, nullptr);
+    EXPECT_EQ(heal->shown_text(), "+25");
+    texts->spawn_text("40", TextManager::COIN_KIND, Vector2(50, 50));
+    EXPECT_EQ(last_label(texts)->shown_text(), "+40");
+    texts->spawn_text("77", FloatingText::SPECIAL_DAMAGE, Vector2(50, 50));
+    FloatingText* crit = last_label(texts);
+    EXPECT_EQ(crit->shown_text(), "77") << "the gold label loses the coin's prefix";
+    EXPECT_EQ(crit->get_z_index(), 7);
+    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(50, 50));
+    FloatingText* ult = last_label(texts);
+    EXPECT_FLOAT_EQ(ult->get_scale().x, 0.75f);
+    EXPECT_EQ(ult->get_z_index(), 8);
+    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(50, 50));
+    EXPECT_FLOAT_EQ(last_label(texts)->get_scale().x, 0.5f);
+}
+
+TEST_F(EffectsTest, TextsReturnAfterTheirAnimationFasterAtHigherSpeedAndReuseTheOldestIdle) {
+    texts->spawn_text("1", FloatingText::DAMAGE, Vector2(10, 10), 1.0);
+    texts->spawn_text("2", FloatingText::DAMAGE, Vector2(10, 10), 5.0);
+    ASSERT_EQ(texts->pool_size(), 2u);
+    frames(12); // 0.2 s: the fast one (0.8 s at x5 = 0.16 s) is back
+    EXPECT_EQ(texts->active_labels, 1);
+    frames(60);
+    EXPECT_EQ(texts->active_labels, 0);
+    EXPECT_EQ(texts->idle_count(), 2u);
+    texts->spawn_text("3", FloatingText::DAMAGE, Vector2(10, 10));
+    EXPECT_EQ(texts->pool_size(), 2u);
+    FloatingText* reused = last_label(texts);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->get_index(), 1) << "the label idle longest (the fast one) goes first";
+}
+
+} // namespace
+} // namespace game
