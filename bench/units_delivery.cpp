@@ -177,7 +177,6 @@ struct Battle {
 
     Battle() {
         am = tree.get_root()->create_child<AbilityManager>();
-        Character::set_ability_manager(am);
         am->register_battle(&director, nullptr);
         sender = add(Character::Kind::HERO);
         for (int i = 0; i < kUnits; ++i)
@@ -188,7 +187,6 @@ struct Battle {
     }
     ~Battle() {
         am->clear_battle();
-        Character::set_ability_manager(nullptr);
     }
     Character* add(Character::Kind kind) {
         auto* c = tree.get_root()->create_child<Character>(kind);

@@ -90,11 +90,9 @@ protected:
     void SetUp() override {
         RNG::singleton().set_seed(77);
         harness = std::make_unique<engine::testing::Harness>();
-        gm = std::make_unique<GameManager>();
-        Character::set_game_manager(gm.get());
+        gm = harness->tree().get_root()->create_child<GameManager>();
         scene = harness->set_scene(std::make_unique<engine::Node2D>("Battle"));
         am = scene->create_child<AbilityManager>();
-        Character::set_ability_manager(am);
         director = scene->create_child<FakeDirector>();
         gm->register_character_manager(director);
         am->register_battle(director, &effects);
@@ -102,9 +100,7 @@ protected:
     void TearDown() override {
         am->clear_battle();
         harness.reset();
-        Character::set_game_manager(nullptr);
-        Character::set_ability_manager(nullptr);
-        gm.reset();
+        gm = nullptr;
         engine::DeferredQueue::global().clear();
     }
 
@@ -178,7 +174,7 @@ protected:
     }
 
     std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameManager> gm;
+    GameManager* gm = nullptr;
     engine::Node* scene = nullptr;
     AbilityManager* am = nullptr;
     FakeDirector* director = nullptr;

@@ -341,20 +341,16 @@ protected:
     void SetUp() override {
         RNG::singleton().set_seed(1234);
         tree = std::make_unique<engine::SceneTree>();
-        gm = std::make_unique<GameManager>();
-        Character::set_game_manager(gm.get());
+        gm = tree->get_root()->create_child<GameManager>();
         am = tree->get_root()->create_child<AbilityManager>();
-        Character::set_ability_manager(am);
         director = tree->get_root()->create_child<FakeDirector>();
         gm->register_character_manager(director);
         am->register_battle(director, &effects);
     }
     void TearDown() override {
         am->clear_battle();
-        Character::set_game_manager(nullptr);
-        Character::set_ability_manager(nullptr);
         tree.reset();
-        gm.reset();
+        gm = nullptr;
         engine::DeferredQueue::global().clear();
     }
 
@@ -431,7 +427,7 @@ protected:
     }
 
     std::unique_ptr<engine::SceneTree> tree;
-    std::unique_ptr<GameManager> gm;
+    GameManager* gm = nullptr;
     AbilityManager* am = nullptr;
     FakeDirector* director = nullptr;
     RecordingEffects effects;

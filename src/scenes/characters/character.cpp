@@ -22,17 +22,6 @@ using engine::Dictionary;
 using engine::StringName;
 using engine::Variant;
 
-namespace {
-
-GameManager* g_game_manager = nullptr;
-bool g_game_manager_set = false;
-AbilityManager* g_ability_manager = nullptr;
-bool g_ability_manager_set = false;
-
-} // namespace
-
-StoreStatsInterface* g_unit_store_stats = nullptr;
-
 Character::Character(Kind unit_kind) : kind(unit_kind) {
     const CharacterNames& n = character_names();
     for (const StringName& s : n.stat_names)
@@ -50,26 +39,17 @@ Character::Character(Kind unit_kind) : kind(unit_kind) {
 
 Character::~Character() = default;
 
-void Character::set_game_manager(GameManager* manager) {
-    g_game_manager = manager;
-    g_game_manager_set = manager != nullptr;
-}
-
 GameManager* Character::game_manager() {
-    return g_game_manager_set ? g_game_manager : GameManager::get_singleton();
-}
-
-void Character::set_ability_manager(AbilityManager* manager) {
-    g_ability_manager = manager;
-    g_ability_manager_set = manager != nullptr;
+    return GameManager::get_singleton();
 }
 
 AbilityManager* Character::ability_manager() {
-    return g_ability_manager_set ? g_ability_manager : AbilityManager::get_singleton();
+    return AbilityManager::get_singleton();
 }
 
-void Character::set_store_stats(StoreStatsInterface* store) {
-    g_unit_store_stats = store;
+StoreStatsInterface* Character::store_stats() {
+    GameManager* gm = game_manager();
+    return gm != nullptr ? gm->get_steam_manager() : nullptr;
 }
 
 Character* Character::get_dummy_attacker() {

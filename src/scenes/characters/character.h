@@ -265,11 +265,10 @@ public:
     engine::Signal<Character*> magic_clicked;
 
     // --- services (the process's, unless set) ---
-    static void set_game_manager(GameManager* manager);
     static GameManager* game_manager();
-    static void set_ability_manager(AbilityManager* manager);
     static AbilityManager* ability_manager();
-    static void set_store_stats(StoreStatsInterface* store);
+    // The store client's statistics, reached through the game state (null without either).
+    static StoreStatsInterface* store_stats();
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,
     // so statistics and records sent to it are dropped.
     static Character* get_dummy_attacker();

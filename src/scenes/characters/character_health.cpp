@@ -22,7 +22,6 @@
 
 namespace game {
 
-extern StoreStatsInterface* g_unit_store_stats;
 
 using engine::Dictionary;
 using engine::StringName;
@@ -50,7 +49,7 @@ public:
         if (unit_.character_manager != nullptr) unit_.character_manager->queue_event_report(event, amount);
     }
     void set_statistic(std::string_view name, double amount) override {
-        if (g_unit_store_stats != nullptr) g_unit_store_stats->set_statistic(name, amount, true);
+        if (StoreStatsInterface* store = Character::store_stats()) store->set_statistic(name, amount, true);
     }
     void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) override {
         unit_.send_target_report(cast_id, report);
@@ -191,8 +190,8 @@ void Character::death_check() {
         play_death_sfx(true);
     } else if (is_mob() && !is_summon) {
         if (character_manager != nullptr) character_manager->mob_died(this);
-        if (!fast_forward && g_unit_store_stats != nullptr)
-            g_unit_store_stats->set_statistic("enemies_killed", 1, true);
+        if (StoreStatsInterface* store = store_stats(); !fast_forward && store != nullptr)
+            store->set_statistic("enemies_killed", 1, true);
         if (character_manager != nullptr) {
             character_manager->queue_event_report("mob_killed", 1.0);
             character_manager->queue_event_report("exp_distribute", _get_normal_exp_reward());

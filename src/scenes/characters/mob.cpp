@@ -23,7 +23,6 @@
 
 namespace game {
 
-extern StoreStatsInterface* g_unit_store_stats;
 
 using engine::Array;
 using engine::Dictionary;
@@ -363,8 +362,7 @@ void Mob::boss_die(bool play_anim) {
     if (character_manager != nullptr) character_manager->queue_event_report("bosses_killed", 1.0);
     GameManager* gm = _gm();
     const bool fast_forward = gm != nullptr && gm->is_economy_fast_forward_enabled();
-    // The creator may give the mob its own store client; otherwise the units' shared one counts.
-    StoreStatsInterface* store = store_stats != nullptr ? store_stats : g_unit_store_stats;
+    StoreStatsInterface* store = store_stats();
     if (!fast_forward && store != nullptr) store->set_statistic("bosses_killed", int64_t{1});
     active = false;
     targetable = false;

@@ -124,7 +124,6 @@ public:
     bool is_tough = false;
     double hp_multiplier = 1.0;
     Battle* battle = nullptr;
-    StoreStatsInterface* store_stats = nullptr;
 
     // --- set by define_mob ---
     BossBar* boss_hp_bar = nullptr;

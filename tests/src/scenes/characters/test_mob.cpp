@@ -508,11 +508,10 @@ TEST_F(MobTest, AnimationHooksReachTheBattle) {
 TEST_F(MobTest, BossKillCountsWithTheUnitsStoreClient) {
     testing::CallLog log;
     testing::FakeStore store(&log);
-    Character::set_store_stats(&store);
+    gm->set_steam_manager(&store);
     Mob* boss = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     boss->define_mob();
     boss->boss_die(false);
-    Character::set_store_stats(nullptr);
     EXPECT_EQ(std::count(log.begin(), log.end(), "steam_manager:set_statistic(bosses_killed, 1, true)"), 1);
 }
 

@@ -53,7 +53,7 @@ protected:
         engine::Node* root = harness->tree().get_root();
         auto* files = root->create_child<FileManager>();
         gm->set_file_manager(files);
-        game = root->add_child(std::move(gm));
+        game = gm;
         engine::TranslationServer::singleton().set_locale("en");
         audio = root->add_child(std::make_unique<testing::RecordingAudioManager>());
         spawner = scene->create_child<RecordingSpawner>();

@@ -1,0 +1,133 @@
+#include "game_services.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/scene/node.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "interfaces/main_menu_interface.h"
+#include "scenes/characters/mob_drops.h"
+#include "scenes/managers/ascension_manager.h"
+#include "scenes/managers/hero_gen.h"
+#include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/test_gallery.h"
+#include "services/ability_manager.h"
+#include "services/audio_manager.h"
+#include "services/fade_manager.h"
+#include "services/file_manager.h"
+#include "services/game_manager.h"
+#include "services/null_adventure_manager.h"
+#include "services/rng.h"
+#include "services/steam_manager.h"
+
+namespace game {
+
+void GameServices::register_scenes(engine::SceneRegistry& scenes) {
+    TestGallery::register_scene(scenes);
+    AscensionScreen::register_scene(scenes);
+    LineupShowcase::register_scene(scenes);
+}
+
+void GameServices::seed(uint64_t base_seed) {
+    RNG::singleton().set_seed(static_cast<int64_t>(base_seed));
+}
+
+GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
+
+GameServices::GameServices(engine::SceneTree& tree, Options options) {
+    create_services(tree, options);
+    connect_services(tree);
+    connect_later_subsystems(tree);
+}
+
+GameServices::~GameServices() {
+    HeroGen::set_sources({});
+    MobDrops::clear_adventure();
+}
+
+void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
+    engine::Node* root = tree.get_root();
+    // The save service first: the game state reads the profile and the settings through it as it
+    // starts, and, leaving last, it writes what is pending as the game quits.
+    auto* files = root->create_child<FileManager>();
+    files->set_playtest_mode(GameManager::PLAYTEST_MODE);
+    file_manager_ = files;
+    game_manager_ = root->add_child(std::make_unique<GameManager>(files));
+    audio_manager_ = root->create_child<AudioManager>();
+    steam_manager_ =
+        root->add_child(std::make_unique<SteamManager>(engine::StoreFactory::create(options.store_backend)));
+    // The random streams and the ascension builder are the process's own (RNG::singleton,
+    // AscensionManager::singleton); they need no node.
+    fade_manager_ = root->create_child<FadeManager>();
+    adventure_manager_ = root->create_child<NullAdventureManager>();
+    ability_manager_ = root->create_child<AbilityManager>();
+}
+
+void GameServices::connect_services(engine::SceneTree& tree) {
+    GameManager* gm = game_manager_.get();
+    NullAdventureManager* adventure = adventure_manager_.get();
+
+    gm->set_steam_manager(steam_manager_.get());
+    gm->set_audio_manager(audio_manager_.get());
+    gm->set_adventure_manager(adventure);
+    fade_manager_->set_game_manager(gm);
+    MobDrops::set_adventure(adventure);
+
+    // Hero creation reads the class records and the run's skill tags of the game state, and builds
+    // ascended classes through the process's ascension builder.
+    HeroGen::Sources sources;
+    const engine::WeakRef<GameManager> state(gm);
+    sources.hero_resources = [state] {
+        GameManager* g = state.get();
+        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
+    };
+    sources.get_char_resource = [state](const std::string& key) {
+        GameManager* g = state.get();
+        return g != nullptr ? g->get_char_resource(key) : engine::Ref<CharClass>();
+    };
+    sources.active_skill_tags = [state] {
+        GameManager* g = state.get();
+        return g != nullptr ? g->active_skill_tags : engine::Dictionary();
+    };
+    AscensionManager::plug_into(sources);
+    HeroGen::set_sources(std::move(sources));
+
+    // After a delete in which every removal succeeded, the main menu disables its Load button.
+    engine::SceneTree* tree_ptr = &tree;
+    const engine::WeakRef<FileManager> files(file_manager_);
+    file_manager_->set_adventure_deleted_callback([tree_ptr, files] {
+        if (!files.is_valid()) return;
+        engine::Node* menu = tree_ptr->get_first_node_in_group(engine::StringName(MainMenuInterface::GROUP));
+        if (auto* target = dynamic_cast<MainMenuInterface*>(menu)) target->disable_adventure();
+    });
+}
+
+void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
+    // Nothing yet: each subsystem that lands adds its connection here.
+}
+
+FileManager* GameServices::file_manager() const {
+    return file_manager_.get();
+}
+GameManager* GameServices::game_manager() const {
+    return game_manager_.get();
+}
+AudioManager* GameServices::audio_manager() const {
+    return audio_manager_.get();
+}
+SteamManager* GameServices::steam_manager() const {
+    return steam_manager_.get();
+}
+FadeManager* GameServices::fade_manager() const {
+    return fade_manager_.get();
+}
+NullAdventureManager* GameServices::adventure_manager() const {
+    return adventure_manager_.get();
+}
+AbilityManager* GameServices::ability_manager() const {
+    return ability_manager_.get();
+}
+
+} // namespace game

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/weak_ref.h"
+#include "engine/store/store_factory.h"
+
+namespace engine {
+class SceneRegistry;
+class SceneTree;
+} // namespace engine
+
+namespace game {
+
+class AbilityManager;
+class AudioManager;
+class FadeManager;
+class FileManager;
+class GameManager;
+class NullAdventureManager;
+class SteamManager;
+
+// The game's composition root: it creates every process-wide service at the root of the scene tree in
+// the start-up order, and connects each to the services, records, sources and hooks it uses. The game
+// binary and the whole-game tests build the game through it alike, so a connection made here is one
+// the shipped game makes.
+//
+// The services are nodes owned by the tree; the root only keeps weak references to them, so it may
+// outlive the tree. What it plugs into classes with static state (hero creation's sources, the drops'
+// adventure) is taken out again when the root goes.
+class GameServices {
+public:
+    struct Options {
+        // The store client's backend (the command line's --store).
+        std::string store_backend = std::string(engine::StoreFactory::LOCAL);
+    };
+
+    // Registers every scene of the game under its path.
+    static void register_scenes(engine::SceneRegistry& scenes);
+    // The base seed of the game's random streams (the command line's --seed).
+    static void seed(uint64_t base_seed);
+
+    explicit GameServices(engine::SceneTree& tree);
+    GameServices(engine::SceneTree& tree, Options options);
+    ~GameServices();
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+    // The services, or null once the tree has freed them.
+    FileManager* file_manager() const;
+    GameManager* game_manager() const;
+    AudioManager* audio_manager() const;
+    SteamManager* steam_manager() const;
+    FadeManager* fade_manager() const;
+    NullAdventureManager* adventure_manager() const;
+    AbilityManager* ability_manager() const;
+
+private:
+    // The services in the overview's start-up order: the save service before the game state, then the
+    // rest.
+    void create_services(engine::SceneTree& tree, const Options& options);
+    // The game state's neighbours, hero creation's sources, the units' services, the fade's game
+    // state and the save service's listeners.
+    void connect_services(engine::SceneTree& tree);
+    // Where the subsystems that land later plug in: the units' tag-rule factory, the battle director's
+    // scene, the real adventure service in place of the null one, and any new global service.
+    void connect_later_subsystems(engine::SceneTree& tree);
+
+    engine::WeakRef<FileManager> file_manager_;
+    engine::WeakRef<GameManager> game_manager_;
+    engine::WeakRef<AudioManager> audio_manager_;
+    engine::WeakRef<SteamManager> steam_manager_;
+    engine::WeakRef<FadeManager> fade_manager_;
+    engine::WeakRef<NullAdventureManager> adventure_manager_;
+    engine::WeakRef<AbilityManager> ability_manager_;
+};
+
+} // namespace game

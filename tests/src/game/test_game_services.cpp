@@ -1,0 +1,178 @@
+// The game built through its composition root, as the game binary builds it: each connection the root
+// makes is checked by what it does in the running game.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/io_test_support.h"
+#include "engine/core/deferred_queue.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/testing/harness.h"
+#include "game_services.h"
+#include "interfaces/main_menu_interface.h"
+#include "resources/data_catalog.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/hero_gen.h"
+#include "scenes/screens/lineup_showcase.h"
+#include "services/ability_manager.h"
+#include "services/audio_manager.h"
+#include "services/fade_manager.h"
+#include "services/file_manager.h"
+#include "services/game_manager.h"
+#include "services/null_adventure_manager.h"
+#include "services/steam_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Variant;
+
+// The main menu as the save service sees it.
+class RecordingMainMenu : public engine::Node, public MainMenuInterface {
+public:
+    RecordingMainMenu() : engine::Node("MainMenu") { add_to_group(engine::StringName(GROUP)); }
+    void disable_adventure() override { ++disabled; }
+    int disabled = 0;
+};
+
+class GameServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameServices::register_scenes(registry);
+        registry.register_scene(std::string(GameManager::BATTLE_SCENE),
+                                [] { return std::make_unique<engine::Node>("Battle"); });
+        engine::testing::Harness::Options options;
+        options.registry = &registry;
+        harness = std::make_unique<engine::testing::Harness>(options);
+        services = std::make_unique<GameServices>(
+            harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+        harness->advance_frames(1);
+        gm = services->game_manager();
+        steam = services->steam_manager();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_NE(steam, nullptr);
+    }
+    void TearDown() override {
+        harness.reset();
+        services.reset();
+        engine::DeferredQueue::global().clear();
+    }
+    double stat(const char* name) const { return steam->stats.get(Variant(name), Variant()).as_float(); }
+
+    TempUserDir user_dir;
+    engine::SceneRegistry registry;
+    std::unique_ptr<engine::testing::Harness> harness;
+    std::unique_ptr<GameServices> services;
+    GameManager* gm = nullptr;
+    SteamManager* steam = nullptr;
+};
+
+TEST_F(GameServicesTest, ServicesStandAtTheRootInStartUpOrder) {
+    engine::Node* root = harness->tree().get_root();
+    std::vector<std::string> names;
+    for (engine::Node* child : root->get_children())
+        names.push_back(child->get_class_name());
+    const std::vector<std::string> order{"FileManager",   "GameManager", "AudioManager",
+                                         "SteamManager",  "FadeManager", "NullAdventureManager",
+                                         "AbilityManager"};
+    std::vector<std::string> services_seen;
+    for (const std::string& n : names)
+        if (std::find(order.begin(), order.end(), n) != order.end()) services_seen.push_back(n);
+    EXPECT_EQ(services_seen, order);
+    EXPECT_EQ(GameManager::get_singleton(), gm);
+    EXPECT_EQ(gm->get_file_manager(), services->file_manager());
+    EXPECT_EQ(Character::game_manager(), gm);
+    EXPECT_EQ(Character::ability_manager(), services->ability_manager());
+}
+
+TEST_F(GameServicesTest, SupplyChangesReachTheStoreStatistics) {
+    gm->supply_max = GameManager::SUPPLY_LIMIT;
+    gm->supply_current = GameManager::SUPPLY_LIMIT - 2;
+    ASSERT_TRUE(gm->spend_resource("supply_current", 1));
+    EXPECT_EQ(stat("active_heroes"), GameManager::SUPPLY_LIMIT - 1);
+    EXPECT_EQ(stat("maxed_party"), 0.0);
+    ASSERT_TRUE(gm->spend_resource("supply_current", 1));
+    EXPECT_EQ(stat("active_heroes"), GameManager::SUPPLY_LIMIT);
+    EXPECT_EQ(stat("maxed_party"), 1.0);
+}
+
+TEST_F(GameServicesTest, RestartForgetsTheDailyBoard) {
+    steam->battle_leaderboard_name = "daily_score_2026_12_31";
+    steam->battle_leaderboard_handle = 7;
+    gm->restart_game();
+    EXPECT_EQ(steam->battle_leaderboard_name, "");
+    EXPECT_EQ(steam->battle_leaderboard_handle, 0);
+}
+
+TEST_F(GameServicesTest, LastHeroDeathPlaysTheGameOverMusic) {
+    gm->game_active = true;
+    gm->party_array.clear();
+    gm->hero_died(nullptr);
+    EXPECT_EQ(services->audio_manager()->current_playing, GameManager::GAME_OVER_MUSIC);
+}
+
+TEST_F(GameServicesTest, RandomHeroIsAWholeHeroDictionary) {
+    const engine::Dictionary hero = HeroGen::create_hero(3.0, true);
+    const engine::Dictionary keys = DataCatalog::default_hero_dict();
+    for (const auto& [key, value] : keys)
+        EXPECT_TRUE(hero.has(key)) << key.as_string();
+    EXPECT_FALSE(hero.get("base_class", "").as_string().empty());
+    EXPECT_NE(gm->get_char_resource(hero.get("base_class", "").as_string()), nullptr);
+    EXPECT_GE(hero.get("level", 0).as_float(), 3.0);
+    EXPECT_GT(hero.get("max_health", 0).as_float(), 0.0);
+}
+
+TEST_F(GameServicesTest, AscendedRandomHeroIsBuiltByTheAscensionBuilder) {
+    const engine::Dictionary hero = HeroGen::create_hero(3.0, false, engine::Ref<CharClass>(), true);
+    EXPECT_TRUE(hero.get("is_ascended", false).as_bool());
+    EXPECT_FALSE(hero.get("ascended_class1", "").as_string().empty());
+    EXPECT_FALSE(hero.get("ascended_class2", "").as_string().empty());
+}
+
+TEST_F(GameServicesTest, AUnitsKillCountsInTheStore) {
+    auto* mob = harness->tree().get_root()->create_child<Character>(Character::Kind::MOB);
+    mob->active = true;
+    mob->current_health = 0.0;
+    const double before = stat("enemies_killed");
+    mob->death_check();
+    EXPECT_EQ(stat("enemies_killed"), before + 1.0);
+}
+
+TEST_F(GameServicesTest, AFadeTellsTheGameStateWhichSceneWasEntered) {
+    int entered = 0;
+    gm->entered_battle.connect(gm, [&] { ++entered; });
+    services->fade_manager()->fade_to_scene(GameManager::BATTLE_SCENE);
+    harness->advance_seconds(2.0 * FadeManager::FADE_SECONDS + 0.2);
+    ASSERT_NE(harness->get_scene(), nullptr);
+    EXPECT_EQ(harness->get_scene()->get_name(), "Battle");
+    EXPECT_TRUE(gm->in_battle);
+    EXPECT_EQ(entered, 1);
+}
+
+TEST_F(GameServicesTest, AnAdventureDeletionReachesTheMainMenu) {
+    auto* menu = harness->tree().get_root()->create_child<RecordingMainMenu>();
+    services->file_manager()->delete_adventure_data();
+    EXPECT_EQ(menu->disabled, 1);
+    EXPECT_FALSE(services->file_manager()->has_adventure_data());
+}
+
+TEST_F(GameServicesTest, RestartAsksTheAdventureServiceToForget) {
+    // The null adventure service stands in until adventures land: restarting goes through it quietly.
+    ASSERT_NE(services->adventure_manager(), nullptr);
+    gm->restart_game();
+    EXPECT_EQ(services->adventure_manager()->wave_count(), 0);
+    EXPECT_EQ(services->adventure_manager()->current_loot().size(), 6);
+}
+
+TEST_F(GameServicesTest, TheRootOutlivesItsTreeAndTakesItsHooksBack) {
+    harness.reset();
+    EXPECT_EQ(services->game_manager(), nullptr);
+    EXPECT_EQ(HeroGen::create_hero(1.0, true).size(), 0);
+    services.reset();
+    EXPECT_FALSE(HeroGen::sources().hero_resources);
+}
+
+} // namespace
+} // namespace game
