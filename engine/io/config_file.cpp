@@ -226,33 +226,51 @@ public:
         return true;
     }
 
-    bool document(ConfigFile& cfg) {
+    // The whole text. With refused given, an entry or header that does not parse is left out and
+    // listed with its line, and reading goes on at the next line; without it the first fault fails.
+    bool document(ConfigFile& cfg, std::vector<ConfigFile::RefusedLine>* refused) {
         std::string section;
         while (true) {
             skip(true);
             if (at_end()) return true;
-            if (peek() == '[') {
+            const int start_line = line_;
+            if (entry(cfg, section)) continue;
+            if (refused == nullptr) return false;
+            refused->push_back({error_line != 0 ? error_line : start_line, error});
+            error.clear();
+            error_line = 0;
+            while (!at_end() && s_[pos_] != '\n')
                 ++pos_;
-                skip(false);
-                if (!name(section, "]")) return false;
-                skip(false);
-                if (peek() != ']') return fail("expected ']' after the section name");
-                ++pos_;
-                if (!end_of_line()) return false;
-                continue;
-            }
-            std::string key;
-            if (!name(key, "= \t;#")) return false;
-            if (key.empty()) return fail("expected a key");
-            skip(false);
-            if (peek() != '=') return fail("expected '=' after the key \"" + key + "\"");
+        }
+    }
+
+    // One [section] header or key = value line.
+    bool entry(ConfigFile& cfg, std::string& section) {
+        if (peek() == '[') {
             ++pos_;
             skip(false);
-            Variant v;
-            if (!value(v, 0)) return false;
+            std::string name_text;
+            if (!name(name_text, "]")) return false;
+            skip(false);
+            if (peek() != ']') return fail("expected ']' after the section name");
+            ++pos_;
             if (!end_of_line()) return false;
-            cfg.set_value(section, key, v);
+            section = std::move(name_text);
+            return true;
         }
+        const int key_line = line_;
+        std::string key;
+        if (!name(key, "= \t;#")) return false;
+        if (key.empty()) return fail("expected a key");
+        skip(false);
+        if (peek() != '=') return fail("expected '=' after the key");
+        ++pos_;
+        skip(false);
+        Variant v;
+        if (!value(v, 0)) return false;
+        if (!end_of_line()) return false;
+        cfg.set_value_at_line(section, key, v, key_line);
+        return true;
     }
 
     bool value(Variant& out, int depth) {
@@ -276,7 +294,7 @@ public:
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') return number(out);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return word(out);
         if (at_end() || c == '\n') return fail("expected a value");
-        return fail(std::string("unexpected character '") + c + "'");
+        return fail("unexpected character");
     }
 
 private:
@@ -341,7 +359,7 @@ private:
                     break;
                 }
                 default:
-                    return fail(std::string("unknown escape '\\") + e + "'");
+                    return fail("unknown escape");
             }
         }
     }
@@ -397,16 +415,15 @@ private:
         if (!token.empty() && token[0] == '+') token.remove_prefix(1);
         if (token.find_first_of(".eEin") != std::string_view::npos) {
             const std::optional<double> f = parse_float(token);
-            if (!f) return fail("bad number \"" + std::string(token) + "\"");
+            if (!f) return fail("bad number");
             out = Variant(*f);
             return true;
         }
         int64_t i = 0;
         const auto res = std::from_chars(token.data(), token.data() + token.size(), i);
-        if (res.ec == std::errc::result_out_of_range)
-            return fail("integer out of range: " + std::string(token));
+        if (res.ec == std::errc::result_out_of_range) return fail("integer out of range");
         if (res.ec != std::errc() || res.ptr != token.data() + token.size()) {
-            return fail("bad number \"" + std::string(token) + "\"");
+            return fail("bad number");
         }
         out = Variant(i);
         return true;
@@ -437,7 +454,7 @@ private:
         if (w == "Vector2" || w == "Vector2i" || w == "Rect2" || w == "Color") {
             if (!arguments(args)) return false;
         } else {
-            return fail("unknown value \"" + std::string(w) + "\"");
+            return fail("unknown value");
         }
         auto f = [&](size_t i) { return static_cast<float>(args[i].as_float()); };
         if (w == "Vector2" && args.size() == 2) {
@@ -561,18 +578,34 @@ const ConfigFile::Section* ConfigFile::find(std::string_view section) const {
 }
 
 void ConfigFile::set_value(std::string_view section, std::string_view key, const Variant& value) {
+    set_value_at_line(section, key, value, 0);
+}
+
+void ConfigFile::set_value_at_line(std::string_view section, std::string_view key, const Variant& value,
+                                   int line) {
     Section* s = find(section);
     if (!s) {
-        sections_.push_back({std::string(section), {}});
+        sections_.push_back({std::string(section), {}, {}});
         s = &sections_.back();
     }
-    for (auto& [k, v] : s->values) {
-        if (k == key) {
-            v = value;
+    for (size_t i = 0; i < s->values.size(); ++i) {
+        if (s->values[i].first == key) {
+            s->values[i].second = value;
+            s->lines[i] = line;
             return;
         }
     }
     s->values.emplace_back(std::string(key), value);
+    s->lines.push_back(line);
+}
+
+int ConfigFile::key_line(std::string_view section, std::string_view key) const {
+    if (const Section* s = find(section)) {
+        for (size_t i = 0; i < s->values.size(); ++i) {
+            if (s->values[i].first == key) return s->lines[i];
+        }
+    }
+    return 0;
 }
 
 Variant ConfigFile::get_value(std::string_view section, std::string_view key,
@@ -616,7 +649,12 @@ std::vector<std::string> ConfigFile::keys(std::string_view section) const {
 
 void ConfigFile::erase_section_key(std::string_view section, std::string_view key) {
     if (Section* s = find(section)) {
-        std::erase_if(s->values, [&](const auto& entry) { return entry.first == key; });
+        for (size_t i = 0; i < s->values.size(); ++i) {
+            if (s->values[i].first != key) continue;
+            s->values.erase(s->values.begin() + int64_t(i));
+            s->lines.erase(s->lines.begin() + int64_t(i));
+            return;
+        }
     }
 }
 
@@ -630,7 +668,7 @@ Error ConfigFile::parse(std::string_view text) {
     error_message_.clear();
     if (begins_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
     Parser parser(text);
-    if (!parser.document(*this)) {
+    if (!parser.document(*this, nullptr)) {
         clear();
         error_line_ = parser.error_line;
         error_message_ = parser.error;
@@ -675,6 +713,28 @@ Error ConfigFile::load(std::string_view path) {
         push_error("ConfigFile: parse error in {} at line {}: {}", path, error_line_, error_message_);
     }
     return parsed;
+}
+
+Error ConfigFile::parse_keeping_valid(std::string_view text, std::vector<RefusedLine>& refused) {
+    clear();
+    error_line_ = 0;
+    error_message_.clear();
+    refused.clear();
+    if (begins_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    Parser parser(text);
+    parser.document(*this, &refused);
+    return OK;
+}
+
+Error ConfigFile::load_keeping_valid(std::string_view path, std::vector<RefusedLine>& refused) {
+    refused.clear();
+    std::string text;
+    const Error err = FileSystem::read_text(path, text);
+    if (err != OK) {
+        clear();
+        return err;
+    }
+    return parse_keeping_valid(text, refused);
 }
 
 Error ConfigFile::save(std::string_view path) const {

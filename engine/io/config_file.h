@@ -42,6 +42,19 @@ public:
     Error load(std::string_view path);
     Error save(std::string_view path) const;
 
+    // A line that parse_keeping_valid left out. The reason is in words and never quotes the text.
+    struct RefusedLine {
+        int line = 0;
+        std::string reason;
+    };
+    // Like parse, but a header or entry that does not parse is left out (and listed in refused, in
+    // order) while every other entry is kept; reading goes on at the line after the fault. Always OK.
+    Error parse_keeping_valid(std::string_view text, std::vector<RefusedLine>& refused);
+    // Reads the file, then parse_keeping_valid: the file layer's Error, or OK. Logs nothing.
+    Error load_keeping_valid(std::string_view path, std::vector<RefusedLine>& refused);
+    // The line of the text the entry was read from (1-based), or 0 for one set in code or absent.
+    int key_line(std::string_view section, std::string_view key) const;
+
     int error_line() const { return error_line_; }
     const std::string& error_message() const { return error_message_; }
 
@@ -49,10 +62,14 @@ public:
     static std::string value_to_text(const Variant& value);
     static std::optional<Variant> text_to_value(std::string_view text);
 
+    // set_value, remembering the line the entry came from.
+    void set_value_at_line(std::string_view section, std::string_view key, const Variant& value, int line);
+
 private:
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, Variant>> values;
+        std::vector<int> lines; // one per value: where it was read, 0 when set in code
     };
     Section* find(std::string_view section);
     const Section* find(std::string_view section) const;

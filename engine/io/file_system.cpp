@@ -1,6 +1,7 @@
 #include "engine/io/file_system.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "engine/io/posix_file_system.h"
 
@@ -19,6 +20,55 @@ int FileSystem::last_os_error() {
 
 void FileSystem::set_last_os_error(int os_error) {
     last_error = os_error;
+}
+
+std::string FileSystem::describe_error(Error error) {
+    if (error == OK) return "no error (OK)";
+    std::string words;
+    if (last_error != 0) {
+        char buffer[256] = {};
+        // The GNU form returns the text, which may or may not be in buffer.
+        const char* text = strerror_r(last_error, buffer, sizeof buffer);
+        words = text != nullptr ? text : "";
+    }
+    if (words.empty()) {
+        switch (error) {
+            case ERR_FILE_NOT_FOUND:
+                words = "No such file";
+                break;
+            case ERR_FILE_NO_PERMISSION:
+                words = "Permission denied";
+                break;
+            case ERR_FILE_BAD_PATH:
+                words = "Bad path";
+                break;
+            case ERR_FILE_CANT_OPEN:
+                words = "Could not open the file";
+                break;
+            case ERR_FILE_CANT_WRITE:
+                words = "Could not write (disk full or input/output error)";
+                break;
+            case ERR_FILE_CANT_READ:
+                words = "Could not read (input/output error)";
+                break;
+            case ERR_FILE_CORRUPT:
+                words = "The file is damaged";
+                break;
+            case ERR_FILE_ALREADY_IN_USE:
+                words = "The file is in use";
+                break;
+            case ERR_OUT_OF_MEMORY:
+                words = "Out of memory";
+                break;
+            case ERR_INVALID_DATA:
+                words = "Invalid data";
+                break;
+            default:
+                words = "Failed";
+                break;
+        }
+    }
+    return words + " (" + error_name(error) + ")";
 }
 
 FileSystem& FileSystem::real() {

@@ -57,6 +57,10 @@ public:
     // errno of the last failed call on this thread (0 when none yet).
     static int last_os_error();
     static void set_last_os_error(int os_error);
+    // A failure in words for messages: the platform's reason of the last failed call on this thread
+    // when there is one, else the Error's meaning, then the Error's name, e.g.
+    // "No space left on device (ERR_FILE_CANT_WRITE)". Call it right after the failing call.
+    static std::string describe_error(Error error);
 
     // The process-wide instance (the real POSIX one unless a test set another).
     static FileSystem& current();

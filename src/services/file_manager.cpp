@@ -23,8 +23,9 @@ FileSystem& fs() {
     return FileSystem::current();
 }
 
+// The failure in words with the error's name, for messages.
 std::string code(Error error) {
-    return std::to_string(static_cast<int>(error));
+    return FileSystem::describe_error(error);
 }
 
 // Reads a file of the value format. nullopt with `opened` false when it could not be opened.
@@ -510,54 +511,89 @@ engine::Dictionary FileManager::load_player_data(const engine::Dictionary& defau
     return profile;
 }
 
-bool FileManager::validate_settings_value(const std::string& key, const engine::Variant& value,
-                                          const engine::Variant& current) const {
-    if (!current.is_nil() && value.get_type() != current.get_type()) return false;
+const char* FileManager::settings_value_fault(const std::string& key, const engine::Variant& value,
+                                              const engine::Variant& current) const {
+    if (!current.is_nil() && value.get_type() != current.get_type()) return "of the wrong type";
     if (value.is_int()) {
         const int64_t v = value.as_int();
         if (key == "fps_limit") {
             for (int64_t allowed : FPS_LIMITS) {
-                if (allowed == v) return true;
+                if (allowed == v) return nullptr;
             }
-            return false;
+            return "not one of the offered frame rates";
         }
         for (const IntRange& range : SETTINGS_INT_RANGES) {
-            if (range.key == key) return v >= range.min && v <= range.max;
+            if (range.key == key) return v >= range.min && v <= range.max ? nullptr : "out of range";
         }
     }
     if (value.is_float()) {
         const double v = value.as_float();
-        if (!std::isfinite(v)) return false;
+        if (!std::isfinite(v)) return "not a finite number";
         for (std::string_view unit : SETTINGS_UNIT_FLOATS) {
-            if (unit == key) return v >= 0.0 && v <= 1.0;
+            if (unit == key) return v >= 0.0 && v <= 1.0 ? nullptr : "out of range (0 to 1)";
         }
-        return v >= 0.0;
+        return v >= 0.0 ? nullptr : "out of range (below 0)";
     }
-    return true;
+    return nullptr;
 }
 
 bool FileManager::load_settings(engine::Dictionary& settings) {
     flush_saves();
-    engine::ConfigFile config;
+    settings_file_kept_ = false;
     const std::string path = settings_path();
-    if (!fs().exists(path) || config.load(path) != engine::OK) {
+    if (!fs().exists(path)) {
         save_settings(settings);
         return false;
     }
+    engine::ConfigFile config;
+    std::vector<engine::ConfigFile::RefusedLine> refused;
+    const Error read = config.load_keeping_valid(path, refused);
+    if (read != engine::OK) {
+        // A file that is there but cannot be read is the player's: it is not written over at start.
+        engine::push_warning(fmt::format("Could not read the settings file {}: {}. Using the default "
+                                         "settings; the file is left as it is.",
+                                         path, code(read)));
+        settings_file_kept_ = true;
+        return false;
+    }
+    for (const engine::ConfigFile::RefusedLine& line : refused) {
+        engine::push_warning(fmt::format("{} line {}: line refused ({}); the other settings are kept.",
+                                         SETTINGS_FILE, line.line, line.reason));
+    }
+    // The section, by its name in any case ("[Settings]" written by hand is the same section).
+    std::string section(SETTINGS_SECTION);
+    if (!config.has_section(section)) {
+        for (const std::string& name : config.sections()) {
+            if (engine::to_lower(name) == SETTINGS_SECTION) {
+                engine::push_warning(fmt::format("{}: read the section of the settings from a header written "
+                                                 "in other letter case.",
+                                                 SETTINGS_FILE));
+                section = name;
+                break;
+            }
+        }
+    }
+    bool locale_taken = false;
     for (const engine::Variant& key : settings.keys()) {
         const std::string name = key.as_string();
-        if (!config.has_section_key(SETTINGS_SECTION, name)) continue;
-        const engine::Variant stored = config.get_value(SETTINGS_SECTION, name);
+        if (!config.has_section_key(section, name)) continue;
+        engine::Variant stored = config.get_value(section, name);
         const engine::Variant current = settings.get(key);
-        if (!validate_settings_value(name, stored, current)) {
-            engine::push_warning(fmt::format("Ignored invalid setting {} = {}; keeping {}", name,
-                                             engine::ConfigFile::value_to_text(stored),
+        // A whole number written for a fractional setting is that number.
+        if (current.is_float() && stored.is_int())
+            stored = engine::Variant(static_cast<double>(stored.as_int()));
+        if (const char* fault = settings_value_fault(name, stored, current)) {
+            engine::push_warning(fmt::format("{} line {}: setting {} refused (value {}); keeping {}.",
+                                             SETTINGS_FILE, config.key_line(section, name), name, fault,
                                              engine::ConfigFile::value_to_text(current)));
             continue;
         }
         settings.set(key, stored);
+        if (name == "locale") locale_taken = true;
     }
-    return config.has_section_key(SETTINGS_SECTION, "locale");
+    // Lines that did not parse are still the player's text: start-up does not write over them.
+    if (!refused.empty()) settings_file_kept_ = true;
+    return locale_taken;
 }
 
 bool FileManager::has_adventure_data() {

@@ -134,9 +134,14 @@ public:
     // (the profile's start values) is replaced by that default with a warning.
     engine::Dictionary load_player_data(const engine::Dictionary& defaults);
     // Copies the stored values of the keys `settings` already holds into it; a stored value of
-    // another type than the current one, or out of its range, is refused with a warning. True when
-    // the file holds a "locale" entry.
+    // another type than the current one (a whole number for a fractional setting is converted), or
+    // out of its range, is refused with a warning naming its line. A line that does not parse is
+    // refused the same way and every other entry kept; the section header may be in any letter case.
+    // True when the file's "locale" entry was taken.
     bool load_settings(engine::Dictionary& settings);
+    // True after load_settings found the file unreadable or one of its lines unreadable: the file
+    // stays as the player left it until a setting is changed (start-up writes nothing over it).
+    bool keeps_settings_file() const { return settings_file_kept_; }
     bool has_adventure_data();
     engine::Dictionary load_adventure_data();
     void delete_adventure_data();
@@ -186,8 +191,9 @@ private:
     // open_message + path, or the write failure with its code, and removes the partial file.
     engine::Error write_temp_file(const std::string& path, const engine::PackedByteArray& bytes,
                                   std::string_view open_message, std::string_view kind);
-    bool validate_settings_value(const std::string& key, const engine::Variant& value,
-                                 const engine::Variant& current) const;
+    // Why the value cannot be taken, in words, or nullptr when it can.
+    const char* settings_value_fault(const std::string& key, const engine::Variant& value,
+                                     const engine::Variant& current) const;
     double now_seconds() const;
 
     std::mutex _save_mutex;
@@ -204,6 +210,7 @@ private:
     std::atomic<bool> writer_running_{false};
     std::atomic<bool> playtest_mode_{false};
     double _last_profile_backup_time = LAST_BACKUP_START;
+    bool settings_file_kept_ = false;
     std::thread _save_thread;
     engine::Semaphore _save_semaphore;
     // Serialises batch writes between the writer thread and a flush that writes on its own thread.

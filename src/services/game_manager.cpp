@@ -156,7 +156,8 @@ void GameManager::_startup() {
     const std::string stored_locale = settings.get("locale", "").as_string();
     const std::string locale = _normalize_locale(stored_locale);
     settings.set("locale", locale);
-    if ((!locale_in_file || locale != stored_locale) && file_manager_ != nullptr) {
+    if ((!locale_in_file || locale != stored_locale) && file_manager_ != nullptr &&
+        !file_manager_->keeps_settings_file()) {
         file_manager_->save_settings(settings);
     }
     DataCatalog::set_sci_notation_query([] {

@@ -128,3 +128,28 @@ TEST(ConfigFile, LoadReportsMissingAndBadFiles) {
     EXPECT_EQ(cfg.load("user://bad.cfg"), ERR_PARSE_ERROR);
     EXPECT_TRUE(log.has_error("line 2"));
 }
+
+TEST(ConfigFile, KeepingValidEntriesAroundRefusedLines) {
+    ConfigFile cfg;
+    std::vector<ConfigFile::RefusedLine> refused;
+    ASSERT_EQ(cfg.parse_keeping_valid("[s]\na = 1\nb = 1 2\nc = [1,\n 2]\nd = bogus\n[t\ne = \"x\"\n"
+                                      "f = [1, oops,\n2]\ng = 7\n",
+                                      refused),
+              OK);
+    EXPECT_EQ(cfg.get_value("s", "a"), Variant(1));
+    EXPECT_FALSE(cfg.has_section_key("s", "b"));
+    EXPECT_EQ(cfg.get_value("s", "c").as_array().size(), 2);
+    EXPECT_EQ(cfg.get_value("s", "e"), Variant("x")) << "a broken header leaves the section as it was";
+    EXPECT_EQ(cfg.get_value("s", "g"), Variant(7));
+    EXPECT_EQ(cfg.key_line("s", "c"), 4);
+    EXPECT_EQ(cfg.key_line("s", "g"), 11);
+    std::vector<int> lines;
+    for (const ConfigFile::RefusedLine& r : refused) {
+        lines.push_back(r.line);
+        EXPECT_EQ(r.reason.find("bogus"), std::string::npos) << "reasons never quote the text";
+        EXPECT_EQ(r.reason.find("oops"), std::string::npos);
+    }
+    EXPECT_EQ(lines, (std::vector<int>{3, 6, 7, 9, 10}));
+    // The strict parse still refuses the whole text.
+    EXPECT_EQ(cfg.parse("[s]\na = 1\nb = 1 2\n"), ERR_PARSE_ERROR);
+}

@@ -259,14 +259,20 @@ TEST_F(FileManagerTest, ProfileWriteFailuresKeepTheOldSave) {
         {"temporary open", Op::OPEN, "profile.save.tmp", true,
          "Could not open temp profile save file for writing: " + temp_profile(), false, 0},
         {"write", Op::WRITE, "profile.save.tmp", true,
-         "Could not write temp profile save file: " + temp_profile() + " Error: 13", false, 0},
+         "Could not write temp profile save file: " + temp_profile() +
+             " Error: Input/output error (ERR_FILE_CANT_WRITE)",
+         false, 0},
         {"sync", Op::FSYNC, "profile.save.tmp", true,
-         "Could not write temp profile save file: " + temp_profile() + " Error: 13", false, 0},
+         "Could not write temp profile save file: " + temp_profile() +
+             " Error: Input/output error (ERR_FILE_CANT_WRITE)",
+         false, 0},
         {"validation", Op::READ, "profile.save.tmp", true,
          "Temp profile save failed validation. Main profile was not overwritten.", false, 0},
-        {"backup", Op::COPY, "profile.save", false, "Could not create profile backup. Error: 13", true, 0},
+        {"backup", Op::COPY, "profile.save", false,
+         "Could not create profile backup. Error: Input/output error (ERR_FILE_CANT_WRITE)", true, 0},
         {"rename", Op::RENAME, "profile.save", true,
-         "Could not replace profile save with temp save. Error: 13", false, 1},
+         "Could not replace profile save with temp save. Error: Input/output error (ERR_FILE_CANT_WRITE)",
+         false, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.label);
@@ -390,11 +396,14 @@ TEST_F(FileManagerTest, AdventureWriteFailuresKeepTheOldSave) {
         {"temporary open", Op::OPEN, "adventure.save.tmp",
          "Could not open temp adventure save for writing: " + temp_adventure()},
         {"write", Op::WRITE, "adventure.save.tmp",
-         "Could not write temp adventure save file: " + temp_adventure() + " Error: 13"},
+         "Could not write temp adventure save file: " + temp_adventure() +
+             " Error: Input/output error (ERR_FILE_CANT_WRITE)"},
         {"validation", Op::READ, "adventure.save.tmp",
          "Temp adventure save failed validation. Main save was not overwritten."},
-        {"backup", Op::COPY, "adventure.save", "Could not back up adventure save. Error: 13"},
-        {"rename", Op::RENAME, "adventure.save", "Could not install temp adventure save. Error: 13"},
+        {"backup", Op::COPY, "adventure.save",
+         "Could not back up adventure save. Error: Input/output error (ERR_FILE_CANT_WRITE)"},
+        {"rename", Op::RENAME, "adventure.save",
+         "Could not install temp adventure save. Error: Input/output error (ERR_FILE_CANT_WRITE)"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.label);
@@ -439,7 +448,8 @@ TEST_F(FileManagerTest, DeleteRemovesAllThreeAndTellsTheMenu) {
     engine::LogCapture log;
     files.erase_adventure_data();
     EXPECT_EQ(told, 1) << "a failed removal leaves the Load button as it was";
-    EXPECT_TRUE(log.has_warning("Failed to delete adventure save file: " + temp_adventure() + " Error: 10"));
+    EXPECT_TRUE(log.has_warning("Failed to delete adventure save file: " + temp_adventure() +
+                                " Error: Input/output error (ERR_FILE_NO_PERMISSION)"));
     EXPECT_FALSE(FileSystem::real().exists(main_adventure()));
     EXPECT_FALSE(FileSystem::real().exists(backup_adventure()));
 }
@@ -500,6 +510,57 @@ TEST_F(FileManagerTest, SettingsValuesAreCheckedAgainstTheirDefaults) {
     EXPECT_EQ(log.warning_count(), 6u);
 }
 
+// Damaged settings files: each refused line is warned once with its number, never with its bytes,
+// and the valid entries around it are taken.
+TEST_F(FileManagerTest, DamagedSettingsLinesAreRefusedOneByOne) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> refused_lines;
+    };
+    const std::vector<Case> cases{
+        {"two numbers", "[settings]\nmaster = 0.5 0.6\nresolution = 4\n", {2}},
+        {"unknown word", "[settings]\nnew_option = yes\nresolution = 4\n", {2}},
+        {"no equals sign", "[settings]\nresolution = 4\njunk\nmaster = 0.5\n", {3}},
+        {"binary junk", "[settings]\n\x01\xff\x1b[31m = \x7f\nresolution = 4\n\xc3\x28 = \"\\q\"\n", {2, 4}},
+        {"open string", "[settings]\nresolution = 4\nlocale = \"de\n", {3}},
+    };
+    for (const Case& c : cases) {
+        dir.write("settings.cfg", c.text);
+        engine::Dictionary settings = sample_settings();
+        engine::LogCapture log;
+        files.load_settings(settings);
+        EXPECT_EQ(settings.get("resolution"), engine::Variant(int64_t{4})) << c.name;
+        EXPECT_EQ(log.warning_count(), c.refused_lines.size()) << c.name;
+        for (int line : c.refused_lines)
+            EXPECT_TRUE(log.has_warning("line " + std::to_string(line) + ":")) << c.name << " line " << line;
+        for (const char* raw : {"\x01", "\xff", "\x1b", "\x7f", "\xc3", "yes", "junk"})
+            EXPECT_FALSE(log.has_warning(raw)) << c.name << ": raw bytes copied into the log";
+        EXPECT_TRUE(files.keeps_settings_file()) << c.name;
+        files.flush_saves();
+        EXPECT_EQ(dir.read("settings.cfg"), c.text) << c.name << ": the player's file was written over";
+    }
+}
+
+TEST_F(FileManagerTest, SettingsHeaderInAnyCaseAndWholeNumbersForFractions) {
+    dir.write("settings.cfg",
+              "[Settings]\nmaster = 1\nability_text_scale = 2\nresolution = 3\nlocale = \"fr\"\n");
+    engine::Dictionary settings = sample_settings();
+    EXPECT_TRUE(files.load_settings(settings));
+    EXPECT_EQ(settings.get("master"), engine::Variant(1.0));
+    EXPECT_EQ(settings.get("ability_text_scale"), engine::Variant(2.0));
+    EXPECT_EQ(settings.get("resolution"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(settings.get("locale"), engine::Variant("fr"));
+    EXPECT_FALSE(files.keeps_settings_file());
+    // A whole number out of a fraction's range is still refused.
+    dir.write("settings.cfg", "[settings]\nmaster = 3\n");
+    engine::Dictionary again = sample_settings();
+    engine::LogCapture log;
+    files.load_settings(again);
+    EXPECT_EQ(again.get("master"), engine::Variant(0.7));
+    EXPECT_TRUE(log.has_warning("line 2: setting master refused"));
+}
+
 TEST_F(FileManagerTest, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
     engine::Dictionary settings = sample_settings();
     files.save_settings(settings);
@@ -512,7 +573,9 @@ TEST_F(FileManagerTest, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
         settings.set("resolution", int64_t{7});
         files.save_settings(settings);
         files.flush_saves();
-        EXPECT_TRUE(log.has_error("Failed to save settings: 13"));
+        EXPECT_TRUE(log.has_error("Failed to save settings: "));
+        EXPECT_TRUE(log.has_error("(ERR_FILE_CANT_WRITE)")) << "the failure in words with its name";
+        EXPECT_FALSE(log.has_error("settings: 13")) << "not a bare number";
         EXPECT_EQ(dir.read("settings.cfg"), before);
     }
 }

@@ -135,6 +135,39 @@ TEST_F(ProfileTest, StoredLocaleIsNormalisedAndRewritten) {
     EXPECT_EQ(written.get_value("settings", "locale"), engine::Variant("en"));
 }
 
+// A hand-edited settings file with one line the game cannot read: every other setting is taken, the
+// bad line is reported by its number, and start-up leaves the player's file exactly as it was.
+TEST_F(ProfileTest, OneBadSettingsLineKeepsTheRestAndTheFile) {
+    const std::string text = "[Settings]\n"
+                             "locale = \"de\"\n"
+                             "sfx = 0.5 0.6\n"
+                             "music = 0.25\n"
+                             "new_option = yes\n"
+                             "gauge_setting = 3\n"
+                             "master = 1\n";
+    dir.write("settings.cfg", text);
+    {
+        engine::LogCapture log;
+        start();
+        EXPECT_TRUE(log.has_warning("line 3")) << "sfx = 0.5 0.6";
+        EXPECT_TRUE(log.has_warning("line 5")) << "new_option = yes";
+        EXPECT_FALSE(log.has_warning("yes"));
+    }
+    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("de"));
+    EXPECT_EQ(gm->settings.get("music"), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->settings.get("master"), engine::Variant(1.0)) << "a whole number for a fraction";
+    EXPECT_EQ(gm->settings.get("sfx"), engine::Variant(1.0)) << "the refused line keeps its default";
+    files->flush_saves();
+    EXPECT_EQ(dir.read("settings.cfg"), text) << "start-up must not write over the player's file";
+    // A change the player makes writes the file again, with what was read.
+    gm->settings.set("sfx", 0.5);
+    gm->settings_changed.emit();
+    restart();
+    EXPECT_EQ(gm->settings.get("music"), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings.get("sfx"), engine::Variant(0.5));
+}
+
 TEST_F(ProfileTest, ChangedSettingsAreWrittenAndSurviveARestart) {
     start();
     gm->settings.set("gauge_setting", int64_t{3});
@@ -289,7 +322,8 @@ namespace game::testing {
 namespace {
 
 TEST_F(ProfileTest, WithoutAStoredLocaleTheProfilesLocaleIsUsed) {
-    write_profile(dir.file("profile.save"), engine::Dictionary{{"version", 1.115}, {"selected_locale", "pt_PT"}});
+    write_profile(dir.file("profile.save"),
+                  engine::Dictionary{{"version", 1.115}, {"selected_locale", "pt_PT"}});
     engine::ConfigFile config;
     config.set_value("settings", "master", 0.25);
     ASSERT_EQ(config.save(dir.file("settings.cfg")), engine::OK);
@@ -299,7 +333,8 @@ TEST_F(ProfileTest, WithoutAStoredLocaleTheProfilesLocaleIsUsed) {
     files->flush_saves();
     engine::ConfigFile written;
     ASSERT_EQ(written.load(dir.file("settings.cfg")), engine::OK);
-    EXPECT_EQ(written.get_value("settings", "locale"), engine::Variant("pt_BR")) << "a settings write was queued";
+    EXPECT_EQ(written.get_value("settings", "locale"), engine::Variant("pt_BR"))
+        << "a settings write was queued";
     EXPECT_EQ(written.get_value("settings", "master"), engine::Variant(0.25));
 }
 
