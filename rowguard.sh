@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Rowguard: set up, build and run.
 #   ./rowguard.sh            build and start the game (a short headless run when there is no display)
-#   ./rowguard.sh test       build and run every test (normal build, then AddressSanitizer build)
-#   ./rowguard.sh bench      release build, then run the benchmarks
+#   ./rowguard.sh test       build everything in Release (game, tests, benchmarks) and run the tests,
+#                            then build the tests with AddressSanitizer and run them again
+#   ./rowguard.sh bench      build the benchmarks in Release (the same build-release/ as the tests) and run them
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -36,15 +37,19 @@ install_packages() {
 
 jobs="$(nproc 2>/dev/null || echo 4)"
 
-build() { # build DIR [cmake args...]
+build() { # build DIR [cmake args...] [--target TARGET]
     local dir="$1"; shift
+    local args=() target=()
+    while [ $# -gt 0 ]; do
+        if [ "$1" = --target ]; then target=(--target "$2"); shift 2; else args+=("$1"); shift; fi
+    done
     local launcher=()
     # A compiler cache, when the machine has one, makes rebuilds of unchanged files free.
     if command -v ccache >/dev/null 2>&1; then
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
-    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "${args[@]}" >/dev/null
+    cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
 mode=run
@@ -65,15 +70,18 @@ case "$mode" in
     test)
         packages+=("${test_packages[@]}")
         install_packages
-        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        ctest --test-dir build --output-on-failure -j "$jobs"
+        # One optimised build serves the tests and the benchmarks, so code that only warns at full
+        # optimisation fails here too.
+        build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
+        ctest --test-dir build-release --output-on-failure -j "$jobs"
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ctest --test-dir build-asan --output-on-failure -j "$jobs"
         ;;
     bench)
         install_packages
-        build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=OFF
+        build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON \
+            --target benches
         for b in build-release/bench_*; do
             [ -x "$b" ] || continue
             echo "== $(basename "$b")"

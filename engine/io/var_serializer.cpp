@@ -51,8 +51,9 @@ public:
             fail("the encoding is larger than the size limit");
             return;
         }
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out_.insert(out_.end(), bytes, bytes + size);
+        if (size == 0) return;
+        out_.resize(at + size);
+        std::memcpy(out_.data() + at, data, size);
     }
     void u8(uint8_t v) {
         if (out_.size() >= VarFormat::MAX_BYTES) {
@@ -226,9 +227,15 @@ private:
     const char* reason_ = "";
 };
 
+// Reservations made ahead of the elements are charged to one budget for the whole decode: together,
+// over every nesting level, they cover no more elements than the input could hold at this many bytes
+// each. A container that claims more than its share still decodes; it grows as its elements arrive.
+constexpr size_t RESERVE_BYTES_PER_ELEMENT = 8;
+
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+    Reader(const uint8_t* data, size_t size)
+        : p_(data), end_(data + size), reserve_budget_(size / RESERVE_BYTES_PER_ELEMENT) {}
 
     size_t left() const { return static_cast<size_t>(end_ - p_); }
     bool at_end() const { return p_ == end_; }
@@ -260,8 +267,15 @@ public:
         if (!count(n, sizeof(T))) {
             return false;
         }
-        out.resize(n);
+        out.resize(n); // n elements of sizeof(T) bytes each are really in the input
         return raw(out.data(), size_t(n) * sizeof(T));
+    }
+
+    // How many of n announced elements may be reserved ahead; charged to the decode's budget.
+    size_t grant(uint32_t n) {
+        const size_t granted = std::min<size_t>(n, reserve_budget_);
+        reserve_budget_ -= granted;
+        return granted;
     }
 
     bool value(Variant& out, int depth) {
@@ -333,7 +347,7 @@ public:
                 if (!count(n, 1)) return false;
                 Array a;
                 std::vector<Variant>& items = a.vector();
-                items.reserve(n);
+                items.reserve(grant(n));
                 for (uint32_t i = 0; i < n; ++i) {
                     items.emplace_back();
                     if (!value(items.back(), depth + 1)) return false;
@@ -345,7 +359,7 @@ public:
                 uint32_t n = 0;
                 if (!count(n, 2)) return false;
                 Dictionary d;
-                d.reserve(n);
+                d.reserve(int64_t(grant(n)));
                 for (uint32_t i = 0; i < n; ++i) {
                     Variant key;
                     if (!value(key, depth + 1)) return false;
@@ -369,9 +383,10 @@ public:
             case TAG_PACKED_STRING: {
                 uint32_t n = 0;
                 if (!count(n, 4)) return false;
-                std::vector<std::string> strings(n);
-                for (std::string& s : strings) {
-                    if (!text(s)) return false;
+                std::vector<std::string> strings;
+                strings.reserve(grant(n));
+                for (uint32_t i = 0; i < n; ++i) {
+                    if (!text(strings.emplace_back())) return false;
                 }
                 out = Variant(PackedStringArray(std::move(strings)));
                 return true;
@@ -403,6 +418,7 @@ private:
 
     const uint8_t* p_;
     const uint8_t* end_;
+    size_t reserve_budget_;
 };
 
 } // namespace

@@ -16,7 +16,9 @@
 // object is left out.
 // The decoder checks the header, every tag, length and count against the bytes left, the nesting
 // depth (MAX_DEPTH) and the total size (MAX_BYTES), and accepts no trailing bytes; on any bad byte it
-// returns nullopt. It never allocates more than the input can hold.
+// returns nullopt. It never allocates more than the input can hold: what it
+// reserves ahead of the elements is bounded over all nesting levels together, so a crafted count at
+// every level costs no more than one honest container of the file's size.
 
 namespace engine {
 

@@ -4,19 +4,21 @@
 #include <array>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/store_stats_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character_names.h"
-#include "interfaces/battle_director_interface.h"
 #include "scenes/managers/hero_gen.h"
-#include "interfaces/tag_check_manager_interface.h"
 #include "services/game_manager.h"
-#include "interfaces/store_stats_interface.h"
 #include "services/rng.h"
 
 namespace game {
@@ -170,7 +172,8 @@ void Mob::define_mob() {
         base_max_health = max_health;
         if (final_boss_active) ult_speed *= FINAL_BATTLE_ULT_SPEED_MULT;
         const std::string name_key = cls.is_hero ? cls.synergy_name : cls.char_name;
-        const std::string suffix = " " + engine::tr("LVL") + " " + DataCatalog::num_to_string(level);
+        const std::string suffix =
+            fmt::format(" {} {}", engine::tr("LVL"), DataCatalog::num_to_string(level));
         _take_boss_bar(name_key, suffix);
     }
 

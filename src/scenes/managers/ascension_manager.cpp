@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "engine/core/array.h"
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
@@ -114,7 +116,7 @@ std::string part_file(const std::string& part) {
 }
 
 std::string color_text(const engine::Color& c) {
-    return "#" + c.to_html(true);
+    return fmt::format("#{}", c.to_html(true));
 }
 
 } // namespace
@@ -365,7 +367,7 @@ std::string AscensionManager::write_groups(const std::vector<std::string>& group
     std::vector<std::string> parts;
     parts.reserve(groups.size());
     for (const std::string& g : groups)
-        parts.push_back("(" + trim(g) + ")");
+        parts.push_back(fmt::format("({})", trim(g)));
     return engine::join(parts, ", ");
 }
 

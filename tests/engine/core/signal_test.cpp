@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,10 +26,8 @@ struct SignalTest : ::testing::Test {
 TEST_F(SignalTest, ConnectEmitDisconnect) {
     Signal<int, const std::string&> s;
     std::vector<std::string> log;
-    Connection a =
-        s.connect([&](int v, const std::string& t) { log.push_back("a" + std::to_string(v) + t); });
-    Connection b =
-        s.connect([&](int v, const std::string& t) { log.push_back("b" + std::to_string(v) + t); });
+    Connection a = s.connect([&](int v, const std::string& t) { log.push_back(fmt::format("a{}{}", v, t)); });
+    Connection b = s.connect([&](int v, const std::string& t) { log.push_back(fmt::format("b{}{}", v, t)); });
     EXPECT_EQ(s.connection_count(), 2u);
     s.emit(1, "x");
     EXPECT_EQ(log, (std::vector<std::string>{"a1x", "b1x"})); // connection order

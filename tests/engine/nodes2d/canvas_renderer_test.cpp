@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -252,7 +253,7 @@ TEST_F(CanvasPixelTest, SpritesOfOneTextureAreBatched) {
     Ref<ImageTexture> strip = two_colour_strip();
     Node* root = tree->get_root();
     for (int i = 0; i < 10; ++i) {
-        auto* s = root->create_child<Sprite2D>("S" + std::to_string(i));
+        auto* s = root->create_child<Sprite2D>(fmt::format("S{}", i));
         s->set_texture(strip);
         s->set_position({float(10 + 10 * i), 100});
     }

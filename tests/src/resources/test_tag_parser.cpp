@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,9 +26,9 @@ std::string describe(const Dictionary& d) {
         out += d.key_at(i).as_string();
         const Variant& v = d.value_at(i);
         if (v.is_int())
-            out += "=" + std::to_string(v.as_int());
+            out += fmt::format("={}", v.as_int());
         else
-            out += "='" + v.as_string() + "'";
+            out += fmt::format("='{}'", v.as_string());
     }
     return out;
 }
@@ -35,7 +36,7 @@ std::string describe(const Dictionary& d) {
 std::string describe(const Array& a) {
     std::string out;
     for (int64_t i = 0; i < a.size(); ++i)
-        out += "[" + describe(a.get(i).as_dictionary()) + "]";
+        out += fmt::format("[{}]", describe(a.get(i).as_dictionary()));
     return out;
 }
 

@@ -51,11 +51,12 @@ TEST_F(BakedSoundsTest, EveryTabledEffectIsBakedAndLoads) {
 
 TEST_F(BakedSoundsTest, EffectsOfOneTableAllSoundDifferent) {
     for (const AudioManager::SoundTable& table : AudioManager::sound_tables()) {
-        std::map<std::vector<uint8_t>, std::string> by_bytes;
+        std::map<std::string, std::string> by_bytes; // the file's bytes as the key
         for (std::string_view file : std::set<std::string_view>(table.files.begin(), table.files.end())) {
             const std::vector<uint8_t> bytes = file_bytes(path::globalize(effect_path(file)));
             ASSERT_FALSE(bytes.empty()) << file;
-            const auto [it, added] = by_bytes.emplace(bytes, std::string(file));
+            const auto [it, added] =
+                by_bytes.emplace(std::string(bytes.begin(), bytes.end()), std::string(file));
             EXPECT_TRUE(added) << table.name << ": " << file << " sounds like " << it->second;
         }
     }

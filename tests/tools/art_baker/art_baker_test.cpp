@@ -238,14 +238,14 @@ std::vector<uint8_t> icon_of(const engine::Image& strip) {
 }
 
 TEST_F(BakedArt, NoTwoClassesShareAnIconAndEveryFormDiffers) {
-    std::map<std::vector<uint8_t>, std::string> seen;
+    std::map<std::string, std::string> seen; // the icon's bytes as the key
     for (const std::string& relative : baker_->written()) {
         if (is_part_or_synergy(relative)) {
             continue;
         }
         const engine::Image strip = engine::Image::load_from_file(out(relative).string());
         const std::vector<uint8_t> icon = icon_of(strip);
-        auto [it, fresh] = seen.emplace(icon, relative);
+        auto [it, fresh] = seen.emplace(std::string(icon.begin(), icon.end()), relative);
         EXPECT_TRUE(fresh) << relative << " has the same icon as " << it->second;
         if (relative.rfind("assets/characters/heroes/", 0) == 0) {
             const std::string synergy = relative.substr(0, relative.size() - 4) + "_synergy.png";
