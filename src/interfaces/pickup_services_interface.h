@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/ref_counted.h"
+#include "engine/core/vector2.h"
+
+namespace engine {
+class Node2D;
+}
+
+namespace game {
+
+class ItemResource;
+
+// What a battle pickup asks of the battle director (group "character_manager") when it is collected.
+class PickupDirectorInterface {
+public:
+    virtual ~PickupDirectorInterface() = default;
+    // Every active hero heals that share of its maximum health.
+    virtual void picked_up_hp_potion(double share) = 0;
+    // Idol choices waiting for the player.
+    virtual int64_t idols_waiting() const = 0;
+    // Queues an idol choice (shows it at once when show_hud); true when one was queued.
+    virtual bool add_idol(bool show_hud) = 0;
+};
+
+// What a pickup asks of the battle HUD (group "hud").
+class PickupHudInterface {
+public:
+    virtual ~PickupHudInterface() = default;
+    virtual void got_skill_gem(engine::Vector2 from, int64_t value) = 0;
+    // Flies the blueprint to the idol button, revealing the button when asked.
+    virtual void got_boss_idol_blueprint(engine::Vector2 from, bool reveal) = 0;
+};
+
+// What an item pickup asks of the item bar (group "item_manager").
+class PickupItemsInterface {
+public:
+    virtual ~PickupItemsInterface() = default;
+    virtual void add_item(const engine::Ref<ItemResource>& item) = 0;
+    virtual void add_icons() = 0;
+};
+
+// What a pickup tells the battle tutorial (group "tutorial_manager") while its lesson is pending.
+class PickupTutorialInterface {
+public:
+    virtual ~PickupTutorialInterface() = default;
+    virtual void set_item_scene(engine::Node2D* pickup) = 0;
+    virtual void trigger_tutorial() = 0;
+};
+
+} // namespace game

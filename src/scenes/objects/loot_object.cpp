@@ -1,0 +1,444 @@
+#include "scenes/objects/loot_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/rect2.h"
+#include "engine/input/input_event_mouse_motion.h"
+#include "engine/io/path.h"
+#include "engine/nodes2d/camera2d.h"
+#include "engine/nodes2d/canvas_drawer.h"
+#include "engine/random/global_rng.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/task.h"
+#include "interfaces/pickup_services_interface.h"
+#include "resources/data_catalog.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/mob_drops.h"
+#include "scenes/managers/loot_manager.h"
+#include "scenes/managers/text_manager.h"
+#include "scenes/objects/stage_settings.h"
+#include "services/audio_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+#include "services/steam_manager.h"
+
+namespace game {
+
+namespace {
+
+engine::Task after_one_frame(std::function<void()> fn) {
+    co_await engine::next_frame();
+    fn();
+}
+
+engine::Vector2 bezier(engine::Vector2 a, engine::Vector2 b, engine::Vector2 c, float t) {
+    const float u = 1.0f - t;
+    return a * (u * u) + b * (2.0f * u * t) + c * (t * t);
+}
+
+} // namespace
+
+LootObject::LootObject() : engine::Node2D("LootObject") {
+    hide();
+    set_position(OFF_SCREEN);
+}
+
+GameManager* LootObject::gm() const {
+    return game_manager != nullptr ? game_manager : find_game_manager(this);
+}
+
+template <class I> I* LootObject::find_service(const char* group) const {
+    if (!is_inside_tree()) return nullptr;
+    return dynamic_cast<I*>(get_tree()->get_first_node_in_group(engine::StringName(group)));
+}
+
+std::string_view LootObject::coin_art_for(int64_t v) {
+    if (v > 1000) return coin_arts[5];
+    if (v > 500) return coin_arts[4];
+    if (v > 100) return coin_arts[3];
+    if (v > 50) return coin_arts[2];
+    if (v > 10) return coin_arts[1];
+    return coin_arts[0];
+}
+
+std::string_view LootObject::skill_gem_art_for(int64_t v) {
+    if (v >= 2000) return skill_gem_arts[6];
+    if (v >= 1000) return skill_gem_arts[5];
+    if (v >= 750) return skill_gem_arts[4];
+    if (v >= 500) return skill_gem_arts[3];
+    if (v >= 300) return skill_gem_arts[2];
+    if (v >= 150) return skill_gem_arts[1];
+    return skill_gem_arts[0];
+}
+
+std::string_view LootObject::loot_art_for(int64_t v, int64_t* level) {
+    int64_t tier = 0;
+    if (v > HUGE_LOOT_VALUE)
+        tier = 5;
+    else if (v > GREAT_LOOT_VALUE)
+        tier = 4;
+    else if (v > LARGE_LOOT_VALUE)
+        tier = 3;
+    else if (v > MED_LOOT_VALUE)
+        tier = 2;
+    else if (v > SMALL_LOOT_VALUE)
+        tier = 1;
+    if (level != nullptr) *level = tier;
+    return loot_arts[static_cast<size_t>(tier)];
+}
+
+void LootObject::setup_loot() {
+    ++life_;
+    unclaimed_value_ = 0;
+    picked_up = false;
+    popping_ = false;
+    flashing_ = false;
+    flash_elapsed_ = 0.0;
+    pickup_time_ = 0.0;
+    set_modulate(engine::Color::white());
+    set_scale(engine::Vector2(1.0f, 1.0f));
+    if (current_item == NONE) current_item = RNG::singleton().randf(RNG::LOOT) < POTION_CHANCE ? HP_UP : COIN;
+    if (auto_pickup && current_item != SKILL_GEM && current_item != ITEM &&
+        current_item != BOSS_IDOL_BLUEPRINT && RNG::singleton().randf(RNG::LOOT) < SILENT_CHANCE) {
+        phase_ = Phase::LANDED;
+        pick_up(true);
+        return;
+    }
+    std::string path;
+    flash_time_ = 0.0;
+    switch (current_item) {
+        case COIN:
+            path = std::string(OBJECT_ART) + std::string(coin_art_for(value)) + ".png";
+            add_to_group(engine::StringName("coins"));
+            flash_time_ = 7.0;
+            break;
+        case HP_UP:
+            path = std::string(HEALTH_ART);
+            flash_time_ = 7.0;
+            break;
+        case SKILL_GEM:
+            path = std::string(OBJECT_ART) + std::string(skill_gem_art_for(value)) + ".png";
+            flash_time_ = 12.0;
+            break;
+        case LOOT:
+            path = std::string(OBJECT_ART) + std::string(loot_art_for(value, &loot_level)) + ".png";
+            break;
+        case ITEM:
+            if (item_resource) path = item_resource->item_texture;
+            break;
+        case DRAUGHT:
+            path = std::string(DRAUGHT_ART);
+            flash_time_ = 7.0;
+            break;
+        case BOSS_IDOL_BLUEPRINT:
+            path = std::string(BLUEPRINT_ART);
+            flash_time_ = 8.0;
+            break;
+        default:
+            break;
+    }
+    art_ = path;
+    texture_ = path.empty() ? engine::Ref<engine::Texture>()
+                            : engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(
+                                  engine::path::join(engine::path::RES_PREFIX, path)));
+    const uint64_t life = life_;
+    if (is_inside_tree()) {
+        start_task(after_one_frame([this, life] {
+            if (life_ == life && phase_ != Phase::IDLE) show();
+        }));
+    } else {
+        show();
+    }
+    set_z_index(4);
+    flight_start_ = get_position();
+    flight_elapsed_ = 0.0;
+    if (!adventure_loot) {
+        accepts_pointer_ = true;
+        const double local_x = manager != nullptr ? (get_global_position() - manager->get_global_position()).x
+                                                  : get_global_position().x;
+        bool left = local_x > CENTRE_X;
+        if (local_x == CENTRE_X) left = engine::global_rng().randf() < 0.5;
+        const float x = static_cast<float>(left ? engine::global_rng().randf_range(-60.0, -30.0)
+                                                : engine::global_rng().randf_range(30.0, 60.0));
+        const float y = static_cast<float>(engine::global_rng().randf_range(-12.0, 12.0));
+        flight_end_ = engine::Vector2(x, y);
+        flight_mid_ = engine::Vector2(x / 2.0f, y - ARC_HEIGHT);
+        phase_ = Phase::FLYING;
+    } else {
+        const float dx = static_cast<float>(engine::global_rng().randf_range(-5.0, 5.0));
+        flight_end_ = engine::Vector2(dx, 50.0f - flight_start_.y);
+        flight_mid_ = flight_end_ * 0.5f;
+        phase_ = Phase::FLYING;
+    }
+    set_process(true);
+    set_process_input(true);
+    queue_redraw();
+}
+
+void LootObject::landed() {
+    phase_ = Phase::LANDED;
+    const GameManager* g = gm();
+    if ((g != nullptr && g->idle_mode) || auto_pickup) {
+        pick_up();
+        return;
+    }
+    switch (current_item) {
+        case SKILL_GEM:
+        case BOSS_IDOL_BLUEPRINT:
+        case ITEM:
+            pickup_time_ = 5.0;
+            break;
+        case COIN:
+            pickup_time_ = RNG::singleton().randf(RNG::LOOT) < COIN_TIMER_CHANCE ? 2.0 : 0.0;
+            break;
+        case LOOT:
+            pickup_time_ = 1.0;
+            break;
+        default:
+            pickup_time_ = 0.0;
+            break;
+    }
+    if (!picked_up && (current_item == HP_UP || current_item == SKILL_GEM) && g != nullptr) {
+        const engine::Variant seen =
+            g->tutorial.get(engine::Variant(engine::StringName("pick_ups")), engine::Variant(false));
+        if (TagParser::number(seen) == 0.0) {
+            if (auto* tutorial = find_service<PickupTutorialInterface>("tutorial_manager")) {
+                tutorial->set_item_scene(this);
+                tutorial->trigger_tutorial();
+            }
+        }
+    }
+}
+
+void LootObject::pick_up(bool silent) {
+    pickup_time_ = 0.0;
+    if (picked_up) return;
+    remove_from_group(engine::StringName("coins"));
+    picked_up = true;
+    Collected what{current_item, value, item_resource, get_global_position(), silent};
+    if (is_inside_tree()) {
+        // The effect lands one frame later with what the pickup held now, whatever it has become.
+        start_task(after_one_frame([this, what] {
+            apply_effect(what);
+            accepts_pointer_ = false;
+        }));
+    } else {
+        apply_effect(what);
+        accepts_pointer_ = false;
+    }
+    if (silent) {
+        reset();
+        return;
+    }
+    phase_ = Phase::COLLECTING;
+    switch (current_item) {
+        case HP_UP:
+        case DRAUGHT:
+            play_pop("hp_pop");
+            break;
+        case SKILL_GEM:
+            play_pop("exp_pop");
+            break;
+        case LOOT:
+        case ITEM:
+        case BOSS_IDOL_BLUEPRINT:
+            play_pop("loot_pop");
+            break;
+        default:
+            play_pop("pop");
+            break;
+    }
+}
+
+void LootObject::play_pop(std::string_view) {
+    popping_ = true;
+    pop_elapsed_ = 0.0;
+    flashing_ = false;
+}
+
+void LootObject::apply_effect(const Collected& what) {
+    GameManager* g = gm();
+    AudioManager* audio = AudioManager::get_singleton();
+    SteamManager* steam = SteamManager::get_singleton();
+    switch (what.kind) {
+        case COIN: {
+            if (manager != nullptr) manager->resolve_coin_payout(what.value);
+            if (g != nullptr) g->change_resource("coins", what.value);
+            if (steam != nullptr) steam->set_statistic("gold_collected", engine::Variant(what.value));
+            if (!what.silent) {
+                if (auto* texts = find_service<TextManager>(TextManager::GROUP))
+                    texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value)),
+                                      TextManager::COIN_KIND, what.where);
+                if (audio != nullptr) audio->play_pickup_sfx(0);
+            }
+            break;
+        }
+        case HP_UP:
+            if (auto* director = find_service<PickupDirectorInterface>("character_manager"))
+                director->picked_up_hp_potion(POTION_SHARE);
+            if (!what.silent && audio != nullptr) audio->play_pickup_sfx(1);
+            break;
+        case DRAUGHT:
+            if (auto* director = find_service<PickupDirectorInterface>("character_manager"))
+                director->picked_up_hp_potion(
+                    RNG::singleton().randf_range(RNG::COMBAT, DRAUGHT_MIN, DRAUGHT_MAX));
+            if (!what.silent && audio != nullptr) audio->play_pickup_sfx(3);
+            break;
+        case SKILL_GEM:
+            if (steam != nullptr) steam->set_statistic("skill_points_gained", engine::Variant(what.value));
+            if (g != nullptr) {
+                g->change_resource("skill_points", what.value);
+                g->event_report("battle_skill_gems", static_cast<double>(what.value), false);
+            }
+            if (auto* hud = find_service<PickupHudInterface>("hud"))
+                hud->got_skill_gem(what.where, what.value);
+            if (audio != nullptr) audio->play_pickup_sfx(2);
+            break;
+        case LOOT: {
+            if (manager != nullptr) manager->resolve_coin_payout(what.value);
+            if (AdventureLootInterface* adventure = MobDrops::adventure()) {
+                engine::Array loot = adventure->current_loot();
+                int64_t level = 0;
+                loot_art_for(what.value, &level);
+                if (loot.has_index(level))
+                    loot.set(level,
+                             engine::Variant(GameManager::saturating_add(
+                                 static_cast<int64_t>(TagParser::number(loot.get(level))), what.value)));
+            }
+            if (!what.silent && audio != nullptr) audio->play_pickup_sfx(2);
+            break;
+        }
+        case ITEM:
+            if (auto* items = find_service<PickupItemsInterface>("item_manager")) {
+                items->add_item(what.item);
+                items->add_icons();
+            }
+            if (audio != nullptr) audio->play_pickup_sfx(2);
+            break;
+        case BOSS_IDOL_BLUEPRINT: {
+            auto* hud = find_service<PickupHudInterface>("hud");
+            bool reveal = false;
+            if (auto* director = find_service<PickupDirectorInterface>("character_manager")) {
+                const bool none_waiting = director->idols_waiting() == 0;
+                const bool queued = director->add_idol(hud == nullptr);
+                reveal = queued && none_waiting;
+            }
+            if (hud != nullptr) hud->got_boss_idol_blueprint(what.where, reveal);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void LootObject::reset() {
+    pickup_time_ = 0.0;
+    flash_time_ = 0.0;
+    flashing_ = false;
+    popping_ = false;
+    // Coin value nobody took goes back with the pickup, so the manager can settle it.
+    unclaimed_value_ = (!picked_up && (current_item == COIN || current_item == LOOT)) ? value : 0;
+    remove_from_group(engine::StringName("coins"));
+    set_position(OFF_SCREEN);
+    phase_ = Phase::IDLE;
+    accepts_pointer_ = false;
+    const uint64_t life = life_;
+    if (is_inside_tree()) {
+        start_task(after_one_frame([this, life] {
+            if (life_ == life) finish_reset();
+        }));
+    } else {
+        finish_reset();
+    }
+}
+
+void LootObject::finish_reset() {
+    hide();
+    set_modulate(engine::Color::white());
+    picked_up = false;
+    auto_pickup = false;
+    adventure_loot = false;
+    current_item = NONE;
+    set_process(false);
+    set_process_input(false);
+    loot_finished.emit();
+}
+
+void LootObject::_process(double delta) {
+    switch (phase_) {
+        case Phase::FLYING: {
+            flight_elapsed_ += delta;
+            const float t = static_cast<float>(std::min(flight_elapsed_ / FLIGHT_SECONDS, 1.0));
+            set_position(flight_start_ + bezier(engine::Vector2(), flight_mid_, flight_end_, t));
+            if (t >= 1.0f) {
+                if (adventure_loot)
+                    phase_ = Phase::LANDED;
+                else
+                    landed();
+            }
+            break;
+        }
+        case Phase::LANDED:
+            if (pickup_time_ > 0.0) {
+                pickup_time_ -= delta;
+                if (pickup_time_ <= 0.0) {
+                    pickup_time_ = 0.0;
+                    pick_up();
+                    return;
+                }
+            }
+            break;
+        case Phase::COLLECTING:
+            if (popping_) {
+                pop_elapsed_ += delta;
+                const double t = std::min(pop_elapsed_ / POP_SECONDS, 1.0);
+                set_scale(engine::Vector2(static_cast<float>(1.0 + t), static_cast<float>(1.0 + t)));
+                set_modulate(engine::Color(1.0f, 1.0f, 1.0f, static_cast<float>(1.0 - t)));
+                if (t >= 1.0) {
+                    popping_ = false;
+                    reset();
+                    return;
+                }
+            }
+            break;
+        case Phase::IDLE:
+            return;
+    }
+    // The flash timer runs from set-up; the flashing ends with the pickup going back unclaimed.
+    if (phase_ != Phase::COLLECTING && flash_time_ > 0.0) {
+        flash_time_ -= delta;
+        if (flash_time_ <= 0.0) {
+            flash_time_ = 0.0;
+            flashing_ = true;
+            flash_elapsed_ = 0.0;
+        }
+    }
+    if (flashing_ && phase_ != Phase::COLLECTING) {
+        flash_elapsed_ += delta;
+        const bool on = static_cast<int>(flash_elapsed_ / 0.15) % 2 == 0;
+        set_modulate(engine::Color(1.0f, 1.0f, 1.0f, on ? 1.0f : 0.35f));
+        if (flash_elapsed_ >= FLASH_SECONDS) reset();
+    }
+}
+
+void LootObject::_input(const engine::InputEvent& event) {
+    if (!accepts_pointer_ || picked_up || phase_ == Phase::IDLE) return;
+    const auto* motion = dynamic_cast<const engine::InputEventMouseMotion*>(&event);
+    if (motion == nullptr) return;
+    engine::Vector2 at = motion->get_position();
+    if (engine::Camera2D* camera = engine::Camera2D::get_current(get_tree()))
+        at = camera->get_view_transform().xform_inv(at);
+    const GameManager* g = gm();
+    const float radius = TOUCH_RADIUS * ((g != nullptr && g->system == "Mobile") ? MOBILE_TOUCH_SCALE : 1.0f);
+    if (at.distance_to(get_global_position()) <= radius) pick_up();
+}
+
+void LootObject::_draw(engine::CanvasDrawer& drawer) {
+    if (!texture_) return;
+    const engine::Vector2 size = texture_->get_size();
+    drawer.draw_texture(texture_, engine::Vector2(-size.x / 2.0f, -size.y / 2.0f));
+}
+
+} // namespace game
