@@ -119,11 +119,31 @@ bool ArtBaker::load(const std::string& source_dir, std::string& error) {
         error = "no sprite sheet sources in " + source_dir;
         return false;
     }
+    effects_ = EffectArt();
+    if (!effects_.load_folder((dir / "effects").string(), palette_, error)) {
+        error = "effects/" + error;
+        return false;
+    }
     return true;
 }
 
 bool ArtBaker::save_strip(const std::string& out_dir, const std::string& relative, const PixelCanvas& strip,
                           const std::string& manifest, std::string& error) {
+    if (!save_image(out_dir, relative, strip, error)) {
+        return false;
+    }
+    std::string stem = (fs::path(out_dir) / relative).string();
+    stem.resize(stem.size() - 4); // ".png"
+    if (!write_file(stem + MANIFEST_SUFFIX, manifest)) {
+        error = "cannot write " + stem + MANIFEST_SUFFIX;
+        return false;
+    }
+    written_.push_back(relative);
+    return true;
+}
+
+bool ArtBaker::save_image(const std::string& out_dir, const std::string& relative, const PixelCanvas& strip,
+                          std::string& error) {
     const fs::path path = fs::path(out_dir) / relative;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -142,13 +162,6 @@ bool ArtBaker::save_strip(const std::string& out_dir, const std::string& relativ
         error = "cannot write " + path.string();
         return false;
     }
-    std::string stem = path.string();
-    stem.resize(stem.size() - 4); // ".png"
-    if (!write_file(stem + MANIFEST_SUFFIX, manifest)) {
-        error = "cannot write " + stem + MANIFEST_SUFFIX;
-        return false;
-    }
-    written_.push_back(relative);
     return true;
 }
 
@@ -203,6 +216,13 @@ bool ArtBaker::bake(const std::string& out_dir, std::string& error) {
                 contact_.add(icon);
             }
         }
+    }
+    effects_written_.clear();
+    for (const EffectArt::Image& image : effects_.images()) {
+        if (!save_image(out_dir, image.path, image.canvas, error)) {
+            return false;
+        }
+        effects_written_.push_back(image.path);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "effect_art.h"
 #include "palette.h"
 #include "part_library.h"
 #include "sheet_source.h"
@@ -30,17 +31,23 @@ public:
 
     // Paths relative to the output folder, in the order written.
     const std::vector<std::string>& written() const { return written_; }
+    // The effect and status-icon images of the last bake (no manifests), in the order written.
+    const std::vector<std::string>& effects_written() const { return effects_written_; }
     const std::vector<SheetSource>& sheets() const { return sheets_; }
 
 private:
     bool save_strip(const std::string& out_dir, const std::string& relative, const PixelCanvas& strip,
                     const std::string& manifest, std::string& error);
+    bool save_image(const std::string& out_dir, const std::string& relative, const PixelCanvas& image,
+                    std::string& error);
 
     Palette palette_;
     PartLibrary parts_;
     std::vector<SheetSource> sheets_;
     std::vector<std::string> written_;
+    std::vector<std::string> effects_written_;
     ContactSheet contact_;
+    EffectArt effects_; // the effect and status-icon scripts of effects/
 };
 
 } // namespace art

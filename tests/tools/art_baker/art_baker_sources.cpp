@@ -4,6 +4,7 @@
 #include "tools/art_baker/class_look.cpp"
 #include "tools/art_baker/contact_sheet.cpp"
 #include "tools/art_baker/creature_painter.cpp"
+#include "tools/art_baker/effect_art.cpp"
 #include "tools/art_baker/effect_painter.cpp"
 #include "tools/art_baker/humanoid_painter.cpp"
 #include "tools/art_baker/palette.cpp"
