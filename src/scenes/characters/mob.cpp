@@ -421,7 +421,7 @@ void Mob::phase_change() {
     if (frozen) unfreeze();
     active = false;
     targetable = false;
-    using_ability = false;
+    cut_cast_short();
     ultimate_ready = false;
     queued_for_ultimate = false;
     start_task(_phase_change_sequence());

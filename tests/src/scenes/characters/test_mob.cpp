@@ -471,6 +471,40 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
     EXPECT_EQ(director->died_mobs.size(), 1u);
 }
 
+// A phase change that cuts the final boss's ultimate short (its end call never comes) releases the
+// ultimate slow-motion lock, so later ultimates slow the game again; the battle-mode exit does too.
+TEST_F(MobTest, PhaseChangeDuringAnUltimateReleasesTheSlowMotionLock) {
+    for (const GameManager::GameMode mode : {GameManager::ADVENTURE, GameManager::BATTLE}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        gm->game_mode = mode;
+        gm->boss_phase = 0;
+        gm->char_ulting = false;
+        add_unit(Character::Kind::HERO, 1e6);
+        Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+        fb->is_final_boss = true;
+        fb->define_mob();
+        fb->ultimate = make_ability("Rain", "(damage, magic)");
+        fb->ultimate_tags = engine::Array{Dictionary{{StringName("damage"), int64_t{1}}}};
+        fb->ultimate_target_tags = engine::Array{Dictionary()};
+        if (mode == GameManager::ADVENTURE)
+            fb->teleport_in();
+        else
+            fb->animation_ended("final_boss_intro");
+        ASSERT_TRUE(fb->active);
+        fb->use_ultimate();
+        ASSERT_TRUE(fb->using_ability);
+        ASSERT_TRUE(gm->char_ulting);
+        fb->phase_change();
+        EXPECT_FALSE(fb->using_ability);
+        EXPECT_FALSE(gm->char_ulting);
+        // A hero's ultimate afterwards takes the lock again.
+        gm->trigger_ultimate_slowdown(fb);
+        EXPECT_TRUE(gm->char_ulting);
+        gm->finished_ultimate();
+        director->heroes.clear();
+    }
+}
+
 TEST_F(MobTest, FinalBossHooks) {
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
