@@ -293,6 +293,8 @@ void Mob::_take_boss_bar(const std::string& name_key, const std::string& suffix)
     if (bar == nullptr) return;
     boss_hp_bar = bar;
     bar->set_name(name_key, suffix);
+    mirrored_health_percent_ = health_bar_value;
+    bar->set_health_percent(health_bar_value);
     battle->boss_arrived(bar);
 }
 
@@ -595,6 +597,11 @@ void Mob::_process(double delta) {
     if (boss_hp_bar != nullptr && !infinite_hp && health_label_text != mirrored_health_text_) {
         mirrored_health_text_ = health_label_text;
         boss_hp_bar->set_health_text(health_label_text);
+    }
+    // ... and its fill follows the unit's own bar.
+    if (boss_hp_bar != nullptr && health_bar_value != mirrored_health_percent_) {
+        mirrored_health_percent_ = health_bar_value;
+        boss_hp_bar->set_health_percent(health_bar_value);
     }
 }
 

@@ -31,6 +31,12 @@ public:
         suffix = s;
     }
     void set_health_text(const std::string& t) override { health_text = t; }
+    void set_health_percent(double p) override {
+        percent = p;
+        ++percent_writes;
+    }
+    double percent = -1.0;
+    int percent_writes = 0;
     void tween_two_numbers(double, double, double, double to_max, double) override {
         ++tweens;
         tween_to_max = to_max;
@@ -180,6 +186,32 @@ TEST_F(MobTest, BossDefinitionAppliesMultiplierDifficultyAndBar) {
     EXPECT_EQ(bar->suffix.rfind(" ", 0), 0u);
     EXPECT_EQ(battle.arrived.size(), 1u);
     EXPECT_EQ(gm->active_mobs, 1);
+}
+
+// A boss's bar fills with its health in percent: full when it is taken, then following the unit's own
+// bar as it moves toward each new percentage.
+TEST_F(MobTest, BossBarFillsWithTheHealthPercentage) {
+    Mob* boss = add_mob(make_class({1, 1, 1, 1, 1, 1}, 100), true);
+    boss->define_mob();
+    ASSERT_NE(boss->boss_hp_bar, nullptr);
+    auto* bar = static_cast<FakeBossBar*>(boss->boss_hp_bar);
+    // Filled as soon as it is taken.
+    EXPECT_DOUBLE_EQ(bar->percent, 100.0);
+    struct Step {
+        double health_fraction, percent;
+    };
+    for (const Step& step : {Step{0.4, 40.0}, Step{0.755, 76.0}, Step{0.0001, 0.0}}) {
+        SCOPED_TRACE(step.health_fraction);
+        boss->change_health(boss->max_health * step.health_fraction, -1.0);
+        director->flush_hp();
+        run_for(1.0);
+        EXPECT_DOUBLE_EQ(bar->percent, step.percent);
+        EXPECT_DOUBLE_EQ(bar->percent, boss->health_bar_value);
+    }
+    // Unchanged health writes the bar no more.
+    const int writes = bar->percent_writes;
+    run_for(0.5);
+    EXPECT_EQ(bar->percent_writes, writes);
 }
 
 TEST_F(MobTest, BossDuringFinalBattleUsesSixAndChargesUltimateFaster) {
