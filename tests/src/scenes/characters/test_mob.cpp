@@ -11,6 +11,7 @@
 #include "engine/random/global_rng.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/mob.h"
+#include "services/rng.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -142,8 +143,8 @@ TEST_F(MobTest, GradeTableForMobsAndBosses) {
     };
     for (const Case& c : cases) {
         std::set<int64_t> seen;
-        for (uint64_t seed = 1; seed <= 200; ++seed) {
-            engine::ScopedGlobalRng rng(seed);
+        for (int64_t seed = 1; seed <= 200; ++seed) {
+            RNG::singleton().set_seed(seed);
             const Array grades =
                 Mob::roll_grades(*make_class({c.grade, c.grade, c.grade, c.grade, c.grade, c.grade}), c.boss);
             for (int64_t i = 0; i < 6; ++i)
@@ -151,6 +152,42 @@ TEST_F(MobTest, GradeTableForMobsAndBosses) {
         }
         EXPECT_EQ(seen, c.allowed) << "grade " << c.grade << " boss " << c.boss;
     }
+}
+
+// The grade raise and the entrance roll change a run (a mob's growth, the moment it enters play), so
+// they draw from the seeded spawning stream: one seed gives every player the same mobs, whatever the
+// process-wide generator holds, and different seeds give different ones.
+TEST_F(MobTest, GradeRaiseAndEntranceRollFollowTheRunSeed) {
+    auto grade_a = make_class({4, 4, 4, 4, 4, 4});
+    auto plain = make_class({2, 2, 2, 2, 2, 2});
+    // What one run of 40 mobs draws: grades and entrances.
+    auto run = [&](int64_t seed, uint64_t process_seed) {
+        engine::ScopedGlobalRng process(process_seed);
+        RNG::singleton().set_seed(seed);
+        std::vector<int64_t> drawn;
+        for (int i = 0; i < 40; ++i) {
+            const Array grades = Mob::roll_grades(*grade_a, false);
+            for (int64_t g = 0; g < 6; ++g)
+                drawn.push_back(grades.get(g).as_int());
+            Mob* mob = add_mob(plain);
+            mob->define_mob();
+            drawn.push_back(mob->get_current_animation() == "jump_in" ? 1 : 0);
+            mob->queue_free();
+        }
+        tree->step(0.0);
+        return drawn;
+    };
+    const std::vector<int64_t> first = run(77, 1);
+    EXPECT_EQ(run(77, 2), first);
+    EXPECT_EQ(run(77, 999), first);
+    EXPECT_NE(run(78, 1), first);
+    // The process-wide generator is not drawn from.
+    engine::ScopedGlobalRng process(5);
+    engine::RandomNumberGenerator untouched(5);
+    (void)Mob::roll_grades(*grade_a, true);
+    Mob* mob = add_mob(plain);
+    mob->define_mob();
+    EXPECT_EQ(process.rng().randi(), untouched.randi());
 }
 
 TEST_F(MobTest, BossHealthMultiplierTable) {
