@@ -16,6 +16,7 @@
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
 #include "resources/class_key.h"
+#include "scenes/characters/ability_pools.h"
 #include "resources/data_catalog.h"
 #include "resources/record_enums.h"
 #include "resources/strip_frames.h"
@@ -173,6 +174,11 @@ void Hero::_set_up() {
     preferred_stat = cls.preferred_stat;
     category = cls.category;
     flying = is_ascended;
+    // The hero scene's pools from which a peasant draws: the abilities of the game's other classes.
+    if (gm != nullptr && synergy_abilities.empty())
+        synergy_abilities = AbilityPools::peasant_synergy_pool(gm->hero_resources);
+    if (gm != nullptr && ultimate_ablities.empty())
+        ultimate_ablities = AbilityPools::peasant_ultimate_pool(gm->hero_resources);
     _set_up_growth();
     _set_up_abilities();
     _set_up_special_type();

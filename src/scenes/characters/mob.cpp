@@ -16,6 +16,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_pools.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/managers/hero_gen.h"
 #include "services/game_manager.h"
@@ -110,6 +111,9 @@ void Mob::define_mob() {
     count_in_play();
     sprite_holder_visible = false;
     flying = cls.flying;
+
+    // The mob scene's pool of the final boss's attacks.
+    if (is_final_boss && ultimate_ablities.empty()) ultimate_ablities = AbilityPools::final_boss_pool();
 
     // Entrance.
     intro_connection_.disconnect();

@@ -574,6 +574,23 @@ TEST_F(MobTest, PhaseChangeDuringAnUltimateReleasesTheSlowMotionLock) {
     }
 }
 
+// The final boss's attack rotation comes from its records when the scene brings no pool of its own.
+TEST_F(MobTest, FinalBossRotatesThroughItsRecordedAttacks) {
+    gm->game_mode = GameManager::ADVENTURE;
+    Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+    fb->is_final_boss = true;
+    fb->define_mob();
+    std::vector<std::string> pool;
+    for (const auto& a : fb->ultimate_ablities)
+        pool.push_back(a->ability_name);
+    EXPECT_EQ(pool, (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE", "FINAL_BOSS_SOUL_REND",
+                                              "FINAL_BOSS_PIT_BOMB", "FINAL_BOSS_CALL_OF_THE_PIT"}));
+    // An ordinary mob carries no rotation.
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    EXPECT_TRUE(mob->ultimate_ablities.empty());
+}
+
 TEST_F(MobTest, FinalBossHooks) {
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
