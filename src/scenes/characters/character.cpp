@@ -9,6 +9,7 @@
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character_names.h"
+#include "scenes/characters/gauge_bar.h"
 #include "interfaces/battle_director_interface.h"
 #include "scenes/managers/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
@@ -108,6 +109,38 @@ void Character::frame_step(double delta) {
                 use_ability();
         }
     }
+    draw_gauges();
+}
+
+void Character::create_gauges(bool with_ultimate) {
+    health_bar = create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_bar_color);
+    health_bar->set_position(HEALTH_BAR_POSITION);
+    charge_bar = create_child<GaugeBar>("ChargeBar", GAUGE_SIZE, CHARGE_COLOR);
+    charge_bar->set_position(CHARGE_BAR_POSITION);
+    if (!with_ultimate) return;
+    ult_bar = create_child<GaugeBar>("UltBar", LARGE_ULT_BAR_SIZE, ULT_COLOR);
+    ult_bar->set_position(CHARGE_BAR_POSITION);
+    small_ult_bar = create_child<GaugeBar>("SmallUltBar", GAUGE_SIZE, ULT_COLOR);
+    small_ult_bar->set_position(SMALL_ULT_BAR_POSITION);
+}
+
+void Character::draw_gauges() {
+    if (using_ability) return;
+    if (charge_bar != nullptr) charge_bar->set_value(current_charge);
+    if (ult_bar != nullptr) {
+        ult_bar->set_value(current_ult);
+        if (small_ult_bar != nullptr) small_ult_bar->set_value(current_ult);
+    }
+}
+
+void Character::draw_health_bar() {
+    if (health_bar == nullptr) return;
+    health_bar->set_visible(has_health_display && health_bar_alpha > 0.0);
+    health_bar->set_value(health_bar_value);
+    health_bar->set_fill_color(health_bar_color);
+    engine::Color shade = health_bar->get_modulate();
+    shade.a = static_cast<float>(std::clamp(health_bar_alpha, 0.0, 1.0));
+    if (shade != health_bar->get_modulate()) health_bar->set_modulate(shade);
 }
 
 void Character::_ultimate_gate(double step) {
@@ -174,6 +207,7 @@ void Character::tick_step(double delta) {
         }
     }
     _update_health_visibility();
+    draw_health_bar();
 }
 
 // --- entering and leaving play -----------------------------------------------------------------

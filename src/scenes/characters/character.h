@@ -30,6 +30,7 @@ class Timer;
 namespace game {
 
 class AbilityManager;
+class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
 class SpecialSceneFactory;
@@ -253,6 +254,27 @@ public:
     const SpecialSceneFactory* special_effect_scene = nullptr;
     engine::Timer* spawn_protection_timer = nullptr;
     engine::Timer* passive_timer = nullptr;
+    // The unit's bars, supplied by its scene (null where the scene has none): health, charge, and the
+    // large and small ultimate bars.
+    GaugeBar* health_bar = nullptr;
+    GaugeBar* charge_bar = nullptr;
+    GaugeBar* ult_bar = nullptr;
+    GaugeBar* small_ult_bar = nullptr;
+    // Where the bars stand below a 32-pixel figure, and their sizes.
+    static constexpr engine::Vector2 HEALTH_BAR_POSITION{-10.0f, 15.0f};
+    static constexpr engine::Vector2 HEALTH_BAR_SIZE{20.0f, 2.0f};
+    static constexpr engine::Vector2 CHARGE_BAR_POSITION{-10.0f, 18.0f};
+    static constexpr engine::Vector2 GAUGE_SIZE{20.0f, 1.0f};
+    static constexpr engine::Vector2 SMALL_ULT_BAR_POSITION{-10.0f, 20.0f};
+    static constexpr engine::Vector2 LARGE_ULT_BAR_SIZE{20.0f, 2.0f};
+    static constexpr engine::Color CHARGE_COLOR{0.95f, 0.85f, 0.3f, 1.0f};
+    static constexpr engine::Color ULT_COLOR{0.35f, 0.75f, 1.0f, 1.0f};
+    // Makes the health and charge bars (and, with_ultimate, the two ultimate bars) as children.
+    void create_gauges(bool with_ultimate);
+    // The charge bar shows current_charge, the ultimate bars current_ult (not while a cast is under way).
+    void draw_gauges();
+    // The health bar shows the moving bar value in its colour and opacity.
+    void draw_health_bar();
 
     // --- signals ---
     engine::Signal<> grabbed;

@@ -17,6 +17,7 @@
 #include "engine/scene/tween.h"
 #include "resources/class_key.h"
 #include "scenes/characters/ability_pools.h"
+#include "scenes/characters/gauge_bar.h"
 #include "resources/data_catalog.h"
 #include "resources/record_enums.h"
 #include "resources/strip_frames.h"
@@ -95,6 +96,7 @@ Hero::Hero() : Character(Kind::HERO) {
     stats_indicator = create_child<engine::Node2D>("StatsIndicator");
     stats_indicator->hide();
     stats_sprite = create_child<engine::Node2D>("StatsSprite");
+    create_gauges(true);
     // The body goes with the visuals (dragged, gliding home); the other areas are placed by the hero.
     body_area = make_area(sprite_holder, "BodyArea", BODY_RADIUS, BODY_LAYER, 0);
     body_area->set_monitoring(false);
@@ -914,6 +916,9 @@ void Hero::new_settings() {
     charge_bar_visible = gauge_setting == 0 || gauge_setting == 1;
     small_ult_bar_visible = gauge_setting == 0;
     large_ult_bar_visible = gauge_setting == 2;
+    charge_bar->set_visible(charge_bar_visible);
+    small_ult_bar->set_visible(small_ult_bar_visible);
+    ult_bar->set_visible(large_ult_bar_visible);
     health_bar_alpha = setting_number(gm, "hp_bar_transparency", 1.0);
 }
 

@@ -50,6 +50,7 @@ void fill_default_animations(Array& animations, const Array& actions) {
 } // namespace
 
 Mob::Mob() : Character(Kind::MOB) {
+    create_gauges(false);
     passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/random/global_rng.h"
 #include "scenes/characters/character_names.h"
+#include "scenes/characters/gauge_bar.h"
 #include "scenes/characters/mob.h"
 #include "services/rng.h"
 #include "services/game_manager.h"
@@ -668,6 +669,35 @@ TEST_F(MobTest, AMobCountsOnceFromDefinitionUntilItLeaves) {
         mob->leave_play();
         EXPECT_EQ(gm->active_mobs, 0);
     }
+}
+
+// A mob's bars: its charge bar shows the charge it gathers, it has no ultimate bars, and its health bar
+// shows the moving bar value in the health colour, hidden with the health display.
+TEST_F(MobTest, MobGaugesShowChargeAndHealth) {
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    mob->entered_play();
+    ASSERT_NE(mob->charge_bar, nullptr);
+    ASSERT_NE(mob->health_bar, nullptr);
+    EXPECT_EQ(mob->ult_bar, nullptr);
+    EXPECT_EQ(mob->small_ult_bar, nullptr);
+    mob->current_charge = 5.0;
+    run_for(0.2);
+    ASSERT_FALSE(mob->using_ability);
+    EXPECT_GT(mob->current_charge, 5.0);
+    EXPECT_DOUBLE_EQ(mob->charge_bar->get_value(), mob->current_charge);
+
+    mob->health_bar_value = 40.0;
+    mob->health_bar_color = Character::HP_ORANGE;
+    mob->health_bar_alpha = 0.5;
+    run_for(0.05);
+    EXPECT_DOUBLE_EQ(mob->health_bar->get_value(), 40.0);
+    EXPECT_EQ(mob->health_bar->get_fill_color(), Character::HP_ORANGE);
+    EXPECT_FLOAT_EQ(mob->health_bar->get_modulate().a, 0.5f);
+    EXPECT_TRUE(mob->health_bar->is_visible());
+    mob->health_bar_alpha = 0.0;
+    run_for(0.05);
+    EXPECT_FALSE(mob->health_bar->is_visible());
 }
 
 TEST_F(MobTest, AMobWaitingForATargetTriesAgainWhenAUnitEntersPlay) {
