@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/scene_tree.h"
+#include "engine/input/input_event.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/timer.h"
 #include "resources/data_catalog.h"
@@ -83,6 +84,10 @@ void Character::_process(double delta) {
 
 void Character::_physics_process(double delta) {
     tick_step(delta);
+}
+
+void Character::_unhandled_input(const engine::InputEvent& event) {
+    if (event.is_action(StringName("show_health"))) show_health(SHOW_HEALTH_ACTION_SEC);
 }
 
 // --- frame loop ------------------------------------------------------------------------------
@@ -248,6 +253,7 @@ void Character::entered_play() {
         }
     } else {
         if (character_manager != nullptr) character_manager->mob_ready();
+        if (is_final_boss && ult_timer != nullptr) ult_timer->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
         if (gm != nullptr && gm->active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
     }
     count_in_play();

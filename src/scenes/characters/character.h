@@ -101,6 +101,10 @@ public:
     static constexpr double SUMMON_LEAVE_SEC = 1.5;
     static constexpr double HEALTH_FADE_SEC = 0.5;
     static constexpr double HEALTH_SHOW_ON_CHANGE_SEC = 1.5;
+    // The "show_health" action keeps a mob's bar visible this long (heroes have their own).
+    static constexpr double SHOW_HEALTH_ACTION_SEC = 3.0;
+    // The final boss's "UltTimer" wait once it is in play.
+    static constexpr double FINAL_BOSS_ULT_WAIT_SEC = 0.3;
     static constexpr double HP_BAR_SPEED = 200.0;
     static constexpr double FINAL_BOSS_HP_BAR_SPEED = 1000.0;
     static constexpr double MIN_HEAL = 1.0;
@@ -254,6 +258,8 @@ public:
     const SpecialSceneFactory* special_effect_scene = nullptr;
     engine::Timer* spawn_protection_timer = nullptr;
     engine::Timer* passive_timer = nullptr;
+    // "UltTimer": the final boss's ultimate timer (the mob scene supplies it; null for heroes).
+    engine::Timer* ult_timer = nullptr;
     // The unit's bars, supplied by its scene (null where the scene has none): health, charge, and the
     // large and small ultimate bars.
     GaugeBar* health_bar = nullptr;
@@ -450,6 +456,8 @@ protected:
     void _enter_tree() override;
     void _process(double delta) override;
     void _physics_process(double delta) override;
+    // The "show_health" action keeps the bar visible (mobs; heroes answer it themselves).
+    void _unhandled_input(const engine::InputEvent& event) override;
 
     // Hooks of the later unit kinds and their scenes (no effect here).
     virtual void play_animation(std::string_view name);

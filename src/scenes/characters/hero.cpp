@@ -488,11 +488,23 @@ void Hero::_process(double delta) {
         visual_move_to_position = is_snapped && closest_spawn_node != nullptr
                                       ? closest_spawn_node->point_position()
                                       : pointer_position_;
-        sprite_holder->set_global_position(visual_move_to_position);
-        // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
-        aura_area->set_global_position(sprite_holder->get_global_position());
-        aura_sprite->set_global_position(sprite_holder->get_global_position());
+        _slide_carried_figure(delta);
     }
+}
+
+void Hero::_slide_carried_figure(double delta) {
+    Vector2 figure = sprite_holder->get_global_position();
+    if (figure.distance_squared_to(visual_move_to_position) > DRAG_JUMP_DISTANCE_SQ) figure = visual_move_to_position;
+    figure = figure.lerp(visual_move_to_position, static_cast<float>(std::min(delta * DRAG_FOLLOW_RATE, 1.0)));
+    sprite_holder->set_global_position(figure);
+    // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
+    aura_area->set_global_position(figure);
+    aura_sprite->set_global_position(figure);
+    carried_speed = last_carried_position.distance_to(figure);
+    const float tilt = static_cast<float>(carried_speed) * DRAG_TILT_PER_PIXEL_DEG *
+                       (figure.x < last_carried_position.x ? -1.0f : 1.0f);
+    sprite_holder->set_rotation_degrees(std::clamp(tilt, -DRAG_TILT_MAX_DEG, DRAG_TILT_MAX_DEG));
+    last_carried_position = figure;
 }
 
 void Hero::_physics_process(double delta) {
@@ -540,6 +552,8 @@ void Hero::picked_up() {
     if (!can_pick_up) return;
     move_marker->show();
     carried = true;
+    last_carried_position = sprite_holder->get_global_position();
+    carried_speed = 0.0;
     swap_area->set_monitoring(true);
     show_aura_area();
     if (position_node != nullptr) position_node->set_occupied(false);

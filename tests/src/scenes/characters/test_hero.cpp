@@ -535,6 +535,48 @@ TEST_F(DragTest, DropOnFreePointInOtherRow) {
     EXPECT_FLOAT_EQ(b->get_modulate().a, 1.0f);
 }
 
+// A dragged figure slides toward a near pointer and leans the way it moves, more the faster it goes;
+// a far pointer it reaches at once, leaning no more than 20 degrees. A paused game does not stop it.
+TEST_F(DragTest, DraggedFigureSlidesAndTilts) {
+    gm->game_speed = 0;
+    press_and_hold(Vector2(200, 100));
+    ASSERT_TRUE(a->carried);
+    const auto figure = [&] { return a->sprite_holder->get_global_position(); };
+    const auto tilt = [&] { return a->sprite_holder->get_rotation_degrees(); };
+    ASSERT_EQ(figure(), Vector2(200, 100));
+    // Far (over 1000 squared pixels) and away from every point: there at once, leaning left fully
+    // (the frame after the pointer leaves its home point's zone).
+    move_to(Vector2(160, 130), 1);
+    ASSERT_FALSE(a->is_snapped);
+    EXPECT_EQ(figure(), Vector2(160, 130));
+    EXPECT_FLOAT_EQ(tilt(), -20.0f);
+    harness->advance_frames(1);
+    EXPECT_FLOAT_EQ(tilt(), 0.0f) << "at rest it stands upright";
+
+    // Each move below is one frame.
+    const float step = 10.0f * 25.0f / 60.0f; // a frame's share of a 10-pixel way
+    harness->move_mouse(Vector2(170, 130));  // near, to the right
+    EXPECT_NEAR(figure().x, 160.0f + step, 0.01f);
+    EXPECT_NEAR(a->carried_speed, step, 0.01);
+    EXPECT_NEAR(tilt(), step * 3.0f, 0.05f);
+    harness->advance_frames(30);
+    EXPECT_NEAR(figure().x, 170.0f, 0.01f);
+    EXPECT_NEAR(tilt(), 0.0f, 0.05f);
+
+    harness->move_mouse(Vector2(160, 130)); // near, back to the left
+    EXPECT_NEAR(figure().x, 170.0f - step, 0.01f);
+    EXPECT_NEAR(tilt(), -step * 3.0f, 0.05f);
+
+    harness->move_mouse(Vector2(200, 130)); // far to the right
+    EXPECT_EQ(figure(), Vector2(200, 130));
+    EXPECT_FLOAT_EQ(tilt(), 20.0f);
+
+    harness->release_mouse(Vector2(200, 130));
+    harness->advance_seconds(1.0);
+    EXPECT_EQ(a->sprite_holder->get_position(), Vector2());
+    EXPECT_FLOAT_EQ(a->sprite_holder->get_rotation(), 0.0f);
+}
+
 // Dropping on another hero swaps points, ids and rows.
 TEST_F(DragTest, DropOnHeroSwaps) {
     drag_hero(Vector2(200, 100), {Vector2(160, 130), Vector2(121, 159)});

@@ -8,6 +8,9 @@
 #include "common/game_fakes.h"
 #include "common/units_test_support.h"
 #include "engine/core/log_capture.h"
+#include "engine/input/input_event_action.h"
+#include "engine/os/time.h"
+#include "engine/scene/timer.h"
 #include "engine/random/global_rng.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
@@ -698,6 +701,36 @@ TEST_F(MobTest, MobGaugesShowChargeAndHealth) {
     mob->health_bar_alpha = 0.0;
     run_for(0.05);
     EXPECT_FALSE(mob->health_bar->is_visible());
+}
+
+// The "show_health" action keeps a mob's bar visible for three seconds.
+TEST_F(MobTest, ShowHealthActionKeepsTheBarVisible) {
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    mob->entered_play();
+    const auto now = static_cast<int64_t>(engine::Time::ticks_msec());
+    tree->push_input(engine::InputEventAction::make(StringName("show_health"), true));
+    tree->step(0.01);
+    EXPECT_GE(mob->_health_visible_until_msec, now + 3000);
+    EXPECT_LE(mob->_health_visible_until_msec, static_cast<int64_t>(engine::Time::ticks_msec()) + 3000);
+}
+
+// The final boss's "UltTimer" waits 0.3 seconds once the boss is in play; other mobs leave theirs be.
+TEST_F(MobTest, FinalBossSetsItsUltTimer) {
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    mob->entered_play();
+    ASSERT_NE(mob->ult_timer, nullptr);
+    EXPECT_EQ(mob->get_node_or_null("UltTimer"), mob->ult_timer);
+    EXPECT_NE(mob->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+
+    Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+    fb->is_final_boss = true;
+    fb->define_mob();
+    EXPECT_NE(fb->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+    fb->entered_play(); // as its entrance animation ends
+    ASSERT_TRUE(fb->active);
+    EXPECT_DOUBLE_EQ(fb->ult_timer->get_wait_time(), 0.3);
 }
 
 TEST_F(MobTest, AMobWaitingForATargetTriesAgainWhenAUnitEntersPlay) {
