@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -230,6 +231,11 @@ public:
     engine::WeakRef<Character> last_attacker;
     engine::WeakRef<Character> personal_summon;
     engine::WeakRef<Character> summon_owner;
+    // Every active same-side unit keyed by squared distance, as of the last rebuild; the battle
+    // director marks it stale (nearby_needs_update) whenever a unit of this side enters or leaves play,
+    // and the next neighbour query rebuilds it.
+    std::map<double, engine::WeakRef<Character>> _cached_nearby_characters;
+    bool nearby_needs_update = false;
     // Allies the unit's aura affects (aura targets of a cast).
     std::vector<engine::WeakRef<Character>> aura_effecting;
 
