@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/rect2.h"
@@ -99,8 +101,9 @@ TEST_F(LocaleScreenshotTest, OnePicturePerLocaleWithTheGameStopped) {
     std::string stamp;
     for (const std::string_view locale : LOCALES) {
         SCOPED_TRACE(std::string(locale));
+        const std::string suffix = fmt::format("_{}.png", locale);
         const auto it = std::find_if(taken.begin(), taken.end(), [&](const std::filesystem::path& p) {
-            return p.filename().string().ends_with("_" + std::string(locale) + ".png");
+            return p.filename().string().ends_with(suffix);
         });
         ASSERT_NE(it, taken.end());
         const std::string file = it->filename().string();
