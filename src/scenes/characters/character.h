@@ -327,6 +327,9 @@ public:
     bool verify_ultimate_targets();
     void attempt_ultimate();
     void ultimate_finished();
+    // Ends the cast under way without its end call (a reset or a phase change cut its animation);
+    // an ultimate's slow-motion lock is released.
+    void cut_cast_short();
     void ultimate_allowed();
     void new_character_added();
     void on_damage_dealt(double damage, const engine::Dictionary& attack_tags) override;
