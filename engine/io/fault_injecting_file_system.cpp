@@ -138,6 +138,10 @@ bool FaultInjectingFileSystem::exists(std::string_view path) {
     return inner_.exists(path);
 }
 
+Error FaultInjectingFileSystem::stat(std::string_view path, FileInfo& out) {
+    return inner_.stat(path, out);
+}
+
 bool FaultInjectingFileSystem::is_dir(std::string_view path) {
     return inner_.is_dir(path);
 }

@@ -4,10 +4,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
 #include "engine/io/file_system.h"
+#include "engine/io/image_header.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "engine/os/os.h"
@@ -233,8 +237,29 @@ Ref<AbilityResource> fill_slot(const Dictionary& hero, const char* key, const Ab
 
 // --- Images -----------------------------------------------------------------------------------------
 
+// Reads a file of the mods folder: only a regular file (links followed) of at most `limit` bytes is
+// opened, so a link to a device or a pipe never blocks the scan. The reason of a refusal in words.
+std::optional<std::string> read_mod_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& out) {
+    out.clear();
+    engine::FileInfo info;
+    if (fs().stat(path, info) != engine::OK) return std::string("it cannot be read");
+    if (info.kind != engine::FileInfo::Kind::FILE) return std::string("it is not a regular file");
+    if (info.size > limit) {
+        return fmt::format("it is larger than {} KB", limit / 1024);
+    }
+    engine::FileHandle handle;
+    if (fs().open(path, engine::FileSystem::Mode::READ, handle) != engine::OK)
+        return std::string("it cannot be opened");
+    const engine::Error read = fs().read_all(handle, out);
+    fs().close(handle);
+    if (read != engine::OK) return std::string("it cannot be read");
+    if (out.size() > limit) return fmt::format("it is larger than {} KB", limit / 1024);
+    return std::nullopt;
+}
+
 // Loads one image named in the mod; true when it loaded. The image must be a picture file inside the
-// mod file's folder: the resolved path (links followed) is checked, not only the text.
+// mod file's folder: the resolved path (links followed) is checked, not only the text. Its header is
+// read before any pixel is decoded, and an image larger than the limits is refused.
 bool load_image(const std::string& name, const std::string& folder, const std::string& joined) {
     if (engine::strip_edges(name).empty()) return false;
     if (engine::path::is_absolute(name) || engine::begins_with(name, "\\") ||
@@ -262,14 +287,52 @@ bool load_image(const std::string& name, const std::string& folder, const std::s
         engine::push_warning("Mod texture is outside the mod folder: " + joined);
         return false;
     }
-    if (engine::Image::load_from_file(joined).is_empty()) {
+    std::vector<uint8_t> bytes;
+    if (std::optional<std::string> refused = read_mod_bytes(joined, ModLoader::MAX_IMAGE_BYTES, bytes)) {
+        engine::push_warning("Mod texture refused, " + *refused + ": " + joined);
+        return false;
+    }
+    const std::optional<engine::ImageSize> size = engine::read_image_size(bytes.data(), bytes.size());
+    if (!size) {
+        engine::push_warning("Mod texture refused, it is not a PNG, JPEG or WebP image: " + joined);
+        return false;
+    }
+    if (size->width == 0 || size->height == 0 || size->width > ModLoader::MAX_IMAGE_SIDE ||
+        size->height > ModLoader::MAX_IMAGE_SIDE ||
+        uint64_t{size->width} * size->height > ModLoader::MAX_IMAGE_PIXELS) {
+        engine::push_warning(fmt::format("Mod texture refused, it is {} x {} pixels (at most {} on a side and "
+                                         "{} pixels): {}",
+                                         size->width, size->height, ModLoader::MAX_IMAGE_SIDE,
+                                         ModLoader::MAX_IMAGE_PIXELS, joined));
+        return false;
+    }
+    if (engine::Image::load_from_memory(bytes.data(), bytes.size()).is_empty()) {
         engine::push_warning("Could not load mod texture: " + joined);
         return false;
     }
     return true;
 }
 
-void collect_json_files(const std::string& folder, std::vector<std::string>& out) {
+// Walks the mods folder: every real folder once (a link back to a folder already seen is skipped),
+// nothing outside the mods folder, at most MAX_FOLDER_DEPTH deep and MAX_MOD_FILES files.
+struct ModScan {
+    std::string root;
+    std::set<std::pair<uint64_t, uint64_t>> seen_folders;
+    std::vector<std::string> files;
+    bool file_limit_reported = false;
+};
+
+void collect_json_files(ModScan& scan, const std::string& folder, int depth) {
+    engine::FileInfo info;
+    if (fs().stat(folder, info) != engine::OK || info.kind != engine::FileInfo::Kind::DIR) {
+        engine::push_warning("Could not open mod folder: " + folder);
+        return;
+    }
+    if (!scan.seen_folders.insert({info.device, info.inode}).second) {
+        engine::push_warning("Mod folder skipped, it was already read (a link to a folder seen before): " +
+                             folder);
+        return;
+    }
     std::vector<engine::DirEntry> entries;
     if (fs().list_dir(folder, entries) != engine::OK) {
         engine::push_warning("Could not open mod folder: " + folder);
@@ -277,11 +340,31 @@ void collect_json_files(const std::string& folder, std::vector<std::string>& out
     }
     for (const engine::DirEntry& entry : entries) {
         const std::string child = engine::path::join(folder, entry.name);
-        if (entry.is_dir) {
-            if (!engine::begins_with(entry.name, ".")) collect_json_files(child, out);
-        } else if (engine::to_lower(engine::path::get_extension(entry.name)) == "json") {
-            out.push_back(child);
+        const bool json = engine::to_lower(engine::path::get_extension(entry.name)) == "json";
+        if (entry.is_dir && engine::begins_with(entry.name, ".")) continue;
+        if (!entry.is_dir && !json) continue;
+        if (!engine::path::is_path_under(scan.root, child)) {
+            engine::push_warning("Mod file refused, it leads outside the mods folder: " + child);
+            continue;
         }
+        if (entry.is_dir) {
+            if (depth >= ModLoader::MAX_FOLDER_DEPTH) {
+                engine::push_warning(fmt::format("Mod folder skipped, it is more than {} folders deep: {}",
+                                                 ModLoader::MAX_FOLDER_DEPTH, child));
+                continue;
+            }
+            collect_json_files(scan, child, depth + 1);
+            continue;
+        }
+        if (scan.files.size() >= ModLoader::MAX_MOD_FILES) {
+            if (!scan.file_limit_reported) {
+                engine::push_warning(fmt::format("Mod file skipped, more than {} mod files were found: {}",
+                                                 ModLoader::MAX_MOD_FILES, child));
+                scan.file_limit_reported = true;
+            }
+            continue;
+        }
+        scan.files.push_back(child);
     }
 }
 
@@ -347,8 +430,13 @@ void ModLoader::reset_built_in_lookup() {
 }
 
 Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
-    std::string text;
-    if (engine::FileSystem::read_text(path, text) != engine::OK || engine::strip_edges(text).empty()) {
+    std::vector<uint8_t> bytes;
+    if (std::optional<std::string> refused = read_mod_bytes(path, MAX_JSON_BYTES, bytes)) {
+        engine::push_warning("Mod file refused, " + *refused + ": " + path);
+        return {};
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    if (engine::strip_edges(text).empty()) {
         engine::push_warning("Empty or unreadable mod JSON: " + path);
         return {};
     }
@@ -456,9 +544,10 @@ std::vector<Ref<CharClass>> ModLoader::load_modded_heroes() {
         engine::push_warning("Could not create mods folder: " + folder);
         return heroes;
     }
-    std::vector<std::string> files;
-    collect_json_files(folder, files);
-    for (const std::string& file : files) {
+    ModScan scan;
+    scan.root = folder;
+    collect_json_files(scan, folder, 0);
+    for (const std::string& file : scan.files) {
         if (Ref<CharClass> hero = load_mod_file(file)) heroes.push_back(hero);
     }
     engine::print("Loaded modded heroes: " + std::to_string(heroes.size()));

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
@@ -240,6 +243,97 @@ TEST_F(ModLoaderTest, LoadAllSkipsBadFilesAndDotFolders) {
     EXPECT_EQ(heroes[1]->char_name, "G1");
     EXPECT_TRUE(log.has_warning("Invalid mod JSON object: " + mods.file("broken.json")));
     EXPECT_TRUE(log.contains(engine::LogKind::PRINT, "Loaded modded heroes: 2"));
+}
+
+// Hostile folder layouts: every real folder is read once, nothing outside the mods folder is read,
+// only regular files are opened, and each refusal names the file and the reason.
+TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
+    namespace sfs = std::filesystem;
+    const sfs::path root(mods.path());
+    mods.write("hero.json", R"({"char_name": "ONE", "char_texture": "hero.png"})");
+    sfs::create_directory_symlink(".", root / "a");            // a loop back to the mods folder
+    sfs::create_directories(root / "sub");
+    sfs::create_directory_symlink("..", root / "sub" / "up");  // a second loop
+    TempUserDir elsewhere;
+    elsewhere.write("far.json", R"({"char_name": "FAR", "char_texture": "hero.png"})");
+    sfs::create_directory_symlink(elsewhere.path(), root / "outside");
+    sfs::create_symlink("/dev/zero", root / "zero.json");
+    ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0600), 0);
+    mods.write("big.json", std::string(ModLoader::MAX_JSON_BYTES + 1, ' '));
+
+    engine::LogCapture log;
+    const std::vector<engine::Ref<CharClass>> heroes = ModLoader::load_modded_heroes();
+    ASSERT_EQ(heroes.size(), 1u) << "the hero is found once, not once per loop";
+    EXPECT_EQ(heroes[0]->char_name, "ONE");
+    struct Expect {
+        const char* label;
+        std::string warning;
+    };
+    const Expect expected[] = {
+        {"loop a", "Mod folder skipped, it was already read (a link to a folder seen before): " +
+                       mods.file("a")},
+        {"loop up", "Mod folder skipped, it was already read (a link to a folder seen before): " +
+                        mods.file("sub/up")},
+        {"outside", "Mod file refused, it leads outside the mods folder: " + mods.file("outside")},
+        {"device", "Mod file refused, it leads outside the mods folder: " + mods.file("zero.json")},
+        {"pipe", "Mod file refused, it is not a regular file: " + mods.file("pipe.json")},
+        {"size", "Mod file refused, it is larger than 1024 KB: " + mods.file("big.json")},
+    };
+    for (const Expect& e : expected)
+        EXPECT_TRUE(log.has_warning(e.warning)) << e.label << ": " << e.warning;
+    EXPECT_FALSE(log.has_warning("FAR"));
+}
+
+TEST_F(ModLoaderTest, ScanLimitsDepthAndFileCount) {
+    std::string deep;
+    for (int i = 0; i <= ModLoader::MAX_FOLDER_DEPTH; ++i)
+        deep += "d" + std::to_string(i) + "/";
+    mods.write(deep + "deep.json", R"({"char_name": "DEEP", "char_texture": "hero.png"})");
+    for (size_t i = 0; i <= ModLoader::MAX_MOD_FILES; ++i)
+        mods.write(fmt::format("many/m{:04d}.json", i), "{}");
+    engine::LogCapture log;
+    EXPECT_TRUE(ModLoader::load_modded_heroes().empty());
+    std::string last_folder = deep.substr(0, deep.size() - 1);
+    EXPECT_TRUE(log.has_warning(fmt::format("Mod folder skipped, it is more than {} folders deep: {}",
+                                            ModLoader::MAX_FOLDER_DEPTH, mods.file(last_folder))));
+    EXPECT_TRUE(log.has_warning(fmt::format("Mod file skipped, more than {} mod files were found: {}",
+                                            ModLoader::MAX_MOD_FILES, mods.file("many/m0512.json"))));
+    EXPECT_FALSE(log.has_warning("m0513"));
+    size_t read = 0;
+    for (const std::string& w : log.warnings())
+        read += w.find("Mod hero missing char_name") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(read, ModLoader::MAX_MOD_FILES);
+}
+
+// Images are measured by their header before any pixel is decoded.
+TEST_F(ModLoaderTest, OversizedAndFakeImagesAreRefusedBeforeDecoding) {
+    // A PNG header that claims 16384 x 16384 pixels, followed by filler.
+    std::string huge("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06\x00\x00\x00", 29);
+    huge += std::string(4096, '\0');
+    mods.write("huge.png", huge);
+    {
+        engine::Image wide = engine::Image::create(ModLoader::MAX_IMAGE_SIDE + 1, 1);
+        ASSERT_EQ(wide.save_png(mods.file("wide.png")), engine::OK);
+    }
+    mods.write("fake.png", "BM not a png at all");
+    mods.write("huge_file.png", std::string(ModLoader::MAX_IMAGE_BYTES + 1, '\0'));
+    struct Case {
+        const char* name;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"huge.png", "Mod texture refused, it is 16384 x 16384 pixels (at most 4096 on a side and 4194304 "
+                     "pixels): " + mods.file("huge.png")},
+        {"wide.png", "Mod texture refused, it is 4097 x 1 pixels (at most 4096 on a side and 4194304 pixels): " +
+                         mods.file("wide.png")},
+        {"fake.png", "Mod texture refused, it is not a PNG, JPEG or WebP image: " + mods.file("fake.png")},
+        {"huge_file.png", "Mod texture refused, it is larger than 8192 KB: " + mods.file("huge_file.png")},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(load(std::string(R"({"char_name": "P", "char_texture": ")") + c.name + "\"}")) << c.name;
+        EXPECT_TRUE(log.has_warning(c.warning)) << c.warning;
+    }
 }
 
 TEST_F(ModLoaderTest, MissingModsFolderIsCreated) {
