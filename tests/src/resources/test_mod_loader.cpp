@@ -229,6 +229,59 @@ TEST_F(ModLoaderTest, HugeAndNonFiniteNumbersKeepDefaults) {
     EXPECT_DOUBLE_EQ(hero->ult_speed, 0.1);
 }
 
+// Each number is held to the range of its field in the class table; each value that is clamped, of
+// the wrong type or unknown is warned with the file and the field.
+TEST_F(ModLoaderTest, NumbersAreHeldToTheirRangesAndBadValuesAreWarned) {
+    using Get = engine::Variant (*)(const CharClass&);
+    struct Case {
+        const char* fields;
+        Get get;
+        engine::Variant expected;
+        std::string warning;
+    };
+    const std::string f = mods.file("a.json");
+    const Case cases[] = {
+        {R"("charge_speed": -1e308)", [](const CharClass& c) { return engine::Variant(c.charge_speed); }, 0.2,
+         "Mod field \"charge_speed\" in " + f + ": -1e+308 is outside 0.2 to 1; 0.2 is used"},
+        {R"("charge_speed": 7)", [](const CharClass& c) { return engine::Variant(c.charge_speed); }, 1.0,
+         "Mod field \"charge_speed\" in " + f + ": 7 is outside 0.2 to 1; 1 is used"},
+        {R"("ult_speed": 0)", [](const CharClass& c) { return engine::Variant(c.ult_speed); }, 0.02,
+         "Mod field \"ult_speed\" in " + f + ": 0 is outside 0.02 to 0.2; 0.02 is used"},
+        {R"("ult_speed": "fast")", [](const CharClass& c) { return engine::Variant(c.ult_speed); }, 0.1,
+         "Mod field \"ult_speed\" in " + f + ": not a finite number; the default is kept"},
+        {R"("base_health": -5)", [](const CharClass& c) { return engine::Variant(c.base_health); },
+         int64_t{10}, "Mod field \"base_health\" in " + f + ": -5 is outside 10 to 1000; 10 is used"},
+        {R"("base_health": 1e300)", [](const CharClass& c) { return engine::Variant(c.base_health); },
+         int64_t{100}, "Mod field \"base_health\" in " + f + ": not a usable whole number; the default is kept"},
+        {R"("flying": 1)", [](const CharClass& c) { return engine::Variant(c.flying); }, false,
+         "Mod field \"flying\" in " + f + ": not true or false; the default is kept"},
+        {R"("char_description": 5)", [](const CharClass& c) { return engine::Variant(c.char_description); },
+         "", "Mod field \"char_description\" in " + f + ": not text; the default is kept"},
+        {R"("str_scaling": 4)", [](const CharClass& c) { return engine::Variant(c.str_scaling); }, int64_t{2},
+         "Mod field \"str_scaling\" in " + f + ": not one of the names F, D, C, B, A; the default is kept"},
+        {R"("aura_color": "red")", [](const CharClass& c) { return engine::Variant(c.aura_color); },
+         engine::Color::white(), "Mod field \"aura_color\" in " + f + ": a colour text begins with \"#\""},
+        {R"("ultimate": {"ability_name": "U", "ability_sfx": 99})",
+         [](const CharClass& c) { return engine::Variant(c.ultimate ? c.ultimate->ability_sfx : -100); },
+         int64_t{34}, "Mod field \"ability_sfx\" in " + f + ": 99 is outside -1 to 34; 34 is used"},
+        {R"("char_nmae": "typo")", [](const CharClass& c) { return engine::Variant(c.char_name); }, "N",
+         "Unknown mod field \"char_nmae\" in " + f + " ignored"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::Ref<CharClass> hero =
+            load(std::string(R"({"char_name": "N", "char_texture": "hero.png", )") + c.fields + "}");
+        ASSERT_TRUE(hero) << c.fields;
+        EXPECT_EQ(c.get(*hero), c.expected) << c.fields;
+        EXPECT_TRUE(log.has_warning(c.warning)) << c.fields << "\n  expected: " << c.warning
+                                                << "\n  got: " << (log.warnings().empty() ? "" : log.warnings()[0]);
+    }
+    engine::LogCapture log;
+    EXPECT_TRUE(load(R"({"hero": {"char_name": "N", "char_texture": "hero.png"}, "abilities": {}, "extra": 1})"));
+    EXPECT_TRUE(log.has_warning("Unknown mod field \"extra\" in " + f + " ignored"));
+    EXPECT_EQ(log.warning_count(), 1u);
+}
+
 TEST_F(ModLoaderTest, LoadAllSkipsBadFilesAndDotFolders) {
     mods.write("good.json", R"({"char_name": "G1", "char_texture": "hero.png"})");
     mods.write("broken.json", "{");
