@@ -5,6 +5,9 @@
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
+#include "scenes/managers/tutorial_manager.h"
+#include "scenes/characters/hero.h"
+#include "engine/scene/timer.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
 #include "scenes/objects/battle_input.h"
@@ -40,6 +43,51 @@ void BattleStage::register_scene(engine::SceneRegistry& registry) {
 void BattleStage::_enter_tree() {
     engine::Node2D::_enter_tree();
     if (game_manager_ == nullptr) connect_game_manager(find_game_manager(this));
+    init_tutorial();
+}
+
+void BattleStage::init_tutorial() {
+    if (tutorial_manager_ != nullptr) return;
+    auto made = std::make_unique<TutorialManager>();
+    made->set_game_manager(game_manager_);
+    made->tutorial_event.connect(this, [this](bool ended) { tutorial_triggered(ended); });
+    tutorial_manager_ = add_child(std::move(made));
+    tutorial_timer_ = create_child<engine::Timer>("TutorialTimer");
+    tutorial_timer_->set_wait_time(TUTORIAL_TIMER_SEC);
+    tutorial_timer_->timeout.connect(this, [this] { _on_tutorial_timer_timeout(); });
+    tutorial_timer_->start();
+}
+
+void BattleStage::report_synergy(engine::Node2D* hero, bool is_ready) {
+    if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
+    if (game_manager_ != nullptr && game_manager_->system == "Mobile") return;
+    if (is_ready) tutorial_manager_->synergy_hero_ready = hero;
+    else tutorial_manager_->synergy_hero = hero;
+    tutorial_manager_->trigger_tutorial();
+}
+
+void BattleStage::report_aura(engine::Node2D* hero) {
+    if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
+    tutorial_manager_->aura_hero = hero;
+    tutorial_manager_->trigger_tutorial();
+}
+
+void BattleStage::_on_tutorial_timer_timeout() {
+    if (tutorial_manager_ != nullptr) tutorial_manager_->trigger_tutorial();
+}
+
+void BattleStage::tutorial_triggered(bool ended) {
+    tutorial_active = !ended;
+    if (!ended) {
+        tutorial_timer_->stop();
+        if (change_game_speed) change_game_speed(-1.0, LESSON_SPEED_MULT);
+        faded_rect_->fade_to(1.0f, LESSON_DIM_SEC);
+        return;
+    }
+    tutorial_timer_->start();
+    if (change_game_speed) change_game_speed(-1.0, 1.0);
+    faded_rect_->fade_to(0.0f, LESSON_UNDIM_SEC);
+    if (game_manager_ != nullptr) game_manager_->save_profile();
 }
 
 void BattleStage::connect_game_manager(GameManager* gm) {
@@ -48,7 +96,7 @@ void BattleStage::connect_game_manager(GameManager* gm) {
     if (gm == nullptr) return;
     // The field dims while the battle is paused.
     speed_changed_ = gm->game_speed_changed.connect(
-        this, [this](int64_t index) { faded_rect_->set_opacity(index == 0 ? 1.0f : 0.0f); });
+        this, [this](int64_t index) { faded_rect_->set_opacity(index == 0 || tutorial_active ? 1.0f : 0.0f); });
 }
 
 void BattleStage::set_game_manager(GameManager* gm) {

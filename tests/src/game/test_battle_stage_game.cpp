@@ -18,6 +18,7 @@
 #include "scenes/objects/battle_stage.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/game_speed_control.h"
+#include "scenes/managers/tutorial_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -75,6 +76,12 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
     gm->glossary_closed.emit();
     EXPECT_FALSE(stage->input()->disabled);
 
+    // A fresh profile gets the first lesson from the stage's timer, and the profile keeps its flag.
+    EXPECT_FALSE(gm->tutorial.get(Variant(engine::StringName("move_characters")), true).as_bool());
+    harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC);
+    EXPECT_TRUE(stage->tutorial_manager()->tutorial_active);
+    EXPECT_TRUE(gm->tutorial.get(Variant(engine::StringName("move_characters")), false).as_bool());
+
     set_setting("reduce_bg_effects", Variant(0.0));
     stage->set_background(4);
     harness->advance_frames(1);
@@ -86,6 +93,8 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
 // the pointer, the pause key pauses and resumes at the chosen step; after a slow motion the engine
 // speed comes back.
 TEST_F(BattleStageGameTest, SpeedStepsScaleTheBattle) {
+    for (const Variant& lesson : gm->tutorial.keys()) // a player who has seen every lesson
+        gm->tutorial.set(lesson, true);
     auto* timer = stage->create_child<engine::Timer>("GameTimer");
     timer->set_clock(engine::Clock::GAME);
     for (int64_t index = 0; index < static_cast<int64_t>(GameManager::GAME_SPEEDS.size()); ++index) {
