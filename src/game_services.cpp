@@ -10,6 +10,7 @@
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/hero_gen.h"
+#include "scenes/objects/battle_stage.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/test_gallery.h"
@@ -28,6 +29,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
     LineupShowcase::register_scene(scenes);
+    BattleStage::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {

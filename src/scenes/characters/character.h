@@ -22,8 +22,10 @@
 #include "resources/combat_unit.h"
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
+#include "interfaces/pointer_pickable.h"
 
 namespace engine {
+class Area2D;
 class Timer;
 }
 
@@ -42,7 +44,7 @@ class TagCheckManagerInterface;
 // class record and start the entrance animation; the unit's scene calls back into it from its
 // animation tracks (entered_play, anim_ready, ability_finished, ultimate_finished, died_animation,
 // leave_play).
-class Character : public engine::Node2D, public CombatUnit {
+class Character : public engine::Node2D, public CombatUnit, public PointerPickable {
 public:
     const char* get_class_name() const override { return "Character"; }
 
@@ -243,6 +245,10 @@ public:
     bool can_pick_up = false;
     bool carried = false;
     int64_t input_layer = 0;
+    // The area the battle's pointer picker finds the unit by (PointerPickable::PICK_LAYER).
+    static constexpr float PICK_RADIUS = 10.0f;
+    engine::Area2D* pointer_area = nullptr;
+    int64_t pointer_input_layer() const override { return input_layer; }
     engine::Vector2 ability_location{0.0f, -25.0f};
 
     // --- references ---
