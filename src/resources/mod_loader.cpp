@@ -13,6 +13,7 @@
 #include "engine/os/os.h"
 #include "engine/render/image.h"
 #include "resources/record_loader.h"
+#include "resources/tag_registry.h"
 
 namespace game {
 
@@ -140,6 +141,7 @@ Ref<AbilityResource> make_ability(const Dictionary& d, const std::string& path) 
     a->ability_sfx = read_int(d, "ability_sfx", 0);
     a->prefer_prefix = read_bool(d, "prefer_prefix", false);
     a->combined_additive = read_bool(d, "combined_additive", false);
+    TagRegistry::check_record(*a, path);
     return a;
 }
 
@@ -446,6 +448,7 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
     c->category = std::string(MOD_CATEGORY);
     c->resistances = read_string(hero, "resistances");
     c->weaknesses = read_string(hero, "weaknesses");
+    TagRegistry::check_record(*c, path);
     return c;
 }
 
