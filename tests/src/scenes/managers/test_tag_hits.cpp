@@ -238,7 +238,9 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
         ASSERT_GE(lines.size(), 1);
         const Dictionary last = lines.get(lines.size() - 1).as_dictionary();
         EXPECT_EQ(last.get(StringName("reason")).as_string(), r.reason);
-        if (r.number != 16) EXPECT_NEAR(num(last, "delta"), BASE * r.factor - BASE, 1e-9);
+        if (r.number != 16) {
+            EXPECT_NEAR(num(last, "delta"), BASE * r.factor - BASE, 1e-9);
+        }
     }
     // Once the front row is empty a back-row hero charges at full speed; a dex hero never loses speed.
     gm->active_skill_tags = Dictionary();
