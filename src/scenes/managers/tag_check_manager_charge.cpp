@@ -1,5 +1,6 @@
 // Charge speed: the 16 factors, live every frame and with reason lines for the character sheet.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/core/array.h"
@@ -71,24 +72,31 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
     const bool sheet = breakdown != nullptr;
     // The factors in order; a live pass multiplies, the sheet's pass also writes a reason line.
     double live = charge_speed * speed_scale;
-    BreakdownEntry entry{charge_speed, Array()};
+    // Only the sheet's pass makes a record (a live pass allocates nothing).
+    std::optional<BreakdownEntry> entry;
+    if (sheet) entry.emplace(BreakdownEntry{charge_speed, Array()});
     auto mult = [&](double factor, auto reason) {
         if (sheet)
-            entry.apply_mult(factor, reason());
+            entry->apply_mult(factor, reason());
         else
             live *= factor;
     };
+    // Passive tags are often empty: their lookups are skipped then.
+    const bool any_passive = !passive.is_empty();
+    auto holds = [&](const StringName& name) { return (any_passive && passive.has(name)) || status.has(name); };
 
-    if (hero) {
+    if (hero && !ast.is_empty()) {
         if (ast.has(n.action_speed_up))
             mult(1.0 + TagParser::number(ast, n.action_speed_up) * 0.002,
                  [] { return labelled("Skill", "Action Charge Up"); });
         if (ast.has(n.mod_tradeoff))
             mult(1.0 - TagParser::number(ast, n.mod_tradeoff) * 0.01,
                  [] { return labelled("Skill", "Tradeoff"); });
-        if (unit.row == 0 && unit.chara_type != "dex" && unit.character_manager != nullptr &&
-            !unit.character_manager->front_row_empty())
-            mult(0.9, [] { return tr("In Back Row"); });
+    }
+    if (hero && unit.row == 0 && unit.chara_type != "dex" && unit.character_manager != nullptr &&
+        !unit.character_manager->front_row_empty())
+        mult(0.9, [] { return tr("In Back Row"); });
+    if (hero && !ast.is_empty()) {
         if (unit.chara_type == "dex" && ast.has(n.dex_speed))
             mult(1.0 + TagParser::number(ast, n.dex_speed) / 100.0,
                  [] { return labelled("Skill", "Nimble"); });
@@ -108,12 +116,12 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
     if (items.has(n.speed_up))
         mult(1.0 + TagParser::number(items, n.speed_up) * 0.05,
              [] { return labelled("Item", "Boots of Speed"); });
-    if (holds_tag(passive, status, n.haste)) mult(2.0, [] { return tr("Haste"); });
-    if (holds_tag(passive, status, n.super_haste)) mult(5.0, [] { return tr("Super Haste"); });
-    if (holds_tag(passive, status, n.buff)) mult(1.1, [] { return tr("Buff"); });
-    if (holds_tag(passive, status, n.slow)) mult(0.5, [] { return tr("SLOW_STATUS"); });
-    if (holds_tag(passive, status, n.reloading)) mult(0.3, [] { return tr("Reloading"); });
-    if (passive.has(n.ammo) && unit.ammunition > 0) {
+    if (holds(n.haste)) mult(2.0, [] { return tr("Haste"); });
+    if (holds(n.super_haste)) mult(5.0, [] { return tr("Super Haste"); });
+    if (holds(n.buff)) mult(1.1, [] { return tr("Buff"); });
+    if (holds(n.slow)) mult(0.5, [] { return tr("SLOW_STATUS"); });
+    if (holds(n.reloading)) mult(0.3, [] { return tr("Reloading"); });
+    if (any_passive && unit.ammunition > 0 && passive.has(n.ammo)) {
         const double a = TagParser::number(passive, n.ammo);
         mult(5.0, [&] {
             return tr("Ammo Left") + ": " +
@@ -123,15 +131,15 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
     }
     if (status.has(n.stun) || status.has(n.frozen)) {
         if (sheet)
-            entry.apply_set(0.0, tr("Stunned or Frozen"));
+            entry->apply_set(0.0, tr("Stunned or Frozen"));
         else
             live = 0.0;
     }
     if (!sheet) return live;
     (*breakdown)[n.charge_speed] = Variant(Dictionary{{Variant(n.base), Variant(charge_speed)},
-                                                      {Variant(n.total), Variant(entry.value)},
-                                                      {Variant(n.lines), Variant(entry.lines)}});
-    return entry.value;
+                                                      {Variant(n.total), Variant(entry->value)},
+                                                      {Variant(n.lines), Variant(entry->lines)}});
+    return entry->value;
 }
 
 } // namespace game
