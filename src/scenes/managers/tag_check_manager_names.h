@@ -214,6 +214,17 @@ struct TagRuleNames {
     const engine::StringName remove_buffs{"remove_buffs"};
     const engine::StringName oily_area{"oily_area"};
     const engine::StringName item_chance{"item_chance"};
+    const engine::StringName gamble{"gamble"};
+    const engine::StringName summon{"summon"};
+    const engine::StringName summon_doom_skeletons{"summon_doom_skeletons"};
+    const engine::StringName command_wolf{"command_wolf"};
+    const engine::StringName command_warg{"command_warg"};
+    const engine::StringName summon_turret{"summon_turret"};
+    const engine::StringName mob_brambles{"mob_brambles"};
+    const engine::StringName mob_confusion{"mob_confusion"};
+    const engine::StringName slowing_area{"slowing_area"};
+    const engine::StringName collect{"collect"};
+
     const engine::StringName draught_drop{"draught_drop"};
     const engine::StringName curse_spread{"curse_spread"};
     const engine::StringName str{"str"};

@@ -131,11 +131,64 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
         add_random(pick_missing(DataCatalog::control_debuffs));
 
     // 7. The tag table, in the order of the incoming tags.
+    TagFollowUpInterface* battle =
+        unit.character_manager != nullptr ? unit.character_manager->tag_follow_ups() : nullptr;
+    const double zone_speed = std::max(unit.speed_scale * unit.speed_scale_mult, 0.25);
+    auto summon_for = [&](std::string_view record_path, int64_t fleeting, bool always_personal) {
+        if (battle == nullptr) return;
+        const bool had = unit.personal_summon.get() != nullptr;
+        Character* made = battle->summon_hero(&unit, record_path, fleeting);
+        if (made != nullptr && (!had || always_personal) && unit.personal_summon.get() == nullptr)
+            unit.personal_summon = engine::WeakRef<Character>(made);
+    };
     const int64_t count = incoming.size();
     for (int64_t i = 0; i < count; ++i) {
         const StringName key = incoming.key_at(i).as_string_name();
         const Variant& value = incoming.value_at(i);
-        if (key == n.buff || (key == n.summon_buff && unit.is_summon)) {
+        if (key == n.gamble) {
+            if (from != nullptr && from->is_hero() && battle != nullptr) battle->spawn_dice(stats, from);
+        } else if (key == n.summon) {
+            if (battle != nullptr) battle->summon_mob(value.as_string(), from);
+        } else if (key == n.summon_doom_skeletons) {
+            for (int s = 0; s < 3; ++s)
+                summon_for("resources/mobs/undead/doom_skeleton_mage", 40, false);
+        } else if (key == n.command_wolf || key == n.command_warg) {
+            if (unit.is_hero()) {
+                Character* pet = unit.personal_summon.get();
+                if (pet == nullptr) {
+                    summon_for(key == n.command_wolf ? "resources/mobs/animals/direwolf" : "resources/mobs/animals/warg",
+                               0, true);
+                } else if (pet->active) {
+                    pet->excess_charge = pet->current_charge / 2.0;
+                    pet->current_charge = Character::FULL_BAR;
+                }
+            }
+        } else if (key == n.summon_turret) {
+            static constexpr std::string_view TURRET = "resources/heroes/element_update_heroes/turret";
+            if (unit.personal_summon.get() == nullptr)
+                summon_for(TURRET, 30, true);
+            else if (battle != nullptr)
+                battle->summon_hero(&unit, TURRET, 45);
+        } else if (key == n.mob_brambles || key == n.mob_confusion) {
+            if (battle != nullptr && battle->has_zones()) {
+                const bool brambles = key == n.mob_brambles;
+                static const Dictionary bramble_tags{{StringName("rooted"), int64_t{5}}, {StringName("slow"), int64_t{5}}};
+                static const Dictionary delirium_tags{{StringName("confusion"), int64_t{5}}};
+                battle->spawn_zones_random(TagParser::to_whole(TagParser::number(value), 0, 1000),
+                                           brambles ? bramble_tags : delirium_tags, brambles ? "brambles" : "delirium",
+                                           from, (brambles ? 12.0 : 8.0) / zone_speed);
+            }
+        } else if (key == n.slowing_area) {
+            if (battle != nullptr && battle->has_zones()) {
+                static const Dictionary slow_tags{{StringName("slow"), int64_t{8}}};
+                battle->spawn_zone_at(&unit, slow_tags, "slow", from, 0.8, 16.0 / zone_speed);
+            }
+        } else if (key == n.collect) {
+            if (battle != nullptr) {
+                const double found = battle->collect_coins(&unit);
+                if (found > 0.0) unit.store_special_stat("coins_found", found);
+            }
+        } else if (key == n.buff || (key == n.summon_buff && unit.is_summon)) {
             credit(key == n.buff ? "heroes_buffed" : "summons_buffed", 1.0);
             record("buff");
             status = add_status(status, n.buff, ticks(value));
@@ -302,6 +355,13 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
             freeze();
         }
         const bool hero_on_mob = from != nullptr && from->is_hero() && !unit.is_hero();
+        auto spread = [&](double distance, std::string_view what) {
+            if (battle == nullptr) return;
+            std::vector<Character*> near;
+            battle->nearby_characters(&unit, distance, near);
+            for (Character* other : near)
+                if (other != nullptr && other != &unit) other->add_forced_status(what, 6);
+        };
         if (hero_on_mob) {
             if (incoming.has(n.oily_chance) && !resists(n.oily) &&
                 roll_below(num(incoming, n.oily_chance) * 0.01)) {
@@ -326,6 +386,8 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
             status = add_status(status, n.burn, 5);
             if (status.has(n.frozen)) unit.unfreeze();
         }
+        if (incoming.has(n.oily_area)) spread(80.0, "oily");
+        if (incoming.has(n.curse_spread) && !resists(n.curse)) spread(30.0, "curse");
         if (incoming.has(n.stun) && !resists(n.stun)) {
             credit("targets_stunned", 1.0);
             record("stun");

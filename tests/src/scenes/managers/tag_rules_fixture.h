@@ -58,6 +58,37 @@ public:
         calls.push_back("thorns");
         last_power = thorns;
     }
+    // The battle around the unit: summons come from a factory the test sets, zones exist when it says.
+    std::function<Character*()> make_summon;
+    bool zones = false;
+    double coins = 0.0;
+    std::vector<Character*> near;
+    double last_lifetime = 0.0;
+    void summon_mob(std::string_view name, Character*) override { calls.push_back("summon_mob " + std::string(name)); }
+    Character* summon_hero(Character*, std::string_view record, int64_t fleeting) override {
+        calls.push_back("summon_hero " + std::string(record) + " " + std::to_string(fleeting));
+        return make_summon ? make_summon() : nullptr;
+    }
+    bool has_zones() const override { return zones; }
+    void spawn_zones_random(int64_t count, const engine::Dictionary&, std::string_view effect, Character*,
+                            double lifetime) override {
+        calls.push_back("zones " + std::to_string(count) + " " + std::string(effect));
+        last_lifetime = lifetime;
+    }
+    void spawn_zone_at(Character*, const engine::Dictionary&, std::string_view effect, Character*, double,
+                       double lifetime) override {
+        calls.push_back("zone " + std::string(effect));
+        last_lifetime = lifetime;
+    }
+    void spawn_dice(const engine::Dictionary&, Character*) override { calls.push_back("dice"); }
+    double collect_coins(Character*) override {
+        calls.push_back("collect");
+        return coins;
+    }
+    void nearby_characters(Character*, double distance, std::vector<Character*>& out) override {
+        calls.push_back("nearby " + std::to_string(static_cast<int>(distance)));
+        out.insert(out.end(), near.begin(), near.end());
+    }
 };
 
 class TagDirector : public FakeDirector {

@@ -188,6 +188,66 @@ TEST_F(TagReactionsTest, RandomBuffsGoOnACopyAndBouncesFollowTheSourcesSkills) {
     EXPECT_TRUE(tags_director->follow_ups.calls.empty());
 }
 
+TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
+    RecordingFollowUps& battle = tags_director->follow_ups;
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* receiver = real_unit(Character::Kind::HERO);
+    receiver->speed_scale = 2.0;
+    struct Row {
+        const char* what;
+        Dictionary incoming;
+        bool zones;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"dice for a hero source", tags({{"gamble", 1}}), false, {"dice"}},
+        {"a mob summon by name", tags({{"summon", Variant("worms")}}), false, {"summon_mob worms"}},
+        {"no zones without a zone manager", tags({{"mob_brambles", 3}, {"slowing_area", 1}}), false, {}},
+        {"brambles and a slowing area", tags({{"mob_brambles", 3}, {"slowing_area", 1}}), true,
+         {"zones 3 brambles", "zone slow"}},
+        {"coins collected", tags({{"collect", 1}}), false, {"collect"}},
+        {"oil spreads to the neighbours", tags({{"oily_area", 1}}), false, {"nearby 80"}},
+        {"curse spreads nearer", tags({{"curse_spread", 1}}), false, {"nearby 30"}},
+        {"three doom skeletons", tags({{"summon_doom_skeletons", 1}}), false,
+         {"summon_hero resources/mobs/undead/doom_skeleton_mage 40",
+          "summon_hero resources/mobs/undead/doom_skeleton_mage 40",
+          "summon_hero resources/mobs/undead/doom_skeleton_mage 40"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        battle.calls.clear();
+        battle.zones = r.zones;
+        post(receiver, hero, r.incoming);
+        EXPECT_EQ(battle.calls, r.calls);
+    }
+    EXPECT_DOUBLE_EQ(battle.last_lifetime, 16.0 / 2.0);
+
+    // Coins found are the collector's own; neighbours take the oil for 6 ticks.
+    battle.coins = 12.0;
+    Character* neighbour = real_unit(Character::Kind::HERO);
+    battle.near = {neighbour};
+    post(receiver, hero, tags({{"collect", 1}, {"oily_area", 1}}));
+    EXPECT_EQ(special(receiver, "coins_found"), 12.0);
+    EXPECT_EQ(neighbour->status_tags.get(StringName("oily")).as_int(), 6);
+
+    // A wolf becomes the personal summon; commanded again it acts at once.
+    Character* wolf = real_unit(Character::Kind::HERO);
+    battle.make_summon = [wolf] { return wolf; };
+    battle.calls.clear();
+    post(receiver, hero, tags({{"command_wolf", 1}}));
+    EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/mobs/animals/direwolf 0"});
+    EXPECT_EQ(receiver->personal_summon.get(), wolf);
+    wolf->current_charge = 40.0;
+    post(receiver, hero, tags({{"command_wolf", 1}}));
+    EXPECT_EQ(wolf->current_charge, 100.0);
+    EXPECT_EQ(wolf->excess_charge, 20.0);
+    // With a personal summon, a turret is another one for 45 ticks that does not take its place.
+    battle.calls.clear();
+    post(receiver, hero, tags({{"summon_turret", 1}}));
+    EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/heroes/element_update_heroes/turret 45"});
+    EXPECT_EQ(receiver->personal_summon.get(), wolf);
+}
+
 TEST_F(TagReactionsTest, BurnOnAFrozenReceiverThawsItButTheFireSideEffectEndsTheFreeze) {
     Character* hero = real_unit(Character::Kind::HERO);
     Character* mob = real_unit(Character::Kind::MOB);
