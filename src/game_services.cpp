@@ -7,10 +7,12 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/main_menu_interface.h"
+#include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/hero_gen.h"
 #include "scenes/objects/battle_stage.h"
+#include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/test_gallery.h"
@@ -47,6 +49,7 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) {
 GameServices::~GameServices() {
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
+    Character::set_tag_rules_factory(nullptr);
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -107,7 +110,8 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
-    // Nothing yet: each subsystem that lands adds its connection here.
+    // Every unit the game creates fights by the real tag rules.
+    Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
 }
 
 FileManager* GameServices::file_manager() const {

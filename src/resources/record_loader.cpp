@@ -1,4 +1,5 @@
 #include "resources/record_loader.h"
+#include "resources/tag_registry.h"
 
 #include <cmath>
 #include <optional>
@@ -663,6 +664,7 @@ template <class T> engine::Ref<T> RecordLoader::load_uncached(const std::string&
         engine::push_error("Could not load record " + path + " (" + file + "): " + error);
         return {};
     }
+    if constexpr (requires { TagRegistry::check_record(*record, path); }) TagRegistry::check_record(*record, path);
     return record;
 }
 
