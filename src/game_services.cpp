@@ -10,7 +10,9 @@
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/hero_gen.h"
+#include "scenes/managers/pass_through_tag_rules.h"
 #include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/battle_scene.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
@@ -28,6 +30,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
     LineupShowcase::register_scene(scenes);
+    BattleScene::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -45,6 +48,7 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) {
 GameServices::~GameServices() {
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
+    BattleScene::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -105,7 +109,13 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
-    // Nothing yet: each subsystem that lands adds its connection here.
+    // Each subsystem that lands adds its connection here.
+    // The battle scene: every unit's tag rules come from this factory (the rules that let every hit
+    // through until the real rules are connected); stage, HUD, items, results and effects stay the
+    // scene's null stand-ins until their factories are set.
+    BattleScene::Plugins battle;
+    battle.make_tag_rules = [] { return std::make_unique<PassThroughTagRules>(); };
+    BattleScene::set_plugins(std::move(battle));
 }
 
 FileManager* GameServices::file_manager() const {
