@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "engine/app/command_line.h"
 #include "engine/core/string_name.h"
 #include "engine/core/deferred_queue.h"
@@ -32,19 +34,36 @@ using engine::StringName;
 using engine::Variant;
 
 const std::vector<std::string>& BattleSession::default_party_classes() {
-    static const std::vector<std::string> classes{"knight", "warrior", "ranger", "wizard",
-                                                  "cleric", "rogue",   "paladin", "druid"};
+    static const std::vector<std::string> classes{"KNIGHT_CLASS_NAME", "WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME",
+                                                  "WIZARD_CLASS_NAME", "CLERIC_CLASS_NAME",  "ROGUE_CLASS_NAME",
+                                                  "PALADIN_CLASS_NAME", "DRUID_CLASS_NAME"};
     return classes;
 }
 
-engine::Array BattleSession::default_party() {
-    engine::Array party;
+namespace {
+
+// A hero class by its record name ("KNIGHT_CLASS_NAME") or its short name ("knight"); null when the
+// game has no such hero class.
+engine::Ref<CharClass> hero_class_named(const std::string& name) {
     const HeroGen::Sources& sources = HeroGen::sources();
+    if (!sources.hero_resources) return {};
+    std::string upper;
+    for (char c : name)
+        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const std::string long_name = upper + "_CLASS_NAME";
+    for (const engine::Ref<CharClass>& cls : sources.hero_resources())
+        if (cls && (cls->char_name == name || cls->char_name == long_name)) return cls;
+    return {};
+}
+
+} // namespace
+
+engine::Array BattleSession::default_party(double level) {
+    engine::Array party;
     for (const std::string& name : default_party_classes()) {
-        engine::Ref<CharClass> cls;
-        if (sources.get_char_resource) cls = sources.get_char_resource(name);
+        engine::Ref<CharClass> cls = hero_class_named(name);
         if (!cls) continue;
-        Dictionary hero = HeroGen::create_hero(5.0, false, cls);
+        Dictionary hero = HeroGen::create_hero(level, false, cls);
         if (!hero.is_empty()) party.append(hero);
     }
     return party;
@@ -78,7 +97,7 @@ bool BattleSession::start(std::string& error) {
     } else if (!options_.party_file.empty()) {
         if (!read_party_file(options_.party_file, party, error)) return false;
     } else {
-        party = default_party();
+        party = default_party(options_.party_level);
     }
     GameManager* gm = services_->game_manager();
     gm->game_mode = static_cast<GameManager::GameMode>(options_.mode);
@@ -94,6 +113,8 @@ bool BattleSession::start(std::string& error) {
     auto scene = std::make_unique<BattleScene>();
     scene_ = scene.get();
     tree_->change_scene_to_node(std::move(scene));
+    // Each wave's digest is taken as it begins, inside the battle's own step.
+    director()->wave_started.connect(director(), [this](int64_t) { record_wave(); });
     return true;
 }
 
@@ -107,7 +128,6 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
         error = "the party has " + std::to_string(given.size()) + " heroes (at most " + std::to_string(MAX_PARTY) + ")";
         return false;
     }
-    const HeroGen::Sources& sources = HeroGen::sources();
     for (int64_t i = 0; i < given.size(); ++i) {
         const std::string where = "party entry " + std::to_string(i + 1);
         if (!given[i].is_dictionary()) {
@@ -120,8 +140,7 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
             error = where + " has no \"hero_class\"";
             return false;
         }
-        engine::Ref<CharClass> cls = sources.get_char_resource ? sources.get_char_resource(cls_name->as_string())
-                                                               : engine::Ref<CharClass>();
+        engine::Ref<CharClass> cls = hero_class_named(cls_name->as_string());
         if (!cls) {
             error = where + ": unknown hero class '" + cls_name->as_string() + "'";
             return false;
@@ -150,7 +169,8 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
                 error = where + ": \"" + key.as_string() + "\" has the wrong type";
                 return false;
             }
-            if (key.as_string() == "level") continue;
+            const std::string k = key.as_string();
+            if (k == "level" || k == "hero_class") continue;
             hero.set(key, value);
         }
         party.append(hero);
@@ -225,7 +245,6 @@ void BattleSession::step_frame() {
     tree_->step(1.0 / std::max(options_.fixed_fps, 1));
     ++frames_;
     seconds_ += 1.0 / std::max(options_.fixed_fps, 1);
-    record_wave();
     if (on_frame) on_frame(*this);
     const CharacterManager* d = director();
     if (d == nullptr) {
@@ -265,7 +284,8 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     const GameManager* gm = game_manager();
     if (d == nullptr || gm == nullptr) return w;
     w.wave = d->current_wave();
-    w.kills = d->battle_stats.get(StringName("kills"), int64_t{0}).as_int();
+    for (const Hero* h : d->heroes)
+        w.kills += h->battle_stats.get(StringName("enemies_killed"), int64_t{0}).as_int();
     for (const auto& [name, entry] : d->dead_mobs)
         if (entry.is_dictionary()) w.dead_mobs += entry.as_dictionary().get(StringName("count"), int64_t{0}).as_int();
     w.coins = static_cast<double>(gm->coins);
@@ -407,13 +427,27 @@ int run_battle_command(const engine::CommandLine& cl) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    // Stdout carries the summary alone: whatever else the game prints goes to stderr meanwhile.
+    std::fflush(stdout);
+    const int summary_fd = dup(STDOUT_FILENO);
+    if (summary_fd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    auto restore_stdout = [summary_fd] {
+        if (summary_fd < 0) return;
+        std::fflush(stdout);
+        dup2(summary_fd, STDOUT_FILENO);
+        close(summary_fd);
+    };
     ScratchUserDir user_dir;
     BattleSession session(options);
     std::string error;
-    if (!session.start(error)) return usage_error(error);
+    if (!session.start(error)) {
+        restore_stdout();
+        return usage_error(error);
+    }
     session.on_progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     session.run();
     const std::string json = session.summary_json();
+    restore_stdout();
     std::fwrite(json.data(), 1, json.size(), stdout);
     std::fflush(stdout);
     return 0;

@@ -43,6 +43,8 @@ public:
         int64_t speed_index = 1;
         // Hero dictionaries; empty: the default party from HeroGen.
         engine::Array party;
+        // Level of the default party.
+        double party_level = DEFAULT_PARTY_LEVEL;
         // A JSON file with a list of hero dictionaries (read when party is empty).
         std::string party_file;
         // Drawing rate the tree is stepped at (the logic runs at 60 Hz whatever it is).
@@ -78,8 +80,9 @@ public:
 
     // Hero classes of the default party (no class whose play depends on thrown dice).
     static const std::vector<std::string>& default_party_classes();
-    // The default party: one hero of each default class at level 5, drawn on the STATS stream.
-    static engine::Array default_party();
+    // The default party: one hero of each default class at level, drawn on the STATS stream.
+    static engine::Array default_party(double level = DEFAULT_PARTY_LEVEL);
+    static constexpr double DEFAULT_PARTY_LEVEL = 5.0;
 
     static constexpr int EXIT_BAD_INPUT = 2;
     static constexpr int64_t MAX_PARTY = 50;

@@ -76,7 +76,7 @@ Array Mob::roll_grades(const CharClass& cls, bool boss) {
     Array out;
     for (int64_t grade : HeroGen::class_grades(cls)) {
         if (boss) grade += 1;
-        if (grade == GRADE_A && engine::global_rng().randi_range(0, GRADE_RAISE_ROLL_MAX) < 1)
+        if (grade == GRADE_A && RNG::singleton().randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1)
             grade = GRADE_S;
         out.append(grade);
     }
@@ -123,7 +123,7 @@ void Mob::define_mob() {
         }
     } else if (is_boss) {
         play_animation("boss_fall");
-    } else if (flying || engine::global_rng().randi_range(0, JUMP_IN_ROLL_MAX) < 1) {
+    } else if (flying || RNG::singleton().randi_range(RNG::SPAWNING, 0, JUMP_IN_ROLL_MAX) < 1) {
         play_animation("jump_in");
     } else {
         play_animation("run_in");

@@ -212,6 +212,8 @@ public:
     // Emitted once the end flow has shown the statistics screen.
     engine::Signal<> battle_finished;
     engine::Signal<> finished_ascending;
+    // A new wave has begun (its number); the battle's digests are taken here.
+    engine::Signal<int64_t> wave_started;
 
     // --- BattleDirectorInterface ---
     int64_t combat_msec() const override { return combat_msec_; }

@@ -52,6 +52,7 @@ void CharacterManager::start_new_wave() {
         ++current_wave_;
         queue_event_report("new_wave", 1.0);
         _report_wave_progress();
+        wave_started.emit(current_wave_);
     }
     _update_spawn_quota();
     if (!held) _apply_wave_difficulty_growth();

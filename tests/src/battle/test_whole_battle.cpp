@@ -53,6 +53,11 @@ TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     BattleSession s(quick(3));
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
+    // The default party stands on the field: one hero of each default class.
+    std::vector<std::string> classes;
+    for (const Hero* h : s.director()->heroes)
+        classes.push_back(h->character_class_name);
+    EXPECT_EQ(classes, BattleSession::default_party_classes());
     s.run();
     ASSERT_EQ(s.end_reason(), "game_over");
     EXPECT_EQ(s.game_overs(), 1);
@@ -90,6 +95,41 @@ TEST(WholeBattle, OneSeedPlaysTheSameBattleAndAnotherSeedAnother) {
     EXPECT_EQ(a.digests, b.digests);
     EXPECT_NE(a.digests, c.digests);
     EXPECT_NE(a.summary, c.summary);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(WholeBattle, TheDrawingRateDoesNotChangeTheBattle) {
+    std::vector<Played> runs;
+    for (int fps : {30, 60, 144}) {
+        BattleSession::Options o = quick(21);
+        o.fixed_fps = fps;
+        runs.push_back(play(o));
+    }
+    ASSERT_EQ(runs[1].reason, "game_over");
+    for (const Played& p : runs) {
+        EXPECT_EQ(p.summary, runs[1].summary);
+        EXPECT_EQ(p.digests, runs[1].digests);
+    }
+}
+
+TEST(WholeBattle, TheCosmeticGeneratorNeverChangesTheGameplay) {
+    // A long endless run: many mobs jump in, many bosses roll their grades.
+    BattleSession::Options a = quick(31);
+    a.mode = GameManager::ENDLESS;
+    a.party_level = 40;
+    a.stop_at_wave = 60;
+    BattleSession::Options b = a;
+    a.cosmetic_seed = 1;
+    b.cosmetic_seed = 987654321;
+    const Played pa = play(a), pb = play(b);
+    ASSERT_GE(pa.waves, 20);
+    EXPECT_EQ(pa.digests, pb.digests);
+    EXPECT_EQ(pa.summary, pb.summary);
 }
 
 } // namespace
