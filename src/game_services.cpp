@@ -14,6 +14,7 @@
 #include "scenes/objects/battle_stage.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/battle_scene.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
@@ -32,6 +33,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     AscensionScreen::register_scene(scenes);
     LineupShowcase::register_scene(scenes);
     BattleStage::register_scene(scenes);
+    BattleScene::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -50,6 +52,7 @@ GameServices::~GameServices() {
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
     Character::set_tag_rules_factory(nullptr);
+    BattleScene::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -110,8 +113,14 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
-    // Every unit the game creates fights by the real tag rules.
+    // Every unit the game creates fights by the real tag rules: units made outside a battle get them
+    // when they enter the tree, the battle's director hands them to every unit it spawns.
     Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
+    // Stage, HUD, items, results and effects stay the battle scene's null stand-ins until their
+    // factories are set.
+    BattleScene::Plugins battle;
+    battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
+    BattleScene::set_plugins(std::move(battle));
 }
 
 FileManager* GameServices::file_manager() const {
