@@ -12,6 +12,7 @@
 #include "scenes/managers/hero_gen.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
@@ -28,6 +29,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
     LineupShowcase::register_scene(scenes);
+    SkillScreen::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
