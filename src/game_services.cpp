@@ -16,6 +16,7 @@
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
@@ -34,6 +35,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     LineupShowcase::register_scene(scenes);
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
+    SkillScreen::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
