@@ -66,7 +66,8 @@ TEST_F(GameTagRulesTest, AStatusChangesTheUnitsSheetAndItsCharge) {
     ASSERT_GT(str_before, 0.0);
     hero->add_forced_status("double_str", 5);
     const engine::Dictionary sheet = hero->get_char_stats();
-    EXPECT_DOUBLE_EQ(sheet.get(StringName("stats")).as_dictionary().get(StringName("str")).as_float(), 2.0 * str_before);
+    // The sheet rounds once after every factor, so the doubled stat is within one of twice the shown one.
+    EXPECT_NEAR(sheet.get(StringName("stats")).as_dictionary().get(StringName("str")).as_float(), 2.0 * str_before, 1.0);
 
     // A stunned unit's bar stands still in its own frame loop; without the stun it fills.
     hero->active = true;
