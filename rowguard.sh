@@ -63,7 +63,7 @@ case "$mode" in
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
             echo "No display found: running the game headless for five seconds."
-            exec ./build/rowguard --headless --fixed-fps 60 --seconds 5 "$@"
+            exec ./build/rowguard --battle 1 --mode battle --seed 1 --speed 5 --headless "$@"
         fi
         exec ./build/rowguard "$@"
         ;;
