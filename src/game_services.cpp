@@ -10,8 +10,11 @@
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
+#include "scenes/managers/effect_manager.h"
 #include "scenes/managers/hero_gen.h"
 #include "scenes/objects/battle_stage.h"
+#include "scenes/objects/special_ability.h"
+#include "scenes/objects/synergy_effect.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
@@ -36,6 +39,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
+    SynergyEffect::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -54,6 +58,7 @@ GameServices::~GameServices() {
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
     Character::set_tag_rules_factory(nullptr);
+    Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
 }
 
@@ -122,6 +127,10 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // factories are set.
     BattleScene::Plugins battle;
     battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
+    // A boss's special request plays as a telegraphed attack; every hit's visual is a pooled ability
+    // effect of the battle's effect manager.
+    Character::set_special_scene_factory(&SpecialAttackFactory::instance());
+    battle.make_effects = [](BattleScene&) { return std::unique_ptr<engine::Node>(std::make_unique<EffectManager>()); };
     BattleScene::set_plugins(std::move(battle));
 }
 
