@@ -161,6 +161,8 @@ bool SkillPanel::level_up_skill(std::string_view skill_key) {
     const int64_t level = skill_level(skill_key);
     if (!gm->spend_resource("skill_points", cost_for_level(skill_key, level))) return false;
     skill_set_level(skill_key, level + 1);
+    // A purchase is written at once, as a sale is, so quitting right after it keeps it.
+    gm->save_profile();
     return true;
 }
 
