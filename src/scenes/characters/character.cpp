@@ -14,6 +14,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "scenes/managers/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "interfaces/tag_rules_factory_interface.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -23,6 +24,10 @@ namespace game {
 using engine::Dictionary;
 using engine::StringName;
 using engine::Variant;
+
+namespace {
+const TagRulesFactoryInterface* g_tag_rules_factory = nullptr;
+}
 
 Character::Character(Kind unit_kind) : kind(unit_kind) {
     const CharacterNames& n = character_names();
@@ -60,6 +65,14 @@ StoreStatsInterface* Character::store_stats() {
     return gm != nullptr ? gm->get_steam_manager() : nullptr;
 }
 
+void Character::set_tag_rules_factory(const TagRulesFactoryInterface* factory) {
+    g_tag_rules_factory = factory;
+}
+
+const TagRulesFactoryInterface* Character::tag_rules_factory() {
+    return g_tag_rules_factory;
+}
+
 Character* Character::get_dummy_attacker() {
     return HeroGen::get_dummy_attacker();
 }
@@ -81,6 +94,7 @@ double Character::spawn_protection_wait_time() const {
 }
 
 void Character::_enter_tree() {
+    if (!tag_manager && g_tag_rules_factory != nullptr) tag_manager = g_tag_rules_factory->create(*this);
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
 }
 

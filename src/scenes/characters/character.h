@@ -37,6 +37,7 @@ class GameManager;
 class SpecialSceneFactory;
 class StoreStatsInterface;
 class TagCheckManagerInterface;
+class TagRulesFactoryInterface;
 
 // The fighting unit of a battle and the common base of heroes and mobs: it fills its charge and
 // ultimate bars every frame, casts through the delivery queue, receives hits, changes health, dies or
@@ -275,6 +276,9 @@ public:
     static AbilityManager* ability_manager();
     // The store client's statistics, reached through the game state (null without either).
     static StoreStatsInterface* store_stats();
+    // Where a unit that enters the scene tree without tag rules of its own takes them from.
+    static void set_tag_rules_factory(const TagRulesFactoryInterface* factory);
+    static const TagRulesFactoryInterface* tag_rules_factory();
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,
     // so statistics and records sent to it are dropped.
     static Character* get_dummy_attacker();
@@ -333,6 +337,9 @@ public:
     bool verify_ultimate_targets();
     void attempt_ultimate();
     void ultimate_finished();
+    // Ends the cast under way without its end call (a reset or a phase change cut its animation);
+    // an ultimate's slow-motion lock is released.
+    void cut_cast_short();
     void ultimate_allowed();
     void new_character_added();
     void on_damage_dealt(double damage, const engine::Dictionary& attack_tags) override;
