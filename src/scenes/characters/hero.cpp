@@ -66,6 +66,8 @@ Color scaled_rgb(const Color& c, double factor) {
 } // namespace
 
 Hero::Hero() : Character(Kind::HERO) {
+    // The hero scene's group: lessons and tools find the party's figures by it.
+    add_to_group(StringName("hero"));
     scale_node = create_child<engine::Node2D>("ScaleHolder");
     sprite_holder = scale_node->create_child<engine::Node2D>("SpriteHolder");
     sprite = sprite_holder->create_child<engine::AnimatedSprite2D>("Sprite");
@@ -131,6 +133,11 @@ Hero* Hero::hero_of_area(const engine::Area2D* area) {
 
 bool Hero::gives_auras() const {
     return passive_tags.has(StringName("aura"));
+}
+
+bool Hero::picked_by_battle_input() const {
+    const engine::SceneTree* tree = get_tree();
+    return tree != nullptr && tree->get_first_node_in_group(StringName(PointerPickable::PICKER_GROUP)) != nullptr;
 }
 
 bool Hero::is_under_pointer(Vector2 pointer) const {
@@ -524,6 +531,9 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
     if (const auto* motion = dynamic_cast<const engine::InputEventMouseMotion*>(&event)) {
         pointer_position_ = motion->get_position();
         if (carried) check_closest_points();
+        // Under the battle's pointer picker the hero only follows the pointer; the picker decides
+        // what it points at and where presses go.
+        if (picked_by_battle_input()) return;
         const bool over = is_under_pointer(pointer_position_);
         if (over && !moused_over) pointer_enter();
         if (!over && moused_over) pointer_exit();
@@ -532,6 +542,7 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
     const auto* button = dynamic_cast<const engine::InputEventMouseButton*>(&event);
     if (button == nullptr) return;
     pointer_position_ = button->get_position();
+    if (picked_by_battle_input()) return;
     if (button->button_index == engine::MOUSE_BUTTON_LEFT) {
         if (button->pressed && is_under_pointer(pointer_position_)) {
             pointer_left_down();

@@ -173,11 +173,11 @@ public:
     void drop_potion(int64_t kind, int64_t count);
     void drop_item(int64_t count = 1);
     void running_away(bool partial_exp = false) override;
-    void pointer_enter();
-    void pointer_exit();
-    void pointer_left_down();
-    void pointer_left_up();
-    void pointer_right_down() {}
+    void pointer_enter() override;
+    void pointer_exit() override;
+    void pointer_left_down() override;
+    void pointer_left_up() override;
+    void pointer_right_down() override {}
     void _on_sprite_frame_changed() { glow_frame = sprite_frame; }
     // Called by the scene when an animation ends.
     void animation_ended(const std::string& name) { animation_finished.emit(name); }
