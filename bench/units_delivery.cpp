@@ -126,7 +126,6 @@ public:
     int64_t msec = 0;
     int64_t next_id = 1;
     std::vector<Character*> units;
-    std::vector<Character*> no_heroes;
     int64_t combat_msec() const override { return msec; }
     double current_speed_scale() const override { return 1.0; }
     int64_t current_wave() const override { return 1; }
@@ -144,8 +143,9 @@ public:
     bool front_row_empty() const override { return false; }
     bool lists_hero(const Character*) const override { return false; }
     bool lists_mob(const Character*) const override { return true; }
-    const std::vector<Character*>& get_heroes() const override { return no_heroes; }
-    const std::vector<Character*>& get_mobs() const override { return units; }
+    void list_side(bool heroes, std::vector<Character*>& out) const override {
+        if (!heroes) out.insert(out.end(), units.begin(), units.end());
+    }
     int64_t assign_character_id(Character* unit) override {
         unit->character_id = next_id++;
         AbilityManager::get_singleton()->register_character(unit);

@@ -49,9 +49,8 @@ public:
     // Whether the director still lists the unit among its heroes, respectively mobs.
     virtual bool lists_hero(const Character* unit) const = 0;
     virtual bool lists_mob(const Character* unit) const = 0;
-    // The battle's lists in their order: the heroes (their summons included) and the mobs.
-    virtual const std::vector<Character*>& get_heroes() const = 0;
-    virtual const std::vector<Character*>& get_mobs() const = 0;
+    // Appends the battle's roster of a side in its order: the heroes (not their summons), or the mobs.
+    virtual void list_side(bool heroes, std::vector<Character*>& out) const = 0;
 
     // Gives the unit the next id of the battle (from 1, never reused) and registers it with
     // AbilityManager, unregistering its old id first.

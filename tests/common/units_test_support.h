@@ -235,8 +235,10 @@ public:
     bool lists_mob(const Character* unit) const override {
         return std::find(mobs.begin(), mobs.end(), unit) != mobs.end();
     }
-    const std::vector<Character*>& get_heroes() const override { return heroes; }
-    const std::vector<Character*>& get_mobs() const override { return mobs; }
+    void list_side(bool hero_side, std::vector<Character*>& out) const override {
+        const std::vector<Character*>& side = hero_side ? heroes : mobs;
+        out.insert(out.end(), side.begin(), side.end());
+    }
     int64_t assign_character_id(Character* unit) override {
         AbilityManager* am = Character::ability_manager();
         if (unit == nullptr) return 0;

@@ -163,7 +163,8 @@ std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_
     if (!unit.nearby_needs_update) return get_cached_nearby_characters(unit, squared_limit);
     BattleDirectorInterface* director = unit.character_manager;
     if (director == nullptr || !(unit.is_hero() || unit.is_mob())) return {};
-    const std::vector<Character*>& candidates = unit.is_hero() ? director->get_heroes() : director->get_mobs();
+    std::vector<Character*> candidates;
+    director->list_side(unit.is_hero(), candidates);
 
     std::vector<Character*> out;
     auto& cache = unit._cached_nearby_characters;
@@ -178,11 +179,6 @@ std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_
     }
     unit.nearby_needs_update = false;
     return out;
-}
-
-void mark_nearby_stale(const std::vector<Character*>& side) {
-    for (Character* c : side)
-        if (c != nullptr) c->nearby_needs_update = true;
 }
 
 double exp_distribute_multiplier(const Character& unit) {

@@ -40,7 +40,10 @@ std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_
 std::vector<Character*> get_cached_nearby_characters(const Character& unit, double squared_limit);
 // Marks the neighbour cache of every unit of a side stale (the director, as a unit of it enters or
 // leaves play).
-void mark_nearby_stale(const std::vector<Character*>& side);
+template <class Unit> void mark_nearby_stale(const std::vector<Unit*>& side) {
+    for (Unit* unit : side)
+        if (unit != nullptr) unit->nearby_needs_update = true;
+}
 
 // --- battle events and small entry points ---
 void event_register(Character& unit, std::string_view event_name, double event_amount, double unused = 0.0);
