@@ -2,6 +2,8 @@
 // attacked, on dealt damage, at zero health and on battle events.
 #include "tag_rules_fixture.h"
 
+#include <tuple>
+
 #include "engine/random/global_rng.h"
 #include "resources/data_catalog.h"
 #include "scenes/managers/effect_manager.h"
@@ -697,6 +699,9 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         {"fire on brittle breaks armor", "fire", tags({{"brittle", 5}}), none, none, true, "brittle", true,
          "armor_break"},
         {"lightning on wet stuns", "lightning", tags({{"wet", 5}}), none, none, true, "wet", true, "stun"},
+        {"lightning on oil chains", "lightning", tags({{"oily", 5}}), none, none, true, "oily", true, nullptr},
+        {"ice on brittle starts a thorns chain", "ice", tags({{"brittle", 5}}), none, none, true, "brittle", true,
+         nullptr},
         {"ice on wet freezes", "ice", tags({{"wet", 5}}), none, none, true, "wet", true, "frozen"},
         {"a missed roll", "ice", tags({{"wet", 5}}), none, none, false, "wet", false, nullptr},
         {"combo chance up 30 makes 0.25", "ice", tags({{"wet", 5}}), none, tags({{"combo_chance_up", 30}}), false, "wet",
@@ -724,6 +729,22 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         if (r.added != nullptr) {
             EXPECT_TRUE(status.has(StringName(r.added))) << r.added;
         }
+    }
+    // The two chains: lightning on oil with power 1, ice on brittle with str + mag / 2 of the attack.
+    RecordingFollowUps& battle = tags_director->follow_ups;
+    for (const auto& [element, held, call, power] :
+         std::vector<std::tuple<const char*, const char*, const char*, double>>{{"lightning", "oily", "chain", 1.0},
+                                                                               {"ice", "brittle", "thorns", 14.0}}) {
+        SCOPED_TRACE(element);
+        reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
+        battle.calls.clear();
+        Character* hero = real_unit(Character::Kind::HERO);
+        Character* mob = real_unit(Character::Kind::MOB);
+        Dictionary status = tags({{held, 5}});
+        mob->status_tags = status;
+        rules(mob).check_combination_tags(hero, six_stats(), 1, "Hit", element, Dictionary(), status, Dictionary());
+        EXPECT_EQ(battle.calls, std::vector<std::string>{call});
+        EXPECT_EQ(battle.last_power, power);
     }
     // No combination without an active source.
     Character* mob = real_unit(Character::Kind::MOB);
