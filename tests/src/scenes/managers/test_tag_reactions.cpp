@@ -228,6 +228,110 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
 
 }
 
+// Step 8 of the targeted pass, by its sub-steps: a hero's hit on a mob with chances that cannot miss.
+TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
+    struct Row {
+        const char* what;
+        Dictionary before, resistances, incoming;
+        const char* status;
+        int64_t length; // 0: absent
+        const char* credit;
+    };
+    const Dictionary none;
+    const Row rows[] = {
+        {"8.5 a sure freeze chance lasts 5", none, none, tags({{"freeze_chance", 100}}), "frozen", 5, "targets_frozen"},
+        {"8.5 a freeze ends haste", tags({{"haste", 3}}), none, tags({{"frozen", 2}}), "haste", 0, "targets_frozen"},
+        {"8.5 resisted", none, tags({{"frozen", true}}), tags({{"freeze_chance", 100}}), "frozen", 0, nullptr},
+        {"8.6 oil", none, none, tags({{"oily_chance", 100}}), "oily", 5, nullptr},
+        {"8.6 brittle", none, none, tags({{"brittle_chance", 100}}), "brittle", 5, nullptr},
+        {"8.6 wet at a fifth of the value", none, none, tags({{"wet_chance", 20}}), "wet", 5, nullptr},
+        {"8.7 burn", none, none, tags({{"burn_chance", 100}}), "burn", 5, nullptr},
+        {"8.10 stun chance", none, none, tags({{"stun_chance", 100}}), "stun", 6, "targets_stunned"},
+        {"8.10 a given stun wins over the chance", none, none, tags({{"stun", 2}, {"stun_chance", 100}}), "stun", 2,
+         "targets_stunned"},
+        {"8.11 doom", none, none, tags({{"doom_chance", 100}}), "doom", 6, "targets_doomed"},
+        {"8.12 curse", none, none, tags({{"curse_chance", 100}}), "curse", 6, "targets_cursed"},
+        {"8.12 resisted", none, tags({{"curse", true}}), tags({{"curse_chance", 100}}), "curse", 0, nullptr},
+        {"8.13 marked on hit at 0.02 a point", none, none, tags({{"marked_on_hit", 50}}), "marked", 5, nullptr},
+        {"8.13 not on a runic mark", tags({{"runic_mark", 3}}), none, tags({{"marked_on_hit", 50}}), "marked", 0,
+         nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Character* receiver = real_unit(Character::Kind::MOB);
+        Character* source = real_unit(Character::Kind::HERO);
+        receiver->status_tags = r.before.duplicate();
+        receiver->resistances = r.resistances.duplicate();
+        const CombatUnit::PostTagResult result = post(receiver, source, r.incoming);
+        const Variant* held = result.status.getptr(StringName(r.status));
+        EXPECT_EQ(held != nullptr ? held->as_int() : 0, r.length);
+        if (r.credit != nullptr) {
+            EXPECT_EQ(special(source, r.credit), 1.0);
+        }
+    }
+    // 8.2 and 8.3: the plain side effects of lightning and ice on a draw at most 0.15.
+    reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
+    const int64_t low = seed_;
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* struck = real_unit(Character::Kind::MOB);
+    EXPECT_EQ(post(struck, hero, tags({{"lightning", 1}})).status.get(StringName("stun")).as_int(), 3);
+    reseed(low);
+    Character* chilled = real_unit(Character::Kind::MOB);
+    EXPECT_EQ(post(chilled, hero, tags({{"ice", 1}})).status.get(StringName("slow")).as_int(), 3);
+    EXPECT_EQ(special(hero, "targets_slowed"), 1.0);
+    reseed(low);
+    Character* frozen = real_unit(Character::Kind::MOB);
+    frozen->status_tags = tags({{"frozen", 4}});
+    post(frozen, hero, tags({{"ice", 1}}));
+    EXPECT_EQ(draws(), 0); // a frozen unit is not slowed and draws nothing for it
+
+    // 5.2: on a scary map a hero may take fear from any request, an ally's heal included.
+    gm->active_map_mods = tags({{"scary_enemies", 100}});
+    Character* healed = real_unit(Character::Kind::HERO);
+    reseed(SEED);
+    EXPECT_EQ(post(healed, hero, tags({{"heal", 1}})).status.get(StringName("fear")).as_int(), 3);
+    EXPECT_EQ(draws(), 2);
+    gm->active_map_mods = Dictionary();
+
+    // 9: arcane repetition of a mag hero bounces once and, with invigorating magic, charges the caster.
+    RecordingFollowUps& battle = tags_director->follow_ups;
+    Character* mage = real_unit(Character::Kind::HERO);
+    mage->chara_type = "mag";
+    mage->current_charge = 10.0;
+    gm->active_skill_tags =
+        tags({{"key_arcane_repetition", 1}, {"mod_predicted_outcome", 1}, {"mod_invigorating_magic", 20}});
+    battle.calls.clear();
+    post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}}));
+    EXPECT_EQ(battle.calls, std::vector<std::string>{"bounce"});
+    EXPECT_EQ(battle.last_mult, 1.0);
+    EXPECT_EQ(battle.last_min, 1);
+    EXPECT_EQ(battle.last_max, 1);
+    EXPECT_EQ(battle.last_range, 200);
+    EXPECT_EQ(mage->current_charge, 30.0);
+    mage->using_ability = true;
+    mage->excess_charge = 5.0;
+    post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}}));
+    EXPECT_EQ(mage->excess_charge, 20.0);
+    EXPECT_EQ(mage->current_charge, 30.0);
+    battle.calls.clear();
+    post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}, {"no_aoe", 1}}));
+    EXPECT_TRUE(battle.calls.empty());
+    gm->active_skill_tags = Dictionary();
+
+    // 10: a buff heals a receiver with the item by the source's base magic x value / 5.
+    Character* priest = real_unit(Character::Kind::HERO);
+    priest->stats[StringName("mag")] = 30.0;
+    Character* ward = real_unit(Character::Kind::HERO, 100.0);
+    ward->current_health = 50.0;
+    ward->item_tags = tags({{"heal_when_buffed", 5}});
+    post(ward, priest, tags({{"buff", 3}}));
+    EXPECT_EQ(ward->current_health, 80.0);
+    EXPECT_EQ(stat(priest, "healing_dealt"), 30.0);
+    post(ward, priest, tags({{"buff", 3}, {"thrill", 1}}));
+    post(ward, priest, tags({{"buff", 3}, {"heal", 1}}));
+    EXPECT_EQ(ward->current_health, 80.0);
+}
+
 TEST_F(TagReactionsTest, TargetedPassValuesOfChargePowerAndArmor) {
     Character* receiver = real_unit(Character::Kind::HERO);
     Character* source = real_unit(Character::Kind::HERO);
