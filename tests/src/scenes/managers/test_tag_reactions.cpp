@@ -61,21 +61,23 @@ TEST_F(TagReactionsTest, TargetedTagsPutTheirStatusesOnTheReceiver) {
          "targets_frozen"},
         {"haste ends slow", tags({{"slow", 5}}), none, tags({{"haste", 3}}), "slow", 0, "", "targets_hasted"},
         {"a shield is permanent", none, none, tags({{"shield", 1}}), "shield", -1, "", "shields_granted"},
-        {"the plain mark not on a runic mark", tags({{"runic_mark", 5}}), none, tags({{"marked", 4}}), "marked", 0, "",
-         nullptr},
-        {"a runic mark keeps the plain one", tags({{"marked", 5}}), none, tags({{"runic_mark", 4}}), "marked", 5, "",
-         "targets_marked"},
+        {"the plain mark not on a runic mark", tags({{"runic_mark", 5}}), none, tags({{"marked", 4}}),
+         "marked", 0, "", nullptr},
+        {"a runic mark keeps the plain one", tags({{"marked", 5}}), none, tags({{"runic_mark", 4}}), "marked",
+         5, "", "targets_marked"},
         {"stun", none, none, tags({{"stun", 2}}), "stun", 2, "", "targets_stunned"},
         {"stun resisted", none, tags({{"stun", true}}), tags({{"stun", 2}}), "stun", 0, "", nullptr},
-        {"stun when wet", tags({{"wet", 3}}), none, tags({{"stun_if_wet", 1}}), "stun", 4, "", "targets_stunned"},
-        {"cured of poison", tags({{"poison", 3}}), none, tags({{"remove_poison", 1}}), "poison", 0, "", "poison_cured"},
-        {"debuffs removed", tags({{"curse", 3}, {"slow", 3}, {"haste", 3}}), none, tags({{"remove_debuffs", 1}}),
-         "haste", 3, "", "debuffs_removed"},
+        {"stun when wet", tags({{"wet", 3}}), none, tags({{"stun_if_wet", 1}}), "stun", 4, "",
+         "targets_stunned"},
+        {"cured of poison", tags({{"poison", 3}}), none, tags({{"remove_poison", 1}}), "poison", 0, "",
+         "poison_cured"},
+        {"debuffs removed", tags({{"curse", 3}, {"slow", 3}, {"haste", 3}}), none,
+         tags({{"remove_debuffs", 1}}), "haste", 3, "", "debuffs_removed"},
         {"a duel", none, none, tags({{"duel", 6}}), "duel", 6, "", nullptr},
-        {"frozen over buffed: the last text wins", none, none, tags({{"buff", 3}, {"frozen", 1}}), "buff", 3, "FROZEN",
-         "heroes_buffed"},
-        {"summon_buff on a unit that is no summon is a buff", none, none, tags({{"summon_buff", 4}}), "buff", 4,
-         "BUFFED", "heroes_buffed"},
+        {"frozen over buffed: the last text wins", none, none, tags({{"buff", 3}, {"frozen", 1}}), "buff", 3,
+         "FROZEN", "heroes_buffed"},
+        {"summon_buff on a unit that is no summon is a buff", none, none, tags({{"summon_buff", 4}}), "buff",
+         4, "BUFFED", "heroes_buffed"},
         {"parry stance", none, none, tags({{"parry_stance", 3}}), "parry_stance", 3, "", nullptr},
         {"major regen", none, none, tags({{"major_regen", 6}}), "major_regen", 6, "", nullptr},
         {"riposte", none, none, tags({{"riposte", 5}}), "riposte", 5, "", nullptr},
@@ -91,15 +93,40 @@ TEST_F(TagReactionsTest, TargetedTagsPutTheirStatusesOnTheReceiver) {
         {"super haste ends haste", tags({{"haste", 5}}), none, tags({{"super_haste", 3}}), "haste", 0, "",
          "targets_hasted"},
         {"super haste", none, none, tags({{"super_haste", 3}}), "super_haste", 3, "", "targets_hasted"},
-        {"invulnerable for its value", none, none, tags({{"invulnerable", 2}}), "invulnerable", 2, "", nullptr},
-        {"an ice shield is permanent", none, none, tags({{"ice_shield", 1}}), "ice_shield", -1, "", "shields_granted"},
-        {"buffs removed, debuffs kept", tags({{"haste", 3}, {"curse", 3}}), none, tags({{"remove_buffs", 1}}), "curse",
-         3, "", "buffs_removed"},
+        {"invulnerable for its value", none, none, tags({{"invulnerable", 2}}), "invulnerable", 2, "",
+         nullptr},
+        {"an ice shield is permanent", none, none, tags({{"ice_shield", 1}}), "ice_shield", -1, "",
+         "shields_granted"},
+        {"buffs removed, debuffs kept", tags({{"haste", 3}, {"curse", 3}}), none, tags({{"remove_buffs", 1}}),
+         "curse", 3, "", "buffs_removed"},
         {"an aegis mark", none, none, tags({{"aegis_mark", 4}}), "aegis_mark", 4, "", "targets_marked"},
         {"a reverberating mark", none, none, tags({{"reverberating_mark", 4}}), "reverberating_mark", 4, "",
          "targets_marked"},
         {"a plain mark", none, none, tags({{"marked", 4}}), "marked", 4, "", nullptr},
-        {"the bounty is the pre-pass's", none, none, tags({{"bounty_claim", 1}}), "bounty_claim", 0, "", nullptr},
+        {"the bounty is the pre-pass's", none, none, tags({{"bounty_claim", 1}}), "bounty_claim", 0, "",
+         nullptr},
+        // Step 8 with chances that cannot miss, on a hero's hit on a mob.
+        {"8.5 a sure freeze chance lasts 5", none, none, tags({{"freeze_chance", 100}}), "frozen", 5,
+         "FROZEN", "targets_frozen"},
+        {"8.5 a freeze ends haste", tags({{"haste", 3}}), none, tags({{"frozen", 2}}), "haste", 0, "FROZEN",
+         "targets_frozen"},
+        {"8.5 resisted", none, tags({{"frozen", true}}), tags({{"freeze_chance", 100}}), "frozen", 0, "",
+         nullptr},
+        {"8.6 oil", none, none, tags({{"oily_chance", 100}}), "oily", 5, "", nullptr},
+        {"8.6 brittle", none, none, tags({{"brittle_chance", 100}}), "brittle", 5, "", nullptr},
+        {"8.6 wet at a fifth of the value", none, none, tags({{"wet_chance", 20}}), "wet", 5, "", nullptr},
+        {"8.7 burn", none, none, tags({{"burn_chance", 100}}), "burn", 5, "", nullptr},
+        {"8.10 stun chance", none, none, tags({{"stun_chance", 100}}), "stun", 6, "", "targets_stunned"},
+        {"8.10 a given stun wins over the chance", none, none, tags({{"stun", 2}, {"stun_chance", 100}}),
+         "stun", 2, "", "targets_stunned"},
+        {"8.11 doom", none, none, tags({{"doom_chance", 100}}), "doom", 6, "", "targets_doomed"},
+        {"8.12 curse", none, none, tags({{"curse_chance", 100}}), "curse", 6, "", "targets_cursed"},
+        {"8.12 resisted", none, tags({{"curse", true}}), tags({{"curse_chance", 100}}), "curse", 0, "",
+         nullptr},
+        {"8.13 marked on hit at 0.02 a point", none, none, tags({{"marked_on_hit", 50}}), "marked", 5, "",
+         nullptr},
+        {"8.13 not on a runic mark", tags({{"runic_mark", 3}}), none, tags({{"marked_on_hit", 50}}), "marked",
+         0, "", nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -228,47 +255,9 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
 
 }
 
-// Step 8 of the targeted pass, by its sub-steps: a hero's hit on a mob with chances that cannot miss.
+// Step 8 of the targeted pass beyond the table above: the plain element side effects, fear on a scary
+// map, the source's bounce skills and healing when buffed.
 TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
-    struct Row {
-        const char* what;
-        Dictionary before, resistances, incoming;
-        const char* status;
-        int64_t length; // 0: absent
-        const char* credit;
-    };
-    const Dictionary none;
-    const Row rows[] = {
-        {"8.5 a sure freeze chance lasts 5", none, none, tags({{"freeze_chance", 100}}), "frozen", 5, "targets_frozen"},
-        {"8.5 a freeze ends haste", tags({{"haste", 3}}), none, tags({{"frozen", 2}}), "haste", 0, "targets_frozen"},
-        {"8.5 resisted", none, tags({{"frozen", true}}), tags({{"freeze_chance", 100}}), "frozen", 0, nullptr},
-        {"8.6 oil", none, none, tags({{"oily_chance", 100}}), "oily", 5, nullptr},
-        {"8.6 brittle", none, none, tags({{"brittle_chance", 100}}), "brittle", 5, nullptr},
-        {"8.6 wet at a fifth of the value", none, none, tags({{"wet_chance", 20}}), "wet", 5, nullptr},
-        {"8.7 burn", none, none, tags({{"burn_chance", 100}}), "burn", 5, nullptr},
-        {"8.10 stun chance", none, none, tags({{"stun_chance", 100}}), "stun", 6, "targets_stunned"},
-        {"8.10 a given stun wins over the chance", none, none, tags({{"stun", 2}, {"stun_chance", 100}}), "stun", 2,
-         "targets_stunned"},
-        {"8.11 doom", none, none, tags({{"doom_chance", 100}}), "doom", 6, "targets_doomed"},
-        {"8.12 curse", none, none, tags({{"curse_chance", 100}}), "curse", 6, "targets_cursed"},
-        {"8.12 resisted", none, tags({{"curse", true}}), tags({{"curse_chance", 100}}), "curse", 0, nullptr},
-        {"8.13 marked on hit at 0.02 a point", none, none, tags({{"marked_on_hit", 50}}), "marked", 5, nullptr},
-        {"8.13 not on a runic mark", tags({{"runic_mark", 3}}), none, tags({{"marked_on_hit", 50}}), "marked", 0,
-         nullptr},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        Character* receiver = real_unit(Character::Kind::MOB);
-        Character* source = real_unit(Character::Kind::HERO);
-        receiver->status_tags = r.before.duplicate();
-        receiver->resistances = r.resistances.duplicate();
-        const CombatUnit::PostTagResult result = post(receiver, source, r.incoming);
-        const Variant* held = result.status.getptr(StringName(r.status));
-        EXPECT_EQ(held != nullptr ? held->as_int() : 0, r.length);
-        if (r.credit != nullptr) {
-            EXPECT_EQ(special(source, r.credit), 1.0);
-        }
-    }
     // 8.2 and 8.3: the plain side effects of lightning and ice on a draw at most 0.15.
     reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
     const int64_t low = seed_;
