@@ -662,6 +662,23 @@ TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     expect_lines("dex", {{"Status: Temp Stat Buff", 3.0}, {"Status: Haste", 3.0}, {"Status: Frozen", -16.0}});
     EXPECT_EQ(num(record.get(StringName("dex")).as_dictionary(), "total"), 0.0);
     EXPECT_EQ(num(record.get(StringName("str")).as_dictionary(), "base"), 10.0);
+
+    // Maximum health: each step a line, the idols and rings measured before their rounding up.
+    Dictionary health{{StringName("str"), Dictionary()}};
+    rules(unit).get_health_adjustments(tags({{"hp_up", 1}, {"idol_of_giants", 1}}), tags({{"summoned", 1}}), 101.0,
+                                       false, true, &health);
+    const Dictionary hp = health.get(StringName("hp")).as_dictionary();
+    EXPECT_EQ(num(hp, "base"), 101.0);
+    const Array lines = hp.get(StringName("lines")).as_array();
+    const std::vector<std::pair<std::string, double>> expected = {
+        {"Ascended Scaling", 101.0}, {"Item: Idol of Giants", 60.6}, {"Item: Ring of Health", 26.3},
+        {"Summoned", -101.5}};
+    ASSERT_EQ(lines.size(), static_cast<int64_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Dictionary line = lines.get(static_cast<int64_t>(i)).as_dictionary();
+        EXPECT_EQ(line.get(StringName("reason")).as_string(), expected[i].first);
+        EXPECT_NEAR(num(line, "delta"), expected[i].second, 1e-9);
+    }
 }
 
 TEST_F(TagHitsTest, MaximumHealthAdjustments) {
