@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/collision_shape2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/timer.h"
@@ -25,6 +27,7 @@ using engine::Variant;
 
 namespace {
 const TagRulesFactoryInterface* g_tag_rules_factory = nullptr;
+const SpecialSceneFactory* g_special_scene_factory = nullptr;
 }
 
 Character::Character(Kind unit_kind) : kind(unit_kind) {
@@ -38,6 +41,12 @@ Character::Character(Kind unit_kind) : kind(unit_kind) {
     auto* passive_tick = create_child<engine::Timer>("PassiveTimer");
     passive_tick->set_clock(engine::Clock::GAME);
     passive_timer = passive_tick;
+    auto* pick = create_child<engine::Area2D>(PointerPickable::PICK_AREA_NAME);
+    pick->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(PICK_RADIUS));
+    pick->set_collision_layer(PointerPickable::PICK_LAYER);
+    pick->set_collision_mask(0);
+    pick->set_monitoring(false);
+    pointer_area = pick;
     set_process(true);
     set_physics_process(true);
 }
@@ -63,6 +72,14 @@ void Character::set_tag_rules_factory(const TagRulesFactoryInterface* factory) {
 
 const TagRulesFactoryInterface* Character::tag_rules_factory() {
     return g_tag_rules_factory;
+}
+
+void Character::set_special_scene_factory(const SpecialSceneFactory* factory) {
+    g_special_scene_factory = factory;
+}
+
+const SpecialSceneFactory* Character::special_scene_factory() {
+    return g_special_scene_factory;
 }
 
 Character* Character::get_dummy_attacker() {

@@ -66,10 +66,8 @@ TEST_F(GameTagRulesTest, AStatusChangesTheUnitsSheetAndItsCharge) {
     ASSERT_GT(str_before, 0.0);
     hero->add_forced_status("double_str", 5);
     const engine::Dictionary sheet = hero->get_char_stats();
-    // The strength is doubled before it is rounded, so a fractional base (a generated hero's) may come
-    // out one point away from twice the rounded value.
-    EXPECT_NEAR(sheet.get(StringName("stats")).as_dictionary().get(StringName("str")).as_float(), 2.0 * str_before,
-                1.0);
+    // The sheet rounds once after every factor, so the doubled stat is within one of twice the shown one.
+    EXPECT_NEAR(sheet.get(StringName("stats")).as_dictionary().get(StringName("str")).as_float(), 2.0 * str_before, 1.0);
 
     // A stunned unit's bar stands still in its own frame loop; without the stun it fills.
     hero->active = true;
