@@ -110,7 +110,6 @@ private:
     engine::Node2D* ability_art_ = nullptr;
     engine::Connection speed_connection_;
     bool hovered_ = false;
-    bool tutorial_hold_ = false;
     bool armed_ = false;
 };
 
