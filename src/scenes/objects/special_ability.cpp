@@ -16,9 +16,9 @@
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
 #include "interfaces/notification_hud_interface.h"
-#include "interfaces/special_attack_tutorial_interface.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
+#include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/baked_art.h"
 #include "services/ability_manager.h"
@@ -189,11 +189,11 @@ void SpecialAbility::_enter_tree() {
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx("Notify");
     const bool seen = gm != nullptr && gm->tutorial.get(StringName("boss_attack"), false).as_bool();
     if (!seen && is_inside_tree()) {
-        auto* tutorial = dynamic_cast<SpecialAttackTutorialInterface*>(
-            get_tree()->get_first_node_in_group(StringName(TUTORIAL_GROUP)));
+        auto* tutorial =
+            dynamic_cast<TutorialManager*>(get_tree()->get_first_node_in_group(StringName(TutorialManager::GROUP)));
         if (tutorial != nullptr) {
             anim_player_->set_speed_scale(TUTORIAL_RATE);
-            tutorial->set_boss_attack(this);
+            tutorial->boss_attack = engine::WeakRef<engine::Node2D>(this);
             tutorial->trigger_tutorial();
         }
     }

@@ -21,6 +21,7 @@
 #include "engine/ui/texture_button.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/managers/effect_manager.h"
+#include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
@@ -296,6 +297,25 @@ TEST_F(SpecialAttackTest, TheRateFollowsTheGameSpeedAndThePointerOnTheButton) {
     EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), SpecialAbility::HOVER_RATE);
     gm->game_speed_changed.emit(2);
     EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), 1.5);
+}
+
+TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
+    gm->game_mode = GameManager::ADVENTURE;
+    gm->tutorial = GameManager::default_tutorial();
+    auto* lessons = tree->get_root()->create_child<TutorialManager>();
+    lessons->set_game_manager(gm);
+    for (const auto& [flag, value] : gm->tutorial)
+        if (flag.as_string() != "boss_attack") gm->tutorial[flag] = true;
+    lessons->tutorial_dict = gm->tutorial;
+    SpecialAbility* a = attack();
+    EXPECT_EQ(lessons->boss_attack.get(), a);
+    EXPECT_TRUE(lessons->tutorial_active);
+    EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), SpecialAbility::TUTORIAL_RATE);
+    EXPECT_TRUE(gm->tutorial.get(StringName("boss_attack"), false).as_bool());
+    // The next attack finds the lesson seen.
+    lessons->tutorial_active = false;
+    SpecialAbility* b = attack();
+    EXPECT_DOUBLE_EQ(b->get_anim_player()->get_speed_scale(), 1.0);
 }
 
 TEST_F(SpecialAttackTest, AnEmptyAreaStaysArmedUntilAUnitWalksIn) {
