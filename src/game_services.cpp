@@ -11,7 +11,6 @@
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
-#include "scenes/managers/effect_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/hero_gen.h"
 #include "scenes/objects/battle_stage.h"
