@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/scene_tree.h"
-#include "scenes/objects/battle_effect.h"
+#include "scenes/objects/ability_effect.h"
 #include "scenes/objects/fish.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
@@ -12,7 +12,7 @@ namespace game {
 
 EffectManager::EffectManager(std::string name) : engine::Node2D(std::move(name)) {
     add_to_group(engine::StringName(GROUP));
-    effect_factory = [] { return std::unique_ptr<engine::Node>(std::make_unique<BattleEffect>()); };
+    effect_factory = [] { return std::unique_ptr<engine::Node>(std::make_unique<AbilityEffect>()); };
     fish_factory = [] { return std::unique_ptr<engine::Node2D>(std::make_unique<Fish>()); };
 }
 
