@@ -12,8 +12,9 @@ cd "$here"
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
           nlohmann-json3-dev libfmt-dev libfontconfig-dev libbullet-dev fonts-unifont fonts-dejavu-core
           libgtest-dev libgmock-dev googletest libbenchmark-dev)
-# The tests also check number formatting under a comma-decimal process locale.
-test_packages=(locales-all)
+# The tests also check number formatting under a comma-decimal process locale,
+# and open the game's window on a virtual X server, driven by real pointer events.
+test_packages=(locales-all xvfb xdotool x11-utils)
 
 install_packages() {
     local missing=()
@@ -65,6 +66,8 @@ case "$mode" in
             echo "No display found: running the game headless for five seconds."
             exec ./build/rowguard --battle 1 --mode battle --seed 1 --speed 5 --headless "$@"
         fi
+        # With a display the game opens on a battle of the first map, unless told otherwise.
+        [ $# -eq 0 ] && set -- --battle 1
         exec ./build/rowguard "$@"
         ;;
     test)
