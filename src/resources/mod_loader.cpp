@@ -18,6 +18,7 @@
 #include "engine/os/os.h"
 #include "engine/render/image.h"
 #include "resources/record_loader.h"
+#include "resources/tag_registry.h"
 
 namespace game {
 
@@ -222,6 +223,7 @@ Ref<AbilityResource> make_ability(const Dictionary& d, const std::string& path, 
         engine::push_warning("Ability refused in " + path + ": " + error);
         return {};
     }
+    TagRegistry::check_record(*a, path);
     return a;
 }
 
@@ -610,6 +612,7 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
     c->ability = fill_slot(hero, "ability", table, path);
     c->synergy_ability = fill_slot(hero, "synergy_ability", table, path);
     c->ultimate = fill_slot(hero, "ultimate", table, path);
+    TagRegistry::check_record(*c, path);
     return c;
 }
 

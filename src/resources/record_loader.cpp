@@ -1,4 +1,5 @@
 #include "resources/record_loader.h"
+#include "resources/tag_registry.h"
 
 #include <cmath>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "resources/ability_resource.h"
+#include "resources/adventure_map.h"
 #include "resources/char_class.h"
 #include "resources/glossary_resource.h"
 #include "resources/item_resource.h"
@@ -278,6 +280,23 @@ const std::vector<Field<MapMod>>& map_mod_fields() {
     return fields;
 }
 
+const std::vector<Field<AdventureMap>>& adventure_map_fields() {
+    using M = AdventureMap;
+    static const std::vector<Field<M>> fields{
+        {"map_name", &M::map_name},
+        {"map_texture", &M::map_texture},
+        {"battle_map_texture", &M::battle_map_texture},
+        {"map_id", &M::map_id},
+        {"base_difficulty", &M::base_difficulty},
+        {"bottom_color", &M::bottom_color},
+        {"mob_list", &M::mob_list},
+        {"boss_list", &M::boss_list},
+        enum_field<M>("associated_type", &M::associated_type, 6),
+        {"quests", &M::quests},
+    };
+    return fields;
+}
+
 const std::vector<Field<MapReward>>& map_reward_fields() {
     using R = MapReward;
     static const std::vector<Field<R>> fields{
@@ -316,6 +335,9 @@ template <> const std::vector<Field<GlossaryResource>>& fields_of() {
 }
 template <> const std::vector<Field<MapMod>>& fields_of() {
     return map_mod_fields();
+}
+template <> const std::vector<Field<AdventureMap>>& fields_of() {
+    return adventure_map_fields();
 }
 template <> const std::vector<Field<MapReward>>& fields_of() {
     return map_reward_fields();
@@ -638,6 +660,9 @@ bool RecordLoader::fill(GlossaryResource& r, const engine::Dictionary& d, std::s
 bool RecordLoader::fill(MapMod& r, const engine::Dictionary& d, std::string& e) {
     return fill_fields(r, d, e);
 }
+bool RecordLoader::fill(AdventureMap& r, const engine::Dictionary& d, std::string& e) {
+    return fill_fields(r, d, e);
+}
 bool RecordLoader::fill(MapReward& r, const engine::Dictionary& d, std::string& e) {
     return fill_fields(r, d, e);
 }
@@ -663,6 +688,7 @@ template <class T> engine::Ref<T> RecordLoader::load_uncached(const std::string&
         engine::push_error("Could not load record " + path + " (" + file + "): " + error);
         return {};
     }
+    if constexpr (requires { TagRegistry::check_record(*record, path); }) TagRegistry::check_record(*record, path);
     return record;
 }
 
@@ -699,5 +725,6 @@ template engine::Ref<SkillResource> RecordLoader::load<SkillResource>(std::strin
 template engine::Ref<GlossaryResource> RecordLoader::load<GlossaryResource>(std::string_view);
 template engine::Ref<MapMod> RecordLoader::load<MapMod>(std::string_view);
 template engine::Ref<MapReward> RecordLoader::load<MapReward>(std::string_view);
+template engine::Ref<AdventureMap> RecordLoader::load<AdventureMap>(std::string_view);
 
 } // namespace game

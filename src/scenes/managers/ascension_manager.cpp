@@ -1,5 +1,7 @@
 #include "scenes/managers/ascension_manager.h"
 
+#include "resources/class_key.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -38,10 +40,6 @@ std::string trim(std::string_view text) {
 
 std::string translate(const std::string& key) {
     return engine::tr(key);
-}
-
-unsigned char fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
 uint64_t fnv1a(std::string_view text) {
@@ -134,22 +132,11 @@ void AscensionManager::plug_into(HeroGen::Sources& sources) {
 // --- pair order and keys ---------------------------------------------------------------------------
 
 int AscensionManager::compare_names(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = fold(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = fold(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    // Names that differ only in letter case still get one fixed order.
-    return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+    return ClassKey::compare_names(a, b);
 }
 
 std::string AscensionManager::get_ascension_key(std::string_view hero1_name, std::string_view hero2_name) {
-    const bool swap = compare_names(hero1_name, hero2_name) > 0;
-    const std::string_view first = swap ? hero2_name : hero1_name;
-    const std::string_view second = swap ? hero1_name : hero2_name;
-    return std::string(first) + std::string(KEY_SEPARATOR) + std::string(second);
+    return ClassKey::pair_key(hero1_name, hero2_name);
 }
 
 std::string AscensionManager::make_ascension_key(const ClassArray& char_array) {
