@@ -119,6 +119,12 @@ public:
                 wait_until_ = frame_ + 2;
                 break;
             }
+            if (moves_ == MOVES) {
+                // The figure slides after the pointer: give it a moment to catch up.
+                ++moves_;
+                wait_until_ = frame_ + 30;
+                break;
+            }
             // The carried hero's figure followed the pointer over the field.
             carried_to = hero_->sprite_holder->get_global_position();
             still_carried = hero_->carried;
