@@ -160,7 +160,7 @@ void CharacterManager::_enter_tree() {
     }
     if (services_.item_manager != nullptr) services_.item_manager->generate_items();
     if (gm != nullptr) gm->entered_battle.emit();
-    _battle_start_msec = 0;
+    _battle_start_sec = get_tree() != nullptr ? get_tree()->get_elapsed_time(engine::Clock::REAL) : 0.0;
     start_task(_setup_sequence());
 }
 
@@ -513,6 +513,7 @@ void CharacterManager::change_game_speed(double new_speed, double speed_mult) {
         if (s != nullptr) s->change_speed_scale(current_speed_scale_, s->speed_scale_mult);
     for (Mob* m : mobs)
         if (m != nullptr) m->change_speed_scale(current_speed_scale_, m->speed_scale_mult);
+    if (services_.spells != nullptr) services_.spells->change_speed_scale(current_speed_scale_);
     if (_diff() != nullptr) _diff()->set_speed_scale(current_speed_scale_);
     kill_timer->set_paused(current_speed_scale_ <= 0.0);
     if (current_speed_scale_ > 0.0) level_timer->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
@@ -658,12 +659,18 @@ void CharacterManager::_clear_ability_reports(std::string_view reason) {
 // --- item scopes ----------------------------------------------------------------------------------
 
 void CharacterManager::item_update(bool finished_generation) {
-    (void)finished_generation;
     battle_stats.set(StringName("item_bought"), battle_stats.get(StringName("item_bought"), int64_t{0}).as_int() + 1);
     static const std::array<std::string_view, 5> SCOPES{"everyone", "heroes", "back_heroes", "front_heroes", "mobs"};
     for (std::string_view scope : SCOPES)
         item_tags.set(StringName(scope), services_.item_manager != nullptr ? services_.item_manager->get_item_tags(scope)
                                                                            : Dictionary());
+    // Spell items bring the spell panel in and give it their spells.
+    if (services_.spells != nullptr && services_.item_manager != nullptr) {
+        const std::vector<std::string> spells = services_.item_manager->get_spell_tags();
+        if (!spells.empty() && !services_.spells->is_on_screen()) services_.spells->show_up(false);
+        for (const std::string& spell : spells)
+            services_.spells->add_spell(spell);
+    }
     for (Hero* h : heroes)
         if (h != nullptr) {
             h->items_updated = true;
@@ -676,6 +683,9 @@ void CharacterManager::item_update(bool finished_generation) {
             m->stats_require_update = true;
             m->recalculate_stats();
         }
+    if (finished_generation && services_.spells != nullptr)
+        services_.spells->load_magic_settings(services_.adventure != nullptr ? services_.adventure->current_magic_settings()
+                                                                             : Dictionary());
 }
 
 Dictionary CharacterManager::get_item_tags(const Character* unit) {

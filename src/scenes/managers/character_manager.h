@@ -21,9 +21,11 @@
 #include "interfaces/battle_hud_interface.h"
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/battle_stage_interface.h"
+#include "interfaces/battle_store_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/hero_hooks.h"
 #include "interfaces/item_manager_interface.h"
+#include "interfaces/spell_panel_interface.h"
 #include "interfaces/loot_manager_interface.h"
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
@@ -103,6 +105,8 @@ public:
         BattleStageInterface* stage = nullptr;
         AdventureBattleInterface* adventure = nullptr;
         BattleResultsInterface* results = nullptr;
+        BattleStoreInterface* store = nullptr;
+        SpellPanelInterface* spells = nullptr;
         LootManagerInterface* loot_manager = nullptr;
         EffectServiceInterface* effects = nullptr;
         DifficultyManager* difficulty = nullptr;
@@ -437,7 +441,8 @@ private:
     std::vector<Character*> scratch_pick_;
     std::vector<double> scratch_weights_;
     std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
-    int64_t _battle_start_msec = 0;
+    // Engine seconds at set-up (the store's battle time).
+    double _battle_start_sec = 0.0;
     engine::Array cancelled_idol_items;
     int64_t cancelled_rerolls = -1;
 };
