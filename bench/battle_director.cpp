@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -45,6 +46,13 @@ using game::GameManager;
 
 using Clock = std::chrono::steady_clock;
 
+// Processor time of this process, in seconds.
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // A user folder of its own, so the benchmark never touches the player's saves.
 class ScratchUser {
 public:
@@ -73,7 +81,7 @@ BattleSession::Options standard_battle(uint64_t seed) {
 // A whole battle of the default party on the first map, until the party falls.
 void BM_WholeBattleHeadless(benchmark::State& state) {
     ScratchUser user;
-    double game_seconds = 0.0, wall_seconds = 0.0;
+    double game_seconds = 0.0, wall_seconds = 0.0, cpu_seconds = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
         BattleSession s(standard_battle(3));
@@ -83,12 +91,16 @@ void BM_WholeBattleHeadless(benchmark::State& state) {
             return;
         }
         const auto t0 = Clock::now();
+        const double c0 = cpu_now();
         s.run();
         wall_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        cpu_seconds += cpu_now() - c0;
         game_seconds += static_cast<double>(s.director()->combat_msec()) / 1000.0;
         frames += s.frames();
     }
     state.counters["game_s_per_wall_s"] = game_seconds / std::max(wall_seconds, 1e-9);
+    // On a machine shared with other work the processor time tells what the battle itself costs.
+    state.counters["game_s_per_cpu_s"] = game_seconds / std::max(cpu_seconds, 1e-9);
     state.counters["aim_game_s_per_wall_s"] = 2000.0;
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
@@ -149,7 +161,7 @@ void frame_times(benchmark::State& state, int heroes) {
         state.SkipWithError("the battle did not start");
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu_ms;
     double units = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,14 +169,20 @@ void frame_times(benchmark::State& state, int heroes) {
         units += static_cast<double>(field.units());
         state.ResumeTiming();
         const auto t0 = Clock::now();
+        const double c0 = cpu_now();
         field.session().step_frame();
+        cpu_ms.push_back((cpu_now() - c0) * 1000.0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
+    auto report = [&](std::vector<double>& v, const std::string& suffix) {
+        std::sort(v.begin(), v.end());
+        auto at = [&](double q) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))]; };
+        state.counters["p50" + suffix] = at(0.50);
+        state.counters["p99" + suffix] = at(0.99);
+        state.counters["max" + suffix] = v.empty() ? 0.0 : v.back();
+    };
+    report(ms, "_ms");
+    report(cpu_ms, "_cpu_ms");
     state.counters["aim_ms"] = 0.5;
     state.counters["units"] = units / std::max<double>(static_cast<double>(state.iterations()), 1.0);
 }

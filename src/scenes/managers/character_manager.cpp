@@ -77,6 +77,9 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     scratch_pick_.reserve(256);
     scratch_weights_.reserve(256);
     _hp_visual_queue.reserve(512);
+    _char_queue.reserve(256);
+    _batch_events.reserve(64);
+    _event_order.reserve(64);
     set_process(true);
     set_physics_process(true);
 }
@@ -438,13 +441,19 @@ int64_t CharacterManager::assign_character_id(Character* unit) {
 
 void CharacterManager::queue_event_report(std::string_view event_name, double value) {
     if (event_name.empty() || value == 0.0) return;
-    for (auto& [name, sum] : _event_report_accum)
-        if (name == event_name) {
-            sum += value;
-            _event_report_pending = true;
-            return;
-        }
-    _event_report_accum.emplace_back(std::string(event_name), value);
+    size_t index = 0;
+    while (index < _event_names.size() && _event_names[index] != event_name)
+        ++index;
+    if (index == _event_names.size()) {
+        _event_names.emplace_back(event_name);
+        _event_sums.push_back(0.0);
+        _event_listed.push_back(0);
+    }
+    if (!_event_listed[index]) {
+        _event_listed[index] = 1;
+        _event_order.push_back(index);
+    }
+    _event_sums[index] += value;
     _event_report_pending = true;
 }
 
@@ -457,25 +466,25 @@ void CharacterManager::_deliver_events() {
     GameManager* gm = _gm();
     if (_event_report_pending && !_event_report_queue_active) {
         _event_report_pending = false;
-        _char_queue.clear();
-        auto add_to = [&](Character* c, const std::string& name, double sum) {
-            for (PendingEvents& p : _char_queue)
-                if (p.unit.get() == c) {
-                    p.events.emplace_back(name, sum);
-                    return;
-                }
-            _char_queue.push_back(PendingEvents{engine::WeakRef<Character>(c), {{name, sum}}});
-        };
-        // The batch is built from a copy: a report made while it is handed out goes to the next one.
-        std::vector<std::pair<std::string, double>> batch;
-        batch.swap(_event_report_accum);
-        for (const auto& [name, sum] : batch) {
+        // The batch takes the sums gathered so far; a report made while it is handed out goes to the
+        // next one.
+        _batch_events.clear();
+        for (size_t index : _event_order) {
+            const double sum = _event_sums[index];
+            _event_sums[index] = 0.0;
+            _event_listed[index] = 0;
             if (sum == 0.0) continue;
-            if (gm != nullptr) gm->event_report(name, sum);
+            if (gm != nullptr) gm->event_report(_event_names[index], sum);
+            _batch_events.emplace_back(index, sum);
+        }
+        _event_order.clear();
+        // Every valid hero and mob receives each sum of the batch (summons receive none).
+        _char_queue.clear();
+        if (!_batch_events.empty()) {
             for (Hero* h : heroes)
-                if (h != nullptr && h->active) add_to(h, name, sum);
+                if (h != nullptr && h->active) _char_queue.emplace_back(h);
             for (Mob* m : mobs)
-                if (m != nullptr && m->active) add_to(m, name, sum);
+                if (m != nullptr && m->active) _char_queue.emplace_back(m);
         }
         if (!_char_queue.empty()) {
             _event_report_queue_active = true;
@@ -486,20 +495,19 @@ void CharacterManager::_deliver_events() {
     const int64_t budget = std::max<int64_t>(max_event_report_deliveries_per_frame, 1);
     int64_t served = 0;
     while (served < budget && _event_report_cursor < _char_queue.size()) {
-        PendingEvents& p = _char_queue[_event_report_cursor];
+        Character* c = _char_queue[_event_report_cursor].get();
         ++_event_report_cursor;
         ++served;
-        Character* c = p.unit.get();
         if (c == nullptr || !c->active) continue;
-        for (const auto& [name, sum] : p.events)
-            event_register(*c, name, sum, sum);
+        for (const auto& [index, sum] : _batch_events)
+            event_register(*c, _event_names[index], sum, sum);
     }
     event_deliveries_last_tick_ = served;
     if (_event_report_cursor >= _char_queue.size()) {
         _char_queue.clear();
         _event_report_cursor = 0;
         _event_report_queue_active = false;
-        if (!_event_report_accum.empty()) _event_report_pending = true;
+        if (!_event_order.empty()) _event_report_pending = true;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -417,14 +418,20 @@ private:
     size_t _hp_visual_cursor = 0;
     int64_t hp_updates_last_frame_ = 0;
     // Event batching.
-    std::vector<std::pair<std::string, double>> _event_report_accum;
+    // Every event name the battle has reported, with its sum since the last batch; the names of the
+    // coming batch in the order of their first report. Names are kept, so a battle of known events
+    // reports without allocating. A deque, so a name handed to a reaction stays valid while that
+    // reaction reports a new one.
+    std::deque<std::string> _event_names;
+    std::vector<double> _event_sums;
+    std::vector<char> _event_listed;
+    std::vector<size_t> _event_order;
     bool _event_report_pending = false;
     bool _event_report_queue_active = false;
-    struct PendingEvents {
-        engine::WeakRef<Character> unit;
-        std::vector<std::pair<std::string, double>> events;
-    };
-    std::vector<PendingEvents> _char_queue;
+    // The batch being handed out: its sums (name index, sum), the same for every character, and the
+    // characters it goes to.
+    std::vector<std::pair<size_t, double>> _batch_events;
+    std::vector<engine::WeakRef<Character>> _char_queue;
     size_t _event_report_cursor = 0;
     int64_t event_deliveries_last_tick_ = 0;
     // Summon shells and the row refresh.
