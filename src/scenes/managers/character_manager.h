@@ -25,6 +25,7 @@
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/hero_hooks.h"
+#include "interfaces/idol_choice_interface.h"
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/spell_panel_interface.h"
 #include "interfaces/loot_manager_interface.h"
@@ -108,6 +109,7 @@ public:
         BattleResultsInterface* results = nullptr;
         BattleStoreInterface* store = nullptr;
         SpellPanelInterface* spells = nullptr;
+        IdolChoiceInterface* idol_choice = nullptr;
         LootManagerInterface* loot_manager = nullptr;
         EffectServiceInterface* effects = nullptr;
         DifficultyManager* difficulty = nullptr;
@@ -323,6 +325,10 @@ public:
     void boss_died(const engine::Ref<CharClass>& mob_resource, bool is_sidekick, Mob* boss_node);
     void drop_idol_blueprint(Mob* boss_node);
     bool add_idol(bool show_hud = true);
+    // The idol choice window, opened from the HUD's idol button, and its two ways out.
+    void spawn_idol_screen();
+    void rewards_finished(const std::string& item);
+    void rewards_cancelled(const std::vector<std::string>& items, int64_t rerolls);
     void check_against_hero_type();
     void _on_kill_timer_timeout();
 
@@ -450,7 +456,7 @@ private:
     std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
     // Engine seconds at set-up (the store's battle time).
     double _battle_start_sec = 0.0;
-    engine::Array cancelled_idol_items;
+    std::vector<std::string> cancelled_idol_items;
     int64_t cancelled_rerolls = -1;
 };
 

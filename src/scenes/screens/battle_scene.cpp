@@ -35,7 +35,8 @@ BattleScene::BattleScene()
     : engine::Node2D("battle_scene"), hud_(std::make_unique<NullBattleHud>()),
       items_(std::make_unique<NullItemManager>()), stage_(std::make_unique<NullBattleStage>()),
       adventure_(std::make_unique<AdventureBattleState>()), results_(std::make_unique<NullBattleResults>()),
-      store_(std::make_unique<NullBattleStore>()), spells_(std::make_unique<NullSpellPanel>()) {
+      store_(std::make_unique<NullBattleStore>()), spells_(std::make_unique<NullSpellPanel>()),
+      idol_choice_(std::make_unique<NullIdolChoice>()) {
     hud_in_use_ = hud_.get();
     items_in_use_ = items_.get();
     stage_in_use_ = stage_.get();
@@ -43,6 +44,7 @@ BattleScene::BattleScene()
     results_in_use_ = results_.get();
     store_in_use_ = store_.get();
     spells_in_use_ = spells_.get();
+    idol_choice_in_use_ = idol_choice_.get();
     difficulty_ = create_child<DifficultyManager>();
     difficulty_->load_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
@@ -68,7 +70,7 @@ void BattleScene::install_plugins() {
         if (auto* service = dynamic_cast<T*>(node)) slot = service;
     };
     for (const auto* factory : {&p.make_stage, &p.make_hud, &p.make_item_manager, &p.make_results, &p.make_effects,
-                                &p.make_spell_panel}) {
+                                &p.make_spell_panel, &p.make_idol_choice}) {
         engine::Node* node = add(*factory);
         if (node == nullptr) continue;
         use(node, stage_in_use_);
@@ -77,6 +79,7 @@ void BattleScene::install_plugins() {
         use(node, results_in_use_);
         use(node, effects_in_use_);
         use(node, spells_in_use_);
+        use(node, idol_choice_in_use_);
     }
     if (p.adventure) {
         if (AdventureBattleInterface* adventure = p.adventure()) adventure_in_use_ = adventure;
@@ -136,6 +139,7 @@ void BattleScene::wire_director() {
     s.results = results_in_use_;
     s.store = store_in_use_;
     s.spells = spells_in_use_;
+    s.idol_choice = idol_choice_in_use_;
     s.effects = effects_in_use_;
     s.difficulty = difficulty_;
     if (plugins().make_tag_rules) s.make_tag_rules = plugins().make_tag_rules;

@@ -13,6 +13,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/battle_stage_interface.h"
 #include "interfaces/battle_store_interface.h"
+#include "interfaces/idol_choice_interface.h"
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/spell_panel_interface.h"
 
@@ -66,6 +67,7 @@ public:
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_results;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_spell_panel;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_idol_choice;
         // The adventure's run state (not owned); null: the scene's own plain record.
         std::function<AdventureBattleInterface*()> adventure;
         // The store client (not owned); null: the scene's own record of what it was asked.
@@ -90,6 +92,7 @@ public:
     AdventureBattleState& adventure_state() { return *adventure_; }
     NullBattleStore& null_store() { return *store_; }
     NullSpellPanel& null_spell_panel() { return *spells_; }
+    NullIdolChoice& null_idol_choice() { return *idol_choice_; }
 
     // Real services of later subsystems (not owned); call before the scene enters the tree.
     void set_hud(BattleHudInterface* hud);
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<NullBattleResults> results_;
     std::unique_ptr<NullBattleStore> store_;
     std::unique_ptr<NullSpellPanel> spells_;
+    std::unique_ptr<NullIdolChoice> idol_choice_;
     BattleHudInterface* hud_in_use_ = nullptr;
     ItemManagerInterface* items_in_use_ = nullptr;
     BattleStageInterface* stage_in_use_ = nullptr;
@@ -133,6 +137,7 @@ private:
     BattleResultsInterface* results_in_use_ = nullptr;
     BattleStoreInterface* store_in_use_ = nullptr;
     SpellPanelInterface* spells_in_use_ = nullptr;
+    IdolChoiceInterface* idol_choice_in_use_ = nullptr;
     EffectServiceInterface* effects_in_use_ = nullptr;
     std::string music_;
 };

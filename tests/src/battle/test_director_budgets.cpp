@@ -104,8 +104,8 @@ TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) 
     for (int i = 0; i < 10; ++i)
         d->tick_work();
     std::vector<std::pair<std::string, double>> reported;
-    s.game_manager()->event_occured.connect(d, [&](std::string name, double amount, double) {
-        if (name == "test_damage" || name == "test_cancel" || name == "test_late") reported.emplace_back(name, amount);
+    s.game_manager()->event_occured.connect(d, [&](const std::string& name, double amount, double) {
+        if (name.rfind("test_", 0) == 0) reported.emplace_back(name, amount);
     });
     d->queue_event_report("test_damage", 10.0);
     d->queue_event_report("test_cancel", 5.0);

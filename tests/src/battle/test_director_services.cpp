@@ -147,3 +147,73 @@ TEST(DirectorServices, UnderManaFrenzyTheFrenzyIsOnForAboutAQuarterOfTheTicks) {
 
 } // namespace
 } // namespace game
+
+#include "interfaces/battle_hud_interface.h"
+#include "interfaces/idol_choice_interface.h"
+
+namespace game {
+namespace {
+
+// A HUD that keeps what the battle asked of it.
+class RecordingHud : public BattleHudInterface {
+public:
+    std::vector<std::string> calls;
+    void pause_game(bool show_menu) override { calls.push_back(show_menu ? "pause_menu" : "pause"); }
+    void unpause_game() override { calls.push_back("unpause"); }
+    void idol_ready() override { calls.push_back("idol_ready"); }
+    void idol_done() override { calls.push_back("idol_done"); }
+    void update_idols_remaining(int64_t count) override { calls.push_back("idols " + std::to_string(count)); }
+};
+
+TEST(DirectorServices, TheIdolButtonOpensTheChoiceWhichKeepsACancelledOfferAndSpendsOneBlueprintAPick) {
+    TempUserDir dir;
+    RecordingHud hud;
+    BattleSession::Options o;
+    o.seed = 19;
+    o.speed_index = 5;
+    o.prepare_scene = [&](BattleScene& scene) { scene.set_hud(&hud); };
+    BattleSession s(o);
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    for (int i = 0; i < 60 * 30 && !s.director()->map_started; ++i)
+        s.step_frame();
+    CharacterManager* d = s.director();
+    NullIdolChoice& window = s.scene()->null_idol_choice();
+    // Two blueprints collected: the button is revealed once, two idols wait.
+    EXPECT_TRUE(d->add_idol());
+    EXPECT_TRUE(d->add_idol());
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"idols 1", "idol_ready", "idols 2"}));
+    hud.calls.clear();
+    hud.idol_pressed.emit();
+    ASSERT_EQ(window.opened, 1);
+    EXPECT_EQ(window.last_offer.pool.size(), BattleScene::IDOL_REWARDS.size());
+    EXPECT_TRUE(window.last_offer.reused_items.empty());
+    EXPECT_EQ(window.last_offer.reused_rerolls, -1);
+    // A second press while the window shows opens nothing.
+    hud.idol_pressed.emit();
+    EXPECT_EQ(window.opened, 1);
+    const std::vector<std::string> offer{"resources/items/idols/idol_of_glass", "resources/items/idols/idol_of_pain",
+                                         "resources/items/idols/idol_of_greed"};
+    window.cancelled(offer, 2);
+    EXPECT_EQ(d->idols_waiting, 2);
+    // The cancelled offer comes back with its rerolls.
+    hud.idol_pressed.emit();
+    ASSERT_EQ(window.opened, 2);
+    EXPECT_EQ(window.last_offer.reused_items, offer);
+    EXPECT_EQ(window.last_offer.reused_rerolls, 2);
+    window.finished("resources/items/idols/idol_of_pain");
+    EXPECT_EQ(d->idols_waiting, 1);
+    EXPECT_EQ(s.summary().get(StringName("item_bought"), 0).as_int(), 2);
+    // The next opening starts afresh; the last pick hides the button.
+    hud.idol_pressed.emit();
+    ASSERT_EQ(window.opened, 3);
+    EXPECT_TRUE(window.last_offer.reused_items.empty());
+    EXPECT_EQ(window.last_offer.items_to_ignore, std::vector<std::string>{"resources/items/idols/idol_of_pain"});
+    window.finished("resources/items/idols/idol_of_glass");
+    EXPECT_EQ(d->idols_waiting, 0);
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"pause", "unpause", "pause", "idols 1", "unpause", "pause", "idols 0",
+                                                   "idol_done", "unpause"}));
+}
+
+} // namespace
+} // namespace game
