@@ -10,7 +10,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-          nlohmann-json3-dev libfmt-dev libfontconfig-dev fonts-unifont fonts-dejavu-core
+          nlohmann-json3-dev libfmt-dev libfontconfig-dev libbullet-dev fonts-unifont fonts-dejavu-core
           libgtest-dev libgmock-dev googletest libbenchmark-dev)
 # The tests also check number formatting under a comma-decimal process locale.
 test_packages=(locales-all)

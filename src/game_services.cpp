@@ -3,18 +3,26 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
+#include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
+#include "scenes/managers/effect_manager.h"
+#include "scenes/managers/character_manager.h"
 #include "scenes/managers/hero_gen.h"
-#include "scenes/managers/pass_through_tag_rules.h"
+#include "scenes/objects/battle_stage.h"
+#include "scenes/objects/special_ability.h"
+#include "scenes/objects/synergy_effect.h"
+#include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
@@ -31,7 +39,10 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
     LineupShowcase::register_scene(scenes);
+    BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
+    SkillScreen::register_scene(scenes);
+    SynergyEffect::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -75,6 +86,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) {
 GameServices::~GameServices() {
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
+    Character::set_tag_rules_factory(nullptr);
+    Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
 }
 
@@ -136,12 +149,26 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
-    // Each subsystem that lands adds its connection here.
-    // The battle scene: every unit's tag rules come from this factory (the rules that let every hit
-    // through until the real rules are connected); stage, HUD, items, results and effects stay the
-    // scene's null stand-ins until their factories are set.
+    // Every unit the game creates fights by the real tag rules: units made outside a battle get them
+    // when they enter the tree, the battle's director hands them to every unit it spawns.
+    Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
+    // HUD, items and results stay the battle scene's null stand-ins until their factories are set.
     BattleScene::Plugins battle;
-    battle.make_tag_rules = [] { return std::make_unique<PassThroughTagRules>(); };
+    battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
+    // A boss's special request plays as a telegraphed attack.
+    Character::set_special_scene_factory(&SpecialAttackFactory::instance());
+    // Every battle is shown on the stage: the map's backdrop, the camera, the pointer picker, the
+    // pool of ability effects, the text and pickup pools, the dimming overlay, the speed steps and the
+    // lessons. The stage starts the delivered hits' effects, and its lessons slow the battle through
+    // the director.
+    battle.make_stage = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        auto stage = std::make_unique<BattleStage>();
+        const engine::WeakRef<CharacterManager> director(scene.director());
+        stage->change_game_speed = [director](double target, double speed_mult) {
+            if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
+        };
+        return stage;
+    };
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);
     battle.store = [store]() -> BattleStoreInterface* { return store.get(); };

@@ -89,7 +89,7 @@ CharacterManager::~CharacterManager() = default;
 void CharacterManager::set_services(Services services) {
     services_ = std::move(services);
     if (!services_.make_tag_rules)
-        services_.make_tag_rules = [] { return std::make_unique<PassThroughTagRules>(); };
+        services_.make_tag_rules = [](Character&) { return std::make_unique<PassThroughTagRules>(); };
 }
 
 GameManager* CharacterManager::_gm() const {

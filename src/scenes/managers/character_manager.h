@@ -40,6 +40,7 @@ class Timer;
 namespace game {
 
 class DifficultyManager;
+class Character;
 class Hero;
 class MobManager;
 class SpawnNode;
@@ -114,7 +115,7 @@ public:
         EffectServiceInterface* effects = nullptr;
         DifficultyManager* difficulty = nullptr;
         // A fresh tag-rule object for a new unit (one per unit).
-        std::function<std::unique_ptr<TagCheckManagerInterface>()> make_tag_rules;
+        std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
         // New unit objects (the battle's unit scenes).
         std::function<std::unique_ptr<Hero>()> make_hero;
         std::function<std::unique_ptr<Mob>()> make_mob;

@@ -48,7 +48,7 @@ SpawnNode* pick_point(const std::vector<SpawnNode*>& candidates) {
 
 void CharacterManager::_hand_to_unit(Character& unit) {
     unit.character_manager = this;
-    if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules();
+    if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules(unit);
 }
 
 void CharacterManager::_hand_to_mob(Mob& mob) {

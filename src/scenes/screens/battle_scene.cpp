@@ -154,7 +154,7 @@ void BattleScene::wire_director() {
     mob_manager_->prepare_mob = [d](Mob& mob) {
         mob.character_manager = d;
         mob.battle = d;
-        if (d->services().make_tag_rules) mob.tag_manager = d->services().make_tag_rules();
+        if (d->services().make_tag_rules) mob.tag_manager = d->services().make_tag_rules(mob);
     };
 }
 

@@ -19,6 +19,7 @@
 
 namespace game {
 
+class Character;
 class CharacterManager;
 class EffectServiceInterface;
 class TagCheckManagerInterface;
@@ -60,7 +61,7 @@ public:
     // A factory returns a service the scene adds as its child (or null); a node it returns may also be
     // any of the interfaces, the scene then uses it for each one it implements.
     struct Plugins {
-        std::function<std::unique_ptr<TagCheckManagerInterface>()> make_tag_rules;
+        std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_hud;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_item_manager;

@@ -43,8 +43,14 @@ TEST(BattleRoads, BattleModeRunsToTheLastBossWhoseDepartureWinsTheMapOnce) {
     s.game_manager()->hero_invuln = true; // the party lasts until the last boss
     bool last_boss_seen = false;
     s.on_frame = [&](BattleSession& b) {
-        for (const Mob* m : b.director()->mobs)
+        // Every two seconds the field is struck: mobs and bosses fall, the last boss loses a tenth of
+        // its health until it reaches the quarter at which it leaves.
+        const bool strike = b.frames() % 120 == 0;
+        for (Mob* m : std::vector<Mob*>(b.director()->mobs)) {
             if (m->is_final_boss) last_boss_seen = true;
+            if (!strike || !m->active) continue;
+            m->change_health(m->is_final_boss ? m->current_health - 0.1 * m->max_health : 0.0);
+        }
     };
     s.run();
     ASSERT_EQ(s.end_reason(), "results");
@@ -94,9 +100,9 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
         for (const Mob* m : d->mobs)
             bosses += m->is_boss && m->active ? 1 : 0;
         largest_boss_group = std::max(largest_boss_group, bosses);
-        // Turbo growth soon outruns any party: every two seconds the field is struck down, so the
+        // Turbo growth soon outruns any party: twice a second the field is struck down, so the
         // waves keep coming at the pace of their placing.
-        if (b.frames() % 120 == 0)
+        if (b.frames() % 30 == 0)
             for (Mob* m : std::vector<Mob*>(d->mobs))
                 if (m->active) m->change_health(0.0);
     };
