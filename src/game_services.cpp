@@ -12,7 +12,6 @@
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
-#include "scenes/managers/effect_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/hero_gen.h"
 #include "scenes/objects/battle_stage.h"
@@ -97,6 +96,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     // starts, and, leaving last, it writes what is pending as the game quits.
     auto* files = root->create_child<FileManager>();
     files->set_playtest_mode(GameManager::PLAYTEST_MODE);
+    if (GameManager::DEBUG_MODE) files->enable_locale_screenshots(GameManager::added_languages);
     file_manager_ = files;
     game_manager_ = root->add_child(std::make_unique<GameManager>(files));
     audio_manager_ = root->create_child<AudioManager>();
