@@ -129,6 +129,7 @@ public:
     bool front_row_empty() const override { return false; }
     bool lists_hero(const Character*) const override { return false; }
     bool lists_mob(const Character*) const override { return false; }
+    void list_side(bool, std::vector<Character*>&) const override {}
     int64_t assign_character_id(Character* unit) override { return unit->character_id = ++next_id; }
     Dictionary get_item_tags(const Character* unit) override { return unit->item_tags; }
     void queue_event_report(std::string_view, double) override {}

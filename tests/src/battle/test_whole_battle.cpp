@@ -7,6 +7,7 @@
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -85,6 +86,44 @@ TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     EXPECT_EQ(s.game_overs(), 1);
 }
 
+// The director keeps every unit's neighbour cache honest: once the map has started each hero's cache
+// is stale until asked, a query answers the active allies of its roster, and a mob entering play
+// marks every mob stale.
+TEST(WholeBattle, TheDirectorMarksNeighbourCachesStaleAsUnitsComeAndGo) {
+    TempUserDir dir;
+    BattleSession s(quick(3));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    CharacterManager* director = s.director();
+    for (int i = 0; i < 600 && !director->map_started; ++i)
+        s.step_frame();
+    ASSERT_TRUE(director->map_started);
+    ASSERT_GE(director->heroes.size(), 2u);
+    Hero* first = director->heroes.front();
+    for (Hero* h : director->heroes)
+        EXPECT_TRUE(h->nearby_needs_update) << h->character_class_name;
+    const std::vector<Character*> near = get_nearby_characters(*first, 1000);
+    EXPECT_FALSE(first->nearby_needs_update);
+    size_t active_allies = 0;
+    for (Hero* h : director->heroes)
+        active_allies += (h != first && h->active) ? 1 : 0;
+    EXPECT_EQ(near.size(), active_allies);
+
+    const size_t mobs_before = director->mobs.size();
+    for (int i = 0; i < 3000 && director->mobs.size() == mobs_before; ++i)
+        s.step_frame();
+    ASSERT_GT(director->mobs.size(), mobs_before);
+    Mob* newcomer = director->mobs.back();
+    for (int i = 0; i < 600 && !newcomer->active; ++i)
+        s.step_frame();
+    ASSERT_TRUE(newcomer->active);
+    for (Mob* m : director->mobs) {
+        if (m->active) {
+            EXPECT_TRUE(m->nearby_needs_update);
+        }
+    }
+}
+
 TEST(WholeBattle, OneSeedPlaysTheSameBattleAndAnotherSeedAnother) {
     const Played a = play(quick(11));
     const Played b = play(quick(11));
@@ -130,6 +169,37 @@ TEST(WholeBattle, TheCosmeticGeneratorNeverChangesTheGameplay) {
     ASSERT_GE(pa.waves, 20);
     EXPECT_EQ(pa.digests, pb.digests);
     EXPECT_EQ(pa.summary, pb.summary);
+}
+
+} // namespace
+} // namespace game
+
+#include "engine/i18n/translation_server.h"
+#include "game_services.h"
+#include "services/steam_manager.h"
+
+namespace game {
+namespace {
+
+TEST(WholeBattle, AFinishedBattleCountsInTheStoreWithTheLanguageItWasPlayedIn) {
+    TempUserDir dir;
+    BattleSession s(quick(41));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    SteamManager* steam = s.services().steam_manager();
+    ASSERT_NE(steam, nullptr);
+    auto stat = [steam](const std::string& name) {
+        return steam->stats.get(engine::Variant(name), engine::Variant()).as_float();
+    };
+    const std::string locale = "locale_" + engine::TranslationServer::singleton().get_locale();
+    EXPECT_EQ(stat(locale), 1.0);
+    EXPECT_EQ(stat("battles_completed"), 0.0);
+    s.run();
+    ASSERT_EQ(s.end_reason(), "game_over");
+    EXPECT_EQ(stat("battles_completed"), 1.0);
+    // The battle's time on the engine clock, in whole seconds.
+    EXPECT_GT(stat("battle_time_total"), 10.0);
+    EXPECT_LE(stat("battle_time_total"), s.seconds());
 }
 
 } // namespace
