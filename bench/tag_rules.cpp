@@ -4,6 +4,9 @@
 // allocations counted per hit. And the live charge speed of 200 units, as one frame asks for it.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+#include "bench/support/plain_tag_rules.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -23,35 +26,7 @@
 #include "services/rng.h"
 
 namespace {
-std::atomic<int64_t> g_allocations{0};
-}
-
-// Global replacements that count every heap allocation.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+std::atomic<int64_t>& g_allocations = bench_support::allocations;
 }
 
 namespace {
@@ -61,59 +36,7 @@ using engine::StringName;
 using engine::Variant;
 using game::Character;
 
-// Tag rules that only apply the attack multiplier.
-class PlainRules : public game::TagCheckManagerInterface {
-public:
-    Dictionary add_status_tag(const Dictionary& s, std::string_view, int64_t) override { return s; }
-    Dictionary remove_status_tag(const Dictionary& s, std::string_view) override { return s; }
-    Dictionary process_status_tick(const Dictionary&, const Dictionary& s, const Dictionary&, double) override {
-        return s;
-    }
-    double check_charge_tags(const Dictionary&, const Dictionary&, const Dictionary&, double b, double k,
-                             Dictionary*) override {
-        return b * k;
-    }
-    Dictionary get_temp_stats(const Dictionary& raw, const Dictionary&, const Dictionary&, const Dictionary&,
-                              int64_t, bool, bool, bool, bool) override {
-        return Dictionary{{StringName("stats"), raw}};
-    }
-    Dictionary get_health_adjustments(const Dictionary&, const Dictionary&, double base, bool, bool,
-                                      Dictionary*) override {
-        return Dictionary{{StringName("max_hp"), base}};
-    }
-    Dictionary append_attack_tags(const Dictionary&, const Dictionary&, const Dictionary&,
-                                  const Dictionary& t) override {
-        return t;
-    }
-    PassiveAndStatus after_ability_effects(const Dictionary& p, const Dictionary& s, double) override {
-        return {p, s};
-    }
-    void check_on_damage_dealt(const Dictionary&, const Dictionary&, const Dictionary&, const Dictionary&,
-                               double) override {}
-    Dictionary check_targeted_tags_pre(const Dictionary& s, const Dictionary&, Character*) override { return s; }
-    game::CombatUnit::DamageTagResult check_damage_tags(const Dictionary&, const Dictionary& s, const Dictionary&,
-                                                        const Dictionary&, double amount, double mult,
-                                                        game::CombatUnit*, bool, const Dictionary&,
-                                                        game::TargetHitReport*) override {
-        return {std::round(amount * mult), s};
-    }
-    game::CombatUnit::PostTagResult check_targeted_tags_post(const Dictionary& s, const Dictionary&,
-                                                             const Dictionary&, const Dictionary&,
-                                                             const Dictionary&, Character*, bool, bool, bool,
-                                                             int64_t, std::string_view) override {
-        return {true, std::string(), s};
-    }
-    game::CombatUnit::AfterAttackedResult after_attacked_effects(const Dictionary& p, const Dictionary& s,
-                                                                 const Dictionary&, double, Character*,
-                                                                 int64_t) override {
-        return {p, s};
-    }
-    void check_on_zero_health(const Dictionary&, const Dictionary&) override {}
-    Dictionary check_event(std::string_view, double, const Dictionary&, const Dictionary& s,
-                           const Dictionary&) override {
-        return s;
-    }
-};
+using bench_support::PlainRules;
 
 class BenchDirector : public game::BattleDirectorInterface {
 public:

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/plain_tag_rules.h"
 
 #include <atomic>
 #include <cmath>
@@ -37,62 +38,7 @@ constexpr int kRequestsPerCast = 10;
 // Requests submitted between two delivery ticks (100 casts of ten).
 constexpr int kRequestsPerTick = 1000;
 
-// Tag rules that only apply the attack multiplier.
-class PlainRules : public game::TagCheckManagerInterface {
-public:
-    Dictionary add_status_tag(const Dictionary& s, std::string_view, int64_t) override { return s; }
-    Dictionary remove_status_tag(const Dictionary& s, std::string_view) override { return s; }
-    Dictionary process_status_tick(const Dictionary&, const Dictionary& s, const Dictionary&,
-                                   double) override {
-        return s;
-    }
-    double check_charge_tags(const Dictionary&, const Dictionary&, const Dictionary&, double b, double k,
-                             Dictionary*) override {
-        return b * k;
-    }
-    Dictionary get_temp_stats(const Dictionary& raw, const Dictionary&, const Dictionary&, const Dictionary&,
-                              int64_t, bool, bool, bool, bool) override {
-        return Dictionary{{StringName("stats"), raw}};
-    }
-    Dictionary get_health_adjustments(const Dictionary&, const Dictionary&, double base, bool, bool,
-                                      Dictionary*) override {
-        return Dictionary{{StringName("max_hp"), base}};
-    }
-    Dictionary append_attack_tags(const Dictionary&, const Dictionary&, const Dictionary&,
-                                  const Dictionary& t) override {
-        return t;
-    }
-    PassiveAndStatus after_ability_effects(const Dictionary& p, const Dictionary& s, double) override {
-        return {p, s};
-    }
-    void check_on_damage_dealt(const Dictionary&, const Dictionary&, const Dictionary&, const Dictionary&,
-                               double) override {}
-    Dictionary check_targeted_tags_pre(const Dictionary& s, const Dictionary&, Character*) override {
-        return s;
-    }
-    game::CombatUnit::DamageTagResult check_damage_tags(const Dictionary&, const Dictionary& s,
-                                                        const Dictionary&, const Dictionary&, double amount,
-                                                        double mult, game::CombatUnit*, bool,
-                                                        const Dictionary&, game::TargetHitReport*) override {
-        return {std::round(amount * mult), s};
-    }
-    game::CombatUnit::PostTagResult check_targeted_tags_post(const Dictionary& s, const Dictionary&,
-                                                             const Dictionary&, const Dictionary&,
-                                                             const Dictionary&, Character*, bool, bool, bool,
-                                                             int64_t, std::string_view) override {
-        return {true, std::string(), s};
-    }
-    game::CombatUnit::AfterAttackedResult after_attacked_effects(const Dictionary& p, const Dictionary& s,
-                                                                 const Dictionary&, double, Character*,
-                                                                 int64_t) override {
-        return {p, s};
-    }
-    void check_on_zero_health(const Dictionary&, const Dictionary&) override {}
-    Dictionary check_event(std::string_view, double, const Dictionary&, const Dictionary& s,
-                           const Dictionary&) override {
-        return s;
-    }
-};
+using bench_support::PlainRules;
 
 // A director that answers from fixed lists and discards texts and reports.
 class BenchDirector : public game::BattleDirectorInterface {
