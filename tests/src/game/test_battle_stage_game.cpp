@@ -12,6 +12,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "engine/testing/harness.h"
+#include "common/game_root_test_support.h"
 #include "game_services.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
@@ -28,36 +29,20 @@ namespace {
 using engine::Variant;
 using engine::Vector2;
 
-class BattleStageGameTest : public ::testing::Test {
+class BattleStageGameTest : public GameRootTest {
 protected:
     void SetUp() override {
-        GameServices::register_scenes(registry);
-        engine::testing::Harness::Options options;
-        options.registry = &registry;
-        harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(harness->tree(),
-                                                  GameServices::Options{std::string(engine::StoreFactory::FAKE)});
-        harness->advance_frames(1);
-        gm = services->game_manager();
+        GameRootTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(harness->set_scene(BattleStage::PATH), engine::OK);
         stage = dynamic_cast<BattleStage*>(harness->get_scene());
         ASSERT_NE(stage, nullptr);
-    }
-    void TearDown() override {
-        harness.reset();
-        services.reset();
-        engine::DeferredQueue::global().clear();
     }
     void set_setting(const char* key, Variant value) {
         gm->settings.set(Variant(engine::StringName(key)), value);
         gm->settings_changed.emit();
     }
 
-    TempUserDir user_dir;
-    engine::SceneRegistry registry;
-    std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameServices> services;
-    GameManager* gm = nullptr;
     BattleStage* stage = nullptr;
 };
 

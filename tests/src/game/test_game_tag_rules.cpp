@@ -11,6 +11,7 @@
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
+#include "common/game_root_test_support.h"
 #include "game_services.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
@@ -25,24 +26,14 @@ namespace {
 
 using engine::StringName;
 
-class GameTagRulesTest : public ::testing::Test {
+class GameTagRulesTest : public GameRootTest {
 protected:
     void SetUp() override {
-        GameServices::register_scenes(registry);
-        engine::testing::Harness::Options options;
-        options.registry = &registry;
-        harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(harness->tree(),
-                                                  GameServices::Options{std::string(engine::StoreFactory::FAKE)});
-        harness->advance_frames(1);
+        GameRootTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(harness->set_scene(LineupShowcase::PATH), engine::OK);
         showcase = dynamic_cast<LineupShowcase*>(harness->get_scene());
         ASSERT_NE(showcase, nullptr);
-    }
-    void TearDown() override {
-        harness.reset();
-        services.reset();
-        engine::DeferredQueue::global().clear();
     }
     Character* first(bool hero) {
         for (const LineupShowcase::Figure& f : showcase->get_figures())
@@ -50,9 +41,6 @@ protected:
         return nullptr;
     }
 
-    engine::SceneRegistry registry;
-    std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameServices> services;
     LineupShowcase* showcase = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/testing/harness.h"
+#include "common/game_root_test_support.h"
 #include "game_services.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
@@ -25,24 +26,8 @@ namespace {
 
 constexpr int HEALTH_I = 84; // "Improved Health I": boost_con 5 for 60 points, from the root
 
-class SkillTreeGameTest : public ::testing::Test {
+class SkillTreeGameTest : public GameRootTest {
 protected:
-    void SetUp() override {
-        GameServices::register_scenes(registry);
-        engine::testing::Harness::Options options;
-        options.registry = &registry;
-        harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(harness->tree(),
-                                                  GameServices::Options{std::string(engine::StoreFactory::FAKE)});
-        harness->advance_frames(1);
-        gm = services->game_manager();
-        ASSERT_NE(gm, nullptr);
-    }
-    void TearDown() override {
-        harness.reset();
-        services.reset();
-        engine::DeferredQueue::global().clear();
-    }
     SkillScreen* open_skill_screen() {
         EXPECT_EQ(harness->set_scene(SkillScreen::PATH), engine::OK);
         harness->advance_frames(2);
@@ -65,11 +50,6 @@ protected:
         return battle->director()->heroes.front()->max_health;
     }
 
-    TempUserDir user_dir;
-    engine::SceneRegistry registry;
-    std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameServices> services;
-    GameManager* gm = nullptr;
 };
 
 TEST_F(SkillTreeGameTest, AHealthSkillBoughtOnTheScreenRaisesTheHeroesHealthInTheNextBattle) {

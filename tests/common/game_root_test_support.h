@@ -1,0 +1,46 @@
+#pragma once
+
+// A whole game on the test harness, built through the game's own composition root with the fake store
+// client and a user folder of its own. Whole-game fixtures derive from it and add their scene.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/io_test_support.h"
+#include "engine/core/deferred_queue.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/testing/harness.h"
+#include "game_services.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+class GameRootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameServices::register_scenes(registry);
+        engine::testing::Harness::Options options;
+        options.registry = &registry;
+        harness = std::make_unique<engine::testing::Harness>(options);
+        services = std::make_unique<GameServices>(harness->tree(),
+                                                  GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+        harness->advance_frames(1);
+        gm = services->game_manager();
+        ASSERT_NE(gm, nullptr);
+    }
+    void TearDown() override {
+        harness.reset();
+        services.reset();
+        engine::DeferredQueue::global().clear();
+    }
+
+    TempUserDir user_dir;
+    engine::SceneRegistry registry;
+    std::unique_ptr<engine::testing::Harness> harness;
+    std::unique_ptr<GameServices> services;
+    GameManager* gm = nullptr;
+};
+
+} // namespace game
