@@ -117,8 +117,11 @@ TEST(WholeBattle, TheDirectorMarksNeighbourCachesStaleAsUnitsComeAndGo) {
     for (int i = 0; i < 600 && !newcomer->active; ++i)
         s.step_frame();
     ASSERT_TRUE(newcomer->active);
-    for (Mob* m : director->mobs)
-        if (m->active) EXPECT_TRUE(m->nearby_needs_update);
+    for (Mob* m : director->mobs) {
+        if (m->active) {
+            EXPECT_TRUE(m->nearby_needs_update);
+        }
+    }
 }
 
 TEST(WholeBattle, OneSeedPlaysTheSameBattleAndAnotherSeedAnother) {
