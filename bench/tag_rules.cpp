@@ -165,6 +165,7 @@ struct Fight {
     Character* boss = nullptr;
     Dictionary hit; // the hero's enriched action, as its cache holds it
     Dictionary stats;
+    Dictionary snapshot;
     int64_t cast_id = 0;
 
     explicit Fight(bool real) {
@@ -212,7 +213,7 @@ struct Fight {
         boss->status_tags = boss->tag_manager->check_targeted_tags_pre(boss->status_tags, hit, hero);
         const game::CombatUnit::DamageTagResult dmg = boss->tag_manager->check_damage_tags(
             boss->passive_tags, boss->status_tags, hit, boss->item_tags, 120.0, hero->attack_mult, hero, true,
-            Dictionary());
+            snapshot);
         boss->status_tags = dmg.status;
         const game::CombatUnit::PostTagResult post = boss->tag_manager->check_targeted_tags_post(
             boss->status_tags, hit, stats, boss->item_tags, boss->resistances, hero, true, true, true, ++cast_id,

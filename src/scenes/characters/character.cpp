@@ -556,6 +556,12 @@ bool Character::try_add_forced_status(std::string_view status_name, int64_t stat
     } else {
         status_tags.set(name, status_length);
     }
+    // A mob may resist the debuff in the tag rules: then nothing landed, and a freeze started above
+    // must not outlive it.
+    if (!status_tags.has(name)) {
+        if (status_name == "frozen") unfreeze();
+        return false;
+    }
     return true;
 }
 
