@@ -9,7 +9,7 @@
 #include "interfaces/main_menu_interface.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/test_gallery.h"

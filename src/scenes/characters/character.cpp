@@ -10,7 +10,7 @@
 #include "resources/tag_parser.h"
 #include "scenes/characters/character_names.h"
 #include "interfaces/battle_director_interface.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
@@ -53,7 +53,9 @@ StoreStatsInterface* Character::store_stats() {
 }
 
 Character* Character::get_dummy_attacker() {
-    return HeroGen::get_dummy_attacker();
+    // Made on the first call and never in a scene tree; it lives for the process.
+    static Character* dummy = new Character(Character::Kind::NONE);
+    return dummy;
 }
 
 int64_t Character::combat_time_msec() const {

@@ -12,7 +12,7 @@
 #include "engine/render/image_texture.h"
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 
 namespace game {
 
