@@ -63,7 +63,7 @@ void FloatingText::show_text(const std::string& target_text, int64_t text_mode,
         set_position(get_position() + engine::Vector2(dx, dy));
     }
     double scale = 1.0;
-    prefix_.clear();
+    prefix_ = "";
     switch (text_mode) {
         case ABILITY:
             label_ = Label::ABILITY;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/color.h"
 #include "engine/core/ref_counted.h"
@@ -47,8 +48,8 @@ public:
 
     // What is drawn now: the label style, its prefix and the whole line.
     Label label() const { return label_; }
-    const std::string& prefix() const { return prefix_; }
-    std::string shown_text() const { return prefix_ + translated_; }
+    std::string_view prefix() const { return prefix_; }
+    std::string shown_text() const { return std::string(prefix_) + translated_; }
     const std::string& current_animation() const { return animation_; }
     double animation_length() const;
     bool is_showing() const { return !animation_.empty() && animation_ != "RESET"; }
@@ -61,7 +62,7 @@ private:
     void animation_finished();
 
     Label label_ = Label::ABILITY;
-    std::string prefix_;
+    const char* prefix_ = ""; // "+" before heals and coins
     std::string translated_;
     std::string animation_ = "RESET";
     double speed_ = 1.0;
