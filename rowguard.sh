@@ -10,7 +10,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-          nlohmann-json3-dev libfmt-dev libfontconfig-dev fonts-unifont fonts-dejavu-core
+          nlohmann-json3-dev libfmt-dev libfontconfig-dev libbullet-dev fonts-unifont fonts-dejavu-core
           libgtest-dev libgmock-dev googletest libbenchmark-dev)
 # The tests also check number formatting under a comma-decimal process locale.
 test_packages=(locales-all)
@@ -63,7 +63,7 @@ case "$mode" in
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
             echo "No display found: running the game headless for five seconds."
-            exec ./build/rowguard --headless --fixed-fps 60 --seconds 5 "$@"
+            exec ./build/rowguard --battle 1 --mode battle --seed 1 --speed 5 --headless "$@"
         fi
         exec ./build/rowguard "$@"
         ;;

@@ -7,11 +7,16 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/main_menu_interface.h"
+#include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
 #include "resources/hero_gen.h"
+#include "scenes/objects/battle_stage.h"
+#include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/battle_scene.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
@@ -28,6 +33,9 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
     LineupShowcase::register_scene(scenes);
+    BattleStage::register_scene(scenes);
+    BattleScene::register_scene(scenes);
+    SkillScreen::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -45,6 +53,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) {
 GameServices::~GameServices() {
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
+    Character::set_tag_rules_factory(nullptr);
+    BattleScene::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -105,7 +115,14 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
-    // Nothing yet: each subsystem that lands adds its connection here.
+    // Every unit the game creates fights by the real tag rules: units made outside a battle get them
+    // when they enter the tree, the battle's director hands them to every unit it spawns.
+    Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
+    // Stage, HUD, items, results and effects stay the battle scene's null stand-ins until their
+    // factories are set.
+    BattleScene::Plugins battle;
+    battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
+    BattleScene::set_plugins(std::move(battle));
 }
 
 FileManager* GameServices::file_manager() const {

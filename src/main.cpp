@@ -1,13 +1,17 @@
 // Rowguard entry point: loads the game's texts, registers its scenes, starts the game's services and
 // runs the app.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "battle_cli.h"
+#include "engine/app/command_line.h"
 #include "game_services.h"
 #include "scenes/screens/lineup_showcase.h"
 
@@ -16,6 +20,14 @@ int main(int argc, char** argv) {
     engine::TranslationServer::singleton().load_folder(
         engine::path::join(engine::path::data_dir(), "translations"));
     game::GameServices::register_scenes(engine::SceneRegistry::get_singleton());
+
+    // --battle plays one whole battle; headless it runs without a window as fast as it can.
+    {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        std::string error;
+        const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
+        if (cl && !cl->battle.empty() && !cl->help) return game::run_battle_command(*cl);
+    }
 
     engine::App app;
     app.set_seed_hook(&game::GameServices::seed);

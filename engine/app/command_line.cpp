@@ -28,6 +28,10 @@ std::string CommandLine::usage() {
            "  --seed N            base seed of the game's random streams\n"
            "  --screenshot FILE   write the last frame as a PNG file\n"
            "  --store NAME        store backend: absent or local (default local)\n"
+           "  --battle MAP        play one whole battle on map MAP (1-5, 7-11)\n"
+           "  --mode NAME         battle mode of --battle: battle or endless (default battle)\n"
+           "  --speed INDEX       game speed index of --battle, 1 to 5 (default 1)\n"
+           "  --party FILE        JSON list of hero dictionaries for --battle\n"
            "  --help              show this text\n";
 }
 
@@ -102,6 +106,11 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.store = *v;
+        } else if (a == "--battle" || a == "--mode" || a == "--speed" || a == "--party") {
+            const std::string* v = value(a.c_str());
+            if (!v) return std::nullopt;
+            std::string& field = a == "--battle" ? cl.battle : a == "--mode" ? cl.mode : a == "--speed" ? cl.speed : cl.party;
+            field = *v;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -18,6 +18,11 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string screenshot;  // PNG of the last frame
     std::string store = "local";
+    // One whole battle (the game checks the values): map, mode, speed index and a party file.
+    std::string battle;
+    std::string mode;
+    std::string speed;
+    std::string party;
 
     // Parses argv[1..]. On failure returns nullopt and sets `error` to a message for the player.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);

@@ -1,6 +1,7 @@
 #include "engine/io/fault_injecting_file_system.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
@@ -47,7 +48,7 @@ int FaultInjectingFileSystem::failures() const {
     return failures_;
 }
 
-Error FaultInjectingFileSystem::check(Op op, std::string_view path_a, std::string_view path_b) {
+Error FaultInjectingFileSystem::check(Op op, std::string_view path_a, std::string_view path_b, bool* partial) {
     std::lock_guard lock(mutex_);
     ++calls_[static_cast<size_t>(op)];
     Error result = OK;
@@ -66,6 +67,7 @@ Error FaultInjectingFileSystem::check(Op op, std::string_view path_a, std::strin
         if (fires && result == OK) {
             result = f.error == OK ? FAILED : f.error;
             os_error = f.os_error;
+            if (partial != nullptr) *partial = f.leaves_partial;
         }
     }
     if (result != OK) {
@@ -136,6 +138,10 @@ bool FaultInjectingFileSystem::exists(std::string_view path) {
     return inner_.exists(path);
 }
 
+Error FaultInjectingFileSystem::stat(std::string_view path, FileInfo& out) {
+    return inner_.stat(path, out);
+}
+
 bool FaultInjectingFileSystem::is_dir(std::string_view path) {
     return inner_.is_dir(path);
 }
@@ -166,7 +172,21 @@ Error FaultInjectingFileSystem::rename_over(std::string_view from, std::string_v
 }
 
 Error FaultInjectingFileSystem::copy_bytes(std::string_view from, std::string_view to) {
-    if (const Error err = check(Op::COPY, from, to); err != OK) {
+    bool partial = false;
+    if (const Error err = check(Op::COPY, from, to, &partial); err != OK) {
+        if (partial) {
+            std::vector<uint8_t> bytes;
+            FileHandle src;
+            if (inner_.open(from, Mode::READ, src) == OK) {
+                inner_.read_all(src, bytes);
+                inner_.close(src);
+            }
+            FileHandle dst;
+            if (inner_.open(to, Mode::WRITE, dst) == OK) {
+                if (bytes.size() >= 2) inner_.write(dst, bytes.data(), bytes.size() / 2);
+                inner_.close(dst);
+            }
+        }
         return err;
     }
     return inner_.copy_bytes(from, to);

@@ -28,6 +28,9 @@ public:
         int os_error = 5;          // errno reported through last_os_error (EIO)
         std::string path_contains; // empty: any path; handles count as matching their opened path
         bool sticky = false;       // when true, the nth and every later matching call fail
+        // When true a failing COPY first does what a full disk leaves behind: the destination is
+        // created or truncated and holds only the first half of the source's bytes.
+        bool leaves_partial = false;
     };
 
     explicit FaultInjectingFileSystem(FileSystem& inner);
@@ -48,6 +51,7 @@ public:
     Error fsync(FileHandle file) override;
     Error close(FileHandle file) override;
     bool exists(std::string_view path) override;
+    Error stat(std::string_view path, FileInfo& out) override;
     bool is_dir(std::string_view path) override;
     Error list_dir(std::string_view path, std::vector<DirEntry>& out) override;
     Error make_dir_recursive(std::string_view path) override;
@@ -61,7 +65,7 @@ private:
         int seen = 0; // matching calls since armed
     };
     // Counts the call and returns the error of the fault that fires, or OK.
-    Error check(Op op, std::string_view path_a, std::string_view path_b = {});
+    Error check(Op op, std::string_view path_a, std::string_view path_b = {}, bool* partial = nullptr);
     std::string path_of(FileHandle file) const;
 
     FileSystem& inner_;

@@ -16,6 +16,16 @@ struct FileHandle {
     bool is_valid() const { return id >= 0; }
 };
 
+// What a path names, links followed.
+struct FileInfo {
+    enum class Kind { FILE, DIR, OTHER }; // OTHER: a device, pipe, socket
+    Kind kind = Kind::OTHER;
+    uint64_t size = 0;
+    // Identity of the file or folder itself (two paths with the same identity are the same one).
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
 struct DirEntry {
     std::string name; // file or folder name, no separators
     bool is_dir = false;
@@ -42,6 +52,8 @@ public:
     virtual Error close(FileHandle file) = 0;
 
     virtual bool exists(std::string_view path) = 0;
+    // What path names, following links; ERR_FILE_NOT_FOUND (or another error) when it names nothing.
+    virtual Error stat(std::string_view path, FileInfo& out) = 0;
     virtual bool is_dir(std::string_view path) = 0;
     // Entries without "." and "..", sorted by name.
     virtual Error list_dir(std::string_view path, std::vector<DirEntry>& out) = 0;

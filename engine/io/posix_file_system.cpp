@@ -161,6 +161,25 @@ bool PosixFileSystem::exists(std::string_view path) {
     return !real.empty() && ::stat(real.c_str(), &st) == 0;
 }
 
+Error PosixFileSystem::stat(std::string_view path, FileInfo& out) {
+    out = FileInfo{};
+    const std::string real = path::globalize(path);
+    if (real.empty()) {
+        return bad_path();
+    }
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) {
+        return fail(errno, false);
+    }
+    out.kind = S_ISREG(st.st_mode) ? FileInfo::Kind::FILE
+               : S_ISDIR(st.st_mode) ? FileInfo::Kind::DIR
+                                     : FileInfo::Kind::OTHER;
+    out.size = static_cast<uint64_t>(st.st_size);
+    out.device = static_cast<uint64_t>(st.st_dev);
+    out.inode = static_cast<uint64_t>(st.st_ino);
+    return OK;
+}
+
 bool PosixFileSystem::is_dir(std::string_view path) {
     const std::string real = path::globalize(path);
     struct stat st {};

@@ -13,6 +13,7 @@ public:
     Error fsync(FileHandle file) override;
     Error close(FileHandle file) override;
     bool exists(std::string_view path) override;
+    Error stat(std::string_view path, FileInfo& out) override;
     bool is_dir(std::string_view path) override;
     Error list_dir(std::string_view path, std::vector<DirEntry>& out) override;
     Error make_dir_recursive(std::string_view path) override;

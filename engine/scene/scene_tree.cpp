@@ -64,13 +64,37 @@ void SceneTree::set_scene_registry(SceneRegistry* registry) {
 
 // --- Frame loop -----------------------------------------------------------------------------------
 
+void SceneTree::set_fixed_logic_step(bool on) {
+    if (fixed_logic_step_ == on) return;
+    fixed_logic_step_ = on;
+    logic_accumulator_ = 0.0;
+}
+
 void SceneTree::step(double real_delta) {
     if (in_step_) {
         push_error("SceneTree::step called from inside a frame; ignored");
         return;
     }
-    in_step_ = true;
     if (!std::isfinite(real_delta) || real_delta < 0) real_delta = 0;
+    if (!fixed_logic_step_) {
+        step_once(real_delta);
+        return;
+    }
+    // Counted in fixed frames; the tolerance keeps 144 frames of 1/144 s at exactly 60 steps.
+    logic_accumulator_ += std::min(real_delta * PHYSICS_TICKS_PER_SECOND, 1e9);
+    int frames = static_cast<int>(std::floor(logic_accumulator_ + 1e-6));
+    if (frames > MAX_PHYSICS_STEPS_PER_FRAME) {
+        frames = MAX_PHYSICS_STEPS_PER_FRAME;
+        logic_accumulator_ = 0.0;
+    } else {
+        logic_accumulator_ = std::max(logic_accumulator_ - frames, 0.0);
+    }
+    for (int i = 0; i < frames && fixed_logic_step_; ++i)
+        step_once(PHYSICS_STEP);
+}
+
+void SceneTree::step_once(double real_delta) {
+    in_step_ = true;
 
     ++frame_;
     input_->advance_frame();

@@ -61,6 +61,12 @@ public:
     // --- Frame loop ------------------------------------------------------------------------------
     // Runs one frame of real_delta seconds (negative, NaN or infinite counts as 0).
     void step(double real_delta);
+    // Fixed logic step: each step() then runs zero or more whole frames of exactly 1/60 s for the
+    // real time that has gathered (at most MAX_PHYSICS_STEPS_PER_FRAME), so what the tree does no
+    // longer depends on how often it is stepped (a battle drawn at 30 or 144 frames per second plays
+    // the same). Off by default.
+    void set_fixed_logic_step(bool on);
+    bool is_fixed_logic_step() const { return fixed_logic_step_; }
     uint64_t get_frame() const { return frame_; }
     uint64_t get_physics_frame() const { return physics_frame_; }
     // Total time on a clock since the tree was made (pause not considered).
@@ -166,6 +172,7 @@ private:
     };
 
     void physics_tick();
+    void step_once(double real_delta);
     void process_pass();
     void flush_delete_queue();
     void rebuild_list(Node::List list);
@@ -202,6 +209,8 @@ private:
     uint64_t frame_ = 0;
     uint64_t physics_frame_ = 0;
     double physics_accumulator_ = 0.0; // in ticks
+    bool fixed_logic_step_ = false;
+    double logic_accumulator_ = 0.0; // in fixed frames
     FrameTime frame_time_;
     FrameTime elapsed_;
     double time_scale_ = 1.0;

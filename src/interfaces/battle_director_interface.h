@@ -16,6 +16,7 @@
 namespace game {
 
 class Character;
+class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
 // battle: the combat clock, target selection, the battle's lists and event reports, the hit-report
@@ -79,6 +80,29 @@ public:
                             double speed_scale) = 0;
     // Adds a special-attack scene as a child of the director, placed at position.
     virtual void add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) = 0;
+
+    // --- what the tag rules read of the battle; a director that keeps none of it answers none or 0 ---
+    // The mobs' adaptive resistances: status name to whole percent (null: none kept).
+    virtual const engine::Dictionary* mob_resistances() const { return nullptr; }
+    // Active bosses that are not the final boss.
+    virtual int64_t active_normal_bosses() const { return 0; }
+    // Active units of the category among the mobs (or among the summons), except one.
+    virtual int64_t count_active_category(std::string_view /*category*/, bool /*summons*/,
+                                          const Character* /*except*/) const {
+        return 0;
+    }
+    // The battle's chain and bounce handlers (null: follow-up hits do not start).
+    virtual TagFollowUpInterface* tag_follow_ups() { return nullptr; }
+    // Active party heroes standing in the row (0 back, 1 front).
+    virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
+    // Whether the class forms the one largest class group of at least 3 active heroes.
+    virtual bool am_in_largest_class_group(std::string_view /*class_name*/) const { return false; }
+    // Active party heroes of the unit's class (synergy class once evolved), the unit included.
+    virtual int64_t get_shared_classes_count(const Character* /*unit*/) const { return 0; }
+    // Distinct classes among the active heroes that are not summons.
+    virtual int64_t get_unique_heroes_count() const { return 0; }
+    // The item tags of a scope ("heroes", "mobs", ...), empty when none are kept.
+    virtual engine::Dictionary scope_item_tags(std::string_view /*scope*/) const { return {}; }
 
     // Fires whenever a unit has entered play; heroes and mobs listen with their new_character_added.
     engine::Signal<> new_character_added;

@@ -1,5 +1,7 @@
 #include "resources/hero_gen.h"
 
+#include "resources/class_key.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -143,8 +145,10 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     hero.set(engine::StringName("stats"), stats);
 
     hero.set(engine::StringName("hero_name"), name);
-    hero.set(engine::StringName("base_class"), cls->char_name);
-    hero.set(engine::StringName("hero_class"), cls->char_name);
+    // The class's identity, not its display name: an ascended hero is known by its pair key.
+    const std::string class_key = ClassKey::of(*cls);
+    hero.set(engine::StringName("base_class"), class_key);
+    hero.set(engine::StringName("hero_class"), class_key);
     hero.set(engine::StringName("base_health"), static_cast<double>(cls->base_health));
     hero.set(engine::StringName("max_health"), static_cast<double>(cls->base_health));
     hero.set(engine::StringName("texture"), cls->char_texture);

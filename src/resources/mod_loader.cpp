@@ -1,18 +1,24 @@
 #include "resources/mod_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
 #include "engine/io/file_system.h"
+#include "engine/io/image_header.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "engine/os/os.h"
 #include "engine/render/image.h"
 #include "resources/record_loader.h"
+#include "resources/tag_registry.h"
 
 namespace game {
 
@@ -22,8 +28,8 @@ using engine::Dictionary;
 using engine::Ref;
 using engine::Variant;
 
-// Mod numbers are cut to whole numbers inside this range; anything beyond it (or not finite) keeps
-// the default, so no conversion is ever undefined.
+// Mod numbers for whole-number fields are cut toward zero inside this range; anything beyond it (or
+// not finite) keeps the default, so no conversion is ever undefined.
 constexpr double MOD_INT_LIMIT = 9007199254740992.0; // 2^53
 
 engine::FileSystem& fs() {
@@ -39,11 +45,6 @@ std::string read_string(const Dictionary& d, const char* key, const std::string&
     return v.is_string() ? v.as_string() : fallback;
 }
 
-bool read_bool(const Dictionary& d, const char* key, bool fallback) {
-    const Variant v = d.get(key);
-    return v.is_bool() ? v.as_bool() : fallback;
-}
-
 std::optional<int64_t> to_whole(const Variant& v) {
     if (!v.is_num()) return std::nullopt;
     const double x = v.as_float();
@@ -51,95 +52,178 @@ std::optional<int64_t> to_whole(const Variant& v) {
     return static_cast<int64_t>(std::trunc(x));
 }
 
-int64_t read_int(const Dictionary& d, const char* key, int64_t fallback) {
-    return to_whole(d.get(key)).value_or(fallback);
+std::string number_text(double v) {
+    return fmt::format("{:g}", v);
 }
 
-double read_real(const Dictionary& d, const char* key, double fallback) {
-    const Variant v = d.get(key);
-    if (!v.is_num() || !std::isfinite(v.as_float())) return fallback;
-    return v.as_float();
-}
+// Turns the values of a mod object into a record-file object, field by field from the record's field
+// table: types checked, numbers held to the field's range, value names of the mod maps turned into
+// their numbers, colours read from text or number arrays. Every value that cannot be taken as given is
+// warned with the file and the field.
+class ModReader {
+public:
+    explicit ModReader(const std::string& path) : path_(path) {}
 
-template <size_t N>
-int64_t read_enum(const Dictionary& d, const char* key,
-                  const std::array<std::pair<std::string_view, int64_t>, N>& map, int64_t fallback) {
-    const Variant v = d.get(key);
-    if (!v.is_string()) return fallback;
-    const std::string name = v.as_string();
-    for (const auto& [entry, value] : map) {
-        if (entry == name) return value;
+    void warn(std::string_view key, const std::string& what) const {
+        engine::push_warning(fmt::format("Mod field \"{}\" in {}: {}", key, path_, what));
     }
-    engine::push_warning("Invalid enum value for " + std::string(key) + ": " + name);
-    return fallback;
-}
 
-engine::Color read_color(const Dictionary& d, const char* key, const engine::Color& fallback) {
-    const Variant v = d.get(key);
-    if (v.is_string()) {
-        const std::string text = v.as_string();
-        if (!engine::begins_with(text, "#")) return fallback;
-        return engine::Color::parse_hex(text).value_or(engine::Color::black());
-    }
-    if (v.is_array()) {
-        const engine::Array a = v.as_array();
-        if (a.size() < 3) return fallback;
-        for (int64_t i = 0; i < std::min<int64_t>(a.size(), 4); ++i) {
-            if (!a.get(i).is_num() || !std::isfinite(a.get(i).as_float())) return fallback;
+    // Warns each key of `object` that is neither a mod key of `fields` nor one of `extra`.
+    void warn_unknown(const Dictionary& object, const std::vector<FieldInfo>& fields,
+                      std::initializer_list<std::string_view> extra) const {
+        for (const Variant& key : object.keys()) {
+            const std::string name = key.as_string();
+            bool known = std::find(extra.begin(), extra.end(), name) != extra.end();
+            for (const FieldInfo& f : fields)
+                known = known || (!f.mod_key.empty() && f.mod_key == name);
+            if (!known) engine::push_warning(fmt::format("Unknown mod field \"{}\" in {} ignored", name, path_));
         }
-        const float alpha = a.size() >= 4 ? static_cast<float>(a.get(3).as_float()) : 1.0f;
-        return engine::Color(static_cast<float>(a.get(0).as_float()), static_cast<float>(a.get(1).as_float()),
-                             static_cast<float>(a.get(2).as_float()), alpha);
     }
-    return fallback;
-}
+
+    // The record-file value of field f from the mod value v, or nullopt when the default stays.
+    std::optional<Variant> convert(const FieldInfo& f, const Variant& v) const {
+        switch (f.mod_form) {
+            case ModForm::ROW_NAME:
+                return by_name(f, v, ModLoader::CHAR_ROW_MAP);
+            case ModForm::GRADE_NAME:
+                return by_name(f, v, ModLoader::SCALING_MAP);
+            case ModForm::STAT_NAME:
+                return by_name(f, v, ModLoader::PREFERRED_STAT_MAP);
+            case ModForm::COLOUR:
+                return colour(f, v);
+            case ModForm::PLAIN:
+                break;
+            default:
+                return std::nullopt;
+        }
+        switch (f.kind) {
+            case FieldKind::TEXT:
+            case FieldKind::TEXTURE:
+                if (v.is_string()) return v;
+                warn(f.mod_key, "not text; the default is kept");
+                return std::nullopt;
+            case FieldKind::BOOL:
+                if (v.is_bool()) return v;
+                warn(f.mod_key, "not true or false; the default is kept");
+                return std::nullopt;
+            case FieldKind::INT: {
+                const std::optional<int64_t> n = to_whole(v);
+                if (!n) {
+                    warn(f.mod_key, v.is_num() ? "not a usable whole number; the default is kept"
+                                               : "not a number; the default is kept");
+                    return std::nullopt;
+                }
+                const double held = std::clamp(static_cast<double>(*n), f.min, f.max);
+                if (held != static_cast<double>(*n)) {
+                    warn(f.mod_key, fmt::format("{} is outside {} to {}; {} is used", *n, number_text(f.min),
+                                                number_text(f.max), number_text(held)));
+                }
+                return Variant(static_cast<int64_t>(held));
+            }
+            case FieldKind::REAL: {
+                if (!v.is_num() || !std::isfinite(v.as_float())) {
+                    warn(f.mod_key, "not a finite number; the default is kept");
+                    return std::nullopt;
+                }
+                const double x = v.as_float();
+                const double held = std::clamp(x, f.min, f.max);
+                if (held != x) {
+                    warn(f.mod_key, fmt::format("{} is outside {} to {}; {} is used", number_text(x),
+                                                number_text(f.min), number_text(f.max), number_text(held)));
+                }
+                return Variant(held);
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+
+    // Every mod field of `fields` that `object` holds, converted; blank texts left out when
+    // `skip_blank_text` (an override keeps the built-in's text).
+    Dictionary read(const Dictionary& object, const std::vector<FieldInfo>& fields, bool skip_blank_text) const {
+        Dictionary out;
+        for (const FieldInfo& f : fields) {
+            if (f.mod_key.empty() || f.mod_form == ModForm::IMAGE || f.mod_form == ModForm::ABILITY) continue;
+            const Variant* value = object.getptr(Variant(std::string(f.mod_key)));
+            if (value == nullptr) continue;
+            if (skip_blank_text && value->is_string() && is_blank(*value)) continue;
+            if (std::optional<Variant> converted = convert(f, *value)) out.set(std::string(f.name), *converted);
+        }
+        return out;
+    }
+
+private:
+    template <size_t N>
+    std::optional<Variant> by_name(const FieldInfo& f, const Variant& v,
+                                   const std::array<std::pair<std::string_view, int64_t>, N>& map) const {
+        if (!v.is_string()) {
+            std::string names;
+            for (const auto& [entry, value] : map)
+                names += (names.empty() ? "" : ", ") + std::string(entry);
+            warn(f.mod_key, "not one of the names " + names + "; the default is kept");
+            return std::nullopt;
+        }
+        const std::string name = v.as_string();
+        for (const auto& [entry, value] : map) {
+            if (entry == name) return Variant(value);
+        }
+        engine::push_warning("Invalid enum value for " + std::string(f.mod_key) + ": " + name);
+        return std::nullopt;
+    }
+
+    std::optional<Variant> colour(const FieldInfo& f, const Variant& v) const {
+        if (v.is_string()) {
+            const std::string text = v.as_string();
+            if (!engine::begins_with(text, "#")) {
+                warn(f.mod_key, "a colour text begins with \"#\"; white is kept");
+                return std::nullopt;
+            }
+            if (std::optional<engine::Color> c = engine::Color::parse_hex(text)) return Variant(*c);
+            warn(f.mod_key, "not a colour of 3, 4, 6 or 8 hexadecimal digits; black is used");
+            return Variant(engine::Color::black());
+        }
+        if (v.is_array()) {
+            const engine::Array a = v.as_array();
+            bool ok = a.size() >= 3;
+            for (int64_t i = 0; ok && i < std::min<int64_t>(a.size(), 4); ++i)
+                ok = a.get(i).is_num() && std::isfinite(a.get(i).as_float());
+            if (ok) {
+                const float alpha = a.size() >= 4 ? static_cast<float>(a.get(3).as_float()) : 1.0f;
+                return Variant(engine::Color(static_cast<float>(a.get(0).as_float()),
+                                             static_cast<float>(a.get(1).as_float()),
+                                             static_cast<float>(a.get(2).as_float()), alpha));
+            }
+        }
+        warn(f.mod_key, "not a colour (a text \"#rrggbb\" or an array of 3 or 4 numbers); white is kept");
+        return std::nullopt;
+    }
+
+    const std::string& path_;
+};
 
 // --- Abilities --------------------------------------------------------------------------------------
 
-const char* const ABILITY_STRING_KEYS[] = {"ability_name",
-                                           "ability_desc",
-                                           "ability_tags",
-                                           "ability_target_tags",
-                                           "ability_animation",
-                                           "alternate_ascended_desc",
-                                           "combined_desc",
-                                           "prefix",
-                                           "suffix",
-                                           "combined_tags",
-                                           "combined_target_tags",
-                                           "main_stat",
-                                           "second_stat",
-                                           "third_stat"};
-
-std::string* ability_string_field(AbilityResource& a, std::string_view key) {
-    if (key == "ability_name") return &a.ability_name;
-    if (key == "ability_desc") return &a.ability_desc;
-    if (key == "ability_tags") return &a.ability_tags;
-    if (key == "ability_target_tags") return &a.ability_target_tags;
-    if (key == "ability_animation") return &a.ability_animation;
-    if (key == "alternate_ascended_desc") return &a.alternate_ascended_desc;
-    if (key == "combined_desc") return &a.combined_desc;
-    if (key == "prefix") return &a.prefix;
-    if (key == "suffix") return &a.suffix;
-    if (key == "combined_tags") return &a.combined_tags;
-    if (key == "combined_target_tags") return &a.combined_target_tags;
-    if (key == "main_stat") return &a.main_stat;
-    if (key == "second_stat") return &a.second_stat;
-    if (key == "third_stat") return &a.third_stat;
-    return nullptr;
+const std::vector<FieldInfo>& ability_table() {
+    return RecordLoader::fields<AbilityResource>();
 }
 
-Ref<AbilityResource> make_ability(const Dictionary& d, const std::string& path) {
+Ref<AbilityResource> make_ability(const Dictionary& d, const std::string& path, bool table_entry) {
+    const ModReader reader(path);
+    if (table_entry)
+        reader.warn_unknown(d, ability_table(), {"base_ability"});
+    else
+        reader.warn_unknown(d, ability_table(), {});
     if (is_blank(d.get("ability_name"))) {
         engine::push_warning("Ability missing ability_name in " + path);
         return {};
     }
     auto a = engine::make_ref<AbilityResource>();
-    for (const char* key : ABILITY_STRING_KEYS)
-        *ability_string_field(*a, key) = read_string(d, key);
-    a->ability_sfx = read_int(d, "ability_sfx", 0);
-    a->prefer_prefix = read_bool(d, "prefer_prefix", false);
-    a->combined_additive = read_bool(d, "combined_additive", false);
+    std::string error;
+    if (!RecordLoader::singleton().fill(*a, reader.read(d, ability_table(), false), error, path)) {
+        engine::push_warning("Ability refused in " + path + ": " + error);
+        return {};
+    }
+    TagRegistry::check_record(*a, path);
     return a;
 }
 
@@ -152,15 +236,15 @@ bool has_override(const Dictionary& d) {
     return false;
 }
 
-Ref<AbilityResource> with_overrides(const AbilityResource& base, const Dictionary& d) {
+Ref<AbilityResource> with_overrides(const AbilityResource& base, const Dictionary& d, const std::string& path) {
+    const ModReader reader(path);
+    reader.warn_unknown(d, ability_table(), {"base_ability"});
     Ref<AbilityResource> copy = base.duplicate();
-    for (const char* key : ABILITY_STRING_KEYS) {
-        const Variant v = d.get(key);
-        if (v.is_string() && !is_blank(v)) *ability_string_field(*copy, key) = v.as_string();
+    std::string error;
+    if (!RecordLoader::singleton().fill(*copy, reader.read(d, ability_table(), true), error, path)) {
+        engine::push_warning("Ability overrides refused in " + path + ": " + error);
+        return base.duplicate();
     }
-    if (std::optional<int64_t> sfx = to_whole(d.get("ability_sfx"))) copy->ability_sfx = *sfx;
-    if (d.get("prefer_prefix").is_bool()) copy->prefer_prefix = d.get("prefer_prefix").as_bool();
-    if (d.get("combined_additive").is_bool()) copy->combined_additive = d.get("combined_additive").as_bool();
     return copy;
 }
 
@@ -196,10 +280,10 @@ AbilityTable build_ability_table(const Dictionary& root, const std::string& path
         if (!is_blank(object.get("base_ability")))
             base_id = engine::strip_edges(object.get("base_ability").as_string());
         if (Ref<AbilityResource> built_in = ModLoader::get_built_in_ability_by_id(base_id)) {
-            table[id] = has_override(object) ? with_overrides(*built_in, object) : built_in;
+            table[id] = has_override(object) ? with_overrides(*built_in, object, path) : built_in;
             continue;
         }
-        if (Ref<AbilityResource> made = make_ability(object, path)) table[id] = made;
+        if (Ref<AbilityResource> made = make_ability(object, path, true)) table[id] = made;
     }
     return table;
 }
@@ -225,7 +309,7 @@ Ref<AbilityResource> fill_slot(const Dictionary& hero, const char* key, const Ab
                 return built_in;
             }
         }
-        return make_ability(object, path);
+        return make_ability(object, path, false);
     }
     engine::push_warning("Invalid ability slot '" + std::string(key) + "' in " + path);
     return {};
@@ -233,8 +317,29 @@ Ref<AbilityResource> fill_slot(const Dictionary& hero, const char* key, const Ab
 
 // --- Images -----------------------------------------------------------------------------------------
 
+// Reads a file of the mods folder: only a regular file (links followed) of at most `limit` bytes is
+// opened, so a link to a device or a pipe never blocks the scan. The reason of a refusal in words.
+std::optional<std::string> read_mod_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& out) {
+    out.clear();
+    engine::FileInfo info;
+    if (fs().stat(path, info) != engine::OK) return std::string("it cannot be read");
+    if (info.kind != engine::FileInfo::Kind::FILE) return std::string("it is not a regular file");
+    if (info.size > limit) {
+        return fmt::format("it is larger than {} KB", limit / 1024);
+    }
+    engine::FileHandle handle;
+    if (fs().open(path, engine::FileSystem::Mode::READ, handle) != engine::OK)
+        return std::string("it cannot be opened");
+    const engine::Error read = fs().read_all(handle, out);
+    fs().close(handle);
+    if (read != engine::OK) return std::string("it cannot be read");
+    if (out.size() > limit) return fmt::format("it is larger than {} KB", limit / 1024);
+    return std::nullopt;
+}
+
 // Loads one image named in the mod; true when it loaded. The image must be a picture file inside the
-// mod file's folder: the resolved path (links followed) is checked, not only the text.
+// mod file's folder: the resolved path (links followed) is checked, not only the text. Its header is
+// read before any pixel is decoded, and an image larger than the limits is refused.
 bool load_image(const std::string& name, const std::string& folder, const std::string& joined) {
     if (engine::strip_edges(name).empty()) return false;
     if (engine::path::is_absolute(name) || engine::begins_with(name, "\\") ||
@@ -262,14 +367,52 @@ bool load_image(const std::string& name, const std::string& folder, const std::s
         engine::push_warning("Mod texture is outside the mod folder: " + joined);
         return false;
     }
-    if (engine::Image::load_from_file(joined).is_empty()) {
+    std::vector<uint8_t> bytes;
+    if (std::optional<std::string> refused = read_mod_bytes(joined, ModLoader::MAX_IMAGE_BYTES, bytes)) {
+        engine::push_warning("Mod texture refused, " + *refused + ": " + joined);
+        return false;
+    }
+    const std::optional<engine::ImageSize> size = engine::read_image_size(bytes.data(), bytes.size());
+    if (!size) {
+        engine::push_warning("Mod texture refused, it is not a PNG, JPEG or WebP image: " + joined);
+        return false;
+    }
+    if (size->width == 0 || size->height == 0 || size->width > ModLoader::MAX_IMAGE_SIDE ||
+        size->height > ModLoader::MAX_IMAGE_SIDE ||
+        uint64_t{size->width} * size->height > ModLoader::MAX_IMAGE_PIXELS) {
+        engine::push_warning(fmt::format("Mod texture refused, it is {} x {} pixels (at most {} on a side and "
+                                         "{} pixels): {}",
+                                         size->width, size->height, ModLoader::MAX_IMAGE_SIDE,
+                                         ModLoader::MAX_IMAGE_PIXELS, joined));
+        return false;
+    }
+    if (engine::Image::load_from_memory(bytes.data(), bytes.size()).is_empty()) {
         engine::push_warning("Could not load mod texture: " + joined);
         return false;
     }
     return true;
 }
 
-void collect_json_files(const std::string& folder, std::vector<std::string>& out) {
+// Walks the mods folder: every real folder once (a link back to a folder already seen is skipped),
+// nothing outside the mods folder, at most MAX_FOLDER_DEPTH deep and MAX_MOD_FILES files.
+struct ModScan {
+    std::string root;
+    std::set<std::pair<uint64_t, uint64_t>> seen_folders;
+    std::vector<std::string> files;
+    bool file_limit_reported = false;
+};
+
+void collect_json_files(ModScan& scan, const std::string& folder, int depth) {
+    engine::FileInfo info;
+    if (fs().stat(folder, info) != engine::OK || info.kind != engine::FileInfo::Kind::DIR) {
+        engine::push_warning("Could not open mod folder: " + folder);
+        return;
+    }
+    if (!scan.seen_folders.insert({info.device, info.inode}).second) {
+        engine::push_warning("Mod folder skipped, it was already read (a link to a folder seen before): " +
+                             folder);
+        return;
+    }
     std::vector<engine::DirEntry> entries;
     if (fs().list_dir(folder, entries) != engine::OK) {
         engine::push_warning("Could not open mod folder: " + folder);
@@ -277,11 +420,31 @@ void collect_json_files(const std::string& folder, std::vector<std::string>& out
     }
     for (const engine::DirEntry& entry : entries) {
         const std::string child = engine::path::join(folder, entry.name);
-        if (entry.is_dir) {
-            if (!engine::begins_with(entry.name, ".")) collect_json_files(child, out);
-        } else if (engine::to_lower(engine::path::get_extension(entry.name)) == "json") {
-            out.push_back(child);
+        const bool json = engine::to_lower(engine::path::get_extension(entry.name)) == "json";
+        if (entry.is_dir && engine::begins_with(entry.name, ".")) continue;
+        if (!entry.is_dir && !json) continue;
+        if (!engine::path::is_path_under(scan.root, child)) {
+            engine::push_warning("Mod file refused, it leads outside the mods folder: " + child);
+            continue;
         }
+        if (entry.is_dir) {
+            if (depth >= ModLoader::MAX_FOLDER_DEPTH) {
+                engine::push_warning(fmt::format("Mod folder skipped, it is more than {} folders deep: {}",
+                                                 ModLoader::MAX_FOLDER_DEPTH, child));
+                continue;
+            }
+            collect_json_files(scan, child, depth + 1);
+            continue;
+        }
+        if (scan.files.size() >= ModLoader::MAX_MOD_FILES) {
+            if (!scan.file_limit_reported) {
+                engine::push_warning(fmt::format("Mod file skipped, more than {} mod files were found: {}",
+                                                 ModLoader::MAX_MOD_FILES, child));
+                scan.file_limit_reported = true;
+            }
+            continue;
+        }
+        scan.files.push_back(child);
     }
 }
 
@@ -347,8 +510,13 @@ void ModLoader::reset_built_in_lookup() {
 }
 
 Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
-    std::string text;
-    if (engine::FileSystem::read_text(path, text) != engine::OK || engine::strip_edges(text).empty()) {
+    std::vector<uint8_t> bytes;
+    if (std::optional<std::string> refused = read_mod_bytes(path, MAX_JSON_BYTES, bytes)) {
+        engine::push_warning("Mod file refused, " + *refused + ": " + path);
+        return {};
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    if (engine::strip_edges(text).empty()) {
         engine::push_warning("Empty or unreadable mod JSON: " + path);
         return {};
     }
@@ -375,43 +543,58 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
         return {};
     }
     const AbilityTable table = build_ability_table(root, path);
+    const std::vector<FieldInfo>& fields = RecordLoader::fields<CharClass>();
+    const ModReader reader(path);
+    if (root.has("hero")) {
+        reader.warn_unknown(root, {}, {"hero", "abilities"});
+        reader.warn_unknown(hero, fields, {});
+    } else {
+        reader.warn_unknown(hero, fields, {"abilities"});
+    }
 
-    auto c = engine::make_ref<CharClass>();
-    c->char_name = read_string(hero, "char_name");
-    c->char_description = read_string(hero, "char_description");
-    c->synergy_name = read_string(hero, "synergy_name");
-    c->synergy_description = read_string(hero, "synergy_description");
-    c->syn_from = read_string(hero, "syn_from");
-    c->flying = read_bool(hero, "flying", false);
-    c->char_row = read_enum(hero, "char_row", CHAR_ROW_MAP, RecordEnums::FRONT_ROW);
-    c->ascension_class = false;
-    c->is_hero = true;
-    c->is_boss = false;
-    c->mod_char = true;
+    // The record-file form of what the mod gives, then the fixed values of every mod class; the
+    // record's own loader fills the class from it.
+    Dictionary record;
     const engine::Color white = engine::Color::white();
-    c->syn_emissive = read_bool(hero, "syn_emissive", false);
-    c->syn_emissive_color = read_color(hero, "syn_emissive_color", white);
-    c->emissive = read_bool(hero, "emissive", false);
-    c->emissison_color = read_color(hero, "emission_color", white);
-    c->aura_color = read_color(hero, "aura_color", white);
+    for (const FieldInfo& f : fields) {
+        if (f.mod_form == ModForm::COLOUR) record.set(std::string(f.name), white);
+    }
+    for (const auto& [key, value] : reader.read(hero, fields, false))
+        record.set(key, value);
+    record.set("ascension_class", false);
+    record.set("is_hero", true);
+    record.set("is_boss", false);
+    record.set("mod_char", true);
+    record.set("category", std::string(MOD_CATEGORY));
+    auto c = engine::make_ref<CharClass>();
+    std::string error;
+    if (!RecordLoader::singleton().fill(*c, record, error, path)) {
+        engine::push_warning("Mod hero refused: " + path + ": " + error);
+        return {};
+    }
 
+    // Images: each path field holds the folder joined with the name given, loaded or not.
     const std::string folder = engine::path::get_base_dir(path);
     struct Image {
-        const char* key;
+        const char* field;
         std::string CharClass::*texture;
         std::string CharClass::*mod_path;
     };
     const Image images[] = {
         {"char_texture", &CharClass::char_texture, &CharClass::mod_char_texture_path},
         {"syn_texture", &CharClass::syn_texture, &CharClass::mod_syn_texture_path},
-        {"body_texture", &CharClass::hero_body, &CharClass::mod_body_texture_path},
-        {"arms_texture", &CharClass::hero_arms, &CharClass::mod_arms_texture_path},
-        {"head_texture", &CharClass::hero_head, &CharClass::mod_head_texture_path},
+        {"hero_body", &CharClass::hero_body, &CharClass::mod_body_texture_path},
+        {"hero_arms", &CharClass::hero_arms, &CharClass::mod_arms_texture_path},
+        {"hero_head", &CharClass::hero_head, &CharClass::mod_head_texture_path},
     };
     bool main_loaded = false;
     bool syn_loaded = false;
     for (const Image& image : images) {
-        const std::string name = read_string(hero, image.key);
+        const FieldInfo* f = RecordLoader::find_field(fields, image.field);
+        const std::string key = f != nullptr ? std::string(f->mod_key) : std::string(image.field);
+        const Variant* given = hero.getptr(Variant(key));
+        if (given != nullptr && !given->is_string()) reader.warn(key, "not an image file name; none is used");
+        const std::string name = read_string(hero, key.c_str());
         const std::string joined = folder + "/" + name;
         (*c).*image.mod_path = joined;
         const bool loaded = load_image(name, folder, joined);
@@ -429,23 +612,7 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
     c->ability = fill_slot(hero, "ability", table, path);
     c->synergy_ability = fill_slot(hero, "synergy_ability", table, path);
     c->ultimate = fill_slot(hero, "ultimate", table, path);
-    c->charge_speed = read_real(hero, "charge_speed", 0.5);
-    c->ult_speed = read_real(hero, "ult_speed", 0.1);
-    c->prefer_body = read_bool(hero, "prefer_body", false);
-    c->prefer_prefix = read_bool(hero, "prefer_prefix", false);
-    c->prefix = read_string(hero, "prefix");
-    c->suffix = read_string(hero, "suffix");
-    c->base_health = read_int(hero, "base_health", 100);
-    c->str_scaling = read_enum(hero, "str_scaling", SCALING_MAP, RecordEnums::GRADE_C);
-    c->con_scaling = read_enum(hero, "con_scaling", SCALING_MAP, RecordEnums::GRADE_C);
-    c->dex_scaling = read_enum(hero, "dex_scaling", SCALING_MAP, RecordEnums::GRADE_C);
-    c->mag_scaling = read_enum(hero, "mag_scaling", SCALING_MAP, RecordEnums::GRADE_C);
-    c->def_scaling = read_enum(hero, "def_scaling", SCALING_MAP, RecordEnums::GRADE_C);
-    c->mdf_scaling = read_enum(hero, "mdf_scaling", SCALING_MAP, RecordEnums::GRADE_C);
-    c->preferred_stat = read_enum(hero, "preferred_stat", PREFERRED_STAT_MAP, RecordEnums::STAT_NONE);
-    c->category = std::string(MOD_CATEGORY);
-    c->resistances = read_string(hero, "resistances");
-    c->weaknesses = read_string(hero, "weaknesses");
+    TagRegistry::check_record(*c, path);
     return c;
 }
 
@@ -456,9 +623,10 @@ std::vector<Ref<CharClass>> ModLoader::load_modded_heroes() {
         engine::push_warning("Could not create mods folder: " + folder);
         return heroes;
     }
-    std::vector<std::string> files;
-    collect_json_files(folder, files);
-    for (const std::string& file : files) {
+    ModScan scan;
+    scan.root = folder;
+    collect_json_files(scan, folder, 0);
+    for (const std::string& file : scan.files) {
         if (Ref<CharClass> hero = load_mod_file(file)) heroes.push_back(hero);
     }
     engine::print("Loaded modded heroes: " + std::to_string(heroes.size()));

@@ -35,6 +35,15 @@ public:
         {{"STR", 0}, {"CON", 1}, {"DEX", 2}, {"MAG", 3}, {"DEF", 4}, {"MDF", 5}, {"NONE", 6}}};
     static constexpr std::array<std::string_view, 4> IMAGE_EXTENSIONS{"png", "jpg", "jpeg", "webp"};
     static constexpr std::string_view MOD_CATEGORY = "Modded";
+    // Limits of what a scan reads: the mods folder and its sub-folders are each read once, to this
+    // depth, and only regular files inside the mods folder are opened.
+    static constexpr size_t MAX_MOD_FILES = 512;
+    static constexpr int MAX_FOLDER_DEPTH = 8;
+    static constexpr uint64_t MAX_JSON_BYTES = uint64_t{1} << 20;  // 1 MB
+    static constexpr uint64_t MAX_IMAGE_BYTES = uint64_t{8} << 20; // 8 MB
+    // The game's largest sprite strip is 2432 x 64; a mod image may be a good deal larger, never huge.
+    static constexpr uint32_t MAX_IMAGE_SIDE = 4096;
+    static constexpr uint64_t MAX_IMAGE_PIXELS = uint64_t{2048} * 2048;
 
     // One class per valid mod file, in the order found. Each call reads the files again.
     static std::vector<engine::Ref<CharClass>> load_modded_heroes();

@@ -1,8 +1,11 @@
 #include "resources/record_loader.h"
+#include "resources/tag_registry.h"
 
 #include <cmath>
 #include <optional>
 #include <variant>
+
+#include <fmt/format.h>
 
 #include "engine/core/color.h"
 #include "engine/core/log.h"
@@ -11,6 +14,7 @@
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "resources/ability_resource.h"
+#include "resources/adventure_map.h"
 #include "resources/char_class.h"
 #include "resources/glossary_resource.h"
 #include "resources/item_resource.h"
@@ -38,7 +42,34 @@ template <class T> struct Field {
     Ptr ptr;
     int64_t min = INT64_MIN; // range of an integer field (enumerations)
     int64_t max = INT64_MAX;
+    double low = -HUGE_VAL; // range of a fractional field
+    double high = HUGE_VAL;
+    bool texture = false;        // a text field holding an asset path
+    const char* mod_key = nullptr; // key of a hero mod file
+    ModForm mod = ModForm::NONE;
 };
+
+// Builders for the tables: a field a mod file may set (under its own key when it differs), a range
+// of numbers, an asset path.
+template <class T> Field<T> modded(Field<T> f, ModForm form = ModForm::PLAIN, const char* key = nullptr) {
+    f.mod = form;
+    f.mod_key = key != nullptr ? key : f.name;
+    return f;
+}
+template <class T> Field<T> whole_range(Field<T> f, int64_t min, int64_t max) {
+    f.min = min;
+    f.max = max;
+    return f;
+}
+template <class T> Field<T> real_range(Field<T> f, double low, double high) {
+    f.low = low;
+    f.high = high;
+    return f;
+}
+template <class T> Field<T> texture(Field<T> f) {
+    f.texture = true;
+    return f;
+}
 
 template <class T> Field<T> enum_field(const char* name, int64_t T::*ptr, size_t count) {
     return Field<T>{name, ptr, 0, static_cast<int64_t>(count) - 1};
@@ -47,80 +78,98 @@ template <class T> Field<T> enum_field(const char* name, int64_t T::*ptr, size_t
 // Grades above "A" occur in generated classes; authored ones stay within F..A.
 constexpr size_t GRADE_COUNT = 8;
 
+// Ability sounds are entries of the ability sound table (-1: none).
+constexpr int64_t ABILITY_SFX_MAX = 34;
+
 const std::vector<Field<AbilityResource>>& ability_fields() {
     using A = AbilityResource;
+    using F = Field<A>;
     static const std::vector<Field<A>> fields{
-        {"ability_name", &A::ability_name},
-        {"ability_desc", &A::ability_desc},
-        {"ability_tags", &A::ability_tags},
-        {"ability_target_tags", &A::ability_target_tags},
-        {"ability_animation", &A::ability_animation},
-        {"ability_sfx", &A::ability_sfx},
-        {"alternate_ascended_desc", &A::alternate_ascended_desc},
-        {"combined_desc", &A::combined_desc},
-        {"prefer_prefix", &A::prefer_prefix},
-        {"prefix", &A::prefix},
-        {"suffix", &A::suffix},
-        {"combined_tags", &A::combined_tags},
-        {"combined_target_tags", &A::combined_target_tags},
-        {"combined_additive", &A::combined_additive},
-        {"main_stat", &A::main_stat},
-        {"second_stat", &A::second_stat},
-        {"third_stat", &A::third_stat},
+        modded(F{"ability_name", &A::ability_name}),
+        modded(F{"ability_desc", &A::ability_desc}),
+        modded(F{"ability_tags", &A::ability_tags}),
+        modded(F{"ability_target_tags", &A::ability_target_tags}),
+        modded(F{"ability_animation", &A::ability_animation}),
+        modded(whole_range(F{"ability_sfx", &A::ability_sfx}, -1, ABILITY_SFX_MAX)),
+        modded(F{"alternate_ascended_desc", &A::alternate_ascended_desc}),
+        modded(F{"combined_desc", &A::combined_desc}),
+        modded(F{"prefer_prefix", &A::prefer_prefix}),
+        modded(F{"prefix", &A::prefix}),
+        modded(F{"suffix", &A::suffix}),
+        modded(F{"combined_tags", &A::combined_tags}),
+        modded(F{"combined_target_tags", &A::combined_target_tags}),
+        modded(F{"combined_additive", &A::combined_additive}),
+        modded(F{"main_stat", &A::main_stat}),
+        modded(F{"second_stat", &A::second_stat}),
+        modded(F{"third_stat", &A::third_stat}),
     };
     return fields;
 }
 
+// Ranges of the class numbers: the span the game's own hero, mob and boss records use (health 20 to
+// 500, charge 0.25 to 0.8, ultimate charge 0.04 to 0.15, unlock kills 1 to 500), with room for classes
+// built from two others (1.5 times the mean health) and for a little more in mods.
+constexpr int64_t BASE_HEALTH_MIN = 10;
+constexpr int64_t BASE_HEALTH_MAX = 1000;
+constexpr double CHARGE_SPEED_MIN = 0.2;
+constexpr double CHARGE_SPEED_MAX = 1.0;
+constexpr double ULT_SPEED_MIN = 0.02;
+constexpr double ULT_SPEED_MAX = 0.2;
+constexpr int64_t KILLS_TO_UNLOCK_MAX = 1000;
+
 const std::vector<Field<CharClass>>& char_class_fields() {
     using C = CharClass;
     using E = RecordEnums;
+    using F = Field<C>;
+    using M = ModForm;
     static const std::vector<Field<C>> fields{
-        {"char_name", &C::char_name},
-        {"char_description", &C::char_description},
+        modded(F{"char_name", &C::char_name}),
+        modded(F{"char_description", &C::char_description}),
         {"ascension_class", &C::ascension_class},
-        {"synergy_name", &C::synergy_name},
-        {"synergy_description", &C::synergy_description},
-        {"syn_from", &C::syn_from},
-        {"flying", &C::flying},
+        modded(F{"synergy_name", &C::synergy_name}),
+        modded(F{"synergy_description", &C::synergy_description}),
+        modded(F{"syn_from", &C::syn_from}),
+        modded(F{"flying", &C::flying}),
         {"is_hero", &C::is_hero},
         {"is_boss", &C::is_boss},
-        enum_field<C>("char_row", &C::char_row, E::ROW_NAMES.size()),
+        modded(enum_field<C>("char_row", &C::char_row, E::ROW_NAMES.size()), M::ROW_NAME),
         enum_field<C>("default_type", &C::default_type, E::ELEMENT_NAMES.size()),
-        {"emissive", &C::emissive},
-        {"char_texture", &C::char_texture},
-        {"emissison_color", &C::emissison_color},
-        {"syn_texture", &C::syn_texture},
-        {"aura_color", &C::aura_color},
-        {"passive", &C::passive},
-        {"ability", &C::ability},
-        {"synergy_ability", &C::synergy_ability},
-        {"ultimate", &C::ultimate},
-        {"charge_speed", &C::charge_speed},
-        {"ult_speed", &C::ult_speed},
-        {"prefer_body", &C::prefer_body},
-        {"prefer_prefix", &C::prefer_prefix},
-        {"prefix", &C::prefix},
-        {"suffix", &C::suffix},
-        {"hero_head", &C::hero_head},
-        {"hero_arms", &C::hero_arms},
-        {"hero_body", &C::hero_body},
-        {"syn_emissive", &C::syn_emissive},
-        {"syn_emissive_color", &C::syn_emissive_color},
-        {"base_health", &C::base_health},
-        enum_field<C>("str_scaling", &C::str_scaling, GRADE_COUNT),
-        enum_field<C>("con_scaling", &C::con_scaling, GRADE_COUNT),
-        enum_field<C>("dex_scaling", &C::dex_scaling, GRADE_COUNT),
-        enum_field<C>("mag_scaling", &C::mag_scaling, GRADE_COUNT),
-        enum_field<C>("def_scaling", &C::def_scaling, GRADE_COUNT),
-        enum_field<C>("mdf_scaling", &C::mdf_scaling, GRADE_COUNT),
-        enum_field<C>("preferred_stat", &C::preferred_stat, E::PREFERRED_STAT_NAMES.size()),
+        modded(F{"emissive", &C::emissive}),
+        modded(texture(F{"char_texture", &C::char_texture}), M::IMAGE),
+        modded(F{"emissison_color", &C::emissison_color}, M::COLOUR, "emission_color"),
+        modded(texture(F{"syn_texture", &C::syn_texture}), M::IMAGE),
+        modded(F{"aura_color", &C::aura_color}, M::COLOUR),
+        modded(F{"passive", &C::passive}, M::ABILITY),
+        modded(F{"ability", &C::ability}, M::ABILITY),
+        modded(F{"synergy_ability", &C::synergy_ability}, M::ABILITY),
+        modded(F{"ultimate", &C::ultimate}, M::ABILITY),
+        modded(real_range(F{"charge_speed", &C::charge_speed}, CHARGE_SPEED_MIN, CHARGE_SPEED_MAX)),
+        modded(real_range(F{"ult_speed", &C::ult_speed}, ULT_SPEED_MIN, ULT_SPEED_MAX)),
+        modded(F{"prefer_body", &C::prefer_body}),
+        modded(F{"prefer_prefix", &C::prefer_prefix}),
+        modded(F{"prefix", &C::prefix}),
+        modded(F{"suffix", &C::suffix}),
+        modded(texture(F{"hero_head", &C::hero_head}), M::IMAGE, "head_texture"),
+        modded(texture(F{"hero_arms", &C::hero_arms}), M::IMAGE, "arms_texture"),
+        modded(texture(F{"hero_body", &C::hero_body}), M::IMAGE, "body_texture"),
+        modded(F{"syn_emissive", &C::syn_emissive}),
+        modded(F{"syn_emissive_color", &C::syn_emissive_color}, M::COLOUR),
+        modded(whole_range(F{"base_health", &C::base_health}, BASE_HEALTH_MIN, BASE_HEALTH_MAX)),
+        modded(enum_field<C>("str_scaling", &C::str_scaling, GRADE_COUNT), M::GRADE_NAME),
+        modded(enum_field<C>("con_scaling", &C::con_scaling, GRADE_COUNT), M::GRADE_NAME),
+        modded(enum_field<C>("dex_scaling", &C::dex_scaling, GRADE_COUNT), M::GRADE_NAME),
+        modded(enum_field<C>("mag_scaling", &C::mag_scaling, GRADE_COUNT), M::GRADE_NAME),
+        modded(enum_field<C>("def_scaling", &C::def_scaling, GRADE_COUNT), M::GRADE_NAME),
+        modded(enum_field<C>("mdf_scaling", &C::mdf_scaling, GRADE_COUNT), M::GRADE_NAME),
+        modded(enum_field<C>("preferred_stat", &C::preferred_stat, E::PREFERRED_STAT_NAMES.size()),
+               M::STAT_NAME),
         {"evil_version", &C::evil_version},
         {"category", &C::category},
-        {"resistances", &C::resistances},
-        {"weaknesses", &C::weaknesses},
+        modded(F{"resistances", &C::resistances}),
+        modded(F{"weaknesses", &C::weaknesses}),
         {"sidekicks", &C::sidekicks},
         enum_field<C>("rarity", &C::rarity, E::RARITY_NAMES.size()),
-        {"kills_to_unlock", &C::kills_to_unlock},
+        whole_range(F{"kills_to_unlock", &C::kills_to_unlock}, 0, KILLS_TO_UNLOCK_MAX),
         {"ascended_from", &C::ascended_from},
         {"saved_version", &C::saved_version},
         {"saved_locale", &C::saved_locale},
@@ -231,6 +280,23 @@ const std::vector<Field<MapMod>>& map_mod_fields() {
     return fields;
 }
 
+const std::vector<Field<AdventureMap>>& adventure_map_fields() {
+    using M = AdventureMap;
+    static const std::vector<Field<M>> fields{
+        {"map_name", &M::map_name},
+        {"map_texture", &M::map_texture},
+        {"battle_map_texture", &M::battle_map_texture},
+        {"map_id", &M::map_id},
+        {"base_difficulty", &M::base_difficulty},
+        {"bottom_color", &M::bottom_color},
+        {"mob_list", &M::mob_list},
+        {"boss_list", &M::boss_list},
+        enum_field<M>("associated_type", &M::associated_type, 6),
+        {"quests", &M::quests},
+    };
+    return fields;
+}
+
 const std::vector<Field<MapReward>>& map_reward_fields() {
     using R = MapReward;
     static const std::vector<Field<R>> fields{
@@ -270,6 +336,9 @@ template <> const std::vector<Field<GlossaryResource>>& fields_of() {
 template <> const std::vector<Field<MapMod>>& fields_of() {
     return map_mod_fields();
 }
+template <> const std::vector<Field<AdventureMap>>& fields_of() {
+    return adventure_map_fields();
+}
 template <> const std::vector<Field<MapReward>>& fields_of() {
     return map_reward_fields();
 }
@@ -287,6 +356,88 @@ std::optional<int64_t> read_int(const engine::Variant& v) {
 
 std::string wrong(const char* field, const char* expected) {
     return std::string("field \"") + field + "\" must be " + expected;
+}
+
+std::string number_text(double v) {
+    return fmt::format("{:g}", v);
+}
+
+template <class T> FieldKind kind_of(const Field<T>& f) {
+    return std::visit(
+        [&](auto member) {
+            using M = std::remove_reference_t<decltype(std::declval<T&>().*member)>;
+            if constexpr (std::is_same_v<M, std::string>) {
+                return f.texture ? FieldKind::TEXTURE : FieldKind::TEXT;
+            } else if constexpr (std::is_same_v<M, int64_t>) {
+                return FieldKind::INT;
+            } else if constexpr (std::is_same_v<M, double>) {
+                return FieldKind::REAL;
+            } else if constexpr (std::is_same_v<M, bool>) {
+                return FieldKind::BOOL;
+            } else if constexpr (std::is_same_v<M, engine::Color>) {
+                return FieldKind::COLOUR;
+            } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+                return FieldKind::TEXT_LIST;
+            } else if constexpr (std::is_same_v<M, engine::Dictionary>) {
+                return FieldKind::OBJECT;
+            } else if constexpr (requires { typename M::value_type; }) {
+                return FieldKind::RECORD_LIST;
+            } else {
+                return FieldKind::RECORD;
+            }
+        },
+        f.ptr);
+}
+
+template <class T> std::vector<FieldInfo> describe(const std::vector<Field<T>>& table) {
+    std::vector<FieldInfo> out;
+    for (const Field<T>& f : table) {
+        FieldInfo info;
+        info.name = f.name;
+        info.kind = kind_of(f);
+        if (info.kind == FieldKind::INT) {
+            info.min = f.min == INT64_MIN ? -HUGE_VAL : static_cast<double>(f.min);
+            info.max = f.max == INT64_MAX ? HUGE_VAL : static_cast<double>(f.max);
+        } else {
+            info.min = f.low;
+            info.max = f.high;
+        }
+        info.mod_key = f.mod_key != nullptr ? std::string_view(f.mod_key) : std::string_view();
+        info.mod_form = f.mod;
+        out.push_back(info);
+    }
+    return out;
+}
+
+template <class T> engine::Dictionary write_fields(const T& record) {
+    engine::Dictionary d;
+    for (const Field<T>& f : fields_of<T>()) {
+        std::visit(
+            [&](auto member) {
+                using M = std::remove_cvref_t<decltype(record.*member)>;
+                const M& value = record.*member;
+                if constexpr (std::is_same_v<M, engine::Color>) {
+                    d.set(f.name, fmt::format("#{}", value.to_html(true)));
+                } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+                    engine::Array list;
+                    for (const std::string& e : value)
+                        list.push_back(engine::Variant(e));
+                    d.set(f.name, list);
+                } else if constexpr (std::is_same_v<M, engine::Dictionary>) {
+                    d.set(f.name, value.duplicate(true));
+                } else if constexpr (std::is_same_v<M, engine::Ref<AbilityResource>>) {
+                    d.set(f.name, value ? engine::Variant(write_fields(*value)) : engine::Variant());
+                } else if constexpr (requires { typename M::value_type; } && !std::is_same_v<M, std::string>) {
+                    d.set(f.name, engine::Array());
+                } else if constexpr (requires { value.get(); }) {
+                    d.set(f.name, "");
+                } else {
+                    d.set(f.name, value);
+                }
+            },
+            f.ptr);
+    }
+    return d;
 }
 
 } // namespace
@@ -340,13 +491,17 @@ void RecordLoader::clear_cache() {
 }
 
 template <class T>
-bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::string& error) {
+bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::string& error,
+                               std::string_view source) {
     const auto& fields = fields_of<T>();
     for (const engine::Variant& key : data.keys()) {
         bool known = false;
         for (const Field<T>& f : fields)
             known = known || key.as_string() == f.name;
-        if (!known) engine::push_warning("Unknown record field \"" + key.as_string() + "\" ignored");
+        if (!known) {
+            engine::push_warning("Unknown record field \"" + key.as_string() + "\"" +
+                                 (source.empty() ? std::string() : " in " + std::string(source)) + " ignored");
+        }
     }
     for (const Field<T>& f : fields) {
         const engine::Variant* value = data.getptr(engine::Variant(f.name));
@@ -366,12 +521,18 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                     if (!n)
                         ok = (error = wrong(f.name, "a whole number"), false);
                     else if (*n < f.min || *n > f.max)
-                        ok = (error = wrong(f.name, "inside its range"), false);
+                        ok = (error = wrong(f.name, "inside its range") +
+                                      fmt::format(" ({} to {})", f.min, f.max),
+                              false);
                     else
                         record.*member = *n;
                 } else if constexpr (std::is_same_v<M, double>) {
                     if (!v.is_num() || !std::isfinite(v.as_float()))
                         ok = (error = wrong(f.name, "a number"), false);
+                    else if (v.as_float() < f.low || v.as_float() > f.high)
+                        ok = (error = wrong(f.name, "inside its range") + " (" + number_text(f.low) + " to " +
+                                      number_text(f.high) + ")",
+                              false);
                     else
                         record.*member = v.as_float();
                 } else if constexpr (std::is_same_v<M, bool>) {
@@ -380,8 +541,10 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                     else
                         record.*member = v.as_bool();
                 } else if constexpr (std::is_same_v<M, engine::Color>) {
+                    // Record files hold colour texts; a colour value comes from a mod file's reader.
                     const std::optional<engine::Color> c =
-                        v.is_text() && engine::begins_with(v.as_string(), "#")
+                        v.get_type() == engine::Variant::COLOR ? std::optional<engine::Color>(v.as_color())
+                        : v.is_text() && engine::begins_with(v.as_string(), "#")
                             ? engine::Color::parse_hex(v.as_string())
                             : std::nullopt;
                     if (!c)
@@ -448,11 +611,39 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
     return true;
 }
 
-bool RecordLoader::fill(AbilityResource& r, const engine::Dictionary& d, std::string& e) {
-    return fill_fields(r, d, e);
+template <class T> const std::vector<FieldInfo>& RecordLoader::fields() {
+    static const std::vector<FieldInfo> infos = describe(fields_of<T>());
+    return infos;
 }
-bool RecordLoader::fill(CharClass& r, const engine::Dictionary& d, std::string& e) {
-    return fill_fields(r, d, e);
+template const std::vector<FieldInfo>& RecordLoader::fields<AbilityResource>();
+template const std::vector<FieldInfo>& RecordLoader::fields<CharClass>();
+template const std::vector<FieldInfo>& RecordLoader::fields<ItemResource>();
+template const std::vector<FieldInfo>& RecordLoader::fields<MagicResource>();
+template const std::vector<FieldInfo>& RecordLoader::fields<SkillResource>();
+template const std::vector<FieldInfo>& RecordLoader::fields<GlossaryResource>();
+template const std::vector<FieldInfo>& RecordLoader::fields<MapMod>();
+template const std::vector<FieldInfo>& RecordLoader::fields<MapReward>();
+
+const FieldInfo* RecordLoader::find_field(const std::vector<FieldInfo>& fields, std::string_view name) {
+    for (const FieldInfo& f : fields) {
+        if (f.name == name) return &f;
+    }
+    return nullptr;
+}
+
+engine::Dictionary RecordLoader::to_dictionary(const CharClass& record) {
+    return write_fields(record);
+}
+
+engine::Dictionary RecordLoader::to_dictionary(const AbilityResource& record) {
+    return write_fields(record);
+}
+
+bool RecordLoader::fill(AbilityResource& r, const engine::Dictionary& d, std::string& e, std::string_view source) {
+    return fill_fields(r, d, e, source);
+}
+bool RecordLoader::fill(CharClass& r, const engine::Dictionary& d, std::string& e, std::string_view source) {
+    return fill_fields(r, d, e, source);
 }
 bool RecordLoader::fill(ItemResource& r, const engine::Dictionary& d, std::string& e) {
     return fill_fields(r, d, e);
@@ -467,6 +658,9 @@ bool RecordLoader::fill(GlossaryResource& r, const engine::Dictionary& d, std::s
     return fill_fields(r, d, e);
 }
 bool RecordLoader::fill(MapMod& r, const engine::Dictionary& d, std::string& e) {
+    return fill_fields(r, d, e);
+}
+bool RecordLoader::fill(AdventureMap& r, const engine::Dictionary& d, std::string& e) {
     return fill_fields(r, d, e);
 }
 bool RecordLoader::fill(MapReward& r, const engine::Dictionary& d, std::string& e) {
@@ -490,10 +684,11 @@ template <class T> engine::Ref<T> RecordLoader::load_uncached(const std::string&
     }
     auto record = engine::make_ref<T>();
     std::string error;
-    if (!fill(*record, parsed->as_dictionary(), error)) {
-        engine::push_error("Could not load record " + path + ": " + error);
+    if (!fill_fields(*record, parsed->as_dictionary(), error, file)) {
+        engine::push_error("Could not load record " + path + " (" + file + "): " + error);
         return {};
     }
+    if constexpr (requires { TagRegistry::check_record(*record, path); }) TagRegistry::check_record(*record, path);
     return record;
 }
 
@@ -530,5 +725,6 @@ template engine::Ref<SkillResource> RecordLoader::load<SkillResource>(std::strin
 template engine::Ref<GlossaryResource> RecordLoader::load<GlossaryResource>(std::string_view);
 template engine::Ref<MapMod> RecordLoader::load<MapMod>(std::string_view);
 template engine::Ref<MapReward> RecordLoader::load<MapReward>(std::string_view);
+template engine::Ref<AdventureMap> RecordLoader::load<AdventureMap>(std::string_view);
 
 } // namespace game

@@ -20,6 +20,7 @@
 namespace game {
 
 class AbilityResource;
+class AdventureMap;
 class CharClass;
 class GlossaryResource;
 class ItemResource;
@@ -27,6 +28,24 @@ class MagicResource;
 class MapMod;
 class MapReward;
 class SkillResource;
+
+// How a field is written in a record file.
+enum class FieldKind { TEXT, TEXTURE, BOOL, INT, REAL, COLOUR, RECORD, RECORD_LIST, TEXT_LIST, OBJECT };
+// How a hero mod file may set a field: not at all; as in a record file; by a value name of one of the
+// mod maps (row, grade, preferred stat); as a colour text or number array; as an image file name; as
+// an ability id or ability object.
+enum class ModForm { NONE, PLAIN, ROW_NAME, GRADE_NAME, STAT_NAME, COLOUR, IMAGE, ABILITY };
+
+// One field of a definition record, from the record's field table: the one list of a record's fields
+// that loading, mod import, the ascension cache and the content check all read.
+struct FieldInfo {
+    std::string_view name;
+    FieldKind kind = FieldKind::TEXT;
+    double min = 0.0; // range of a number (INT, REAL); infinite when open
+    double max = 0.0;
+    std::string_view mod_key; // the key in a mod file; empty when mods cannot set the field
+    ModForm mod_form = ModForm::NONE;
+};
 
 class RecordLoader {
 public:
@@ -53,20 +72,34 @@ public:
     // Forgets every cached record (tests that switch data folders).
     void clear_cache();
 
+    // The field table of a record class (CharClass serves heroes, mobs and bosses alike), and the field
+    // of a name in it (nullptr when the class has no such field).
+    template <class T> static const std::vector<FieldInfo>& fields();
+    static const FieldInfo* find_field(const std::vector<FieldInfo>& fields, std::string_view name);
+    // A record as its record file holds it, field by field in table order; ability references are
+    // written inline as ability objects and other references empty, so the result stands alone (the
+    // ascension cache).
+    static engine::Dictionary to_dictionary(const CharClass& record);
+    static engine::Dictionary to_dictionary(const AbilityResource& record);
+
     // Fills a record from a parsed object; false (with the reason in error) when a value is of the
-    // wrong type or range or a reference cannot be loaded. Used for record files and by tools.
-    bool fill(AbilityResource& record, const engine::Dictionary& data, std::string& error);
-    bool fill(CharClass& record, const engine::Dictionary& data, std::string& error);
+    // wrong type or range or a reference cannot be loaded. Used for record files and by tools. A field
+    // the record does not have is ignored with a warning naming it and `source` (the file).
+    bool fill(AbilityResource& record, const engine::Dictionary& data, std::string& error,
+              std::string_view source = {});
+    bool fill(CharClass& record, const engine::Dictionary& data, std::string& error, std::string_view source = {});
     bool fill(ItemResource& record, const engine::Dictionary& data, std::string& error);
     bool fill(MagicResource& record, const engine::Dictionary& data, std::string& error);
     bool fill(SkillResource& record, const engine::Dictionary& data, std::string& error);
     bool fill(GlossaryResource& record, const engine::Dictionary& data, std::string& error);
     bool fill(MapMod& record, const engine::Dictionary& data, std::string& error);
     bool fill(MapReward& record, const engine::Dictionary& data, std::string& error);
+    bool fill(AdventureMap& record, const engine::Dictionary& data, std::string& error);
 
 private:
     template <class T> engine::Ref<T> load_uncached(const std::string& path);
-    template <class T> bool fill_fields(T& record, const engine::Dictionary& data, std::string& error);
+    template <class T>
+    bool fill_fields(T& record, const engine::Dictionary& data, std::string& error, std::string_view source = {});
 
     mutable std::recursive_mutex mutex_;
     std::map<std::string, engine::Ref<engine::RefCounted>> cache_;

@@ -363,15 +363,24 @@ void FileManager::_maybe_backup_profile(const std::string& path, const std::stri
         engine::push_warning(
             "Existing backup failed validation and will be replaced if main save is valid: " + backup);
     }
-    // The copy replaces the old backup in place; a failed copy never touches the main file.
-    const Error err = fs().copy_bytes(path, backup);
+    // The new backup is copied to a temporary file and checked, then renamed over the old one in one
+    // step: a crash or a full disk during the copy leaves the old backup as it was.
+    const std::string fresh = backup + std::string(PROFILE_TEMP_SUFFIX);
+    const Error err = fs().copy_bytes(path, fresh);
     if (err != engine::OK) {
         engine::push_warning("Could not create profile backup. Error: " + code(err));
+        remove_if_exists(fresh);
         return;
     }
-    if (!_load_profile_save_result(backup, false).valid) {
-        engine::push_warning("Created backup did not pass validation. Removing bad backup: " + backup);
-        fs().remove(backup);
+    if (!_load_profile_save_result(fresh, false).valid) {
+        engine::push_warning("Created backup did not pass validation. Removing bad backup: " + fresh);
+        fs().remove(fresh);
+        return;
+    }
+    const Error renamed = fs().rename_over(fresh, backup);
+    if (renamed != engine::OK) {
+        engine::push_warning("Could not replace the profile backup " + backup + ". Error: " + code(renamed));
+        remove_if_exists(fresh);
         return;
     }
     _last_profile_backup_time = now;
@@ -394,9 +403,13 @@ void FileManager::_write_adventure_data_internal(const engine::Dictionary& adven
     // The previous valid save becomes the backup, as a copy, so the main file is never missing. An
     // invalid main file is simply replaced below and the existing backup stays.
     if (fs().exists(main) && _load_adventure_save_result(main).valid) {
-        const Error err = fs().copy_bytes(main, backup);
+        // Copied aside and renamed over, so a full disk never truncates the old backup.
+        const std::string fresh = backup + std::string(PROFILE_TEMP_SUFFIX);
+        Error err = fs().copy_bytes(main, fresh);
+        if (err == engine::OK) err = fs().rename_over(fresh, backup);
         if (err != engine::OK) {
             engine::push_error("Could not back up adventure save. Error: " + code(err));
+            remove_if_exists(fresh);
             fs().remove(temp);
             return;
         }
@@ -472,10 +485,13 @@ engine::Dictionary FileManager::load_player_data() {
     const std::string temp = path + std::string(PROFILE_TEMP_SUFFIX);
     const std::string backup = path + std::string(PROFILE_BACKUP_SUFFIX);
     const bool main_exists = fs().exists(path);
+    const bool backup_exists = fs().exists(backup);
     SaveResult main = _load_profile_save_result(path, true);
     if (main.valid && !main.data.is_empty()) return main.data;
     if (main_exists && !main.valid) {
-        engine::push_warning("Main profile save failed validation. Trying backup: " + backup);
+        engine::push_warning(backup_exists
+                                 ? "Main profile save failed validation. Trying backup: " + backup
+                                 : "Main profile save failed validation, and there is no backup: " + backup);
     }
     // A missing or broken main file next to a complete temporary file: the last write got as far as
     // its rename. The temporary file is the newest valid save.
@@ -489,9 +505,19 @@ engine::Dictionary FileManager::load_player_data() {
             }
             return pending.data;
         }
+        // An empty or partial leftover of a write that never finished: kept for a look, but out of the
+        // way, so the next profile can be written.
+        const std::string aside = temp + ".damaged";
+        const Error moved = fs().rename_over(temp, aside);
+        if (moved == engine::OK) {
+            engine::push_warning("Set aside an unreadable temporary profile file as " + aside);
+        } else {
+            engine::push_warning("Could not set aside the unreadable temporary profile file " + temp +
+                                 ". Error: " + code(moved));
+        }
     }
     // An empty main file beside a good backup is treated like a broken one: the backup wins.
-    if (fs().exists(backup)) {
+    if (backup_exists) {
         SaveResult saved = _load_profile_save_result(backup, false);
         if (saved.valid) {
             engine::push_warning("Loaded backup profile because main profile was missing or corrupt.");
@@ -502,7 +528,14 @@ engine::Dictionary FileManager::load_player_data() {
             return saved.data;
         }
     }
-    return main.valid ? main.data : engine::Dictionary();
+    if (main.valid) return main.data;
+    if (main_exists || backup_exists) {
+        engine::push_warning("No readable profile or backup was found: starting a fresh profile. The damaged "
+                             "files stay where they are until the first save replaces the main file.");
+    } else {
+        engine::print("No profile yet: starting a fresh profile.");
+    }
+    return engine::Dictionary();
 }
 
 engine::Dictionary FileManager::load_player_data(const engine::Dictionary& defaults) {

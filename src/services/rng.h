@@ -29,10 +29,13 @@ public:
         // Draws made once per frame (the ultimate-bar gate): seeded like the others, but kept apart so
         // the frame rate never shifts what the decision streams draw.
         FRAME = 8,
-        STREAM_COUNT = 9,
+        // The throws and jostles of the physics dice: they change who is hit, so they replay with the
+        // seed, apart from the combat rolls.
+        DICE = 9,
+        STREAM_COUNT = 10,
     };
     static constexpr std::array<std::string_view, STREAM_COUNT> SEED_NAMES{
-        "shop", "combat", "loot", "target", "stats", "spawning", "battle", "adventure", "frame"};
+        "shop", "combat", "loot", "target", "stats", "spawning", "battle", "adventure", "frame", "dice"};
 
     static constexpr std::string_view COMBINED_MOB_NAME = "COMBINED_MOB_NAME";
     static constexpr std::string_view NAME_SEED_TEXT = "hero_name";
@@ -70,6 +73,8 @@ public:
 
     // Seed of a stream for a base seed: the stable hash of [base_seed, seed name].
     static uint64_t stream_seed(int64_t base_seed, Stream stream);
+    // Where a stream stands (its generator state): equal for two runs that drew alike from it.
+    uint64_t stream_position(Stream stream) const { return streams_[static_cast<size_t>(stream)].get_state(); }
 
 private:
     engine::RandomNumberGenerator& gen(Stream stream);

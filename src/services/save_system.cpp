@@ -77,9 +77,9 @@ bool SaveSystem::save_game(std::string_view slot, const engine::Dictionary& mapd
     if (err == engine::OK) err = fs().rename_over(temp, path);
     if (err != engine::OK) {
         // A full disk or a failed write must not read as success.
+        const std::string reason = engine::FileSystem::describe_error(err);
         if (fs().exists(temp)) fs().remove(temp);
-        engine::push_error("Failed to write save: " + path +
-                           " Error: " + std::to_string(static_cast<int>(err)));
+        engine::push_error("Failed to write save: " + path + " Error: " + reason);
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/collision_shape2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/timer.h"
@@ -12,6 +14,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "resources/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "interfaces/tag_rules_factory_interface.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -21,6 +24,10 @@ namespace game {
 using engine::Dictionary;
 using engine::StringName;
 using engine::Variant;
+
+namespace {
+const TagRulesFactoryInterface* g_tag_rules_factory = nullptr;
+}
 
 Character::Character(Kind unit_kind) : kind(unit_kind) {
     const CharacterNames& n = character_names();
@@ -33,6 +40,12 @@ Character::Character(Kind unit_kind) : kind(unit_kind) {
     auto* passive_tick = create_child<engine::Timer>("PassiveTimer");
     passive_tick->set_clock(engine::Clock::GAME);
     passive_timer = passive_tick;
+    auto* pick = create_child<engine::Area2D>(PointerPickable::PICK_AREA_NAME);
+    pick->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(PICK_RADIUS));
+    pick->set_collision_layer(PointerPickable::PICK_LAYER);
+    pick->set_collision_mask(0);
+    pick->set_monitoring(false);
+    pointer_area = pick;
     set_process(true);
     set_physics_process(true);
 }
@@ -50,6 +63,14 @@ AbilityManager* Character::ability_manager() {
 StoreStatsInterface* Character::store_stats() {
     GameManager* gm = game_manager();
     return gm != nullptr ? gm->get_steam_manager() : nullptr;
+}
+
+void Character::set_tag_rules_factory(const TagRulesFactoryInterface* factory) {
+    g_tag_rules_factory = factory;
+}
+
+const TagRulesFactoryInterface* Character::tag_rules_factory() {
+    return g_tag_rules_factory;
 }
 
 Character* Character::get_dummy_attacker() {
@@ -75,6 +96,7 @@ double Character::spawn_protection_wait_time() const {
 }
 
 void Character::_enter_tree() {
+    if (!tag_manager && g_tag_rules_factory != nullptr) tag_manager = g_tag_rules_factory->create(*this);
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
 }
 

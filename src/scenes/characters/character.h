@@ -22,8 +22,10 @@
 #include "resources/combat_unit.h"
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
+#include "interfaces/pointer_pickable.h"
 
 namespace engine {
+class Area2D;
 class Timer;
 }
 
@@ -35,6 +37,7 @@ class GameManager;
 class SpecialSceneFactory;
 class StoreStatsInterface;
 class TagCheckManagerInterface;
+class TagRulesFactoryInterface;
 
 // The fighting unit of a battle and the common base of heroes and mobs: it fills its charge and
 // ultimate bars every frame, casts through the delivery queue, receives hits, changes health, dies or
@@ -42,7 +45,7 @@ class TagCheckManagerInterface;
 // class record and start the entrance animation; the unit's scene calls back into it from its
 // animation tracks (entered_play, anim_ready, ability_finished, ultimate_finished, died_animation,
 // leave_play).
-class Character : public engine::Node2D, public CombatUnit, public AbilityTargetInterface {
+class Character : public engine::Node2D, public CombatUnit, public PointerPickable, public AbilityTargetInterface {
 public:
     const char* get_class_name() const override { return "Character"; }
 
@@ -248,6 +251,10 @@ public:
     bool can_pick_up = false;
     bool carried = false;
     int64_t input_layer = 0;
+    // The area the battle's pointer picker finds the unit by (PointerPickable::PICK_LAYER).
+    static constexpr float PICK_RADIUS = 10.0f;
+    engine::Area2D* pointer_area = nullptr;
+    int64_t pointer_input_layer() const override { return input_layer; }
     engine::Vector2 ability_location{0.0f, -25.0f};
 
     // --- references ---
@@ -274,6 +281,9 @@ public:
     static AbilityManager* ability_manager();
     // The store client's statistics, reached through the game state (null without either).
     static StoreStatsInterface* store_stats();
+    // Where a unit that enters the scene tree without tag rules of its own takes them from.
+    static void set_tag_rules_factory(const TagRulesFactoryInterface* factory);
+    static const TagRulesFactoryInterface* tag_rules_factory();
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,
     // so statistics and records sent to it are dropped.
     static Character* get_dummy_attacker();
@@ -332,6 +342,9 @@ public:
     bool verify_ultimate_targets();
     void attempt_ultimate();
     void ultimate_finished();
+    // Ends the cast under way without its end call (a reset or a phase change cut its animation);
+    // an ultimate's slow-motion lock is released.
+    void cut_cast_short();
     void ultimate_allowed();
     void new_character_added();
     void on_damage_dealt(double damage, const engine::Dictionary& attack_tags) override;

@@ -375,6 +375,14 @@ bool Character::verify_ultimate_targets() {
     return false;
 }
 
+void Character::cut_cast_short() {
+    using_ability = false;
+    if (!_in_ultimate) return;
+    // The ultimate's end call will not come: the slow-motion lock it holds is released here.
+    _in_ultimate = false;
+    if (GameManager* gm = game_manager()) gm->finished_ultimate();
+}
+
 void Character::attempt_ultimate() {
     GameManager* gm = game_manager();
     if (gm == nullptr || gm->attempt_ultimate(this)) use_ultimate();

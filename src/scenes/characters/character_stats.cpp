@@ -398,12 +398,8 @@ void Character::reset_mob() {
     speed_scale_mult = 1.0;
     current_charge = 0.0;
     current_ult = 0.0;
-    using_ability = false;
-    // The reset cuts an ultimate's animation before its end call: release the slow-motion lock here.
-    if (_in_ultimate) {
-        _in_ultimate = false;
-        if (GameManager* gm = game_manager()) gm->finished_ultimate();
-    }
+    // The reset cuts an ultimate's animation before its end call.
+    cut_cast_short();
     current_target.reset();
     is_running = false;
     health_bar_color = HP_LIME;

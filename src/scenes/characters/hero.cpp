@@ -15,6 +15,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
+#include "resources/class_key.h"
+#include "scenes/characters/ability_pools.h"
 #include "resources/data_catalog.h"
 #include "resources/record_enums.h"
 #include "resources/strip_frames.h"
@@ -63,6 +65,8 @@ Color scaled_rgb(const Color& c, double factor) {
 } // namespace
 
 Hero::Hero() : Character(Kind::HERO) {
+    // The hero scene's group: lessons and tools find the party's figures by it.
+    add_to_group(StringName("hero"));
     scale_node = create_child<engine::Node2D>("ScaleHolder");
     sprite_holder = scale_node->create_child<engine::Node2D>("SpriteHolder");
     sprite = sprite_holder->create_child<engine::AnimatedSprite2D>("Sprite");
@@ -129,6 +133,11 @@ bool Hero::gives_auras() const {
     return passive_tags.has(StringName("aura"));
 }
 
+bool Hero::picked_by_battle_input() const {
+    const engine::SceneTree* tree = get_tree();
+    return tree != nullptr && tree->get_first_node_in_group(StringName(PointerPickable::PICKER_GROUP)) != nullptr;
+}
+
 bool Hero::is_under_pointer(Vector2 pointer) const {
     return (pointer - get_global_position()).length() <= BODY_RADIUS;
 }
@@ -172,6 +181,11 @@ void Hero::_set_up() {
     preferred_stat = cls.preferred_stat;
     category = cls.category;
     flying = is_ascended;
+    // The hero scene's pools from which a peasant draws: the abilities of the game's other classes.
+    if (gm != nullptr && synergy_abilities.empty())
+        synergy_abilities = AbilityPools::peasant_synergy_pool(gm->hero_resources);
+    if (gm != nullptr && ultimate_ablities.empty())
+        ultimate_ablities = AbilityPools::peasant_ultimate_pool(gm->hero_resources);
     _set_up_growth();
     _set_up_abilities();
     _set_up_special_type();
@@ -200,7 +214,8 @@ void Hero::_set_up() {
     }
     if (passive_timer != nullptr) passive_timer->start(1.0);
     init_stats();
-    store_stat("hero_id", Variant(hero_name + " " + character_class_name));
+    // Statistics follow the hero by its class's identity, which stays the same in every language.
+    store_stat("hero_id", Variant(hero_name + " " + ClassKey::of(cls)));
     store_stat("hero_name", Variant(hero_name));
     store_stat("character_class", Variant(character_class_name));
     store_stat("base_character_class", Variant(cls.char_name));
@@ -389,7 +404,8 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName("hero_name"), Variant(hero_name));
     d.set(StringName("row"), Variant(row));
     d.set(StringName("spawn_index"), Variant(point_id));
-    d.set(StringName("hero_class"), Variant(has_class ? hero_resource->char_name : std::string()));
+    const std::string class_key = has_class ? ClassKey::of(*hero_resource) : std::string();
+    d.set(StringName("hero_class"), Variant(class_key));
     d.set(StringName("texture"), Variant(has_class ? hero_resource->char_texture : std::string()));
     d.set(StringName("level"), Variant(level));
     d.set(StringName("scaling_array"), Variant(scaling_array));
@@ -409,7 +425,7 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName("cheated_death"), Variant(status_tags.has(StringName("cheated_death"))));
     d.set(StringName("ultimate_charge"), Variant(current_ult));
     // The hero's own growth values, so a hero made again from this dictionary is the same hero.
-    d.set(StringName("base_class"), Variant(has_class ? hero_resource->char_name : std::string()));
+    d.set(StringName("base_class"), Variant(class_key));
     d.set(StringName("stat_biases"), Variant(stat_biases));
     d.set(StringName("base_health"), Variant(base_health));
     d.set(StringName("charge_speed"), Variant(charge_speed));
@@ -501,6 +517,9 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
     if (const auto* motion = dynamic_cast<const engine::InputEventMouseMotion*>(&event)) {
         pointer_position_ = motion->get_position();
         if (carried) check_closest_points();
+        // Under the battle's pointer picker the hero only follows the pointer; the picker decides
+        // what it points at and where presses go.
+        if (picked_by_battle_input()) return;
         const bool over = is_under_pointer(pointer_position_);
         if (over && !moused_over) pointer_enter();
         if (!over && moused_over) pointer_exit();
@@ -509,6 +528,7 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
     const auto* button = dynamic_cast<const engine::InputEventMouseButton*>(&event);
     if (button == nullptr) return;
     pointer_position_ = button->get_position();
+    if (picked_by_battle_input()) return;
     if (button->button_index == engine::MOUSE_BUTTON_LEFT) {
         if (button->pressed && is_under_pointer(pointer_position_)) {
             pointer_left_down();

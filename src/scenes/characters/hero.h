@@ -179,11 +179,11 @@ public:
     engine::Dictionary convert_to_dict();
 
     // --- pointer ---
-    void pointer_enter();
-    void pointer_exit();
-    void pointer_left_down();
-    void pointer_left_up();
-    void pointer_right_down();
+    void pointer_enter() override;
+    void pointer_exit() override;
+    void pointer_left_down() override;
+    void pointer_left_up() override;
+    void pointer_right_down() override;
     void picked_up();
     void sheet_closed();
     void drop_character(bool force_return = false);
@@ -217,6 +217,8 @@ public:
                                                                  const engine::Color& tint);
     // Whether the pointer (canvas position) is over this hero.
     bool is_under_pointer(engine::Vector2 pointer) const;
+    // Whether the battle's pointer picker is in the tree (it then routes the pointer to the hero).
+    bool picked_by_battle_input() const;
 
     // --- synergy (hero_synergy.cpp) ---
     void check_synergy(const std::vector<Hero*>& heroes);

@@ -222,7 +222,8 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
     has_evolved = true;
     if (character_class_name == "TAMER_CLASS_NAME") {
         if (Character* summon = personal_summon.get(); summon != nullptr && summon->active) {
-            summon->current_health = 0.0;
+            // The old summon dies the way every unit at 0 health does, so it leaves play.
+            summon->change_health(0.0);
             start_task(_tamer_summon_task());
         }
     }

@@ -16,6 +16,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_pools.h"
 #include "scenes/characters/character_names.h"
 #include "resources/hero_gen.h"
 #include "services/game_manager.h"
@@ -76,7 +77,8 @@ Array Mob::roll_grades(const CharClass& cls, bool boss) {
     Array out;
     for (int64_t grade : HeroGen::class_grades(cls)) {
         if (boss) grade += 1;
-        if (grade == GRADE_A && engine::global_rng().randi_range(0, GRADE_RAISE_ROLL_MAX) < 1)
+        // The raise changes the mob's growth, so it follows the run's seed.
+        if (grade == GRADE_A && RNG::singleton().randi_range(RNG::SPAWNING, 0, GRADE_RAISE_ROLL_MAX) < 1)
             grade = GRADE_S;
         out.append(grade);
     }
@@ -110,6 +112,9 @@ void Mob::define_mob() {
     sprite_holder_visible = false;
     flying = cls.flying;
 
+    // The mob scene's pool of the final boss's attacks.
+    if (is_final_boss && ultimate_ablities.empty()) ultimate_ablities = AbilityPools::final_boss_pool();
+
     // Entrance.
     intro_connection_.disconnect();
     if (is_final_boss) {
@@ -123,7 +128,8 @@ void Mob::define_mob() {
         }
     } else if (is_boss) {
         play_animation("boss_fall");
-    } else if (flying || engine::global_rng().randi_range(0, JUMP_IN_ROLL_MAX) < 1) {
+    } else if (flying || RNG::singleton().randi_range(RNG::SPAWNING, 0, JUMP_IN_ROLL_MAX) < 1) {
+        // The entrance decides when the mob enters play, so the run's seed picks it.
         play_animation("jump_in");
     } else {
         play_animation("run_in");
@@ -293,6 +299,8 @@ void Mob::_take_boss_bar(const std::string& name_key, const std::string& suffix)
     if (bar == nullptr) return;
     boss_hp_bar = bar;
     bar->set_name(name_key, suffix);
+    mirrored_health_percent_ = health_bar_value;
+    bar->set_health_percent(health_bar_value);
     battle->boss_arrived(bar);
 }
 
@@ -421,7 +429,7 @@ void Mob::phase_change() {
     if (frozen) unfreeze();
     active = false;
     targetable = false;
-    using_ability = false;
+    cut_cast_short();
     ultimate_ready = false;
     queued_for_ultimate = false;
     start_task(_phase_change_sequence());
@@ -595,6 +603,11 @@ void Mob::_process(double delta) {
     if (boss_hp_bar != nullptr && !infinite_hp && health_label_text != mirrored_health_text_) {
         mirrored_health_text_ = health_label_text;
         boss_hp_bar->set_health_text(health_label_text);
+    }
+    // ... and its fill follows the unit's own bar.
+    if (boss_hp_bar != nullptr && health_bar_value != mirrored_health_percent_) {
+        mirrored_health_percent_ = health_bar_value;
+        boss_hp_bar->set_health_percent(health_bar_value);
     }
 }
 

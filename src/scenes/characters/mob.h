@@ -33,6 +33,8 @@ public:
         // The name label: the translation key and its untranslated suffix.
         virtual void set_name(const std::string& key, const std::string& suffix) = 0;
         virtual void set_health_text(const std::string& text) = 0;
+        // The bar's fill: the boss's health in percent (0 to 100).
+        virtual void set_health_percent(double percent) = 0;
         // Lets the bar's numbers run from (current, maximum) to the targets over the time given.
         virtual void tween_two_numbers(double from_current, double from_max, double to_current, double to_max,
                                        double seconds) = 0;
@@ -171,11 +173,11 @@ public:
     void drop_potion(int64_t kind, int64_t count);
     void drop_item(int64_t count = 1);
     void running_away(bool partial_exp = false) override;
-    void pointer_enter();
-    void pointer_exit();
-    void pointer_left_down();
-    void pointer_left_up();
-    void pointer_right_down() {}
+    void pointer_enter() override;
+    void pointer_exit() override;
+    void pointer_left_down() override;
+    void pointer_left_up() override;
+    void pointer_right_down() override {}
     void _on_sprite_frame_changed() { glow_frame = sprite_frame; }
     // Called by the scene when an animation ends.
     void animation_ended(const std::string& name) { animation_finished.emit(name); }
@@ -211,6 +213,7 @@ private:
     engine::Connection phase_connection_;
     engine::Connection director_connection_;
     std::string mirrored_health_text_;
+    double mirrored_health_percent_ = -1.0;
 };
 
 } // namespace game

@@ -1,5 +1,7 @@
 #include "scenes/managers/ascension_manager.h"
 
+#include "resources/class_key.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -38,10 +40,6 @@ std::string trim(std::string_view text) {
 
 std::string translate(const std::string& key) {
     return engine::tr(key);
-}
-
-unsigned char fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
 uint64_t fnv1a(std::string_view text) {
@@ -115,10 +113,6 @@ std::string part_file(const std::string& part) {
     return engine::FileSystem::current().exists(file) ? file : std::string();
 }
 
-std::string color_text(const engine::Color& c) {
-    return fmt::format("#{}", c.to_html(true));
-}
-
 } // namespace
 
 AscensionManager::AscensionManager(std::string dir_) : dir(std::move(dir_)) {}
@@ -142,22 +136,11 @@ void AscensionManager::plug_into(HeroGen::Sources& sources) {
 // --- pair order and keys ---------------------------------------------------------------------------
 
 int AscensionManager::compare_names(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = fold(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = fold(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    // Names that differ only in letter case still get one fixed order.
-    return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+    return ClassKey::compare_names(a, b);
 }
 
 std::string AscensionManager::get_ascension_key(std::string_view hero1_name, std::string_view hero2_name) {
-    const bool swap = compare_names(hero1_name, hero2_name) > 0;
-    const std::string_view first = swap ? hero2_name : hero1_name;
-    const std::string_view second = swap ? hero1_name : hero2_name;
-    return std::string(first) + std::string(KEY_SEPARATOR) + std::string(second);
+    return ClassKey::pair_key(hero1_name, hero2_name);
 }
 
 std::string AscensionManager::make_ascension_key(const ClassArray& char_array) {
@@ -697,93 +680,13 @@ bool AscensionManager::check_glossary_status(const Variant& hero1, const Variant
 
 // --- cache records ------------------------------------------------------------------------------------
 
+// The cache writes a class as its record file would hold it, from the record's field table.
 engine::Dictionary AscensionManager::ability_to_dict(const AbilityResource& r) {
-    Dictionary d;
-    d.set("ability_name", r.ability_name);
-    d.set("ability_desc", r.ability_desc);
-    d.set("ability_tags", r.ability_tags);
-    d.set("ability_target_tags", r.ability_target_tags);
-    d.set("ability_animation", r.ability_animation);
-    d.set("ability_sfx", r.ability_sfx);
-    d.set("alternate_ascended_desc", r.alternate_ascended_desc);
-    d.set("combined_desc", r.combined_desc);
-    d.set("prefer_prefix", r.prefer_prefix);
-    d.set("prefix", r.prefix);
-    d.set("suffix", r.suffix);
-    d.set("combined_tags", r.combined_tags);
-    d.set("combined_target_tags", r.combined_target_tags);
-    d.set("combined_additive", r.combined_additive);
-    d.set("main_stat", r.main_stat);
-    d.set("second_stat", r.second_stat);
-    d.set("third_stat", r.third_stat);
-    return d;
+    return RecordLoader::to_dictionary(r);
 }
 
 engine::Dictionary AscensionManager::class_to_dict(const CharClass& r) {
-    const auto ability = [](const engine::Ref<AbilityResource>& a) {
-        return a ? Variant(ability_to_dict(*a)) : Variant();
-    };
-    engine::Array from;
-    for (const std::string& name : r.ascended_from)
-        from.push_back(Variant(name));
-    Dictionary d;
-    d.set("char_name", r.char_name);
-    d.set("char_description", r.char_description);
-    d.set("ascension_class", r.ascension_class);
-    d.set("synergy_name", r.synergy_name);
-    d.set("synergy_description", r.synergy_description);
-    d.set("syn_from", r.syn_from);
-    d.set("flying", r.flying);
-    d.set("is_hero", r.is_hero);
-    d.set("is_boss", r.is_boss);
-    d.set("char_row", r.char_row);
-    d.set("default_type", r.default_type);
-    d.set("emissive", r.emissive);
-    d.set("char_texture", r.char_texture);
-    d.set("emissison_color", color_text(r.emissison_color));
-    d.set("syn_texture", r.syn_texture);
-    d.set("aura_color", color_text(r.aura_color));
-    d.set("passive", ability(r.passive));
-    d.set("ability", ability(r.ability));
-    d.set("synergy_ability", ability(r.synergy_ability));
-    d.set("ultimate", ability(r.ultimate));
-    d.set("charge_speed", r.charge_speed);
-    d.set("ult_speed", r.ult_speed);
-    d.set("prefer_body", r.prefer_body);
-    d.set("prefer_prefix", r.prefer_prefix);
-    d.set("prefix", r.prefix);
-    d.set("suffix", r.suffix);
-    d.set("hero_head", r.hero_head);
-    d.set("hero_arms", r.hero_arms);
-    d.set("hero_body", r.hero_body);
-    d.set("syn_emissive", r.syn_emissive);
-    d.set("syn_emissive_color", color_text(r.syn_emissive_color));
-    d.set("base_health", r.base_health);
-    d.set("str_scaling", r.str_scaling);
-    d.set("con_scaling", r.con_scaling);
-    d.set("dex_scaling", r.dex_scaling);
-    d.set("mag_scaling", r.mag_scaling);
-    d.set("def_scaling", r.def_scaling);
-    d.set("mdf_scaling", r.mdf_scaling);
-    d.set("preferred_stat", r.preferred_stat);
-    d.set("evil_version", "");
-    d.set("category", r.category);
-    d.set("resistances", r.resistances);
-    d.set("weaknesses", r.weaknesses);
-    d.set("sidekicks", engine::Array());
-    d.set("rarity", r.rarity);
-    d.set("kills_to_unlock", r.kills_to_unlock);
-    d.set("ascended_from", from);
-    d.set("saved_version", r.saved_version);
-    d.set("saved_locale", r.saved_locale);
-    d.set("mod_char", r.mod_char);
-    d.set("mod_json_path", r.mod_json_path);
-    d.set("mod_char_texture_path", r.mod_char_texture_path);
-    d.set("mod_syn_texture_path", r.mod_syn_texture_path);
-    d.set("mod_body_texture_path", r.mod_body_texture_path);
-    d.set("mod_arms_texture_path", r.mod_arms_texture_path);
-    d.set("mod_head_texture_path", r.mod_head_texture_path);
-    return d;
+    return RecordLoader::to_dictionary(r);
 }
 
 } // namespace game

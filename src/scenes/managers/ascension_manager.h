@@ -12,6 +12,7 @@
 #include "engine/render/image_texture.h"
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
+#include "resources/class_key.h"
 #include "resources/hero_gen.h"
 
 namespace game {
@@ -31,7 +32,7 @@ namespace game {
 class AscensionManager {
 public:
     static constexpr std::string_view CACHE_DIR = "user://ascensions";
-    static constexpr std::string_view KEY_SEPARATOR = "__";
+    static constexpr std::string_view KEY_SEPARATOR = ClassKey::PAIR_SEPARATOR;
     static constexpr std::string_view TEXTURE_KEY_SEPARATOR = "|";
     static constexpr std::string_view INVALID_TEXTURE_KEY = "invalid";
     static constexpr std::string_view CACHE_EXTENSION = ".json";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "engine/i18n/text_format.h"
 #include "engine/i18n/translation_server.h"
@@ -12,9 +13,72 @@ namespace game {
 
 namespace {
 
-bool is_word_char(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalnum(u) != 0 || c == '_' || u >= 0x80;
+constexpr char32_t NOT_A_CHARACTER = 0xFFFFFFFF;
+
+bool is_continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The code point whose encoding starts at byte i (NOT_A_CHARACTER for a broken sequence).
+char32_t decode_at(std::string_view text, size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) return lead;
+    size_t length = 0;
+    char32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return NOT_A_CHARACTER;
+    }
+    if (i + length > text.size()) return NOT_A_CHARACTER;
+    for (size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if (!is_continuation(b)) return NOT_A_CHARACTER;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return cp;
+}
+
+// The code point that ends just before byte end.
+char32_t decode_before(std::string_view text, size_t end) {
+    size_t start = end - 1;
+    // At most three continuation bytes follow a lead byte.
+    while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start])))
+        --start;
+    const char32_t cp = decode_at(text, start);
+    if (cp == NOT_A_CHARACTER) return NOT_A_CHARACTER;
+    const size_t length = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    return start + length == end ? cp : NOT_A_CHARACTER;
+}
+
+// Whether a character joins a word: ASCII letters, digits and '_', and the letters (with their
+// combining accents) of the Latin, Greek and Cyrillic scripts. CJK characters, punctuation, symbols
+// and every kind of space stand between words.
+bool is_word_char(char32_t c) {
+    if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0 || c == '_';
+    if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;             // feminine/masculine ordinal, micro
+    if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;      // Latin-1 letters, Latin Extended-A/B
+    if (c >= 0x250 && c <= 0x2AF) return true;                        // IPA extensions
+    if (c >= 0x300 && c <= 0x36F) return true;                        // combining accents
+    if (c >= 0x370 && c <= 0x3FF) return c != 0x37E && c != 0x387 && c != 0x375; // Greek
+    if (c >= 0x400 && c <= 0x52F) return c < 0x482 || c > 0x489;     // Cyrillic and its supplement
+    if (c >= 0x1C80 && c <= 0x1C8F) return true;                      // Cyrillic Extended-C
+    if (c >= 0x1E00 && c <= 0x1EFF) return true;                      // Latin Extended Additional
+    if (c >= 0x1F00 && c <= 0x1FFF) return c != 0x1FBD && !(c >= 0x1FBF && c <= 0x1FC1) &&
+                                           !(c >= 0x1FCD && c <= 0x1FCF) && !(c >= 0x1FDD && c <= 0x1FDF) &&
+                                           !(c >= 0x1FED && c <= 0x1FEF) && c < 0x1FFD; // Greek Extended
+    if (c >= 0x2DE0 && c <= 0x2DFF) return true;                      // Cyrillic Extended-A
+    if (c >= 0xA640 && c <= 0xA69F) return true;                      // Cyrillic Extended-B
+    if (c >= 0xA720 && c <= 0xA7FF) return true;                      // Latin Extended-D
+    if (c >= 0xFB00 && c <= 0xFB06) return true;                      // Latin ligatures
+    return false;
 }
 
 // Replaces every occurrence of token in text that stands as a whole word.
@@ -26,8 +90,8 @@ std::string replace_token(const std::string& text, std::string_view token, const
         const size_t at = text.find(token, i);
         if (at == std::string::npos) break;
         const size_t end = at + token.size();
-        const bool starts_word = at == 0 || !is_word_char(text[at - 1]);
-        const bool ends_word = end == text.size() || !is_word_char(text[end]);
+        const bool starts_word = at == 0 || !is_word_char(decode_before(text, at));
+        const bool ends_word = end == text.size() || !is_word_char(decode_at(text, end));
         out.append(text, i, at - i);
         if (starts_word && ends_word) {
             out += value;

@@ -8,10 +8,10 @@
 #include "engine/scene/timer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/notification_hud_interface.h"
 #include "resources/combat_log_buffer.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
-#include "interfaces/notification_hud_interface.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
 

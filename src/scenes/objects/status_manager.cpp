@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/io/file_system.h"
-#include "engine/io/path.h"
-#include "engine/render/texture_cache.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/data_catalog.h"
+#include "scenes/objects/baked_art.h"
 #include "scenes/objects/status_icon.h"
 
 namespace game {
@@ -156,10 +154,8 @@ int StatusManager::status_class(std::string_view status) {
 void StatusManager::_enter_tree() {
     if (tables_built_) return;
     tables_built_ = true;
-    const auto load = [](std::string_view name) -> Ref<Texture> {
-        const std::string path = std::string(ICON_DIR) + std::string(name) + ".png";
-        if (!engine::FileSystem::current().exists(engine::path::globalize(path))) return {};
-        return Ref<Texture>(engine::TextureCache::get_singleton().load(path));
+    const auto load = [](std::string_view name) {
+        return baked_texture(std::string(ICON_DIR) + std::string(name) + ".png");
     };
     if (status_icons.empty()) {
         for (std::string_view name : icon_names())

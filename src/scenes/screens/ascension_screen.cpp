@@ -430,8 +430,9 @@ void AscensionScreen::show_result() {
     result_shown_ = true;
     result_char_icon->set_self_modulate(discovered_ ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f)
                                                     : engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
-    result_char_name_label->set_key(discovered_ ? ascended_hero.get("base_class", "").as_string()
-                                                : std::string(UNKNOWN_RESULT_KEY));
+    // The hero's class is known by its pair key; the label shows the class's display name.
+    result_char_name_label->set_key(discovered_ && ascended_resource ? ascended_resource->char_name
+                                                                     : std::string(UNKNOWN_RESULT_KEY));
     glossary_button->set_mouse_filter(discovered_ ? engine::Control::MOUSE_FILTER_STOP
                                                   : engine::Control::MOUSE_FILTER_IGNORE);
     slide_result(result_final->get_position(), engine::Tween::EASE_OUT);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -187,3 +189,43 @@ TEST(FaultInjectingFileSystem, PathFilterStickyAndReset) {
     EXPECT_EQ(FileSystem::write_text("user://a.tmp", "x"), engine::OK);
     EXPECT_EQ(scope.faults.call_count(Op::OPEN), 1);
 }
+
+namespace engine {
+namespace {
+
+// What a path names, links followed, so callers can refuse devices and pipes before opening them.
+TEST(FileSystem, StatTellsFilesFoldersAndOthersApart) {
+    TempUserDir tmp;
+    tmp.write("a.txt", "12345");
+    std::filesystem::create_directories(tmp.file("dir"));
+    std::filesystem::create_symlink(tmp.file("dir"), tmp.file("dir_link"));
+    std::filesystem::create_symlink("/dev/null", tmp.file("null_link"));
+    ASSERT_EQ(mkfifo(tmp.file("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        Error error;
+        FileInfo::Kind kind;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {"a.txt", OK, FileInfo::Kind::FILE, 5},       {"dir", OK, FileInfo::Kind::DIR, 0},
+        {"dir_link", OK, FileInfo::Kind::DIR, 0},      {"null_link", OK, FileInfo::Kind::OTHER, 0},
+        {"pipe", OK, FileInfo::Kind::OTHER, 0},        {"missing", ERR_FILE_NOT_FOUND, FileInfo::Kind::OTHER, 0},
+    };
+    for (const Case& c : cases) {
+        FileInfo info;
+        EXPECT_EQ(FileSystem::current().stat(tmp.file(c.name), info), c.error) << c.name;
+        EXPECT_EQ(info.kind, c.kind) << c.name;
+        if (c.kind == FileInfo::Kind::FILE) {
+            EXPECT_EQ(info.size, c.size) << c.name;
+        }
+    }
+    FileInfo dir, link;
+    ASSERT_EQ(FileSystem::current().stat(tmp.file("dir"), dir), OK);
+    ASSERT_EQ(FileSystem::current().stat(tmp.file("dir_link"), link), OK);
+    EXPECT_EQ(std::make_pair(dir.device, dir.inode), std::make_pair(link.device, link.inode))
+        << "a link and its folder are the same folder";
+}
+
+} // namespace
+} // namespace engine

@@ -1,5 +1,7 @@
 #include "content_checker.h"
 
+#include "resources/tag_registry.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -11,67 +13,6 @@ namespace content {
 using nlohmann::json;
 
 namespace {
-
-// Tag words an ability or passive may use: the status names, hit kinds, attack-tag families and passive
-// tags of the tag rules, plus the words casting and the kill rules read themselves.
-const std::set<std::string>& tag_vocabulary() {
-    static const std::set<std::string> words = {
-        // buffs
-        "buff", "deflect_missiles", "elemental_resist", "double_str", "double_dex", "double_mag",
-        "double_def", "haste", "super_haste", "lifelink", "tough", "invulnerable", "riposte", "magic_damage",
-        "thrill", "gain_power", "ice_shield", "quick_learning", "auto_crit", "dueling", "shield", "regen",
-        "evade_next", "def_up",
-        // debuffs
-        "curse", "poison", "burn", "slow", "marked", "goading", "highlighted", "moneybags", "stun",
-        "runic_mark", "aegis_mark", "reverberating_mark", "off_balance", "rooted", "frozen",
-        "armor_break_stack", "dazed", "blinded", "doom", "confusion", "strong_curse", "bounty_claim", "storm",
-        "fear", "armor_break", "oily", "brittle", "wet",
-        // other statuses
-        "simulacrum", "fleeting", "cheated_death", "reloading", "assist", "debuffed", "vengeance",
-        "parry_stance", "enchanted_damage", "super_vengeance", "duel", "high_roller", "summoned", "mdf_up",
-        "rage", "fear_shield", "fire_shield", "thorns", "partial_regen", "major_regen", "big_def",
-        "unassuming", "mind_control", "resilient", "bring_low", "money_motivated", "crit_str", "crit_up",
-        "skirmish", "big_target", "evasive", "focus_target", "cursed", "penance", "grudge", "orc_rage",
-        "scavenge", "mulch", "vengeful", "group_reliant", "bloodthirst", "alert", "magic_charge", "motivated",
-        // companions
-        "poison_intensity", "burn_intensity", "regen_intensity", "lifelink_intensity", "confusion_intensity",
-        "thrill_intensity", "dueling_intensity", "power_intensity", "thorns_intensity", "armor_break_stacks",
-        // hit kinds and flags
-        "damage", "heal", "physical", "magic", "fire", "ice", "lightning", "melee", "ranged", "aoe",
-        "multiple", "reverb", "ultimate", "special", "counterattack", "bypass_def", "no_crit", "bounce",
-        "unstoppable", "no_aoe",
-        // chances and fractions
-        "burn_chance", "freeze_chance", "stun_chance", "curse_chance", "doom_chance", "oily_chance",
-        "brittle_chance", "wet_chance", "marked_on_hit", "item_chance", "potion_chance", "drop_coins",
-        "drop_coins_charm", "chain_lightning", "demi_damage", "instant_death", "demi_heal",
-        // modifiers
-        "weak", "strong", "crit_mult", "mark_boost", "extra_honor", "super_honor", "healthy_hurter",
-        "oil_explosion", "oil_bonus", "brittle_boost", "frozen_boost", "brittle_attacker", "wet_attacker",
-        "boost_boss_damage", "dex_cit_chance", "aura_crit_up", "critical_up", "crit_dam_up",
-        "brittle_on_crit", "combo_chance_up", "attack_lifelink", "random_element",
-        // status granting, spawners and utility
-        "summon_buff", "stun_if_wet", "divine_shield", "summon", "summon_doom_skeletons", "command_wolf",
-        "command_warg", "summon_turret", "mob_brambles", "mob_confusion", "slowing_area", "magma_fault",
-        "gamble", "remove_poison", "remove_debuffs", "remove_buffs", "distract", "focus_me", "inspire",
-        "reload", "collect", "draught_drop", "random_buff", "random_debuff", "oily_area", "curse_spread",
-        "ignite_oily",
-        // passives
-        "fire_type", "ice_type", "lightning_type", "curse_type", "doom_type", "on_hit_brittle",
-        "oily_duration_bonus", "ammo", "boss_shield", "skeleton_shield", "skeleton_damage_reduction",
-        "intangible", "small_moneybags", "thorny", "pressure_reload", "aura",
-        // read by casting and by the kill rules
-        "repeat", "multiple_optional", "multiple_fallback", "combo_chain", "skeleton_on_kill",
-        "axe_skeleton_on_kill", "kill_chain", "block_damage_buff"};
-    return words;
-}
-
-const std::set<std::string>& target_vocabulary() {
-    static const std::set<std::string> words = {
-        "ally",        "all_allies", "all_enemies",   "front_heroes", "back_heroes", "skirmish",
-        "prefer_back", "self",       "optional_self", "category",     "lowest_hp",   "highest_hp",
-        "lowest_def",  "multiple",   "multi_chance",  "aura_targets"};
-    return words;
-}
 
 const std::set<std::string>& aura_statuses() {
     static const std::set<std::string> words = {"aura_defense",
@@ -349,7 +290,7 @@ void check_tag(const std::string& path, const std::string& field, const std::str
     const size_t colon = tag.find(':');
     const std::string key = trim(tag.substr(0, colon));
     const std::string value = colon == std::string::npos ? "" : trim(tag.substr(colon + 1));
-    if (!tag_vocabulary().count(key)) {
+    if (!game::TagRegistry::get().is_known(key)) {
         errors.push_back(path + ": unknown tag " + key + " in " + field);
         return;
     }
@@ -395,7 +336,7 @@ size_t check_tag_string(const std::string& path, const std::string& field, const
     for (const auto& g : target_groups)
         for (const auto& tag : ContentChecker::tags_of(g)) {
             const std::string key = trim(tag.substr(0, tag.find(':')));
-            if (!target_vocabulary().count(key))
+            if (!game::TagRegistry::get().is_known_target(key))
                 errors.push_back(path + ": unknown target tag " + key + " in " + target_field);
         }
     const bool single_random = targets.empty() && action_groups.size() <= 1;
@@ -537,7 +478,7 @@ void ContentChecker::check_class(const ContentSet& set, size_t index, std::vecto
     // resistances and weaknesses are tag words with a title-case text for the glossary
     for (const char* field : {"resistances", "weaknesses"})
         for (const auto& word : tags_of(str(rec, field))) {
-            if (!tag_vocabulary().count(word))
+            if (!game::TagRegistry::get().is_known(word))
                 errors.push_back(path + ": unknown tag " + word + " in " + field);
             std::string title = word;
             if (!title.empty())

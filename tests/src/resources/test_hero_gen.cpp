@@ -187,6 +187,23 @@ TEST_F(HeroGenDraws, GradeUpgradeDrawsOnlyForGradeAOfNonAscended) {
         EXPECT_EQ(g.as_int(), 4);
 }
 
+// An ascended hero is known by its pair key; the generated class's display name (translated, and
+// different in every language) never becomes its class.
+TEST_F(HeroGenDraws, AscendedHeroClassIsItsPairKey) {
+    for (const char* shown : {"Rogue Wizard", "Pícaro Mago", "盗贼法师"}) {
+        auto cls = make_class({3, 3, 3, 3, 3, 3}, true);
+        cls->char_name = shown;
+        cls->ascended_from = {"WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"};
+        const Dictionary hero = HeroGen::create_hero(1.0, false, cls);
+        EXPECT_EQ(hero.get("hero_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
+        EXPECT_EQ(hero.get("base_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
+        EXPECT_EQ(hero.get("ascended_class1").as_string(), "WIZARD_CLASS_NAME");
+    }
+    // A class that is not ascended keeps its own key.
+    EXPECT_EQ(HeroGen::create_hero(1.0, false, make_class({3, 3, 3, 3, 3, 3})).get("hero_class").as_string(),
+              "WARRIOR_CLASS_NAME");
+}
+
 TEST_F(HeroGenDraws, LevelZeroHeroKeepsBaseHealth) {
     const Dictionary hero = HeroGen::create_hero(0.0, false, make_class({1, 1, 1, 1, 1, 1}));
     EXPECT_DOUBLE_EQ(hero.get("max_health").as_float(), 120.0);

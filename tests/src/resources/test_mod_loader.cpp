@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
@@ -226,6 +229,59 @@ TEST_F(ModLoaderTest, HugeAndNonFiniteNumbersKeepDefaults) {
     EXPECT_DOUBLE_EQ(hero->ult_speed, 0.1);
 }
 
+// Each number is held to the range of its field in the class table; each value that is clamped, of
+// the wrong type or unknown is warned with the file and the field.
+TEST_F(ModLoaderTest, NumbersAreHeldToTheirRangesAndBadValuesAreWarned) {
+    using Get = engine::Variant (*)(const CharClass&);
+    struct Case {
+        const char* fields;
+        Get get;
+        engine::Variant expected;
+        std::string warning;
+    };
+    const std::string f = mods.file("a.json");
+    const Case cases[] = {
+        {R"("charge_speed": -1e308)", [](const CharClass& c) { return engine::Variant(c.charge_speed); }, 0.2,
+         "Mod field \"charge_speed\" in " + f + ": -1e+308 is outside 0.2 to 1; 0.2 is used"},
+        {R"("charge_speed": 7)", [](const CharClass& c) { return engine::Variant(c.charge_speed); }, 1.0,
+         "Mod field \"charge_speed\" in " + f + ": 7 is outside 0.2 to 1; 1 is used"},
+        {R"("ult_speed": 0)", [](const CharClass& c) { return engine::Variant(c.ult_speed); }, 0.02,
+         "Mod field \"ult_speed\" in " + f + ": 0 is outside 0.02 to 0.2; 0.02 is used"},
+        {R"("ult_speed": "fast")", [](const CharClass& c) { return engine::Variant(c.ult_speed); }, 0.1,
+         "Mod field \"ult_speed\" in " + f + ": not a finite number; the default is kept"},
+        {R"("base_health": -5)", [](const CharClass& c) { return engine::Variant(c.base_health); },
+         int64_t{10}, "Mod field \"base_health\" in " + f + ": -5 is outside 10 to 1000; 10 is used"},
+        {R"("base_health": 1e300)", [](const CharClass& c) { return engine::Variant(c.base_health); },
+         int64_t{100}, "Mod field \"base_health\" in " + f + ": not a usable whole number; the default is kept"},
+        {R"("flying": 1)", [](const CharClass& c) { return engine::Variant(c.flying); }, false,
+         "Mod field \"flying\" in " + f + ": not true or false; the default is kept"},
+        {R"("char_description": 5)", [](const CharClass& c) { return engine::Variant(c.char_description); },
+         "", "Mod field \"char_description\" in " + f + ": not text; the default is kept"},
+        {R"("str_scaling": 4)", [](const CharClass& c) { return engine::Variant(c.str_scaling); }, int64_t{2},
+         "Mod field \"str_scaling\" in " + f + ": not one of the names F, D, C, B, A; the default is kept"},
+        {R"("aura_color": "red")", [](const CharClass& c) { return engine::Variant(c.aura_color); },
+         engine::Color::white(), "Mod field \"aura_color\" in " + f + ": a colour text begins with \"#\""},
+        {R"("ultimate": {"ability_name": "U", "ability_sfx": 99})",
+         [](const CharClass& c) { return engine::Variant(c.ultimate ? c.ultimate->ability_sfx : -100); },
+         int64_t{34}, "Mod field \"ability_sfx\" in " + f + ": 99 is outside -1 to 34; 34 is used"},
+        {R"("char_nmae": "typo")", [](const CharClass& c) { return engine::Variant(c.char_name); }, "N",
+         "Unknown mod field \"char_nmae\" in " + f + " ignored"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::Ref<CharClass> hero =
+            load(std::string(R"({"char_name": "N", "char_texture": "hero.png", )") + c.fields + "}");
+        ASSERT_TRUE(hero) << c.fields;
+        EXPECT_EQ(c.get(*hero), c.expected) << c.fields;
+        EXPECT_TRUE(log.has_warning(c.warning)) << c.fields << "\n  expected: " << c.warning
+                                                << "\n  got: " << (log.warnings().empty() ? "" : log.warnings()[0]);
+    }
+    engine::LogCapture log;
+    EXPECT_TRUE(load(R"({"hero": {"char_name": "N", "char_texture": "hero.png"}, "abilities": {}, "extra": 1})"));
+    EXPECT_TRUE(log.has_warning("Unknown mod field \"extra\" in " + f + " ignored"));
+    EXPECT_EQ(log.warning_count(), 1u);
+}
+
 TEST_F(ModLoaderTest, LoadAllSkipsBadFilesAndDotFolders) {
     mods.write("good.json", R"({"char_name": "G1", "char_texture": "hero.png"})");
     mods.write("broken.json", "{");
@@ -240,6 +296,97 @@ TEST_F(ModLoaderTest, LoadAllSkipsBadFilesAndDotFolders) {
     EXPECT_EQ(heroes[1]->char_name, "G1");
     EXPECT_TRUE(log.has_warning("Invalid mod JSON object: " + mods.file("broken.json")));
     EXPECT_TRUE(log.contains(engine::LogKind::PRINT, "Loaded modded heroes: 2"));
+}
+
+// Hostile folder layouts: every real folder is read once, nothing outside the mods folder is read,
+// only regular files are opened, and each refusal names the file and the reason.
+TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
+    namespace sfs = std::filesystem;
+    const sfs::path root(mods.path());
+    mods.write("hero.json", R"({"char_name": "ONE", "char_texture": "hero.png"})");
+    sfs::create_directory_symlink(".", root / "a");            // a loop back to the mods folder
+    sfs::create_directories(root / "sub");
+    sfs::create_directory_symlink("..", root / "sub" / "up");  // a second loop
+    TempUserDir elsewhere;
+    elsewhere.write("far.json", R"({"char_name": "FAR", "char_texture": "hero.png"})");
+    sfs::create_directory_symlink(elsewhere.path(), root / "outside");
+    sfs::create_symlink("/dev/zero", root / "zero.json");
+    ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0600), 0);
+    mods.write("big.json", std::string(ModLoader::MAX_JSON_BYTES + 1, ' '));
+
+    engine::LogCapture log;
+    const std::vector<engine::Ref<CharClass>> heroes = ModLoader::load_modded_heroes();
+    ASSERT_EQ(heroes.size(), 1u) << "the hero is found once, not once per loop";
+    EXPECT_EQ(heroes[0]->char_name, "ONE");
+    struct Expect {
+        const char* label;
+        std::string warning;
+    };
+    const Expect expected[] = {
+        {"loop a", "Mod folder skipped, it was already read (a link to a folder seen before): " +
+                       mods.file("a")},
+        {"loop up", "Mod folder skipped, it was already read (a link to a folder seen before): " +
+                        mods.file("sub/up")},
+        {"outside", "Mod file refused, it leads outside the mods folder: " + mods.file("outside")},
+        {"device", "Mod file refused, it leads outside the mods folder: " + mods.file("zero.json")},
+        {"pipe", "Mod file refused, it is not a regular file: " + mods.file("pipe.json")},
+        {"size", "Mod file refused, it is larger than 1024 KB: " + mods.file("big.json")},
+    };
+    for (const Expect& e : expected)
+        EXPECT_TRUE(log.has_warning(e.warning)) << e.label << ": " << e.warning;
+    EXPECT_FALSE(log.has_warning("FAR"));
+}
+
+TEST_F(ModLoaderTest, ScanLimitsDepthAndFileCount) {
+    std::string deep;
+    for (int i = 0; i <= ModLoader::MAX_FOLDER_DEPTH; ++i)
+        deep += "d" + std::to_string(i) + "/";
+    mods.write(deep + "deep.json", R"({"char_name": "DEEP", "char_texture": "hero.png"})");
+    for (size_t i = 0; i <= ModLoader::MAX_MOD_FILES; ++i)
+        mods.write(fmt::format("many/m{:04d}.json", i), "{}");
+    engine::LogCapture log;
+    EXPECT_TRUE(ModLoader::load_modded_heroes().empty());
+    std::string last_folder = deep.substr(0, deep.size() - 1);
+    EXPECT_TRUE(log.has_warning(fmt::format("Mod folder skipped, it is more than {} folders deep: {}",
+                                            ModLoader::MAX_FOLDER_DEPTH, mods.file(last_folder))));
+    EXPECT_TRUE(log.has_warning(fmt::format("Mod file skipped, more than {} mod files were found: {}",
+                                            ModLoader::MAX_MOD_FILES, mods.file("many/m0512.json"))));
+    EXPECT_FALSE(log.has_warning("m0513"));
+    size_t read = 0;
+    for (const std::string& w : log.warnings())
+        read += w.find("Mod hero missing char_name") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(read, ModLoader::MAX_MOD_FILES);
+}
+
+// Images are measured by their header before any pixel is decoded.
+TEST_F(ModLoaderTest, OversizedAndFakeImagesAreRefusedBeforeDecoding) {
+    // A PNG header that claims 16384 x 16384 pixels, followed by filler.
+    std::string huge("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06\x00\x00\x00", 29);
+    huge += std::string(4096, '\0');
+    mods.write("huge.png", huge);
+    {
+        engine::Image wide = engine::Image::create(ModLoader::MAX_IMAGE_SIDE + 1, 1);
+        ASSERT_EQ(wide.save_png(mods.file("wide.png")), engine::OK);
+    }
+    mods.write("fake.png", "BM not a png at all");
+    mods.write("huge_file.png", std::string(ModLoader::MAX_IMAGE_BYTES + 1, '\0'));
+    struct Case {
+        const char* name;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"huge.png", "Mod texture refused, it is 16384 x 16384 pixels (at most 4096 on a side and 4194304 "
+                     "pixels): " + mods.file("huge.png")},
+        {"wide.png", "Mod texture refused, it is 4097 x 1 pixels (at most 4096 on a side and 4194304 pixels): " +
+                         mods.file("wide.png")},
+        {"fake.png", "Mod texture refused, it is not a PNG, JPEG or WebP image: " + mods.file("fake.png")},
+        {"huge_file.png", "Mod texture refused, it is larger than 8192 KB: " + mods.file("huge_file.png")},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(load(std::string(R"({"char_name": "P", "char_texture": ")") + c.name + "\"}")) << c.name;
+        EXPECT_TRUE(log.has_warning(c.warning)) << c.warning;
+    }
 }
 
 TEST_F(ModLoaderTest, MissingModsFolderIsCreated) {

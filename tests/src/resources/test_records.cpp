@@ -122,6 +122,52 @@ protected:
     std::string previous_;
 };
 
+// Mobs and bosses are class records too and come from the same field table as heroes.
+TEST(Records, EveryBuiltInClassRecordLoadsCleanly) {
+    RecordLoader& records = RecordLoader::singleton();
+    for (const char* folder : {"resources/heroes", "resources/mobs", "resources/bosses"}) {
+        const std::vector<std::string> paths = records.list_records(folder, true);
+        EXPECT_GE(paths.size(), 40u) << folder;
+        engine::LogCapture log;
+        for (const std::string& path : paths)
+            EXPECT_TRUE(records.load<CharClass>(path)) << path;
+        EXPECT_EQ(log.error_count(), 0u) << folder << ": " << (log.errors().empty() ? "" : log.errors()[0]);
+        EXPECT_EQ(log.warning_count(), 0u) << folder << ": " << (log.warnings().empty() ? "" : log.warnings()[0]);
+    }
+}
+
+TEST_F(RecordFixture, NumbersOutsideTheirRangesAndUnknownFieldsNameTheFileAndField) {
+    struct Bad {
+        const char* file;
+        const char* json;
+        const char* reason;
+    };
+    const Bad cases[] = {
+        {"r/still.json", R"({"charge_speed": 0})", "\"charge_speed\" must be inside its range (0.2 to 1)"},
+        {"r/fast.json", R"({"ult_speed": 5.5})", "\"ult_speed\" must be inside its range (0.02 to 0.2)"},
+        {"r/frail.json", R"({"base_health": 0})", "\"base_health\" must be inside its range (10 to 1000)"},
+        {"r/grind.json", R"({"kills_to_unlock": -1})", "\"kills_to_unlock\" must be inside its range (0 to 1000)"},
+        {"r/loud.json", R"({"passive": "r/loud_ability"})", "\"ability_sfx\" must be inside its range (-1 to 34)"},
+    };
+    data.write("r/loud_ability.json", R"({"ability_name": "L", "ability_sfx": 35})");
+    RecordLoader& records = RecordLoader::singleton();
+    for (const Bad& bad : cases) {
+        data.write(bad.file, bad.json);
+        engine::LogCapture log;
+        const std::string path = RecordLoader::normalize(bad.file);
+        EXPECT_FALSE(records.load<CharClass>(path)) << bad.file;
+        EXPECT_TRUE(log.has_error("Could not load record " + path + " (" + RecordLoader::file_path(path) + ")"))
+            << bad.file;
+        EXPECT_TRUE(log.has_error(bad.reason)) << bad.file << ": " << (log.errors().empty() ? "" : log.errors().back());
+    }
+    data.write("r/typo.json", R"({"char_nmae": "X", "char_name": "Y"})");
+    engine::LogCapture log;
+    engine::Ref<CharClass> typo = records.load<CharClass>("r/typo");
+    ASSERT_TRUE(typo);
+    EXPECT_TRUE(log.has_warning("Unknown record field \"char_nmae\" in " + RecordLoader::file_path("r/typo") +
+                                " ignored"));
+}
+
 TEST_F(RecordFixture, BadRecordsAreReportedWithTheirPathAndSkipped) {
     data.write("r/ok_ability.json", R"({"ability_name": "OK", "ability_sfx": 3})");
     data.write("r/hero.json", R"({"char_name": "H", "ability": "r/ok_ability", "aura_color": "#ff000080",

@@ -270,7 +270,7 @@ TEST_F(FileManagerTest, ProfileWriteFailuresKeepTheOldSave) {
          "Temp profile save failed validation. Main profile was not overwritten.", false, 0},
         {"backup", Op::COPY, "profile.save", false,
          "Could not create profile backup. Error: Input/output error (ERR_FILE_CANT_WRITE)", true, 0},
-        {"rename", Op::RENAME, "profile.save", true,
+        {"rename", Op::RENAME, "profile.save.tmp", true,
          "Could not replace profile save with temp save. Error: Input/output error (ERR_FILE_CANT_WRITE)",
          false, 1},
     };
@@ -298,6 +298,128 @@ TEST_F(FileManagerTest, ProfileWriteFailuresKeepTheOldSave) {
         EXPECT_EQ(fm.load_player_data(), step.new_save_lands ? sample_profile(2) : sample_profile(1));
         EXPECT_EQ(engine::load_var_file(backup_profile()), engine::Variant(sample_profile(step.backup_after)))
             << "the backup must stay readable";
+    }
+}
+
+// Refreshing the backup: the new copy goes to a file of its own and replaces the old backup in one
+// step, so a disk that fills up or a rename that fails in the middle leaves the old backup readable.
+TEST_F(FileManagerTest, BackupRefreshThatFailsKeepsTheOldBackup) {
+    struct Case {
+        const char* label;
+        engine::FaultInjectingFileSystem::Fault fault;
+        std::string warning;
+    };
+    auto fault = [](Op op, const char* path, bool partial, int os_error) {
+        engine::FaultInjectingFileSystem::Fault f;
+        f.op = op;
+        f.error = engine::ERR_FILE_CANT_WRITE;
+        f.os_error = os_error;
+        f.path_contains = path;
+        f.leaves_partial = partial;
+        f.sticky = true;
+        return f;
+    };
+    const std::vector<Case> cases{
+        {"disk full half way through the copy", fault(Op::COPY, ".bak", true, 28),
+         "Could not create profile backup. Error: No space left on device (ERR_FILE_CANT_WRITE)"},
+        {"copy fails before writing", fault(Op::COPY, ".bak", false, 5),
+         "Could not create profile backup. Error: Input/output error (ERR_FILE_CANT_WRITE)"},
+        {"the new backup cannot be put in place", fault(Op::RENAME, ".bak", false, 5),
+         "Could not replace the profile backup " + backup_profile() +
+             ". Error: Input/output error (ERR_FILE_CANT_WRITE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* name : {"profile.save", "profile.save.bak", "profile.save.tmp", "profile.save.bak.tmp"})
+            FileSystem::real().remove(dir.file(name));
+        FileManager fm;
+        fm.set_clock([] { return 0.0; });
+        write_value(main_profile(), sample_profile(1));
+        write_value(backup_profile(), sample_profile(0));
+        const std::vector<uint8_t> old_backup = file_bytes(backup_profile());
+        {
+            ScopedFaultyFileSystem layer;
+            layer.faults().add_fault(c.fault);
+            engine::LogCapture log;
+            fm.save_player_data(sample_profile(2));
+            fm.flush_saves();
+            EXPECT_TRUE(log.has_warning(c.warning)) << "expected: " << c.warning;
+        }
+        EXPECT_EQ(file_bytes(backup_profile()), old_backup) << "the old backup must stay as it was";
+        EXPECT_FALSE(FileSystem::real().exists(backup_profile() + ".tmp")) << "no half-written copy is left";
+        EXPECT_EQ(fm.load_player_data(), sample_profile(2)) << "the main save is still written";
+    }
+}
+
+// A temporary profile file that a crash left empty or half written is moved out of the way on load,
+// so it can neither stand in for the profile nor keep the first profile from being written.
+TEST_F(FileManagerTest, UnreadableTempProfileIsSetAside) {
+    const std::vector<uint8_t> good = engine::encode_var(engine::Variant(sample_profile(4))).vector();
+    struct Case {
+        const char* label;
+        std::string bytes;
+        bool with_backup;
+    };
+    const std::vector<Case> cases{
+        {"empty", "", false},
+        {"half written", std::string(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), false},
+        {"garbage beside a good backup", "not a save", true},
+    };
+    const std::string aside = temp_profile() + ".damaged";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* name : {"profile.save", "profile.save.bak", "profile.save.tmp", "profile.save.tmp.damaged"})
+            FileSystem::real().remove(dir.file(name));
+        dir.write("profile.save.tmp", c.bytes);
+        if (c.with_backup) write_value(backup_profile(), sample_profile(3));
+        engine::LogCapture log;
+        const engine::Dictionary loaded = files.load_player_data();
+        EXPECT_EQ(loaded, c.with_backup ? sample_profile(3) : engine::Dictionary());
+        EXPECT_TRUE(log.has_warning("Set aside an unreadable temporary profile file as " + aside));
+        EXPECT_FALSE(FileSystem::real().exists(temp_profile()));
+        EXPECT_EQ(dir.read("profile.save.tmp.damaged"), c.bytes) << "kept for a look";
+        files.save_player_data(sample_profile(5));
+        files.flush_saves();
+        EXPECT_EQ(files.load_player_data(), sample_profile(5));
+    }
+}
+
+// What the player reads when the profile cannot be loaded: no backup is tried that is not there, and
+// the game says it starts afresh.
+TEST_F(FileManagerTest, ProfileLoadMessagesSayWhatHappened) {
+    struct Case {
+        const char* label;
+        bool broken_main;
+        bool broken_backup;
+        std::vector<std::string> warnings;
+        std::vector<std::string> absent;
+    };
+    const std::string fresh = "No readable profile or backup was found: starting a fresh profile.";
+    const std::vector<Case> cases{
+        {"broken main, no backup", true, false,
+         {"Main profile save failed validation, and there is no backup: " + backup_profile(), fresh},
+         {"Trying backup"}},
+        {"broken main and backup", true, true,
+         {"Main profile save failed validation. Trying backup: " + backup_profile(), fresh},
+         {}},
+        {"nothing yet", false, false, {}, {"Trying backup", fresh}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* name : {"profile.save", "profile.save.bak", "profile.save.tmp"})
+            FileSystem::real().remove(dir.file(name));
+        if (c.broken_main) dir.write("profile.save", "broken");
+        if (c.broken_backup) dir.write("profile.save.bak", "broken too");
+        engine::LogCapture log;
+        EXPECT_TRUE(files.load_player_data().is_empty());
+        for (const std::string& w : c.warnings)
+            EXPECT_TRUE(log.has_warning(w)) << "expected: " << w;
+        for (const std::string& a : c.absent)
+            EXPECT_FALSE(log.has_warning(a)) << "unexpected: " << a;
+        if (!c.broken_main) {
+            EXPECT_EQ(log.warning_count(), 0u);
+            EXPECT_TRUE(log.contains(engine::LogKind::PRINT, "No profile yet: starting a fresh profile."));
+        }
     }
 }
 
@@ -402,7 +524,7 @@ TEST_F(FileManagerTest, AdventureWriteFailuresKeepTheOldSave) {
          "Temp adventure save failed validation. Main save was not overwritten."},
         {"backup", Op::COPY, "adventure.save",
          "Could not back up adventure save. Error: Input/output error (ERR_FILE_CANT_WRITE)"},
-        {"rename", Op::RENAME, "adventure.save",
+        {"rename", Op::RENAME, "adventure.save.tmp",
          "Could not install temp adventure save. Error: Input/output error (ERR_FILE_CANT_WRITE)"},
     };
     for (const Step& step : steps) {
@@ -429,6 +551,31 @@ TEST_F(FileManagerTest, AdventureWriteFailuresKeepTheOldSave) {
                       .get("current_battle"),
                   engine::Variant(step.op == Op::RENAME ? 1 : 0));
     }
+}
+
+TEST_F(FileManagerTest, FullDiskDuringTheAdventureBackupKeepsTheOldBackup) {
+    files.save_adventure_data(sample_adventure(0));
+    files.flush_saves();
+    files.save_adventure_data(sample_adventure(1));
+    files.flush_saves();
+    const std::vector<uint8_t> old_backup = file_bytes(backup_adventure());
+    {
+        ScopedFaultyFileSystem layer;
+        engine::FaultInjectingFileSystem::Fault full;
+        full.op = Op::COPY;
+        full.error = engine::ERR_FILE_CANT_WRITE;
+        full.os_error = 28;
+        full.leaves_partial = true;
+        full.path_contains = "adventure.save.bak";
+        layer.faults().add_fault(full);
+        engine::LogCapture log;
+        files.save_adventure_data(sample_adventure(2));
+        files.flush_saves();
+        EXPECT_TRUE(log.has_error("Could not back up adventure save. Error: No space left on device"));
+    }
+    EXPECT_EQ(file_bytes(backup_adventure()), old_backup);
+    EXPECT_FALSE(FileSystem::real().exists(backup_adventure() + ".tmp"));
+    EXPECT_EQ(files.load_adventure_data(), sample_adventure(1));
 }
 
 TEST_F(FileManagerTest, DeleteRemovesAllThreeAndTellsTheMenu) {

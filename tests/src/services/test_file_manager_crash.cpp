@@ -13,6 +13,8 @@
 
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
+#include "engine/io/file_system.h"
+#include "engine/io/var_serializer.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -83,6 +85,13 @@ TEST(FileManagerCrash, ProfileSurvivesKillsAtRandomMoments) {
         close(fds[0]);
         ++kills;
 
+        // A kill while the backup is refreshed leaves the previous backup, never a torn one.
+        const std::string backup = dir.file("profile.save.bak");
+        if (engine::FileSystem::real().exists(backup)) {
+            const std::optional<engine::Variant> saved = engine::load_var_file(backup);
+            ASSERT_TRUE(saved && saved->is_dictionary()) << "backup unreadable after kill " << kills;
+            ASSERT_TRUE(profile_is_whole(saved->as_dictionary())) << "after kill " << kills;
+        }
         engine::LogCapture log;
         FileManager files;
         const engine::Dictionary loaded = files.load_player_data();

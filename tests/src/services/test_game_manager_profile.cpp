@@ -102,6 +102,25 @@ TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchang
     EXPECT_EQ(file_bytes(dir.file("settings.cfg")), settings_bytes);
 }
 
+// A crash during the very first save can leave an empty or half-written temporary file and nothing
+// else: the next start sets it aside and writes the start profile as a first start does.
+TEST_F(ProfileTest, LeftoverTempFileDoesNotStopTheFirstProfile) {
+    for (const std::string& leftover : {std::string(), std::string("RGVS\x01\x00", 6)}) {
+        SCOPED_TRACE(leftover.size());
+        for (const char* name : {"profile.save", "profile.save.tmp", "profile.save.tmp.damaged"})
+            engine::FileSystem::real().remove(dir.file(name));
+        dir.write("profile.save.tmp", leftover);
+        start();
+        files->flush_saves();
+        EXPECT_EQ(key_list(read_profile(dir.file("profile.save"))), PROFILE_KEYS);
+        stop();
+        engine::LogCapture log;
+        restart();
+        EXPECT_EQ(log.warning_count(), 0u) << "the second start finds a sound profile";
+        stop();
+    }
+}
+
 TEST(GameManagerLocale, NormalisesToASupportedLocale) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"zh-Hant", "zh_TW"}, {"zh_CN", "zh"},  {"zh_HK", "zh_TW"}, {"zh", "zh"},       {"es_ES", "es_ES"},

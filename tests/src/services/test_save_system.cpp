@@ -95,6 +95,10 @@ TEST_F(SaveSystemTest, FailedWritesAreReportedAndKeepTheOldSlot) {
         engine::LogCapture log;
         EXPECT_FALSE(save("Default", 9));
         EXPECT_EQ(log.error_count(), 1u);
+        if (op != Op::OPEN) {
+            EXPECT_TRUE(log.has_error("Error: Input/output error (ERR_FILE_CANT_WRITE)"))
+                << "the failure in words with its name, not a bare number";
+        }
     }
     EXPECT_EQ(saves.load_game("Default").get("difficulty"), engine::Variant(int64_t{1}));
     EXPECT_EQ(saves.list_slots(), (engine::Array{"Default"}));

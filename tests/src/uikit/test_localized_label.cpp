@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/render/font.h"
 #include "scenes/objects/localized_label.h"
 #include "uikit_test_support.h"
@@ -44,6 +47,67 @@ TEST_F(LocalizedLabelTest, PlaceholdersReplaceWholeTokensOnly) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(LocalizedLabel::replace_placeholders(c.text, c.amt, c.amt1, c.amt2, c.amt3), c.expected);
     }
+}
+
+// A placeholder is a whole token by script: Latin, Greek and Cyrillic letters (with their accents)
+// and digits join a word, while CJK characters, punctuation and every kind of space do not. One table
+// per locale of the game, with the texts its translations really hold.
+TEST_F(LocalizedLabelTest, PlaceholdersAreWholeTokensInEveryScript) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    struct Locale {
+        const char* locale;
+        std::vector<Case> cases;
+    };
+    const Locale locales[] = {
+        {"en", {{"Deal amt damage", "Deal 7 damage"}, {"amt.", "7."}, {"teamt amt9", "teamt amt9"}}},
+        {"zh",
+         {{"造成amt点伤害", "造成7点伤害"},
+          {"攻击力提高amt1%", "攻击力提高10%"},
+          {"（amt）", "（7）"},
+          {"amt、amt2", "7、20"}}},
+        {"zh_TW", {{"造成amt點傷害", "造成7點傷害"}, {"恢復amt3點生命", "恢復30點生命"}}},
+        {"ko",
+         {{"amt의 피해를 줍니다", "7의 피해를 줍니다"},
+          {"피해amt", "피해7"},
+          {"체력을amt1%회복", "체력을10%회복"}}},
+        {"ja",
+         {{"amtダメージを与える", "7ダメージを与える"},
+          {"攻撃力がamt1%上がる", "攻撃力が10%上がる"},
+          {"「amt」", "「7」"},
+          {"amt\u3000回", "7\u3000回"}}},
+        {"fr",
+         {{"Inflige amt dégâts", "Inflige 7 dégâts"},
+          {"+amt1\u00a0%", "+10\u00a0%"},      // no-break space before the sign
+          {"amt1\u202f%", "10\u202f%"},        // narrow no-break space
+          {"éamt Éamt amté", "éamt Éamt amté"}, // accented letters join the word
+          {"«\u00a0amt\u00a0»", "«\u00a07\u00a0»"}}},
+        {"ru",
+         {{"Наносит amt урона", "Наносит 7 урона"},
+          {"уронamt", "уронamt"},
+          {"amtё", "amtё"},
+          {"—amt—", "—7—"}}},
+        {"pt_BR", {{"Causa amt de dano", "Causa 7 de dano"}, {"ãamt çamt", "ãamt çamt"}}},
+        {"es_ES", {{"Inflige amt de daño", "Inflige 7 de daño"}, {"¡amt!", "¡7!"}, {"ñamt", "ñamt"}}},
+        {"es_419", {{"Cura amt1 de vida", "Cura 10 de vida"}, {"amtú", "amtú"}}},
+        {"de",
+         {{"Verursacht amt Schaden", "Verursacht 7 Schaden"},
+          {"insgesamt", "insgesamt"},
+          {"Maßamt Ämt amtä", "Maßamt Ämt amtä"},
+          {"amt\u2009%", "7\u2009%"}}},
+        // Greek letters join as Latin and Cyrillic ones do.
+        {"el", {{"Προκαλεί amt ζημιά", "Προκαλεί 7 ζημιά"}, {"αamt amtω", "αamt amtω"}}},
+    };
+    for (const Locale& l : locales) {
+        for (const Case& c : l.cases) {
+            SCOPED_TRACE(std::string(l.locale) + ": " + c.text);
+            EXPECT_EQ(LocalizedLabel::replace_placeholders(c.text, 7, 10, 20, 30), c.expected);
+        }
+    }
+    // A broken byte sequence never joins a word and never breaks the text around it.
+    EXPECT_EQ(LocalizedLabel::replace_placeholders("\xff" "amt\xc3", 7, -1, -1, -1), "\xff" "7\xc3");
 }
 
 TEST_F(LocalizedLabelTest, ResolvesKeyPlaceholdersArgsPrefixAndSuffix) {

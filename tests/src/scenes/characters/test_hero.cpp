@@ -117,6 +117,24 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     EXPECT_EQ(ad.get(StringName("ascended_class2")).stringify(), "WIZARD_CLASS_NAME");
 }
 
+// An ascended hero's statistics and saved class follow its pair key, whatever its shown name is in
+// the current language.
+TEST_F(HeroUnitTest, AscendedHeroIsKnownByItsPairKey) {
+    for (const char* shown : {"Knight Wizard", "Chevalier Mage"}) {
+        auto asc = make_class(shown);
+        asc->ascension_class = true;
+        asc->ascended_from = {"WIZARD_CLASS_NAME", "KNIGHT_CLASS_NAME"};
+        Hero* a = add_hero(asc, "Asc", 7, Vector2(200, 100), nullptr, false,
+                           [](Hero& hero) { hero.is_ascended = true; });
+        EXPECT_EQ(a->battle_stats.get(StringName("hero_id")).stringify(),
+                  "Asc KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME")
+            << shown;
+        const Dictionary d = a->convert_to_dict();
+        EXPECT_EQ(d.get(StringName("hero_class")).stringify(), "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
+        EXPECT_EQ(d.get(StringName("base_class")).stringify(), "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
+    }
+}
+
 // The synergy stand-in of a class without its own evolved strip: the strip multiplied by maroon,
 // alpha kept; an unreadable texture is returned as it is, with the error.
 TEST_F(HeroUnitTest, RecolorTextureMultiply) {

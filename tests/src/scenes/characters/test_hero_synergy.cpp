@@ -309,6 +309,11 @@ TEST_F(SynergyTest, TamerCallsWarg) {
     hooks.summoned = warg;
     tamer->synergy_evolve(nullptr);
     EXPECT_EQ(pet->current_health, 0.0);
+    // The old summon dies as any unit at 0 health does: out of play, no longer a target, and gone
+    // from the battle.
+    EXPECT_FALSE(pet->active);
+    EXPECT_FALSE(pet->targetable);
+    EXPECT_EQ(std::count(director->left.begin(), director->left.end(), pet), 1);
     EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 0);
     harness->advance_frames(2);
     EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 1);

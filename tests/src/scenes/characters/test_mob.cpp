@@ -11,6 +11,7 @@
 #include "engine/random/global_rng.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/mob.h"
+#include "services/rng.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -31,6 +32,12 @@ public:
         suffix = s;
     }
     void set_health_text(const std::string& t) override { health_text = t; }
+    void set_health_percent(double p) override {
+        percent = p;
+        ++percent_writes;
+    }
+    double percent = -1.0;
+    int percent_writes = 0;
     void tween_two_numbers(double, double, double, double to_max, double) override {
         ++tweens;
         tween_to_max = to_max;
@@ -136,8 +143,8 @@ TEST_F(MobTest, GradeTableForMobsAndBosses) {
     };
     for (const Case& c : cases) {
         std::set<int64_t> seen;
-        for (uint64_t seed = 1; seed <= 200; ++seed) {
-            engine::ScopedGlobalRng rng(seed);
+        for (int64_t seed = 1; seed <= 200; ++seed) {
+            RNG::singleton().set_seed(seed);
             const Array grades =
                 Mob::roll_grades(*make_class({c.grade, c.grade, c.grade, c.grade, c.grade, c.grade}), c.boss);
             for (int64_t i = 0; i < 6; ++i)
@@ -145,6 +152,42 @@ TEST_F(MobTest, GradeTableForMobsAndBosses) {
         }
         EXPECT_EQ(seen, c.allowed) << "grade " << c.grade << " boss " << c.boss;
     }
+}
+
+// The grade raise and the entrance roll change a run (a mob's growth, the moment it enters play), so
+// they draw from the seeded spawning stream: one seed gives every player the same mobs, whatever the
+// process-wide generator holds, and different seeds give different ones.
+TEST_F(MobTest, GradeRaiseAndEntranceRollFollowTheRunSeed) {
+    auto grade_a = make_class({4, 4, 4, 4, 4, 4});
+    auto plain = make_class({2, 2, 2, 2, 2, 2});
+    // What one run of 40 mobs draws: grades and entrances.
+    auto run = [&](int64_t seed, uint64_t process_seed) {
+        engine::ScopedGlobalRng process(process_seed);
+        RNG::singleton().set_seed(seed);
+        std::vector<int64_t> drawn;
+        for (int i = 0; i < 40; ++i) {
+            const Array grades = Mob::roll_grades(*grade_a, false);
+            for (int64_t g = 0; g < 6; ++g)
+                drawn.push_back(grades.get(g).as_int());
+            Mob* mob = add_mob(plain);
+            mob->define_mob();
+            drawn.push_back(mob->get_current_animation() == "jump_in" ? 1 : 0);
+            mob->queue_free();
+        }
+        tree->step(0.0);
+        return drawn;
+    };
+    const std::vector<int64_t> first = run(77, 1);
+    EXPECT_EQ(run(77, 2), first);
+    EXPECT_EQ(run(77, 999), first);
+    EXPECT_NE(run(78, 1), first);
+    // The process-wide generator is not drawn from.
+    engine::ScopedGlobalRng process(5);
+    engine::RandomNumberGenerator untouched(5);
+    (void)Mob::roll_grades(*grade_a, true);
+    Mob* mob = add_mob(plain);
+    mob->define_mob();
+    EXPECT_EQ(process.rng().randi(), untouched.randi());
 }
 
 TEST_F(MobTest, BossHealthMultiplierTable) {
@@ -180,6 +223,32 @@ TEST_F(MobTest, BossDefinitionAppliesMultiplierDifficultyAndBar) {
     EXPECT_EQ(bar->suffix.rfind(" ", 0), 0u);
     EXPECT_EQ(battle.arrived.size(), 1u);
     EXPECT_EQ(gm->active_mobs, 1);
+}
+
+// A boss's bar fills with its health in percent: full when it is taken, then following the unit's own
+// bar as it moves toward each new percentage.
+TEST_F(MobTest, BossBarFillsWithTheHealthPercentage) {
+    Mob* boss = add_mob(make_class({1, 1, 1, 1, 1, 1}, 100), true);
+    boss->define_mob();
+    ASSERT_NE(boss->boss_hp_bar, nullptr);
+    auto* bar = static_cast<FakeBossBar*>(boss->boss_hp_bar);
+    // Filled as soon as it is taken.
+    EXPECT_DOUBLE_EQ(bar->percent, 100.0);
+    struct Step {
+        double health_fraction, percent;
+    };
+    for (const Step& step : {Step{0.4, 40.0}, Step{0.755, 76.0}, Step{0.0001, 0.0}}) {
+        SCOPED_TRACE(step.health_fraction);
+        boss->change_health(boss->max_health * step.health_fraction, -1.0);
+        director->flush_hp();
+        run_for(1.0);
+        EXPECT_DOUBLE_EQ(bar->percent, step.percent);
+        EXPECT_DOUBLE_EQ(bar->percent, boss->health_bar_value);
+    }
+    // Unchanged health writes the bar no more.
+    const int writes = bar->percent_writes;
+    run_for(0.5);
+    EXPECT_EQ(bar->percent_writes, writes);
 }
 
 TEST_F(MobTest, BossDuringFinalBattleUsesSixAndChargesUltimateFaster) {
@@ -469,6 +538,57 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
     EXPECT_EQ(battle.covers, 1);
     EXPECT_EQ(battle.fadeouts, 1);
     EXPECT_EQ(director->died_mobs.size(), 1u);
+}
+
+// A phase change that cuts the final boss's ultimate short (its end call never comes) releases the
+// ultimate slow-motion lock, so later ultimates slow the game again; the battle-mode exit does too.
+TEST_F(MobTest, PhaseChangeDuringAnUltimateReleasesTheSlowMotionLock) {
+    for (const GameManager::GameMode mode : {GameManager::ADVENTURE, GameManager::BATTLE}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        gm->game_mode = mode;
+        gm->boss_phase = 0;
+        gm->char_ulting = false;
+        add_unit(Character::Kind::HERO, 1e6);
+        Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+        fb->is_final_boss = true;
+        fb->define_mob();
+        fb->ultimate = make_ability("Rain", "(damage, magic)");
+        fb->ultimate_tags = engine::Array{Dictionary{{StringName("damage"), int64_t{1}}}};
+        fb->ultimate_target_tags = engine::Array{Dictionary()};
+        if (mode == GameManager::ADVENTURE)
+            fb->teleport_in();
+        else
+            fb->animation_ended("final_boss_intro");
+        ASSERT_TRUE(fb->active);
+        fb->use_ultimate();
+        ASSERT_TRUE(fb->using_ability);
+        ASSERT_TRUE(gm->char_ulting);
+        fb->phase_change();
+        EXPECT_FALSE(fb->using_ability);
+        EXPECT_FALSE(gm->char_ulting);
+        // A hero's ultimate afterwards takes the lock again.
+        gm->trigger_ultimate_slowdown(fb);
+        EXPECT_TRUE(gm->char_ulting);
+        gm->finished_ultimate();
+        director->heroes.clear();
+    }
+}
+
+// The final boss's attack rotation comes from its records when the scene brings no pool of its own.
+TEST_F(MobTest, FinalBossRotatesThroughItsRecordedAttacks) {
+    gm->game_mode = GameManager::ADVENTURE;
+    Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+    fb->is_final_boss = true;
+    fb->define_mob();
+    std::vector<std::string> pool;
+    for (const auto& a : fb->ultimate_ablities)
+        pool.push_back(a->ability_name);
+    EXPECT_EQ(pool, (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE", "FINAL_BOSS_SOUL_REND",
+                                              "FINAL_BOSS_PIT_BOMB", "FINAL_BOSS_CALL_OF_THE_PIT"}));
+    // An ordinary mob carries no rotation.
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    EXPECT_TRUE(mob->ultimate_ablities.empty());
 }
 
 TEST_F(MobTest, FinalBossHooks) {

@@ -404,7 +404,10 @@ TEST_F(AscensionScreenTest, DiscoveredPairShowsItsClassAndOpensTheGlossary) {
     to_plinths(figure(0), figure(1));
     ASSERT_TRUE(screen->is_result_discovered());
     EXPECT_EQ(screen->result_char_icon->get_self_modulate(), engine::Color(1, 1, 1, 1));
-    EXPECT_EQ(screen->result_char_name_label->get_tr_key(),
+    ASSERT_TRUE(screen->ascended_resource);
+    EXPECT_EQ(screen->result_char_name_label->get_tr_key(), screen->ascended_resource->char_name);
+    // The shown name is the class's display name, never its pair key.
+    EXPECT_NE(screen->result_char_name_label->get_tr_key(),
               screen->ascended_hero.get("base_class").as_string());
     EXPECT_FALSE(screen->result_char_name_label->get_tr_key().empty());
     click(screen->glossary_button);

@@ -1,0 +1,279 @@
+// The tag rules of one hit with a realistic tag set (a mid-game hero with items, skills and auras
+// striking a boss): the targeted pre-pass, the damage pass, the targeted post-pass and the dealer's
+// lifesteal, against the same four calls on rules that change nothing (the baseline), with heap
+// allocations counted per hit. And the live charge speed of 200 units, as one frame asks for it.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/dictionary.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/tag_check_manager.h"
+#include "services/ability_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace {
+std::atomic<int64_t> g_allocations{0};
+}
+
+// Global replacements that count every heap allocation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+using game::Character;
+
+// Tag rules that only apply the attack multiplier.
+class PlainRules : public game::TagCheckManagerInterface {
+public:
+    Dictionary add_status_tag(const Dictionary& s, std::string_view, int64_t) override { return s; }
+    Dictionary remove_status_tag(const Dictionary& s, std::string_view) override { return s; }
+    Dictionary process_status_tick(const Dictionary&, const Dictionary& s, const Dictionary&, double) override {
+        return s;
+    }
+    double check_charge_tags(const Dictionary&, const Dictionary&, const Dictionary&, double b, double k,
+                             Dictionary*) override {
+        return b * k;
+    }
+    Dictionary get_temp_stats(const Dictionary& raw, const Dictionary&, const Dictionary&, const Dictionary&,
+                              int64_t, bool, bool, bool, bool) override {
+        return Dictionary{{StringName("stats"), raw}};
+    }
+    Dictionary get_health_adjustments(const Dictionary&, const Dictionary&, double base, bool, bool,
+                                      Dictionary*) override {
+        return Dictionary{{StringName("max_hp"), base}};
+    }
+    Dictionary append_attack_tags(const Dictionary&, const Dictionary&, const Dictionary&,
+                                  const Dictionary& t) override {
+        return t;
+    }
+    PassiveAndStatus after_ability_effects(const Dictionary& p, const Dictionary& s, double) override {
+        return {p, s};
+    }
+    void check_on_damage_dealt(const Dictionary&, const Dictionary&, const Dictionary&, const Dictionary&,
+                               double) override {}
+    Dictionary check_targeted_tags_pre(const Dictionary& s, const Dictionary&, Character*) override { return s; }
+    game::CombatUnit::DamageTagResult check_damage_tags(const Dictionary&, const Dictionary& s, const Dictionary&,
+                                                        const Dictionary&, double amount, double mult,
+                                                        game::CombatUnit*, bool, const Dictionary&,
+                                                        game::TargetHitReport*) override {
+        return {std::round(amount * mult), s};
+    }
+    game::CombatUnit::PostTagResult check_targeted_tags_post(const Dictionary& s, const Dictionary&,
+                                                             const Dictionary&, const Dictionary&,
+                                                             const Dictionary&, Character*, bool, bool, bool,
+                                                             int64_t, std::string_view) override {
+        return {true, std::string(), s};
+    }
+    game::CombatUnit::AfterAttackedResult after_attacked_effects(const Dictionary& p, const Dictionary& s,
+                                                                 const Dictionary&, double, Character*,
+                                                                 int64_t) override {
+        return {p, s};
+    }
+    void check_on_zero_health(const Dictionary&, const Dictionary&) override {}
+    Dictionary check_event(std::string_view, double, const Dictionary&, const Dictionary& s,
+                           const Dictionary&) override {
+        return s;
+    }
+};
+
+class BenchDirector : public game::BattleDirectorInterface {
+public:
+    int64_t combat_msec() const override { return 0; }
+    double current_speed_scale() const override { return 1.0; }
+    int64_t current_wave() const override { return 30; }
+    void get_targets(Character*, const Dictionary&, const Dictionary&, const Dictionary&,
+                     std::vector<Character*>&) override {}
+    void get_targets_from_snapshot(const Dictionary&, const Dictionary&, std::vector<Character*>&) override {}
+    int64_t count_status_characters(std::string_view, int64_t) const override { return 0; }
+    bool is_good_ult_time() const override { return false; }
+    bool back_row_empty() const override { return false; }
+    bool front_row_empty() const override { return false; }
+    bool lists_hero(const Character*) const override { return false; }
+    bool lists_mob(const Character*) const override { return false; }
+    int64_t assign_character_id(Character* unit) override { return unit->character_id = ++next_id; }
+    Dictionary get_item_tags(const Character* unit) override { return unit->item_tags; }
+    void queue_event_report(std::string_view, double) override {}
+    void queue_hp_visual_update(Character*) override {}
+    void hero_ready() override {}
+    void mob_ready() override {}
+    void report_aura(Character*) override {}
+    void character_left(Character*) override {}
+    void add_dead_hero_stats(const Dictionary&) override {}
+    void mob_died(Character*) override {}
+    void hero_died(Character*) override {}
+    Character* summon_on_kill(Character*, std::string_view, int64_t) override { return nullptr; }
+    void begin_ability_report(int64_t, const StringName&, Character*, bool, int64_t) override {}
+    void add_target_hit_report(int64_t, const engine::Ref<game::TargetHitReport>&) override {}
+    void spawn_text(std::string_view, int64_t, engine::Vector2, double) override {}
+    void add_special_scene(std::unique_ptr<engine::Node>, engine::Vector2) override {}
+    int64_t active_normal_bosses() const override { return 1; }
+    int64_t next_id = 0;
+};
+
+Dictionary tags(std::initializer_list<std::pair<const char*, Variant>> entries) {
+    Dictionary d;
+    for (const auto& [k, v] : entries)
+        d[StringName(k)] = v;
+    return d;
+}
+
+struct Fight {
+    engine::SceneTree tree;
+    BenchDirector director;
+    game::GameManager* gm = nullptr;
+    Character* hero = nullptr;
+    Character* boss = nullptr;
+    Dictionary hit; // the hero's enriched action, as its cache holds it
+    Dictionary stats;
+    int64_t cast_id = 0;
+
+    explicit Fight(bool real) {
+        gm = tree.get_root()->create_child<game::GameManager>();
+        tree.get_root()->create_child<game::AbilityManager>();
+        gm->active_skill_tags = tags({{"boost_str", 20}, {"key_str_mastery", 10}, {"key_unlucky", 10},
+                                      {"key_fire_damage", 15}, {"skill_opening_move", 10},
+                                      {"str_double_damage", 10}, {"skill_lifesteal", 2}, {"mod_win_more", 1}});
+        gm->difficulty_mod = 8.0;
+        game::RNG::singleton().set_seed(99);
+        hero = add(Character::Kind::HERO, real);
+        hero->chara_type = "str";
+        hero->row = 1;
+        hero->passive_tags = tags({{"fire_type", 1}, {"lifelink", 3}, {"mark_boost", 10}, {"tough", 1}});
+        hero->item_tags = tags({{"critical_up", 2}, {"str_up", 2}, {"idol_of_glass", 1}, {"lifelink", 2},
+                                {"boost_boss_damage", 2}, {"marked_on_hit", 3}, {"speed_up", 1}});
+        hero->status_tags = tags({{"aura_str", 1}, {"aura_speed", 1}, {"buff", 8}, {"dueling", -1},
+                                  {"dueling_intensity", 2}});
+        boss = add(Character::Kind::MOB, real);
+        boss->is_boss = true;
+        boss->passive_tags = tags({{"boss_shield", 1}, {"thorns", 5}});
+        boss->status_tags = tags({{"marked", 5}, {"slow", 3}});
+        hit = hero->tag_manager->append_attack_tags(
+            hero->passive_tags, hero->status_tags, hero->item_tags,
+            tags({{"damage", 1}, {"physical", 1}, {"melee", 1}, {"extra_honor", 1}}));
+        stats = hero->stats.duplicate();
+    }
+    Character* add(Character::Kind kind, bool real) {
+        auto* c = tree.get_root()->create_child<Character>(kind);
+        if (real)
+            c->tag_manager = std::make_unique<game::TagCheckManager>(*c);
+        else
+            c->tag_manager = std::make_unique<PlainRules>();
+        c->character_manager = &director;
+        c->base_health = 1e12;
+        c->stats = tags({{"str", 40.0}, {"con", 0.0}, {"dex", 20.0}, {"mag", 5.0}, {"def", 15.0}, {"mdf", 10.0}});
+        c->init_stats();
+        c->entered_play();
+        c->spawn_protection_timer->stop();
+        return c;
+    }
+    // The tag passes of one hit of the hero on the boss.
+    double strike() {
+        hero->current_health = hero->max_health * 0.5; // lifesteal has health to give back
+        boss->status_tags = boss->tag_manager->check_targeted_tags_pre(boss->status_tags, hit, hero);
+        const game::CombatUnit::DamageTagResult dmg = boss->tag_manager->check_damage_tags(
+            boss->passive_tags, boss->status_tags, hit, boss->item_tags, 120.0, hero->attack_mult, hero, true,
+            Dictionary());
+        boss->status_tags = dmg.status;
+        const game::CombatUnit::PostTagResult post = boss->tag_manager->check_targeted_tags_post(
+            boss->status_tags, hit, stats, boss->item_tags, boss->resistances, hero, true, true, true, ++cast_id,
+            "Strike");
+        boss->status_tags = post.status;
+        hero->tag_manager->check_on_damage_dealt(hit, hero->passive_tags, hero->status_tags, hero->item_tags,
+                                                 dmg.amount);
+        return dmg.amount;
+    }
+};
+
+void run_strikes(benchmark::State& state, bool real) {
+    Fight fight(real);
+    for (int i = 0; i < 2000; ++i) // warm: every status the hits give is in place, every name interned
+        fight.strike();
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        const int64_t before = g_allocations.load();
+        benchmark::DoNotOptimize(fight.strike());
+        allocations += g_allocations.load() - before;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_hit"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
+
+void BM_HitTagPass_RealRules(benchmark::State& state) {
+    run_strikes(state, true);
+}
+BENCHMARK(BM_HitTagPass_RealRules);
+
+void BM_HitTagPass_PassThrough(benchmark::State& state) {
+    run_strikes(state, false);
+}
+BENCHMARK(BM_HitTagPass_PassThrough);
+
+// The live charge speed of 200 units with their statuses, items and skills: one frame's worth.
+void BM_ChargeTags200Units(benchmark::State& state) {
+    Fight fight(true);
+    std::vector<Character*> units;
+    for (int i = 0; i < 200; ++i) {
+        Character* c = fight.add(i % 2 == 0 ? Character::Kind::HERO : Character::Kind::MOB, true);
+        c->chara_type = i % 3 == 0 ? "dex" : "str";
+        c->row = i % 4 == 0 ? 0 : 1;
+        c->passive_tags = i % 5 == 0 ? tags({{"ammo", 3}}) : Dictionary();
+        c->status_tags = tags({{"aura_speed", 1}, {"buff", 4}, {i % 7 == 0 ? "slow" : "haste", 3}});
+        c->item_tags = tags({{"speed_up", 2}, {"item_auras", 1}});
+        units.push_back(c);
+    }
+    int64_t allocations = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        const int64_t before = g_allocations.load();
+        for (Character* c : units)
+            sum += c->tag_manager->check_charge_tags(c->passive_tags, c->status_tags, c->item_tags, c->charge_speed,
+                                                     1.5);
+        allocations += g_allocations.load() - before;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ChargeTags200Units);
+
+} // namespace

@@ -1,0 +1,309 @@
+#include "engine/physics/dice_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+float Vec3::length() const {
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+Vec3 Vec3::normalized() const {
+    const float l = length();
+    return l > 0.0f ? Vec3(x / l, y / l, z / l) : Vec3();
+}
+
+namespace {
+btVector3 bt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 from_bt(const btVector3& v) {
+    return Vec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
+}
+constexpr double SUBSTEP = 1.0 / 240.0;
+constexpr float CONTACT_DISTANCE = 0.02f;
+} // namespace
+
+struct DiceWorld::Impl {
+    struct Body {
+        std::unique_ptr<btBoxShape> shape;
+        std::unique_ptr<btDefaultMotionState> motion;
+        std::unique_ptr<btRigidBody> body;
+        float mass = 0.0f;
+        bool frozen = false;
+        int contacts = 0;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unordered_map<BodyId, Body> bodies;
+    BodyId next_id = 1;
+
+    Body* find(BodyId id) {
+        auto it = bodies.find(id);
+        return it != bodies.end() ? &it->second : nullptr;
+    }
+    const Body* find(BodyId id) const {
+        auto it = bodies.find(id);
+        return it != bodies.end() ? &it->second : nullptr;
+    }
+};
+
+DiceWorld::DiceWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(btVector3(0.0f, -GRAVITY, 0.0f));
+}
+
+DiceWorld::~DiceWorld() {
+    for (auto& [id, b] : impl_->bodies)
+        impl_->world.removeRigidBody(b.body.get());
+}
+
+DiceWorld::BodyId DiceWorld::add_box(const Vec3& half, float mass, const Vec3& position, float friction,
+                                     float restitution) {
+    Impl::Body b;
+    b.mass = mass > 0.0f ? mass : 0.0f;
+    b.shape = std::make_unique<btBoxShape>(bt(half));
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(bt(position));
+    b.motion = std::make_unique<btDefaultMotionState>(t);
+    btVector3 inertia(0, 0, 0);
+    if (b.mass > 0.0f) b.shape->calculateLocalInertia(b.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass, b.motion.get(), b.shape.get(), inertia);
+    info.m_friction = friction;
+    info.m_restitution = restitution;
+    info.m_linearDamping = 0.05f;
+    info.m_angularDamping = 0.1f;
+    b.body = std::make_unique<btRigidBody>(info);
+    const BodyId id = impl_->next_id++;
+    b.body->setUserIndex(static_cast<int>(id));
+    if (b.mass > 0.0f) {
+        // Fast dice would pass through thin walls between substeps.
+        const float smallest = std::min({half.x, half.y, half.z});
+        b.body->setCcdMotionThreshold(smallest * 0.5f);
+        b.body->setCcdSweptSphereRadius(smallest * 0.8f);
+    }
+    impl_->world.addRigidBody(b.body.get());
+    impl_->bodies.emplace(id, std::move(b));
+    return id;
+}
+
+void DiceWorld::remove_body(BodyId id) {
+    auto it = impl_->bodies.find(id);
+    if (it == impl_->bodies.end()) return;
+    impl_->world.removeRigidBody(it->second.body.get());
+    impl_->bodies.erase(it);
+    for (auto t = touching_.begin(); t != touching_.end();)
+        t = (t->first == id || t->second == id) ? touching_.erase(t) : std::next(t);
+}
+
+bool DiceWorld::has_body(BodyId id) const {
+    return impl_->find(id) != nullptr;
+}
+
+size_t DiceWorld::body_count() const {
+    return impl_->bodies.size();
+}
+
+void DiceWorld::set_box_scale(BodyId id, const Vec3& scale) {
+    if (Impl::Body* b = impl_->find(id)) {
+        b->shape->setLocalScaling(bt(scale));
+        impl_->world.updateSingleAabb(b->body.get());
+    }
+}
+
+Vec3 DiceWorld::get_position(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    return b != nullptr ? from_bt(b->body->getWorldTransform().getOrigin()) : Vec3();
+}
+
+void DiceWorld::set_position(BodyId id, const Vec3& p) {
+    Impl::Body* b = impl_->find(id);
+    if (b == nullptr) return;
+    btTransform t = b->body->getWorldTransform();
+    t.setOrigin(bt(p));
+    b->body->setWorldTransform(t);
+    b->motion->setWorldTransform(t);
+    impl_->world.updateSingleAabb(b->body.get());
+}
+
+void DiceWorld::set_orientation(BodyId id, const Vec3& axis, float angle) {
+    Impl::Body* b = impl_->find(id);
+    if (b == nullptr) return;
+    btTransform t = b->body->getWorldTransform();
+    const Vec3 n = axis.normalized();
+    t.setRotation(n.length() > 0.0f ? btQuaternion(bt(n), angle) : btQuaternion::getIdentity());
+    b->body->setWorldTransform(t);
+    b->motion->setWorldTransform(t);
+    impl_->world.updateSingleAabb(b->body.get());
+}
+
+std::array<Vec3, 3> DiceWorld::get_axes(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    if (b == nullptr) return {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
+    const btMatrix3x3& m = b->body->getWorldTransform().getBasis();
+    return {from_bt(m.getColumn(0)), from_bt(m.getColumn(1)), from_bt(m.getColumn(2))};
+}
+
+Vec3 DiceWorld::get_linear_velocity(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    return b != nullptr ? from_bt(b->body->getLinearVelocity()) : Vec3();
+}
+
+void DiceWorld::set_linear_velocity(BodyId id, const Vec3& v) {
+    if (Impl::Body* b = impl_->find(id); b != nullptr && !b->frozen) {
+        b->body->activate(true);
+        b->body->setLinearVelocity(bt(v));
+    }
+}
+
+Vec3 DiceWorld::get_angular_velocity(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    return b != nullptr ? from_bt(b->body->getAngularVelocity()) : Vec3();
+}
+
+void DiceWorld::set_angular_velocity(BodyId id, const Vec3& w) {
+    if (Impl::Body* b = impl_->find(id); b != nullptr && !b->frozen) {
+        b->body->activate(true);
+        b->body->setAngularVelocity(bt(w));
+    }
+}
+
+void DiceWorld::apply_central_impulse(BodyId id, const Vec3& impulse) {
+    if (Impl::Body* b = impl_->find(id); b != nullptr && !b->frozen && b->mass > 0.0f) {
+        b->body->activate(true);
+        b->body->applyCentralImpulse(bt(impulse));
+    }
+}
+
+void DiceWorld::apply_torque_impulse(BodyId id, const Vec3& torque) {
+    if (Impl::Body* b = impl_->find(id); b != nullptr && !b->frozen && b->mass > 0.0f) {
+        b->body->activate(true);
+        b->body->applyTorqueImpulse(bt(torque));
+    }
+}
+
+float DiceWorld::get_mass(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    return b != nullptr ? b->mass : 0.0f;
+}
+
+void DiceWorld::set_frozen(BodyId id, bool frozen) {
+    Impl::Body* b = impl_->find(id);
+    if (b == nullptr || b->mass <= 0.0f || b->frozen == frozen) return;
+    b->frozen = frozen;
+    btRigidBody* body = b->body.get();
+    impl_->world.removeRigidBody(body);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    if (frozen) {
+        body->setMassProps(0.0f, btVector3(0, 0, 0));
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        btVector3 inertia(0, 0, 0);
+        b->shape->calculateLocalInertia(b->mass, inertia);
+        body->setMassProps(b->mass, inertia);
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(ACTIVE_TAG);
+    }
+    body->updateInertiaTensor();
+    impl_->world.addRigidBody(body);
+}
+
+bool DiceWorld::is_frozen(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    return b != nullptr && b->frozen;
+}
+
+bool DiceWorld::is_sleeping(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    return b != nullptr && b->mass > 0.0f && !b->frozen && b->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+int DiceWorld::get_contact_count(BodyId id) const {
+    const Impl::Body* b = impl_->find(id);
+    return b != nullptr ? b->contacts : 0;
+}
+
+void DiceWorld::step(double dt) {
+    started_.clear();
+    if (dt > 0.0) {
+        const int max_substeps = static_cast<int>(std::ceil(dt / SUBSTEP)) + 1;
+        impl_->world.stepSimulation(static_cast<btScalar>(dt), max_substeps, static_cast<btScalar>(SUBSTEP));
+    }
+    for (auto& [id, b] : impl_->bodies)
+        b.contacts = 0;
+    std::set<std::pair<BodyId, BodyId>> now;
+    const int manifolds = impl_->dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int c = 0; c < m->getNumContacts() && !touching; ++c)
+            touching = m->getContactPoint(c).getDistance() <= CONTACT_DISTANCE;
+        if (!touching) continue;
+        BodyId a = m->getBody0()->getUserIndex();
+        BodyId b = m->getBody1()->getUserIndex();
+        if (a > b) std::swap(a, b);
+        now.emplace(a, b);
+    }
+    for (const auto& pair : now) {
+        if (Impl::Body* x = impl_->find(pair.first)) ++x->contacts;
+        if (Impl::Body* y = impl_->find(pair.second)) ++y->contacts;
+        if (touching_.count(pair) == 0) started_.push_back(pair);
+    }
+    touching_ = std::move(now);
+}
+
+bool DiceWorld::ray_hits(const Vec3& from, const Vec3& to, BodyId ignore) const {
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        Callback(const btVector3& a, const btVector3& b, int skip)
+            : btCollisionWorld::ClosestRayResultCallback(a, b), skip_index(skip) {}
+        int skip_index;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (obj != nullptr && obj->getUserIndex() == skip_index) return false;
+            return btCollisionWorld::ClosestRayResultCallback::needsCollision(proxy);
+        }
+    };
+    Callback cb(bt(from), bt(to), static_cast<int>(ignore));
+    impl_->world.rayTest(bt(from), bt(to), cb);
+    return cb.hasHit();
+}
+
+// --- camera ------------------------------------------------------------------------------------
+
+namespace {
+float focal_pixels(const DiceCamera& c) {
+    const float half = static_cast<float>(c.vertical_fov_deg * std::numbers::pi / 360.0);
+    return (c.viewport_height / 2.0f) / std::tan(half);
+}
+} // namespace
+
+Vec3 DiceCamera::project_position(float px, float py, float depth) const {
+    const float f = focal_pixels(*this);
+    // The camera looks down -y; screen right is +x, screen down is +z.
+    const Vec3 dir = Vec3((px - viewport_width / 2.0f) / f, -1.0f, (py - viewport_height / 2.0f) / f).normalized();
+    return position + dir * depth;
+}
+
+std::pair<float, float> DiceCamera::unproject_position(const Vec3& p) const {
+    const float f = focal_pixels(*this);
+    const float down = position.y - p.y;
+    if (down <= 0.0001f) return {viewport_width / 2.0f, viewport_height / 2.0f};
+    return {viewport_width / 2.0f + (p.x - position.x) / down * f,
+            viewport_height / 2.0f + (p.z - position.z) / down * f};
+}
+
+float DiceCamera::pixels_per_unit(float distance) const {
+    return distance > 0.0001f ? focal_pixels(*this) / distance : 0.0f;
+}
+
+} // namespace engine

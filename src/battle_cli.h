@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/array.h"
+#include "engine/core/dictionary.h"
+
+namespace engine {
+struct CommandLine;
+class SceneRegistry;
+class SceneTree;
+class ScopedGlobalRng;
+class AudioServer;
+} // namespace engine
+
+namespace game {
+
+class AdventureBattleState;
+class BattleScene;
+class CharacterManager;
+class GameManager;
+class GameServices;
+class NullBattleResults;
+
+// One whole battle played without a window: the game's services built through the composition root,
+// the battle scene, and a loop that steps the scene tree at a fixed frame rate (the battle's logic
+// itself always advances in steps of 1/60 s). The command line's --battle and the whole-battle tests
+// share it.
+class BattleSession {
+public:
+    struct Options {
+        int64_t map = 1;
+        // GameManager::GameMode: 0 battle, 1 endless, 2 adventure.
+        int64_t mode = 0;
+        uint64_t seed = 1;
+        // Seed of the process-wide (cosmetic) generator; unset: the same as seed.
+        std::optional<uint64_t> cosmetic_seed;
+        int64_t speed_index = 1;
+        // Hero dictionaries; empty: the default party from HeroGen.
+        engine::Array party;
+        // Level of the default party.
+        double party_level = DEFAULT_PARTY_LEVEL;
+        // A JSON file with a list of hero dictionaries (read when party is empty).
+        std::string party_file;
+        // Drawing rate the tree is stepped at (the logic runs at 60 Hz whatever it is).
+        int fixed_fps = 60;
+        bool turbo = false;
+        bool boss_rush = false;
+        bool final_battle = false;
+        // Map modifiers of the run (adventure route battles).
+        engine::Dictionary map_mods;
+        // Stops once this wave has started (0: play to the end).
+        int64_t stop_at_wave = 0;
+        // Safety limit in game seconds (engine time).
+        double max_seconds = 6.0 * 3600.0;
+        // The store backend of the services.
+        std::string store_backend = "fake";
+    };
+
+    // One line of the per-wave digest.
+    struct WaveDigest {
+        int64_t wave = 0;
+        int64_t kills = 0;
+        int64_t dead_mobs = 0;
+        double coins = 0.0;
+        int64_t skill_points = 0;
+        double difficulty = 0.0;
+        int64_t tier = 0;
+        double health_sum = 0.0;
+        int64_t status_count = 0;
+        std::vector<uint64_t> draws; // per stream
+        std::string to_string() const;
+        bool operator==(const WaveDigest&) const = default;
+    };
+
+    // Hero classes of the default party (no class whose play depends on thrown dice).
+    static const std::vector<std::string>& default_party_classes();
+    // The default party: one hero of each default class at level, drawn on the STATS stream.
+    static engine::Array default_party(double level = DEFAULT_PARTY_LEVEL);
+    static constexpr double DEFAULT_PARTY_LEVEL = 5.0;
+
+    static constexpr int EXIT_BAD_INPUT = 2;
+    static constexpr int64_t MAX_PARTY = 50;
+
+    // Checks a party: a list of 1 to MAX_PARTY hero dictionaries whose classes the game knows. Each
+    // entry is completed from a new hero of its class, so a short dictionary (just "hero_class") is a
+    // whole hero. False with a message naming the entry when one is unusable.
+    static bool complete_party(const engine::Array& given, engine::Array& party, std::string& error);
+    // Reads and checks a party file.
+    static bool read_party_file(const std::string& path, engine::Array& party, std::string& error);
+
+    // Builds the game's services (the battle starts with start()).
+    explicit BattleSession(Options options);
+    ~BattleSession();
+
+    // Sets up the run in the game state and enters the battle scene. False with a message for a bad
+    // map, mode or party.
+    bool start(std::string& error);
+    BattleSession(const BattleSession&) = delete;
+    BattleSession& operator=(const BattleSession&) = delete;
+
+    // Called after every frame (tests inject damage or read state here).
+    std::function<void(BattleSession&)> on_frame;
+    // Progress lines (one a wave); null: none.
+    std::function<void(const std::string&)> on_progress;
+
+    // Plays until the battle has ended (results shown or game over), the wave limit or the time limit.
+    void run();
+    // One drawn frame.
+    void step_frame();
+    bool is_over() const;
+    // Why the run stopped: "results", "game_over", "wave_limit", "time_limit" or "" while running.
+    const std::string& end_reason() const { return end_reason_; }
+
+    // The battle summary (the director's battle statistics once the end flow has built them).
+    engine::Dictionary summary() const;
+    // The summary as JSON with the keys in their order, plus the run's own keys.
+    std::string summary_json() const;
+    const std::vector<WaveDigest>& wave_digests() const { return digests_; }
+    // Every wave's digest as text, one line a wave.
+    std::string digest_text() const;
+
+    engine::SceneTree& tree() { return *tree_; }
+    GameServices& services() { return *services_; }
+    GameManager* game_manager() const;
+    BattleScene* scene() const { return scene_; }
+    CharacterManager* director() const;
+    int64_t frames() const { return frames_; }
+    double seconds() const { return seconds_; }
+    int64_t game_overs() const;
+    int64_t results_shown() const;
+
+private:
+    void record_wave();
+    WaveDigest make_digest() const;
+
+    Options options_;
+    std::unique_ptr<engine::ScopedGlobalRng> cosmetic_;
+    std::unique_ptr<engine::SceneRegistry> registry_;
+    std::unique_ptr<engine::SceneTree> tree_;
+    std::unique_ptr<GameServices> services_;
+    BattleScene* scene_ = nullptr;
+    std::vector<WaveDigest> digests_;
+    int64_t last_wave_ = 0;
+    int64_t frames_ = 0;
+    double seconds_ = 0.0;
+    std::string end_reason_;
+};
+
+// `rowguard --battle MAP ...`: plays the battle the command line describes and prints its summary as
+// JSON on stdout and progress on stderr. Returns the process exit code (0, or 2 for a bad map, mode,
+// speed or party file).
+int run_battle_command(const engine::CommandLine& command_line);
+
+} // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+// What the battle director asks of the battle HUD (the first node of the group "hud"). The HUD is
+// built later; until then the battle scene installs NullBattleHud, which keeps nothing.
+class BattleHudInterface {
+public:
+    static constexpr const char* GROUP = "hud";
+    virtual ~BattleHudInterface() = default;
+    virtual void entered_battle() {}
+    // Blocks the battle controls, closes the tavern and sets the game speed to 0.
+    virtual void cover_ui(int64_t /*mode*/) {}
+    virtual void uncover_ui(bool /*animate*/) {}
+    virtual void show_game_over() {}
+    virtual void set_ascension_progress(double /*fraction*/) {}
+    virtual void ascension_over() {}
+    virtual void hide_ascension() {}
+    virtual void update_idols_remaining(int64_t /*count*/) {}
+    virtual void idol_ready() {}
+    virtual void idol_done() {}
+    virtual void pause_game(bool /*show_menu*/) {}
+    virtual void unpause_game() {}
+    // Back to the first speed above 0 when index is 0.
+    virtual void on_game_speed_pressed(int64_t /*index*/) {}
+};
+
+class NullBattleHud : public BattleHudInterface {};
+
+} // namespace game

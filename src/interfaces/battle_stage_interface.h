@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/vector2.h"
+
+namespace game {
+
+class Character;
+
+// What the battle director asks of the battle stage: the background (map changes, transitions, the
+// final boss's teleports and warble), the pointer picker and the floating texts. The stage is built
+// by its own engineer; NullBattleStage shows nothing.
+class BattleStageInterface {
+public:
+    virtual ~BattleStageInterface() = default;
+    virtual void set_background(int64_t /*map*/) {}
+    virtual void prepare_for_transition() {}
+    virtual void transition_background(int64_t /*map*/) {}
+    virtual void teleport_background(int64_t /*map*/) {}
+    virtual void start_warble() {}
+    // Pointer picking on the battlefield off (battle end) or on again.
+    virtual void set_input_disabled(bool /*disabled*/) {}
+    // A floating text: 0 ability name, 1 damage, 2 critical, 3 healing, 4 ultimate.
+    virtual void spawn_text(std::string_view /*text*/, int64_t /*type*/, engine::Vector2 /*position*/,
+                            double /*speed_scale*/) {}
+};
+
+class NullBattleStage : public BattleStageInterface {};
+
+} // namespace game

@@ -1,0 +1,152 @@
+#include "scenes/managers/battle_units.h"
+
+#include <algorithm>
+
+#include "interfaces/battle_director_interface.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+namespace {
+
+bool is_entrance(std::string_view n) {
+    return n == "run_in" || n == "walk_in" || n == "fly_in" || n == "slow_fly_in" || n == "summon" ||
+           n == "jump_in" || n == "boss_fall";
+}
+
+} // namespace
+
+UnitTimeline::Track UnitTimeline::track_of(std::string_view n) {
+    if (is_entrance(n)) return {0.5, n == "boss_fall" ? 0.25 : -1.0};
+    if (n == "ability" || n == "final_boss_ability") return {0.45, 0.25};
+    if (n == "ultimate") return {0.7, 0.35};
+    if (n == "death" || n == "melt") return {0.4, -1.0};
+    if (n == "boss_die") return {0.6, -1.0};
+    if (n == "run_out") return {0.6, -1.0};
+    if (n == "run_away") return {0.5, -1.0};
+    if (n == "final_boss_intro") return {1.0, -1.0};
+    if (n == "final_boss_appear" || n == "final_boss_vanish") return {0.5, -1.0};
+    if (n == "vezeveradu_leave_battle") return {0.8, 0.6};
+    if (n == "final_boss_death") return {2.0, 1.5};
+    if (n == "first_phase_transition") return {1.0, 0.5};
+    if (n == "third_phase_transition") return {1.5, -1.0};
+    if (n == "relax" || n == "cheer" || n == "ascended_cheer") return {0.5, -1.0};
+    return {0.0, -1.0};
+}
+
+void UnitTimeline::play(std::string_view name) {
+    name_ = std::string(name);
+    track_ = track_of(name);
+    elapsed_ = 0.0;
+    hit_done_ = false;
+    ++serial_;
+}
+
+// --- heroes ------------------------------------------------------------------------------------
+
+void BattleHero::play_animation(std::string_view name) {
+    Hero::play_animation(name);
+    timeline_.play(name);
+}
+
+void BattleHero::_process(double delta) {
+    Hero::_process(delta);
+    timeline_.advance(
+        delta * std::max(animation_speed, 0.05), [this](const std::string& n) { _on_hit(n); },
+        [this](const std::string& n) { _on_end(n); });
+}
+
+void BattleHero::_on_hit(const std::string& name) {
+    if (name == "ability" || name == "ultimate") anim_ready();
+}
+
+void BattleHero::_on_end(const std::string& name) {
+    const bool listed = character_manager != nullptr && character_manager->lists_hero(this);
+    if (is_entrance(name)) {
+        entered_play();
+    } else if (name == "ability") {
+        ability_finished();
+    } else if (name == "ultimate") {
+        ultimate_finished();
+    } else if (name == "death" || name == "melt") {
+        if (!is_summon) died_animation();
+        if (listed) leave_play();
+        return;
+    } else if (name == "run_out" || name == "run_away") {
+        if (listed) leave_play();
+        return;
+    }
+    if (current_animation == name && !queued_animations.empty()) {
+        const std::string next = queued_animations.front();
+        std::vector<std::string> rest(queued_animations.begin() + 1, queued_animations.end());
+        play_animation(next);
+        queued_animations = rest;
+    }
+}
+
+// --- mobs --------------------------------------------------------------------------------------
+
+void BattleMob::play_animation(std::string_view name) {
+    Mob::play_animation(name);
+    timeline_.play(name);
+}
+
+void BattleMob::_process(double delta) {
+    Mob::_process(delta);
+    timeline_.advance(
+        delta * std::max(animation_speed, 0.05), [this](const std::string& n) { _on_hit(n); },
+        [this](const std::string& n) { _on_end(n); });
+}
+
+void BattleMob::_on_hit(const std::string& name) {
+    if (name == "ability" || name == "ultimate" || name == "final_boss_ability")
+        anim_ready();
+    else if (name == "boss_fall")
+        boss_fall();
+    else if (name == "vezeveradu_leave_battle")
+        screen_flash(true);
+    else if (name == "final_boss_death")
+        screen_flash(true);
+    else if (name == "first_phase_transition")
+        phase_one_end();
+}
+
+void BattleMob::_on_end(const std::string& name) {
+    GameManager* gm = game_manager();
+    const bool listed = character_manager != nullptr && character_manager->lists_mob(this);
+    if (is_entrance(name)) {
+        entered_play();
+    } else if (name == "final_boss_intro") {
+        if (gm != nullptr && gm->game_mode != GameManager::ADVENTURE) entered_play();
+    } else if (name == "final_boss_appear") {
+        if (character_id == 0) entered_play();
+    } else if (name == "ability" || name == "final_boss_ability") {
+        ability_finished();
+    } else if (name == "ultimate") {
+        ultimate_finished();
+    } else if (name == "run_away") {
+        animation_ended(name);
+        if (listed) leave_via_running_away();
+        return;
+    } else if (name == "death") {
+        animation_ended(name);
+        if (listed) leave_play();
+        return;
+    } else if (name == "first_phase_transition") {
+        animation_ended(name);
+        teleport_out();
+        return;
+    }
+    const std::string before = current_animation;
+    animation_ended(name);
+    if (current_animation == before && before == name && !queued_animations.empty()) {
+        const std::string next = queued_animations.front();
+        std::vector<std::string> rest(queued_animations.begin() + 1, queued_animations.end());
+        play_animation(next);
+        queued_animations = rest;
+    } else if (current_animation == name) {
+        return_to_idle();
+    }
+}
+
+} // namespace game

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+
+namespace game {
+
+// The animation timeline of a battle unit: every animation the unit plays has a fixed length and the
+// method-track calls of its scene (the hit frame, the end of an entrance, a death or a cast), so a
+// battle plays out the same whether it is drawn or not. Lengths are in engine seconds at animation
+// speed 1.
+class UnitTimeline {
+public:
+    struct Track {
+        double length = 0.0; // 0: a looping animation without calls
+        double hit = -1.0;   // time of the hit-frame call, or -1
+    };
+    static Track track_of(std::string_view name);
+
+    // Starts name from its beginning.
+    void play(std::string_view name);
+    // Advances by delta; calls hit() at the hit frame and ended(name) at the end (one call each).
+    template <class Hit, class End> void advance(double delta, Hit&& hit, End&& ended) {
+        if (name_.empty() || track_.length <= 0.0) return;
+        const std::string playing = name_;
+        const uint64_t serial = serial_;
+        elapsed_ += delta;
+        if (!hit_done_ && track_.hit >= 0.0 && elapsed_ >= track_.hit) {
+            hit_done_ = true;
+            hit(playing);
+            if (serial != serial_) return;
+        }
+        if (elapsed_ >= track_.length) {
+            name_.clear();
+            ended(playing);
+        }
+    }
+    const std::string& playing() const { return name_; }
+
+private:
+    std::string name_;
+    Track track_;
+    double elapsed_ = 0.0;
+    bool hit_done_ = false;
+    uint64_t serial_ = 0;
+};
+
+// A hero of the battle scene: the hero unit with its animation timeline.
+class BattleHero : public Hero {
+public:
+    const char* get_class_name() const override { return "BattleHero"; }
+
+protected:
+    void _process(double delta) override;
+    void play_animation(std::string_view name) override;
+
+private:
+    void _on_hit(const std::string& name);
+    void _on_end(const std::string& name);
+    UnitTimeline timeline_;
+};
+
+// A mob, boss or final boss of the battle scene with its animation timeline.
+class BattleMob : public Mob {
+public:
+    const char* get_class_name() const override { return "BattleMob"; }
+
+protected:
+    void _process(double delta) override;
+    void play_animation(std::string_view name) override;
+
+private:
+    void _on_hit(const std::string& name);
+    void _on_end(const std::string& name);
+    UnitTimeline timeline_;
+};
+
+} // namespace game

@@ -1,0 +1,291 @@
+// The evaluation tick, the level clock, the final boss, the end of a battle and its results.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/random/global_rng.h"
+#include "engine/scene/timer.h"
+#include "resources/record_loader.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/difficulty_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+void CharacterManager::_on_evaluate_timer_timeout() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    if (gm->owned_consumables[1] && gm->active_boss && gm->idle_mode &&
+        gm->autoplay_settings.get(StringName("auto_bomb"), false).as_bool())
+        gm->use_consumable(1);
+    get_highest_mag();
+    inactive_mobs.clear();
+    for (Mob* m : mobs)
+        if (!m->is_boss && (!m->active || !m->targetable))
+            inactive_mobs.set(Variant(static_cast<int64_t>(m->get_instance_id().value)),
+                              Dictionary{{StringName("mob_class"), m->character_class_name},
+                                         {StringName("level"), m->level},
+                                         {StringName("inactivity_level"), int64_t{1}}});
+    if (!map_started) return;
+    if (map_completed) {
+        battle_stats.set(StringName("success"), true);
+        if (gm->final_battle && services_.adventure != nullptr) services_.adventure->delete_adventure_data();
+    } else if (gm->game_mode == GameManager::ADVENTURE && !gm->game_active && heroes.empty()) {
+        if (services_.adventure != nullptr) services_.adventure->delete_adventure_data();
+        battle_stats.set(StringName("success"), false);
+    } else {
+        return;
+    }
+    // The end flow runs once per battle, however many ticks or flashes reach it.
+    if (end_flow_started) return;
+    end_flow_started = true;
+    start_task(_end_flow());
+}
+
+engine::Task CharacterManager::_end_flow() {
+    GameManager* gm = _gm();
+    ++end_flows_run;
+    evaluate_timer->stop();
+    if (services_.hud != nullptr) services_.hud->cover_ui(0);
+    if (gm == nullptr) co_return;
+    gm->party_array = save_hero_array();
+    if (services_.adventure != nullptr && services_.item_manager != nullptr)
+        services_.adventure->set_item_array(services_.item_manager->get_item_names());
+    const std::vector<Hero*> leaving = heroes;
+    for (Hero* h : leaving) {
+        engine::WeakRef<Hero> weak(h);
+        if (Hero* hero = weak.get()) {
+            if (hero->is_simulacrum)
+                hero->change_health(0.0);
+            else
+                hero->leave_map();
+        }
+        co_await engine::wait_seconds(HERO_LEAVE_PAUSE_SEC);
+    }
+    const engine::Array list = get_stats();
+    update_battle_stats(list);
+    const bool adventure = gm->game_mode == GameManager::ADVENTURE;
+    if (adventure) {
+        gm->recent_battle_stats = list.duplicate(true);
+        if (services_.adventure != nullptr) services_.adventure->merge_battle_results_into_adventure(battle_stats, list);
+    }
+    const bool final_stats = adventure && (gm->final_battle || !battle_stats.get(StringName("success"), false).as_bool());
+    gm->game_speed = 0;
+    gm->game_speed_changed.emit(0);
+    battle_over = true;
+    if (services_.results != nullptr) {
+        engine::WeakRef<CharacterManager> self(this);
+        const bool to_route = adventure && !final_stats;
+        services_.results->show_results(battle_stats, list, dead_mobs, unlocks_dict, final_stats, [self, to_route] {
+            CharacterManager* me = self.get();
+            if (me == nullptr) return;
+            GameManager* g = me->_gm();
+            if (to_route && me->services_.adventure != nullptr) {
+                me->services_.adventure->set_adventure_difficulty(me->services_.adventure->adventure_difficulty() + 1);
+                if (g != nullptr) g->left_battle.emit();
+            } else if (g != nullptr) {
+                g->restart_game();
+            }
+        });
+    }
+    battle_finished.emit();
+}
+
+engine::Array CharacterManager::save_hero_array() {
+    GameManager* gm = _gm();
+    const bool final_battle = gm != nullptr && gm->final_battle;
+    engine::Array out;
+    for (Hero* h : heroes)
+        if (final_battle || (!h->is_simulacrum && (h->active || h->entering_play))) out.append(h->convert_to_dict());
+    return out;
+}
+
+engine::Array CharacterManager::get_stats() {
+    GameManager* gm = _gm();
+    if (gm != nullptr) gm->change_engine_speed(GameManager::DEFAULT_GAME_SPEED);
+    engine::Array list;
+    for (Hero* h : heroes)
+        list.append(h->battle_stats);
+    for (int64_t i = 0; i < dead_hero_stats.size(); ++i)
+        list.append(dead_hero_stats[i]);
+    return list;
+}
+
+Dictionary CharacterManager::update_battle_stats(const engine::Array& hero_stats) {
+    GameManager* gm = _gm();
+    auto number = [](const Dictionary& d, const char* key) { return d.get(StringName(key), 0.0).as_float(); };
+    if (gm != nullptr) {
+        battle_stats.set(StringName("coins_collected"), number(gm->temp_events, "coins_collected"));
+        battle_stats.set(StringName("skill_gems_collected"), number(gm->temp_events, "skill_gems_collected"));
+        gm->temp_events.set(StringName("coins_collected"), int64_t{0});
+        gm->temp_events.set(StringName("skill_gems_collected"), int64_t{0});
+    }
+    battle_stats.set(StringName("wave_reached"), current_wave_);
+    int64_t kills = battle_stats.get(StringName("kills"), int64_t{0}).as_int();
+    double damage = number(battle_stats, "damage_dealt");
+    double highest = number(battle_stats, "highest_hero_level");
+    double best = -1.0;
+    for (int64_t i = 0; i < hero_stats.size(); ++i) {
+        if (!hero_stats[i].is_dictionary()) continue;
+        const Dictionary d = hero_stats[i].as_dictionary();
+        const double k = number(d, "enemies_killed"), a = number(d, "kill_assists");
+        kills += static_cast<int64_t>(k);
+        damage += number(d, "damage_dealt");
+        highest = std::max(highest, number(d, "end_lvl"));
+        if (k + a > best) {
+            best = k + a;
+            battle_stats.set(StringName("mvp"), d.get(StringName("hero_name"), std::string()));
+            battle_stats.set(StringName("mvp_icon"), d.get(StringName("is_ascended"), false).as_bool()
+                                                         ? d.get(StringName("ascension_texture"), Variant())
+                                                         : d.get(StringName("character_texture"), Variant()));
+            battle_stats.set(StringName("mvp_kills"), k);
+            battle_stats.set(StringName("mvp_assists"), a);
+        }
+    }
+    battle_stats.set(StringName("kills"), kills);
+    battle_stats.set(StringName("damage_dealt"), damage);
+    battle_stats.set(StringName("highest_hero_level"), highest);
+    return battle_stats;
+}
+
+void CharacterManager::_on_level_timer_timeout() {
+    GameManager* gm = _gm();
+    if (gm == nullptr || !gm->game_active) return;
+    time_elapsed += gm->turbo_mode ? 2 : 1;
+    if (_diff() != nullptr) _diff()->set_time(time_elapsed);
+    if (total_waves > 0 && current_wave_ >= total_waves && !map_completed && mobs.empty() && !spawning) finish_map();
+}
+
+void CharacterManager::finish_map() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    if (gm->boss_phase < 6) {
+        bool living = false;
+        for (Hero* h : heroes)
+            if (h->active && !h->is_simulacrum) living = true;
+        if (!living) return;
+    }
+    change_game_speed(1.0);
+    if (kills_to_ascension > 0 && services_.adventure != nullptr) {
+        services_.adventure->set_current_asc_kills(current_ascension_kills);
+        services_.adventure->set_asc_kills_needed(kills_to_ascension);
+    }
+    map_completed = true;
+    for (Hero* h : heroes)
+        h->drop_character(true);
+    if (services_.stage != nullptr) services_.stage->set_input_disabled(true);
+    gm->game_active = false;
+    if (gm->current_map != 5) {
+        if (services_.play_music) services_.play_music("Victory Music");
+        if (gm->game_mode == GameManager::BATTLE) _on_evaluate_timer_timeout();
+    } else {
+        if (services_.play_music) services_.play_music("Final Victory");
+        _on_evaluate_timer_timeout();
+    }
+}
+
+// --- the final boss --------------------------------------------------------------------------------
+
+void CharacterManager::final_boss_phase_changed(int64_t phase) {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    gm->difficulty_mod *= 1.1;
+    if (phase >= 1 && phase <= 4) {
+        gm->current_map = phase + 6;
+        if (services_.stage != nullptr) services_.stage->teleport_background(gm->current_map);
+        clear_trash_mobs();
+        spawning = true;
+        spawn_boss();
+    } else if (phase == 5) {
+        gm->current_map = 5;
+        if (services_.stage != nullptr) services_.stage->teleport_background(5);
+        clear_trash_mobs();
+        spawning = true;
+        final_boss_timer->start(FINAL_BOSS_RETURN_TIMER_SEC);
+    } else if (phase == 6) {
+        if (services_.stage != nullptr) services_.stage->set_background(6);
+    }
+}
+
+void CharacterManager::clear_trash_mobs() {
+    const std::vector<Mob*> copy = mobs;
+    Mob* final_boss = final_boss_node.get();
+    for (Mob* m : copy) {
+        if (m == final_boss) continue;
+        character_left(m);
+        m->instant_leave();
+    }
+}
+
+void CharacterManager::final_boss_dying() {
+    if (services_.hud != nullptr) services_.hud->hide_ascension();
+    current_ascension_kills = 0.0;
+    tracking_ascension = false;
+    if (services_.hud != nullptr) services_.hud->on_game_speed_pressed(0);
+    if (services_.stage != nullptr) services_.stage->start_warble();
+    spawn_quota = 0;
+    max_enemies = 0;
+    const std::vector<Mob*> copy = mobs;
+    for (Mob* m : copy)
+        if (m->active && !m->is_boss) m->change_health(0.0);
+    for (Hero* h : heroes)
+        if (h->active) h->relax();
+    clear_trash_mobs();
+    evaluate_timer->stop();
+    level_timer->stop();
+    allowed_to_spawn = false;
+}
+
+void CharacterManager::final_boss_finished(bool last_flash) {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    if (gm->game_mode == GameManager::BATTLE) {
+        start_task(_final_boss_finished_battle());
+        return;
+    }
+    if (services_.hud != nullptr) services_.hud->hide_ascension();
+    if (!last_flash) return;
+    start_task(_final_boss_finished_adventure());
+}
+
+engine::Task CharacterManager::_final_boss_finished_battle() {
+    current_ascension_kills = 0.0;
+    tracking_ascension = false;
+    if (services_.hud != nullptr) services_.hud->on_game_speed_pressed(0);
+    clear_trash_mobs();
+    spawn_quota = 0;
+    max_enemies = 0;
+    spawning = false;
+    evaluate_timer->start(BATTLE_END_EVALUATE_SEC);
+    level_timer->stop();
+    allowed_to_spawn = false;
+    finish_map();
+    const std::vector<Hero*> copy = heroes;
+    for (Hero* h : copy) {
+        if (!h->active) continue;
+        if (h->is_simulacrum)
+            h->change_health(0.0);
+        else
+            h->relax();
+    }
+    co_await engine::wait_seconds(BATTLE_END_PAUSE_SEC);
+}
+
+engine::Task CharacterManager::_final_boss_finished_adventure() {
+    co_await engine::wait_seconds(3.0);
+    const std::vector<Hero*> copy = heroes;
+    for (Hero* h : copy) {
+        engine::WeakRef<Hero> weak(h);
+        if (Hero* hero = weak.get()) hero->cheer();
+        // The pause between cheers is a look: the process-wide generator picks it.
+        co_await engine::wait_seconds(engine::global_rng().randf_range(0.1, 0.5));
+    }
+    finish_map();
+}
+
+} // namespace game

@@ -1,0 +1,589 @@
+// Spawning of heroes, summons, mobs and bosses, and departures.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/random/global_rng.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "engine/scene/timer.h"
+#include "resources/record_loader.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/battle_units.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/difficulty_manager.h"
+#include "resources/hero_gen.h"
+#include "scenes/managers/mob_manager.h"
+#include "scenes/managers/spawn_node.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+template <class T> void erase_one(std::vector<T*>& list, const void* unit) {
+    auto it = std::find(list.begin(), list.end(), unit);
+    if (it != list.end()) list.erase(it);
+}
+
+std::vector<SpawnNode*> free_points(const std::vector<SpawnNode*>& list, bool ignore_limits) {
+    std::vector<SpawnNode*> out;
+    for (SpawnNode* p : list)
+        if (p != nullptr && (ignore_limits || !p->occupied)) out.push_back(p);
+    return out;
+}
+
+SpawnNode* pick_point(const std::vector<SpawnNode*>& candidates) {
+    if (candidates.empty()) return nullptr;
+    const int64_t i =
+        RNG::singleton().randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(candidates.size()) - 1);
+    return candidates[static_cast<size_t>(i)];
+}
+
+} // namespace
+
+void CharacterManager::_hand_to_unit(Character& unit) {
+    unit.character_manager = this;
+    if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules(unit);
+}
+
+void CharacterManager::_hand_to_mob(Mob& mob) {
+    _hand_to_unit(mob);
+    mob.battle = this;
+}
+
+// --- heroes --------------------------------------------------------------------------------------
+
+engine::Ref<CharClass> CharacterManager::_class_of_dict(const Dictionary& d, bool hero_placement) {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return {};
+    if (d.get(StringName("is_ascended"), false).as_bool()) {
+        if (hero_placement && gm->active_map_mods.has(StringName("starters_only")))
+            gm->change_resource("supply_max", 1);
+        engine::Ref<CharClass> first =
+            gm->get_char_resource(d.get(StringName("ascended_class1"), std::string()).as_string());
+        engine::Ref<CharClass> second =
+            gm->get_char_resource(d.get(StringName("ascended_class2"), std::string()).as_string());
+        if (first && second && HeroGen::sources().build_ascended_charclass)
+            return HeroGen::sources().build_ascended_charclass(first, second);
+        return {};
+    }
+    return gm->get_char_resource(d.get(StringName("hero_class"), std::string()).as_string());
+}
+
+SpawnNode* CharacterManager::_choose_hero_point(const Dictionary& d, const CharClass& cls) {
+    const int64_t spawn_index = d.get(StringName("spawn_index"), int64_t{-1}).as_int();
+    const std::vector<SpawnNode*>* preferred = nullptr;
+    const std::vector<SpawnNode*>* fallback = nullptr;
+    const int64_t row = spawn_index > -1 ? d.get(StringName("row"), cls.char_row).as_int() : cls.char_row;
+    preferred = row == 0 ? &hero_backrow_spawnpoints : &hero_frontrow_spawnpoints;
+    fallback = row == 0 ? &hero_frontrow_spawnpoints : &hero_backrow_spawnpoints;
+    if (spawn_index > -1) {
+        for (SpawnNode* p : *preferred)
+            if (p->id == spawn_index) {
+                if (ignore_limits || !p->occupied) return p;
+                break;
+            }
+    }
+    std::vector<SpawnNode*> candidates = free_points(*preferred, ignore_limits);
+    if (candidates.empty()) candidates = free_points(*fallback, ignore_limits);
+    return pick_point(candidates);
+}
+
+void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const engine::Ref<CharClass>& cls,
+                                        bool simulacrum, bool summon) {
+    _hand_to_unit(hero);
+    hero.battle_hooks = this;
+    hero.is_simulacrum = simulacrum;
+    hero.is_summon = summon;
+    hero.hero_resource = cls;
+    hero.prebuilt = true;
+    hero.stats = d.get(StringName("stats"), Dictionary()).as_dictionary().duplicate();
+    hero.scaling_array = d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate();
+    hero.level = d.get(StringName("level"), 1.0).as_float();
+    hero.hero_name = d.get(StringName("hero_name"), std::string()).as_string();
+    hero.has_evolved = d.get(StringName("has_evolved"), false).as_bool();
+    hero.max_health = d.get(StringName("max_health"), 100.0).as_float();
+    hero.current_health = hero.max_health;
+    hero.syn_experience = d.get(StringName("syn_exp"), 0.0).as_float();
+    hero.syn_exp_to_evolve = d.get(StringName("syn_exp_to_evolve"), 0.0).as_float();
+    if (!summon) hero.cheated_death = d.get(StringName("cheated_death"), false).as_bool();
+    hero.current_ult = d.get(StringName("ultimate_charge"), 0.0).as_float();
+    hero.stat_biases = d.get(StringName("stat_biases"), Dictionary()).as_dictionary().duplicate();
+    if (d.get(StringName("is_ascended"), false).as_bool()) {
+        hero.is_ascended = true;
+        if (GameManager* gm = _gm()) {
+            hero.ascended_class1 = gm->get_char_resource(d.get(StringName("ascended_class1"), "").as_string());
+            hero.ascended_class2 = gm->get_char_resource(d.get(StringName("ascended_class2"), "").as_string());
+        }
+    }
+}
+
+void CharacterManager::_place_unit(Hero* hero, SpawnNode* point) {
+    hero->point_id = point->id;
+    hero->row = point->row;
+    hero->change_speed_scale(current_speed_scale_, 1.0);
+    hero->set_position(point->get_position());
+    hero->position_node = point;
+    point->occupied = true;
+}
+
+void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_time, bool simulacrum) {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    if (simulacrum && !gm->spend_resource("supply_current", 1)) return;
+    Dictionary d = given;
+    if (d.is_empty()) {
+        if (!ignore_limits && !gm->check_resource("supply_current", 1)) return;
+        d = HeroGen::create_hero(get_average_hero_level(), false, {}, true);
+        if (d.is_empty()) return;
+    }
+    engine::Ref<CharClass> cls = _class_of_dict(d, true);
+    if (!cls) {
+        engine::push_error("spawn_hero_from_dict: no class record for " +
+                           d.get(StringName("hero_class"), std::string("UNKNOWN")).as_string());
+        return;
+    }
+    SpawnNode* point = _choose_hero_point(d, *cls);
+    if (point == nullptr) {
+        int64_t back_free = 0, front_free = 0;
+        for (SpawnNode* p : hero_backrow_spawnpoints)
+            back_free += p->occupied ? 0 : 1;
+        for (SpawnNode* p : hero_frontrow_spawnpoints)
+            front_free += p->occupied ? 0 : 1;
+        engine::print("spawn_hero_from_dict failed to find spawn point");
+        engine::print("Hero: " + d.get(StringName("hero_name"), std::string("UNKNOWN")).as_string());
+        engine::print("Hero class: " + d.get(StringName("hero_class"), std::string("UNKNOWN")).as_string());
+        engine::print(std::string("Ascended: ") +
+                      (d.get(StringName("is_ascended"), false).as_bool() ? "true" : "false"));
+        engine::print("Preferred row: " + std::to_string(d.get(StringName("row"), cls->char_row).as_int()));
+        engine::print("Saved spawn index: " + (d.has(StringName("spawn_index"))
+                                                   ? std::to_string(d.get(StringName("spawn_index"), -1).as_int())
+                                                   : std::string("NONE")));
+        engine::print("Back free points: " + std::to_string(back_free) + " / " +
+                      std::to_string(hero_backrow_spawnpoints.size()));
+        engine::print("Front free points: " + std::to_string(front_free) + " / " +
+                      std::to_string(hero_frontrow_spawnpoints.size()));
+        engine::print(std::string("Ignore limits: ") + (ignore_limits ? "true" : "false"));
+        return;
+    }
+    std::unique_ptr<Hero> made = services_.make_hero ? services_.make_hero() : std::make_unique<BattleHero>();
+    Hero* hero = made.get();
+    _set_hero_fields(*hero, d, cls, simulacrum, false);
+    if (!first_time)
+        hero->first_summon = false;
+    else
+        battle_stats.set(StringName("heroes_hired"),
+                         battle_stats.get(StringName("heroes_hired"), int64_t{0}).as_int() + 1);
+    heroes.push_back(hero);
+    if (!cls->is_hero && !simulacrum) hero->is_mind_controlled = true;
+    if (gm->game_mode == GameManager::BATTLE) {
+        const bool left = cls->char_name == "Left Hand", right = cls->char_name == "Right Hand";
+        if (left || right) {
+            special_quest_info.set(StringName(left ? "left_hand_obtained" : "right_hand_obtained"), true);
+            if (special_quest_info.has(StringName(left ? "right_hand_obtained" : "left_hand_obtained")))
+                gm->event_report("special_quest_2", 1.0);
+        }
+    }
+    _place_unit(hero, point);
+    (hero_holder != nullptr ? hero_holder : static_cast<engine::Node*>(this))->add_child(std::move(made));
+    define_rows();
+    if (!gm->game_active) gm->game_active = true;
+}
+
+SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictionary& d, const CharClass& cls) {
+    GameManager* gm = _gm();
+    const bool no_back_row = gm != nullptr && gm->active_map_mods.has(StringName("no_back_row"));
+    const bool has_index = summoner != nullptr && summoner->active;
+    const int64_t row = d.get(StringName("row"), cls.char_row).as_int();
+    std::vector<SpawnNode*> preferred, fallback;
+    if (has_index) {
+        if (no_back_row) {
+            preferred = summon_back_spawnpoints;
+            preferred.insert(preferred.end(), summon_front_spawnpoints.begin(), summon_front_spawnpoints.end());
+        } else {
+            preferred = row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
+            fallback = row == 0 ? summon_front_spawnpoints : summon_back_spawnpoints;
+        }
+        // The summon point paired with the summoner's point, by its position in the row (under
+        // "no_back_row" front ids are raised by 25, so the position is taken from the hero's row).
+        int64_t index = summoner->point_id;
+        const std::vector<SpawnNode*>& hero_row =
+            summoner->row == 0 ? hero_backrow_spawnpoints : hero_frontrow_spawnpoints;
+        for (size_t i = 0; i < hero_row.size(); ++i)
+            if (hero_row[i] == summoner->position_node) index = static_cast<int64_t>(i);
+        if (index >= 0 && index < static_cast<int64_t>(preferred.size()) &&
+            !preferred[static_cast<size_t>(index)]->occupied)
+            return preferred[static_cast<size_t>(index)];
+        const int64_t spawn_index = d.get(StringName("spawn_index"), int64_t{-1}).as_int();
+        for (SpawnNode* p : preferred)
+            if (p->id == spawn_index) {
+                if (!p->occupied) return p;
+                break;
+            }
+    } else {
+        preferred = cls.char_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
+        fallback = cls.char_row == 0 ? summon_front_spawnpoints : summon_back_spawnpoints;
+    }
+    std::vector<SpawnNode*> candidates = free_points(preferred, false);
+    if (candidates.empty()) candidates = free_points(fallback, false);
+    return pick_point(candidates);
+}
+
+Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum, const engine::Ref<CharClass>& hero_resource,
+                                    Dictionary d, int64_t fleeting_duration) {
+    if (d.is_empty()) d = HeroGen::create_hero(get_average_hero_level(), false, hero_resource, false);
+    if (d.is_empty()) return nullptr;
+    if (summoner != nullptr && summoner->active && !summoner->personal_summon.get())
+        d.set(StringName("row"), summoner->row);
+    engine::Ref<CharClass> cls = hero_resource ? hero_resource : _class_of_dict(d, false);
+    if (!cls) return nullptr;
+    SpawnNode* point = _choose_summon_point(summoner, d, *cls);
+    if (point == nullptr) return nullptr;
+    std::unique_ptr<Hero> made;
+    if (!_summon_shell_pool.empty()) {
+        made = std::move(_summon_shell_pool.back());
+        _summon_shell_pool.pop_back();
+    } else {
+        made = services_.make_hero ? services_.make_hero() : std::make_unique<BattleHero>();
+    }
+    Hero* hero = made.get();
+    _set_hero_fields(*hero, d, cls, simulacrum, true);
+    hero->summon_owner = summoner;
+    summons.push_back(hero);
+    if (fleeting_duration > 0) hero->fleeting_duration = fleeting_duration;
+    _place_unit(hero, point);
+    (hero_holder != nullptr ? hero_holder : static_cast<engine::Node*>(this))->add_child(std::move(made));
+    _request_summon_rows_refresh();
+    return hero;
+}
+
+Character* CharacterManager::summon_hero(Hero* owner, std::string_view mob_class_path) {
+    engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(mob_class_path);
+    if (!cls) return nullptr;
+    return summon_hero(owner, false, cls, Dictionary(), -1);
+}
+
+Character* CharacterManager::summon_on_kill(Character* killer, std::string_view mob_class_path, int64_t fleeting) {
+    engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(mob_class_path);
+    if (!cls) return nullptr;
+    return summon_hero(dynamic_cast<Hero*>(killer), false, cls, Dictionary(), fleeting);
+}
+
+void CharacterManager::_request_summon_rows_refresh() {
+    _summon_rows_refresh_queued = true;
+}
+
+void CharacterManager::_prepare_shell() {
+    if (allowed_to_spawn) return;
+    if (static_cast<int64_t>(_summon_shell_pool.size()) >= summon_shell_pool_target) return;
+    _summon_shell_pool.push_back(services_.make_hero ? services_.make_hero() : std::make_unique<BattleHero>());
+}
+
+HeroSpawnPoint* CharacterManager::get_associated_summon_point(int64_t target_point, int64_t target_row) {
+    const std::vector<SpawnNode*>& list = target_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
+    if (target_point < 0 || target_point >= static_cast<int64_t>(list.size())) return nullptr;
+    SpawnNode* p = list[static_cast<size_t>(target_point)];
+    return p->occupied ? nullptr : p;
+}
+
+// --- mobs and bosses -------------------------------------------------------------------------------
+
+int64_t CharacterManager::_considered_wave() const {
+    if (_mode(GameManager::ADVENTURE) && services_.adventure != nullptr) return services_.adventure->wave_count();
+    return current_wave_;
+}
+
+bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summoned, double level) {
+    const int64_t cap = assigned_wave_type == Swarm ? SWARM_MOB_CAP : MOB_CAP;
+    if (static_cast<int64_t>(mobs.size()) >= cap) return false;
+    GameManager* gm = _gm();
+    const double average = get_average_hero_level();
+    engine::Ref<CharClass> cls = given;
+    RNG& rng = RNG::singleton();
+    if (!cls && _diff() != nullptr) {
+        if (!boss_names.empty()) {
+            const int64_t i = rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(boss_names.size()) - 1);
+            cls = _diff()->get_enemy(0, 0, boss_names[static_cast<size_t>(i)]);
+        } else {
+            cls = _diff()->get_enemy(0, assigned_wave_type);
+        }
+    }
+    if (!cls) return false;
+    if (static_cast<int64_t>(used_mob_points.size()) > EXTRA_POINTS_AFTER && !added_extra_mob_spawns) {
+        added_extra_mob_spawns = true;
+        mob_spawnpoints.insert(mob_spawnpoints.end(), extra_mob_spawnpoints.begin(), extra_mob_spawnpoints.end());
+    }
+    std::vector<SpawnNode*> candidates;
+    auto consider = [&](const std::vector<SpawnNode*>& list) {
+        for (SpawnNode* p : list)
+            if (ignore_limits ||
+                std::find(used_mob_points.begin(), used_mob_points.end(), p->mob_id) == used_mob_points.end())
+                candidates.push_back(p);
+    };
+    consider(mob_spawnpoints);
+    if (assigned_wave_type == Swarm) consider(horde_spawnpoints);
+    const int64_t wave = _considered_wave();
+    if (candidates.empty()) return false;
+    SpawnNode* point = pick_point(candidates);
+    used_mob_points.push_back(point->mob_id);
+    if (level < 0.0) level = _diff() != nullptr ? _diff()->get_enemy_level(assigned_wave_type, false, wave) : 1.0;
+    const double hp_mult = average < 10.0 ? 0.1 * average : 1.0;
+    int64_t special = Character::SPC_NONE;
+    if (gm != nullptr) {
+        const Dictionary& mods = gm->active_map_mods;
+        auto roll_mod = [&](const char* mod, int64_t type) {
+            if (special != Character::SPC_NONE || !mods.has(StringName(mod))) return;
+            const double v = mods.get(StringName(mod), 0.0).as_float();
+            if (rng.randf(RNG::SPAWNING) <= v * 0.01) special = type;
+        };
+        if (gm->map_special_type != 0 && rng.randf(RNG::SPAWNING) <= 0.5) special = gm->map_special_type;
+        roll_mod("doom_enemies", Character::DOOM);
+        roll_mod("freezing_enemies", Character::ICE);
+        roll_mod("cursed_enemies", Character::CURSE);
+        roll_mod("burning_enemies", Character::FIRE);
+    }
+    if (mob_manager == nullptr) return false;
+    Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, assigned_wave_type == Tough, special, summoned,
+                                      current_speed_scale_);
+    if (mob == nullptr) {
+        used_mob_points.pop_back();
+        return false;
+    }
+    mobs.push_back(mob);
+    return true;
+}
+
+void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, double level, bool sidekick) {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    const double average = get_average_hero_level();
+    if (!cls && _diff() != nullptr) cls = _diff()->get_boss(average);
+    if (!cls) return;
+    if (gm->game_mode == GameManager::BATTLE) {
+        if (cls->char_name == "Orc Warchief") {
+            special_quest_info.set(StringName("tracking_hero_type"), true);
+            special_quest_info.set(StringName("used_only_def_heroes"), true);
+            check_against_hero_type();
+        } else if (cls->char_name == "Cryogorgon") {
+            special_quest_info.set(StringName("tracking_hero_type"), true);
+            special_quest_info.set(StringName("used_only_str_heroes"), true);
+            check_against_hero_type();
+        }
+    }
+    boss_names.push_back(cls->char_name);
+    SpawnNode* point = nullptr;
+    for (SpawnNode* p : boss_spawns)
+        if (p != nullptr && !p->occupied) {
+            point = p;
+            break;
+        }
+    if (point == nullptr && !final_boss) return;
+    if (point != nullptr) point->occupied = true;
+    const int64_t wave = _considered_wave();
+    std::unique_ptr<Mob> made = services_.make_mob ? services_.make_mob() : std::make_unique<BattleMob>();
+    Mob* boss = made.get();
+    _hand_to_mob(*boss);
+    boss->point_id = point != nullptr ? point->id : -1;
+    boss->sidekick = sidekick;
+    boss->mob_resource = cls;
+    boss->is_boss = true;
+    if (!final_boss) {
+        gm->active_boss = true;
+        ++active_normal_bosses;
+        boss->starting_level = level >= 0.0 ? level
+                                            : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
+    } else if (gm->game_mode == GameManager::BATTLE) {
+        ++active_normal_bosses;
+        gm->active_boss = true;
+        boss->starting_level = (average + 50.0) * 3.0;
+        boss->infinite_hp = true;
+    } else {
+        gm->active_final_boss = true;
+        boss->starting_level = (average + 50.0) * 1.3;
+        final_boss_timer->start(FINAL_BOSS_FIRST_TIMER_SEC);
+    }
+    if (final_boss) {
+        final_boss_node = boss;
+        boss->is_final_boss = true;
+        boss->final_boss_dying.connect(this, [this] { final_boss_dying(); });
+    }
+    if (!gm->active_final_boss && active_normal_bosses == 1) _boss_music();
+    if (cls->is_hero) boss->has_evolved = true;
+    engine::WeakRef<Mob> weak(boss);
+    auto died = [this, cls, sidekick, weak] { boss_died(cls, sidekick, weak.get()); };
+    boss->character_died.connect(this, died);
+    boss->ran_away.connect(this, died);
+    boss_points_.emplace_back(weak, point);
+    mobs.push_back(boss);
+    (mob_manager != nullptr ? static_cast<engine::Node*>(mob_manager) : this)->add_child(std::move(made));
+    boss->define_mob();
+    boss->change_speed_scale(current_speed_scale_, 1.0);
+    boss->set_position(final_boss || point == nullptr ? final_boss_spawn : point->get_position());
+    if (!cls->sidekicks.empty() && active_normal_bosses == 1 && !final_boss)
+        for (const engine::Ref<CharClass>& side : cls->sidekicks)
+            spawn_boss(side, false, -1.0, true);
+}
+
+void CharacterManager::_boss_music() {
+    // The intro clip is a look, not a gameplay draw: the process-wide generator picks it.
+    static constexpr std::array<const char*, 4> INTROS{"Boss Intro1", "Boss Intro2", "Boss Intro3", "Boss Intro4"};
+    const int64_t i = engine::global_rng().randi_range(0, 3);
+    if (services_.play_music) services_.play_music(INTROS[static_cast<size_t>(i)]);
+}
+
+void CharacterManager::summon_mob(std::string_view summon_name, Character* from_who) {
+    struct Entry {
+        std::string_view name;
+        std::vector<const char*> classes;
+        int64_t low, high;
+    };
+    static const std::vector<Entry> TABLE{
+        {"skeleton", {"resources/mobs/undead/skeleton"}, 1, 1},
+        {"worms", {"resources/mobs/infernal/worms", "resources/mobs/infernal/worm_mass"}, 4, 8},
+        {"gobins", {"resources/mobs/tribes/goblin", "resources/mobs/tribes/goblin_skirmisher"}, 6, 10},
+        {"frost_ant", {"resources/mobs/animals/frost_ant"}, 3, 5},
+        {"wormlord", {"resources/bosses/wormlord"}, 1, 1},
+        {"turret", {"resources/mobs/undead/skeleton"}, 1, 1},
+    };
+    const Entry* entry = nullptr;
+    for (const Entry& e : TABLE)
+        if (e.name == summon_name) entry = &e;
+    if (entry == nullptr) return;
+    if (entry->name == "wormlord" && active_normal_bosses >= 3) return;
+    RNG& rng = RNG::singleton();
+    const int64_t count = entry->low == entry->high ? entry->low : rng.randi_range(RNG::SPAWNING, entry->low, entry->high);
+    engine::Ref<CharClass> first = RecordLoader::singleton().load<CharClass>(entry->classes[0]);
+    if (!first) return;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t pick = rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(entry->classes.size()) - 1);
+        engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(entry->classes[static_cast<size_t>(pick)]);
+        if (!cls) continue;
+        if (first->is_boss)
+            spawn_boss(cls, false, -1.0, true);
+        else if (from_who != nullptr && from_who->is_hero())
+            summon_hero(dynamic_cast<Hero*>(from_who), false, cls, Dictionary(), 20);
+        else
+            spawn_mob(cls, true);
+    }
+}
+
+// --- departures -------------------------------------------------------------------------------------
+
+void CharacterManager::character_left(Character* unit) {
+    if (unit == nullptr) return;
+    GameManager* gm = _gm();
+    if (unit->is_hero()) {
+        auto* hero = static_cast<Hero*>(unit);
+        if (auto* p = dynamic_cast<SpawnNode*>(hero->position_node)) p->occupied = false;
+        if (std::find(heroes.begin(), heroes.end(), hero) != heroes.end())
+            erase_one(heroes, hero);
+        else
+            erase_one(summons, hero);
+        define_rows();
+        // The last hero gone ends the battle once. The game state may have cleared game_active
+        // already as that hero fell (its own defeat screen then shows); the battle ends all the same.
+        if (gm != nullptr && heroes.empty() && !party_fallen_ && !map_completed && !end_flow_started &&
+            heroes_entered > 0) {
+            party_fallen_ = true;
+            const bool state_showed_defeat = !gm->game_active;
+            gm->game_active = false;
+            if (services_.play_music) services_.play_music(GameManager::GAME_OVER_MUSIC.data());
+            if (gm->game_mode == GameManager::ADVENTURE) {
+                map_completed = false;
+                _on_evaluate_timer_timeout();
+            } else {
+                ++game_over_shown;
+                battle_over = true;
+                if (!state_showed_defeat && services_.hud != nullptr) services_.hud->show_game_over();
+            }
+        }
+        recalc_unique_classes();
+        recalc_largest_class_group();
+        return;
+    }
+    auto* mob = static_cast<Mob*>(unit);
+    if (std::find(mobs.begin(), mobs.end(), mob) == mobs.end()) return;
+    const std::string name = mob->mob_resource ? mob->mob_resource->char_name : mob->character_class_name;
+    Dictionary entry = dead_mobs.get(StringName(name), Dictionary()).as_dictionary();
+    if (entry.is_empty()) {
+        entry.set(StringName("sprite"), mob->mob_resource ? Variant(mob->mob_resource->char_texture) : Variant());
+        entry.set(StringName("count"), int64_t{1});
+        dead_mobs.set(StringName(name), entry);
+    } else {
+        entry.set(StringName("count"), entry.get(StringName("count"), int64_t{0}).as_int() + 1);
+    }
+    if (!mob->is_boss) {
+        if (mob_manager != nullptr) mob_manager->mob_available(mob);
+        // Only mob points are booked by id; boss points are kept apart (their ids may equal mob ids).
+        auto it = std::find(used_mob_points.begin(), used_mob_points.end(), mob->point_id);
+        if (it != used_mob_points.end()) used_mob_points.erase(it);
+    } else {
+        for (auto it = boss_points_.begin(); it != boss_points_.end(); ++it)
+            if (it->first.get() == mob || it->first.get() == nullptr) {
+                if (it->first.get() == mob && it->second != nullptr) it->second->occupied = false;
+                boss_points_.erase(it);
+                break;
+            }
+    }
+    erase_one(mobs, mob);
+    kill_timer->start(KILL_TIMER_SEC);
+}
+
+void CharacterManager::hero_ready() {
+    GameManager* gm = _gm();
+    if (special_quest_info.has(StringName("tracking_hero_type"))) check_against_hero_type();
+    if (!map_started) {
+        ++heroes_entered;
+        // At least the roster size: a hero that left while the others entered must not hold the map.
+        if (heroes_entered >= static_cast<int64_t>(heroes.size())) _map_start();
+        return;
+    }
+    recalc_unique_classes();
+    recalc_largest_class_group();
+    for (Hero* h : heroes)
+        if (h != nullptr) h->check_synergy(heroes);
+    (void)gm;
+}
+
+void CharacterManager::_map_start() {
+    GameManager* gm = _gm();
+    if (gm != nullptr && gm->game_mode == GameManager::BATTLE) {
+        if (gm->current_map == 7) {
+            special_quest_info.set(StringName("tracking_hero_type"), true);
+            special_quest_info.set(StringName("strike_force"), true);
+        } else if (gm->current_map == 11) {
+            special_quest_info.set(StringName("tracking_hero_type"), true);
+            special_quest_info.set(StringName("force_of_will"), true);
+            special_quest_info.set(StringName("no_ascended"), true);
+        }
+        if (special_quest_info.has(StringName("tracking_hero_type"))) check_against_hero_type();
+    }
+    map_started = true;
+    kill_timer->start(KILL_TIMER_SEC);
+    for (Hero* h : heroes) {
+        if (h == nullptr) continue;
+        h->check_synergy(heroes);
+        h->active = true;
+        h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
+    }
+    _on_spawn_trigger(1.0);
+    recalc_unique_classes();
+    recalc_largest_class_group();
+    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && _diff() != nullptr)
+        _diff()->set_snapshot(get_average_hero_level());
+}
+
+void CharacterManager::mob_ready() {}
+
+void CharacterManager::report_evolved(Hero*) {
+    recalc_largest_class_group();
+    for (Hero* h : heroes)
+        if (h != nullptr) h->check_synergy(heroes);
+}
+
+} // namespace game

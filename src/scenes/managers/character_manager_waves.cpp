@@ -1,0 +1,401 @@
+// The wave engine, bosses, idol blueprints and the booking of deaths.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/timer.h"
+#include "resources/record_loader.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/difficulty_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+
+void CharacterManager::_on_spawn_trigger(double total) {
+    GameManager* gm = _gm();
+    const int64_t cap = gm != nullptr && gm->is_economy_fast_forward_enabled() ? FAST_FORWARD_SPAWN_TICKS
+                                                                                : SPAWN_TICK_CAP;
+    const int64_t attempts = std::min<int64_t>(static_cast<int64_t>(total), cap);
+    if (!map_started) return;
+    if (spawning) {
+        if (spawn_quota > 0) {
+            for (int64_t i = 0; i < attempts; ++i)
+                if (spawn_mob()) --spawn_quota;
+        } else {
+            spawn_protection->stop();
+            spawning = false;
+        }
+        return;
+    }
+    if ((current_wave_ < total_waves || total_waves == -1) && get_active_heroes() > 0) {
+        int64_t non_boss = 0;
+        for (Mob* m : mobs)
+            if (!m->is_boss) ++non_boss;
+        const int64_t threshold = std::max<int64_t>(2, std::min<int64_t>(max_enemies / 5, 25));
+        if (non_boss < threshold) start_new_wave();
+    }
+}
+
+void CharacterManager::start_new_wave() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    const bool held = gm->active_boss && !gm->boss_rush && gm->game_mode != GameManager::ADVENTURE &&
+                      !vezeveradu_active;
+    if (!held) {
+        if (gm->game_mode == GameManager::ADVENTURE && services_.adventure != nullptr)
+            services_.adventure->set_wave_count(services_.adventure->wave_count() + 1);
+        ++current_wave_;
+        queue_event_report("new_wave", 1.0);
+        _report_wave_progress();
+        wave_started.emit(current_wave_);
+    }
+    _update_spawn_quota();
+    if (!held) _apply_wave_difficulty_growth();
+    choose_new_wave();
+    _on_evaluate_timer_timeout();
+    if (!held) _handle_post_wave_progression();
+    spawning = true;
+    spawn_protection->start(std::max(SPAWN_PROTECTION_PER_MOB_SEC * static_cast<double>(max_enemies), 0.01));
+}
+
+void CharacterManager::_report_wave_progress() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    if (current_wave_ >= 101 && special_quest_info.has(StringName("force_of_will")) &&
+        special_quest_info.get(StringName("no_ascended"), false).as_bool())
+        gm->event_report("special_quest_5", 1.0);
+    if (gm->game_mode == GameManager::ADVENTURE) return;
+    if (gm->game_mode == GameManager::BATTLE) {
+        gm->event_report("map_" + std::to_string(gm->current_map) + "_wave", 1.0, false);
+        gm->event_report("wave_reached", 1.0, false);
+        if (current_wave_ == 25 || current_wave_ == 50 || current_wave_ == 75) boss_ready = true;
+    } else if (gm->game_mode == GameManager::ENDLESS) {
+        if (gm->daily_run)
+            gm->event_report("daily_wave_reached", 1.0, false);
+        else
+            gm->event_report("endless_wave_reached", 1.0, false);
+    }
+}
+
+void CharacterManager::_update_spawn_quota() {
+    GameManager* gm = _gm();
+    if (gm == nullptr || _diff() == nullptr) return;
+    const int64_t hero_count = gm->get_party_hero_count();
+    int64_t wave = current_wave_;
+    if (gm->game_mode == GameManager::ADVENTURE && services_.adventure != nullptr &&
+        services_.adventure->wave_count() > 0)
+        wave = services_.adventure->wave_count() / 2;
+    spawn_quota = _diff()->get_spawn_amount(hero_count, assigned_wave_type, wave);
+    if (gm->active_final_boss) spawn_quota = static_cast<int64_t>(std::trunc(spawn_quota * 0.75));
+    if (gm->active_boss) spawn_quota = static_cast<int64_t>(std::trunc(spawn_quota * (gm->boss_rush ? 0.75 : 0.5)));
+    max_enemies = spawn_quota;
+}
+
+void CharacterManager::_apply_wave_difficulty_growth() {
+    GameManager* gm = _gm();
+    if (gm == nullptr || current_wave_ <= 51) return;
+    double add = 0.1;
+    if (current_wave_ > 75) add += 0.2;
+    if (current_wave_ > 150) add += 0.35;
+    if (current_wave_ > 200) add += 0.5;
+    if (current_wave_ > 250) add += 0.65;
+    if (current_wave_ > 300) add += 0.8;
+    if (current_wave_ > 400) add += 1.0;
+    if (gm->turbo_mode) add *= 1.25;
+    gm->difficulty_mod += add;
+}
+
+engine::Task CharacterManager::_boss_group(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        spawn_boss();
+        co_await engine::wait_seconds(BOSS_GROUP_PAUSE_SEC / std::max(current_speed_scale_, 0.25));
+    }
+}
+
+void CharacterManager::choose_new_wave() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    RNG& rng = RNG::singleton();
+    auto boss_group = [&] {
+        int64_t n = 1 + rng.randi_range(RNG::SPAWNING, 0, current_wave_ / 100);
+        n = std::min<int64_t>(n, MAX_BOSSES);
+        start_task(_boss_group(n));
+    };
+    if (gm->boss_rush && waves_til_boss <= 0) {
+        waves_til_boss = rng.randi_range(RNG::BATTLE, 5, 10);
+        boss_group();
+    } else if (gm->game_mode == GameManager::ADVENTURE) {
+        if (std::find(boss_waves.begin(), boss_waves.end(), current_wave_) != boss_waves.end()) spawn_boss();
+    } else if (gm->game_mode == GameManager::ENDLESS) {
+        if (waves_til_boss == 0) {
+            waves_til_boss = rng.randi_range(RNG::BATTLE, MIN_WAVES_TIL_BOSS, MAX_WAVES_TIL_BOSS);
+            boss_group();
+        }
+    } else if (gm->game_mode == GameManager::BATTLE) {
+        if (current_wave_ == 101 && !final_boss_node.get() && !vezeveradu_active) {
+            vezeveradu_active = true;
+            spawn_boss(RecordLoader::singleton().load<CharClass>(FINAL_BOSS_RECORD), true);
+        }
+        if (boss_ready && _diff() != nullptr) {
+            const int64_t index = current_wave_ == 25 ? 0 : current_wave_ == 50 ? 1 : current_wave_ == 75 ? 2 : -1;
+            if (index >= 0)
+                if (engine::Ref<CharClass> boss = _diff()->spawn_battle_boss(index, index)) spawn_boss(boss);
+            _diff()->wave_beaten(current_wave_ - 1);
+            boss_ready = false;
+        }
+    }
+    if (gm->active_boss && !vezeveradu_active) {
+        assigned_wave_type = Normal;
+    } else {
+        engine::Array items{int64_t{Normal}, int64_t{Swarm}};
+        engine::Array weights{2.0, 1.0};
+        if (_diff() != nullptr && _diff()->difficulty >= 5) {
+            items.append(int64_t{Tough});
+            weights.append(1.0 + TagParser::number(gm->active_map_mods, StringName("tougher_waves")) * 0.01);
+        }
+        assigned_wave_type = rng.pick_weighted(RNG::SPAWNING, items, weights).as_int();
+    }
+    const double scale = std::max(current_speed_scale_, 0.25);
+    if (assigned_wave_type == Swarm)
+        spawn_wait_time = HORDE_WAIT_TIME / scale;
+    else if (assigned_wave_type == Tough)
+        spawn_wait_time = 3.0 * NORMAL_WAIT_TIME / scale;
+    else
+        spawn_wait_time = NORMAL_WAIT_TIME / scale;
+}
+
+void CharacterManager::_handle_post_wave_progression() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    if (gm->game_mode == GameManager::ENDLESS) {
+        --waves_til_transition;
+        --waves_til_boss;
+        if (_diff() != nullptr) _diff()->wave_beaten(current_wave_ - 1);
+        if (waves_til_transition == 1 && services_.stage != nullptr) services_.stage->prepare_for_transition();
+        if (waves_til_transition == 0) endless_mode_teleport();
+    } else if (gm->game_mode == GameManager::BATTLE) {
+        if (gm->boss_rush) --waves_til_boss;
+        if (_diff() != nullptr) _diff()->wave_beaten(current_wave_ - 1);
+    } else if (_diff() != nullptr) {
+        _diff()->new_wave(total_waves - current_wave_);
+    }
+}
+
+void CharacterManager::endless_mode_teleport() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    engine::Array maps{int64_t{1}, int64_t{2}, int64_t{3}};
+    if (current_wave_ > 75) {
+        maps.append(int64_t{4});
+        maps.append(int64_t{5});
+    }
+    if (current_wave_ > 150)
+        for (int64_t m : {7, 8, 9, 10})
+            maps.append(m);
+    maps.erase(gm->current_map);
+    RNG& rng = RNG::singleton();
+    gm->current_map = rng.pick_random(RNG::BATTLE, maps).as_int();
+    ++endless_teleports;
+    if (services_.transition_level) services_.transition_level(gm->current_map);
+    if (services_.stage != nullptr) services_.stage->transition_background(gm->current_map);
+    if (_diff() != nullptr) _diff()->raise_difficulty(current_wave_);
+    waves_til_transition = rng.randi_range(RNG::BATTLE, MIN_WAVES_TIL_TRANSITION, MAX_WAVES_TIL_TRANSITION);
+}
+
+void CharacterManager::boss_died(const engine::Ref<CharClass>& cls, bool is_sidekick, Mob* boss_node) {
+    GameManager* gm = _gm();
+    if (gm == nullptr || !cls) return;
+    if (cls->char_name == FINAL_BOSS_NAME) return;
+    ++bosses_beaten;
+    if (special_quest_info.has(StringName("tracking_hero_type"))) {
+        if (cls->char_name == "Orc Warchief" && special_quest_info.get(StringName("used_only_def_heroes"), false).as_bool())
+            gm->event_report("special_quest_1", 1.0);
+        if (cls->char_name == "Primal Spirit" && special_quest_info.get(StringName("strike_force"), false).as_bool())
+            gm->event_report("special_quest_3", 1.0);
+        if (cls->char_name == "Cryogorgon" && special_quest_info.get(StringName("used_only_str_heroes"), false).as_bool())
+            gm->event_report("special_quest_4", 1.0);
+    }
+    if (tracking_ascension) current_ascension_kills += static_cast<double>(kills_to_ascension / 10);
+    auto name = std::find(boss_names.begin(), boss_names.end(), cls->char_name);
+    if (name != boss_names.end()) boss_names.erase(name);
+    --active_normal_bosses;
+    if (active_normal_bosses < 1) {
+        boss_names.clear();
+        gm->boss_beaten.emit();
+        gm->active_boss = false;
+    }
+    if (is_sidekick) return;
+    if (gm->active_final_boss) {
+        gm->final_boss_phase_increase();
+    } else if (gm->game_mode == GameManager::ENDLESS || gm->boss_rush) {
+        if (--bosses_til_idol <= 0) {
+            drop_idol_blueprint(boss_node);
+            bosses_til_idol = gm->boss_rush ? BOSS_RUSH_BOSSES_PER_IDOL : BOSSES_PER_IDOL;
+        }
+        if (gm->game_mode == GameManager::ENDLESS && active_normal_bosses <= 0) endless_mode_teleport();
+    } else if (gm->game_mode == GameManager::BATTLE) {
+        drop_idol_blueprint(boss_node);
+    }
+}
+
+void CharacterManager::drop_idol_blueprint(Mob* boss_node) {
+    ++idol_blueprints_dropped;
+    if (services_.loot_manager != nullptr) {
+        const engine::Vector2 at = boss_node != nullptr ? boss_node->get_position() : engine::Vector2();
+        services_.loot_manager->spawn_loot(LootManagerInterface::BOSS_IDOL_BLUEPRINT, 1, at, false);
+        return;
+    }
+    add_idol();
+}
+
+bool CharacterManager::add_idol(bool show_hud) {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return false;
+    static const StringName false_idols("key_false_idols"), true_falsehoods("mod_true_falsehoods"),
+        best_of_both("mod_best_of_both"), temp_false("temp_false_idols");
+    const Dictionary& skills = gm->active_skill_tags;
+    if (skills.has(false_idols)) {
+        const double add = TagParser::number(skills, false_idols) + TagParser::number(skills, true_falsehoods);
+        gm->active_skill_tags.set(temp_false, TagParser::number(skills, temp_false) + add);
+        if (!skills.has(best_of_both)) return false;
+    }
+    const bool automatic = (gm->autoplay_settings.get(StringName("auto_idol"), false).as_bool() && gm->idle_mode) ||
+                           skills.has(best_of_both);
+    if (automatic) {
+        std::vector<std::string> candidates;
+        std::vector<std::string> owned =
+            services_.item_manager != nullptr ? services_.item_manager->get_boss_items() : std::vector<std::string>{};
+        for (const std::string& idol : boss_rewards)
+            if (std::find(owned.begin(), owned.end(), idol) == owned.end()) candidates.push_back(idol);
+        if (candidates.empty()) return false;
+        RNG& rng = RNG::singleton();
+        std::string choice;
+        if (skills.has(best_of_both)) {
+            choice = candidates[static_cast<size_t>(rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(candidates.size()) - 1))];
+        } else {
+            const engine::Array priority =
+                gm->autoplay_settings.get(StringName("idol_priority"), engine::Array()).as_array();
+            auto rank = [&](const std::string& idol) -> int64_t {
+                for (int64_t i = 0; i < priority.size(); ++i)
+                    if (priority[i].as_string() == idol) return i;
+                return -1;
+            };
+            engine::Array shuffled;
+            for (const std::string& c : candidates)
+                shuffled.append(c);
+            rng.shuffle(RNG::LOOT, shuffled);
+            std::vector<std::string> offer, rest;
+            for (int64_t i = 0; i < shuffled.size(); ++i)
+                (i < 3 ? offer : rest).push_back(shuffled[i].as_string());
+            int64_t rerolls = static_cast<int64_t>(TagParser::number(gm->skill_tags, StringName("reroll")));
+            for (; rerolls > 0; --rerolls) {
+                int64_t worst = -1, worst_rank = -2;
+                bool stop = false;
+                for (size_t i = 0; i < offer.size(); ++i) {
+                    const int64_t r = rank(offer[i]);
+                    if (r == 0) {
+                        stop = true;
+                        break;
+                    }
+                    if (r == -1) {
+                        worst = static_cast<int64_t>(i);
+                        break;
+                    }
+                    if (r > worst_rank) {
+                        worst_rank = r;
+                        worst = static_cast<int64_t>(i);
+                    }
+                }
+                if (stop || worst < 0 || rest.empty()) break;
+                const int64_t pick = rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(rest.size()) - 1);
+                std::swap(offer[static_cast<size_t>(worst)], rest[static_cast<size_t>(pick)]);
+            }
+            int64_t best = -1;
+            for (size_t i = 0; i < offer.size(); ++i) {
+                const int64_t r = rank(offer[i]);
+                if (r >= 0 && (best < 0 || r < rank(offer[static_cast<size_t>(best)]))) best = static_cast<int64_t>(i);
+            }
+            choice = best >= 0 ? offer[static_cast<size_t>(best)]
+                               : offer[static_cast<size_t>(rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(offer.size()) - 1))];
+        }
+        ++idols_added_automatically;
+        if (services_.item_manager != nullptr) {
+            services_.item_manager->add_item(choice);
+            services_.item_manager->add_icons();
+        }
+        return false;
+    }
+    const bool reveal = show_hud && idols_waiting == 0;
+    ++idols_waiting;
+    if (services_.hud != nullptr) {
+        services_.hud->update_idols_remaining(idols_waiting);
+        if (reveal) services_.hud->idol_ready();
+    }
+    return true;
+}
+
+void CharacterManager::hero_died(Character* hero) {
+    GameManager* gm = _gm();
+    if (hero != nullptr && !hero->is_summon)
+        battle_stats.set(StringName("heroes_lost"), battle_stats.get(StringName("heroes_lost"), int64_t{0}).as_int() + 1);
+    if (gm != nullptr && gm->active_skill_tags.has(StringName("key_revenge")) && revenge_timer->is_stopped()) {
+        used_bomb();
+        revenge_timer->start(std::max(TagParser::number(gm->active_skill_tags, StringName("key_revenge")), 0.01));
+    }
+}
+
+void CharacterManager::mob_died(Character* mob) {
+    GameManager* gm = _gm();
+    if (gm == nullptr || mob == nullptr) return;
+    auto* m = dynamic_cast<Mob*>(mob);
+    const engine::Ref<CharClass> cls = m != nullptr ? m->mob_resource : engine::Ref<CharClass>();
+    if (cls) {
+        const std::string& name = cls->char_name;
+        bool unlocked = false;
+        for (int64_t i = 0; i < gm->glossary_unlocks.size(); ++i)
+            if (gm->glossary_unlocks[i].as_string() == name) unlocked = true;
+        if (!unlocked) {
+            const StringName key(name);
+            // The first kill only opens the count (so a one-kill record unlocks at the second).
+            const bool counted = gm->glossary_counts.has(key);
+            const int64_t count = gm->glossary_counts.get(key, int64_t{0}).as_int() + 1;
+            gm->glossary_counts.set(key, count);
+            if (counted && count >= cls->kills_to_unlock) {
+                gm->glossary_unlocks.append(name);
+                unlocks_dict.set(key, Dictionary{{StringName("icon"), cls->char_texture},
+                                                 {StringName("unlock_text"), name + " GLOSSARY_UNLOCK"}});
+            }
+        }
+    }
+    if (tracking_ascension) current_ascension_kills += 1.0;
+}
+
+void CharacterManager::check_against_hero_type() {
+    int64_t counted = 0;
+    for (Hero* h : heroes) {
+        if (!h->active || h->is_summon || h->is_mind_controlled) continue;
+        ++counted;
+        if (h->chara_type != "def") special_quest_info.set(StringName("used_only_def_heroes"), false);
+        if (h->chara_type != "str") special_quest_info.set(StringName("used_only_str_heroes"), false);
+        if (h->is_ascended) special_quest_info.set(StringName("no_ascended"), false);
+    }
+    if (counted > 10) special_quest_info.set(StringName("strike_force"), false);
+}
+
+void CharacterManager::_on_kill_timer_timeout() {
+    GameManager* gm = _gm();
+    if (gm != nullptr && gm->game_active && active_normal_bosses <= 0) {
+        spawn_quota = STALL_FLOOD_MOBS;
+        spawning = true;
+        gm->difficulty_mod += STALL_DIFFICULTY_STEP;
+        ++stall_floods;
+    }
+    kill_timer->start(KILL_TIMER_SEC);
+}
+
+} // namespace game

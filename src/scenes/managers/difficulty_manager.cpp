@@ -1,0 +1,405 @@
+#include "scenes/managers/difficulty_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/string_utils.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/file_system.h"
+#include "engine/io/json.h"
+#include "engine/io/path.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/timer.h"
+#include "interfaces/adventure_battle_interface.h"
+#include "resources/record_loader.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+namespace {
+double round_half_away(double v) {
+    return std::round(v);
+}
+} // namespace
+
+DifficultyManager::DifficultyManager() : engine::Node("DifficultyManager") {
+    diff_timer_ = create_child<engine::Timer>("DiffTimer");
+    diff_timer_->set_wait_time(DIFF_TIMER_SEC);
+    diff_timer_->timeout.connect(this, [this] {
+        GameManager* gm = _gm();
+        if (gm == nullptr || gm->game_mode == GameManager::ADVENTURE || !gm->game_active) return;
+        tick_difficulty();
+    });
+}
+
+GameManager* DifficultyManager::_gm() const {
+    return GameManager::get_singleton();
+}
+
+void DifficultyManager::load_content() {
+    // Map records by index: [0] falls back to map 1, [6] (the final-boss map) plays as the fortress.
+    static constexpr std::array<const char*, 12> MAP_RECORDS{
+        "resources/maps/map_01_deep_woods",      "resources/maps/map_01_deep_woods",
+        "resources/maps/map_02_dusty_canyon",    "resources/maps/map_03_lost_caverns",
+        "resources/maps/map_04_forgotten_temple", "resources/maps/map_05_burning_fortress",
+        "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
+        "resources/maps/map_08_ashen_cliffs",    "resources/maps/map_09_frozen_caves",
+        "resources/maps/map_10_ruined_temple",   "resources/maps/map_11_dead_stronghold"};
+    maps.clear();
+    for (const char* path : MAP_RECORDS)
+        maps.push_back(RecordLoader::singleton().load<AdventureMap>(path));
+    boss_spawns.clear();
+    std::string text;
+    const std::string file = engine::path::join(engine::path::data_dir(), "resources/json/boss_spawns.json");
+    if (engine::FileSystem::read_text(file, text) != engine::OK) {
+        engine::push_warning("Could not read the boss minion lists " + file);
+        return;
+    }
+    const std::optional<engine::Variant> parsed = engine::JSON::parse(text);
+    if (!parsed || !parsed->is_dictionary()) {
+        engine::push_warning("The boss minion lists " + file + " are not a JSON object");
+        return;
+    }
+    const engine::Dictionary lists = parsed->as_dictionary();
+    for (const engine::Variant& key : lists.keys()) {
+        const engine::Variant value = lists.get(key, engine::Variant());
+        if (!value.is_array()) continue;
+        std::vector<engine::Ref<CharClass>> classes;
+        const engine::Array arr = value.as_array();
+        for (int64_t i = 0; i < arr.size(); ++i) {
+            if (!arr[i].is_string()) continue;
+            engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(arr[i].as_string());
+            if (cls) classes.push_back(cls);
+        }
+        boss_spawns[key.as_string()] = std::move(classes);
+    }
+}
+
+void DifficultyManager::_enter_tree() {
+    add_to_group(engine::StringName(GROUP));
+    GameManager* gm = _gm();
+    if (gm != nullptr && !connected_) {
+        connected_ = true;
+        gm->event_occured.connect(this,
+                                  [this](const std::string& name, double, double) { mob_defeated(name); });
+        gm->battle_started.connect(this, [this] { battle_started(); });
+        gm->left_battle.connect(this, [this] { left_battle(); });
+        if (gm->game_mode == GameManager::ADVENTURE && adventure != nullptr)
+            skip_to_difficulty(adventure->current_difficulty());
+    }
+    if (diff_timer_->is_stopped()) diff_timer_->start();
+}
+
+// --- the tier clock ------------------------------------------------------------------------------
+
+int64_t DifficultyManager::required_pos_for_tier(int64_t tier) {
+    return tier <= 1 ? 0 : FIRST_TIER_SCROLL + TIER_SCROLL * (tier - 2);
+}
+
+std::string DifficultyManager::tier_name(int64_t tier) {
+    const int64_t count = static_cast<int64_t>(difficulty_names.size());
+    if (tier <= count + 1) {
+        const int64_t index = std::clamp<int64_t>(tier, 1, count) - 1;
+        return std::string(difficulty_names[static_cast<size_t>(index)]);
+    }
+    return std::string(difficulty_names.back()) + " " + std::to_string(tier - count);
+}
+
+void DifficultyManager::tick_difficulty() {
+    GameManager* gm = _gm();
+    int64_t step = 1;
+    if (gm != nullptr && gm->turbo_mode && RNG::singleton().randf(RNG::COMBAT) < 0.5) step = 2;
+    difficulty_increment += step;
+    if (adventure != nullptr) adventure->set_current_difficulty(difficulty_increment);
+    scroll += step;
+    while (scroll >= required_pos_for_tier(difficulty + 1))
+        increase_difficulty();
+}
+
+void DifficultyManager::raise_difficulty(int64_t amount) {
+    for (int64_t i = 0; i < amount; ++i)
+        tick_difficulty();
+}
+
+void DifficultyManager::increase_difficulty() {
+    ++difficulty;
+    tier_label = tier_name(difficulty);
+    segments = std::max<int64_t>(segments, std::max<int64_t>(2, difficulty + 1));
+}
+
+void DifficultyManager::skip_to_difficulty(int64_t target, int64_t mode) {
+    target = std::max<int64_t>(target, 1);
+    if (target < difficulty) {
+        difficulty = 1;
+        tier_label = tier_name(1);
+        scroll = 0;
+        segments = SEGMENTS_AT_START;
+    }
+    scroll = required_pos_for_tier(target);
+    while (difficulty < target)
+        increase_difficulty();
+    if (mode == SET_TO_TIER) {
+        difficulty_increment = target;
+        if (adventure != nullptr) adventure->set_current_difficulty(target);
+    } else if (mode == SET_TO_PROGRESS) {
+        difficulty_increment = scroll;
+        if (adventure != nullptr) adventure->set_current_difficulty(scroll);
+    }
+}
+
+void DifficultyManager::mob_defeated(const std::string& event_name) {
+    if (event_name != "mob_killed") return;
+    GameManager* gm = _gm();
+    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) return;
+    if (recent_kills < difficulty) {
+        ++recent_kills;
+        return;
+    }
+    tick_difficulty();
+    recent_kills = 0;
+}
+
+void DifficultyManager::set_speed_scale(double new_scale) {
+    if (new_scale <= 0.0) {
+        diff_timer_->set_paused(true);
+        return;
+    }
+    diff_timer_->set_paused(false);
+    diff_timer_->set_wait_time(DIFF_TIMER_SEC / new_scale);
+}
+
+void DifficultyManager::battle_started() {
+    snapshot_level = -1.0;
+    max_consideration_level = -1.0;
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    if (gm->game_mode == GameManager::ADVENTURE) {
+        if (adventure != nullptr && adventure->current_difficulty() != difficulty)
+            skip_to_difficulty(adventure->current_difficulty());
+        if (gm->current_map != 5) wave_caption = "Waves Left:";
+    } else {
+        wave_caption = "Waves Cleared:";
+    }
+}
+
+void DifficultyManager::left_battle() {
+    GameManager* gm = _gm();
+    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && adventure != nullptr &&
+        adventure->adventure_difficulty() != difficulty)
+        skip_to_difficulty(adventure->adventure_difficulty());
+}
+
+// --- classes ----------------------------------------------------------------------------------------
+
+const AdventureMap* DifficultyManager::current_map_record() const {
+    if (maps.empty()) return nullptr;
+    GameManager* gm = _gm();
+    const int64_t map = gm != nullptr ? gm->current_map : 1;
+    const int64_t last = static_cast<int64_t>(maps.size()) - 1;
+    const int64_t index = map < 0 || map > last ? last : map;
+    return maps[static_cast<size_t>(index)].get();
+}
+
+engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, std::string_view boss_name) {
+    GameManager* gm = _gm();
+    const AdventureMap* map = current_map_record();
+    std::vector<engine::Ref<CharClass>> list = map != nullptr ? map->mob_list : std::vector<engine::Ref<CharClass>>{};
+    std::vector<engine::Ref<CharClass>> candidates;
+    auto minions = boss_name.empty() ? boss_spawns.end() : boss_spawns.find(std::string(boss_name));
+    if (minions != boss_spawns.end()) {
+        candidates = minions->second;
+    } else {
+        double a = 2.0 + static_cast<double>(difficulty) / 1.5;
+        int64_t start = 0;
+        if (gm != nullptr && gm->evil_mode) {
+            list = gm->hero_resources;
+            a = static_cast<double>(list.size());
+        } else {
+            a = std::min(static_cast<double>(list.size()), a);
+            if (wave_type == 1) a /= 2.0;
+            if (wave_type == 2) start = static_cast<int64_t>(std::floor(a / 2.0));
+        }
+        const int64_t end = std::min<int64_t>(static_cast<int64_t>(std::floor(a)), static_cast<int64_t>(list.size()));
+        for (int64_t i = start; i < end; ++i)
+            candidates.push_back(list[static_cast<size_t>(i)]);
+    }
+    if (candidates.empty()) return {};
+    const int64_t pick =
+        RNG::singleton().randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(candidates.size()) - 1);
+    return candidates[static_cast<size_t>(pick)];
+}
+
+engine::Ref<CharClass> DifficultyManager::get_boss(double) {
+    GameManager* gm = _gm();
+    if (gm != nullptr && gm->final_battle && !gm->active_final_boss)
+        return RecordLoader::singleton().load<CharClass>("resources/bosses/final_boss");
+    std::vector<engine::Ref<CharClass>> candidates;
+    const AdventureMap* map = current_map_record();
+    if (gm != nullptr && gm->evil_mode) {
+        candidates = gm->hero_resources;
+    } else if (map != nullptr) {
+        candidates = map->boss_list;
+        if (gm != nullptr && (gm->game_mode == GameManager::ENDLESS || gm->boss_rush)) {
+            const int64_t last = static_cast<int64_t>(map->mob_list.size()) - 1;
+            for (int64_t i = 7; i < last; ++i)
+                candidates.push_back(map->mob_list[static_cast<size_t>(i)]);
+        }
+    }
+    if (candidates.empty()) return {};
+    const int64_t pick = RNG::singleton().randi_range(RNG::BATTLE, 0, static_cast<int64_t>(candidates.size()) - 1);
+    return candidates[static_cast<size_t>(pick)];
+}
+
+engine::Ref<CharClass> DifficultyManager::spawn_battle_boss(int64_t low, int64_t high) {
+    const AdventureMap* map = current_map_record();
+    if (map == nullptr || map->boss_list.empty()) return {};
+    // A list shorter than asked gives its last boss rather than an index outside it.
+    const int64_t last = static_cast<int64_t>(map->boss_list.size()) - 1;
+    high = std::min(high, last);
+    low = std::clamp<int64_t>(low, 0, high);
+    const int64_t pick = RNG::singleton().randi_range(RNG::BATTLE, low, high);
+    return map->boss_list[static_cast<size_t>(pick)];
+}
+
+// --- quotas and levels -----------------------------------------------------------------------------
+
+int64_t DifficultyManager::get_spawn_amount(int64_t hero_count, int64_t wave_type, int64_t current_wave) {
+    if (hero_count <= 0) return 0;
+    const int64_t T = difficulty;
+    const double hc = std::max(3.0, static_cast<double>(hero_count) / 5.0);
+    const double wc = static_cast<double>(current_wave) / 5.0;
+    double low = 0.0, high = 0.0;
+    switch (wave_type) {
+    case 0:
+        low = static_cast<double>(T - 2);
+        high = static_cast<double>(T + T / 3);
+        break;
+    case 1:
+        low = static_cast<double>(T + T / 2);
+        high = static_cast<double>(T + T / 2) + hc;
+        break;
+    case 2:
+        low = static_cast<double>(T) - hc;
+        high = static_cast<double>(T) - hc / 2.0;
+        break;
+    default:
+        low = static_cast<double>(T - 4);
+        high = static_cast<double>(T);
+        break;
+    }
+    low += wc;
+    high += wc;
+    double n = std::trunc(hc + RNG::singleton().randf_range(RNG::SPAWNING, low, high));
+    GameManager* gm = _gm();
+    const double mod = gm != nullptr ? gm->difficulty_mod : 0.0;
+    const double f = 1.0 + 0.5 * std::clamp(mod / 25.0, 0.0, 1.0);
+    n = std::trunc(std::max(n * f, 5.0));
+    max_enemies = static_cast<int64_t>(n);
+    return std::min<int64_t>(max_enemies, 200);
+}
+
+double DifficultyManager::get_considered_level(double S, double A) const {
+    if (S == -1.0) return A;
+    if (!(max_consideration_level > S)) return S;
+    const double R = max_consideration_level - S;
+    const double t = std::clamp((A - S) / R, 0.0, 1.0);
+    return round_half_away(S + CONSIDERED_PROGRESS_PORTION * R * t);
+}
+
+double DifficultyManager::get_wave_based_level(double w) {
+    if (w <= 1.0) return 1.0;
+    for (size_t i = 0; i + 1 < WAVE_LEVELS.size(); ++i) {
+        const auto [w0, l0] = WAVE_LEVELS[i];
+        const auto [w1, l1] = WAVE_LEVELS[i + 1];
+        if (w <= w1) {
+            const double t = std::pow(std::clamp((w - w0) / (w1 - w0), 0.0, 1.0), WAVE_SEGMENT_EXPONENT);
+            return std::max(round_half_away(l0 + (l1 - l0) * t), 1.0);
+        }
+    }
+    return std::max(round_half_away(1000000.0 * std::pow(POST_500_LEVEL_MULT, (w - 500.0) / POST_500_WAVE_STEP)),
+                    1.0);
+}
+
+double DifficultyManager::get_hero_count_level_mult(double n) {
+    return std::clamp(1.0 + (n - HERO_COUNT_BASELINE) * HERO_COUNT_EFFECT, HERO_COUNT_MIN_MULT,
+                      HERO_COUNT_MAX_MULT);
+}
+
+double DifficultyManager::get_enemy_level(int64_t wave_type, bool is_boss, int64_t current_wave) {
+    GameManager* gm = _gm();
+    const double average = gm != nullptr ? gm->get_party_average_level() : 1.0;
+    const double H = get_considered_level(snapshot_level, average);
+    double B = H;
+    if (current_wave != -1)
+        B = round_half_away(HERO_LEVEL_WEIGHT * H +
+                            WAVE_LEVEL_WEIGHT * get_wave_based_level(static_cast<double>(current_wave)));
+    const double heroes = gm != nullptr ? static_cast<double>(gm->get_party_hero_count()) : 0.0;
+    B = round_half_away(B * get_hero_count_level_mult(heroes));
+    double m = round_half_away(B * 0.95);
+    double addition = 0.0;
+    if (!is_boss) {
+        if (wave_type == 1) addition = -m / 8.0;
+        if (wave_type == 2) addition = m / 10.0;
+    }
+    m = m * (1.0 + 0.025 * static_cast<double>(difficulty)) + addition;
+    double level = RNG::singleton().randf_range(RNG::SPAWNING, m - m / 6.0, m + m / 8.0);
+    level = std::max(level, 1.0);
+    if (is_boss) level *= 1.4;
+    return std::ceil(level);
+}
+
+void DifficultyManager::set_snapshot(double hero_level) {
+    snapshot_level = hero_level;
+    max_consideration_level = CONSIDERATION_MAX_MULT * hero_level;
+}
+
+// --- readouts -----------------------------------------------------------------------------------
+
+void DifficultyManager::set_waves(int64_t n) {
+    if (n <= 0) return;
+    waves_left = n;
+    wave_number_shown = n;
+}
+
+void DifficultyManager::new_wave(int64_t n) {
+    GameManager* gm = _gm();
+    if (n == waves_left || (gm != nullptr && gm->final_battle)) return;
+    waves_left = n;
+    if (n > 0) {
+        wave_number_shown = n;
+    } else {
+        wave_caption = "Clear Remaining Enemies";
+        wave_number_visible = false;
+    }
+}
+
+void DifficultyManager::wave_beaten(int64_t n) {
+    wave_number_shown = n;
+}
+
+void DifficultyManager::set_final_stage() {
+    wave_number_visible = false;
+    wave_caption = "Survive";
+}
+
+void DifficultyManager::set_time(int64_t t) {
+    if (t < 0) {
+        wave_caption = "Clear Remaining Enemies";
+        return;
+    }
+    time_text = format_time(t);
+}
+
+std::string DifficultyManager::format_time(int64_t t) {
+    if (t >= 60) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(t / 60),
+                      static_cast<long long>(t % 60));
+        return buffer;
+    }
+    return std::to_string(t) + engine::TranslationServer::singleton().translate("SECOND_SIGN");
+}
+
+} // namespace game

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/dictionary.h"
+#include "engine/core/string_name.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "interfaces/tag_rules_factory_interface.h"
+
+namespace game {
+
+class Character;
+class GameManager;
+class StatusRowInterface;
+
+// The tag rules of one unit (its `tag_manager`): statuses with their lengths, intensities, stacks and
+// countdown, the per-second status tick, the damage-tag pass of every hit and heal, the targeted pass
+// that puts statuses on a receiver, and the charge-speed factors. Every operation works on the
+// dictionaries it is given, changes the status dictionary in place and returns it.
+//
+// Live passes build no texts and, once the names they read are interned, allocate nothing.
+class TagCheckManager : public TagCheckManagerInterface {
+public:
+    static constexpr double ELEM_INFLICT_CHANCE = 0.15;
+    static constexpr double COUNTER_CHANCE = 0.5;
+    static constexpr double MONEYBAGS_CHANCE = 0.5;
+    static constexpr double SMALL_MONEYBAGS_CHANCE = 0.25;
+    static constexpr std::array<std::string_view, 6> TRACKED_STATS{"str", "con", "dex", "mag", "def", "mdf"};
+    static constexpr int64_t THRILL_CAP = 5;
+    static constexpr int64_t THRILLING_SPEED_CAP = 3;
+    static constexpr int64_t FREEZE_TICKS = 5;
+    static constexpr int64_t NOVA_SIZE = 12;
+
+    enum StatusType : int64_t { DEFAULT = 0, BUFF = 1, DEBUFF = 2 };
+
+    explicit TagCheckManager(Character& parent);
+
+    Character* parent_char = nullptr;
+    // The unit's status icon row, when it shows one (its child "StatusManager", found when the rules
+    // are made or, failing that, when a status first changes).
+    StatusRowInterface* status_manager = nullptr;
+
+    static StatusType classify(std::string_view name);
+
+    // --- statuses and their lifecycle ---
+    engine::Dictionary add_status_tag(const engine::Dictionary& status, std::string_view name,
+                                      int64_t length) override;
+    int64_t get_modified_length(const engine::Dictionary& status, int64_t pre_length, StatusType type,
+                                bool refresh, double current_length = 0.0) const;
+    engine::Dictionary remove_status_tag(const engine::Dictionary& status, std::string_view name) override;
+    engine::Dictionary add_intensity_tag(const engine::Dictionary& status, const engine::Dictionary& incoming,
+                                         std::string_view name);
+    engine::Dictionary add_stack_tag(const engine::Dictionary& status, const engine::Dictionary& incoming,
+                                     std::string_view name);
+    double get_intensity(const engine::Dictionary& passive, const engine::Dictionary& status,
+                         std::string_view name) const;
+    engine::Dictionary decrement_status_tags(const engine::Dictionary& status);
+
+    // --- the per-second tick ---
+    engine::Dictionary process_status_tick(const engine::Dictionary& passive,
+                                           const engine::Dictionary& status, const engine::Dictionary& items,
+                                           double level) override;
+
+    // --- charge speed ---
+    double check_charge_tags(const engine::Dictionary& passive, const engine::Dictionary& status,
+                             const engine::Dictionary& items, double base_charge_speed, double speed_scale,
+                             engine::Dictionary* breakdown = nullptr) override;
+
+    // --- damage pass ---
+    CombatUnit::DamageTagResult
+    check_damage_tags(const engine::Dictionary& passive, const engine::Dictionary& status,
+                      const engine::Dictionary& attack_tags, const engine::Dictionary& items, double amount,
+                      double attack_mult, CombatUnit* source, bool sender_alive,
+                      const engine::Dictionary& snapshot, TargetHitReport* report = nullptr) override;
+    // The active skill's value / 100 when the two types agree (both empty always agree), else 0.
+    double get_skill_percentage(std::string_view skill, std::string_view type_needed = {},
+                                std::string_view type_supplied = {}) const;
+
+    // --- targeted passes ---
+    engine::Dictionary check_targeted_tags_pre(const engine::Dictionary& status,
+                                               const engine::Dictionary& attack_tags,
+                                               Character* sender) override;
+    CombatUnit::PostTagResult
+    check_targeted_tags_post(const engine::Dictionary& status, const engine::Dictionary& attack_tags,
+                             const engine::Dictionary& attack_stats, const engine::Dictionary& items,
+                             const engine::Dictionary& resistances, Character* sender, bool target_alive,
+                             bool hit_connected, bool sender_alive, int64_t cast_id,
+                             std::string_view ability_name) override;
+
+    // --- stats, attack tags and reactions ---
+    engine::Dictionary get_temp_stats(const engine::Dictionary& raw_stats, const engine::Dictionary& status,
+                                      const engine::Dictionary& passive, const engine::Dictionary& items,
+                                      int64_t fatigue, bool evolved, bool ascended, bool ultimate = false,
+                                      bool with_breakdown = false) override;
+    engine::Dictionary get_health_adjustments(const engine::Dictionary& items,
+                                              const engine::Dictionary& passive, double base_max_health,
+                                              bool evolved, bool ascended,
+                                              engine::Dictionary* breakdown = nullptr) override;
+    engine::Dictionary append_attack_tags(const engine::Dictionary& passive, const engine::Dictionary& status,
+                                          const engine::Dictionary& items,
+                                          const engine::Dictionary& attack_tags) override;
+    PassiveAndStatus after_ability_effects(const engine::Dictionary& passive,
+                                           const engine::Dictionary& status, double level) override;
+    void check_on_damage_dealt(const engine::Dictionary& attack_tags, const engine::Dictionary& passive,
+                               const engine::Dictionary& status, const engine::Dictionary& items,
+                               double damage) override;
+    CombatUnit::AfterAttackedResult after_attacked_effects(const engine::Dictionary& passive,
+                                                           const engine::Dictionary& status,
+                                                           const engine::Dictionary& items, double level,
+                                                           Character* sender, int64_t attacks_taken) override;
+    void check_on_zero_health(const engine::Dictionary& passive, const engine::Dictionary& status) override;
+    engine::Dictionary check_event(std::string_view event_name, double amount,
+                                   const engine::Dictionary& passive, const engine::Dictionary& status,
+                                   const engine::Dictionary& items) override;
+    // An element hit on a unit that carries a matching debuff may use it up for an extra effect
+    // ("fire", "lightning", "ice" or "ignite_oily"); status is changed in place.
+    void check_combination_tags(Character* from, const engine::Dictionary& stats, int64_t cast_id,
+                                std::string_view ability_name, std::string_view element,
+                                const engine::Dictionary& attack_tags, engine::Dictionary& status,
+                                const engine::Dictionary& resistances);
+    // Ends haste and slow, freezes the unit and adds "frozen" for FREEZE_TICKS.
+    engine::Dictionary apply_freeze(Character* from, engine::Dictionary status);
+
+    // The companion keys of a status: "<name>_intensity" and "<name>_stacks" ("gain_power" keeps its
+    // strength in "power_intensity"). Interned once per name.
+    static const engine::StringName& intensity_key(const engine::StringName& name);
+    static const engine::StringName& stacks_key(const engine::StringName& name);
+
+private:
+    StatusRowInterface* status_row();
+    GameManager* game() const;
+    const engine::Dictionary& skills() const;
+    const engine::Dictionary& map_mods() const;
+    void set_status(engine::Dictionary& status, const engine::StringName& name, int64_t length);
+    engine::Dictionary add_status(engine::Dictionary status, const engine::StringName& name, int64_t length);
+    engine::Dictionary remove_status(engine::Dictionary status, const engine::StringName& name);
+
+    // Names the countdown removes, kept between ticks so the tick allocates nothing once warm.
+    std::vector<engine::StringName> expired_;
+};
+
+// The factory the composition root installs: every unit gets a TagCheckManager of its own.
+class TagCheckManagerFactory : public TagRulesFactoryInterface {
+public:
+    static const TagCheckManagerFactory& instance();
+    std::unique_ptr<TagCheckManagerInterface> create(Character& unit) const override;
+};
+
+} // namespace game

@@ -1,0 +1,405 @@
+// What a cast carries and what follows it: the enrichment of an action's tags by the caster, the end of
+// a cast, the reactions of a unit that was attacked, the battle-event reactions and the element
+// combinations.
+#include <algorithm>
+#include <cmath>
+
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_follow_up_interface.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/tag_check_manager.h"
+#include "scenes/managers/tag_check_manager_names.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+struct ActionNames {
+    const StringName dex_cit_chance{"dex_cit_chance"};
+    const StringName crit_mult{"crit_mult"};
+    const StringName burn_chance{"burn_chance"};
+    const StringName burn_intensity{"burn_intensity"};
+    const StringName ice_type{"ice_type"};
+    const StringName freeze_chance{"freeze_chance"};
+    const StringName lightning_type{"lightning_type"};
+    const StringName stun_chance{"stun_chance"};
+    const StringName curse_type{"curse_type"};
+    const StringName curse_chance{"curse_chance"};
+    const StringName doom_type{"doom_type"};
+    const StringName doom_chance{"doom_chance"};
+    const StringName fire_type{"fire_type"};
+    const StringName auto_crit{"auto_crit"};
+    const StringName crit_str{"crit_str"};
+    const StringName crit_up{"crit_up"};
+    const StringName on_hit_brittle{"on_hit_brittle"};
+    const StringName wet{"wet"};
+    const StringName wet_attacker{"wet_attacker"};
+    const StringName random_element{"random_element"};
+    const StringName aura_combo_trigger_chance{"aura_combo_trigger_chance"};
+    const StringName combo_chance_up{"combo_chance_up"};
+    const StringName aura_crit_chance{"aura_crit_chance"};
+    const StringName aura_crit_up{"aura_crit_up"};
+    const StringName critical_up{"critical_up"};
+    const StringName crit_dam_up{"crit_dam_up"};
+    const StringName marked_on_hit{"marked_on_hit"};
+    const StringName item_phys_oily{"item_phys_oily"};
+    const StringName oily_chance{"oily_chance"};
+    const StringName item_magic_wet{"item_magic_wet"};
+    const StringName wet_chance{"wet_chance"};
+    const StringName item_brittle_on_crit{"item_brittle_on_crit"};
+    const StringName brittle_on_crit{"brittle_on_crit"};
+    const StringName item_boss_damage{"item_boss_damage"};
+    const StringName no_crit{"no_crit"};
+    const StringName oily_duration_bonus{"oily_duration_bonus"};
+    const StringName oily{"oily"};
+    const StringName idol_of_magic{"idol_of_magic"};
+    const StringName idol_of_steel{"idol_of_steel"};
+    const StringName idol_of_poison{"idol_of_poison"};
+    const StringName ultimate{"ultimate"};
+    const StringName poison{"poison"};
+    const StringName focus_target{"focus_target"};
+    const StringName tough{"tough"};
+    const StringName evade_next{"evade_next"};
+    const StringName ammo{"ammo"};
+    const StringName counter_up{"counter_up"};
+    const StringName skill_counterpoint{"skill_counterpoint"};
+    const StringName penance{"penance"};
+    const StringName grudge{"grudge"};
+    const StringName orc_rage{"orc_rage"};
+    const StringName idol_of_cowards{"idol_of_cowards"};
+    const StringName scavenge{"scavenge"};
+    const StringName mulch{"mulch"};
+    const StringName vengeful{"vengeful"};
+    const StringName vengeance{"vengeance"};
+    const StringName group_reliant{"group_reliant"};
+    const StringName bloodthirst{"bloodthirst"};
+    const StringName bloodthirst_up{"bloodthirst_up"};
+    const StringName alert{"alert"};
+    const StringName alert_up{"alert_up"};
+    const StringName magic_charge{"magic_charge"};
+    const StringName motivated{"motivated"};
+    const StringName ignite_oily{"ignite_oily"};
+    const StringName armor_break{"armor_break"};
+};
+
+const ActionNames& action_names() {
+    static const ActionNames names;
+    return names;
+}
+
+// Sets key to value unless the tags already hold it (a value written in the ability wins).
+void add_if_absent(Dictionary& tags, const StringName& key, const Variant& value) {
+    if (!tags.has(key)) tags[key] = value;
+}
+
+// The chance that at least one of n independent tries at p succeeds.
+double any_of(double p, int64_t n) {
+    return 1.0 - std::pow(1.0 - std::clamp(p, 0.0, 1.0), static_cast<double>(n));
+}
+
+} // namespace
+
+// --- the tags a hit carries ---------------------------------------------------------------------
+
+Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const Dictionary& status,
+                                               const Dictionary& items, const Dictionary& attack_tags) {
+    const TagRuleNames& n = tag_rule_names();
+    const ActionNames& a = action_names();
+    const Character& unit = *parent_char;
+    const Dictionary& ast = skills();
+    Dictionary out = attack_tags.duplicate();
+
+    if (unit.is_hero() && unit.chara_type == "dex" && ast.has(a.dex_cit_chance))
+        out[a.dex_cit_chance] = *ast.getptr(a.dex_cit_chance);
+    out[a.crit_mult] = Variant(unit.crit_mult);
+    if (passive.has(a.fire_type)) {
+        add_if_absent(out, n.fire, Variant(int64_t{1}));
+        if (!out.has(a.burn_chance) && !out.has(n.burn)) {
+            out[a.burn_chance] = Variant(int64_t{20});
+            add_if_absent(out, a.burn_intensity, Variant(int64_t{2}));
+        }
+    }
+    if (passive.has(a.ice_type)) {
+        add_if_absent(out, n.ice, Variant(int64_t{1}));
+        if (!out.has(a.freeze_chance) && !out.has(n.frozen)) out[a.freeze_chance] = Variant(int64_t{20});
+    }
+    if (passive.has(a.lightning_type)) {
+        add_if_absent(out, n.lightning, Variant(int64_t{1}));
+        if (!out.has(a.stun_chance) && !out.has(n.stun)) out[a.stun_chance] = Variant(int64_t{20});
+    }
+    if (passive.has(a.curse_type) && !out.has(a.curse_chance) && !out.has(n.curse))
+        out[a.curse_chance] = Variant(int64_t{20});
+    if (passive.has(a.doom_type) && !out.has(n.doom) && !out.has(a.doom_chance))
+        out[a.doom_chance] = Variant(int64_t{20});
+    if (holds_tag(passive, status, a.auto_crit)) add_if_absent(out, a.auto_crit, Variant(int64_t{1}));
+    if (holds_tag(passive, status, a.crit_str)) add_if_absent(out, a.crit_str, Variant(int64_t{1}));
+    if (holds_tag(passive, status, a.crit_up)) add_if_absent(out, a.crit_up, Variant(int64_t{1}));
+    if (passive.has(a.on_hit_brittle)) add_if_absent(out, n.brittle, Variant(int64_t{5}));
+    if (holds_tag(passive, status, n.brittle) && !out.has(n.brittle))
+        add_if_absent(out, n.brittle_attacker, Variant(int64_t{1}));
+    if (holds_tag(passive, status, a.wet)) add_if_absent(out, a.wet_attacker, Variant(int64_t{1}));
+    if (passive.has(n.oil_bonus)) add_if_absent(out, n.oil_bonus, Variant(int64_t{1}));
+    if (passive.has(n.brittle_boost)) add_if_absent(out, n.brittle_boost, Variant(int64_t{1}));
+    if (passive.has(n.frozen_boost)) add_if_absent(out, n.frozen_boost, Variant(int64_t{1}));
+    if (out.has(a.random_element)) {
+        const double r = RNG::singleton().randf(RNG::COMBAT);
+        const StringName& element = r > 0.66 ? n.fire : r > 0.33 ? n.ice : n.lightning;
+        out[element] = Variant(int64_t{1});
+    }
+    if (const Variant* v = status.getptr(n.dueling_intensity)) add_if_absent(out, n.dueling_intensity, *v);
+    if (const Variant* v = status.getptr(a.aura_combo_trigger_chance))
+        add_if_absent(out, a.combo_chance_up, *v);
+    if (status.has(a.aura_crit_chance)) add_if_absent(out, a.aura_crit_up, Variant(int64_t{5}));
+    if (const Variant* v = items.getptr(a.critical_up)) add_if_absent(out, a.critical_up, *v);
+    if (const Variant* v = items.getptr(a.crit_dam_up)) add_if_absent(out, a.crit_dam_up, *v);
+    if (const Variant* v = items.getptr(a.marked_on_hit)) add_if_absent(out, a.marked_on_hit, *v);
+    if (const Variant* v = items.getptr(n.drop_coins_charm)) add_if_absent(out, n.drop_coins_charm, *v);
+    if (items.has(a.item_phys_oily) && out.has(n.physical))
+        add_if_absent(out, a.oily_chance, Variant(TagParser::number(items, a.item_phys_oily) * 5.0));
+    if (items.has(a.item_magic_wet) && out.has(n.magic))
+        add_if_absent(out, a.wet_chance, Variant(TagParser::number(items, a.item_magic_wet) * 5.0));
+    if (const Variant* v = items.getptr(a.item_brittle_on_crit)) add_if_absent(out, a.brittle_on_crit, *v);
+    if (const Variant* v = items.getptr(a.item_boss_damage)) add_if_absent(out, n.boost_boss_damage, *v);
+    if (holds_tag(passive, status, n.bring_low) && !out.has(n.bring_low)) {
+        out[n.bring_low] = Variant(int64_t{1});
+        add_if_absent(out, a.no_crit, Variant(int64_t{1}));
+    }
+    if (const Variant* v = passive.getptr(n.mark_boost)) add_if_absent(out, n.mark_boost, *v);
+    if (passive.has(a.oily_duration_bonus) && out.has(a.oily))
+        out[a.oily] = Variant(TagParser::number(out, a.oily) + 5.0);
+    if (const Variant* v = items.getptr(n.idol_of_glass)) add_if_absent(out, n.idol_of_glass, *v);
+    BattleDirectorInterface* director = unit.character_manager;
+    if (const Variant* v = items.getptr(n.idol_of_sieges)) {
+        if (director != nullptr && director->row_hero_count(0) < director->row_hero_count(1))
+            add_if_absent(out, n.idol_of_sieges, *v);
+    }
+    if (const Variant* v = items.getptr(n.idol_of_lineage)) {
+        const std::string& cls = unit.has_evolved ? unit.synergy_class_name : unit.character_class_name;
+        if (director != nullptr && director->am_in_largest_class_group(cls))
+            add_if_absent(out, n.idol_of_lineage, *v);
+    }
+    if (const Variant* v = items.getptr(a.idol_of_magic)) add_if_absent(out, a.idol_of_magic, *v);
+    if (const Variant* v = items.getptr(n.idol_of_power))
+        if (attack_tags.has(a.ultimate)) add_if_absent(out, n.idol_of_power, *v);
+    if (const Variant* v = items.getptr(a.idol_of_steel)) add_if_absent(out, a.idol_of_steel, *v);
+    if (items.has(a.idol_of_poison) && attack_tags.has(n.physical))
+        out[a.poison] = out.has(a.poison) ? Variant(TagParser::number(out, a.poison) + 2.0) : Variant(int64_t{5});
+    return out;
+}
+
+// --- the end of a cast --------------------------------------------------------------------------
+
+TagCheckManagerInterface::PassiveAndStatus
+TagCheckManager::after_ability_effects(const Dictionary& passive, const Dictionary& status_in, double) {
+    const TagRuleNames& n = tag_rule_names();
+    const ActionNames& a = action_names();
+    Character& unit = *parent_char;
+    Dictionary status = status_in;
+    if (passive.has(a.focus_target)) {
+        Character* target = unit.current_target.get();
+        if (target != nullptr && target->active)
+            status = add_status(status, n.dueling, -1);
+        else
+            status = remove_status(status, n.dueling);
+    } else {
+        unit.attack_mult = 1.0;
+    }
+    unit.defense_mult = 1.0;
+    unit.crit_mult = 1.0;
+    if (holds_tag(passive, status, a.tough)) unit.defense_mult = 1.1;
+    if (holds_tag(passive, status, n.evasive)) status = add_status(status, a.evade_next, -1);
+    if (status.has(n.reloading)) {
+        status = remove_status(status, n.reloading);
+        unit.ammunition = 1;
+    }
+    if (passive.has(a.ammo)) {
+        const double magazine = TagParser::number(passive, a.ammo);
+        if (static_cast<double>(unit.ammunition) < magazine) {
+            unit.store_special_stat("bullets_fired", 1.0);
+            ++unit.ammunition;
+        } else {
+            unit.ammunition = 0;
+            status = add_status(status, n.reloading, -1);
+            unit.store_special_stat("reloads", 1.0);
+        }
+    }
+    return {passive, status};
+}
+
+// --- after being attacked -----------------------------------------------------------------------
+
+CombatUnit::AfterAttackedResult TagCheckManager::after_attacked_effects(const Dictionary& passive,
+                                                                        const Dictionary& status_in,
+                                                                        const Dictionary& items, double,
+                                                                        Character* from,
+                                                                        int64_t attacks_taken) {
+    const ActionNames& a = action_names();
+    const TagRuleNames& n = tag_rule_names();
+    Character& unit = *parent_char;
+    RNG& rng = RNG::singleton();
+    Dictionary status = status_in;
+    const int64_t times = std::max<int64_t>(attacks_taken, 1);
+    const double nd = static_cast<double>(times);
+
+    if (status.has(a.evade_next)) status = remove_status(status, a.evade_next);
+    bool counter = false;
+    if (from != nullptr && unit.is_hero() && from->is_mob()) {
+        if (holds_tag(passive, status, n.riposte))
+            counter = rng.randf(RNG::COMBAT) < any_of(COUNTER_CHANCE, times);
+        if (!counter && items.has(a.counter_up))
+            counter = rng.randf(RNG::COMBAT) < any_of(TagParser::number(items, a.counter_up) * 0.05, times);
+        if (!counter && skills().has(a.skill_counterpoint))
+            counter =
+                rng.randf(RNG::COMBAT) < any_of(TagParser::number(skills(), a.skill_counterpoint) * 0.01, times);
+    }
+    if (holds_tag(passive, status, a.penance) && from != nullptr && from->is_mob()) {
+        const double amount = (100.0 - unit.current_ult) * 0.04 * nd;
+        if (amount > 1.0) unit.current_ult += amount;
+    }
+    if (counter && unit.active && !unit.using_ability) {
+        unit.current_target = engine::WeakRef<Character>(from);
+        unit.counter_attacking = true;
+        unit.store_special_stat("countered", 1.0);
+        unit.status_tags = status;
+        unit.use_ability();
+        status = unit.status_tags;
+    }
+    if (holds_tag(passive, status, a.grudge) && from != nullptr) from->add_forced_status("marked", 6);
+    if (holds_tag(passive, status, a.orc_rage)) unit.attack_mult += 0.2 * nd;
+    if (items.has(a.idol_of_cowards) && !unit.is_boss && unit.max_health > 0.0 &&
+        unit.current_health <= unit.max_health / 3.0 && rng.randf(RNG::COMBAT) < 1.0 - std::pow(0.98, nd))
+        unit.running_away(true);
+    return {passive, status};
+}
+
+// --- battle events ------------------------------------------------------------------------------
+
+Dictionary TagCheckManager::check_event(std::string_view event, double amount, const Dictionary& passive,
+                                        const Dictionary& status_in, const Dictionary& items) {
+    const ActionNames& a = action_names();
+    const TagRuleNames& n = tag_rule_names();
+    Character& unit = *parent_char;
+    Dictionary status = status_in;
+    const double max = unit.max_health;
+    auto charge_up = [&](double add) { unit.current_charge = std::min(unit.current_charge + add, 100.0); };
+    if (event == "hero_killed") {
+        if (holds_tag(passive, status, a.scavenge))
+            unit.change_health(std::min(unit.current_health + amount * max / 20.0, max));
+        if (holds_tag(passive, status, a.mulch))
+            unit.change_health(std::min(unit.current_health + amount * max / 50.0, max));
+        if (holds_tag(passive, status, a.vengeful)) status = add_status(status, a.vengeance, 10);
+    } else if (event == "mob_killed") {
+        if (holds_tag(passive, status, a.group_reliant) && !holds_tag(passive, status, n.invulnerable))
+            unit.change_health(unit.current_health - amount * max / 50.0);
+        if (holds_tag(passive, status, a.mulch)) {
+            double change = amount * max / 100.0;
+            if (max > 500000000.0) change /= 2.0;
+            if (max > 50000000000.0) change /= 2.0;
+            if (RNG::singleton().randf(RNG::COMBAT) < 0.1)
+                unit.change_health(std::min(unit.current_health + change, max));
+        }
+        if (holds_tag(passive, status, a.bloodthirst)) charge_up(amount * 5.0);
+        if (items.has(a.bloodthirst_up)) {
+            const double value = TagParser::number(items, a.bloodthirst_up) * amount;
+            if (unit.current_charge + value > 100.0) unit.excess_charge = (unit.current_charge + value - 100.0) / 2.0;
+            charge_up(value);
+        }
+    } else if (event == "mob_entered") {
+        if (holds_tag(passive, status, a.alert)) charge_up(amount * 5.0);
+        if (items.has(a.alert_up)) charge_up(TagParser::number(items, a.alert_up) * amount);
+    } else if (event == "magic_used") {
+        if (holds_tag(passive, status, a.magic_charge)) unit.attack_mult += amount * 0.1;
+    } else if (event == "hero_ultimate_used") {
+        if (holds_tag(passive, status, a.motivated)) {
+            const double added = (100.0 - unit.current_ult) * 0.05;
+            if (added > 1.0) unit.current_ult += added;
+        }
+    }
+    return status;
+}
+
+// --- element combinations -----------------------------------------------------------------------
+
+void TagCheckManager::check_combination_tags(Character* from, const Dictionary& stats, int64_t cast_id,
+                                             std::string_view ability_name, std::string_view element,
+                                             const Dictionary& attack_tags, Dictionary& status,
+                                             const Dictionary& resistances) {
+    const ActionNames& a = action_names();
+    const TagRuleNames& n = tag_rule_names();
+    Character& unit = *parent_char;
+    if (from == nullptr || !from->active) return;
+    const StringName element_name(element);
+    if (resistances.has(element_name)) return;
+    RNG& rng = RNG::singleton();
+    const double chance = ELEM_INFLICT_CHANCE + (attack_tags.has(a.combo_chance_up) ? 0.1 : 0.0);
+    auto roll = [&] { return rng.randf(RNG::COMBAT) <= chance; };
+    auto use_up = [&](const StringName& held) {
+        unit.status_tags = status;
+        unit.convert_special_character(held.str(), "debuffed");
+        status = remove_status(unit.status_tags, held);
+        from->store_special_stat("comboes_triggered", 1.0);
+    };
+    TagFollowUpInterface* follow =
+        unit.character_manager != nullptr ? unit.character_manager->tag_follow_ups() : nullptr;
+    if (element == "fire") {
+        if (status.has(a.oily) && roll()) {
+            use_up(a.oily);
+            from->spawn_aoe(&unit, NOVA_SIZE, 2, "fire_explosion");
+        }
+        if (status.has(n.brittle) && roll()) {
+            use_up(n.brittle);
+            unit.add_special_character("armor_break", from);
+            status = add_status(status, a.armor_break, -1);
+            from->store_special_stat("armor_breaks", 1.0);
+        }
+    } else if (element == "lightning") {
+        if (status.has(a.oily) && roll()) {
+            use_up(a.oily);
+            if (follow != nullptr) follow->spawn_chain_lightning(from, &unit, stats, cast_id, ability_name, 1.0);
+        }
+        if (status.has(n.wet) && roll()) {
+            use_up(n.wet);
+            unit.add_special_character("stun", from);
+            status = add_status(status, n.stun, 4);
+            from->store_special_stat("targets_stunned", 1.0);
+        }
+    } else if (element == "ice") {
+        if (status.has(n.brittle) && roll()) {
+            use_up(n.brittle);
+            if (follow != nullptr) {
+                const double power = TagParser::number(stats, n.str) + TagParser::number(stats, n.mag) / 2.0;
+                follow->spawn_thorns_chain(from, &unit, power);
+            }
+        }
+        if (status.has(n.wet) && roll()) {
+            use_up(n.wet);
+            status = apply_freeze(from, status);
+        }
+    } else if (element == "ignite_oily") {
+        if (status.has(a.oily)) {
+            use_up(a.oily);
+            from->spawn_aoe(&unit, NOVA_SIZE, 2, "fire_explosion");
+        }
+    }
+}
+
+Dictionary TagCheckManager::apply_freeze(Character* from, Dictionary status) {
+    const TagRuleNames& n = tag_rule_names();
+    Character& unit = *parent_char;
+    status = remove_status(status, n.haste);
+    status = remove_status(status, n.super_haste);
+    status = remove_status(status, n.slow);
+    unit.freeze();
+    if (from != nullptr) from->store_special_stat("targets_frozen", 1.0);
+    unit.add_special_character("frozen", from);
+    return add_status(status, n.frozen, FREEZE_TICKS);
+}
+
+} // namespace game

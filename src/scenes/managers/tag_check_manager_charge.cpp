@@ -1,0 +1,145 @@
+// Charge speed: the 16 factors, live every frame and with reason lines for the character sheet.
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "engine/core/array.h"
+#include "engine/i18n/translation_server.h"
+#include "interfaces/battle_director_interface.h"
+#include "resources/data_catalog.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/tag_check_manager.h"
+#include "scenes/managers/tag_check_manager_names.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+// One stat entry of a breakdown being built: the value and its reason lines.
+struct BreakdownEntry {
+    double value;
+    Array lines;
+
+    void add_line(const std::string& reason, double delta) {
+        const TagRuleNames& n = tag_rule_names();
+        if (delta == 0.0) return;
+        if (lines.size() > 0) {
+            Dictionary last = lines.get(lines.size() - 1).as_dictionary();
+            if (last.get(n.reason).as_string() == reason) {
+                last[n.delta] = Variant(TagParser::number(last.get(n.delta)) + delta);
+                return;
+            }
+        }
+        lines.push_back(
+            Variant(Dictionary{{Variant(n.reason), Variant(reason)}, {Variant(n.delta), Variant(delta)}}));
+    }
+    void apply_mult(double factor, const std::string& reason) {
+        const double before = value;
+        value *= factor;
+        add_line(reason, value - before);
+    }
+    void apply_set(double to, const std::string& reason) {
+        const double before = value;
+        value = to;
+        add_line(reason, value - before);
+    }
+};
+
+std::string tr(const char* key) {
+    return engine::tr(key);
+}
+
+std::string labelled(const char* head, const char* what) {
+    return tr(head) + ": " + tr(what);
+}
+
+} // namespace
+
+double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dictionary& status,
+                                          const Dictionary& items, double charge_speed, double speed_scale,
+                                          Dictionary* breakdown) {
+    const TagRuleNames& n = tag_rule_names();
+    const Character& unit = *parent_char;
+    const Dictionary& ast = skills();
+    const bool hero = unit.is_hero();
+    const bool sheet = breakdown != nullptr;
+    // The factors in order; a live pass multiplies, the sheet's pass also writes a reason line.
+    double live = charge_speed * speed_scale;
+    // Only the sheet's pass makes a record (a live pass allocates nothing).
+    std::optional<BreakdownEntry> entry;
+    if (sheet) entry.emplace(BreakdownEntry{charge_speed, Array()});
+    auto mult = [&](double factor, auto reason) {
+        if (sheet)
+            entry->apply_mult(factor, reason());
+        else
+            live *= factor;
+    };
+    // Passive tags are often empty: their lookups are skipped then.
+    const bool any_passive = !passive.is_empty();
+    auto holds = [&](const StringName& name) { return (any_passive && passive.has(name)) || status.has(name); };
+
+    if (hero && !ast.is_empty()) {
+        if (ast.has(n.action_speed_up))
+            mult(1.0 + TagParser::number(ast, n.action_speed_up) * 0.002,
+                 [] { return labelled("Skill", "Action Charge Up"); });
+        if (ast.has(n.mod_tradeoff))
+            mult(1.0 - TagParser::number(ast, n.mod_tradeoff) * 0.01,
+                 [] { return labelled("Skill", "Tradeoff"); });
+    }
+    if (hero && unit.row == 0 && unit.chara_type != "dex" && unit.character_manager != nullptr &&
+        !unit.character_manager->front_row_empty())
+        mult(0.9, [] { return tr("In Back Row"); });
+    if (hero && !ast.is_empty()) {
+        if (unit.chara_type == "dex" && ast.has(n.dex_speed))
+            mult(1.0 + TagParser::number(ast, n.dex_speed) / 100.0,
+                 [] { return labelled("Skill", "Nimble"); });
+        if (unit.chara_type == "mag" && ast.has(n.mag_speed_boost))
+            mult(1.0 + TagParser::number(ast, n.mag_speed_boost) / 100.0,
+                 [] { return labelled("Skill", "Rapid Casting"); });
+    }
+    if (unit.is_mob()) {
+        const GameManager* gm = game();
+        const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
+        mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0), [] { return tr("Difficulty Scaling"); });
+    }
+    if (status.has(n.parry_stance)) mult(0.25, [] { return labelled("Status", "Parry Stance"); });
+    if (status.has(n.aura_speed))
+        mult(items.has(n.item_auras) ? 1.125 : 1.1,
+             [] { return tr("Status") + ": " + tr("Aura") + " " + tr("Speed"); });
+    if (items.has(n.speed_up))
+        mult(1.0 + TagParser::number(items, n.speed_up) * 0.05,
+             [] { return labelled("Item", "Boots of Speed"); });
+    if (holds(n.haste)) mult(2.0, [] { return tr("Haste"); });
+    if (holds(n.super_haste)) mult(5.0, [] { return tr("Super Haste"); });
+    if (holds(n.buff)) mult(1.1, [] { return tr("Buff"); });
+    if (holds(n.slow)) mult(0.5, [] { return tr("SLOW_STATUS"); });
+    if (holds(n.reloading)) mult(0.3, [] { return tr("Reloading"); });
+    if (any_passive && unit.ammunition > 0 && passive.has(n.ammo)) {
+        const double a = TagParser::number(passive, n.ammo);
+        mult(5.0, [&] {
+            return tr("Ammo Left") + ": " +
+                   DataCatalog::num_to_string(a - static_cast<double>(unit.ammunition) + 1.0);
+        });
+        if (!sheet) parent_char->change_animation_speed(2.0, -1.0, true);
+    }
+    if (status.has(n.stun) || status.has(n.frozen)) {
+        if (sheet)
+            entry->apply_set(0.0, tr("Stunned or Frozen"));
+        else
+            live = 0.0;
+    }
+    if (!sheet) return live;
+    (*breakdown)[n.charge_speed] = Variant(Dictionary{{Variant(n.base), Variant(charge_speed)},
+                                                      {Variant(n.total), Variant(entry->value)},
+                                                      {Variant(n.lines), Variant(entry->lines)}});
+    return entry->value;
+}
+
+} // namespace game

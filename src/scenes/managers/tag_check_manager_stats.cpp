@@ -1,0 +1,494 @@
+// Temporary stats and maximum health: the pre-pass, the accumulation of factors and additions, and the
+// character sheet's breakdown of both.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interfaces/battle_director_interface.h"
+#include "resources/tag_parser.h"
+#include "scenes/characters/character.h"
+#include "scenes/managers/tag_check_manager.h"
+#include "scenes/managers/tag_check_manager_breakdown.h"
+#include "scenes/managers/tag_check_manager_names.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+enum Stat : size_t { STR = 0, CON = 1, DEX = 2, MAG = 3, DEF = 4, MDF = 5, STAT_COUNT = 6 };
+
+struct StatNames {
+    const std::array<StringName, STAT_COUNT> stat{StringName("str"), StringName("con"), StringName("dex"),
+                                                  StringName("mag"), StringName("def"), StringName("mdf")};
+    const StringName hp{"hp"};
+    const StringName stats{"stats"};
+    const StringName breakdown{"breakdown"};
+    const StringName max_hp{"max_hp"};
+    const std::array<StringName, 6> boost{StringName("boost_str"), StringName("boost_con"),
+                                          StringName("boost_dex"), StringName("boost_mag"),
+                                          StringName("boost_def"), StringName("boost_mdf")};
+    const std::array<StringName, 6> mastery{StringName("key_str_mastery"), StringName("key_def_mastery"),
+                                            StringName("key_dex_mastery"), StringName("key_mag_mastery"),
+                                            StringName("key_def_mastery"), StringName("key_def_mastery")};
+    const StringName key_battle_hardened{"key_battle_hardened"};
+    const StringName all_stats_up{"all_stats_up"};
+    const StringName temp_false_idols{"temp_false_idols"};
+    const StringName idol_of_learning{"idol_of_learning"};
+    const StringName idol_of_gods{"idol_of_gods"};
+    const StringName reduced_stats{"reduced_stats"};
+    const StringName building_mag_mdf{"building_mag_mdf"};
+    const StringName building_str_con{"building_str_con"};
+    const StringName building_dex_def{"building_dex_def"};
+    const StringName building_all_stats{"building_all_stats"};
+    const StringName idol_of_unity{"idol_of_unity"};
+    const StringName idol_of_individualism{"idol_of_individualism"};
+    const StringName idol_of_loneliness{"idol_of_loneliness"};
+    const StringName idol_of_the_champion{"idol_of_the_champion"};
+    const StringName str_stats{"str_stats"};
+    const StringName dex_stats{"dex_stats"};
+    const StringName mag_stats{"mag_stats"};
+    const StringName def_stats{"def_stats"};
+    const StringName str_up{"str_up"};
+    const StringName item_dex_up{"item_dex_up"};
+    const StringName mag_up{"mag_up"};
+    const StringName def_up{"def_up"};
+    const StringName item_def_hp{"item_def_hp"};
+    const StringName item_mag_mdf{"item_mag_mdf"};
+    const StringName defense_up{"defense_up"};
+    const StringName thrill_intensity{"thrill_intensity"};
+    const StringName mod_thrilling_speed{"mod_thrilling_speed"};
+    const StringName money_motivated{"money_motivated"};
+    const StringName power_intensity{"power_intensity"};
+    const StringName super_vengeance{"super_vengeance"};
+    const StringName vengeance{"vengeance"};
+    const StringName high_roller{"high_roller"};
+    const StringName dueling{"dueling"};
+    const StringName dueling_intensity{"dueling_intensity"};
+    const StringName aura_defense{"aura_defense"};
+    const StringName aura_str{"aura_str"};
+    const StringName aura_mag{"aura_mag"};
+    const StringName aura_improved_summons{"aura_improved_summons"};
+    const StringName item_auras{"item_auras"};
+    const StringName buff{"buff"};
+    const StringName strong_curse{"strong_curse"};
+    const StringName cursed{"cursed"};
+    const StringName haste{"haste"};
+    const StringName slow{"slow"};
+    const StringName blinded{"blinded"};
+    const StringName mdf_up{"mdf_up"};
+    const StringName double_str{"double_str"};
+    const StringName double_dex{"double_dex"};
+    const StringName double_mag{"double_mag"};
+    const StringName double_def{"double_def"};
+    const StringName fear{"fear"};
+    const StringName dazed{"dazed"};
+    const StringName armor_break{"armor_break"};
+    const StringName armor_break_stacks{"armor_break_stacks"};
+    const StringName summoned{"summoned"};
+    const StringName frozen{"frozen"};
+    const StringName idol_of_giants{"idol_of_giants"};
+    const StringName idol_of_blood{"idol_of_blood"};
+    const StringName hp_up{"hp_up"};
+};
+
+const StatNames& stat_names() {
+    static const StatNames names;
+    return names;
+}
+
+double round_half_away(double x) {
+    return std::round(x);
+}
+
+// The accumulation of one get_temp_stats call: per stat one product, one sum and one rounding flag;
+// with the breakdown also the products and sums by reason, in the order the reasons first came.
+class Accumulator {
+public:
+    explicit Accumulator(bool with_breakdown) : recording_(with_breakdown) {
+        mult_.fill(1.0);
+        add_.fill(0.0);
+        up_.fill(false);
+    }
+    bool recording() const { return recording_; }
+
+    // Reasons are built only while recording: the maker is not called otherwise.
+    template <class Reason> void mult(size_t stat, double factor, Reason&& reason) {
+        mult_[stat] *= factor;
+        if (recording_) record(by_mult_[stat], reason(), factor, true);
+    }
+    template <class Reason> void mult_many(std::initializer_list<size_t> stats, double factor, Reason&& reason) {
+        if (!recording_) {
+            for (size_t s : stats)
+                mult_[s] *= factor;
+            return;
+        }
+        const std::string text = reason();
+        for (size_t s : stats) {
+            mult_[s] *= factor;
+            record(by_mult_[s], text, factor, true);
+        }
+    }
+    // Every tracked stat but "con".
+    template <class Reason> void mult_all_but_con(double factor, Reason&& reason) {
+        mult_many({STR, DEX, MAG, DEF, MDF}, factor, std::forward<Reason>(reason));
+    }
+    template <class Reason> void add(size_t stat, double value, Reason&& reason) {
+        add_[stat] += value;
+        if (recording_) record(by_add_[stat], reason(), value, false);
+    }
+    void round_up(size_t stat) { up_[stat] = true; }
+
+    double product(size_t stat) const { return mult_[stat]; }
+    double sum(size_t stat) const { return add_[stat]; }
+    bool up(size_t stat) const { return up_[stat]; }
+    const std::vector<std::pair<std::string, double>>& mult_reasons(size_t stat) const { return by_mult_[stat]; }
+    const std::vector<std::pair<std::string, double>>& add_reasons(size_t stat) const { return by_add_[stat]; }
+
+private:
+    static void record(std::vector<std::pair<std::string, double>>& list, const std::string& reason,
+                       double value, bool multiply) {
+        for (auto& [text, v] : list)
+            if (text == reason) {
+                v = multiply ? v * value : v + value;
+                return;
+            }
+        list.emplace_back(reason, value);
+    }
+    bool recording_;
+    std::array<double, STAT_COUNT> mult_{};
+    std::array<double, STAT_COUNT> add_{};
+    std::array<bool, STAT_COUNT> up_{};
+    std::array<std::vector<std::pair<std::string, double>>, STAT_COUNT> by_mult_;
+    std::array<std::vector<std::pair<std::string, double>>, STAT_COUNT> by_add_;
+};
+
+} // namespace
+
+Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, const Dictionary& status,
+                                           const Dictionary& passive, const Dictionary& items, int64_t fatigue,
+                                           bool evolved, bool ascended, bool ultimate, bool with_breakdown) {
+    const StatNames& s = stat_names();
+    const TagRuleNames& n = tag_rule_names();
+    const Character& unit = *parent_char;
+    const GameManager* gm = game();
+    const Dictionary& ast = skills();
+    const Dictionary& mods = map_mods();
+    const bool hero = unit.is_hero();
+    using breakdown::join;
+    using breakdown::text;
+
+    Dictionary out_stats = current_stats.duplicate();
+    Dictionary record;
+    std::array<double, STAT_COUNT> work{};
+    for (size_t i = 0; i < STAT_COUNT; ++i) {
+        const Variant* v = current_stats.getptr(s.stat[i]);
+        work[i] = v != nullptr ? TagParser::number(*v) : 0.0;
+        if (with_breakdown) record[s.stat[i]] = Variant(breakdown::make_entry(work[i]));
+    }
+    auto entry_lines = [&](size_t i) { return record.get(s.stat[i]).as_dictionary().get(n.lines).as_array(); };
+    auto set_total = [&](size_t i) {
+        if (!with_breakdown) return;
+        Dictionary e = record.get(s.stat[i]).as_dictionary();
+        e[n.total] = Variant(work[i]);
+    };
+    // The pre-pass changes the working values at once; its lines carry the unrounded change.
+    auto pre_mult = [&](size_t i, double factor, auto reason) {
+        const double before = work[i];
+        work[i] *= factor;
+        if (with_breakdown) {
+            Array lines = entry_lines(i);
+            breakdown::append_line(lines, reason(), work[i] - before);
+            set_total(i);
+        }
+    };
+    auto pre_add = [&](size_t i, double add, auto reason) {
+        const double before = work[i];
+        work[i] += round_half_away(add);
+        if (with_breakdown) {
+            Array lines = entry_lines(i);
+            breakdown::append_line(lines, reason(), work[i] - before);
+            set_total(i);
+        }
+    };
+    auto pre_mult_all = [&](double factor, auto reason) {
+        std::string t;
+        if (with_breakdown) t = reason();
+        for (size_t i = 0; i < STAT_COUNT; ++i)
+            pre_mult(i, factor, [&] { return t; });
+    };
+
+    // Pre-pass.
+    if (hero) {
+        static constexpr const char* BOOST_REASONS[STAT_COUNT] = {"Improved Strength", "Improved Health",
+                                                                   "Improved Agility",  "Improved Magic",
+                                                                   "Improved Defense",  "Improved Wisdom"};
+        // The table's order: str, dex, con, mag, def, mdf.
+        static constexpr size_t BOOST_ORDER[STAT_COUNT] = {STR, DEX, CON, MAG, DEF, MDF};
+        for (size_t i : BOOST_ORDER) {
+            if (!ast.has(s.boost[i])) continue;
+            const double a = TagParser::number(ast, s.boost[i]) / 100.0;
+            const double k = std::floor(TagParser::number(ast, s.mastery[i]) / 5.0);
+            pre_mult(i, 1.0 + a * (1.0 + k / 2.0), [&] { return join("Skill", BOOST_REASONS[i]); });
+        }
+        if (ast.has(s.key_battle_hardened) && unit.chara_type == "str") {
+            const double add = work[STR] * TagParser::number(ast, s.key_battle_hardened) / 100.0;
+            pre_add(DEF, add, [] { return join("Skill", "Battle Hardened"); });
+            pre_add(MDF, add, [] { return join("Skill", "Battle Hardened"); });
+        }
+        if (ast.has(s.all_stats_up))
+            pre_mult_all(1.0 + TagParser::number(ast, s.all_stats_up) / 100.0,
+                         [] { return join("Skill", "All Stats Increase"); });
+        if (ast.has(s.temp_false_idols))
+            pre_mult_all(1.0 + TagParser::number(ast, s.temp_false_idols) / 100.0,
+                         [] { return join("Skill", "False Idols"); });
+    } else if (unit.is_mob()) {
+        const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
+        double d = 0.15 * (difficulty - 1.0);
+        if (unit.character_manager != nullptr) {
+            const double learning =
+                TagParser::number(unit.character_manager->scope_item_tags("heroes"), s.idol_of_learning);
+            if (learning > 0.0) d *= std::max(1.0 - 0.1 * learning, 0.0);
+        }
+        if (unit.is_final_boss)
+            d *= (gm != nullptr && gm->game_mode == GameManager::BATTLE) ? 1.5 : 2.5;
+        else if (unit.is_boss)
+            d *= 2.0;
+        pre_mult_all(1.0 + d, [] { return text("Difficulty Scaling"); });
+    }
+    const std::array<double, STAT_COUNT> base = work;
+
+    // Accumulation.
+    Accumulator acc(with_breakdown);
+    auto item = [&](const StringName& key) { return TagParser::number(items, key); };
+    auto skill = [&](const StringName& key) { return TagParser::number(ast, key); };
+    auto in_status = [&](const StringName& key) { return status.has(key); };
+    const double aura_e = items.has(s.item_auras) ? 0.125 : 0.1;
+    const std::string& type = unit.chara_type;
+
+    if (ascended || evolved) {
+        for (size_t i = 0; i < STAT_COUNT; ++i) {
+            const double g = i < static_cast<size_t>(unit.scaling_array.size())
+                                 ? TagParser::number(unit.scaling_array.get(static_cast<int64_t>(i)))
+                                 : 0.0;
+            if (ascended) acc.mult(i, 1.0 + 0.1 * (g + 1.0), [] { return text("Ascended Scaling"); });
+            if (evolved) acc.mult(i, 1.0 + 0.05 * g, [] { return text("Synergy Scaling"); });
+        }
+    }
+    if (evolved && items.has(s.idol_of_gods))
+        acc.mult_many({STR, CON, DEX, MAG, DEF, MDF}, 1.15, [] { return text("Idol of False Gods"); });
+    if (hero && mods.has(s.reduced_stats))
+        acc.mult_all_but_con(1.0 - 0.01 * TagParser::number(mods, s.reduced_stats),
+                             [] { return text("Map: Reduced Stats"); });
+    if (hero && ast.has(s.building_mag_mdf)) {
+        acc.mult_many({MAG, MDF}, 1.0 + 0.01 * skill(s.building_mag_mdf),
+                      [] { return join("Building", "Arcane Academy"); });
+        acc.round_up(MAG);
+        acc.round_up(MDF);
+    }
+    if (hero && ast.has(s.building_str_con)) {
+        acc.mult_many({STR, CON}, 1.0 + 0.01 * skill(s.building_str_con), [] { return join("Building", "Barracks"); });
+        acc.round_up(STR);
+        acc.round_up(CON);
+    }
+    if (hero && ast.has(s.building_dex_def)) {
+        acc.mult_many({DEX, DEF}, 1.0 + 0.01 * skill(s.building_dex_def), [] { return join("Building", "Dojo"); });
+        acc.round_up(DEX);
+        acc.round_up(DEF);
+    }
+    if (hero && ast.has(s.building_all_stats))
+        acc.mult_all_but_con(1.0 + 0.01 * skill(s.building_all_stats), [] { return join("Building", "Farm"); });
+    BattleDirectorInterface* director = unit.character_manager;
+    if (items.has(s.idol_of_unity)) {
+        const int64_t shared = director != nullptr ? director->get_shared_classes_count(&unit) : 0;
+        const double others = static_cast<double>(std::max<int64_t>(shared - 1, 0));
+        acc.mult_all_but_con(1.0 + 0.02 * others * item(s.idol_of_unity), [] { return text("Idol of Unity"); });
+    }
+    if (items.has(s.idol_of_individualism)) {
+        const double u = director != nullptr ? static_cast<double>(director->get_unique_heroes_count()) : 0.0;
+        acc.mult_all_but_con(1.0 + 0.01 * u * item(s.idol_of_individualism),
+                             [] { return text("Idol of Individualism"); });
+    }
+    if (items.has(s.idol_of_loneliness) && gm != nullptr && gm->supply_current < 20)
+        acc.mult_all_but_con(1.0 + 0.02 * item(s.idol_of_loneliness) * static_cast<double>(20 - gm->supply_current),
+                             [] { return text("Idol of Loneliness"); });
+    if (items.has(s.idol_of_the_champion)) {
+        const double m = 1.0 + 0.25 * item(s.idol_of_the_champion);
+        auto reason = [] { return text("Idol of The Champion"); };
+        if (type == "str") {
+            acc.mult(STR, m, reason);
+            acc.round_up(STR);
+        } else if (type == "dex") {
+            acc.mult(DEX, m, reason);
+            acc.round_up(DEX);
+        } else if (type == "def") {
+            acc.mult_many({DEF, MDF}, m, reason);
+            acc.round_up(DEF);
+            acc.round_up(MDF);
+        } else if (type == "mag") {
+            acc.mult(MAG, m, reason);
+            acc.round_up(MAG);
+        }
+    }
+    if (items.has(s.str_stats) && type == "str")
+        acc.mult_all_but_con(1.0 + 0.02 * item(s.str_stats), [] { return join("Item", "Heavy Weapons"); });
+    if (items.has(s.dex_stats) && type == "dex")
+        acc.mult_all_but_con(1.0 + 0.02 * item(s.dex_stats), [] { return join("Item", "Hooded Garb"); });
+    if (items.has(s.mag_stats) && type == "mag")
+        acc.mult_all_but_con(1.0 + 0.02 * item(s.mag_stats), [] { return join("Item", "Arcane Wardrobe"); });
+    if (items.has(s.def_stats) && type == "def")
+        acc.mult_all_but_con(1.0 + 0.02 * item(s.def_stats), [] { return join("Item", "Protector's Shield"); });
+    auto item_row = [&](const StringName& key, std::initializer_list<size_t> stats, double per, const char* name) {
+        if (!items.has(key)) return;
+        acc.mult_many(stats, 1.0 + per * item(key), [name] { return join("Item", name); });
+        for (size_t i : stats)
+            acc.round_up(i);
+    };
+    item_row(s.str_up, {STR}, 0.05, "Fine Weapons");
+    item_row(s.item_dex_up, {DEX}, 0.05, "Cape of Agility");
+    item_row(s.mag_up, {MAG}, 0.05, "Improved Staves");
+    item_row(s.def_up, {DEF}, 0.1, "Plate Armor");
+    item_row(s.item_def_hp, {DEF}, 0.05, "Defender's Charm");
+    item_row(s.item_mag_mdf, {MAG, MDF}, 0.05, "Magician's Charm");
+    item_row(s.defense_up, {DEF, MDF}, 0.05, "Ring of Defense");
+    if (const Variant* thrill = status.getptr(s.thrill_intensity)) {
+        const double m = 1.0 + 0.2 * TagParser::number(*thrill);
+        auto reason = [] { return join("Status", "Thrilling Victory"); };
+        acc.mult(STR, m, reason);
+        acc.round_up(STR);
+        if (ast.has(s.mod_thrilling_speed)) {
+            acc.mult(DEX, m, reason);
+            acc.round_up(DEX);
+        }
+    }
+    if (holds_tag(passive, status, s.money_motivated)) {
+        const double coins = gm != nullptr ? static_cast<double>(gm->coins) : 0.0;
+        acc.add(DEX, round_half_away(std::min(coins / 4.0, base[DEX])), [] { return text("Money Motivated"); });
+    }
+    if (const Variant* power = status.getptr(s.power_intensity))
+        acc.mult_all_but_con(1.0 + 0.01 * TagParser::number(*power), [] { return join("Status", "Power Increase"); });
+    // The ascended peasant carries "super_vengeance" as a passive, so it counts from either.
+    if (holds_tag(passive, status, s.super_vengeance))
+        acc.mult_all_but_con(2.0, [] { return join("Status", "Vengeance"); });
+    else if (in_status(s.vengeance))
+        acc.mult_all_but_con(1.5, [] { return join("Status", "Vengeance"); });
+    if (in_status(s.high_roller)) acc.mult_all_but_con(1.5, [] { return join("Status", "High Roller"); });
+    if (in_status(s.dueling)) {
+        double bonus = 0.1 * TagParser::number(status, s.dueling_intensity);
+        if (ultimate) bonus *= 2.0;
+        acc.mult_all_but_con(1.0 + bonus, [] { return join("Status", "Focus Target"); });
+    }
+    if (in_status(s.aura_defense))
+        acc.mult_many({DEF, MDF}, 1.0 + aura_e, [] { return join("Aura", "PALADIN_PASSIVE"); });
+    if (in_status(s.aura_str)) acc.mult(STR, 1.0 + aura_e, [] { return join("Aura", "SMITH_PASSIVE"); });
+    if (in_status(s.aura_mag)) acc.mult(MAG, 1.0 + aura_e, [] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
+    if (in_status(s.aura_improved_summons))
+        acc.mult_all_but_con(items.has(s.item_auras) ? 1.25 : 1.2, [] { return join("Aura", "TAMER_PASSIVE"); });
+    if (in_status(s.buff)) acc.mult_all_but_con(1.25, [] { return join("Status", "Temp Stat Buff"); });
+    if (in_status(s.strong_curse))
+        acc.mult_all_but_con(0.7, [] { return join("Status", "Strongly Cursed"); });
+    else if (in_status(s.cursed))
+        acc.mult_all_but_con(0.85, [] { return join("Status", "Cursed"); });
+    if (in_status(s.haste)) acc.mult(DEX, 1.25, [] { return join("Status", "Haste"); });
+    if (in_status(s.slow)) acc.mult(DEX, 0.75, [] { return join("Status", "SLOW_STATUS"); });
+    if (in_status(s.blinded)) acc.mult(DEX, 0.5, [] { return join("Status", "Blinded"); });
+    if (in_status(s.def_up)) acc.mult(DEF, 1.25, [] { return join("Status", "Defense Up"); });
+    if (in_status(s.mdf_up)) acc.mult(MDF, 1.25, [] { return join("Status", "Magic Defense Up"); });
+    if (in_status(s.double_str)) acc.mult(STR, 2.0, [] { return join("Status", "Strength Doubled"); });
+    if (in_status(s.double_dex)) acc.mult(DEX, 2.0, [] { return join("Status", "Dex Doubled"); });
+    if (in_status(s.double_mag)) acc.mult(MAG, 2.0, [] { return join("Status", "Magic Doubled"); });
+    if (in_status(s.double_def)) {
+        acc.mult(DEF, 2.0, [] { return join("Status", "Defense Doubled"); });
+        acc.mult(MDF, 2.0, [] { return join("Status", "Magic Defense Doubled"); });
+    }
+    if (in_status(s.fear)) acc.mult_many({DEF, MDF}, 0.8, [] { return join("Status", "Fear"); });
+    if (in_status(s.dazed)) acc.mult_many({STR, DEX}, 0.8, [] { return join("Status", "Dazed"); });
+    if (in_status(s.armor_break)) {
+        const double r = std::clamp(TagParser::number(status, s.armor_break_stacks) / 10.0, 0.1, 0.5);
+        acc.mult(DEF, 1.0 - r, [] { return join("Status", "Armor Break"); });
+    }
+    if (in_status(s.summoned)) acc.mult_all_but_con(0.75, [] { return text("Summon"); });
+    if (ultimate) acc.mult_all_but_con(2.0, [] { return std::string("Ultimate active"); });
+    if (fatigue > 0)
+        acc.mult_all_but_con(1.0 - 0.1 * static_cast<double>(fatigue), [] { return std::string("Fatigued"); });
+
+    // The values, and with the breakdown one line per reason measured against the base alone.
+    for (size_t i = 0; i < STAT_COUNT; ++i) {
+        if (with_breakdown) {
+            Array lines = entry_lines(i);
+            for (const auto& [reason, m] : acc.mult_reasons(i)) {
+                const double delta = round_half_away(base[i] * (m - 1.0));
+                if (delta != 0.0) breakdown::append_line(lines, reason, delta);
+            }
+            for (const auto& [reason, add] : acc.add_reasons(i))
+                breakdown::append_line(lines, reason, add);
+        }
+        const double raw = base[i] * acc.product(i) + acc.sum(i);
+        work[i] = acc.up(i) ? std::ceil(raw) : round_half_away(raw);
+        set_total(i);
+    }
+    if (status.has(s.frozen) && work[DEX] != 0.0) {
+        const double former = work[DEX];
+        work[DEX] = 0.0;
+        if (with_breakdown) {
+            Array lines = entry_lines(DEX);
+            breakdown::append_line(lines, join("Status", "Frozen"), -former);
+            set_total(DEX);
+        }
+    }
+    for (size_t i = 0; i < STAT_COUNT; ++i)
+        if (current_stats.has(s.stat[i])) out_stats[s.stat[i]] = Variant(work[i]);
+    return Dictionary{{Variant(s.stats), Variant(out_stats)}, {Variant(s.breakdown), Variant(record)}};
+}
+
+Dictionary TagCheckManager::get_health_adjustments(const Dictionary& items, const Dictionary& passive,
+                                                   double max_hp, bool evolved, bool ascended,
+                                                   Dictionary* record) {
+    const StatNames& s = stat_names();
+    const TagRuleNames& n = tag_rule_names();
+    using breakdown::join;
+    const bool recording = record != nullptr;
+    double hp = max_hp;
+    Array lines;
+    if (recording) {
+        Dictionary entry = breakdown::make_entry(max_hp);
+        (*record)[s.hp] = Variant(entry);
+        lines = entry.get(n.lines).as_array();
+    }
+    auto mult = [&](double factor, auto reason) {
+        const double before = hp;
+        hp *= factor;
+        if (recording) breakdown::append_line(lines, reason(), hp - before);
+    };
+    if (ascended)
+        mult(2.0, [] { return breakdown::text("Ascended Scaling"); });
+    else if (evolved)
+        mult(1.25, [] { return breakdown::text("Synergy Scaling"); });
+    auto item_ceil = [&](const StringName& key, double per, const char* name) {
+        if (!items.has(key)) return;
+        mult(1.0 + per * TagParser::number(items, key), [name] { return join("Item", name); });
+        hp = std::ceil(hp);
+    };
+    item_ceil(s.idol_of_giants, 0.3, "Idol of Giants");
+    item_ceil(s.idol_of_blood, 0.1, "Idol of Blood");
+    item_ceil(s.hp_up, 0.1, "Ring of Health");
+    item_ceil(s.item_def_hp, 0.01, "Defender's Charm");
+    if (passive.has(s.summoned)) mult(0.65, [] { return std::string("Summoned"); });
+    if (recording) {
+        Dictionary entry = record->get(s.hp).as_dictionary();
+        entry[n.total] = Variant(hp);
+    }
+    Dictionary out{{Variant(s.max_hp), Variant(round_half_away(hp))}};
+    if (recording) out[s.breakdown] = Variant(*record);
+    return out;
+}
+
+} // namespace game

@@ -1,0 +1,21 @@
+#include "scenes/objects/baked_art.h"
+
+#include <string>
+
+#include "engine/io/file_system.h"
+#include "engine/io/path.h"
+#include "engine/render/texture_cache.h"
+
+namespace game {
+
+engine::Ref<engine::Texture> baked_texture(std::string_view res_path) {
+    if (!engine::FileSystem::current().exists(engine::path::globalize(res_path))) return {};
+    return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(res_path));
+}
+
+engine::Rect2 strip_frame(const engine::Ref<engine::Texture>& strip, int frame, float frame_width) {
+    const float height = strip ? static_cast<float>(strip->get_height()) : 0.0f;
+    return engine::Rect2(frame_width * static_cast<float>(frame), 0.0f, frame_width, height);
+}
+
+} // namespace game

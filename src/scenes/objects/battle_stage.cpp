@@ -1,0 +1,140 @@
+#include "scenes/objects/battle_stage.h"
+
+#include "engine/nodes2d/canvas_layer.h"
+#include "engine/scene/scene_registry.h"
+#include "scenes/managers/effect_manager.h"
+#include "scenes/managers/loot_manager.h"
+#include "scenes/managers/text_manager.h"
+#include "scenes/managers/tutorial_manager.h"
+#include "scenes/characters/hero.h"
+#include "engine/scene/timer.h"
+#include "scenes/objects/battle_background.h"
+#include "scenes/objects/battle_camera.h"
+#include "scenes/objects/battle_input.h"
+#include "scenes/objects/faded_rect.h"
+#include "scenes/objects/game_speed_control.h"
+#include "scenes/objects/stage_settings.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+BattleStage::BattleStage(std::string name) : engine::Node2D(std::move(name)) {
+    background_ = create_child<BattleBackground>();
+    effects_ = create_child<EffectManager>();
+    loot_ = create_child<LootManager>();
+    texts_ = create_child<TextManager>();
+    faded_rect_ = create_child<FadedRect>();
+    camera_ = create_child<BattleCamera>();
+    camera_->set_position(engine::Vector2(240.0f, 135.0f));
+    input_ = create_child<BattleInput>();
+    controls_ = create_child<engine::CanvasLayer>("StageControls");
+    controls_->set_layer(5);
+    speed_ = controls_->create_child<GameSpeedControl>();
+}
+
+BattleStage::~BattleStage() {
+    speed_changed_.disconnect();
+}
+
+void BattleStage::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return std::make_unique<BattleStage>(); });
+}
+
+void BattleStage::_enter_tree() {
+    engine::Node2D::_enter_tree();
+    if (game_manager_ == nullptr) connect_game_manager(find_game_manager(this));
+    init_tutorial();
+}
+
+void BattleStage::init_tutorial() {
+    if (tutorial_manager_ != nullptr) return;
+    auto made = std::make_unique<TutorialManager>();
+    made->set_game_manager(game_manager_);
+    made->tutorial_event.connect(this, [this](bool ended) { tutorial_triggered(ended); });
+    tutorial_manager_ = add_child(std::move(made));
+    tutorial_timer_ = create_child<engine::Timer>("TutorialTimer");
+    tutorial_timer_->set_wait_time(TUTORIAL_TIMER_SEC);
+    tutorial_timer_->timeout.connect(this, [this] { _on_tutorial_timer_timeout(); });
+    tutorial_timer_->start();
+}
+
+void BattleStage::report_synergy(engine::Node2D* hero, bool is_ready) {
+    if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
+    if (game_manager_ != nullptr && game_manager_->system == "Mobile") return;
+    if (is_ready) tutorial_manager_->synergy_hero_ready = hero;
+    else tutorial_manager_->synergy_hero = hero;
+    tutorial_manager_->trigger_tutorial();
+}
+
+void BattleStage::report_aura(engine::Node2D* hero) {
+    if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
+    tutorial_manager_->aura_hero = hero;
+    tutorial_manager_->trigger_tutorial();
+}
+
+void BattleStage::_on_tutorial_timer_timeout() {
+    if (tutorial_manager_ != nullptr) tutorial_manager_->trigger_tutorial();
+}
+
+void BattleStage::tutorial_triggered(bool ended) {
+    tutorial_active = !ended;
+    if (!ended) {
+        tutorial_timer_->stop();
+        if (change_game_speed) change_game_speed(-1.0, LESSON_SPEED_MULT);
+        faded_rect_->fade_to(1.0f, LESSON_DIM_SEC);
+        return;
+    }
+    tutorial_timer_->start();
+    if (change_game_speed) change_game_speed(-1.0, 1.0);
+    faded_rect_->fade_to(0.0f, LESSON_UNDIM_SEC);
+    if (game_manager_ != nullptr) game_manager_->save_profile();
+}
+
+void BattleStage::connect_game_manager(GameManager* gm) {
+    speed_changed_.disconnect();
+    game_manager_ = gm;
+    if (gm == nullptr) return;
+    // The field dims while the battle is paused.
+    speed_changed_ = gm->game_speed_changed.connect(
+        this, [this](int64_t index) { faded_rect_->set_opacity(index == 0 || tutorial_active ? 1.0f : 0.0f); });
+}
+
+void BattleStage::set_game_manager(GameManager* gm) {
+    connect_game_manager(gm);
+    background_->set_game_manager(gm);
+    input_->set_game_manager(gm);
+    speed_->set_game_manager(gm);
+    effects_->game_manager = gm;
+    loot_->game_manager = gm;
+    texts_->game_manager = gm;
+}
+
+void BattleStage::set_background(int64_t map) {
+    background_->set_background(map);
+}
+
+void BattleStage::prepare_for_transition() {
+    background_->prepare_for_transition();
+}
+
+void BattleStage::transition_background(int64_t map) {
+    background_->transition_background(map);
+}
+
+void BattleStage::teleport_background(int64_t map) {
+    background_->teleport_background(map);
+}
+
+void BattleStage::start_warble() {
+    background_->start_warble();
+}
+
+void BattleStage::set_input_disabled(bool disabled) {
+    input_->disabled = disabled;
+}
+
+void BattleStage::spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) {
+    texts_->spawn_text(text, type, position, speed_scale);
+}
+
+} // namespace game

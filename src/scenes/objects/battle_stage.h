@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/connection.h"
+#include "engine/nodes2d/node2d.h"
+#include "interfaces/battle_stage_interface.h"
+
+namespace engine {
+class CanvasLayer;
+class Timer;
+class SceneRegistry;
+} // namespace engine
+
+namespace game {
+
+class BattleBackground;
+class BattleCamera;
+class BattleInput;
+class EffectManager;
+class FadedRect;
+class GameManager;
+class GameSpeedControl;
+class LootManager;
+class TextManager;
+class TutorialManager;
+
+// The stage a battle is shown and touched on: the map's backdrop, the camera, the pointer picker, the
+// pooled effects, floating texts and pickups, the dimming overlay and the speed steps. The battle
+// director reaches it through BattleStageInterface.
+class BattleStage : public engine::Node2D, public BattleStageInterface {
+public:
+    explicit BattleStage(std::string name = "BattleStage");
+    ~BattleStage() override;
+    const char* get_class_name() const override { return "BattleStage"; }
+    // The battle scene makes its stage from this scene.
+    static constexpr const char* PATH = "scenes/objects/battle_stage";
+    static void register_scene(engine::SceneRegistry& registry);
+
+    // The game state every part of the stage follows (call before the stage enters the tree).
+    void set_game_manager(GameManager* gm);
+
+    // --- BattleStageInterface ---
+    void set_background(int64_t map) override;
+    void prepare_for_transition() override;
+    void transition_background(int64_t map) override;
+    void teleport_background(int64_t map) override;
+    void start_warble() override;
+    void set_input_disabled(bool disabled) override;
+    void spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) override;
+
+    // --- the lessons ---
+    static constexpr double TUTORIAL_TIMER_SEC = 3.0;
+    static constexpr double LESSON_SPEED_MULT = 0.15;
+    static constexpr double LESSON_DIM_SEC = 2.0;
+    static constexpr double LESSON_UNDIM_SEC = 1.0;
+    // Applies a speed to the battle (target -1 keeps the chosen one) with a multiplier for the units;
+    // the battle director plugs in its own.
+    std::function<void(double target, double speed_mult)> change_game_speed;
+    bool tutorial_active = false;
+    // Makes the lesson overlay and starts the timer that offers pending lessons (once per stage).
+    void init_tutorial();
+    // A hero that found its synergy partners (is_ready false) or is ready to evolve (true).
+    void report_synergy(engine::Node2D* hero, bool is_ready);
+    void report_aura(engine::Node2D* hero);
+    void tutorial_triggered(bool ended);
+    void _on_tutorial_timer_timeout();
+    TutorialManager* tutorial_manager() const { return tutorial_manager_; }
+    engine::Timer* tutorial_timer() const { return tutorial_timer_; }
+
+    BattleBackground* background() const { return background_; }
+    BattleCamera* camera() const { return camera_; }
+    BattleInput* input() const { return input_; }
+    EffectManager* effects() const { return effects_; }
+    TextManager* texts() const { return texts_; }
+    LootManager* loot() const { return loot_; }
+    FadedRect* faded_rect() const { return faded_rect_; }
+    GameSpeedControl* speed_control() const { return speed_; }
+
+protected:
+    void _enter_tree() override;
+
+private:
+    void connect_game_manager(GameManager* gm);
+    GameManager* game_manager_ = nullptr;
+    TutorialManager* tutorial_manager_ = nullptr;
+    engine::Timer* tutorial_timer_ = nullptr;
+    engine::Connection speed_changed_;
+    BattleBackground* background_ = nullptr;
+    BattleCamera* camera_ = nullptr;
+    BattleInput* input_ = nullptr;
+    EffectManager* effects_ = nullptr;
+    TextManager* texts_ = nullptr;
+    LootManager* loot_ = nullptr;
+    FadedRect* faded_rect_ = nullptr;
+    engine::CanvasLayer* controls_ = nullptr;
+    GameSpeedControl* speed_ = nullptr;
+};
+
+} // namespace game

@@ -1,0 +1,81 @@
+#include "scenes/objects/char_collider.h"
+
+#include "engine/scene/scene_tree.h"
+#include "scenes/characters/character.h"
+#include "scenes/objects/dice_holder.h"
+#include "services/ability_manager.h"
+
+namespace game {
+
+using engine::DiceWorld;
+using engine::StringName;
+
+CharCollider::CharCollider() : engine::Node("CharCollider") {}
+
+CharCollider::~CharCollider() {
+    if (DiceHolder* h = holder_.get(); h != nullptr && body_ != DiceWorld::NO_BODY) {
+        h->unregister_body(body_);
+        h->world().remove_body(body_);
+    }
+}
+
+void CharCollider::place(DiceHolder* holder, const engine::Vec3& position) {
+    if (holder == nullptr || body_ != DiceWorld::NO_BODY) return;
+    holder_ = holder;
+    body_ = holder->world().add_box(HALF_EXTENTS, 0.0f, position, 0.5f, 0.3f);
+    holder->register_body(body_, this);
+}
+
+void CharCollider::_enter_tree() {
+    Character* unit = collider_owner.get();
+    if (unit == nullptr) return;
+    owner_character_id = unit->character_id;
+    unit->character_died.connect(this, [this] { remove_later(); });
+    unit->ran_away.connect(this, [this] { remove_later(); });
+    if (unit->is_boss)
+        if (DiceHolder* h = holder_.get())
+            h->world().set_box_scale(body_, engine::Vec3(BOSS_SCALE, BOSS_SCALE, BOSS_SCALE));
+}
+
+void CharCollider::_exit_tree() {
+    if (DiceHolder* h = holder_.get(); h != nullptr && body_ != DiceWorld::NO_BODY) {
+        h->unregister_body(body_);
+        h->world().remove_body(body_);
+        body_ = DiceWorld::NO_BODY;
+    }
+}
+
+bool CharCollider::stands_for_live_owner() const {
+    const Character* unit = collider_owner.get();
+    return unit != nullptr && unit->active && unit->character_id == owner_character_id;
+}
+
+void CharCollider::remove_later() {
+    if (removing_) return;
+    removing_ = true;
+    queue_free();
+}
+
+void CharCollider::collided(const engine::Dictionary& stats, Character* thrower, double force) {
+    if (thrower == nullptr) return;
+    Character* unit = collider_owner.get();
+    // A pooled mob reused under a new id, or a unit out of play, is not this proxy's unit any more.
+    if (unit == nullptr || !stands_for_live_owner()) return;
+    static const StringName strong("strong"), weak("weak");
+    if (force >= 5.0)
+        hit_tags.set(strong, 5);
+    else if (force >= 4.0)
+        hit_tags.set(strong, 4);
+    else if (force >= 3.0)
+        hit_tags.set(strong, 3);
+    else if (force >= 2.0)
+        hit_tags.set(strong, 2);
+    else if (force <= 1.0)
+        hit_tags.set(weak, 2);
+    AbilityManager* am = Character::ability_manager();
+    if (am == nullptr) return;
+    static const StringName dice("Dice");
+    am->submit_simple(thrower, {unit}, stats, hit_tags, force, dice, 0, dice);
+}
+
+} // namespace game

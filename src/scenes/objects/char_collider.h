@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/dictionary.h"
+#include "engine/core/weak_ref.h"
+#include "engine/physics/dice_world.h"
+#include "engine/scene/node.h"
+
+namespace game {
+
+class Character;
+class DiceHolder;
+
+// The invisible body of a mob or boss in the dice world, standing where the unit is shown: a die
+// that strikes it hard enough deals the unit a "Dice" hit. It stands for one life of its unit only:
+// once the unit dies, leaves play or is reused under a new id, the proxy strikes nothing and is
+// removed.
+class CharCollider : public engine::Node {
+public:
+    static constexpr engine::Vec3 HALF_EXTENTS{0.8f, 6.0f, 0.8f};
+    static constexpr float BOSS_SCALE = 2.0f;
+
+    CharCollider();
+    ~CharCollider() override;
+    const char* get_class_name() const override { return "CharCollider"; }
+
+    engine::WeakRef<Character> collider_owner;
+    // The owner's battle id when the proxy was placed.
+    int64_t owner_character_id = 0;
+    engine::Dictionary hit_tags{{engine::StringName("physical"), 1},
+                                {engine::StringName("damage"), 1},
+                                {engine::StringName("ranged"), 1}};
+
+    void place(DiceHolder* holder, const engine::Vec3& position);
+    engine::DiceWorld::BodyId get_body() const { return body_; }
+    // Whether the proxy still stands for a unit in play.
+    bool stands_for_live_owner() const;
+    // A die struck the proxy with the impact multiplier force.
+    void collided(const engine::Dictionary& stats, Character* thrower, double force);
+    // Removes the proxy at the end of the frame.
+    void remove_later();
+
+protected:
+    void _enter_tree() override;
+    void _exit_tree() override;
+
+private:
+    engine::WeakRef<DiceHolder> holder_;
+    engine::DiceWorld::BodyId body_ = engine::DiceWorld::NO_BODY;
+    bool removing_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,174 @@
+#include "scenes/objects/dice_holder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/nodes2d/canvas_drawer.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/task.h"
+#include "scenes/characters/character.h"
+#include "scenes/objects/baked_art.h"
+#include "scenes/objects/char_collider.h"
+#include "scenes/objects/dice_rolling.h"
+#include "scenes/objects/die.h"
+
+namespace game {
+
+using engine::DiceWorld;
+using engine::Vec3;
+using engine::Vector2;
+
+DiceHolder::DiceHolder() : engine::Node2D("DiceHolder") {
+    camera_3d.position = Vec3(0.0f, 10.5f, 0.0f);
+    table_ = create_child<DiceRolling>();
+    spawn_parent_ = create_child<engine::Node>("Proxies");
+    faces_ = baked_texture(FACES_TEXTURE);
+    build_table();
+    set_physics_process(true);
+    set_process(true);
+}
+
+DiceHolder::~DiceHolder() {
+    // The dice and proxies leave the world before it goes.
+    remove_child(table_).reset();
+    remove_child(spawn_parent_).reset();
+}
+
+void DiceHolder::build_table() {
+    const float t = 1.0f;
+    table_bodies_.push_back(world_.add_box(Vec3(TABLE_HALF_X + t, t, TABLE_HALF_Z + t), 0.0f, Vec3(0.0f, -t, 0.0f),
+                                           0.7f, 0.3f));
+    const float h = WALL_HEIGHT;
+    table_bodies_.push_back(
+        world_.add_box(Vec3(t, h, TABLE_HALF_Z + t), 0.0f, Vec3(TABLE_HALF_X + t, h, 0.0f), 0.3f, 0.6f));
+    table_bodies_.push_back(
+        world_.add_box(Vec3(t, h, TABLE_HALF_Z + t), 0.0f, Vec3(-TABLE_HALF_X - t, h, 0.0f), 0.3f, 0.6f));
+    table_bodies_.push_back(
+        world_.add_box(Vec3(TABLE_HALF_X + t, h, t), 0.0f, Vec3(0.0f, h, TABLE_HALF_Z + t), 0.3f, 0.6f));
+    table_bodies_.push_back(
+        world_.add_box(Vec3(TABLE_HALF_X + t, h, t), 0.0f, Vec3(0.0f, h, -TABLE_HALF_Z - t), 0.3f, 0.6f));
+}
+
+void DiceHolder::_enter_tree() {
+    show();
+}
+
+void DiceHolder::register_body(DiceWorld::BodyId body, engine::Object* owner) {
+    owners_[body] = engine::WeakRef<engine::Object>(owner);
+}
+
+void DiceHolder::unregister_body(DiceWorld::BodyId body) {
+    owners_.erase(body);
+}
+
+CharCollider* DiceHolder::proxy_of(DiceWorld::BodyId body) const {
+    auto it = owners_.find(body);
+    return it != owners_.end() ? dynamic_cast<CharCollider*>(it->second.get()) : nullptr;
+}
+
+Die* DiceHolder::die_of(DiceWorld::BodyId body) const {
+    auto it = owners_.find(body);
+    return it != owners_.end() ? dynamic_cast<Die*>(it->second.get()) : nullptr;
+}
+
+Vec3 DiceHolder::world_point_for_screen(Vector2 screen_point) const {
+    const Vector2 display = get_global_transform_with_canvas().xform_inv(screen_point);
+    Vector2 view = display;
+    if (container_size.x > 0.0f && container_size.y > 0.0f)
+        view = Vector2(display.x * camera_3d.viewport_width / container_size.x,
+                       display.y * camera_3d.viewport_height / container_size.y);
+    return camera_3d.project_position(view.x, view.y, static_cast<float>(depth_from_camera));
+}
+
+Vector2 DiceHolder::get_screen_pos_from_3d(const Vec3& point) const {
+    const engine::Transform2D canvas = get_global_transform_with_canvas();
+    if (camera_3d.viewport_width <= 0.0f || camera_3d.viewport_height <= 0.0f) return canvas.origin;
+    const auto [px, py] = camera_3d.unproject_position(point);
+    const Vector2 display(px * container_size.x / camera_3d.viewport_width,
+                          py * container_size.y / camera_3d.viewport_height);
+    return canvas.xform(display);
+}
+
+CharCollider* DiceHolder::place_proxy(Character* unit, Vector2 local_point) {
+    if (unit == nullptr) return nullptr;
+    const Vector2 screen = unit->get_global_transform_with_canvas().xform(local_point);
+    auto proxy = std::make_unique<CharCollider>();
+    proxy->collider_owner = unit;
+    proxy->place(this, world_point_for_screen(screen));
+    return spawn_parent_->add_child(std::move(proxy));
+}
+
+CharCollider* DiceHolder::spawn_3d_at_2d_node(Character* unit, Vector2 local_point) {
+    if (unit == nullptr) return nullptr;
+    if (unit->is_boss) {
+        start_task(_spawn_boss_proxy(engine::WeakRef<Character>(unit), local_point, unit->character_id));
+        return nullptr;
+    }
+    return place_proxy(unit, local_point);
+}
+
+engine::Task DiceHolder::_spawn_boss_proxy(engine::WeakRef<Character> unit, Vector2 local_point, int64_t id) {
+    co_await engine::next_frame();
+    // A boss that died or left within that frame gets no proxy.
+    Character* boss = unit.get();
+    if (boss == nullptr || !boss->active || boss->character_id != id) co_return;
+    place_proxy(boss, local_point);
+}
+
+void DiceHolder::step_dice(double delta) {
+    std::vector<Die*> dice;
+    for (engine::Node* child : table_->get_children())
+        if (auto* d = dynamic_cast<Die*>(child); d != nullptr && !d->is_queued_for_deletion()) dice.push_back(d);
+    for (Die* d : dice)
+        d->physics_tick(delta);
+    world_.step(delta);
+    // Contacts are told after the step, with each die's velocity from before it.
+    const std::vector<std::pair<DiceWorld::BodyId, DiceWorld::BodyId>> started = world_.contacts_started();
+    for (const auto& [a, b] : started) {
+        if (Die* d = die_of(a)) d->_on_body_entered(b);
+        if (Die* d = die_of(b)) d->_on_body_entered(a);
+    }
+    for (Die* d : dice)
+        d->cap_speed();
+    for (engine::Node* child : spawn_parent_->get_children())
+        if (auto* p = dynamic_cast<CharCollider*>(child); p != nullptr && !p->stands_for_live_owner())
+            p->remove_later();
+}
+
+void DiceHolder::_physics_process(double delta) {
+    step_dice(delta);
+}
+
+void DiceHolder::_process(double) {
+    if (table_->get_child_count() > 0) queue_redraw();
+}
+
+void DiceHolder::_draw(engine::CanvasDrawer& drawer) {
+    const engine::Transform2D inv = get_global_transform_with_canvas().affine_inverse();
+    for (engine::Node* child : table_->get_children()) {
+        auto* d = dynamic_cast<Die*>(child);
+        if (d == nullptr || d->world() == nullptr) continue;
+        const Vec3 p = d->world()->get_position(d->get_body());
+        const Vector2 at = inv.xform(get_screen_pos_from_3d(p));
+        const float ppu = camera_3d.pixels_per_unit(camera_3d.position.y - p.y) * container_size.y /
+                          std::max(camera_3d.viewport_height, 1.0f);
+        const float size = 2.0f * Die::HALF_SIZE * ppu * static_cast<float>(d->shown_scale);
+        const auto axes = d->world()->get_axes(d->get_body());
+        const float yaw = std::atan2(axes[0].z, axes[0].x);
+        drawer.draw_circle(at + Vector2(1.0f, 2.0f), size * 0.55f, engine::Color(0.0f, 0.0f, 0.0f, 0.35f));
+        drawer.draw_set_transform(at, yaw);
+        const engine::Rect2 rect(-size / 2.0f, -size / 2.0f, size, size);
+        const engine::Color tint = d->flashing ? engine::Color(1.0f, 1.0f, 0.6f, 1.0f) : engine::Color::white();
+        if (faces_) {
+            drawer.draw_texture_rect_region(faces_, rect,
+                                            strip_frame(faces_, static_cast<int>(d->get_top_face_index()) - 1,
+                                                        FACE_PIXELS),
+                                            tint);
+        } else {
+            drawer.draw_rect(rect, tint);
+        }
+        drawer.draw_set_transform(Vector2());
+    }
+}
+
+} // namespace game

@@ -1,0 +1,70 @@
+#include "scenes/objects/dice_rolling.h"
+
+#include "scenes/characters/character.h"
+#include "scenes/objects/dice_holder.h"
+#include "scenes/objects/die.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Vec3;
+
+DiceRolling::DiceRolling() : engine::Node("DiceRolling") {}
+
+void DiceRolling::_enter_tree() {
+    add_to_group(engine::StringName(GROUP));
+}
+
+void DiceRolling::spawn_dice(const engine::Dictionary& dice_stats, Character* thrower) {
+    auto* holder = dynamic_cast<DiceHolder*>(get_parent());
+    if (holder == nullptr) return;
+    total = 0;
+    waiting_for_dice = 2;
+    Die* made[2] = {nullptr, nullptr};
+    const Vec3 points[2] = {SPAWN_POINT1, SPAWN_POINT2};
+    for (int i = 0; i < 2; ++i) {
+        auto die = std::make_unique<Die>();
+        die->thrower = thrower;
+        die->has_thrower = thrower != nullptr;
+        die->stats = dice_stats.duplicate(true);
+        die->place(holder, points[i]);
+        made[i] = add_child(std::move(die));
+        made[i]->settled.connect(this, &DiceRolling::die_settled);
+    }
+    die1 = made[0];
+    die2 = made[1];
+    roll_dice();
+}
+
+void DiceRolling::roll_dice() {
+    RNG& rng = RNG::singleton();
+    Die* dice[2] = {die1.get(), die2.get()};
+    for (Die* d : dice)
+        if (d != nullptr && d->world() != nullptr) d->world()->set_frozen(d->get_body(), false);
+    for (Die* d : dice) {
+        const auto x = static_cast<float>(rng.randf_range(RNG::DICE, 30.0, 50.0));
+        const auto z = static_cast<float>(rng.randf_range(RNG::DICE, 30.0, 50.0));
+        if (d != nullptr && d->world() != nullptr) d->world()->set_linear_velocity(d->get_body(), Vec3(x, 0.0f, z));
+    }
+    for (Die* d : dice) {
+        const auto x = static_cast<float>(rng.randf_range(RNG::DICE, 5.0, 25.0));
+        const auto y = static_cast<float>(rng.randf_range(RNG::DICE, -10.0, 10.0));
+        const auto z = static_cast<float>(rng.randf_range(RNG::DICE, 5.0, 25.0));
+        if (d != nullptr && d->world() != nullptr) d->world()->set_angular_velocity(d->get_body(), Vec3(x, y, z));
+    }
+    for (Die* d : dice)
+        if (d != nullptr) d->setup();
+}
+
+void DiceRolling::die_settled(int64_t die_result) {
+    total += die_result;
+    if (waiting_for_dice > 0) {
+        --waiting_for_dice;
+        if (waiting_for_dice == 0) {
+            dice_result.emit(total);
+            waiting_for_dice = -1;
+        }
+    }
+}
+
+} // namespace game

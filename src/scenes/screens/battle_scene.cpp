@@ -1,0 +1,231 @@
+#include "scenes/screens/battle_scene.h"
+
+#include <type_traits>
+
+#include "engine/scene/scene_tree.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "scenes/managers/battle_units.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/difficulty_manager.h"
+#include "scenes/managers/mob_manager.h"
+#include "scenes/managers/spawn_node.h"
+#include "services/audio_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+namespace {
+BattleScene::Plugins& plugin_slot() {
+    static BattleScene::Plugins plugins;
+    return plugins;
+}
+} // namespace
+
+void BattleScene::set_plugins(Plugins plugins) {
+    plugin_slot() = std::move(plugins);
+}
+
+const BattleScene::Plugins& BattleScene::plugins() {
+    return plugin_slot();
+}
+
+BattleScene::BattleScene()
+    : engine::Node2D("battle_scene"), hud_(std::make_unique<NullBattleHud>()),
+      items_(std::make_unique<NullItemManager>()), stage_(std::make_unique<NullBattleStage>()),
+      adventure_(std::make_unique<AdventureBattleState>()), results_(std::make_unique<NullBattleResults>()) {
+    hud_in_use_ = hud_.get();
+    items_in_use_ = items_.get();
+    stage_in_use_ = stage_.get();
+    adventure_in_use_ = adventure_.get();
+    results_in_use_ = results_.get();
+    difficulty_ = create_child<DifficultyManager>();
+    difficulty_->load_content();
+    auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
+    mob_manager_ = create_child<MobManager>();
+    director_ = create_child<CharacterManager>();
+    director_->hero_holder = hero_holder;
+    director_->mob_manager = mob_manager_;
+    build_spawn_points();
+    install_plugins();
+    wire_director();
+}
+
+void BattleScene::install_plugins() {
+    const Plugins& p = plugins();
+    auto add = [this](const std::function<std::unique_ptr<engine::Node>(BattleScene&)>& factory) -> engine::Node* {
+        if (!factory) return nullptr;
+        std::unique_ptr<engine::Node> node = factory(*this);
+        return node != nullptr ? add_child(std::move(node)) : nullptr;
+    };
+    auto use = [](engine::Node* node, auto*& slot) {
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
+        if (auto* service = dynamic_cast<T*>(node)) slot = service;
+    };
+    for (const auto* factory : {&p.make_stage, &p.make_hud, &p.make_item_manager, &p.make_results, &p.make_effects}) {
+        engine::Node* node = add(*factory);
+        if (node == nullptr) continue;
+        use(node, stage_in_use_);
+        use(node, hud_in_use_);
+        use(node, items_in_use_);
+        use(node, results_in_use_);
+        use(node, effects_in_use_);
+    }
+    if (p.adventure) {
+        if (AdventureBattleInterface* adventure = p.adventure()) adventure_in_use_ = adventure;
+    }
+}
+
+BattleScene::~BattleScene() = default;
+
+void BattleScene::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return std::make_unique<BattleScene>(); });
+}
+
+void BattleScene::build_spawn_points() {
+    // Hero rows stand left, mobs right; summons a step in front of their hero's point.
+    struct Holder {
+        const char* name;
+        int64_t count;
+        float x, y, dx, dy;
+        int columns;
+    };
+    const Holder holders[8] = {
+        {"HeroBackPoints", HERO_POINTS_PER_ROW, 40, 60, -6, 8, 5},  {"HeroFrontPoints", HERO_POINTS_PER_ROW, 110, 60, -6, 8, 5},
+        {"MobPoints1", MOB_POINTS_FIRST, 300, 50, 14, 10, 5},        {"MobPoints2", MOB_POINTS_SECOND, 370, 50, 14, 10, 5},
+        {"MobPointsExtra", MOB_POINTS_EXTRA, 440, 50, 8, 10, 4},     {"HordePoints", HORDE_POINTS, 260, 40, 12, 9, 5},
+        {"SummonBackPoints", HERO_POINTS_PER_ROW, 60, 66, -6, 8, 5}, {"SummonFrontPoints", HERO_POINTS_PER_ROW, 130, 66, -6, 8, 5},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const Holder& h = holders[i];
+        auto* holder = create_child<engine::Node2D>(h.name);
+        for (int64_t k = 0; k < h.count; ++k) {
+            auto* p = holder->create_child<SpawnNode>(std::to_string(k));
+            const int col = static_cast<int>(k % h.columns), line = static_cast<int>(k / h.columns);
+            p->set_position(engine::Vector2(h.x + h.dx * static_cast<float>(line) + 3.0f * col,
+                                            h.y + h.dy * static_cast<float>(col) * 4.0f + line));
+        }
+        director_->spawn_point_nodes[static_cast<size_t>(i)] = holder;
+    }
+    auto* bosses = create_child<engine::Node2D>("BossPoints");
+    for (int64_t k = 0; k < BOSS_POINTS; ++k) {
+        auto* p = bosses->create_child<SpawnNode>(std::to_string(k));
+        // Boss point ids stay apart from every mob id.
+        p->id = 1000 + k;
+        p->set_position(engine::Vector2(400.0f - 20.0f * static_cast<float>(k % 3), 90.0f + 40.0f * static_cast<float>(k / 3)));
+        director_->boss_spawns.push_back(p);
+    }
+}
+
+void BattleScene::wire_director() {
+    CharacterManager::Services s = director_->services();
+    s.hud = hud_in_use_;
+    s.item_manager = items_in_use_;
+    s.stage = stage_in_use_;
+    s.adventure = adventure_in_use_;
+    s.results = results_in_use_;
+    s.effects = effects_in_use_;
+    s.difficulty = difficulty_;
+    if (plugins().make_tag_rules) s.make_tag_rules = plugins().make_tag_rules;
+    s.make_hero = [] { return std::make_unique<BattleHero>(); };
+    s.make_mob = [] { return std::make_unique<BattleMob>(); };
+    s.play_music = [this](const std::string& m) { play(m); };
+    s.transition_level = [this](int64_t map) { transition_level(map); };
+    director_->set_services(std::move(s));
+    difficulty_->adventure = adventure_in_use_;
+    mob_manager_->mob_scene = [] { return std::make_unique<BattleMob>(); };
+    CharacterManager* d = director_;
+    mob_manager_->prepare_mob = [d](Mob& mob) {
+        mob.character_manager = d;
+        mob.battle = d;
+        if (d->services().make_tag_rules) mob.tag_manager = d->services().make_tag_rules(mob);
+    };
+}
+
+void BattleScene::set_hud(BattleHudInterface* hud) {
+    hud_in_use_ = hud != nullptr ? hud : hud_.get();
+    wire_director();
+}
+void BattleScene::set_item_manager(ItemManagerInterface* items) {
+    items_in_use_ = items != nullptr ? items : items_.get();
+    wire_director();
+}
+void BattleScene::set_stage(BattleStageInterface* stage) {
+    stage_in_use_ = stage != nullptr ? stage : stage_.get();
+    wire_director();
+}
+void BattleScene::set_adventure(AdventureBattleInterface* adventure) {
+    adventure_in_use_ = adventure != nullptr ? adventure : adventure_.get();
+    wire_director();
+}
+void BattleScene::set_results(BattleResultsInterface* results) {
+    results_in_use_ = results != nullptr ? results : results_.get();
+    wire_director();
+}
+
+void BattleScene::_enter_tree() {
+    // The battle's logic runs in fixed steps of 1/60 s, whatever the drawing rate.
+    get_tree()->set_fixed_logic_step(true);
+    GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr) {
+        gm->boss_beaten.connect(this, [this] { boss_beaten(); });
+        hud_in_use_->entered_battle();
+    }
+    set_level();
+}
+
+void BattleScene::_exit_tree() {
+    if (get_tree() != nullptr) get_tree()->set_fixed_logic_step(false);
+}
+
+std::string BattleScene::music_of(int64_t map, bool final_battle) {
+    switch (map) {
+    case -1:
+        return "Debug Theme";
+    case 1:
+    case 7:
+        return "Forest Theme";
+    case 2:
+    case 8:
+        return "Canyon Theme";
+    case 3:
+    case 9:
+        return "Cave Theme";
+    case 4:
+    case 10:
+        return "Temple Theme";
+    case 5:
+        return final_battle ? "Fortress Theme" : "Burning Fortress";
+    case 11:
+        return "Burning Fortress";
+    default:
+        return "Forest Theme";
+    }
+}
+
+void BattleScene::play(const std::string& music) {
+    music_ = music;
+    if (GameManager* gm = GameManager::get_singleton()) gm->current_music = music;
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(music);
+}
+
+void BattleScene::set_level() {
+    GameManager* gm = GameManager::get_singleton();
+    const int64_t map = gm != nullptr ? gm->current_map : 1;
+    stage_in_use_->set_background(map);
+    play(music_of(map, gm != nullptr && gm->final_battle));
+}
+
+void BattleScene::transition_level(int64_t target_map) {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr) gm->current_map = target_map;
+    play(music_of(target_map, gm != nullptr && gm->final_battle));
+}
+
+void BattleScene::boss_beaten() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr && gm->active_final_boss) return;
+    set_level();
+}
+
+} // namespace game

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/nodes2d/node2d.h"
+#include "engine/scene/scene_registry.h"
+#include "interfaces/adventure_battle_interface.h"
+#include "interfaces/battle_hud_interface.h"
+#include "interfaces/battle_results_interface.h"
+#include "interfaces/battle_stage_interface.h"
+#include "interfaces/item_manager_interface.h"
+
+namespace game {
+
+class Character;
+class CharacterManager;
+class EffectServiceInterface;
+class TagCheckManagerInterface;
+class DifficultyManager;
+class MobManager;
+
+// The screen on which one battle is fought: the spawn points, the director and its mob pool, the
+// difficulty manager, the battle's timers and the map's music. The services of later subsystems
+// (HUD, items, stage, adventure state, statistics screen) are installed as null implementations
+// until their real ones are plugged in with the setters below, before the scene enters the tree.
+class BattleScene : public engine::Node2D {
+public:
+    const char* get_class_name() const override { return "BattleScene"; }
+    static constexpr const char* PATH = "scenes/screens/battle_scene";
+    static constexpr int64_t HERO_POINTS_PER_ROW = 25;
+    static constexpr int64_t MOB_POINTS_FIRST = 20;
+    static constexpr int64_t MOB_POINTS_SECOND = 20;
+    static constexpr int64_t MOB_POINTS_EXTRA = 20;
+    static constexpr int64_t HORDE_POINTS = 25;
+    static constexpr int64_t BOSS_POINTS = 6;
+
+    // What the composition root plugs into every battle scene: the units' tag rules, and the real
+    // services of later subsystems (each may be left empty; the scene then uses its null stand-in).
+    // A factory returns a service the scene adds as its child (or null); a node it returns may also be
+    // any of the interfaces, the scene then uses it for each one it implements.
+    struct Plugins {
+        std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_hud;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_item_manager;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_results;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
+        // The adventure's run state (not owned); null: the scene's own plain record.
+        std::function<AdventureBattleInterface*()> adventure;
+    };
+    static void set_plugins(Plugins plugins);
+    static const Plugins& plugins();
+
+    BattleScene();
+    ~BattleScene() override;
+
+    static void register_scene(engine::SceneRegistry& registry);
+    // Maps a battle can be fought on: 1 to 5 and 7 to 11 (6 is the final boss's own stage).
+    static bool is_playable_map(int64_t map) { return (map >= 1 && map <= 5) || (map >= 7 && map <= 11); }
+    // The music of a map.
+    static std::string music_of(int64_t map, bool final_battle);
+
+    CharacterManager* director() const { return director_; }
+    DifficultyManager* difficulty() const { return difficulty_; }
+    MobManager* mob_manager() const { return mob_manager_; }
+    NullBattleResults& null_results() { return *results_; }
+    AdventureBattleState& adventure_state() { return *adventure_; }
+
+    // Real services of later subsystems (not owned); call before the scene enters the tree.
+    void set_hud(BattleHudInterface* hud);
+    void set_item_manager(ItemManagerInterface* items);
+    void set_stage(BattleStageInterface* stage);
+    void set_adventure(AdventureBattleInterface* adventure);
+    void set_results(BattleResultsInterface* results);
+
+    void set_level();
+    void transition_level(int64_t target_map);
+    void boss_beaten();
+    const std::string& current_music() const { return music_; }
+
+protected:
+    void _enter_tree() override;
+    void _exit_tree() override;
+
+    EffectServiceInterface* effects() const { return effects_in_use_; }
+
+private:
+    void build_spawn_points();
+    void install_plugins();
+    void wire_director();
+    void play(const std::string& music);
+
+    CharacterManager* director_ = nullptr;
+    DifficultyManager* difficulty_ = nullptr;
+    MobManager* mob_manager_ = nullptr;
+    std::unique_ptr<NullBattleHud> hud_;
+    std::unique_ptr<NullItemManager> items_;
+    std::unique_ptr<NullBattleStage> stage_;
+    std::unique_ptr<AdventureBattleState> adventure_;
+    std::unique_ptr<NullBattleResults> results_;
+    BattleHudInterface* hud_in_use_ = nullptr;
+    ItemManagerInterface* items_in_use_ = nullptr;
+    BattleStageInterface* stage_in_use_ = nullptr;
+    AdventureBattleInterface* adventure_in_use_ = nullptr;
+    BattleResultsInterface* results_in_use_ = nullptr;
+    EffectServiceInterface* effects_in_use_ = nullptr;
+    std::string music_;
+};
+
+} // namespace game

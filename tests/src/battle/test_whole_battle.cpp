@@ -1,0 +1,136 @@
+// Whole battles played through the composition root and the battle scene, headless, at the fixed
+// logic step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle_cli.h"
+#include "common/io_test_support.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+using engine::StringName;
+
+struct Played {
+    std::string summary;
+    std::string digests;
+    std::string reason;
+    int64_t game_overs = 0;
+    int64_t waves = 0;
+};
+
+Played play(BattleSession::Options o) {
+    TempUserDir dir;
+    BattleSession s(o);
+    std::string error;
+    EXPECT_TRUE(s.start(error)) << error;
+    s.run();
+    Played p;
+    p.summary = s.summary_json();
+    p.digests = s.digest_text();
+    p.reason = s.end_reason();
+    p.game_overs = s.game_overs();
+    p.waves = static_cast<int64_t>(s.wave_digests().size());
+    return p;
+}
+
+BattleSession::Options quick(uint64_t seed) {
+    BattleSession::Options o;
+    o.seed = seed;
+    o.speed_index = 5;
+    o.max_seconds = 4000;
+    return o;
+}
+
+TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
+    TempUserDir dir;
+    BattleSession s(quick(3));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    // The default party stands on the field: one hero of each default class.
+    std::vector<std::string> classes;
+    for (const Hero* h : s.director()->heroes)
+        classes.push_back(h->character_class_name);
+    EXPECT_EQ(classes, BattleSession::default_party_classes());
+    s.run();
+    ASSERT_EQ(s.end_reason(), "game_over");
+    EXPECT_EQ(s.game_overs(), 1);
+    EXPECT_FALSE(s.game_manager()->game_active);
+    const engine::Dictionary summary = s.summary();
+    const std::vector<std::string> keys{"success",          "kills",           "damage_dealt",  "healing_dealt",
+                                        "wave_reached",     "spells_cast",     "item_bought",   "heroes_hired",
+                                        "highest_hero_level", "coins_collected", "skill_gems_collected", "mvp",
+                                        "mvp_icon",         "mvp_kills",       "mvp_assists",   "map_name",
+                                        "heroes_lost"};
+    std::vector<std::string> seen;
+    for (const auto& [k, v] : summary)
+        seen.push_back(k.as_string());
+    EXPECT_EQ(seen, keys);
+    EXPECT_FALSE(summary.get(StringName("success"), true).as_bool());
+    EXPECT_GT(summary.get(StringName("kills"), 0).as_int(), 0);
+    EXPECT_EQ(summary.get(StringName("wave_reached"), 0).as_int(), s.director()->current_wave());
+    EXPECT_EQ(summary.get(StringName("map_name"), "").as_string(), "Deep Woods");
+    EXPECT_EQ(summary.get(StringName("heroes_lost"), 0).as_int(),
+              static_cast<int64_t>(BattleSession::default_party_classes().size()));
+    EXPECT_FALSE(summary.get(StringName("mvp"), "").as_string().empty());
+    // Further frames after the defeat change nothing and show no second defeat.
+    for (int i = 0; i < 600; ++i)
+        s.step_frame();
+    EXPECT_EQ(s.game_overs(), 1);
+}
+
+TEST(WholeBattle, OneSeedPlaysTheSameBattleAndAnotherSeedAnother) {
+    const Played a = play(quick(11));
+    const Played b = play(quick(11));
+    const Played c = play(quick(12));
+    ASSERT_EQ(a.reason, "game_over");
+    EXPECT_GT(a.waves, 5);
+    EXPECT_EQ(a.summary, b.summary);
+    EXPECT_EQ(a.digests, b.digests);
+    EXPECT_NE(a.digests, c.digests);
+    EXPECT_NE(a.summary, c.summary);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(WholeBattle, TheDrawingRateDoesNotChangeTheBattle) {
+    std::vector<Played> runs;
+    for (int fps : {30, 60, 144}) {
+        BattleSession::Options o = quick(21);
+        o.fixed_fps = fps;
+        runs.push_back(play(o));
+    }
+    ASSERT_EQ(runs[1].reason, "game_over");
+    for (const Played& p : runs) {
+        EXPECT_EQ(p.summary, runs[1].summary);
+        EXPECT_EQ(p.digests, runs[1].digests);
+    }
+}
+
+TEST(WholeBattle, TheCosmeticGeneratorNeverChangesTheGameplay) {
+    // A long endless run: many mobs jump in, many bosses roll their grades.
+    BattleSession::Options a = quick(31);
+    a.mode = GameManager::ENDLESS;
+    a.party_level = 40;
+    a.stop_at_wave = 60;
+    BattleSession::Options b = a;
+    a.cosmetic_seed = 1;
+    b.cosmetic_seed = 987654321;
+    const Played pa = play(a), pb = play(b);
+    ASSERT_GE(pa.waves, 20);
+    EXPECT_EQ(pa.digests, pb.digests);
+    EXPECT_EQ(pa.summary, pb.summary);
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,545 @@
+// What a hit puts on its receiver, what a cast carries, and what units do after casting, after being
+// attacked, on dealt damage, at zero health and on battle events.
+#include "tag_rules_fixture.h"
+
+#include "resources/data_catalog.h"
+
+namespace game::testing {
+namespace {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+class TagReactionsTest : public TagRulesTest {
+protected:
+    CombatUnit::PostTagResult post(Character* receiver, Character* source, const Dictionary& incoming,
+                                   bool alive = true, bool connected = true) {
+        return rules(receiver).check_targeted_tags_post(receiver->status_tags, incoming, six_stats(), receiver->item_tags,
+                                                        receiver->resistances, source, alive, connected,
+                                                        source != nullptr, 1, "Hit");
+    }
+    static Dictionary six_stats() {
+        return tags({{"str", 10}, {"con", 0}, {"dex", 10}, {"mag", 8}, {"def", 0}, {"mdf", 0}});
+    }
+};
+
+// --- the targeted pass ----------------------------------------------------------------------------
+
+TEST_F(TagReactionsTest, TargetedTagsPutTheirStatusesOnTheReceiver) {
+    struct Row {
+        const char* what;
+        Dictionary before, resistances, incoming;
+        const char* status; // the status looked at
+        int64_t length;     // 0: absent
+        const char* text;
+        const char* credit; // special stat of the source, or null
+    };
+    const Dictionary none;
+    const Row rows[] = {
+        {"buff", none, none, tags({{"buff", 5}}), "buff", 5, "BUFFED", "heroes_buffed"},
+        {"evasive gives evade_next", none, none, tags({{"evasive", 3}}), "evade_next", 3, "", nullptr},
+        {"slow resisted", none, tags({{"slow", true}}), tags({{"slow", 4}}), "slow", 0, "", nullptr},
+        {"slow", none, none, tags({{"slow", 4}}), "slow", 4, "", nullptr},
+        {"a freeze lasts 5 ticks whatever it asks", none, none, tags({{"frozen", 9}}), "frozen", 5, "FROZEN",
+         "targets_frozen"},
+        {"haste ends slow", tags({{"slow", 5}}), none, tags({{"haste", 3}}), "slow", 0, "", "targets_hasted"},
+        {"a shield is permanent", none, none, tags({{"shield", 1}}), "shield", -1, "", "shields_granted"},
+        {"the plain mark not on a runic mark", tags({{"runic_mark", 5}}), none, tags({{"marked", 4}}), "marked", 0, "",
+         nullptr},
+        {"a runic mark keeps the plain one", tags({{"marked", 5}}), none, tags({{"runic_mark", 4}}), "marked", 5, "",
+         "targets_marked"},
+        {"stun", none, none, tags({{"stun", 2}}), "stun", 2, "", "targets_stunned"},
+        {"stun resisted", none, tags({{"stun", true}}), tags({{"stun", 2}}), "stun", 0, "", nullptr},
+        {"stun when wet", tags({{"wet", 3}}), none, tags({{"stun_if_wet", 1}}), "stun", 4, "", "targets_stunned"},
+        {"cured of poison", tags({{"poison", 3}}), none, tags({{"remove_poison", 1}}), "poison", 0, "", "poison_cured"},
+        {"debuffs removed", tags({{"curse", 3}, {"slow", 3}, {"haste", 3}}), none, tags({{"remove_debuffs", 1}}),
+         "haste", 3, "", "debuffs_removed"},
+        {"a duel", none, none, tags({{"duel", 6}}), "duel", 6, "", nullptr},
+        {"frozen over buffed: the last text wins", none, none, tags({{"buff", 3}, {"frozen", 1}}), "buff", 3, "FROZEN",
+         "heroes_buffed"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Character* receiver = real_unit(Character::Kind::MOB);
+        Character* source = real_unit(Character::Kind::HERO);
+        receiver->status_tags = r.before.duplicate();
+        receiver->resistances = r.resistances.duplicate();
+        const CombatUnit::PostTagResult result = post(receiver, source, r.incoming);
+        const Variant* held = result.status.getptr(StringName(r.status));
+        if (r.length == 0)
+            EXPECT_EQ(held, nullptr);
+        else
+            EXPECT_EQ(held != nullptr ? held->as_int() : 0, r.length);
+        EXPECT_EQ(result.special_text, r.text);
+        if (r.credit != nullptr) {
+            EXPECT_GE(special(source, r.credit), 1.0);
+        }
+        EXPECT_EQ(result.damage_or_heal, r.incoming.has(StringName("damage")));
+    }
+}
+
+TEST_F(TagReactionsTest, TargetedPassValuesOfChargePowerAndArmor) {
+    Character* receiver = real_unit(Character::Kind::HERO);
+    Character* source = real_unit(Character::Kind::HERO);
+    receiver->current_charge = 80.0;
+    auto result = post(receiver, source, tags({{"inspire", 50}}));
+    EXPECT_EQ(receiver->current_charge, 100.0);
+    EXPECT_EQ(special(source, "charged_heroes"), 20.0);
+    EXPECT_EQ(result.special_text, "INSPIRED");
+    receiver->current_charge = 99.5;
+    result = post(receiver, source, tags({{"inspire", 50}}));
+    EXPECT_EQ(receiver->current_charge, 99.5);
+    EXPECT_EQ(result.special_text, "");
+
+    receiver->status_tags = post(receiver, source, tags({{"gain_power", 4}})).status;
+    EXPECT_EQ(receiver->status_tags.get(StringName("gain_power")).as_int(), -1);
+    EXPECT_EQ(num(receiver->status_tags, "power_intensity"), 1.0);
+    receiver->status_tags = post(receiver, source, tags({{"gain_power", 4}})).status;
+    EXPECT_EQ(num(receiver->status_tags, "power_intensity"), 5.0);
+
+    receiver->status_tags = post(receiver, source, tags({{"armor_break", 3}})).status;
+    EXPECT_EQ(num(receiver->status_tags, "armor_break_stacks"), 3.0);
+    EXPECT_EQ(special(source, "armor_breaks"), 3.0);
+
+    receiver->current_charge = 30.0;
+    post(receiver, source, tags({{"distract", 50}}));
+    EXPECT_EQ(receiver->current_charge, 0.0);
+}
+
+TEST_F(TagReactionsTest, GateAndHeroRollsComeInTheirOrder) {
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* mob = real_unit(Character::Kind::MOB);
+    struct Row {
+        const char* what;
+        Character* receiver;
+        Dictionary incoming;
+        bool alive, connected;
+        int64_t draws;
+        bool slowed;
+    };
+    const Row rows[] = {
+        {"a killing blow applies nothing", mob, tags({{"slow", 3}, {"fire", 1}}), false, true, 0, false},
+        {"unless unstoppable", mob, tags({{"slow", 3}, {"unstoppable", 1}}), false, true, 0, true},
+        {"an evaded hit on a hero draws nothing", hero, tags({{"slow", 3}}), true, false, 0, false},
+        {"a hero receiver rolls to ignore debuffs", hero, tags({{"slow", 3}}), true, true, 1, true},
+        {"a mob receiver does not", mob, tags({{"slow", 3}}), true, true, 0, true},
+        {"an element rolls its side effect", mob, tags({{"fire", 1}}), true, true, 1, false},
+        {"a chance rolls", mob, tags({{"curse_chance", 10}, {"doom_chance", 10}}), true, true, 2, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.receiver->status_tags = Dictionary();
+        reseed(SEED);
+        const auto result = post(r.receiver, mob == r.receiver ? hero : mob, r.incoming, r.alive, r.connected);
+        EXPECT_EQ(draws(), r.draws);
+        EXPECT_EQ(result.status.has(StringName("slow")), r.slowed);
+    }
+}
+
+TEST_F(TagReactionsTest, ChancesReadTheirScales) {
+    // wet_chance 4 is 20 %, oily_chance 4 is 4 %: one draw of 0.1 tells them apart.
+    reseed_where(1, [](const std::vector<double>& d) { return d[0] > 0.05 && d[0] < 0.19; });
+    const int64_t seed = seed_;
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* wet = real_unit(Character::Kind::MOB);
+    EXPECT_TRUE(post(wet, hero, tags({{"wet_chance", 4}})).status.has(StringName("wet")));
+    reseed(seed);
+    Character* oily = real_unit(Character::Kind::MOB);
+    EXPECT_FALSE(post(oily, hero, tags({{"oily_chance", 4}})).status.has(StringName("oily")));
+    // Only a hero's hit on a mob makes these rolls.
+    reseed(seed);
+    Character* other_hero = real_unit(Character::Kind::HERO);
+    Character* mob = real_unit(Character::Kind::MOB);
+    post(other_hero, mob, tags({{"wet_chance", 4}}));
+    EXPECT_EQ(draws(), 1); // the ignore-debuff roll only
+
+    // chain_lightning 2 starts a chain on a roll above 0.6.
+    reseed_where(1, [](const std::vector<double>& d) { return d[0] > 0.6; });
+    Character* target = real_unit(Character::Kind::MOB);
+    post(target, hero, tags({{"chain_lightning", 2}}));
+    ASSERT_EQ(tags_director->follow_ups.calls, std::vector<std::string>{"chain"});
+    EXPECT_EQ(tags_director->follow_ups.last_power, 2.0);
+}
+
+TEST_F(TagReactionsTest, RandomBuffsGoOnACopyAndBouncesFollowTheSourcesSkills) {
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* receiver = real_unit(Character::Kind::HERO);
+    const Dictionary request = tags({{"random_buff", 1}});
+    const auto result = post(receiver, hero, request);
+    EXPECT_EQ(request.size(), 1);
+    int64_t buffs = 0;
+    for (std::string_view b : DataCatalog::buffs)
+        buffs += result.status.has(StringName(b)) ? 1 : 0;
+    EXPECT_LE(buffs, 1);
+
+    hero->chara_type = "dex";
+    gm->active_skill_tags = tags({{"key_ricochet_shot", 2}, {"mod_perfect_bounce", 1}});
+    Character* mob = real_unit(Character::Kind::MOB);
+    post(mob, hero, tags({{"damage", 1}}));
+    ASSERT_EQ(tags_director->follow_ups.calls, std::vector<std::string>{"bounce"});
+    EXPECT_EQ(tags_director->follow_ups.last_min, 3);
+    EXPECT_EQ(tags_director->follow_ups.last_max, 2);
+    EXPECT_EQ(tags_director->follow_ups.last_mult, 0.75);
+    EXPECT_EQ(tags_director->follow_ups.last_range, 120);
+    tags_director->follow_ups.calls.clear();
+    post(mob, hero, tags({{"damage", 1}, {"bounce", 1}}));
+    EXPECT_TRUE(tags_director->follow_ups.calls.empty());
+}
+
+TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
+    RecordingFollowUps& battle = tags_director->follow_ups;
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* receiver = real_unit(Character::Kind::HERO);
+    receiver->speed_scale = 2.0;
+    struct Row {
+        const char* what;
+        Dictionary incoming;
+        bool zones;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"dice for a hero source", tags({{"gamble", 1}}), false, {"dice"}},
+        {"a mob summon by name", tags({{"summon", Variant("worms")}}), false, {"summon_mob worms"}},
+        {"no zones without a zone manager", tags({{"mob_brambles", 3}, {"slowing_area", 1}}), false, {}},
+        {"brambles and a slowing area", tags({{"mob_brambles", 3}, {"slowing_area", 1}}), true,
+         {"zones 3 brambles", "zone slow"}},
+        {"coins collected", tags({{"collect", 1}}), false, {"collect"}},
+        {"oil spreads to the neighbours", tags({{"oily_area", 1}}), false, {"nearby 80"}},
+        {"curse spreads nearer", tags({{"curse_spread", 1}}), false, {"nearby 30"}},
+        {"three doom skeletons", tags({{"summon_doom_skeletons", 1}}), false,
+         {"summon_hero resources/mobs/undead/doom_skeleton_mage 40",
+          "summon_hero resources/mobs/undead/doom_skeleton_mage 40",
+          "summon_hero resources/mobs/undead/doom_skeleton_mage 40"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        battle.calls.clear();
+        battle.zones = r.zones;
+        post(receiver, hero, r.incoming);
+        EXPECT_EQ(battle.calls, r.calls);
+    }
+    EXPECT_DOUBLE_EQ(battle.last_lifetime, 16.0 / 2.0);
+
+    // Coins found are the collector's own; neighbours take the oil for 6 ticks.
+    battle.coins = 12.0;
+    Character* neighbour = real_unit(Character::Kind::HERO);
+    battle.near = {neighbour};
+    post(receiver, hero, tags({{"collect", 1}, {"oily_area", 1}}));
+    EXPECT_EQ(special(receiver, "coins_found"), 12.0);
+    EXPECT_EQ(neighbour->status_tags.get(StringName("oily")).as_int(), 6);
+
+    // A wolf becomes the personal summon; commanded again it acts at once.
+    Character* wolf = real_unit(Character::Kind::HERO);
+    battle.make_summon = [wolf] { return wolf; };
+    battle.calls.clear();
+    post(receiver, hero, tags({{"command_wolf", 1}}));
+    EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/mobs/animals/direwolf 0"});
+    EXPECT_EQ(receiver->personal_summon.get(), wolf);
+    wolf->current_charge = 40.0;
+    post(receiver, hero, tags({{"command_wolf", 1}}));
+    EXPECT_EQ(wolf->current_charge, 100.0);
+    EXPECT_EQ(wolf->excess_charge, 20.0);
+    // With a personal summon, a turret is another one for 45 ticks that does not take its place.
+    battle.calls.clear();
+    post(receiver, hero, tags({{"summon_turret", 1}}));
+    EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/heroes/element_update_heroes/turret 45"});
+    EXPECT_EQ(receiver->personal_summon.get(), wolf);
+}
+
+TEST_F(TagReactionsTest, BurnOnAFrozenReceiverThawsItButTheFireSideEffectEndsTheFreeze) {
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* mob = real_unit(Character::Kind::MOB);
+    mob->freeze();
+    mob->status_tags = tags({{"frozen", 5}});
+    mob->status_tags = post(mob, hero, tags({{"burn", 3}})).status;
+    EXPECT_FALSE(mob->frozen);
+    EXPECT_TRUE(mob->status_tags.has(StringName("frozen")));
+    EXPECT_EQ(num(mob->status_tags, "burn_intensity"), 1.0);
+    // The fire side effect on a draw at most 0.15 removes the freeze altogether.
+    reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
+    Character* other = real_unit(Character::Kind::MOB);
+    other->status_tags = tags({{"frozen", 5}});
+    other->status_tags = post(other, hero, tags({{"fire", 1}})).status;
+    EXPECT_FALSE(other->status_tags.has(StringName("frozen")));
+    EXPECT_EQ(other->status_tags.get(StringName("burn")).as_int(), 3);
+}
+
+TEST_F(TagReactionsTest, TheBountyMarkIsSetBeforeTheHitAndPaysAtZeroHealth) {
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* mob = real_unit(Character::Kind::MOB);
+    mob->status_tags = rules(mob).check_targeted_tags_pre(mob->status_tags, tags({{"bounty_claim", 1}}), hero);
+    EXPECT_EQ(mob->status_tags.get(StringName("bounty_claim")).as_int(), 1);
+    EXPECT_EQ(mob->get_special_character("bounty_claim"), hero);
+    rules(mob).check_on_zero_health(mob->passive_tags, mob->status_tags);
+    EXPECT_EQ(special(hero, "bounties_claimed"), 1.0);
+    // A resilient unit survives once at 1 health and pays no bounty.
+    Character* tough = real_unit(Character::Kind::MOB);
+    tough->passive_tags = tags({{"resilient", 1}});
+    tough->status_tags = tags({{"bounty_claim", 1}});
+    tough->add_special_character("bounty_claim", hero);
+    tough->current_health = 0.0;
+    rules(tough).check_on_zero_health(tough->passive_tags, tough->status_tags);
+    EXPECT_EQ(tough->current_health, 1.0);
+    EXPECT_FALSE(tough->passive_tags.has(StringName("resilient")));
+    EXPECT_EQ(special(hero, "bounties_claimed"), 1.0);
+}
+
+// --- attack tags of a cast --------------------------------------------------------------------------
+
+TEST_F(TagReactionsTest, EnrichmentAddsWhatTheCasterCarries) {
+    struct Row {
+        const char* what;
+        Dictionary passive, status, items, action;
+        int64_t back, front;
+        Dictionary expected; // key -> value (nil: absent)
+    };
+    const Dictionary none;
+    const Variant absent;
+    const Row rows[] = {
+        {"fire type", tags({{"fire_type", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
+         tags({{"fire", 1}, {"burn_chance", 20}, {"burn_intensity", 2}})},
+        {"fire type leaves a burning ability alone", tags({{"fire_type", 1}}), none, none, tags({{"burn", 3}}), 0, 0,
+         tags({{"burn_chance", absent}, {"burn_intensity", absent}})},
+        {"an authored burn chance wins", tags({{"fire_type", 1}}), none, none, tags({{"burn_chance", 50}}), 0, 0,
+         tags({{"burn_chance", 50}, {"burn_intensity", absent}})},
+        {"brittle on hit, no brittle attacker", tags({{"on_hit_brittle", 1}}), tags({{"brittle", 3}}), none,
+         tags({{"damage", 1}}), 0, 0, tags({{"brittle", 5}, {"brittle_attacker", absent}})},
+        {"a brittle caster", none, tags({{"brittle", 3}}), none, tags({{"damage", 1}}), 0, 0,
+         tags({{"brittle_attacker", 1}})},
+        {"idol of poison on a physical action", none, none, tags({{"idol_of_poison", 1}}),
+         tags({{"physical", 1}}), 0, 0, tags({{"poison", 5}})},
+        {"idol of poison raises poison", none, none, tags({{"idol_of_poison", 1}}),
+         tags({{"physical", 1}, {"poison", 3}}), 0, 0, tags({{"poison", 5}})},
+        {"longer oil", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"oily", 5}}), 0, 0, tags({{"oily", 10}})},
+        {"no oil, no bonus", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
+         tags({{"oily", absent}})},
+        {"sieges with even rows", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 2, 2,
+         tags({{"idol_of_sieges", absent}})},
+        {"sieges with a thin back row", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 1, 2,
+         tags({{"idol_of_sieges", 1}})},
+        {"bring low takes away crits", none, tags({{"bring_low", 3}}), none, tags({{"damage", 1}}), 0, 0,
+         tags({{"bring_low", 1}, {"no_crit", 1}})},
+        {"oil on physical hits", none, none, tags({{"item_phys_oily", 2}}), tags({{"physical", 1}}), 0, 0,
+         tags({{"oily_chance", 10}})},
+        {"power only on ultimates", none, none, tags({{"idol_of_power", 1}}), tags({{"damage", 1}}), 0, 0,
+         tags({{"idol_of_power", absent}})},
+        {"aura crits", none, tags({{"aura_crit_chance", 2}, {"aura_combo_trigger_chance", 2}}), none,
+         tags({{"damage", 1}}), 0, 0, tags({{"aura_crit_up", 5}, {"combo_chance_up", 2}})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Character* caster = real_unit(Character::Kind::HERO);
+        caster->crit_mult = 1.5;
+        tags_director->back_heroes = r.back;
+        tags_director->front_heroes = r.front;
+        const Dictionary action = r.action.duplicate();
+        const Dictionary out = rules(caster).append_attack_tags(r.passive, r.status, r.items, action);
+        EXPECT_EQ(action.size(), r.action.size()); // the action's own tags stay as they were
+        EXPECT_EQ(num(out, "crit_mult"), 1.5);
+        for (int64_t i = 0; i < r.expected.size(); ++i) {
+            const std::string key = r.expected.key_at(i).as_string();
+            const Variant& want = r.expected.value_at(i);
+            if (want.is_nil())
+                EXPECT_FALSE(out.has(StringName(key))) << key;
+            else
+                EXPECT_EQ(num(out, key.c_str()), TagParser::number(want)) << key;
+        }
+    }
+}
+
+TEST_F(TagReactionsTest, CastEndsSettleMultipliersAmmunitionAndEvasion) {
+    Character* gunner = real_unit(Character::Kind::HERO);
+    const Dictionary passive = tags({{"ammo", 3}, {"evasive", 1}, {"tough", 1}});
+    gunner->attack_mult = 1.6;
+    for (int cast = 0; cast < 9; ++cast) {
+        auto [p, s] = rules(gunner).after_ability_effects(passive, gunner->status_tags, 1.0);
+        gunner->status_tags = s;
+        EXPECT_EQ(gunner->status_tags.get(StringName("evade_next")).as_int(), -1);
+    }
+    EXPECT_EQ(special(gunner, "bullets_fired"), 6.0);
+    EXPECT_EQ(special(gunner, "reloads"), 3.0);
+    EXPECT_EQ(gunner->attack_mult, 1.0);
+    EXPECT_EQ(gunner->defense_mult, 1.1);
+    // Any attack spends the evasion.
+    auto after = rules(gunner).after_attacked_effects(passive, gunner->status_tags, Dictionary(), 1.0, nullptr, 1);
+    EXPECT_FALSE(after.status.has(StringName("evade_next")));
+
+    // Under focus_target the multiplier keeps growing, and dueling stays while the target stands.
+    Character* focused = real_unit(Character::Kind::HERO);
+    Character* foe = real_unit(Character::Kind::MOB);
+    focused->current_target = engine::WeakRef<Character>(foe);
+    focused->attack_mult = 1.4;
+    auto [p, s] = rules(focused).after_ability_effects(tags({{"focus_target", 1}}), Dictionary(), 1.0);
+    EXPECT_EQ(s.get(StringName("dueling")).as_int(), -1);
+    EXPECT_EQ(num(s, "dueling_intensity"), 1.0);
+    EXPECT_EQ(focused->attack_mult, 1.4);
+}
+
+TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* mob = real_unit(Character::Kind::MOB);
+    for (const auto& [ult, after] : std::vector<std::pair<double, double>>{{99.0, 99.0}, {50.0, 52.0}}) {
+        hero->current_ult = ult;
+        rules(hero).after_attacked_effects(tags({{"penance", 1}}), Dictionary(), Dictionary(), 1.0, mob, 1);
+        EXPECT_DOUBLE_EQ(hero->current_ult, after);
+    }
+    hero->attack_mult = 1.0;
+    rules(hero).after_attacked_effects(tags({{"orc_rage", 1}, {"grudge", 1}}), Dictionary(), Dictionary(), 1.0, mob, 3);
+    EXPECT_DOUBLE_EQ(hero->attack_mult, 1.6);
+    EXPECT_EQ(mob->status_tags.get(StringName("marked")).as_int(), 6);
+
+    // Riposte against three attacks counters with 1 - 0.5^3: a draw of 0.8 counters three attacks, not one.
+    reseed_where(1, [](const std::vector<double>& d) { return d[0] > 0.5 && d[0] < 0.875; });
+    const int64_t seed = seed_;
+    for (const auto& [attacks, counters] : std::vector<std::pair<int64_t, bool>>{{1, false}, {3, true}}) {
+        reseed(seed);
+        Character* fencer = real_unit(Character::Kind::HERO);
+        fencer->using_ability = true; // a won counter while casting is lost
+        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob, attacks);
+        EXPECT_EQ(draws(), 1);
+        EXPECT_FALSE(fencer->counter_attacking);
+        reseed(seed);
+        fencer->using_ability = false;
+        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob, attacks);
+        EXPECT_EQ(special(fencer, "countered"), counters ? 1.0 : 0.0);
+    }
+    // Cowards: never a boss, only at a third of the health or below.
+    Character* boss = real_unit(Character::Kind::MOB, 90.0);
+    boss->is_boss = true;
+    boss->current_health = 10.0;
+    reseed(SEED);
+    rules(boss).after_attacked_effects(Dictionary(), Dictionary(), tags({{"idol_of_cowards", 1}}), 1.0, hero, 100);
+    EXPECT_EQ(draws(), 0);
+    EXPECT_FALSE(boss->is_running);
+}
+
+// --- dealt damage, combinations and events ------------------------------------------------------------
+
+TEST_F(TagReactionsTest, LifestealRecordsWhatHealthIsMissing) {
+    Character* hero = real_unit(Character::Kind::HERO, 100.0);
+    hero->current_health = 50.0;
+    rules(hero).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 5}}), Dictionary(), Dictionary(), 10.0);
+    EXPECT_EQ(special(hero, "health_drained"), 1.0); // ceil(0.5) = 1, recorded
+    EXPECT_EQ(hero->current_health, 50.0);            // and a gain of 1 does not heal
+    rules(hero).check_on_damage_dealt(tags({{"attack_lifelink", 10}}), Dictionary(), tags({{"lifelink", 3}}),
+                                      tags({{"idol_of_draining", 1}}), 100.0);
+    // 10 % of the hit, 1 % of a lifelink status without intensity and 10 % of one draining idol.
+    EXPECT_EQ(hero->current_health, 50.0 + 21.0);
+    EXPECT_EQ(special(hero, "health_drained"), 22.0);
+    // At full health nothing is recorded.
+    Character* full = real_unit(Character::Kind::HERO, 100.0);
+    rules(full).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 50}}), Dictionary(), Dictionary(), 10.0);
+    EXPECT_EQ(special(full, "health_drained"), 0.0);
+}
+
+TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
+    struct Row {
+        const char* what;
+        const char* element;
+        Dictionary status, resistances, attack;
+        bool low_draw; // a first draw at most 0.15 (else one between 0.15 and 0.25)
+        const char* used_up;
+        bool fires;
+        const char* added; // status the combination adds
+    };
+    const Dictionary none;
+    const Row rows[] = {
+        {"fire on oil explodes", "fire", tags({{"oily", 5}}), none, none, true, "oily", true, nullptr},
+        {"fire on brittle breaks armor", "fire", tags({{"brittle", 5}}), none, none, true, "brittle", true,
+         "armor_break"},
+        {"lightning on wet stuns", "lightning", tags({{"wet", 5}}), none, none, true, "wet", true, "stun"},
+        {"ice on wet freezes", "ice", tags({{"wet", 5}}), none, none, true, "wet", true, "frozen"},
+        {"a missed roll", "ice", tags({{"wet", 5}}), none, none, false, "wet", false, nullptr},
+        {"combo chance up 30 makes 0.25", "ice", tags({{"wet", 5}}), none, tags({{"combo_chance_up", 30}}), false, "wet",
+         true, "frozen"},
+        {"ignite oily always", "ignite_oily", tags({{"oily", 5}}), none, none, false, "oily", true, nullptr},
+        {"resisting ignite oily", "ignite_oily", tags({{"oily", 5}}), tags({{"ignite_oily", true}}), none, true, "oily",
+         false, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.low_draw)
+            reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
+        else
+            reseed_where(1, [](const std::vector<double>& d) { return d[0] > 0.15 && d[0] <= 0.25; });
+        Character* hero = real_unit(Character::Kind::HERO);
+        Character* mob = real_unit(Character::Kind::MOB);
+        Dictionary status = r.status.duplicate();
+        mob->status_tags = status;
+        rules(mob).check_combination_tags(hero, six_stats(), 1, "Hit", r.element, r.attack, status, r.resistances);
+        EXPECT_EQ(status.has(StringName(r.used_up)), !r.fires);
+        EXPECT_EQ(special(hero, "comboes_triggered"), r.fires ? 1.0 : 0.0);
+        if (r.fires) {
+            EXPECT_TRUE(mob->status_tags.has(StringName("debuffed")) || status.has(StringName("debuffed")));
+        }
+        if (r.added != nullptr) {
+            EXPECT_TRUE(status.has(StringName(r.added))) << r.added;
+        }
+    }
+    // No combination without an active source.
+    Character* mob = real_unit(Character::Kind::MOB);
+    Dictionary status = tags({{"oily", 5}});
+    rules(mob).check_combination_tags(nullptr, six_stats(), 1, "Hit", "ignite_oily", Dictionary(), status,
+                                      Dictionary());
+    EXPECT_TRUE(status.has(StringName("oily")));
+}
+
+TEST_F(TagReactionsTest, BattleEventsReachTheirReactions) {
+    struct Row {
+        const char* event;
+        double amount;
+        Dictionary passive, status, items;
+        double health, charge, excess, attack_mult, ult; // after, from 500 of 1000, charge 50, ult 60
+        const char* added;
+    };
+    const Dictionary none;
+    const Row rows[] = {
+        {"hero_killed", 2, tags({{"scavenge", 1}}), none, none, 600, 50, 0, 1, 60, nullptr},
+        {"hero_killed", 1, none, tags({{"mulch", 3}}), none, 520, 50, 0, 1, 60, nullptr},
+        {"hero_killed", 1, tags({{"vengeful", 1}}), none, none, 500, 50, 0, 1, 60, "vengeance"},
+        {"mob_killed", 5, tags({{"group_reliant", 1}}), none, none, 400, 50, 0, 1, 60, nullptr},
+        {"mob_killed", 5, tags({{"group_reliant", 1}}), tags({{"invulnerable", 3}}), none, 500, 50, 0, 1, 60, nullptr},
+        {"mob_killed", 3, tags({{"bloodthirst", 1}}), none, none, 500, 65, 0, 1, 60, nullptr},
+        {"mob_killed", 1, none, none, tags({{"bloodthirst_up", 10}}), 500, 60, 0, 1, 60, nullptr},
+        {"hero_entered", 4, tags({{"alert", 1}}), none, none, 500, 50, 0, 1, 60, nullptr},
+        {"mob_entered", 2, tags({{"alert", 1}}), none, none, 500, 60, 0, 1, 60, nullptr},
+        {"mob_entered", 2, none, none, tags({{"alert_up", 4}}), 500, 58, 0, 1, 60, nullptr},
+        {"magic_used", 3, none, tags({{"magic_charge", 3}}), none, 500, 50, 0, 1.3, 60, nullptr},
+        {"hero_ultimate_used", 7, tags({{"motivated", 1}}), none, none, 500, 50, 0, 1, 62, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        Character* unit = real_unit(Character::Kind::HERO, 1000.0);
+        unit->current_health = 500.0;
+        unit->current_charge = 50.0;
+        unit->current_ult = 60.0;
+        unit->attack_mult = 1.0;
+        const Dictionary out = rules(unit).check_event(r.event, r.amount, r.passive, r.status.duplicate(), r.items);
+        EXPECT_DOUBLE_EQ(unit->current_health, r.health);
+        EXPECT_DOUBLE_EQ(unit->current_charge, r.charge);
+        EXPECT_DOUBLE_EQ(unit->excess_charge, r.excess);
+        EXPECT_DOUBLE_EQ(unit->attack_mult, r.attack_mult);
+        EXPECT_DOUBLE_EQ(unit->current_ult, r.ult);
+        if (r.added != nullptr) {
+            EXPECT_EQ(out.get(StringName(r.added)).as_int(), 10);
+        }
+    }
+    // bloodthirst_up past a full bar keeps half the rest for later; motivated near a full gauge adds nothing.
+    Character* unit = real_unit(Character::Kind::HERO);
+    unit->current_charge = 95.0;
+    rules(unit).check_event("mob_killed", 1, Dictionary(), Dictionary(), tags({{"bloodthirst_up", 10}}));
+    EXPECT_EQ(unit->current_charge, 100.0);
+    EXPECT_EQ(unit->excess_charge, 2.5);
+    unit->current_ult = 90.0;
+    rules(unit).check_event("hero_ultimate_used", 1, tags({{"motivated", 1}}), Dictionary(), Dictionary());
+    EXPECT_EQ(unit->current_ult, 90.0);
+    // Mulch on kills draws once for the whole batch.
+    reseed(SEED);
+    rules(unit).check_event("mob_killed", 3, tags({{"mulch", 1}}), Dictionary(), Dictionary());
+    EXPECT_EQ(draws(), 1);
+}
+
+} // namespace
+} // namespace game::testing

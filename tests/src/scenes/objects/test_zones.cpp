@@ -1,0 +1,309 @@
+// Zones in a battle of units: lifetimes in the zones' game time, statuses given once per unit, random
+// batches on markers, and the ground visuals with their grid, budgets and pools.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/units_test_support.h"
+#include "engine/core/log_capture.h"
+#include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/collision_shape2d.h"
+#include "engine/nodes2d/cpu_particles2d.h"
+#include "engine/nodes2d/sprite2d.h"
+#include "scenes/objects/lingering_zone.h"
+#include "scenes/objects/zone_effect.h"
+#include "scenes/objects/zone_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Vector2;
+
+class ZoneTest : public testing::BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        zones = tree->get_root()->create_child<ZoneManager>();
+        zones->game_manager = gm;
+    }
+    void step(double seconds) {
+        const int n = static_cast<int>(std::round(seconds * 60.0));
+        for (int i = 0; i < n; ++i)
+            tree->step(1.0 / 60.0);
+    }
+    void set_speed(int64_t index) {
+        gm->game_speed = index;
+        gm->game_speed_changed.emit(index);
+    }
+    // A unit with a picking area on the sixth layer, as the battle's figures have.
+    Character* unit_with_area(Character::Kind kind, Vector2 at) {
+        Character* u = add_unit(kind, 100.0, 10.0, 0.0, at);
+        auto* area = u->create_child<engine::Area2D>("InteractArea");
+        area->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(4.0f));
+        area->set_collision_layer(32);
+        area->set_collision_mask(0);
+        area->set_monitoring(false);
+        u->battle_stats = Dictionary{{StringName("special_stats"), Dictionary()}};
+        return u;
+    }
+    static double special(Character* u, const char* stat) {
+        return u->battle_stats.get(StringName("special_stats"), Dictionary())
+            .as_dictionary()
+            .get(StringName(stat), 0.0)
+            .as_float();
+    }
+    engine::Area2D* area_of(Character* u) { return static_cast<engine::Area2D*>(u->get_node("InteractArea")); }
+    LingeringZone* zone(const Dictionary& tags, int64_t targets = 0, const char* kind = "brambles",
+                        Character* from = nullptr, const Dictionary& config = Dictionary(), Vector2 at = Vector2()) {
+        return zones->spawn_zone_at(at, tags, targets, StringName(kind), from, config);
+    }
+
+    ZoneManager* zones = nullptr;
+};
+
+TEST_F(ZoneTest, TheZonesSpeedTableDividesTheFastStepsBy1_25) {
+    const double expected[] = {0.0, 1.0, 1.5, 1.6, 2.8, 4.0};
+    for (int64_t i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(ZoneManager::zone_speed_factor(i), expected[i]) << i;
+    EXPECT_DOUBLE_EQ(ZoneManager::zone_speed_factor(-1), 1.0);
+    EXPECT_DOUBLE_EQ(ZoneManager::zone_speed_factor(6), 1.0);
+}
+
+TEST_F(ZoneTest, ALifetimeRunsInGameTimeAndStandsStillWhilePaused) {
+    struct Case {
+        int64_t speed;
+        double alive_at, gone_by; // real seconds
+    };
+    const Case cases[] = {{1, 9.9, 10.1}, {4, 10.0 / 2.8 - 0.1, 10.0 / 2.8 + 0.1}, {5, 2.4, 2.6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        set_speed(c.speed);
+        const engine::WeakRef<LingeringZone> z(zone({}, 0, "burn", nullptr, Dictionary{{StringName("lifetime"), 10.0}}));
+        step(c.alive_at);
+        ASSERT_NE(z.get(), nullptr);
+        EXPECT_FALSE(z->is_dying);
+        step(c.gone_by - c.alive_at);
+        EXPECT_TRUE(z.get() == nullptr || z->is_dying);
+        step(0.5); // the 0.2 s fade, then freed
+        EXPECT_EQ(z.get(), nullptr);
+    }
+    set_speed(0);
+    const engine::WeakRef<LingeringZone> paused(zone({}, 0, "burn"));
+    step(20.0);
+    ASSERT_NE(paused.get(), nullptr);
+    EXPECT_DOUBLE_EQ(paused->remaining_lifetime, 5.0);
+    set_speed(1);
+    step(5.1);
+    EXPECT_TRUE(paused.get() == nullptr || paused->is_dying);
+}
+
+TEST_F(ZoneTest, AUnitIsAffectedOnceAndTheCapCountsDistinctUnits) {
+    Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
+    LingeringZone* z = zone(Dictionary{{StringName("rooted"), 5}, {StringName("slow"), 5}}, 2, "brambles", caster);
+    Character* a = unit_with_area(Character::Kind::HERO, Vector2());
+    Character* b = unit_with_area(Character::Kind::HERO, Vector2());
+    Character* c = unit_with_area(Character::Kind::HERO, Vector2());
+    z->_on_area_entered(area_of(a));
+    a->status_tags.clear();
+    z->_on_area_entered(area_of(a)); // left and came back
+    z->_on_area_entered(area_of(b));
+    z->_on_area_entered(area_of(c));
+    EXPECT_TRUE(a->status_tags.is_empty());
+    EXPECT_EQ(b->status_tags.get(StringName("rooted"), 0).as_int(), 8);
+    EXPECT_TRUE(c->status_tags.is_empty());
+    EXPECT_EQ(z->affected_count(), 2u);
+    EXPECT_DOUBLE_EQ(special(caster, "targets_rooted"), 2.0);
+    EXPECT_DOUBLE_EQ(special(caster, "targets_slowed"), 2.0);
+    EXPECT_EQ(b->special_characters.get(StringName("slow"), engine::Variant()).as_object(), caster);
+}
+
+TEST_F(ZoneTest, StatusLengthIsTheTimeLeftPlusThreeAndARefusalEarnsNoCredit) {
+    struct Case {
+        const char* name;
+        double lifetime, elapsed;
+        bool resists, holds_longer;
+        int64_t expected; // 0: refused
+    };
+    const Case cases[] = {
+        {"4 of 10 seconds left", 10.0, 6.0, false, false, 7},
+        {"a fresh zone of 5", 5.0, 0.0, false, false, 8},
+        {"resisted", 10.0, 0.0, true, false, 0},
+        {"already held longer", 10.0, 0.0, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
+        LingeringZone* z = zone(Dictionary{{StringName("slow"), 1}}, 0, "slow", caster,
+                                Dictionary{{StringName("lifetime"), c.lifetime}});
+        step(c.elapsed);
+        Character* u = unit_with_area(Character::Kind::HERO, Vector2());
+        if (c.resists) u->resistances.set(StringName("slow"), true);
+        if (c.holds_longer) u->status_tags.set(StringName("slow"), int64_t{50});
+        z->_on_area_entered(area_of(u));
+        if (c.expected > 0) {
+            EXPECT_EQ(u->status_tags.get(StringName("slow"), 0).as_int(), c.expected);
+            EXPECT_DOUBLE_EQ(special(caster, "targets_slowed"), 1.0);
+        } else {
+            EXPECT_DOUBLE_EQ(special(caster, "targets_slowed"), 0.0);
+        }
+        z->fade_out();
+    }
+}
+
+TEST_F(ZoneTest, AUnitWalkingInIsFoundByTheZonesOwnDetection) {
+    Character* h = unit_with_area(Character::Kind::HERO, Vector2(200.0f, 0.0f));
+    zone(Dictionary{{StringName("confusion"), 5}}, 0, "delirium", nullptr, Dictionary(), Vector2());
+    step(0.1);
+    EXPECT_FALSE(h->status_tags.has(StringName("confusion")));
+    h->set_position(Vector2(10.0f, 0.0f));
+    step(0.1);
+    EXPECT_TRUE(h->status_tags.has(StringName("confusion")));
+}
+
+TEST_F(ZoneTest, ScaleShadowAndTheWrongSceneRoot) {
+    LingeringZone* small = zone({}, 0, "burn", nullptr, Dictionary{{StringName("size"), 0.8}});
+    EXPECT_GE(small->drawn_scale, 0.72);
+    EXPECT_LE(small->drawn_scale, 0.88);
+    EXPECT_TRUE(small->get_shadow()->is_visible());
+    EXPECT_EQ(small->get_shadow()->get_self_modulate(), engine::Color(1.0f, 0.271f, 0.0f, 1.0f));
+    step(0.5);
+    EXPECT_FLOAT_EQ(small->get_shadow()->get_modulate().a, 1.0f);
+    EXPECT_FALSE(zone({}, 0, "delirium")->get_shadow()->is_visible());
+
+    zones->lingering_zone_scene = [] { return std::make_unique<engine::Node2D>("NotAZone"); };
+    engine::LogCapture log;
+    EXPECT_EQ(zone({}), nullptr);
+    EXPECT_TRUE(log.has_error("Lingering zone scene root must be LingeringZone."));
+    zones->lingering_zone_scene = nullptr;
+    EXPECT_EQ(zone({}), nullptr);
+}
+
+TEST_F(ZoneTest, ARandomBatchUsesEachMarkerOnceAndStopsWithItsSource) {
+    for (int i = 0; i < 3; ++i)
+        tree->get_root()->create_child<engine::Node2D>("Marker")->add_to_group(StringName("zone_markers"));
+    Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
+    auto batch = zones->spawn_zones_random(5, Dictionary{{StringName("slow"), 5}}, 0, StringName("slow"), caster);
+    EXPECT_EQ(batch->size(), 1u); // the first comes at once, the rest 0.15 game seconds apart
+    set_speed(0);
+    step(2.0);
+    EXPECT_EQ(batch->size(), 1u);
+    set_speed(1);
+    step(0.5);
+    EXPECT_EQ(batch->size(), 3u);
+    step(1.0);
+    EXPECT_EQ(batch->size(), 3u);
+
+    auto stopped = zones->spawn_zones_random(3, Dictionary(), 0, StringName("slow"), caster);
+    EXPECT_EQ(stopped->size(), 1u);
+    caster->queue_free();
+    step(1.0);
+    EXPECT_EQ(stopped->size(), 1u);
+    EXPECT_TRUE(zones->spawn_zones_random(0, Dictionary(), 0, StringName("slow"), nullptr)->empty());
+}
+
+TEST_F(ZoneTest, ACircleOfThirtyFillsOnlyTheCellsWhoseCentreLiesInside) {
+    struct Case {
+        const char* name;
+        Dictionary config;
+        size_t expected_cells;
+    };
+    // Cells of 12 from -36 to 36 on each axis: 6 x 6, of which those with centres within 30 of the
+    // origin count; a 120 radius would span far more than 72.
+    int inside = 0;
+    for (int y = -3; y <= 2; ++y)
+        for (int x = -3; x <= 2; ++x) {
+            const double cx = (x + 0.5) * 12.0, cy = (y + 0.5) * 12.0;
+            inside += (cx * cx + cy * cy <= 900.0) ? 1 : 0;
+        }
+    const Dictionary exact{{StringName("scale_min"), 1.0}, {StringName("scale_max"), 1.0},
+                           {StringName("density"), 1.0},   {StringName("jitter"), 0.0}};
+    Dictionary big = exact.duplicate();
+    big.set(StringName("scale_min"), 4.0);
+    big.set(StringName("scale_max"), 4.0);
+    Dictionary checks = exact.duplicate();
+    checks.set(StringName("max_grid_checks"), 10);
+    const Case cases[] = {
+        {"every inside cell at density 1", exact, static_cast<size_t>(inside)},
+        {"never more than 72 cells", big, 72},
+        {"the grid-check cap stops the walk after ten cells", checks, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LingeringZone* z = zone({}, 0, "brambles", nullptr, c.config);
+        step(1.0 / 60.0);
+        const int64_t id = static_cast<int64_t>(z->get_instance_id().value);
+        EXPECT_EQ(zones->visual_entry_count(id), c.expected_cells);
+        z->fade_out();
+        step(1.0);
+    }
+    EXPECT_EQ(inside, 16);
+}
+
+TEST_F(ZoneTest, CellsArePlacedTwentyFourAFrameAndGoBackToTheirPoolWhenTheZoneDies) {
+    const Dictionary dense{{StringName("scale_min"), 4.0}, {StringName("scale_max"), 4.0},
+                           {StringName("density"), 1.0}};
+    LingeringZone* z = zone({}, 0, "burn", nullptr, dense);
+    const int64_t id = static_cast<int64_t>(z->get_instance_id().value);
+    step(1.0 / 60.0); // the visuals are built at the end of the spawning frame
+    ASSERT_EQ(zones->visual_entry_count(id), 72u);
+    EXPECT_EQ(zones->placed_cell_count(id), 0u);
+    step(1.0 / 60.0);
+    EXPECT_EQ(zones->placed_cell_count(id), 24u);
+    step(2.0 / 60.0);
+    EXPECT_EQ(zones->placed_cell_count(id), 72u);
+    EXPECT_EQ(zones->queued_cell_count(), 0u);
+    auto* cell = dynamic_cast<ZoneEffect*>(zones->get_visual_root()->get_child(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->fx_type, StringName("burn"));
+    EXPECT_TRUE(cell->get_sprite()->is_visible());
+
+    int removed = 0;
+    zones->zone_removed.connect([&removed](int64_t) { ++removed; });
+    z->fade_out();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(zones->zone_count(), 0u);
+    step(1.0);
+    EXPECT_EQ(zones->pooled_cell_count(LingeringZone::DEFAULT_CELL_SCENE), 72u);
+    EXPECT_EQ(zones->get_visual_root()->get_child_count(), 0);
+    // The next zone takes its cells from the pool.
+    zone({}, 0, "slow", nullptr, dense);
+    step(4.0 / 60.0);
+    EXPECT_EQ(zones->pooled_cell_count(LingeringZone::DEFAULT_CELL_SCENE), 0u);
+    auto* reused = dynamic_cast<ZoneEffect*>(zones->get_visual_root()->get_child(0));
+    ASSERT_NE(reused, nullptr);
+    EXPECT_FALSE(reused->get_sprite()->is_visible());
+    EXPECT_TRUE(reused->get_emitter(3)->is_emitting());
+}
+
+TEST_F(ZoneTest, TheIdlePoolOfASceneKeeps256AndFreesTheRest) {
+    zones->register_cell_scene("cells/test", [] { return std::make_unique<ZoneEffect>(); });
+    std::vector<engine::WeakRef<engine::Node2D>> made;
+    for (int i = 0; i < 257; ++i) {
+        auto* n = zones->get_visual_root()->create_child<ZoneEffect>();
+        made.emplace_back(n);
+        zones->return_cell_to_pool(n, "cells/test");
+    }
+    EXPECT_EQ(zones->pooled_cell_count("cells/test"), 256u);
+    EXPECT_EQ(made.back().get(), nullptr);
+    EXPECT_NE(made.front().get(), nullptr);
+}
+
+TEST_F(ZoneTest, TheManagerLeavingTheBattleLeavesNoCellsOrWaits) {
+    for (int i = 0; i < 3; ++i)
+        tree->get_root()->create_child<engine::Node2D>("Marker")->add_to_group(StringName("zone_markers"));
+    zone({}, 0, "burn", nullptr, Dictionary{{StringName("density"), 1.0}});
+    zones->spawn_zones_random(3, Dictionary(), 0, StringName("burn"), nullptr);
+    step(2.0 / 60.0);
+    zones->queue_free();
+    step(1.0);
+    EXPECT_EQ(tree->get_node_count_in_group(StringName(LingeringZone::GROUP)), 0);
+}
+
+} // namespace
+} // namespace game
