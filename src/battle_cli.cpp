@@ -319,8 +319,10 @@ std::string BattleSession::WaveDigest::to_string() const {
                   coins, static_cast<long long>(skill_points), difficulty, static_cast<long long>(tier), health_sum,
                   static_cast<long long>(status_count));
     std::string out = text;
-    for (uint64_t d : draws)
-        out += " " + std::to_string(d);
+    for (uint64_t d : draws) {
+        out += ' ';
+        out += std::to_string(d);
+    }
     return out;
 }
 

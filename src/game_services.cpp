@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -11,7 +12,11 @@
 #include "scenes/characters/mob_drops.h"
 #include "scenes/managers/ascension_manager.h"
 #include "resources/hero_gen.h"
+#include "scenes/managers/effect_manager.h"
+#include "scenes/managers/character_manager.h"
 #include "scenes/objects/battle_stage.h"
+#include "scenes/objects/special_ability.h"
+#include "scenes/objects/synergy_effect.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
@@ -36,6 +41,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
+    SynergyEffect::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -54,6 +60,7 @@ GameServices::~GameServices() {
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
     Character::set_tag_rules_factory(nullptr);
+    Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
 }
 
@@ -118,10 +125,23 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // Every unit the game creates fights by the real tag rules: units made outside a battle get them
     // when they enter the tree, the battle's director hands them to every unit it spawns.
     Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
-    // Stage, HUD, items, results and effects stay the battle scene's null stand-ins until their
-    // factories are set.
+    // HUD, items and results stay the battle scene's null stand-ins until their factories are set.
     BattleScene::Plugins battle;
     battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
+    // A boss's special request plays as a telegraphed attack.
+    Character::set_special_scene_factory(&SpecialAttackFactory::instance());
+    // Every battle is shown on the stage: the map's backdrop, the camera, the pointer picker, the
+    // pool of ability effects, the text and pickup pools, the dimming overlay, the speed steps and the
+    // lessons. The stage starts the delivered hits' effects, and its lessons slow the battle through
+    // the director.
+    battle.make_stage = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        auto stage = std::make_unique<BattleStage>();
+        const engine::WeakRef<CharacterManager> director(scene.director());
+        stage->change_game_speed = [director](double target, double speed_mult) {
+            if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
+        };
+        return stage;
+    };
     BattleScene::set_plugins(std::move(battle));
 }
 

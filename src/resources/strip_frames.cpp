@@ -1,13 +1,21 @@
 #include "resources/strip_frames.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
+#include "engine/core/dictionary.h"
+#include "engine/core/log.h"
 #include "engine/core/rect2.h"
+#include "engine/core/string_utils.h"
 #include "engine/core/rect2i.h"
 #include "engine/render/atlas_texture.h"
 #include "engine/render/image.h"
 #include "engine/render/image_texture.h"
+#include "engine/render/texture_cache.h"
+#include "engine/io/path.h"
+#include "engine/io/resource_loader.h"
 
 namespace game {
 
@@ -21,6 +29,18 @@ using engine::SpriteFrames;
 std::unordered_map<engine::ObjectId, Ref<SpriteFrames>>& strip_cache() {
     static std::unordered_map<engine::ObjectId, Ref<SpriteFrames>> cache;
     return cache;
+}
+
+constexpr std::string_view PNG_SUFFIX = ".png";
+constexpr std::string_view MANIFEST_SUFFIX = ".anim.json";
+
+// Record texture paths are relative to the game's folders; a mod's may be absolute.
+std::string resolved(std::string_view path) {
+    return engine::path::join(engine::path::RES_PREFIX, path);
+}
+
+engine::Variant field(const engine::Dictionary& d, const char* key) {
+    return d.get(engine::Variant(engine::StringName(key)));
 }
 
 std::unordered_map<std::string, Ref<SpriteFrames>>& padded_cache() {
@@ -92,6 +112,50 @@ size_t StripFrames::strip_cache_size() {
 
 size_t StripFrames::padded_cache_size() {
     return padded_cache().size();
+}
+
+Ref<SpriteFrames> StripFrames::load_unit_frames(std::string_view texture_path) {
+    const std::string path(texture_path);
+    Ref<engine::ImageTexture> strip = engine::TextureCache::get_singleton().load(resolved(path));
+    if (!strip) return {};
+    std::string stem = path;
+    if (engine::ends_with(stem, PNG_SUFFIX)) stem.resize(stem.size() - PNG_SUFFIX.size());
+    const std::string manifest_file = resolved(stem + std::string(MANIFEST_SUFFIX));
+    const auto whole_strip = [&] {
+        return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
+    };
+    if (!engine::ResourceLoader::exists(manifest_file)) return whole_strip();
+    const std::optional<engine::Dictionary> manifest = engine::ResourceLoader::load_json(manifest_file);
+    if (!manifest) return whole_strip();
+
+    const int64_t size = field(*manifest, "frame_size").as_int();
+    const int64_t strip_frames = size > 0 ? strip->get_width() / size : 0;
+    if (size <= 0 || size != strip->get_height()) {
+        engine::push_error("Strip " + path + " does not match its manifest's frame size.");
+        return whole_strip();
+    }
+    Ref<SpriteFrames> frames = engine::make_ref<SpriteFrames>();
+    const engine::Dictionary animations = field(*manifest, "animations").as_dictionary();
+    for (const auto& [key, value] : animations) {
+        const engine::StringName name = key.as_string_name();
+        const engine::Dictionary anim = value.as_dictionary();
+        const int64_t first = field(anim, "first").as_int();
+        const int64_t count = field(anim, "count").as_int();
+        // An animation that reaches past the strip would show frames of nothing: left out.
+        if (first < 0 || count <= 0 || first >= strip_frames || count > strip_frames - first) {
+            engine::push_error("Strip " + path + ": animation " + name.str() + " lies outside the strip.");
+            continue;
+        }
+        if (!frames->has_animation(name)) frames->add_animation(name);
+        frames->set_animation_speed(name, field(anim, "fps").as_float());
+        frames->set_animation_loop(name, field(anim, "loop").as_bool());
+        for (int64_t i = first; i < first + count; ++i) {
+            const engine::Rect2 region(static_cast<float>(i * size), 0.0f, static_cast<float>(size),
+                                       static_cast<float>(size));
+            frames->add_frame(name, engine::AtlasTexture::create(Ref<engine::Texture>(strip), region));
+        }
+    }
+    return frames;
 }
 
 } // namespace game

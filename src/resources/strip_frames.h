@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/ref_counted.h"
 #include "engine/nodes2d/sprite_frames.h"
@@ -28,6 +29,11 @@ public:
     static engine::Ref<engine::SpriteFrames>
     build_padded_spriteframes_from_existing(const engine::Ref<engine::SpriteFrames>& source_frames,
                                             int64_t padding);
+
+    // The animation frames of a unit strip ("assets/.../name.png"): the animations its manifest
+    // ("name.anim.json" beside it) lists, or the whole strip as "default" when it has none. Null, with
+    // an error, when the strip cannot be read.
+    static engine::Ref<engine::SpriteFrames> load_unit_frames(std::string_view texture_path);
 
     // Entries of the two caches (tests, diagnostics).
     static size_t strip_cache_size();

@@ -27,6 +27,7 @@ using engine::Variant;
 
 namespace {
 const TagRulesFactoryInterface* g_tag_rules_factory = nullptr;
+const SpecialSceneFactory* g_special_scene_factory = nullptr;
 }
 
 Character::Character(Kind unit_kind) : kind(unit_kind) {
@@ -71,6 +72,14 @@ void Character::set_tag_rules_factory(const TagRulesFactoryInterface* factory) {
 
 const TagRulesFactoryInterface* Character::tag_rules_factory() {
     return g_tag_rules_factory;
+}
+
+void Character::set_special_scene_factory(const SpecialSceneFactory* factory) {
+    g_special_scene_factory = factory;
+}
+
+const SpecialSceneFactory* Character::special_scene_factory() {
+    return g_special_scene_factory;
 }
 
 Character* Character::get_dummy_attacker() {

@@ -284,6 +284,9 @@ public:
     // Where a unit that enters the scene tree without tag rules of its own takes them from.
     static void set_tag_rules_factory(const TagRulesFactoryInterface* factory);
     static const TagRulesFactoryInterface* tag_rules_factory();
+    // What plays a special request of a unit without a special scene of its own.
+    static void set_special_scene_factory(const SpecialSceneFactory* factory);
+    static const SpecialSceneFactory* special_scene_factory();
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,
     // so statistics and records sent to it are dropped.
     static Character* get_dummy_attacker();

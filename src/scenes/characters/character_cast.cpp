@@ -313,7 +313,9 @@ void Character::_submit_prepared_cast() {
             request->is_aoe = copy.has(n.aoe);
             request->aoe_size = TagParser::whole_number(copy, n.aoe, -1, -MAX_AOE_SIZE, MAX_AOE_SIZE);
             request->is_special = copy.has(n.special);
-            request->special_scene = request->is_special ? special_effect_scene : nullptr;
+            request->special_scene = !request->is_special     ? nullptr
+                                     : special_effect_scene ? special_effect_scene
+                                                            : special_scene_factory();
             request->ready_at_msec = base_time + timeline;
             request->target_interval_msec = interval;
             for (Character* c : plan)

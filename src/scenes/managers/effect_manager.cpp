@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "engine/scene/scene_tree.h"
-#include "scenes/objects/battle_effect.h"
+#include "scenes/objects/ability_effect.h"
+#include "scenes/objects/fish.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
 
@@ -11,7 +12,8 @@ namespace game {
 
 EffectManager::EffectManager(std::string name) : engine::Node2D(std::move(name)) {
     add_to_group(engine::StringName(GROUP));
-    effect_factory = [] { return std::unique_ptr<engine::Node>(std::make_unique<BattleEffect>()); };
+    effect_factory = [] { return std::unique_ptr<engine::Node>(std::make_unique<AbilityEffect>()); };
+    fish_factory = [] { return std::unique_ptr<engine::Node2D>(std::make_unique<Fish>()); };
 }
 
 int64_t EffectManager::vfx_cap_for(int64_t setting) {
@@ -105,14 +107,9 @@ void EffectManager::spawn_fish(engine::Vector2 where) {
     auto* parent = dynamic_cast<engine::Node2D*>(holder);
     std::unique_ptr<engine::Node2D> fish = fish_factory();
     if (!fish) return;
-    engine::Node2D* placed = nullptr;
-    if (parent != nullptr) {
-        placed = parent->add_child(std::move(fish));
-        placed->set_global_position(where + engine::Vector2(0.0f, FISH_DROP));
-    } else {
-        placed = add_child(std::move(fish));
-        placed->set_global_position(where + engine::Vector2(0.0f, FISH_DROP));
-    }
+    // The fish lies among the mobs; without a mob holder it stays with the effects.
+    engine::Node2D* placed = parent != nullptr ? parent->add_child(std::move(fish)) : add_child(std::move(fish));
+    placed->set_global_position(where + engine::Vector2(0.0f, FISH_DROP));
 }
 
 } // namespace game

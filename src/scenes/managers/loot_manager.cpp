@@ -44,6 +44,10 @@ GameManager* LootManager::gm() const {
 
 double LootManager::now() const {
     if (now_seconds) return now_seconds();
+    // The tree's real-time clock: neither game speed, slow motion nor pause moves it, and since the
+    // battle steps it in whole logic frames, a seeded battle drops its gems at the same moments
+    // however fast the machine draws.
+    if (is_inside_tree()) return get_tree()->get_elapsed_time(engine::Clock::REAL);
     return static_cast<double>(engine::Time::ticks_msec()) / 1000.0;
 }
 

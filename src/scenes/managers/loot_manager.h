@@ -60,7 +60,7 @@ public:
     int64_t sg_chunk_min = 20;
     int64_t sg_chunk_max = 125;
     int64_t sg_run_cap = 0;
-    // Seconds of the monotonic real-time clock (tests install their own).
+    // Seconds of real time (the tree's real clock; tests install their own).
     Clock now_seconds;
     // Found in the tree when not set.
     GameManager* game_manager = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/scene/timer.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
+#include "scenes/objects/battle_figures.h"
 #include "scenes/objects/battle_input.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/game_speed_control.h"
@@ -20,6 +21,7 @@ namespace game {
 
 BattleStage::BattleStage(std::string name) : engine::Node2D(std::move(name)) {
     background_ = create_child<BattleBackground>();
+    figures_ = create_child<BattleFigures>();
     effects_ = create_child<EffectManager>();
     loot_ = create_child<LootManager>();
     texts_ = create_child<TextManager>();
@@ -76,16 +78,21 @@ void BattleStage::_on_tutorial_timer_timeout() {
     if (tutorial_manager_ != nullptr) tutorial_manager_->trigger_tutorial();
 }
 
+double BattleStage::chosen_speed() const {
+    if (game_manager_ == nullptr) return -1.0;
+    return GameSpeedControl::factor_of(game_manager_->game_speed);
+}
+
 void BattleStage::tutorial_triggered(bool ended) {
     tutorial_active = !ended;
     if (!ended) {
         tutorial_timer_->stop();
-        if (change_game_speed) change_game_speed(-1.0, LESSON_SPEED_MULT);
+        if (change_game_speed) change_game_speed(chosen_speed(), LESSON_SPEED_MULT);
         faded_rect_->fade_to(1.0f, LESSON_DIM_SEC);
         return;
     }
     tutorial_timer_->start();
-    if (change_game_speed) change_game_speed(-1.0, 1.0);
+    if (change_game_speed) change_game_speed(chosen_speed(), 1.0);
     faded_rect_->fade_to(0.0f, LESSON_UNDIM_SEC);
     if (game_manager_ != nullptr) game_manager_->save_profile();
 }
@@ -135,6 +142,13 @@ void BattleStage::set_input_disabled(bool disabled) {
 
 void BattleStage::spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) {
     texts_->spawn_text(text, type, position, speed_scale);
+}
+
+void BattleStage::spawn_fx(const engine::StringName& animation, Character* sender, Character* target,
+                           int64_t action_index, double speed, int64_t cast_id, const engine::StringName& ability_name,
+                           int64_t aoe_size, bool ultimate, int64_t aoe_type, bool suppress_callback) {
+    effects_->spawn_fx(animation, sender, target, action_index, speed, cast_id, ability_name, aoe_size, ultimate,
+                       aoe_type, suppress_callback);
 }
 
 } // namespace game

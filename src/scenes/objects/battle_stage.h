@@ -7,6 +7,7 @@
 
 #include "engine/core/connection.h"
 #include "engine/nodes2d/node2d.h"
+#include "interfaces/battle_director_interface.h"
 #include "interfaces/battle_stage_interface.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ namespace game {
 
 class BattleBackground;
 class BattleCamera;
+class BattleFigures;
 class BattleInput;
 class EffectManager;
 class FadedRect;
@@ -28,10 +30,11 @@ class LootManager;
 class TextManager;
 class TutorialManager;
 
-// The stage a battle is shown and touched on: the map's backdrop, the camera, the pointer picker, the
+// The stage a battle is shown and touched on: the map's backdrop, the fighters with their bars, the camera, the pointer picker, the
 // pooled effects, floating texts and pickups, the dimming overlay and the speed steps. The battle
-// director reaches it through BattleStageInterface.
-class BattleStage : public engine::Node2D, public BattleStageInterface {
+// director reaches it through BattleStageInterface, and the delivered hits' effects through the
+// stage's EffectServiceInterface, which starts them in the stage's effect pool.
+class BattleStage : public engine::Node2D, public BattleStageInterface, public EffectServiceInterface {
 public:
     explicit BattleStage(std::string name = "BattleStage");
     ~BattleStage() override;
@@ -52,13 +55,18 @@ public:
     void set_input_disabled(bool disabled) override;
     void spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) override;
 
+    // --- EffectServiceInterface ---
+    void spawn_fx(const engine::StringName& animation, Character* sender, Character* target, int64_t action_index,
+                  double speed, int64_t cast_id, const engine::StringName& ability_name, int64_t aoe_size,
+                  bool ultimate, int64_t aoe_type, bool suppress_callback) override;
+
     // --- the lessons ---
     static constexpr double TUTORIAL_TIMER_SEC = 3.0;
     static constexpr double LESSON_SPEED_MULT = 0.15;
     static constexpr double LESSON_DIM_SEC = 2.0;
     static constexpr double LESSON_UNDIM_SEC = 1.0;
-    // Applies a speed to the battle (target -1 keeps the chosen one) with a multiplier for the units;
-    // the battle director plugs in its own.
+    // Applies a speed to the battle (a target factor and a multiplier for the units); the battle
+    // director plugs in its own. A lesson runs the units at 15% of the chosen speed.
     std::function<void(double target, double speed_mult)> change_game_speed;
     bool tutorial_active = false;
     // Makes the lesson overlay and starts the timer that offers pending lessons (once per stage).
@@ -73,6 +81,7 @@ public:
 
     BattleBackground* background() const { return background_; }
     BattleCamera* camera() const { return camera_; }
+    BattleFigures* figures() const { return figures_; }
     BattleInput* input() const { return input_; }
     EffectManager* effects() const { return effects_; }
     TextManager* texts() const { return texts_; }
@@ -85,12 +94,15 @@ protected:
 
 private:
     void connect_game_manager(GameManager* gm);
+    // The factor of the player's chosen speed (-1, keep it, without a game state).
+    double chosen_speed() const;
     GameManager* game_manager_ = nullptr;
     TutorialManager* tutorial_manager_ = nullptr;
     engine::Timer* tutorial_timer_ = nullptr;
     engine::Connection speed_changed_;
     BattleBackground* background_ = nullptr;
     BattleCamera* camera_ = nullptr;
+    BattleFigures* figures_ = nullptr;
     BattleInput* input_ = nullptr;
     EffectManager* effects_ = nullptr;
     TextManager* texts_ = nullptr;

@@ -78,7 +78,9 @@ void GameSpeedControl::on_pause_speed_toggled(bool on) {
 }
 
 void GameSpeedControl::apply_speed_index(int64_t index) {
-    if (engine::SceneTree* tree = get_tree()) tree->set_game_speed(factor_of(index));
+    // The battle scales its own units and timers by the factor; the tree's game clock only stops
+    // while paused, so a timer of the battle is never scaled twice.
+    if (engine::SceneTree* tree = get_tree()) tree->set_game_speed(factor_of(index) > 0.0 ? 1.0 : 0.0);
     show_speed(index);
 }
 

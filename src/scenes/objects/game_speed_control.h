@@ -14,7 +14,8 @@ class GameManager;
 // 2.0, 3.5, 5.0; steps 3 and 4 only with the setting "faster_speeds"), the pause toggle chooses index
 // 0. A left press on the control raises the step (from the highest back to 0), a right press lowers
 // it; the "pause_key" action flips the pause toggle. Every choice is written to `game_speed` and
-// broadcast by `game_speed_changed`; the game clock of the tree follows the broadcast index.
+// broadcast by `game_speed_changed`. The battle director applies the factor to the units and its
+// timers; the tree's game clock follows only the pause (stopped at index 0, running otherwise).
 class GameSpeedControl : public engine::Label {
 public:
     static constexpr int64_t MAX_STEP = 4;
@@ -31,7 +32,7 @@ public:
     void set_game_manager(GameManager* gm);
     void on_game_speed_pressed(int64_t step);
     void on_pause_speed_toggled(bool on);
-    // Follows a broadcast speed index: the tree's game clock and the shown speed.
+    // Follows a broadcast speed index: the pause of the tree's game clock and the shown speed.
     void apply_speed_index(int64_t index);
     // The factor of an index (indices outside the table count as normal speed).
     static double factor_of(int64_t index);

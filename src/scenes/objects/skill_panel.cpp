@@ -161,6 +161,8 @@ bool SkillPanel::level_up_skill(std::string_view skill_key) {
     const int64_t level = skill_level(skill_key);
     if (!gm->spend_resource("skill_points", cost_for_level(skill_key, level))) return false;
     skill_set_level(skill_key, level + 1);
+    // A purchase is written at once, as a sale is, so quitting right after it keeps it.
+    gm->save_profile();
     return true;
 }
 
@@ -168,8 +170,10 @@ bool SkillPanel::level_down_skill(std::string_view skill_key) {
     GameManager* gm = GameManager::get_singleton();
     const int64_t level = skill_level(skill_key);
     if (gm == nullptr || level <= 0) return false;
-    gm->change_resource("skill_points", cost_for_level(skill_key, level - 1));
+    // The level goes down before the refund writes the profile, so the saved profile never holds both
+    // the points and the level they paid for.
     skill_set_level(skill_key, level - 1);
+    gm->change_resource("skill_points", cost_for_level(skill_key, level - 1));
     return true;
 }
 
@@ -180,8 +184,8 @@ bool SkillPanel::refund_skill_all(std::string_view skill_key) {
     int64_t total = 0;
     for (int64_t i = 0; i < level; ++i)
         total = GameManager::saturating_add(total, cost_for_level(skill_key, i));
-    gm->change_resource("skill_points", total);
     skill_set_level(skill_key, 0);
+    gm->change_resource("skill_points", total);
     return true;
 }
 

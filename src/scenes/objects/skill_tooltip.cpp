@@ -152,8 +152,11 @@ void SkillTooltip::_ready() {
     panel_width_ = PANEL_WIDTH;
     if (skill_resource->hero_unlock) {
         auto atlas = engine::make_ref<engine::AtlasTexture>();
-        atlas->set_atlas(picture(skill_resource->special_art));
-        atlas->set_region(engine::Rect2(0, 0, 32, 32));
+        // The first frame of the hero's strip (square frames of the strip's height).
+        const Ref<engine::Texture> strip = picture(skill_resource->special_art);
+        const float side = strip ? float(strip->get_height()) : 32.0f;
+        atlas->set_atlas(strip);
+        atlas->set_region(engine::Rect2(0, 0, side, side));
         char_sprite->set_texture(atlas);
         char_sprite->show();
         desc_label->set_custom_minimum_size(Vector2(HERO_DESC_WIDTH, 0));

@@ -1,16 +1,12 @@
 #include "scenes/screens/lineup_showcase.h"
 
 #include <memory>
-#include <optional>
 
 #include "engine/core/log.h"
-#include "engine/core/string_utils.h"
 #include "engine/io/path.h"
-#include "engine/io/resource_loader.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/nodes2d/polygon2d.h"
-#include "engine/render/atlas_texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/scene_registry.h"
 #include "resources/char_class.h"
@@ -35,8 +31,6 @@ std::string resolved(std::string_view path) {
     return engine::path::join(engine::path::RES_PREFIX, path);
 }
 
-constexpr std::string_view PNG_SUFFIX = ".png";
-constexpr std::string_view MANIFEST_SUFFIX = ".anim.json";
 
 engine::Variant field(const Dictionary& d, const char* key) {
     return d.get(engine::Variant(StringName(key)));
@@ -74,47 +68,7 @@ void LineupShowcase::register_scene(engine::SceneRegistry& registry) {
 }
 
 Ref<engine::SpriteFrames> LineupShowcase::load_unit_frames(std::string_view texture_path) {
-    const std::string path(texture_path);
-    Ref<engine::ImageTexture> strip = engine::TextureCache::get_singleton().load(resolved(path));
-    if (!strip) return {};
-    std::string stem = path;
-    if (engine::ends_with(stem, PNG_SUFFIX)) stem.resize(stem.size() - PNG_SUFFIX.size());
-    const std::string manifest_file = resolved(stem + std::string(MANIFEST_SUFFIX));
-    const auto whole_strip = [&] {
-        return StripFrames::create_frames_from_horizontal_strip(Ref<engine::Texture>(strip));
-    };
-    if (!engine::ResourceLoader::exists(manifest_file)) return whole_strip();
-    const std::optional<Dictionary> manifest = engine::ResourceLoader::load_json(manifest_file);
-    if (!manifest) return whole_strip();
-
-    const int64_t size = field(*manifest, "frame_size").as_int();
-    const int64_t strip_frames = size > 0 ? strip->get_width() / size : 0;
-    if (size <= 0 || size != strip->get_height()) {
-        engine::push_error("Strip " + path + " does not match its manifest's frame size.");
-        return whole_strip();
-    }
-    Ref<engine::SpriteFrames> frames = engine::make_ref<engine::SpriteFrames>();
-    const Dictionary animations = field(*manifest, "animations").as_dictionary();
-    for (const auto& [key, value] : animations) {
-        const StringName name = key.as_string_name();
-        const Dictionary anim = value.as_dictionary();
-        const int64_t first = field(anim, "first").as_int();
-        const int64_t count = field(anim, "count").as_int();
-        // An animation that reaches past the strip would show frames of nothing: left out.
-        if (first < 0 || count <= 0 || first >= strip_frames || count > strip_frames - first) {
-            engine::push_error("Strip " + path + ": animation " + name.str() + " lies outside the strip.");
-            continue;
-        }
-        if (!frames->has_animation(name)) frames->add_animation(name);
-        frames->set_animation_speed(name, field(anim, "fps").as_float());
-        frames->set_animation_loop(name, field(anim, "loop").as_bool());
-        for (int64_t i = first; i < first + count; ++i) {
-            const engine::Rect2 region(static_cast<float>(i * size), 0.0f, static_cast<float>(size),
-                                       static_cast<float>(size));
-            frames->add_frame(name, engine::AtlasTexture::create(Ref<engine::Texture>(strip), region));
-        }
-    }
-    return frames;
+    return StripFrames::load_unit_frames(texture_path);
 }
 
 engine::AnimatedSprite2D* LineupShowcase::attach_sprite(engine::Node2D* holder,

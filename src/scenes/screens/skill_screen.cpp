@@ -369,6 +369,8 @@ bool SkillScreen::_was_skill_tree_complete_at_revision(int64_t revision) const {
         if (node == nullptr || node->introduced_in_skill_tree_revision > revision || !node->counts_toward_full_tree())
             continue;
         any = true;
+        // The root that the layout activates is never among the saved ids; it counts as unlocked.
+        if (node->activated) continue;
         if (gm == nullptr || !gm->unlocked_skills.has(node->skill_id)) return false;
     }
     return any;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
@@ -89,9 +90,10 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
     EXPECT_EQ(stage->background()->foreground_image(), "temple_foreground_final");
 }
 
-// Every speed index scales the game clock of the battle, 0 stops it; the speed steps go round with
-// the pointer, the pause key pauses and resumes at the chosen step; after a slow motion the engine
-// speed comes back.
+// Every speed index reaches the battle as its factor (the battle scales its units and timers by it
+// itself), while the tree's game clock only stops at index 0, so nothing is scaled twice; the speed
+// steps go round with the pointer, the pause key pauses and resumes at the chosen step; after a slow
+// motion the engine speed comes back.
 TEST_F(BattleStageGameTest, SpeedStepsScaleTheBattle) {
     for (const Variant& lesson : gm->tutorial.keys()) // a player who has seen every lesson
         gm->tutorial.set(lesson, true);
@@ -101,10 +103,11 @@ TEST_F(BattleStageGameTest, SpeedStepsScaleTheBattle) {
         SCOPED_TRACE(index);
         gm->game_speed = index;
         gm->game_speed_changed.emit(index);
-        EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), GameManager::GAME_SPEEDS[static_cast<size_t>(index)]);
+        const double running = index == 0 ? 0.0 : 1.0;
+        EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), running);
         timer->start(10.0);
         harness->advance_seconds(1.0);
-        EXPECT_NEAR(10.0 - timer->get_time_left(), GameManager::GAME_SPEEDS[static_cast<size_t>(index)], 0.02);
+        EXPECT_NEAR(10.0 - timer->get_time_left(), running, 0.02);
     }
     GameSpeedControl* speed = stage->speed_control();
     const Vector2 button = speed->get_position() + Vector2(10, 6);
@@ -113,18 +116,20 @@ TEST_F(BattleStageGameTest, SpeedStepsScaleTheBattle) {
     const double expected_left[] = {1.5, 2.0, 1.0};
     for (double factor : expected_left) {
         harness->click(button);
-        EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), factor);
+        EXPECT_DOUBLE_EQ(GameSpeedControl::factor_of(gm->game_speed), factor);
+        EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
     }
     set_setting("faster_speeds", Variant(true));
     harness->click(button, engine::MOUSE_BUTTON_RIGHT);
-    EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 5.0);
     EXPECT_EQ(gm->game_speed, 5);
+    EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
 
     harness->tap_key(engine::KEY_SPACE);
     EXPECT_EQ(gm->game_speed, 0);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 0.0);
     EXPECT_FLOAT_EQ(stage->faded_rect()->opacity(), 1.0f) << "the field dims while paused";
     harness->click(button); // a step chosen while paused waits for the resume
+    EXPECT_EQ(gm->game_speed, 0);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 0.0);
     harness->tap_key(engine::KEY_P);
     EXPECT_EQ(gm->game_speed, 1);

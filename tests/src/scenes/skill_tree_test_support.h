@@ -22,6 +22,7 @@
 #include "resources/skill_resource.h"
 #include "scenes/objects/pan_zoom_camera.h"
 #include "scenes/objects/skill_node.h"
+#include "scenes/objects/skill_tooltip.h"
 #include "scenes/screens/skill_screen.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
@@ -141,6 +142,12 @@ protected:
     void click_node(int id, engine::MouseButton button = engine::MOUSE_BUTTON_LEFT) {
         harness->click(on_screen(node(id)), button);
         harness->advance_frames(1);
+    }
+    // The open tooltip (one that is leaving does not count).
+    SkillTooltip* tooltip() const {
+        for (engine::Node* child : screen->get_children())
+            if (auto* t = dynamic_cast<SkillTooltip*>(child); t && !t->is_leaving()) return t;
+        return nullptr;
     }
     int64_t saved_points() {
         services->file_manager()->flush_saves();

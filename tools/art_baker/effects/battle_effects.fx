@@ -142,6 +142,113 @@ disc 16 16 4 y
 cell 3
 ring 16 16 14 1 r
 dither 0.5
+# Ability families: bite marks, a flame, a frost shard, a healing glow, a dark wisp and a spark.
+image assets/effects/ability_bite.png 32 32 4
+cell 0
+tri 8 8 12 8 10 14 w
+tri 20 8 24 8 22 14 w
+cell 1
+tri 8 7 12 7 10 16 w
+tri 20 7 24 7 22 16 w
+tri 10 24 14 24 12 18 w
+tri 18 24 22 24 20 18 w
+cell 2
+tri 8 8 12 8 10 15 G
+tri 20 8 24 8 22 15 G
+tri 10 24 14 24 12 17 G
+tri 18 24 22 24 20 17 G
+line 6 16 26 16 1 r
+cell 3
+line 6 16 26 16 1 R
+dither 0.5
+image assets/effects/ability_fire.png 32 32 4
+cell 0
+oval 16 22 4 5 o
+disc 16 23 2 Y
+cell 1
+oval 16 19 6 9 r
+oval 16 21 4 6 o
+disc 16 23 2 Y
+cell 2
+oval 16 17 8 12 r
+oval 16 20 6 8 o
+oval 16 22 3 4 y
+cell 3
+oval 16 15 7 10 R
+oval 16 18 4 5 r
+dither 0.5
+image assets/effects/ability_frost.png 32 32 4
+cell 0
+line 16 10 16 22 2 c
+line 10 16 22 16 2 c
+cell 1
+line 16 6 16 26 2 c
+line 6 16 26 16 2 c
+line 9 9 23 23 1 w
+line 23 9 9 23 1 w
+cell 2
+line 16 4 16 28 1 w
+line 4 16 28 16 1 w
+line 8 8 24 24 1 c
+line 24 8 8 24 1 c
+ring 16 16 9 1 c
+cell 3
+ring 16 16 12 1 c
+dither 0.4
+image assets/effects/ability_heal.png 32 32 4
+cell 0
+rect 14 10 18 22 E
+rect 10 14 22 18 E
+cell 1
+disc 16 16 9 q
+rect 14 8 18 24 w
+rect 8 14 24 18 w
+cell 2
+ring 16 16 11 2 E
+rect 14 9 18 23 q
+rect 9 14 23 18 q
+dot 8 8 Y
+dot 24 10 Y
+cell 3
+ring 16 16 13 1 q
+dot 10 6 Y
+dot 22 26 Y
+dither 0.5
+image assets/effects/ability_dark.png 32 32 4
+cell 0
+disc 16 16 5 P
+cell 1
+oval 16 16 9 7 P
+oval 16 16 5 4 p
+dot 13 15 m
+dot 19 15 m
+cell 2
+oval 16 15 11 8 P
+oval 16 15 7 5 p
+line 6 24 12 18 1 p
+line 26 24 20 18 1 p
+cell 3
+oval 16 14 12 9 P
+dither 0.5
+image assets/effects/ability_spark.png 32 32 4
+cell 0
+line 16 4 12 16 2 Y
+line 12 16 20 16 2 Y
+line 20 16 16 28 2 Y
+cell 1
+line 16 4 12 16 2 w
+line 12 16 20 16 2 w
+line 20 16 16 28 2 w
+line 6 10 10 12 1 c
+line 26 22 22 20 1 c
+cell 2
+line 16 4 12 16 1 c
+line 12 16 20 16 1 c
+line 20 16 16 28 1 c
+ring 16 16 10 1 Y
+cell 3
+ring 16 16 13 1 c
+dither 0.4
 # Faces of the dice, one to six pips.
 image assets/effects/die_faces.png 12 12 6
 cell 0

@@ -129,7 +129,9 @@ TEST_F(BattleBackgroundTest, ReduceBackgroundEffects) {
         set_setting(c.setting);
         switch_to(4);
         EXPECT_EQ(!bg->effect_timer()->is_stopped(), c.events);
-        if (c.events) EXPECT_DOUBLE_EQ(bg->effect_timer()->get_wait_time(), c.temple_wait);
+        if (c.events) {
+            EXPECT_DOUBLE_EQ(bg->effect_timer()->get_wait_time(), c.temple_wait);
+        }
         EXPECT_FLOAT_EQ(bg->rain_alpha(), c.rain);
         EXPECT_FLOAT_EQ(bg->temple_flash_alpha(), c.flash);
         if (c.events) {

@@ -356,5 +356,160 @@ TEST_F(SkillTreeRules, RandomUnlocksAndRefundsKeepTheTreeLegalAndThePointsWhole)
     }
 }
 
+
+TEST_F(SkillTreeRules, CheapestPathTiesGoToTheEarlierPrerequisiteAndAvoidLockedNodes) {
+    struct Case {
+        const char* what;
+        std::vector<NodeSpec> tree;
+        std::vector<int> first;
+        int target;
+        std::vector<int> path;
+    };
+    const NodeSpec root{.id = 0, .cost = 0, .activated = true};
+    const Case cases[] = {
+        {"equal chains: the one through the earlier prerequisite",
+         {root, {.id = 1, .from = {0}, .cost = 100}, {.id = 2, .from = {0}, .cost = 100}, {.id = 3, .from = {2, 1}, .cost = 50}},
+         {},
+         3,
+         {3, 2}},
+        {"the cheaper chain wins whatever the order",
+         {root, {.id = 1, .from = {0}, .cost = 90}, {.id = 2, .from = {0}, .cost = 100}, {.id = 3, .from = {2, 1}, .cost = 50}},
+         {},
+         3,
+         {3, 1}},
+        {"an exclusion-locked node is gone around",
+         {root,
+          {.id = 1, .from = {0}, .cost = 10, .exclusive_with = 4},
+          {.id = 2, .from = {0}, .cost = 500},
+          {.id = 3, .from = {1, 2}, .cost = 50},
+          {.id = 4, .from = {0}, .cost = 10, .exclusive_with = 1}},
+         {4},
+         3,
+         {3, 2}},
+        {"no way round: no path",
+         {root, {.id = 1, .from = {0}, .cost = 10, .exclusive_with = 3}, {.id = 2, .from = {1}, .cost = 50},
+          {.id = 3, .from = {0}, .cost = 10, .exclusive_with = 1}},
+         {3},
+         2,
+         {}},
+        {"an activated prerequisite: the node alone",
+         {root, {.id = 1, .from = {0}, .cost = 100}, {.id = 2, .from = {1}, .cost = 900}},
+         {1},
+         2,
+         {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.tree);
+        unlock_all(c.first);
+        std::vector<int> path;
+        for (const SkillNode* n : screen->get_activation_path_to(node(c.target)))
+            path.push_back(int(n->skill_id));
+        EXPECT_EQ(path, c.path);
+        const std::optional<int64_t> cost = screen->check_activation_cost(node(c.target));
+        EXPECT_EQ(cost.has_value(), !c.path.empty());
+    }
+}
+
+TEST_F(SkillTreeRules, PathNeverTakesKeystonesAboveTheLimit) {
+    std::vector<NodeSpec> tree{{.id = 0, .cost = 0, .activated = true}};
+    for (int i = 1; i <= 2; ++i)
+        tree.push_back({.id = i, .from = {0}, .cost = 10, .keystone = true});
+    tree.push_back({.id = 3, .from = {0}, .cost = 10, .keystone = true});
+    tree.push_back({.id = 4, .from = {3}, .cost = 10, .keystone = true});
+    tree.push_back({.id = 5, .from = {4}, .cost = 10});
+    open(tree);
+    unlock_all({1, 2});
+    gm->skill_points = 1000;
+    // One keystone left: the path 3 -> 4 -> 5 would make four.
+    EXPECT_TRUE(screen->get_activation_path_to(node(5)).empty());
+    node(5)->left_click();
+    EXPECT_FALSE(node(5)->activated);
+    EXPECT_EQ(gm->skill_points, 1000);
+    EXPECT_EQ(screen->keystones_active, 2);
+}
+
+TEST_F(SkillTreeRules, RevisionMigrationGivesNewNodesToACompleteTree) {
+    struct Case {
+        const char* what;
+        std::vector<int> saved_unlocked;
+        int64_t saved_mark; // 0: none
+        std::vector<int> activated_after;
+        bool wrote_mark;
+    };
+    const std::vector<NodeSpec> tree{{.id = 0, .cost = 0, .activated = true},
+                                     {.id = 1, .from = {0}, .cost = 10},
+                                     {.id = 2, .from = {1}, .cost = 10},
+                                     {.id = 3, .from = {0}, .cost = 10, .keystone = true},
+                                     {.id = 4, .from = {2}, .cost = 10, .revision = 2},
+                                     {.id = 5, .from = {0}, .cost = 10, .keystone = true, .revision = 2},
+                                     {.id = 6, .from = {0}, .cost = 10, .ignore_for_full = true, .revision = 2}};
+    const Case cases[] = {
+        {"complete at revision 1: the counting new node comes free", {1, 2}, 0, {0, 1, 2, 4}, true},
+        {"already at revision 2: nothing", {1, 2}, 2, {0, 1, 2}, true},
+        {"incomplete: only the mark", {1}, 0, {0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gm->unlocked_skills.clear();
+        gm->infinite_skill_levels.clear();
+        for (int id : c.saved_unlocked)
+            gm->unlock_skill(id, "SkillNode" + std::to_string(id), "effect_" + std::to_string(id), 1, 1);
+        if (c.saved_mark > 0) gm->infinite_skill_levels.set("_skill_tree_revision", c.saved_mark);
+        gm->skill_points = 0;
+        open(tree, false);
+        EXPECT_EQ(activated_ids(), c.activated_after);
+        EXPECT_EQ(gm->skill_points, 0);
+        EXPECT_EQ(gm->infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
+        services->file_manager()->flush_saves();
+        const engine::Dictionary saved = services->file_manager()->load_player_data();
+        EXPECT_EQ(saved.get("infinite_skill_levels", engine::Dictionary()).as_dictionary().get("_skill_tree_revision", 0).as_int(),
+                  c.wrote_mark ? 2 : 0);
+    }
+}
+
+TEST_F(SkillTreeRules, KeystoneCounterCountsAchievementsAndExtraKeystones) {
+    gm->unlock_achievement("special_quest_4");
+    gm->unlock_achievement("special_quest_5");
+    gm->infinite_skill_levels.set("extra_keystones", 2);
+    open({{.id = 0, .cost = 0, .activated = true}, {.id = 1, .from = {0}, .cost = 10, .keystone = true}}, false);
+    EXPECT_EQ(screen->base_max_keystones, 5);
+    EXPECT_EQ(screen->keystone_counter_text(), "0/7");
+}
+
+TEST_F(SkillTreeRules, BreakingACompleteTreeRefundsTheStatUpsAndTrimsKeystones) {
+    // Four keystones under a base of three, allowed by one extra keystone.
+    std::vector<NodeSpec> tree{{.id = 0, .cost = 0, .activated = true}, {.id = 1, .from = {0}, .cost = 100}};
+    for (int i = 2; i <= 5; ++i)
+        tree.push_back({.id = i, .from = {0}, .cost = 10, .keystone = true});
+    tree.push_back({.id = 6, .from = {2}, .cost = 10});
+    tree[6].ignore_for_full = true;
+    gm->infinite_skill_levels.clear();
+    gm->unlocked_skills.clear();
+    gm->infinite_skill_levels.set("extra_keystones", 1);
+    gm->infinite_skill_levels.set("all_stats_up", 2);
+    for (int id : {1, 2, 3, 4, 5, 6})
+        gm->unlock_skill(id, "SkillNode" + std::to_string(id), "effect_" + std::to_string(id), 1, 1);
+    gm->infinite_skill_levels.set("_skill_tree_revision", 2);
+    gm->skill_points = 0;
+    const int64_t before = services->steam_manager()->stats.get("got_all_skills", 0).as_int();
+    open(tree, false);
+    ASSERT_EQ(activated_ids(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(screen->showing_inf_button);
+    EXPECT_EQ(screen->keystone_counter_text(), "4/4");
+    EXPECT_EQ(services->steam_manager()->stats.get("got_all_skills", 0).as_int(), before + 1);
+    // Selling node 1 breaks the tree: the stat-ups go back (1050 + 50000 + 100 for the node), the
+    // limit falls to 3 and the first keystone goes with its branch (10 + 10).
+    node(1)->right_click();
+    EXPECT_FALSE(screen->showing_inf_button);
+    EXPECT_FALSE(gm->infinite_skill_levels.has("extra_keystones"));
+    EXPECT_FALSE(gm->infinite_skill_levels.has("all_stats_up"));
+    EXPECT_EQ(gm->infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
+    EXPECT_EQ(activated_ids(), (std::vector<int>{0, 3, 4, 5}));
+    EXPECT_EQ(screen->keystone_counter_text(), "3/3");
+    EXPECT_EQ(gm->skill_points, 100 + 1050 + 50000 + 20);
+    EXPECT_EQ(saved_points(), 100 + 1050 + 50000 + 20);
+}
+
 } // namespace
 } // namespace game

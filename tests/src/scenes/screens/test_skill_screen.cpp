@@ -25,11 +25,6 @@ constexpr int FIRST_AID_I = 86; // 350 points, from HEALTH_II
 class SkillScreenPlay : public testing::SkillTreeTest {
 protected:
     void give_points(int64_t points) { gm->skill_points = points; }
-    SkillTooltip* tooltip() const {
-        for (engine::Node* child : screen->get_children())
-            if (auto* t = dynamic_cast<SkillTooltip*>(child); t && !t->is_leaving()) return t;
-        return nullptr;
-    }
     engine::Array saved_unlocked() {
         services->file_manager()->flush_saves();
         return services->file_manager()->load_player_data().get("unlocked_skills", engine::Array()).as_array();

@@ -1,0 +1,912 @@
+#include "scenes/managers/combat_tag_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/array.h"
+#include "engine/core/string_name.h"
+#include "engine/core/variant.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+// One pass over one snapshot: the snapshot (read only), the pass's own copies and its records.
+class Pass {
+public:
+    explicit Pass(const Dictionary& input) : in_(input) {
+        status_ = dict("status_tags").duplicate();
+        skills_ = dict("active_skill_tags");
+        buff_tags_ = in_.get("buff_tags");
+        debuff_tags_ = in_.get("debuff_tags");
+        source_id_ = whole("source_id", 0);
+    }
+
+    // ---- snapshot fields ----
+    Dictionary dict(const Variant& key) const {
+        const Variant* v = in_.getptr(key);
+        return v != nullptr && v->is_dictionary() ? v->as_dictionary() : Dictionary();
+    }
+    bool flag(const Variant& key, bool fallback = false) const {
+        const Variant* v = in_.getptr(key);
+        return v != nullptr && !v->is_nil() ? v->as_bool() : fallback;
+    }
+    double real(const Variant& key, double fallback = 0.0) const {
+        const Variant* v = in_.getptr(key);
+        return v != nullptr && v->is_num() ? v->as_float() : fallback;
+    }
+    int64_t whole(const Variant& key, int64_t fallback = 0) const {
+        const Variant* v = in_.getptr(key);
+        return v != nullptr && v->is_num() ? v->as_int() : fallback;
+    }
+    std::string text(const Variant& key) const {
+        const Variant* v = in_.getptr(key);
+        return v != nullptr && v->is_text() ? v->as_string() : std::string();
+    }
+    // A drawn number; a missing roll reads as 1.0.
+    double roll(const Variant& key) const {
+        const Variant* rolls = in_.getptr(Variant("rolls"));
+        if (rolls == nullptr || !rolls->is_dictionary()) return 1.0;
+        const Variant* v = rolls->as_dictionary().getptr(key);
+        return v != nullptr && v->is_num() ? v->as_float() : 1.0;
+    }
+    double skill(const Variant& name) const { return value_of(skills_, name); }
+    bool has_skill(const Variant& name) const { return skills_.has(name); }
+
+    static double value_of(const Dictionary& tags, const Variant& name) {
+        const Variant* v = tags.getptr(name);
+        return v != nullptr ? v->as_float() : 0.0;
+    }
+    // A tag value handed on in a record: whole numbers stay whole.
+    static Variant amount_of(const Dictionary& tags, const Variant& name) {
+        const Variant* v = tags.getptr(name);
+        if (v == nullptr) return Variant(int64_t(0));
+        if (v->is_int()) return *v;
+        return Variant(v->as_float());
+    }
+    static int64_t length_of(const Dictionary& tags, const Variant& name) {
+        const Variant* v = tags.getptr(name);
+        return v != nullptr ? v->as_int() : 0;
+    }
+
+    // ---- records ----
+    void record(const char* type) {
+        Dictionary r;
+        r["type"] = Variant(type);
+        effects_.push_back(r);
+    }
+    void record(Dictionary r) { effects_.push_back(r); }
+    static Dictionary make(const char* type) {
+        Dictionary r;
+        r["type"] = Variant(type);
+        return r;
+    }
+    void stat_source(const char* stat, const Variant& amount) {
+        if (source_id_ == 0) return;
+        Dictionary r = make("store_special_stat_source");
+        r["source_id"] = source_id_;
+        r["stat"] = Variant(stat);
+        r["amount"] = amount;
+        record(r);
+    }
+    void forced_status_source(const char* tag, int64_t length) {
+        if (source_id_ == 0) return;
+        Dictionary r = make("forced_status_source");
+        r["source_id"] = source_id_;
+        r["tag"] = Variant(tag);
+        r["length"] = length;
+        record(r);
+    }
+    void special(const StringName& tag) {
+        Dictionary r = make("add_special_character");
+        r["tag"] = tag;
+        r["source_id"] = source_id_;
+        record(r);
+    }
+
+    // ---- status operations ----
+    static bool list_holds(const Variant& list, const StringName& name) {
+        if (list.is_dictionary()) return list.as_dictionary().has(name);
+        if (list.is_array()) {
+            const Array a = list.as_array();
+            for (int64_t i = 0; i < a.size(); ++i)
+                if (a[i].is_text() && a[i].as_string_name() == name) return true;
+        }
+        return false;
+    }
+    CombatTagRules::StatusType status_type(const StringName& name) const {
+        if (list_holds(buff_tags_, name)) return CombatTagRules::BUFF;
+        if (list_holds(debuff_tags_, name)) return CombatTagRules::DEBUFF;
+        return CombatTagRules::DEFAULT;
+    }
+
+    void raise_counter(const StringName& key, int64_t cap) {
+        const Variant* present = status_.getptr(key);
+        int64_t value = present != nullptr ? std::min(present->as_int() + 1, cap) : 1;
+        status_[key] = value;
+    }
+
+    void add_status(const StringName& name, int64_t length) {
+        const CombatTagRules::StatusType type = status_type(name);
+        if (type == CombatTagRules::DEBUFF && flag("target_is_mob")) {
+            const Dictionary resist = dict("mob_resistances");
+            if (const Variant* r = resist.getptr(name)) {
+                if (double(whole("mob_resistance_roll", 101)) <= r->as_float()) return;
+            }
+        }
+        if (name.equals("thrill")) {
+            int64_t cap = 5 + int64_t(skill("mod_win_more"));
+            if (has_skill("mod_thrilling_speed")) cap = 3;
+            raise_counter("thrill_intensity", cap);
+        } else if (name.equals("dueling")) {
+            raise_counter("dueling_intensity", INT64_MAX);
+        } else if (name.equals("armor_break")) {
+            raise_counter("armor_break_stacks", INT64_MAX);
+        }
+
+        int64_t stored = length;
+        if (length >= 0) {
+            double x = double(length);
+            if (type == CombatTagRules::BUFF && status_.has("aura_improved_buffs"))
+                x += 1.0;
+            else if (type == CombatTagRules::DEBUFF && status_.has("aura_reduced_debuff"))
+                x *= 0.7;
+            if (type == CombatTagRules::DEBUFF && flag("target_is_mob") && has_skill("key_longer_debuffs"))
+                x *= 2.0;
+            if (const Variant* present = status_.getptr(name)) x = std::min(present->as_float() + x / 1.5, 1.5 * x);
+            stored = std::max(int64_t(std::ceil(x)), int64_t(1));
+        }
+        status_[name] = stored;
+
+        if (!name.equals("assist") && !name.equals("debuffed")) {
+            Variant stacks = int64_t(0);
+            if (name.equals("simulacrum")) {
+                stacks = length;
+            } else if (const Variant* i = status_.getptr(StringName(name.str() + "_intensity"))) {
+                stacks = *i;
+            } else if (const Variant* s = status_.getptr(StringName(name.str() + "_stacks"))) {
+                stacks = *s;
+            }
+            ui_refresh(name, stacks);
+        }
+        record("stats_require_update");
+    }
+
+    void simple_add(const StringName& name, int64_t length) {
+        status_[name] = length;
+        if (!name.equals("assist") && !name.equals("debuffed")) ui_refresh(name, int64_t(0));
+        record("stats_require_update");
+    }
+
+    void ui_refresh(const StringName& name, const Variant& stacks) {
+        Dictionary r = make("status_ui_refresh");
+        r["tag"] = name;
+        r["stacks"] = stacks;
+        record(r);
+    }
+
+    void remove_status(const StringName& name) {
+        if (name.equals("simulacrum")) {
+            Dictionary r = make("change_health");
+            r["health"] = 0.0;
+            record(r);
+            return;
+        }
+        status_.erase(StringName(name.str() + "_intensity"));
+        if (status_.has(name)) {
+            if (name.equals("frozen")) record("unfreeze");
+            if (name.equals("haste") || name.equals("super_haste") || name.equals("slow")) record("reset_animation_speed");
+            Dictionary forget = make("remove_special_character");
+            forget["tag"] = name;
+            record(forget);
+            Dictionary gone = make("status_ui_remove");
+            gone["tag"] = name;
+            record(gone);
+            status_.erase(name);
+        }
+        record("stats_require_update");
+    }
+
+    void intensity_copy(const Dictionary& incoming, const StringName& name) {
+        const StringName key(name.str() + "_intensity");
+        if (const Variant* v = incoming.getptr(key)) status_[key] = *v;
+    }
+
+    void mark(const StringName& name, int64_t length) {
+        special(name);
+        for (const char* m : {"marked", "aegis_mark", "reverberating_mark", "runic_mark"})
+            remove_status(m);
+        add_status(name, length);
+    }
+
+    void freeze() {
+        record("freeze");
+        stat_source("enemies_frozen", int64_t(1));
+        special("frozen");
+        add_status("frozen", 5);
+    }
+
+    void remove_by_list(const Variant& list, const char* stat) {
+        int64_t removed = 0;
+        const Array names = status_.keys();
+        for (int64_t i = 0; i < names.size(); ++i) {
+            if (!names[i].is_text()) continue;
+            const StringName name = names[i].as_string_name();
+            if (!status_.has(name) || !list_holds(list, name)) continue;
+            remove_status(name);
+            ++removed;
+        }
+        if (removed > 0) stat_source(stat, removed);
+    }
+
+    const Dictionary& input() const { return in_; }
+    Dictionary& status() { return status_; }
+    const Variant& buff_tags() const { return buff_tags_; }
+    const Variant& debuff_tags() const { return debuff_tags_; }
+    int64_t source_id() const { return source_id_; }
+    Array& effects() { return effects_; }
+
+private:
+    const Dictionary& in_;
+    Dictionary status_;
+    Dictionary skills_;
+    Variant buff_tags_;
+    Variant debuff_tags_;
+    int64_t source_id_ = 0;
+    Array effects_;
+};
+
+// ---- the damage pass ----
+
+double fraction_damage(Pass& p, double d) {
+    const Dictionary attack = p.dict("attack_tags");
+    if (attack.has("demi_damage")) {
+        const double health = p.real("target_current_health");
+        if (p.flag("target_is_final_boss")) return health / 10.0;
+        if (p.flag("target_is_boss")) return health / 5.0;
+        return health / 2.0;
+    }
+    if (attack.has("instant_death")) {
+        const double max_health = std::max(p.real("target_max_health", 1.0), 1.0);
+        if (p.flag("target_is_final_boss")) return max_health / 8.0;
+        if (p.flag("target_sidekick")) return max_health / 2.0;
+        if (p.flag("target_is_boss")) return max_health / 4.0;
+        return max_health;
+    }
+    return d;
+}
+
+double hit_steps(Pass& p, double d) {
+    const Dictionary attack = p.dict("attack_tags");
+    const Dictionary passive = p.dict("passive_tags");
+    const Dictionary items = p.dict("item_tags");
+    const Dictionary maps = p.dict("active_map_mods");
+    Dictionary& status = p.status();
+    auto v = [](const Dictionary& tags, const char* name) { return Pass::value_of(tags, name); };
+    const bool source_hero = p.flag("source_is_hero");
+    const bool target_hero = p.flag("target_is_hero");
+    const double current = p.real("target_current_health");
+    const double max_health = std::max(p.real("target_max_health", 1.0), 1.0);
+
+    // 1. Who attacks.
+    if (source_hero) {
+        const bool str_type = p.text("source_chara_type") == "str";
+        const double fraction = str_type ? p.skill("str_double_damage") / 100.0 : 0.0;
+        if (p.roll("str_double_damage") <= fraction) d *= 2.0;
+        if (str_type) {
+            if (p.has_skill("key_wide_arcs") && !p.has_skill("mod_scythe")) d *= 0.8;
+            if (p.whole("source_row", -1) == 1 && !p.flag("back_row_empty")) d *= 1.1;
+        }
+        if (p.has_skill("key_unlucky")) d *= 1.0 + p.skill("key_unlucky") / 100.0;
+        if (attack.has("counterattack") && p.has_skill("key_counterattacks"))
+            d *= 1.0 + p.skill("key_counterattacks") / 100.0;
+        if (attack.has("ranged") && attack.has("physical") && !attack.has("magic") && p.has_skill("key_robinhood"))
+            d *= 1.5;
+        if (attack.has("fire") && p.has_skill("key_fire_damage")) d *= 1.0 + p.skill("key_fire_damage") / 100.0;
+        if (attack.has("ice") && p.has_skill("key_ice_damage")) d *= 1.0 + p.skill("key_ice_damage") / 100.0;
+        if (attack.has("lightning") && p.has_skill("key_lightning_damage"))
+            d *= 1.0 + p.skill("key_lightning_damage") / 100.0;
+        if (current == max_health && p.has_skill("skill_opening_move"))
+            d *= 1.0 + p.skill("skill_opening_move") / 100.0;
+        if (p.flag("hero_boost")) d *= 1.4;
+    } else {
+        if (p.flag("hero_boost")) d *= 0.6;
+        if (p.has_skill("all_dmg_red")) d *= 1.0 - 0.002 * p.skill("all_dmg_red");
+        if (target_hero && maps.has("lethal_enemies")) d *= 1.0 + v(maps, "lethal_enemies") / 100.0;
+        if (p.text("target_chara_type") == "def" && attack.has("physical") && p.has_skill("key_def_physical"))
+            d *= 0.5;
+    }
+
+    // 3. The charm that shakes coins loose.
+    if (attack.has("drop_coins_charm") && p.roll("drop_coins_charm") < v(attack, "drop_coins_charm") / 100.0) {
+        Dictionary r = Pass::make("spawn_coins");
+        r["scatter"] = true;
+        p.record(r);
+    }
+
+    // 4. Idols.
+    if (items.has("idol_of_ruin") && p.flag("target_is_debuffed")) d *= 1.0 + 0.2 * v(items, "idol_of_ruin");
+    if (items.has("idol_of_glass")) d *= 1.0 + 0.5 * v(items, "idol_of_glass");
+    if (attack.has("idol_of_glass")) d *= 1.0 + 0.5 * v(attack, "idol_of_glass");
+    if (attack.has("idol_of_lineage")) d *= 1.0 + 0.3 * v(attack, "idol_of_lineage");
+    if (attack.has("idol_of_sieges")) d *= 1.0 + 0.25 * v(attack, "idol_of_sieges");
+    if (attack.has("idol_of_power")) d *= 1.0 + 0.25 * v(attack, "idol_of_power");
+
+    // 5. Single-target hits.
+    if (!attack.has("aoe") && !attack.has("multiple")) {
+        if (source_hero && p.has_skill("skill_single_out")) d *= 1.0 + p.skill("skill_single_out") / 100.0;
+        if (passive.has("rooted") || status.has("rooted")) d *= 1.2;
+    }
+
+    // 6. Marks.
+    const double mark_boost = v(attack, "mark_boost") / 100.0;
+    if (status.has("runic_mark") || status.has("reverberating_mark"))
+        d *= 1.35 + mark_boost;
+    else if (status.has("marked") || status.has("aegis_mark"))
+        d *= 1.25 + mark_boost;
+
+    // 7. Healthy hurter.
+    if (attack.has("healthy_hurter") && current / max_health > 0.5) d *= 1.25;
+
+    // 8. Honour.
+    const double dueling = v(attack, "dueling_intensity");
+    if (dueling > 0.0) {
+        double bonus = 0.05 * dueling;
+        if (!target_hero) bonus /= 2.0;
+        if (attack.has("extra_honor")) d *= 1.0 + bonus;
+        if (attack.has("super_honor")) d *= 1.0 + 2.0 * bonus;
+    }
+
+    // 9. A duel ignores everyone but the duellist.
+    if (status.has("duel") && p.flag("target_current_target_active") &&
+        p.source_id() != p.whole("target_current_target_id"))
+        d = 0.0;
+
+    // 10-11. Additions.
+    if (attack.has("bring_low") || status.has("bring_low")) {
+        if (p.flag("target_is_final_boss"))
+            d += current / 80.0;
+        else if (p.flag("target_is_boss"))
+            d += current / 30.0;
+        else
+            d += current / 10.0;
+    }
+    if (status.has("rage"))
+        d += d * p.real("source_current_health") / std::max(p.real("source_max_health", 1.0), 1.0);
+
+    // 12-14. Reductions by the target's passives.
+    if (passive.has("boss_shield")) d *= p.whole("active_normal_bosses") > 1 ? 0.6 : 1.25;
+    if (passive.has("skeleton_shield")) d *= 1.0 - 0.04 * double(p.whole("skeleton_count"));
+    if (passive.has("intangible") && attack.has("physical")) d *= 0.5;
+
+    // 15. Reactive shields.
+    if (status.has("fear_shield") && p.roll("fear_shield") < 0.5) p.forced_status_source("fear", 4);
+    if (status.has("fire_shield") && p.roll("fire_shield") < 0.5) p.forced_status_source("burn", 4);
+    if (status.has("aegis_mark")) p.forced_status_source("shield", -1);
+
+    // 16. Moneybags.
+    if ((passive.has("moneybags") || status.has("moneybags")) &&
+        p.roll("moneybags") < CombatTagRules::MONEYBAGS_CHANCE) {
+        Dictionary r = Pass::make("spawn_coins");
+        r["scatter"] = true;
+        p.record(r);
+    }
+    if ((passive.has("small_moneybags") || status.has("small_moneybags")) &&
+        p.roll("small_moneybags") < CombatTagRules::MONEYBAGS_CHANCE / 2.0) {
+        Dictionary r = Pass::make("spawn_coins");
+        r["scatter"] = true;
+        p.record(r);
+    }
+
+    // 17. Thorns, from the amount before a shield takes it.
+    const bool invulnerable = passive.has("invulnerable") || status.has("invulnerable");
+    double percent = v(passive, "thorns") + v(items, "thorns") + 20.0 * v(items, "idol_of_blood");
+    if (items.has("idol_of_pain")) percent += 50.0;
+    if (target_hero && p.text("target_chara_type") == "def") percent += p.skill("def_thorns");
+    if (!target_hero) percent += v(maps, "thorny_enemies");
+    if (status.has("thorns")) percent += status.has("thorns_intensity") ? v(status, "thorns_intensity") : 1.0;
+    if (percent > 0.0 && p.source_id() != 0 && target_hero != source_hero && !invulnerable) {
+        double thorns = std::ceil(d * percent / 100.0);
+        if (!source_hero) {
+            if (p.flag("source_is_final_boss")) thorns /= 5.0;
+            if (p.has_skill("key_prickly_personality")) {
+                Dictionary stats;
+                stats["str"] = thorns;
+                stats["dex"] = thorns;
+                for (const char* s : {"con", "mag", "def", "mdf"})
+                    stats[s] = 0.0;
+                Dictionary r = Pass::make("spawn_thorns_chain");
+                r["source_id"] = p.source_id();
+                r["stats"] = stats;
+                p.record(r);
+            }
+        }
+        Dictionary r = Pass::make("apply_thorns_damage");
+        r["source_id"] = p.source_id();
+        r["damage"] = thorns;
+        r["source_is_hero"] = source_hero;
+        p.record(r);
+    }
+
+    // 18. Immunities and shields.
+    if ((passive.has("deflect_missiles") && attack.has("ranged") && attack.has("physical")) || invulnerable) {
+        if (invulnerable) {
+            Dictionary r = Pass::make("store_special_stat_parent");
+            r["stat"] = Variant("damage_negated");
+            r["amount"] = d;
+            p.record(r);
+        }
+        d = 0.0;
+    } else if (status.has("ice_shield") || status.has("shield")) {
+        if (status.has("ice_shield")) {
+            if (p.roll("ice_shield") < 0.5) p.forced_status_source("frozen", 5);
+            p.remove_status("ice_shield");
+        } else {
+            p.remove_status("shield");
+        }
+        d = 0.0;
+    }
+    return d;
+}
+
+double heal_steps(Pass& p, double d) {
+    const Dictionary items = p.dict("item_tags");
+    const Dictionary maps = p.dict("active_map_mods");
+    Dictionary& status = p.status();
+    if (status.has("aura_improved_buffs")) d *= 1.1;
+    if (status.has("doom")) d *= 0.75;
+    if (items.has("healing_up")) d *= 1.0 + 0.1 * Pass::value_of(items, "healing_up");
+    if (p.flag("target_is_hero")) {
+        if (p.has_skill("skill_first_aid")) d *= 1.0 + p.skill("skill_first_aid") / 100.0;
+        if (maps.has("better_healing")) d *= 1.0 + Pass::value_of(maps, "better_healing") / 100.0;
+        if (maps.has("reduced_healing")) d *= 1.0 - Pass::value_of(maps, "reduced_healing") / 100.0;
+    }
+    return d;
+}
+
+// ---- the targeted passes ----
+
+struct Targeted {
+    Pass& p;
+    Dictionary incoming;
+    Dictionary resist;
+    bool ignore_debuffs = false;
+    std::string special_text;
+
+    bool resisted(const StringName& name) const { return resist.has(name); }
+    int64_t len(const StringName& name) const { return Pass::length_of(incoming, name); }
+    double val(const StringName& name) const { return Pass::value_of(incoming, name); }
+    bool frozen() { return p.status().has("frozen"); }
+
+    void haste(const StringName& name, bool with_records) {
+        p.remove_status("slow");
+        if (name.equals("super_haste")) p.remove_status("haste");
+        if (with_records) p.stat_source("targets_hasted", int64_t(1));
+        Dictionary r = Pass::make("set_animation_speed");
+        r["speed"] = p.real("target_haste_scale", 1.0);
+        r["duration"] = -1.0;
+        r["force"] = true;
+        p.record(r);
+        if (with_records) p.special(name);
+        p.add_status(name, len(name));
+    }
+
+    void set_ammunition() {
+        Dictionary r = Pass::make("set_ammunition");
+        r["amount"] = int64_t(1);
+        p.record(r);
+    }
+
+    void armor_break(bool with_records) {
+        const int64_t times = len("armor_break");
+        if (with_records) {
+            p.stat_source("armor_breaks", Pass::amount_of(incoming, "armor_break"));
+            p.special("armor_break");
+        }
+        for (int64_t i = 0; i < times; ++i)
+            p.add_status("armor_break", -1);
+    }
+
+    // The marks step; the fast pass has no chance of a mark on hit.
+    void marks(bool with_mark_on_hit) {
+        for (const char* m : {"aegis_mark", "reverberating_mark", "runic_mark"})
+            if (incoming.has(m)) p.mark(m, len(m));
+        if (incoming.has("runic_mark")) return;
+        Dictionary& status = p.status();
+        const bool other_mark =
+            status.has("aegis_mark") || status.has("reverberating_mark") || status.has("runic_mark");
+        if (incoming.has("marked") && !resisted("marked")) {
+            if (!other_mark) p.mark("marked", len("marked"));
+        } else if (with_mark_on_hit && incoming.has("marked_on_hit") && !p.flag("target_is_hero") &&
+                   p.flag("source_is_hero") && !resisted("marked") && !other_mark) {
+            if (p.roll("marked_on_hit") < 0.02 * val("marked_on_hit")) p.mark("marked", 5);
+        }
+    }
+
+    void zone(const StringName& tag, const char* zone_type, Dictionary tags, double base_lifetime) {
+        Dictionary options;
+        options["lifetime"] = base_lifetime / std::max(p.real("target_speed_product", 1.0), 0.25);
+        Dictionary r = Pass::make("spawn_zone_random");
+        r["count"] = Pass::amount_of(incoming, tag);
+        r["tags"] = tags;
+        r["damage"] = int64_t(0);
+        r["zone_type"] = Variant(zone_type);
+        r["options"] = options;
+        p.record(r);
+    }
+
+    void drop_potion(int64_t type, const Variant& amount) {
+        Dictionary r = Pass::make("drop_potion");
+        r["potion_type"] = type;
+        r["amount"] = amount;
+        p.record(r);
+    }
+
+    void bounce(double power_mult, int64_t min_bounces, int64_t max_bounces, double chance, int64_t type,
+                int64_t range) {
+        Dictionary r = Pass::make("spawn_bounce");
+        r["source_id"] = p.source_id();
+        r["stats"] = p.dict("stats");
+        r["incoming_tags"] = incoming;
+        r["cast_id"] = p.whole("cast_id");
+        r["ability_name"] = p.input().get("ability_name", StringName());
+        r["power_mult"] = power_mult;
+        r["min_bounces"] = min_bounces;
+        r["max_bounces"] = max_bounces;
+        r["bounce_chance"] = chance;
+        r["bounce_type"] = type;
+        r["max_range"] = range;
+        p.record(r);
+    }
+
+    void full_tag(const StringName& tag) {
+        Dictionary& status = p.status();
+        if (tag.equals("summon")) {
+            summon_mob();
+        } else if (tag.equals("mob_brambles")) {
+            zone(tag, "brambles", Dictionary{{"rooted", int64_t(5)}, {"slow", int64_t(5)}}, 12.0);
+        } else if (tag.equals("mob_confusion")) {
+            zone(tag, "delirium", Dictionary{{"confusion", int64_t(5)}}, 8.0);
+        } else if (tag.equals("buff")) {
+            p.stat_source("heroes_buffed", int64_t(1));
+            p.special("buff");
+            p.add_status("buff", len(tag));
+            special_text = "BUFFED";
+        } else if (tag.equals("remove_poison")) {
+            if (status.has("poison")) {
+                p.stat_source("poisonings_cured", int64_t(1));
+                p.remove_status("poison");
+            }
+        } else if (tag.equals("evasive")) {
+            p.special(tag);
+            p.add_status("evade_next", len(tag));
+        } else if (tag.equals("parry_stance") || tag.equals("double_str") || tag.equals("double_dex") || tag.equals("double_mag") ||
+                   tag.equals("double_def") || tag.equals("def_up") || tag.equals("goading") || tag.equals("highlighted") ||
+                   tag.equals("enchanted_damage") || tag.equals("moneybags") || tag.equals("major_regen") || tag.equals("riposte") ||
+                   tag.equals("strong_curse") || tag.equals("off_balance")) {
+            p.special(tag);
+            p.add_status(tag, len(tag));
+        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") || tag.equals("poison") || tag.equals("burn")) {
+            const bool helpful = tag.equals("lifelink") || tag.equals("regen");
+            if ((!ignore_debuffs || helpful) && !resisted(tag)) {
+                p.special(tag);
+                p.add_status(tag, len(tag));
+                p.intensity_copy(incoming, tag);
+                if (tag.equals("burn") && frozen()) p.record("unfreeze");
+            }
+        } else if (tag.equals("inspire")) {
+            p.add_status("assist", 1);
+            p.special("assist");
+            const double added = std::min(100.0 - p.real("target_current_charge"), val(tag));
+            if (added >= 1.0) {
+                Dictionary r = Pass::make("add_current_charge");
+                r["amount"] = added;
+                p.record(r);
+                p.stat_source("charged_heroes", int64_t(std::round(added)));
+                special_text = "INSPIRED";
+            }
+        } else if (tag.equals("haste") || tag.equals("super_haste")) {
+            haste(tag, true);
+        } else if (tag.equals("invulnerable")) {
+            p.special(tag);
+            p.add_status(tag, len(tag));
+        } else if (tag.equals("shield") || tag.equals("ice_shield")) {
+            p.add_status(tag, -1);
+            p.stat_source("shields_granted", int64_t(1));
+        } else if (tag.equals("duel")) {
+            p.add_status(tag, len(tag));
+        } else if (tag.equals("gain_power")) {
+            if (const Variant* power = status.getptr("power_intensity")) {
+                status["power_intensity"] = power->as_float() + val(tag);
+            } else {
+                p.add_status("gain_power", -1);
+                p.intensity_copy(incoming, "power");
+            }
+        } else if (tag.equals("reload")) {
+            set_ammunition();
+        } else if (tag.equals("collect")) {
+            p.record("collect_coins");
+        } else if (tag.equals("drop_coins")) {
+            if (p.roll("drop_coins") < (p.flag("target_is_hero") ? 0.25 : 0.5)) {
+                Dictionary r = Pass::make("spawn_coins");
+                r["scatter"] = true;
+                p.record(r);
+            }
+        } else if (tag.equals("draught_drop")) {
+            drop_potion(5, Pass::amount_of(incoming, tag));
+        } else if (tag.equals("potion_chance")) {
+            if (p.roll("potion_chance") < 0.5) drop_potion(1, int64_t(1));
+        } else if (tag.equals("remove_debuffs")) {
+            p.remove_by_list(p.debuff_tags(), "debuffs_removed");
+        } else if (tag.equals("remove_buffs")) {
+            p.remove_by_list(p.buff_tags(), "buffs_removed");
+        } else if (tag.equals("distract")) {
+            Dictionary r = Pass::make("subtract_current_charge");
+            r["amount"] = Pass::amount_of(incoming, tag);
+            p.record(r);
+        } else if (tag.equals("focus_me")) {
+            Dictionary r = Pass::make("set_current_target");
+            r["source_id"] = p.source_id();
+            p.record(r);
+        } else if (tag.equals("bounty_claim")) {
+            p.special(tag);
+            p.add_status(tag, 1);
+        } else if (tag.equals("armor_break")) {
+            armor_break(true);
+        } else if (tag.equals("chain_lightning")) {
+            if (p.roll("chain_lightning") > 0.6) {
+                Dictionary r = Pass::make("spawn_chain_lightning");
+                r["source_id"] = p.source_id();
+                r["stats"] = p.dict("stats");
+                r["cast_id"] = p.whole("cast_id");
+                r["ability_name"] = p.input().get("ability_name", StringName());
+                r["power"] = Pass::amount_of(incoming, tag);
+                p.record(r);
+            }
+        }
+    }
+
+    void summon_mob() {
+        Dictionary r = Pass::make("summon_mob");
+        r["mob"] = incoming.get("summon");
+        r["source_id"] = p.source_id();
+        p.record(r);
+    }
+
+    void fast_tag(const StringName& tag) {
+        if (tag.equals("summon")) {
+            summon_mob();
+        } else if (tag.equals("evasive")) {
+            p.add_status("evade_next", len(tag));
+        } else if (tag.equals("buff") || tag.equals("parry_stance") || tag.equals("def_up") || tag.equals("strong_curse") ||
+                   tag.equals("off_balance")) {
+            p.add_status(tag, len(tag));
+        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") || tag.equals("poison") || tag.equals("burn")) {
+            if (!resisted(tag)) {
+                p.add_status(tag, len(tag));
+                p.intensity_copy(incoming, tag);
+            }
+        } else if (tag.equals("haste") || tag.equals("super_haste")) {
+            haste(tag, false);
+        } else if (tag.equals("invulnerable")) {
+            p.add_status(tag, len(tag));
+        } else if (tag.equals("shield") || tag.equals("ice_shield")) {
+            p.add_status(tag, -1);
+        } else if (tag.equals("reload")) {
+            set_ammunition();
+        } else if (tag.equals("armor_break")) {
+            armor_break(false);
+        }
+    }
+
+    // A status the pass rolls for: the tag is there, the status not resisted, the roll below v / 100.
+    bool chance(const char* tag, const char* status) {
+        return incoming.has(tag) && !resisted(status) && p.roll(tag) < val(tag) / 100.0;
+    }
+    bool element(const char* tag, const char* status) {
+        return incoming.has(tag) && !resisted(status) && p.roll(tag) <= CombatTagRules::ELEM_INFLICT_CHANCE;
+    }
+
+    void full_debuffs() {
+        if (chance("freeze_chance", "frozen")) {
+            p.freeze();
+            special_text = "FROZEN";
+        } else if (incoming.has("frozen") && !resisted("frozen")) {
+            for (const char* s : {"haste", "super_haste", "slow"})
+                p.remove_status(s);
+            p.freeze();
+            special_text = "FROZEN";
+        }
+        if (chance("burn_chance", "burn")) {
+            p.special("burn");
+            p.intensity_copy(incoming, "burn");
+            p.add_status("burn", 5);
+            if (frozen()) p.record("unfreeze");
+        }
+        if (chance("stun_chance", "stun")) {
+            p.stat_source("enemies_stunned", int64_t(1));
+            p.special("stun");
+            p.add_status("stun", 6);
+        }
+        if (chance("doom_chance", "doom")) {
+            p.stat_source("enemies_doomed", int64_t(1));
+            p.special("doom");
+            p.add_status("doom", 6);
+        }
+        if (chance("curse_chance", "curse")) {
+            p.stat_source("enemies_curseed", int64_t(1));
+            p.special("curse");
+            p.add_status("curse", 6);
+        }
+        marks(true);
+        if (element("fire", "burn")) {
+            p.special("burn");
+            p.intensity_copy(incoming, "burn");
+            p.add_status("burn", 3);
+            if (frozen()) p.remove_status("frozen");
+        }
+        if (element("lightning", "stun")) {
+            p.stat_source("enemies_stunned", int64_t(1));
+            p.special("stun");
+            p.add_status("stun", 2);
+        }
+        if (!frozen() && element("ice", "slow")) {
+            p.stat_source("enemies_slowed", int64_t(1));
+            p.special("slow");
+            p.add_status("slow", 2);
+        }
+    }
+
+    void hero_attacker() {
+        if (!p.flag("source_is_hero")) return;
+        const std::string type = p.text("source_chara_type");
+        if (type == "mag" && !incoming.has("bounce") && p.has_skill("key_arcane_repetition")) {
+            const double odds = p.has_skill("mod_predicted_outcome") ? 1.0 : 0.5;
+            if (p.roll("key_arcane_repetition") <= odds) {
+                bounce(1.0, 1, 1, odds, 1, 200);
+                if (p.has_skill("mod_invigorating_magic")) {
+                    const double charge = p.skill("mod_invigorating_magic");
+                    Dictionary r = Pass::make(p.flag("source_using_ability") ? "set_excess_charge_max"
+                                                                             : "add_current_charge_source");
+                    r["source_id"] = p.source_id();
+                    r["amount"] = charge;
+                    p.record(r);
+                }
+            }
+        } else if (type == "dex" && !incoming.has("bounce") && !incoming.has("aoe") &&
+                   p.has_skill("key_ricochet_shot")) {
+            const int64_t min_bounces = p.has_skill("mod_perfect_bounce") ? 3 : 1;
+            const int64_t max_bounces = int64_t(p.skill("key_ricochet_shot") + p.skill("mod_trickshot"));
+            bounce(0.75, min_bounces, max_bounces, 0.65, 0, 120);
+        }
+    }
+
+    void heal_when_buffed() {
+        const Dictionary items = p.dict("item_tags");
+        if (incoming.has("heal") || !items.has("heal_when_buffed") || incoming.has("thrill") || p.source_id() == 0)
+            return;
+        bool buffed = false;
+        const Array keys = incoming.keys();
+        for (int64_t i = 0; i < keys.size() && !buffed; ++i)
+            buffed = keys[i].is_text() && Pass::list_holds(p.buff_tags(), keys[i].as_string_name());
+        if (!buffed) return;
+        double amount = p.real("source_stats_mag") * Pass::value_of(items, "heal_when_buffed") / 5.0;
+        amount = std::min(amount, p.real("target_max_health") - p.real("target_current_health"));
+        if (amount <= 0.0) return;
+        Dictionary r = Pass::make("heal_parent_from_source");
+        r["source_id"] = p.source_id();
+        r["amount"] = amount;
+        p.record(r);
+    }
+};
+
+void add_item_immunities(const Dictionary& items, Dictionary& resist) {
+    if (items.has("slow_immune")) resist["slow"] = true;
+    if (items.has("stun_immune")) resist["stun"] = true;
+}
+
+} // namespace
+
+Dictionary CombatTagRules::check_damage_tags_data(const Dictionary& input) {
+    Pass p(input);
+    const Dictionary attack = p.dict("attack_tags");
+    const bool heal = attack.has("heal");
+    double d = p.real("damage");
+
+    if (!heal && d > 0.0) d = fraction_damage(p, d);
+    const double weak = Pass::value_of(attack, "weak");
+    if (weak > 0.0) d /= std::max(weak, 1.0);
+    const double strong = Pass::value_of(attack, "strong");
+    if (strong > 0.0) d *= strong;
+
+    d = heal ? heal_steps(p, d) : hit_steps(p, d);
+
+    const double current = p.real("target_current_health");
+    const double max_health = std::max(p.real("target_max_health", 1.0), 1.0);
+    if (attack.has("demi_heal")) d = max_health / 2.0;
+    if (attack.has("divine_shield") && std::fabs(d) + current > max_health) {
+        p.simple_add("shield", -1);
+        p.stat_source("shields_granted", int64_t(1));
+    }
+    if (!heal && d > 0.0 && p.dict("passive_tags").has("pressure_reload") &&
+        (p.flag("target_is_ascended") || p.flag("target_has_evolved")) && p.status().has("reloading")) {
+        Dictionary r = Pass::make("set_current_charge");
+        r["amount"] = 100.0;
+        p.record(r);
+    }
+    d = std::round(d);
+
+    Dictionary out;
+    out["damage"] = d;
+    out["status_tags"] = p.status();
+    out["effects"] = p.effects();
+    return out;
+}
+
+Dictionary CombatTagRules::check_targeted_tags_data(const Dictionary& input) {
+    Pass p(input);
+    Targeted t{p, p.dict("incoming_tags").duplicate(), p.dict("resistances").duplicate(), false, {}};
+    add_item_immunities(p.dict("item_tags"), t.resist);
+
+    const bool full = p.flag("full_path", true);
+    if (full) {
+        if (p.flag("target_is_hero")) {
+            t.ignore_debuffs = p.roll("status_resist_chance") < p.real("status_resist_chance");
+            const Dictionary maps = p.dict("active_map_mods");
+            if (maps.has("scary_enemies") &&
+                p.roll("scary_enemies") < Pass::value_of(maps, "scary_enemies") / 100.0) {
+                p.special("fear");
+                p.add_status("fear", 3);
+            }
+        }
+        const std::string buff = p.text("chosen_random_buff");
+        if (t.incoming.has("random_buff") && !buff.empty()) {
+            t.incoming[StringName(buff)] = int64_t(10);
+            t.incoming[StringName(buff + "_intensity")] = int64_t(5);
+        }
+        const std::string debuff = p.text("chosen_random_debuff");
+        if (!t.ignore_debuffs && t.incoming.has("random_debuff") && !debuff.empty()) {
+            t.incoming[StringName(debuff)] = int64_t(10);
+            t.incoming[StringName(debuff + "_intensity")] = int64_t(5);
+        }
+    }
+
+    const Array keys = t.incoming.keys();
+    for (int64_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i].is_text()) continue;
+        const StringName tag = keys[i].as_string_name();
+        if (full)
+            t.full_tag(tag);
+        else
+            t.fast_tag(tag);
+    }
+
+    if (full) {
+        if (!t.ignore_debuffs) t.full_debuffs();
+        t.hero_attacker();
+        t.heal_when_buffed();
+    } else {
+        if (t.incoming.has("frozen") && !t.resisted("frozen"))
+            p.freeze();
+        else if (t.chance("freeze_chance", "frozen"))
+            p.freeze();
+        if (t.chance("stun_chance", "stun")) p.add_status("stun", 6);
+        t.marks(false);
+    }
+
+    Dictionary out;
+    out["has_damage"] = t.incoming.has("damage") || t.incoming.has("heal");
+    out["special_text"] = Variant(full ? t.special_text : std::string());
+    out["status_tags"] = p.status();
+    out["effects"] = p.effects();
+    return out;
+}
+
+} // namespace game

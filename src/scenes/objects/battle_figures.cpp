@@ -1,0 +1,134 @@
+#include "scenes/objects/battle_figures.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/rect2.h"
+#include "engine/nodes2d/canvas_drawer.h"
+#include "engine/scene/scene_tree.h"
+#include "resources/strip_frames.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+
+namespace game {
+
+namespace {
+
+const engine::Color BAR_BACK{0.1f, 0.08f, 0.12f, 0.85f};
+const engine::Color CHARGE_COLOR{0.9f, 0.76f, 0.29f, 1.0f};
+const engine::Color ULT_COLOR{0.47f, 0.86f, 0.96f, 1.0f};
+
+engine::Vector2 figure_position(Character& unit) {
+    if (auto* hero = dynamic_cast<Hero*>(&unit); hero != nullptr && hero->sprite_holder != nullptr)
+        return hero->sprite_holder->get_global_position();
+    return unit.get_global_position();
+}
+
+} // namespace
+
+BattleFigures::BattleFigures() : engine::Node2D("BattleFigures") {
+    // Above the backdrop and the pickups' ground, below the floating texts.
+    set_z_index(2);
+    set_process(true);
+}
+
+engine::Ref<engine::SpriteFrames> BattleFigures::frames_for(const std::string& texture_path) {
+    auto found = frames_.find(texture_path);
+    if (found != frames_.end()) return found->second;
+    engine::Ref<engine::SpriteFrames> frames = StripFrames::load_unit_frames(texture_path);
+    frames_.emplace(texture_path, frames);
+    return frames;
+}
+
+void BattleFigures::_process(double delta) {
+    ++frame_;
+    for (auto& [unit, playing] : playing_)
+        playing.elapsed += delta;
+    // Units that were not drawn for a while have left; their entries go.
+    std::erase_if(playing_, [this](const auto& entry) { return frame_ - entry.second.seen_frame > 120; });
+    queue_redraw();
+}
+
+void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
+    drawn_ = 0;
+    if (!is_inside_tree()) return;
+    auto* director = dynamic_cast<CharacterManager*>(
+        get_tree()->get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
+    if (director == nullptr) return;
+    std::vector<std::pair<Character*, engine::Vector2>> units;
+    units.reserve(director->heroes.size() + director->summons.size() + director->mobs.size());
+    auto gather = [&units](auto& list) {
+        for (Character* unit : list)
+            if (unit != nullptr && unit->is_inside_tree() && unit->is_visible_in_tree())
+                units.emplace_back(unit, figure_position(*unit));
+    };
+    gather(director->heroes);
+    gather(director->summons);
+    gather(director->mobs);
+    // Lower on the screen stands in front.
+    std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.second.y < b.second.y; });
+    const engine::Vector2 origin = get_global_position();
+    for (auto& [unit, at] : units)
+        draw_unit(drawer, *unit, at - origin);
+}
+
+void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, engine::Vector2 at) {
+    auto* hero = dynamic_cast<Hero*>(&unit);
+    auto* mob = dynamic_cast<Mob*>(&unit);
+    const engine::Ref<CharClass>& cls = hero != nullptr ? hero->hero_resource : mob != nullptr ? mob->mob_resource
+                                                                                                : engine::Ref<CharClass>();
+    if (!cls) return;
+    if (mob != nullptr && mob->sprite_holder_alpha <= 0.0) return;
+    engine::Ref<engine::SpriteFrames> frames = frames_for(cls->char_texture);
+    float half = 16.0f, height = 32.0f;
+    if (frames) {
+        engine::StringName anim(unit.current_animation.empty() ? "idle" : unit.current_animation);
+        if (!frames->has_animation(anim)) anim = engine::StringName(frames->has_animation(engine::StringName("idle")) ? "idle" : "default");
+        Playing& playing = playing_[&unit];
+        if (playing.animation != anim.str()) {
+            playing.animation = anim.str();
+            playing.elapsed = 0.0;
+        }
+        playing.seen_frame = frame_;
+        const int count = frames->get_frame_count(anim);
+        if (count > 0) {
+            const double fps = std::max(frames->get_animation_speed(anim), 1.0);
+            int index = static_cast<int>(playing.elapsed * fps * std::max(unit.speed_scale, 0.25));
+            index = frames->get_animation_loop(anim) ? index % count : std::min(index, count - 1);
+            engine::Ref<engine::Texture> texture = frames->get_frame_texture(anim, index);
+            if (texture) {
+                const engine::Vector2 size = texture->get_size();
+                half = size.x / 2.0f;
+                height = size.y;
+                engine::Color tint = unit.sprite_modulate;
+                if (mob != nullptr) tint.a *= static_cast<float>(mob->sprite_holder_alpha);
+                drawer.draw_texture_rect(texture, engine::Rect2(at.x - half, at.y - height + 4.0f, size.x, size.y), tint,
+                                         mob != nullptr);
+            }
+        }
+    }
+    ++drawn_;
+    if (!unit.has_health_display) return;
+    const float width = mob != nullptr && mob->is_boss ? BOSS_BAR_WIDTH : BAR_WIDTH;
+    float y = at.y - height + 4.0f - HEAD_ROOM;
+    const float x = at.x - width / 2.0f;
+    const float alpha = static_cast<float>(unit.health_bar_alpha);
+    const float health = static_cast<float>(std::clamp(unit.health_bar_value, 0.0, 100.0) / 100.0);
+    drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, BAR_HEIGHT + 2.0f),
+                     engine::Color(BAR_BACK.r, BAR_BACK.g, BAR_BACK.b, BAR_BACK.a * alpha));
+    engine::Color fill = unit.health_bar_color;
+    fill.a *= alpha;
+    drawer.draw_rect(engine::Rect2(x, y, width * health, BAR_HEIGHT), fill);
+    if (hero == nullptr) return;
+    // Under the figure: the charge toward the next ability and the ultimate's charge.
+    y = at.y + 5.0f;
+    const float charge = static_cast<float>(std::clamp(unit.current_charge / Character::FULL_BAR, 0.0, 1.0));
+    const float ult = static_cast<float>(std::clamp(unit.current_ult / Character::FULL_BAR, 0.0, 1.0));
+    drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, 2.0f * BAR_HEIGHT - 1.0f + 2.0f), BAR_BACK);
+    if (hero->charge_bar_visible) drawer.draw_rect(engine::Rect2(x, y, width * charge, BAR_HEIGHT - 1.0f), CHARGE_COLOR);
+    if (hero->small_ult_bar_visible || hero->large_ult_bar_visible)
+        drawer.draw_rect(engine::Rect2(x, y + BAR_HEIGHT, width * ult, BAR_HEIGHT - 1.0f), ULT_COLOR);
+}
+
+} // namespace game

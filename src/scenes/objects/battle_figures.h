@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/ref_counted.h"
+#include "engine/core/vector2.h"
+#include "engine/nodes2d/node2d.h"
+#include "engine/nodes2d/sprite_frames.h"
+
+namespace game {
+
+class Character;
+
+// The fighters as the player sees them: every hero, summon and mob of the running battle drawn from
+// its strip, playing the animation the unit plays (mobs face the party), lower units in front, with
+// its health bar and, for heroes, the charge and ultimate bars under it. A carried hero is drawn
+// where the pointer carries it. It reads the battle director's rosters each frame and changes no
+// unit.
+class BattleFigures : public engine::Node2D {
+public:
+    static constexpr float BAR_WIDTH = 18.0f;
+    static constexpr float BAR_HEIGHT = 2.0f;
+    static constexpr float HEAD_ROOM = 4.0f;
+    static constexpr float BOSS_BAR_WIDTH = 30.0f;
+
+    BattleFigures();
+    const char* get_class_name() const override { return "BattleFigures"; }
+
+    // Units drawn in the last frame (tests, diagnostics).
+    int64_t drawn_units() const { return drawn_; }
+
+protected:
+    void _process(double delta) override;
+    void _draw(engine::CanvasDrawer& drawer) override;
+
+private:
+    struct Playing {
+        std::string animation;
+        double elapsed = 0.0;
+        uint64_t seen_frame = 0;
+    };
+    engine::Ref<engine::SpriteFrames> frames_for(const std::string& texture_path);
+    void draw_unit(engine::CanvasDrawer& drawer, Character& unit, engine::Vector2 at);
+
+    std::unordered_map<std::string, engine::Ref<engine::SpriteFrames>> frames_;
+    std::unordered_map<const Character*, Playing> playing_;
+    uint64_t frame_ = 0;
+    int64_t drawn_ = 0;
+};
+
+} // namespace game

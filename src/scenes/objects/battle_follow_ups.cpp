@@ -1,0 +1,104 @@
+#include "scenes/objects/battle_follow_ups.h"
+
+#include "engine/core/string_name.h"
+#include "engine/scene/scene_tree.h"
+#include "scenes/characters/character.h"
+#include "scenes/objects/area_units.h"
+#include "scenes/objects/bounce_attack.h"
+#include "scenes/objects/chain_lightning.h"
+#include "scenes/objects/dice_rolling.h"
+#include "scenes/objects/zone_manager.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+
+namespace {
+
+ZoneManager* zone_manager_of(const engine::Node& node) {
+    if (!node.is_inside_tree()) return nullptr;
+    return dynamic_cast<ZoneManager*>(node.get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
+}
+
+Dictionary zone_config(double lifetime, double size = 0.0) {
+    Dictionary config;
+    if (lifetime > 0.0) config[StringName("lifetime")] = lifetime;
+    if (size > 0.0) config[StringName("size")] = size;
+    return config;
+}
+
+} // namespace
+
+BattleFollowUps::BattleFollowUps() : engine::Node2D("BattleFollowUps") {}
+
+engine::Node* BattleFollowUps::handler_parent() {
+    engine::Node* parent = get_parent();
+    return parent != nullptr ? parent : this;
+}
+
+void BattleFollowUps::spawn_chain_lightning(Character* source, Character* first, const Dictionary& stats,
+                                            int64_t cast_id, std::string_view ability_name, double power) {
+    ChainLightning::get_handler(handler_parent())
+        ->try_chain(source, first, stats, cast_id, StringName(ability_name),
+                    ChainSettings::for_chain_lightning_tag(power));
+}
+
+void BattleFollowUps::spawn_bounce(Character* source, Character* first, const Dictionary& stats,
+                                   const Dictionary& tags, int64_t cast_id, std::string_view ability_name,
+                                   double damage_mult, int64_t min_bounces, int64_t max_bounces, double chance,
+                                   int64_t effect_type, int64_t range) {
+    BounceSettings settings;
+    settings.damage_mult = damage_mult;
+    settings.min_bounces = min_bounces;
+    settings.max_bounces = max_bounces;
+    settings.chance = chance;
+    settings.effect_type = effect_type;
+    settings.range = range;
+    BounceAttack::get_handler(handler_parent())
+        ->try_bounce(source, first, stats, tags, cast_id, StringName(ability_name), settings);
+}
+
+void BattleFollowUps::spawn_magma_fault(Character* source, Character* first, const Dictionary& stats,
+                                        int64_t cast_id, std::string_view ability_name) {
+    ChainLightning::get_handler(handler_parent())
+        ->try_chain(source, first, stats, cast_id, StringName(ability_name), ChainSettings::for_magma_fault());
+}
+
+void BattleFollowUps::spawn_thorns_chain(Character* caster, Character* first, double thorns) {
+    const Dictionary stats{{StringName("str"), thorns}, {StringName("dex"), thorns}, {StringName("con"), 0.0},
+                           {StringName("mag"), 0.0},    {StringName("def"), 0.0},    {StringName("mdf"), 0.0}};
+    ChainLightning::get_handler(handler_parent())
+        ->try_chain(caster, first, stats, 0, StringName("Thorns"), ChainSettings::for_prickly_thorns());
+}
+
+bool BattleFollowUps::has_zones() const { return zone_manager_of(*this) != nullptr; }
+
+void BattleFollowUps::spawn_zones_random(int64_t count, const Dictionary& tags, std::string_view effect_type,
+                                         Character* source, double lifetime) {
+    if (ZoneManager* zones = zone_manager_of(*this))
+        zones->spawn_zones_random(count, tags, 0, StringName(effect_type), source, zone_config(lifetime));
+}
+
+void BattleFollowUps::spawn_zone_at(Character* at, const Dictionary& tags, std::string_view effect_type,
+                                    Character* source, double size, double lifetime) {
+    if (at == nullptr) return;
+    if (ZoneManager* zones = zone_manager_of(*this))
+        zones->spawn_zone_at(at->get_global_position(), tags, 0, StringName(effect_type), source,
+                             zone_config(lifetime, size));
+}
+
+void BattleFollowUps::spawn_dice(const Dictionary& stats, Character* source) {
+    if (!is_inside_tree()) return;
+    if (auto* dice = dynamic_cast<DiceRolling*>(get_tree()->get_first_node_in_group(StringName(DiceRolling::GROUP))))
+        dice->spawn_dice(stats, source);
+}
+
+void BattleFollowUps::nearby_characters(Character* unit, double distance, std::vector<Character*>& out) {
+    if (unit == nullptr) return;
+    const AreaUnits::Side side = unit->is_hero() ? AreaUnits::Side::HEROES : AreaUnits::Side::MOBS;
+    const std::vector<Character*> found = AreaUnits::near(*unit, unit->get_global_position(), distance, side, unit);
+    out.insert(out.end(), found.begin(), found.end());
+}
+
+} // namespace game

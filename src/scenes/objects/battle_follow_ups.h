@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/dictionary.h"
+#include "engine/nodes2d/node2d.h"
+#include "interfaces/tag_follow_up_interface.h"
+
+namespace game {
+
+// What the tag rules start around a unit, done by the battle's own handlers: chain lightning, the
+// magma fault and the thorns chain through pooled chain handlers placed under this node's parent,
+// bounces through pooled bounce handlers, zones through the battle's zone manager (group
+// "zone_manager"), the dice through the dice roller (group "dice_roller"), and the unit's
+// neighbours of its own side. A battle without a zone manager or dice simply lacks them.
+class BattleFollowUps : public engine::Node2D, public TagFollowUpInterface {
+public:
+    BattleFollowUps();
+    const char* get_class_name() const override { return "BattleFollowUps"; }
+
+    void spawn_chain_lightning(Character* source, Character* first, const engine::Dictionary& stats, int64_t cast_id,
+                               std::string_view ability_name, double power) override;
+    void spawn_bounce(Character* source, Character* first, const engine::Dictionary& stats,
+                      const engine::Dictionary& tags, int64_t cast_id, std::string_view ability_name,
+                      double damage_mult, int64_t min_bounces, int64_t max_bounces, double chance,
+                      int64_t effect_type, int64_t range) override;
+    void spawn_magma_fault(Character* source, Character* first, const engine::Dictionary& stats, int64_t cast_id,
+                           std::string_view ability_name) override;
+    void spawn_thorns_chain(Character* caster, Character* first, double thorns) override;
+
+    bool has_zones() const override;
+    void spawn_zones_random(int64_t count, const engine::Dictionary& tags, std::string_view effect_type,
+                            Character* source, double lifetime) override;
+    void spawn_zone_at(Character* at, const engine::Dictionary& tags, std::string_view effect_type,
+                       Character* source, double size, double lifetime) override;
+    void spawn_dice(const engine::Dictionary& stats, Character* source) override;
+    void nearby_characters(Character* unit, double distance, std::vector<Character*>& out) override;
+
+private:
+    engine::Node* handler_parent();
+};
+
+} // namespace game

@@ -1,0 +1,142 @@
+#include "scenes/objects/ultimate_effect.h"
+
+#include <algorithm>
+
+#include "engine/core/dictionary.h"
+#include "engine/nodes2d/animated_sprite2d.h"
+#include "engine/nodes2d/sprite_frames.h"
+#include "engine/random/global_rng.h"
+#include "engine/random/random_number_generator.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/animation_player.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/tween.h"
+#include "scenes/characters/character.h"
+#include "interfaces/battle_director_interface.h"
+#include "scenes/objects/ability_effect.h"
+#include "scenes/objects/baked_art.h"
+#include "scenes/objects/zone_manager.h"
+#include "services/audio_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::StringName;
+
+UltimateEffect::UltimateEffect() : engine::Node2D("UltimateEffect") {
+    anim_player_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
+    missile_ = create_child<engine::AnimatedSprite2D>("Missile");
+}
+
+bool UltimateEffect::lingers(std::string_view name) {
+    return name.find("fire") != std::string_view::npos || name.find("meteor") != std::string_view::npos;
+}
+
+bool UltimateEffect::shakes_hard(std::string_view name) {
+    return name.find("slam") != std::string_view::npos || name.find("meteor") != std::string_view::npos;
+}
+
+bool UltimateEffect::watery(std::string_view name) {
+    return name.find("water") != std::string_view::npos || name.find("wave") != std::string_view::npos ||
+           name.find("tide") != std::string_view::npos;
+}
+
+engine::Ref<engine::Animation> UltimateEffect::make_animation(const StringName& name) {
+    auto anim = engine::make_ref<engine::Animation>(LENGTH_SEC);
+    const int track = anim->add_method_track(this);
+    const std::string_view n = name.str();
+    anim->method_track_insert_key(track, 0.0, [this] { random_speed(0.1); });
+    anim->method_track_insert_key(track, 0.0, [this] { random_missile_scale(); });
+    anim->method_track_insert_key(track, 0.0, [this] { randomize_flip_h(missile_); });
+    anim->method_track_insert_key(track, STRIKE_AT_SEC, [this] { aoe_trigger(); });
+    const double shake = shakes_hard(n) ? 0.8 : 0.4;
+    anim->method_track_insert_key(track, STRIKE_AT_SEC, [this, shake] { screen_shake(shake); });
+    const int64_t sound = lingers(n) ? 2 : (shakes_hard(n) ? 1 : 0);
+    anim->method_track_insert_key(track, STRIKE_AT_SEC, [this, sound] { play_audio(sound); });
+    if (lingers(n)) anim->method_track_insert_key(track, STRIKE_AT_SEC + 0.05, [this] { linger_fire(); });
+    if (watery(n)) anim->method_track_insert_key(track, STRIKE_AT_SEC + 0.1, [this] { fish(); });
+    return anim;
+}
+
+void UltimateEffect::_enter_tree() {
+    if (anim_player_->has_animation(target_animation)) return; // entered once already
+    const std::string strip = AbilityEffect::strip_for(target_animation);
+    auto frames = engine::make_ref<engine::SpriteFrames>();
+    if (engine::Ref<engine::Texture> tex = baked_texture(strip)) {
+        frames->add_frames_from_strip(StringName("default"), tex, FRAME_SIZE);
+        const int count = std::max(frames->get_frame_count(StringName("default")), 1);
+        frames->set_animation_speed(StringName("default"), double(count) / LENGTH_SEC);
+        frames->set_animation_loop(StringName("default"), false);
+    }
+    missile_->set_sprite_frames(frames);
+    missile_->set_speed_scale(static_cast<float>(speed));
+    missile_->play(StringName("default"));
+
+    anim_player_->add_animation(target_animation, make_animation(target_animation));
+    anim_player_->animation_finished.connect(this, [this](StringName) { on_animation_finished(); });
+    anim_player_->set_speed_scale(speed);
+    anim_player_->play(target_animation);
+}
+
+void UltimateEffect::on_animation_finished() {
+    if (ending_) return;
+    ending_ = true;
+    engine::Ref<engine::Tween> fade = create_tween();
+    engine::Color clear = get_modulate();
+    clear.a = 0.0f;
+    fade->tween_property(modulate_property(), clear, FADE_SEC);
+    fade->tween_callback(
+        [this] {
+            finished.emit();
+            queue_free();
+        },
+        this);
+}
+
+void UltimateEffect::aoe_trigger() { triggered.emit(); }
+
+void UltimateEffect::linger_fire() {
+    Character* caster = from.get();
+    if (caster == nullptr || !is_inside_tree()) return;
+    auto* zones = dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
+    if (zones == nullptr) return;
+    engine::Dictionary config;
+    config[StringName("size")] = LINGER_SIZE;
+    config[StringName("lifetime")] = LINGER_LIFETIME_SEC / std::max(speed, 0.25);
+    zones->spawn_zone_at(get_global_position(), engine::Dictionary{{StringName("burn"), int64_t(3)}}, 0,
+                         StringName("burn"), caster, config);
+}
+
+void UltimateEffect::random_speed(double variation) {
+    const double drawn = engine::global_rng().randf_range(-variation, variation);
+    anim_player_->set_speed_scale(std::max(anim_player_->get_speed_scale() + drawn, 0.05));
+}
+
+void UltimateEffect::random_missile_scale() {
+    const float s = static_cast<float>(engine::global_rng().randf_range(0.8, 1.0));
+    missile_->set_scale(engine::Vector2(s, s));
+}
+
+void UltimateEffect::fish() {
+    if (!is_inside_tree()) return;
+    const double real = get_tree()->get_frame_time().real;
+    if (real <= 0.0 || 1.0 / real <= FISH_MIN_FPS) return;
+    if (engine::global_rng().randf() >= FISH_CHANCE) return;
+    if (auto* fx = dynamic_cast<EffectServiceInterface*>(
+            get_tree()->get_first_node_in_group(StringName(EffectServiceInterface::GROUP))))
+        fx->spawn_fish(get_global_position());
+}
+
+void UltimateEffect::randomize_flip_h(engine::AnimatedSprite2D* sprite) {
+    if (sprite != nullptr) sprite->set_flip_h(engine::global_rng().randf() < 0.5);
+}
+
+void UltimateEffect::play_audio(int64_t index) {
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_ultimate_sfx(index);
+}
+
+void UltimateEffect::screen_shake(double amount) {
+    if (GameManager* gm = GameManager::get_singleton()) gm->screen_shake(amount);
+}
+
+} // namespace game

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/signal.h"
+#include "engine/core/string_name.h"
+#include "engine/core/weak_ref.h"
+#include "engine/nodes2d/node2d.h"
+
+namespace engine {
+class AnimatedSprite2D;
+class AnimationPlayer;
+class Animation;
+template <class T> class Ref;
+} // namespace engine
+
+namespace game {
+
+class Character;
+
+// The visual of one ultimate: a missile strip that an animation plays once. The animation's method
+// keys call the hooks below (the area hit, a burning patch, a screen shake, a sound, small random
+// variations). When the animation ends the effect fades out, emits `finished` and frees itself.
+class UltimateEffect : public engine::Node2D {
+public:
+    static constexpr double LENGTH_SEC = 0.9;
+    static constexpr double STRIKE_AT_SEC = 0.45;
+    static constexpr double FADE_SEC = 0.25;
+    static constexpr double LINGER_SIZE = 0.6;
+    static constexpr double LINGER_LIFETIME_SEC = 5.0;
+    static constexpr double FISH_CHANCE = 0.3;
+    static constexpr double FISH_MIN_FPS = 45.0;
+    static constexpr int FRAME_SIZE = 32;
+
+    UltimateEffect();
+    const char* get_class_name() const override { return "UltimateEffect"; }
+
+    engine::StringName target_animation{"default"};
+    double speed = 1.0;
+    engine::WeakRef<Character> from;
+
+    engine::Signal<> triggered;
+    engine::Signal<> finished;
+
+    // --- Hooks the animations call ---
+    void aoe_trigger();
+    void linger_fire();
+    void random_speed(double variation);
+    void random_missile_scale();
+    void fish();
+    void randomize_flip_h(engine::AnimatedSprite2D* sprite);
+    void play_audio(int64_t index);
+    void screen_shake(double amount);
+
+    // The timeline an ultimate animation of that name follows.
+    engine::Ref<engine::Animation> make_animation(const engine::StringName& name);
+    // Whether the name leaves a burning patch, shakes hard, or may bring a fish.
+    static bool lingers(std::string_view name);
+    static bool shakes_hard(std::string_view name);
+    static bool watery(std::string_view name);
+
+    engine::AnimationPlayer* get_anim_player() const { return anim_player_; }
+    engine::AnimatedSprite2D* get_missile() const { return missile_; }
+
+protected:
+    void _enter_tree() override;
+
+private:
+    void on_animation_finished();
+
+    engine::AnimationPlayer* anim_player_ = nullptr;
+    engine::AnimatedSprite2D* missile_ = nullptr;
+    bool ending_ = false;
+};
+
+} // namespace game

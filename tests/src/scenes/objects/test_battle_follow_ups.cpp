@@ -1,0 +1,110 @@
+// The battle's handler of what the tag rules start around a unit: chains and bounces hop over the
+// right units, zones go to the zone manager when there is one, and neighbours are the unit's own side.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/units_test_support.h"
+#include "scenes/objects/battle_follow_ups.h"
+#include "scenes/objects/bounce_attack.h"
+#include "scenes/objects/bounce_fx.h"
+#include "scenes/objects/chain_lightning.h"
+#include "scenes/objects/chain_lightning_fx.h"
+#include "scenes/objects/lingering_zone.h"
+#include "scenes/objects/zone_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Vector2;
+using testing::ScriptedUnit;
+
+class FollowUpsTest : public testing::BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        director->add_to_group(StringName("character_manager"));
+        follow = director->create_child<BattleFollowUps>();
+        caster = add_scripted(Character::Kind::HERO, 100.0, Vector2(0.0f, 100.0f));
+        for (float x : {200.0f, 230.0f, 260.0f})
+            mobs.push_back(add_scripted(Character::Kind::MOB, 1000.0, Vector2(x, 100.0f)));
+        far = add_scripted(Character::Kind::MOB, 1000.0, Vector2(460.0f, 100.0f));
+    }
+    void TearDown() override {
+        ChainLightning::pool().clear();
+        BounceAttack::pool().clear();
+        ChainLightningFX::pool().clear();
+        BounceFX::pool().clear();
+        BattleTest::TearDown();
+    }
+    void run(double seconds) {
+        const int n = static_cast<int>(seconds * 60.0) + 1;
+        for (int i = 0; i < n; ++i) {
+            director->msec += 17;
+            tree->step(1.0 / 60.0);
+        }
+    }
+    static int count_zones(engine::Node* node) {
+        int n = dynamic_cast<LingeringZone*>(node) != nullptr ? 1 : 0;
+        for (engine::Node* child : node->get_children())
+            n += count_zones(child);
+        return n;
+    }
+
+    BattleFollowUps* follow = nullptr;
+    ScriptedUnit* caster = nullptr;
+    std::vector<ScriptedUnit*> mobs;
+    ScriptedUnit* far = nullptr;
+    Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
+};
+
+TEST_F(FollowUpsTest, AChainFromTheTagHopsOverTheFirstUnitsSideWithinRange) {
+    follow->spawn_chain_lightning(caster, mobs[0], stats, 0, "Chain Lightning", 3.0);
+    run(2.0);
+    EXPECT_TRUE(mobs[0]->seen_mults.empty()) << "the first unit is not part of its own chain";
+    EXPECT_FALSE(mobs[1]->seen_mults.empty());
+    EXPECT_TRUE(far->seen_mults.empty()) << "200 pixels is beyond the chain's range";
+    EXPECT_TRUE(caster->seen_mults.empty());
+}
+
+TEST_F(FollowUpsTest, ABounceGoesOnToOneNeighbourAtATime) {
+    follow->spawn_bounce(caster, mobs[0], stats, Dictionary{{StringName("damage"), int64_t(1)}}, 0, "Ricochet", 0.75,
+                         1, 1, 0.65, 0, 120);
+    run(2.0);
+    size_t hit = 0;
+    for (ScriptedUnit* m : mobs)
+        hit += m->seen_mults.size();
+    EXPECT_EQ(hit, 1u);
+    EXPECT_TRUE(far->seen_mults.empty());
+}
+
+TEST_F(FollowUpsTest, ZonesNeedTheBattlesZoneManager) {
+    EXPECT_FALSE(follow->has_zones());
+    follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);
+    EXPECT_EQ(count_zones(tree->get_root()), 0);
+
+    auto* zones = tree->get_root()->create_child<ZoneManager>();
+    zones->game_manager = gm;
+    EXPECT_TRUE(follow->has_zones());
+    follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);
+    EXPECT_EQ(count_zones(tree->get_root()), 1);
+    // The dice need their roller; without one nothing is thrown.
+    follow->spawn_dice(stats, caster);
+}
+
+TEST_F(FollowUpsTest, NeighboursAreTheUnitsOwnSideWithinTheDistance) {
+    std::vector<Character*> out;
+    follow->nearby_characters(mobs[0], 60.0, out);
+    EXPECT_EQ(out, (std::vector<Character*>{mobs[1], mobs[2]}));
+    out.clear();
+    mobs[1]->active = false;
+    follow->nearby_characters(mobs[0], 60.0, out);
+    EXPECT_EQ(out, std::vector<Character*>{mobs[2]});
+}
+
+} // namespace
+} // namespace game

@@ -1,0 +1,3964 @@
+# The battle stage: one backdrop per map (480 x 270), the cosmos of the final fight, the burning
+# forest's glow, the cave's bats and the temple's lightning bolt. The upper band is the scenery, the
+# ground below it stays calm so the units read against it.
+image assets/backgrounds/forest_background_final.png 480 270
+rect 0 0 480 60 P
+tri -10 20 -19 50 -1 50 C
+tri 4 20 -5 50 13 50 C
+tri 18 20 9 50 27 50 C
+tri 32 28 23 50 41 50 C
+tri 46 29 37 50 55 50 C
+tri 60 19 51 50 69 50 C
+tri 74 29 65 50 83 50 C
+tri 88 31 79 50 97 50 C
+tri 102 20 93 50 111 50 C
+tri 116 25 107 50 125 50 C
+tri 130 30 121 50 139 50 C
+tri 144 32 135 50 153 50 C
+tri 158 33 149 50 167 50 C
+tri 172 22 163 50 181 50 C
+tri 186 20 177 50 195 50 C
+tri 200 29 191 50 209 50 C
+tri 214 34 205 50 223 50 C
+tri 228 32 219 50 237 50 C
+tri 242 33 233 50 251 50 C
+tri 256 33 247 50 265 50 C
+tri 270 28 261 50 279 50 C
+tri 284 27 275 50 293 50 C
+tri 298 34 289 50 307 50 C
+tri 312 20 303 50 321 50 C
+tri 326 24 317 50 335 50 C
+tri 340 20 331 50 349 50 C
+tri 354 28 345 50 363 50 C
+tri 368 27 359 50 377 50 C
+tri 382 25 373 50 391 50 C
+tri 396 19 387 50 405 50 C
+tri 410 34 401 50 419 50 C
+tri 424 32 415 50 433 50 C
+tri 438 20 429 50 447 50 C
+tri 452 26 443 50 461 50 C
+tri 466 21 457 50 475 50 C
+tri 480 32 471 50 489 50 C
+rect -6 36 -3 52 f
+tri -5 14 -16 44 6 44 e
+tri -5 24 -18 52 8 52 e
+rect 16 36 19 52 f
+tri 17 12 6 44 28 44 e
+tri 17 22 4 52 30 52 e
+rect 38 36 41 52 f
+tri 39 15 28 44 50 44 e
+tri 39 25 26 52 52 52 e
+rect 60 36 63 52 f
+tri 61 6 50 44 72 44 e
+tri 61 16 48 52 74 52 e
+rect 82 36 85 52 f
+tri 83 13 72 44 94 44 e
+tri 83 23 70 52 96 52 e
+rect 104 36 107 52 f
+tri 105 22 94 44 116 44 e
+tri 105 32 92 52 118 52 e
+rect 126 36 129 52 f
+tri 127 20 116 44 138 44 e
+tri 127 30 114 52 140 52 e
+rect 148 36 151 52 f
+tri 149 19 138 44 160 44 e
+tri 149 29 136 52 162 52 e
+rect 170 36 173 52 f
+tri 171 10 160 44 182 44 e
+tri 171 20 158 52 184 52 e
+rect 192 36 195 52 f
+tri 193 19 182 44 204 44 e
+tri 193 29 180 52 206 52 e
+rect 214 36 217 52 f
+tri 215 13 204 44 226 44 e
+tri 215 23 202 52 228 52 e
+rect 236 36 239 52 f
+tri 237 10 226 44 248 44 e
+tri 237 20 224 52 250 52 e
+rect 258 36 261 52 f
+tri 259 20 248 44 270 44 e
+tri 259 30 246 52 272 52 e
+rect 280 36 283 52 f
+tri 281 22 270 44 292 44 e
+tri 281 32 268 52 294 52 e
+rect 302 36 305 52 f
+tri 303 22 292 44 314 44 e
+tri 303 32 290 52 316 52 e
+rect 324 36 327 52 f
+tri 325 16 314 44 336 44 e
+tri 325 26 312 52 338 52 e
+rect 346 36 349 52 f
+tri 347 16 336 44 358 44 e
+tri 347 26 334 52 360 52 e
+rect 368 36 371 52 f
+tri 369 21 358 44 380 44 e
+tri 369 31 356 52 382 52 e
+rect 390 36 393 52 f
+tri 391 7 380 44 402 44 e
+tri 391 17 378 52 404 52 e
+rect 412 36 415 52 f
+tri 413 10 402 44 424 44 e
+tri 413 20 400 52 426 52 e
+rect 434 36 437 52 f
+tri 435 10 424 44 446 44 e
+tri 435 20 422 52 448 52 e
+rect 456 36 459 52 f
+tri 457 9 446 44 468 44 e
+tri 457 19 444 52 470 52 e
+rect 478 36 481 52 f
+tri 479 20 468 44 490 44 e
+tri 479 30 466 52 492 52 e
+rect 0 50 480 270 e
+oval 242 122 4 1 E
+dot 73 151 f
+dot 5 149 q
+oval 247 124 5 1 E
+dot 353 207 f
+dot 116 196 q
+oval 0 223 3 1 E
+dot 225 148 f
+dot 83 140 q
+oval 463 107 2 1 E
+dot 295 263 f
+dot 102 73 q
+oval 262 229 4 1 E
+dot 348 157 f
+dot 408 269 q
+oval 44 58 2 1 E
+dot 419 223 f
+dot 260 111 q
+oval 46 162 5 1 E
+dot 57 223 f
+dot 216 88 q
+oval 276 134 3 1 E
+dot 356 67 f
+dot 284 97 q
+oval 259 262 2 1 E
+dot 205 209 f
+dot 214 225 q
+oval 305 174 5 1 E
+dot 311 152 f
+dot 277 61 q
+oval 328 239 2 1 E
+dot 98 255 f
+dot 339 120 q
+oval 182 146 5 1 E
+dot 344 133 f
+dot 58 118 q
+oval 120 139 4 1 E
+dot 190 184 f
+dot 293 261 q
+oval 391 182 3 1 E
+dot 14 151 f
+dot 421 164 q
+oval 16 186 2 1 E
+dot 113 226 f
+dot 218 65 q
+oval 198 106 2 1 E
+dot 385 194 f
+dot 112 99 q
+oval 39 232 4 1 E
+dot 18 164 f
+dot 141 181 q
+oval 176 208 2 1 E
+dot 263 171 f
+dot 188 107 q
+oval 173 126 5 1 E
+dot 243 232 f
+dot 438 177 q
+oval 122 96 5 1 E
+dot 473 194 f
+dot 186 100 q
+oval 96 250 3 1 E
+dot 466 209 f
+dot 3 122 q
+oval 468 251 4 1 E
+dot 91 115 f
+dot 407 56 q
+oval 256 64 3 1 E
+dot 316 83 f
+dot 184 193 q
+oval 257 93 2 1 E
+dot 474 136 f
+dot 451 255 q
+oval 342 266 4 1 E
+dot 327 84 f
+dot 117 254 q
+oval 269 182 5 1 E
+dot 250 214 f
+dot 181 121 q
+oval 350 167 3 1 E
+dot 229 128 f
+dot 315 65 q
+oval 142 138 5 1 E
+dot 360 256 f
+dot 109 241 q
+oval 145 187 4 1 E
+dot 14 228 f
+dot 1 231 q
+oval 13 87 4 1 E
+dot 215 89 f
+dot 123 105 q
+oval 222 174 2 1 E
+dot 286 199 f
+dot 319 238 q
+oval 471 120 2 1 E
+dot 213 164 f
+dot 301 77 q
+oval 461 157 3 1 E
+dot 297 196 f
+dot 177 148 q
+oval 326 242 5 1 E
+dot 288 95 f
+dot 8 230 q
+oval 363 93 2 1 E
+dot 408 63 f
+dot 459 72 q
+oval 466 160 3 1 E
+dot 404 151 f
+dot 405 79 q
+oval 363 144 3 1 E
+dot 159 123 f
+dot 478 257 q
+oval 352 229 5 1 E
+dot 318 210 f
+dot 63 108 q
+oval 273 207 5 1 E
+dot 297 116 f
+dot 36 158 q
+oval 182 136 2 1 E
+dot 350 139 f
+dot 72 229 q
+oval 46 238 4 1 E
+dot 159 232 f
+dot 92 248 q
+oval 347 222 5 1 E
+dot 187 99 f
+dot 15 107 q
+oval 249 213 5 1 E
+dot 248 99 f
+dot 29 224 q
+oval 304 141 5 1 E
+dot 122 137 f
+dot 49 111 q
+oval 3 146 4 1 E
+dot 143 105 f
+dot 352 164 q
+oval 151 110 3 1 E
+dot 256 232 f
+dot 170 95 q
+oval 256 172 5 1 E
+dot 310 182 f
+dot 431 234 q
+oval 127 171 5 1 E
+dot 402 66 f
+dot 425 251 q
+oval 116 158 5 1 E
+dot 266 226 f
+dot 225 223 q
+oval 26 81 4 1 E
+dot 179 249 f
+dot 374 58 q
+oval 164 252 5 1 E
+dot 458 146 f
+dot 323 132 q
+oval 87 88 5 1 E
+dot 115 259 f
+dot 278 88 q
+oval 128 180 2 1 E
+dot 219 259 f
+dot 186 127 q
+oval 209 214 4 1 E
+dot 199 262 f
+dot 447 256 q
+oval 459 209 4 1 E
+dot 75 86 f
+dot 132 218 q
+oval 16 269 5 1 E
+dot 211 162 f
+dot 316 222 q
+oval 134 140 5 1 E
+dot 393 151 f
+dot 252 152 q
+oval 204 262 3 1 E
+dot 86 255 f
+dot 105 267 q
+oval 130 82 4 1 E
+dot 267 67 f
+dot 444 267 q
+oval 334 243 4 1 E
+dot 376 132 f
+dot 394 89 q
+oval 439 133 3 1 E
+dot 383 60 f
+dot 284 132 q
+oval 21 57 3 1 E
+dot 100 95 f
+dot 100 237 q
+oval 414 129 3 1 E
+dot 94 252 f
+dot 159 193 q
+oval 441 59 2 1 E
+dot 186 229 f
+dot 255 191 q
+oval 102 168 2 1 E
+dot 270 55 f
+dot 333 86 q
+oval 409 154 5 1 E
+dot 325 129 f
+dot 239 145 q
+oval 324 269 5 1 E
+dot 436 160 f
+dot 457 186 q
+oval 14 237 4 1 E
+dot 10 93 f
+dot 251 247 q
+oval 438 147 2 1 E
+dot 431 228 f
+dot 407 163 q
+oval 280 157 4 1 E
+dot 385 72 f
+dot 429 87 q
+oval 178 69 3 1 E
+dot 55 162 f
+dot 43 260 q
+oval 28 268 2 1 E
+dot 477 117 f
+dot 15 82 q
+oval 351 229 2 1 E
+dot 303 112 f
+dot 300 259 q
+oval 243 215 3 1 E
+line 235 249 234 246 1 E
+line 236 249 237 246 1 E
+line 172 164 171 161 1 E
+line 173 164 174 161 1 E
+line 332 195 331 192 1 E
+line 333 195 334 192 1 E
+line 425 136 424 133 1 E
+line 426 136 427 133 1 E
+line 409 117 408 114 1 E
+line 410 117 411 114 1 E
+line 200 78 199 75 1 E
+line 201 78 202 75 1 E
+line 335 211 334 208 1 E
+line 336 211 337 208 1 E
+line 172 71 171 68 1 E
+line 173 71 174 68 1 E
+line 407 251 406 248 1 E
+line 408 251 409 248 1 E
+line 351 148 350 145 1 E
+line 352 148 353 145 1 E
+line 72 132 71 129 1 E
+line 73 132 74 129 1 E
+line 62 180 61 177 1 E
+line 63 180 64 177 1 E
+line 307 90 306 87 1 E
+line 308 90 309 87 1 E
+line 342 127 341 124 1 E
+line 343 127 344 124 1 E
+line 6 106 5 103 1 E
+line 7 106 8 103 1 E
+line 117 87 116 84 1 E
+line 118 87 119 84 1 E
+line 247 167 246 164 1 E
+line 248 167 249 164 1 E
+line 374 143 373 140 1 E
+line 375 143 376 140 1 E
+line 422 159 421 156 1 E
+line 423 159 424 156 1 E
+line 387 137 386 134 1 E
+line 388 137 389 134 1 E
+line 173 208 172 205 1 E
+line 174 208 175 205 1 E
+line 195 251 194 248 1 E
+line 196 251 197 248 1 E
+line 441 263 440 260 1 E
+line 442 263 443 260 1 E
+line 248 143 247 140 1 E
+line 249 143 250 140 1 E
+line 99 215 98 212 1 E
+line 100 215 101 212 1 E
+line 325 193 324 190 1 E
+line 326 193 327 190 1 E
+line 317 148 316 145 1 E
+line 318 148 319 145 1 E
+line 32 115 31 112 1 E
+line 33 115 34 112 1 E
+line 174 154 173 151 1 E
+line 175 154 176 151 1 E
+line 136 212 135 209 1 E
+line 137 212 138 209 1 E
+line 288 88 287 85 1 E
+line 289 88 290 85 1 E
+line 429 194 428 191 1 E
+line 430 194 431 191 1 E
+line 341 168 340 165 1 E
+line 342 168 343 165 1 E
+line 381 127 380 124 1 E
+line 382 127 383 124 1 E
+line 129 143 128 140 1 E
+line 130 143 131 140 1 E
+line 214 82 213 79 1 E
+line 215 82 216 79 1 E
+line 61 244 60 241 1 E
+line 62 244 63 241 1 E
+line 300 217 299 214 1 E
+line 301 217 302 214 1 E
+line 252 100 251 97 1 E
+line 253 100 254 97 1 E
+line 185 196 184 193 1 E
+line 186 196 187 193 1 E
+line 79 208 78 205 1 E
+line 80 208 81 205 1 E
+line 317 203 316 200 1 E
+line 318 203 319 200 1 E
+line 141 152 140 149 1 E
+line 142 152 143 149 1 E
+line 171 135 170 132 1 E
+line 172 135 173 132 1 E
+line 191 146 190 143 1 E
+line 192 146 193 143 1 E
+line 464 140 463 137 1 E
+line 465 140 466 137 1 E
+line 257 209 256 206 1 E
+line 258 209 259 206 1 E
+line 235 74 234 71 1 E
+line 236 74 237 71 1 E
+line 88 215 87 212 1 E
+line 89 215 90 212 1 E
+line 204 108 203 105 1 E
+line 205 108 206 105 1 E
+line 165 214 164 211 1 E
+line 166 214 167 211 1 E
+line 187 213 186 210 1 E
+line 188 213 189 210 1 E
+line 179 92 178 89 1 E
+line 180 92 181 89 1 E
+line 151 142 150 139 1 E
+line 152 142 153 139 1 E
+line 170 224 169 221 1 E
+line 171 224 172 221 1 E
+line 328 157 327 154 1 E
+line 329 157 330 154 1 E
+line 21 188 20 185 1 E
+line 22 188 23 185 1 E
+line 168 221 167 218 1 E
+line 169 221 170 218 1 E
+line 275 74 274 71 1 E
+line 276 74 277 71 1 E
+line 427 227 426 224 1 E
+line 428 227 429 224 1 E
+line 269 81 268 78 1 E
+line 270 81 271 78 1 E
+line 443 120 442 117 1 E
+line 444 120 445 117 1 E
+line 83 263 82 260 1 E
+line 84 263 85 260 1 E
+line 248 79 247 76 1 E
+line 249 79 250 76 1 E
+line 344 135 343 132 1 E
+line 345 135 346 132 1 E
+line 87 259 86 256 1 E
+line 88 259 89 256 1 E
+line 224 114 223 111 1 E
+line 225 114 226 111 1 E
+line 144 73 143 70 1 E
+line 145 73 146 70 1 E
+line 430 232 429 229 1 E
+line 431 232 432 229 1 E
+line 119 104 118 101 1 E
+line 120 104 121 101 1 E
+rect 0 50 480 52 e
+image assets/backgrounds/forest_background_burning.png 480 270
+rect 0 0 480 60 R
+tri -10 19 -19 50 -1 50 r
+tri 4 26 -5 50 13 50 r
+tri 18 23 9 50 27 50 r
+tri 32 30 23 50 41 50 r
+tri 46 22 37 50 55 50 r
+tri 60 34 51 50 69 50 r
+tri 74 23 65 50 83 50 r
+tri 88 19 79 50 97 50 r
+tri 102 26 93 50 111 50 r
+tri 116 20 107 50 125 50 r
+tri 130 27 121 50 139 50 r
+tri 144 34 135 50 153 50 r
+tri 158 30 149 50 167 50 r
+tri 172 20 163 50 181 50 r
+tri 186 23 177 50 195 50 r
+tri 200 29 191 50 209 50 r
+tri 214 24 205 50 223 50 r
+tri 228 28 219 50 237 50 r
+tri 242 33 233 50 251 50 r
+tri 256 28 247 50 265 50 r
+tri 270 32 261 50 279 50 r
+tri 284 24 275 50 293 50 r
+tri 298 22 289 50 307 50 r
+tri 312 32 303 50 321 50 r
+tri 326 34 317 50 335 50 r
+tri 340 33 331 50 349 50 r
+tri 354 27 345 50 363 50 r
+tri 368 32 359 50 377 50 r
+tri 382 21 373 50 391 50 r
+tri 396 20 387 50 405 50 r
+tri 410 31 401 50 419 50 r
+tri 424 21 415 50 433 50 r
+tri 438 30 429 50 447 50 r
+tri 452 24 443 50 461 50 r
+tri 466 29 457 50 475 50 r
+tri 480 33 471 50 489 50 r
+rect -6 36 -3 52 k
+tri -5 5 -16 44 6 44 f
+tri -5 15 -18 52 8 52 f
+tri -5 9 -10 40 0 40 o
+tri -5 17 -8 40 -2 40 y
+rect 16 36 19 52 k
+tri 17 20 6 44 28 44 f
+tri 17 30 4 52 30 52 f
+tri 17 24 12 40 22 40 o
+tri 17 32 14 40 20 40 y
+rect 38 36 41 52 k
+tri 39 9 28 44 50 44 f
+tri 39 19 26 52 52 52 f
+rect 60 36 63 52 k
+tri 61 7 50 44 72 44 f
+tri 61 17 48 52 74 52 f
+tri 61 11 56 40 66 40 o
+tri 61 19 58 40 64 40 y
+rect 82 36 85 52 k
+tri 83 10 72 44 94 44 f
+tri 83 20 70 52 96 52 f
+rect 104 36 107 52 k
+tri 105 20 94 44 116 44 f
+tri 105 30 92 52 118 52 f
+rect 126 36 129 52 k
+tri 127 14 116 44 138 44 f
+tri 127 24 114 52 140 52 f
+tri 127 18 122 40 132 40 o
+tri 127 26 124 40 130 40 y
+rect 148 36 151 52 k
+tri 149 11 138 44 160 44 f
+tri 149 21 136 52 162 52 f
+rect 170 36 173 52 k
+tri 171 10 160 44 182 44 f
+tri 171 20 158 52 184 52 f
+rect 192 36 195 52 k
+tri 193 19 182 44 204 44 f
+tri 193 29 180 52 206 52 f
+tri 193 23 188 40 198 40 o
+tri 193 31 190 40 196 40 y
+rect 214 36 217 52 k
+tri 215 12 204 44 226 44 f
+tri 215 22 202 52 228 52 f
+tri 215 16 210 40 220 40 o
+tri 215 24 212 40 218 40 y
+rect 236 36 239 52 k
+tri 237 6 226 44 248 44 f
+tri 237 16 224 52 250 52 f
+rect 258 36 261 52 k
+tri 259 6 248 44 270 44 f
+tri 259 16 246 52 272 52 f
+tri 259 10 254 40 264 40 o
+tri 259 18 256 40 262 40 y
+rect 280 36 283 52 k
+tri 281 10 270 44 292 44 f
+tri 281 20 268 52 294 52 f
+rect 302 36 305 52 k
+tri 303 9 292 44 314 44 f
+tri 303 19 290 52 316 52 f
+tri 303 13 298 40 308 40 o
+tri 303 21 300 40 306 40 y
+rect 324 36 327 52 k
+tri 325 22 314 44 336 44 f
+tri 325 32 312 52 338 52 f
+tri 325 26 320 40 330 40 o
+tri 325 34 322 40 328 40 y
+rect 346 36 349 52 k
+tri 347 9 336 44 358 44 f
+tri 347 19 334 52 360 52 f
+tri 347 13 342 40 352 40 o
+tri 347 21 344 40 350 40 y
+rect 368 36 371 52 k
+tri 369 16 358 44 380 44 f
+tri 369 26 356 52 382 52 f
+rect 390 36 393 52 k
+tri 391 19 380 44 402 44 f
+tri 391 29 378 52 404 52 f
+rect 412 36 415 52 k
+tri 413 15 402 44 424 44 f
+tri 413 25 400 52 426 52 f
+tri 413 19 408 40 418 40 o
+tri 413 27 410 40 416 40 y
+rect 434 36 437 52 k
+tri 435 14 424 44 446 44 f
+tri 435 24 422 52 448 52 f
+tri 435 18 430 40 440 40 o
+tri 435 26 432 40 438 40 y
+rect 456 36 459 52 k
+tri 457 14 446 44 468 44 f
+tri 457 24 444 52 470 52 f
+tri 457 18 452 40 462 40 o
+tri 457 26 454 40 460 40 y
+rect 478 36 481 52 k
+tri 479 21 468 44 490 44 f
+tri 479 31 466 52 492 52 f
+rect 0 50 480 270 f
+oval 132 128 3 1 R
+dot 333 113 o
+dot 341 91 K
+oval 445 111 3 1 R
+dot 66 72 o
+dot 272 108 K
+oval 381 129 2 1 R
+dot 220 86 o
+dot 428 229 K
+oval 311 57 4 1 R
+dot 427 91 o
+dot 43 257 K
+oval 414 260 4 1 R
+dot 423 169 o
+dot 381 165 K
+oval 71 257 4 1 R
+dot 182 113 o
+dot 249 247 K
+oval 281 198 5 1 R
+dot 343 147 o
+dot 454 164 K
+oval 326 134 2 1 R
+dot 177 263 o
+dot 304 258 K
+oval 324 121 5 1 R
+dot 283 210 o
+dot 383 88 K
+oval 225 227 5 1 R
+dot 274 99 o
+dot 150 105 K
+oval 91 187 4 1 R
+dot 129 149 o
+dot 235 121 K
+oval 310 125 5 1 R
+dot 455 87 o
+dot 295 179 K
+oval 281 114 3 1 R
+dot 453 103 o
+dot 359 147 K
+oval 67 72 5 1 R
+dot 333 215 o
+dot 237 153 K
+oval 1 238 5 1 R
+dot 477 65 o
+dot 115 90 K
+oval 254 260 5 1 R
+dot 327 118 o
+dot 81 241 K
+oval 211 242 4 1 R
+dot 453 248 o
+dot 411 143 K
+oval 103 234 4 1 R
+dot 266 237 o
+dot 336 89 K
+oval 461 234 3 1 R
+dot 370 181 o
+dot 108 212 K
+oval 21 202 2 1 R
+dot 183 203 o
+dot 372 199 K
+oval 174 100 4 1 R
+dot 98 96 o
+dot 403 229 K
+oval 284 82 3 1 R
+dot 85 71 o
+dot 219 218 K
+oval 304 196 2 1 R
+dot 225 265 o
+dot 175 219 K
+oval 47 188 2 1 R
+dot 64 133 o
+dot 62 158 K
+oval 154 122 2 1 R
+dot 240 187 o
+dot 187 267 K
+oval 18 55 4 1 R
+dot 171 93 o
+dot 254 197 K
+oval 272 186 5 1 R
+dot 114 225 o
+dot 106 129 K
+oval 408 62 5 1 R
+dot 256 236 o
+dot 466 94 K
+oval 378 91 4 1 R
+dot 217 229 o
+dot 421 109 K
+oval 132 162 3 1 R
+dot 182 251 o
+dot 125 205 K
+oval 147 163 3 1 R
+dot 328 143 o
+dot 217 63 K
+oval 162 155 5 1 R
+dot 44 71 o
+dot 388 65 K
+oval 307 55 4 1 R
+dot 97 169 o
+dot 246 195 K
+oval 199 139 2 1 R
+dot 148 189 o
+dot 222 89 K
+oval 75 67 2 1 R
+dot 188 264 o
+dot 80 109 K
+oval 157 131 5 1 R
+dot 148 62 o
+dot 177 86 K
+oval 51 146 5 1 R
+dot 226 203 o
+dot 448 203 K
+oval 222 65 4 1 R
+dot 273 129 o
+dot 66 259 K
+oval 25 136 3 1 R
+dot 457 193 o
+dot 378 86 K
+oval 461 55 3 1 R
+dot 467 228 o
+dot 76 76 K
+oval 245 149 2 1 R
+dot 176 121 o
+dot 410 264 K
+oval 109 66 3 1 R
+dot 341 265 o
+dot 478 115 K
+oval 266 255 5 1 R
+dot 99 200 o
+dot 201 212 K
+oval 27 268 2 1 R
+dot 59 211 o
+dot 70 190 K
+oval 389 261 4 1 R
+dot 273 155 o
+dot 153 92 K
+oval 279 130 4 1 R
+dot 44 149 o
+dot 26 61 K
+oval 85 240 2 1 R
+dot 54 188 o
+dot 366 123 K
+oval 443 77 4 1 R
+dot 414 214 o
+dot 217 95 K
+oval 318 267 4 1 R
+dot 470 249 o
+dot 20 82 K
+oval 48 132 5 1 R
+dot 198 174 o
+dot 199 122 K
+oval 77 254 3 1 R
+dot 230 131 o
+dot 1 188 K
+oval 14 190 4 1 R
+dot 141 138 o
+dot 115 117 K
+oval 435 149 5 1 R
+dot 80 268 o
+dot 390 259 K
+oval 247 158 4 1 R
+dot 79 172 o
+dot 296 191 K
+oval 237 103 5 1 R
+dot 365 175 o
+dot 425 102 K
+oval 14 200 2 1 R
+dot 246 264 o
+dot 256 99 K
+oval 64 80 2 1 R
+dot 301 88 o
+dot 157 74 K
+oval 453 181 2 1 R
+dot 109 234 o
+dot 381 220 K
+oval 353 163 2 1 R
+dot 272 59 o
+dot 397 228 K
+oval 73 130 3 1 R
+dot 332 67 o
+dot 374 182 K
+oval 219 246 4 1 R
+dot 115 178 o
+dot 11 209 K
+oval 48 116 4 1 R
+dot 271 183 o
+dot 4 200 K
+oval 230 248 4 1 R
+dot 334 110 o
+dot 311 67 K
+oval 268 233 5 1 R
+dot 120 184 o
+dot 379 57 K
+oval 51 148 3 1 R
+dot 477 173 o
+dot 418 144 K
+oval 425 88 4 1 R
+dot 369 112 o
+dot 341 126 K
+oval 302 77 4 1 R
+dot 364 88 o
+dot 64 239 K
+oval 91 206 2 1 R
+dot 28 193 o
+dot 328 90 K
+oval 312 242 2 1 R
+dot 396 172 o
+dot 448 145 K
+oval 195 201 5 1 R
+dot 412 200 o
+dot 262 159 K
+oval 34 167 4 1 R
+dot 173 151 o
+dot 344 85 K
+oval 467 106 4 1 R
+dot 192 202 o
+dot 39 250 K
+oval 244 160 4 1 R
+dot 416 254 o
+dot 13 236 K
+oval 229 153 5 1 R
+line 246 200 245 197 1 R
+line 247 200 248 197 1 R
+line 457 247 456 244 1 R
+line 458 247 459 244 1 R
+line 31 76 30 73 1 R
+line 32 76 33 73 1 R
+line 128 111 127 108 1 R
+line 129 111 130 108 1 R
+line 1 93 0 90 1 R
+line 2 93 3 90 1 R
+line 272 139 271 136 1 R
+line 273 139 274 136 1 R
+line 153 191 152 188 1 R
+line 154 191 155 188 1 R
+line 106 166 105 163 1 R
+line 107 166 108 163 1 R
+line 477 199 476 196 1 R
+line 478 199 479 196 1 R
+line 150 58 149 55 1 R
+line 151 58 152 55 1 R
+line 104 217 103 214 1 R
+line 105 217 106 214 1 R
+line 448 78 447 75 1 R
+line 449 78 450 75 1 R
+line 383 84 382 81 1 R
+line 384 84 385 81 1 R
+line 335 88 334 85 1 R
+line 336 88 337 85 1 R
+line 34 197 33 194 1 R
+line 35 197 36 194 1 R
+line 197 216 196 213 1 R
+line 198 216 199 213 1 R
+line 108 136 107 133 1 R
+line 109 136 110 133 1 R
+line 81 60 80 57 1 R
+line 82 60 83 57 1 R
+line 81 234 80 231 1 R
+line 82 234 83 231 1 R
+line 94 68 93 65 1 R
+line 95 68 96 65 1 R
+line 28 115 27 112 1 R
+line 29 115 30 112 1 R
+line 223 200 222 197 1 R
+line 224 200 225 197 1 R
+line 452 101 451 98 1 R
+line 453 101 454 98 1 R
+line 337 253 336 250 1 R
+line 338 253 339 250 1 R
+line 362 160 361 157 1 R
+line 363 160 364 157 1 R
+line 358 76 357 73 1 R
+line 359 76 360 73 1 R
+line 408 180 407 177 1 R
+line 409 180 410 177 1 R
+line 436 187 435 184 1 R
+line 437 187 438 184 1 R
+line 79 84 78 81 1 R
+line 80 84 81 81 1 R
+line 27 145 26 142 1 R
+line 28 145 29 142 1 R
+line 317 69 316 66 1 R
+line 318 69 319 66 1 R
+line 265 265 264 262 1 R
+line 266 265 267 262 1 R
+line 266 255 265 252 1 R
+line 267 255 268 252 1 R
+line 400 247 399 244 1 R
+line 401 247 402 244 1 R
+line 89 79 88 76 1 R
+line 90 79 91 76 1 R
+line 361 254 360 251 1 R
+line 362 254 363 251 1 R
+line 218 134 217 131 1 R
+line 219 134 220 131 1 R
+line 215 132 214 129 1 R
+line 216 132 217 129 1 R
+line 125 123 124 120 1 R
+line 126 123 127 120 1 R
+line 144 262 143 259 1 R
+line 145 262 146 259 1 R
+line 296 239 295 236 1 R
+line 297 239 298 236 1 R
+line 283 162 282 159 1 R
+line 284 162 285 159 1 R
+line 464 128 463 125 1 R
+line 465 128 466 125 1 R
+line 143 246 142 243 1 R
+line 144 246 145 243 1 R
+line 366 110 365 107 1 R
+line 367 110 368 107 1 R
+line 49 222 48 219 1 R
+line 50 222 51 219 1 R
+line 43 97 42 94 1 R
+line 44 97 45 94 1 R
+line 24 86 23 83 1 R
+line 25 86 26 83 1 R
+line 385 121 384 118 1 R
+line 386 121 387 118 1 R
+line 76 262 75 259 1 R
+line 77 262 78 259 1 R
+line 112 215 111 212 1 R
+line 113 215 114 212 1 R
+line 156 81 155 78 1 R
+line 157 81 158 78 1 R
+line 52 182 51 179 1 R
+line 53 182 54 179 1 R
+line 226 209 225 206 1 R
+line 227 209 228 206 1 R
+line 53 67 52 64 1 R
+line 54 67 55 64 1 R
+line 360 203 359 200 1 R
+line 361 203 362 200 1 R
+line 279 163 278 160 1 R
+line 280 163 281 160 1 R
+line 70 237 69 234 1 R
+line 71 237 72 234 1 R
+line 244 115 243 112 1 R
+line 245 115 246 112 1 R
+line 244 140 243 137 1 R
+line 245 140 246 137 1 R
+line 430 149 429 146 1 R
+line 431 149 432 146 1 R
+line 63 56 62 53 1 R
+line 64 56 65 53 1 R
+line 364 181 363 178 1 R
+line 365 181 366 178 1 R
+line 45 234 44 231 1 R
+line 46 234 47 231 1 R
+line 51 252 50 249 1 R
+line 52 252 53 249 1 R
+line 408 265 407 262 1 R
+line 409 265 410 262 1 R
+line 137 170 136 167 1 R
+line 138 170 139 167 1 R
+line 7 163 6 160 1 R
+line 8 163 9 160 1 R
+line 471 91 470 88 1 R
+line 472 91 473 88 1 R
+line 361 56 360 53 1 R
+line 362 56 363 53 1 R
+rect 0 50 480 52 f
+image assets/backgrounds/canyon_background_darker.png 480 270
+rect 0 0 480 50 a
+rect -20 28 15 50 N
+tri -20 28 -28 50 -20 50 N
+tri 15 28 23 50 15 50 N
+rect 40 28 92 50 N
+tri 40 28 32 50 40 50 N
+tri 92 28 100 50 92 50 N
+rect 100 30 150 50 N
+tri 100 30 92 50 100 50 N
+tri 150 30 158 50 150 50 N
+rect 160 21 205 50 N
+tri 160 21 152 50 160 50 N
+tri 205 21 213 50 205 50 N
+rect 220 22 256 50 N
+tri 220 22 212 50 220 50 N
+tri 256 22 264 50 256 50 N
+rect 280 22 325 50 N
+tri 280 22 272 50 280 50 N
+tri 325 22 333 50 325 50 N
+rect 340 32 386 50 N
+tri 340 32 332 50 340 50 N
+tri 386 32 394 50 386 50 N
+rect 400 26 446 50 N
+tri 400 26 392 50 400 50 N
+tri 446 26 454 50 446 50 N
+rect 460 22 497 50 N
+tri 460 22 452 50 460 50 N
+tri 497 22 505 50 497 50 N
+rect 10 30 50 54 n
+rect 13 30 47 33 N
+rect 130 21 181 54 n
+rect 133 21 178 24 N
+rect 250 29 303 54 n
+rect 253 29 300 32 N
+rect 370 27 414 54 n
+rect 373 27 411 30 N
+rect 0 52 480 270 t
+oval 464 91 3 1 N
+dot 12 212 a
+dot 228 103 n
+oval 359 86 4 1 N
+dot 405 76 a
+dot 118 124 n
+oval 25 137 3 1 N
+dot 477 197 a
+dot 350 243 n
+oval 473 166 2 1 N
+dot 295 61 a
+dot 301 123 n
+oval 159 163 3 1 N
+dot 92 84 a
+dot 298 191 n
+oval 373 254 2 1 N
+dot 357 139 a
+dot 313 141 n
+oval 132 103 5 1 N
+dot 159 255 a
+dot 445 222 n
+oval 263 92 4 1 N
+dot 422 125 a
+dot 341 233 n
+oval 94 166 2 1 N
+dot 175 192 a
+dot 461 64 n
+oval 214 120 4 1 N
+dot 264 160 a
+dot 203 225 n
+oval 473 103 4 1 N
+dot 288 151 a
+dot 203 205 n
+oval 12 132 5 1 N
+dot 387 228 a
+dot 460 191 n
+oval 218 78 2 1 N
+dot 227 147 a
+dot 50 166 n
+oval 399 159 2 1 N
+dot 475 106 a
+dot 262 117 n
+oval 205 57 2 1 N
+dot 234 105 a
+dot 87 63 n
+oval 279 152 4 1 N
+dot 91 140 a
+dot 465 147 n
+oval 322 104 5 1 N
+dot 18 72 a
+dot 274 90 n
+oval 407 255 3 1 N
+dot 335 233 a
+dot 51 69 n
+oval 99 161 2 1 N
+dot 423 93 a
+dot 471 206 n
+oval 235 67 2 1 N
+dot 255 237 a
+dot 268 90 n
+oval 299 128 5 1 N
+dot 243 242 a
+dot 33 220 n
+oval 365 146 2 1 N
+dot 419 262 a
+dot 311 122 n
+oval 61 60 3 1 N
+dot 256 145 a
+dot 324 72 n
+oval 174 80 3 1 N
+dot 322 233 a
+dot 305 167 n
+oval 358 124 3 1 N
+dot 21 75 a
+dot 97 146 n
+oval 347 86 3 1 N
+dot 273 121 a
+dot 249 73 n
+oval 92 61 4 1 N
+dot 385 80 a
+dot 297 176 n
+oval 316 109 5 1 N
+dot 176 86 a
+dot 376 190 n
+oval 427 102 2 1 N
+dot 121 152 a
+dot 430 215 n
+oval 16 108 3 1 N
+dot 385 181 a
+dot 325 153 n
+oval 25 248 5 1 N
+dot 237 120 a
+dot 127 115 n
+oval 57 124 2 1 N
+dot 476 226 a
+dot 289 96 n
+oval 91 221 4 1 N
+dot 29 63 a
+dot 255 96 n
+oval 309 127 2 1 N
+dot 433 180 a
+dot 358 63 n
+oval 141 252 2 1 N
+dot 110 217 a
+dot 415 171 n
+oval 433 225 3 1 N
+dot 226 192 a
+dot 220 91 n
+oval 181 143 4 1 N
+dot 442 265 a
+dot 352 58 n
+oval 359 153 2 1 N
+dot 89 261 a
+dot 457 214 n
+oval 282 221 4 1 N
+dot 142 187 a
+dot 134 104 n
+oval 132 127 3 1 N
+dot 178 259 a
+dot 261 182 n
+oval 356 183 3 1 N
+dot 275 104 a
+dot 255 159 n
+oval 175 250 2 1 N
+dot 198 226 a
+dot 335 190 n
+oval 99 236 3 1 N
+dot 43 68 a
+dot 471 153 n
+oval 173 116 2 1 N
+dot 265 190 a
+dot 435 95 n
+oval 100 198 4 1 N
+dot 442 209 a
+dot 0 190 n
+oval 164 252 2 1 N
+dot 58 185 a
+dot 351 69 n
+oval 413 217 2 1 N
+dot 50 202 a
+dot 34 101 n
+oval 131 185 4 1 N
+dot 160 161 a
+dot 294 215 n
+oval 269 245 4 1 N
+dot 164 229 a
+dot 405 242 n
+oval 26 115 4 1 N
+dot 347 128 a
+dot 1 117 n
+oval 124 70 2 1 N
+dot 474 136 a
+dot 152 62 n
+oval 479 136 2 1 N
+dot 52 169 a
+dot 422 141 n
+oval 470 100 3 1 N
+dot 244 128 a
+dot 212 156 n
+oval 181 91 5 1 N
+dot 157 116 a
+dot 277 114 n
+oval 449 215 4 1 N
+dot 462 66 a
+dot 237 127 n
+oval 263 194 3 1 N
+dot 47 88 a
+dot 421 117 n
+oval 384 135 3 1 N
+dot 227 68 a
+dot 131 118 n
+oval 419 95 2 1 N
+dot 286 179 a
+dot 167 261 n
+oval 85 185 5 1 N
+dot 35 228 a
+dot 173 108 n
+oval 194 89 5 1 N
+dot 222 217 a
+dot 275 68 n
+oval 202 231 5 1 N
+dot 413 227 a
+dot 225 148 n
+oval 106 129 2 1 N
+dot 479 76 a
+dot 59 95 n
+oval 431 172 2 1 N
+dot 111 200 a
+dot 241 258 n
+oval 325 124 3 1 N
+dot 10 251 a
+dot 471 97 n
+oval 299 257 4 1 N
+dot 275 117 a
+dot 300 232 n
+oval 101 258 4 1 N
+dot 378 157 a
+dot 229 198 n
+oval 366 100 5 1 N
+dot 341 171 a
+dot 284 260 n
+oval 421 164 4 1 N
+dot 398 109 a
+dot 400 118 n
+oval 115 220 4 1 N
+dot 349 130 a
+dot 293 67 n
+oval 308 117 3 1 N
+dot 181 173 a
+dot 408 262 n
+oval 190 87 3 1 N
+dot 178 162 a
+dot 191 88 n
+oval 377 91 2 1 N
+dot 281 210 a
+dot 258 134 n
+oval 333 254 2 1 N
+dot 64 262 a
+dot 348 186 n
+oval 365 115 5 1 N
+line 471 129 455 141 1 n
+line 378 174 388 180 1 n
+line 168 208 181 215 1 n
+line 332 164 315 172 1 n
+line 379 92 368 98 1 n
+line 232 111 249 122 1 n
+line 205 194 196 202 1 n
+line 340 79 352 88 1 n
+line 38 120 33 135 1 n
+line 373 88 362 102 1 n
+line 243 213 249 222 1 n
+line 174 107 190 119 1 n
+line 149 163 159 177 1 n
+line 197 151 210 163 1 n
+rect 0 52 480 54 n
+image assets/backgrounds/canyon_background_rough.png 480 270
+rect 0 0 480 50 K
+rect -20 32 39 50 g
+tri -20 32 -28 50 -20 50 g
+tri 39 32 47 50 39 50 g
+rect 40 34 77 50 g
+tri 40 34 32 50 40 50 g
+tri 77 34 85 50 77 50 g
+rect 100 27 149 50 g
+tri 100 27 92 50 100 50 g
+tri 149 27 157 50 149 50 g
+rect 160 23 195 50 g
+tri 160 23 152 50 160 50 g
+tri 195 23 203 50 195 50 g
+rect 220 23 253 50 g
+tri 220 23 212 50 220 50 g
+tri 253 23 261 50 253 50 g
+rect 280 29 330 50 g
+tri 280 29 272 50 280 50 g
+tri 330 29 338 50 330 50 g
+rect 340 33 395 50 g
+tri 340 33 332 50 340 50 g
+tri 395 33 403 50 395 50 g
+rect 400 30 437 50 g
+tri 400 30 392 50 400 50 g
+tri 437 30 445 50 437 50 g
+rect 460 29 491 50 g
+tri 460 29 452 50 460 50 g
+tri 491 29 499 50 491 50 g
+rect 10 28 69 54 K
+rect 13 28 66 31 g
+rect 130 22 199 54 K
+rect 133 22 196 25 g
+rect 250 19 311 54 K
+rect 253 19 308 22 g
+rect 370 24 439 54 K
+rect 373 24 436 27 g
+rect 0 52 480 270 g
+oval 473 255 4 1 K
+dot 456 268 G
+dot 42 60 h
+oval 303 134 5 1 K
+dot 194 191 G
+dot 183 89 h
+oval 371 105 4 1 K
+dot 227 59 G
+dot 113 214 h
+oval 232 62 2 1 K
+dot 43 237 G
+dot 255 163 h
+oval 10 187 5 1 K
+dot 183 253 G
+dot 29 108 h
+oval 400 65 4 1 K
+dot 336 100 G
+dot 317 111 h
+oval 376 148 4 1 K
+dot 292 128 G
+dot 338 136 h
+oval 293 77 5 1 K
+dot 90 239 G
+dot 247 207 h
+oval 405 170 3 1 K
+dot 93 260 G
+dot 91 192 h
+oval 165 228 3 1 K
+dot 298 85 G
+dot 42 81 h
+oval 218 65 4 1 K
+dot 293 127 G
+dot 420 207 h
+oval 169 83 4 1 K
+dot 460 129 G
+dot 277 134 h
+oval 458 255 5 1 K
+dot 281 111 G
+dot 132 94 h
+oval 54 214 2 1 K
+dot 362 259 G
+dot 424 182 h
+oval 121 140 3 1 K
+dot 470 246 G
+dot 303 81 h
+oval 196 98 5 1 K
+dot 17 70 G
+dot 322 162 h
+oval 201 61 3 1 K
+dot 414 113 G
+dot 351 59 h
+oval 113 262 2 1 K
+dot 275 169 G
+dot 383 79 h
+oval 177 60 5 1 K
+dot 251 105 G
+dot 18 75 h
+oval 135 175 3 1 K
+dot 386 173 G
+dot 151 111 h
+oval 46 82 3 1 K
+dot 353 195 G
+dot 285 264 h
+oval 122 120 2 1 K
+dot 215 98 G
+dot 461 59 h
+oval 227 251 4 1 K
+dot 336 162 G
+dot 416 98 h
+oval 458 213 5 1 K
+dot 35 233 G
+dot 424 219 h
+oval 381 117 4 1 K
+dot 217 160 G
+dot 153 253 h
+oval 440 198 2 1 K
+dot 423 128 G
+dot 55 62 h
+oval 323 91 4 1 K
+dot 286 242 G
+dot 427 166 h
+oval 127 98 2 1 K
+dot 172 199 G
+dot 352 194 h
+oval 58 116 5 1 K
+dot 409 171 G
+dot 367 125 h
+oval 2 142 5 1 K
+dot 12 257 G
+dot 72 247 h
+oval 444 158 3 1 K
+dot 406 230 G
+dot 15 100 h
+oval 335 171 5 1 K
+dot 41 163 G
+dot 358 126 h
+oval 245 208 3 1 K
+dot 269 192 G
+dot 152 123 h
+oval 460 78 3 1 K
+dot 448 71 G
+dot 442 183 h
+oval 193 254 2 1 K
+dot 344 172 G
+dot 309 161 h
+oval 149 230 4 1 K
+dot 208 145 G
+dot 412 133 h
+oval 140 143 3 1 K
+dot 198 66 G
+dot 214 265 h
+oval 341 178 4 1 K
+dot 275 127 G
+dot 353 78 h
+oval 196 111 4 1 K
+dot 436 93 G
+dot 257 150 h
+oval 56 214 5 1 K
+dot 61 127 G
+dot 289 253 h
+oval 226 57 2 1 K
+dot 132 256 G
+dot 435 84 h
+oval 126 251 5 1 K
+dot 21 160 G
+dot 413 76 h
+oval 141 107 4 1 K
+dot 289 93 G
+dot 318 255 h
+oval 46 102 5 1 K
+dot 312 229 G
+dot 184 131 h
+oval 40 215 3 1 K
+dot 20 86 G
+dot 466 246 h
+oval 93 60 3 1 K
+dot 312 230 G
+dot 71 243 h
+oval 150 176 4 1 K
+dot 291 259 G
+dot 394 68 h
+oval 420 67 2 1 K
+dot 167 63 G
+dot 68 145 h
+oval 47 96 3 1 K
+dot 105 165 G
+dot 162 249 h
+oval 317 112 5 1 K
+dot 339 148 G
+dot 272 222 h
+oval 112 246 4 1 K
+dot 233 224 G
+dot 326 89 h
+oval 182 153 4 1 K
+dot 425 66 G
+dot 251 157 h
+oval 179 241 3 1 K
+dot 388 222 G
+dot 273 97 h
+oval 107 136 5 1 K
+dot 216 70 G
+dot 20 136 h
+oval 376 165 5 1 K
+dot 421 97 G
+dot 301 162 h
+oval 187 118 4 1 K
+dot 17 227 G
+dot 151 170 h
+oval 419 100 5 1 K
+dot 420 150 G
+dot 294 183 h
+oval 8 193 5 1 K
+dot 416 211 G
+dot 93 168 h
+oval 97 225 5 1 K
+dot 32 172 G
+dot 430 56 h
+oval 200 219 5 1 K
+dot 130 70 G
+dot 377 64 h
+oval 215 155 4 1 K
+dot 379 227 G
+dot 362 227 h
+oval 447 125 3 1 K
+dot 73 210 G
+dot 32 248 h
+oval 301 263 5 1 K
+dot 277 248 G
+dot 62 73 h
+oval 216 177 3 1 K
+dot 328 260 G
+dot 158 86 h
+oval 317 60 3 1 K
+dot 272 221 G
+dot 101 144 h
+oval 400 135 4 1 K
+dot 360 128 G
+dot 220 182 h
+oval 467 195 4 1 K
+dot 173 245 G
+dot 11 112 h
+oval 404 227 3 1 K
+dot 32 232 G
+dot 399 91 h
+oval 341 84 4 1 K
+dot 128 84 G
+dot 423 205 h
+oval 40 268 2 1 K
+dot 407 64 G
+dot 368 178 h
+oval 479 217 2 1 K
+dot 261 123 G
+dot 139 195 h
+oval 293 163 2 1 K
+dot 448 106 G
+dot 471 244 h
+oval 337 243 2 1 K
+dot 336 265 G
+dot 67 101 h
+oval 427 111 5 1 K
+line 362 82 345 97 1 K
+line 135 149 143 158 1 K
+line 92 98 107 113 1 K
+line 31 248 33 263 1 K
+line 171 136 164 148 1 K
+line 159 236 173 244 1 K
+line 143 139 136 151 1 K
+line 25 157 41 163 1 K
+line 214 134 228 144 1 K
+line 264 174 271 182 1 K
+line 157 214 162 226 1 K
+line 298 76 299 91 1 K
+line 304 213 320 227 1 K
+line 221 242 236 254 1 K
+rect 0 52 480 54 K
+image assets/backgrounds/cave_background_final.png 480 270
+rect 0 0 480 52 P
+tri -6 0 6 0 0 8 K
+tri 4 0 16 0 10 23 K
+tri 14 0 26 0 20 11 K
+tri 24 0 36 0 30 20 K
+tri 34 0 46 0 40 12 K
+tri 44 0 56 0 50 29 K
+tri 54 0 66 0 60 9 K
+tri 64 0 76 0 70 12 K
+tri 74 0 86 0 80 11 K
+tri 84 0 96 0 90 25 K
+tri 94 0 106 0 100 15 K
+tri 104 0 116 0 110 12 K
+tri 114 0 126 0 120 12 K
+tri 124 0 136 0 130 9 K
+tri 134 0 146 0 140 29 K
+tri 144 0 156 0 150 9 K
+tri 154 0 166 0 160 12 K
+tri 164 0 176 0 170 15 K
+tri 174 0 186 0 180 25 K
+tri 184 0 196 0 190 22 K
+tri 194 0 206 0 200 24 K
+tri 204 0 216 0 210 21 K
+tri 214 0 226 0 220 14 K
+tri 224 0 236 0 230 26 K
+tri 234 0 246 0 240 10 K
+tri 244 0 256 0 250 11 K
+tri 254 0 266 0 260 8 K
+tri 264 0 276 0 270 20 K
+tri 274 0 286 0 280 18 K
+tri 284 0 296 0 290 14 K
+tri 294 0 306 0 300 14 K
+tri 304 0 316 0 310 18 K
+tri 314 0 326 0 320 20 K
+tri 324 0 336 0 330 19 K
+tri 334 0 346 0 340 27 K
+tri 344 0 356 0 350 15 K
+tri 354 0 366 0 360 14 K
+tri 364 0 376 0 370 14 K
+tri 374 0 386 0 380 21 K
+tri 384 0 396 0 390 26 K
+tri 394 0 406 0 400 29 K
+tri 404 0 416 0 410 25 K
+tri 414 0 426 0 420 9 K
+tri 424 0 436 0 430 9 K
+tri 434 0 446 0 440 13 K
+tri 444 0 456 0 450 19 K
+tri 454 0 466 0 460 12 K
+tri 464 0 476 0 470 14 K
+oval 4 48 16 6 K
+oval 40 48 11 6 K
+oval 96 48 17 6 K
+oval 126 48 13 6 K
+oval 173 48 21 6 K
+oval 211 48 13 6 K
+oval 250 48 20 6 K
+oval 287 48 17 6 K
+oval 321 48 14 6 K
+oval 370 48 14 6 K
+oval 410 48 19 6 K
+oval 452 48 17 6 K
+rect 0 52 480 270 K
+oval 39 110 3 1 g
+dot 155 234 P
+dot 460 116 h
+oval 254 62 2 1 g
+dot 51 139 P
+dot 260 140 h
+oval 431 70 5 1 g
+dot 189 209 P
+dot 0 194 h
+oval 386 256 3 1 g
+dot 268 58 P
+dot 248 243 h
+oval 395 107 4 1 g
+dot 473 107 P
+dot 228 76 h
+oval 171 86 2 1 g
+dot 269 84 P
+dot 372 96 h
+oval 224 61 5 1 g
+dot 25 65 P
+dot 284 146 h
+oval 116 97 5 1 g
+dot 158 242 P
+dot 475 182 h
+oval 85 192 4 1 g
+dot 291 203 P
+dot 294 77 h
+oval 394 64 4 1 g
+dot 117 129 P
+dot 168 76 h
+oval 124 225 5 1 g
+dot 430 130 P
+dot 218 234 h
+oval 35 259 5 1 g
+dot 4 264 P
+dot 92 170 h
+oval 83 235 2 1 g
+dot 442 71 P
+dot 67 225 h
+oval 133 68 4 1 g
+dot 74 154 P
+dot 28 105 h
+oval 301 65 5 1 g
+dot 3 185 P
+dot 268 232 h
+oval 167 148 5 1 g
+dot 245 119 P
+dot 316 138 h
+oval 268 202 3 1 g
+dot 115 154 P
+dot 192 204 h
+oval 370 150 3 1 g
+dot 424 186 P
+dot 65 210 h
+oval 350 266 4 1 g
+dot 330 150 P
+dot 70 215 h
+oval 126 56 5 1 g
+dot 14 83 P
+dot 0 207 h
+oval 437 98 4 1 g
+dot 398 162 P
+dot 472 113 h
+oval 233 158 2 1 g
+dot 163 167 P
+dot 85 149 h
+oval 155 77 3 1 g
+dot 66 255 P
+dot 354 205 h
+oval 134 179 4 1 g
+dot 193 79 P
+dot 420 252 h
+oval 17 211 3 1 g
+dot 452 56 P
+dot 24 209 h
+oval 369 106 4 1 g
+dot 193 112 P
+dot 58 158 h
+oval 162 104 3 1 g
+dot 117 214 P
+dot 226 70 h
+oval 230 230 2 1 g
+dot 2 174 P
+dot 424 120 h
+oval 8 196 2 1 g
+dot 66 145 P
+dot 43 242 h
+oval 452 86 3 1 g
+dot 347 142 P
+dot 385 219 h
+oval 38 134 3 1 g
+dot 118 184 P
+dot 408 72 h
+oval 51 103 2 1 g
+dot 8 119 P
+dot 163 149 h
+oval 366 221 4 1 g
+dot 94 213 P
+dot 4 214 h
+oval 353 149 2 1 g
+dot 11 199 P
+dot 261 62 h
+oval 385 101 2 1 g
+dot 44 230 P
+dot 370 219 h
+oval 471 113 5 1 g
+dot 290 177 P
+dot 27 218 h
+oval 329 189 3 1 g
+dot 229 126 P
+dot 360 108 h
+oval 444 106 4 1 g
+dot 45 224 P
+dot 200 249 h
+oval 112 65 4 1 g
+dot 228 197 P
+dot 415 124 h
+oval 332 95 3 1 g
+dot 242 133 P
+dot 273 87 h
+oval 13 191 4 1 g
+dot 388 255 P
+dot 227 91 h
+oval 130 132 4 1 g
+dot 356 232 P
+dot 121 56 h
+oval 356 170 3 1 g
+dot 76 68 P
+dot 402 115 h
+oval 215 118 2 1 g
+dot 312 57 P
+dot 409 267 h
+oval 311 231 2 1 g
+dot 144 89 P
+dot 154 152 h
+oval 268 181 4 1 g
+dot 241 201 P
+dot 9 200 h
+oval 457 262 5 1 g
+dot 476 156 P
+dot 130 238 h
+oval 440 240 3 1 g
+dot 464 144 P
+dot 178 190 h
+oval 53 145 5 1 g
+dot 308 106 P
+dot 402 231 h
+oval 376 80 2 1 g
+dot 341 149 P
+dot 294 204 h
+oval 7 195 4 1 g
+dot 143 74 P
+dot 117 212 h
+oval 451 170 4 1 g
+dot 214 227 P
+dot 8 216 h
+oval 62 230 5 1 g
+dot 446 150 P
+dot 356 71 h
+oval 40 197 2 1 g
+dot 178 162 P
+dot 100 228 h
+oval 352 100 2 1 g
+dot 321 245 P
+dot 454 75 h
+oval 422 192 3 1 g
+dot 206 258 P
+dot 392 265 h
+oval 40 240 3 1 g
+dot 426 198 P
+dot 318 236 h
+oval 85 101 3 1 g
+dot 209 170 P
+dot 281 195 h
+oval 197 102 3 1 g
+dot 146 218 P
+dot 77 168 h
+oval 304 198 2 1 g
+dot 60 263 P
+dot 427 101 h
+oval 374 124 4 1 g
+dot 61 190 P
+dot 382 92 h
+oval 176 180 3 1 g
+dot 284 165 P
+dot 343 79 h
+oval 183 161 2 1 g
+dot 113 92 P
+dot 237 112 h
+oval 343 250 5 1 g
+dot 62 199 P
+dot 101 128 h
+oval 237 256 3 1 g
+dot 175 117 P
+dot 128 244 h
+oval 20 115 5 1 g
+dot 287 138 P
+dot 43 188 h
+oval 236 234 2 1 g
+dot 229 250 P
+dot 97 79 h
+oval 15 126 4 1 g
+dot 209 260 P
+dot 51 252 h
+oval 218 186 3 1 g
+dot 32 176 P
+dot 340 67 h
+oval 359 153 5 1 g
+dot 214 269 P
+dot 447 66 h
+oval 103 239 4 1 g
+dot 83 251 P
+dot 319 139 h
+oval 233 90 5 1 g
+dot 230 235 P
+dot 431 124 h
+oval 396 148 2 1 g
+dot 152 66 P
+dot 351 122 h
+oval 469 225 2 1 g
+tri 331 219 328 226 334 226 v
+tri 109 246 106 251 112 251 v
+tri 404 250 401 257 407 257 v
+tri 458 96 455 105 461 105 v
+tri 319 192 316 199 322 199 v
+tri 47 98 44 104 50 104 v
+tri 14 254 11 263 17 263 v
+tri 191 233 188 238 194 238 v
+tri 342 155 339 162 345 162 v
+tri 465 132 462 138 468 138 v
+tri 58 170 55 176 61 176 v
+tri 409 137 406 145 412 145 v
+tri 206 256 203 261 209 261 v
+tri 287 237 284 242 290 242 v
+tri 137 80 134 85 140 85 v
+tri 99 104 96 111 102 111 v
+tri 83 236 80 242 86 242 v
+tri 243 66 240 74 246 74 v
+rect 0 52 480 54 K
+image assets/backgrounds/cave_background_frozen.png 480 270
+rect 0 0 480 52 B
+tri -6 0 6 0 0 10 u
+tri 4 0 16 0 10 14 u
+tri 14 0 26 0 20 12 u
+tri 24 0 36 0 30 17 u
+tri 34 0 46 0 40 15 u
+tri 44 0 56 0 50 23 u
+tri 54 0 66 0 60 8 u
+tri 64 0 76 0 70 9 u
+tri 74 0 86 0 80 11 u
+tri 84 0 96 0 90 18 u
+tri 94 0 106 0 100 24 u
+tri 104 0 116 0 110 18 u
+tri 114 0 126 0 120 9 u
+tri 124 0 136 0 130 24 u
+tri 134 0 146 0 140 23 u
+tri 144 0 156 0 150 19 u
+tri 154 0 166 0 160 27 u
+tri 164 0 176 0 170 8 u
+tri 174 0 186 0 180 25 u
+tri 184 0 196 0 190 12 u
+tri 194 0 206 0 200 24 u
+tri 204 0 216 0 210 8 u
+tri 214 0 226 0 220 23 u
+tri 224 0 236 0 230 14 u
+tri 234 0 246 0 240 17 u
+tri 244 0 256 0 250 14 u
+tri 254 0 266 0 260 22 u
+tri 264 0 276 0 270 10 u
+tri 274 0 286 0 280 18 u
+tri 284 0 296 0 290 11 u
+tri 294 0 306 0 300 9 u
+tri 304 0 316 0 310 24 u
+tri 314 0 326 0 320 11 u
+tri 324 0 336 0 330 13 u
+tri 334 0 346 0 340 22 u
+tri 344 0 356 0 350 8 u
+tri 354 0 366 0 360 21 u
+tri 364 0 376 0 370 9 u
+tri 374 0 386 0 380 9 u
+tri 384 0 396 0 390 25 u
+tri 394 0 406 0 400 19 u
+tri 404 0 416 0 410 15 u
+tri 414 0 426 0 420 13 u
+tri 424 0 436 0 430 22 u
+tri 434 0 446 0 440 17 u
+tri 444 0 456 0 450 23 u
+tri 454 0 466 0 460 13 u
+tri 464 0 476 0 470 25 u
+oval 9 48 19 6 u
+oval 58 48 19 6 u
+oval 82 48 10 6 u
+oval 138 48 14 6 u
+oval 167 48 14 6 u
+oval 210 48 11 6 u
+oval 247 48 20 6 u
+oval 292 48 14 6 u
+oval 333 48 21 6 u
+oval 362 48 17 6 u
+oval 400 48 12 6 u
+oval 454 48 12 6 u
+rect 0 52 480 270 u
+oval 292 98 3 1 c
+dot 418 126 G
+dot 245 222 B
+oval 450 192 3 1 c
+dot 333 213 G
+dot 257 138 B
+oval 351 191 5 1 c
+dot 227 128 G
+dot 344 218 B
+oval 36 133 5 1 c
+dot 158 188 G
+dot 254 69 B
+oval 380 211 5 1 c
+dot 417 127 G
+dot 475 137 B
+oval 284 251 3 1 c
+dot 60 70 G
+dot 163 128 B
+oval 109 72 4 1 c
+dot 63 223 G
+dot 164 253 B
+oval 124 187 4 1 c
+dot 163 57 G
+dot 181 190 B
+oval 337 133 5 1 c
+dot 199 103 G
+dot 351 84 B
+oval 450 64 4 1 c
+dot 446 216 G
+dot 382 230 B
+oval 286 87 2 1 c
+dot 76 79 G
+dot 61 262 B
+oval 162 56 2 1 c
+dot 209 126 G
+dot 178 107 B
+oval 443 105 5 1 c
+dot 234 209 G
+dot 242 258 B
+oval 183 206 5 1 c
+dot 402 134 G
+dot 248 73 B
+oval 4 179 5 1 c
+dot 194 250 G
+dot 399 148 B
+oval 56 226 3 1 c
+dot 7 194 G
+dot 324 169 B
+oval 370 136 3 1 c
+dot 465 182 G
+dot 373 212 B
+oval 247 64 2 1 c
+dot 453 210 G
+dot 476 242 B
+oval 144 174 4 1 c
+dot 216 185 G
+dot 208 122 B
+oval 241 215 5 1 c
+dot 198 61 G
+dot 388 157 B
+oval 162 261 4 1 c
+dot 85 83 G
+dot 94 238 B
+oval 163 215 4 1 c
+dot 464 215 G
+dot 88 250 B
+oval 370 146 5 1 c
+dot 222 263 G
+dot 171 221 B
+oval 444 150 2 1 c
+dot 435 247 G
+dot 320 240 B
+oval 6 114 5 1 c
+dot 47 260 G
+dot 138 205 B
+oval 40 202 2 1 c
+dot 101 104 G
+dot 101 211 B
+oval 36 72 2 1 c
+dot 293 167 G
+dot 270 230 B
+oval 190 57 3 1 c
+dot 211 61 G
+dot 469 78 B
+oval 416 91 5 1 c
+dot 20 255 G
+dot 10 206 B
+oval 399 109 3 1 c
+dot 346 84 G
+dot 171 149 B
+oval 45 260 5 1 c
+dot 443 135 G
+dot 15 249 B
+oval 343 269 2 1 c
+dot 412 57 G
+dot 254 130 B
+oval 316 140 4 1 c
+dot 268 88 G
+dot 368 141 B
+oval 50 142 5 1 c
+dot 253 248 G
+dot 230 125 B
+oval 103 77 3 1 c
+dot 429 88 G
+dot 132 81 B
+oval 88 162 3 1 c
+dot 70 260 G
+dot 246 195 B
+oval 237 173 4 1 c
+dot 327 244 G
+dot 120 57 B
+oval 11 62 2 1 c
+dot 76 142 G
+dot 95 148 B
+oval 376 120 3 1 c
+dot 156 213 G
+dot 426 264 B
+oval 4 182 5 1 c
+dot 306 154 G
+dot 293 128 B
+oval 371 124 3 1 c
+dot 390 66 G
+dot 146 96 B
+oval 201 62 4 1 c
+dot 42 85 G
+dot 420 104 B
+oval 330 154 4 1 c
+dot 123 263 G
+dot 194 66 B
+oval 436 116 3 1 c
+dot 264 97 G
+dot 404 154 B
+oval 315 248 2 1 c
+dot 432 215 G
+dot 254 104 B
+oval 399 107 5 1 c
+dot 439 264 G
+dot 362 128 B
+oval 144 242 5 1 c
+dot 464 135 G
+dot 320 167 B
+oval 120 206 5 1 c
+dot 410 172 G
+dot 227 219 B
+oval 204 81 4 1 c
+dot 393 168 G
+dot 81 127 B
+oval 111 267 2 1 c
+dot 53 97 G
+dot 95 154 B
+oval 168 178 3 1 c
+dot 427 164 G
+dot 67 250 B
+oval 121 80 3 1 c
+dot 267 162 G
+dot 462 93 B
+oval 469 201 2 1 c
+dot 406 157 G
+dot 48 200 B
+oval 271 169 5 1 c
+dot 1 206 G
+dot 49 258 B
+oval 226 182 3 1 c
+dot 259 135 G
+dot 92 194 B
+oval 278 166 4 1 c
+dot 305 173 G
+dot 470 229 B
+oval 120 162 4 1 c
+dot 7 133 G
+dot 86 179 B
+oval 155 267 2 1 c
+dot 475 135 G
+dot 448 133 B
+oval 411 243 3 1 c
+dot 156 171 G
+dot 20 266 B
+oval 125 120 5 1 c
+dot 445 184 G
+dot 477 149 B
+oval 179 232 2 1 c
+dot 101 63 G
+dot 220 137 B
+oval 124 196 4 1 c
+dot 321 266 G
+dot 332 247 B
+oval 318 267 4 1 c
+dot 420 222 G
+dot 134 145 B
+oval 14 130 2 1 c
+dot 93 257 G
+dot 263 108 B
+oval 15 239 4 1 c
+dot 31 266 G
+dot 213 188 B
+oval 162 138 2 1 c
+dot 221 269 G
+dot 261 226 B
+oval 182 261 4 1 c
+dot 179 118 G
+dot 31 208 B
+oval 7 192 5 1 c
+dot 378 227 G
+dot 45 122 B
+oval 229 133 2 1 c
+dot 166 166 G
+dot 311 141 B
+oval 369 101 5 1 c
+dot 74 239 G
+dot 157 89 B
+oval 367 101 5 1 c
+dot 414 261 G
+dot 190 145 B
+oval 154 248 4 1 c
+dot 146 139 G
+dot 341 206 B
+oval 0 135 3 1 c
+dot 303 72 G
+dot 212 193 B
+oval 374 205 4 1 c
+tri 359 78 356 83 362 83 c
+tri 67 222 64 229 70 229 c
+tri 24 194 21 201 27 201 c
+tri 74 153 71 158 77 158 c
+tri 99 205 96 210 102 210 c
+tri 250 52 247 61 253 61 c
+tri 268 229 265 236 271 236 c
+tri 184 177 181 185 187 185 c
+tri 479 114 476 123 482 123 c
+tri 165 185 162 194 168 194 c
+tri 260 113 257 119 263 119 c
+tri 196 147 193 156 199 156 c
+tri 370 148 367 154 373 154 c
+tri 424 184 421 190 427 190 c
+tri 309 228 306 235 312 235 c
+tri 330 148 327 154 333 154 c
+tri 318 118 315 123 321 123 c
+tri 255 62 252 67 258 67 c
+rect 0 52 480 54 u
+image assets/backgrounds/temple_background_final.png 480 270
+rect 0 0 480 60 B
+rect 0 0 480 14 P
+dot 195 21 w
+dot 118 10 w
+dot 461 24 w
+dot 295 18 w
+dot 283 17 w
+dot 196 36 w
+dot 4 15 w
+dot 338 1 w
+dot 224 9 w
+dot 76 20 w
+dot 85 16 w
+dot 335 39 w
+dot 298 3 w
+dot 61 37 w
+dot 16 27 w
+dot 443 18 w
+dot 430 13 w
+dot 37 23 w
+dot 374 30 w
+dot 64 35 w
+dot 343 1 w
+dot 63 6 w
+dot 467 9 w
+dot 352 11 w
+dot 27 17 w
+dot 162 14 w
+dot 317 1 w
+dot 311 36 w
+dot 93 27 w
+dot 454 3 w
+dot 154 25 w
+dot 74 6 w
+dot 341 5 w
+dot 208 1 w
+dot 339 31 w
+dot 440 25 w
+dot 117 1 w
+dot 43 8 w
+dot 39 29 w
+dot 372 25 w
+tri -30 27 -70 60 10 60 u
+tri 40 23 0 60 80 60 u
+tri 110 32 70 60 150 60 u
+tri 180 23 140 60 220 60 u
+tri 250 40 210 60 290 60 u
+tri 320 40 280 60 360 60 u
+tri 390 26 350 60 430 60 u
+tri 460 30 420 60 500 60 u
+image assets/backgrounds/temple_foreground_final.png 480 270
+rect 20 8 32 56 z
+rect 18 8 34 11 G
+rect 18 53 34 57 G
+rect 84 8 96 56 z
+rect 82 8 98 11 G
+rect 82 53 98 57 G
+rect 148 8 160 56 z
+rect 146 8 162 11 G
+rect 146 53 162 57 G
+rect 212 8 224 56 z
+rect 210 8 226 11 G
+rect 210 53 226 57 G
+rect 276 8 288 56 z
+rect 274 8 290 11 G
+rect 274 53 290 57 G
+rect 340 8 352 56 z
+rect 338 8 354 11 G
+rect 338 53 354 57 G
+rect 404 8 416 56 z
+rect 402 8 418 11 G
+rect 402 53 418 57 G
+rect 468 8 480 56 z
+rect 466 8 482 11 G
+rect 466 53 482 57 G
+rect 0 56 480 270 g
+oval 137 73 5 1 K
+dot 437 154 G
+dot 208 68 K
+oval 470 95 3 1 G
+dot 408 165 K
+dot 425 106 G
+oval 177 172 2 1 K
+dot 17 199 G
+dot 198 172 K
+oval 5 120 2 1 G
+dot 81 103 K
+dot 246 119 G
+oval 320 130 5 1 K
+dot 398 187 G
+dot 212 91 K
+oval 439 68 5 1 G
+dot 46 207 K
+dot 202 231 G
+oval 456 153 3 1 K
+dot 72 161 G
+dot 266 231 K
+oval 271 240 3 1 G
+dot 143 83 K
+dot 164 107 G
+oval 403 238 5 1 K
+dot 415 204 G
+dot 336 243 K
+oval 218 213 2 1 G
+dot 103 61 K
+dot 104 227 G
+oval 369 195 5 1 K
+dot 233 94 G
+dot 87 245 K
+oval 63 255 3 1 G
+dot 44 92 K
+dot 322 213 G
+oval 111 138 3 1 K
+dot 284 205 G
+dot 219 78 K
+oval 280 103 3 1 G
+dot 76 188 K
+dot 425 119 G
+oval 419 204 5 1 K
+dot 305 99 G
+dot 415 121 K
+oval 269 235 5 1 G
+dot 270 231 K
+dot 103 79 G
+oval 343 229 3 1 K
+dot 21 245 G
+dot 318 61 K
+oval 190 127 2 1 G
+dot 207 71 K
+dot 65 192 G
+oval 472 99 2 1 K
+dot 378 248 G
+dot 312 156 K
+oval 256 231 2 1 G
+dot 77 136 K
+dot 234 71 G
+oval 95 200 3 1 K
+dot 406 98 G
+dot 78 82 K
+oval 352 249 3 1 G
+dot 165 225 K
+dot 106 153 G
+oval 129 109 3 1 K
+dot 41 253 G
+dot 397 126 K
+oval 31 253 2 1 G
+dot 454 235 K
+dot 433 260 G
+oval 98 118 4 1 K
+dot 162 152 G
+dot 448 153 K
+oval 151 62 3 1 G
+dot 348 163 K
+dot 132 82 G
+oval 247 117 2 1 K
+dot 167 251 G
+dot 94 243 K
+oval 478 136 4 1 G
+dot 186 263 K
+dot 220 235 G
+oval 347 202 5 1 K
+dot 332 61 G
+dot 297 213 K
+oval 355 183 4 1 G
+dot 335 89 K
+dot 259 75 G
+oval 472 237 2 1 K
+dot 247 175 G
+dot 107 77 K
+oval 363 246 4 1 G
+dot 460 215 K
+dot 469 74 G
+oval 147 258 4 1 K
+dot 430 192 G
+dot 87 269 K
+oval 8 140 3 1 G
+dot 107 89 K
+dot 332 147 G
+oval 234 86 3 1 K
+dot 355 151 G
+dot 424 95 K
+oval 28 79 3 1 G
+dot 405 189 K
+dot 398 108 G
+oval 135 253 4 1 K
+dot 266 129 G
+dot 219 80 K
+oval 233 92 2 1 G
+dot 178 210 K
+dot 388 208 G
+oval 96 127 4 1 K
+dot 124 261 G
+dot 387 263 K
+oval 107 63 3 1 G
+dot 62 229 K
+dot 368 180 G
+oval 216 240 3 1 K
+dot 81 168 G
+dot 168 114 K
+oval 39 165 5 1 G
+dot 239 225 K
+dot 225 255 G
+oval 364 80 5 1 K
+dot 427 184 G
+dot 454 236 K
+oval 460 159 3 1 G
+dot 333 169 K
+dot 56 166 G
+oval 40 137 4 1 K
+dot 357 189 G
+dot 438 196 K
+oval 60 257 4 1 G
+dot 471 158 K
+dot 402 225 G
+oval 217 130 3 1 K
+dot 325 197 G
+dot 256 254 K
+oval 379 130 2 1 G
+dot 365 174 K
+dot 91 184 G
+oval 453 172 3 1 K
+dot 172 110 G
+dot 198 265 K
+oval 339 220 5 1 G
+dot 283 196 K
+dot 139 180 G
+oval 48 91 4 1 K
+dot 215 169 G
+dot 13 206 K
+oval 119 161 4 1 G
+dot 65 261 K
+dot 226 105 G
+oval 319 100 2 1 K
+dot 156 167 G
+dot 5 179 K
+oval 45 91 3 1 G
+dot 129 160 K
+dot 106 197 G
+oval 18 144 3 1 K
+dot 301 205 G
+dot 348 108 K
+oval 441 88 2 1 G
+dot 313 205 K
+dot 314 72 G
+oval 71 164 5 1 K
+dot 257 161 G
+dot 380 235 K
+oval 87 98 5 1 G
+dot 137 191 K
+dot 156 91 G
+oval 173 260 4 1 K
+dot 221 233 G
+dot 436 72 K
+oval 293 116 4 1 G
+dot 321 197 K
+dot 404 198 G
+oval 365 221 2 1 K
+dot 31 206 G
+dot 175 202 K
+oval 280 78 4 1 G
+dot 130 160 K
+dot 176 206 G
+oval 405 157 2 1 K
+dot 284 82 G
+dot 122 222 K
+oval 161 96 4 1 G
+dot 195 250 K
+dot 263 69 G
+oval 33 101 2 1 K
+dot 194 171 G
+dot 373 242 K
+oval 199 193 2 1 G
+dot 244 105 K
+dot 81 102 G
+oval 84 139 2 1 K
+dot 201 179 G
+dot 393 127 K
+oval 99 208 5 1 G
+dot 164 155 K
+dot 390 146 G
+oval 345 178 5 1 K
+dot 25 239 G
+dot 223 249 K
+oval 461 60 2 1 G
+dot 268 89 K
+dot 327 68 G
+oval 378 63 4 1 K
+dot 7 90 G
+dot 109 89 K
+oval 424 241 5 1 G
+dot 236 115 K
+dot 0 172 G
+oval 121 89 3 1 K
+dot 345 173 G
+dot 171 203 K
+oval 372 89 5 1 G
+line 0 76 480 76 1 K
+line 0 76 0 104 1 K
+line 48 76 48 104 1 K
+line 96 76 96 104 1 K
+line 144 76 144 104 1 K
+line 192 76 192 104 1 K
+line 240 76 240 104 1 K
+line 288 76 288 104 1 K
+line 336 76 336 104 1 K
+line 384 76 384 104 1 K
+line 432 76 432 104 1 K
+line 0 104 480 104 1 K
+line 24 104 24 132 1 K
+line 72 104 72 132 1 K
+line 120 104 120 132 1 K
+line 168 104 168 132 1 K
+line 216 104 216 132 1 K
+line 264 104 264 132 1 K
+line 312 104 312 132 1 K
+line 360 104 360 132 1 K
+line 408 104 408 132 1 K
+line 456 104 456 132 1 K
+line 0 132 480 132 1 K
+line 0 132 0 160 1 K
+line 48 132 48 160 1 K
+line 96 132 96 160 1 K
+line 144 132 144 160 1 K
+line 192 132 192 160 1 K
+line 240 132 240 160 1 K
+line 288 132 288 160 1 K
+line 336 132 336 160 1 K
+line 384 132 384 160 1 K
+line 432 132 432 160 1 K
+line 0 160 480 160 1 K
+line 24 160 24 188 1 K
+line 72 160 72 188 1 K
+line 120 160 120 188 1 K
+line 168 160 168 188 1 K
+line 216 160 216 188 1 K
+line 264 160 264 188 1 K
+line 312 160 312 188 1 K
+line 360 160 360 188 1 K
+line 408 160 408 188 1 K
+line 456 160 456 188 1 K
+line 0 188 480 188 1 K
+line 0 188 0 216 1 K
+line 48 188 48 216 1 K
+line 96 188 96 216 1 K
+line 144 188 144 216 1 K
+line 192 188 192 216 1 K
+line 240 188 240 216 1 K
+line 288 188 288 216 1 K
+line 336 188 336 216 1 K
+line 384 188 384 216 1 K
+line 432 188 432 216 1 K
+line 0 216 480 216 1 K
+line 24 216 24 244 1 K
+line 72 216 72 244 1 K
+line 120 216 120 244 1 K
+line 168 216 168 244 1 K
+line 216 216 216 244 1 K
+line 264 216 264 244 1 K
+line 312 216 312 244 1 K
+line 360 216 360 244 1 K
+line 408 216 408 244 1 K
+line 456 216 456 244 1 K
+line 0 244 480 244 1 K
+line 0 244 0 272 1 K
+line 48 244 48 272 1 K
+line 96 244 96 272 1 K
+line 144 244 144 272 1 K
+line 192 244 192 272 1 K
+line 240 244 240 272 1 K
+line 288 244 288 272 1 K
+line 336 244 336 272 1 K
+line 384 244 384 272 1 K
+line 432 244 432 272 1 K
+rect 0 56 480 58 G
+image assets/backgrounds/temple_foreground_ruined_final.png 480 270
+rect 20 8 32 56 G
+rect 18 8 34 11 g
+rect 18 53 34 57 g
+rect 84 26 96 56 G
+rect 82 26 98 29 g
+rect 82 53 98 57 g
+tri 84 26 96 26 90 21 G
+disc 104 60 3 G
+rect 148 8 160 56 G
+rect 146 8 162 11 g
+rect 146 53 162 57 g
+rect 212 22 224 56 G
+rect 210 22 226 25 g
+rect 210 53 226 57 g
+tri 212 22 224 22 218 17 G
+disc 232 60 3 G
+rect 276 8 288 56 G
+rect 274 8 290 11 g
+rect 274 53 290 57 g
+rect 340 33 352 56 G
+rect 338 33 354 36 g
+rect 338 53 354 57 g
+tri 340 33 352 33 346 28 G
+disc 360 60 3 G
+rect 404 8 416 56 G
+rect 402 8 418 11 g
+rect 402 53 418 57 g
+rect 468 30 480 56 G
+rect 466 30 482 33 g
+rect 466 53 482 57 g
+tri 468 30 480 30 474 25 G
+disc 488 60 3 G
+rect 0 56 480 270 g
+oval 315 115 5 1 K
+dot 257 242 e
+dot 247 243 K
+oval 266 152 5 1 e
+dot 372 67 K
+dot 439 69 e
+oval 466 103 4 1 K
+dot 382 93 e
+dot 133 250 K
+oval 28 103 2 1 e
+dot 184 118 K
+dot 225 110 e
+oval 117 92 3 1 K
+dot 179 189 e
+dot 391 225 K
+oval 436 141 5 1 e
+dot 28 145 K
+dot 142 99 e
+oval 46 261 5 1 K
+dot 198 172 e
+dot 126 228 K
+oval 397 99 2 1 e
+dot 229 225 K
+dot 422 182 e
+oval 118 148 3 1 K
+dot 457 96 e
+dot 40 68 K
+oval 385 232 2 1 e
+dot 420 73 K
+dot 395 182 e
+oval 469 161 4 1 K
+dot 131 120 e
+dot 28 158 K
+oval 213 96 3 1 e
+dot 101 197 K
+dot 168 224 e
+oval 187 228 3 1 K
+dot 242 116 e
+dot 267 182 K
+oval 479 149 3 1 e
+dot 248 111 K
+dot 308 137 e
+oval 49 249 5 1 K
+dot 33 159 e
+dot 193 79 K
+oval 151 92 5 1 e
+dot 117 269 K
+dot 235 213 e
+oval 121 139 3 1 K
+dot 97 256 e
+dot 464 219 K
+oval 240 184 5 1 e
+dot 117 105 K
+dot 428 115 e
+oval 287 145 3 1 K
+dot 389 106 e
+dot 143 172 K
+oval 164 251 5 1 e
+dot 456 84 K
+dot 447 62 e
+oval 125 204 2 1 K
+dot 370 221 e
+dot 275 259 K
+oval 192 152 4 1 e
+dot 97 237 K
+dot 405 125 e
+oval 291 217 5 1 K
+dot 415 231 e
+dot 171 212 K
+oval 80 106 4 1 e
+dot 45 75 K
+dot 329 196 e
+oval 193 170 2 1 K
+dot 385 230 e
+dot 220 196 K
+oval 236 182 3 1 e
+dot 338 234 K
+dot 327 162 e
+oval 337 115 4 1 K
+dot 27 123 e
+dot 134 166 K
+oval 284 253 2 1 e
+dot 257 214 K
+dot 164 65 e
+oval 172 127 2 1 K
+dot 441 157 e
+dot 357 207 K
+oval 301 72 2 1 e
+dot 16 193 K
+dot 200 201 e
+oval 394 269 2 1 K
+dot 340 181 e
+dot 380 193 K
+oval 66 153 2 1 e
+dot 206 259 K
+dot 210 230 e
+oval 410 61 2 1 K
+dot 209 199 e
+dot 470 166 K
+oval 110 189 2 1 e
+dot 207 124 K
+dot 148 109 e
+oval 69 253 5 1 K
+dot 157 113 e
+dot 243 90 K
+oval 315 183 3 1 e
+dot 357 164 K
+dot 414 70 e
+oval 259 229 5 1 K
+dot 150 92 e
+dot 107 163 K
+oval 325 137 5 1 e
+dot 183 269 K
+dot 353 251 e
+oval 125 175 5 1 K
+dot 66 208 e
+dot 124 213 K
+oval 331 181 3 1 e
+dot 279 86 K
+dot 189 191 e
+oval 354 184 3 1 K
+dot 67 104 e
+dot 323 131 K
+oval 165 79 4 1 e
+dot 83 209 K
+dot 43 132 e
+oval 206 162 2 1 K
+dot 327 84 e
+dot 435 267 K
+oval 410 265 2 1 e
+dot 54 195 K
+dot 439 152 e
+oval 10 153 5 1 K
+dot 159 161 e
+dot 303 93 K
+oval 388 111 2 1 e
+dot 36 229 K
+dot 238 252 e
+oval 197 219 4 1 K
+dot 88 151 e
+dot 410 216 K
+oval 469 137 3 1 e
+dot 473 63 K
+dot 66 226 e
+oval 348 86 2 1 K
+dot 168 136 e
+dot 141 191 K
+oval 415 223 2 1 e
+dot 10 95 K
+dot 130 125 e
+oval 299 99 5 1 K
+dot 245 173 e
+dot 478 162 K
+oval 314 234 5 1 e
+dot 200 229 K
+dot 60 155 e
+oval 307 69 2 1 K
+dot 262 222 e
+dot 120 109 K
+oval 246 240 4 1 e
+dot 475 102 K
+dot 38 150 e
+oval 183 240 3 1 K
+dot 253 104 e
+dot 232 144 K
+oval 456 163 2 1 e
+dot 183 184 K
+dot 221 112 e
+oval 183 120 3 1 K
+dot 19 82 e
+dot 433 261 K
+oval 193 86 4 1 e
+dot 460 106 K
+dot 466 115 e
+oval 270 207 3 1 K
+dot 171 87 e
+dot 67 145 K
+oval 23 146 4 1 e
+dot 62 116 K
+dot 166 143 e
+oval 413 216 2 1 K
+dot 151 89 e
+dot 0 92 K
+oval 190 216 5 1 e
+dot 327 154 K
+dot 131 206 e
+oval 82 261 4 1 K
+dot 390 185 e
+dot 139 210 K
+oval 161 73 3 1 e
+dot 133 175 K
+dot 15 261 e
+oval 412 198 3 1 K
+dot 319 248 e
+dot 174 99 K
+oval 464 85 3 1 e
+dot 293 190 K
+dot 440 232 e
+oval 86 136 3 1 K
+dot 452 73 e
+dot 345 164 K
+oval 322 164 2 1 e
+dot 119 182 K
+dot 459 87 e
+oval 429 94 2 1 K
+dot 423 158 e
+dot 229 172 K
+oval 279 215 3 1 e
+dot 380 73 K
+dot 176 188 e
+oval 197 87 4 1 K
+dot 257 95 e
+dot 292 216 K
+oval 473 197 3 1 e
+dot 296 265 K
+dot 92 180 e
+oval 180 267 4 1 K
+dot 477 187 e
+dot 337 160 K
+oval 159 240 5 1 e
+line 0 76 480 76 1 K
+line 0 76 0 104 1 K
+line 48 76 48 104 1 K
+line 96 76 96 104 1 K
+line 144 76 144 104 1 K
+line 192 76 192 104 1 K
+line 240 76 240 104 1 K
+line 288 76 288 104 1 K
+line 336 76 336 104 1 K
+line 384 76 384 104 1 K
+line 432 76 432 104 1 K
+line 0 104 480 104 1 K
+line 24 104 24 132 1 K
+line 72 104 72 132 1 K
+line 120 104 120 132 1 K
+line 168 104 168 132 1 K
+line 216 104 216 132 1 K
+line 264 104 264 132 1 K
+line 312 104 312 132 1 K
+line 360 104 360 132 1 K
+line 408 104 408 132 1 K
+line 456 104 456 132 1 K
+line 0 132 480 132 1 K
+line 0 132 0 160 1 K
+line 48 132 48 160 1 K
+line 96 132 96 160 1 K
+line 144 132 144 160 1 K
+line 192 132 192 160 1 K
+line 240 132 240 160 1 K
+line 288 132 288 160 1 K
+line 336 132 336 160 1 K
+line 384 132 384 160 1 K
+line 432 132 432 160 1 K
+line 0 160 480 160 1 K
+line 24 160 24 188 1 K
+line 72 160 72 188 1 K
+line 120 160 120 188 1 K
+line 168 160 168 188 1 K
+line 216 160 216 188 1 K
+line 264 160 264 188 1 K
+line 312 160 312 188 1 K
+line 360 160 360 188 1 K
+line 408 160 408 188 1 K
+line 456 160 456 188 1 K
+line 0 188 480 188 1 K
+line 0 188 0 216 1 K
+line 48 188 48 216 1 K
+line 96 188 96 216 1 K
+line 144 188 144 216 1 K
+line 192 188 192 216 1 K
+line 240 188 240 216 1 K
+line 288 188 288 216 1 K
+line 336 188 336 216 1 K
+line 384 188 384 216 1 K
+line 432 188 432 216 1 K
+line 0 216 480 216 1 K
+line 24 216 24 244 1 K
+line 72 216 72 244 1 K
+line 120 216 120 244 1 K
+line 168 216 168 244 1 K
+line 216 216 216 244 1 K
+line 264 216 264 244 1 K
+line 312 216 312 244 1 K
+line 360 216 360 244 1 K
+line 408 216 408 244 1 K
+line 456 216 456 244 1 K
+line 0 244 480 244 1 K
+line 0 244 0 272 1 K
+line 48 244 48 272 1 K
+line 96 244 96 272 1 K
+line 144 244 144 272 1 K
+line 192 244 192 272 1 K
+line 240 244 240 272 1 K
+line 288 244 288 272 1 K
+line 336 244 336 272 1 K
+line 384 244 384 272 1 K
+line 432 244 432 272 1 K
+dot 247 152 E
+dot 208 66 E
+dot 470 93 E
+dot 81 262 E
+dot 211 104 E
+dot 177 170 E
+dot 322 58 E
+dot 17 197 E
+dot 198 170 E
+dot 5 118 E
+dot 35 98 E
+dot 87 181 E
+dot 118 218 E
+dot 140 183 E
+dot 398 185 E
+dot 212 89 E
+dot 439 66 E
+dot 460 216 E
+dot 458 154 E
+dot 46 205 E
+dot 202 229 E
+dot 456 151 E
+dot 278 91 E
+dot 72 159 E
+dot 266 229 E
+dot 271 238 E
+dot 91 129 E
+dot 47 140 E
+dot 94 259 E
+dot 357 166 E
+dot 415 202 E
+dot 336 241 E
+dot 218 211 E
+dot 14 109 E
+dot 2 110 E
+dot 335 242 E
+dot 271 181 E
+dot 233 92 E
+dot 87 243 E
+dot 63 253 E
+dot 92 80 E
+dot 65 219 E
+dot 306 113 E
+dot 157 109 E
+dot 284 203 E
+dot 219 76 E
+dot 280 101 E
+dot 381 240 E
+dot 399 112 E
+dot 76 186 E
+dot 425 117 E
+dot 419 202 E
+dot 231 210 E
+dot 78 265 E
+dot 462 119 E
+dot 269 233 E
+dot 422 230 E
+dot 385 157 E
+dot 270 229 E
+dot 103 77 E
+rect 0 56 480 58 g
+image assets/backgrounds/fortress_background_final.png 480 270
+rect 0 0 480 60 R
+rect 0 0 480 18 P
+rect 0 18 480 30 r
+oval 10 40 20 6 K
+oval 46 40 20 6 K
+oval 82 40 20 6 K
+oval 118 40 20 6 K
+oval 154 40 20 6 K
+oval 190 40 20 6 K
+oval 226 40 20 6 K
+oval 262 40 20 6 K
+oval 298 40 20 6 K
+oval 334 40 20 6 K
+oval 370 40 20 6 K
+oval 406 40 20 6 K
+oval 442 40 20 6 K
+oval 478 40 20 6 K
+image assets/backgrounds/fortress_foreground_final.png 480 270
+rect 0 24 480 56 g
+rect 0 18 9 24 g
+rect 16 18 25 24 g
+rect 32 18 41 24 g
+rect 48 18 57 24 g
+rect 64 18 73 24 g
+rect 80 18 89 24 g
+rect 96 18 105 24 g
+rect 112 18 121 24 g
+rect 128 18 137 24 g
+rect 144 18 153 24 g
+rect 160 18 169 24 g
+rect 176 18 185 24 g
+rect 192 18 201 24 g
+rect 208 18 217 24 g
+rect 224 18 233 24 g
+rect 240 18 249 24 g
+rect 256 18 265 24 g
+rect 272 18 281 24 g
+rect 288 18 297 24 g
+rect 304 18 313 24 g
+rect 320 18 329 24 g
+rect 336 18 345 24 g
+rect 352 18 361 24 g
+rect 368 18 377 24 g
+rect 384 18 393 24 g
+rect 400 18 409 24 g
+rect 416 18 425 24 g
+rect 432 18 441 24 g
+rect 448 18 457 24 g
+rect 464 18 473 24 g
+line 0 28 12 28 1 K
+line 16 28 28 28 1 K
+line 32 28 44 28 1 K
+line 48 28 60 28 1 K
+line 64 28 76 28 1 K
+line 80 28 92 28 1 K
+line 96 28 108 28 1 K
+line 112 28 124 28 1 K
+line 128 28 140 28 1 K
+line 144 28 156 28 1 K
+line 160 28 172 28 1 K
+line 176 28 188 28 1 K
+line 192 28 204 28 1 K
+line 208 28 220 28 1 K
+line 224 28 236 28 1 K
+line 240 28 252 28 1 K
+line 256 28 268 28 1 K
+line 272 28 284 28 1 K
+line 288 28 300 28 1 K
+line 304 28 316 28 1 K
+line 320 28 332 28 1 K
+line 336 28 348 28 1 K
+line 352 28 364 28 1 K
+line 368 28 380 28 1 K
+line 384 28 396 28 1 K
+line 400 28 412 28 1 K
+line 416 28 428 28 1 K
+line 432 28 444 28 1 K
+line 448 28 460 28 1 K
+line 464 28 476 28 1 K
+line 8 35 20 35 1 K
+line 24 35 36 35 1 K
+line 40 35 52 35 1 K
+line 56 35 68 35 1 K
+line 72 35 84 35 1 K
+line 88 35 100 35 1 K
+line 104 35 116 35 1 K
+line 120 35 132 35 1 K
+line 136 35 148 35 1 K
+line 152 35 164 35 1 K
+line 168 35 180 35 1 K
+line 184 35 196 35 1 K
+line 200 35 212 35 1 K
+line 216 35 228 35 1 K
+line 232 35 244 35 1 K
+line 248 35 260 35 1 K
+line 264 35 276 35 1 K
+line 280 35 292 35 1 K
+line 296 35 308 35 1 K
+line 312 35 324 35 1 K
+line 328 35 340 35 1 K
+line 344 35 356 35 1 K
+line 360 35 372 35 1 K
+line 376 35 388 35 1 K
+line 392 35 404 35 1 K
+line 408 35 420 35 1 K
+line 424 35 436 35 1 K
+line 440 35 452 35 1 K
+line 456 35 468 35 1 K
+line 472 35 484 35 1 K
+line 0 42 12 42 1 K
+line 16 42 28 42 1 K
+line 32 42 44 42 1 K
+line 48 42 60 42 1 K
+line 64 42 76 42 1 K
+line 80 42 92 42 1 K
+line 96 42 108 42 1 K
+line 112 42 124 42 1 K
+line 128 42 140 42 1 K
+line 144 42 156 42 1 K
+line 160 42 172 42 1 K
+line 176 42 188 42 1 K
+line 192 42 204 42 1 K
+line 208 42 220 42 1 K
+line 224 42 236 42 1 K
+line 240 42 252 42 1 K
+line 256 42 268 42 1 K
+line 272 42 284 42 1 K
+line 288 42 300 42 1 K
+line 304 42 316 42 1 K
+line 320 42 332 42 1 K
+line 336 42 348 42 1 K
+line 352 42 364 42 1 K
+line 368 42 380 42 1 K
+line 384 42 396 42 1 K
+line 400 42 412 42 1 K
+line 416 42 428 42 1 K
+line 432 42 444 42 1 K
+line 448 42 460 42 1 K
+line 464 42 476 42 1 K
+line 8 49 20 49 1 K
+line 24 49 36 49 1 K
+line 40 49 52 49 1 K
+line 56 49 68 49 1 K
+line 72 49 84 49 1 K
+line 88 49 100 49 1 K
+line 104 49 116 49 1 K
+line 120 49 132 49 1 K
+line 136 49 148 49 1 K
+line 152 49 164 49 1 K
+line 168 49 180 49 1 K
+line 184 49 196 49 1 K
+line 200 49 212 49 1 K
+line 216 49 228 49 1 K
+line 232 49 244 49 1 K
+line 248 49 260 49 1 K
+line 264 49 276 49 1 K
+line 280 49 292 49 1 K
+line 296 49 308 49 1 K
+line 312 49 324 49 1 K
+line 328 49 340 49 1 K
+line 344 49 356 49 1 K
+line 360 49 372 49 1 K
+line 376 49 388 49 1 K
+line 392 49 404 49 1 K
+line 408 49 420 49 1 K
+line 424 49 436 49 1 K
+line 440 49 452 49 1 K
+line 456 49 468 49 1 K
+line 472 49 484 49 1 K
+rect 76 6 104 56 g
+rect 76 2 81 6 g
+rect 84 2 89 6 g
+rect 92 2 97 6 g
+rect 100 2 105 6 g
+rect 86 30 94 56 k
+rect 88 14 92 20 o
+rect 226 6 254 56 g
+rect 226 2 231 6 g
+rect 234 2 239 6 g
+rect 242 2 247 6 g
+rect 250 2 255 6 g
+rect 236 30 244 56 k
+rect 238 14 242 20 o
+rect 376 6 404 56 g
+rect 376 2 381 6 g
+rect 384 2 389 6 g
+rect 392 2 397 6 g
+rect 400 2 405 6 g
+rect 386 30 394 56 k
+rect 388 14 392 20 o
+rect 0 56 480 270 n
+oval 475 207 3 1 f
+dot 33 268 N
+dot 121 178 K
+oval 158 231 4 1 f
+dot 87 190 N
+dot 95 101 K
+oval 3 126 3 1 f
+dot 442 91 N
+dot 15 180 K
+oval 241 192 2 1 f
+dot 396 147 N
+dot 302 225 K
+oval 82 237 3 1 f
+dot 367 80 N
+dot 167 199 K
+oval 229 204 2 1 f
+dot 315 161 N
+dot 479 138 K
+oval 459 147 4 1 f
+dot 237 63 N
+dot 157 134 K
+oval 311 169 3 1 f
+dot 353 216 N
+dot 143 109 K
+oval 88 213 2 1 f
+dot 294 205 N
+dot 296 111 K
+oval 7 97 3 1 f
+dot 70 86 N
+dot 331 153 K
+oval 230 185 4 1 f
+dot 433 111 N
+dot 189 204 K
+oval 445 100 4 1 f
+dot 73 162 N
+dot 278 242 K
+oval 198 147 5 1 f
+dot 242 60 N
+dot 185 198 K
+oval 421 192 2 1 f
+dot 50 64 N
+dot 380 224 K
+oval 232 89 3 1 f
+dot 327 195 N
+dot 170 147 K
+oval 350 227 3 1 f
+dot 209 86 N
+dot 336 130 K
+oval 132 90 5 1 f
+dot 183 262 N
+dot 476 184 K
+oval 399 206 4 1 f
+dot 428 74 N
+dot 207 76 K
+oval 238 222 4 1 f
+dot 206 156 N
+dot 354 120 K
+oval 288 242 3 1 f
+dot 86 203 N
+dot 416 245 K
+oval 18 222 5 1 f
+dot 175 260 N
+dot 209 184 K
+oval 181 95 2 1 f
+dot 15 104 N
+dot 348 138 K
+oval 38 258 4 1 f
+dot 392 214 N
+dot 122 139 K
+oval 388 69 3 1 f
+dot 406 245 N
+dot 344 216 K
+oval 159 85 5 1 f
+dot 360 190 N
+dot 466 125 K
+oval 378 162 4 1 f
+dot 156 193 N
+dot 129 101 K
+oval 266 234 5 1 f
+dot 271 126 N
+dot 252 98 K
+oval 174 165 5 1 f
+dot 456 190 N
+dot 10 120 K
+oval 364 253 4 1 f
+dot 14 166 N
+dot 69 168 K
+oval 364 247 4 1 f
+dot 318 96 N
+dot 208 238 K
+oval 194 269 4 1 f
+dot 82 211 N
+dot 223 200 K
+oval 271 202 4 1 f
+dot 305 89 N
+dot 441 261 K
+oval 454 191 4 1 f
+dot 379 119 N
+dot 350 130 K
+oval 388 74 4 1 f
+dot 86 193 N
+dot 333 64 K
+oval 216 130 3 1 f
+dot 468 225 N
+dot 368 111 K
+oval 4 253 5 1 f
+dot 163 168 N
+dot 469 67 K
+oval 161 262 4 1 f
+dot 445 260 N
+dot 8 95 K
+oval 387 188 4 1 f
+dot 133 235 N
+dot 364 215 K
+oval 292 102 2 1 f
+dot 368 193 N
+dot 80 121 K
+oval 406 85 4 1 f
+dot 279 205 N
+dot 226 156 K
+oval 22 104 4 1 f
+dot 271 73 N
+dot 291 138 K
+oval 295 179 4 1 f
+dot 207 89 N
+dot 172 102 K
+oval 173 130 4 1 f
+dot 452 123 N
+dot 98 121 K
+oval 245 134 5 1 f
+dot 2 209 N
+dot 168 149 K
+oval 299 84 3 1 f
+dot 265 123 N
+dot 44 187 K
+oval 406 219 3 1 f
+dot 27 99 N
+dot 102 75 K
+oval 304 107 4 1 f
+dot 434 190 N
+dot 391 115 K
+oval 440 255 4 1 f
+dot 284 186 N
+dot 365 191 K
+oval 337 237 2 1 f
+dot 321 187 N
+dot 295 202 K
+oval 144 135 4 1 f
+dot 70 254 N
+dot 229 97 K
+oval 19 207 3 1 f
+dot 282 72 N
+dot 41 225 K
+oval 244 214 4 1 f
+dot 317 159 N
+dot 97 64 K
+oval 213 257 4 1 f
+dot 186 111 N
+dot 99 114 K
+oval 369 264 5 1 f
+dot 121 62 N
+dot 362 62 K
+oval 313 269 5 1 f
+dot 31 162 N
+dot 153 130 K
+oval 148 187 4 1 f
+dot 43 192 N
+dot 57 115 K
+oval 95 161 4 1 f
+dot 367 84 N
+dot 97 127 K
+oval 107 264 3 1 f
+dot 368 132 N
+dot 245 125 K
+oval 136 192 2 1 f
+dot 37 88 N
+dot 219 185 K
+oval 313 167 2 1 f
+dot 205 259 N
+dot 36 71 K
+oval 203 82 4 1 f
+dot 98 148 N
+dot 385 164 K
+oval 453 191 5 1 f
+dot 63 120 N
+dot 235 81 K
+oval 284 135 5 1 f
+dot 234 100 N
+dot 333 237 K
+oval 436 263 4 1 f
+dot 384 173 N
+dot 180 91 K
+oval 3 62 2 1 f
+dot 262 146 N
+dot 38 199 K
+oval 310 194 3 1 f
+dot 332 150 N
+dot 279 70 K
+oval 474 146 5 1 f
+dot 441 192 N
+dot 81 234 K
+oval 134 181 5 1 f
+dot 46 143 N
+dot 131 257 K
+oval 380 150 4 1 f
+dot 273 257 N
+dot 159 90 K
+oval 305 135 2 1 f
+dot 228 78 N
+dot 281 161 K
+oval 355 102 5 1 f
+dot 380 159 N
+dot 361 70 K
+oval 180 66 3 1 f
+dot 220 259 N
+dot 235 226 K
+oval 273 104 5 1 f
+dot 130 265 N
+dot 348 99 K
+oval 136 212 5 1 f
+rect 0 56 480 58 K
+image assets/backgrounds/dead_fortress_foreground_final.png 480 270
+rect 0 24 480 56 K
+rect 0 18 9 24 K
+rect 16 18 25 24 K
+rect 32 18 41 24 K
+rect 48 18 57 24 K
+rect 64 18 73 24 K
+rect 80 18 89 24 K
+rect 96 18 105 24 K
+rect 112 18 121 24 K
+rect 128 18 137 24 K
+rect 144 18 153 24 K
+rect 160 18 169 24 K
+rect 176 18 185 24 K
+rect 192 18 201 24 K
+rect 208 18 217 24 K
+rect 224 18 233 24 K
+rect 240 18 249 24 K
+rect 256 18 265 24 K
+rect 272 18 281 24 K
+rect 288 18 297 24 K
+rect 304 18 313 24 K
+rect 320 18 329 24 K
+rect 336 18 345 24 K
+rect 352 18 361 24 K
+rect 368 18 377 24 K
+rect 384 18 393 24 K
+rect 400 18 409 24 K
+rect 416 18 425 24 K
+rect 432 18 441 24 K
+rect 448 18 457 24 K
+rect 464 18 473 24 K
+line 0 28 12 28 1 k
+line 16 28 28 28 1 k
+line 32 28 44 28 1 k
+line 48 28 60 28 1 k
+line 64 28 76 28 1 k
+line 80 28 92 28 1 k
+line 96 28 108 28 1 k
+line 112 28 124 28 1 k
+line 128 28 140 28 1 k
+line 144 28 156 28 1 k
+line 160 28 172 28 1 k
+line 176 28 188 28 1 k
+line 192 28 204 28 1 k
+line 208 28 220 28 1 k
+line 224 28 236 28 1 k
+line 240 28 252 28 1 k
+line 256 28 268 28 1 k
+line 272 28 284 28 1 k
+line 288 28 300 28 1 k
+line 304 28 316 28 1 k
+line 320 28 332 28 1 k
+line 336 28 348 28 1 k
+line 352 28 364 28 1 k
+line 368 28 380 28 1 k
+line 384 28 396 28 1 k
+line 400 28 412 28 1 k
+line 416 28 428 28 1 k
+line 432 28 444 28 1 k
+line 448 28 460 28 1 k
+line 464 28 476 28 1 k
+line 8 35 20 35 1 k
+line 24 35 36 35 1 k
+line 40 35 52 35 1 k
+line 56 35 68 35 1 k
+line 72 35 84 35 1 k
+line 88 35 100 35 1 k
+line 104 35 116 35 1 k
+line 120 35 132 35 1 k
+line 136 35 148 35 1 k
+line 152 35 164 35 1 k
+line 168 35 180 35 1 k
+line 184 35 196 35 1 k
+line 200 35 212 35 1 k
+line 216 35 228 35 1 k
+line 232 35 244 35 1 k
+line 248 35 260 35 1 k
+line 264 35 276 35 1 k
+line 280 35 292 35 1 k
+line 296 35 308 35 1 k
+line 312 35 324 35 1 k
+line 328 35 340 35 1 k
+line 344 35 356 35 1 k
+line 360 35 372 35 1 k
+line 376 35 388 35 1 k
+line 392 35 404 35 1 k
+line 408 35 420 35 1 k
+line 424 35 436 35 1 k
+line 440 35 452 35 1 k
+line 456 35 468 35 1 k
+line 472 35 484 35 1 k
+line 0 42 12 42 1 k
+line 16 42 28 42 1 k
+line 32 42 44 42 1 k
+line 48 42 60 42 1 k
+line 64 42 76 42 1 k
+line 80 42 92 42 1 k
+line 96 42 108 42 1 k
+line 112 42 124 42 1 k
+line 128 42 140 42 1 k
+line 144 42 156 42 1 k
+line 160 42 172 42 1 k
+line 176 42 188 42 1 k
+line 192 42 204 42 1 k
+line 208 42 220 42 1 k
+line 224 42 236 42 1 k
+line 240 42 252 42 1 k
+line 256 42 268 42 1 k
+line 272 42 284 42 1 k
+line 288 42 300 42 1 k
+line 304 42 316 42 1 k
+line 320 42 332 42 1 k
+line 336 42 348 42 1 k
+line 352 42 364 42 1 k
+line 368 42 380 42 1 k
+line 384 42 396 42 1 k
+line 400 42 412 42 1 k
+line 416 42 428 42 1 k
+line 432 42 444 42 1 k
+line 448 42 460 42 1 k
+line 464 42 476 42 1 k
+line 8 49 20 49 1 k
+line 24 49 36 49 1 k
+line 40 49 52 49 1 k
+line 56 49 68 49 1 k
+line 72 49 84 49 1 k
+line 88 49 100 49 1 k
+line 104 49 116 49 1 k
+line 120 49 132 49 1 k
+line 136 49 148 49 1 k
+line 152 49 164 49 1 k
+line 168 49 180 49 1 k
+line 184 49 196 49 1 k
+line 200 49 212 49 1 k
+line 216 49 228 49 1 k
+line 232 49 244 49 1 k
+line 248 49 260 49 1 k
+line 264 49 276 49 1 k
+line 280 49 292 49 1 k
+line 296 49 308 49 1 k
+line 312 49 324 49 1 k
+line 328 49 340 49 1 k
+line 344 49 356 49 1 k
+line 360 49 372 49 1 k
+line 376 49 388 49 1 k
+line 392 49 404 49 1 k
+line 408 49 420 49 1 k
+line 424 49 436 49 1 k
+line 440 49 452 49 1 k
+line 456 49 468 49 1 k
+line 472 49 484 49 1 k
+rect 76 6 104 56 K
+rect 76 2 81 6 K
+rect 84 2 89 6 K
+rect 92 2 97 6 K
+rect 100 2 105 6 K
+rect 86 30 94 56 k
+rect 226 6 254 56 K
+rect 226 2 231 6 K
+rect 234 2 239 6 K
+rect 242 2 247 6 K
+rect 250 2 255 6 K
+rect 236 30 244 56 k
+rect 376 6 404 56 K
+rect 376 2 381 6 K
+rect 384 2 389 6 K
+rect 392 2 397 6 K
+rect 400 2 405 6 K
+rect 386 30 394 56 k
+line 475 24 478 40 1 k
+line 88 24 83 40 1 k
+line 417 24 414 40 1 k
+line 456 24 457 40 1 k
+line 158 24 162 40 1 k
+line 182 24 178 40 1 k
+line 260 24 256 40 1 k
+line 82 24 76 40 1 k
+line 133 24 137 40 1 k
+line 87 24 82 40 1 k
+rect 0 56 480 270 K
+oval 227 173 4 1 g
+dot 476 124 P
+dot 247 228 k
+oval 44 158 2 1 g
+dot 38 228 P
+dot 103 134 k
+oval 37 220 4 1 g
+dot 431 251 P
+dot 312 75 k
+oval 113 229 3 1 g
+dot 168 120 P
+dot 140 213 k
+oval 344 67 2 1 g
+dot 467 212 P
+dot 366 101 k
+oval 116 255 5 1 g
+dot 220 223 P
+dot 184 184 k
+oval 358 112 2 1 g
+dot 459 68 P
+dot 18 147 k
+oval 319 144 2 1 g
+dot 11 207 P
+dot 470 103 k
+oval 313 62 5 1 g
+dot 433 172 P
+dot 26 154 k
+oval 31 154 2 1 g
+dot 178 168 P
+dot 38 124 k
+oval 375 198 2 1 g
+dot 102 188 P
+dot 115 206 k
+oval 209 229 5 1 g
+dot 81 250 P
+dot 427 70 k
+oval 410 153 3 1 g
+dot 206 252 P
+dot 174 233 k
+oval 276 99 4 1 g
+dot 244 91 P
+dot 472 168 k
+oval 68 265 4 1 g
+dot 67 92 P
+dot 157 72 k
+oval 252 121 2 1 g
+dot 54 166 P
+dot 321 105 k
+oval 411 161 4 1 g
+dot 408 259 P
+dot 256 190 k
+oval 278 124 2 1 g
+dot 301 266 P
+dot 244 68 k
+oval 113 148 2 1 g
+dot 384 198 P
+dot 327 161 k
+oval 242 82 2 1 g
+dot 356 218 P
+dot 312 181 k
+oval 187 171 3 1 g
+dot 119 229 P
+dot 468 183 k
+oval 132 106 4 1 g
+dot 429 155 P
+dot 302 197 k
+oval 43 226 5 1 g
+dot 154 105 P
+dot 210 177 k
+oval 26 201 4 1 g
+dot 208 74 P
+dot 399 186 k
+oval 444 154 4 1 g
+dot 210 153 P
+dot 246 247 k
+oval 461 265 5 1 g
+dot 203 81 P
+dot 72 185 k
+oval 7 173 4 1 g
+dot 120 106 P
+dot 435 137 k
+oval 216 214 2 1 g
+dot 386 241 P
+dot 60 122 k
+oval 412 164 2 1 g
+dot 143 151 P
+dot 229 141 k
+oval 258 161 2 1 g
+dot 277 216 P
+dot 49 157 k
+oval 318 102 4 1 g
+dot 178 269 P
+dot 161 115 k
+oval 103 81 2 1 g
+dot 94 173 P
+dot 174 166 k
+oval 340 111 5 1 g
+dot 217 204 P
+dot 296 203 k
+oval 392 268 3 1 g
+dot 196 128 P
+dot 304 230 k
+oval 441 212 5 1 g
+dot 140 157 P
+dot 110 255 k
+oval 24 191 4 1 g
+dot 445 125 P
+dot 320 249 k
+oval 33 147 5 1 g
+dot 59 66 P
+dot 147 87 k
+oval 219 225 3 1 g
+dot 343 182 P
+dot 236 210 k
+oval 233 219 3 1 g
+dot 219 211 P
+dot 316 194 k
+oval 227 130 2 1 g
+dot 418 247 P
+dot 289 213 k
+oval 115 135 4 1 g
+dot 306 83 P
+dot 445 87 k
+oval 152 183 5 1 g
+dot 426 225 P
+dot 89 250 k
+oval 220 215 5 1 g
+dot 17 224 P
+dot 465 195 k
+oval 383 141 3 1 g
+dot 75 65 P
+dot 85 268 k
+oval 239 218 5 1 g
+dot 56 250 P
+dot 35 185 k
+oval 291 137 4 1 g
+dot 146 138 P
+dot 59 208 k
+oval 173 229 4 1 g
+dot 189 173 P
+dot 174 83 k
+oval 172 147 3 1 g
+dot 138 93 P
+dot 261 231 k
+oval 423 90 3 1 g
+dot 163 231 P
+dot 460 132 k
+oval 258 111 5 1 g
+dot 216 132 P
+dot 321 155 k
+oval 214 160 4 1 g
+dot 320 61 P
+dot 255 190 k
+oval 423 227 5 1 g
+dot 336 99 P
+dot 281 169 k
+oval 46 134 5 1 g
+dot 272 86 P
+dot 70 124 k
+oval 1 127 3 1 g
+dot 452 142 P
+dot 214 69 k
+oval 228 88 5 1 g
+dot 320 129 P
+dot 3 181 k
+oval 366 204 2 1 g
+dot 283 80 P
+dot 479 190 k
+oval 103 104 2 1 g
+dot 146 201 P
+dot 82 169 k
+oval 349 70 5 1 g
+dot 457 221 P
+dot 214 77 k
+oval 383 173 2 1 g
+dot 340 61 P
+dot 22 176 k
+oval 350 210 2 1 g
+dot 318 111 P
+dot 356 99 k
+oval 253 164 4 1 g
+dot 208 83 P
+dot 393 255 k
+oval 238 210 2 1 g
+dot 270 224 P
+dot 36 126 k
+oval 202 89 2 1 g
+dot 107 235 P
+dot 242 109 k
+oval 329 206 5 1 g
+dot 31 81 P
+dot 162 235 k
+oval 77 63 3 1 g
+dot 153 168 P
+dot 117 259 k
+oval 377 183 3 1 g
+dot 464 149 P
+dot 91 88 k
+oval 190 121 2 1 g
+dot 219 218 P
+dot 278 144 k
+oval 296 194 3 1 g
+dot 413 164 P
+dot 153 143 k
+oval 339 142 5 1 g
+dot 119 199 P
+dot 359 207 k
+oval 149 256 4 1 g
+dot 311 134 P
+dot 355 197 k
+oval 314 125 4 1 g
+dot 308 216 P
+dot 93 179 k
+oval 457 218 2 1 g
+dot 104 153 P
+dot 423 117 k
+oval 78 237 3 1 g
+dot 443 203 P
+dot 32 79 k
+oval 184 83 2 1 g
+rect 0 56 480 58 k
+image assets/backgrounds/debug_room.png 480 270
+rect 0 0 480 270 K
+rect 0 0 30 30 g
+rect 60 0 90 30 g
+rect 120 0 150 30 g
+rect 180 0 210 30 g
+rect 240 0 270 30 g
+rect 300 0 330 30 g
+rect 360 0 390 30 g
+rect 420 0 450 30 g
+rect 30 30 60 60 g
+rect 90 30 120 60 g
+rect 150 30 180 60 g
+rect 210 30 240 60 g
+rect 270 30 300 60 g
+rect 330 30 360 60 g
+rect 390 30 420 60 g
+rect 450 30 480 60 g
+rect 0 60 30 90 g
+rect 60 60 90 90 g
+rect 120 60 150 90 g
+rect 180 60 210 90 g
+rect 240 60 270 90 g
+rect 300 60 330 90 g
+rect 360 60 390 90 g
+rect 420 60 450 90 g
+rect 30 90 60 120 g
+rect 90 90 120 120 g
+rect 150 90 180 120 g
+rect 210 90 240 120 g
+rect 270 90 300 120 g
+rect 330 90 360 120 g
+rect 390 90 420 120 g
+rect 450 90 480 120 g
+rect 0 120 30 150 g
+rect 60 120 90 150 g
+rect 120 120 150 150 g
+rect 180 120 210 150 g
+rect 240 120 270 150 g
+rect 300 120 330 150 g
+rect 360 120 390 150 g
+rect 420 120 450 150 g
+rect 30 150 60 180 g
+rect 90 150 120 180 g
+rect 150 150 180 180 g
+rect 210 150 240 180 g
+rect 270 150 300 180 g
+rect 330 150 360 180 g
+rect 390 150 420 180 g
+rect 450 150 480 180 g
+rect 0 180 30 210 g
+rect 60 180 90 210 g
+rect 120 180 150 210 g
+rect 180 180 210 210 g
+rect 240 180 270 210 g
+rect 300 180 330 210 g
+rect 360 180 390 210 g
+rect 420 180 450 210 g
+rect 30 210 60 240 g
+rect 90 210 120 240 g
+rect 150 210 180 240 g
+rect 210 210 240 240 g
+rect 270 210 300 240 g
+rect 330 210 360 240 g
+rect 390 210 420 240 g
+rect 450 210 480 240 g
+rect 0 240 30 270 g
+rect 60 240 90 270 g
+rect 120 240 150 270 g
+rect 180 240 210 270 g
+rect 240 240 270 270 g
+rect 300 240 330 270 g
+rect 360 240 390 270 g
+rect 420 240 450 270 g
+image assets/backgrounds/cosmos.png 480 270
+rect 0 0 480 270 P
+oval 120 60 90 30 p
+oval 360 180 120 40 p
+oval 250 110 60 20 v
+oval 80 210 70 22 B
+dot 165 260 Y
+dot 317 4 w
+dot 135 79 w
+dot 420 102 w
+dot 134 44 Y
+dot 102 262 w
+dot 28 99 w
+dot 258 12 w
+dot 416 269 Y
+dot 187 234 w
+dot 389 66 w
+dot 178 85 w
+dot 18 178 Y
+dot 310 15 w
+dot 198 97 w
+dot 76 164 w
+dot 454 223 Y
+dot 228 49 w
+dot 468 10 w
+dot 127 75 w
+dot 79 126 Y
+dot 413 262 w
+dot 181 152 w
+dot 296 8 w
+dot 128 179 Y
+dot 106 201 w
+dot 14 35 w
+dot 49 127 w
+dot 50 151 Y
+dot 71 212 w
+dot 244 252 w
+dot 394 183 w
+dot 151 48 Y
+dot 104 155 w
+dot 318 110 w
+dot 82 225 w
+dot 243 164 Y
+dot 133 48 w
+dot 344 132 w
+dot 359 12 w
+dot 17 96 Y
+dot 113 241 w
+dot 166 258 w
+dot 418 258 w
+dot 443 157 Y
+dot 124 138 w
+dot 447 72 w
+dot 27 255 w
+dot 275 239 Y
+dot 122 65 w
+dot 467 46 w
+dot 108 225 w
+dot 142 239 Y
+dot 217 132 w
+dot 159 192 w
+dot 273 163 w
+dot 319 248 Y
+dot 281 252 w
+dot 3 208 w
+dot 110 232 w
+dot 155 256 Y
+dot 344 148 w
+dot 350 6 w
+dot 25 216 w
+dot 217 32 Y
+dot 165 127 w
+dot 174 77 w
+dot 465 228 w
+dot 347 176 Y
+dot 303 244 w
+dot 25 147 w
+dot 195 52 w
+dot 290 145 Y
+dot 157 158 w
+dot 368 11 w
+dot 424 137 w
+dot 193 164 Y
+dot 209 129 w
+dot 186 53 w
+dot 289 230 w
+dot 310 240 Y
+dot 38 130 w
+dot 254 83 w
+dot 246 223 w
+dot 202 93 Y
+dot 229 255 w
+dot 230 65 w
+dot 314 65 w
+dot 31 39 Y
+dot 273 231 w
+dot 121 74 w
+dot 332 86 w
+dot 97 232 Y
+dot 384 7 w
+dot 185 73 w
+dot 5 246 w
+dot 460 71 Y
+dot 66 79 w
+dot 329 4 w
+dot 245 257 w
+dot 2 14 Y
+dot 28 189 w
+dot 446 204 w
+dot 55 139 w
+dot 446 134 Y
+dot 286 167 w
+dot 414 9 w
+dot 363 131 w
+dot 185 142 Y
+dot 96 230 w
+dot 149 32 w
+dot 30 146 w
+dot 197 150 Y
+dot 392 27 w
+dot 291 132 w
+dot 416 117 w
+dot 173 145 Y
+dot 221 164 w
+dot 156 105 w
+dot 170 251 w
+dot 326 34 Y
+dot 135 122 w
+dot 267 233 w
+dot 421 108 w
+dot 381 203 Y
+dot 282 164 w
+dot 56 149 w
+dot 226 153 w
+dot 248 264 Y
+dot 285 219 w
+dot 461 129 w
+dot 140 33 w
+dot 83 143 Y
+dot 200 44 w
+dot 0 98 w
+dot 275 46 w
+dot 122 57 Y
+dot 215 46 w
+dot 478 68 w
+dot 336 84 w
+dot 270 98 Y
+dot 93 113 w
+dot 314 35 w
+dot 100 250 w
+dot 179 108 Y
+dot 394 247 w
+dot 23 94 w
+dot 198 31 w
+dot 399 206 Y
+dot 198 116 w
+dot 285 140 w
+dot 125 116 w
+dot 234 245 Y
+dot 294 153 w
+dot 50 102 w
+dot 170 102 w
+dot 301 87 Y
+dot 125 84 w
+dot 444 149 w
+dot 90 167 w
+image assets/backgrounds/glow.png 480 270
+rect 0 0 480 270 o
+dither 0.5
+image assets/backgrounds/bat.png 16 8 2
+cell 0
+tri 8 4 0 0 6 6 k
+tri 8 4 16 0 10 6 k
+disc 8 4 2 K
+dot 7 3 r
+dot 9 3 r
+cell 1
+tri 8 4 0 7 6 3 k
+tri 8 4 16 7 10 3 k
+disc 8 4 2 K
+dot 7 3 r
+dot 9 3 r
+image assets/backgrounds/lightning_bolt.png 24 64
+line 14 0 8 20 3 w
+line 8 20 16 24 3 w
+line 16 24 6 46 3 w
+line 6 46 12 48 2 w
+line 12 48 4 64 2 w
+line 14 0 8 20 1 Y
+line 8 20 16 24 1 Y
+line 16 24 6 46 1 Y
