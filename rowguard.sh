@@ -2,7 +2,8 @@
 # Rowguard: set up, build and run.
 #   ./rowguard.sh            build and start the game (a short headless run when there is no display)
 #   ./rowguard.sh test       build everything in Release (game, tests, benchmarks) and run the tests,
-#                            then build the tests with AddressSanitizer and run them again
+#                            then build the tests with AddressSanitizer and run them again, then build
+#                            the fuzz harnesses with clang and run each for a fixed number of inputs
 #   ./rowguard.sh bench      build the benchmarks in Release (the same build-release/ as the tests) and run them
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
 set -euo pipefail
@@ -12,8 +13,13 @@ cd "$here"
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
           nlohmann-json3-dev libfmt-dev libfontconfig-dev libbullet-dev fonts-unifont fonts-dejavu-core
           libgtest-dev libgmock-dev googletest libbenchmark-dev)
-# The tests also check number formatting under a comma-decimal process locale.
-test_packages=(locales-all)
+# The tests also check number formatting under a comma-decimal process locale, open the game's window
+# on a virtual X server driven by real pointer events, and build the fuzz harnesses with clang and its
+# libFuzzer runtime.
+test_packages=(locales-all xvfb xdotool x11-utils clang-14 libclang-rt-14-dev)
+# Inputs each fuzz harness tries after its seeds (ROWGUARD_FUZZ_RUNS to change).
+fuzz_runs="${ROWGUARD_FUZZ_RUNS:-20000}"
+fuzz_harnesses=(value_decoder config_parser json_reader tag_parser mod_loader)
 
 install_packages() {
     local missing=()
@@ -65,6 +71,8 @@ case "$mode" in
             echo "No display found: running the game headless for five seconds."
             exec ./build/rowguard --battle 1 --mode battle --seed 1 --speed 5 --headless "$@"
         fi
+        # With a display the game opens on a battle of the first map, unless told otherwise.
+        [ $# -eq 0 ] && set -- --battle 1
         exec ./build/rowguard "$@"
         ;;
     test)
@@ -77,6 +85,19 @@ case "$mode" in
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ctest --test-dir build-asan --output-on-failure -j "$jobs"
+        # Warnings are the GCC builds' gate above; clang's own warnings do not stop the fuzzing.
+        build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+            -DCMAKE_CXX_COMPILER=clang++-14 -DROWGUARD_BUILD_FUZZ=ON -DROWGUARD_WERROR=OFF \
+            -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF --target fuzzers
+        rm -rf build-fuzz/seeds build-fuzz/corpus
+        ./build-fuzz/fuzz_seeds --data data --out build-fuzz/seeds
+        for h in "${fuzz_harnesses[@]}"; do
+            echo "== fuzz_$h: $fuzz_runs inputs"
+            mkdir -p "build-fuzz/corpus/$h"
+            # New inputs go to the first folder; a failing input is kept as build-fuzz/crash-*.
+            "./build-fuzz/fuzz_$h" -runs="$fuzz_runs" -seed=1 -malloc_limit_mb=512 -rss_limit_mb=2048 \
+                -artifact_prefix=build-fuzz/ "build-fuzz/corpus/$h" "build-fuzz/seeds/$h"
+        done
         ;;
     bench)
         install_packages

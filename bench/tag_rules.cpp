@@ -129,6 +129,7 @@ public:
     bool front_row_empty() const override { return false; }
     bool lists_hero(const Character*) const override { return false; }
     bool lists_mob(const Character*) const override { return false; }
+    void list_side(bool, std::vector<Character*>&) const override {}
     int64_t assign_character_id(Character* unit) override { return unit->character_id = ++next_id; }
     Dictionary get_item_tags(const Character* unit) override { return unit->item_tags; }
     void queue_event_report(std::string_view, double) override {}
@@ -164,6 +165,7 @@ struct Fight {
     Character* boss = nullptr;
     Dictionary hit; // the hero's enriched action, as its cache holds it
     Dictionary stats;
+    Dictionary snapshot;
     int64_t cast_id = 0;
 
     explicit Fight(bool real) {
@@ -211,7 +213,7 @@ struct Fight {
         boss->status_tags = boss->tag_manager->check_targeted_tags_pre(boss->status_tags, hit, hero);
         const game::CombatUnit::DamageTagResult dmg = boss->tag_manager->check_damage_tags(
             boss->passive_tags, boss->status_tags, hit, boss->item_tags, 120.0, hero->attack_mult, hero, true,
-            Dictionary());
+            snapshot);
         boss->status_tags = dmg.status;
         const game::CombatUnit::PostTagResult post = boss->tag_manager->check_targeted_tags_post(
             boss->status_tags, hit, stats, boss->item_tags, boss->resistances, hero, true, true, true, ++cast_id,

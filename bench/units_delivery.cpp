@@ -143,6 +143,9 @@ public:
     bool front_row_empty() const override { return false; }
     bool lists_hero(const Character*) const override { return false; }
     bool lists_mob(const Character*) const override { return true; }
+    void list_side(bool heroes, std::vector<Character*>& out) const override {
+        if (!heroes) out.insert(out.end(), units.begin(), units.end());
+    }
     int64_t assign_character_id(Character* unit) override {
         unit->character_id = next_id++;
         AbilityManager::get_singleton()->register_character(unit);

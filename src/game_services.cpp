@@ -70,6 +70,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     // starts, and, leaving last, it writes what is pending as the game quits.
     auto* files = root->create_child<FileManager>();
     files->set_playtest_mode(GameManager::PLAYTEST_MODE);
+    if (GameManager::DEBUG_MODE) files->enable_locale_screenshots(GameManager::added_languages);
     file_manager_ = files;
     game_manager_ = root->add_child(std::make_unique<GameManager>(files));
     audio_manager_ = root->create_child<AudioManager>();

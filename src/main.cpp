@@ -1,5 +1,6 @@
 // Rowguard entry point: loads the game's texts, registers its scenes, starts the game's services and
 // runs the app.
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "battle_cli.h"
+#include "battle_window.h"
 #include "engine/app/command_line.h"
 #include "game_services.h"
 #include "scenes/screens/lineup_showcase.h"
@@ -26,7 +28,13 @@ int main(int argc, char** argv) {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::string error;
         const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
-        if (cl && !cl->battle.empty() && !cl->help) return game::run_battle_command(*cl);
+        if (cl && !cl->battle.empty() && !cl->help) {
+            // Headless, or without a display, the battle runs through to its summary; with one it
+            // opens in the window.
+            const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+            if (cl->headless || !display) return game::run_battle_command(*cl);
+            return game::BattleWindow::run(args, *cl);
+        }
     }
 
     engine::App app;

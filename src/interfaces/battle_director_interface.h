@@ -49,6 +49,8 @@ public:
     // Whether the director still lists the unit among its heroes, respectively mobs.
     virtual bool lists_hero(const Character* unit) const = 0;
     virtual bool lists_mob(const Character* unit) const = 0;
+    // Appends the battle's roster of a side in its order: the heroes (not their summons), or the mobs.
+    virtual void list_side(bool heroes, std::vector<Character*>& out) const = 0;
 
     // Gives the unit the next id of the battle (from 1, never reused) and registers it with
     // AbilityManager, unregistering its old id first.
@@ -57,7 +59,8 @@ public:
     virtual void queue_event_report(std::string_view event_name, double value = 1.0) = 0;
     virtual void queue_hp_visual_update(Character* unit) = 0;
 
-    // Entering and leaving play.
+    // Entering and leaving play. Whenever a unit enters or leaves play, the director marks the
+    // neighbour cache of every unit of its side stale (mark_nearby_stale).
     virtual void hero_ready() = 0;
     virtual void mob_ready() = 0;
     virtual void report_aura(Character* unit) = 0;

@@ -22,6 +22,10 @@ public:
     virtual void start_warble() {}
     // Pointer picking on the battlefield off (battle end) or on again.
     virtual void set_input_disabled(bool /*disabled*/) {}
+    // Lesson subjects: a hero that found its synergy partners (is_ready false) or is ready to evolve
+    // (true), and a unit with an aura that entered play.
+    virtual void report_synergy(Character* /*hero*/, bool /*is_ready*/) {}
+    virtual void report_aura(Character* /*unit*/) {}
     // A floating text: 0 ability name, 1 damage, 2 critical, 3 healing, 4 ultimate.
     virtual void spawn_text(std::string_view /*text*/, int64_t /*type*/, engine::Vector2 /*position*/,
                             double /*speed_scale*/) {}

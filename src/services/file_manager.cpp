@@ -1,16 +1,23 @@
 #include "services/file_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/core/string_name.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/input/input_event.h"
 #include "engine/core/string_utils.h"
 #include "engine/io/config_file.h"
 #include "engine/io/file_system.h"
 #include "engine/io/path.h"
 #include "engine/io/var_serializer.h"
 #include "engine/os/time.h"
+#include "engine/render/image.h"
+#include "engine/render/render_server.h"
+#include "engine/scene/scene_tree.h"
 
 namespace game {
 
@@ -711,6 +718,48 @@ void FileManager::write_save_hero_array_debug(const engine::Array& heroes, std::
     if (FileSystem::write_text(path, text) != engine::OK) {
         engine::push_warning("Could not write hero save debug file: " + path);
     }
+}
+
+// --- developer locale screenshots ------------------------------------------------------------
+
+void FileManager::enable_locale_screenshots(std::span<const std::string_view> locales) {
+    screenshot_locales_.assign(locales.begin(), locales.end());
+    set_process_input(true);
+}
+
+void FileManager::_input(const engine::InputEvent& event) {
+    if (screenshot_locales_.empty() || !event.is_action_pressed(engine::StringName("take_locale_screenshots")))
+        return;
+    if (engine::SceneTree* tree = get_tree()) tree->set_input_as_handled();
+    if (screenshots_running_) return;
+    start_task(_take_locale_screenshots());
+}
+
+engine::Task FileManager::_take_locale_screenshots() {
+    screenshots_running_ = true;
+    engine::TranslationServer& translations = engine::TranslationServer::singleton();
+    const std::string locale = translations.get_locale();
+    engine::SceneTree* tree = get_tree();
+    const double time_scale = tree->get_time_scale();
+    tree->set_time_scale(0.0);
+    const std::string folder = engine::path::join(engine::path::user_dir(), SCREENSHOT_FOLDER);
+    fs().make_dir_recursive(folder);
+    std::string stamp = engine::Time::local_datetime_iso();
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    for (const std::string& shot_locale : screenshot_locales_) {
+        translations.set_locale(shot_locale);
+        for (int i = 0; i < SCREENSHOT_SETTLE_FRAMES; ++i)
+            co_await engine::next_frame();
+        const std::string file = fmt::format("{}/run_{}_{}.png", folder, stamp, shot_locale);
+        engine::RenderServer* renderer = engine::RenderServer::get_singleton();
+        const engine::Image frame = renderer != nullptr ? renderer->capture_frame() : engine::Image();
+        if (frame.is_empty() || frame.save_png(file) != engine::OK)
+            engine::push_warning("Failed to save screenshot: " + file);
+    }
+    translations.set_locale(locale);
+    co_await engine::next_frame();
+    if (get_tree() != nullptr) get_tree()->set_time_scale(time_scale);
+    screenshots_running_ = false;
 }
 
 } // namespace game

@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/error.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node.h"
+#include "engine/scene/task.h"
 #include "engine/threads/semaphore.h"
 
 // The three files the game keeps across restarts: the player profile, the saved adventure and the
@@ -154,6 +157,14 @@ public:
     // PLAYTEST_MODE of the game state: the profile lives in the play-test file.
     void set_playtest_mode(bool enabled) { playtest_mode_.store(enabled); }
 
+    // DEBUG_MODE of the game state: the "take_locale_screenshots" action then saves one screenshot of
+    // the current frame per locale of the list, in order, into "screenshots" in the user data folder.
+    static constexpr std::string_view SCREENSHOT_FOLDER = "screenshots";
+    static constexpr int SCREENSHOT_SETTLE_FRAMES = 7;
+    void enable_locale_screenshots(std::span<const std::string_view> locales);
+    bool is_taking_locale_screenshots() const { return screenshots_running_; }
+    void _input(const engine::InputEvent& event) override;
+
     // Monotonic seconds for the backup interval; tests install a fake clock.
     void set_clock(std::function<double()> clock);
 
@@ -195,6 +206,7 @@ private:
     const char* settings_value_fault(const std::string& key, const engine::Variant& value,
                                      const engine::Variant& current) const;
     double now_seconds() const;
+    engine::Task _take_locale_screenshots();
 
     std::mutex _save_mutex;
     engine::Dictionary _pending_profile;
@@ -211,6 +223,9 @@ private:
     std::atomic<bool> playtest_mode_{false};
     double _last_profile_backup_time = LAST_BACKUP_START;
     bool settings_file_kept_ = false;
+    std::vector<std::string> screenshot_locales_;
+    // Apart from the writer's state: a second press while the screenshots are taken is ignored.
+    bool screenshots_running_ = false;
     std::thread _save_thread;
     engine::Semaphore _save_semaphore;
     // Serialises batch writes between the writer thread and a flush that writes on its own thread.

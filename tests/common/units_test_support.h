@@ -19,6 +19,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
@@ -234,6 +235,10 @@ public:
     bool lists_mob(const Character* unit) const override {
         return std::find(mobs.begin(), mobs.end(), unit) != mobs.end();
     }
+    void list_side(bool hero_side, std::vector<Character*>& out) const override {
+        const std::vector<Character*>& side = hero_side ? heroes : mobs;
+        out.insert(out.end(), side.begin(), side.end());
+    }
     int64_t assign_character_id(Character* unit) override {
         AbilityManager* am = Character::ability_manager();
         if (unit == nullptr) return 0;
@@ -248,11 +253,14 @@ public:
         events.emplace_back(std::string(name), value);
     }
     void queue_hp_visual_update(Character* unit) override { hp_queue.push_back(unit); }
-    void hero_ready() override {}
-    void mob_ready() override {}
+    // As the battle director does: a unit entering or leaving play makes its side's neighbour caches
+    // stale.
+    void hero_ready() override { mark_nearby_stale(heroes); }
+    void mob_ready() override { mark_nearby_stale(mobs); }
     void report_aura(Character*) override {}
     void character_left(Character* unit) override {
         left.push_back(unit);
+        mark_nearby_stale(unit->is_hero() ? heroes : mobs);
         heroes.erase(std::remove(heroes.begin(), heroes.end(), unit), heroes.end());
         if (!unit->is_mob() || unit->is_boss)
             mobs.erase(std::remove(mobs.begin(), mobs.end(), unit), mobs.end());

@@ -148,39 +148,36 @@ bool is_buffed(const Character& unit) {
     return holds_any(unit.status_tags, DataCatalog::buffs);
 }
 
-std::vector<Character*> get_cached_nearby_characters(const NearbyCache& cache, double squared_limit) {
+std::vector<Character*> get_cached_nearby_characters(const Character& unit, double squared_limit) {
     std::vector<Character*> out;
-    for (const auto& [key, ref] : cache.by_distance) {
+    for (const auto& [key, ref] : unit._cached_nearby_characters) {
         if (key > squared_limit) break;
         if (Character* c = ref.get()) out.push_back(c);
     }
     return out;
 }
 
-std::vector<Character*> get_nearby_characters(Character& unit, NearbyCache& cache,
-                                              const std::vector<Character*>& heroes,
-                                              const std::vector<Character*>& mobs, int64_t distance_limit) {
+std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_limit) {
     const double limit = static_cast<double>(distance_limit);
     const double squared_limit = limit * limit;
-    if (!cache.needs_update) return get_cached_nearby_characters(cache, squared_limit);
-    const std::vector<Character*>* candidates = nullptr;
-    if (unit.is_hero())
-        candidates = &heroes;
-    else if (unit.is_mob())
-        candidates = &mobs;
-    if (candidates == nullptr) return {};
+    if (!unit.nearby_needs_update) return get_cached_nearby_characters(unit, squared_limit);
+    BattleDirectorInterface* director = unit.character_manager;
+    if (director == nullptr || !(unit.is_hero() || unit.is_mob())) return {};
+    std::vector<Character*> candidates;
+    director->list_side(unit.is_hero(), candidates);
 
     std::vector<Character*> out;
-    cache.by_distance.clear();
-    for (Character* other : *candidates) {
+    auto& cache = unit._cached_nearby_characters;
+    cache.clear();
+    for (Character* other : candidates) {
         if (other == nullptr || other == &unit || !other->active) continue;
         double key = static_cast<double>(unit.get_position().distance_squared_to(other->get_position()));
-        while (cache.by_distance.contains(key))
+        while (cache.contains(key))
             key -= 1.0;
-        cache.by_distance.emplace(key, engine::WeakRef<Character>(other));
+        cache.emplace(key, engine::WeakRef<Character>(other));
         if (key <= squared_limit) out.push_back(other);
     }
-    cache.needs_update = false;
+    unit.nearby_needs_update = false;
     return out;
 }
 

@@ -1,23 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/dictionary.h"
-#include "engine/core/weak_ref.h"
 
 namespace game {
 
 class Character;
-
-// A unit's same-side neighbours keyed by squared distance, as of the last rebuild. The battle director
-// marks it stale whenever a unit of that side enters or leaves play; the next query rebuilds it.
-struct NearbyCache {
-    std::map<double, engine::WeakRef<Character>> by_distance;
-    bool needs_update = false;
-};
 
 // --- area impacts ---
 static constexpr int64_t AOE_OWN_ABILITY = -1;
@@ -42,12 +33,17 @@ bool is_debuffed(const Character& unit);
 bool is_buffed(const Character& unit);
 
 // --- neighbours ---
-// Same-side units within distance_limit pixels: a rebuild (in list order) when the cache is stale,
-// else from the cache (nearest first).
-std::vector<Character*> get_nearby_characters(Character& unit, NearbyCache& cache,
-                                              const std::vector<Character*>& heroes,
-                                              const std::vector<Character*>& mobs, int64_t distance_limit);
-std::vector<Character*> get_cached_nearby_characters(const NearbyCache& cache, double squared_limit);
+// Same-side units within distance_limit pixels: when the unit's cache is stale, a rebuild from the
+// director's list of its side (answered in list order), else from the cache (nearest first).
+std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_limit);
+// The cached neighbours within a squared distance, nearest first.
+std::vector<Character*> get_cached_nearby_characters(const Character& unit, double squared_limit);
+// Marks the neighbour cache of every unit of a side stale (the director, as a unit of it enters or
+// leaves play).
+template <class Unit> void mark_nearby_stale(const std::vector<Unit*>& side) {
+    for (Unit* unit : side)
+        if (unit != nullptr) unit->nearby_needs_update = true;
+}
 
 // --- battle events and small entry points ---
 void event_register(Character& unit, std::string_view event_name, double event_amount, double unused = 0.0);

@@ -6,11 +6,13 @@
 #include "engine/nodes2d/area2d.h"
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/input/input_event.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/timer.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character_names.h"
+#include "scenes/characters/gauge_bar.h"
 #include "interfaces/battle_director_interface.h"
 #include "resources/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
@@ -117,6 +119,10 @@ void Character::_physics_process(double delta) {
     tick_step(delta);
 }
 
+void Character::_unhandled_input(const engine::InputEvent& event) {
+    if (event.is_action(StringName("show_health"))) show_health(SHOW_HEALTH_ACTION_SEC);
+}
+
 // --- frame loop ------------------------------------------------------------------------------
 
 void Character::frame_step(double delta) {
@@ -141,6 +147,38 @@ void Character::frame_step(double delta) {
                 use_ability();
         }
     }
+    draw_gauges();
+}
+
+void Character::create_gauges(bool with_ultimate) {
+    health_bar = create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_bar_color);
+    health_bar->set_position(HEALTH_BAR_POSITION);
+    charge_bar = create_child<GaugeBar>("ChargeBar", GAUGE_SIZE, CHARGE_COLOR);
+    charge_bar->set_position(CHARGE_BAR_POSITION);
+    if (!with_ultimate) return;
+    ult_bar = create_child<GaugeBar>("UltBar", LARGE_ULT_BAR_SIZE, ULT_COLOR);
+    ult_bar->set_position(CHARGE_BAR_POSITION);
+    small_ult_bar = create_child<GaugeBar>("SmallUltBar", GAUGE_SIZE, ULT_COLOR);
+    small_ult_bar->set_position(SMALL_ULT_BAR_POSITION);
+}
+
+void Character::draw_gauges() {
+    if (using_ability) return;
+    if (charge_bar != nullptr) charge_bar->set_value(current_charge);
+    if (ult_bar != nullptr) {
+        ult_bar->set_value(current_ult);
+        if (small_ult_bar != nullptr) small_ult_bar->set_value(current_ult);
+    }
+}
+
+void Character::draw_health_bar() {
+    if (health_bar == nullptr) return;
+    health_bar->set_visible(has_health_display && health_bar_alpha > 0.0);
+    health_bar->set_value(health_bar_value);
+    health_bar->set_fill_color(health_bar_color);
+    engine::Color shade = health_bar->get_modulate();
+    shade.a = static_cast<float>(std::clamp(health_bar_alpha, 0.0, 1.0));
+    if (shade != health_bar->get_modulate()) health_bar->set_modulate(shade);
 }
 
 void Character::_ultimate_gate(double step) {
@@ -207,6 +245,7 @@ void Character::tick_step(double delta) {
         }
     }
     _update_health_visibility();
+    draw_health_bar();
 }
 
 // --- entering and leaving play -----------------------------------------------------------------
@@ -247,6 +286,7 @@ void Character::entered_play() {
         }
     } else {
         if (character_manager != nullptr) character_manager->mob_ready();
+        if (is_final_boss && ult_timer != nullptr) ult_timer->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
         if (gm != nullptr && gm->active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
     }
     count_in_play();
@@ -517,6 +557,12 @@ bool Character::try_add_forced_status(std::string_view status_name, int64_t stat
         status_tags = tag_manager->add_status_tag(status_tags, status_name, status_length);
     } else {
         status_tags.set(name, status_length);
+    }
+    // A mob may resist the debuff in the tag rules: then nothing landed, and a freeze started above
+    // must not outlive it.
+    if (!status_tags.has(name)) {
+        if (status_name == "frozen") unfreeze();
+        return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ class Timer;
 namespace game {
 
 class AbilityManager;
+class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
 class SpecialSceneFactory;
@@ -108,6 +110,10 @@ public:
     static constexpr double SUMMON_LEAVE_SEC = 1.5;
     static constexpr double HEALTH_FADE_SEC = 0.5;
     static constexpr double HEALTH_SHOW_ON_CHANGE_SEC = 1.5;
+    // The "show_health" action keeps a mob's bar visible this long (heroes have their own).
+    static constexpr double SHOW_HEALTH_ACTION_SEC = 3.0;
+    // The final boss's "UltTimer" wait once it is in play.
+    static constexpr double FINAL_BOSS_ULT_WAIT_SEC = 0.3;
     static constexpr double HP_BAR_SPEED = 200.0;
     static constexpr double FINAL_BOSS_HP_BAR_SPEED = 1000.0;
     static constexpr double MIN_HEAL = 1.0;
@@ -233,6 +239,11 @@ public:
     engine::WeakRef<Character> last_attacker;
     engine::WeakRef<Character> personal_summon;
     engine::WeakRef<Character> summon_owner;
+    // Every active same-side unit keyed by squared distance, as of the last rebuild; the battle
+    // director marks it stale (nearby_needs_update) whenever a unit of this side enters or leaves play,
+    // and the next neighbour query rebuilds it.
+    std::map<double, engine::WeakRef<Character>> _cached_nearby_characters;
+    bool nearby_needs_update = false;
     // Allies the unit's aura affects (aura targets of a cast).
     std::vector<engine::WeakRef<Character>> aura_effecting;
 
@@ -265,6 +276,29 @@ public:
     const SpecialSceneFactory* special_effect_scene = nullptr;
     engine::Timer* spawn_protection_timer = nullptr;
     engine::Timer* passive_timer = nullptr;
+    // "UltTimer": the final boss's ultimate timer (the mob scene supplies it; null for heroes).
+    engine::Timer* ult_timer = nullptr;
+    // The unit's bars, supplied by its scene (null where the scene has none): health, charge, and the
+    // large and small ultimate bars.
+    GaugeBar* health_bar = nullptr;
+    GaugeBar* charge_bar = nullptr;
+    GaugeBar* ult_bar = nullptr;
+    GaugeBar* small_ult_bar = nullptr;
+    // Where the bars stand below a 32-pixel figure, and their sizes.
+    static constexpr engine::Vector2 HEALTH_BAR_POSITION{-10.0f, 15.0f};
+    static constexpr engine::Vector2 HEALTH_BAR_SIZE{20.0f, 2.0f};
+    static constexpr engine::Vector2 CHARGE_BAR_POSITION{-10.0f, 18.0f};
+    static constexpr engine::Vector2 GAUGE_SIZE{20.0f, 1.0f};
+    static constexpr engine::Vector2 SMALL_ULT_BAR_POSITION{-10.0f, 20.0f};
+    static constexpr engine::Vector2 LARGE_ULT_BAR_SIZE{20.0f, 2.0f};
+    static constexpr engine::Color CHARGE_COLOR{0.95f, 0.85f, 0.3f, 1.0f};
+    static constexpr engine::Color ULT_COLOR{0.35f, 0.75f, 1.0f, 1.0f};
+    // Makes the health and charge bars (and, with_ultimate, the two ultimate bars) as children.
+    void create_gauges(bool with_ultimate);
+    // The charge bar shows current_charge, the ultimate bars current_ult (not while a cast is under way).
+    void draw_gauges();
+    // The health bar shows the moving bar value in its colour and opacity.
+    void draw_health_bar();
 
     // --- signals ---
     engine::Signal<> grabbed;
@@ -446,6 +480,8 @@ protected:
     void _enter_tree() override;
     void _process(double delta) override;
     void _physics_process(double delta) override;
+    // The "show_health" action keeps the bar visible (mobs; heroes answer it themselves).
+    void _unhandled_input(const engine::InputEvent& event) override;
 
     // Hooks of the later unit kinds and their scenes (no effect here).
     virtual void play_animation(std::string_view name);

@@ -17,6 +17,7 @@
 #include "engine/scene/tween.h"
 #include "resources/class_key.h"
 #include "scenes/characters/ability_pools.h"
+#include "scenes/characters/gauge_bar.h"
 #include "resources/data_catalog.h"
 #include "resources/record_enums.h"
 #include "resources/strip_frames.h"
@@ -97,6 +98,7 @@ Hero::Hero() : Character(Kind::HERO) {
     stats_indicator = create_child<engine::Node2D>("StatsIndicator");
     stats_indicator->hide();
     stats_sprite = create_child<engine::Node2D>("StatsSprite");
+    create_gauges(true);
     // The body goes with the visuals (dragged, gliding home); the other areas are placed by the hero.
     body_area = make_area(sprite_holder, "BodyArea", BODY_RADIUS, BODY_LAYER, 0);
     body_area->set_monitoring(false);
@@ -493,11 +495,23 @@ void Hero::_process(double delta) {
         visual_move_to_position = is_snapped && closest_spawn_node != nullptr
                                       ? closest_spawn_node->point_position()
                                       : pointer_position_;
-        sprite_holder->set_global_position(visual_move_to_position);
-        // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
-        aura_area->set_global_position(sprite_holder->get_global_position());
-        aura_sprite->set_global_position(sprite_holder->get_global_position());
+        _slide_carried_figure(delta);
     }
+}
+
+void Hero::_slide_carried_figure(double delta) {
+    Vector2 figure = sprite_holder->get_global_position();
+    if (figure.distance_squared_to(visual_move_to_position) > DRAG_JUMP_DISTANCE_SQ) figure = visual_move_to_position;
+    figure = figure.lerp(visual_move_to_position, static_cast<float>(std::min(delta * DRAG_FOLLOW_RATE, 1.0)));
+    sprite_holder->set_global_position(figure);
+    // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
+    aura_area->set_global_position(figure);
+    aura_sprite->set_global_position(figure);
+    carried_speed = last_carried_position.distance_to(figure);
+    const float tilt = static_cast<float>(carried_speed) * DRAG_TILT_PER_PIXEL_DEG *
+                       (figure.x < last_carried_position.x ? -1.0f : 1.0f);
+    sprite_holder->set_rotation_degrees(std::clamp(tilt, -DRAG_TILT_MAX_DEG, DRAG_TILT_MAX_DEG));
+    last_carried_position = figure;
 }
 
 void Hero::_physics_process(double delta) {
@@ -549,6 +563,8 @@ void Hero::picked_up() {
     if (!can_pick_up) return;
     move_marker->show();
     carried = true;
+    last_carried_position = sprite_holder->get_global_position();
+    carried_speed = 0.0;
     swap_area->set_monitoring(true);
     show_aura_area();
     if (position_node != nullptr) position_node->set_occupied(false);
@@ -925,6 +941,9 @@ void Hero::new_settings() {
     charge_bar_visible = gauge_setting == 0 || gauge_setting == 1;
     small_ult_bar_visible = gauge_setting == 0;
     large_ult_bar_visible = gauge_setting == 2;
+    charge_bar->set_visible(charge_bar_visible);
+    small_ult_bar->set_visible(small_ult_bar_visible);
+    ult_bar->set_visible(large_ult_bar_visible);
     health_bar_alpha = setting_number(gm, "hp_bar_transparency", 1.0);
 }
 

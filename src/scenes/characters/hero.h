@@ -51,6 +51,12 @@ public:
     static constexpr double GLIDE_SPEED = 400.0;
     static constexpr double HOVER_HEALTH_SEC = 2.0;
     static constexpr double SHOW_HEALTH_SEC = 1.0;
+    // A dragged figure jumps to its target when farther than this (squared pixels), otherwise slides
+    // toward it at this rate per second, and tilts with its speed, up to a limit.
+    static constexpr float DRAG_JUMP_DISTANCE_SQ = 1000.0f;
+    static constexpr double DRAG_FOLLOW_RATE = 25.0;
+    static constexpr float DRAG_TILT_PER_PIXEL_DEG = 3.0f;
+    static constexpr float DRAG_TILT_MAX_DEG = 20.0f;
     static constexpr double AURA_TWEEN_SEC = 0.25;
     static constexpr double AURA_SPRITE_MIN_SCALE = 0.1;
     static constexpr double AURA_SPRITE_MAX_SCALE = 0.75;
@@ -143,6 +149,9 @@ public:
     double click_timer = 0.0;
     int64_t default_z_index = 0;
     engine::Vector2 visual_move_to_position;
+    // Where the dragged figure stood last frame and how far it moved since.
+    engine::Vector2 last_carried_position;
+    double carried_speed = 0.0;
     HeroSpawnPoint* position_node = nullptr;
     HeroSpawnPoint* closest_spawn_node = nullptr;
     std::vector<HeroSpawnPoint*> points_touched;
@@ -243,6 +252,8 @@ public:
 protected:
     void _enter_tree() override;
     void _process(double delta) override;
+    // The dragged figure jumps or slides toward where it is headed and tilts with its motion.
+    void _slide_carried_figure(double delta);
     void _physics_process(double delta) override;
     void _unhandled_input(const engine::InputEvent& event) override;
 

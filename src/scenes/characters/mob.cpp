@@ -50,6 +50,12 @@ void fill_default_animations(Array& animations, const Array& actions) {
 } // namespace
 
 Mob::Mob() : Character(Kind::MOB) {
+    create_gauges(false);
+    auto* ult = create_child<engine::Timer>("UltTimer");
+    ult->set_one_shot(true);
+    ult->set_clock(engine::Clock::GAME);
+    ult_timer = ult;
+    set_process_unhandled_input(true);
     passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
 }
 

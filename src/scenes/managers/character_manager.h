@@ -232,6 +232,7 @@ public:
     bool front_row_empty() const override { return front_row_empty_; }
     bool lists_hero(const Character* unit) const override;
     bool lists_mob(const Character* unit) const override;
+    void list_side(bool hero_side, std::vector<Character*>& out) const override;
     int64_t assign_character_id(Character* unit) override;
     engine::Dictionary get_item_tags(const Character* unit) override;
     void queue_event_report(std::string_view event_name, double value = 1.0) override;

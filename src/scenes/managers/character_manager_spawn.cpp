@@ -7,6 +7,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "engine/scene/timer.h"
 #include "resources/record_loader.h"
+#include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/battle_units.h"
 #include "scenes/managers/character_manager.h"
@@ -484,6 +485,8 @@ void CharacterManager::character_left(Character* unit) {
             erase_one(heroes, hero);
         else
             erase_one(summons, hero);
+        mark_nearby_stale(heroes);
+        mark_nearby_stale(summons);
         define_rows();
         // The last hero gone ends the battle once. The game state may have cleared game_active
         // already as that hero fell (its own defeat screen then shows); the battle ends all the same.
@@ -507,6 +510,7 @@ void CharacterManager::character_left(Character* unit) {
         return;
     }
     auto* mob = static_cast<Mob*>(unit);
+    mark_nearby_stale(mobs);
     if (std::find(mobs.begin(), mobs.end(), mob) == mobs.end()) return;
     const std::string name = mob->mob_resource ? mob->mob_resource->char_name : mob->character_class_name;
     Dictionary entry = dead_mobs.get(StringName(name), Dictionary()).as_dictionary();
@@ -545,6 +549,8 @@ void CharacterManager::hero_ready() {
     }
     recalc_unique_classes();
     recalc_largest_class_group();
+    mark_nearby_stale(heroes);
+    mark_nearby_stale(summons);
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
     (void)gm;
@@ -565,6 +571,8 @@ void CharacterManager::_map_start() {
     }
     map_started = true;
     kill_timer->start(KILL_TIMER_SEC);
+    mark_nearby_stale(heroes);
+    mark_nearby_stale(summons);
     for (Hero* h : heroes) {
         if (h == nullptr) continue;
         h->check_synergy(heroes);
@@ -578,7 +586,9 @@ void CharacterManager::_map_start() {
         _diff()->set_snapshot(get_average_hero_level());
 }
 
-void CharacterManager::mob_ready() {}
+void CharacterManager::mob_ready() {
+    mark_nearby_stale(mobs);
+}
 
 void CharacterManager::report_evolved(Hero*) {
     recalc_largest_class_group();

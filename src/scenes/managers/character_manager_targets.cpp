@@ -292,6 +292,13 @@ bool CharacterManager::lists_mob(const Character* unit) const {
     return std::find(mobs.begin(), mobs.end(), unit) != mobs.end();
 }
 
+void CharacterManager::list_side(bool hero_side, std::vector<Character*>& out) const {
+    if (hero_side)
+        out.insert(out.end(), heroes.begin(), heroes.end());
+    else
+        out.insert(out.end(), mobs.begin(), mobs.end());
+}
+
 int64_t CharacterManager::count_status_characters(std::string_view status, int64_t side) const {
     const StringName name(status);
     int64_t count = 0;

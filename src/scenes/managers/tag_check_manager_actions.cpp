@@ -116,8 +116,8 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     const Dictionary& ast = skills();
     Dictionary out = attack_tags.duplicate();
 
-    if (unit.is_hero() && unit.chara_type == "dex" && ast.has(a.dex_cit_chance))
-        out[a.dex_cit_chance] = *ast.getptr(a.dex_cit_chance);
+    if (unit.is_hero() && unit.chara_type == "dex")
+        if (const Variant* v = ast.getptr(a.dex_cit_chance)) add_if_absent(out, a.dex_cit_chance, *v);
     out[a.crit_mult] = Variant(unit.crit_mult);
     if (passive.has(a.fire_type)) {
         add_if_absent(out, n.fire, Variant(int64_t{1}));

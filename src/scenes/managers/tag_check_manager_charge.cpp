@@ -1,5 +1,7 @@
 // Charge speed: the 16 factors, live every frame and with reason lines for the character sheet.
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,29 @@ struct BreakdownEntry {
     }
 };
 
+// Which of the names a dictionary holds, as bits in the names' order. A unit's dictionaries hold a
+// handful of entries, so one walk of their keys beats a lookup per name; a large one is looked up.
+template <size_t N> uint32_t held_names(const Dictionary& d, const std::array<const StringName*, N>& names) {
+    static_assert(N <= 32);
+    uint32_t bits = 0;
+    if (d.is_empty()) return bits;
+    if (static_cast<size_t>(d.size()) > N) {
+        for (size_t i = 0; i < N; ++i)
+            if (d.has(*names[i])) bits |= 1u << i;
+        return bits;
+    }
+    d.for_each([&](const Variant& key, const Variant&) {
+        if (const StringName* name = key.get_if<StringName>()) {
+            for (size_t i = 0; i < N; ++i)
+                if (*name == *names[i]) bits |= 1u << i;
+        } else if (const std::string* text = key.get_if<std::string>()) {
+            for (size_t i = 0; i < N; ++i)
+                if (*text == names[i]->str()) bits |= 1u << i;
+        }
+    });
+    return bits;
+}
+
 std::string tr(const char* key) {
     return engine::tr(key);
 }
@@ -81,9 +106,27 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
         else
             live *= factor;
     };
-    // Passive tags are often empty: their lookups are skipped then.
-    const bool any_passive = !passive.is_empty();
-    auto holds = [&](const StringName& name) { return (any_passive && passive.has(name)) || status.has(name); };
+    // The names the factors ask of the statuses and passives, each dictionary read once.
+    enum : uint32_t {
+        HASTE = 1u << 0,
+        SUPER_HASTE = 1u << 1,
+        BUFF = 1u << 2,
+        SLOW = 1u << 3,
+        RELOADING = 1u << 4,
+        AMMO = 1u << 5,
+        PARRY = 1u << 6,
+        AURA_SPEED = 1u << 7,
+        STUN = 1u << 8,
+        FROZEN = 1u << 9,
+    };
+    const std::array<const StringName*, 10> names{&n.haste,     &n.super_haste,  &n.buff,       &n.slow,
+                                                  &n.reloading, &n.ammo,         &n.parry_stance, &n.aura_speed,
+                                                  &n.stun,      &n.frozen};
+    const std::array<const StringName*, 6> passive_names{&n.haste, &n.super_haste, &n.buff,
+                                                         &n.slow,  &n.reloading,   &n.ammo};
+    const uint32_t in_status = held_names(status, names);
+    const uint32_t in_passive = held_names(passive, passive_names);
+    auto holds = [&](uint32_t bit) { return ((in_status | in_passive) & bit) != 0; };
 
     if (hero && !ast.is_empty()) {
         if (ast.has(n.action_speed_up))
@@ -109,19 +152,19 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
         const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
         mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0), [] { return tr("Difficulty Scaling"); });
     }
-    if (status.has(n.parry_stance)) mult(0.25, [] { return labelled("Status", "Parry Stance"); });
-    if (status.has(n.aura_speed))
+    if (in_status & PARRY) mult(0.25, [] { return labelled("Status", "Parry Stance"); });
+    if (in_status & AURA_SPEED)
         mult(items.has(n.item_auras) ? 1.125 : 1.1,
              [] { return tr("Status") + ": " + tr("Aura") + " " + tr("Speed"); });
-    if (items.has(n.speed_up))
+    if (!items.is_empty() && items.has(n.speed_up))
         mult(1.0 + TagParser::number(items, n.speed_up) * 0.05,
              [] { return labelled("Item", "Boots of Speed"); });
-    if (holds(n.haste)) mult(2.0, [] { return tr("Haste"); });
-    if (holds(n.super_haste)) mult(5.0, [] { return tr("Super Haste"); });
-    if (holds(n.buff)) mult(1.1, [] { return tr("Buff"); });
-    if (holds(n.slow)) mult(0.5, [] { return tr("SLOW_STATUS"); });
-    if (holds(n.reloading)) mult(0.3, [] { return tr("Reloading"); });
-    if (any_passive && unit.ammunition > 0 && passive.has(n.ammo)) {
+    if (holds(HASTE)) mult(2.0, [] { return tr("Haste"); });
+    if (holds(SUPER_HASTE)) mult(5.0, [] { return tr("Super Haste"); });
+    if (holds(BUFF)) mult(1.1, [] { return tr("Buff"); });
+    if (holds(SLOW)) mult(0.5, [] { return tr("SLOW_STATUS"); });
+    if (holds(RELOADING)) mult(0.3, [] { return tr("Reloading"); });
+    if ((in_passive & AMMO) && unit.ammunition > 0) {
         const double a = TagParser::number(passive, n.ammo);
         mult(5.0, [&] {
             return tr("Ammo Left") + ": " +
@@ -129,7 +172,7 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
         });
         if (!sheet) parent_char->change_animation_speed(2.0, -1.0, true);
     }
-    if (status.has(n.stun) || status.has(n.frozen)) {
+    if (in_status & (STUN | FROZEN)) {
         if (sheet)
             entry->apply_set(0.0, tr("Stunned or Frozen"));
         else

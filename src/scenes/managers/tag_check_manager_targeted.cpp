@@ -7,10 +7,13 @@
 
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "engine/random/global_rng.h"
+#include "engine/scene/scene_tree.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
+#include "scenes/managers/effect_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_names.h"
 #include "services/game_manager.h"
@@ -268,10 +271,16 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
             if (rng.randf(RNG::COMBAT) < (unit.is_hero() ? 0.25 : 0.5)) unit.spawn_coins(true);
         } else if (key == n.item_chance) {
             const double chance = TagParser::number(value);
-            if (chance == 100.0 || rng.randf(RNG::LOOT) <= chance / 150.0) {
+            const bool dropped = chance == 100.0 || rng.randf(RNG::LOOT) <= chance / 150.0;
+            if (dropped) {
                 MobDrops::drop_item(unit, 1);
                 credit("items_found", 1.0);
             }
+            // A fish now and then, more often after a find; only a look, so the process-wide generator.
+            if (engine::global_rng().randf() < (dropped ? 0.5 : 0.05) && unit.is_inside_tree())
+                if (auto* effects = dynamic_cast<EffectManager*>(
+                        unit.get_tree()->get_first_node_in_group(StringName(EffectManager::GROUP))))
+                    effects->spawn_fish(unit.get_global_position());
         } else if (key == n.draught_drop) {
             MobDrops::drop_potion(unit, 5, TagParser::to_whole(TagParser::number(value), 0, 1000));
         } else if (key == n.potion_chance) {

@@ -28,8 +28,10 @@ using engine::Color;
 using engine::StringName;
 using engine::Vector2;
 
-constexpr Vector2 PANEL_SIZE{170.0f, 74.0f};
-constexpr Vector2 LINE_MARKER{0.0f, 37.0f};
+constexpr Vector2 PANEL_SIZE{200.0f, 86.0f};
+constexpr Vector2 LINE_MARKER{0.0f, 43.0f};
+// The lesson texts run to four or five lines of the panel.
+constexpr int64_t TEXT_FONT_SIZE = 8;
 constexpr double FADE_SEC = 0.3;
 
 // The ring drawn around the subject of a lesson.
@@ -69,7 +71,7 @@ TutorialManager::TutorialManager(std::string name) : engine::Node2D(std::move(na
     add_to_group(StringName(GROUP));
     for (int64_t i = 1; i <= STEPS; ++i)
         text_lines.push_back("TUTORIAL" + std::to_string(i));
-    window_positions = {Vector2(290, 30), Vector2(290, 160), Vector2(150, 20)};
+    window_positions = {Vector2(270, 24), Vector2(270, 150), Vector2(140, 16)};
     set_z_index(95);
     build();
     hide();
@@ -88,15 +90,20 @@ void TutorialManager::build() {
     panel_->set_size(PANEL_SIZE);
     text_ = panel_->create_child<LocalizedLabel>("TutorialText");
     text_->set_position(Vector2(6, 4));
-    text_->set_size(Vector2(PANEL_SIZE.x - 12.0f, 44.0f));
+    text_->set_size(Vector2(PANEL_SIZE.x - 12.0f, PANEL_SIZE.y - 28.0f));
+    text_->add_theme_font_size_override("font_size", static_cast<int>(TEXT_FONT_SIZE));
     text_->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     ok_button_ = panel_->create_child<AudioButton>("OKButton");
     ok_button_->set_position(Vector2(PANEL_SIZE.x - 62.0f, PANEL_SIZE.y - 20.0f));
     ok_button_->set_size(Vector2(56, 16));
+    // "Continue" and "Ok!" both show at the panel's text size.
+    ok_button_->fit_mode = AudioButton::NONE;
+    ok_button_->add_theme_font_size_override("font_size", static_cast<int>(TEXT_FONT_SIZE));
     ok_button_->pressed.connect(this, [this] { _on_ok_button_pressed(); });
     skip_box_ = panel_->create_child<engine::CheckBox>("SkipCheckBox");
     skip_box_->set_position(Vector2(4, PANEL_SIZE.y - 20.0f));
     skip_box_->set_size(Vector2(90, 16));
+    skip_box_->add_theme_font_size_override("font_size", static_cast<int>(TEXT_FONT_SIZE));
     skip_box_->set_text(engine::tr("Skip Tutorials"));
     skip_box_->toggled.connect(this, [this](bool on) { _on_skip_checkbox_toggled(on); });
     auto marker = [this](const char* name, Vector2 at) {
@@ -107,7 +114,7 @@ void TutorialManager::build() {
     magic_marker_ = marker("MagicMarker", Vector2(240, 250));
     mana_marker_ = marker("ManaMarker", Vector2(160, 262));
     left_marker_ = marker("LeftMarker", Vector2(20, 60));
-    aura_panel_marker_ = marker("AuraPanelMarker", Vector2(290, 100));
+    aura_panel_marker_ = marker("AuraPanelMarker", Vector2(270, 100));
     step4_marker_ = marker("Step4Marker", Vector2(240, 20));
     timeout_ = create_child<engine::Timer>("Timeout");
     timeout_->set_one_shot(true);
@@ -184,7 +191,7 @@ Vector2 TutorialManager::position_of(const engine::WeakRef<engine::Node2D>& subj
 }
 
 Vector2 TutorialManager::random_window_position() const {
-    if (window_positions.empty()) return Vector2(290, 30);
+    if (window_positions.empty()) return Vector2(270, 24);
     const auto last = static_cast<int64_t>(window_positions.size()) - 1;
     return window_positions[static_cast<size_t>(engine::global_rng().randi_range(0, last))];
 }

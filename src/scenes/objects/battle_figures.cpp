@@ -56,8 +56,9 @@ void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
     auto* director = dynamic_cast<CharacterManager*>(
         get_tree()->get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
     if (director == nullptr) return;
-    std::vector<std::pair<Character*, engine::Vector2>> units;
-    units.reserve(director->heroes.size() + director->summons.size() + director->mobs.size());
+    // Kept between frames, so drawing allocates nothing once the field has been full.
+    std::vector<std::pair<Character*, engine::Vector2>>& units = units_;
+    units.clear();
     auto gather = [&units](auto& list) {
         for (Character* unit : list)
             if (unit != nullptr && unit->is_inside_tree() && unit->is_visible_in_tree())

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/ref_counted.h"
 #include "engine/core/vector2.h"
@@ -46,6 +48,7 @@ private:
 
     std::unordered_map<std::string, engine::Ref<engine::SpriteFrames>> frames_;
     std::unordered_map<const Character*, Playing> playing_;
+    std::vector<std::pair<Character*, engine::Vector2>> units_;
     uint64_t frame_ = 0;
     int64_t drawn_ = 0;
 };

@@ -60,7 +60,7 @@ void BattleStage::init_tutorial() {
     tutorial_timer_->start();
 }
 
-void BattleStage::report_synergy(engine::Node2D* hero, bool is_ready) {
+void BattleStage::report_synergy(Character* hero, bool is_ready) {
     if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
     if (game_manager_ != nullptr && game_manager_->system == "Mobile") return;
     if (is_ready) tutorial_manager_->synergy_hero_ready = hero;
@@ -68,7 +68,7 @@ void BattleStage::report_synergy(engine::Node2D* hero, bool is_ready) {
     tutorial_manager_->trigger_tutorial();
 }
 
-void BattleStage::report_aura(engine::Node2D* hero) {
+void BattleStage::report_aura(Character* hero) {
     if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
     tutorial_manager_->aura_hero = hero;
     tutorial_manager_->trigger_tutorial();

@@ -72,8 +72,8 @@ public:
     // Makes the lesson overlay and starts the timer that offers pending lessons (once per stage).
     void init_tutorial();
     // A hero that found its synergy partners (is_ready false) or is ready to evolve (true).
-    void report_synergy(engine::Node2D* hero, bool is_ready);
-    void report_aura(engine::Node2D* hero);
+    void report_synergy(Character* hero, bool is_ready) override;
+    void report_aura(Character* hero) override;
     void tutorial_triggered(bool ended);
     void _on_tutorial_timer_timeout();
     TutorialManager* tutorial_manager() const { return tutorial_manager_; }

@@ -129,7 +129,7 @@ void SkillTooltip::_ready() {
             new_zoom(1.0);
         }
     }
-    set_scale(scale_target);
+    set_scale(drawn_scale_target);
     // 2. Beside the pointer.
     set_position(get_global_mouse_position() + opening_offset(pointer_window().x, scale_target.x));
     // 3. Fade in.
@@ -240,14 +240,18 @@ float SkillTooltip::scale_for_zoom(double zoom_level, bool mobile) {
 void SkillTooltip::new_zoom(double zoom_level) {
     const float s = scale_for_zoom(zoom_level, current_system == "Mobile");
     scale_target = Vector2(s, s);
+    // Text is drawn at its own pixel size whatever the scale, so the box around it is kept at the
+    // same pixel size on screen: the tooltip cancels the camera's zoom.
+    const float view = 1.0f / float(std::max(zoom_level, 0.0001));
+    drawn_scale_target = Vector2(view, view);
 }
 
 void SkillTooltip::_process(double delta) {
     fit_panel();
     const Vector2 scale = get_scale();
-    if (!engine::is_equal_approx(double(scale.x), double(scale_target.x)) ||
-        !engine::is_equal_approx(double(scale.y), double(scale_target.y)))
-        set_scale(scale.lerp(scale_target, std::min(float(delta) * 8.0f, 1.0f)));
+    if (!engine::is_equal_approx(double(scale.x), double(drawn_scale_target.x)) ||
+        !engine::is_equal_approx(double(scale.y), double(drawn_scale_target.y)))
+        set_scale(scale.lerp(drawn_scale_target, std::min(float(delta) * 8.0f, 1.0f)));
     if (show_unlock_box || leaving_) return;
     const Vector2 target = get_global_mouse_position() + follow_offset(pointer_window().x, scale_target.x);
     set_position(get_position().lerp(target, std::min(float(delta) * 10.0f, 1.0f)));

@@ -63,7 +63,11 @@ public:
 
     // --- Own state ------------------------------------------------------------------------------
     std::array<engine::Ref<engine::Texture>, 2> lock_textures;
+    // The readable scale for the camera's zoom; it sets how far above the pointer the tooltip sits.
     engine::Vector2 scale_target{1.0f, 1.0f};
+    // The scale the tooltip is drawn at: one pixel of the tooltip is one pixel of the canvas at every
+    // zoom, as its text always is.
+    engine::Vector2 drawn_scale_target{1.0f, 1.0f};
     std::string current_system = "PC";
 
     engine::Signal<> info_panel_left;

@@ -16,9 +16,9 @@
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
 #include "interfaces/notification_hud_interface.h"
-#include "interfaces/special_attack_tutorial_interface.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
+#include "interfaces/pickup_services_interface.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/baked_art.h"
 #include "services/ability_manager.h"
@@ -42,10 +42,11 @@ struct AttackLook {
     const char* name;
     const char* strike;
     engine::Shape2D shape;
+    Vector2 strike_scale; // the strip's frame stretched over the area
 };
 constexpr AttackLook LOOKS[] = {
-    {"boss_beam", STRIKE_TEXTURE, engine::Shape2D::rectangle(Vector2(48.0f, 270.0f))},
-    {"boss_bomb", BOMB_TEXTURE, engine::Shape2D::circle(48.0f)},
+    {"boss_beam", STRIKE_TEXTURE, engine::Shape2D::rectangle(Vector2(48.0f, 270.0f)), Vector2(2.0f, 8.5f)},
+    {"boss_bomb", BOMB_TEXTURE, engine::Shape2D::circle(48.0f), Vector2(3.0f, 3.0f)},
 };
 
 } // namespace
@@ -107,8 +108,10 @@ void SpecialAbility::build_animations() {
         engine::Node2D* warning = warning_holder_;
         const engine::Shape2D shape = look.shape;
         const char* strike = look.strike;
+        const Vector2 stretch = look.strike_scale;
         engine::Area2D* area = aoe_;
-        anim->method_track_insert_key(calls, 0.0, [beam, area, shape, strike] {
+        anim->method_track_insert_key(calls, 0.0, [beam, area, shape, strike, stretch] {
+            beam->set_scale(stretch);
             if (area->get_child_count() == 0) area->create_child<engine::CollisionShape2D>("Shape", shape);
             if (engine::Ref<engine::Texture> tex = baked_texture(strike)) {
                 beam->set_texture(tex);
@@ -162,9 +165,6 @@ void SpecialAbility::_enter_tree() {
         queue_free();
         return;
     }
-    for (engine::CPUParticles2D* p : {beam_particles_, area_particles_})
-        p->set_emitting(true);
-    beam_sprite_->show();
     anim_player_->play(animation);
     // 3. Its rate.
     speed_scale = gm != nullptr ? gm->game_speed : 1;
@@ -189,10 +189,9 @@ void SpecialAbility::_enter_tree() {
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx("Notify");
     const bool seen = gm != nullptr && gm->tutorial.get(StringName("boss_attack"), false).as_bool();
     if (!seen && is_inside_tree()) {
-        auto* tutorial = dynamic_cast<SpecialAttackTutorialInterface*>(
-            get_tree()->get_first_node_in_group(StringName(TUTORIAL_GROUP)));
+        auto* tutorial = dynamic_cast<PickupTutorialInterface*>(
+            get_tree()->get_first_node_in_group(StringName("tutorial_manager")));
         if (tutorial != nullptr) {
-            tutorial_hold_ = true;
             anim_player_->set_speed_scale(TUTORIAL_RATE);
             tutorial->set_boss_attack(this);
             tutorial->trigger_tutorial();
@@ -201,7 +200,6 @@ void SpecialAbility::_enter_tree() {
 }
 
 void SpecialAbility::apply_rate() {
-    tutorial_hold_ = false;
     anim_player_->set_speed_scale(hovered_ && !enabled ? HOVER_RATE : rate_for(speed_scale));
 }
 
@@ -263,6 +261,9 @@ void SpecialAbility::activate() {
     apply_rate();
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx(animation.str());
     warning_holder_->hide();
+    beam_sprite_->show();
+    for (engine::CPUParticles2D* p : {beam_particles_, area_particles_})
+        p->set_emitting(true);
     start_task(strike_after_frame());
 }
 

@@ -40,7 +40,6 @@ public:
     static constexpr double WARNING_SEC = 1.5;
     static constexpr double STRIKE_SEC = 0.8;
     static constexpr double KILL_SEC = 0.3;
-    static constexpr const char* TUTORIAL_GROUP = "tutorial_manager";
     static constexpr const char* HUD_GROUP = "hud";
 
     SpecialAbility();
@@ -110,7 +109,6 @@ private:
     engine::Node2D* ability_art_ = nullptr;
     engine::Connection speed_connection_;
     bool hovered_ = false;
-    bool tutorial_hold_ = false;
     bool armed_ = false;
 };
 

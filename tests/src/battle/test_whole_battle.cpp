@@ -7,6 +7,7 @@
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -83,6 +84,41 @@ TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     for (int i = 0; i < 600; ++i)
         s.step_frame();
     EXPECT_EQ(s.game_overs(), 1);
+}
+
+// The director keeps every unit's neighbour cache honest: once the map has started each hero's cache
+// is stale until asked, a query answers the active allies of its roster, and a mob entering play
+// marks every mob stale.
+TEST(WholeBattle, TheDirectorMarksNeighbourCachesStaleAsUnitsComeAndGo) {
+    TempUserDir dir;
+    BattleSession s(quick(3));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    CharacterManager* director = s.director();
+    for (int i = 0; i < 600 && !director->map_started; ++i)
+        s.step_frame();
+    ASSERT_TRUE(director->map_started);
+    ASSERT_GE(director->heroes.size(), 2u);
+    Hero* first = director->heroes.front();
+    for (Hero* h : director->heroes)
+        EXPECT_TRUE(h->nearby_needs_update) << h->character_class_name;
+    const std::vector<Character*> near = get_nearby_characters(*first, 1000);
+    EXPECT_FALSE(first->nearby_needs_update);
+    size_t active_allies = 0;
+    for (Hero* h : director->heroes)
+        active_allies += (h != first && h->active) ? 1 : 0;
+    EXPECT_EQ(near.size(), active_allies);
+
+    const size_t mobs_before = director->mobs.size();
+    for (int i = 0; i < 3000 && director->mobs.size() == mobs_before; ++i)
+        s.step_frame();
+    ASSERT_GT(director->mobs.size(), mobs_before);
+    Mob* newcomer = director->mobs.back();
+    for (int i = 0; i < 600 && !newcomer->active; ++i)
+        s.step_frame();
+    ASSERT_TRUE(newcomer->active);
+    for (Mob* m : director->mobs)
+        if (m->active) EXPECT_TRUE(m->nearby_needs_update);
 }
 
 TEST(WholeBattle, OneSeedPlaysTheSameBattleAndAnotherSeedAnother) {

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
+
+#include "resources/ability_resource.h"
+#include "resources/char_class.h"
+#include "resources/record_loader.h"
 
 namespace content {
 
@@ -59,87 +64,46 @@ const char* element_status(int element) {
     return element >= 0 && element <= ContentChecker::MAX_ELEMENT ? statuses[element] : "";
 }
 
-enum class Kind { Text, Bool, Int, Real, Colour, Texture, Ref, RefArray, TextArray };
+enum class Kind { Text, Bool, Int, Real, Colour, Texture, Ref, RefArray, TextArray, Object };
 
-const std::map<std::string, Kind>& class_fields() {
-    static const std::map<std::string, Kind> fields = {{"char_name", Kind::Text},
-                                                       {"char_description", Kind::Text},
-                                                       {"ascension_class", Kind::Bool},
-                                                       {"synergy_name", Kind::Text},
-                                                       {"synergy_description", Kind::Text},
-                                                       {"syn_from", Kind::Text},
-                                                       {"flying", Kind::Bool},
-                                                       {"is_hero", Kind::Bool},
-                                                       {"is_boss", Kind::Bool},
-                                                       {"char_row", Kind::Int},
-                                                       {"default_type", Kind::Int},
-                                                       {"emissive", Kind::Bool},
-                                                       {"char_texture", Kind::Texture},
-                                                       {"emissison_color", Kind::Colour},
-                                                       {"syn_texture", Kind::Texture},
-                                                       {"aura_color", Kind::Colour},
-                                                       {"passive", Kind::Ref},
-                                                       {"ability", Kind::Ref},
-                                                       {"synergy_ability", Kind::Ref},
-                                                       {"ultimate", Kind::Ref},
-                                                       {"charge_speed", Kind::Real},
-                                                       {"ult_speed", Kind::Real},
-                                                       {"prefer_body", Kind::Bool},
-                                                       {"prefer_prefix", Kind::Bool},
-                                                       {"prefix", Kind::Text},
-                                                       {"suffix", Kind::Text},
-                                                       {"hero_head", Kind::Texture},
-                                                       {"hero_arms", Kind::Texture},
-                                                       {"hero_body", Kind::Texture},
-                                                       {"syn_emissive", Kind::Bool},
-                                                       {"syn_emissive_color", Kind::Colour},
-                                                       {"base_health", Kind::Int},
-                                                       {"str_scaling", Kind::Int},
-                                                       {"con_scaling", Kind::Int},
-                                                       {"dex_scaling", Kind::Int},
-                                                       {"mag_scaling", Kind::Int},
-                                                       {"def_scaling", Kind::Int},
-                                                       {"mdf_scaling", Kind::Int},
-                                                       {"preferred_stat", Kind::Int},
-                                                       {"evil_version", Kind::Ref},
-                                                       {"category", Kind::Text},
-                                                       {"resistances", Kind::Text},
-                                                       {"weaknesses", Kind::Text},
-                                                       {"sidekicks", Kind::RefArray},
-                                                       {"rarity", Kind::Int},
-                                                       {"kills_to_unlock", Kind::Int},
-                                                       {"ascended_from", Kind::TextArray},
-                                                       {"saved_version", Kind::Real},
-                                                       {"saved_locale", Kind::Text},
-                                                       {"mod_char", Kind::Bool},
-                                                       {"mod_json_path", Kind::Text},
-                                                       {"mod_char_texture_path", Kind::Text},
-                                                       {"mod_syn_texture_path", Kind::Text},
-                                                       {"mod_body_texture_path", Kind::Text},
-                                                       {"mod_arms_texture_path", Kind::Text},
-                                                       {"mod_head_texture_path", Kind::Text}};
-    return fields;
+// What the check knows of a field: its kind and, for a number, its range. Taken from the game's own
+// field table of the record class, so the check and the loaders agree on every field.
+struct FieldRule {
+    Kind kind;
+    double min;
+    double max;
+};
+using FieldRules = std::map<std::string, FieldRule>;
+
+FieldRules rules_from(const std::vector<game::FieldInfo>& table) {
+    FieldRules rules;
+    for (const game::FieldInfo& f : table) {
+        Kind kind = Kind::Text;
+        switch (f.kind) {
+            case game::FieldKind::TEXT: kind = Kind::Text; break;
+            case game::FieldKind::TEXTURE: kind = Kind::Texture; break;
+            case game::FieldKind::BOOL: kind = Kind::Bool; break;
+            case game::FieldKind::INT: kind = Kind::Int; break;
+            case game::FieldKind::REAL: kind = Kind::Real; break;
+            case game::FieldKind::COLOUR: kind = Kind::Colour; break;
+            case game::FieldKind::RECORD: kind = Kind::Ref; break;
+            case game::FieldKind::RECORD_LIST: kind = Kind::RefArray; break;
+            case game::FieldKind::TEXT_LIST: kind = Kind::TextArray; break;
+            case game::FieldKind::OBJECT: kind = Kind::Object; break;
+        }
+        rules.emplace(std::string(f.name), FieldRule{kind, f.min, f.max});
+    }
+    return rules;
 }
 
-const std::map<std::string, Kind>& ability_fields() {
-    static const std::map<std::string, Kind> fields = {{"ability_name", Kind::Text},
-                                                       {"ability_desc", Kind::Text},
-                                                       {"ability_tags", Kind::Text},
-                                                       {"ability_target_tags", Kind::Text},
-                                                       {"ability_animation", Kind::Text},
-                                                       {"ability_sfx", Kind::Int},
-                                                       {"alternate_ascended_desc", Kind::Text},
-                                                       {"combined_desc", Kind::Text},
-                                                       {"prefer_prefix", Kind::Bool},
-                                                       {"prefix", Kind::Text},
-                                                       {"suffix", Kind::Text},
-                                                       {"combined_tags", Kind::Text},
-                                                       {"combined_target_tags", Kind::Text},
-                                                       {"combined_additive", Kind::Bool},
-                                                       {"main_stat", Kind::Text},
-                                                       {"second_stat", Kind::Text},
-                                                       {"third_stat", Kind::Text}};
-    return fields;
+const FieldRules& class_fields() {
+    static const FieldRules rules = rules_from(game::RecordLoader::fields<game::CharClass>());
+    return rules;
+}
+
+const FieldRules& ability_fields() {
+    static const FieldRules rules = rules_from(game::RecordLoader::fields<game::AbilityResource>());
+    return rules;
 }
 
 // The type column of the roster design, in roster order.
@@ -178,6 +142,8 @@ bool kind_matches(const json& v, Kind kind) {
         case Kind::TextArray:
             return v.is_array() &&
                    std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); });
+        case Kind::Object:
+            return v.is_object();
     }
     return false;
 }
@@ -252,7 +218,7 @@ bool has_loose_separator(const std::string& text) {
     return false;
 }
 
-void check_fields(const std::string& path, const json& rec, const std::map<std::string, Kind>& fields,
+void check_fields(const std::string& path, const json& rec, const FieldRules& fields,
                   std::vector<std::string>& errors) {
     for (const auto& [key, value] : rec.items()) {
         auto it = fields.find(key);
@@ -260,12 +226,20 @@ void check_fields(const std::string& path, const json& rec, const std::map<std::
             errors.push_back(path + ": unknown field " + key);
             continue;
         }
-        if (!kind_matches(value, it->second))
-            errors.push_back(path + ": field " + key + " has the wrong type");
-        if (it->second == Kind::Colour && value.is_string() && !valid_colour(value.get<std::string>()))
+        const Kind kind = it->second.kind;
+        if (!kind_matches(value, kind)) errors.push_back(path + ": field " + key + " has the wrong type");
+        if (kind == Kind::Colour && value.is_string() && !valid_colour(value.get<std::string>()))
             errors.push_back(path + ": field " + key + " is not a colour");
-        if (it->second == Kind::Texture && value.is_string() && !valid_texture(value.get<std::string>()))
+        if (kind == Kind::Texture && value.is_string() && !valid_texture(value.get<std::string>()))
             errors.push_back(path + ": field " + key + " is not an image path under assets/");
+        if ((kind == Kind::Int || kind == Kind::Real) && value.is_number()) {
+            const double v = value.get<double>();
+            if (v < it->second.min || v > it->second.max) {
+                std::ostringstream range;
+                range << it->second.min << " to " << it->second.max;
+                errors.push_back(path + ": field " + key + " out of range (" + range.str() + ")");
+            }
+        }
     }
 }
 
@@ -683,6 +657,56 @@ void ContentChecker::check_names(const ContentSet& set, std::vector<std::string>
     if (placeholders != 2) errors.push_back(where + ": COMBINED_MOB_NAME needs a text with two %s");
 }
 
+void ContentChecker::check_creatures(const ContentSet& set, std::vector<std::string>& errors) {
+    std::set<std::string> creature_paths;
+    for (const auto& [path, rec] : set.creatures)
+        creature_paths.insert(path);
+    const std::string boss_prefix = std::string(ContentSet::BOSS_FOLDER) + "/";
+    for (const auto& [path, rec] : set.creatures) {
+        if (!rec.is_object()) {
+            errors.push_back(path + ": record is not an object");
+            continue;
+        }
+        check_fields(path, rec, class_fields(), errors);
+        const bool boss = path.rfind(boss_prefix, 0) == 0;
+        if (rec.value("is_hero", false)) errors.push_back(path + ": a mob or boss needs is_hero false");
+        if (rec.value("is_boss", !boss) != boss)
+            errors.push_back(path +
+                             (boss ? ": a boss record needs is_boss true" : ": a mob record needs is_boss false"));
+        // A name written as a text key (capitals, digits, "_") needs its English text; others are shown as
+        // they stand.
+        const std::string name = str(rec, "char_name");
+        if (name.empty()) errors.push_back(path + ": char_name is empty");
+        const bool is_key = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+            return std::isupper(c) || std::isdigit(c) || c == '_';
+        });
+        if (is_key && (!set.mob_texts.count(name) || trim(set.mob_texts.at(name)).empty()))
+            errors.push_back(path + ": " + name + " has no English text in mobs.csv");
+        if (str(rec, "char_texture").empty()) errors.push_back(path + ": char_texture is empty");
+        for (const char* slot : {"passive", "ability", "synergy_ability", "ultimate"}) {
+            const std::string ref = str(rec, slot);
+            if (ref.empty()) continue;
+            if (!set.creature_abilities.count(ref) && !set.abilities.count(ref))
+                errors.push_back(path + ": " + slot + " " + ref + " names no ability record");
+        }
+        const std::string evil = str(rec, "evil_version");
+        if (!evil.empty() && !creature_paths.count(evil))
+            errors.push_back(path + ": evil_version " + evil + " names no mob or boss record");
+        if (rec.contains("sidekicks") && rec["sidekicks"].is_array())
+            for (const auto& sidekick : rec["sidekicks"])
+                if (sidekick.is_string() && !creature_paths.count(sidekick.get<std::string>()))
+                    errors.push_back(path + ": sidekick " + sidekick.get<std::string>() +
+                                     " names no mob or boss record");
+    }
+    for (const auto& [path, rec] : set.creature_abilities) {
+        if (!rec.is_object()) {
+            errors.push_back(path + ": record is not an object");
+            continue;
+        }
+        check_fields(path, rec, ability_fields(), errors);
+    }
+}
+
 std::vector<std::string> ContentChecker::check(const ContentSet& set) {
     std::vector<std::string> errors = set.load_errors;
     const auto& roster = ContentSet::roster_paths();
@@ -692,6 +716,7 @@ std::vector<std::string> ContentChecker::check(const ContentSet& set) {
     for (size_t i = 0; i < set.classes.size(); ++i)
         check_class(set, i, errors);
     check_abilities(set, errors);
+    check_creatures(set, errors);
     check_names(set, errors);
 
     // Names other code looks for literally.

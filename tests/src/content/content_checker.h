@@ -38,6 +38,9 @@ private:
                               bool combinable, std::vector<std::string>& errors);
     static void check_abilities(const ContentSet& set, std::vector<std::string>& errors);
     static void check_names(const ContentSet& set, std::vector<std::string>& errors);
+    // Mob and boss records and the mob abilities: the class and ability field tables, the hero and
+    // boss flags, texts, and references to abilities and to other mob or boss records.
+    static void check_creatures(const ContentSet& set, std::vector<std::string>& errors);
 };
 
 } // namespace content

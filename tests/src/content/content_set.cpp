@@ -129,6 +129,27 @@ bool ContentSet::read_translations(const fs::path& file, std::map<std::string, s
     return ok;
 }
 
+void ContentSet::read_folder(const fs::path& data_dir, const std::string& folder,
+                             std::map<std::string, nlohmann::json>& out, std::vector<std::string>& errors) {
+    const fs::path dir = data_dir / folder;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        errors.push_back("missing record folder " + dir.string());
+        return;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        const fs::path relative = fs::relative(entry.path(), data_dir).replace_extension();
+        nlohmann::json record;
+        std::string error;
+        if (!read_json(entry.path(), record, error)) {
+            errors.push_back(error);
+            continue;
+        }
+        out[relative.generic_string()] = std::move(record);
+    }
+}
+
 ContentSet ContentSet::load(const fs::path& data_dir) {
     ContentSet set;
     for (const auto& path : roster_paths()) {
@@ -162,6 +183,12 @@ ContentSet ContentSet::load(const fs::path& data_dir) {
             set.abilities[std::string(ABILITY_ROOT) + "/" + folder + "/" + id] = std::move(record);
         }
     }
+    std::map<std::string, nlohmann::json> creatures;
+    read_folder(data_dir, MOB_FOLDER, creatures, set.load_errors);
+    read_folder(data_dir, BOSS_FOLDER, creatures, set.load_errors);
+    set.creatures.assign(creatures.begin(), creatures.end());
+    read_folder(data_dir, MOB_ABILITY_FOLDER, set.creature_abilities, set.load_errors);
+    read_translations(data_dir / "translations" / "mobs.csv", set.mob_texts, set.load_errors);
     read_translations(data_dir / "translations" / "heroes.csv", set.hero_texts, set.load_errors);
     read_translations(data_dir / "translations" / "names.csv", set.name_texts, set.load_errors);
     std::string error;

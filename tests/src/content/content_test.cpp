@@ -229,6 +229,61 @@ TEST_F(HeroContent, EachBrokenRecordIsReported) {
     }
 }
 
+// Mobs and bosses are checked against the same class field table as heroes, with their own rules.
+TEST_F(HeroContent, MobAndBossRecordsAreChecked) {
+    ASSERT_GE(loaded->creatures.size(), 150u) << "every mob and boss record is read";
+    ASSERT_GE(loaded->creature_abilities.size(), 100u);
+    const auto find = [](ContentSet& s, const std::string& path) -> nlohmann::json& {
+        for (auto& [p, rec] : s.creatures)
+            if (p == path) return rec;
+        static nlohmann::json none;
+        ADD_FAILURE() << "no record " << path;
+        return none;
+    };
+    const std::string warg = "resources/mobs/animals/warg";
+    const std::string boss = "resources/bosses/alpha_warg";
+    struct Case {
+        const char* what;
+        std::function<void(ContentSet&)> change;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"unknown field", [&](ContentSet& s) { find(s, warg)["char_nmae"] = "X"; }, warg + ": unknown field char_nmae"},
+        {"wrong type", [&](ContentSet& s) { find(s, warg)["base_health"] = "lots"; },
+         warg + ": field base_health has the wrong type"},
+        {"charge out of range", [&](ContentSet& s) { find(s, warg)["charge_speed"] = 0; },
+         warg + ": field charge_speed out of range (0.2 to 1)"},
+        {"row out of range", [&](ContentSet& s) { find(s, boss)["char_row"] = 3; },
+         boss + ": field char_row out of range (0 to 1)"},
+        {"boss flag", [&](ContentSet& s) { find(s, boss)["is_boss"] = false; },
+         boss + ": a boss record needs is_boss true"},
+        {"mob flag", [&](ContentSet& s) { find(s, warg)["is_boss"] = true; },
+         warg + ": a mob record needs is_boss false"},
+        {"hero flag", [&](ContentSet& s) { find(s, warg)["is_hero"] = true; },
+         warg + ": a mob or boss needs is_hero false"},
+        {"missing ability", [&](ContentSet& s) { find(s, warg)["ability"] = "resources/abilities/mob_abilities/nope"; },
+         warg + ": ability resources/abilities/mob_abilities/nope names no ability record"},
+        {"missing sidekick", [&](ContentSet& s) { find(s, boss)["sidekicks"][0] = "resources/mobs/animals/nope"; },
+         boss + ": sidekick resources/mobs/animals/nope names no mob or boss record"},
+        {"name without text", [&](ContentSet& s) { find(s, warg)["char_name"] = "NO_SUCH_MOB_NAME"; },
+         warg + ": NO_SUCH_MOB_NAME has no English text in mobs.csv"},
+        {"bad texture", [&](ContentSet& s) { find(s, warg)["char_texture"] = "/etc/passwd"; },
+         warg + ": field char_texture is not an image path under assets/"},
+        {"mob ability sound",
+         [&](ContentSet& s) { s.creature_abilities.begin()->second["ability_sfx"] = 99; },
+         "field ability_sfx out of range (-1 to 34)"},
+    };
+    for (const auto& c : cases) {
+        ContentSet copy = *loaded;
+        c.change(copy);
+        const auto errors = ContentChecker::check(copy);
+        bool found = false;
+        for (const auto& e : errors)
+            found = found || e.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": expected \"" << c.expected << "\" among:\n" << joined(errors);
+    }
+}
+
 TEST(HeroContentRules, TypeFromGrades) {
     struct Case {
         std::vector<int> grades; // str con dex mag def mdf

@@ -2,6 +2,7 @@
 // makes is checked by what it does in the running game.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -164,6 +165,14 @@ TEST_F(GameServicesTest, RestartAsksTheAdventureServiceToForget) {
     gm->restart_game();
     EXPECT_EQ(services->adventure_manager()->wave_count(), 0);
     EXPECT_EQ(services->adventure_manager()->current_loot().size(), 6);
+}
+
+// The developer's locale screenshots belong to DEBUG_MODE: in the shipped game the key does nothing.
+TEST_F(GameServicesTest, TheShippedGameTakesNoLocaleScreenshots) {
+    harness->press_action(engine::StringName("take_locale_screenshots"));
+    harness->advance_frames(90);
+    EXPECT_FALSE(services->file_manager()->is_taking_locale_screenshots());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(user_dir.path()) / "screenshots"));
 }
 
 TEST_F(GameServicesTest, TheRootOutlivesItsTreeAndTakesItsHooksBack) {

@@ -2,14 +2,20 @@
 // game's opening scene, a status on a unit changes what the unit does.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
+#include "battle_cli.h"
+#include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
 #include "scenes/characters/character.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "services/game_manager.h"
@@ -99,6 +105,56 @@ TEST_F(GameTagRulesTest, UnitsMadeAfterTheRootIsGoneHaveNoRules) {
     engine::SceneTree tree;
     Character* unit = tree.get_root()->create_child<Character>(Character::Kind::MOB);
     EXPECT_EQ(unit->tag_manager, nullptr);
+}
+
+// A battle that the composition root sets up: every hero, summon and mob it puts in play fights by the
+// real rules, and timed statuses land on the fighters and count down.
+TEST(GameTagRulesBattle, EveryFighterOfABattleHasTheRealRules) {
+    TempUserDir dir;
+    BattleSession::Options o;
+    o.map = 1;
+    o.seed = 5;
+    o.speed_index = 5;
+    o.stop_at_wave = 3;
+    o.max_seconds = 4000;
+    BattleSession s(o);
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    for (const engine::Variant& lesson : s.game_manager()->tutorial.keys())
+        s.game_manager()->tutorial.set(lesson, true);
+    int64_t fighters_seen = 0, without_rules = 0, timed = 0, counted_down = 0;
+    std::map<const Character*, std::map<std::string, int64_t>> last;
+    s.on_frame = [&](BattleSession& b) {
+        auto look = [&](const Character* c) {
+            if (c == nullptr || !c->active) return;
+            ++fighters_seen;
+            if (dynamic_cast<const TagCheckManager*>(c->tag_manager.get()) == nullptr) ++without_rules;
+            std::map<std::string, int64_t>& before = last[c];
+            std::map<std::string, int64_t> now;
+            for (const auto& [key, value] : c->status_tags) {
+                if (!value.is_int() || value.as_int() <= 0) continue;
+                const std::string name = key.as_string();
+                if (name.find("aura") != std::string::npos || name.find("_intensity") != std::string::npos ||
+                    name.find("_stacks") != std::string::npos)
+                    continue;
+                now[name] = value.as_int();
+                ++timed;
+                if (auto it = before.find(name); it != before.end() && value.as_int() == it->second - 1) ++counted_down;
+            }
+            before = std::move(now);
+        };
+        for (const Hero* h : b.director()->heroes)
+            look(h);
+        for (const Hero* h : b.director()->summons)
+            look(h);
+        for (const Mob* m : b.director()->mobs)
+            look(m);
+    };
+    s.run();
+    EXPECT_GT(fighters_seen, 0);
+    EXPECT_EQ(without_rules, 0);
+    EXPECT_GT(timed, 0) << "statuses land in play";
+    EXPECT_GT(counted_down, 0) << "and count down once a game second";
 }
 
 } // namespace

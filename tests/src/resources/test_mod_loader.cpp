@@ -340,7 +340,7 @@ TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
 TEST_F(ModLoaderTest, ScanLimitsDepthAndFileCount) {
     std::string deep;
     for (int i = 0; i <= ModLoader::MAX_FOLDER_DEPTH; ++i)
-        deep += "d" + std::to_string(i) + "/";
+        deep += fmt::format("d{}/", i);
     mods.write(deep + "deep.json", R"({"char_name": "DEEP", "char_texture": "hero.png"})");
     for (size_t i = 0; i <= ModLoader::MAX_MOD_FILES; ++i)
         mods.write(fmt::format("many/m{:04d}.json", i), "{}");

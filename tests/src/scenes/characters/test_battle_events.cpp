@@ -178,11 +178,14 @@ TEST_F(BattleEventsTest, BuffAndDebuffQueries) {
     EXPECT_TRUE(is_buffed(*hero));
 }
 
+// A unit the director has never marked answers from its empty cache.
 TEST_F(BattleEventsTest, NearbyCacheNeverMarkedStaleAnswersEmpty) {
-    Character* a = add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(0, 0));
     add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(5, 0));
-    NearbyCache cache;
-    EXPECT_TRUE(get_nearby_characters(*a, cache, director->heroes, director->mobs, 80).empty());
+    auto* a = tree->get_root()->create_child<Character>(Character::Kind::HERO);
+    a->character_manager = director;
+    director->heroes.push_back(a);
+    EXPECT_FALSE(a->nearby_needs_update);
+    EXPECT_TRUE(get_nearby_characters(*a, 80).empty());
 }
 
 TEST_F(BattleEventsTest, NearbyCacheCollisionsAndCachedOrder) {
@@ -193,24 +196,42 @@ TEST_F(BattleEventsTest, NearbyCacheCollisionsAndCachedOrder) {
     Character* gone = add_unit(Character::Kind::MOB, 100.0, 10.0, 0.0, Vector2(1, 0));
     gone->active = false;
     add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(2, 0));
-    NearbyCache cache;
-    cache.needs_update = true;
+    ASSERT_TRUE(a->nearby_needs_update) << "mobs entered play after it";
     // Rebuild at 30: list order, the far unit left out.
-    EXPECT_EQ(get_nearby_characters(*a, cache, director->heroes, director->mobs, 30),
-              (std::vector<Character*>{b, c}));
-    EXPECT_FALSE(cache.needs_update);
-    EXPECT_EQ(cache.by_distance.count(400.0), 1u);
-    EXPECT_EQ(cache.by_distance.count(399.0), 1u);
+    EXPECT_EQ(get_nearby_characters(*a, 30), (std::vector<Character*>{b, c}));
+    EXPECT_FALSE(a->nearby_needs_update);
+    EXPECT_EQ(a->_cached_nearby_characters.count(400.0), 1u);
+    EXPECT_EQ(a->_cached_nearby_characters.count(399.0), 1u);
     // Both count within 20; the second one (399) sorts first.
-    EXPECT_EQ(get_nearby_characters(*a, cache, director->heroes, director->mobs, 20),
-              (std::vector<Character*>{c, b}));
+    EXPECT_EQ(get_nearby_characters(*a, 20), (std::vector<Character*>{c, b}));
     // From the cache at 80: nearest first, including the unit the rebuild left out.
-    EXPECT_EQ(get_nearby_characters(*a, cache, director->heroes, director->mobs, 80),
-              (std::vector<Character*>{c, b, far}));
+    EXPECT_EQ(get_nearby_characters(*a, 80), (std::vector<Character*>{c, b, far}));
     // A freed neighbour is skipped.
     far->queue_free();
     tree->step(0.01);
-    EXPECT_EQ(get_cached_nearby_characters(cache, 6400.0), (std::vector<Character*>{c, b}));
+    EXPECT_EQ(get_cached_nearby_characters(*a, 6400.0), (std::vector<Character*>{c, b}));
+}
+
+// The cache belongs to the unit and the director keeps it honest: a unit of the same side entering or
+// leaving play marks it stale, a unit of the other side does not, and a move alone is not seen.
+TEST_F(BattleEventsTest, DirectorMarksTheSideStaleAsUnitsComeAndGo) {
+    Character* a = add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(0, 0));
+    Character* b = add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(10, 0));
+    EXPECT_EQ(get_nearby_characters(*a, 30), (std::vector<Character*>{b}));
+    b->set_position(Vector2(100, 0));
+    EXPECT_EQ(get_nearby_characters(*a, 30), (std::vector<Character*>{b})) << "not marked: the old answer";
+
+    add_unit(Character::Kind::MOB, 100.0, 10.0, 0.0, Vector2(5, 0));
+    EXPECT_FALSE(a->nearby_needs_update) << "a mob entering is the other side";
+    Character* c = add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(0, 15));
+    EXPECT_TRUE(a->nearby_needs_update);
+    EXPECT_TRUE(b->nearby_needs_update);
+    EXPECT_EQ(get_nearby_characters(*a, 30), (std::vector<Character*>{c})) << "rebuilt: b has moved away";
+
+    c->leave_play();
+    EXPECT_TRUE(a->nearby_needs_update);
+    EXPECT_TRUE(get_nearby_characters(*a, 30).empty());
+    EXPECT_EQ(get_nearby_characters(*a, 100), (std::vector<Character*>{b}));
 }
 
 TEST_F(BattleEventsTest, ExpDistributeMultiplier) {

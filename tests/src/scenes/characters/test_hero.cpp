@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "common/hero_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/os/time.h"
 #include "engine/render/image_texture.h"
+#include "scenes/characters/gauge_bar.h"
 
 namespace game::testing {
 namespace {
@@ -325,7 +328,66 @@ TEST_F(HeroUnitTest, GaugeSettings) {
         EXPECT_EQ(h->small_ult_bar_visible, c.small_ult);
         EXPECT_EQ(h->large_ult_bar_visible, c.large_ult);
         EXPECT_DOUBLE_EQ(h->health_bar_alpha, 0.25 * static_cast<double>(c.setting));
+        EXPECT_EQ(h->charge_bar->is_visible(), c.charge);
+        EXPECT_EQ(h->small_ult_bar->is_visible(), c.small_ult);
+        EXPECT_EQ(h->ult_bar->is_visible(), c.large_ult);
     }
+}
+
+// In play the charge bar shows the charge and the ultimate bars the ultimate, frame by frame; while a
+// cast is under way the bars stand still (the ultimate keeps filling underneath).
+TEST_F(HeroUnitTest, GaugesFollowTheBars) {
+    auto caster = make_class("MAGE_CLASS_NAME");
+    caster->ultimate = ability_record("MAGE_ULTIMATE", "(damage,magical)");
+    Hero* h = add_hero(caster, "M", 5, Vector2(100, 100));
+    ASSERT_NE(h->charge_bar, nullptr);
+    ASSERT_NE(h->ult_bar, nullptr);
+    h->current_charge = 10.0;
+    h->current_ult = 0.0;
+    h->ult_speed = 2.0;
+    harness->advance_seconds(0.5);
+    ASSERT_FALSE(h->using_ability);
+    EXPECT_GT(h->current_charge, 10.0);
+    EXPECT_DOUBLE_EQ(h->charge_bar->get_value(), h->current_charge);
+    EXPECT_GT(h->current_ult, 0.0);
+    EXPECT_DOUBLE_EQ(h->ult_bar->get_value(), h->current_ult);
+    EXPECT_DOUBLE_EQ(h->small_ult_bar->get_value(), h->current_ult);
+
+    const double shown_charge = h->charge_bar->get_value();
+    const double shown_ult = h->ult_bar->get_value();
+    h->using_ability = true;
+    harness->advance_seconds(0.5);
+    EXPECT_GT(h->current_ult, shown_ult);
+    EXPECT_DOUBLE_EQ(h->charge_bar->get_value(), shown_charge);
+    EXPECT_DOUBLE_EQ(h->ult_bar->get_value(), shown_ult);
+    h->using_ability = false;
+    harness->advance_frames(1);
+    EXPECT_DOUBLE_EQ(h->ult_bar->get_value(), h->current_ult);
+}
+
+// On screen: below the figure the health bar, then the charge bar filled in proportion to the charge
+// on its dark track, then the small ultimate bar.
+TEST_F(HeroUnitTest, GaugesAreDrawnBelowTheFigure) {
+    if (!harness->is_rendering()) GTEST_SKIP() << "no off-screen renderer";
+    Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
+    h->using_ability = true; // hold the bars where they are set
+    h->charge_bar->set_value(50.0);
+    h->small_ult_bar->set_value(25.0);
+    harness->advance_frames(2);
+    const engine::Image frame = harness->capture();
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)frame.save_png(std::string(out) + "/hero_gauges.png");
+    const auto near = [](const engine::Color& a, const engine::Color& b) {
+        return std::abs(a.r - b.r) < 0.05f && std::abs(a.g - b.g) < 0.05f && std::abs(a.b - b.b) < 0.05f;
+    };
+    const Vector2 origin = h->get_global_position() + Character::CHARGE_BAR_POSITION;
+    const int x0 = static_cast<int>(origin.x), y = static_cast<int>(origin.y);
+    EXPECT_TRUE(near(frame.get_pixel(x0 + 2, y), Character::CHARGE_COLOR));
+    EXPECT_TRUE(near(frame.get_pixel(x0 + 8, y), Character::CHARGE_COLOR));
+    EXPECT_FALSE(near(frame.get_pixel(x0 + 14, y), Character::CHARGE_COLOR)) << "past half: the track";
+    const int ult_y = static_cast<int>(h->get_global_position().y + Character::SMALL_ULT_BAR_POSITION.y);
+    EXPECT_TRUE(near(frame.get_pixel(x0 + 2, ult_y), Character::ULT_COLOR));
+    EXPECT_FALSE(near(frame.get_pixel(x0 + 8, ult_y), Character::ULT_COLOR));
 }
 
 // The passive tick does nothing while inactive; otherwise it counts a second of "time_active" and
@@ -471,6 +533,48 @@ TEST_F(DragTest, DropOnFreePointInOtherRow) {
     EXPECT_EQ(count("define_rows"), 1);
     EXPECT_FLOAT_EQ(b->scale_node->get_scale().x, 1.0f);
     EXPECT_FLOAT_EQ(b->get_modulate().a, 1.0f);
+}
+
+// A dragged figure slides toward a near pointer and leans the way it moves, more the faster it goes;
+// a far pointer it reaches at once, leaning no more than 20 degrees. A paused game does not stop it.
+TEST_F(DragTest, DraggedFigureSlidesAndTilts) {
+    gm->game_speed = 0;
+    press_and_hold(Vector2(200, 100));
+    ASSERT_TRUE(a->carried);
+    const auto figure = [&] { return a->sprite_holder->get_global_position(); };
+    const auto tilt = [&] { return a->sprite_holder->get_rotation_degrees(); };
+    ASSERT_EQ(figure(), Vector2(200, 100));
+    // Far (over 1000 squared pixels) and away from every point: there at once, leaning left fully
+    // (the frame after the pointer leaves its home point's zone).
+    move_to(Vector2(160, 130), 1);
+    ASSERT_FALSE(a->is_snapped);
+    EXPECT_EQ(figure(), Vector2(160, 130));
+    EXPECT_FLOAT_EQ(tilt(), -20.0f);
+    harness->advance_frames(1);
+    EXPECT_FLOAT_EQ(tilt(), 0.0f) << "at rest it stands upright";
+
+    // Each move below is one frame.
+    const float step = 10.0f * 25.0f / 60.0f; // a frame's share of a 10-pixel way
+    harness->move_mouse(Vector2(170, 130));  // near, to the right
+    EXPECT_NEAR(figure().x, 160.0f + step, 0.01f);
+    EXPECT_NEAR(a->carried_speed, step, 0.01);
+    EXPECT_NEAR(tilt(), step * 3.0f, 0.05f);
+    harness->advance_frames(30);
+    EXPECT_NEAR(figure().x, 170.0f, 0.01f);
+    EXPECT_NEAR(tilt(), 0.0f, 0.05f);
+
+    harness->move_mouse(Vector2(160, 130)); // near, back to the left
+    EXPECT_NEAR(figure().x, 170.0f - step, 0.01f);
+    EXPECT_NEAR(tilt(), -step * 3.0f, 0.05f);
+
+    harness->move_mouse(Vector2(200, 130)); // far to the right
+    EXPECT_EQ(figure(), Vector2(200, 130));
+    EXPECT_FLOAT_EQ(tilt(), 20.0f);
+
+    harness->release_mouse(Vector2(200, 130));
+    harness->advance_seconds(1.0);
+    EXPECT_EQ(a->sprite_holder->get_position(), Vector2());
+    EXPECT_FLOAT_EQ(a->sprite_holder->get_rotation(), 0.0f);
 }
 
 // Dropping on another hero swaps points, ids and rows.

@@ -8,8 +8,12 @@
 #include "common/game_fakes.h"
 #include "common/units_test_support.h"
 #include "engine/core/log_capture.h"
+#include "engine/input/input_event_action.h"
+#include "engine/os/time.h"
+#include "engine/scene/timer.h"
 #include "engine/random/global_rng.h"
 #include "scenes/characters/character_names.h"
+#include "scenes/characters/gauge_bar.h"
 #include "scenes/characters/mob.h"
 #include "services/rng.h"
 #include "services/game_manager.h"
@@ -668,6 +672,65 @@ TEST_F(MobTest, AMobCountsOnceFromDefinitionUntilItLeaves) {
         mob->leave_play();
         EXPECT_EQ(gm->active_mobs, 0);
     }
+}
+
+// A mob's bars: its charge bar shows the charge it gathers, it has no ultimate bars, and its health bar
+// shows the moving bar value in the health colour, hidden with the health display.
+TEST_F(MobTest, MobGaugesShowChargeAndHealth) {
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    mob->entered_play();
+    ASSERT_NE(mob->charge_bar, nullptr);
+    ASSERT_NE(mob->health_bar, nullptr);
+    EXPECT_EQ(mob->ult_bar, nullptr);
+    EXPECT_EQ(mob->small_ult_bar, nullptr);
+    mob->current_charge = 5.0;
+    run_for(0.2);
+    ASSERT_FALSE(mob->using_ability);
+    EXPECT_GT(mob->current_charge, 5.0);
+    EXPECT_DOUBLE_EQ(mob->charge_bar->get_value(), mob->current_charge);
+
+    mob->health_bar_value = 40.0;
+    mob->health_bar_color = Character::HP_ORANGE;
+    mob->health_bar_alpha = 0.5;
+    run_for(0.05);
+    EXPECT_DOUBLE_EQ(mob->health_bar->get_value(), 40.0);
+    EXPECT_EQ(mob->health_bar->get_fill_color(), Character::HP_ORANGE);
+    EXPECT_FLOAT_EQ(mob->health_bar->get_modulate().a, 0.5f);
+    EXPECT_TRUE(mob->health_bar->is_visible());
+    mob->health_bar_alpha = 0.0;
+    run_for(0.05);
+    EXPECT_FALSE(mob->health_bar->is_visible());
+}
+
+// The "show_health" action keeps a mob's bar visible for three seconds.
+TEST_F(MobTest, ShowHealthActionKeepsTheBarVisible) {
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    mob->entered_play();
+    const auto now = static_cast<int64_t>(engine::Time::ticks_msec());
+    tree->push_input(engine::InputEventAction::make(StringName("show_health"), true));
+    tree->step(0.01);
+    EXPECT_GE(mob->_health_visible_until_msec, now + 3000);
+    EXPECT_LE(mob->_health_visible_until_msec, static_cast<int64_t>(engine::Time::ticks_msec()) + 3000);
+}
+
+// The final boss's "UltTimer" waits 0.3 seconds once the boss is in play; other mobs leave theirs be.
+TEST_F(MobTest, FinalBossSetsItsUltTimer) {
+    Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
+    mob->define_mob();
+    mob->entered_play();
+    ASSERT_NE(mob->ult_timer, nullptr);
+    EXPECT_EQ(mob->get_node_or_null("UltTimer"), mob->ult_timer);
+    EXPECT_NE(mob->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+
+    Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
+    fb->is_final_boss = true;
+    fb->define_mob();
+    EXPECT_NE(fb->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+    fb->entered_play(); // as its entrance animation ends
+    ASSERT_TRUE(fb->active);
+    EXPECT_DOUBLE_EQ(fb->ult_timer->get_wait_time(), 0.3);
 }
 
 TEST_F(MobTest, AMobWaitingForATargetTriesAgainWhenAUnitEntersPlay) {

@@ -103,6 +103,150 @@ TEST_F(TagHitsTest, DamagePassStepsGiveTheirAmounts) {
     }
 }
 
+// The steps that read the sender, the run's skills and map modifiers, by their numbers. A 100 hit on
+// a unit at full health of 1000.
+TEST_F(TagHitsTest, DamagePassSourceAndRunSteps) {
+    enum Sender { GONE, HERO, MOB };
+    struct Row {
+        const char* what;
+        Sender sender;
+        const char* sender_type;
+        int64_t sender_row;
+        double sender_health; // share of its maximum
+        bool back_empty;
+        Character::Kind target_kind;
+        const char* target_type;
+        bool target_boss;
+        double target_current;
+        Dictionary skills, mods, passive, status, attack, snapshot;
+        bool boost;
+        double expected;
+    };
+    const Dictionary none;
+    const Dictionary hit = tags({{"damage", 1}});
+    const auto M = Character::Kind::MOB;
+    const auto H = Character::Kind::HERO;
+    const Row rows[] = {
+        {"4.1 double damage for a str hero", HERO, "str", 0, 1, false, M, "str", false, 1000,
+         tags({{"str_double_damage", 100}}), none, none, none, hit, none, false, 200},
+        {"4.1 not for another type", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+         tags({{"str_double_damage", 100}}), none, none, none, hit, none, false, 100},
+        {"4.2 wide arcs", HERO, "str", 0, 1, false, M, "str", false, 1000, tags({{"key_wide_arcs", 1}}), none, none,
+         none, hit, none, false, 80},
+        {"4.2 not with the scythe", HERO, "str", 0, 1, false, M, "str", false, 1000,
+         tags({{"key_wide_arcs", 1}, {"mod_scythe", 1}}), none, none, none, hit, none, false, 100},
+        {"4.2 the front row with heroes behind", HERO, "str", 1, 1, false, M, "str", false, 1000, none, none, none,
+         none, hit, none, false, 110},
+        {"4.2 not once the back row is empty", HERO, "str", 1, 1, true, M, "str", false, 1000, none, none, none, none,
+         hit, none, false, 100},
+        {"4.2 a departed hero's description still counts", GONE, "", 0, 1, false, M, "str", false, 1000,
+         tags({{"key_wide_arcs", 1}}), none, none, none, hit, tags({{"is_hero", true}, {"chara_type", "str"}}), false,
+         80},
+        {"4.3 unlucky", HERO, "dex", 0, 1, false, M, "str", false, 1000, tags({{"key_unlucky", 20}}), none, none, none,
+         hit, none, false, 120},
+        {"4.4 counterattacks", HERO, "dex", 0, 1, false, M, "str", false, 1000, tags({{"key_counterattacks", 50}}),
+         none, none, none, tags({{"damage", 1}, {"counterattack", 1}}), none, false, 150},
+        {"4.5 robin hood", HERO, "dex", 0, 1, false, M, "str", false, 1000, tags({{"key_robinhood", 1}}), none, none,
+         none, tags({{"damage", 1}, {"ranged", 1}, {"physical", 1}}), none, false, 150},
+        {"4.5 not on a magic shot", HERO, "dex", 0, 1, false, M, "str", false, 1000, tags({{"key_robinhood", 1}}),
+         none, none, none, tags({{"damage", 1}, {"ranged", 1}, {"physical", 1}, {"magic", 1}}), none, false, 100},
+        {"4.6 element skills", HERO, "mag", 0, 1, false, M, "str", false, 1000,
+         tags({{"key_fire_damage", 10}, {"key_ice_damage", 20}, {"key_lightning_damage", 30}}), none, none, none,
+         tags({{"damage", 1}, {"fire", 1}, {"lightning", 1}}), none, false, 143},
+        {"4.7 boss damage on a boss", HERO, "dex", 0, 1, false, M, "str", true, 1000, none, none, none, none,
+         tags({{"damage", 1}, {"boost_boss_damage", 10}}), none, false, 130},
+        {"4.7 not on a mob", HERO, "dex", 0, 1, false, M, "str", false, 1000, none, none, none, none,
+         tags({{"damage", 1}, {"boost_boss_damage", 10}}), none, false, 100},
+        {"4.8 opening move at full health", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+         tags({{"skill_opening_move", 50}}), none, none, none, hit, none, false, 150},
+        {"4.8 not once hurt", HERO, "dex", 0, 1, false, M, "str", false, 999, tags({{"skill_opening_move", 50}}), none,
+         none, none, hit, none, false, 100},
+        {"4.9 the developer boost for heroes", HERO, "dex", 0, 1, false, M, "str", false, 1000, none, none, none, none,
+         hit, none, true, 140},
+        {"5.1 and against them", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none, none, hit, none,
+         true, 60},
+        {"5.2 all damage reduction", MOB, "str", 0, 1, false, H, "str", false, 1000, tags({{"all_dmg_red", 50}}), none,
+         none, none, hit, none, false, 90},
+        {"5.3 lethal enemies on a hero", MOB, "str", 0, 1, false, H, "str", false, 1000, none,
+         tags({{"lethal_enemies", 50}}), none, none, hit, none, false, 150},
+        {"5.3 not on a mob", MOB, "str", 0, 1, false, M, "str", false, 1000, none, tags({{"lethal_enemies", 50}}),
+         none, none, hit, none, false, 100},
+        {"5.4 a defender against physical hits", MOB, "str", 0, 1, false, H, "def", false, 1000,
+         tags({{"key_def_physical", 1}}), none, none, none, tags({{"damage", 1}, {"physical", 1}}), none, false, 50},
+        {"8 singling out for a hero", HERO, "dex", 0, 1, false, M, "str", false, 1000,
+         tags({{"skill_single_out", 20}}), none, none, none, hit, none, false, 120},
+        {"8 not on a hit of many", HERO, "dex", 0, 1, false, M, "str", false, 1000, tags({{"skill_single_out", 20}}),
+         none, none, none, tags({{"damage", 1}, {"multiple", 2}}), none, false, 100},
+        {"11 oil explosion with the oil bonus", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none, none,
+         tags({{"damage", 1}, {"oil_explosion", 1}, {"oil_bonus", 1}}), none, false, 200},
+        {"11 not without it", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none, none,
+         tags({{"damage", 1}, {"oil_explosion", 1}}), none, false, 100},
+        {"14 rage adds by the source's health", MOB, "str", 0, 0.5, false, H, "str", false, 1000, none, none, none,
+         tags({{"rage", 3}}), hit, none, false, 150},
+        {"15 brittle and frozen boosts", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none,
+         tags({{"brittle", 3}, {"frozen", 3}}), tags({{"damage", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}}), none,
+         false, 121},
+        {"15 a boost needs its status", MOB, "str", 0, 1, false, H, "str", false, 1000, none, none, none,
+         tags({{"brittle", 3}}), tags({{"damage", 1}, {"frozen_boost", 1}}), none, false, 100},
+        {"23 first aid and better healing on a hero", MOB, "str", 0, 1, false, H, "str", false, 500,
+         tags({{"skill_first_aid", 10}}), tags({{"better_healing", 20}, {"reduced_healing", 50}}), none, none,
+         tags({{"heal", 1}}), none, false, 66},
+        {"21 the improved-buffs aura", MOB, "str", 0, 1, false, M, "str", false, 500, none, none, none,
+         tags({{"aura_improved_buffs", 1}}), tags({{"heal", 1}}), none, false, 110},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        gm->active_skill_tags = r.skills;
+        gm->active_map_mods = r.mods;
+        gm->hero_boost = r.boost;
+        tags_director->back_empty = r.back_empty;
+        Character* target = real_unit(r.target_kind, 1000.0);
+        target->current_health = r.target_current;
+        target->chara_type = r.target_type;
+        target->is_boss = r.target_boss;
+        Character* sender = nullptr;
+        if (r.sender != GONE) {
+            sender = real_unit(r.sender == HERO ? Character::Kind::HERO : Character::Kind::MOB, 100.0);
+            sender->chara_type = r.sender_type;
+            sender->row = r.sender_row;
+            sender->current_health = 100.0 * r.sender_health;
+        }
+        const CombatUnit::DamageTagResult result = rules(target).check_damage_tags(
+            r.passive, r.status.duplicate(), r.attack, Dictionary(), 100, 1, sender, sender != nullptr, r.snapshot);
+        EXPECT_DOUBLE_EQ(result.amount, r.expected);
+    }
+    gm->hero_boost = false;
+    gm->active_skill_tags = Dictionary();
+    gm->active_map_mods = Dictionary();
+
+    // 17: reactive shields act on a living sender; the aegis mark shields it for good.
+    reseed_where(2, [](const std::vector<double>& d) { return d[0] < 0.5 && d[1] < 0.5; });
+    Character* target = real_unit(Character::Kind::HERO, 1000.0);
+    Character* mob = real_unit(Character::Kind::MOB, 100.0);
+    rules(target).check_damage_tags(Dictionary(), tags({{"fear_shield", 3}, {"fire_shield", 3}, {"aegis_mark", 3}}),
+                                    tags({{"damage", 1}}), Dictionary(), 10, 1, mob, true, Dictionary());
+    EXPECT_EQ(mob->status_tags.get(StringName("fear")).as_int(), 4);
+    EXPECT_EQ(mob->status_tags.get(StringName("burn")).as_int(), 4);
+    EXPECT_EQ(mob->status_tags.get(StringName("shield")).as_int(), -1);
+
+    // 26: a pressure reload fills the bar of an evolved unit that is reloading.
+    Character* gunner = real_unit(Character::Kind::HERO, 1000.0);
+    gunner->current_charge = 10.0;
+    rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{"reloading", -1}}), tags({{"damage", 1}}),
+                                    Dictionary(), 10, 1, mob, true, Dictionary());
+    EXPECT_EQ(gunner->current_charge, 10.0); // neither ascended nor evolved
+    gunner->has_evolved = true;
+    rules(gunner).check_damage_tags(tags({{"pressure_reload", 1}}), tags({{"reloading", -1}}), tags({{"damage", 1}}),
+                                    Dictionary(), 10, 1, mob, true, Dictionary());
+    EXPECT_EQ(gunner->current_charge, Character::FULL_BAR);
+
+    // 27: the report receives the rounded amount.
+    engine::Ref<TargetHitReport> report = engine::make_ref<TargetHitReport>();
+    rules(gunner).check_damage_tags(Dictionary(), Dictionary(), tags({{"damage", 1}}), Dictionary(), 12.5, 1, mob,
+                                    true, Dictionary(), report.get());
+    EXPECT_EQ(report->post_tag_damage, 13.0);
+}
+
 TEST_F(TagHitsTest, ShieldsAreUsedUpOneAtATimeAndDuelsAndDivineShields) {
     Character* target = real_unit(Character::Kind::HERO, 1000.0);
     Character* mob = real_unit(Character::Kind::MOB);
@@ -353,6 +497,135 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
     }
 }
 
+// The rows of both tables not shown above, by their numbers: a hero whose six stats are 10 each, of
+// growth grades 3, 0, 0, 0, 0, 0.
+TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
+    struct Row {
+        const char* what;
+        const char* type;
+        Dictionary status, passive, items, skills, mods;
+        bool evolved, ultimate;
+        int64_t fatigue;
+        std::array<double, 6> expected; // str, con, dex, mag, def, mdf
+    };
+    const Dictionary none;
+    const Row rows[] = {
+        {"P2 agility with mastery", "dex", none, none, none, tags({{"boost_dex", 20}, {"key_dex_mastery", 10}}), none,
+         false, false, 0, {10, 10, 14, 10, 10, 10}},
+        {"P3 health", "str", none, none, none, tags({{"boost_con", 50}}), none, false, false, 0,
+         {10, 15, 10, 10, 10, 10}},
+        {"P4 magic with a little mastery", "mag", none, none, none, tags({{"boost_mag", 10}, {"key_mag_mastery", 5}}),
+         none, false, false, 0, {10, 10, 10, 12, 10, 10}},
+        {"P5-P6 defence and wisdom share the defence mastery", "def", none, none, none,
+         tags({{"boost_def", 30}, {"boost_mdf", 30}, {"key_def_mastery", 10}}), none, false, false, 0,
+         {10, 10, 10, 10, 16, 16}},
+        {"P9 false idols raise con too", "str", none, none, none, tags({{"temp_false_idols", 20}}), none, false, false,
+         0, {12, 12, 12, 12, 12, 12}},
+        {"A2 evolved by grade", "str", none, none, none, none, none, true, false, 0, {12, 10, 10, 10, 10, 10}},
+        {"A3 idol of false gods once evolved", "str", none, none, tags({{"idol_of_gods", 1}}), none, none, true, false,
+         0, {13, 12, 12, 12, 12, 12}},
+        {"A3 not before", "str", none, none, tags({{"idol_of_gods", 1}}), none, none, false, false, 0,
+         {10, 10, 10, 10, 10, 10}},
+        {"A4 reduced stats", "str", none, none, none, none, tags({{"reduced_stats", 20}}), false, false, 0,
+         {8, 10, 8, 8, 8, 8}},
+        {"A5 arcane academy rounds up", "mag", none, none, none, tags({{"building_mag_mdf", 12}}), none, false, false, 0,
+         {10, 10, 10, 12, 10, 12}},
+        {"A6 barracks", "str", none, none, none, tags({{"building_str_con", 12}}), none, false, false, 0,
+         {12, 12, 10, 10, 10, 10}},
+        {"A7 dojo", "dex", none, none, none, tags({{"building_dex_def", 12}}), none, false, false, 0,
+         {10, 10, 12, 10, 12, 10}},
+        {"A8 the farm rounds to the nearest", "str", none, none, none, tags({{"building_all_stats", 12}}), none, false,
+         false, 0, {11, 10, 11, 11, 11, 11}},
+        {"A9 unity with two others of the class", "str", none, none, tags({{"idol_of_unity", 5}}), none, none, false,
+         false, 0, {12, 10, 12, 12, 12, 12}},
+        {"A10 individualism among five classes", "str", none, none, tags({{"idol_of_individualism", 2}}), none, none,
+         false, false, 0, {11, 10, 11, 11, 11, 11}},
+        {"A11 loneliness at a supply of 15", "str", none, none, tags({{"idol_of_loneliness", 1}}), none, none, false,
+         false, 0, {11, 10, 11, 11, 11, 11}},
+        {"A13 heavy weapons on a str hero", "str", none, none, tags({{"str_stats", 5}}), none, none, false, false, 0,
+         {11, 10, 11, 11, 11, 11}},
+        {"A13 not on another type", "dex", none, none, tags({{"str_stats", 5}}), none, none, false, false, 0,
+         {10, 10, 10, 10, 10, 10}},
+        {"A14 hooded garb", "dex", none, none, tags({{"dex_stats", 5}}), none, none, false, false, 0,
+         {11, 10, 11, 11, 11, 11}},
+        {"A15 arcane wardrobe", "mag", none, none, tags({{"mag_stats", 5}}), none, none, false, false, 0,
+         {11, 10, 11, 11, 11, 11}},
+        {"A16 protector's shield", "def", none, none, tags({{"def_stats", 5}}), none, none, false, false, 0,
+         {11, 10, 11, 11, 11, 11}},
+        {"A17-A19 weapons, cape and staves round up", "str", none, none,
+         tags({{"str_up", 1}, {"item_dex_up", 1}, {"mag_up", 1}}), none, none, false, false, 0,
+         {11, 10, 11, 11, 10, 10}},
+        {"A21 and A23 charm and ring on defence", "str", none, none, tags({{"item_def_hp", 1}, {"defense_up", 1}}), none,
+         none, false, false, 0, {10, 10, 10, 10, 12, 11}},
+        {"A22 magician's charm", "str", none, none, tags({{"item_mag_mdf", 1}}), none, none, false, false, 0,
+         {10, 10, 10, 11, 10, 11}},
+        {"A24 thrill on strength", "str", tags({{"thrill", 3}, {"thrill_intensity", 2}}), none, none, none, none, false,
+         false, 0, {14, 10, 10, 10, 10, 10}},
+        {"A24 and on agility with thrilling speed", "str", tags({{"thrill", 3}, {"thrill_intensity", 2}}), none, none,
+         tags({{"mod_thrilling_speed", 1}}), none, false, false, 0, {14, 10, 14, 10, 10, 10}},
+        {"A25 money motivated with 30 coins", "str", none, tags({{"money_motivated", 1}}), none, none, none, false,
+         false, 0, {10, 10, 18, 10, 10, 10}},
+        {"A26 power increase", "str", tags({{"gain_power", -1}, {"power_intensity", 20}}), none, none, none, none, false,
+         false, 0, {12, 10, 12, 12, 12, 12}},
+        {"A27 vengeance", "str", tags({{"vengeance", 5}}), none, none, none, none, false, false, 0,
+         {15, 10, 15, 15, 15, 15}},
+        {"A28 high roller", "str", tags({{"high_roller", 5}}), none, none, none, none, false, false, 0,
+         {15, 10, 15, 15, 15, 15}},
+        {"A30-A32 paladin, smith and shield mage auras", "str",
+         tags({{"aura_defense", 1}, {"aura_str", 1}, {"aura_mag", 2}}), none, none, none, none, false, false, 0,
+         {11, 10, 10, 11, 11, 11}},
+        {"A33 the tamer's aura", "str", tags({{"aura_improved_summons", 1}}), none, none, none, none, false, false, 0,
+         {12, 10, 12, 12, 12, 12}},
+        {"A33 stronger with item auras", "str", tags({{"aura_improved_summons", 1}}), none, tags({{"item_auras", 1}}),
+         none, none, false, false, 0, {13, 10, 13, 13, 13, 13}},
+        {"A35 strongly cursed", "str", tags({{"strong_curse", 3}, {"cursed", 3}}), none, none, none, none, false, false,
+         0, {7, 10, 7, 7, 7, 7}},
+        {"A35 cursed", "str", tags({{"cursed", 3}}), none, none, none, none, false, false, 0, {9, 10, 9, 9, 9, 9}},
+        {"A35 the curse debuff changes no stat", "str", tags({{"curse", 3}}), none, none, none, none, false, false, 0,
+         {10, 10, 10, 10, 10, 10}},
+        {"A37-A38 slow and blinded", "str", tags({{"slow", 3}, {"blinded", 3}}), none, none, none, none, false, false,
+         0, {10, 10, 4, 10, 10, 10}},
+        {"A40 magic defence up", "str", tags({{"mdf_up", 3}}), none, none, none, none, false, false, 0,
+         {10, 10, 10, 10, 10, 13}},
+        {"A41-A43 doubled", "str", tags({{"double_str", 3}, {"double_dex", 3}, {"double_mag", 3}}), none, none, none,
+         none, false, false, 0, {20, 10, 20, 20, 10, 10}},
+        {"A45-A46 fear and dazed", "str", tags({{"fear", 3}, {"dazed", 3}}), none, none, none, none, false, false, 0,
+         {8, 10, 8, 10, 8, 8}},
+        {"A48 a summon", "str", tags({{"summoned", -1}}), none, none, none, none, false, false, 0,
+         {8, 10, 8, 8, 8, 8}},
+        {"A49 an ultimate", "str", none, none, none, none, none, false, true, 0, {20, 10, 20, 20, 20, 20}},
+        {"A50 fatigue", "str", none, none, none, none, none, false, false, 2, {8, 10, 8, 8, 8, 8}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Character* unit = real_unit(Character::Kind::HERO);
+        unit->chara_type = r.type;
+        unit->scaling_array = Array{3, 0, 0, 0, 0, 0};
+        gm->active_skill_tags = r.skills;
+        gm->active_map_mods = r.mods;
+        gm->coins = 30;
+        gm->supply_current = 15;
+        tags_director->shared_classes = 3;
+        tags_director->unique_heroes = 5;
+        const char* keys[] = {"str", "con", "dex", "mag", "def", "mdf"};
+        for (const bool sheet : {false, true}) {
+            SCOPED_TRACE(sheet ? "on the sheet" : "live");
+            const Dictionary out = rules(unit).get_temp_stats(six(10), r.status, r.passive, r.items, r.fatigue,
+                                                              r.evolved, false, r.ultimate, sheet);
+            const Dictionary stats = out.get(StringName("stats")).as_dictionary();
+            const Dictionary record = out.get(StringName("breakdown")).as_dictionary();
+            for (size_t i = 0; i < 6; ++i) {
+                EXPECT_DOUBLE_EQ(num(stats, keys[i]), r.expected[i]) << keys[i];
+                if (sheet) {
+                    EXPECT_DOUBLE_EQ(num(record.get(StringName(keys[i])).as_dictionary(), "total"), r.expected[i])
+                        << keys[i];
+                }
+            }
+        }
+    }
+    gm->active_map_mods = Dictionary();
+}
+
 TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     Character* unit = real_unit(Character::Kind::HERO);
     unit->chara_type = "dex";
@@ -389,6 +662,23 @@ TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     expect_lines("dex", {{"Status: Temp Stat Buff", 3.0}, {"Status: Haste", 3.0}, {"Status: Frozen", -16.0}});
     EXPECT_EQ(num(record.get(StringName("dex")).as_dictionary(), "total"), 0.0);
     EXPECT_EQ(num(record.get(StringName("str")).as_dictionary(), "base"), 10.0);
+
+    // Maximum health: each step a line, the idols and rings measured before their rounding up.
+    Dictionary health{{StringName("str"), Dictionary()}};
+    rules(unit).get_health_adjustments(tags({{"hp_up", 1}, {"idol_of_giants", 1}}), tags({{"summoned", 1}}), 101.0,
+                                       false, true, &health);
+    const Dictionary hp = health.get(StringName("hp")).as_dictionary();
+    EXPECT_EQ(num(hp, "base"), 101.0);
+    const Array lines = hp.get(StringName("lines")).as_array();
+    const std::vector<std::pair<std::string, double>> expected = {
+        {"Ascended Scaling", 101.0}, {"Item: Idol of Giants", 60.6}, {"Item: Ring of Health", 26.3},
+        {"Summoned", -101.5}};
+    ASSERT_EQ(lines.size(), static_cast<int64_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Dictionary line = lines.get(static_cast<int64_t>(i)).as_dictionary();
+        EXPECT_EQ(line.get(StringName("reason")).as_string(), expected[i].first);
+        EXPECT_NEAR(num(line, "delta"), expected[i].second, 1e-9);
+    }
 }
 
 TEST_F(TagHitsTest, MaximumHealthAdjustments) {

@@ -2,7 +2,11 @@
 // attacked, on dealt damage, at zero health and on battle events.
 #include "tag_rules_fixture.h"
 
+#include <tuple>
+
+#include "engine/random/global_rng.h"
 #include "resources/data_catalog.h"
+#include "scenes/managers/effect_manager.h"
 
 namespace game::testing {
 namespace {
@@ -22,6 +26,17 @@ protected:
     }
     static Dictionary six_stats() {
         return tags({{"str", 10}, {"con", 0}, {"dex", 10}, {"mag", 8}, {"def", 0}, {"mdf", 0}});
+    }
+    // Each expected key holds its value in the tags, or is absent where the expected value is nil.
+    static void expect_tags(const Dictionary& out, const Dictionary& expected) {
+        for (int64_t i = 0; i < expected.size(); ++i) {
+            const std::string key = expected.key_at(i).as_string();
+            const Variant& want = expected.value_at(i);
+            if (want.is_nil())
+                EXPECT_FALSE(out.has(StringName(key))) << key;
+            else
+                EXPECT_EQ(num(out, key.c_str()), TagParser::number(want)) << key;
+        }
     }
 };
 
@@ -46,19 +61,72 @@ TEST_F(TagReactionsTest, TargetedTagsPutTheirStatusesOnTheReceiver) {
          "targets_frozen"},
         {"haste ends slow", tags({{"slow", 5}}), none, tags({{"haste", 3}}), "slow", 0, "", "targets_hasted"},
         {"a shield is permanent", none, none, tags({{"shield", 1}}), "shield", -1, "", "shields_granted"},
-        {"the plain mark not on a runic mark", tags({{"runic_mark", 5}}), none, tags({{"marked", 4}}), "marked", 0, "",
-         nullptr},
-        {"a runic mark keeps the plain one", tags({{"marked", 5}}), none, tags({{"runic_mark", 4}}), "marked", 5, "",
-         "targets_marked"},
+        {"the plain mark not on a runic mark", tags({{"runic_mark", 5}}), none, tags({{"marked", 4}}),
+         "marked", 0, "", nullptr},
+        {"a runic mark keeps the plain one", tags({{"marked", 5}}), none, tags({{"runic_mark", 4}}), "marked",
+         5, "", "targets_marked"},
         {"stun", none, none, tags({{"stun", 2}}), "stun", 2, "", "targets_stunned"},
         {"stun resisted", none, tags({{"stun", true}}), tags({{"stun", 2}}), "stun", 0, "", nullptr},
-        {"stun when wet", tags({{"wet", 3}}), none, tags({{"stun_if_wet", 1}}), "stun", 4, "", "targets_stunned"},
-        {"cured of poison", tags({{"poison", 3}}), none, tags({{"remove_poison", 1}}), "poison", 0, "", "poison_cured"},
-        {"debuffs removed", tags({{"curse", 3}, {"slow", 3}, {"haste", 3}}), none, tags({{"remove_debuffs", 1}}),
-         "haste", 3, "", "debuffs_removed"},
+        {"stun when wet", tags({{"wet", 3}}), none, tags({{"stun_if_wet", 1}}), "stun", 4, "",
+         "targets_stunned"},
+        {"cured of poison", tags({{"poison", 3}}), none, tags({{"remove_poison", 1}}), "poison", 0, "",
+         "poison_cured"},
+        {"debuffs removed", tags({{"curse", 3}, {"slow", 3}, {"haste", 3}}), none,
+         tags({{"remove_debuffs", 1}}), "haste", 3, "", "debuffs_removed"},
         {"a duel", none, none, tags({{"duel", 6}}), "duel", 6, "", nullptr},
-        {"frozen over buffed: the last text wins", none, none, tags({{"buff", 3}, {"frozen", 1}}), "buff", 3, "FROZEN",
-         "heroes_buffed"},
+        {"frozen over buffed: the last text wins", none, none, tags({{"buff", 3}, {"frozen", 1}}), "buff", 3,
+         "FROZEN", "heroes_buffed"},
+        {"summon_buff on a unit that is no summon is a buff", none, none, tags({{"summon_buff", 4}}), "buff",
+         4, "BUFFED", "heroes_buffed"},
+        {"parry stance", none, none, tags({{"parry_stance", 3}}), "parry_stance", 3, "", nullptr},
+        {"major regen", none, none, tags({{"major_regen", 6}}), "major_regen", 6, "", nullptr},
+        {"riposte", none, none, tags({{"riposte", 5}}), "riposte", 5, "", nullptr},
+        {"doubled defence", none, none, tags({{"double_def", 4}}), "double_def", 4, "", nullptr},
+        {"goading", none, none, tags({{"goading", 2}}), "goading", 2, "", nullptr},
+        {"oil resisted", none, tags({{"oily", true}}), tags({{"oily", 5}}), "oily", 0, "", nullptr},
+        {"a strong curse", none, none, tags({{"strong_curse", 4}}), "strong_curse", 4, "", nullptr},
+        {"rooted", none, none, tags({{"rooted", 2}}), "rooted", 2, "", nullptr},
+        {"off balance", none, none, tags({{"off_balance", 2}}), "off_balance", 2, "", nullptr},
+        {"poison", none, none, tags({{"poison", 4}, {"poison_intensity", 3}}), "poison", 4, "", nullptr},
+        {"burn resisted", none, tags({{"burn", true}}), tags({{"burn", 3}}), "burn", 0, "", nullptr},
+        {"regeneration", none, none, tags({{"regen", 5}}), "regen", 5, "", nullptr},
+        {"super haste ends haste", tags({{"haste", 5}}), none, tags({{"super_haste", 3}}), "haste", 0, "",
+         "targets_hasted"},
+        {"super haste", none, none, tags({{"super_haste", 3}}), "super_haste", 3, "", "targets_hasted"},
+        {"invulnerable for its value", none, none, tags({{"invulnerable", 2}}), "invulnerable", 2, "",
+         nullptr},
+        {"an ice shield is permanent", none, none, tags({{"ice_shield", 1}}), "ice_shield", -1, "",
+         "shields_granted"},
+        {"buffs removed, debuffs kept", tags({{"haste", 3}, {"curse", 3}}), none, tags({{"remove_buffs", 1}}),
+         "curse", 3, "", "buffs_removed"},
+        {"an aegis mark", none, none, tags({{"aegis_mark", 4}}), "aegis_mark", 4, "", "targets_marked"},
+        {"a reverberating mark", none, none, tags({{"reverberating_mark", 4}}), "reverberating_mark", 4, "",
+         "targets_marked"},
+        {"a plain mark", none, none, tags({{"marked", 4}}), "marked", 4, "", nullptr},
+        {"the bounty is the pre-pass's", none, none, tags({{"bounty_claim", 1}}), "bounty_claim", 0, "",
+         nullptr},
+        // Step 8 with chances that cannot miss, on a hero's hit on a mob.
+        {"8.5 a sure freeze chance lasts 5", none, none, tags({{"freeze_chance", 100}}), "frozen", 5,
+         "FROZEN", "targets_frozen"},
+        {"8.5 a freeze ends haste", tags({{"haste", 3}}), none, tags({{"frozen", 2}}), "haste", 0, "FROZEN",
+         "targets_frozen"},
+        {"8.5 resisted", none, tags({{"frozen", true}}), tags({{"freeze_chance", 100}}), "frozen", 0, "",
+         nullptr},
+        {"8.6 oil", none, none, tags({{"oily_chance", 100}}), "oily", 5, "", nullptr},
+        {"8.6 brittle", none, none, tags({{"brittle_chance", 100}}), "brittle", 5, "", nullptr},
+        {"8.6 wet at a fifth of the value", none, none, tags({{"wet_chance", 20}}), "wet", 5, "", nullptr},
+        {"8.7 burn", none, none, tags({{"burn_chance", 100}}), "burn", 5, "", nullptr},
+        {"8.10 stun chance", none, none, tags({{"stun_chance", 100}}), "stun", 6, "", "targets_stunned"},
+        {"8.10 a given stun wins over the chance", none, none, tags({{"stun", 2}, {"stun_chance", 100}}),
+         "stun", 2, "", "targets_stunned"},
+        {"8.11 doom", none, none, tags({{"doom_chance", 100}}), "doom", 6, "", "targets_doomed"},
+        {"8.12 curse", none, none, tags({{"curse_chance", 100}}), "curse", 6, "", "targets_cursed"},
+        {"8.12 resisted", none, tags({{"curse", true}}), tags({{"curse_chance", 100}}), "curse", 0, "",
+         nullptr},
+        {"8.13 marked on hit at 0.02 a point", none, none, tags({{"marked_on_hit", 50}}), "marked", 5, "",
+         nullptr},
+        {"8.13 not on a runic mark", tags({{"runic_mark", 3}}), none, tags({{"marked_on_hit", 50}}), "marked",
+         0, "", nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -78,6 +146,179 @@ TEST_F(TagReactionsTest, TargetedTagsPutTheirStatusesOnTheReceiver) {
         }
         EXPECT_EQ(result.damage_or_heal, r.incoming.has(StringName("damage")));
     }
+}
+
+TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
+    // Lifelink only from a living sender; the intensity comes from the request, else 1.
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* receiver = real_unit(Character::Kind::HERO);
+    EXPECT_FALSE(post(receiver, nullptr, tags({{"lifelink", 3}})).status.has(StringName("lifelink")));
+    receiver->status_tags = post(receiver, hero, tags({{"lifelink", 3}})).status;
+    EXPECT_EQ(receiver->status_tags.get(StringName("lifelink")).as_int(), 3);
+    EXPECT_EQ(num(receiver->status_tags, "lifelink_intensity"), 1.0);
+    receiver->status_tags = post(receiver, hero, tags({{"poison", 3}, {"poison_intensity", 4}})).status;
+    EXPECT_EQ(num(receiver->status_tags, "poison_intensity"), 4.0);
+
+    // A hero that wins the ignore-debuff roll keeps every table status but poison, burn and confusion,
+    // and is spared the element step and the random debuff.
+    Character* lucky = real_unit(Character::Kind::HERO);
+    lucky->item_tags = tags({{"item_ignore_debuffs", 5}});
+    const auto spared = post(lucky, real_unit(Character::Kind::MOB),
+                             tags({{"poison", 3}, {"burn", 3}, {"confusion", 3}, {"slow", 3}, {"goading", 3},
+                                   {"curse_chance", 100}, {"stun", 3}, {"random_debuff", 1}}));
+    for (const char* gone : {"poison", "burn", "confusion", "curse", "stun"})
+        EXPECT_FALSE(spared.status.has(StringName(gone))) << gone;
+    EXPECT_TRUE(spared.status.has(StringName("slow")));
+    EXPECT_TRUE(spared.status.has(StringName("goading")));
+    EXPECT_EQ(spared.status.size(), 2);
+
+    // Item immunities are written into the receiver's resistances for good.
+    Character* immune = real_unit(Character::Kind::MOB);
+    immune->item_tags = tags({{"slow_immune", 1}, {"item_freeze_immune", 1}});
+    EXPECT_FALSE(post(immune, hero, tags({{"slow", 3}, {"frozen", 1}})).status.has(StringName("slow")));
+    EXPECT_TRUE(immune->resistances.has(StringName("slow")));
+    EXPECT_TRUE(immune->resistances.has(StringName("frozen")));
+    EXPECT_FALSE(immune->frozen);
+
+    // focus_me turns the receiver to the source, none when the source is gone; reload gives one shot.
+    Character* mob = real_unit(Character::Kind::MOB);
+    post(mob, hero, tags({{"focus_me", 1}, {"reload", 1}}));
+    EXPECT_EQ(mob->current_target.get(), hero);
+    EXPECT_EQ(mob->ammunition, 1);
+    post(mob, nullptr, tags({{"focus_me", 1}}));
+    EXPECT_EQ(mob->current_target.get(), nullptr);
+
+    // A summon under summon_buff is credited as a buffed summon.
+    Character* summon = real_unit(Character::Kind::HERO);
+    summon->is_summon = true;
+    EXPECT_EQ(post(summon, hero, tags({{"summon_buff", 4}})).status.get(StringName("buff")).as_int(), 4);
+    EXPECT_EQ(special(hero, "summons_buffed"), 1.0);
+
+    // Magma faults and confusion zones reach the battle; a warg is a personal summon too.
+    RecordingFollowUps& battle = tags_director->follow_ups;
+    battle.zones = true;
+    battle.calls.clear();
+    post(mob, hero, tags({{"magma_fault", 1}, {"mob_confusion", 2}}));
+    EXPECT_EQ(battle.calls, (std::vector<std::string>{"magma", "zones 2 delirium"}));
+    EXPECT_DOUBLE_EQ(battle.last_lifetime, 8.0);
+    Character* warg = real_unit(Character::Kind::HERO);
+    battle.make_summon = [warg] { return warg; };
+    battle.calls.clear();
+    post(receiver, hero, tags({{"command_warg", 1}}));
+    EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/mobs/animals/warg 0"});
+    EXPECT_EQ(receiver->personal_summon.get(), warg);
+    // A mob receiver is never commanded.
+    battle.calls.clear();
+    post(mob, hero, tags({{"command_wolf", 1}}));
+    EXPECT_TRUE(battle.calls.empty());
+
+    // The drop tags roll where their rules say: coins and potions on the combat stream, items on loot.
+    struct Draws {
+        const char* what;
+        Dictionary incoming;
+        RNG::Stream stream;
+        int64_t draws; // before anything the drop itself draws
+    };
+    const Draws rows[] = {
+        {"drop coins", tags({{"drop_coins", 1}}), RNG::COMBAT, 1},
+        {"a potion chance", tags({{"potion_chance", 1}}), RNG::COMBAT, 1},
+        {"an item chance rolls on loot", tags({{"item_chance", 30}}), RNG::LOOT, 1},
+        {"and not on combat", tags({{"item_chance", 30}}), RNG::COMBAT, 0},
+        {"a sure item rolls nothing", tags({{"item_chance", 100}}), RNG::COMBAT, 0},
+    };
+    for (const Draws& r : rows) {
+        SCOPED_TRACE(r.what);
+        Character* target = real_unit(Character::Kind::MOB);
+        reseed(SEED);
+        post(target, hero, r.incoming);
+        EXPECT_EQ(draws(r.stream), r.draws);
+    }
+    // A found item shows a fish half the time, a miss one time in twenty; the looks use the
+    // process-wide generator and leave the game's streams alone.
+    auto* fx = tree->get_root()->create_child<EffectManager>();
+    int fish = 0;
+    fx->fish_factory = [&fish] {
+        ++fish;
+        return std::make_unique<engine::Node2D>();
+    };
+    engine::ScopedGlobalRng looks(7);
+    Character* fishing = real_unit(Character::Kind::MOB);
+    for (int i = 0; i < 100; ++i)
+        post(fishing, hero, tags({{"item_chance", 100}}));
+    EXPECT_GE(fish, 30);
+    EXPECT_LE(fish, 70);
+    fish = 0;
+    for (int i = 0; i < 100; ++i)
+        post(fishing, hero, tags({{"item_chance", 0}}));
+    EXPECT_GE(fish, 1);
+    EXPECT_LE(fish, 15);
+
+}
+
+// Step 8 of the targeted pass beyond the table above: the plain element side effects, fear on a scary
+// map, the source's bounce skills and healing when buffed.
+TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
+    // 8.2 and 8.3: the plain side effects of lightning and ice on a draw at most 0.15.
+    reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
+    const int64_t low = seed_;
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* struck = real_unit(Character::Kind::MOB);
+    EXPECT_EQ(post(struck, hero, tags({{"lightning", 1}})).status.get(StringName("stun")).as_int(), 3);
+    reseed(low);
+    Character* chilled = real_unit(Character::Kind::MOB);
+    EXPECT_EQ(post(chilled, hero, tags({{"ice", 1}})).status.get(StringName("slow")).as_int(), 3);
+    EXPECT_EQ(special(hero, "targets_slowed"), 1.0);
+    reseed(low);
+    Character* frozen = real_unit(Character::Kind::MOB);
+    frozen->status_tags = tags({{"frozen", 4}});
+    post(frozen, hero, tags({{"ice", 1}}));
+    EXPECT_EQ(draws(), 0); // a frozen unit is not slowed and draws nothing for it
+
+    // 5.2: on a scary map a hero may take fear from any request, an ally's heal included.
+    gm->active_map_mods = tags({{"scary_enemies", 100}});
+    Character* healed = real_unit(Character::Kind::HERO);
+    reseed(SEED);
+    EXPECT_EQ(post(healed, hero, tags({{"heal", 1}})).status.get(StringName("fear")).as_int(), 3);
+    EXPECT_EQ(draws(), 2);
+    gm->active_map_mods = Dictionary();
+
+    // 9: arcane repetition of a mag hero bounces once and, with invigorating magic, charges the caster.
+    RecordingFollowUps& battle = tags_director->follow_ups;
+    Character* mage = real_unit(Character::Kind::HERO);
+    mage->chara_type = "mag";
+    mage->current_charge = 10.0;
+    gm->active_skill_tags =
+        tags({{"key_arcane_repetition", 1}, {"mod_predicted_outcome", 1}, {"mod_invigorating_magic", 20}});
+    battle.calls.clear();
+    post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}}));
+    EXPECT_EQ(battle.calls, std::vector<std::string>{"bounce"});
+    EXPECT_EQ(battle.last_mult, 1.0);
+    EXPECT_EQ(battle.last_min, 1);
+    EXPECT_EQ(battle.last_max, 1);
+    EXPECT_EQ(battle.last_range, 200);
+    EXPECT_EQ(mage->current_charge, 30.0);
+    mage->using_ability = true;
+    mage->excess_charge = 5.0;
+    post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}}));
+    EXPECT_EQ(mage->excess_charge, 20.0);
+    EXPECT_EQ(mage->current_charge, 30.0);
+    battle.calls.clear();
+    post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}, {"no_aoe", 1}}));
+    EXPECT_TRUE(battle.calls.empty());
+    gm->active_skill_tags = Dictionary();
+
+    // 10: a buff heals a receiver with the item by the source's base magic x value / 5.
+    Character* priest = real_unit(Character::Kind::HERO);
+    priest->stats[StringName("mag")] = 30.0;
+    Character* ward = real_unit(Character::Kind::HERO, 100.0);
+    ward->current_health = 50.0;
+    ward->item_tags = tags({{"heal_when_buffed", 5}});
+    post(ward, priest, tags({{"buff", 3}}));
+    EXPECT_EQ(ward->current_health, 80.0);
+    EXPECT_EQ(stat(priest, "healing_dealt"), 30.0);
+    post(ward, priest, tags({{"buff", 3}, {"thrill", 1}}));
+    post(ward, priest, tags({{"buff", 3}, {"heal", 1}}));
+    EXPECT_EQ(ward->current_health, 80.0);
 }
 
 TEST_F(TagReactionsTest, TargetedPassValuesOfChargePowerAndArmor) {
@@ -298,34 +539,34 @@ TEST_F(TagReactionsTest, EnrichmentAddsWhatTheCasterCarries) {
     const Dictionary none;
     const Variant absent;
     const Row rows[] = {
-        {"fire type", tags({{"fire_type", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
+        {"3-4 fire type", tags({{"fire_type", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
          tags({{"fire", 1}, {"burn_chance", 20}, {"burn_intensity", 2}})},
-        {"fire type leaves a burning ability alone", tags({{"fire_type", 1}}), none, none, tags({{"burn", 3}}), 0, 0,
+        {"4 fire type leaves a burning ability alone", tags({{"fire_type", 1}}), none, none, tags({{"burn", 3}}), 0, 0,
          tags({{"burn_chance", absent}, {"burn_intensity", absent}})},
-        {"an authored burn chance wins", tags({{"fire_type", 1}}), none, none, tags({{"burn_chance", 50}}), 0, 0,
+        {"4 an authored burn chance wins", tags({{"fire_type", 1}}), none, none, tags({{"burn_chance", 50}}), 0, 0,
          tags({{"burn_chance", 50}, {"burn_intensity", absent}})},
-        {"brittle on hit, no brittle attacker", tags({{"on_hit_brittle", 1}}), tags({{"brittle", 3}}), none,
+        {"14-15 brittle on hit, no brittle attacker", tags({{"on_hit_brittle", 1}}), tags({{"brittle", 3}}), none,
          tags({{"damage", 1}}), 0, 0, tags({{"brittle", 5}, {"brittle_attacker", absent}})},
-        {"a brittle caster", none, tags({{"brittle", 3}}), none, tags({{"damage", 1}}), 0, 0,
+        {"15 a brittle caster", none, tags({{"brittle", 3}}), none, tags({{"damage", 1}}), 0, 0,
          tags({{"brittle_attacker", 1}})},
-        {"idol of poison on a physical action", none, none, tags({{"idol_of_poison", 1}}),
+        {"41 idol of poison on a physical action", none, none, tags({{"idol_of_poison", 1}}),
          tags({{"physical", 1}}), 0, 0, tags({{"poison", 5}})},
-        {"idol of poison raises poison", none, none, tags({{"idol_of_poison", 1}}),
+        {"41 idol of poison raises poison", none, none, tags({{"idol_of_poison", 1}}),
          tags({{"physical", 1}, {"poison", 3}}), 0, 0, tags({{"poison", 5}})},
-        {"longer oil", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"oily", 5}}), 0, 0, tags({{"oily", 10}})},
-        {"no oil, no bonus", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
+        {"34 longer oil", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"oily", 5}}), 0, 0, tags({{"oily", 10}})},
+        {"34 no oil, no bonus", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
          tags({{"oily", absent}})},
-        {"sieges with even rows", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 2, 2,
+        {"36 sieges with even rows", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 2, 2,
          tags({{"idol_of_sieges", absent}})},
-        {"sieges with a thin back row", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 1, 2,
+        {"36 sieges with a thin back row", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 1, 2,
          tags({{"idol_of_sieges", 1}})},
-        {"bring low takes away crits", none, tags({{"bring_low", 3}}), none, tags({{"damage", 1}}), 0, 0,
+        {"32 bring low takes away crits", none, tags({{"bring_low", 3}}), none, tags({{"damage", 1}}), 0, 0,
          tags({{"bring_low", 1}, {"no_crit", 1}})},
-        {"oil on physical hits", none, none, tags({{"item_phys_oily", 2}}), tags({{"physical", 1}}), 0, 0,
+        {"28 oil on physical hits", none, none, tags({{"item_phys_oily", 2}}), tags({{"physical", 1}}), 0, 0,
          tags({{"oily_chance", 10}})},
-        {"power only on ultimates", none, none, tags({{"idol_of_power", 1}}), tags({{"damage", 1}}), 0, 0,
+        {"39 power only on ultimates", none, none, tags({{"idol_of_power", 1}}), tags({{"damage", 1}}), 0, 0,
          tags({{"idol_of_power", absent}})},
-        {"aura crits", none, tags({{"aura_crit_chance", 2}, {"aura_combo_trigger_chance", 2}}), none,
+        {"22-23 aura crits", none, tags({{"aura_crit_chance", 2}, {"aura_combo_trigger_chance", 2}}), none,
          tags({{"damage", 1}}), 0, 0, tags({{"aura_crit_up", 5}, {"combo_chance_up", 2}})},
     };
     for (const Row& r : rows) {
@@ -338,14 +579,115 @@ TEST_F(TagReactionsTest, EnrichmentAddsWhatTheCasterCarries) {
         const Dictionary out = rules(caster).append_attack_tags(r.passive, r.status, r.items, action);
         EXPECT_EQ(action.size(), r.action.size()); // the action's own tags stay as they were
         EXPECT_EQ(num(out, "crit_mult"), 1.5);
-        for (int64_t i = 0; i < r.expected.size(); ++i) {
-            const std::string key = r.expected.key_at(i).as_string();
-            const Variant& want = r.expected.value_at(i);
-            if (want.is_nil())
-                EXPECT_FALSE(out.has(StringName(key))) << key;
-            else
-                EXPECT_EQ(num(out, key.c_str()), TagParser::number(want)) << key;
-        }
+        expect_tags(out, r.expected);
+    }
+}
+
+// The rows of the enrichment table not shown above, by their numbers; a value the action already
+// carries wins over an added one except where a row overwrites or raises.
+TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
+    struct Row {
+        const char* what;
+        const char* type;
+        Dictionary skills, passive, status, items, action;
+        bool largest_group;
+        Dictionary expected; // key -> value (nil: absent)
+    };
+    const Dictionary none;
+    const Variant absent;
+    const Row rows[] = {
+        {"1 a dex hero's crit chance skill", "dex", tags({{"dex_cit_chance", 10}}), none, none, none,
+         tags({{"damage", 1}}), false, tags({{"dex_cit_chance", 10}})},
+        {"1 not for a str hero", "str", tags({{"dex_cit_chance", 10}}), none, none, none, tags({{"damage", 1}}), false,
+         tags({{"dex_cit_chance", absent}})},
+        {"1 the ability's own value wins", "dex", tags({{"dex_cit_chance", 10}}), none, none, none,
+         tags({{"dex_cit_chance", 30}}), false, tags({{"dex_cit_chance", 30}})},
+        {"2 crit_mult is overwritten", "str", none, none, none, none, tags({{"crit_mult", 3}}), false,
+         tags({{"crit_mult", 1.5}})},
+        {"4 an authored burn intensity stays", "str", none, tags({{"fire_type", 1}}), none, none,
+         tags({{"burn_intensity", 5}}), false, tags({{"burn_chance", 20}, {"burn_intensity", 5}})},
+        {"5-6 ice type", "str", none, tags({{"ice_type", 1}}), none, none, tags({{"damage", 1}}), false,
+         tags({{"ice", 1}, {"freeze_chance", 20}})},
+        {"6 not on a freezing ability", "str", none, tags({{"ice_type", 1}}), none, none, tags({{"frozen", 1}}), false,
+         tags({{"ice", 1}, {"freeze_chance", absent}})},
+        {"7-8 lightning type", "str", none, tags({{"lightning_type", 1}}), none, none, tags({{"damage", 1}}), false,
+         tags({{"lightning", 1}, {"stun_chance", 20}})},
+        {"8 an authored stun chance wins", "str", none, tags({{"lightning_type", 1}}), none, none,
+         tags({{"stun_chance", 40}}), false, tags({{"stun_chance", 40}})},
+        {"9 curse type", "str", none, tags({{"curse_type", 1}}), none, none, tags({{"damage", 1}}), false,
+         tags({{"curse_chance", 20}})},
+        {"9 not on a cursing ability", "str", none, tags({{"curse_type", 1}}), none, none, tags({{"curse", 3}}), false,
+         tags({{"curse_chance", absent}})},
+        {"10 doom type", "str", none, tags({{"doom_type", 1}}), none, none, tags({{"damage", 1}}), false,
+         tags({{"doom_chance", 20}})},
+        {"10 not on a dooming ability", "str", none, tags({{"doom_type", 1}}), none, none, tags({{"doom", 3}}), false,
+         tags({{"doom_chance", absent}})},
+        {"11-13 crit statuses and passives", "str", none, tags({{"crit_str", 1}}),
+         tags({{"auto_crit", 3}, {"crit_up", 2}}), none, tags({{"damage", 1}}), false,
+         tags({{"auto_crit", 1}, {"crit_str", 1}, {"crit_up", 1}})},
+        {"16 a wet caster", "str", none, none, tags({{"wet", 3}}), none, tags({{"damage", 1}}), false,
+         tags({{"wet_attacker", 1}})},
+        {"17-19 boosts of the passives", "str", none,
+         tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}}), none, none, tags({{"damage", 1}}), false,
+         tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}})},
+        {"21 the duel's intensity", "str", none, none, tags({{"dueling", -1}, {"dueling_intensity", 3}}), none,
+         tags({{"damage", 1}}), false, tags({{"dueling_intensity", 3}})},
+        {"24-27 items on the hit", "str", none, none, none,
+         tags({{"critical_up", 2}, {"crit_dam_up", 3}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}}),
+         tags({{"damage", 1}}), false,
+         tags({{"critical_up", 2}, {"crit_dam_up", 3}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}})},
+        {"24 the ability's own value wins", "str", none, none, none, tags({{"critical_up", 2}}),
+         tags({{"critical_up", 7}}), false, tags({{"critical_up", 7}})},
+        {"28 no oil on a magic hit", "str", none, none, none, tags({{"item_phys_oily", 2}}), tags({{"magic", 1}}), false,
+         tags({{"oily_chance", absent}})},
+        {"29 water on magic hits", "str", none, none, none, tags({{"item_magic_wet", 1}}), tags({{"magic", 1}}), false,
+         tags({{"wet_chance", 5}})},
+        {"29 not on a physical hit", "str", none, none, none, tags({{"item_magic_wet", 1}}), tags({{"physical", 1}}),
+         false, tags({{"wet_chance", absent}})},
+        {"30-31 brittle on crit and boss damage", "str", none, none, none,
+         tags({{"item_brittle_on_crit", 2}, {"item_boss_damage", 3}}), tags({{"damage", 1}}), false,
+         tags({{"brittle_on_crit", 2}, {"boost_boss_damage", 3}})},
+        {"33 mark boost", "str", none, tags({{"mark_boost", 20}}), none, none, tags({{"damage", 1}}), false,
+         tags({{"mark_boost", 20}})},
+        {"35 idol of glass", "str", none, none, none, tags({{"idol_of_glass", 1}}), tags({{"damage", 1}}), false,
+         tags({{"idol_of_glass", 1}})},
+        {"37 lineage in the largest class group", "str", none, none, none, tags({{"idol_of_lineage", 2}}),
+         tags({{"damage", 1}}), true, tags({{"idol_of_lineage", 2}})},
+        {"37 not outside it", "str", none, none, none, tags({{"idol_of_lineage", 2}}), tags({{"damage", 1}}), false,
+         tags({{"idol_of_lineage", absent}})},
+        {"38 and 40 idols of magic and steel", "str", none, none, none,
+         tags({{"idol_of_magic", 1}, {"idol_of_steel", 2}}), tags({{"damage", 1}}), false,
+         tags({{"idol_of_magic", 1}, {"idol_of_steel", 2}})},
+        {"39 power on an ultimate", "str", none, none, none, tags({{"idol_of_power", 1}}),
+         tags({{"damage", 1}, {"ultimate", 1}}), false, tags({{"idol_of_power", 1}})},
+        {"41 no poison on a magic action", "str", none, none, none, tags({{"idol_of_poison", 1}}),
+         tags({{"magic", 1}}), false, tags({{"poison", absent}})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Character* caster = real_unit(Character::Kind::HERO);
+        caster->chara_type = r.type;
+        caster->crit_mult = 1.5;
+        gm->active_skill_tags = r.skills;
+        tags_director->largest_group = r.largest_group;
+        reseed(SEED);
+        const Dictionary out = rules(caster).append_attack_tags(r.passive, r.status, r.items, r.action);
+        EXPECT_EQ(draws(), 0); // only a random element draws
+        expect_tags(out, r.expected);
+    }
+    // 20: a random element is drawn on each enrichment, set even over one the action names.
+    Character* caster = real_unit(Character::Kind::HERO);
+    const struct {
+        double low, high;
+        const char* element;
+    } draws_for[] = {{0.67, 1.0, "fire"}, {0.34, 0.66, "ice"}, {0.0, 0.33, "lightning"}};
+    for (const auto& d : draws_for) {
+        SCOPED_TRACE(d.element);
+        reseed_where(1, [&](const std::vector<double>& x) { return x[0] >= d.low && x[0] <= d.high; });
+        const Dictionary out = rules(caster).append_attack_tags(
+            Dictionary(), Dictionary(), Dictionary(), tags({{"random_element", 1}, {d.element, 4}}));
+        EXPECT_EQ(num(out, d.element), 1.0);
+        EXPECT_EQ(draws(), 1);
     }
 }
 
@@ -450,6 +792,9 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         {"fire on brittle breaks armor", "fire", tags({{"brittle", 5}}), none, none, true, "brittle", true,
          "armor_break"},
         {"lightning on wet stuns", "lightning", tags({{"wet", 5}}), none, none, true, "wet", true, "stun"},
+        {"lightning on oil chains", "lightning", tags({{"oily", 5}}), none, none, true, "oily", true, nullptr},
+        {"ice on brittle starts a thorns chain", "ice", tags({{"brittle", 5}}), none, none, true, "brittle", true,
+         nullptr},
         {"ice on wet freezes", "ice", tags({{"wet", 5}}), none, none, true, "wet", true, "frozen"},
         {"a missed roll", "ice", tags({{"wet", 5}}), none, none, false, "wet", false, nullptr},
         {"combo chance up 30 makes 0.25", "ice", tags({{"wet", 5}}), none, tags({{"combo_chance_up", 30}}), false, "wet",
@@ -477,6 +822,22 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         if (r.added != nullptr) {
             EXPECT_TRUE(status.has(StringName(r.added))) << r.added;
         }
+    }
+    // The two chains: lightning on oil with power 1, ice on brittle with str + mag / 2 of the attack.
+    RecordingFollowUps& battle = tags_director->follow_ups;
+    for (const auto& [element, held, call, power] :
+         std::vector<std::tuple<const char*, const char*, const char*, double>>{{"lightning", "oily", "chain", 1.0},
+                                                                               {"ice", "brittle", "thorns", 14.0}}) {
+        SCOPED_TRACE(element);
+        reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
+        battle.calls.clear();
+        Character* hero = real_unit(Character::Kind::HERO);
+        Character* mob = real_unit(Character::Kind::MOB);
+        Dictionary status = tags({{held, 5}});
+        mob->status_tags = status;
+        rules(mob).check_combination_tags(hero, six_stats(), 1, "Hit", element, Dictionary(), status, Dictionary());
+        EXPECT_EQ(battle.calls, std::vector<std::string>{call});
+        EXPECT_EQ(battle.last_power, power);
     }
     // No combination without an active source.
     Character* mob = real_unit(Character::Kind::MOB);

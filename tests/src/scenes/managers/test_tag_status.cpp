@@ -178,6 +178,18 @@ TEST_F(TagStatusTest, MobsRollTheirAdaptiveResistanceAndHeroesNever) {
     EXPECT_EQ(draws(), 0);
 }
 
+TEST_F(TagStatusTest, AResistedForcedStatusIsReportedAndLeavesNoFreeze) {
+    tags_director->resistances = tags({{"frozen", 100}, {"slow", 100}});
+    Character* mob = real_unit(Character::Kind::MOB);
+    EXPECT_FALSE(mob->try_add_forced_status("slow", 4));
+    EXPECT_FALSE(mob->try_add_forced_status("frozen", 5));
+    EXPECT_FALSE(mob->frozen);
+    EXPECT_FALSE(mob->status_tags.has(StringName("frozen")));
+    tags_director->resistances = Dictionary();
+    EXPECT_TRUE(mob->try_add_forced_status("frozen", 5));
+    EXPECT_TRUE(mob->frozen);
+}
+
 TEST_F(TagStatusTest, RemovalErasesTheCompanionAndTheSource) {
     Character* unit = real_unit(Character::Kind::HERO);
     Character* source = real_unit(Character::Kind::MOB);

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/units_test_support.h"
+#include "engine/render/image.h"
+#include "engine/testing/harness.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/nodes2d/area2d.h"
 #include "engine/nodes2d/cpu_particles2d.h"
@@ -18,6 +21,7 @@
 #include "engine/ui/texture_button.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/managers/effect_manager.h"
+#include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
@@ -295,6 +299,25 @@ TEST_F(SpecialAttackTest, TheRateFollowsTheGameSpeedAndThePointerOnTheButton) {
     EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), 1.5);
 }
 
+TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
+    gm->game_mode = GameManager::ADVENTURE;
+    gm->tutorial = GameManager::default_tutorial();
+    auto* lessons = tree->get_root()->create_child<TutorialManager>();
+    lessons->set_game_manager(gm);
+    for (const auto& [flag, value] : gm->tutorial)
+        if (flag.as_string() != "boss_attack") gm->tutorial[flag] = true;
+    lessons->tutorial_dict = gm->tutorial;
+    SpecialAbility* a = attack();
+    EXPECT_EQ(lessons->boss_attack.get(), a);
+    EXPECT_TRUE(lessons->tutorial_active);
+    EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), SpecialAbility::TUTORIAL_RATE);
+    EXPECT_TRUE(gm->tutorial.get(StringName("boss_attack"), false).as_bool());
+    // The next attack finds the lesson seen.
+    lessons->tutorial_active = false;
+    SpecialAbility* b = attack();
+    EXPECT_DOUBLE_EQ(b->get_anim_player()->get_speed_scale(), 1.0);
+}
+
 TEST_F(SpecialAttackTest, AnEmptyAreaStaysArmedUntilAUnitWalksIn) {
     gm->game_mode = GameManager::BATTLE;
     ScriptedUnit* late = add_scripted(Character::Kind::HERO, 500.0, Vector2(300.0f, 100.0f));
@@ -328,6 +351,57 @@ TEST_F(VisualsTest, TheSynergyBannerShowsTheNewClassAndFreesItself) {
     EXPECT_TRUE(placed->get_anim_player()->is_playing());
     run(SynergyEffect::SHOW_SEC + 0.2);
     EXPECT_FALSE(alive.is_valid());
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// Painted pixels in a box of a frame (anything but the backdrop's colour).
+int painted(const engine::Image& img, int x0, int y0, int x1, int y1) {
+    const uint32_t bg = img.get_pixel(0, 0).to_rgba32();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += img.get_pixel(x, y).to_rgba32() != bg ? 1 : 0;
+    return n;
+}
+
+// What the player sees: a fireball's flame on a mob, and a boss's warning with its button.
+TEST(AbilityVisualsScreenshot, TheFlameAndTheWarningAreDrawnFromTheirStrips) {
+    auto harness = std::make_unique<engine::testing::Harness>();
+    if (!harness->is_rendering()) GTEST_SKIP() << "no off-screen renderer";
+    auto scene = std::make_unique<engine::Node2D>("Battle");
+    auto* gm = scene->create_child<GameManager>();
+    gm->game_mode = GameManager::ADVENTURE;
+    gm->tutorial[StringName("boss_attack")] = true;
+    auto* mob = scene->create_child<Character>(Character::Kind::MOB);
+    mob->set_position(Vector2(330.0f, 135.0f));
+    auto* fx = scene->create_child<AbilityEffect>();
+    auto* attack = scene->create_child<SpecialAbility>();
+    attack->set_position(Vector2(120.0f, 135.0f));
+    harness->set_scene(std::move(scene));
+    AbilityFxSetup s;
+    s.anim = StringName("fireball");
+    s.target = mob;
+    s.target_scale = 2.0;
+    fx->setup_fx(s);
+    harness->advance_seconds(0.15);
+    const engine::Image frame = harness->capture();
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)frame.save_png(std::string(out) + "/ability_visuals.png");
+    EXPECT_GT(painted(frame, 300, 100, 360, 170), 40) << "the flame shows on the mob";
+    EXPECT_GT(painted(frame, 100, 115, 140, 150), 40) << "the warning shows over the strike's place";
+    EXPECT_EQ(painted(frame, 180, 0, 280, 270), 0) << "nothing else is drawn";
+    EXPECT_EQ(painted(frame, 100, 0, 140, 100), 0) << "no beam before the strike";
+
+    harness->advance_seconds(SpecialAbility::WARNING_SEC);
+    const engine::Image strike = harness->capture();
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)strike.save_png(std::string(out) + "/special_strike.png");
+    EXPECT_GT(painted(strike, 100, 0, 140, 100), 100) << "the beam comes down at the strike";
 }
 
 } // namespace

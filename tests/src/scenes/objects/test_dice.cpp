@@ -126,12 +126,15 @@ TEST_F(DiceTest, ADieOnAnEdgeJostlesAtMostThreeTimesAndStillReportsAFace) {
     holder->world().set_frozen(die->get_body(), false);
     holder->world().set_position(die->get_body(), Vec3(0.0f, 0.5f * std::sqrt(2.0f), 0.0f));
     int64_t most = 0;
-    for (int i = 0; i < 60 * 4; ++i) {
+    // The die frees itself once it has reported and shrunk away.
+    const engine::WeakRef<Die> alive(die);
+    for (int i = 0; i < 60 * 4 && alive.is_valid(); ++i) {
         holder->world().set_linear_velocity(die->get_body(), Vec3());
         holder->world().set_angular_velocity(die->get_body(), Vec3());
         holder->world().set_orientation(die->get_body(), Vec3(0, 0, 1), HALF_PI / 2.0f);
         holder->world().set_position(die->get_body(), Vec3(0.0f, 0.5f * std::sqrt(2.0f), 0.0f));
         ticks(1);
+        if (!alive.is_valid()) break;
         most = std::max(most, die->jostles);
         if (holder->get_table()->get_child_count() == 0) break;
     }

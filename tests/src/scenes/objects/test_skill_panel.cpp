@@ -6,6 +6,7 @@
 
 #include "../skill_tree_test_support.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/scene/animation_player.h"
 #include "engine/ui/button.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -120,6 +121,8 @@ TEST_F(StatUps, ClickBuysAndSellsBackForThePricePaid) {
     EXPECT_EQ(gm->skill_tags.get(std::string(key), 0).as_int(), 3);
     EXPECT_EQ(value_text(key), "+3%");
     EXPECT_EQ(price_text(key), "666");
+    // The panel's loop quickens with every level of all stats.
+    EXPECT_NEAR(panel->loop_player->get_speed_scale(), 1.03, 1e-9);
     // The profile on disk holds the purchase.
     EXPECT_EQ(saved_points(), 0);
     // One more is refused and changes nothing.

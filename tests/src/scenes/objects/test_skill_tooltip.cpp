@@ -4,6 +4,7 @@
 
 #include "../skill_tree_test_support.h"
 #include "engine/ui/texture_rect.h"
+#include "engine/ui/v_box_container.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/skill_tooltip.h"
@@ -61,9 +62,10 @@ TEST_F(Tooltips, OpensRightOfThePointerUpToX349AndLeftFrom350) {
         ASSERT_NE(tip, nullptr);
         const float pointer_world = node(1)->get_global_position().x + (c.x - 350.0f);
         EXPECT_EQ(tip->get_global_position().x > pointer_world, c.right);
-        // At zoom 1 it settles at the scale 30/37.
+        // At zoom 1 its readable scale is 30/37, and it is drawn pixel for pixel.
         harness->advance_seconds(1.0);
-        EXPECT_NEAR(tip->get_scale().x, 30.0f / 37.0f, 1e-3);
+        EXPECT_NEAR(tip->scale_target.x, 30.0f / 37.0f, 1e-3);
+        EXPECT_NEAR(tip->get_scale().x, 1.0f, 1e-3);
     }
 }
 
@@ -97,6 +99,33 @@ TEST_F(Tooltips, CostTakesTheSingularUpToOneAndTheConflictReplacesIt) {
     EXPECT_FALSE(tip->cost_icon->is_visible());
     EXPECT_EQ(tip->cost_label->get_tr_key(), SkillTooltip::CONFLICT_KEY);
     EXPECT_EQ(tip->cost_label->prefix, "");
+}
+
+TEST_F(Tooltips, IsDrawnPixelForPixelAtEveryZoomWithEveryLineInsideThePanel) {
+    // Text is drawn at its own pixel size, so the tooltip's box must be too, or the text spills out.
+    open_shipped();
+    for (float zoom : {1.0f, 2.0f}) {
+        for (int id : {0, 3}) {
+            SCOPED_TRACE(std::to_string(zoom) + " " + std::to_string(id));
+            screen->pan_camera->move_to(node(id)->get_global_position(), zoom);
+            harness->advance_frames(1);
+            SkillTooltip* tip = hover(on_screen(node(id)));
+            ASSERT_NE(tip, nullptr);
+            harness->advance_seconds(0.6);
+            EXPECT_NEAR(tip->get_scale().x * screen->pan_camera->get_zoom().x, 1.0f, 1e-3);
+            const float inner = tip->clipping_container->get_size().x;
+            for (const engine::Control* c : {static_cast<const engine::Control*>(tip->name_label),
+                                             static_cast<const engine::Control*>(tip->desc_label),
+                                             static_cast<const engine::Control*>(tip->cost_label)}) {
+                const float right = (c->get_global_position().x - tip->clipping_container->get_global_position().x) /
+                                        tip->get_scale().x + c->get_size().x;
+                EXPECT_LE(right, inner + 0.5f) << c->get_name();
+                EXPECT_GE(c->get_size().x, c->get_combined_minimum_size().x) << c->get_name();
+            }
+            harness->move_mouse(engine::Vector2(5, 5));
+            harness->advance_frames(2);
+        }
+    }
 }
 
 TEST_F(Tooltips, ATouchTooltipOnAnActivatedNodeOffersDisable) {

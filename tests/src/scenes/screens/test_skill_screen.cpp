@@ -139,6 +139,13 @@ TEST_F(SkillScreenPlay, MiddleDragPansAndTheWheelZoomsAboutThePointer) {
     harness->drag(Vector2(300, 150), Vector2(260, 120), 8, engine::MOUSE_BUTTON_MIDDLE);
     EXPECT_NEAR(cam->get_position().x, start.x + 40.0f, 0.01f);
     EXPECT_NEAR(cam->get_position().y, start.y + 30.0f, 0.01f);
+    // The sky follows the camera at a seventh, a tenth and a twelfth of its way, the nearest layer most.
+    harness->advance_frames(1);
+    const Vector2 moved = cam->get_position() - screen->cam_origin;
+    EXPECT_NEAR(screen->glowing_stars->get_position().x, screen->cam_origin.x + moved.x / 7.0f, 0.01f);
+    EXPECT_NEAR(screen->background->get_position().y, screen->cam_origin.y + moved.y / 10.0f, 0.01f);
+    EXPECT_NEAR(screen->background2->get_position().x, screen->cam_origin.x + moved.x / 12.0f, 0.01f);
+    EXPECT_NEAR(screen->glowing_stars->get_scale().x, 0.9f + 1.0f / 7.0f, 1e-4);
 
     // Wheel up from 1.0: 1.2, 1.45, 1.75, 2.1, 2.5, 3.0, then nothing more.
     const Vector2 at(200, 100);

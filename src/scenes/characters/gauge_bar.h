@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/color.h"
+#include "engine/core/vector2.h"
+#include "engine/nodes2d/node2d.h"
+
+namespace game {
+
+// A unit's small progress bar (health, charge, ultimate): a dark track and a fill from the left in
+// proportion to a value from 0 to 100. It draws again only when what it shows changes.
+class GaugeBar : public engine::Node2D {
+public:
+    const char* get_class_name() const override { return "GaugeBar"; }
+    static constexpr double MAX_VALUE = 100.0;
+    static constexpr engine::Color TRACK_COLOR{0.08f, 0.06f, 0.1f, 0.85f};
+
+    GaugeBar(std::string name, engine::Vector2 size, engine::Color fill);
+
+    // Clamped to 0..100 (a value that is not a number shows empty).
+    void set_value(double value);
+    double get_value() const { return value_; }
+    void set_fill_color(const engine::Color& color);
+    const engine::Color& get_fill_color() const { return fill_; }
+    engine::Vector2 get_size() const { return size_; }
+    // The filled width in pixels.
+    float fill_width() const;
+
+protected:
+    void _draw(engine::CanvasDrawer& drawer) override;
+
+private:
+    engine::Vector2 size_;
+    engine::Color fill_;
+    double value_ = 0.0;
+};
+
+} // namespace game

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/core/rect2.h"
+
+#include "scenes/characters/gauge_bar.h"
+
+namespace game::testing {
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+
+// The value is kept within 0..100 and the fill is its share of the width in whole pixels.
+TEST(GaugeBarTest, ValueIsClampedAndFillsInWholePixels) {
+    struct Case {
+        double value, kept;
+        float width;
+    };
+    const Case cases[] = {{0.0, 0.0, 0.0f},   {50.0, 50.0, 10.0f}, {100.0, 100.0, 20.0f}, {-5.0, 0.0, 0.0f},
+                          {250.0, 100.0, 20.0f}, {2.4, 2.4, 0.0f},  {2.6, 2.6, 1.0f},
+                          {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        GaugeBar bar("Bar", Vector2(20.0f, 1.0f), Color(1, 0, 0, 1));
+        bar.set_value(30.0);
+        bar.set_value(c.value);
+        EXPECT_DOUBLE_EQ(bar.get_value(), c.kept);
+        EXPECT_FLOAT_EQ(bar.fill_width(), c.width);
+    }
+}
+
+// A bar draws its track and then its fill from the left; it draws again only when the fill crosses a
+// pixel or its colour changes.
+TEST(GaugeBarTest, DrawsTrackAndFillAndRedrawsOnlyOnChange) {
+    const engine::Rect2 screen(Vector2(-100, -100), Vector2(480, 270));
+    GaugeBar bar("Bar", Vector2(20.0f, 1.0f), Color(1, 0, 0, 1));
+    bar.set_value(50.0);
+    bar.update_drawing(screen);
+    ASSERT_FALSE(bar.is_redraw_queued());
+    const auto& commands = bar.get_canvas_drawer().get_commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].rect.size, Vector2(20.0f, 1.0f));
+    EXPECT_EQ(commands[0].color, GaugeBar::TRACK_COLOR);
+    EXPECT_EQ(commands[1].rect.position, Vector2());
+    EXPECT_EQ(commands[1].rect.size, Vector2(10.0f, 1.0f));
+    EXPECT_EQ(commands[1].color, Color(1, 0, 0, 1));
+
+    bar.set_value(51.0); // 10.2 pixels: still 10
+    EXPECT_FALSE(bar.is_redraw_queued());
+    bar.set_value(53.0); // 10.6 pixels: 11
+    EXPECT_TRUE(bar.is_redraw_queued());
+    bar.update_drawing(screen);
+    bar.set_fill_color(Color(1, 0, 0, 1));
+    EXPECT_FALSE(bar.is_redraw_queued());
+    bar.set_fill_color(Color(0, 1, 0, 1));
+    EXPECT_TRUE(bar.is_redraw_queued());
+
+    bar.set_value(0.0); // empty: the track alone
+    bar.update_drawing(screen);
+    EXPECT_EQ(bar.get_canvas_drawer().get_command_count(), 1u);
+}
+
+} // namespace
+} // namespace game::testing

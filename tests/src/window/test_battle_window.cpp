@@ -1,0 +1,248 @@
+// The battle in a real window on a virtual X server: the game opens `--battle 1` in its window, and
+// real pointer events from xdotool press a hero, carry it over the field toward a free spawn point of
+// the other row and let it go: the hero is picked up, its figure moves with the pointer, and the
+// release puts it down. Skipped where Xvfb or xdotool is missing (`./rowguard.sh test` installs
+// both).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle_window.h"
+#include "common/io_test_support.h"
+#include "engine/app/command_line.h"
+#include "engine/scene/scene_tree.h"
+#include "game_services.h"
+#include "resources/record_enums.h"
+#include "services/game_manager.h"
+#include "engine/scene/scene_registry.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/spawn_node.h"
+
+namespace game {
+namespace {
+
+bool have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first line a command prints.
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer{};
+        if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out = buffer.data();
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// A virtual X server of its own for the test's lifetime.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        display_ = ":" + std::to_string(70 + getpid() % 200);
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && pid_ > 0; ++i) {
+            if (std::system(("xdpyinfo -display " + display_ + " >/dev/null 2>&1").c_str()) == 0) {
+                ready_ = true;
+                break;
+            }
+            usleep(50 * 1000);
+        }
+    }
+    ~VirtualDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    bool ready() const { return ready_; }
+    const std::string& name() const { return display_; }
+
+private:
+    std::string display_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Drives the pointer from the game's own frames: each step runs xdotool against the game's window,
+// and the X server hands the events to the game at its next frame, as it would a player's mouse.
+class PointerScript {
+public:
+    explicit PointerScript(const std::string& display) : display_(display) {}
+
+    void frame(engine::SceneTree& tree) {
+        ++frame_;
+        auto* director = dynamic_cast<CharacterManager*>(
+            tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
+        switch (step_) {
+        case Step::WAIT_FOR_BATTLE:
+            if (director == nullptr || !director->map_started || director->heroes.empty()) break;
+            if (!find_window() || !choose(*director)) {
+                failure = "no window or no free spawn point";
+                tree.quit(1);
+                return;
+            }
+            xdo("mousemove --window " + window_ + " " + to_window(from_));
+            next(Step::PRESS, 10);
+            break;
+        case Step::PRESS:
+            if (frame_ < wait_until_) break;
+            xdo("mousedown 1");
+            next(Step::CARRY, 30); // held well past the press that picks a hero up
+            break;
+        case Step::CARRY:
+            if (frame_ < wait_until_) break;
+            if (moves_ == 0) carried_seen = hero_->carried;
+            if (moves_ < MOVES) {
+                ++moves_;
+                const float t = static_cast<float>(moves_) / MOVES;
+                xdo("mousemove --window " + window_ + " " + to_window(from_ + (to_ - from_) * t));
+                wait_until_ = frame_ + 2;
+                break;
+            }
+            if (moves_ == MOVES) {
+                // The figure slides after the pointer: give it a moment to catch up.
+                ++moves_;
+                wait_until_ = frame_ + 30;
+                break;
+            }
+            // The carried hero's figure followed the pointer over the field.
+            carried_to = hero_->sprite_holder->get_global_position();
+            still_carried = hero_->carried;
+            next(Step::DROP, 10);
+            break;
+        case Step::DROP:
+            if (frame_ < wait_until_) break;
+            xdo("mouseup 1");
+            next(Step::CHECK, 60);
+            break;
+        case Step::CHECK:
+            if (frame_ < wait_until_) break;
+            released = !hero_->carried;
+            tree.quit(0);
+            step_ = Step::DONE;
+            break;
+        case Step::DONE:
+            break;
+        }
+        if (frame_ > 60 * 60 && step_ != Step::DONE) {
+            failure = "the battle never got going";
+            tree.quit(1);
+        }
+    }
+
+    bool carried_seen = false;
+    bool still_carried = false;
+    engine::Vector2 carried_to;
+    engine::Vector2 carried_from() const { return from_; }
+    bool released = false;
+    engine::Vector2 target_position;
+    std::string failure;
+
+private:
+    enum class Step { WAIT_FOR_BATTLE, PRESS, CARRY, DROP, CHECK, DONE };
+    static constexpr int MOVES = 12;
+
+    void next(Step step, int frames) {
+        step_ = step;
+        wait_until_ = frame_ + frames;
+    }
+    void xdo(const std::string& args) {
+        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    bool find_window() {
+        window_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
+        if (window_.empty()) return false;
+        std::istringstream geometry(
+            output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_ + " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
+        std::string field;
+        while (geometry >> field) {
+            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
+            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
+        }
+        return width_ > 0 && height_ > 0;
+    }
+    // The first hero of the front row, carried to the first free point of the back row (or the other
+    // way round).
+    bool choose(CharacterManager& director) {
+        hero_ = director.heroes.front();
+        from_ = hero_->get_global_position();
+        const bool front = hero_->row == RecordEnums::FRONT_ROW;
+        for (SpawnNode* point : front ? director.hero_backrow_spawnpoints : director.hero_frontrow_spawnpoints) {
+            if (point->occupied || point->disable) continue;
+            to_ = point->get_global_position();
+            target_position = to_;
+            return true;
+        }
+        return false;
+    }
+    // Canvas coordinates to the window's pixels (the canvas is scaled to fill it, letterboxed).
+    std::string to_window(engine::Vector2 canvas) const {
+        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
+        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
+        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
+               std::to_string(static_cast<int>(top + canvas.y * scale));
+    }
+
+    std::string display_;
+    std::string window_;
+    int width_ = 0, height_ = 0;
+    int64_t frame_ = 0, wait_until_ = 0;
+    int moves_ = 0;
+    Step step_ = Step::WAIT_FOR_BATTLE;
+    Hero* hero_ = nullptr;
+    engine::Vector2 from_, to_;
+};
+
+TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
+    if (!have("Xvfb") || !have("xdotool") || !have("xdpyinfo")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+    TempUserDir user;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
+    std::string error;
+    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
+    ASSERT_TRUE(cl.has_value()) << error;
+    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
+    PointerScript script(display.name());
+    const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
+        // Every lesson seen: the pointer does not land on a lesson panel.
+        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
+            services.game_manager()->tutorial.set(lesson, true);
+        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
+    });
+    EXPECT_EQ(code, 0) << script.failure;
+    EXPECT_TRUE(script.failure.empty()) << script.failure;
+    EXPECT_TRUE(script.carried_seen) << "the press picked the hero up";
+    EXPECT_TRUE(script.still_carried) << "the hero stayed in hand while the pointer moved";
+    EXPECT_LT(script.carried_to.distance_to(script.target_position), 4.0f)
+        << "the carried hero moved with the pointer from " << script.carried_from().x << "," << script.carried_from().y;
+    EXPECT_GT(script.carried_to.distance_to(script.carried_from()), 20.0f);
+    EXPECT_TRUE(script.released) << "the release put the hero down";
+}
+
+} // namespace
+} // namespace game
