@@ -257,7 +257,14 @@ std::shared_ptr<AudioStream> AudioServer::load_stream(const std::string& path) {
 }
 
 std::shared_ptr<Mix_Chunk> AudioServer::decode(const std::string& real_path, const char** error) const {
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(real_path.c_str(), "rb"), 1);
+    SDL_RWops* file = SDL_RWFromFile(real_path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    // The file is closed here: the mixer does not close it on every failure.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
     if (chunk == nullptr) {
         *error = Mix_GetError();
         return nullptr;
