@@ -68,7 +68,7 @@ case "$mode" in
         install_packages
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-            echo "No display found: running the game headless for five seconds."
+            echo "No display found: playing a demo battle of the first map headless; its summary follows."
             exec ./build/rowguard --battle 1 --mode battle --seed 1 --speed 5 --headless "$@"
         fi
         # With a display the game opens on a battle of the first map, unless told otherwise.

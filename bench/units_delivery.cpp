@@ -2,6 +2,8 @@
 // calling the units directly (the baseline), with heap allocations counted per hit.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -18,35 +20,7 @@
 #include "services/ability_manager.h"
 
 namespace {
-std::atomic<int64_t> g_allocations{0};
-}
-
-// Global replacements that count every heap allocation (malloc and free underneath, as a pair).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+std::atomic<int64_t>& g_allocations = bench_support::allocations;
 }
 
 namespace {

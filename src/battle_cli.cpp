@@ -112,6 +112,7 @@ bool BattleSession::start(std::string& error) {
 
     auto scene = std::make_unique<BattleScene>();
     scene_ = scene.get();
+    if (options_.prepare_scene) options_.prepare_scene(*scene_);
     tree_->change_scene_to_node(std::move(scene));
     // Each wave's digest is taken as it begins, inside the battle's own step.
     director()->wave_started.connect(director(), [this](int64_t) { record_wave(); });

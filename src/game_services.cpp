@@ -7,6 +7,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
@@ -47,6 +48,32 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
 void GameServices::seed(uint64_t base_seed) {
     RNG::singleton().set_seed(static_cast<int64_t>(base_seed));
 }
+
+namespace {
+
+// The battle's view of the store client.
+class SteamBattleStore : public BattleStoreInterface {
+public:
+    explicit SteamBattleStore(engine::WeakRef<SteamManager> steam) : steam_(std::move(steam)) {}
+    void set_statistic(std::string_view stat, const engine::Variant& value, bool aggregate) override {
+        if (SteamManager* s = steam_.get()) s->set_statistic(stat, value, aggregate);
+    }
+    void store_steam_data() override {
+        if (SteamManager* s = steam_.get()) s->store_steam_data();
+    }
+    bool is_on_leaderboard() const override {
+        const SteamManager* s = steam_.get();
+        return s == nullptr || s->is_on_leaderboard;
+    }
+    void upload_score_today(int64_t score, bool keep_best) override {
+        if (SteamManager* s = steam_.get()) s->upload_score_today(score, keep_best);
+    }
+
+private:
+    engine::WeakRef<SteamManager> steam_;
+};
+
+} // namespace
 
 GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
 
@@ -143,6 +170,9 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         };
         return stage;
     };
+    // Battles report their statistics and the daily score to the game's store client.
+    auto store = std::make_shared<SteamBattleStore>(steam_manager_);
+    battle.store = [store]() -> BattleStoreInterface* { return store.get(); };
     BattleScene::set_plugins(std::move(battle));
 }
 

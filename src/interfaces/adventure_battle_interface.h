@@ -29,6 +29,8 @@ public:
     virtual void merge_battle_results_into_adventure(const engine::Dictionary& results,
                                                      const engine::Array& hero_stats) = 0;
     virtual void delete_adventure_data() = 0;
+    // The spell panel's saved order and hotkeys.
+    virtual engine::Dictionary current_magic_settings() const { return {}; }
 };
 
 class AdventureBattleState : public AdventureBattleInterface {
@@ -42,6 +44,7 @@ public:
     std::vector<std::string> items;
     int64_t merged_battles = 0;
     bool deleted = false;
+    engine::Dictionary magic_settings;
 
     double current_asc_kills() const override { return asc_kills; }
     void set_current_asc_kills(double value) override { asc_kills = value; }
@@ -59,6 +62,7 @@ public:
         ++merged_battles;
     }
     void delete_adventure_data() override { deleted = true; }
+    engine::Dictionary current_magic_settings() const override { return magic_settings; }
 };
 
 } // namespace game

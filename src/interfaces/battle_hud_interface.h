@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/signal.h"
+
 namespace game {
 
 // What the battle director asks of the battle HUD (the first node of the group "hud"). The HUD is
@@ -25,6 +27,8 @@ public:
     virtual void unpause_game() {}
     // Back to the first speed above 0 when index is 0.
     virtual void on_game_speed_pressed(int64_t /*index*/) {}
+    // The player pressed the idol button.
+    engine::Signal<> idol_pressed;
 };
 
 class NullBattleHud : public BattleHudInterface {};

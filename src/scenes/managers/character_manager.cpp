@@ -77,6 +77,9 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     scratch_pick_.reserve(256);
     scratch_weights_.reserve(256);
     _hp_visual_queue.reserve(512);
+    _char_queue.reserve(256);
+    _batch_events.reserve(64);
+    _event_order.reserve(64);
     set_process(true);
     set_physics_process(true);
 }
@@ -160,7 +163,7 @@ void CharacterManager::_enter_tree() {
     }
     if (services_.item_manager != nullptr) services_.item_manager->generate_items();
     if (gm != nullptr) gm->entered_battle.emit();
-    _battle_start_msec = 0;
+    _battle_start_sec = get_tree() != nullptr ? get_tree()->get_elapsed_time(engine::Clock::REAL) : 0.0;
     start_task(_setup_sequence());
 }
 
@@ -180,6 +183,8 @@ engine::Task CharacterManager::_setup_sequence() {
         const double v = gm->active_skill_tags.get(StringName("key_worthy_cause"), 0.0).as_float();
         kills_to_ascension = static_cast<int64_t>(400.0 * (1.0 - v * 0.01));
     }
+    if (services_.hud != nullptr)
+        services_.hud->idol_pressed.connect(this, [this] { spawn_idol_screen(); });
     RNG& rng = RNG::singleton();
     if (gm->game_mode == GameManager::ADVENTURE) {
         if (AdventureBattleInterface* adv = services_.adventure) {
@@ -438,13 +443,19 @@ int64_t CharacterManager::assign_character_id(Character* unit) {
 
 void CharacterManager::queue_event_report(std::string_view event_name, double value) {
     if (event_name.empty() || value == 0.0) return;
-    for (auto& [name, sum] : _event_report_accum)
-        if (name == event_name) {
-            sum += value;
-            _event_report_pending = true;
-            return;
-        }
-    _event_report_accum.emplace_back(std::string(event_name), value);
+    size_t index = 0;
+    while (index < _event_names.size() && _event_names[index] != event_name)
+        ++index;
+    if (index == _event_names.size()) {
+        _event_names.emplace_back(event_name);
+        _event_sums.push_back(0.0);
+        _event_listed.push_back(0);
+    }
+    if (!_event_listed[index]) {
+        _event_listed[index] = 1;
+        _event_order.push_back(index);
+    }
+    _event_sums[index] += value;
     _event_report_pending = true;
 }
 
@@ -457,25 +468,25 @@ void CharacterManager::_deliver_events() {
     GameManager* gm = _gm();
     if (_event_report_pending && !_event_report_queue_active) {
         _event_report_pending = false;
-        _char_queue.clear();
-        auto add_to = [&](Character* c, const std::string& name, double sum) {
-            for (PendingEvents& p : _char_queue)
-                if (p.unit.get() == c) {
-                    p.events.emplace_back(name, sum);
-                    return;
-                }
-            _char_queue.push_back(PendingEvents{engine::WeakRef<Character>(c), {{name, sum}}});
-        };
-        // The batch is built from a copy: a report made while it is handed out goes to the next one.
-        std::vector<std::pair<std::string, double>> batch;
-        batch.swap(_event_report_accum);
-        for (const auto& [name, sum] : batch) {
+        // The batch takes the sums gathered so far; a report made while it is handed out goes to the
+        // next one.
+        _batch_events.clear();
+        for (size_t index : _event_order) {
+            const double sum = _event_sums[index];
+            _event_sums[index] = 0.0;
+            _event_listed[index] = 0;
             if (sum == 0.0) continue;
-            if (gm != nullptr) gm->event_report(name, sum);
+            if (gm != nullptr) gm->event_report(_event_names[index], sum);
+            _batch_events.emplace_back(index, sum);
+        }
+        _event_order.clear();
+        // Every valid hero and mob receives each sum of the batch (summons receive none).
+        _char_queue.clear();
+        if (!_batch_events.empty()) {
             for (Hero* h : heroes)
-                if (h != nullptr && h->active) add_to(h, name, sum);
+                if (h != nullptr && h->active) _char_queue.emplace_back(h);
             for (Mob* m : mobs)
-                if (m != nullptr && m->active) add_to(m, name, sum);
+                if (m != nullptr && m->active) _char_queue.emplace_back(m);
         }
         if (!_char_queue.empty()) {
             _event_report_queue_active = true;
@@ -486,20 +497,19 @@ void CharacterManager::_deliver_events() {
     const int64_t budget = std::max<int64_t>(max_event_report_deliveries_per_frame, 1);
     int64_t served = 0;
     while (served < budget && _event_report_cursor < _char_queue.size()) {
-        PendingEvents& p = _char_queue[_event_report_cursor];
+        Character* c = _char_queue[_event_report_cursor].get();
         ++_event_report_cursor;
         ++served;
-        Character* c = p.unit.get();
         if (c == nullptr || !c->active) continue;
-        for (const auto& [name, sum] : p.events)
-            event_register(*c, name, sum, sum);
+        for (const auto& [index, sum] : _batch_events)
+            event_register(*c, _event_names[index], sum, sum);
     }
     event_deliveries_last_tick_ = served;
     if (_event_report_cursor >= _char_queue.size()) {
         _char_queue.clear();
         _event_report_cursor = 0;
         _event_report_queue_active = false;
-        if (!_event_report_accum.empty()) _event_report_pending = true;
+        if (!_event_order.empty()) _event_report_pending = true;
     }
 }
 
@@ -513,6 +523,7 @@ void CharacterManager::change_game_speed(double new_speed, double speed_mult) {
         if (s != nullptr) s->change_speed_scale(current_speed_scale_, s->speed_scale_mult);
     for (Mob* m : mobs)
         if (m != nullptr) m->change_speed_scale(current_speed_scale_, m->speed_scale_mult);
+    if (services_.spells != nullptr) services_.spells->change_speed_scale(current_speed_scale_);
     if (_diff() != nullptr) _diff()->set_speed_scale(current_speed_scale_);
     kill_timer->set_paused(current_speed_scale_ <= 0.0);
     if (current_speed_scale_ > 0.0) level_timer->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
@@ -658,12 +669,18 @@ void CharacterManager::_clear_ability_reports(std::string_view reason) {
 // --- item scopes ----------------------------------------------------------------------------------
 
 void CharacterManager::item_update(bool finished_generation) {
-    (void)finished_generation;
     battle_stats.set(StringName("item_bought"), battle_stats.get(StringName("item_bought"), int64_t{0}).as_int() + 1);
     static const std::array<std::string_view, 5> SCOPES{"everyone", "heroes", "back_heroes", "front_heroes", "mobs"};
     for (std::string_view scope : SCOPES)
         item_tags.set(StringName(scope), services_.item_manager != nullptr ? services_.item_manager->get_item_tags(scope)
                                                                            : Dictionary());
+    // Spell items bring the spell panel in and give it their spells.
+    if (services_.spells != nullptr && services_.item_manager != nullptr) {
+        const std::vector<std::string> spells = services_.item_manager->get_spell_tags();
+        if (!spells.empty() && !services_.spells->is_on_screen()) services_.spells->show_up(false);
+        for (const std::string& spell : spells)
+            services_.spells->add_spell(spell);
+    }
     for (Hero* h : heroes)
         if (h != nullptr) {
             h->items_updated = true;
@@ -676,6 +693,9 @@ void CharacterManager::item_update(bool finished_generation) {
             m->stats_require_update = true;
             m->recalculate_stats();
         }
+    if (finished_generation && services_.spells != nullptr)
+        services_.spells->load_magic_settings(services_.adventure != nullptr ? services_.adventure->current_magic_settings()
+                                                                             : Dictionary());
 }
 
 Dictionary CharacterManager::get_item_tags(const Character* unit) {

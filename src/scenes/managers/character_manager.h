@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +22,12 @@
 #include "interfaces/battle_hud_interface.h"
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/battle_stage_interface.h"
+#include "interfaces/battle_store_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/hero_hooks.h"
+#include "interfaces/idol_choice_interface.h"
 #include "interfaces/item_manager_interface.h"
+#include "interfaces/spell_panel_interface.h"
 #include "interfaces/loot_manager_interface.h"
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
@@ -104,6 +108,9 @@ public:
         BattleStageInterface* stage = nullptr;
         AdventureBattleInterface* adventure = nullptr;
         BattleResultsInterface* results = nullptr;
+        BattleStoreInterface* store = nullptr;
+        SpellPanelInterface* spells = nullptr;
+        IdolChoiceInterface* idol_choice = nullptr;
         LootManagerInterface* loot_manager = nullptr;
         EffectServiceInterface* effects = nullptr;
         DifficultyManager* difficulty = nullptr;
@@ -320,6 +327,10 @@ public:
     void boss_died(const engine::Ref<CharClass>& mob_resource, bool is_sidekick, Mob* boss_node);
     void drop_idol_blueprint(Mob* boss_node);
     bool add_idol(bool show_hud = true);
+    // The idol choice window, opened from the HUD's idol button, and its two ways out.
+    void spawn_idol_screen();
+    void rewards_finished(const std::string& item);
+    void rewards_cancelled(const std::vector<std::string>& items, int64_t rerolls);
     void check_against_hero_type();
     void _on_kill_timer_timeout();
 
@@ -415,14 +426,20 @@ private:
     size_t _hp_visual_cursor = 0;
     int64_t hp_updates_last_frame_ = 0;
     // Event batching.
-    std::vector<std::pair<std::string, double>> _event_report_accum;
+    // Every event name the battle has reported, with its sum since the last batch; the names of the
+    // coming batch in the order of their first report. Names are kept, so a battle of known events
+    // reports without allocating. A deque, so a name handed to a reaction stays valid while that
+    // reaction reports a new one.
+    std::deque<std::string> _event_names;
+    std::vector<double> _event_sums;
+    std::vector<char> _event_listed;
+    std::vector<size_t> _event_order;
     bool _event_report_pending = false;
     bool _event_report_queue_active = false;
-    struct PendingEvents {
-        engine::WeakRef<Character> unit;
-        std::vector<std::pair<std::string, double>> events;
-    };
-    std::vector<PendingEvents> _char_queue;
+    // The batch being handed out: its sums (name index, sum), the same for every character, and the
+    // characters it goes to.
+    std::vector<std::pair<size_t, double>> _batch_events;
+    std::vector<engine::WeakRef<Character>> _char_queue;
     size_t _event_report_cursor = 0;
     int64_t event_deliveries_last_tick_ = 0;
     // Summon shells and the row refresh.
@@ -439,8 +456,9 @@ private:
     std::vector<Character*> scratch_pick_;
     std::vector<double> scratch_weights_;
     std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
-    int64_t _battle_start_msec = 0;
-    engine::Array cancelled_idol_items;
+    // Engine seconds at set-up (the store's battle time).
+    double _battle_start_sec = 0.0;
+    std::vector<std::string> cancelled_idol_items;
     int64_t cancelled_rerolls = -1;
 };
 

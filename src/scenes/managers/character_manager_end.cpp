@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/random/global_rng.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "resources/record_loader.h"
 #include "scenes/characters/hero.h"
@@ -20,6 +21,13 @@ using engine::Variant;
 void CharacterManager::_on_evaluate_timer_timeout() {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
+    // Under "mana_frenzy" the frenzy is on with chance 0.25 each tick, whatever it was before.
+    if (gm->active_map_mods.has(StringName("mana_frenzy"))) {
+        if (services_.spells != nullptr) services_.spells->set_mana_frenzy(false);
+        const bool on = RNG::singleton().randf(RNG::COMBAT) < 0.25;
+        if (services_.spells != nullptr) services_.spells->set_mana_frenzy(on);
+    }
+    if (services_.store != nullptr) services_.store->store_steam_data();
     if (gm->owned_consumables[1] && gm->active_boss && gm->idle_mode &&
         gm->autoplay_settings.get(StringName("auto_bomb"), false).as_bool())
         gm->use_consumable(1);
@@ -108,11 +116,22 @@ engine::Array CharacterManager::save_hero_array() {
 engine::Array CharacterManager::get_stats() {
     GameManager* gm = _gm();
     if (gm != nullptr) gm->change_engine_speed(GameManager::DEFAULT_GAME_SPEED);
+    BattleStoreInterface* store = services_.store;
+    if (store != nullptr) {
+        const double now = get_tree() != nullptr ? get_tree()->get_elapsed_time(engine::Clock::REAL) : _battle_start_sec;
+        const auto seconds = static_cast<int64_t>(std::max(now - _battle_start_sec, 0.0));
+        store->set_statistic("battle_time_total", seconds, true);
+        store->set_statistic("battles_completed", int64_t{1}, true);
+        store->store_steam_data();
+    }
     engine::Array list;
     for (Hero* h : heroes)
         list.append(h->battle_stats);
     for (int64_t i = 0; i < dead_hero_stats.size(); ++i)
         list.append(dead_hero_stats[i]);
+    // The daily run's score is the wave reached; the best one of the day is kept.
+    if (store != nullptr && gm != nullptr && gm->daily_run && !store->is_on_leaderboard())
+        store->upload_score_today(current_wave_, true);
     return list;
 }
 

@@ -339,6 +339,58 @@ bool CharacterManager::add_idol(bool show_hud) {
     return true;
 }
 
+void CharacterManager::spawn_idol_screen() {
+    if (showing_idol_screen) return;
+    for (Hero* h : heroes)
+        if (h != nullptr) h->drop_character(true);
+    showing_idol_screen = true;
+    const std::vector<std::string> owned =
+        services_.item_manager != nullptr ? services_.item_manager->get_boss_items() : std::vector<std::string>{};
+    if (static_cast<int64_t>(owned.size()) > MAX_OWNED_IDOLS_FOR_WINDOW) return;
+    if (services_.idol_choice == nullptr) {
+        showing_idol_screen = false;
+        return;
+    }
+    if (services_.hud != nullptr) services_.hud->pause_game(false);
+    IdolChoiceInterface::Offer offer;
+    offer.pool = boss_rewards;
+    offer.items_to_ignore = owned;
+    offer.reused_items = cancelled_idol_items;
+    offer.reused_rerolls = cancelled_rerolls;
+    engine::WeakRef<CharacterManager> self(this);
+    services_.idol_choice->open(
+        offer,
+        [self](const std::string& item) {
+            if (CharacterManager* me = self.get()) me->rewards_finished(item);
+        },
+        [self](const std::vector<std::string>& items, int64_t rerolls) {
+            if (CharacterManager* me = self.get()) me->rewards_cancelled(items, rerolls);
+        });
+}
+
+void CharacterManager::rewards_cancelled(const std::vector<std::string>& items, int64_t rerolls) {
+    cancelled_idol_items = items;
+    cancelled_rerolls = rerolls;
+    if (services_.hud != nullptr) services_.hud->unpause_game();
+    showing_idol_screen = false;
+}
+
+void CharacterManager::rewards_finished(const std::string& item) {
+    cancelled_idol_items.clear();
+    cancelled_rerolls = -1;
+    idols_waiting = std::max<int64_t>(idols_waiting - 1, 0);
+    if (services_.hud != nullptr) {
+        services_.hud->update_idols_remaining(idols_waiting);
+        if (idols_waiting == 0) services_.hud->idol_done();
+    }
+    if (services_.item_manager != nullptr) {
+        services_.item_manager->add_item(item);
+        services_.item_manager->add_icons();
+    }
+    if (services_.hud != nullptr) services_.hud->unpause_game();
+    showing_idol_screen = false;
+}
+
 void CharacterManager::hero_died(Character* hero) {
     GameManager* gm = _gm();
     if (hero != nullptr && !hero->is_summon)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +91,20 @@ public:
                              const engine::Dictionary& resistances, Character* sender, bool target_alive,
                              bool hit_connected, bool sender_alive, int64_t cast_id,
                              std::string_view ability_name) override;
+
+    // A reduced targeted pass that nothing in the game calls: no gate, no ignore-debuff roll, no special
+    // text, and no sources recorded by its tag walk.
+    CombatUnit::PostTagResult check_targeted_tags_fast(const engine::Dictionary& status,
+                                                       const engine::Dictionary& attack_tags,
+                                                       const engine::Dictionary& attack_stats,
+                                                       const engine::Dictionary& items,
+                                                       const engine::Dictionary& resistances, Character* sender,
+                                                       int64_t cast_id, std::string_view ability_name);
+
+    // Tag texts: "key" for a true value, "key:number" for a number, other values left out, joined
+    // with ", "; and a text split at "," into its non-empty parts, each trimmed of spaces.
+    static std::string parse_tags_as_string(const engine::Dictionary& tags);
+    static std::vector<std::string> split_tags(std::string_view text);
 
     // --- stats, attack tags and reactions ---
     engine::Dictionary get_temp_stats(const engine::Dictionary& raw_stats, const engine::Dictionary& status,

@@ -2,6 +2,7 @@
 // character sheet's breakdown of both.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -447,6 +448,46 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     for (size_t i = 0; i < STAT_COUNT; ++i)
         if (current_stats.has(s.stat[i])) out_stats[s.stat[i]] = Variant(work[i]);
     return Dictionary{{Variant(s.stats), Variant(out_stats)}, {Variant(s.breakdown), Variant(record)}};
+}
+
+std::string TagCheckManager::parse_tags_as_string(const Dictionary& tags) {
+    std::string out;
+    tags.for_each([&out](const Variant& key, const Variant& value) {
+        std::string part;
+        if (value.is_bool()) {
+            if (!value.as_bool()) return;
+            part = key.as_string();
+        } else if (value.is_int()) {
+            part = key.as_string() + ":" + std::to_string(value.as_int());
+        } else if (value.is_float()) {
+            char buffer[32];
+            const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value.as_float());
+            part = key.as_string() + ":" + std::string(buffer, written.ptr);
+        } else {
+            return;
+        }
+        if (!out.empty()) out += ", ";
+        out += part;
+    });
+    return out;
+}
+
+std::vector<std::string> TagCheckManager::split_tags(std::string_view text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        std::string_view part = text.substr(start, comma - start);
+        if (!part.empty()) {
+            while (!part.empty() && part.front() == ' ')
+                part.remove_prefix(1);
+            while (!part.empty() && part.back() == ' ')
+                part.remove_suffix(1);
+            out.emplace_back(part);
+        }
+        start = comma + 1;
+    }
+    return out;
 }
 
 Dictionary TagCheckManager::get_health_adjustments(const Dictionary& items, const Dictionary& passive,

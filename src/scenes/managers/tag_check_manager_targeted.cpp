@@ -57,6 +57,15 @@ bool is_resistible_status_tag(const StringName& key) {
     return false;
 }
 
+// The receiver's items make it immune for the rest of its life: written into its resistances.
+void write_item_immunities(const Dictionary& items, Dictionary& resistances) {
+    const TagRuleNames& n = tag_rule_names();
+    if (items.has(n.slow_immune)) resistances[n.slow] = Variant(true);
+    if (items.has(n.stun_immune)) resistances[n.stun] = Variant(true);
+    if (items.has(n.item_freeze_immune)) resistances[n.frozen] = Variant(true);
+    if (items.has(n.item_burn_immune)) resistances[n.burn] = Variant(true);
+}
+
 template <size_t N> bool in_list(const std::array<std::string_view, N>& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
@@ -92,10 +101,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
     // 3. A random status goes onto a copy, never onto the request's own tags.
     if (incoming.has(n.random_buff) || incoming.has(n.random_debuff)) incoming = incoming.duplicate();
     // 4. Item immunities.
-    if (items.has(n.slow_immune)) resistances[n.slow] = Variant(true);
-    if (items.has(n.stun_immune)) resistances[n.stun] = Variant(true);
-    if (items.has(n.item_freeze_immune)) resistances[n.frozen] = Variant(true);
-    if (items.has(n.item_burn_immune)) resistances[n.burn] = Variant(true);
+    write_item_immunities(items, resistances);
     auto resists = [&](const StringName& name) { return resistances.has(name); };
     auto record = [&](std::string_view tag) { unit.add_special_character(tag, from); };
     auto credit = [&](std::string_view stat, double amount) {
@@ -484,6 +490,81 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
         }
     }
     return {process, text, status};
+}
+
+CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(const Dictionary& status_in,
+                                                                    const Dictionary& incoming,
+                                                                    const Dictionary& stats, const Dictionary& items,
+                                                                    const Dictionary& resistances_in, Character* from,
+                                                                    int64_t, std::string_view) {
+    const TagRuleNames& n = tag_rule_names();
+    Dictionary status = status_in;
+    Dictionary resistances = resistances_in;
+    Character& unit = *parent_char;
+    const bool process = incoming.has(n.damage) || incoming.has(n.heal);
+    write_item_immunities(items, resistances);
+    auto resists = [&](const StringName& name) { return resistances.has(name); };
+    auto credit = [&](std::string_view stat, double amount) {
+        if (from != nullptr) from->store_special_stat(stat, amount);
+    };
+    TagFollowUpInterface* battle =
+        unit.character_manager != nullptr ? unit.character_manager->tag_follow_ups() : nullptr;
+    (void)stats;
+    for (int64_t i = 0; i < incoming.size(); ++i) {
+        const StringName key = incoming.key_at(i).as_string_name();
+        const Variant& value = incoming.value_at(i);
+        if (key == n.summon) {
+            if (battle != nullptr) battle->summon_mob(value.as_string(), from);
+        } else if (key == n.buff || key == n.evasive || key == n.parry_stance || key == n.def_up ||
+                   key == n.off_balance || key == n.oily || key == n.wet || key == n.brittle || key == n.burn) {
+            status = add_status(status, key == n.evasive ? n.evade_next : key, ticks(value));
+        } else if (key == n.lifelink || key == n.regen || key == n.confusion || key == n.poison) {
+            if (!resists(key)) {
+                status = add_status(status, key, ticks(value));
+                status = add_intensity_tag(status, incoming, key.str());
+            }
+        } else if (key == n.haste || key == n.super_haste) {
+            status = remove_status(status, n.slow);
+            if (key == n.super_haste) status = remove_status(status, n.haste);
+            credit("targets_hasted", 1.0);
+            unit.change_animation_speed(Character::HASTE_SCALE, -1.0, true);
+            status = add_status(status, key, ticks(value));
+        } else if (key == n.invulnerable) {
+            status = add_status(status, key, ticks(value));
+        } else if (key == n.shield || key == n.ice_shield) {
+            status = add_status(status, key, -1);
+            credit("shields_granted", 1.0);
+        } else if (key == n.reload) {
+            unit.ammunition = 1;
+        } else if (key == n.armor_break) {
+            const int64_t times = TagParser::to_whole(TagParser::number(value), 0, 1000);
+            for (int64_t t = 0; t < times; ++t)
+                status = add_status(status, n.armor_break, -1);
+        }
+    }
+    RNG& rng = RNG::singleton();
+    if (incoming.has(n.frozen) && !resists(n.frozen))
+        status = apply_freeze(from, status);
+    else if (incoming.has(n.freeze_chance) && !resists(n.frozen) &&
+             rng.randf(RNG::COMBAT) < num(incoming, n.freeze_chance) * 0.01)
+        status = apply_freeze(from, status);
+    if (incoming.has(n.stun_chance) && !resists(n.stun) &&
+        rng.randf(RNG::COMBAT) < num(incoming, n.stun_chance) * 0.01)
+        status = add_status(status, n.stun, 6);
+    auto add_mark = [&](const StringName& mark) {
+        credit("targets_marked", 1.0);
+        unit.add_special_character(mark.str(), from);
+        status = add_status(status, mark, ticks(incoming.get(mark)));
+    };
+    const bool strong_marks =
+        incoming.has(n.aegis_mark) || incoming.has(n.reverberating_mark) || incoming.has(n.runic_mark);
+    if (incoming.has(n.aegis_mark)) add_mark(n.aegis_mark);
+    if (incoming.has(n.reverberating_mark)) add_mark(n.reverberating_mark);
+    if (incoming.has(n.runic_mark)) add_mark(n.runic_mark);
+    if (!strong_marks && incoming.has(n.marked) && !resists(n.marked) && !status.has(n.runic_mark) &&
+        !status.has(n.aegis_mark) && !status.has(n.reverberating_mark))
+        status = add_status(status, n.marked, ticks(incoming.get(n.marked)));
+    return {process, std::string(), status};
 }
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
@@ -33,18 +34,24 @@ const BattleScene::Plugins& BattleScene::plugins() {
 BattleScene::BattleScene()
     : engine::Node2D("battle_scene"), hud_(std::make_unique<NullBattleHud>()),
       items_(std::make_unique<NullItemManager>()), stage_(std::make_unique<NullBattleStage>()),
-      adventure_(std::make_unique<AdventureBattleState>()), results_(std::make_unique<NullBattleResults>()) {
+      adventure_(std::make_unique<AdventureBattleState>()), results_(std::make_unique<NullBattleResults>()),
+      store_(std::make_unique<NullBattleStore>()), spells_(std::make_unique<NullSpellPanel>()),
+      idol_choice_(std::make_unique<NullIdolChoice>()) {
     hud_in_use_ = hud_.get();
     items_in_use_ = items_.get();
     stage_in_use_ = stage_.get();
     adventure_in_use_ = adventure_.get();
     results_in_use_ = results_.get();
+    store_in_use_ = store_.get();
+    spells_in_use_ = spells_.get();
+    idol_choice_in_use_ = idol_choice_.get();
     difficulty_ = create_child<DifficultyManager>();
     difficulty_->load_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
     mob_manager_ = create_child<MobManager>();
     director_ = create_child<CharacterManager>();
     director_->hero_holder = hero_holder;
+    director_->boss_rewards.assign(IDOL_REWARDS.begin(), IDOL_REWARDS.end());
     director_->mob_manager = mob_manager_;
     build_spawn_points();
     install_plugins();
@@ -62,7 +69,8 @@ void BattleScene::install_plugins() {
         using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
         if (auto* service = dynamic_cast<T*>(node)) slot = service;
     };
-    for (const auto* factory : {&p.make_stage, &p.make_hud, &p.make_item_manager, &p.make_results, &p.make_effects}) {
+    for (const auto* factory : {&p.make_stage, &p.make_hud, &p.make_item_manager, &p.make_results, &p.make_effects,
+                                &p.make_spell_panel, &p.make_idol_choice}) {
         engine::Node* node = add(*factory);
         if (node == nullptr) continue;
         use(node, stage_in_use_);
@@ -70,9 +78,14 @@ void BattleScene::install_plugins() {
         use(node, items_in_use_);
         use(node, results_in_use_);
         use(node, effects_in_use_);
+        use(node, spells_in_use_);
+        use(node, idol_choice_in_use_);
     }
     if (p.adventure) {
         if (AdventureBattleInterface* adventure = p.adventure()) adventure_in_use_ = adventure;
+    }
+    if (p.store) {
+        if (BattleStoreInterface* store = p.store()) store_in_use_ = store;
     }
 }
 
@@ -124,6 +137,9 @@ void BattleScene::wire_director() {
     s.stage = stage_in_use_;
     s.adventure = adventure_in_use_;
     s.results = results_in_use_;
+    s.store = store_in_use_;
+    s.spells = spells_in_use_;
+    s.idol_choice = idol_choice_in_use_;
     s.effects = effects_in_use_;
     s.difficulty = difficulty_;
     if (plugins().make_tag_rules) s.make_tag_rules = plugins().make_tag_rules;
@@ -163,6 +179,11 @@ void BattleScene::set_results(BattleResultsInterface* results) {
     wire_director();
 }
 
+void BattleScene::set_store(BattleStoreInterface* store) {
+    store_in_use_ = store != nullptr ? store : store_.get();
+    wire_director();
+}
+
 void BattleScene::_enter_tree() {
     // The battle's logic runs in fixed steps of 1/60 s, whatever the drawing rate.
     get_tree()->set_fixed_logic_step(true);
@@ -172,6 +193,8 @@ void BattleScene::_enter_tree() {
         hud_in_use_->entered_battle();
     }
     set_level();
+    // Which languages battles are played in.
+    store_in_use_->set_statistic("locale_" + engine::TranslationServer::singleton().get_locale(), int64_t{1}, false);
 }
 
 void BattleScene::_exit_tree() {

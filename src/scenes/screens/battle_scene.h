@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,7 +12,10 @@
 #include "interfaces/battle_hud_interface.h"
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/battle_stage_interface.h"
+#include "interfaces/battle_store_interface.h"
+#include "interfaces/idol_choice_interface.h"
 #include "interfaces/item_manager_interface.h"
+#include "interfaces/spell_panel_interface.h"
 
 namespace game {
 
@@ -31,11 +35,26 @@ public:
     const char* get_class_name() const override { return "BattleScene"; }
     static constexpr const char* PATH = "scenes/screens/battle_scene";
     static constexpr int64_t HERO_POINTS_PER_ROW = 25;
-    static constexpr int64_t MOB_POINTS_FIRST = 20;
-    static constexpr int64_t MOB_POINTS_SECOND = 20;
+    static constexpr int64_t MOB_POINTS_FIRST = 24;
+    static constexpr int64_t MOB_POINTS_SECOND = 24;
     static constexpr int64_t MOB_POINTS_EXTRA = 20;
     static constexpr int64_t HORDE_POINTS = 25;
     static constexpr int64_t BOSS_POINTS = 6;
+    // The idols on offer when a boss's blueprint is turned into an idol.
+    static constexpr std::array<const char*, 25> IDOL_REWARDS{
+        "resources/items/idols/idol_of_glass",       "resources/items/idols/idol_of_ruin",
+        "resources/items/idols/idol_of_lineage",     "resources/items/idols/idol_of_sieges",
+        "resources/items/idols/idol_of_power",       "resources/items/idols/idol_of_magic",
+        "resources/items/idols/idol_of_steel",       "resources/items/idols/idol_of_poison",
+        "resources/items/idols/idol_of_cowards",     "resources/items/idols/idol_of_unity",
+        "resources/items/idols/idol_of_individualism", "resources/items/idols/idol_of_loneliness",
+        "resources/items/idols/idol_of_the_champion", "resources/items/idols/idol_of_gods",
+        "resources/items/idols/idol_of_giants",      "resources/items/idols/idol_of_blood",
+        "resources/items/idols/idol_of_draining",    "resources/items/idols/idol_of_fear",
+        "resources/items/idols/idol_of_pain",        "resources/items/idols/idol_of_learning",
+        "resources/items/idols/idol_of_apprentices", "resources/items/idols/idol_of_skill",
+        "resources/items/idols/idol_of_second_chances", "resources/items/idols/idol_of_shapeshifting",
+        "resources/items/idols/idol_of_greed"};
 
     // What the composition root plugs into every battle scene: the units' tag rules, and the real
     // services of later subsystems (each may be left empty; the scene then uses its null stand-in).
@@ -48,8 +67,12 @@ public:
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_item_manager;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_results;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_spell_panel;
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_idol_choice;
         // The adventure's run state (not owned); null: the scene's own plain record.
         std::function<AdventureBattleInterface*()> adventure;
+        // The store client (not owned); null: the scene's own record of what it was asked.
+        std::function<BattleStoreInterface*()> store;
     };
     static void set_plugins(Plugins plugins);
     static const Plugins& plugins();
@@ -68,6 +91,9 @@ public:
     MobManager* mob_manager() const { return mob_manager_; }
     NullBattleResults& null_results() { return *results_; }
     AdventureBattleState& adventure_state() { return *adventure_; }
+    NullBattleStore& null_store() { return *store_; }
+    NullSpellPanel& null_spell_panel() { return *spells_; }
+    NullIdolChoice& null_idol_choice() { return *idol_choice_; }
 
     // Real services of later subsystems (not owned); call before the scene enters the tree.
     void set_hud(BattleHudInterface* hud);
@@ -75,6 +101,7 @@ public:
     void set_stage(BattleStageInterface* stage);
     void set_adventure(AdventureBattleInterface* adventure);
     void set_results(BattleResultsInterface* results);
+    void set_store(BattleStoreInterface* store);
 
     void set_level();
     void transition_level(int64_t target_map);
@@ -101,11 +128,17 @@ private:
     std::unique_ptr<NullBattleStage> stage_;
     std::unique_ptr<AdventureBattleState> adventure_;
     std::unique_ptr<NullBattleResults> results_;
+    std::unique_ptr<NullBattleStore> store_;
+    std::unique_ptr<NullSpellPanel> spells_;
+    std::unique_ptr<NullIdolChoice> idol_choice_;
     BattleHudInterface* hud_in_use_ = nullptr;
     ItemManagerInterface* items_in_use_ = nullptr;
     BattleStageInterface* stage_in_use_ = nullptr;
     AdventureBattleInterface* adventure_in_use_ = nullptr;
     BattleResultsInterface* results_in_use_ = nullptr;
+    BattleStoreInterface* store_in_use_ = nullptr;
+    SpellPanelInterface* spells_in_use_ = nullptr;
+    IdolChoiceInterface* idol_choice_in_use_ = nullptr;
     EffectServiceInterface* effects_in_use_ = nullptr;
     std::string music_;
 };

@@ -117,8 +117,11 @@ TEST(WholeBattle, TheDirectorMarksNeighbourCachesStaleAsUnitsComeAndGo) {
     for (int i = 0; i < 600 && !newcomer->active; ++i)
         s.step_frame();
     ASSERT_TRUE(newcomer->active);
-    for (Mob* m : director->mobs)
-        if (m->active) EXPECT_TRUE(m->nearby_needs_update);
+    for (Mob* m : director->mobs) {
+        if (m->active) {
+            EXPECT_TRUE(m->nearby_needs_update);
+        }
+    }
 }
 
 TEST(WholeBattle, OneSeedPlaysTheSameBattleAndAnotherSeedAnother) {
@@ -166,6 +169,37 @@ TEST(WholeBattle, TheCosmeticGeneratorNeverChangesTheGameplay) {
     ASSERT_GE(pa.waves, 20);
     EXPECT_EQ(pa.digests, pb.digests);
     EXPECT_EQ(pa.summary, pb.summary);
+}
+
+} // namespace
+} // namespace game
+
+#include "engine/i18n/translation_server.h"
+#include "game_services.h"
+#include "services/steam_manager.h"
+
+namespace game {
+namespace {
+
+TEST(WholeBattle, AFinishedBattleCountsInTheStoreWithTheLanguageItWasPlayedIn) {
+    TempUserDir dir;
+    BattleSession s(quick(41));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    SteamManager* steam = s.services().steam_manager();
+    ASSERT_NE(steam, nullptr);
+    auto stat = [steam](const std::string& name) {
+        return steam->stats.get(engine::Variant(name), engine::Variant()).as_float();
+    };
+    const std::string locale = "locale_" + engine::TranslationServer::singleton().get_locale();
+    EXPECT_EQ(stat(locale), 1.0);
+    EXPECT_EQ(stat("battles_completed"), 0.0);
+    s.run();
+    ASSERT_EQ(s.end_reason(), "game_over");
+    EXPECT_EQ(stat("battles_completed"), 1.0);
+    // The battle's time on the engine clock, in whole seconds.
+    EXPECT_GT(stat("battle_time_total"), 10.0);
+    EXPECT_LE(stat("battle_time_total"), s.seconds());
 }
 
 } // namespace

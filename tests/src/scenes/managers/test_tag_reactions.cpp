@@ -321,6 +321,47 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
     EXPECT_EQ(ward->current_health, 80.0);
 }
 
+// The reduced pass nothing calls: statuses without gate, rolls or texts, and no sources recorded by
+// its walk; the freeze and the marks still record theirs.
+TEST_F(TagReactionsTest, TheFastTargetedPass) {
+    Character* hero = real_unit(Character::Kind::HERO);
+    Character* mob = real_unit(Character::Kind::MOB);
+    mob->item_tags = tags({{"stun_immune", 1}});
+    reseed(SEED);
+    const auto result = rules(mob).check_targeted_tags_fast(
+        Dictionary(),
+        tags({{"damage", 1}, {"buff", 3}, {"evasive", 2}, {"burn", 4}, {"poison", 3}, {"poison_intensity", 2},
+              {"shield", 1}, {"armor_break", 2}, {"frozen", 9}, {"stun_chance", 100}, {"marked", 4},
+              {"curse", 3}}),
+        six_stats(), mob->item_tags, mob->resistances, hero, 1, "Hit");
+    EXPECT_TRUE(result.damage_or_heal);
+    EXPECT_EQ(result.special_text, "");
+    const Dictionary& st = result.status;
+    EXPECT_EQ(st.get(StringName("buff")).as_int(), 3);
+    EXPECT_EQ(st.get(StringName("evade_next")).as_int(), 2);
+    EXPECT_EQ(st.get(StringName("burn")).as_int(), 4);
+    EXPECT_FALSE(st.has(StringName("burn_intensity"))); // burn takes no intensity here
+    EXPECT_EQ(num(st, "poison_intensity"), 2.0);
+    EXPECT_EQ(st.get(StringName("shield")).as_int(), -1);
+    EXPECT_EQ(num(st, "armor_break_stacks"), 2.0);
+    EXPECT_EQ(st.get(StringName("frozen")).as_int(), 5);
+    EXPECT_FALSE(st.has(StringName("stun")));  // the item immunity holds
+    EXPECT_FALSE(st.has(StringName("curse"))); // not one of its tags
+    EXPECT_EQ(st.get(StringName("marked")).as_int(), 4);
+    EXPECT_EQ(mob->get_special_character("buff"), nullptr);
+    EXPECT_EQ(mob->get_special_character("frozen"), hero);
+    EXPECT_EQ(special(hero, "shields_granted"), 1.0);
+    EXPECT_EQ(draws(), 0); // a given freeze takes no roll, and the stun is never rolled while immune
+
+    // Tag texts of the rule node.
+    EXPECT_EQ(TagCheckManager::parse_tags_as_string(
+                  tags({{"damage", true}, {"off", false}, {"burn", 3}, {"weak", 0.5}, {"summon", "worms"}})),
+              "damage, burn:3, weak:0.5");
+    EXPECT_EQ(TagCheckManager::split_tags(" damage,, burn:3 ,weak "),
+              (std::vector<std::string>{"damage", "burn:3", "weak"}));
+    EXPECT_TRUE(TagCheckManager::split_tags("").empty());
+}
+
 TEST_F(TagReactionsTest, TargetedPassValuesOfChargePowerAndArmor) {
     Character* receiver = real_unit(Character::Kind::HERO);
     Character* source = real_unit(Character::Kind::HERO);

@@ -1,0 +1,105 @@
+// Places where the battle director guards against a value that would break it: an ascension goal of
+// no kills, a boss list shorter than asked, a multi-target count of 0 or less, and boss points that
+// must never free a mob's point.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle_cli.h"
+#include "common/io_test_support.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/difficulty_manager.h"
+#include "scenes/screens/battle_scene.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+
+struct Session {
+    TempUserDir dir;
+    std::unique_ptr<BattleSession> s;
+    explicit Session(BattleSession::Options o = {}) {
+        o.speed_index = 5;
+        s = std::make_unique<BattleSession>(std::move(o));
+        std::string error;
+        EXPECT_TRUE(s->start(error)) << error;
+    }
+    CharacterManager* d() const { return s->director(); }
+};
+
+TEST(DirectorGuards, TheAscensionGoalFollowsWorthyCauseAndNeverReachesNoKills) {
+    const struct {
+        double worthy_cause;
+        int64_t goal;
+    } table[] = {{0.0, 400}, {15.0, 340}, {100.0, 1}, {250.0, 1}};
+    for (const auto& row : table) {
+        Session b;
+        if (row.worthy_cause > 0.0)
+            b.s->game_manager()->active_skill_tags.set(StringName("key_worthy_cause"), row.worthy_cause);
+        b.s->step_frame();
+        b.s->step_frame();
+        EXPECT_EQ(b.d()->kills_to_ascension, row.goal) << "key_worthy_cause " << row.worthy_cause;
+    }
+}
+
+TEST(DirectorGuards, ABossDrawBeyondTheMapsListTakesItsLastBossAndAnEmptyListGivesNone) {
+    Session b;
+    b.s->step_frame();
+    DifficultyManager* diff = b.s->scene()->difficulty();
+    const std::vector<engine::Ref<CharClass>>& bosses = diff->maps[1]->boss_list;
+    ASSERT_EQ(bosses.size(), 4u);
+    // Asked for bosses 6 to 9 of a list of 4: the last one, every time.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(diff->spawn_battle_boss(6, 9), bosses.back());
+    const std::vector<engine::Ref<CharClass>> kept = bosses;
+    diff->maps[1]->boss_list.clear();
+    EXPECT_FALSE(diff->spawn_battle_boss(0, 3));
+    diff->maps[1]->boss_list = kept;
+}
+
+TEST(DirectorGuards, AMultiTargetChanceOfNoneOrLessStillPicksOneTarget) {
+    Session b;
+    for (int i = 0; i < 60 * 30 && b.d()->mobs.size() < 3; ++i)
+        b.s->step_frame();
+    CharacterManager* d = b.d();
+    ASSERT_GE(d->mobs.size(), 3u);
+    for (Mob* m : d->mobs) {
+        m->active = true;
+        m->targetable = true;
+    }
+    Hero* caster = d->heroes.front();
+    const Dictionary none;
+    for (int64_t chance : {0, -4}) {
+        std::vector<Character*> out;
+        d->get_targets(caster, Dictionary{{StringName("multi_chance"), chance}}, none, none, out);
+        EXPECT_EQ(out.size(), 1u) << "multi_chance " << chance;
+    }
+}
+
+TEST(DirectorGuards, ABossLeavingNeverFreesTheMobPointsInUse) {
+    Session b;
+    b.s->step_frame();
+    CharacterManager* d = b.d();
+    d->assigned_wave_type = CharacterManager::Normal;
+    while (d->spawn_mob()) {
+    }
+    const std::vector<int64_t> in_use = d->used_mob_points;
+    ASSERT_EQ(in_use.size(), 50u);
+    d->spawn_boss(b.s->scene()->difficulty()->maps[1]->boss_list.front());
+    Mob* boss = d->mobs.back();
+    ASSERT_TRUE(boss->is_boss);
+    d->character_left(boss);
+    EXPECT_EQ(d->used_mob_points, in_use);
+    // The field is still full: no mob comes on a point that is taken.
+    EXPECT_FALSE(d->spawn_mob());
+}
+
+} // namespace
+} // namespace game
