@@ -22,7 +22,7 @@
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
 #include "services/rng.h"

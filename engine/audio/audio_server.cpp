@@ -25,6 +25,47 @@ std::shared_ptr<Mix_Chunk> own_chunk(Mix_Chunk* chunk) {
     });
 }
 
+// The length in seconds of an uncompressed WAV file, read from its header; negative when the file
+// cannot be read or is not one (the caller then decodes it to learn its length).
+double wav_header_length(const std::string& real_path) {
+    SDL_RWops* file = SDL_RWFromFile(real_path.c_str(), "rb");
+    if (file == nullptr) return -1.0;
+    struct Closer {
+        SDL_RWops* f;
+        ~Closer() { SDL_RWclose(f); }
+    } closer{file};
+    char riff[12];
+    if (SDL_RWread(file, riff, 1, sizeof riff) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return -1.0;
+    Uint32 byte_rate = 0;
+    // Chunks until "data"; a file this small has only a handful, the bound stops a malformed one.
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        char id[4];
+        if (SDL_RWread(file, id, 1, 4) != 4) return -1.0;
+        const Uint32 size = SDL_ReadLE32(file);
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            if (size < 16) return -1.0;
+            const Uint16 format = SDL_ReadLE16(file);
+            SDL_ReadLE16(file); // channels
+            SDL_ReadLE32(file); // frames per second
+            byte_rate = SDL_ReadLE32(file);
+            // PCM, IEEE float or the extensible form of either: a fixed number of bytes per second.
+            if ((format != 1 && format != 3 && format != 0xFFFE) || byte_rate == 0) return -1.0;
+            if (SDL_RWseek(file, static_cast<Sint64>(size - 12 + (size & 1u)), RW_SEEK_CUR) < 0) return -1.0;
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            if (byte_rate == 0) return -1.0;
+            const Sint64 rest = SDL_RWsize(file) - SDL_RWtell(file);
+            // A data chunk longer than the file (a cut-off file) plays what is there.
+            const double bytes = std::min<double>(size, rest > 0 ? static_cast<double>(rest) : 0.0);
+            return bytes / byte_rate;
+        } else if (SDL_RWseek(file, static_cast<Sint64>(size + (size & 1u)), RW_SEEK_CUR) < 0) {
+            return -1.0;
+        }
+    }
+    return -1.0;
+}
+
 } // namespace
 
 AudioServer::AudioServer(const Options& options) {
@@ -42,6 +83,8 @@ AudioServer::~AudioServer() {
     pitched_.clear();
     pitched_lru_.clear();
     streams_.clear();
+    on_demand_streams_.clear();
+    decoded_.clear();
     close_device();
     if (g_current == this) g_current = previous_;
 }
@@ -187,13 +230,14 @@ std::shared_ptr<AudioStream> AudioServer::load_stream(const std::string& path) {
     const std::string real = path::globalize(path);
     std::shared_ptr<AudioStream> stream;
     if (mixer_open_) {
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(real.c_str(), "rb"), 1);
+        const char* error = nullptr;
+        std::shared_ptr<Mix_Chunk> chunk = decode(real, &error);
         if (chunk == nullptr) {
-            push_error("Audio: cannot load '{}': {}", path, Mix_GetError());
+            push_error("Audio: cannot load '{}': {}", path, error);
             return nullptr;
         }
         const double bytes_per_second = static_cast<double>(device_frequency_) * device_channels_ * 2.0;
-        stream = std::make_shared<AudioStream>(path, chunk->alen / bytes_per_second, own_chunk(chunk));
+        stream = std::make_shared<AudioStream>(path, chunk->alen / bytes_per_second, std::move(chunk));
     } else {
         // No mixer: only the length is needed, which SDL can read from a WAV file.
         SDL_AudioSpec spec;
@@ -212,12 +256,77 @@ std::shared_ptr<AudioStream> AudioServer::load_stream(const std::string& path) {
     return stream;
 }
 
+std::shared_ptr<Mix_Chunk> AudioServer::decode(const std::string& real_path, const char** error) const {
+    SDL_RWops* file = SDL_RWFromFile(real_path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    // The file is closed here: the mixer does not close it on every failure.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
+    if (chunk == nullptr) {
+        *error = Mix_GetError();
+        return nullptr;
+    }
+    return own_chunk(chunk);
+}
+
+std::shared_ptr<AudioStream> AudioServer::load_stream_on_demand(const std::string& path) {
+    const auto cached = on_demand_streams_.find(path);
+    if (cached != on_demand_streams_.end()) return cached->second;
+    const std::string real = path::globalize(path);
+    double seconds = wav_header_length(real);
+    if (seconds < 0.0) {
+        // Not a plain WAV: decode it once for its length (samples at the device's rate), then let go
+        // unless it was loaded whole before.
+        const bool loaded_before = streams_.count(path) != 0;
+        std::shared_ptr<AudioStream> decoded = load_stream(path);
+        if (decoded == nullptr) return nullptr;
+        seconds = decoded->get_length();
+        if (!loaded_before) streams_.erase(path);
+    }
+    auto stream = std::make_shared<AudioStream>(path, seconds, nullptr, true);
+    on_demand_streams_.emplace(path, stream);
+    return stream;
+}
+
+std::shared_ptr<Mix_Chunk> AudioServer::acquire_samples(const std::shared_ptr<AudioStream>& stream) {
+    if (stream == nullptr || !mixer_open_ || silent_) return nullptr;
+    if (!stream->is_on_demand()) return stream->get_chunk();
+    const std::string& path = stream->get_path();
+    auto held = decoded_.find(path);
+    if (held != decoded_.end()) {
+        if (std::shared_ptr<Mix_Chunk> chunk = held->second.lock()) return chunk;
+    }
+    // Forget the samples already let go before adding more.
+    for (auto it = decoded_.begin(); it != decoded_.end();)
+        it = it->second.expired() ? decoded_.erase(it) : std::next(it);
+    const char* error = nullptr;
+    std::shared_ptr<Mix_Chunk> chunk = decode(path::globalize(path), &error);
+    if (chunk == nullptr) {
+        push_error("Audio: cannot load '{}': {}", path, error);
+        return nullptr;
+    }
+    decoded_[path] = chunk;
+    return chunk;
+}
+
+size_t AudioServer::get_on_demand_bytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, samples] : decoded_) {
+        if (const std::shared_ptr<Mix_Chunk> chunk = samples.lock()) bytes += chunk->alen;
+    }
+    return bytes;
+}
+
 bool AudioServer::is_stream_cached(const std::string& path) const {
-    return streams_.count(path) != 0;
+    return streams_.count(path) != 0 || on_demand_streams_.count(path) != 0;
 }
 
 void AudioServer::clear_stream_cache() {
     streams_.clear();
+    on_demand_streams_.clear();
 }
 
 // --- Voices ------------------------------------------------------------------------------------------
@@ -251,9 +360,12 @@ uint64_t AudioServer::start_voice(const std::shared_ptr<AudioStream>& stream, in
     voice.volume_db = std::isnan(volume_db) ? 0.0 : volume_db;
     voice.pitch = clamp_pitch(pitch);
     voice.loop = loop;
-    if (mixer_open_ && !silent_ && stream->get_chunk() != nullptr) {
-        voice.chunk = pitched_chunk(stream, voice.pitch);
-        voice.channel = voice.chunk != nullptr ? free_channel() : -1;
+    if (mixer_open_ && !silent_) {
+        // A stream that cannot be decoded keeps its voice without a channel: it plays as silence.
+        if (const std::shared_ptr<Mix_Chunk> source = acquire_samples(stream)) {
+            voice.chunk = pitched_chunk(stream, source, voice.pitch);
+            voice.channel = voice.chunk != nullptr ? free_channel() : -1;
+        }
     }
     const uint64_t id = next_voice_++;
     Voice& placed = voices_.emplace(id, std::move(voice)).first->second;
@@ -392,9 +504,9 @@ void AudioServer::advance_voice(uint64_t voice, double seconds) {
 // --- Pitched copies ----------------------------------------------------------------------------------
 
 std::shared_ptr<Mix_Chunk> AudioServer::pitched_chunk(const std::shared_ptr<AudioStream>& stream,
-                                                      double pitch) {
+                                                      const std::shared_ptr<Mix_Chunk>& source, double pitch) {
     const int percent = static_cast<int>(std::lround(pitch * 100.0));
-    if (percent == 100) return stream->get_chunk();
+    if (percent == 100) return source;
     const PitchedKey key{stream.get(), percent};
     auto found = pitched_.find(key);
     if (found != pitched_.end()) {
@@ -407,8 +519,8 @@ std::shared_ptr<Mix_Chunk> AudioServer::pitched_chunk(const std::shared_ptr<Audi
         pitched_lru_.erase(found->second.lru);
         pitched_.erase(found);
     }
-    std::shared_ptr<Mix_Chunk> chunk = resample(*stream->get_chunk(), percent / 100.0);
-    if (chunk == nullptr) return stream->get_chunk();
+    std::shared_ptr<Mix_Chunk> chunk = resample(*source, percent / 100.0);
+    if (chunk == nullptr) return source;
     pitched_lru_.push_front(key);
     pitched_.emplace(key, PitchedEntry{chunk, stream, pitched_lru_.begin()});
     pitched_bytes_ += chunk->alen;

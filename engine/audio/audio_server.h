@@ -86,6 +86,17 @@ public:
     std::shared_ptr<AudioStream> load_stream(const std::string& path);
     bool is_stream_cached(const std::string& path) const;
     void clear_stream_cache();
+    // A stream decoded only while it is used (music): its length is read now (from a WAV file's header
+    // without decoding it), its samples when a voice starts it on a device, and they are let go when
+    // its last voice ends and nothing holds them. Cached by path like load_stream. Null when the file
+    // cannot be read (reported).
+    std::shared_ptr<AudioStream> load_stream_on_demand(const std::string& path);
+    // The samples a voice of the stream plays on the device, decoded now for an on-demand stream that
+    // holds none (so a clip that follows another starts on time); they stay while the handle lives.
+    // Null when the server is silent or the samples do not decode (reported).
+    std::shared_ptr<Mix_Chunk> acquire_samples(const std::shared_ptr<AudioStream>& stream);
+    // Bytes of decoded samples held for on-demand streams.
+    size_t get_on_demand_bytes() const;
 
     // Voices. start_voice returns INVALID_VOICE for a null stream or a bad bus (reported).
     uint64_t start_voice(const std::shared_ptr<AudioStream>& stream, int bus, double volume_db, double pitch,
@@ -156,7 +167,9 @@ private:
     void end_voice(Voice& voice);
     // Moves the voice on; true when it has ended.
     bool step_voice(Voice& voice, double seconds) const;
-    std::shared_ptr<Mix_Chunk> pitched_chunk(const std::shared_ptr<AudioStream>& stream, double pitch);
+    std::shared_ptr<Mix_Chunk> pitched_chunk(const std::shared_ptr<AudioStream>& stream,
+                                             const std::shared_ptr<Mix_Chunk>& source, double pitch);
+    std::shared_ptr<Mix_Chunk> decode(const std::string& path, const char** error) const;
     std::shared_ptr<Mix_Chunk> resample(const Mix_Chunk& source, double pitch) const;
     int free_channel() const;
 
@@ -170,6 +183,9 @@ private:
     std::vector<Bus> buses_;
     std::map<uint64_t, Voice> voices_; // ordered by start
     std::unordered_map<std::string, std::shared_ptr<AudioStream>> streams_;
+    std::unordered_map<std::string, std::shared_ptr<AudioStream>> on_demand_streams_;
+    // The samples of on-demand streams, by path, while a voice or a holder keeps them.
+    std::unordered_map<std::string, std::weak_ptr<Mix_Chunk>> decoded_;
     std::map<PitchedKey, PitchedEntry> pitched_;
     std::list<PitchedKey> pitched_lru_; // front = most recently used
     size_t pitched_bytes_ = 0;

@@ -78,7 +78,8 @@ std::shared_ptr<AudioStreamInteractive> AudioStreamInteractive::load_clip_list(c
         }
         const std::string next = fields.size() > 3 ? fields[3] : std::string();
         // A clip whose file does not load stays in the list (silent), so later clips keep their index.
-        std::shared_ptr<AudioStream> stream = AudioServer::get().load_stream(path::join(folder, fields[1]));
+        std::shared_ptr<AudioStream> stream =
+            AudioServer::get().load_stream_on_demand(path::join(folder, fields[1]));
         music->add_clip(fields[0], std::move(stream), fields[2] == "loop", next);
     }
     return music;

@@ -26,18 +26,33 @@ void MusicPlayer::play() {
 void MusicPlayer::stop() {
     if (voice_ != AudioServer::INVALID_VOICE) stop_voice(voice_);
     voice_ = AudioServer::INVALID_VOICE;
+    ahead_.reset();
+    ahead_clip_ = -1;
     playing_ = false;
 }
 
 void MusicPlayer::start_clip(int index) {
+    // The clip that was playing lets its samples go before the new one decodes, unless it is the one
+    // decoded ahead.
     if (voice_ != AudioServer::INVALID_VOICE) stop_voice(voice_);
     voice_ = AudioServer::INVALID_VOICE;
+    std::shared_ptr<Mix_Chunk> held = std::move(ahead_);
+    if (ahead_clip_ != index) held.reset();
+    ahead_clip_ = -1;
     const AudioStreamInteractive::Clip* clip = stream_->get_clip(index);
     clip_ = index;
     playing_ = true;
     // A clip without a stream (its file did not load) plays as silence: looping, it holds; otherwise
     // the next frame moves on.
     if (clip->stream != nullptr) voice_ = start_voice(clip->stream, 0.0, 1.0, clip->loop);
+    if (!clip->loop && !clip->next.empty()) {
+        const int next_index = stream_->find_clip(clip->next);
+        const AudioStreamInteractive::Clip* next = stream_->get_clip(next_index);
+        if (next != nullptr && next->stream != nullptr) {
+            ahead_ = AudioServer::get().acquire_samples(next->stream);
+            ahead_clip_ = next_index;
+        }
+    }
 }
 
 void MusicPlayer::switch_to_clip(std::string_view name) {

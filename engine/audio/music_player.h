@@ -14,6 +14,8 @@ namespace engine {
 // switched away; a clip that does not loop moves on to its next clip when it ends (an intro to its
 // battle loop) or, without one, ends the playback and emits `finished`. switch_to_clip() changes the
 // clip at once (from stopped, it starts playing). Fades: tween set_volume_db.
+// Memory: clips loaded on demand hold samples only while they play; while a clip that moves on by
+// itself plays, the clip after it is decoded ahead and held, so it follows without a gap.
 class MusicPlayer : public AudioPlayerBase {
 public:
     explicit MusicPlayer(std::string name = "MusicPlayer");
@@ -44,6 +46,8 @@ private:
     void start_clip(int index);
 
     std::shared_ptr<AudioStreamInteractive> stream_;
+    std::shared_ptr<Mix_Chunk> ahead_; // the samples of the clip that follows the one playing
+    int ahead_clip_ = -1;
     bool playing_ = false;
     int clip_ = -1;
     uint64_t voice_ = 0;

@@ -114,11 +114,16 @@ public:
 // The battle's effect service: only the visual effect of a delivered hit.
 class EffectServiceInterface {
 public:
+    // The group of the battle's effect service.
+    static constexpr const char* GROUP = "effect_manager";
+
     virtual ~EffectServiceInterface() = default;
     virtual void spawn_fx(const engine::StringName& animation, Character* sender, Character* target,
                           int64_t action_index, double speed, int64_t cast_id,
                           const engine::StringName& ability_name, int64_t aoe_size, bool ultimate,
                           int64_t aoe_type, bool suppress_callback) = 0;
+    // The rare fish an ultimate's effect lets jump out where it stands (nothing without one).
+    virtual void spawn_fish(engine::Vector2 /*where*/) {}
 };
 
 // What the special-attack scene is told before it enters the tree.

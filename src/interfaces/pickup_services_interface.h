@@ -47,6 +47,8 @@ class PickupTutorialInterface {
 public:
     virtual ~PickupTutorialInterface() = default;
     virtual void set_item_scene(engine::Node2D* pickup) = 0;
+    // The boss's telegraphed attack whose lesson the next trigger_tutorial shows.
+    virtual void set_boss_attack(engine::Node2D* attack) = 0;
     virtual void trigger_tutorial() = 0;
 };
 

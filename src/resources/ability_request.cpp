@@ -1,6 +1,6 @@
 #include "resources/ability_request.h"
 
-#include "scenes/characters/character.h"
+#include <utility>
 
 namespace game {
 
@@ -47,16 +47,18 @@ void AbilityRequest::reset() {
     reaction_summary.clear();
 }
 
-void AbilityRequest::add_target(Character* unit) {
-    if (unit == nullptr || !engine::is_instance_valid(unit)) return;
-    targets.emplace_back(unit);
-    target_character_ids.push_back(unit->character_id);
-    target_positions.push_back(unit->get_global_position());
+void AbilityRequest::add_target(const AbilityTargetInterface* unit) {
+    if (unit == nullptr) return;
+    engine::WeakRef<Character> ref = unit->ability_target_ref();
+    if (!engine::is_instance_valid(ref.get_id())) return;
+    targets.push_back(std::move(ref));
+    target_character_ids.push_back(unit->ability_target_id());
+    target_positions.push_back(unit->ability_target_position());
 }
 
-Character* AbilityRequest::current_target() const {
-    if (!has_remaining_targets()) return nullptr;
-    return targets[static_cast<size_t>(target_cursor)].get();
+engine::WeakRef<Character> AbilityRequest::current_target() const {
+    if (!has_remaining_targets()) return engine::WeakRef<Character>();
+    return targets[static_cast<size_t>(target_cursor)];
 }
 
 int64_t AbilityRequest::current_target_character_id() const {

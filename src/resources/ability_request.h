@@ -10,6 +10,7 @@
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
+#include "interfaces/ability_target_interface.h"
 
 namespace game {
 
@@ -76,11 +77,11 @@ public:
     // with other requests); the target lists are emptied in place and keep their room.
     void reset();
 
-    // Appends a valid unit with its current character_id and global position.
-    void add_target(Character* unit);
+    // Appends a valid unit with its current character_id and global position (a null unit is ignored).
+    void add_target(const AbilityTargetInterface* unit);
     bool has_remaining_targets() const { return target_cursor < static_cast<int64_t>(targets.size()); }
-    // The unit at the cursor, or null past the end or when it no longer exists.
-    Character* current_target() const;
+    // The unit at the cursor; empty past the end, and null through get() when it no longer exists.
+    engine::WeakRef<Character> current_target() const;
     int64_t current_target_character_id() const;
     // The recorded position at the cursor, else the snapshot's "position", else zero.
     engine::Vector2 current_target_position() const;

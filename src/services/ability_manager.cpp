@@ -407,7 +407,7 @@ void AbilityManager::show_effect(const AbilityRequest& request, Character* sende
 void AbilityManager::process_target(const RequestRef& request, int64_t now) {
     const Names& n = names();
     AbilityRequest& req = *request;
-    Character* target = req.current_target();
+    Character* target = req.current_target().get();
     const int64_t recorded_id = req.current_target_character_id();
     const Vector2 recorded_position = req.current_target_position();
     req.target_cursor += 1;

@@ -83,7 +83,7 @@ void FadeManager::block_input(bool block) {
 
 void FadeManager::fade_to_scene(std::string_view path) {
     if (fading_) {
-        engine::print("FadeManager.fade_to_scene ignored while a fade runs: " + std::string(path));
+        engine::push_warning("FadeManager.fade_to_scene ignored while a fade runs: " + std::string(path));
         return;
     }
     if (!is_inside_tree()) {

@@ -536,11 +536,10 @@ engine::Dictionary FileManager::load_player_data() {
         }
     }
     if (main.valid) return main.data;
+    // The first start has no profile and says nothing about it.
     if (main_exists || backup_exists) {
         engine::push_warning("No readable profile or backup was found: starting a fresh profile. The damaged "
                              "files stay where they are until the first save replaces the main file.");
-    } else {
-        engine::print("No profile yet: starting a fresh profile.");
     }
     return engine::Dictionary();
 }

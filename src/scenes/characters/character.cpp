@@ -14,7 +14,7 @@
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
 #include "interfaces/battle_director_interface.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "interfaces/tag_rules_factory_interface.h"
 #include "services/ability_manager.h"
@@ -85,7 +85,9 @@ const SpecialSceneFactory* Character::special_scene_factory() {
 }
 
 Character* Character::get_dummy_attacker() {
-    return HeroGen::get_dummy_attacker();
+    // Made on the first call and never in a scene tree; it lives for the process.
+    static Character* dummy = new Character(Character::Kind::NONE);
+    return dummy;
 }
 
 int64_t Character::combat_time_msec() const {

@@ -47,9 +47,14 @@ class TagRulesFactoryInterface;
 // class record and start the entrance animation; the unit's scene calls back into it from its
 // animation tracks (entered_play, anim_ready, ability_finished, ultimate_finished, died_animation,
 // leave_play).
-class Character : public engine::Node2D, public CombatUnit, public PointerPickable {
+class Character : public engine::Node2D, public CombatUnit, public PointerPickable, public AbilityTargetInterface {
 public:
     const char* get_class_name() const override { return "Character"; }
+
+    // What an ability request takes of its target.
+    engine::WeakRef<Character> ability_target_ref() const override { return engine::WeakRef<Character>(this); }
+    int64_t ability_target_id() const override { return character_id; }
+    engine::Vector2 ability_target_position() const override { return get_global_position(); }
 
     // Which side the unit fights for: a summon is a hero, an anti-hero a mob.
     enum class Kind { NONE, HERO, MOB };

@@ -5,7 +5,7 @@
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "scenes/managers/ascension_manager.h"
+#include "resources/hero_gen.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
@@ -451,6 +451,14 @@ engine::Ref<AbilityResource> pick_ability(const std::vector<engine::Ref<AbilityR
     return pool[static_cast<size_t>(i)];
 }
 
+// Ascension's combination of two picks (plugged into hero creation's sources); the first pick alone
+// when ascension is not plugged in.
+engine::Ref<AbilityResource> combine_picks(const engine::Ref<AbilityResource>& a,
+                                           const engine::Ref<AbilityResource>& b) {
+    const auto& combine = HeroGen::sources().combine_action_ability;
+    return combine ? combine(a, b) : a;
+}
+
 } // namespace
 
 void Character::change_ability(bool random, const engine::Ref<AbilityResource>& /*target_ability*/) {
@@ -459,8 +467,7 @@ void Character::change_ability(bool random, const engine::Ref<AbilityResource>& 
     synergy_ability = pick_ability(synergy_abilities, -1, &first);
     // An ascended peasant casts the combination of two different picks of the pool.
     if (is_peasant && is_ascended)
-        ability = AscensionManager::singleton().combine_action_ability(
-            synergy_ability, pick_ability(synergy_abilities, first));
+        ability = combine_picks(synergy_ability, pick_ability(synergy_abilities, first));
     if (!synergy_ability) return;
     // A peasant re-rolls on every cast: the pool's texts are parsed once and shared.
     ability_tags = TagParser::cached_tag_blocks(synergy_ability->ability_tags);
@@ -476,8 +483,7 @@ void Character::change_ultimate(bool random, const engine::Ref<AbilityResource>&
         int64_t first = -1;
         ultimate = pick_ability(ultimate_ablities, -1, &first);
         if (is_peasant && is_ascended)
-            ultimate = AscensionManager::singleton().combine_action_ability(
-                ultimate, pick_ability(ultimate_ablities, first));
+            ultimate = combine_picks(ultimate, pick_ability(ultimate_ablities, first));
     } else {
         ultimate = target_ability;
     }

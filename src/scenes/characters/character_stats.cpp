@@ -7,7 +7,7 @@
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
 #include "interfaces/battle_director_interface.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "services/game_manager.h"
 #include "services/rng.h"

@@ -23,7 +23,7 @@
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
 #include "interfaces/battle_director_interface.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "services/game_manager.h"
 #include "services/rng.h"

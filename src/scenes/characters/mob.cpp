@@ -18,7 +18,7 @@
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_pools.h"
 #include "scenes/characters/character_names.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 

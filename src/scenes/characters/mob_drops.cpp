@@ -10,7 +10,7 @@
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob.h"
 #include "interfaces/battle_director_interface.h"
-#include "scenes/managers/drop_calc.h"
+#include "resources/drop_calc.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 

@@ -127,6 +127,10 @@ void AscensionManager::plug_into(HeroGen::Sources& sources) {
         ClassArray pair{a, b};
         return singleton().build_ascended_charclass(pair);
     };
+    sources.combine_action_ability = [](const engine::Ref<AbilityResource>& a,
+                                        const engine::Ref<AbilityResource>& b) {
+        return singleton().combine_action_ability(a, b);
+    };
 }
 
 // --- pair order and keys ---------------------------------------------------------------------------

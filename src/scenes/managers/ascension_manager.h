@@ -13,7 +13,7 @@
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
 #include "resources/class_key.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 
 namespace game {
 

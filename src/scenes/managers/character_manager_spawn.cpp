@@ -12,7 +12,7 @@
 #include "scenes/managers/battle_units.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
 #include "services/game_manager.h"

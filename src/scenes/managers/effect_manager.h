@@ -55,7 +55,7 @@ public:
                   double target_speed, int64_t cast_id, const engine::StringName& ability_name,
                   int64_t target_size, bool is_ultimate, int64_t aoe_type,
                   bool suppress_gameplay_callback) override;
-    void spawn_fish(engine::Vector2 where);
+    void spawn_fish(engine::Vector2 where) override;
     void ability_finished(engine::Node* effect);
     void new_settings();
 

@@ -11,6 +11,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/random/random_number_generator.h"
 #include "interfaces/loot_manager_interface.h"
+#include "interfaces/loot_pool_interface.h"
 #include "resources/item_resource.h"
 
 namespace game {
@@ -23,7 +24,7 @@ class LootObject;
 // freed in battle), limits the cheap kinds on the field, keeps the books on coin value promised or lying
 // on the field, and runs the skill-gem economy (per-wave and boss allowances, carry-over, a chance that
 // follows the kill's coins and the player's skill points, a real-time cooldown).
-class LootManager : public engine::Node2D, public LootManagerInterface {
+class LootManager : public engine::Node2D, public LootManagerInterface, public LootPoolInterface {
 public:
     static constexpr double REVISED_OVERFLOW_COIN_MULT = 0.01;
     static constexpr int64_t LOW_WAVE_CAP = 75;
@@ -77,7 +78,8 @@ public:
     // spawn_loot with the "value already tracked" flag.
     void spawn_loot_tracked(int64_t item_type, int64_t value, engine::Vector2 position, bool auto_pickup,
                             bool value_already_tracked);
-    void resolve_coin_payout(int64_t value);
+    void resolve_coin_payout(int64_t value) override;
+    engine::Vector2 loot_pool_position() const override { return get_global_position(); }
     void loot_ready(LootObject* pickup);
 
     int64_t sg_wave_cap(int64_t wave) const;

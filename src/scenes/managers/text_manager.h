@@ -8,6 +8,7 @@
 
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
+#include "interfaces/floating_text_interface.h"
 
 namespace game {
 
@@ -17,12 +18,10 @@ class GameManager;
 // The battle's pool of floating texts (group "text_manager"). A text is shown or dropped by the
 // player's display settings and by the number of labels on screen; the label idle longest is reused
 // first, and new ones are made only while the pool is empty.
-class TextManager : public engine::Node2D {
+class TextManager : public engine::Node2D, public FloatingTextInterface {
 public:
-    static constexpr const char* GROUP = "text_manager";
     static constexpr int64_t DAMAGE_LABEL_CAP = 50;
     static constexpr int64_t BUSY_LABEL_CAP = 100;
-    static constexpr int64_t COIN_KIND = 6;
     static constexpr std::string_view LEVEL_UP_TEXT = "Level Up!";
 
     explicit TextManager(std::string name = "TextManager");
@@ -33,7 +32,7 @@ public:
     GameManager* game_manager = nullptr;
 
     void spawn_text(std::string_view target_text, int64_t text_type, engine::Vector2 text_location,
-                    double speed_scale = 1.0);
+                    double speed_scale = 1.0) override;
     void text_finished(FloatingText* label);
 
     size_t pool_size() const { return pool_.size(); }

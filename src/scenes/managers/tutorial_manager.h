@@ -59,6 +59,7 @@ public:
     engine::WeakRef<engine::Node2D> item_scene;
     bool has_magic = false;
     engine::WeakRef<engine::Node2D> boss_attack;
+    void set_boss_attack(engine::Node2D* attack) override { boss_attack = engine::WeakRef<engine::Node2D>(attack); }
     bool skip = false;
     bool line_active = false;
     engine::Vector2 line_target;

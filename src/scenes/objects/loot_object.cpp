@@ -16,8 +16,8 @@
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/mob_drops.h"
-#include "scenes/managers/loot_manager.h"
-#include "scenes/managers/text_manager.h"
+#include "interfaces/floating_text_interface.h"
+#include "interfaces/loot_pool_interface.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
@@ -156,7 +156,7 @@ void LootObject::setup_loot() {
     flight_elapsed_ = 0.0;
     if (!adventure_loot) {
         accepts_pointer_ = true;
-        const double local_x = manager != nullptr ? (get_global_position() - manager->get_global_position()).x
+        const double local_x = manager != nullptr ? (get_global_position() - manager->loot_pool_position()).x
                                                   : get_global_position().x;
         bool left = local_x > CENTRE_X;
         if (local_x == CENTRE_X) left = engine::global_rng().randf() < 0.5;
@@ -268,9 +268,9 @@ void LootObject::apply_effect(const Collected& what) {
             if (g != nullptr) g->change_resource("coins", what.value);
             if (steam != nullptr) steam->set_statistic("gold_collected", engine::Variant(what.value));
             if (!what.silent) {
-                if (auto* texts = find_service<TextManager>(TextManager::GROUP))
+                if (auto* texts = find_service<FloatingTextInterface>(FloatingTextInterface::GROUP))
                     texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value)),
-                                      TextManager::COIN_KIND, what.where);
+                                      FloatingTextInterface::COIN_KIND, what.where);
                 if (audio != nullptr) audio->play_pickup_sfx(0);
             }
             break;

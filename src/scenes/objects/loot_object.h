@@ -15,7 +15,7 @@
 namespace game {
 
 class GameManager;
-class LootManager;
+class LootPoolInterface;
 
 // One pickup on the battlefield: coins, an HP potion, a skill gem, adventure loot, an item, a draught
 // or an idol blueprint. It pops out on a short arc, lands and is collected once (pointer, pickup timer,
@@ -82,7 +82,7 @@ public:
     engine::Ref<ItemResource> item_resource;
     bool adventure_loot = false;
     // Set by the manager that made it.
-    LootManager* manager = nullptr;
+    LootPoolInterface* manager = nullptr;
     GameManager* game_manager = nullptr;
 
     engine::Signal<> loot_finished;

@@ -18,7 +18,7 @@
 #include "interfaces/notification_hud_interface.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
-#include "scenes/managers/tutorial_manager.h"
+#include "interfaces/pickup_services_interface.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/baked_art.h"
 #include "services/ability_manager.h"
@@ -189,11 +189,11 @@ void SpecialAbility::_enter_tree() {
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx("Notify");
     const bool seen = gm != nullptr && gm->tutorial.get(StringName("boss_attack"), false).as_bool();
     if (!seen && is_inside_tree()) {
-        auto* tutorial =
-            dynamic_cast<TutorialManager*>(get_tree()->get_first_node_in_group(StringName(TutorialManager::GROUP)));
+        auto* tutorial = dynamic_cast<PickupTutorialInterface*>(
+            get_tree()->get_first_node_in_group(StringName("tutorial_manager")));
         if (tutorial != nullptr) {
             anim_player_->set_speed_scale(TUTORIAL_RATE);
-            tutorial->boss_attack = engine::WeakRef<engine::Node2D>(this);
+            tutorial->set_boss_attack(this);
             tutorial->trigger_tutorial();
         }
     }

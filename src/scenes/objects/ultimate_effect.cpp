@@ -12,7 +12,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "scenes/characters/character.h"
-#include "scenes/managers/effect_manager.h"
+#include "interfaces/battle_director_interface.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/zone_manager.h"
@@ -122,7 +122,8 @@ void UltimateEffect::fish() {
     const double real = get_tree()->get_frame_time().real;
     if (real <= 0.0 || 1.0 / real <= FISH_MIN_FPS) return;
     if (engine::global_rng().randf() >= FISH_CHANCE) return;
-    if (auto* fx = dynamic_cast<EffectManager*>(get_tree()->get_first_node_in_group(StringName(EffectManager::GROUP))))
+    if (auto* fx = dynamic_cast<EffectServiceInterface*>(
+            get_tree()->get_first_node_in_group(StringName(EffectServiceInterface::GROUP))))
         fx->spawn_fish(get_global_position());
 }
 

@@ -15,7 +15,7 @@
 #include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 
 namespace game {
 

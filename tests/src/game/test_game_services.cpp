@@ -15,7 +15,7 @@
 #include "interfaces/main_menu_interface.h"
 #include "resources/data_catalog.h"
 #include "scenes/characters/character.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"

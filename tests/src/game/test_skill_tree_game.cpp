@@ -14,7 +14,7 @@
 #include "game_services.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "scenes/objects/pan_zoom_camera.h"
 #include "scenes/objects/skill_node.h"
 #include "scenes/screens/battle_scene.h"

@@ -117,7 +117,11 @@ TEST_F(FadeTest, ReloadPassesThroughEnteredSceneAgain) {
 TEST_F(FadeTest, ASecondFadeWhileOneRunsIsIgnored) {
     fade->fade_to_scene(GameManager::BATTLE_SCENE);
     frames(1);
+    engine::LogCapture log;
     fade->fade_to_scene(GameManager::MAIN_MENU_SCENE);
+    // The dropped request is a warning, not a line in the game's own log.
+    EXPECT_TRUE(log.has_warning(GameManager::MAIN_MENU_SCENE));
+    EXPECT_TRUE(log.prints().empty());
     finish();
     EXPECT_EQ(scene_path(), "scenes/screens/battle_scene");
 }

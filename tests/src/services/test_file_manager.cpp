@@ -418,7 +418,7 @@ TEST_F(FileManagerTest, ProfileLoadMessagesSayWhatHappened) {
             EXPECT_FALSE(log.has_warning(a)) << "unexpected: " << a;
         if (!c.broken_main) {
             EXPECT_EQ(log.warning_count(), 0u);
-            EXPECT_TRUE(log.contains(engine::LogKind::PRINT, "No profile yet: starting a fresh profile."));
+            EXPECT_TRUE(log.prints().empty()); // a first start is quiet
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "scenes/managers/drop_calc.h"
+#include "resources/drop_calc.h"
 
 #include <algorithm>
 #include <array>

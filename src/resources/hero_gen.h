@@ -10,11 +10,10 @@
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/ref_counted.h"
+#include "resources/ability_resource.h"
 #include "resources/char_class.h"
 
 namespace game {
-
-class Character;
 
 // Hero generation and the growth formulas shared by hero creation and the live unit's level-ups.
 // Everything is static; the only state is the lazily made placeholder attacker.
@@ -86,6 +85,10 @@ public:
             build_ascended_charclass;
         // The run's active skill tags (constitution boosts of the health formula).
         std::function<engine::Dictionary()> active_skill_tags;
+        // The one action ability combining two abilities (an ascended peasant's two picks of its pool).
+        std::function<engine::Ref<AbilityResource>(const engine::Ref<AbilityResource>&,
+                                                   const engine::Ref<AbilityResource>&)>
+            combine_action_ability;
     };
     static void set_sources(Sources sources);
     static const Sources& sources();
@@ -142,11 +145,6 @@ public:
     // from constitution (rounded, halves away from zero) times the skill or difficulty multiplier.
     static double base_max_health_for(double base_health, double constitution, bool is_hero, int64_t wave,
                                       double difficulty_mod, const engine::Dictionary& active_skill_tags);
-
-    // --- placeholder attacker ---
-    // The one bare unit that stands in for a sender that is no longer alive: made on the first call and
-    // never in a scene tree, so statistics and kill credit sent to it are dropped.
-    static Character* get_dummy_attacker();
 };
 
 } // namespace game

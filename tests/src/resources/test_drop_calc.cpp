@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "scenes/managers/drop_calc.h"
+#include "resources/drop_calc.h"
 
 namespace game {
 namespace {

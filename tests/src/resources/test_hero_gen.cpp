@@ -13,7 +13,7 @@
 #include "resources/data_catalog.h"
 #include "resources/rolling_stat_window.h"
 #include "scenes/characters/character.h"
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 #include "services/rng.h"
 
 namespace game {
@@ -380,9 +380,8 @@ TEST(HeroGenHealth, LiveConstitutionFactorAndMultipliers) {
 }
 
 TEST(HeroGenPlaceholder, OneBareUnitOutsideAnyTree) {
-    Character* dummy = HeroGen::get_dummy_attacker();
+    Character* dummy = Character::get_dummy_attacker();
     ASSERT_NE(dummy, nullptr);
-    EXPECT_EQ(HeroGen::get_dummy_attacker(), dummy);
     EXPECT_EQ(Character::get_dummy_attacker(), dummy);
     EXPECT_FALSE(dummy->is_inside_tree());
     EXPECT_TRUE(dummy->hero_name.empty());

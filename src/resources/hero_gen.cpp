@@ -1,4 +1,4 @@
-#include "scenes/managers/hero_gen.h"
+#include "resources/hero_gen.h"
 
 #include "resources/class_key.h"
 
@@ -11,7 +11,6 @@
 #include "engine/core/variant.h"
 #include "engine/i18n/translation_server.h"
 #include "resources/data_catalog.h"
-#include "scenes/characters/character.h"
 #include "services/rng.h"
 
 namespace game {
@@ -411,11 +410,6 @@ double HeroGen::base_max_health_for(double base_health, double constitution, boo
         m = std::max(0.15 * (difficulty_mod - 1.0), 1.0);
     }
     return base_health + from_con * m;
-}
-
-Character* HeroGen::get_dummy_attacker() {
-    static Character* dummy = new Character(Character::Kind::NONE); // lives for the process
-    return dummy;
 }
 
 } // namespace game
