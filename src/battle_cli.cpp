@@ -106,6 +106,12 @@ bool BattleSession::start(std::string& error) {
     gm->boss_rush = options_.boss_rush;
     gm->final_battle = options_.final_battle;
     gm->active_map_mods = options_.map_mods;
+    // The run fights with the skills bought on the profile's tree, doubled on an "extra_skilled" map.
+    gm->active_skill_tags = gm->build_active_skill_tags();
+    if (gm->active_map_mods.has("extra_skilled")) {
+        for (int64_t i = 0; i < gm->active_skill_tags.size(); ++i)
+            gm->active_skill_tags.set(gm->active_skill_tags.key_at(i), gm->active_skill_tags.value_at(i).as_int() * 2);
+    }
     gm->game_speed = options_.speed_index;
     gm->party_array = party;
     gm->game_active = true;

@@ -49,6 +49,27 @@ BattleSession::Options quick(uint64_t seed) {
     return o;
 }
 
+TEST(WholeBattle, TheRunFightsWithTheProfilesSkillsDoubledOnAnExtraSkilledMap) {
+    struct Case {
+        const char* map_mod;
+        int64_t expected;
+    };
+    for (const Case& c : {Case{"", 5}, Case{"extra_skilled", 10}}) {
+        SCOPED_TRACE(c.map_mod);
+        TempUserDir dir;
+        BattleSession::Options o = quick(3);
+        if (*c.map_mod != '\0') o.map_mods.set(StringName(c.map_mod), int64_t{1});
+        BattleSession s(o);
+        GameManager* gm = s.game_manager();
+        ASSERT_NE(gm, nullptr);
+        gm->unlock_skill(84, "SkillNode84", "boost_con", 1, 5);
+        gm->active_skill_tags.clear();
+        std::string error;
+        ASSERT_TRUE(s.start(error)) << error;
+        EXPECT_EQ(gm->active_skill_tags.get(engine::Variant("boost_con"), int64_t{0}).as_int(), c.expected);
+    }
+}
+
 TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     TempUserDir dir;
     BattleSession s(quick(3));
