@@ -287,11 +287,13 @@ void CharacterManager::_build_spawn_points() {
             p->id = number_of(p);
             p->set_row(no_back_row ? 1 : 0);
             (no_back_row ? front_list : back_list).push_back(p);
+            if (side == 0) p->open_drop_zone();
         }
         for (SpawnNode* p : points_of(front)) {
             p->id = number_of(p) + (no_back_row ? NO_BACK_ROW_ID_OFFSET : 0);
             p->set_row(1);
             front_list.push_back(p);
+            if (side == 0) p->open_drop_zone();
         }
     }
     int64_t offset = 0;
@@ -544,6 +546,15 @@ void CharacterManager::change_background(int64_t map_index) {
 void CharacterManager::spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
                                   double speed_scale) {
     if (services_.stage != nullptr) services_.stage->spawn_text(text, type, position, speed_scale);
+}
+
+// Auras and synergies are the stage's lessons.
+void CharacterManager::report_aura(Character* unit) {
+    if (services_.stage != nullptr) services_.stage->report_aura(unit);
+}
+
+void CharacterManager::report_synergy(Hero* unit, bool ready) {
+    if (services_.stage != nullptr) services_.stage->report_synergy(unit, ready);
 }
 
 void CharacterManager::add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) {

@@ -246,7 +246,7 @@ public:
     void queue_hp_visual_update(Character* unit) override;
     void hero_ready() override;
     void mob_ready() override;
-    void report_aura(Character*) override {}
+    void report_aura(Character* unit) override;
     void character_left(Character* unit) override;
     void add_dead_hero_stats(const engine::Dictionary& stats) override { dead_hero_stats.append(stats); }
     void mob_died(Character* mob) override;
@@ -267,7 +267,7 @@ public:
     void picked_up_hp_potion(double heal_amount);
 
     // --- HeroBattleHooks ---
-    void report_synergy(Hero*, bool) override {}
+    void report_synergy(Hero* unit, bool ready) override;
     void report_evolved(Hero* unit) override;
     void define_rows() override;
     HeroSpawnPoint* get_associated_summon_point(int64_t point_id, int64_t row) override;

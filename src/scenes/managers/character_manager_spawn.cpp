@@ -130,7 +130,7 @@ void CharacterManager::_place_unit(Hero* hero, SpawnNode* point) {
     hero->change_speed_scale(current_speed_scale_, 1.0);
     hero->set_position(point->get_position());
     hero->position_node = point;
-    point->occupied = true;
+    point->set_occupied(true);
 }
 
 void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_time, bool simulacrum) {
@@ -384,7 +384,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
             break;
         }
     if (point == nullptr && !final_boss) return;
-    if (point != nullptr) point->occupied = true;
+    if (point != nullptr) point->set_occupied(true);
     const int64_t wave = _considered_wave();
     std::unique_ptr<Mob> made = services_.make_mob ? services_.make_mob() : std::make_unique<BattleMob>();
     Mob* boss = made.get();
@@ -480,7 +480,7 @@ void CharacterManager::character_left(Character* unit) {
     GameManager* gm = _gm();
     if (unit->is_hero()) {
         auto* hero = static_cast<Hero*>(unit);
-        if (auto* p = dynamic_cast<SpawnNode*>(hero->position_node)) p->occupied = false;
+        if (auto* p = dynamic_cast<SpawnNode*>(hero->position_node)) p->set_occupied(false);
         if (std::find(heroes.begin(), heroes.end(), hero) != heroes.end())
             erase_one(heroes, hero);
         else

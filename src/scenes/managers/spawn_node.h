@@ -4,7 +4,10 @@
 
 #include "engine/core/color.h"
 #include "engine/core/variant.h"
+#include "engine/nodes2d/area2d.h"
+#include "engine/nodes2d/collision_shape2d.h"
 #include "engine/nodes2d/node2d.h"
+#include "scenes/characters/hero.h"
 #include "interfaces/hero_hooks.h"
 
 namespace game {
@@ -17,6 +20,7 @@ public:
     static constexpr engine::Color BACK_ROW_COLOR{65.0f / 255.0f, 105.0f / 255.0f, 225.0f / 255.0f, 1.0f};
     static constexpr engine::Color FRONT_ROW_COLOR{1.0f, 127.0f / 255.0f, 80.0f / 255.0f, 1.0f};
     static constexpr engine::Color HOVER_COLOR{0.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr float DROP_ZONE_RADIUS = 12.0f;
 
     explicit SpawnNode(std::string name = "SpawnNode") : engine::Node2D(std::move(name)) {}
 
@@ -43,6 +47,19 @@ public:
     void set_locked() {
         locked = true;
         disable = true;
+        refresh_drop_zone();
+    }
+    // Makes this a point a carried hero can be put down on: its drop zone is found by the hero's
+    // pointer area while the point is free.
+    void open_drop_zone() {
+        if (zone_ == nullptr) {
+            zone_ = create_child<engine::Area2D>("DropZone");
+            zone_->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(DROP_ZONE_RADIUS));
+            zone_->set_collision_layer(Hero::DROP_ZONE_LAYER);
+            zone_->set_collision_mask(0);
+            zone_->set_monitoring(false);
+        }
+        refresh_drop_zone();
     }
     void hero_grabbed() {
         if (disable || (occupied && !always_show)) return;
@@ -60,7 +77,10 @@ public:
     int64_t point_row() const override { return row; }
     int64_t point_index() const override { return id; }
     bool is_occupied() const override { return occupied; }
-    void set_occupied(bool value) override { occupied = value; }
+    void set_occupied(bool value) override {
+        occupied = value;
+        refresh_drop_zone();
+    }
     void touched() override {
         if (hovered || disable) return;
         hovered = true;
@@ -70,7 +90,13 @@ public:
         if (!disable) hovered = false;
         zone_color = node_color;
     }
-    engine::Area2D* drop_zone() override { return nullptr; }
+    engine::Area2D* drop_zone() override { return zone_; }
+
+private:
+    void refresh_drop_zone() {
+        if (zone_ != nullptr) zone_->set_monitorable(!occupied && !disable);
+    }
+    engine::Area2D* zone_ = nullptr;
 };
 
 } // namespace game

@@ -1,7 +1,7 @@
 // The battle in a real window on a virtual X server: the game opens `--battle 1` in its window, and
 // real pointer events from xdotool press a hero, carry it over the field toward a free spawn point of
 // the other row and let it go: the hero is picked up, its figure moves with the pointer, and the
-// release puts it down. Skipped where Xvfb or xdotool is missing (`./rowguard.sh test` installs
+// release puts it down on that point, in the other row. Skipped where Xvfb or xdotool is missing (`./rowguard.sh test` installs
 // both).
 #include <gtest/gtest.h>
 
@@ -138,6 +138,10 @@ public:
         case Step::CHECK:
             if (frame_ < wait_until_) break;
             released = !hero_->carried;
+            landed = hero_->position_node == target_;
+            landed_row = hero_->row;
+            landed_at = hero_->get_global_position();
+            target_free_after = target_ != nullptr && !target_->occupied;
             tree.quit(0);
             step_ = Step::DONE;
             break;
@@ -155,6 +159,11 @@ public:
     engine::Vector2 carried_to;
     engine::Vector2 carried_from() const { return from_; }
     bool released = false;
+    bool landed = false;
+    int64_t landed_row = -1;
+    engine::Vector2 landed_at;
+    bool target_free_after = true;
+    int64_t target_row() const { return target_ != nullptr ? target_->row : -2; }
     engine::Vector2 target_position;
     std::string failure;
 
@@ -191,6 +200,7 @@ private:
             if (point->occupied || point->disable) continue;
             to_ = point->get_global_position();
             target_position = to_;
+            target_ = point;
             return true;
         }
         return false;
@@ -210,6 +220,7 @@ private:
     int moves_ = 0;
     Step step_ = Step::WAIT_FOR_BATTLE;
     Hero* hero_ = nullptr;
+    SpawnNode* target_ = nullptr;
     engine::Vector2 from_, to_;
 };
 
@@ -242,6 +253,10 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
         << "the carried hero moved with the pointer from " << script.carried_from().x << "," << script.carried_from().y;
     EXPECT_GT(script.carried_to.distance_to(script.carried_from()), 20.0f);
     EXPECT_TRUE(script.released) << "the release put the hero down";
+    EXPECT_TRUE(script.landed) << "the hero stands on the point it was let go over";
+    EXPECT_EQ(script.landed_row, script.target_row()) << "the hero took the row of its new point";
+    EXPECT_LT(script.landed_at.distance_to(script.target_position), 0.5f);
+    EXPECT_FALSE(script.target_free_after) << "the new point is taken";
 }
 
 } // namespace
