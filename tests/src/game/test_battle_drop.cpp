@@ -25,7 +25,7 @@ protected:
     Hero* hero_in_battle(const char* unseen = "") {
         gm->restart_game();
         for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, lesson.as_string() != unseen);
+            gm->tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -35,6 +35,9 @@ protected:
         for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
             harness->advance_seconds(0.5);
         if (director->heroes.empty()) return nullptr;
+        // The hero may have reported an aura or synergy of its own as it joined, while every lesson
+        // was still marked seen; only now is the lesson under test offered again.
+        if (*unseen != '\0') gm->tutorial.set(engine::Variant(engine::StringName(unseen)), false);
         return director->heroes.front();
     }
     SpawnNode* free_point_of_other_row(Hero* hero) {
