@@ -82,9 +82,7 @@ case "$mode" in
         # optimisation fails here too.
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
         ctest --test-dir build-release --output-on-failure -j "$jobs"
-        # The sanitizers at -O1, as they are meant to run: whole battles stay quick enough to play out.
-        build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" \
-            -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
+        build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ctest --test-dir build-asan --output-on-failure -j "$jobs"
         # Warnings are the GCC builds' gate above; clang's own warnings do not stop the fuzzing.
