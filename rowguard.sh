@@ -81,10 +81,10 @@ case "$mode" in
         # One optimised build serves the tests and the benchmarks, so code that only warns at full
         # optimisation fails here too.
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
-        ctest --test-dir build-release --output-on-failure -j "$jobs"
+        ctest --test-dir build-release --output-on-failure --timeout 900 -j "$jobs"
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            ctest --test-dir build-asan --output-on-failure -j "$jobs"
+            ctest --test-dir build-asan --output-on-failure --timeout 900 -j "$jobs"
         # Warnings are the GCC builds' gate above; clang's own warnings do not stop the fuzzing.
         build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
             -DCMAKE_CXX_COMPILER=clang++-14 -DROWGUARD_BUILD_FUZZ=ON -DROWGUARD_WERROR=OFF \

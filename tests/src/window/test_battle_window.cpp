@@ -5,7 +5,9 @@
 // both).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +58,15 @@ public:
         display_ = ":" + std::to_string(70 + getpid() % 200);
         pid_ = fork();
         if (pid_ == 0) {
+            // The server must not hold the test's output open, nor outlive the test if it dies:
+            // the test runner waits for its output to close.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null_fd = open("/dev/null", O_RDWR);
+            if (null_fd >= 0) {
+                dup2(null_fd, STDIN_FILENO);
+                dup2(null_fd, STDOUT_FILENO);
+                dup2(null_fd, STDERR_FILENO);
+            }
             execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
@@ -140,6 +151,7 @@ public:
             released = !hero_->carried;
             landed = hero_->position_node == target_;
             landed_row = hero_->row;
+            target_row = target_ != nullptr ? target_->row : -2; // the scene and its points are gone once the run ends
             landed_at = hero_->get_global_position();
             target_free_after = target_ != nullptr && !target_->occupied;
             tree.quit(0);
@@ -163,7 +175,7 @@ public:
     int64_t landed_row = -1;
     engine::Vector2 landed_at;
     bool target_free_after = true;
-    int64_t target_row() const { return target_ != nullptr ? target_->row : -2; }
+    int64_t target_row = -2;
     engine::Vector2 target_position;
     std::string failure;
 
@@ -254,7 +266,7 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
     EXPECT_GT(script.carried_to.distance_to(script.carried_from()), 20.0f);
     EXPECT_TRUE(script.released) << "the release put the hero down";
     EXPECT_TRUE(script.landed) << "the hero stands on the point it was let go over";
-    EXPECT_EQ(script.landed_row, script.target_row()) << "the hero took the row of its new point";
+    EXPECT_EQ(script.landed_row, script.target_row) << "the hero took the row of its new point";
     EXPECT_LT(script.landed_at.distance_to(script.target_position), 0.5f);
     EXPECT_FALSE(script.target_free_after) << "the new point is taken";
 }
