@@ -2,15 +2,20 @@
 // logic step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "engine/scene/scene_tree.h"
+#include "interfaces/tag_follow_up_interface.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/chain_lightning_fx.h"
+#include "scenes/objects/lingering_zone.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -39,6 +44,14 @@ Played play(BattleSession::Options o) {
     p.game_overs = s.game_overs();
     p.waves = static_cast<int64_t>(s.wave_digests().size());
     return p;
+}
+
+template <class T>
+int count_in(engine::Node* node) {
+    int n = dynamic_cast<T*>(node) != nullptr ? 1 : 0;
+    for (engine::Node* child : node->get_children())
+        n += count_in<T>(child);
+    return n;
 }
 
 BattleSession::Options quick(uint64_t seed) {
@@ -221,6 +234,55 @@ TEST(WholeBattle, AFinishedBattleCountsInTheStoreWithTheLanguageItWasPlayedIn) {
     // The battle's time on the engine clock, in whole seconds.
     EXPECT_GT(stat("battle_time_total"), 10.0);
     EXPECT_LE(stat("battle_time_total"), s.seconds());
+}
+
+// What the tag rules start around a unit happens in a real battle: the director hands them the
+// battle's follow-ups, a chain from the struck mob hops on to its neighbours, and a zone is laid
+// where a unit stands.
+TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
+    TempUserDir dir;
+    BattleSession s(quick(3));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    CharacterManager* director = s.director();
+    auto active_mobs = [director] {
+        std::vector<Mob*> out;
+        for (Mob* m : director->mobs)
+            if (m->active) out.push_back(m);
+        return out;
+    };
+    for (int i = 0; i < 6000 && active_mobs().size() < 3; ++i)
+        s.step_frame();
+    ASSERT_GE(active_mobs().size(), 3u);
+    ASSERT_FALSE(director->heroes.empty());
+    TagFollowUpInterface* follow = director->tag_follow_ups();
+    ASSERT_NE(follow, nullptr);
+    EXPECT_TRUE(follow->has_zones());
+
+    Hero* caster = director->heroes.front();
+    Mob* struck = active_mobs().front();
+    engine::Node* root = director->get_tree()->get_root();
+    const int zones_before = count_in<LingeringZone>(root);
+    follow->spawn_zone_at(struck, engine::Dictionary{{StringName("burn"), int64_t(1)}}, "", caster, 0.0, 5.0);
+    EXPECT_EQ(count_in<LingeringZone>(root), zones_before + 1);
+
+    const engine::Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
+    // The chain starts from the mob with the closest neighbour; at power 5 it reaches 100 pixels.
+    float closest = 1e9f;
+    for (Mob* a : active_mobs())
+        for (Mob* b : active_mobs())
+            if (a != b && a->get_global_position().distance_to(b->get_global_position()) < closest) {
+                closest = a->get_global_position().distance_to(b->get_global_position());
+                struck = a;
+            }
+    ASSERT_LT(closest, 100.0f);
+    follow->spawn_chain_lightning(caster, struck, stats, 0, "Chain Lightning", 5.0);
+    int most_arcs = 0;
+    for (int i = 0; i < 120; ++i) {
+        s.step_frame();
+        most_arcs = std::max(most_arcs, count_in<ChainLightningFX>(root));
+    }
+    EXPECT_GT(most_arcs, 0) << "the chain hops on from the struck mob";
 }
 
 } // namespace
