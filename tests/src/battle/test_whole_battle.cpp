@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/chain_lightning_fx.h"
 #include "scenes/objects/lingering_zone.h"
 #include "services/game_manager.h"
@@ -31,11 +33,12 @@ struct Played {
     int64_t waves = 0;
 };
 
-Played play(BattleSession::Options o) {
+Played play(BattleSession::Options o, const std::function<void(BattleSession&)>& watch = {}) {
     TempUserDir dir;
     BattleSession s(o);
     std::string error;
     EXPECT_TRUE(s.start(error)) << error;
+    s.on_frame = watch;
     s.run();
     Played p;
     p.summary = s.summary_json();
@@ -199,8 +202,14 @@ TEST(WholeBattle, TheCosmeticGeneratorNeverChangesTheGameplay) {
     BattleSession::Options b = a;
     a.cosmetic_seed = 1;
     b.cosmetic_seed = 987654321;
-    const Played pa = play(a), pb = play(b);
+    // The fire ultimates lay burning patches on the way, whose timing once followed a cosmetic draw.
+    size_t most_zones = 0;
+    const Played pa = play(a, [&most_zones](BattleSession& s) {
+        most_zones = std::max(most_zones, s.director()->get_tree()->get_nodes_in_group(StringName(LingeringZone::GROUP)).size());
+    });
+    const Played pb = play(b);
     ASSERT_GE(pa.waves, 20);
+    EXPECT_GT(most_zones, 0u);
     EXPECT_EQ(pa.digests, pb.digests);
     EXPECT_EQ(pa.summary, pb.summary);
 }
@@ -283,6 +292,63 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
         most_arcs = std::max(most_arcs, count_in<ChainLightningFX>(root));
     }
     EXPECT_GT(most_arcs, 0) << "the chain hops on from the struck mob";
+
+    // A bounce from the same mob flies an arc on to a neighbour within its range.
+    follow->spawn_bounce(caster, struck, stats, engine::Dictionary{{StringName("damage"), int64_t(1)}}, 0, "Bounce",
+                         1.0, 1, 1, 1.0, 1, 200);
+    int most_orbs = 0;
+    for (int i = 0; i < 120 && most_orbs == 0; ++i) {
+        s.step_frame();
+        most_orbs = std::max(most_orbs, count_in<BounceFX>(root));
+    }
+    EXPECT_GT(most_orbs, 0) << "the bounce hops on from the struck mob";
+
+    // Random zones fall on the field's zone markers, one after another.
+    const int zones_now = count_in<LingeringZone>(root);
+    follow->spawn_zones_random(3, engine::Dictionary{{StringName("slow"), int64_t(1)}}, "slow", caster, 5.0);
+    int most_zones = 0;
+    for (int i = 0; i < 60 && most_zones < zones_now + 3; ++i) {
+        s.step_frame();
+        most_zones = std::max(most_zones, count_in<LingeringZone>(root));
+    }
+    EXPECT_GE(most_zones, zones_now + 3);
+}
+
+} // namespace
+} // namespace game
+
+
+#include "scenes/objects/dice_rolling.h"
+
+namespace game {
+namespace {
+
+// A gambler in the party throws the physics dice through the tag rules: they land on the table, a
+// settled six makes the thrower a high roller, and where they fall never depends on the cosmetic
+// generator.
+TEST(WholeBattle, AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed) {
+    BattleSession::Options a = quick(31);
+    a.party = BattleSession::default_party(40);
+    a.party.append(engine::Dictionary{{StringName("hero_class"), "gambler"}, {StringName("level"), 40.0}});
+    BattleSession::Options b = a;
+    a.cosmetic_seed = 1;
+    b.cosmetic_seed = 987654321;
+    int most_dice = 0;
+    bool high_roller = false;
+    const Played pa = play(a, [&](BattleSession& s) {
+        engine::SceneTree* tree = s.director()->get_tree();
+        if (auto* table = dynamic_cast<DiceRolling*>(tree->get_first_node_in_group(StringName(DiceRolling::GROUP))))
+            most_dice = std::max(most_dice, static_cast<int>(table->get_child_count()));
+        for (const Hero* h : s.director()->heroes)
+            if (h->character_class_name == "GAMBLER_CLASS_NAME" && h->status_tags.has(StringName("high_roller")))
+                high_roller = true;
+    });
+    const Played pb = play(b);
+    EXPECT_GT(most_dice, 0);
+    EXPECT_TRUE(high_roller);
+    ASSERT_GE(pa.waves, 3);
+    EXPECT_EQ(pa.digests, pb.digests);
+    EXPECT_EQ(pa.summary, pb.summary);
 }
 
 } // namespace
