@@ -13,6 +13,7 @@
 #include "resources/data_catalog.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
+#include "scenes/objects/battle_follow_ups.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/pass_through_tag_rules.h"
@@ -64,6 +65,7 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     spawn_protection = make_timer(*this, "SpawnProtection", 1.0, true);
     revenge_timer = make_timer(*this, "RevengeTimer", 1.0, true);
     make_timer(*this, "TutorialTimer", 1.0, true);
+    follow_ups_ = create_child<BattleFollowUps>();
     evaluate_timer->timeout.connect(this, [this] { _on_evaluate_timer_timeout(); });
     level_timer->timeout.connect(this, [this] { _on_level_timer_timeout(); });
     final_boss_timer->timeout.connect(this, [this] {
@@ -85,6 +87,8 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
 }
 
 CharacterManager::~CharacterManager() = default;
+
+TagFollowUpInterface* CharacterManager::tag_follow_ups() { return follow_ups_; }
 
 void CharacterManager::set_services(Services services) {
     services_ = std::move(services);

@@ -44,6 +44,7 @@ class Character;
 class Hero;
 class MobManager;
 class SpawnNode;
+class BattleFollowUps;
 class TagCheckManagerInterface;
 
 // The battle director: owns the characters of one battle. It builds the spawn points, places the
@@ -257,6 +258,8 @@ public:
     void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) override;
     void spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) override;
     void add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) override;
+    // The battle's chains, bounces, zones and dice started by the tag rules.
+    TagFollowUpInterface* tag_follow_ups() override;
 
     // --- CharacterManagerInterface ---
     double get_average_hero_level() const override;
@@ -417,6 +420,8 @@ private:
     int64_t _considered_wave() const;
 
     Services services_;
+    // Owned as a child node, so its chain and bounce handlers live under the director.
+    BattleFollowUps* follow_ups_ = nullptr;
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;

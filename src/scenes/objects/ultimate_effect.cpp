@@ -18,6 +18,7 @@
 #include "scenes/objects/zone_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
+#include "services/rng.h"
 
 namespace game {
 
@@ -108,7 +109,9 @@ void UltimateEffect::linger_fire() {
 }
 
 void UltimateEffect::random_speed(double variation) {
-    const double drawn = engine::global_rng().randf_range(-variation, variation);
+    // The speed decides when the strike lands and the burning patch is laid, so it is a fight roll
+    // that replays with the seed, not a look.
+    const double drawn = RNG::singleton().randf_range(RNG::COMBAT, -variation, variation);
     anim_player_->set_speed_scale(std::max(anim_player_->get_speed_scale() + drawn, 0.05));
 }
 

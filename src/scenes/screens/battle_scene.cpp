@@ -11,6 +11,8 @@
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
+#include "scenes/objects/dice_holder.h"
+#include "scenes/objects/zone_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
 
@@ -54,6 +56,7 @@ BattleScene::BattleScene()
     director_->boss_rewards.assign(IDOL_REWARDS.begin(), IDOL_REWARDS.end());
     director_->mob_manager = mob_manager_;
     build_spawn_points();
+    build_follow_up_grounds();
     install_plugins();
     wire_director();
 }
@@ -128,6 +131,19 @@ void BattleScene::build_spawn_points() {
         p->set_position(engine::Vector2(400.0f - 20.0f * static_cast<float>(k % 3), 90.0f + 40.0f * static_cast<float>(k / 3)));
         director_->boss_spawns.push_back(p);
     }
+}
+
+void BattleScene::build_follow_up_grounds() {
+    // The zones the tag rules lay, with the spots random zones fall on over the mobs' half of the field,
+    // and the dice table of the gamble effect.
+    auto* zones = create_child<ZoneManager>();
+    auto* markers = create_child<engine::Node2D>("ZoneMarkers");
+    for (int64_t k = 0; k < ZONE_MARKERS; ++k) {
+        auto* m = markers->create_child<engine::Node2D>("Marker" + std::to_string(k));
+        m->set_position(engine::Vector2(260.0f + 60.0f * static_cast<float>(k % 4), 70.0f + 50.0f * static_cast<float>(k / 4)));
+        m->add_to_group(engine::StringName(zones->marker_group_name));
+    }
+    create_child<DiceHolder>();
 }
 
 void BattleScene::wire_director() {

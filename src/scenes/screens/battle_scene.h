@@ -40,6 +40,7 @@ public:
     static constexpr int64_t MOB_POINTS_EXTRA = 20;
     static constexpr int64_t HORDE_POINTS = 25;
     static constexpr int64_t BOSS_POINTS = 6;
+    static constexpr int64_t ZONE_MARKERS = 12;
     // The idols on offer when a boss's blueprint is turned into an idol.
     static constexpr std::array<const char*, 25> IDOL_REWARDS{
         "resources/items/idols/idol_of_glass",       "resources/items/idols/idol_of_ruin",
@@ -116,6 +117,7 @@ protected:
 
 private:
     void build_spawn_points();
+    void build_follow_up_grounds();
     void install_plugins();
     void wire_director();
     void play(const std::string& music);

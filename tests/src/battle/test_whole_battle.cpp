@@ -2,15 +2,22 @@
 // logic step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "engine/scene/scene_tree.h"
+#include "interfaces/tag_follow_up_interface.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/bounce_fx.h"
+#include "scenes/objects/chain_lightning_fx.h"
+#include "scenes/objects/lingering_zone.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -26,11 +33,12 @@ struct Played {
     int64_t waves = 0;
 };
 
-Played play(BattleSession::Options o) {
+Played play(BattleSession::Options o, const std::function<void(BattleSession&)>& watch = {}) {
     TempUserDir dir;
     BattleSession s(o);
     std::string error;
     EXPECT_TRUE(s.start(error)) << error;
+    s.on_frame = watch;
     s.run();
     Played p;
     p.summary = s.summary_json();
@@ -39,6 +47,14 @@ Played play(BattleSession::Options o) {
     p.game_overs = s.game_overs();
     p.waves = static_cast<int64_t>(s.wave_digests().size());
     return p;
+}
+
+template <class T>
+int count_in(engine::Node* node) {
+    int n = dynamic_cast<T*>(node) != nullptr ? 1 : 0;
+    for (engine::Node* child : node->get_children())
+        n += count_in<T>(child);
+    return n;
 }
 
 BattleSession::Options quick(uint64_t seed) {
@@ -186,8 +202,14 @@ TEST(WholeBattle, TheCosmeticGeneratorNeverChangesTheGameplay) {
     BattleSession::Options b = a;
     a.cosmetic_seed = 1;
     b.cosmetic_seed = 987654321;
-    const Played pa = play(a), pb = play(b);
+    // The fire ultimates lay burning patches on the way, whose timing once followed a cosmetic draw.
+    size_t most_zones = 0;
+    const Played pa = play(a, [&most_zones](BattleSession& s) {
+        most_zones = std::max(most_zones, s.director()->get_tree()->get_nodes_in_group(StringName(LingeringZone::GROUP)).size());
+    });
+    const Played pb = play(b);
     ASSERT_GE(pa.waves, 20);
+    EXPECT_GT(most_zones, 0u);
     EXPECT_EQ(pa.digests, pb.digests);
     EXPECT_EQ(pa.summary, pb.summary);
 }
@@ -221,6 +243,112 @@ TEST(WholeBattle, AFinishedBattleCountsInTheStoreWithTheLanguageItWasPlayedIn) {
     // The battle's time on the engine clock, in whole seconds.
     EXPECT_GT(stat("battle_time_total"), 10.0);
     EXPECT_LE(stat("battle_time_total"), s.seconds());
+}
+
+// What the tag rules start around a unit happens in a real battle: the director hands them the
+// battle's follow-ups, a chain from the struck mob hops on to its neighbours, and a zone is laid
+// where a unit stands.
+TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
+    TempUserDir dir;
+    BattleSession s(quick(3));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    CharacterManager* director = s.director();
+    auto active_mobs = [director] {
+        std::vector<Mob*> out;
+        for (Mob* m : director->mobs)
+            if (m->active) out.push_back(m);
+        return out;
+    };
+    for (int i = 0; i < 6000 && active_mobs().size() < 3; ++i)
+        s.step_frame();
+    ASSERT_GE(active_mobs().size(), 3u);
+    ASSERT_FALSE(director->heroes.empty());
+    TagFollowUpInterface* follow = director->tag_follow_ups();
+    ASSERT_NE(follow, nullptr);
+    EXPECT_TRUE(follow->has_zones());
+
+    Hero* caster = director->heroes.front();
+    Mob* struck = active_mobs().front();
+    engine::Node* root = director->get_tree()->get_root();
+    const int zones_before = count_in<LingeringZone>(root);
+    follow->spawn_zone_at(struck, engine::Dictionary{{StringName("burn"), int64_t(1)}}, "", caster, 0.0, 5.0);
+    EXPECT_EQ(count_in<LingeringZone>(root), zones_before + 1);
+
+    const engine::Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
+    // The chain starts from the mob with the closest neighbour; at power 5 it reaches 100 pixels.
+    float closest = 1e9f;
+    for (Mob* a : active_mobs())
+        for (Mob* b : active_mobs())
+            if (a != b && a->get_global_position().distance_to(b->get_global_position()) < closest) {
+                closest = a->get_global_position().distance_to(b->get_global_position());
+                struck = a;
+            }
+    ASSERT_LT(closest, 100.0f);
+    follow->spawn_chain_lightning(caster, struck, stats, 0, "Chain Lightning", 5.0);
+    int most_arcs = 0;
+    for (int i = 0; i < 120; ++i) {
+        s.step_frame();
+        most_arcs = std::max(most_arcs, count_in<ChainLightningFX>(root));
+    }
+    EXPECT_GT(most_arcs, 0) << "the chain hops on from the struck mob";
+
+    // A bounce from the same mob flies an arc on to a neighbour within its range.
+    follow->spawn_bounce(caster, struck, stats, engine::Dictionary{{StringName("damage"), int64_t(1)}}, 0, "Bounce",
+                         1.0, 1, 1, 1.0, 1, 200);
+    int most_orbs = 0;
+    for (int i = 0; i < 120 && most_orbs == 0; ++i) {
+        s.step_frame();
+        most_orbs = std::max(most_orbs, count_in<BounceFX>(root));
+    }
+    EXPECT_GT(most_orbs, 0) << "the bounce hops on from the struck mob";
+
+    // Random zones fall on the field's zone markers, one after another.
+    const int zones_now = count_in<LingeringZone>(root);
+    follow->spawn_zones_random(3, engine::Dictionary{{StringName("slow"), int64_t(1)}}, "slow", caster, 5.0);
+    int most_zones = 0;
+    for (int i = 0; i < 60 && most_zones < zones_now + 3; ++i) {
+        s.step_frame();
+        most_zones = std::max(most_zones, count_in<LingeringZone>(root));
+    }
+    EXPECT_GE(most_zones, zones_now + 3);
+}
+
+} // namespace
+} // namespace game
+
+
+#include "scenes/objects/dice_rolling.h"
+
+namespace game {
+namespace {
+
+// A gambler in the party throws the physics dice through the tag rules: they land on the table, a
+// settled six makes the thrower a high roller, and where they fall never depends on the cosmetic
+// generator.
+TEST(WholeBattle, AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed) {
+    BattleSession::Options a = quick(31);
+    a.party = BattleSession::default_party(40);
+    a.party.append(engine::Dictionary{{StringName("hero_class"), "gambler"}, {StringName("level"), 40.0}});
+    BattleSession::Options b = a;
+    a.cosmetic_seed = 1;
+    b.cosmetic_seed = 987654321;
+    int most_dice = 0;
+    bool high_roller = false;
+    const Played pa = play(a, [&](BattleSession& s) {
+        engine::SceneTree* tree = s.director()->get_tree();
+        if (auto* table = dynamic_cast<DiceRolling*>(tree->get_first_node_in_group(StringName(DiceRolling::GROUP))))
+            most_dice = std::max(most_dice, static_cast<int>(table->get_child_count()));
+        for (const Hero* h : s.director()->heroes)
+            if (h->character_class_name == "GAMBLER_CLASS_NAME" && h->status_tags.has(StringName("high_roller")))
+                high_roller = true;
+    });
+    const Played pb = play(b);
+    EXPECT_GT(most_dice, 0);
+    EXPECT_TRUE(high_roller);
+    ASSERT_GE(pa.waves, 3);
+    EXPECT_EQ(pa.digests, pb.digests);
+    EXPECT_EQ(pa.summary, pb.summary);
 }
 
 } // namespace

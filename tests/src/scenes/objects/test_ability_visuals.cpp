@@ -26,6 +26,9 @@
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
 #include "scenes/objects/ultimate_effect.h"
+#include "scenes/objects/zone_manager.h"
+#include "services/rng.h"
+#include "engine/random/global_rng.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -164,6 +167,48 @@ TEST_F(VisualsTest, AnAreaUltimateHitsWhatItsShapeCoversOnceAtItsStrike) {
     fx->aoe_trigger_overlap();
     run(0.2);
     EXPECT_EQ(hits(inside), 1u);
+}
+
+// An ultimate's small speed variation moves its strike and its burning patch, so it replays with the
+// battle's seed: under any process-wide generator the strike and the patch come on the same frames.
+TEST_F(VisualsTest, AnUltimatesStrikeAndPatchComeOnTheSameFramesWhateverTheCosmeticGenerator) {
+    auto* zones = tree->get_root()->create_child<ZoneManager>();
+    ScriptedUnit* target = add_scripted(Character::Kind::MOB, 5000.0, Vector2(250.0f, 100.0f));
+    struct Seen {
+        int strike = -1;
+        int patch = -1;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    std::vector<double> speeds;
+    for (uint64_t cosmetic : {1u, 2u, 3u, 77u, 987654321u}) {
+        SCOPED_TRACE(cosmetic);
+        engine::ScopedGlobalRng looks(cosmetic);
+        RNG::singleton().set_seed(99);
+        const size_t zones_before = zones->zone_count();
+        AbilityEffect* fx = effect();
+        fx->setup_fx(setup("ultimate_fire_nova", caster, target, 12, true));
+        ASSERT_NE(fx->get_ultimate_effect(), nullptr);
+        Seen s;
+        for (int frame = 0; frame < 120 && (s.strike < 0 || s.patch < 0); ++frame) {
+            run(0.0); // one frame
+            if (s.strike < 0 && fx->triggered) s.strike = frame;
+            if (s.patch < 0 && zones->zone_count() > zones_before) s.patch = frame;
+            if (frame == 1 && fx->get_ultimate_effect() != nullptr)
+                speeds.push_back(fx->get_ultimate_effect()->get_anim_player()->get_speed_scale());
+        }
+        ASSERT_GE(s.strike, 0);
+        ASSERT_GE(s.patch, s.strike);
+        seen.push_back(s);
+        run(3.0);
+    }
+    for (const Seen& s : seen)
+        EXPECT_EQ(s, seen.front());
+    ASSERT_EQ(speeds.size(), seen.size());
+    for (double v : speeds) {
+        EXPECT_EQ(v, speeds.front());
+        EXPECT_NEAR(v, 1.0, 0.1);
+    }
 }
 
 TEST_F(VisualsTest, TheQueuesVisualOnlyUltimatePlaysButDeliversNothing) {
