@@ -804,6 +804,8 @@ void HUD::left_battle() {
 }
 
 void HUD::show_game_over() {
+    // The last hero's death and the director's empty party both report the loss: one defeat screen.
+    if (defeat_plays > 0) return;
     GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) quit_button_->hide();
     set_autoplay_panel(false);
