@@ -140,6 +140,8 @@ void IdolCard::_on_select_pressed() {
 
 void IdolCard::_on_reroll_pressed() {
     reroll_button_->set_disabled(true);
+    // A reroll right after the last one starts the swap over.
+    anim_->stop();
     anim_->play(REROLL);
 }
 
