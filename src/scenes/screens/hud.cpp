@@ -118,7 +118,6 @@ HUD::HUD() : engine::CanvasLayer("HUD"), null_tavern_(std::make_unique<NullTaver
     set_process_mode(PROCESS_MODE_ALWAYS);
     tavern_ = null_tavern_.get();
     build_layout();
-    build_bars();
     build_animations();
     set_process(true);
     set_process_input(true);
@@ -256,6 +255,7 @@ void HUD::build_layout() {
     menu_button_->pressed.connect(this, [this] { pause_game(true); });
     menu_button_->hide();
 
+    build_bars();
     pause_screen_ = make_picture(layout_, "PauseScreen", "res://assets/sprites/ui/hud/pause_veil.png",
                                  engine::Vector2(0, 15), engine::Vector2(480, 255));
     pause_screen_->hide();
@@ -342,7 +342,8 @@ void HUD::_enter_tree() {
     add_to_group(engine::StringName(GROUP));
     GameManager* gm = GameManager::get_singleton();
     ascension_holder_->set_modulate(ascension_holder_->get_modulate().with_alpha(0.0f));
-    ascension_bar_->hide();
+    ascension_target_alpha = 0.0;
+    ascension_holder_->hide();
     if (gm != nullptr) gm->set_only_window(this);
     connect_game_manager(gm);
     // The tavern and the autoplay options are their own screens; the HUD works without them.

@@ -124,7 +124,7 @@ void HUD::_process(double delta) {
 }
 
 void HUD::set_ascension_progress(double total) {
-    ascension_bar_->show();
+    ascension_holder_->show();
     double alpha = total;
     if (ascended_once) alpha = 1.0;
     else if (total < 0.25) alpha = 0.0;

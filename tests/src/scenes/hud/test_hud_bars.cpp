@@ -54,12 +54,14 @@ TEST_F(HudBarsTest, AscensionBarOpacityFollowsTheProgress) {
     };
     const Case cases[] = {{false, 0.2, 0.0f, false}, {false, 0.3, 0.3f, false}, {false, 0.6, 0.6f, true},
                           {true, 0.1, 1.0f, true}};
+    harness->advance_seconds(1.0);
+    EXPECT_FALSE(hud->ascension_bar()->is_visible_in_tree()) << "hidden until the first progress";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progress);
         hud->ascended_once = c.ascended;
         hud->set_ascension_progress(c.progress);
         harness->advance_seconds(2.0);
-        EXPECT_TRUE(hud->ascension_bar()->is_visible());
+        EXPECT_TRUE(hud->ascension_bar()->is_visible_in_tree());
         EXPECT_NEAR(bar_opacity(), c.opacity, 0.01);
         EXPECT_NEAR(hud->ascension_bar()->get_value(), c.progress, 0.01);
         EXPECT_EQ(hud->ascension_particles()->is_emitting(), c.particles);

@@ -3,6 +3,7 @@
 // pause menu, the consumable buttons, and the defeat screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +254,8 @@ TEST_F(HudScreenTest, ALostBattleShowsTheDefeatScreenOnce) {
     EXPECT_TRUE(hud->defeat_screen()->is_visible());
     EXPECT_TRUE(hud->quit_button()->is_visible());
     harness->click(engine::Vector2(100, 100));
+    harness->advance_frames(2);
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR")) (void)harness->save_png(std::string(out) + "/hud_defeat_alone.png");
     EXPECT_GE(hud->animation_player()->get_current_animation_position(), 5.0);
 }
 
