@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/full_battle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -53,22 +54,7 @@ double cpu_now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// A user folder of its own, so the benchmark never touches the player's saves.
-class ScratchUser {
-public:
-    ScratchUser() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rowguard-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        setenv("ROWGUARD_USER_DIR", path_.c_str(), 1);
-    }
-    ~ScratchUser() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::string path_;
-};
+using bench_support::ScratchUser;
 
 BattleSession::Options standard_battle(uint64_t seed) {
     BattleSession::Options o;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle_cli.h"
+#include "bench/support/full_battle.h"
 #include "engine/nodes2d/canvas_renderer.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
@@ -30,44 +31,14 @@ using game::CharacterManager;
 using game::GameManager;
 using Clock = std::chrono::steady_clock;
 
-// A user folder of its own, so the benchmark never touches the player's saves.
-class ScratchUser {
-public:
-    ScratchUser() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rowguard-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        setenv("ROWGUARD_USER_DIR", path_.c_str(), 1);
-    }
-    ~ScratchUser() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::string path_;
-};
-
 class FullStage {
 public:
     FullStage() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         renderer_ok_ = server_.init(engine::RenderOptions::offscreen_canvas()) == engine::OK;
-        BattleSession::Options o;
-        o.seed = 9;
-        o.speed_index = 5;
-        o.mode = GameManager::ENDLESS;
-        o.max_seconds = 6.0 * 3600.0;
-        static const char* classes[] = {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "paladin", "druid"};
-        for (int i = 0; i < BattleSession::MAX_PARTY; ++i)
-            o.party.append(Dictionary{{StringName("hero_class"), classes[i % 8]}, {StringName("level"), 60}});
-        session_ = std::make_unique<BattleSession>(o);
-        std::string error;
-        ok_ = session_->start(error);
+        session_ = bench_support::start_full_battle();
+        ok_ = session_ != nullptr;
         if (!ok_) return;
-        for (const engine::Variant& lesson : session_->game_manager()->tutorial.keys())
-            session_->game_manager()->tutorial.set(lesson, true);
-        for (int i = 0; i < 60 * 60 && !session_->director()->map_started; ++i)
-            session_->step_frame();
         // Warm the pools: texts, effects and pickups made once.
         for (int i = 0; i < 300; ++i) {
             top_up();
@@ -76,12 +47,7 @@ public:
         }
     }
     bool ok() const { return ok_ && renderer_ok_ && session_->director()->map_started; }
-    void top_up() {
-        CharacterManager* d = session_->director();
-        d->assigned_wave_type = CharacterManager::Swarm;
-        while (d->spawn_mob()) {
-        }
-    }
+    void top_up() { bench_support::top_up_swarm(*session_->director()); }
     int64_t units() const {
         const CharacterManager* d = session_->director();
         return static_cast<int64_t>(d->heroes.size() + d->summons.size() + d->mobs.size());
@@ -94,7 +60,7 @@ public:
     }
 
 private:
-    ScratchUser user_;
+    bench_support::ScratchUser user_;
     engine::RenderServer server_;
     engine::CanvasRenderer renderer_;
     bool renderer_ok_ = false;

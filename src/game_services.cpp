@@ -21,6 +21,11 @@
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/hud.h"
+#include "scenes/screens/idol_choice.h"
+#include "scenes/managers/item_manager.h"
+#include "resources/item_resource.h"
+#include "resources/record_loader.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
@@ -50,6 +55,9 @@ void GameServices::seed(uint64_t base_seed) {
 }
 
 namespace {
+
+// The run's item records: items, idols, spellbooks and consumables.
+constexpr std::string_view ITEMS_FOLDER = "resources/items";
 
 // The battle's view of the store client.
 class SteamBattleStore : public BattleStoreInterface {
@@ -169,6 +177,38 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
             if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
         };
         return stage;
+    };
+    // Every battle shows the run's HUD (one per run: a later battle reuses the live one), its item bar
+    // with the run's items, and the boss idol choice.
+    battle.make_hud = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        for (engine::Node* child : scene.get_children())
+            if (auto* stage = dynamic_cast<BattleStage*>(child)) stage->remove_speed_control();
+        if (HUD* live = HUD::live_instance()) {
+            scene.set_hud(live);
+            return nullptr;
+        }
+        return std::make_unique<HUD>();
+    };
+    battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        auto items = std::make_unique<ItemManager>();
+        RecordLoader& records = RecordLoader::singleton();
+        for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
+            engine::Ref<ItemResource> item = records.load<ItemResource>(path);
+            if (!item) continue;
+            items->spawnable_items.push_back(item);
+            items->spawnable_paths.push_back(path);
+            if (!item->consumable && !item->boss_item) items->random_drop_items.push_back(item);
+        }
+        AdventureBattleInterface* adventure =
+            BattleScene::plugins().adventure ? BattleScene::plugins().adventure() : nullptr;
+        if (adventure == nullptr) adventure = &scene.adventure_state();
+        items->item_array = [adventure] { return adventure->item_array(); };
+        return items;
+    };
+    battle.make_idol_choice = [](BattleScene&) -> std::unique_ptr<engine::Node> {
+        auto choice = std::make_unique<IdolChoice>();
+        choice->find_item = [](const std::string& path) { return RecordLoader::singleton().load<ItemResource>(path); };
+        return choice;
     };
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);

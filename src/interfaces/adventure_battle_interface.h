@@ -26,6 +26,8 @@ public:
     virtual int64_t adventure_difficulty() const = 0;
     virtual void set_adventure_difficulty(int64_t value) = 0;
     virtual void set_item_array(const std::vector<std::string>& items) = 0;
+    // The names of the items the run owns, one per copy.
+    virtual std::vector<std::string> item_array() const { return {}; }
     virtual void merge_battle_results_into_adventure(const engine::Dictionary& results,
                                                      const engine::Array& hero_stats) = 0;
     virtual void delete_adventure_data() = 0;
@@ -58,6 +60,7 @@ public:
     int64_t adventure_difficulty() const override { return adv_difficulty; }
     void set_adventure_difficulty(int64_t value) override { adv_difficulty = value; }
     void set_item_array(const std::vector<std::string>& new_items) override { items = new_items; }
+    std::vector<std::string> item_array() const override { return items; }
     void merge_battle_results_into_adventure(const engine::Dictionary&, const engine::Array&) override {
         ++merged_battles;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/signal.h"
+#include "interfaces/boss_bar_interface.h"
 
 namespace game {
 
@@ -27,8 +28,16 @@ public:
     virtual void unpause_game() {}
     // Back to the first speed above 0 when index is 0.
     virtual void on_game_speed_pressed(int64_t /*index*/) {}
+    // The ascension screen was left without combining: the ascension button works again.
+    virtual void ascension_cancelled() {}
+    // A free boss bar, or null when all five are shown.
+    virtual BossBarInterface* get_new_bossbar() { return nullptr; }
+    virtual void boss_arrived(BossBarInterface* /*bar*/) {}
+    virtual void boss_left(BossBarInterface* /*bar*/) {}
     // The player pressed the idol button.
     engine::Signal<> idol_pressed;
+    // The player pressed the ascension button.
+    engine::Signal<> ascension_pressed;
 };
 
 class NullBattleHud : public BattleHudInterface {};

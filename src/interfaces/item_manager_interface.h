@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/dictionary.h"
+#include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 
 namespace game {
+
+class ItemResource;
 
 // What the battle director asks of the battle's item manager (items and idols the party owns). The
 // item manager is built later; NullItemManager owns nothing and still reports its one generation.
@@ -26,6 +30,11 @@ public:
     // Adds an idol or item by record path.
     virtual void add_item(const std::string& item_path) = 0;
     virtual void add_icons() = 0;
+    // Adds an item record (a purchase sets just_purchased, which lets a shop coupon add copies).
+    virtual void add_item_record(const engine::Ref<ItemResource>& /*item*/, bool /*just_purchased*/ = false,
+                                 bool /*emit*/ = true) {}
+    // Owned copies of the item of that name.
+    virtual int64_t get_item_count(std::string_view /*item_name*/) const { return 0; }
 
     engine::Signal<bool> items_updated;
 };

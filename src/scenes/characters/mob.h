@@ -11,6 +11,7 @@
 #include "engine/core/vector2.h"
 #include "engine/scene/task.h"
 #include "resources/char_class.h"
+#include "interfaces/boss_bar_interface.h"
 #include "scenes/characters/character.h"
 
 namespace game {
@@ -27,18 +28,7 @@ public:
     const char* get_class_name() const override { return "Mob"; }
 
     // A boss bar of the HUD.
-    class BossBar {
-    public:
-        virtual ~BossBar() = default;
-        // The name label: the translation key and its untranslated suffix.
-        virtual void set_name(const std::string& key, const std::string& suffix) = 0;
-        virtual void set_health_text(const std::string& text) = 0;
-        // The bar's fill: the boss's health in percent (0 to 100).
-        virtual void set_health_percent(double percent) = 0;
-        // Lets the bar's numbers run from (current, maximum) to the targets over the time given.
-        virtual void tween_two_numbers(double from_current, double from_max, double to_current, double to_max,
-                                       double seconds) = 0;
-    };
+    using BossBar = BossBarInterface;
 
     // What a mob asks of its battle beyond the director's common view: the HUD, the sound service, the
     // party spawner and the explosion effect.

@@ -280,9 +280,13 @@ public:
     Character* summon_hero(Hero* owner, std::string_view mob_class_path) override;
 
     // --- Mob::Battle ---
-    Mob::BossBar* get_new_bossbar() override { return nullptr; }
-    void boss_arrived(Mob::BossBar*) override {}
-    void boss_left(Mob::BossBar*) override {}
+    Mob::BossBar* get_new_bossbar() override { return services_.hud != nullptr ? services_.hud->get_new_bossbar() : nullptr; }
+    void boss_arrived(Mob::BossBar* bar) override {
+        if (services_.hud != nullptr) services_.hud->boss_arrived(bar);
+    }
+    void boss_left(Mob::BossBar* bar) override {
+        if (services_.hud != nullptr) services_.hud->boss_left(bar);
+    }
     double average_hero_level() const override { return get_average_hero_level(); }
     void spawn_hero_from_dict(const engine::Dictionary& hero) override { spawn_hero_from_dict(hero, true); }
     void set_slowest_game_speed() override;

@@ -110,10 +110,16 @@ void BattleStage::set_game_manager(GameManager* gm) {
     connect_game_manager(gm);
     background_->set_game_manager(gm);
     input_->set_game_manager(gm);
-    speed_->set_game_manager(gm);
+    if (speed_ != nullptr) speed_->set_game_manager(gm);
     effects_->game_manager = gm;
     loot_->game_manager = gm;
     texts_->game_manager = gm;
+}
+
+void BattleStage::remove_speed_control() {
+    if (speed_ == nullptr) return;
+    std::unique_ptr<engine::Node> gone = controls_->remove_child(speed_);
+    speed_ = nullptr;
 }
 
 void BattleStage::set_background(int64_t map) {

@@ -88,6 +88,8 @@ public:
     LootManager* loot() const { return loot_; }
     FadedRect* faded_rect() const { return faded_rect_; }
     GameSpeedControl* speed_control() const { return speed_; }
+    // The battle HUD brings its own speed steps: the stage's own control goes.
+    void remove_speed_control();
 
 protected:
     void _enter_tree() override;

@@ -200,6 +200,11 @@ void BattleScene::set_store(BattleStoreInterface* store) {
     wire_director();
 }
 
+void BattleScene::set_idol_choice(IdolChoiceInterface* idol_choice) {
+    idol_choice_in_use_ = idol_choice != nullptr ? idol_choice : idol_choice_.get();
+    wire_director();
+}
+
 void BattleScene::_enter_tree() {
     // The battle's logic runs in fixed steps of 1/60 s, whatever the drawing rate.
     get_tree()->set_fixed_logic_step(true);

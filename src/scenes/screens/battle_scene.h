@@ -103,6 +103,7 @@ public:
     void set_adventure(AdventureBattleInterface* adventure);
     void set_results(BattleResultsInterface* results);
     void set_store(BattleStoreInterface* store);
+    void set_idol_choice(IdolChoiceInterface* idol_choice);
 
     void set_level();
     void transition_level(int64_t target_map);

@@ -171,7 +171,12 @@ TEST(DirectorServices, TheIdolButtonOpensTheChoiceWhichKeepsACancelledOfferAndSp
     BattleSession::Options o;
     o.seed = 19;
     o.speed_index = 5;
-    o.prepare_scene = [&](BattleScene& scene) { scene.set_hud(&hud); };
+    // The director's side alone: the choice window and the item list are the scene's stand-ins.
+    o.prepare_scene = [&](BattleScene& scene) {
+        scene.set_hud(&hud);
+        scene.set_idol_choice(nullptr);
+        scene.set_item_manager(nullptr);
+    };
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;

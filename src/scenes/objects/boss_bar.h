@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
+#include "engine/ui/control.h"
+#include "interfaces/boss_bar_interface.h"
+
+namespace engine {
+class AnimationPlayer;
+class Label;
+class ProgressBar;
+class Tween;
+} // namespace engine
+
+namespace game {
+
+class LocalizedLabel;
+
+// One boss's health bar in the HUD: its name with the level, the health as "current / max" and a
+// bar in percent. It comes in with an intro and goes with an exit, after which it removes itself; it
+// is large while it is the only boss bar and small beside others. The pointer over it fades it out.
+class BossBar : public engine::Control, public BossBarInterface {
+public:
+    static constexpr float WIDTH = 200.0f;
+    static constexpr float HEIGHT = 18.0f;
+    static constexpr float SMALL_SCALE = 0.7f;
+    static constexpr float HOVER_OPACITY = 0.2f;
+    static constexpr const char* FRAME_TEXTURE = "res://assets/sprites/ui/hud/boss_bar_frame.png";
+
+    explicit BossBar(std::string name = "BossBar");
+    ~BossBar() override;
+    const char* get_class_name() const override { return "BossBar"; }
+
+    bool is_big = true;
+    bool arriving = true;
+    bool leaving = false;
+
+    void show_up();
+    void leave();
+    void get_small();
+    void get_big();
+    void _on_area_2d_mouse_entered();
+    void _on_area_2d_mouse_exited();
+
+    // --- BossBarInterface
+    void set_name(const std::string& key, const std::string& suffix) override;
+    void set_health_text(const std::string& text) override;
+    void set_health_percent(double percent) override;
+    void tween_two_numbers(double a_from, double b_from, double a_to, double b_to, double duration) override;
+
+    engine::ProgressBar* health_bar() const { return health_bar_; }
+    LocalizedLabel* boss_name() const { return boss_name_; }
+    engine::Label* boss_hp() const { return boss_hp_; }
+    engine::AnimationPlayer* intro_player() const { return intro_player_; }
+    engine::AnimationPlayer* size_player() const { return size_player_; }
+
+    // Emitted when the exit has finished, just before the bar removes itself.
+    engine::Signal<> hp_bar_left;
+
+protected:
+    void _mouse_entered() override { _on_area_2d_mouse_entered(); }
+    void _mouse_exited() override { _on_area_2d_mouse_exited(); }
+
+private:
+    void on_intro_finished(const engine::StringName& name);
+    static std::string pair_text(double a, double b);
+
+    engine::ProgressBar* health_bar_ = nullptr;
+    LocalizedLabel* boss_name_ = nullptr;
+    engine::Label* boss_hp_ = nullptr;
+    engine::AnimationPlayer* intro_player_ = nullptr;
+    engine::AnimationPlayer* size_player_ = nullptr;
+    engine::Ref<engine::Tween> counter_tween_;
+};
+
+} // namespace game

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
+#include "engine/ui/control.h"
+
+namespace engine {
+class AnimationPlayer;
+class Button;
+class Label;
+class TextureRect;
+} // namespace engine
+
+namespace game {
+
+class ItemResource;
+
+// One boss idol on the idol choice: its name, picture and description, a select button, and on hover
+// the reroll control with the rerolls left. It reports the player's wishes and changes nothing itself.
+class IdolCard : public engine::Control {
+public:
+    static constexpr float WIDTH = 100.0f;
+    static constexpr float HEIGHT = 130.0f;
+    static constexpr double REROLL_SWAP_SEC = 0.25;
+
+    explicit IdolCard(std::string name = "IdolCard");
+    const char* get_class_name() const override { return "IdolCard"; }
+
+    engine::Ref<ItemResource> item_resource;
+    // The rerolls the screen still allows; read on hover and after a reroll.
+    std::function<int64_t()> rerolls_remaining;
+
+    void show_item();
+    // Called by the "reroll" animation as the idol is swapped.
+    void reroll_new_item();
+    void go_away();
+    void _on_mouse_entered();
+    void _on_mouse_exited();
+    void _on_select_pressed();
+    void _on_reroll_pressed();
+
+    engine::Button* select_button() const { return select_button_; }
+    engine::Button* reroll_button() const { return reroll_button_; }
+    engine::Label* rerolls_left() const { return rerolls_left_; }
+    engine::Label* name_label() const { return name_label_; }
+    engine::Label* description_label() const { return description_label_; }
+    engine::AnimationPlayer* animation_player() const { return anim_; }
+
+    engine::Signal<> reroll_request;
+    engine::Signal<> selected;
+
+protected:
+    void _enter_tree() override;
+    void _mouse_entered() override { _on_mouse_entered(); }
+    void _mouse_exited() override { _on_mouse_exited(); }
+
+private:
+    engine::Button* select_button_ = nullptr;
+    engine::Button* reroll_button_ = nullptr;
+    engine::Label* rerolls_left_ = nullptr;
+    engine::Label* name_label_ = nullptr;
+    engine::Label* description_label_ = nullptr;
+    engine::TextureRect* picture_ = nullptr;
+    engine::AnimationPlayer* anim_ = nullptr;
+    engine::AnimationPlayer* shine_ = nullptr;
+};
+
+} // namespace game

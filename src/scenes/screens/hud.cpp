@@ -1,0 +1,861 @@
+#include "scenes/screens/hud.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/input/input_event.h"
+#include "engine/input/input_event_mouse_button.h"
+#include "engine/nodes2d/cpu_particles2d.h"
+#include "engine/nodes2d/sprite2d.h"
+#include "engine/scene/animation_player.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/timer.h"
+#include "engine/scene/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/label.h"
+#include "engine/ui/progress_bar.h"
+#include "engine/ui/style_box.h"
+#include "engine/ui/texture_button.h"
+#include "engine/ui/texture_rect.h"
+#include "interfaces/hud_windows_interface.h"
+#include "interfaces/item_manager_interface.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/notification_manager.h"
+#include "scenes/objects/baked_art.h"
+#include "scenes/objects/boss_bar.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/stage_settings.h"
+#include "scenes/objects/ui_animations.h"
+#include "services/audio_manager.h"
+#include "services/fade_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+namespace {
+
+engine::WeakRef<HUD>& instance_slot() {
+    static engine::WeakRef<HUD> instance;
+    return instance;
+}
+
+const engine::StringName ANIM_FADE_IN("fade_in"), ANIM_DEFEAT("defeat");
+
+std::string speed_icon_path(int64_t step) {
+    return "res://assets/sprites/ui/hud/speed_" + std::to_string(step + 1) + ".png";
+}
+
+// The speed button: the left button raises the step, the right one lowers it.
+class SpeedStepButton : public engine::TextureButton {
+public:
+    explicit SpeedStepButton(HUD* hud) : engine::TextureButton("SpeedButton"), hud_(hud) {}
+    const char* get_class_name() const override { return "SpeedStepButton"; }
+
+protected:
+    void _gui_input(const engine::InputEvent& event) override {
+        const auto* button = dynamic_cast<const engine::InputEventMouseButton*>(&event);
+        if (button == nullptr || !button->pressed || is_disabled()) return;
+        if (button->button_index == engine::MOUSE_BUTTON_LEFT) {
+            hud_->speed_button_left();
+            accept_event();
+        } else if (button->button_index == engine::MOUSE_BUTTON_RIGHT) {
+            hud_->speed_button_right();
+            accept_event();
+        }
+    }
+
+private:
+    HUD* hud_;
+};
+
+engine::Label* make_label(engine::Node* parent, const char* name, engine::Vector2 at, engine::Vector2 size) {
+    auto* label = parent->create_child<engine::Label>(name);
+    label->set_position(at);
+    label->set_size(size);
+    label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    return label;
+}
+
+LocalizedLabel* make_key_label(engine::Node* parent, const char* name, const std::string& key, engine::Vector2 at,
+                               engine::Vector2 size) {
+    auto* label = parent->create_child<LocalizedLabel>(name);
+    label->set_position(at);
+    label->set_size(size);
+    label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+    label->set_key(key);
+    return label;
+}
+
+engine::Control* make_group(engine::Node* parent, const char* name) {
+    auto* group = parent->create_child<engine::Control>(name);
+    group->set_size(engine::Vector2(480, 270));
+    group->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    return group;
+}
+
+engine::TextureRect* make_picture(engine::Node* parent, const char* name, const char* texture, engine::Vector2 at,
+                                  engine::Vector2 size) {
+    auto* picture = parent->create_child<engine::TextureRect>(name);
+    picture->set_texture(baked_texture(texture));
+    picture->set_position(at);
+    picture->set_size(size);
+    picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    return picture;
+}
+
+} // namespace
+
+HUD* HUD::live_instance() {
+    return instance_slot().get();
+}
+
+HUD::HUD() : engine::CanvasLayer("HUD"), null_tavern_(std::make_unique<NullTavern>()) {
+    set_layer(LAYER);
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    tavern_ = null_tavern_.get();
+    build_layout();
+    build_animations();
+    set_process(true);
+    set_process_input(true);
+    set_process_unhandled_input(true);
+}
+
+HUD::~HUD() {
+    if (tavern_tween_) tavern_tween_->kill();
+    if (tome_tween_) tome_tween_->kill();
+}
+
+// --- layout ---------------------------------------------------------------------------------------
+
+void HUD::build_layout() {
+    layout_ = make_group(this, "Layout");
+    fly_layer_ = make_group(layout_, "FlyIns");
+    consumable_row_ = make_group(layout_, "ConsumableButtons");
+    static const char* const CONSUMABLE_ICONS[3] = {"res://assets/sprites/ui/hud/consumable_potion.png",
+                                                    "res://assets/sprites/ui/hud/consumable_bomb.png",
+                                                    "res://assets/sprites/ui/hud/consumable_contract.png"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = consumable_row_->create_child<engine::Button>("Consumable" + std::to_string(i));
+        button->set_icon(baked_texture(CONSUMABLE_ICONS[i]));
+        button->set_position(engine::Vector2(4.0f + 20.0f * static_cast<float>(i), 250.0f));
+        button->set_size(engine::Vector2(18, 18));
+        button->set_disabled(true);
+        button->pressed.connect(this, [this, i] { _on_consumable_pressed(i); });
+        consumable_buttons_[static_cast<size_t>(i)] = button;
+    }
+    consumable_row_->hide();
+
+    // Route-screen parts: the resource row (coins, wood, ore, supply).
+    adventure_ui_ = make_group(layout_, "AdventureUI");
+    static const char* const RESOURCE_NAMES[4] = {"CoinsLabel", "WoodLabel", "OreLabel", "SupplyLabel"};
+    for (int i = 0; i < 4; ++i)
+        resource_labels_[static_cast<size_t>(i)] =
+            make_label(adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(4.0f + 60.0f * static_cast<float>(i), 16.0f),
+                       engine::Vector2(56, 10));
+    adventure_ui_->hide();
+    overworld_elements_ = make_group(layout_, "OverworldElements");
+    overworld_elements_->hide();
+
+    tavern_holder_ = layout_->create_child<engine::Control>("TavernHolder");
+    tavern_holder_->set_size(engine::Vector2(480, 245));
+    tavern_holder_->set_position(tavern_origin);
+    tavern_holder_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    auto* board = tavern_holder_->create_child<engine::ColorRect>("TavernBoard");
+    board->set_color(engine::Color(0.29f, 0.2f, 0.13f, 0.96f));
+    board->set_position(engine::Vector2(8, 14));
+    board->set_size(engine::Vector2(464, 228));
+
+    // The top bar: coins and heroes, the tavern's buttons with its restock progress, and the speed.
+    menu_bar_ = make_group(layout_, "MenuBar");
+    auto* strip = menu_bar_->create_child<engine::ColorRect>("Strip");
+    strip->set_color(engine::Color(0.1f, 0.08f, 0.13f, 0.85f));
+    strip->set_size(engine::Vector2(480, 15));
+    strip->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_picture(menu_bar_, "CoinIcon", "res://assets/sprites/ui/hud/coin.png", engine::Vector2(2, 1),
+                 engine::Vector2(12, 12));
+    coin_label_ = make_label(menu_bar_, "CoinLabel", engine::Vector2(16, 2), engine::Vector2(56, 10));
+    battle_ui_ = make_group(menu_bar_, "BattleUI");
+    make_picture(battle_ui_, "HeroIcon", "res://assets/sprites/ui/hud/heroes.png", engine::Vector2(76, 1),
+                 engine::Vector2(12, 12));
+    hero_count_label_ = make_label(battle_ui_, "HeroCount", engine::Vector2(90, 2), engine::Vector2(50, 10));
+    hire_button_ = menu_bar_->create_child<engine::Button>("HireButton");
+    hire_button_->set_position(engine::Vector2(186, 1));
+    hire_button_->set_size(engine::Vector2(52, 12));
+    hire_button_->pressed.connect(this, [this] { _on_hire_button_pressed(); });
+    hire_label_ = make_key_label(hire_button_, "HireLabel", "Hire", engine::Vector2(0, 1), engine::Vector2(52, 10));
+    roster_button_ = menu_bar_->create_child<engine::Button>("RosterButton");
+    roster_button_->set_position(engine::Vector2(242, 1));
+    roster_button_->set_size(engine::Vector2(52, 12));
+    roster_button_->pressed.connect(this, [this] { _on_roster_button_pressed(); });
+    roster_label_ = make_key_label(roster_button_, "RosterLabel", "Roster", engine::Vector2(0, 1), engine::Vector2(52, 10));
+    refresh_progress_ = menu_bar_->create_child<engine::ProgressBar>("RefreshProgress");
+    refresh_progress_->set_min(0.0);
+    refresh_progress_->set_max(static_cast<double>(RESTOCK_SECONDS));
+    refresh_progress_->set_show_percentage(false);
+    refresh_progress_->set_position(engine::Vector2(186, 13));
+    refresh_progress_->set_size(engine::Vector2(108, 2));
+    refresh_progress_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+
+    auto_holder_ = menu_bar_->create_child<engine::Control>("AutoHolder");
+    auto_holder_->set_position(engine::Vector2(300, 0));
+    auto_holder_->set_size(engine::Vector2(60, 14));
+    auto_hero_toggle_ = auto_holder_->create_child<engine::CheckBox>("AutoHero");
+    auto_hero_toggle_->set_toggle_mode(true);
+    auto_hero_toggle_->set_size(engine::Vector2(28, 14));
+    auto_hero_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_HERO"));
+    auto_item_toggle_ = auto_holder_->create_child<engine::CheckBox>("AutoItem");
+    auto_item_toggle_->set_toggle_mode(true);
+    auto_item_toggle_->set_position(engine::Vector2(30, 0));
+    auto_item_toggle_->set_size(engine::Vector2(28, 14));
+    auto_item_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_ITEM"));
+    auto write_auto = [this](const char* key, bool on) {
+        if (game_manager_ != nullptr) game_manager_->autoplay_settings.set(engine::StringName(key), on);
+        focus_pause();
+    };
+    auto_hero_toggle_->toggled.connect(this, [write_auto](bool on) { write_auto("auto_hero", on); });
+    auto_item_toggle_->toggled.connect(this, [write_auto](bool on) { write_auto("auto_item", on); });
+    idle_panel_button_ = menu_bar_->create_child<engine::Button>("IdleModePanelButton");
+    idle_panel_button_->set_toggle_mode(true);
+    idle_panel_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/autoplay.png"));
+    idle_panel_button_->set_position(engine::Vector2(300, 0));
+    idle_panel_button_->set_size(engine::Vector2(14, 14));
+    idle_panel_button_->toggled.connect(this, [this](bool on) {
+        set_autoplay_panel(on);
+        focus_pause();
+    });
+    idle_panel_button_->hide();
+
+    auto* speed = menu_bar_->add_child(std::make_unique<SpeedStepButton>(this));
+    speed->set_position(engine::Vector2(446, 0));
+    speed->set_size(engine::Vector2(15, 15));
+    speed->set_tooltip_text(LocalizedLabel::translate_key("HUD_SPEED_TIP"));
+    speed_button_ = speed;
+    show_speed_icon(0);
+    pause_speed_button_ = menu_bar_->create_child<engine::Button>("PauseSpeedButton");
+    pause_speed_button_->set_toggle_mode(true);
+    pause_speed_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/pause.png"));
+    pause_speed_button_->set_position(engine::Vector2(463, 0));
+    pause_speed_button_->set_size(engine::Vector2(15, 15));
+    pause_speed_button_->set_focus_mode(engine::Control::FOCUS_ALL);
+    pause_speed_button_->toggled.connect(this, [this](bool on) { on_pause_speed_toggled(on); });
+    pause_menu_button_ = menu_bar_->create_child<engine::Button>("PauseMenuButton");
+    pause_menu_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/menu.png"));
+    pause_menu_button_->set_position(engine::Vector2(428, 0));
+    pause_menu_button_->set_size(engine::Vector2(15, 15));
+    pause_menu_button_->pressed.connect(this, [this] { pause_game(true); });
+    pause_menu_button_->hide();
+    menu_button_ = menu_bar_->create_child<engine::Button>("MenuButton");
+    menu_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/menu.png"));
+    menu_button_->set_position(engine::Vector2(410, 0));
+    menu_button_->set_size(engine::Vector2(15, 15));
+    menu_button_->pressed.connect(this, [this] { pause_game(true); });
+    menu_button_->hide();
+
+    build_bars();
+    pause_screen_ = make_picture(layout_, "PauseScreen", "res://assets/sprites/ui/hud/pause_veil.png",
+                                 engine::Vector2(0, 15), engine::Vector2(480, 255));
+    pause_screen_->hide();
+    auto* veil = layout_->create_child<engine::ColorRect>("UIBlock");
+    veil->set_color(engine::Color(0.05f, 0.04f, 0.08f, 0.45f));
+    veil->set_size(engine::Vector2(480, 270));
+    veil->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
+    veil->hide();
+    ui_block_ = veil;
+    window_layer_ = make_group(layout_, "WindowLayer");
+
+    // The defeat screen: a dark cover, the broken banner and the way back to the main menu.
+    auto* defeat = layout_->create_child<engine::ColorRect>("DefeatScreen");
+    defeat->set_color(engine::Color(0.06f, 0.03f, 0.05f, 0.8f));
+    defeat->set_size(engine::Vector2(480, 270));
+    defeat->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
+    defeat->hide();
+    defeat_screen_ = defeat;
+    make_picture(defeat, "DefeatBanner", "res://assets/sprites/ui/hud/defeat_banner.png", engine::Vector2(176, 70),
+                 engine::Vector2(128, 64));
+    make_key_label(defeat, "DefeatTitle", "HUD_DEFEAT_TITLE", engine::Vector2(140, 140), engine::Vector2(200, 16));
+    make_key_label(defeat, "DefeatHint", "HUD_DEFEAT_HINT", engine::Vector2(100, 158), engine::Vector2(280, 12));
+    quit_button_ = defeat->create_child<engine::Button>("QuitButton");
+    quit_button_->set_position(engine::Vector2(200, 190));
+    quit_button_->set_size(engine::Vector2(80, 16));
+    make_key_label(quit_button_, "QuitLabel", "HUD_MAIN_MENU", engine::Vector2(0, 2), engine::Vector2(80, 12));
+    quit_button_->pressed.connect(this, [this] { on_quit_button_pressed(); });
+}
+
+void HUD::build_animations() {
+    anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
+    anim_->add_animation(ANIM_FADE_IN, ui_anim::opacity(layout_, {{0.0, 0.0f}, {0.5, 1.0f}}));
+    auto defeat = engine::make_ref<engine::Animation>(6.0);
+    ui_anim::add_opacity(*defeat, defeat_screen_, {{0.0, 0.0f}, {2.0, 0.0f}, {4.0, 1.0f}});
+    const int calls = defeat->add_method_track(this);
+    defeat->method_track_insert_key(calls, 0.0, [this] { defeat_screen_->show(); });
+    anim_->add_animation(ANIM_DEFEAT, defeat);
+    // The animations of the bars and the idol button.
+    anim_->add_animation(engine::StringName("ascension_ready"),
+                         ui_anim::opacity(ascension_button_, {{0.0, 0.0f}, {0.3, 1.0f}}));
+    auto ready = anim_->get_animation(engine::StringName("ascension_ready"));
+    const int ready_calls = ready->add_method_track(this);
+    ready->method_track_insert_key(ready_calls, 0.0, [this] {
+        ascension_button_->show();
+        ascension_button_->set_disabled(false);
+    });
+    auto hide = ui_anim::opacity(ascension_button_, {{0.0, 1.0f}, {0.3, 0.0f}});
+    const int hide_calls = hide->add_method_track(this);
+    hide->method_track_insert_key(hide_calls, 0.3, [this] { ascension_button_->hide(); });
+    anim_->add_animation(engine::StringName("ascension_hide"), hide);
+    auto idol_show = ui_anim::position(idol_button_, {{0.0, engine::Vector2(482, 40)}, {0.6, engine::Vector2(452, 40)}});
+    const int show_calls = idol_show->add_method_track(this);
+    idol_show->method_track_insert_key(show_calls, 0.0, [this] { idol_button_->show(); });
+    anim_->add_animation(engine::StringName("idol_button_show"), idol_show);
+    auto idol_hide = ui_anim::position(idol_button_, {{0.0, engine::Vector2(452, 40)}, {0.6, engine::Vector2(482, 40)}});
+    const int hide_idol = idol_hide->add_method_track(this);
+    idol_hide->method_track_insert_key(hide_idol, 0.6, [this] { idol_button_->hide(); });
+    anim_->add_animation(engine::StringName("idol_button_hide"), idol_hide);
+    anim_->add_animation(engine::StringName("idol_pulse"),
+                         ui_anim::scale(idol_button_, {{0.0, engine::Vector2(1, 1)},
+                                                       {0.1, engine::Vector2(1.3f, 1.3f)},
+                                                       {0.3, engine::Vector2(1, 1)}}));
+}
+
+std::unique_ptr<engine::Node> HUD::instantiate(const char* path) const {
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr || !tree->get_scene_registry().has_scene(path)) return nullptr;
+    return tree->get_scene_registry().instantiate(path);
+}
+
+// --- start ----------------------------------------------------------------------------------------
+
+void HUD::_enter_tree() {
+    engine::CanvasLayer::_enter_tree();
+    HUD* live = live_instance();
+    if (live == this) return; // moved to the root
+    if (live != nullptr) {
+        // A run has its HUD already: this copy goes before it touches anything shared.
+        removing_ = true;
+        queue_free();
+        return;
+    }
+    instance_slot() = engine::WeakRef<HUD>(this);
+    add_to_group(engine::StringName(GROUP));
+    GameManager* gm = GameManager::get_singleton();
+    ascension_holder_->set_modulate(ascension_holder_->get_modulate().with_alpha(0.0f));
+    ascension_target_alpha = 0.0;
+    ascension_holder_->hide();
+    if (gm != nullptr) gm->set_only_window(this);
+    connect_game_manager(gm);
+    // The tavern and the autoplay options are their own screens; the HUD works without them.
+    if (std::unique_ptr<engine::Node> made = instantiate(TAVERN_PATH)) {
+        if (auto* tavern = dynamic_cast<TavernInterface*>(made.get())) {
+            tavern_ = tavern;
+            tavern_node_ = engine::WeakRef<engine::Node>(tavern_holder_->add_child(std::move(made)));
+        }
+    }
+    tavern_->new_time.connect(this, [this](int64_t seconds) { _on_tavern_new_time(seconds); });
+    if (std::unique_ptr<engine::Node> panel = instantiate(AutoplayOptionsInterface::PATH))
+        autoplay_panel_ = engine::WeakRef<engine::Node>(layout_->add_child(std::move(panel)));
+    create_child<NotificationManager>();
+    if (gm != nullptr) {
+        if (gm->system == "Mobile") pause_menu_button_->show();
+        if (gm->game_speed >= 1) current_speed = std::clamp<int64_t>(gm->game_speed - 1, 0, MAX_STEP);
+        show_speed_icon(current_speed);
+        new_settings();
+        update_coins(gm->coins);
+        supply_changed(gm->supply_current, gm->supply_max);
+        display_skill_points = gm->skill_points;
+        show_skill_points();
+        if (gm->idle_mode) {
+            idle_panel_button_->show();
+            auto_holder_->hide();
+        }
+    }
+    refresh_consumables();
+    start_task(move_to_root());
+}
+
+void HUD::_exit_tree() {
+    if (removing_ || get_parent() == nullptr) {
+        if (instance_slot().get() == this) instance_slot().reset();
+    }
+    engine::CanvasLayer::_exit_tree();
+}
+
+engine::Task HUD::move_to_root() {
+    co_await engine::next_frame();
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr) co_return;
+    tree->call_deferred(
+        [this] {
+            engine::SceneTree* t = get_tree();
+            if (t == nullptr || is_queued_for_deletion()) return;
+            if (get_parent() != t->get_root()) {
+                reparent(t->get_root(), false);
+                set_name("HUD");
+            }
+        },
+        this);
+}
+
+void HUD::connect_game_manager(GameManager* gm) {
+    game_manager_ = gm;
+    if (gm == nullptr) return;
+    gm->register_hud(this);
+    gm->coins_changed.connect(this, [this](int64_t c) { coins_changed(c); });
+    gm->wood_changed.connect(this, [this](int64_t w) { wood_changed(w); });
+    gm->ore_changed.connect(this, [this](int64_t o) { ore_changed(o); });
+    gm->supply_changed.connect(this, [this](int64_t cur, int64_t max) { supply_changed(cur, max); });
+    gm->settings_changed.connect(this, [this] { new_settings(); });
+    gm->entered_battle.connect(this, [this] { entered_battle(); });
+    gm->left_battle.connect(this, [this] { left_battle(); });
+    // The tree's game clock stops while the battle stands at speed 0.
+    gm->game_speed_changed.connect(this, [this](int64_t index) {
+        if (engine::SceneTree* tree = get_tree()) tree->set_game_speed(index > 0 ? 1.0 : 0.0);
+    });
+}
+
+// --- resources ------------------------------------------------------------------------------------
+
+void HUD::coins_changed(int64_t new_coins) {
+    update_coins(new_coins);
+    resource_labels_[0]->set_text(std::to_string(new_coins));
+}
+void HUD::wood_changed(int64_t new_wood) {
+    resource_labels_[1]->set_text(std::to_string(new_wood));
+}
+void HUD::ore_changed(int64_t new_ore) {
+    resource_labels_[2]->set_text(std::to_string(new_ore));
+}
+void HUD::supply_changed(int64_t new_current_supply, int64_t new_supply_max) {
+    const std::string text = std::to_string(new_current_supply) + " / " + std::to_string(new_supply_max);
+    hero_count_label_->set_text(text);
+    resource_labels_[3]->set_text(text);
+}
+void HUD::update_resources() {
+    if (game_manager_ == nullptr) return;
+    resource_labels_[0]->set_text(std::to_string(game_manager_->coins));
+    wood_changed(game_manager_->wood);
+    ore_changed(game_manager_->ore);
+    resource_labels_[3]->set_text(std::to_string(game_manager_->supply_current) + " / " +
+                                  std::to_string(game_manager_->supply_max));
+}
+void HUD::update_coins(int64_t new_amount) {
+    coin_label_->set_text(std::to_string(new_amount));
+}
+
+// --- consumables ----------------------------------------------------------------------------------
+
+void HUD::refresh_consumables() {
+    for (size_t i = 0; i < consumable_buttons_.size(); ++i) {
+        const bool usable = game_manager_ != nullptr && game_manager_->owned_consumables[i] && game_manager_->in_battle;
+        consumable_buttons_[i]->set_disabled(!usable);
+    }
+}
+
+void HUD::update_consumable(int64_t index, bool available) {
+    if (index < 0 || index >= static_cast<int64_t>(consumable_buttons_.size())) {
+        engine::push_error("HUD: no consumable button {}", index);
+        return;
+    }
+    consumable_buttons_[static_cast<size_t>(index)]->set_disabled(!available);
+}
+
+void HUD::_on_consumable_pressed(int64_t index) {
+    if (game_manager_ == nullptr || index < 0 || index >= 3) return;
+    if (!game_manager_->owned_consumables[static_cast<size_t>(index)]) return;
+    game_manager_->use_consumable(index);
+}
+
+// --- speed, pause and veil ------------------------------------------------------------------------
+
+void HUD::set_game_speed(int64_t index) {
+    if (game_manager_ == nullptr) return;
+    game_manager_->game_speed = index;
+    game_manager_->game_speed_changed.emit(index);
+}
+
+void HUD::show_speed_icon(int64_t step) {
+    speed_icon_step_ = step;
+    speed_button_->set_texture_normal(baked_texture(speed_icon_path(std::clamp<int64_t>(step, 0, MAX_STEP))));
+}
+
+void HUD::on_game_speed_pressed(int64_t speed_target) {
+    current_speed = std::clamp<int64_t>(speed_target, 0, MAX_STEP);
+    show_speed_icon(current_speed);
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_speed_sfx(current_speed);
+    if (!pause_speed_button_->is_pressed()) set_game_speed(current_speed + 1);
+}
+
+void HUD::speed_button_left() {
+    on_game_speed_pressed(current_speed >= max_speed ? 0 : current_speed + 1);
+}
+
+void HUD::speed_button_right() {
+    on_game_speed_pressed(current_speed <= 0 ? max_speed : current_speed - 1);
+}
+
+void HUD::on_pause_speed_toggled(bool toggled_on) {
+    if (toggled_on) {
+        set_game_speed(0);
+        pause_tavern_clocks(true);
+        pause_screen_->show();
+    } else {
+        set_game_speed(current_speed + 1);
+        pause_screen_->hide();
+        if (!showing_tavern) pause_tavern_clocks(false);
+    }
+}
+
+void HUD::new_settings() {
+    max_speed = setting_flag(game_manager_, "faster_speeds", false) ? MAX_STEP : NORMAL_MAX_STEP;
+}
+
+void HUD::pause_tavern_clocks(bool paused) {
+    if (tavern_ != nullptr) tavern_->pause_timer(paused);
+}
+
+bool HUD::is_tree_paused() const {
+    return get_tree() != nullptr && get_tree()->is_paused();
+}
+
+void HUD::pause_game(bool show_pause_screen) {
+    if (engine::SceneTree* tree = get_tree()) tree->set_paused(true);
+    pause_tavern_clocks(true);
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_tavern_music();
+    if (!show_pause_screen) return;
+    if (pause_menu_.get() != nullptr) return;
+    std::unique_ptr<engine::Node> menu = instantiate(PauseMenuInterface::PATH);
+    if (menu == nullptr) return; // no pause menu in this build: the game just stays paused
+    if (auto* pm = dynamic_cast<PauseMenuInterface*>(menu.get())) {
+        pm->pause_menu_closed.connect(this, [this] { _pause_menu_closed(); });
+        pm->return_to_menu.connect(this, [this] { show_stats(); });
+    }
+    pause_menu_ = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(menu)));
+}
+
+void HUD::unpause_game() {
+    uncover_ui(false);
+    current_sheet_.reset();
+    if (engine::SceneTree* tree = get_tree()) tree->set_paused(false);
+    focus_pause();
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->resume_battle_music();
+    if (game_manager_ != nullptr && game_manager_->game_speed > 0) pause_tavern_clocks(false);
+}
+
+void HUD::_pause_menu_closed() {
+    pause_menu_.reset();
+    if (!showing_tavern) unpause_game();
+}
+
+void HUD::cover_ui(int64_t set_speed) {
+    ui_block_->show();
+    if (showing_tavern) hide_tavern();
+    if (set_speed != -1) set_game_speed(set_speed);
+}
+
+void HUD::uncover_ui(bool restore_speed) {
+    ui_block_->hide();
+    if (restore_speed && !pause_speed_button_->is_pressed()) {
+        if (game_manager_ != nullptr && game_manager_->final_battle && game_manager_->boss_phase == 0)
+            on_game_speed_pressed(0);
+        else set_game_speed(current_speed + 1);
+    }
+    if (game_manager_ != nullptr && game_manager_->game_speed > 0) pause_tavern_clocks(false);
+}
+
+void HUD::esc_pressed() {
+    if (auto* sheet = dynamic_cast<CharacterSheetInterface*>(current_sheet_.get())) {
+        sheet->go_away();
+        return;
+    }
+    if (showing_tavern) {
+        hide_tavern();
+        return;
+    }
+    pause_game(true);
+}
+
+void HUD::focus_pause() {
+    if (!is_inside_tree()) return;
+    engine::WeakRef<engine::Button> button(pause_speed_button_);
+    get_tree()->call_deferred(
+        [button] {
+            if (engine::Button* b = button.get(); b != nullptr && b->is_inside_tree() && b->is_visible_in_tree())
+                b->grab_focus();
+        },
+        this);
+}
+
+void HUD::_unhandled_input(const engine::InputEvent& event) {
+    if (event.is_action_pressed(engine::StringName("pause_key"))) {
+        pause_speed_button_->release_focus();
+        if (!is_tree_paused()) pause_speed_button_->set_pressed(!pause_speed_button_->is_pressed());
+        set_input_as_handled();
+    } else if (GameManager::DEBUG_MODE && event.is_action_pressed(engine::StringName("debug"))) {
+        tavern_->refresh();
+        hire_button_->set_disabled(false);
+    }
+}
+
+void HUD::_input(const engine::InputEvent& event) {
+    if (anim_->get_current_animation() != ANIM_DEFEAT) return;
+    const auto* button = dynamic_cast<const engine::InputEventMouseButton*>(&event);
+    if (button != nullptr && button->pressed && button->button_index == engine::MOUSE_BUTTON_LEFT &&
+        anim_->get_current_animation_position() < 5.0)
+        anim_->seek(5.0);
+}
+
+// --- tavern ---------------------------------------------------------------------------------------
+
+TavernInterface* HUD::tavern() const {
+    return tavern_;
+}
+
+void HUD::set_hire_text(const std::string& key) {
+    hire_label_->set_key(key);
+}
+
+void HUD::slide_tavern(engine::Vector2 to, bool ease_in) {
+    if (tavern_tween_) tavern_tween_->kill();
+    tavern_tween_ = create_tween();
+    tavern_tween_->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
+    tavern_tween_->tween_property(tavern_holder_->position_property(), to, TAVERN_SLIDE_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC)
+        ->set_ease(ease_in ? engine::Tween::EASE_IN : engine::Tween::EASE_OUT);
+}
+
+void HUD::copy_hover_style(engine::BaseButton* button) {
+    if (game_manager_ == nullptr || game_manager_->system == "PC" || button == nullptr) return;
+    engine::Ref<engine::StyleBox> style = button->get_theme_stylebox(button->is_disabled() ? "disabled" : "normal");
+    if (!style) return;
+    button->add_theme_stylebox_override("hover", style);
+    button->add_theme_stylebox_override("hover_pressed", style);
+}
+
+void HUD::_on_hire_button_pressed() {
+    if (!showing_tavern) show_tavern();
+    else {
+        hide_tavern();
+        copy_hover_style(hire_button_);
+    }
+}
+
+void HUD::_on_roster_button_pressed() {
+    if (!showing_tavern) show_tavern(true);
+    else {
+        hide_tavern();
+        copy_hover_style(roster_button_);
+    }
+}
+
+void HUD::show_tavern(bool skip_to_roster) {
+    showing_tavern = true;
+    tavern_opened.emit();
+    set_hire_text("Close");
+    roster_label_->set_key("Close");
+    pause_game(false);
+    if (skip_to_roster) tavern_->skip_to_roster();
+    slide_tavern(tavern_extended, false);
+    if (game_manager_ != nullptr && game_manager_->game_mode == GameManager::ADVENTURE && game_manager_->in_battle)
+        tavern_->only_show_roster();
+}
+
+void HUD::hide_tavern() {
+    unpause_game();
+    const bool adventure_battle =
+        game_manager_ != nullptr && game_manager_->game_mode == GameManager::ADVENTURE && game_manager_->in_battle;
+    set_hire_text(adventure_battle ? "Roster" : "Hire");
+    roster_label_->set_key("Roster");
+    if (engine::SceneTree* tree = get_tree()) {
+        if (auto* items = dynamic_cast<ItemManagerInterface*>(
+                tree->get_first_node_in_group(engine::StringName("item_manager"))))
+            items->add_icons();
+    }
+    slide_tavern(tavern_origin, true);
+    showing_tavern = false;
+    pause_screen_->hide();
+    tavern_->hide_tavern();
+    focus_pause();
+    if (is_inside_tree()) start_task(after_seconds_real(TAVERN_CLOSED_DELAY_SEC, [this] { tavern_closed.emit(); }));
+}
+
+void HUD::_on_tavern_new_time(int64_t total_time) {
+    refresh_progress_->set_value(static_cast<double>(total_time));
+}
+
+void HUD::update_heroes(const std::vector<std::string>& hero_list, bool force_refresh) {
+    tavern_->update_hero_list(hero_list);
+    if (force_refresh) tavern_->refresh();
+}
+
+std::vector<std::string> HUD::get_possible_heroes() const {
+    return tavern_->hero_list();
+}
+
+void HUD::update_refreshes(int64_t amount) {
+    tavern_->update_refreshes(amount);
+}
+
+void HUD::fade_in(bool with_refresh) {
+    if (with_refresh) tavern_->refresh();
+    anim_->play(ANIM_FADE_IN);
+}
+
+engine::Task HUD::after_seconds_real(double seconds, std::function<void()> then) {
+    co_await engine::wait_seconds(seconds, engine::Clock::REAL);
+    then();
+}
+
+engine::Task HUD::after_frames(int frames, std::function<void()> then) {
+    for (int i = 0; i < frames; ++i)
+        co_await engine::next_frame();
+    then();
+}
+
+// --- windows and run transitions ------------------------------------------------------------------
+
+void HUD::set_autoplay_panel(bool on) {
+    if (auto* panel = dynamic_cast<AutoplayOptionsInterface*>(autoplay_panel_.get())) panel->change_visible(on);
+}
+
+void HUD::show_character_sheet(Character* target_hero_node) {
+    if (idle_panel_button_->is_pressed()) {
+        idle_panel_button_->set_pressed_no_signal(false);
+        set_autoplay_panel(false);
+    }
+    pause_game();
+    cover_ui();
+    // A tavern that was open has resumed the game as it shut: the sheet holds it again.
+    pause_game();
+    ui_block_->show();
+    std::unique_ptr<engine::Node> made = instantiate(CharacterSheetInterface::PATH);
+    auto* sheet = dynamic_cast<CharacterSheetInterface*>(made.get());
+    if (sheet == nullptr) {
+        unpause_game();
+        return;
+    }
+    sheet->set_hero_node(target_hero_node);
+    if (auto* control = dynamic_cast<engine::Control*>(made.get())) control->set_position(SHEET_POSITION);
+    // A copy of the hero's picture stands above the veil beside the sheet.
+    engine::WeakRef<engine::Node> sprite_copy;
+    if (target_hero_node != nullptr) {
+        auto copy = std::make_unique<engine::TextureRect>("HeroCopy");
+        copy->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+        copy->set_position(target_hero_node->get_global_position() - engine::Vector2(16, 16));
+        copy->set_size(engine::Vector2(32, 32));
+        sprite_copy = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(copy)));
+    }
+    sheet_sprite_ = sprite_copy;
+    engine::WeakRef<Hero> hero(dynamic_cast<Hero*>(target_hero_node));
+    sheet->sheet_closed.connect(this, [this, sprite_copy, hero] {
+        unpause_game();
+        if (engine::Node* copy = sprite_copy.get()) copy->queue_free();
+        if (Hero* h = hero.get()) h->sheet_closed();
+    });
+    current_sheet_ = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(made)));
+}
+
+void HUD::show_combat_log(CombatLogBuffer* target_log) {
+    pause_game();
+    cover_ui();
+    pause_game();
+    ui_block_->show();
+    std::unique_ptr<engine::Node> made = instantiate(CombatLogWindowInterface::PATH);
+    auto* window = dynamic_cast<CombatLogWindowInterface*>(made.get());
+    if (window == nullptr) {
+        unpause_game();
+        return;
+    }
+    window->set_combat_log(target_log);
+    window->window_closed.connect(this, [this] { unpause_game(); });
+    window_layer_->add_child(std::move(made));
+}
+
+void HUD::entered_battle() {
+    focus_pause();
+    GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
+    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) set_hire_text("Roster");
+    consumable_row_->show();
+    refresh_consumables();
+    if (overworld_elements_->is_visible()) {
+        auto_holder_->hide();
+        overworld_elements_->hide();
+        battle_ui_->show();
+        adventure_ui_->hide();
+        if (gm != nullptr && gm->system == "Mobile") menu_button_->hide();
+        if (gm != nullptr) supply_changed(gm->supply_current, gm->supply_max);
+        if (is_inside_tree()) start_task(after_frames(3, [this] { uncover_ui(true); }));
+    }
+}
+
+void HUD::left_battle() {
+    if (!overworld_elements_->is_visible()) {
+        set_hire_text("Hire");
+        tavern_->left_battle();
+        overworld_elements_->show();
+        adventure_ui_->show();
+        battle_ui_->hide();
+        hire_button_->set_disabled(false);
+        if (game_manager_ != nullptr) supply_changed(game_manager_->supply_current, game_manager_->supply_max);
+    }
+    consumable_row_->hide();
+    refresh_consumables();
+    tavern_->refresh();
+}
+
+void HUD::show_game_over() {
+    // The last hero's death and the director's empty party both report the loss: one defeat screen.
+    if (defeat_plays > 0) return;
+    GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
+    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) quit_button_->hide();
+    set_autoplay_panel(false);
+    if (engine::Node* sheet = current_sheet_.get()) {
+        sheet->queue_free();
+        current_sheet_.reset();
+        if (engine::Node* copy = sheet_sprite_.get()) copy->queue_free();
+    }
+    ++defeat_plays;
+    anim_->play(ANIM_DEFEAT);
+}
+
+void HUD::show_stats() {
+    engine::SceneTree* tree = get_tree();
+    engine::Node* director =
+        tree != nullptr ? tree->get_first_node_in_group(engine::StringName("character_manager")) : nullptr;
+    if (director == nullptr) {
+        on_quit_button_pressed();
+        return;
+    }
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(GameManager::GAME_OVER_MUSIC);
+    set_game_speed(0);
+    pause_game();
+    // The statistics screen is not part of this build yet: the run ends straight at the main menu.
+    on_quit_button_pressed();
+}
+
+void HUD::on_quit_button_pressed() {
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr) return;
+    tree->set_paused(false);
+    if (game_manager_ != nullptr) game_manager_->restart_game();
+    FadeManager* fade = nullptr;
+    for (engine::Node* child : tree->get_root()->get_children())
+        if ((fade = dynamic_cast<FadeManager*>(child)) != nullptr) break;
+    auto finish = [this] {
+        if (engine::SceneTree* t = get_tree()) {
+            if (engine::Node* difficulty = t->get_first_node_in_group(engine::StringName("difficulty_manager")))
+                difficulty->queue_free();
+        }
+        removing_ = true;
+        queue_free();
+    };
+    if (fade == nullptr || !tree->get_scene_registry().has_scene(MAIN_MENU_PATH)) {
+        finish();
+        return;
+    }
+    fade->switched.connect(this, finish, engine::CONNECT_ONE_SHOT);
+    fade->fade_to_scene(MAIN_MENU_PATH);
+}
+
+} // namespace game

@@ -1,0 +1,167 @@
+// The battle HUD, the item bar and the idol choice in battles started through the game's composition
+// root: the battle's director drives the real ones, bosses get the HUD's bars, a lost battle shows the
+// defeat screen once. With ROWGUARD_SCREENSHOT_DIR set, the frames are written there as
+// hud_battle.png and hud_two_boss_bars.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "battle_cli.h"
+#include "common/io_test_support.h"
+#include "engine/nodes2d/canvas_renderer.h"
+#include "engine/render/render_server.h"
+#include "engine/scene/scene_tree.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/item_manager.h"
+#include "scenes/objects/battle_stage.h"
+#include "scenes/objects/boss_bar.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/hud.h"
+#include "scenes/screens/idol_choice.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+template <class T> T* child_of(BattleSession& s) {
+    for (engine::Node* child : s.scene()->get_children())
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    return nullptr;
+}
+
+void lessons_seen(BattleSession& s) {
+    for (const engine::Variant& lesson : s.game_manager()->tutorial.keys())
+        s.game_manager()->tutorial.set(lesson, true);
+}
+
+void save_frame(BattleSession& s, const char* name) {
+    const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR");
+    if (out == nullptr) return;
+    engine::RenderServer server;
+    if (server.init(engine::RenderOptions::offscreen_canvas()) != engine::OK) return;
+    engine::CanvasRenderer renderer;
+    server.begin_frame();
+    renderer.render(s.tree(), server);
+    server.end_frame();
+    (void)server.capture_frame().save_png(std::string(out) + "/" + name);
+}
+
+BattleSession::Options battle(int64_t map) {
+    BattleSession::Options o;
+    o.map = map;
+    o.seed = 7;
+    o.speed_index = 3;
+    o.max_seconds = 4000;
+    return o;
+}
+
+// The director's HUD, item list and idol choice are the real ones: the HUD stands at the root of the
+// tree as the only window, the stage's own speed control has gone, the item bar got its generation,
+// the idol button opens the choice, and the bosses take the HUD's bars.
+TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
+    TempUserDir dir;
+    BattleSession::Options o = battle(1);
+    o.boss_rush = true;
+    BattleSession s(o);
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    lessons_seen(s);
+    for (int i = 0; i < 3; ++i)
+        s.step_frame();
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->get_parent(), s.tree().get_root());
+    EXPECT_EQ(s.director()->services().hud, static_cast<BattleHudInterface*>(hud));
+    EXPECT_EQ(s.game_manager()->front_window(), static_cast<WindowInterface*>(hud));
+    auto* items = child_of<ItemManager>(s);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(s.director()->services().item_manager, static_cast<ItemManagerInterface*>(items));
+    EXPECT_FALSE(items->first_spawn) << "the battle's generation ran the bar's first pass";
+    auto* idols = child_of<IdolChoice>(s);
+    ASSERT_NE(idols, nullptr);
+    ASSERT_NE(child_of<BattleStage>(s), nullptr);
+    EXPECT_EQ(child_of<BattleStage>(s)->speed_control(), nullptr);
+    EXPECT_TRUE(hud->consumable_row()->is_visible());
+
+    // The player's speed steps reach the battle.
+    hud->speed_button_left();
+    EXPECT_EQ(s.game_manager()->game_speed, hud->current_speed + 1);
+
+    // A boss of the rush takes a bar, named after it.
+    int boss_frames = 0;
+    while (!s.is_over() && hud->current_boss_bars[0].get() == nullptr && boss_frames++ < 60 * 600)
+        s.step_frame();
+    BossBar* bar = hud->current_boss_bars[0].get();
+    ASSERT_NE(bar, nullptr) << "no boss came";
+    for (int i = 0; i < 60; ++i)
+        s.step_frame();
+    EXPECT_FALSE(bar->boss_name()->get_tr_key().empty());
+    save_frame(s, "hud_battle.png");
+
+    // Two blueprints wait: the button opens the choice over the paused battle.
+    s.director()->add_idol();
+    s.director()->add_idol();
+    hud->idol_pressed.emit();
+    EXPECT_TRUE(idols->is_open());
+    EXPECT_TRUE(s.tree().is_paused());
+    idols->_on_cancel_button_pressed();
+    EXPECT_FALSE(s.tree().is_paused());
+    EXPECT_EQ(s.director()->idols_waiting, 2);
+}
+
+// Two bosses at once show two small bars one under the other.
+TEST(BattleHudGame, TwoBossesShowTwoSmallBars) {
+    TempUserDir dir;
+    BattleSession s(battle(2));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    lessons_seen(s);
+    while (!s.director()->map_started)
+        s.step_frame();
+    for (int i = 0; i < 120; ++i)
+        s.step_frame();
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    s.director()->spawn_boss();
+    s.director()->spawn_boss();
+    for (int i = 0; i < 90; ++i)
+        s.step_frame();
+    BossBar* first = hud->current_boss_bars[0].get();
+    BossBar* second = hud->current_boss_bars[1].get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(first->is_big);
+    EXPECT_FALSE(second->is_big);
+    EXPECT_LT(first->get_position().y, second->get_position().y);
+    save_frame(s, "hud_two_boss_bars.png");
+}
+
+// A lone weak hero loses the battle: the defeat screen shows once.
+TEST(BattleHudGame, ALostBattleShowsTheDefeatScreenOnce) {
+    TempUserDir dir;
+    BattleSession::Options o = battle(1);
+    o.party = engine::Array();
+    engine::Dictionary hero;
+    hero.set(engine::StringName("hero_class"), std::string("wizard"));
+    o.party.append(hero);
+    o.party_level = 1.0;
+    o.speed_index = 5;
+    BattleSession s(o);
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    lessons_seen(s);
+    s.run();
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_GE(s.game_overs(), 1) << s.end_reason();
+    for (int i = 0; i < 300; ++i)
+        s.step_frame();
+    EXPECT_EQ(hud->defeat_plays, 1);
+    EXPECT_TRUE(hud->defeat_screen()->is_visible());
+    save_frame(s, "hud_defeat.png");
+}
+
+} // namespace
+} // namespace game

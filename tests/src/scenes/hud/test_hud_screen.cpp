@@ -1,0 +1,263 @@
+// The battle HUD as a player uses it, through the harness with simulated input: the speed steps and
+// the pause toggle, the tavern slide, Escape closing the sheet, then the tavern, then opening the
+// pause menu, the consumable buttons, and the defeat screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/animation_player.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "engine/ui/progress_bar.h"
+#include "engine/ui/texture_button.h"
+#include "hud_test_support.h"
+#include "interfaces/hud_windows_interface.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/hud.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+// A pause menu as the front end builds it: in front of the window stack while open; Escape closes it.
+class FakePauseMenu : public engine::Control, public PauseMenuInterface, public WindowInterface {
+public:
+    FakePauseMenu() : engine::Control("PauseMenu") {}
+    void _enter_tree() override {
+        engine::Control::_enter_tree();
+        GameManager::get_singleton()->open_window(this);
+    }
+    void esc_pressed() override {
+        GameManager::get_singleton()->close_window(this);
+        pause_menu_closed.emit();
+        queue_free();
+    }
+};
+
+class FakeSheet : public engine::Control, public CharacterSheetInterface {
+public:
+    FakeSheet() : engine::Control("CharacterSheet") {}
+    void set_hero_node(Character*) override {}
+    void go_away() override {
+        sheet_closed.emit();
+        queue_free();
+    }
+};
+
+engine::Vector2 centre(const engine::Control* c) {
+    const engine::Rect2 r = c->get_global_rect();
+    return r.position + r.size * 0.5f;
+}
+
+class HudScreenTest : public GameRootTest {
+protected:
+    void SetUp() override {
+        GameRootTest::SetUp();
+        registry.register_scene(PauseMenuInterface::PATH, [] { return std::make_unique<FakePauseMenu>(); });
+        registry.register_scene(CharacterSheetInterface::PATH, [] { return std::make_unique<FakeSheet>(); });
+        gm->in_battle = true;
+        auto scene = std::make_unique<engine::Node>("BattleScreen");
+        scene->create_child<HUD>();
+        harness->set_scene(std::move(scene));
+        harness->advance_frames(2);
+        hud = HUD::live_instance();
+        ASSERT_NE(hud, nullptr);
+    }
+    void set_setting(const char* key, bool value) {
+        gm->settings.set(engine::Variant(engine::StringName(key)), value);
+        gm->settings_changed.emit();
+    }
+    NullTavern& tavern() { return *dynamic_cast<NullTavern*>(hud->tavern()); }
+    bool paused() { return harness->tree().is_paused(); }
+
+    HUD* hud = nullptr;
+};
+
+TEST_F(HudScreenTest, TheHudMovesToTheRootAndIsTheBottomWindow) {
+    EXPECT_EQ(hud->get_parent(), harness->tree().get_root());
+    EXPECT_EQ(hud->get_name(), "HUD");
+    ASSERT_EQ(gm->windows_open.size(), 1u);
+    EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(hud));
+    EXPECT_EQ(gm->hud.get(), static_cast<HudInterface*>(hud));
+    // A second HUD a later screen places removes itself.
+    auto* again = harness->get_scene()->create_child<HUD>();
+    harness->advance_frames(1);
+    EXPECT_EQ(HUD::live_instance(), hud);
+    EXPECT_NE(again, hud);
+    EXPECT_EQ(harness->tree().get_nodes_in_group(engine::StringName("hud")).size(), 1u);
+}
+
+// A left press goes one step up and wraps to 0 past the highest step, a right press one step down
+// and wraps to the highest; "faster_speeds" opens steps 3 and 4.
+TEST_F(HudScreenTest, SpeedStepsGoRoundWithThePointer) {
+    struct Case {
+        bool faster;
+        engine::MouseButton button;
+        std::vector<int64_t> steps;
+    };
+    const Case cases[] = {
+        {false, engine::MOUSE_BUTTON_LEFT, {1, 2, 0, 1}},
+        {false, engine::MOUSE_BUTTON_RIGHT, {2, 1, 0, 2}},
+        {true, engine::MOUSE_BUTTON_LEFT, {1, 2, 3, 4, 0}},
+        {true, engine::MOUSE_BUTTON_RIGHT, {4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.faster << " " << c.button);
+        set_setting("faster_speeds", c.faster);
+        hud->on_game_speed_pressed(0);
+        for (int64_t step : c.steps) {
+            harness->click(centre(hud->speed_button()), c.button);
+            EXPECT_EQ(hud->current_speed, step);
+            EXPECT_EQ(hud->speed_icon_step(), step);
+            EXPECT_EQ(gm->game_speed, step + 1);
+        }
+    }
+}
+
+// With the pause toggle on, the speed stays 0 while the button still changes its icon; releasing
+// the toggle applies the chosen step. The pause key flips the toggle, but not while the tree is
+// paused (the tavern is open).
+TEST_F(HudScreenTest, PauseToggleHoldsTheChosenStep) {
+    hud->on_game_speed_pressed(0);
+    harness->tap_key(engine::KEY_SPACE);
+    EXPECT_TRUE(hud->pause_speed_button()->is_pressed());
+    EXPECT_EQ(gm->game_speed, 0);
+    EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 0.0);
+    EXPECT_TRUE(tavern().paused);
+    harness->click(centre(hud->speed_button()));
+    EXPECT_EQ(hud->speed_icon_step(), 1);
+    EXPECT_EQ(gm->game_speed, 0) << "a step chosen while paused waits";
+    harness->click(centre(hud->pause_speed_button()));
+    EXPECT_FALSE(hud->pause_speed_button()->is_pressed());
+    EXPECT_EQ(gm->game_speed, 2);
+    EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
+    EXPECT_FALSE(tavern().paused);
+
+    harness->click(centre(hud->hire_button()));
+    ASSERT_TRUE(hud->showing_tavern);
+    harness->tap_key(engine::KEY_P);
+    EXPECT_FALSE(hud->pause_speed_button()->is_pressed()) << "the pause key does nothing while the tree is paused";
+    EXPECT_EQ(gm->game_speed, 2);
+}
+
+TEST_F(HudScreenTest, TheHireButtonSlidesTheTavernOpenAndShut) {
+    int opened = 0, closed = 0;
+    hud->tavern_opened.connect([&] { ++opened; });
+    hud->tavern_closed.connect([&] { ++closed; });
+    harness->click(centre(hud->hire_button()));
+    EXPECT_TRUE(hud->showing_tavern);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(paused()) << "the battle stands still while the player shops";
+    EXPECT_TRUE(tavern().paused);
+    EXPECT_EQ(dynamic_cast<LocalizedLabel*>(hud->hire_button()->get_child(0))->get_tr_key(), "Close");
+    harness->advance_seconds(HUD::TAVERN_SLIDE_SEC + 0.05);
+    EXPECT_EQ(hud->tavern_holder()->get_position(), hud->tavern_extended) << "the slide runs while paused";
+    harness->click(centre(hud->hire_button()));
+    EXPECT_FALSE(hud->showing_tavern);
+    EXPECT_FALSE(paused());
+    EXPECT_FALSE(tavern().paused);
+    EXPECT_EQ(dynamic_cast<LocalizedLabel*>(hud->hire_button()->get_child(0))->get_tr_key(), "Hire");
+    EXPECT_EQ(closed, 0);
+    harness->advance_seconds(HUD::TAVERN_CLOSED_DELAY_SEC + 0.05);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(hud->tavern_holder()->get_position(), hud->tavern_origin);
+    // The tavern's restock clock fills the progress bar.
+    tavern().new_time.emit(42);
+    EXPECT_DOUBLE_EQ(hud->refresh_progress()->get_value(), 42.0);
+}
+
+// Escape closes an open sheet only; with the tavern open it shuts the tavern; with nothing open it
+// opens the pause menu, whose own Escape closes it again.
+TEST_F(HudScreenTest, EscapeClosesTheSheetThenTheTavernThenOpensThePauseMenu) {
+    hud->show_character_sheet(nullptr);
+    ASSERT_NE(hud->current_sheet(), nullptr);
+    EXPECT_TRUE(paused());
+    EXPECT_TRUE(hud->ui_block()->is_visible());
+    harness->tap_key(engine::KEY_ESCAPE);
+    EXPECT_EQ(hud->current_sheet(), nullptr);
+    EXPECT_FALSE(paused());
+    EXPECT_FALSE(hud->ui_block()->is_visible());
+    EXPECT_EQ(hud->pause_menu(), nullptr);
+
+    harness->click(centre(hud->hire_button()));
+    ASSERT_TRUE(hud->showing_tavern);
+    harness->tap_key(engine::KEY_ESCAPE);
+    EXPECT_FALSE(hud->showing_tavern);
+    EXPECT_EQ(hud->pause_menu(), nullptr);
+    EXPECT_FALSE(paused());
+
+    harness->tap_key(engine::KEY_ESCAPE);
+    ASSERT_NE(hud->pause_menu(), nullptr);
+    EXPECT_TRUE(paused());
+    EXPECT_NE(gm->front_window(), static_cast<WindowInterface*>(hud));
+    harness->tap_key(engine::KEY_ESCAPE);
+    harness->advance_frames(1);
+    EXPECT_EQ(hud->pause_menu(), nullptr);
+    EXPECT_FALSE(paused());
+    EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(hud));
+}
+
+TEST_F(HudScreenTest, ClosingThePauseMenuOverAnOpenTavernKeepsTheGamePaused) {
+    harness->click(centre(hud->hire_button()));
+    hud->pause_game(true);
+    ASSERT_NE(hud->pause_menu(), nullptr);
+    harness->tap_key(engine::KEY_ESCAPE);
+    EXPECT_EQ(hud->pause_menu(), nullptr);
+    EXPECT_TRUE(paused());
+    harness->tap_key(engine::KEY_ESCAPE);
+    EXPECT_FALSE(hud->showing_tavern);
+    EXPECT_FALSE(paused());
+}
+
+// In battle each consumable button is enabled exactly when its consumable is owned; outside battles
+// the row is hidden. Pressing an owned one spends it.
+TEST_F(HudScreenTest, ConsumableButtonsFollowTheOwnedConsumables) {
+    gm->owned_consumables = {true, false, true};
+    hud->entered_battle();
+    EXPECT_TRUE(hud->consumable_row()->is_visible());
+    const bool enabled[3] = {true, false, true};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(!hud->consumable_button(i)->is_disabled(), enabled[i]) << i;
+    harness->click(centre(hud->consumable_button(1)));
+    EXPECT_EQ(gm->owned_consumables, (std::array<bool, 3>{true, false, true}));
+    hud->update_consumable(1, true);
+    EXPECT_FALSE(hud->consumable_button(1)->is_disabled());
+    hud->left_battle();
+    EXPECT_FALSE(hud->consumable_row()->is_visible());
+}
+
+TEST_F(HudScreenTest, CountersShowTheResources) {
+    gm->change_resource("coins", 150);
+    EXPECT_EQ(hud->coin_label()->get_text(), std::to_string(gm->coins));
+    gm->supply_changed.emit(7, 20);
+    EXPECT_EQ(hud->hero_count_label()->get_text(), "7 / 20");
+    EXPECT_EQ(hud->resource_label(3)->get_text(), "7 / 20");
+    gm->wood_changed.emit(12);
+    gm->ore_changed.emit(3);
+    EXPECT_EQ(hud->resource_label(1)->get_text(), "12");
+    EXPECT_EQ(hud->resource_label(2)->get_text(), "3");
+}
+
+// The loss is reported twice (the last hero's death and the empty party): one defeat screen. A click
+// jumps its animation ahead.
+TEST_F(HudScreenTest, ALostBattleShowsTheDefeatScreenOnce) {
+    hud->show_character_sheet(nullptr);
+    hud->show_game_over();
+    hud->show_game_over();
+    EXPECT_EQ(hud->defeat_plays, 1);
+    EXPECT_EQ(hud->current_sheet(), nullptr);
+    EXPECT_EQ(hud->animation_player()->get_current_animation(), engine::StringName("defeat"));
+    harness->advance_frames(2);
+    EXPECT_TRUE(hud->defeat_screen()->is_visible());
+    EXPECT_TRUE(hud->quit_button()->is_visible());
+    harness->click(engine::Vector2(100, 100));
+    harness->advance_frames(2);
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR")) (void)harness->save_png(std::string(out) + "/hud_defeat_alone.png");
+    EXPECT_GE(hud->animation_player()->get_current_animation_position(), 5.0);
+}
+
+} // namespace
+} // namespace game
