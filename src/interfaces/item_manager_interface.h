@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,21 @@ public:
     // Adds an idol or item by record path.
     virtual void add_item(const std::string& item_path) = 0;
     virtual void add_icons() = 0;
+    // A bought item: `copies` copies of it (more than one with the shop's coupon), reported by one
+    // items_updated. The plain form adds them one by one.
+    virtual void add_purchased_item(const std::string& item_path, int64_t copies) {
+        for (int64_t i = 0; i < copies; ++i)
+            add_item(item_path);
+    }
+    // Copies held of the item of that name.
+    virtual int64_t get_item_count(std::string_view item_name) const {
+        int64_t n = 0;
+        for (const std::string& name : get_item_names())
+            n += name == item_name ? 1 : 0;
+        return n;
+    }
+    // Copies held of every item.
+    virtual int64_t held_item_count() const { return static_cast<int64_t>(get_item_names().size()); }
 
     engine::Signal<bool> items_updated;
 };

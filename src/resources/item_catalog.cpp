@@ -74,6 +74,17 @@ std::vector<engine::Ref<ItemResource>> ItemCatalog::load(const std::vector<std::
     return out;
 }
 
+std::string ItemCatalog::path_of(const ItemResource& item) {
+    const std::vector<std::string> all = spawnable_items();
+    for (const std::string& p : all)
+        if (RecordLoader::singleton().load<ItemResource>(p).get() == &item) return p;
+    for (const std::string& p : all) {
+        engine::Ref<ItemResource> other = RecordLoader::singleton().load<ItemResource>(p);
+        if (other && other->item_name == item.item_name) return p;
+    }
+    return {};
+}
+
 int64_t ItemCatalog::consumable_slot(const ItemResource& item) {
     if (!item.consumable) return -1;
     const std::string& tag = item.passive_tags;

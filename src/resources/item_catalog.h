@@ -129,6 +129,9 @@ public:
     // The idols a boss reward offers.
     static std::vector<std::string> boss_rewards();
 
+    // The record path of an item (looked up among every item record by identity, then by name); empty
+    // when it is none of them.
+    static std::string path_of(const ItemResource& item);
     // The records of paths, in order; a record that cannot be loaded is left out (its loader reports it).
     static std::vector<engine::Ref<ItemResource>> load(const std::vector<std::string>& paths);
     // The consumable slot of a record (its passive tag read as a number), or -1 when it is not a

@@ -19,6 +19,7 @@
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/offer_card_parts.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -36,23 +37,6 @@ namespace {
 
 constexpr std::array<const char*, 6> STAT_ORDER{"str", "con", "dex", "mag", "def", "mdf"};
 constexpr std::array<const char*, 6> STAT_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF"};
-
-LocalizedLabel* label(engine::Control* parent, const char* name, Vector2 at, Vector2 size) {
-    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
-    l->set_position(at);
-    l->set_size(size);
-    l->set_custom_minimum_size(size);
-    l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    return l;
-}
-
-engine::Control* box(engine::Control* parent, const char* name, Vector2 at, Vector2 size) {
-    auto* c = parent->add_child(std::make_unique<engine::Control>(name));
-    c->set_position(at);
-    c->set_size(size);
-    c->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    return c;
-}
 
 double number(const Variant& v) {
     return v.is_num() ? v.as_float() : 0.0;
@@ -88,11 +72,11 @@ void PurchaseButton::build() {
     body->pressed.connect(this, [this] { _on_purchase_button_pressed(); });
     purchase_button = body;
 
-    name_label = label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 8, 12));
-    class_label = label(this, "ClassLabel", Vector2(4, 20), Vector2(WIDTH - 8, 10));
-    level_label = label(this, "LevelLabel", Vector2(4, 30), Vector2(WIDTH - 8, 10));
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 8, 12));
+    class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 20), Vector2(WIDTH - 8, 10));
+    level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 30), Vector2(WIDTH - 8, 10));
 
-    preview_box = box(this, "PreviewBox", Vector2(0, 40), Vector2(WIDTH, 64));
+    preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 40), Vector2(WIDTH, 64));
     auto* icon = preview_box->add_child(std::make_unique<CharIcon>("CharIcon"));
     icon->set_position(Vector2(WIDTH / 2.0f - 16.0f, 0));
     icon->set_size(Vector2(32, 32));
@@ -102,30 +86,29 @@ void PurchaseButton::build() {
     type->set_position(Vector2(8, 4));
     type->set_size(Vector2(8, 8));
     char_type_indic = type;
-    speed_label = label(preview_box, "SpeedLabel", Vector2(4, 34), Vector2(WIDTH - 8, 10));
-    synergy_label = label(preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
+    speed_label = OfferCardParts::label(preview_box, "SpeedLabel", Vector2(4, 34), Vector2(WIDTH - 8, 10));
+    synergy_label = OfferCardParts::label(preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
 
-    stats_box = box(this, "StatsBox", Vector2(0, 40), Vector2(WIDTH, 64));
+    stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, 40), Vector2(WIDTH, 64));
     for (size_t i = 0; i < stat_labels.size(); ++i) {
         const float x = 6.0f + static_cast<float>(i % 2) * 40.0f, y = 2.0f + static_cast<float>(i / 2) * 14.0f;
-        auto* caption = label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(), Vector2(x, y),
+        auto* caption = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(), Vector2(x, y),
                               Vector2(18, 10));
         caption->set_key(STAT_CAPTIONS[i]);
-        stat_labels[i] = label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(), Vector2(x + 18, y),
+        stat_labels[i] = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(), Vector2(x + 18, y),
                                Vector2(20, 10));
     }
     stats_box->hide();
 
-    count_badge = box(this, "ClassCount", Vector2(WIDTH - 22, 40), Vector2(18, 10));
-    count_label = label(count_badge, "CountLabel", Vector2(0, 0), Vector2(18, 10));
+    count_badge = OfferCardParts::box(this, "ClassCount", Vector2(WIDTH - 22, 40), Vector2(18, 10));
+    count_label = OfferCardParts::label(count_badge, "CountLabel", Vector2(0, 0), Vector2(18, 10));
     count_badge->hide();
 
-    price_box = box(this, "PriceBox", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
-    price_label = label(price_box, "PriceLabel", Vector2(0, 0), Vector2(WIDTH - 8, 14));
-    purchased_label = label(this, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
+    price_box = OfferCardParts::price_box(this, Vector2(4, HEIGHT - 44), WIDTH - 8, price_label);
+    purchased_label = OfferCardParts::label(this, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
     purchased_label->set_key("HERO_HIRED");
     purchased_label->hide();
-    full_label = label(this, "FullLabel", Vector2(4, HEIGHT - 58), Vector2(WIDTH - 8, 12));
+    full_label = OfferCardParts::label(this, "FullLabel", Vector2(4, HEIGHT - 58), Vector2(WIDTH - 8, 12));
     full_label->set_key("PARTY_FULL");
     full_label->hide();
     auto* veil = add_child(std::make_unique<engine::ColorRect>("DisableSprite", Color(0, 0, 0, 0.45f)));
@@ -199,10 +182,7 @@ int64_t PurchaseButton::card_number() const {
 }
 
 bool PurchaseButton::is_on_screen() const {
-    if (!is_inside_tree() || !is_visible_in_tree()) return false;
-    const engine::Rect2 r = get_global_rect();
-    return r.position.x < 480.0f && r.position.y < 270.0f && r.position.x + r.size.x > 0.0f &&
-           r.position.y + r.size.y > 0.0f;
+    return OfferCardParts::on_screen(*this);
 }
 
 void PurchaseButton::random_sheet() {
@@ -219,23 +199,13 @@ void PurchaseButton::random_sheet() {
 // ---- the rules --------------------------------------------------------------------------------
 
 double PurchaseButton::apply_stat_price_soft_cap(double value) {
-    if (std::isnan(value)) return STAT_PRICE_HARD_CAP;
-    if (std::isinf(value)) return value > 0 ? STAT_PRICE_HARD_CAP : 0.0;
-    value = std::max(0.0, value);
-    if (value <= STAT_PRICE_SOFT_CAP) return value;
-    const double over = value - STAT_PRICE_SOFT_CAP, range = STAT_PRICE_HARD_CAP - STAT_PRICE_SOFT_CAP;
-    return STAT_PRICE_SOFT_CAP + range * over / (over + STAT_PRICE_SOFTNESS * range);
+    return OfferCardParts::soft_cap(value, STAT_PRICE_SOFT_CAP, STAT_PRICE_HARD_CAP, STAT_PRICE_SOFTNESS);
 }
 
 int64_t PurchaseButton::apply_coin_soft_cap(double value) {
-    constexpr double soft = static_cast<double>(GameManager::PURCHASE_SOFT_CAP);
-    constexpr double hard = static_cast<double>(GameManager::PURCHASE_HARD_CAP);
-    if (std::isnan(value)) return GameManager::PURCHASE_HARD_CAP;
-    if (std::isinf(value)) return value > 0 ? GameManager::PURCHASE_HARD_CAP : 0;
-    value = std::max(0.0, value);
-    if (value <= soft) return static_cast<int64_t>(value);
-    const double over = value - soft, range = hard - soft;
-    return static_cast<int64_t>(std::min(soft + range * over / (over + COIN_SOFTNESS * range), hard));
+    return static_cast<int64_t>(OfferCardParts::soft_cap(value, static_cast<double>(GameManager::PURCHASE_SOFT_CAP),
+                                                         static_cast<double>(GameManager::PURCHASE_HARD_CAP),
+                                                         COIN_SOFTNESS));
 }
 
 double PurchaseButton::level_blend(double average_level) {
@@ -474,9 +444,8 @@ void PurchaseButton::show_texts(bool restored) {
                              character_dict.get(StringName("ascended_class2"), std::string()).as_string());
     }
     const double level = number(character_dict.get(StringName("level")));
-    level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level)) : DataCatalog::num_to_string(level, 2));
     level_label->prefix = LocalizedLabel::translate_key("LEVEL_SHORT") + " ";
-    level_label->refresh();
+    level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level)) : DataCatalog::num_to_string(level, 2));
     const std::array<double, 6> shown = displayed_stats(character_dict, ascended, evolved);
     for (size_t i = 0; i < stat_labels.size(); ++i)
         stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i]));
