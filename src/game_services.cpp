@@ -28,6 +28,7 @@
 #include "resources/record_loader.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/skill_screen.h"
+#include "scenes/screens/tavern.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
@@ -48,6 +49,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
+    Tavern::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {

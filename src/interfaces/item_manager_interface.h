@@ -33,8 +33,18 @@ public:
     // Adds an item record (a purchase sets just_purchased, which lets a shop coupon add copies).
     virtual void add_item_record(const engine::Ref<ItemResource>& /*item*/, bool /*just_purchased*/ = false,
                                  bool /*emit*/ = true) {}
-    // Owned copies of the item of that name.
-    virtual int64_t get_item_count(std::string_view /*item_name*/) const { return 0; }
+    // A paid purchase of the item at that path: the shop's coupon may add copies, and the whole
+    // purchase is reported by one items_updated. The plain form adds the one item.
+    virtual void add_purchased_item(const std::string& item_path) { add_item(item_path); }
+    // Copies held of the item of that name.
+    virtual int64_t get_item_count(std::string_view item_name) const {
+        int64_t n = 0;
+        for (const std::string& name : get_item_names())
+            n += name == item_name ? 1 : 0;
+        return n;
+    }
+    // Copies held of every item.
+    virtual int64_t held_item_count() const { return static_cast<int64_t>(get_item_names().size()); }
 
     engine::Signal<bool> items_updated;
 };

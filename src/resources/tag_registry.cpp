@@ -70,12 +70,13 @@ constexpr std::string_view TAG_NAMES[] = {
     "defense_up", "hp_up", "slow_immune", "stun_immune", "item_freeze_immune", "item_burn_immune",
     "item_ignore_debuffs", "heal_when_buffed", "bloodthirst_up", "alert_up", "def_block_chance", "deflect_up",
     "evasion_up", "item_block_damage_up", "item_crit_on_dodge", "mag_deflect_up", "dex_exp",
+    "str_exp", "def_exp", "mag_exp", "item_evasion_up", "item_reduce_crit",
     // idols
     "idol_of_glass", "idol_of_ruin", "idol_of_lineage", "idol_of_sieges", "idol_of_power", "idol_of_magic",
     "idol_of_steel", "idol_of_poison", "idol_of_cowards", "idol_of_unity", "idol_of_individualism",
     "idol_of_loneliness", "idol_of_the_champion", "idol_of_gods", "idol_of_giants", "idol_of_blood",
     "idol_of_draining", "idol_of_fear", "idol_of_pain", "idol_of_learning", "idol_of_apprentices",
-    "idol_of_skill", "idol_of_second_chances", "idol_of_shapeshifting",
+    "idol_of_skill", "idol_of_second_chances", "idol_of_shapeshifting", "idol_of_greed",
     // skills
     "action_speed_up", "mod_tradeoff", "dex_speed", "mag_speed_boost", "mod_win_more", "mod_thrilling_speed",
     "key_longer_debuffs", "key_regen", "key_last_ditch_effort", "key_heroic_defenders", "skill_counterpoint",
@@ -175,6 +176,8 @@ void TagRegistry::check_record(const CharClass& record, std::string_view file) {
 }
 
 void TagRegistry::check_record(const ItemResource& record, std::string_view file) {
+    // A consumable's passive tag is its slot number, not a tag.
+    if (record.consumable) return;
     check_tag_string(record.passive_tags, file, "passive_tags");
 }
 

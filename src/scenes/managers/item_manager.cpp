@@ -101,7 +101,7 @@ void ItemManager::run_generation() {
     add_icons();
 }
 
-void ItemManager::add_item(const std::string& item_path) {
+engine::Ref<ItemResource> ItemManager::record_at(const std::string& item_path) {
     engine::Ref<ItemResource> record;
     const std::string path = RecordLoader::normalize(item_path);
     for (size_t i = 0; i < spawnable_items.size() && i < spawnable_paths.size(); ++i)
@@ -109,10 +109,18 @@ void ItemManager::add_item(const std::string& item_path) {
     if (!record) record = RecordLoader::singleton().load<ItemResource>(path);
     if (!record) {
         engine::push_error("ItemManager: no item record at '{}'", item_path);
-        return;
+        return record;
     }
     paths_[record.get()] = path;
-    add_item_record(record);
+    return record;
+}
+
+void ItemManager::add_item(const std::string& item_path) {
+    if (engine::Ref<ItemResource> record = record_at(item_path)) add_item_record(record);
+}
+
+void ItemManager::add_purchased_item(const std::string& item_path) {
+    if (engine::Ref<ItemResource> record = record_at(item_path)) add_item_record(record, true);
 }
 
 void ItemManager::add_item_record(const engine::Ref<ItemResource>& new_item, bool just_purchased, bool emit) {

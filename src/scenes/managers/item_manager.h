@@ -65,6 +65,7 @@ public:
     std::vector<std::string> get_item_names() const override;
     std::vector<std::string> get_boss_items() const override;
     void add_item(const std::string& item_path) override;
+    void add_purchased_item(const std::string& item_path) override;
     void add_icons() override;
     void add_item_record(const engine::Ref<ItemResource>& item, bool just_purchased = false, bool emit = true) override;
     int64_t get_item_count(std::string_view item_name) const override;
@@ -72,6 +73,8 @@ public:
     void add_item(const engine::Ref<ItemResource>& item) override { add_item_record(item); }
 
     engine::Ref<ItemResource> add_random_item();
+    // The record at an item path (the run's spawnable records first), or null with an error.
+    engine::Ref<ItemResource> record_at(const std::string& item_path);
     // The spell tags of the spellbooks with their copy counts.
     engine::Dictionary get_spell_tag_counts() const;
     // Owned boss idols that can be bought only once, as records.

@@ -95,6 +95,8 @@ public:
     NullBattleStore& null_store() { return *store_; }
     NullSpellPanel& null_spell_panel() { return *spells_; }
     NullIdolChoice& null_idol_choice() { return *idol_choice_; }
+    // The item manager in use (the real one or the stand-in).
+    ItemManagerInterface* item_manager() const { return items_in_use_; }
 
     // Real services of later subsystems (not owned); call before the scene enters the tree.
     void set_hud(BattleHudInterface* hud);

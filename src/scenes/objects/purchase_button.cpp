@@ -1,0 +1,693 @@
+#include "scenes/objects/purchase_button.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "engine/core/string_name.h"
+#include "engine/io/path.h"
+#include "engine/random/global_rng.h"
+#include "engine/ui/button.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/texture_rect.h"
+#include "interfaces/tavern_services_interface.h"
+#include "resources/data_catalog.h"
+#include "resources/hero_gen.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/baked_art.h"
+#include "scenes/objects/char_icon.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/offer_card_parts.h"
+#include "services/audio_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Color;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+constexpr std::array<const char*, 6> STAT_ORDER{"str", "con", "dex", "mag", "def", "mdf"};
+constexpr std::array<const char*, 6> STAT_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF"};
+
+double number(const Variant& v) {
+    return v.is_num() ? v.as_float() : 0.0;
+}
+
+} // namespace
+
+PurchaseButton::PurchaseButton(std::string name) : engine::Control(std::move(name)) {
+    build();
+}
+
+PurchaseButton::~PurchaseButton() = default;
+
+void PurchaseButton::build() {
+    set_size(Vector2(WIDTH, HEIGHT));
+    set_pivot_offset(Vector2(WIDTH / 2.0f, 0.0f));
+    auto* sheet = add_child(std::make_unique<engine::TextureRect>("SheetSprite"));
+    sheet->set_size(Vector2(WIDTH, HEIGHT));
+    sheet->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    sheet_sprite = sheet;
+    auto* pin_rect = add_child(std::make_unique<engine::ColorRect>("Pin", Color(1, 0, 0)));
+    pin_rect->set_position(Vector2(WIDTH / 2.0f - 2.0f, 2.0f));
+    pin_rect->set_size(Vector2(4, 4));
+    pin_rect->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    pin = pin_rect;
+
+    // The card body turns the card between its sides.
+    auto* body = add_child(std::make_unique<engine::Button>("PurchaseButton"));
+    body->set_flat(true);
+    body->set_position(Vector2(0, 0));
+    body->set_size(Vector2(WIDTH, HEIGHT - 24.0f));
+    body->set_focus_mode(FOCUS_NONE);
+    body->pressed.connect(this, [this] { _on_purchase_button_pressed(); });
+    purchase_button = body;
+
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 8, 12));
+    class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 20), Vector2(WIDTH - 8, 10));
+    level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 30), Vector2(WIDTH - 8, 10));
+
+    preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 40), Vector2(WIDTH, 64));
+    auto* icon = preview_box->add_child(std::make_unique<CharIcon>("CharIcon"));
+    icon->set_position(Vector2(WIDTH / 2.0f - 16.0f, 0));
+    icon->set_size(Vector2(32, 32));
+    icon->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    char_icon = icon;
+    auto* type = preview_box->add_child(std::make_unique<engine::ColorRect>("CharTypeIndic", Color(1, 1, 1, 0.8f)));
+    type->set_position(Vector2(8, 4));
+    type->set_size(Vector2(8, 8));
+    char_type_indic = type;
+    speed_label = OfferCardParts::label(preview_box, "SpeedLabel", Vector2(4, 34), Vector2(WIDTH - 8, 10));
+    synergy_label = OfferCardParts::label(preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
+
+    stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, 40), Vector2(WIDTH, 64));
+    for (size_t i = 0; i < stat_labels.size(); ++i) {
+        const float x = 6.0f + static_cast<float>(i % 2) * 40.0f, y = 2.0f + static_cast<float>(i / 2) * 14.0f;
+        auto* caption = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(), Vector2(x, y),
+                              Vector2(18, 10));
+        caption->set_key(STAT_CAPTIONS[i]);
+        stat_labels[i] = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(), Vector2(x + 18, y),
+                               Vector2(20, 10));
+    }
+    stats_box->hide();
+
+    count_badge = OfferCardParts::box(this, "ClassCount", Vector2(WIDTH - 22, 40), Vector2(18, 10));
+    count_label = OfferCardParts::label(count_badge, "CountLabel", Vector2(0, 0), Vector2(18, 10));
+    count_badge->hide();
+
+    price_box = OfferCardParts::price_box(this, Vector2(4, HEIGHT - 44), WIDTH - 8, price_label);
+    purchased_label = OfferCardParts::label(this, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
+    purchased_label->set_key("HERO_HIRED");
+    purchased_label->hide();
+    full_label = OfferCardParts::label(this, "FullLabel", Vector2(4, HEIGHT - 58), Vector2(WIDTH - 8, 12));
+    full_label->set_key("PARTY_FULL");
+    full_label->hide();
+    auto* veil = add_child(std::make_unique<engine::ColorRect>("DisableSprite", Color(0, 0, 0, 0.45f)));
+    veil->set_size(Vector2(WIDTH, HEIGHT - 24));
+    veil->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    veil->hide();
+    disable_sprite = veil;
+    auto* supply_veil = add_child(std::make_unique<engine::ColorRect>("FreeHeroSupplyFull", Color(0, 0, 0, 0.6f)));
+    supply_veil->set_size(Vector2(WIDTH, HEIGHT));
+    supply_veil->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    supply_veil->hide();
+    free_hero_supply_full = supply_veil;
+
+    auto* hire = add_child(std::make_unique<AudioButton>("HireButton"));
+    hire->set_position(Vector2(6, HEIGHT - 26));
+    hire->set_size(Vector2(WIDTH - 12, 20));
+    hire->set_focus_mode(FOCUS_NONE);
+    hire->set_key("Hire");
+    hire->pressed.connect(this, [this] { _on_hire_button_pressed(); });
+    hire_button = hire;
+    // The inspect button is the glossary's door to the class.
+    auto* inspect = add_child(std::make_unique<AudioButton>("InspectButton"));
+    inspect->set_position(Vector2(WIDTH - 16, 4));
+    inspect->set_size(Vector2(12, 12));
+    inspect->set_focus_mode(FOCUS_NONE);
+    inspect->set_text("?");
+    inspect->pressed.connect(this, [this] {
+        if (GameManager* g = gm(); g && current_resource) g->show_glossary(Variant(current_resource));
+    });
+    inspect_button = inspect;
+}
+
+GameManager* PurchaseButton::gm() const {
+    return GameManager::get_singleton();
+}
+
+bool PurchaseButton::in_adventure() const {
+    const GameManager* g = gm();
+    return g != nullptr && g->game_mode == GameManager::ADVENTURE;
+}
+
+void PurchaseButton::_enter_tree() {
+    engine::Control::_enter_tree();
+    if (GameManager* g = gm()) {
+        g->supply_changed.connect(this, [this](int64_t cur, int64_t max) { supply_update(cur, max); });
+    }
+    if (free_hero) {
+        const Color gold(1.0f, 0.84f, 0.0f), sky(0.53f, 0.81f, 0.92f);
+        if (generate_ascended) purchase_button->set_modulate(gold);
+        else if (generate_evolved) purchase_button->set_modulate(sky);
+        sheet_sprite->hide();
+        pin->hide();
+        price_box->hide();
+        hire_button->set_key("Select");
+    } else {
+        random_sheet();
+    }
+}
+
+int64_t PurchaseButton::card_number() const {
+    int64_t n = 0;
+    bool any = false;
+    for (char c : std::string(get_name())) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            n = n * 10 + (c - '0');
+            any = true;
+            if (n > 1000) break;
+        }
+    }
+    return any ? n : 0;
+}
+
+bool PurchaseButton::is_on_screen() const {
+    return OfferCardParts::on_screen(*this);
+}
+
+void PurchaseButton::random_sheet() {
+    // Looks only: the process-wide generator, never a seeded stream.
+    engine::RandomNumberGenerator& rng = engine::global_rng();
+    const int64_t picture = rng.randi_range(1, 3);
+    sheet_sprite->set_texture(baked_texture("res://assets/tavern/hero_board_" + std::to_string(picture) + ".png"));
+    set_rotation(static_cast<float>(rng.randf_range(-7.0, 7.0) * M_PI / 180.0));
+    static const std::array<Color, 5> PINS{Color(1, 0, 0), Color(0, 0, 1), Color(0, 0.5f, 0),
+                                           Color(0.54f, 0.17f, 0.89f), Color(1, 0.65f, 0)};
+    pin->set_color(PINS[static_cast<size_t>(rng.randi_range(0, 4))]);
+}
+
+// ---- the rules --------------------------------------------------------------------------------
+
+double PurchaseButton::apply_stat_price_soft_cap(double value) {
+    return OfferCardParts::soft_cap(value, STAT_PRICE_SOFT_CAP, STAT_PRICE_HARD_CAP, STAT_PRICE_SOFTNESS);
+}
+
+int64_t PurchaseButton::apply_coin_soft_cap(double value) {
+    return static_cast<int64_t>(OfferCardParts::soft_cap(value, static_cast<double>(GameManager::PURCHASE_SOFT_CAP),
+                                                         static_cast<double>(GameManager::PURCHASE_HARD_CAP),
+                                                         COIN_SOFTNESS));
+}
+
+double PurchaseButton::level_blend(double average_level) {
+    return std::clamp(std::pow(std::max(0.0, average_level) / 1000.0, 0.25) / 3.0, 0.0, 0.9);
+}
+
+void PurchaseButton::level_roll_range(double a, bool adventure, double& low, double& high) {
+    if (adventure) {
+        low = a - a / 20.0;
+        high = a + a / 20.0;
+    } else {
+        low = a - 2.0 * a / 15.0;
+        high = a - a / 15.0;
+    }
+}
+
+int64_t PurchaseButton::offer_level(double a, double roll) {
+    const double t = level_blend(a);
+    const double level = std::round(roll + (a - roll) * t);
+    if (!std::isfinite(level)) return 1;
+    return std::max<int64_t>(1, static_cast<int64_t>(std::min(level, 1e15)));
+}
+
+double PurchaseButton::ascended_chance(double level) {
+    return std::clamp(level / 10000.0, 0.1, 0.5);
+}
+
+double PurchaseButton::synergy_chance(double level) {
+    return std::clamp(level / 1000.0, 0.1, 0.25);
+}
+
+std::array<double, 6> PurchaseButton::displayed_stats(const Dictionary& hero, bool ascended, bool synergy) {
+    std::array<double, 6> out{};
+    const Dictionary stats = hero.get(StringName("stats")).as_dictionary();
+    const Array grades = hero.get(StringName("scaling_array")).as_array();
+    for (size_t i = 0; i < out.size(); ++i) {
+        double v = number(stats.get(StringName(STAT_ORDER[i])));
+        const double grade = static_cast<int64_t>(i) < grades.size() ? number(grades[static_cast<int64_t>(i)]) : 0.0;
+        if (ascended) v *= 1.0 + 0.1 * (grade + 1.0);
+        else if (synergy) v *= 1.0 + 0.05 * grade;
+        out[i] = v;
+    }
+    return out;
+}
+
+int64_t PurchaseButton::price_of(const Dictionary& hero, int64_t head_count, bool adventure, bool ascended,
+                                 bool synergy) {
+    double mult = std::max(static_cast<double>(head_count) / (adventure ? 15.0 : 18.0), 1.0);
+    if (ascended) mult *= 1.4;
+    else if (synergy) mult *= 1.2;
+    double highest = 0.0;
+    const Dictionary stats = hero.get(StringName("stats")).as_dictionary();
+    for (const char* key : STAT_ORDER)
+        highest = std::max(highest, number(stats.get(StringName(key))));
+    const double raw = apply_stat_price_soft_cap(highest) + number(hero.get(StringName("level"))) * 12.0;
+    return apply_coin_soft_cap(raw * mult);
+}
+
+const char* PurchaseButton::speed_key(double charge_speed) {
+    if (charge_speed < 0.3) return "Very Slow";
+    if (charge_speed < 0.5) return "Slow";
+    if (charge_speed == 0.5) return "Average";
+    if (charge_speed < 0.8) return "Fast";
+    return "Very Fast";
+}
+
+// ---- offers -----------------------------------------------------------------------------------
+
+void PurchaseButton::register_hero(const std::vector<engine::Ref<CharClass>>& possible_heroes, bool force_evolved,
+                                   bool force_ascended) {
+    current_possible_heroes = possible_heroes;
+    if (went_away) {
+        // Mid-slide the card keeps what it shows; otherwise it rolls out of sight.
+        if (sliding_) return;
+        generate_evolved = force_evolved;
+        generate_ascended = force_ascended;
+        change_sheet();
+        return;
+    }
+    generate_evolved = force_evolved;
+    generate_ascended = force_ascended;
+    show();
+    if (is_on_screen()) {
+        const int64_t n = card_number();
+        const double delay = n == 2 ? 0.2 : n == 1 ? 0.4 : 0.0;
+        start_task(slide_and_roll(delay));
+        return;
+    }
+    change_sheet();
+}
+
+engine::Task PurchaseButton::slide_and_roll(double delay) {
+    const int64_t token = ++slide_token_;
+    if (delay > 0.0) co_await engine::wait_seconds(delay);
+    if (token != slide_token_ || went_away) co_return;
+    sliding_ = true;
+    set_modulate(Color(1, 1, 1, 0.35f));
+    co_await engine::wait_seconds(SLIDE_SECONDS);
+    sliding_ = false;
+    if (token != slide_token_) co_return;
+    if (went_away) {
+        hide();
+        co_return;
+    }
+    change_sheet();
+    const int64_t n = card_number();
+    const double wait_in = n == 2 ? 0.4 : n == 3 ? 0.8 : n == 4 ? 0.6 : 0.0;
+    if (wait_in > 0.0) co_await engine::wait_seconds(wait_in);
+    if (token != slide_token_) co_return;
+    set_modulate(Color(1, 1, 1, 1));
+    if (is_on_screen())
+        if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(2);
+}
+
+void PurchaseButton::change_sheet() {
+    GameManager* g = gm();
+    if (!free_hero) random_sheet();
+    set_stats_side(false);
+    hired = false;
+    hero_prio_names.clear();
+    price_box->hide();
+    if (g != nullptr && g->check_resource("supply_current", 1)) hide_full();
+    else show_full();
+    if (current_possible_heroes.empty()) {
+        character_dict = Dictionary();
+        current_resource = engine::Ref<CharClass>();
+        return;
+    }
+    RNG& rng = RNG::singleton();
+    const auto draw_class = [&](const std::vector<engine::Ref<CharClass>>& from) {
+        return from[static_cast<size_t>(rng.randi_range(RNG::SHOP, 0, static_cast<int64_t>(from.size()) - 1))];
+    };
+    engine::Ref<CharClass> cls = draw_class(current_possible_heroes);
+    const double a = std::max(g != nullptr ? g->get_party_average_level() : MIN_AVERAGE_LEVEL, MIN_AVERAGE_LEVEL);
+
+    // How many of that class the party has.
+    int64_t count = 0;
+    if (TavernBattleInterface* battle = tavern_node != nullptr ? tavern_node->card_battle() : nullptr) {
+        count = cls ? battle->get_hero_class_count(cls->char_name) : 0;
+    } else if (g != nullptr && cls) {
+        for (const Variant& h : g->party_array)
+            if (h.is_dictionary() && h.as_dictionary().get(StringName("hero_class")).as_string() == cls->char_name)
+                ++count;
+    }
+    if (count > 0) {
+        count_label->set_key("x" + std::to_string(count));
+        count_badge->set_tooltip_text(
+            LocalizedLabel::replace_placeholders(LocalizedLabel::translate_key("HERO_COUNT_DESC"), count, 0, 0, 0));
+        count_badge->show();
+    } else {
+        count_badge->hide();
+    }
+
+    double low = 0.0, high = 0.0;
+    level_roll_range(a, in_adventure(), low, high);
+    const double roll = rng.randf_range(RNG::STATS, low, high);
+    double level = static_cast<double>(offer_level(a, roll));
+
+    if (level > SPECIAL_LEVEL && !generate_evolved && !generate_ascended && !free_hero && g != nullptr &&
+        !g->evil_mode) {
+        if (level > ASCENDED_LEVEL && !g->active_map_mods.has(StringName("no_ascensions")) &&
+            rng.randf(RNG::SHOP) < ascended_chance(level))
+            generate_ascended = true;
+        if (!generate_ascended && cls && g->known_synergies.has(Variant(cls->char_name)) &&
+            rng.randf(RNG::SHOP) < synergy_chance(level))
+            generate_evolved = true;
+    }
+
+    if (generate_ascended) {
+        level = a;
+        std::vector<engine::Ref<CharClass>> rest = current_possible_heroes;
+        engine::Ref<CharClass> first = draw_class(rest);
+        rest.erase(std::find(rest.begin(), rest.end(), first));
+        engine::Ref<CharClass> second = first;
+        if (!first || first->char_name != PEASANT) {
+            second = engine::Ref<CharClass>();
+            // A list of peasants alone leaves nothing else to draw: the pair is then made with itself.
+            const bool any_other = std::any_of(rest.begin(), rest.end(), [](const engine::Ref<CharClass>& c) {
+                return c && c->char_name != PEASANT;
+            });
+            if (!any_other) second = first;
+            while (!second) {
+                engine::Ref<CharClass> pick = draw_class(rest);
+                if (pick && pick->char_name != PEASANT) second = pick;
+            }
+        }
+        const auto& build = HeroGen::sources().build_ascended_charclass;
+        engine::Ref<CharClass> ascended = build ? build(first, second) : engine::Ref<CharClass>();
+        if (ascended) cls = ascended;
+        else generate_ascended = false;
+    }
+
+    character_dict = cls ? HeroGen::create_hero(level, false, cls) : Dictionary();
+    current_resource = cls;
+    if (character_dict.is_empty()) return;
+    char_type = HeroGen::determine_chara_type(character_dict.get(StringName("scaling_array")).as_array(),
+                                              cls->preferred_stat);
+    static const std::map<std::string, Color> TYPE_COLOURS{{"str", Color(1.0f, 0.27f, 0.0f, 0.8f)},
+                                                           {"dex", Color(0.0f, 0.5f, 0.0f, 0.8f)},
+                                                           {"mag", Color(0.0f, 1.0f, 1.0f, 0.8f)},
+                                                           {"def", Color(0.48f, 0.41f, 0.93f, 0.8f)}};
+    const auto colour = TYPE_COLOURS.find(char_type);
+    char_type_indic->set_color(colour != TYPE_COLOURS.end() ? colour->second : Color(0.5f, 0.5f, 0.5f, 0.8f));
+    const std::string type_key = char_type == "def" ? "DEFENSE_CHAR_TITLE" : [&] {
+        std::string up = char_type;
+        for (char& c : up)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return up;
+    }();
+    char_type_indic->set_tooltip_text(LocalizedLabel::translate_key(type_key) + " " +
+                                      LocalizedLabel::translate_key("Hero"));
+
+    hero_prio_names = {cls->char_name};
+    if (generate_ascended) {
+        character_dict.set(StringName("is_ascended"), true);
+        hero_prio_names = cls->ascended_from;
+    } else if (generate_evolved) {
+        character_dict.set(StringName("has_evolved"), true);
+    }
+    show_texts(false);
+}
+
+void PurchaseButton::show_texts(bool restored) {
+    const bool evolved = character_dict.get(StringName("has_evolved"), false).as_bool();
+    const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
+    name_label->set_key(character_dict.get(StringName("hero_name"), std::string()).as_string());
+    if (current_resource) {
+        const std::string& tex = evolved && !current_resource->syn_texture.empty() ? current_resource->syn_texture
+                                                                                    : current_resource->char_texture;
+        char_icon->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, tex)));
+        class_label->set_key(evolved ? current_resource->synergy_name
+                                     : character_dict.get(StringName("hero_class"), std::string()).as_string());
+    } else if (restored) {
+        // An ascended offer comes back without its generated class: its two parts name it.
+        class_label->set_key(character_dict.get(StringName("ascended_class1"), std::string()).as_string() + " / " +
+                             character_dict.get(StringName("ascended_class2"), std::string()).as_string());
+    }
+    const double level = number(character_dict.get(StringName("level")));
+    level_label->prefix = LocalizedLabel::translate_key("LEVEL_SHORT") + " ";
+    level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level)) : DataCatalog::num_to_string(level, 2));
+    const std::array<double, 6> shown = displayed_stats(character_dict, ascended, evolved);
+    for (size_t i = 0; i < stat_labels.size(); ++i)
+        stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i]));
+    speed_label->set_key(speed_key(number(character_dict.get(StringName("charge_speed")))));
+    const GameManager* g = gm();
+    const std::string base = character_dict.get(StringName("base_class"), std::string()).as_string();
+    if (g != nullptr && g->known_synergies.has(Variant(base))) {
+        synergy_label->set_key(character_dict.get(StringName("synergy_class"), std::string()).as_string());
+        synergy_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f));
+    } else {
+        synergy_label->set_key("???");
+        synergy_label->add_theme_color_override("font_color", Color(0.66f, 0.66f, 0.66f));
+    }
+    if (!restored) {
+        price = price_of(character_dict, g != nullptr ? g->get_party_hero_count() : 0, in_adventure(),
+                         generate_ascended, generate_evolved);
+    }
+    price_label->set_key(DataCatalog::num_to_string(static_cast<double>(price), 2));
+    if (!free_hero) price_box->show();
+}
+
+// ---- full supply ------------------------------------------------------------------------------
+
+void PurchaseButton::supply_update(int64_t current, int64_t max) {
+    if (!hired && current < max) hide_full();
+    else if (!hired) show_full();
+}
+
+void PurchaseButton::show_full() {
+    purchase_button->set_disabled(true);
+    inspect_button->set_disabled(true);
+    if (free_hero) {
+        free_hero_supply_full->show();
+        return;
+    }
+    price_box->show();
+    purchased_label->hide();
+    full_label->show();
+    disable_sprite->show();
+}
+
+void PurchaseButton::hide_full() {
+    purchase_button->set_disabled(false);
+    inspect_button->set_disabled(false);
+    char_icon->show();
+    if (free_hero) {
+        free_hero_supply_full->hide();
+        return;
+    }
+    price_box->show();
+    purchased_label->hide();
+    full_label->hide();
+    disable_sprite->hide();
+}
+
+// ---- buying -----------------------------------------------------------------------------------
+
+bool PurchaseButton::can_purchase() const {
+    const GameManager* g = gm();
+    return g != nullptr && !went_away && g->check_resource("coins", price) && g->check_resource("supply_current", 1);
+}
+
+bool PurchaseButton::place_in_battle() {
+    TavernBattleInterface* battle = tavern_node != nullptr ? tavern_node->card_battle() : nullptr;
+    return battle == nullptr || battle->place_hero(character_dict);
+}
+
+void PurchaseButton::purchase() {
+    GameManager* g = gm();
+    if (g == nullptr || hired || character_dict.is_empty()) return;
+    if (free_hero) {
+        g->spend_resource("supply_current", 1);
+        hired = true;
+        g->party_array.push_back(Variant(character_dict.duplicate(true)));
+        set_stats_side(false);
+        purchase_button->set_disabled(true);
+        hire_button->set_disabled(true);
+        inspect_button->set_flat(true);
+        inspect_button->set_key("Joined!");
+        hero_picked.emit();
+        return;
+    }
+    if (went_away || !g->check_resource("supply_current", 1) || !g->spend_resource("coins", price)) return;
+    g->spend_resource("supply_current", 1);
+    // A hero that finds no place in the battle is not sold: the coins and the place come back.
+    if (!place_in_battle()) {
+        g->set_coin_balance(Variant(g->coins + price), true);
+        g->spend_resource("supply_current", -1);
+        return;
+    }
+    hired = true;
+    g->event_report("coins_spent", static_cast<double>(price), true);
+    if (StoreStatsInterface* store = g->get_steam_manager()) {
+        store->set_statistic("gold_spent", Variant(price), true);
+        store->set_statistic("heroes_recruited", Variant(int64_t{1}), true);
+    }
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_shop_sfx(0);
+    set_stats_side(false);
+    purchase_button->set_disabled(true);
+    hire_button->set_disabled(true);
+    price_box->hide();
+    purchased_label->show();
+    disable_sprite->show();
+    if (tavern_node != nullptr) tavern_node->bought_hero(character_dict, char_row);
+    if (character_dict.get(StringName("is_ascended"), false).as_bool()) ++g->spawned_ascensions[1];
+}
+
+void PurchaseButton::_on_hire_button_pressed() {
+    purchase();
+}
+
+void PurchaseButton::_on_purchase_button_pressed() {
+    set_stats_side(!showing_stats);
+}
+
+void PurchaseButton::set_stats_side(bool stats) {
+    showing_stats = stats;
+    stats_box->set_visible(stats);
+    preview_box->set_visible(!stats);
+}
+
+void PurchaseButton::set_disabled() {
+    purchase_button->set_disabled(true);
+    hire_button->set_disabled(true);
+}
+
+// ---- leaving and coming back ------------------------------------------------------------------
+
+void PurchaseButton::go_away() {
+    went_away = true;
+    purchase_button->set_disabled(true);
+    hire_button->set_disabled(true);
+    const int64_t token = ++slide_token_;
+    if (!is_on_screen()) {
+        hide();
+        return;
+    }
+    sliding_ = true;
+    set_modulate(Color(1, 1, 1, 0.35f));
+    start_task([](PurchaseButton* self, int64_t token) -> engine::Task {
+        co_await engine::wait_seconds(SLIDE_SECONDS);
+        if (token != self->slide_token_) co_return;
+        self->sliding_ = false;
+        if (self->went_away) self->hide();
+    }(this, token));
+}
+
+void PurchaseButton::come_in() {
+    went_away = false;
+    ++slide_token_;
+    sliding_ = false;
+    const GameManager* g = gm();
+    const bool room = g != nullptr && g->check_resource("supply_current", 1);
+    if (!hired && room) {
+        purchase_button->set_disabled(false);
+        hire_button->set_disabled(false);
+    }
+    set_modulate(Color(1, 1, 1, 0.35f));
+    show();
+    const int64_t n = card_number();
+    start_task(slide_in_after(n == 4 ? 0.6 : n == 2 ? 0.2 : 0.0));
+}
+
+engine::Task PurchaseButton::slide_in_after(double delay) {
+    const int64_t token = slide_token_;
+    if (delay > 0.0) co_await engine::wait_seconds(delay);
+    if (token != slide_token_) co_return;
+    set_modulate(Color(1, 1, 1, 1));
+}
+
+void PurchaseButton::fall_in() {
+    show();
+    set_modulate(Color(1, 1, 1, 1));
+}
+
+// ---- save record ------------------------------------------------------------------------------
+
+Dictionary PurchaseButton::to_dict() const {
+    Dictionary d;
+    d.set("character_dict", character_dict.duplicate(true));
+    d.set("price", price);
+    d.set("showing_stats", showing_stats);
+    d.set("char_row", char_row);
+    d.set("hired", hired);
+    d.set("went_away", went_away);
+    d.set("generate_evolved", generate_evolved);
+    d.set("generate_ascended", generate_ascended);
+    d.set("current_resource_name", current_resource ? current_resource->char_name : std::string());
+    d.set("free_hero", free_hero);
+    return d;
+}
+
+void PurchaseButton::load_from_dict(const Dictionary& data, const std::vector<engine::Ref<CharClass>>& possible_heroes) {
+    current_possible_heroes = possible_heroes;
+    const auto flag = [&](const char* key) {
+        const Variant v = data.get(key);
+        return v.is_bool() && v.as_bool();
+    };
+    const auto whole = [&](const char* key, int64_t fallback) {
+        const Variant v = data.get(key);
+        if (v.is_int()) return v.as_int();
+        if (v.is_float() && std::isfinite(v.as_float())) return static_cast<int64_t>(v.as_float());
+        return fallback;
+    };
+    const Variant saved_hero = data.get("character_dict");
+    character_dict = saved_hero.is_dictionary() ? saved_hero.as_dictionary().duplicate(true) : Dictionary();
+    price = std::clamp<int64_t>(whole("price", 1), 0, GameManager::PURCHASE_HARD_CAP);
+    showing_stats = flag("showing_stats");
+    char_row = whole("char_row", -1);
+    hired = flag("hired");
+    went_away = flag("went_away");
+    generate_evolved = flag("generate_evolved");
+    generate_ascended = flag("generate_ascended");
+    free_hero = flag("free_hero");
+    const Variant name = data.get("current_resource_name");
+    const std::string resource_name = name.is_string() ? name.as_string() : std::string();
+    current_resource = engine::Ref<CharClass>();
+    for (const engine::Ref<CharClass>& c : possible_heroes)
+        if (c && !resource_name.empty() && c->char_name == resource_name) {
+            current_resource = c;
+            break;
+        }
+    set_stats_side(false);
+    ++slide_token_;
+    sliding_ = false;
+    set_modulate(Color(1, 1, 1, 1));
+    set_visible(!went_away);
+    if (hired) {
+        purchase_button->set_disabled(true);
+        hire_button->set_disabled(true);
+        price_box->hide();
+        purchased_label->show();
+        disable_sprite->show();
+    } else {
+        const GameManager* g = gm();
+        hire_button->set_disabled(went_away);
+        if (g != nullptr && g->check_resource("supply_current", 1)) hide_full();
+        else show_full();
+    }
+    if (character_dict.is_empty()) return;
+    show_texts(true);
+    if (hired) price_box->hide();
+}
+
+} // namespace game

@@ -1,0 +1,168 @@
+// Autoplay's purchases: every tick of the auto-purchase clock it may buy one item and one hero, by the
+// player's priority lists in idle mode and at random otherwise, and it takes a refresh when nothing
+// suits and coins are plentiful.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/string_name.h"
+#include "interfaces/item_manager_interface.h"
+#include "scenes/objects/item_purchase_button.h"
+#include "scenes/objects/purchase_button.h"
+#include "scenes/screens/tavern.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+
+namespace {
+
+bool setting_flag(const Dictionary& settings, const char* key, bool fallback) {
+    const Variant v = settings.get(StringName(key));
+    return v.is_bool() ? v.as_bool() : fallback;
+}
+
+Array setting_list(const Dictionary& settings, const char* key) {
+    const Variant v = settings.get(StringName(key));
+    return v.is_array() ? v.as_array() : Array();
+}
+
+bool in_list(const Array& list, const std::string& name) {
+    return list.has(Variant(name));
+}
+
+// The quantity limit of a name: its entry as a whole number, or fallback without one.
+int64_t limit_of(const Dictionary& settings, const std::string& name, int64_t fallback) {
+    const Variant limits = settings.get(StringName("quantity_limits"));
+    if (!limits.is_dictionary()) return fallback;
+    const Dictionary& d = limits.as_dictionary();
+    Variant v = d.get(Variant(name));
+    if (v.is_nil()) v = d.get(Variant(StringName(name)));
+    if (v.is_int()) return v.as_int();
+    if (v.is_float() && std::isfinite(v.as_float())) return static_cast<int64_t>(v.as_float());
+    return fallback;
+}
+
+template <class T> T* pick_random(const std::vector<T*>& candidates) {
+    if (candidates.empty()) return nullptr;
+    const int64_t i = RNG::singleton().randi_range(RNG::SHOP, 0, static_cast<int64_t>(candidates.size()) - 1);
+    return candidates[static_cast<size_t>(i)];
+}
+
+} // namespace
+
+bool Tavern::is_type_filter_allowed(const std::string& char_type) const {
+    const GameManager* g = gm();
+    if (g == nullptr) return false;
+    const Dictionary& s = g->autoplay_settings;
+    if (char_type == "str") return setting_flag(s, "buy_str_heroes", true);
+    if (char_type == "dex") return setting_flag(s, "buy_dex_heroes", true);
+    if (char_type == "def") return setting_flag(s, "buy_def_heroes", true);
+    if (char_type == "mag") return setting_flag(s, "buy_mag_heroes", true);
+    return false;
+}
+
+bool Tavern::_hero_purchase_type_is_enabled(const PurchaseButton& card) const {
+    const GameManager* g = gm();
+    if (g == nullptr) return false;
+    const Dictionary& s = g->autoplay_settings;
+    if (card.generate_ascended) return setting_flag(s, "buy_ascended_heroes", true);
+    if (card.generate_evolved) return setting_flag(s, "buy_synergy_heroes", true);
+    return setting_flag(s, "buy_normal_heroes", true);
+}
+
+bool Tavern::_can_purchase_hero_quantity(const std::string& hero_name) const {
+    const GameManager* g = gm();
+    if (g == nullptr) return false;
+    const int64_t limit = limit_of(g->autoplay_settings, hero_name, 0);
+    if (limit <= 0) return true;
+    TavernBattleInterface* battle = const_cast<Tavern*>(this)->card_battle();
+    const int64_t held = battle != nullptr ? battle->get_hero_class_count(hero_name) : 0;
+    return held < limit;
+}
+
+PurchaseButton* Tavern::_get_priority_hero_button() {
+    GameManager* g = gm();
+    if (g == nullptr) return nullptr;
+    std::vector<PurchaseButton*> candidates;
+    for (PurchaseButton* card : buttons)
+        if (!card->went_away && !card->hired && card->can_purchase()) candidates.push_back(card);
+    if (!g->idle_mode) return pick_random(candidates);
+    const Dictionary& s = g->autoplay_settings;
+    const Array disabled = setting_list(s, "idle_disabled_heroes");
+    for (const Variant& entry : setting_list(s, "hero_priority")) {
+        if (!entry.is_string()) continue;
+        const std::string name = entry.as_string();
+        if (in_list(disabled, name) || !_can_purchase_hero_quantity(name)) continue;
+        for (PurchaseButton* card : candidates) {
+            const bool named = std::find(card->hero_prio_names.begin(), card->hero_prio_names.end(), name) !=
+                               card->hero_prio_names.end();
+            if (named && _hero_purchase_type_is_enabled(*card) && is_type_filter_allowed(card->char_type)) return card;
+        }
+    }
+    return nullptr;
+}
+
+ItemPurchaseButton* Tavern::_get_priority_item_button() {
+    GameManager* g = gm();
+    if (g == nullptr) return nullptr;
+    std::vector<ItemPurchaseButton*> candidates;
+    for (ItemPurchaseButton* card : item_buttons)
+        if (!card->went_away && !card->disabled && card->current_item_resource && card->can_purchase())
+            candidates.push_back(card);
+    if (!g->idle_mode) return pick_random(candidates);
+    const Dictionary& s = g->autoplay_settings;
+    const Array disabled = setting_list(s, "idle_disabled_items");
+    ItemManagerInterface* items = card_item_manager();
+    for (const Variant& entry : setting_list(s, "item_priority")) {
+        if (!entry.is_string()) continue;
+        const std::string name = entry.as_string();
+        if (in_list(disabled, name)) continue;
+        for (ItemPurchaseButton* card : candidates) {
+            if (card->current_item_resource->item_name != name) continue;
+            const int64_t limit = limit_of(s, name, 999999);
+            const int64_t held = items != nullptr ? items->get_item_count(name) : 0;
+            if (limit <= 0 || held < limit) return card;
+        }
+    }
+    return nullptr;
+}
+
+void Tavern::_on_auto_purchase_timer_timeout() {
+    GameManager* g = gm();
+    if (g == nullptr || !g->game_active) return;
+    const Dictionary& s = g->autoplay_settings;
+    const bool heroes = setting_flag(s, "auto_hero", false), items = setting_flag(s, "auto_item", false);
+    if (!heroes && !items) return;
+    int64_t highest = 0;
+    bool bought = false;
+    if (items) {
+        for (const ItemPurchaseButton* card : item_buttons)
+            if (!card->went_away) highest = std::max(highest, card->price);
+        if (ItemPurchaseButton* card = _get_priority_item_button()) {
+            const int64_t before = g->coins;
+            card->purchase();
+            bought = g->coins != before || card->disabled;
+        }
+    }
+    if (heroes) {
+        for (const PurchaseButton* card : buttons)
+            if (!card->went_away && !card->hired) highest = std::max(highest, card->price);
+        if (PurchaseButton* card = _get_priority_hero_button()) {
+            card->purchase();
+            bought = bought || card->hired;
+        }
+    }
+    if (bought) return;
+    const double coins = static_cast<double>(g->coins);
+    if ((coins - static_cast<double>(highest) * AUTO_REFRESH_COST_MARGIN) / AUTO_REFRESH_DIVISOR >
+            static_cast<double>(reroll_cost) ||
+        g->coins >= GameManager::PURCHASE_HARD_CAP)
+        _on_refresh_button_pressed();
+}
+
+} // namespace game

@@ -1,0 +1,154 @@
+// The tavern as a player uses it, on the headless harness with the game's composition root: it opens
+// from the scene registry over a running battle, a hired hero enters the battle, a bought item reaches
+// the battle's item manager, and a purchase without the coins for it changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/game_root_test_support.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "interfaces/item_manager_interface.h"
+#include "resources/item_catalog.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/item_purchase_button.h"
+#include "scenes/objects/purchase_button.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/tavern.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+class TavernScreenTest : public GameRootTest {
+protected:
+    // A battle through the composition root, and the tavern opened over it as the battle HUD opens it.
+    void open_over_battle() {
+        engine::TranslationServer::singleton().load_folder(engine::path::join(ROWGUARD_DATA_DIR, "translations"));
+        gm->restart_game();
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
+        ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
+        harness->advance_frames(1);
+        battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        ASSERT_NE(battle, nullptr);
+        ASSERT_NE(battle->director(), nullptr);
+        std::unique_ptr<engine::Node> made = registry.instantiate(Tavern::PATH);
+        ASSERT_NE(made, nullptr) << "the tavern is registered under its path";
+        tavern = dynamic_cast<Tavern*>(made.get());
+        ASSERT_NE(tavern, nullptr);
+        auto* as_interface = dynamic_cast<TavernInterface*>(made.get());
+        ASSERT_NE(as_interface, nullptr);
+        harness->tree().get_root()->add_child(std::move(made));
+        // The restock hands out its cards over frames and 0.2 s per item card, with their slides.
+        harness->advance_seconds(2.5);
+        ASSERT_FALSE(tavern->is_restocking());
+    }
+    static engine::Vector2 centre(const engine::Control* c) {
+        const engine::Rect2 r = c->get_global_rect();
+        return r.position + r.size * 0.5f;
+    }
+    PurchaseButton* shown_hero_card(int skip = 0) {
+        for (PurchaseButton* card : tavern->buttons)
+            if (!card->went_away && card->is_visible() && !card->character_dict.is_empty() && skip-- == 0) return card;
+        return nullptr;
+    }
+    ItemPurchaseButton* shown_item_card() {
+        for (ItemPurchaseButton* card : tavern->item_buttons)
+            if (!card->went_away && card->is_visible() && !card->disabled && card->current_item_resource) return card;
+        return nullptr;
+    }
+    bool battle_has_hero(const std::string& hero_name) const {
+        for (const Hero* h : battle->director()->heroes)
+            if (h->hero_name == hero_name) return true;
+        return false;
+    }
+
+    void TearDown() override {
+        GameRootTest::TearDown();
+        engine::TranslationServer::singleton().clear();
+    }
+
+    BattleScene* battle = nullptr;
+    Tavern* tavern = nullptr;
+};
+
+TEST_F(TavernScreenTest, OpensWithFiveOffersAndAHeadlessPicture) {
+    open_over_battle();
+    int shown = 0;
+    for (PurchaseButton* card : tavern->buttons)
+        shown += !card->went_away && card->is_visible() ? 1 : 0;
+    for (ItemPurchaseButton* card : tavern->item_buttons)
+        shown += !card->went_away && card->is_visible() ? 1 : 0;
+    EXPECT_EQ(shown, 5) << tavern->current_shop_layout;
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/tavern_open.png");
+}
+
+TEST_F(TavernScreenTest, AHiredHeroEntersTheBattleAndIsPaidForOnce) {
+    open_over_battle();
+    PurchaseButton* card = shown_hero_card();
+    ASSERT_NE(card, nullptr);
+    gm->set_coin_balance(engine::Variant(card->price + 5), true);
+    const int64_t supply = gm->supply_current;
+    const std::string name = card->character_dict.get(engine::StringName("hero_name")).as_string();
+    harness->click(centre(card->hire_button));
+    harness->advance_frames(2);
+    EXPECT_TRUE(card->hired);
+    EXPECT_TRUE(battle_has_hero(name)) << "the hired hero stands in the battle";
+    EXPECT_EQ(gm->coins, 5);
+    EXPECT_EQ(gm->supply_current, supply + 1);
+    EXPECT_EQ(tavern->temp_purchased_heroes.size(), 1);
+    // A second press on the bought card charges nothing.
+    harness->click(centre(card->hire_button));
+    card->purchase();
+    EXPECT_EQ(gm->coins, 5);
+    EXPECT_EQ(battle->director()->heroes.size(), 1u);
+}
+
+TEST_F(TavernScreenTest, ABoughtItemReachesTheBattlesItemManager) {
+    open_over_battle();
+    ItemPurchaseButton* card = shown_item_card();
+    ASSERT_NE(card, nullptr);
+    gm->set_coin_balance(engine::Variant(card->price), true);
+    const engine::Ref<ItemResource> item = card->current_item_resource;
+    harness->click(centre(card->actual_purchase_button));
+    harness->advance_frames(2);
+    EXPECT_EQ(gm->coins, 0);
+    EXPECT_TRUE(card->disabled);
+    EXPECT_TRUE(card->purchased_visible());
+    if (item->consumable) {
+        EXPECT_TRUE(gm->owned_consumables[static_cast<size_t>(ItemCatalog::consumable_slot(*item))]);
+    } else {
+        const std::vector<std::string> held = battle->item_manager()->get_item_names();
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held.front(), ItemCatalog::path_of(*item));
+    }
+}
+
+TEST_F(TavernScreenTest, APurchaseWithoutTheCoinsChangesNothing) {
+    open_over_battle();
+    PurchaseButton* hero_card = shown_hero_card();
+    ItemPurchaseButton* item_card = shown_item_card();
+    ASSERT_NE(hero_card, nullptr);
+    ASSERT_NE(item_card, nullptr);
+    gm->set_coin_balance(engine::Variant(std::min(hero_card->price, item_card->price) - 1), true);
+    const int64_t coins = gm->coins, supply = gm->supply_current;
+    harness->click(centre(hero_card->hire_button));
+    harness->click(centre(item_card->actual_purchase_button));
+    harness->advance_frames(2);
+    EXPECT_EQ(gm->coins, coins);
+    EXPECT_EQ(gm->supply_current, supply);
+    EXPECT_FALSE(hero_card->hired);
+    EXPECT_FALSE(item_card->disabled);
+    EXPECT_TRUE(battle->director()->heroes.empty());
+    EXPECT_TRUE(battle->item_manager()->get_item_names().empty());
+}
+
+} // namespace
+} // namespace game
