@@ -102,6 +102,7 @@ public:
     void set_adventure(AdventureBattleInterface* adventure);
     void set_results(BattleResultsInterface* results);
     void set_store(BattleStoreInterface* store);
+    void set_spell_panel(SpellPanelInterface* spells);
 
     void set_level();
     void transition_level(int64_t target_map);
