@@ -50,8 +50,8 @@ public:
     static constexpr const char* NOT_ENOUGH_MANA = "not_enough_mana";
     static constexpr const char* OTHER_SPELLS = "other_spells";
     // The resting place of the panel on the battle canvas.
-    static constexpr float REST_X = 4.0f;
-    static constexpr float REST_Y = 22.0f;
+    static constexpr float REST_X = 150.0f;
+    static constexpr float REST_Y = 4.0f;
 
     // Every spell of the game, in catalogue order (record paths).
     static const std::vector<std::string>& catalogue_paths();
