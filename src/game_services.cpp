@@ -16,6 +16,7 @@
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/battle_stage.h"
+#include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/special_ability.h"
@@ -45,6 +46,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
+    IdleOptions::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
