@@ -16,6 +16,9 @@
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/battle_stage.h"
+#include "scenes/objects/idle_options.h"
+#include "scenes/objects/magic_panel.h"
+#include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
 #include "scenes/managers/tag_check_manager.h"
@@ -50,6 +53,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     SkillScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     Tavern::register_scene(scenes);
+    IdleOptions::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -211,6 +215,27 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         auto choice = std::make_unique<IdolChoice>();
         choice->find_item = [](const std::string& path) { return RecordLoader::singleton().load<ItemResource>(path); };
         return choice;
+    };
+    // Every battle has its spell panel with the game's spell catalogue; once it has slid in, the
+    // battle's lessons explain spells.
+    const engine::WeakRef<GameManager> panel_state(game_manager_.get());
+    battle.make_spell_panel = [panel_state](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        auto panel = std::make_unique<MagicPanel>();
+        panel->possible_spells = MagicPanel::load_catalogue();
+        panel->game_manager = panel_state.get();
+        engine::Node* battle_node = &scene;
+        const engine::WeakRef<engine::Node> battle_ref(battle_node);
+        panel->spell_lesson = [battle_ref] {
+            engine::Node* b = battle_ref.get();
+            engine::SceneTree* tree = b != nullptr ? b->get_tree() : nullptr;
+            if (tree == nullptr) return;
+            if (auto* lessons = dynamic_cast<TutorialManager*>(
+                    tree->get_first_node_in_group(engine::StringName(TutorialManager::GROUP)))) {
+                lessons->has_magic = true;
+                lessons->trigger_tutorial();
+            }
+        };
+        return panel;
     };
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "engine/core/dictionary.h"
+#include "engine/core/signal.h"
 
 namespace game {
+
+class MagicResource;
 
 // What the battle director asks of the battle's spell panel. The panel is built later; until then
 // the battle scene installs NullSpellPanel, which keeps what it was asked.
@@ -23,6 +26,18 @@ public:
     // The mana frenzy (faster mana regeneration) on or off.
     virtual void set_mana_frenzy(bool active) = 0;
     virtual void change_speed_scale(double scale) = 0;
+
+    // Emitted when the player chooses a spell (the director then arms an indicator); null when the
+    // panel has no spells to choose.
+    virtual engine::Signal<MagicResource*>* magic_pressed_signal() { return nullptr; }
+    // Whether the mana covers the spell (a refusal shows the panel's not-enough-mana notice).
+    virtual bool try_cast(const MagicResource& /*spell*/) { return false; }
+    // Pays the spell's cost.
+    virtual void spell_cast(const MagicResource& /*spell*/) {}
+    // The spell autoplay should cast now, or null.
+    virtual MagicResource* try_auto_cast() { return nullptr; }
+    // The current arrangement of the column and hotkeys (empty when there is none).
+    virtual engine::Dictionary save_magic_settings() const { return {}; }
 };
 
 class NullSpellPanel : public SpellPanelInterface {

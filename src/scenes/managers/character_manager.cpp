@@ -144,6 +144,10 @@ void CharacterManager::_enter_tree() {
     _clear_ability_reports("initialization");
     if (services_.item_manager != nullptr)
         services_.item_manager->items_updated.connect(this, [this](bool finished) { item_update(finished); });
+    if (services_.spells != nullptr) {
+        if (engine::Signal<MagicResource*>* chosen = services_.spells->magic_pressed_signal())
+            chosen->connect(this, [this](MagicResource* spell) { _on_magic_panel_magic_pressed(spell); });
+    }
     if (services_.difficulty != nullptr && services_.adventure != nullptr)
         services_.difficulty->adventure = services_.adventure;
     // Map name of the summary.

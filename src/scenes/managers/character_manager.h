@@ -32,6 +32,7 @@
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
+#include "scenes/objects/magic_indicator.h"
 
 namespace engine {
 class Timer;
@@ -354,6 +355,18 @@ public:
     void final_boss_finished(bool last_flash);
     static engine::Dictionary empty_battle_stats();
 
+    // --- spells: the armed indicator, commits and autoplay casts ---
+    static constexpr double FORGET_INDICATOR_SEC = 0.2;
+    static constexpr int64_t SIMULACRUM_TICKS = 30;
+    void _on_magic_panel_magic_pressed(MagicResource* target_magic);
+    void target_magic_clicked(Character* who);
+    void on_spell_cast(MagicIndicator* indicator, const engine::Ref<MagicResource>& spell);
+    // Arms an autoplay indicator for the spell the panel picks (nothing when it picks none).
+    void auto_cast_magic();
+    MagicIndicator* armed_indicator() const { return magic_indicator_.get(); }
+    bool magic_indicator() const override { return magic_indicator_.get() != nullptr; }
+    Character* magic_standin();
+
     // --- ability-report ring and item scopes ---
     void item_update(bool finished_generation = false);
     const std::unordered_map<int64_t, engine::Ref<AbilityReport>>& ability_reports() const {
@@ -423,9 +436,16 @@ private:
     bool _mode(int64_t m) const;
     int64_t _considered_wave() const;
 
+    MagicIndicator* _make_indicator(MagicResource* spell, bool autoplay);
+    engine::Task _aim_auto_indicator(engine::WeakRef<MagicIndicator> indicator, bool heroes_side);
+    engine::Task _forget_indicator(engine::WeakRef<MagicIndicator> indicator);
+    void _link_magic_clicks(Character& unit);
+
     Services services_;
     // Owned as a child node, so its chain and bounce handlers live under the director.
     BattleFollowUps* follow_ups_ = nullptr;
+    engine::WeakRef<MagicIndicator> magic_indicator_;
+    std::unique_ptr<Hero> magic_standin_;
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;

@@ -105,6 +105,7 @@ void LingeringZone::_on_area_entered(engine::Area2D* area) {
     if (is_dying || area == nullptr) return;
     auto* unit = dynamic_cast<Character*>(area->get_parent());
     if (unit == nullptr) return;
+    if ((side_filter == 0 && !unit->is_mob()) || (side_filter == 1 && !unit->is_hero())) return;
     if (zone_targets > 0 && static_cast<int64_t>(seen_.size()) >= zone_targets) return;
     for (const engine::ObjectId& id : seen_)
         if (id == unit->get_instance_id()) return;

@@ -57,6 +57,8 @@ public:
     double scale_max = 1.1;
     double lifetime = DEFAULT_LIFETIME;
     int64_t zone_targets = 0;
+    // Which side the zone affects: -1 anyone, 0 mobs only, 1 heroes only, 2 both.
+    int64_t side_filter = -1;
     engine::Dictionary zone_tags;
 
     // --- State ------------------------------------------------------------------------------------

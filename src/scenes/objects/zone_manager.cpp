@@ -118,6 +118,7 @@ void ZoneManager::apply_config(LingeringZone& zone, const Dictionary& config) co
         if (has_cell_scene(path)) out = path;
     };
     if (has("lifetime")) zone.lifetime = num("lifetime");
+    if (has("sides")) zone.side_filter = static_cast<int64_t>(num("sides"));
     scene("effect_scene", zone.effect_scene);
     scene("sprite_scene", zone.effect_scene);
     if (has("cell_size")) zone.visual_cell_size = num("cell_size");

@@ -168,6 +168,7 @@ void BattleScene::wire_director() {
     mob_manager_->mob_scene = [] { return std::make_unique<BattleMob>(); };
     CharacterManager* d = director_;
     mob_manager_->prepare_mob = [d](Mob& mob) {
+        mob.magic_clicked.connect(d, [d](Character* who) { d->target_magic_clicked(who); });
         mob.character_manager = d;
         mob.battle = d;
         if (d->services().make_tag_rules) mob.tag_manager = d->services().make_tag_rules(mob);
@@ -192,6 +193,11 @@ void BattleScene::set_adventure(AdventureBattleInterface* adventure) {
 }
 void BattleScene::set_results(BattleResultsInterface* results) {
     results_in_use_ = results != nullptr ? results : results_.get();
+    wire_director();
+}
+
+void BattleScene::set_spell_panel(SpellPanelInterface* spells) {
+    spells_in_use_ = spells != nullptr ? spells : spells_.get();
     wire_director();
 }
 

@@ -106,6 +106,7 @@ public:
     void set_results(BattleResultsInterface* results);
     void set_store(BattleStoreInterface* store);
     void set_idol_choice(IdolChoiceInterface* idol_choice);
+    void set_spell_panel(SpellPanelInterface* spells);
 
     void set_level();
     void transition_level(int64_t target_map);

@@ -57,7 +57,11 @@ TEST(DirectorServices, ItemScopesGiveEachCharacterItsTagsAndSpellItemsBringThePa
     BattleSession::Options o;
     o.seed = 3;
     o.speed_index = 5;
-    o.prepare_scene = [&](BattleScene& scene) { scene.set_item_manager(&items); };
+    o.prepare_scene = [&](BattleScene& scene) {
+        scene.set_item_manager(&items);
+        // The director's calls are read from the recording stand-in, not the real panel.
+        scene.set_spell_panel(&scene.null_spell_panel());
+    };
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
@@ -130,6 +134,7 @@ TEST(DirectorServices, UnderManaFrenzyTheFrenzyIsOnForAboutAQuarterOfTheTicks) {
     o.seed = 17;
     o.speed_index = 5;
     o.map_mods = Dictionary{{StringName("mana_frenzy"), int64_t{1}}};
+    o.prepare_scene = [](BattleScene& scene) { scene.set_spell_panel(&scene.null_spell_panel()); };
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;

@@ -1,0 +1,113 @@
+// The director's side of spells: it arms an indicator for the chosen spell (one armed at a time),
+// forwards clicked characters to it, has the panel pay for a committed cast and aims autoplay casts.
+#include <vector>
+
+#include "engine/scene/scene_tree.h"
+#include "resources/magic_resource.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/objects/magic_indicator.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+
+namespace game {
+
+using engine::StringName;
+
+Character* CharacterManager::magic_standin() {
+    if (!magic_standin_ && services_.make_hero) {
+        magic_standin_ = services_.make_hero();
+        if (magic_standin_) {
+            magic_standin_->set_name("MagicStandin");
+            magic_standin_->character_manager = this;
+        }
+    }
+    return magic_standin_.get();
+}
+
+MagicIndicator* CharacterManager::_make_indicator(MagicResource* spell, bool autoplay) {
+    auto indicator = std::make_unique<MagicIndicator>();
+    indicator->magic_resource = engine::Ref<MagicResource>(spell);
+    indicator->speed_scale = current_speed_scale_;
+    indicator->magic_panel = services_.spells;
+    indicator->auto_magic = autoplay;
+    indicator->battle.magic_standin = [this] { return magic_standin(); };
+    indicator->battle.summon_simulacrum = [this](Hero* summoner, const engine::Dictionary& hero_dict) {
+        if (hero_dict.is_empty()) return;
+        summon_hero(summoner, true, engine::Ref<CharClass>(), hero_dict, SIMULACRUM_TICKS);
+    };
+    MagicIndicator* made = indicator.get();
+    made->spell_cast.connect(this, [this](MagicIndicator* which, engine::Ref<MagicResource> what) {
+        on_spell_cast(which, what);
+    });
+    add_child(std::move(indicator));
+    return made;
+}
+
+void CharacterManager::_on_magic_panel_magic_pressed(MagicResource* target_magic) {
+    if (target_magic == nullptr) return;
+    if (MagicIndicator* armed = magic_indicator_.get()) armed->go_away();
+    magic_indicator_ = engine::WeakRef<MagicIndicator>(_make_indicator(target_magic, false));
+}
+
+void CharacterManager::target_magic_clicked(Character* who) {
+    if (MagicIndicator* armed = magic_indicator_.get()) armed->target_clicked(who);
+}
+
+void CharacterManager::on_spell_cast(MagicIndicator* indicator, const engine::Ref<MagicResource>& spell) {
+    if (spell && services_.spells != nullptr) services_.spells->spell_cast(*spell);
+    battle_stats.set(StringName("spells_cast"), battle_stats.get(StringName("spells_cast"), int64_t{0}).as_int() + 1);
+    queue_event_report("magic_used");
+    if (indicator != nullptr && indicator == magic_indicator_.get())
+        start_task(_forget_indicator(engine::WeakRef<MagicIndicator>(indicator)));
+}
+
+engine::Task CharacterManager::_forget_indicator(engine::WeakRef<MagicIndicator> indicator) {
+    co_await engine::wait_seconds(FORGET_INDICATOR_SEC);
+    if (magic_indicator_.get() == indicator.get()) magic_indicator_ = engine::WeakRef<MagicIndicator>();
+}
+
+void CharacterManager::auto_cast_magic() {
+    if (services_.spells == nullptr) return;
+    MagicResource* spell = services_.spells->try_auto_cast();
+    if (spell == nullptr) return;
+    bool heroes_side = spell->hits_heroes && !spell->hits_mobs;
+    if (spell->hits_heroes && spell->hits_mobs) heroes_side = RNG::singleton().randf(RNG::COMBAT) < 0.5;
+    MagicIndicator* indicator = _make_indicator(spell, true);
+    start_task(_aim_auto_indicator(engine::WeakRef<MagicIndicator>(indicator), heroes_side));
+}
+
+engine::Task CharacterManager::_aim_auto_indicator(engine::WeakRef<MagicIndicator> indicator, bool heroes_side) {
+    co_await engine::next_frame();
+    MagicIndicator* aimed = indicator.get();
+    if (aimed == nullptr) co_return;
+    std::vector<Character*> side;
+    if (heroes_side) {
+        for (Hero* h : heroes)
+            if (h != nullptr && h->active) side.push_back(h);
+    } else {
+        for (Mob* m : mobs)
+            if (m != nullptr && m->active) side.push_back(m);
+    }
+    if (side.empty()) {
+        aimed->queue_free();
+        co_return;
+    }
+    const int64_t pick = RNG::singleton().randi_range(RNG::COMBAT, 0, static_cast<int64_t>(side.size()) - 1);
+    Character* target = side[static_cast<size_t>(pick)];
+    aimed->set_global_position(target->get_global_position());
+    aimed->requested_target = engine::WeakRef<Character>(target);
+    if (aimed->single_target) {
+        aimed->target_clicked(target);
+        co_return;
+    }
+    co_await engine::next_frame();
+    if (MagicIndicator* still = indicator.get()) still->fire_magic();
+}
+
+void CharacterManager::_link_magic_clicks(Character& unit) {
+    unit.magic_clicked.connect(this, [this](Character* who) { target_magic_clicked(who); });
+}
+
+} // namespace game

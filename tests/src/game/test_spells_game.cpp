@@ -1,0 +1,206 @@
+// Spells in a battle built through the composition root, played as a player does: the battle has the
+// real spell panel; hovering a spell shows it, hotkey 1 arms it, a release in the cancel strip costs
+// nothing, a release over the mobs pays once and strikes the mobs only; a spell short of mana is
+// refused with its message; mind control turns a mob into a member of the party.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/game_root_test_support.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/input/keys.h"
+#include "engine/io/path.h"
+#include "engine/scene/animation_player.h"
+#include "engine/ui/label.h"
+#include "resources/hero_gen.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/objects/magic_button.h"
+#include "scenes/objects/magic_indicator.h"
+#include "scenes/objects/magic_panel.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/battle_scene.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Vector2;
+
+class SpellsGameTest : public GameRootTest {
+protected:
+    // A battle with one hero and a few mobs standing in the open, the spell panel shown.
+    void start_battle() {
+        engine::TranslationServer::singleton().load_csv_file(
+            engine::path::join(engine::path::data_dir(), "translations/spells.csv"));
+        gm->restart_game();
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
+        ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
+        harness->advance_frames(1);
+        battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        ASSERT_NE(battle, nullptr);
+        director = battle->director();
+        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
+        for (int i = 0; i < 5; ++i)
+            director->spawn_mob();
+        for (int i = 0; i < 20 && !ready(); ++i)
+            harness->advance_seconds(0.5);
+        ASSERT_TRUE(ready()) << "a hero and an open mob stand in the battle";
+        panel = harness->find_as<MagicPanel>("MagicPanel");
+        ASSERT_NE(panel, nullptr) << "the battle's spell panel is the real one";
+        panel->show_up(true);
+        // The pool stays where the test puts it.
+        panel->change_speed_scale(0.0);
+    }
+    bool ready() {
+        if (director->heroes.empty() || !director->heroes.front()->active) return false;
+        return open_mob() != nullptr;
+    }
+    // An active mob well inside the mobs' side, below the top band.
+    Mob* open_mob() {
+        for (Mob* m : director->mobs) {
+            const Vector2 p = m->get_global_position();
+            if (m->active && p.x > 250 && p.y > 120 && p.y < 240) return m;
+        }
+        return nullptr;
+    }
+    Vector2 button_centre(const std::string& name) {
+        return panel->button_named(name)->get_global_rect().get_center();
+    }
+    void release_at(Vector2 at) {
+        harness->move_mouse(at);
+        harness->press_mouse(at);
+        harness->release_mouse(at);
+    }
+
+    BattleScene* battle = nullptr;
+    CharacterManager* director = nullptr;
+    MagicPanel* panel = nullptr;
+};
+
+TEST_F(SpellsGameTest, AnAimedSpellIsCancelledForFreeOrPaidOnceAndStrikesTheMobs) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Comet");
+    harness->advance_frames(2);
+    gm->magic_power = 1000;
+
+    // Hovering the spell shows its name and cost.
+    harness->move_mouse(button_centre("Comet"));
+    EXPECT_TRUE(panel->details_box()->is_visible());
+    EXPECT_EQ(static_cast<LocalizedLabel*>(panel->details_name())->get_tr_key(), "Comet");
+    EXPECT_EQ(panel->details_cost()->get_text(), "40");
+    harness->move_mouse(Vector2(300, 180));
+    EXPECT_FALSE(panel->details_box()->is_visible());
+
+    // Hotkey 1 arms the spell; let go in the bottom-centre strip, it goes away unpaid.
+    harness->tap_key(engine::KEY_1);
+    MagicIndicator* first = director->armed_indicator();
+    ASSERT_NE(first, nullptr);
+    release_at(Vector2(240, 262));
+    EXPECT_TRUE(first->is_going_away());
+    harness->advance_seconds(1.2);
+    EXPECT_EQ(panel->current_mana, 100);
+
+    // Armed again and let go over a mob: paid once, the mobs under the circle are struck, the hero
+    // is not.
+    Mob* target = open_mob();
+    ASSERT_NE(target, nullptr);
+    Hero* hero = director->heroes.front();
+    const double hero_health = hero->current_health;
+    harness->tap_key(engine::KEY_1);
+    ASSERT_NE(director->armed_indicator(), nullptr);
+    MagicIndicator* second = director->armed_indicator();
+    harness->move_mouse(target->get_global_position());
+    if (const char* shot = std::getenv("SPELLS_SHOT")) harness->save_png(shot);
+    release_at(target->get_global_position());
+    EXPECT_EQ(panel->current_mana, 60);
+    const int64_t kills = director->battle_stats.get(engine::StringName("kills"), 0).as_int();
+    harness->advance_seconds(0.6);
+    EXPECT_EQ(panel->current_mana, 60) << "paid once";
+    EXPECT_EQ(director->armed_indicator(), nullptr) << "a committed cast is forgotten";
+    EXPECT_EQ(target->current_health, 0.0) << "struck for far more than its health";
+    EXPECT_FALSE(target->active);
+    // The hero stands outside the circle's side: hurt by the mobs at most, never by the spell.
+    EXPECT_TRUE(hero->active);
+    EXPECT_GT(hero->current_health, hero_health - 100.0);
+    (void)kills;
+    EXPECT_EQ(director->battle_stats.get(engine::StringName("spells_cast"), 0).as_int(), 1);
+}
+
+TEST_F(SpellsGameTest, ASpellShortOfManaIsRefusedWithItsMessageAndStaysArmed) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Frost_Nova");
+    harness->advance_seconds(1.0);
+    panel->current_mana = 30;
+    Mob* target = open_mob();
+    ASSERT_NE(target, nullptr);
+    const double health = target->current_health;
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    MagicIndicator* armed = director->armed_indicator();
+    ASSERT_NE(armed, nullptr);
+    release_at(target->get_global_position());
+    EXPECT_EQ(panel->current_mana, 30);
+    EXPECT_EQ(panel->not_enough_mana_played(), 1);
+    auto* message = dynamic_cast<LocalizedLabel*>(panel->find_child("NotEnoughMana"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->is_visible());
+    EXPECT_EQ(message->get_text(), "Not enough mana!");
+    EXPECT_EQ(director->armed_indicator(), armed) << "the spell stays armed";
+    EXPECT_TRUE(armed->enabled);
+    harness->advance_seconds(1.0);
+    (void)health;
+    EXPECT_FALSE(target->status_tags.has(engine::StringName("frozen")));
+}
+
+TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Mind_Control");
+    harness->advance_frames(2);
+    Mob* target = open_mob();
+    ASSERT_NE(target, nullptr);
+    const std::string mob_class = target->mob_resource->char_name;
+    const int64_t supply = gm->supply_current;
+    ASSERT_LT(supply, gm->supply_max);
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    ASSERT_NE(director->armed_indicator(), nullptr);
+    harness->click(target->get_global_position());
+    EXPECT_EQ(panel->current_mana, 20);
+    EXPECT_TRUE(target->status_tags.has(engine::StringName("mind_control")));
+    EXPECT_FALSE(target->active) << "the mob stops fighting for its side";
+    bool joined = false;
+    for (int i = 0; i < 40 && !joined; ++i) {
+        harness->advance_seconds(0.5);
+        for (Hero* h : director->heroes)
+            if (h->is_mind_controlled && h->hero_resource && h->hero_resource->char_name == mob_class) joined = true;
+    }
+    EXPECT_TRUE(joined) << "the mob fights for the party";
+    EXPECT_EQ(gm->supply_current, supply + 1);
+}
+
+TEST_F(SpellsGameTest, MindControlOnAFullPartyCostsTheManaAndDoesNothing) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Mind_Control");
+    harness->advance_frames(2);
+    gm->supply_current = gm->supply_max;
+    Mob* target = open_mob();
+    ASSERT_NE(target, nullptr);
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    harness->click(target->get_global_position());
+    EXPECT_EQ(panel->current_mana, 20);
+    EXPECT_FALSE(target->status_tags.has(engine::StringName("mind_control")));
+    EXPECT_TRUE(target->active);
+}
+
+} // namespace
+} // namespace game
