@@ -16,6 +16,7 @@
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/main_menu.h"
+#include "scenes/screens/menu_support.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -26,57 +27,23 @@ using engine::Vector2;
 
 namespace {
 
-constexpr float LEFT = 40.0f;
-constexpr float CONTROL_X = 130.0f;
-constexpr float ROW = 14.0f;
+constexpr float LEFT = 30.0f;
+constexpr float CONTROL_X = 124.0f;
+constexpr float ROW = 18.0f;
 
-LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 88.0f) {
-    auto* label = parent->add_child(std::make_unique<LocalizedLabel>(name));
-    label->set_key(key);
-    label->set_position(at);
-    label->set_size(Vector2(width, 12));
-    label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    return label;
+LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 92.0f) {
+    return menu_label(parent, name, key, at, Vector2(width, 12));
 }
 
 engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at, double min, double max, double step) {
-    auto* s = parent->add_child(std::make_unique<engine::HSlider>(name));
-    s->set_min(min);
-    s->set_max(max);
-    s->set_step(step);
-    s->set_position(at);
-    s->set_size(Vector2(100, 11));
-    return s;
-}
-
-engine::CheckBox* box(engine::Node* parent, const char* name, Vector2 at) {
-    auto* b = parent->add_child(std::make_unique<engine::CheckBox>(name));
-    b->set_toggle_mode(true);
-    b->set_position(at);
-    b->set_size(Vector2(11, 11));
-    return b;
+    return menu_slider(parent, name, at, Vector2(100, 11), min, max, step);
 }
 
 engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at, std::initializer_list<const char*> keys) {
-    auto* o = parent->add_child(std::make_unique<engine::OptionButton>(name));
-    o->set_position(at);
-    o->set_size(Vector2(100, 12));
+    engine::OptionButton* o = menu_options(parent, name, at, Vector2(100, 13));
     for (const char* key : keys)
         o->add_item(engine::TranslationServer::singleton().translate(key));
     return o;
-}
-
-engine::ProgressBar* bar(engine::Node* parent, const std::string& name, Vector2 at, Vector2 size, double value) {
-    auto* b = parent->add_child(std::make_unique<engine::ProgressBar>(name));
-    b->set_min(0.0);
-    b->set_max(1.0);
-    b->set_step(0.0);
-    b->set_value(value);
-    b->set_show_percentage(false);
-    b->set_position(at);
-    b->set_size(size);
-    b->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    return b;
 }
 
 } // namespace
@@ -121,19 +88,26 @@ void ClarityMenu::build() {
     };
     cursor_size_button = options(this, "cursor_size_button", row("CursorLabel", "CLARITY_CURSOR"),
                                  {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"});
-    disable_screen_shake = box(this, "disable_screen_shake", row("ShakeLabel", "CLARITY_NO_SHAKE"));
+    disable_screen_shake = menu_box(this, "disable_screen_shake", row("ShakeLabel", "CLARITY_NO_SHAKE"), 11.0f);
     ability_effect_slider = slider(this, "ability_effect_slider", row("EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
-    show_abilities_box = box(this, "show_abilities_box", row("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"));
+    show_abilities_box = menu_box(this, "show_abilities_box", row("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"), 11.0f);
     ability_text_slider = slider(this, "ability_text_slider", row("AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
-    show_damage_box = box(this, "show_damage_box", row("DamageLabel", "CLARITY_SHOW_DAMAGE"));
-    show_healing_box = box(this, "show_healing_box", row("HealingLabel", "CLARITY_SHOW_HEALING"));
-    show_crits_box = box(this, "show_crits_box", row("CritLabel", "CLARITY_SHOW_CRITS"));
+    // The three kinds of numbers share a row.
+    const Vector2 numbers = row("NumbersLabel", "CLARITY_NUMBERS");
+    show_damage_box = menu_box(this, "show_damage_box", numbers, 11.0f);
+    caption(this, "DamageLabel", "CLARITY_SHOW_DAMAGE", numbers + Vector2(13, 0), 24.0f);
+    show_healing_box = menu_box(this, "show_healing_box", numbers + Vector2(38, 0), 11.0f);
+    caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", numbers + Vector2(51, 0), 32.0f);
+    show_crits_box = menu_box(this, "show_crits_box", numbers + Vector2(82, 0), 11.0f);
+    caption(this, "CritLabel", "CLARITY_SHOW_CRITS", numbers + Vector2(95, 0), 32.0f);
     damage_text_slider = slider(this, "damage_text_slider", row("DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
     gauge_button = options(this, "gauge_button", row("GaugeLabel", "CLARITY_GAUGES"),
                            {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"});
     hp_bar_slider = slider(this, "hp_bar_slider", row("HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
-    show_auras_box = box(this, "show_auras_box", row("AuraLabel", "CLARITY_SHOW_AURAS"));
-    aura_slider = slider(this, "aura_slider", row("AuraOpacityLabel", "CLARITY_AURA_OPACITY"), 0.0, 1.0, 0.05);
+    // The aura box and its opacity share a row.
+    const Vector2 auras = row("AuraLabel", "CLARITY_SHOW_AURAS");
+    show_auras_box = menu_box(this, "show_auras_box", auras, 11.0f);
+    aura_slider = menu_slider(this, "aura_slider", auras + Vector2(16, 0), Vector2(84, 11), 0.0, 1.0, 0.05);
     ultimate_vfx = options(this, "ultimate_vfx", row("UltLabel", "CLARITY_ULTIMATE"),
                            {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"});
 
@@ -148,11 +122,11 @@ void ClarityMenu::build() {
     cursor_sprite->set_mouse_filter(MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 2; ++i) {
         const float x = 300.0f + float(i) * 70.0f;
-        health_bars.push_back(bar(this, "HealthBar" + std::to_string(i), Vector2(x, 70), Vector2(40, 4), 0.8));
+        health_bars.push_back(menu_bar(this, "HealthBar" + std::to_string(i), Vector2(x, 70), Vector2(40, 4), 0.8));
         health_bars.back()->set_self_modulate(Color(0.3f, 0.9f, 0.3f, 1.0f));
-        action_bars.push_back(bar(this, "ActionBar" + std::to_string(i), Vector2(x, 76), Vector2(40, 3), 0.5));
-        half_bars.push_back(bar(this, "HalfBar" + std::to_string(i), Vector2(x, 80), Vector2(20, 2), 0.6));
-        ultimate_bars.push_back(bar(this, "UltimateBar" + std::to_string(i), Vector2(x, 80), Vector2(40, 4), 0.3));
+        action_bars.push_back(menu_bar(this, "ActionBar" + std::to_string(i), Vector2(x, 76), Vector2(40, 3), 0.5));
+        half_bars.push_back(menu_bar(this, "HalfBar" + std::to_string(i), Vector2(x, 80), Vector2(20, 2), 0.6));
+        ultimate_bars.push_back(menu_bar(this, "UltimateBar" + std::to_string(i), Vector2(x, 80), Vector2(40, 4), 0.3));
         auto* figure = create_child<engine::TextureRect>("Figure" + std::to_string(i));
         const engine::Ref<engine::Texture> strip = baked_texture(i == 0 ? "res://assets/characters/heroes/warrior.png"
                                                                         : "res://assets/characters/heroes/wizard.png");
@@ -187,18 +161,9 @@ void ClarityMenu::build() {
     for (LocalizedLabel* l : {ability_label, ult_label, damage_numbers[0], damage_numbers[1], damage_numbers[2]})
         l->set_pivot_offset(Vector2(0, 6));
 
-    apply_button = add_child(std::make_unique<AudioButton>("ApplyandClose"));
-    apply_button->set_key("SETTINGS_APPLY");
-    apply_button->set_position(Vector2(40, 240));
-    apply_button->set_size(Vector2(110, 16));
-    reset_button = add_child(std::make_unique<AudioButton>("ResetToDefault"));
-    reset_button->set_key("SETTINGS_RESET_DEFAULT");
-    reset_button->set_position(Vector2(185, 240));
-    reset_button->set_size(Vector2(110, 16));
-    close_button = add_child(std::make_unique<AudioButton>("Close"));
-    close_button->set_key("SETTINGS_CLOSE");
-    close_button->set_position(Vector2(330, 240));
-    close_button->set_size(Vector2(110, 16));
+    apply_button = menu_button(this, "ApplyandClose", "SETTINGS_APPLY", Vector2(40, 240), Vector2(110, 16));
+    reset_button = menu_button(this, "ResetToDefault", "SETTINGS_RESET_DEFAULT", Vector2(185, 240), Vector2(110, 16));
+    close_button = menu_button(this, "Close", "SETTINGS_CLOSE", Vector2(330, 240), Vector2(110, 16));
 
     apply_button->pressed.connect(this, [this] { _on_applyand_close_pressed(); });
     close_button->pressed.connect(this, [this] { _on_close_pressed(); });

@@ -14,6 +14,7 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/screens/menu_support.h"
 #include "scenes/screens/settings_menu.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
@@ -27,20 +28,11 @@ namespace {
 
 LocalizedLabel* label(engine::Node* parent, const std::string& name, const std::string& key, Vector2 at,
                       Vector2 size = Vector2(100, 12)) {
-    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
-    l->set_key(key);
-    l->set_position(at);
-    l->set_size(size);
-    l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    return l;
+    return menu_label(parent, name, key, at, size);
 }
 
 AudioButton* button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size = Vector2(120, 18)) {
-    auto* b = parent->add_child(std::make_unique<AudioButton>(name));
-    b->set_key(key);
-    b->set_position(at);
-    b->set_size(size);
-    return b;
+    return menu_button(parent, name, key, at, size);
 }
 
 std::string percent(int64_t value) {
@@ -68,19 +60,19 @@ void PauseMenu::build() {
     dim->set_size(Vector2(480, 270));
     auto* frame = create_child<engine::TextureRect>("Frame");
     frame->set_texture(baked_texture("res://assets/ui/settings/pause_panel.png"));
-    frame->set_position(Vector2(90, 20));
-    frame->set_size(Vector2(300, 230));
+    frame->set_position(Vector2(80, 20));
+    frame->set_size(Vector2(320, 230));
     frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    label(this, "Title", "PAUSE_TITLE", Vector2(100, 28), Vector2(280, 14))->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+    label(this, "Title", "PAUSE_TITLE", Vector2(90, 26), Vector2(300, 14))->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
 
     auto* gem = create_child<engine::TextureRect>("GemIcon");
     gem->set_texture(baked_texture("res://assets/sprites/status/skill_gem.png"));
-    gem->set_position(Vector2(104, 46));
+    gem->set_position(Vector2(94, 46));
     gem->set_size(Vector2(16, 16));
     gem->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    skill_gem_count = label(this, "SkillGemCount", "0", Vector2(124, 48));
+    skill_gem_count = label(this, "SkillGemCount", "0", Vector2(114, 48));
 
-    const float x = 104.0f;
+    const float x = 94.0f;
     float y = 70.0f;
     return_button = button(this, "ReturnButton", "PAUSE_RETURN", Vector2(x, y));
     y += 24;
@@ -95,7 +87,7 @@ void PauseMenu::build() {
 
     // The skills of this adventure.
     skill_panel = create_child<engine::Control>("SkillPanel");
-    skill_panel->set_position(Vector2(236, 46));
+    skill_panel->set_position(Vector2(228, 46));
     skill_panel->set_size(Vector2(144, 190));
     skill_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     label(skill_panel, "SkillsTitle", "PAUSE_SKILLS", Vector2(0, 0), Vector2(144, 12));
@@ -109,8 +101,8 @@ void PauseMenu::build() {
 
     // What the difficulty adds.
     stats_holder = create_child<engine::Control>("stats_holder");
-    stats_holder->set_position(Vector2(236, 46));
-    stats_holder->set_size(Vector2(144, 100));
+    stats_holder->set_position(Vector2(228, 46));
+    stats_holder->set_size(Vector2(160, 100));
     stats_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
     label(stats_holder, "StatsTitle", "PAUSE_BONUSES", Vector2(0, 0), Vector2(144, 12));
     const char* names[] = {"PAUSE_EXP_BONUS", "PAUSE_COIN_BONUS", "PAUSE_GEM_BONUS",
@@ -118,7 +110,7 @@ void PauseMenu::build() {
     for (size_t i = 0; i < stat_values.size(); ++i) {
         const float row = 16.0f + float(i) * 14.0f;
         label(stats_holder, std::string(names[i]) + "_caption", names[i], Vector2(0, row), Vector2(100, 12));
-        stat_values[i] = label(stats_holder, std::string(names[i]) + "_value", "+0%", Vector2(104, row), Vector2(40, 12));
+        stat_values[i] = label(stats_holder, std::string(names[i]) + "_value", "+0%", Vector2(108, row), Vector2(50, 12));
     }
 
     // The confirmations.

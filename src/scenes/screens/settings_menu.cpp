@@ -41,10 +41,10 @@ using engine::Vector2;
 
 namespace {
 
-constexpr float LEFT = 34.0f;
-constexpr float LEFT_CONTROL = 104.0f;
-constexpr float RIGHT = 246.0f;
-constexpr float ROW = 15.0f;
+constexpr float LEFT = 30.0f;
+constexpr float LEFT_CONTROL = 114.0f;
+constexpr float RIGHT = 232.0f;
+constexpr float ROW = 16.0f;
 
 // The six gameplay boxes and their keys, in the order the window captures them.
 constexpr std::array<const char*, 6> OPTION_KEYS{"auto_synergy",      "faster_speeds",    "numeric_difficulty",
@@ -57,47 +57,26 @@ constexpr std::array<const char*, 4> UNCONTROLLED_KEYS{"show_ability_text", "sho
                                                        "disable_screen_shake"};
 constexpr std::array<const char*, 4> VOLUME_KEYS{"master", "music", "sfx", "small_sfx"};
 
-LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 68.0f) {
-    auto* label = parent->add_child(std::make_unique<LocalizedLabel>(name));
-    label->set_key(key);
-    label->set_position(at);
-    label->set_size(Vector2(width, 12));
-    label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    return label;
+LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 82.0f) {
+    return menu_label(parent, name, key, at, Vector2(width, 12));
 }
 
 engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at) {
-    auto* s = parent->add_child(std::make_unique<engine::HSlider>(name));
-    s->set_min(0.0);
-    s->set_max(1.0);
-    s->set_step(0.01);
-    s->set_position(at);
-    s->set_size(Vector2(110, 12));
-    return s;
+    return menu_slider(parent, name, at, Vector2(104, 12), 0.0, 1.0, 0.01);
 }
 
-engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at, float width = 110.0f) {
-    auto* o = parent->add_child(std::make_unique<engine::OptionButton>(name));
-    o->set_position(at);
-    o->set_size(Vector2(width, 13));
-    return o;
+engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at, float width = 104.0f) {
+    return menu_options(parent, name, at, Vector2(width, 13));
 }
 
 engine::CheckBox* box(engine::Node* parent, const char* name, const char* key, Vector2 at) {
-    auto* b = parent->add_child(std::make_unique<engine::CheckBox>(name));
-    b->set_toggle_mode(true);
-    b->set_position(at);
-    b->set_size(Vector2(12, 12));
-    caption(parent, (std::string(name) + "Label").c_str(), key, at + Vector2(16, 0), 160.0f);
+    engine::CheckBox* b = menu_box(parent, name, at, 12.0f);
+    caption(parent, (std::string(name) + "Label").c_str(), key, at + Vector2(16, 0), 196.0f);
     return b;
 }
 
 AudioButton* button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size) {
-    auto* b = parent->add_child(std::make_unique<AudioButton>(name));
-    b->set_key(key);
-    b->set_position(at);
-    b->set_size(size);
-    return b;
+    return menu_button(parent, name, key, at, size);
 }
 
 std::string tr(const char* key) {
@@ -193,10 +172,11 @@ void SettingsMenu::build() {
     pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
     full_screen_mode = box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0));
     caption(pc_only_settings, "ResolutionLabel", "SETTINGS_RESOLUTION", Vector2(LEFT, ROW + 1));
-    resolution_option_button = options(pc_only_settings, "resolution_option_button", Vector2(LEFT_CONTROL, ROW + 1), 70.0f);
+    resolution_option_button = options(pc_only_settings, "resolution_option_button", Vector2(LEFT_CONTROL, ROW + 1));
+    // The window's actual size, beside the list.
     resolution_text = pc_only_settings->create_child<engine::Label>("ResolutionText");
-    resolution_text->set_position(Vector2(LEFT_CONTROL + 74, ROW + 1));
-    resolution_text->set_size(Vector2(60, 12));
+    resolution_text->set_position(Vector2(LEFT_CONTROL + 108, ROW + 1));
+    resolution_text->set_size(Vector2(76, 12));
     resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
     caption(pc_only_settings, "VsyncLabel", "SETTINGS_VSYNC", Vector2(LEFT, 2 * ROW + 2));
     vsync_selector = options(pc_only_settings, "vsync_selector", Vector2(LEFT_CONTROL, 2 * ROW + 2));
@@ -207,7 +187,7 @@ void SettingsMenu::build() {
     y = 32.0f;
     auto_syn_holder = create_child<engine::Control>("auto_syn_holder");
     auto_syn_holder->set_position(Vector2(RIGHT, y));
-    auto_syn_holder->set_size(Vector2(190, 12));
+    auto_syn_holder->set_size(Vector2(212, 12));
     auto_syn_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto_syn = box(auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0));
     y += ROW;
@@ -223,9 +203,9 @@ void SettingsMenu::build() {
     y += ROW;
     reset_tutorial = box(this, "reset_tutorial", "SETTINGS_RESET_TUTORIAL", Vector2(RIGHT, y));
     y += ROW + 6;
-    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, y), Vector2(110, 16));
+    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, y), Vector2(130, 16));
     y += 20;
-    reset_button = button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, y), Vector2(110, 16));
+    reset_button = button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, y), Vector2(130, 16));
 
     version_label = create_child<engine::Label>("Version");
     version_label->set_position(Vector2(372, 226));
@@ -255,13 +235,7 @@ void SettingsMenu::build() {
     question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(140, 108), 200.0f);
     hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    reset_progress_bar = reset_profile_box->add_child(std::make_unique<engine::ProgressBar>("ResetProgressBar"));
-    reset_progress_bar->set_min(0.0);
-    reset_progress_bar->set_max(1.0);
-    reset_progress_bar->set_step(0.0);
-    reset_progress_bar->set_show_percentage(false);
-    reset_progress_bar->set_position(Vector2(150, 128));
-    reset_progress_bar->set_size(Vector2(180, 8));
+    reset_progress_bar = menu_bar(reset_profile_box, "ResetProgressBar", Vector2(150, 128), Vector2(180, 8), 0.0);
     reset_progress_bar->hide();
     yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(150, 150), Vector2(80, 18));
     yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -407,6 +381,7 @@ void SettingsMenu::Add_Resolutions() {
 }
 
 void SettingsMenu::Set_Resolution_Text() {
+    resolution_text->set_visible(engine::Display::has_window());
     const engine::Vector2i size = engine::Display::get_window_size();
     resolution_text->set_text(std::to_string(size.x) + "x" + std::to_string(size.y));
 }

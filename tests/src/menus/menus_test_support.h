@@ -15,6 +15,7 @@
 #include "engine/core/deferred_queue.h"
 #include "engine/core/log_capture.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/store/store_factory.h"
@@ -45,6 +46,10 @@ class MenusTest : public ::testing::Test {
 protected:
     static constexpr std::string_view STATS_SCENE = "scenes/screens/stats_screen";
 
+    static void SetUpTestSuite() {
+        // The game's own texts, as the binary loads them.
+        engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+    }
     void SetUp() override {
         engine::TranslationServer::singleton().set_locale("en");
         GameServices::register_scenes(registry);
