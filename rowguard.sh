@@ -71,8 +71,7 @@ case "$mode" in
             echo "No display found: playing a demo battle of the first map headless; its summary follows."
             exec ./build/rowguard --battle 1 --mode battle --seed 1 --speed 5 --headless "$@"
         fi
-        # With a display the game opens on a battle of the first map, unless told otherwise.
-        [ $# -eq 0 ] && set -- --battle 1
+        # With a display the game opens at its main menu (or as the arguments say).
         exec ./build/rowguard "$@"
         ;;
     test)

@@ -29,6 +29,12 @@
 #include "scenes/managers/item_manager.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
+#include "scenes/screens/clarity_menu.h"
+#include "scenes/screens/credits_screen.h"
+#include "scenes/screens/main_menu.h"
+#include "scenes/screens/pause_menu.h"
+#include "scenes/screens/settings_menu.h"
+#include "scenes/screens/store_page_prompt.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/tavern.h"
@@ -54,6 +60,14 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     SynergyEffect::register_scene(scenes);
     Tavern::register_scene(scenes);
     IdleOptions::register_scene(scenes);
+    // The front end: the main menu with its credits, the settings and clarity windows, the pause
+    // menu the HUD opens, the store-page prompt.
+    MainMenu::register_scene(scenes);
+    CreditsScreen::register_scene(scenes);
+    SettingsMenu::register_scene(scenes);
+    ClarityMenu::register_scene(scenes);
+    PauseMenu::register_scene(scenes);
+    StorePagePrompt::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {

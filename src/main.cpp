@@ -15,7 +15,7 @@
 #include "battle_window.h"
 #include "engine/app/command_line.h"
 #include "game_services.h"
-#include "scenes/screens/lineup_showcase.h"
+#include "services/game_manager.h"
 
 int main(int argc, char** argv) {
     // A bad translation file is reported and skipped; the keys it held show as themselves.
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::GameServices> services;
     app.set_tree_hook(
         [&](engine::SceneTree& tree) { services = std::make_unique<game::GameServices>(tree, options); });
-    // Until the game has its first screen, it opens on the party and the monsters standing ready.
-    app.set_default_scene(game::LineupShowcase::PATH);
+    // The game opens at its main menu.
+    app.set_default_scene(std::string(game::GameManager::MAIN_MENU_SCENE));
     return app.main(argc, argv);
 }

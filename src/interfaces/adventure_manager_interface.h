@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/dictionary.h"
+
 namespace game {
 
 // What the game state asks of the adventure state.
@@ -9,6 +11,13 @@ public:
     // Forgets the adventure: difficulty values back to 2, blueprints, buildings, items, modifiers,
     // rewards, saved maps, skills, tavern and magic settings cleared, seeds -1, kill goal 500.
     virtual void reset() = 0;
+    // Takes over a read adventure save; false (with a warning) when it cannot be used.
+    virtual bool load_adventure(const engine::Dictionary& /*data*/) { return false; }
+    // Queues the adventure save.
+    virtual void save_adventure() {}
+    // The skills gained in this adventure: name -> {"skill_amount", "skill_description"}, in the
+    // order they were gained.
+    virtual engine::Dictionary skill_list() const { return engine::Dictionary(); }
 };
 
 } // namespace game

@@ -270,6 +270,8 @@ public:
     template <class T> void set_steam_manager(T* service) {
         steam_manager_ = ServiceRef<StoreStatsInterface>(service);
     }
+    // The adventure state, or null without one.
+    AdventureManagerInterface* get_adventure_manager() const { return adventure_manager_.get(); }
     // The store client's statistics, or null without one.
     StoreStatsInterface* get_steam_manager() const { return steam_manager_.get(); }
     // The battle director and the HUD register themselves when they are created.

@@ -1,0 +1,312 @@
+#include "scenes/screens/clarity_menu.h"
+
+#include <algorithm>
+
+#include "engine/i18n/translation_server.h"
+#include "engine/render/atlas_texture.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/h_slider.h"
+#include "engine/ui/option_button.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/progress_bar.h"
+#include "engine/ui/texture_rect.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/baked_art.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/main_menu.h"
+#include "scenes/screens/menu_support.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+constexpr float LEFT = 30.0f;
+constexpr float CONTROL_X = 124.0f;
+constexpr float ROW = 18.0f;
+
+LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 92.0f) {
+    return menu_label(parent, name, key, at, Vector2(width, 12));
+}
+
+engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at, double min, double max, double step) {
+    return menu_slider(parent, name, at, Vector2(100, 11), min, max, step);
+}
+
+engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at, std::initializer_list<const char*> keys) {
+    engine::OptionButton* o = menu_options(parent, name, at, Vector2(100, 13));
+    for (const char* key : keys)
+        o->add_item(engine::TranslationServer::singleton().translate(key));
+    return o;
+}
+
+} // namespace
+
+engine::Dictionary ClarityMenu::defaults() {
+    return engine::Dictionary{
+        {"cursor_size", int64_t{0}},       {"ability_vfx_scale", 1.0},     {"show_ability_text", true},
+        {"ability_text_scale", 1.0},       {"show_damage_numbers", true},  {"show_healing_numbers", true},
+        {"show_crit_numbers", true},       {"damage_text_scale", 1.0},     {"gauge_setting", int64_t{0}},
+        {"ultimate_vfx", int64_t{0}},      {"disable_screen_shake", false}, {"hp_bar_transparency", 1.0},
+        {"show_other_auras", true},        {"aura_transparency", 0.5},
+    };
+}
+
+ClarityMenu::ClarityMenu(std::string name) : engine::Control(std::move(name)) {
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    build();
+}
+
+void ClarityMenu::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return std::make_unique<ClarityMenu>(); });
+}
+
+void ClarityMenu::build() {
+    set_size(Vector2(480, 270));
+    auto* cover = create_child<engine::ColorRect>("Cover");
+    cover->set_color(Color(0.02f, 0.02f, 0.05f, 0.75f));
+    cover->set_size(Vector2(480, 270));
+    auto* panel = create_child<engine::TextureRect>("Frame");
+    panel->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
+    panel->set_position(Vector2(20, 8));
+    panel->set_size(Vector2(440, 254));
+    panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 14), 200.0f);
+
+    float y = 30.0f;
+    auto row = [&](const char* name, const char* key) {
+        caption(this, name, key, Vector2(LEFT, y));
+        const float at = y;
+        y += ROW;
+        return Vector2(CONTROL_X, at);
+    };
+    cursor_size_button = options(this, "cursor_size_button", row("CursorLabel", "CLARITY_CURSOR"),
+                                 {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"});
+    disable_screen_shake = menu_box(this, "disable_screen_shake", row("ShakeLabel", "CLARITY_NO_SHAKE"), 11.0f);
+    ability_effect_slider = slider(this, "ability_effect_slider", row("EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
+    show_abilities_box = menu_box(this, "show_abilities_box", row("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"), 11.0f);
+    ability_text_slider = slider(this, "ability_text_slider", row("AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
+    // The three kinds of numbers share a row.
+    const Vector2 numbers = row("NumbersLabel", "CLARITY_NUMBERS");
+    show_damage_box = menu_box(this, "show_damage_box", numbers, 11.0f);
+    caption(this, "DamageLabel", "CLARITY_SHOW_DAMAGE", numbers + Vector2(13, 0), 24.0f);
+    show_healing_box = menu_box(this, "show_healing_box", numbers + Vector2(38, 0), 11.0f);
+    caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", numbers + Vector2(51, 0), 32.0f);
+    show_crits_box = menu_box(this, "show_crits_box", numbers + Vector2(82, 0), 11.0f);
+    caption(this, "CritLabel", "CLARITY_SHOW_CRITS", numbers + Vector2(95, 0), 32.0f);
+    damage_text_slider = slider(this, "damage_text_slider", row("DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
+    gauge_button = options(this, "gauge_button", row("GaugeLabel", "CLARITY_GAUGES"),
+                           {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"});
+    hp_bar_slider = slider(this, "hp_bar_slider", row("HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
+    // The aura box and its opacity share a row.
+    const Vector2 auras = row("AuraLabel", "CLARITY_SHOW_AURAS");
+    show_auras_box = menu_box(this, "show_auras_box", auras, 11.0f);
+    aura_slider = menu_slider(this, "aura_slider", auras + Vector2(16, 0), Vector2(84, 11), 0.0, 1.0, 0.05);
+    ultimate_vfx = options(this, "ultimate_vfx", row("UltLabel", "CLARITY_ULTIMATE"),
+                           {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"});
+
+    // The preview, on the right.
+    auto* preview = create_child<engine::Panel>("Preview");
+    preview->set_position(Vector2(250, 28));
+    preview->set_size(Vector2(196, 196));
+    preview->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    cursor_sprite = create_child<engine::TextureRect>("cursor_sprite");
+    cursor_sprite->set_position(Vector2(258, 34));
+    cursor_sprite->set_size(Vector2(24, 24));
+    cursor_sprite->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    for (int i = 0; i < 2; ++i) {
+        const float x = 300.0f + float(i) * 70.0f;
+        health_bars.push_back(menu_bar(this, "HealthBar" + std::to_string(i), Vector2(x, 70), Vector2(40, 4), 0.8));
+        health_bars.back()->set_self_modulate(Color(0.3f, 0.9f, 0.3f, 1.0f));
+        action_bars.push_back(menu_bar(this, "ActionBar" + std::to_string(i), Vector2(x, 76), Vector2(40, 3), 0.5));
+        half_bars.push_back(menu_bar(this, "HalfBar" + std::to_string(i), Vector2(x, 80), Vector2(20, 2), 0.6));
+        ultimate_bars.push_back(menu_bar(this, "UltimateBar" + std::to_string(i), Vector2(x, 80), Vector2(40, 4), 0.3));
+        auto* figure = create_child<engine::TextureRect>("Figure" + std::to_string(i));
+        const engine::Ref<engine::Texture> strip = baked_texture(i == 0 ? "res://assets/characters/heroes/warrior.png"
+                                                                        : "res://assets/characters/heroes/wizard.png");
+        if (strip) figure->set_texture(engine::AtlasTexture::create(strip, strip_frame(strip, 0, 32.0f)));
+        figure->set_position(Vector2(x + 4, 86));
+        figure->set_size(Vector2(32, 32));
+        figure->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    }
+    aura_indicator = create_child<engine::TextureRect>("aura_indicator");
+    aura_indicator->set_texture(baked_texture("res://assets/ui/settings/aura.png"));
+    aura_indicator->set_position(Vector2(290, 120));
+    aura_indicator->set_size(Vector2(60, 24));
+    aura_indicator->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    for (int i = 0; i < 2; ++i) {
+        auto* effect = create_child<engine::TextureRect>("AbilityEffect" + std::to_string(i));
+        effect->set_texture(baked_texture("res://assets/ui/settings/spark.png"));
+        effect->set_position(Vector2(372.0f + float(i) * 24.0f, 124));
+        effect->set_size(Vector2(16, 16));
+        effect->set_pivot_offset(Vector2(8, 8));
+        effect->set_mouse_filter(MOUSE_FILTER_IGNORE);
+        ability_effects.push_back(effect);
+    }
+    ability_label = caption(this, "ability_label", "CLARITY_SAMPLE_ABILITY", Vector2(262, 152), 80.0f);
+    ult_label = caption(this, "ult_label", "CLARITY_SAMPLE_ULTIMATE", Vector2(350, 152), 80.0f);
+    const char* number_keys[] = {"CLARITY_SAMPLE_DAMAGE", "CLARITY_SAMPLE_HEALING", "CLARITY_SAMPLE_CRIT"};
+    const Color number_colors[] = {Color(1, 1, 1, 1), Color(0.4f, 1.0f, 0.4f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
+    for (int i = 0; i < 3; ++i) {
+        damage_numbers[size_t(i)] = caption(this, ("DamageNumber" + std::to_string(i)).c_str(), number_keys[i],
+                                            Vector2(266.0f + float(i) * 58.0f, 180), 50.0f);
+        damage_numbers[size_t(i)]->set_self_modulate(number_colors[i]);
+    }
+    for (LocalizedLabel* l : {ability_label, ult_label, damage_numbers[0], damage_numbers[1], damage_numbers[2]})
+        l->set_pivot_offset(Vector2(0, 6));
+
+    apply_button = menu_button(this, "ApplyandClose", "SETTINGS_APPLY", Vector2(40, 240), Vector2(110, 16));
+    reset_button = menu_button(this, "ResetToDefault", "SETTINGS_RESET_DEFAULT", Vector2(185, 240), Vector2(110, 16));
+    close_button = menu_button(this, "Close", "SETTINGS_CLOSE", Vector2(330, 240), Vector2(110, 16));
+
+    apply_button->pressed.connect(this, [this] { _on_applyand_close_pressed(); });
+    close_button->pressed.connect(this, [this] { _on_close_pressed(); });
+    reset_button->pressed.connect(this, [this] { _on_reset_to_default_pressed(); });
+    // Every control redraws the preview.
+    for (engine::OptionButton* o : {cursor_size_button, gauge_button, ultimate_vfx})
+        o->item_selected.connect(this, [this](int) { update_visuals(); });
+    for (engine::CheckBox* b : {disable_screen_shake, show_abilities_box, show_damage_box, show_healing_box, show_crits_box,
+                                show_auras_box})
+        b->toggled.connect(this, [this](bool) { update_visuals(); });
+    for (engine::HSlider* s : {ability_effect_slider, ability_text_slider, damage_text_slider, hp_bar_slider, aura_slider})
+        s->value_changed.connect(this, [this](double) { update_visuals(); });
+}
+
+void ClarityMenu::_ready() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
+    align_to_settings();
+    reset_options();
+    update_visuals();
+}
+
+void ClarityMenu::_exit_tree() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+}
+
+void ClarityMenu::align_to_settings() {
+    const GameManager* gm = GameManager::get_singleton();
+    const engine::Dictionary fallback = defaults();
+    captured = engine::Dictionary();
+    for (const Variant& key : fallback.keys()) {
+        const Variant def = fallback.get(key, Variant());
+        Variant value = gm != nullptr ? gm->settings.get(key, def) : def;
+        // A stored value of another kind reads as the default.
+        if (def.get_type() == Variant::BOOL ? value.get_type() != Variant::BOOL : !value.is_num()) value = def;
+        captured.set(key, value);
+    }
+}
+
+void ClarityMenu::reset_options() {
+    auto index = [this](const char* key, int count) {
+        return int(std::clamp<int64_t>(captured.get(key, int64_t{0}).as_int(), 0, count - 1));
+    };
+    cursor_size_button->select(index("cursor_size", cursor_size_button->get_item_count()));
+    gauge_button->select(index("gauge_setting", gauge_button->get_item_count()));
+    ultimate_vfx->select(index("ultimate_vfx", ultimate_vfx->get_item_count()));
+    const std::pair<engine::CheckBox*, const char*> boxes[] = {
+        {disable_screen_shake, "disable_screen_shake"}, {show_abilities_box, "show_ability_text"},
+        {show_damage_box, "show_damage_numbers"},       {show_healing_box, "show_healing_numbers"},
+        {show_crits_box, "show_crit_numbers"},          {show_auras_box, "show_other_auras"}};
+    for (const auto& [b, key] : boxes)
+        b->set_pressed_no_signal(captured.get(key, false).as_bool());
+    const std::pair<engine::HSlider*, const char*> sliders[] = {
+        {ability_effect_slider, "ability_vfx_scale"}, {ability_text_slider, "ability_text_scale"},
+        {damage_text_slider, "damage_text_scale"},    {hp_bar_slider, "hp_bar_transparency"},
+        {aura_slider, "aura_transparency"}};
+    for (const auto& [s, key] : sliders)
+        s->set_value_no_signal(captured.get(key, 1.0).as_float());
+}
+
+void ClarityMenu::update_visuals() {
+    // 1. The pointer, everywhere at once.
+    previewed_cursor = cursor_size_button->get_selected();
+    cursor_sprite->set_texture(baked_texture(MainMenu::cursor_image_path(previewed_cursor)));
+    MainMenu::apply_cursor(previewed_cursor);
+    // 2. Effects.
+    const float effect = float(ability_effect_slider->get_value());
+    for (engine::TextureRect* e : ability_effects)
+        e->set_scale(Vector2(effect, effect));
+    // 3. Ability and ultimate texts.
+    const float text = float(ability_text_slider->get_value());
+    ability_label->set_scale(Vector2(text, text));
+    ability_label->set_visible(show_abilities_box->is_pressed());
+    const float ult = std::max(text, float(ULT_TEXT_FLOOR));
+    ult_label->set_scale(Vector2(ult, ult));
+    // 4. Numbers.
+    const float numbers = float(damage_text_slider->get_value());
+    const engine::CheckBox* shown[] = {show_damage_box, show_healing_box, show_crits_box};
+    for (size_t i = 0; i < damage_numbers.size(); ++i) {
+        damage_numbers[i]->set_scale(Vector2(numbers, numbers));
+        damage_numbers[i]->set_visible(shown[i]->is_pressed());
+    }
+    // 5. Gauges.
+    const int gauge = gauge_button->get_selected();
+    for (engine::ProgressBar* b : action_bars)
+        b->set_visible(gauge == 0 || gauge == 1);
+    for (engine::ProgressBar* b : half_bars)
+        b->set_visible(gauge == 0);
+    for (engine::ProgressBar* b : ultimate_bars)
+        b->set_visible(gauge == 2);
+    // 6. Health bars.
+    for (engine::ProgressBar* b : health_bars)
+        b->set_modulate(Color(1, 1, 1, float(hp_bar_slider->get_value())));
+    // 7. The aura.
+    aura_indicator->set_visible(show_auras_box->is_pressed());
+    aura_indicator->set_modulate(Color(1, 1, 1, float(aura_slider->get_value())));
+}
+
+void ClarityMenu::_on_applyand_close_pressed() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr || closing_) return;
+    engine::Dictionary& s = gm->settings;
+    s.set("cursor_size", int64_t(cursor_size_button->get_selected()));
+    s.set("gauge_setting", int64_t(gauge_button->get_selected()));
+    s.set("ultimate_vfx", int64_t(ultimate_vfx->get_selected()));
+    s.set("disable_screen_shake", disable_screen_shake->is_pressed());
+    s.set("show_ability_text", show_abilities_box->is_pressed());
+    s.set("show_damage_numbers", show_damage_box->is_pressed());
+    s.set("show_healing_numbers", show_healing_box->is_pressed());
+    s.set("show_crit_numbers", show_crits_box->is_pressed());
+    s.set("show_other_auras", show_auras_box->is_pressed());
+    s.set("ability_vfx_scale", ability_effect_slider->get_value());
+    s.set("ability_text_scale", ability_text_slider->get_value());
+    s.set("damage_text_scale", damage_text_slider->get_value());
+    s.set("hp_bar_transparency", hp_bar_slider->get_value());
+    s.set("aura_transparency", aura_slider->get_value());
+    gm->settings_changed.emit();
+    gm->save_profile();
+    close_window();
+}
+
+void ClarityMenu::_on_close_pressed() {
+    close_window();
+}
+
+void ClarityMenu::esc_pressed() {
+    _on_close_pressed();
+}
+
+void ClarityMenu::close_window() {
+    closing_ = true;
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    queue_free();
+}
+
+void ClarityMenu::_on_reset_to_default_pressed() {
+    if (GameManager* gm = GameManager::get_singleton()) {
+        const engine::Dictionary fallback = defaults();
+        for (const Variant& key : fallback.keys())
+            gm->settings.set(key, fallback.get(key, Variant()));
+    }
+    align_to_settings();
+    reset_options();
+    update_visuals();
+}
+
+} // namespace game

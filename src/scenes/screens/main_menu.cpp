@@ -1,0 +1,349 @@
+#include "scenes/screens/main_menu.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "engine/audio/audio_server.h"
+#include "engine/core/log.h"
+#include "engine/input/input_events.h"
+#include "engine/io/path.h"
+#include "engine/os/display.h"
+#include "engine/random/global_rng.h"
+#include "engine/render/image.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/animation_player.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/label.h"
+#include "engine/ui/texture_rect.h"
+#include "interfaces/adventure_manager_interface.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/baked_art.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/credits_screen.h"
+#include "scenes/screens/menu_support.h"
+#include "scenes/screens/settings_menu.h"
+#include "services/audio_manager.h"
+#include "services/fade_manager.h"
+#include "services/file_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::Vector2;
+
+namespace {
+
+MainMenu::Plugins& plugins() {
+    static MainMenu::Plugins p;
+    return p;
+}
+
+constexpr float BUTTON_X = 32.0f;
+constexpr float BUTTON_TOP = 92.0f;
+constexpr float BUTTON_W = 96.0f;
+constexpr float BUTTON_H = 18.0f;
+constexpr float BUTTON_GAP = 4.0f;
+
+} // namespace
+
+void MainMenu::set_plugins(Plugins p) {
+    plugins() = std::move(p);
+}
+
+MainMenu::MainMenu(std::string name) : engine::Control(std::move(name)) {
+    add_to_group(engine::StringName(GROUP));
+    build();
+}
+
+MainMenu::~MainMenu() = default;
+
+void MainMenu::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE), [] { return std::make_unique<MainMenu>(); });
+}
+
+// --- Layout ---------------------------------------------------------------------------------------
+
+void MainMenu::build() {
+    set_size(Vector2(480, 270));
+    set_mouse_filter(MOUSE_FILTER_IGNORE);
+
+    background = create_child<engine::TextureRect>("Background");
+    background->set_texture(baked_texture("res://assets/ui/main_menu/background.png"));
+    background->set_size(Vector2(480, 270));
+    background->set_mouse_filter(MOUSE_FILTER_IGNORE);
+
+    lit_bolt = create_child<engine::TextureRect>("LitBolt");
+    lit_bolt->set_texture(baked_texture("res://assets/ui/main_menu/lightning.png"));
+    lit_bolt->set_position(Vector2(300, 0));
+    lit_bolt->set_size(Vector2(96, 160));
+    lit_bolt->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    lit_bolt->set_modulate(Color(1, 1, 1, 0));
+
+    auto* title = create_child<engine::TextureRect>("Title");
+    title->set_texture(baked_texture("res://assets/ui/main_menu/title.png"));
+    title->set_position(Vector2(24, 20));
+    title->set_size(Vector2(200, 56));
+    title->set_mouse_filter(MOUSE_FILTER_IGNORE);
+
+    buttons = create_child<engine::Control>("Buttons");
+    buttons->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    buttons->set_size(Vector2(480, 270));
+    const std::pair<AudioButton**, std::pair<const char*, const char*>> rows[] = {
+        {&play_button, {"Play", "MENU_PLAY"}},
+        {&load_button, {"Load", "MENU_LOAD"}},
+        {&skill_tree_button, {"SkillTree", "MENU_SKILL_TREE"}},
+        {&appendix_button, {"Appendix", "MENU_APPENDIX"}},
+        {&settings_button, {"Settings", "MENU_SETTINGS"}},
+        {&credits_button, {"Credits", "MENU_CREDITS"}},
+        {&exit_button, {"Exit", "MENU_EXIT"}},
+    };
+    float y = BUTTON_TOP;
+    for (const auto& [slot, names] : rows) {
+        auto* button = buttons->add_child(std::make_unique<AudioButton>(names.first));
+        button->set_key(names.second);
+        button->set_position(Vector2(BUTTON_X, y));
+        button->set_size(Vector2(BUTTON_W, BUTTON_H));
+        *slot = button;
+        y += BUTTON_H + BUTTON_GAP;
+    }
+    play_button->pressed.connect(this, [this] { _on_play_pressed(); });
+    load_button->pressed.connect(this, [this] { _on_load_pressed(); });
+    skill_tree_button->pressed.connect(this, [this] { _on_skill_tree_pressed(); });
+    appendix_button->pressed.connect(this, [this] { _on_appendix_pressed(); });
+    settings_button->pressed.connect(this, [this] { _on_settings_pressed(); });
+    credits_button->pressed.connect(this, [this] { _on_credits_button_pressed(); });
+    credits_button->mouse_entered.connect(this, [this] { credits_text->show(); });
+    credits_button->mouse_exited.connect(this, [this] { credits_text->hide(); });
+    exit_button->pressed.connect(this, [this] { _on_exit_pressed(); });
+
+    credits_text = add_child(std::make_unique<LocalizedLabel>("CreditsText"));
+    credits_text->set_key("MENU_CREDITS_HOVER");
+    credits_text->set_position(Vector2(BUTTON_X + BUTTON_W + 8, credits_button->get_position().y + 2));
+    credits_text->set_size(Vector2(200, 14));
+    credits_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    credits_text->hide();
+
+    version_label = create_child<engine::Label>("Version");
+    version_label->set_text(version_text());
+    version_label->set_position(Vector2(396, 254));
+    version_label->set_size(Vector2(80, 12));
+    version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+    version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
+
+    build_intro();
+}
+
+void MainMenu::build_intro() {
+    anim_player = add_child(std::make_unique<engine::AnimationPlayer>("MainAnimPlayer"));
+    auto anim = engine::make_ref<engine::Animation>(INTRO_LENGTH);
+    engine::Control* title = get_node_as<engine::Control>("Title");
+    const int title_track = anim->add_value_track<float>(
+        [title](const float& a) { title->set_modulate(Color(1, 1, 1, a)); }, title);
+    anim->value_track_insert_key(title_track, 0.0, 0.0f);
+    anim->value_track_insert_key(title_track, 1.2, 1.0f);
+    engine::Control* column = buttons;
+    const int buttons_track = anim->add_value_track<float>(
+        [column](const float& a) { column->set_modulate(Color(1, 1, 1, a)); }, column);
+    anim->value_track_insert_key(buttons_track, 0.0, 0.0f);
+    anim->value_track_insert_key(buttons_track, 1.6, 0.0f);
+    anim->value_track_insert_key(buttons_track, 2.6, 1.0f);
+    engine::Control* bolt = lit_bolt;
+    const int bolt_track = anim->add_value_track<float>(
+        [bolt](const float& a) { bolt->set_modulate(Color(1, 1, 1, a)); }, bolt);
+    for (const double strike : {0.9, 2.2}) {
+        anim->value_track_insert_key(bolt_track, strike - 0.01, 0.0f);
+        anim->value_track_insert_key(bolt_track, strike, 1.0f);
+        anim->value_track_insert_key(bolt_track, strike + 0.3, 0.0f);
+    }
+    const int calls = anim->add_method_track(this);
+    anim->method_track_insert_key(calls, 0.1, [this] { play_audio(0); });
+    anim->method_track_insert_key(calls, 0.9, [this] { play_lit(); });
+    anim->method_track_insert_key(calls, 1.6, [this] { play_audio(1); });
+    anim->method_track_insert_key(calls, 2.2, [this] { play_lit(); });
+    anim->method_track_insert_key(calls, INTRO_DONE, [this] { game_opened(); });
+    anim_player->add_animation(engine::StringName(INTRO), anim);
+}
+
+// --- Opening --------------------------------------------------------------------------------------
+
+void MainMenu::_ready() {
+    GameManager* gm = GameManager::get_singleton();
+    set_process_input(true);
+    anim_player->play(engine::StringName(INTRO));
+    // 1. A later visit stands complete at once; the first applies the saved settings.
+    if (gm != nullptr && gm->game_opened) {
+        anim_player->seek(INTRO_DONE, true);
+    } else if (gm != nullptr) {
+        apply_settings(*gm);
+    }
+    if (gm != nullptr) {
+        // 2. The last run's bans go when the skill that allows them is gone or allows fewer.
+        const engine::Variant* disable = gm->skill_tags.getptr(engine::Variant("disable"));
+        const int64_t allowed = disable != nullptr && disable->is_num() ? disable->as_int() : -1;
+        if (allowed < 0 || gm->disabled_heroes.size() > allowed) gm->disabled_heroes.clear();
+        // 3. A clean run state, the earned classes, an empty window stack.
+        gm->evil_mode = false;
+        gm->active_map_mods.clear();
+        gm->restart_game();
+        check_glossary_unlocks();
+        gm->windows_open.clear();
+    }
+    // 4. Load only with a saved adventure.
+    FileManager* files = gm != nullptr ? gm->get_file_manager() : nullptr;
+    load_button->set_disabled(files == nullptr || !files->has_adventure_data());
+    // 5. The music a moment later.
+    start_task(start_music());
+}
+
+engine::Task MainMenu::start_music() {
+    co_await engine::wait_seconds(MUSIC_DELAY);
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MUSIC);
+}
+
+void MainMenu::check_glossary_unlocks() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr && plugins().check_glossary_unlocks) plugins().check_glossary_unlocks(*gm);
+}
+
+void MainMenu::disable_adventure() {
+    load_button->set_disabled(true);
+}
+
+// --- Settings -------------------------------------------------------------------------------------
+
+engine::Vector2i MainMenu::resolution_size(int64_t index) {
+    if (index < 0 || index >= int64_t(resolutions.size())) index = DEFAULT_RESOLUTION;
+    return resolutions[size_t(index)];
+}
+
+std::string MainMenu::cursor_image_path(int64_t size_index) {
+    if (size_index < 0 || size_index >= int64_t(CURSOR_IMAGES.size())) size_index = 0;
+    return std::string(CURSOR_FOLDER) + CURSOR_IMAGES[size_t(size_index)];
+}
+
+bool MainMenu::apply_cursor(int64_t size_index) {
+    if (!engine::Display::has_window()) return false;
+    for (const std::string& file : engine::path::candidates(cursor_image_path(size_index))) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) continue;
+        const engine::Image image = engine::Image::load_from_file(file);
+        if (image.is_empty()) continue;
+        return engine::Display::set_custom_cursor(image.get_data(), image.get_width(), image.get_height(),
+                                                  engine::Vector2i(1, 1));
+    }
+    engine::push_warning("No pointer picture " + cursor_image_path(size_index));
+    return false;
+}
+
+void MainMenu::apply_settings(const GameManager& gm) {
+    const engine::Dictionary& s = gm.settings;
+    if (gm.system == "PC") {
+        apply_cursor(s.get("cursor_size", int64_t{0}).as_int());
+        if (s.get("fullscreen_mode", true).as_bool()) {
+            engine::Display::set_fullscreen(true);
+        } else {
+            engine::Display::set_fullscreen(false);
+            engine::Display::set_window_size(resolution_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
+        }
+        engine::Display::set_vsync_mode(vsync_mode(s.get("vsync", int64_t{0}).as_int()));
+    }
+    engine::Display::set_max_fps(int(std::clamp<int64_t>(s.get("fps_limit", int64_t{-1}).as_int(), -1, 100000)));
+    if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) {
+        const double master = s.get("master", GameManager::START_MASTER_VOLUME).as_float();
+        audio->set_bus_mute(0, master < 0.001);
+        audio->set_bus_volume_linear(0, master);
+        audio->set_bus_volume_linear(1, s.get("music", 1.0).as_float());
+        audio->set_bus_volume_linear(2, s.get("sfx", 1.0).as_float());
+        audio->set_bus_volume_linear(3, s.get("small_sfx", 0.8).as_float());
+    }
+}
+
+// --- Intro ----------------------------------------------------------------------------------------
+
+void MainMenu::_input(const engine::InputEvent& event) {
+    if (!anim_player->is_playing() || anim_player->get_current_animation() != engine::StringName(INTRO)) return;
+    if (anim_player->get_current_animation_position() >= INTRO_DONE) return;
+    bool skip = false;
+    if (const auto* mb = dynamic_cast<const engine::InputEventMouseButton*>(&event))
+        skip = mb->pressed && mb->button_index == engine::MOUSE_BUTTON_LEFT;
+    else if (const auto* touch = dynamic_cast<const engine::InputEventScreenTouch*>(&event))
+        skip = touch->pressed;
+    if (!skip) return;
+    // The click that skips the intro presses nothing underneath.
+    set_input_as_handled();
+    skip_intro();
+}
+
+void MainMenu::skip_intro() {
+    game_opened();
+    anim_player->seek(INTRO_DONE, true);
+}
+
+void MainMenu::game_opened() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->game_opened = true;
+}
+
+void MainMenu::play_audio(int64_t index) {
+    const GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr && gm->game_opened) return;
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(index);
+}
+
+void MainMenu::play_lit() {
+    // Which way the bolt strikes is only looks.
+    if (engine::global_rng().randf() < 0.5) {
+        lit_flipped = !lit_flipped;
+        lit_bolt->set_flip_h(lit_flipped);
+    }
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_map_sfx(0);
+}
+
+// --- Buttons --------------------------------------------------------------------------------------
+
+void MainMenu::fade_to(std::string_view path) {
+    fade_to_scene(*this, path);
+}
+
+void MainMenu::_on_play_pressed() {
+    fade_to(PARTY_SCENE);
+}
+
+void MainMenu::_on_load_pressed() {
+    GameManager* gm = GameManager::get_singleton();
+    FileManager* files = gm != nullptr ? gm->get_file_manager() : nullptr;
+    if (gm == nullptr || files == nullptr || !files->has_adventure_data()) return;
+    gm->autoplay_settings.set("auto_hero", false);
+    gm->autoplay_settings.set("auto_item", false);
+    gm->game_mode = GameManager::ADVENTURE;
+    const engine::Dictionary data = files->load_adventure_data();
+    AdventureManagerInterface* adventure = gm->get_adventure_manager();
+    if (adventure == nullptr || !adventure->load_adventure(data)) return;
+    fade_to(GameManager::TRAVERSE_SCENE);
+}
+
+void MainMenu::_on_skill_tree_pressed() {
+    fade_to(SKILL_SCENE);
+}
+
+void MainMenu::_on_appendix_pressed() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->show_glossary();
+}
+
+void MainMenu::_on_settings_pressed() {
+    auto window = std::make_unique<SettingsMenu>();
+    window->main_menu = true;
+    add_child(std::move(window));
+}
+
+void MainMenu::_on_credits_button_pressed() {
+    add_child(std::make_unique<CreditsScreen>());
+}
+
+void MainMenu::_on_exit_pressed() {
+    fade_to_exit(*this);
+}
+
+} // namespace game

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/core/vector2i.h"
+#include "engine/scene/task.h"
+#include "engine/ui/control.h"
+#include "interfaces/main_menu_interface.h"
+
+namespace engine {
+class AnimationPlayer;
+class Label;
+class SceneRegistry;
+class TextureRect;
+} // namespace engine
+
+namespace game {
+
+class AudioButton;
+class GameManager;
+class LocalizedLabel;
+
+// The game's first screen and the one every run comes back to. The first time in a process it puts
+// the saved window and sound settings into effect and plays its intro (a click skips it); every
+// time it opens it clears the last run, lets the glossary know the classes the player has earned and
+// empties the window stack. It leads to the party screen, a saved adventure, the skill tree, the
+// glossary, the settings, the credits and out of the game.
+class MainMenu : public engine::Control, public MainMenuInterface {
+public:
+    static constexpr const char* GROUP = MainMenuInterface::GROUP;
+    static constexpr std::string_view PARTY_SCENE = "scenes/screens/party_screen";
+    static constexpr std::string_view SKILL_SCENE = "scenes/screens/skill_screen";
+    static constexpr const char* INTRO = "start";
+    // Where the intro stands complete; skipping jumps here.
+    static constexpr double INTRO_DONE = 2.95;
+    static constexpr double INTRO_LENGTH = 3.2;
+    static constexpr double MUSIC_DELAY = 0.25;
+    static constexpr const char* MUSIC = "Main Menu";
+    static constexpr std::array<engine::Vector2i, 10> resolutions{{{3840, 2160},
+                                                                   {2560, 1440},
+                                                                   {1920, 1080},
+                                                                   {1366, 768},
+                                                                   {1536, 864},
+                                                                   {1280, 720},
+                                                                   {1440, 900},
+                                                                   {1600, 900},
+                                                                   {1024, 600},
+                                                                   {800, 600}}};
+    static constexpr int64_t DEFAULT_RESOLUTION = 2;
+    static constexpr std::array<const char*, 3> CURSOR_IMAGES{"cursor2_large.png", "cursor2_bigger.png",
+                                                              "cursor2_extra_large.png"};
+    static constexpr const char* CURSOR_FOLDER = "res://assets/ui/";
+
+    // What other areas of the game lend the menu: the hero-unlock table that adds each earned class
+    // to the glossary (nothing until it is plugged in).
+    struct Plugins {
+        std::function<void(GameManager&)> check_glossary_unlocks;
+    };
+    static void set_plugins(Plugins plugins);
+
+    explicit MainMenu(std::string name = "MainMenu");
+    ~MainMenu() override;
+    const char* get_class_name() const override { return "MainMenu"; }
+    static void register_scene(engine::SceneRegistry& registry);
+
+    // --- Called from elsewhere ------------------------------------------------------------------
+    void disable_adventure() override;
+    void game_opened();
+    void play_audio(int64_t index);
+    void play_lit();
+    // Puts the saved window, pointer, frame-cap and sound settings into effect.
+    static void apply_settings(const GameManager& gm);
+    void check_glossary_unlocks();
+
+    // --- Handlers -------------------------------------------------------------------------------
+    void _on_play_pressed();
+    void _on_load_pressed();
+    void _on_skill_tree_pressed();
+    void _on_appendix_pressed();
+    void _on_settings_pressed();
+    void _on_credits_button_pressed();
+    void _on_exit_pressed();
+
+    // The pointer image for a size index (0 when out of range), as a res:// path.
+    static std::string cursor_image_path(int64_t size_index);
+    // Makes that picture the system pointer; false without a window or a readable picture.
+    static bool apply_cursor(int64_t size_index);
+    // The window size of a resolution index (the default one when out of range).
+    static engine::Vector2i resolution_size(int64_t index);
+
+    // --- Layout parts ---------------------------------------------------------------------------
+    engine::TextureRect* background = nullptr;
+    engine::TextureRect* lit_bolt = nullptr;
+    engine::Control* buttons = nullptr;
+    AudioButton* play_button = nullptr;
+    AudioButton* load_button = nullptr;
+    AudioButton* skill_tree_button = nullptr;
+    AudioButton* appendix_button = nullptr;
+    AudioButton* settings_button = nullptr;
+    AudioButton* credits_button = nullptr;
+    AudioButton* exit_button = nullptr;
+    LocalizedLabel* credits_text = nullptr;
+    engine::Label* version_label = nullptr;
+    engine::AnimationPlayer* anim_player = nullptr;
+    bool lit_flipped = false;
+
+protected:
+    void _ready() override;
+    void _input(const engine::InputEvent& event) override;
+
+private:
+    void build();
+    void build_intro();
+    engine::Task start_music();
+    void skip_intro();
+    void fade_to(std::string_view path);
+};
+
+} // namespace game

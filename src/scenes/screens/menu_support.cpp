@@ -1,0 +1,124 @@
+#include "scenes/screens/menu_support.h"
+
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/h_slider.h"
+#include "engine/ui/option_button.h"
+#include "engine/ui/progress_bar.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/localized_label.h"
+#include "services/fade_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+namespace {
+
+FadeManager* find_fade(engine::Node& from) {
+    engine::SceneTree* tree = from.get_tree();
+    if (tree == nullptr) return nullptr;
+    for (engine::Node* child : tree->get_root()->get_children())
+        if (auto* fade = dynamic_cast<FadeManager*>(child)) return fade;
+    return nullptr;
+}
+
+} // namespace
+
+void fade_to_scene(engine::Node& from, std::string_view path) {
+    if (FadeManager* fade = find_fade(from)) {
+        fade->fade_to_scene(path);
+        return;
+    }
+    engine::push_warning("No screen fade service: cannot change to " + std::string(path));
+}
+
+void fade_to_exit(engine::Node& from) {
+    if (FadeManager* fade = find_fade(from)) {
+        fade->fade_to_exit();
+        return;
+    }
+    if (engine::SceneTree* tree = from.get_tree()) tree->notify_close_request();
+}
+
+std::string version_text() {
+    char text[32];
+    std::snprintf(text, sizeof text, "v. %.3f", GameManager::GAME_VERSION);
+    return text;
+}
+
+engine::Display::VsyncMode vsync_mode(int64_t entry) {
+    switch (entry) {
+    case 1:
+        return engine::Display::VSYNC_ENABLED;
+    case 2:
+        return engine::Display::VSYNC_DISABLED;
+    default:
+        return engine::Display::VSYNC_ADAPTIVE;
+    }
+}
+
+LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
+                           engine::Vector2 size) {
+    auto* label = parent->add_child(std::make_unique<LocalizedLabel>(name));
+    label->set_key(key);
+    label->set_position(at);
+    label->set_size(size);
+    label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    return label;
+}
+
+AudioButton* menu_button(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
+                         engine::Vector2 size) {
+    auto* button = parent->add_child(std::make_unique<AudioButton>(name));
+    button->set_key(key);
+    button->set_position(at);
+    button->set_size(size);
+    return button;
+}
+
+engine::HSlider* menu_slider(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
+                             double min, double max, double step) {
+    auto* slider = parent->add_child(std::make_unique<engine::HSlider>(name));
+    slider->set_min(min);
+    slider->set_max(max);
+    slider->set_step(step);
+    slider->set_position(at);
+    slider->set_size(size);
+    return slider;
+}
+
+engine::CheckBox* menu_box(engine::Node* parent, const std::string& name, engine::Vector2 at, float side) {
+    auto* box = parent->add_child(std::make_unique<engine::CheckBox>(name));
+    box->set_toggle_mode(true);
+    box->set_position(at);
+    box->set_size(engine::Vector2(side, side));
+    return box;
+}
+
+engine::OptionButton* menu_options(engine::Node* parent, const std::string& name, engine::Vector2 at,
+                                   engine::Vector2 size) {
+    auto* options = parent->add_child(std::make_unique<engine::OptionButton>(name));
+    options->set_position(at);
+    options->set_size(size);
+    return options;
+}
+
+engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
+                              double value) {
+    auto* bar = parent->add_child(std::make_unique<engine::ProgressBar>(name));
+    bar->set_min(0.0);
+    bar->set_max(1.0);
+    bar->set_step(0.0);
+    bar->set_value(value);
+    bar->set_show_percentage(false);
+    bar->set_position(at);
+    bar->set_size(size);
+    bar->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    return bar;
+}
+
+} // namespace game

@@ -1,0 +1,644 @@
+#include "scenes/screens/settings_menu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_math.h"
+#include "engine/audio/audio_server.h"
+#include "engine/audio/polyphonic_player.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/input/input_events.h"
+#include "engine/os/display.h"
+#include "engine/os/os.h"
+#include "engine/os/time.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/animation_player.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/h_slider.h"
+#include "engine/ui/label.h"
+#include "engine/ui/option_button.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/progress_bar.h"
+#include "engine/ui/texture_rect.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/baked_art.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/clarity_menu.h"
+#include "scenes/screens/main_menu.h"
+#include "scenes/screens/menu_support.h"
+#include "services/audio_manager.h"
+#include "services/file_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+constexpr float LEFT = 30.0f;
+constexpr float LEFT_CONTROL = 114.0f;
+constexpr float RIGHT = 232.0f;
+constexpr float ROW = 16.0f;
+
+// The six gameplay boxes and their keys, in the order the window captures them.
+constexpr std::array<const char*, 6> OPTION_KEYS{"auto_synergy",      "faster_speeds",    "numeric_difficulty",
+                                                 "reduce_speed_boss", "disable_quicktime", "use_sci_notation"};
+constexpr std::array<const char*, 6> OPTION_CAPTIONS{"SETTINGS_AUTO_SYNERGY",    "SETTINGS_FASTER_SPEEDS",
+                                                     "SETTINGS_NUMERIC_DIFFICULTY", "SETTINGS_REDUCE_SPEED_BOSS",
+                                                     "SETTINGS_DISABLE_QUICKTIME", "SETTINGS_SCI_NOTATION"};
+// Keys that Close writes back besides the ones the controls capture.
+constexpr std::array<const char*, 4> UNCONTROLLED_KEYS{"show_ability_text", "show_damage_numbers", "disable_slow_mo",
+                                                       "disable_screen_shake"};
+constexpr std::array<const char*, 4> VOLUME_KEYS{"master", "music", "sfx", "small_sfx"};
+
+LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 82.0f) {
+    return menu_label(parent, name, key, at, Vector2(width, 12));
+}
+
+engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at) {
+    return menu_slider(parent, name, at, Vector2(104, 12), 0.0, 1.0, 0.01);
+}
+
+engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at, float width = 104.0f) {
+    return menu_options(parent, name, at, Vector2(width, 13));
+}
+
+engine::CheckBox* box(engine::Node* parent, const char* name, const char* key, Vector2 at) {
+    engine::CheckBox* b = menu_box(parent, name, at, 12.0f);
+    caption(parent, (std::string(name) + "Label").c_str(), key, at + Vector2(16, 0), 196.0f);
+    return b;
+}
+
+AudioButton* button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size) {
+    return menu_button(parent, name, key, at, size);
+}
+
+std::string tr(const char* key) {
+    return engine::TranslationServer::singleton().translate(key);
+}
+
+double setting_float(const engine::Dictionary& s, const char* key, double fallback) {
+    const Variant v = s.get(key, fallback);
+    return v.is_num() ? v.as_float() : fallback;
+}
+
+bool setting_bool(const engine::Dictionary& s, const char* key, bool fallback) {
+    const Variant v = s.get(key, fallback);
+    return v.get_type() == Variant::BOOL ? v.as_bool() : fallback;
+}
+
+int64_t setting_int(const engine::Dictionary& s, const char* key, int64_t fallback) {
+    const Variant v = s.get(key, fallback);
+    return v.is_num() ? v.as_int() : fallback;
+}
+
+} // namespace
+
+SettingsMenu::SettingsMenu(std::string name)
+    : engine::Control(std::move(name)), delete_wipe_enabled(GameManager::CHEAT_MODE || GameManager::DEBUG_MODE) {
+    // It works while the pause menu holds the game paused.
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    build();
+}
+
+SettingsMenu::~SettingsMenu() = default;
+
+void SettingsMenu::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return std::make_unique<SettingsMenu>(); });
+}
+
+// --- Layout ---------------------------------------------------------------------------------------
+
+void SettingsMenu::build() {
+    set_size(Vector2(480, 270));
+    auto* cover = create_child<engine::ColorRect>("Cover");
+    cover->set_color(Color(0.03f, 0.02f, 0.06f, 0.7f));
+    cover->set_size(Vector2(480, 270));
+    auto* frame = create_child<engine::TextureRect>("Frame");
+    frame->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
+    frame->set_position(Vector2(20, 8));
+    frame->set_size(Vector2(440, 254));
+    frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
+
+    auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 14), 200.0f);
+    title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
+
+    // Sound.
+    float y = 32.0f;
+    caption(this, "MasterLabel", "SETTINGS_MASTER", Vector2(LEFT, y));
+    master_slider = slider(this, "master_slider", Vector2(LEFT_CONTROL, y));
+    y += ROW;
+    caption(this, "MusicLabel", "SETTINGS_MUSIC", Vector2(LEFT, y));
+    music_slider = slider(this, "music_slider", Vector2(LEFT_CONTROL, y));
+    y += ROW;
+    caption(this, "SfxLabel", "SETTINGS_SFX", Vector2(LEFT, y));
+    sfx_slider = slider(this, "sfx_slider", Vector2(LEFT_CONTROL, y));
+    y += ROW;
+    caption(this, "SmallSfxLabel", "SETTINGS_SMALL_SFX", Vector2(LEFT, y));
+    small_sfx_slider = slider(this, "small_sfx_slider", Vector2(LEFT_CONTROL, y));
+    y += ROW;
+    caption(this, "MapFxLabel", "SETTINGS_MAP_FX", Vector2(LEFT, y));
+    reduce_map_fx_slider = slider(this, "reduce_map_fx_slider", Vector2(LEFT_CONTROL, y));
+    reduce_map_fx_slider->set_step(0.05);
+    y += ROW + 2;
+
+    caption(this, "FpsLabel", "SETTINGS_FPS_LIMIT", Vector2(LEFT, y));
+    fps_limit = options(this, "fps_limit", Vector2(LEFT_CONTROL, y));
+    fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
+    for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
+        fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
+    y += ROW + 1;
+    caption(this, "VfxLabel", "SETTINGS_VFX_LIMIT", Vector2(LEFT, y));
+    vfx_limit = options(this, "vfx_limit", Vector2(LEFT_CONTROL, y));
+    for (const char* n : {"50", "100", "150"})
+        vfx_limit->add_item(n);
+    y += ROW + 1;
+    caption(this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, y));
+    language_option = options(this, "language_option", Vector2(LEFT_CONTROL, y));
+    for (const char* n : LANGUAGE_NAMES)
+        language_option->add_item(n);
+    y += ROW + 4;
+
+    // Window (PC only).
+    pc_only_settings = create_child<engine::Control>("pc_only_settings");
+    pc_only_settings->set_position(Vector2(0, y));
+    pc_only_settings->set_size(Vector2(220, 48));
+    pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    full_screen_mode = box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0));
+    caption(pc_only_settings, "ResolutionLabel", "SETTINGS_RESOLUTION", Vector2(LEFT, ROW + 1));
+    resolution_option_button = options(pc_only_settings, "resolution_option_button", Vector2(LEFT_CONTROL, ROW + 1));
+    // The window's actual size, beside the list.
+    resolution_text = pc_only_settings->create_child<engine::Label>("ResolutionText");
+    resolution_text->set_position(Vector2(LEFT_CONTROL + 108, ROW + 1));
+    resolution_text->set_size(Vector2(76, 12));
+    resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    caption(pc_only_settings, "VsyncLabel", "SETTINGS_VSYNC", Vector2(LEFT, 2 * ROW + 2));
+    vsync_selector = options(pc_only_settings, "vsync_selector", Vector2(LEFT_CONTROL, 2 * ROW + 2));
+    for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
+        vsync_selector->add_item(tr(key));
+
+    // Gameplay.
+    y = 32.0f;
+    auto_syn_holder = create_child<engine::Control>("auto_syn_holder");
+    auto_syn_holder->set_position(Vector2(RIGHT, y));
+    auto_syn_holder->set_size(Vector2(212, 12));
+    auto_syn_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    auto_syn = box(auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0));
+    y += ROW;
+    enable_faster = box(this, "enable_faster", OPTION_CAPTIONS[1], Vector2(RIGHT, y));
+    y += ROW;
+    numeric_difficulty = box(this, "numeric_difficulty", OPTION_CAPTIONS[2], Vector2(RIGHT, y));
+    y += ROW;
+    reduce_speed_boss = box(this, "reduce_speed_boss", OPTION_CAPTIONS[3], Vector2(RIGHT, y));
+    y += ROW;
+    disable_quicktimes = box(this, "disable_quicktimes", OPTION_CAPTIONS[4], Vector2(RIGHT, y));
+    y += ROW;
+    use_sci_box = box(this, "use_sci_box", OPTION_CAPTIONS[5], Vector2(RIGHT, y));
+    y += ROW;
+    reset_tutorial = box(this, "reset_tutorial", "SETTINGS_RESET_TUTORIAL", Vector2(RIGHT, y));
+    y += ROW + 6;
+    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, y), Vector2(130, 16));
+    y += 20;
+    reset_button = button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, y), Vector2(130, 16));
+
+    version_label = create_child<engine::Label>("Version");
+    version_label->set_position(Vector2(372, 226));
+    version_label->set_size(Vector2(80, 12));
+    version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+    version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    compat_label = caption(this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(246, 212), 200.0f);
+    compat_label->hide();
+    cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(372, 196), Vector2(74, 14));
+    cheat_button->hide();
+
+    apply_button = button(this, "ApplyandClose", "SETTINGS_APPLY", Vector2(40, 240), Vector2(110, 16));
+    reset_default_button = button(this, "ResetToDefault", "SETTINGS_RESET_DEFAULT", Vector2(185, 240), Vector2(110, 16));
+    close_button = button(this, "Close", "SETTINGS_CLOSE", Vector2(330, 240), Vector2(110, 16));
+
+    // The profile reset: a confirmation, then Yes held.
+    reset_profile_box = create_child<engine::Control>("ResetProfile");
+    reset_profile_box->set_size(Vector2(480, 270));
+    auto* dim = reset_profile_box->create_child<engine::ColorRect>("Dim");
+    dim->set_color(Color(0, 0, 0, 0.6f));
+    dim->set_size(Vector2(480, 270));
+    auto* box_panel = reset_profile_box->create_child<engine::Panel>("Panel");
+    box_panel->set_position(Vector2(130, 84));
+    box_panel->set_size(Vector2(220, 100));
+    box_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    auto* question = caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(140, 92), 200.0f);
+    question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+    auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(140, 108), 200.0f);
+    hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+    reset_progress_bar = menu_bar(reset_profile_box, "ResetProgressBar", Vector2(150, 128), Vector2(180, 8), 0.0);
+    reset_progress_bar->hide();
+    yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(150, 150), Vector2(80, 18));
+    yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    no_button = button(reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(250, 150), Vector2(80, 18));
+    reset_profile_box->hide();
+
+    anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));
+    auto flash = engine::make_ref<engine::Animation>(0.6);
+    engine::Control* panel_ref = box_panel;
+    const int track = flash->add_value_track<Color>([panel_ref](const Color& c) { panel_ref->set_modulate(c); },
+                                                    panel_ref);
+    flash->value_track_insert_key(track, 0.0, Color(1.0f, 0.4f, 0.4f, 1.0f));
+    flash->value_track_insert_key(track, 0.6, Color(1, 1, 1, 1));
+    anim_player->add_animation(engine::StringName("reset_profile"), flash);
+
+    // Handlers.
+    master_slider->value_changed.connect(this, [this](double v) { _on_master_slider_value_changed(v); });
+    music_slider->value_changed.connect(this, [this](double v) { _on_music_slider_value_changed(v); });
+    sfx_slider->value_changed.connect(this, [this](double v) { _on_sound_effects_slider_value_changed(v); });
+    small_sfx_slider->value_changed.connect(this,
+                                            [this](double v) { _on_small_sound_effects_slider_value_changed(v); });
+    full_screen_mode->toggled.connect(this, [this](bool on) { _on_full_screen_mode_item_selected(on); });
+    resolution_option_button->item_selected.connect(
+        this, [this](int i) { _on_resolution_option_button_item_selected(i); });
+    vsync_selector->item_selected.connect(this, [this](int i) { _on_v_sync_option_button_item_selected(i); });
+    fps_limit->item_selected.connect(this, [this](int i) { _on_fps_limit_item_selected(i); });
+    language_option->item_selected.connect(this, [this](int i) { _on_language_option_item_selected(i); });
+    apply_button->pressed.connect(this, [this] { _on_applyand_close_pressed(); });
+    close_button->pressed.connect(this, [this] { _on_close_pressed(); });
+    reset_default_button->pressed.connect(this, [this] { _on_reset_to_default_pressed(); });
+    clarity_button->pressed.connect(this, [this] { _on_clarity_screen_pressed(); });
+    reset_button->pressed.connect(this, [this] { _on_reset_button_pressed(); });
+    no_button->pressed.connect(this, [this] { _on_no_button_pressed(); });
+    yes_button->button_down.connect(this, [this] { _on_yes_button_button_down(); });
+    yes_button->button_up.connect(this, [this] { _on_yes_button_button_up(); });
+    cheat_button->pressed.connect(this, [this] { _on_button_pressed(); });
+}
+
+// --- Opening --------------------------------------------------------------------------------------
+
+void SettingsMenu::_ready() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr) return;
+    const bool pc = gm->system == "PC";
+    // 1. Version, notice, developer button.
+    if (GameManager::CHEAT_MODE) cheat_button->show();
+    version_label->set_text(version_text());
+    if (engine::OS::has_feature("compatibility_build")) compat_label->show();
+    // 2. The resolutions.
+    if (pc) {
+        Add_Resolutions();
+        Set_Resolution_Text();
+    }
+    // 3. The profile reset only from the main menu.
+    if (!main_menu) reset_button->hide();
+    // 4. The language of the moment.
+    const std::string locale = engine::TranslationServer::singleton().get_locale();
+    for (size_t i = 0; i < LANGUAGE_LOCALES.size(); ++i)
+        if (locale == LANGUAGE_LOCALES[i]) language_option->select(int(i));
+    // 5. In front.
+    gm->open_window(this);
+    // 6. Controls from the buses and the settings.
+    engine::AudioServer* audio = engine::AudioServer::get_singleton();
+    engine::HSlider* sliders[] = {master_slider, music_slider, sfx_slider, small_sfx_slider};
+    for (int bus = 0; bus < 4; ++bus)
+        sliders[bus]->set_value(audio != nullptr ? audio->get_bus_volume_linear(bus) : 1.0);
+    const engine::Dictionary& s = gm->settings;
+    engine::CheckBox* boxes[] = {auto_syn, enable_faster, numeric_difficulty, reduce_speed_boss, disable_quicktimes, use_sci_box};
+    for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
+        boxes[i]->set_pressed_no_signal(setting_bool(s, OPTION_KEYS[i], false));
+    reduce_map_fx_slider->set_value(setting_float(s, "reduce_bg_effects", 0.7));
+    const int64_t stored_fps = setting_int(s, "fps_limit", 0);
+    fps_limit->select(int(_get_fps_limit_index(s.get("fps_limit", int64_t{0}))));
+    _apply_fps_limit_value(stored_fps);
+    vfx_limit->select(int(std::clamp<int64_t>(setting_int(s, "vfx_limit", 0), 0, 2)));
+    // 7. The effect sliders act from the next frame on.
+    start_task(ready_next_frame());
+    // 8. Window controls.
+    if (pc) {
+        full_screen_mode->set_pressed_no_signal(setting_bool(s, "fullscreen_mode", true));
+        resolution_option_button->set_disabled(full_screen_mode->is_pressed());
+        const int64_t resolution = setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION);
+        if (resolution >= 0 && resolution < resolution_option_button->get_item_count())
+            resolution_option_button->select(int(resolution));
+        const int64_t vsync = setting_int(s, "vsync", 0);
+        if (vsync >= 0 && vsync < vsync_selector->get_item_count()) vsync_selector->select(int(vsync));
+    } else {
+        auto_syn_holder->hide();
+        pc_only_settings->hide();
+    }
+    // 9. The capture.
+    captured = engine::Dictionary();
+    for (const char* key : UNCONTROLLED_KEYS)
+        captured.set(key, setting_bool(s, key, false));
+    for (int bus = 0; bus < 4; ++bus)
+        captured.set(VOLUME_KEYS[size_t(bus)], sliders[bus]->get_value());
+    for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
+        captured.set(OPTION_KEYS[i], boxes[i]->is_pressed());
+    captured.set("reduce_bg_effects", reduce_map_fx_slider->get_value());
+    captured.set("fps_limit", stored_fps);
+    captured.set("vfx_limit", int64_t(vfx_limit->get_selected()));
+    captured_locale = locale;
+    set_process(true);
+    set_process_unhandled_input(true);
+}
+
+engine::Task SettingsMenu::ready_next_frame() {
+    co_await engine::next_frame();
+    sliders_ready = true;
+}
+
+void SettingsMenu::_exit_tree() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+}
+
+// --- Frame caps and resolutions --------------------------------------------------------------------
+
+int64_t SettingsMenu::_get_fps_limit_value(int64_t index) {
+    if (index < 0 || index >= int64_t(FPS_LIMITS.size())) return -1;
+    return FPS_LIMITS[size_t(index)];
+}
+
+int64_t SettingsMenu::_get_fps_limit_index(const Variant& value) {
+    if (!value.is_num()) return 0;
+    const double v = value.as_float();
+    for (size_t i = 0; i < FPS_LIMITS.size(); ++i)
+        if (double(FPS_LIMITS[i]) == v) return int64_t(i);
+    return 0;
+}
+
+void SettingsMenu::_apply_fps_limit_value(int64_t value) {
+    engine::Display::set_max_fps(int(std::clamp<int64_t>(value, -1, engine::Display::MAX_FPS_LIMIT)));
+}
+
+void SettingsMenu::Add_Resolutions() {
+    resolution_option_button->clear();
+    const engine::Vector2i current = engine::Display::get_window_size();
+    for (size_t i = 0; i < MainMenu::resolutions.size(); ++i) {
+        const engine::Vector2i r = MainMenu::resolutions[i];
+        resolution_option_button->add_item(std::to_string(r.x) + "x" + std::to_string(r.y), int(i));
+        if (r == current) resolution_option_button->select(int(i));
+    }
+}
+
+void SettingsMenu::Set_Resolution_Text() {
+    resolution_text->set_visible(engine::Display::has_window());
+    const engine::Vector2i size = engine::Display::get_window_size();
+    resolution_text->set_text(std::to_string(size.x) + "x" + std::to_string(size.y));
+}
+
+void SettingsMenu::Centre_Window() {
+    engine::Display::center_window();
+    start_task(refresh_resolution_text_later());
+}
+
+engine::Task SettingsMenu::refresh_resolution_text_later() {
+    co_await engine::wait_seconds(0.05, engine::Clock::REAL);
+    Set_Resolution_Text();
+}
+
+// --- Live changes -----------------------------------------------------------------------------------
+
+void SettingsMenu::set_bus_linear(int bus, double value) {
+    engine::AudioServer* audio = engine::AudioServer::get_singleton();
+    if (audio == nullptr) return;
+    audio->set_bus_volume_db(bus, 20.0 * std::log10(std::clamp(value, 0.001, 1.0)));
+}
+
+void SettingsMenu::_on_master_slider_value_changed(double value) {
+    set_bus_linear(0, value);
+    if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) audio->set_bus_mute(0, value == 0.0);
+}
+
+void SettingsMenu::_on_music_slider_value_changed(double value) {
+    set_bus_linear(1, value);
+}
+
+void SettingsMenu::_on_sound_effects_slider_value_changed(double value) {
+    if (!sliders_ready) return;
+    set_bus_linear(2, value);
+    play_sample(false);
+}
+
+void SettingsMenu::_on_small_sound_effects_slider_value_changed(double value) {
+    if (!sliders_ready) return;
+    set_bus_linear(3, value);
+    play_sample(true);
+}
+
+double SettingsMenu::now_seconds() {
+    return double(engine::Time::ticks_msec()) / 1000.0;
+}
+
+void SettingsMenu::play_sample(bool small) {
+    const double now = now_seconds();
+    if (now - last_sample_time <= SAMPLE_DELAY) return;
+    last_sample_time = now;
+    ++samples_played;
+    AudioManager* audio = AudioManager::get_singleton();
+    engine::AudioServer* server = engine::AudioServer::get_singleton();
+    if (audio == nullptr || server == nullptr) return;
+    engine::PolyphonicPlayer* player = small ? audio->small_sfx_playback : audio->sfx_playback;
+    if (player == nullptr) return;
+    player->play_stream(server->load_stream(std::string(AudioManager::SFX_FOLDER) + SAMPLE_SOUND), 0.0, 1.0);
+}
+
+void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
+    if (fullscreen) {
+        engine::Display::set_fullscreen(true);
+        resolution_option_button->set_disabled(true);
+    } else {
+        engine::Display::set_fullscreen(false);
+        resolution_option_button->set_disabled(false);
+        const GameManager* gm = GameManager::get_singleton();
+        const int64_t stored = gm != nullptr ? setting_int(gm->settings, "resolution", MainMenu::DEFAULT_RESOLUTION)
+                                             : MainMenu::DEFAULT_RESOLUTION;
+        const int index = int(stored >= 0 && stored < int64_t(MainMenu::resolutions.size()) ? stored
+                                                                                           : MainMenu::DEFAULT_RESOLUTION);
+        resolution_option_button->select(index);
+        _on_resolution_option_button_item_selected(index);
+    }
+    start_task(refresh_resolution_text_later());
+}
+
+void SettingsMenu::_on_resolution_option_button_item_selected(int index) {
+    engine::Display::set_window_size(MainMenu::resolution_size(index));
+    Set_Resolution_Text();
+    Centre_Window();
+}
+
+void SettingsMenu::_on_v_sync_option_button_item_selected(int index) {
+    engine::Display::set_vsync_mode(vsync_mode(index));
+}
+
+void SettingsMenu::_on_fps_limit_item_selected(int index) {
+    _apply_fps_limit_value(_get_fps_limit_value(index));
+}
+
+void SettingsMenu::_on_language_option_item_selected(int index) {
+    if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
+    engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
+    if (GameManager* gm = GameManager::get_singleton()) gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
+}
+
+// --- Apply, close, reset ---------------------------------------------------------------------------
+
+void SettingsMenu::_on_applyand_close_pressed() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr || closing_) return;
+    engine::Dictionary& s = gm->settings;
+    s.set("master", master_slider->get_value());
+    s.set("music", music_slider->get_value());
+    s.set("sfx", sfx_slider->get_value());
+    s.set("small_sfx", small_sfx_slider->get_value());
+    // The window controls are only loaded on a PC; elsewhere the stored values stay.
+    if (gm->system == "PC") {
+        s.set("fullscreen_mode", full_screen_mode->is_pressed());
+        s.set("resolution", int64_t(std::max(0, resolution_option_button->get_selected())));
+        s.set("vsync", int64_t(std::max(0, vsync_selector->get_selected())));
+    }
+    engine::CheckBox* boxes[] = {auto_syn, enable_faster, numeric_difficulty, reduce_speed_boss, disable_quicktimes, use_sci_box};
+    for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
+        s.set(OPTION_KEYS[i], boxes[i]->is_pressed());
+    s.set("reduce_bg_effects", reduce_map_fx_slider->get_value());
+    const int64_t fps = _get_fps_limit_value(fps_limit->get_selected());
+    s.set("fps_limit", fps);
+    s.set("vfx_limit", int64_t(std::max(0, vfx_limit->get_selected())));
+    _apply_fps_limit_value(fps);
+    if (reset_tutorial->is_pressed()) gm->tutorial = GameManager::default_tutorial();
+    gm->settings_changed.emit();
+    gm->save_profile();
+    if (FileManager* files = gm->get_file_manager()) files->flush_saves();
+    close_window();
+}
+
+void SettingsMenu::_on_close_pressed() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr || closing_) return;
+    engine::TranslationServer::singleton().set_locale(captured_locale);
+    gm->settings.set("locale", captured_locale);
+    for (const Variant& key : captured.keys())
+        gm->settings.set(key, captured.get(key, Variant()));
+    for (int bus = 0; bus < 4; ++bus)
+        set_bus_linear(bus, captured.get(VOLUME_KEYS[size_t(bus)], 1.0).as_float());
+    if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
+        audio->set_bus_mute(0, captured.get("master", 1.0).as_float() == 0.0);
+    _apply_fps_limit_value(captured.get("fps_limit", int64_t{0}).as_int());
+    close_window();
+    gm->save_profile();
+}
+
+void SettingsMenu::esc_pressed() {
+    _on_close_pressed();
+}
+
+void SettingsMenu::close_window() {
+    closing_ = true;
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    queue_free();
+}
+
+void SettingsMenu::_on_reset_to_default_pressed() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr) return;
+    for (int bus = 0; bus < 4; ++bus)
+        if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) audio->set_bus_volume_db(bus, 0.0);
+    engine::Dictionary& s = gm->settings;
+    s.set("show_ability_text", true);
+    s.set("show_damage_numbers", true);
+    s.set("disable_slow_mo", false);
+    s.set("disable_screen_shake", false);
+    for (const char* key : VOLUME_KEYS)
+        s.set(key, 1.0);
+    for (const char* key : OPTION_KEYS)
+        s.set(key, false);
+    s.set("fps_limit", int64_t{0});
+    s.set("vfx_limit", int64_t{0});
+    engine::CheckBox* boxes[] = {auto_syn, enable_faster, numeric_difficulty, reduce_speed_boss, disable_quicktimes, use_sci_box, reset_tutorial};
+    for (engine::CheckBox* b : boxes)
+        b->set_pressed_no_signal(false);
+    fps_limit->select(0);
+    _apply_fps_limit_value(0);
+    vfx_limit->select(0);
+    for (engine::HSlider* sl : {master_slider, music_slider, sfx_slider, small_sfx_slider})
+        sl->set_value(1.0);
+}
+
+void SettingsMenu::_on_clarity_screen_pressed() {
+    add_child(std::make_unique<ClarityMenu>());
+}
+
+// --- Profile reset ---------------------------------------------------------------------------------
+
+void SettingsMenu::_on_reset_button_pressed() {
+    reset_profile_box->show();
+    yes_button->set_mouse_filter(MOUSE_FILTER_STOP);
+}
+
+void SettingsMenu::_on_no_button_pressed() {
+    _on_yes_button_button_up();
+    reset_profile_box->hide();
+    yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
+}
+
+void SettingsMenu::_on_yes_button_button_down() {
+    holding_button = true;
+    reset_progress_bar->show();
+}
+
+void SettingsMenu::_on_yes_button_button_up() {
+    holding_button = false;
+    reset_progress_bar->hide();
+    reset_progress_bar->set_value(0.0);
+    reset_time = 0.0;
+}
+
+void SettingsMenu::_process(double delta) {
+    if (!holding_button) return;
+    reset_time += delta;
+    if (reset_time <= RESET_HOLD_SECONDS) {
+        reset_progress_bar->set_value(reset_time / RESET_HOLD_SECONDS);
+        return;
+    }
+    reset_profile();
+    holding_button = false;
+    anim_player->play(engine::StringName("reset_profile"));
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(3);
+    reset_time = 0.0;
+}
+
+void SettingsMenu::reset_profile() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->reset_profile();
+}
+
+void SettingsMenu::_on_button_pressed() {
+    if (!GameManager::CHEAT_MODE && !GameManager::DEBUG_MODE) return;
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr) return;
+    gm->change_resource("skill_points", CHEAT_POINTS);
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_resource_sfx(0);
+    gm->save_profile();
+}
+
+// --- The hidden wipe -------------------------------------------------------------------------------
+
+void SettingsMenu::_unhandled_input(const engine::InputEvent& event) {
+    const auto* key = dynamic_cast<const engine::InputEventKey*>(&event);
+    if (key == nullptr || !key->pressed || key->echo || key->keycode != engine::KEY_DELETE) return;
+    _register_delete_tap();
+}
+
+void SettingsMenu::_register_delete_tap() {
+    if (!delete_wipe_enabled) return;
+    const double now = now_seconds();
+    _delete_press_times.push_back(now);
+    while (!_delete_press_times.empty() && now - _delete_press_times.front() > _DELETE_WINDOW_SEC)
+        _delete_press_times.pop_front();
+    if (int(_delete_press_times.size()) < _DELETE_TAPS_REQUIRED) return;
+    _delete_press_times.clear();
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr) return;
+    gm->skill_points = 0;
+    gm->save_profile();
+}
+
+} // namespace game

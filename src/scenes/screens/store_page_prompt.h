@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/ui/control.h"
+
+namespace engine {
+class SceneRegistry;
+}
+
+namespace game {
+
+class AudioButton;
+
+// A screen of its own that asks the player to visit the game's page on the store: its store button
+// opens the page ("steam://store/<application id>", which the store client takes), its quit button
+// ends the game at once.
+class StorePagePrompt : public engine::Control {
+public:
+    static constexpr const char* PATH = "scenes/screens/please_wishlist";
+    static constexpr const char* MUSIC = "Map Screen Relaxed";
+    static constexpr double FADE_SECONDS = 0.5;
+
+    explicit StorePagePrompt(std::string name = "PleaseWishlist");
+    const char* get_class_name() const override { return "StorePagePrompt"; }
+    static void register_scene(engine::SceneRegistry& registry);
+
+    // "steam://store/<id>".
+    static std::string store_uri();
+    void _on_audio_button_pressed();
+    void _on_quit_pressed();
+
+    AudioButton* store_button = nullptr;
+    AudioButton* quit_button = nullptr;
+
+protected:
+    void _ready() override;
+};
+
+} // namespace game

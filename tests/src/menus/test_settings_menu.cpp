@@ -1,0 +1,314 @@
+// The settings window from the main menu, used as a player uses it: volumes act at once, Apply keeps
+// and saves (across a restart), Close puts back what the window found, Reset sets the defaults, the
+// language changes at once, and the profile reset asks twice (a confirmation, then Yes held for three
+// seconds) before it leaves a fresh profile.
+
+#include <cmath>
+
+#include "engine/audio/audio_server.h"
+#include "engine/os/display.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/h_slider.h"
+#include "engine/ui/option_button.h"
+#include "engine/ui/progress_bar.h"
+#include "menus_test_support.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/clarity_menu.h"
+#include "scenes/screens/settings_menu.h"
+
+namespace game::testing {
+namespace {
+
+class SettingsMenuTest : public MenusTest {
+protected:
+    SettingsMenu* open_settings() {
+        MainMenu* menu = open_menu();
+        if (menu == nullptr) return nullptr;
+        click(menu->settings_button);
+        harness->advance_frames(1);
+        return find<SettingsMenu>("SettingsMenu");
+    }
+    // A click at a fraction of a slider's track.
+    void slide(engine::HSlider* slider, float fraction) {
+        const engine::Rect2 r = slider->get_global_rect();
+        const float grabber = float(slider->get_theme_constant("grabber_size"));
+        harness->click(engine::Vector2(r.position.x + grabber / 2 + fraction * (r.size.x - grabber), r.get_center().y));
+    }
+    // Opens the list and picks an entry.
+    void choose(engine::OptionButton* options, int index) {
+        click(options);
+        ASSERT_TRUE(options->is_popup_open());
+        options->choose_item(index);
+        harness->advance_frames(1);
+    }
+    static double db(double linear) { return 20.0 * std::log10(linear); }
+};
+
+TEST_F(SettingsMenuTest, VolumeSlidersActOnTheirBusesAtOnce) {
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    engine::AudioServer& audio = harness->audio();
+    slide(w->master_slider, 0.0f);
+    EXPECT_TRUE(audio.is_bus_mute(0)) << "the master bus is muted exactly at 0";
+    EXPECT_NEAR(audio.get_bus_volume_db(0), -60.0, 1e-6);
+    slide(w->master_slider, 0.5f);
+    EXPECT_FALSE(audio.is_bus_mute(0));
+    EXPECT_NEAR(audio.get_bus_volume_db(0), db(w->master_slider->get_value()), 1e-6);
+    EXPECT_NEAR(w->master_slider->get_value(), 0.5, 0.02);
+    slide(w->music_slider, 0.0f);
+    EXPECT_NEAR(audio.get_bus_volume_db(1), -60.0, 1e-6);
+    EXPECT_FALSE(audio.is_bus_mute(1)) << "only the master bus is ever muted";
+}
+
+TEST_F(SettingsMenuTest, EffectSlidersPlayOneSampleHalfASecondApart) {
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->samples_played, 0) << "opening plays nothing";
+    slide(w->sfx_slider, 0.3f);
+    slide(w->sfx_slider, 0.6f);
+    slide(w->small_sfx_slider, 0.4f);
+    EXPECT_EQ(w->samples_played, 1);
+    EXPECT_NEAR(harness->audio().get_bus_volume_db(2), db(w->sfx_slider->get_value()), 1e-6);
+    EXPECT_NEAR(harness->audio().get_bus_volume_db(3), db(w->small_sfx_slider->get_value()), 1e-6);
+}
+
+TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
+    gm->settings.set("fps_limit", int64_t{75});
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->fps_limit->get_selected(), 0);
+    EXPECT_EQ(engine::Display::get_max_fps(), 75);
+    choose(w->fps_limit, 2);
+    EXPECT_EQ(engine::Display::get_max_fps(), 60) << "a chosen cap acts at once";
+    choose(w->fps_limit, 0);
+    click(w->apply_button);
+    EXPECT_EQ(gm->settings.get("fps_limit", int64_t{0}).as_int(), -1);
+    EXPECT_EQ(engine::Display::get_max_fps(), 0);
+}
+
+TEST_F(SettingsMenuTest, ApplyKeepsTheControlsAcrossARestart) {
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    slide(w->music_slider, 0.25f);
+    const double music = w->music_slider->get_value();
+    click(w->use_sci_box);
+    click(w->numeric_difficulty);
+    choose(w->vfx_limit, 1);
+    choose(w->fps_limit, 4);
+    click(w->apply_button);
+    harness->advance_frames(1);
+    EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr) << "Apply closes the window";
+    EXPECT_TRUE(gm->windows_open.empty());
+
+    restart();
+    EXPECT_NEAR(gm->settings.get("music", 1.0).as_float(), music, 1e-9);
+    EXPECT_TRUE(gm->settings.get("use_sci_notation", false).as_bool());
+    EXPECT_TRUE(gm->settings.get("numeric_difficulty", false).as_bool());
+    EXPECT_EQ(gm->settings.get("vfx_limit", int64_t{0}).as_int(), 1);
+    EXPECT_EQ(gm->settings.get("fps_limit", int64_t{0}).as_int(), 120);
+    // The next start puts them into effect.
+    gm->game_opened = false;
+    open_menu(false);
+    EXPECT_NEAR(harness->audio().get_bus_volume_linear(1), music, 1e-6);
+    EXPECT_EQ(engine::Display::get_max_fps(), 120);
+    engine::Display::set_max_fps(0);
+}
+
+TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
+    for (const bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Escape" : "Close");
+        gm->settings.set("master", 0.6);
+        harness->audio().set_bus_volume_linear(0, 0.6);
+        gm->settings.set("auto_synergy", true);
+        SettingsMenu* w = open_settings();
+        ASSERT_NE(w, nullptr);
+        slide(w->master_slider, 1.0f);
+        click(w->auto_syn);
+        click(w->reset_default_button);
+        EXPECT_NEAR(harness->audio().get_bus_volume_db(0), 0.0, 1e-6) << "Reset acts on the buses at once";
+        if (by_escape)
+            escape();
+        else
+            click(w->close_button);
+        harness->advance_frames(1);
+        EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr);
+        EXPECT_NEAR(gm->settings.get("master", 0.0).as_float(), 0.6, 0.011);
+        EXPECT_TRUE(gm->settings.get("auto_synergy", false).as_bool());
+        EXPECT_NEAR(harness->audio().get_bus_volume_linear(0), 0.6, 0.011);
+    }
+}
+
+TEST_F(SettingsMenuTest, ResetToDefaultThenApplySavesTheDefaultsAndKeepsTheWindowAndLanguage) {
+    gm->settings.set("fullscreen_mode", false);
+    gm->settings.set("resolution", int64_t{5});
+    gm->settings.set("vsync", int64_t{2});
+    gm->settings.set("reduce_bg_effects", 0.35);
+    gm->settings.set("vfx_limit", int64_t{2});
+    gm->settings.set("use_sci_notation", true);
+    gm->settings.set("master", 0.3);
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    click(w->reset_default_button);
+    click(w->apply_button);
+    const engine::Dictionary& s = gm->settings;
+    EXPECT_DOUBLE_EQ(s.get("master", 0.0).as_float(), 1.0);
+    EXPECT_EQ(s.get("vfx_limit", int64_t{-9}).as_int(), 0);
+    EXPECT_EQ(s.get("fps_limit", int64_t{-9}).as_int(), -1);
+    EXPECT_FALSE(s.get("use_sci_notation", true).as_bool());
+    EXPECT_FALSE(s.get("fullscreen_mode", true).as_bool());
+    EXPECT_EQ(s.get("resolution", int64_t{0}).as_int(), 5);
+    EXPECT_EQ(s.get("vsync", int64_t{0}).as_int(), 2);
+    EXPECT_NEAR(s.get("reduce_bg_effects", 0.0).as_float(), 0.35, 1e-9);
+    EXPECT_EQ(s.get("locale", "").as_string(), "en");
+}
+
+TEST_F(SettingsMenuTest, TheLanguageChangesAtOnceCloseBringsItBackApplyKeepsIt) {
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    choose(w->language_option, 10);
+    EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "de");
+    EXPECT_EQ(w->apply_button->resolve_text(), "Übernehmen") << "the window's own texts follow";
+    click(w->close_button);
+    EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
+    EXPECT_EQ(gm->settings.get("locale", "").as_string(), "en");
+
+    w = open_settings();
+    choose(w->language_option, 10);
+    click(w->apply_button);
+    restart();
+    EXPECT_EQ(gm->settings.get("locale", "").as_string(), "de");
+    EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "de");
+    engine::TranslationServer::singleton().set_locale("en");
+}
+
+TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
+    gm->settings.set("resolution", int64_t{5});
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->full_screen_mode->is_pressed());
+    EXPECT_TRUE(w->resolution_option_button->is_disabled());
+    click(w->full_screen_mode);
+    EXPECT_FALSE(w->resolution_option_button->is_disabled());
+    EXPECT_EQ(w->resolution_option_button->get_selected(), 5);
+    EXPECT_EQ(w->resolution_option_button->get_item_text(5), "1280x720");
+    click(w->full_screen_mode);
+    EXPECT_TRUE(w->resolution_option_button->is_disabled());
+}
+
+TEST_F(SettingsMenuTest, OnATouchDeviceTheWindowControlsAreHiddenAndTheirKeysKept) {
+    gm->system = "Mobile";
+    gm->settings.set("fullscreen_mode", false);
+    gm->settings.set("resolution", int64_t{7});
+    gm->settings.set("vsync", int64_t{1});
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->pc_only_settings->is_visible());
+    EXPECT_FALSE(w->auto_syn_holder->is_visible());
+    click(w->apply_button);
+    EXPECT_FALSE(gm->settings.get("fullscreen_mode", true).as_bool());
+    EXPECT_EQ(gm->settings.get("resolution", int64_t{0}).as_int(), 7);
+    EXPECT_EQ(gm->settings.get("vsync", int64_t{0}).as_int(), 1);
+}
+
+TEST_F(SettingsMenuTest, TheResetTutorialBoxShowsEveryHintAgainOnApply) {
+    for (const engine::Variant& flag : gm->tutorial.keys())
+        gm->tutorial.set(flag, true);
+    SettingsMenu* w = open_settings();
+    click(w->reset_tutorial);
+    click(w->apply_button);
+    for (const engine::Variant& flag : gm->tutorial.keys())
+        EXPECT_FALSE(gm->tutorial.get(flag, true).as_bool()) << flag.as_string();
+}
+
+TEST_F(SettingsMenuTest, TheProfileResetAsksTwiceThenLeavesAFreshProfile) {
+    gm->skill_points = 4321;
+    gm->unlock_glossary("BARD_CLASS_NAME");
+    gm->endless_unlocked = true;
+    gm->settings.set("master", 0.4);
+    gm->settings_changed.emit();
+    gm->save_profile();
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->reset_profile_box->is_visible());
+
+    // First: the confirmation; No takes it away again.
+    click(w->reset_button);
+    EXPECT_TRUE(w->reset_profile_box->is_visible());
+    click(w->no_button);
+    EXPECT_FALSE(w->reset_profile_box->is_visible());
+    click(w->reset_button);
+
+    // Second: Yes held. Let go at 2.9 s, nothing happens and the bar empties.
+    const engine::Vector2 yes = w->yes_button->get_global_rect().get_center();
+    harness->move_mouse(yes);
+    harness->press_mouse(yes);
+    EXPECT_TRUE(w->reset_progress_bar->is_visible());
+    harness->advance_seconds(2.85);
+    EXPECT_GT(w->reset_progress_bar->get_value(), 0.9);
+    harness->release_mouse(yes);
+    EXPECT_EQ(gm->skill_points, 4321);
+    EXPECT_FALSE(w->reset_progress_bar->is_visible());
+    EXPECT_DOUBLE_EQ(w->reset_progress_bar->get_value(), 0.0);
+
+    // Held past 3 s: the profile resets, once, however long it is held.
+    harness->press_mouse(yes);
+    harness->advance_seconds(3.2);
+    EXPECT_EQ(gm->skill_points, 0);
+    gm->skill_points = 77;
+    harness->advance_seconds(4.0);
+    EXPECT_EQ(gm->skill_points, 77) << "one reset per hold";
+    harness->release_mouse(yes);
+    gm->skill_points = 0;
+
+    restart();
+    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_FALSE(gm->endless_unlocked);
+    EXPECT_EQ(gm->glossary_unlocks.size(), int64_t(GameManager::STARTER_GLOSSARY.size()));
+    EXPECT_NEAR(gm->settings.get("master", 0.0).as_float(), 0.4, 1e-9) << "the settings are not the profile";
+}
+
+TEST_F(SettingsMenuTest, YesDoesNothingBeforeTheConfirmationIsShown) {
+    gm->skill_points = 50;
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    w->reset_profile_box->show(); // shown by a fault elsewhere, without the button's press
+    const engine::Vector2 yes = w->yes_button->get_global_rect().get_center();
+    harness->press_mouse(yes);
+    harness->advance_seconds(3.5);
+    harness->release_mouse(yes);
+    EXPECT_EQ(gm->skill_points, 50);
+}
+
+TEST_F(SettingsMenuTest, FiveDeletePressesWipeSkillPointsOnlyInDeveloperBuilds) {
+    for (const bool developer : {false, true}) {
+        SCOPED_TRACE(developer);
+        gm->skill_points = 900;
+        SettingsMenu* w = open_settings();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->delete_wipe_enabled, GameManager::CHEAT_MODE || GameManager::DEBUG_MODE);
+        w->delete_wipe_enabled = developer;
+        for (int i = 0; i < 4; ++i)
+            harness->tap_key(engine::KEY_DELETE);
+        EXPECT_EQ(gm->skill_points, 900) << "four are not enough";
+        harness->tap_key(engine::KEY_DELETE);
+        EXPECT_EQ(gm->skill_points, developer ? 0 : 900);
+        click(w->close_button);
+    }
+}
+
+TEST_F(SettingsMenuTest, TheClarityWindowOpensInFrontAndEscapeClosesItFirst) {
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    click(w->clarity_button);
+    auto* clarity = find<ClarityMenu>("ClarityMenu");
+    ASSERT_NE(clarity, nullptr);
+    EXPECT_EQ(gm->front_window(), clarity);
+    escape();
+    harness->advance_frames(1);
+    EXPECT_EQ(find<ClarityMenu>("ClarityMenu"), nullptr);
+    EXPECT_EQ(gm->front_window(), w);
+}
+
+} // namespace
+} // namespace game::testing

@@ -1,0 +1,206 @@
+// The main menu in a real window on a virtual X server, driven by real pointer events from xdotool.
+// The saved settings ask for a 1366x768 window (not a whole multiple of the 480x270 canvas, so the
+// canvas sits letterboxed at a whole scale): the first opening of the menu puts the window at that
+// size, a first click skips the intro, and each later click lands on the button it aims at: the
+// settings window opens and closes, the credits open and close, and Play leads to the party screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/io_test_support.h"
+#include "common/window_test_support.h"
+#include "engine/app/app.h"
+#include "engine/os/display.h"
+#include "engine/render/render_server.h"
+#include "engine/scene/animation_player.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "game_services.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/screens/credits_screen.h"
+#include "scenes/screens/main_menu.h"
+#include "scenes/screens/settings_menu.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+constexpr int64_t RESOLUTION = 3; // 1366 x 768
+
+class MenuPointerScript {
+public:
+    explicit MenuPointerScript(std::string display) : display_(std::move(display)) {}
+
+    void frame(engine::SceneTree& tree) {
+        ++frame_;
+        if (frame_ > 60 * 80 && step_ != Step::DONE) {
+            failure = "the script did not finish (at step " + std::to_string(int(step_)) + ")";
+            tree.quit(1);
+            return;
+        }
+        if (frame_ < wait_until_) return;
+        auto* menu = dynamic_cast<MainMenu*>(tree.get_current_scene());
+        engine::Node* root = tree.get_root();
+        switch (step_) {
+        case Step::WAIT_FOR_WINDOW: {
+            if (menu == nullptr || !find_window()) break;
+            const engine::Vector2i output = engine::RenderServer::get_singleton()->get_output_size();
+            if (output != MainMenu::resolution_size(RESOLUTION)) break;
+            window_size = engine::Display::get_window_size();
+            output_size = output;
+            next(Step::SKIP_INTRO, 10);
+            break;
+        }
+        case Step::SKIP_INTRO:
+            // Over Play: the first click only ends the intro.
+            click_on(menu->play_button);
+            next(Step::CHECK_INTRO, 20);
+            break;
+        case Step::CHECK_INTRO:
+            intro_skipped = services_->game_manager()->game_opened &&
+                            menu->anim_player->get_current_animation_position() >= MainMenu::INTRO_DONE - 1e-6;
+            still_on_menu_after_skip = tree.get_current_scene() == menu;
+            click_on(menu->settings_button);
+            next(Step::CHECK_SETTINGS, 20);
+            break;
+        case Step::CHECK_SETTINGS: {
+            auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
+            settings_opened = settings != nullptr;
+            if (settings == nullptr) return fail(tree, "Settings did not open its window");
+            click_on(settings->close_button);
+            next(Step::CHECK_SETTINGS_CLOSED, 20);
+            break;
+        }
+        case Step::CHECK_SETTINGS_CLOSED:
+            settings_closed = root->find_child("SettingsMenu", true) == nullptr;
+            click_on(menu->credits_button);
+            next(Step::CHECK_CREDITS, 20);
+            break;
+        case Step::CHECK_CREDITS: {
+            auto* credits = dynamic_cast<CreditsScreen*>(root->find_child("CreditsScreen", true));
+            credits_opened = credits != nullptr;
+            if (credits == nullptr) return fail(tree, "Credits did not open");
+            click_on(credits->close_button);
+            next(Step::CHECK_CREDITS_CLOSED, 20);
+            break;
+        }
+        case Step::CHECK_CREDITS_CLOSED:
+            credits_closed = root->find_child("CreditsScreen", true) == nullptr;
+            click_on(menu->play_button);
+            next(Step::CHECK_PLAY, 60);
+            break;
+        case Step::CHECK_PLAY: {
+            engine::Node* scene = tree.get_current_scene();
+            scene_after_play = scene != nullptr ? scene->get_scene_file_path() : "";
+            step_ = Step::DONE;
+            tree.quit(0);
+            break;
+        }
+        case Step::DONE:
+            break;
+        }
+    }
+
+    void set_services(GameServices* services) { services_ = services; }
+
+    std::string failure;
+    engine::Vector2i window_size;
+    engine::Vector2i output_size;
+    bool intro_skipped = false;
+    bool still_on_menu_after_skip = false;
+    bool settings_opened = false;
+    bool settings_closed = false;
+    bool credits_opened = false;
+    bool credits_closed = false;
+    std::string scene_after_play;
+
+private:
+    enum class Step {
+        WAIT_FOR_WINDOW,
+        SKIP_INTRO,
+        CHECK_INTRO,
+        CHECK_SETTINGS,
+        CHECK_SETTINGS_CLOSED,
+        CHECK_CREDITS,
+        CHECK_CREDITS_CLOSED,
+        CHECK_PLAY,
+        DONE
+    };
+    void next(Step step, int frames) {
+        step_ = step;
+        wait_until_ = frame_ + frames;
+    }
+    void fail(engine::SceneTree& tree, const std::string& why) {
+        failure = why;
+        step_ = Step::DONE;
+        tree.quit(1);
+    }
+    bool find_window() {
+        if (!window_.empty()) return true;
+        window_ = testing::output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
+        return !window_.empty();
+    }
+    // A real click at the middle of the control: canvas point -> window pixel through the letterbox.
+    void click_on(engine::Control* control) {
+        const engine::Vector2 canvas = control->get_global_rect().get_center();
+        const engine::Vector2 pixel = engine::RenderServer::get_singleton()->get_viewport().canvas_to_output(canvas);
+        testing::xdotool(display_, "mousemove --window " + window_ + " " + std::to_string(int(pixel.x)) + " " +
+                                       std::to_string(int(pixel.y)));
+        testing::xdotool(display_, "click 1");
+    }
+
+    std::string display_;
+    std::string window_;
+    GameServices* services_ = nullptr;
+    int64_t frame_ = 0;
+    int64_t wait_until_ = 0;
+    Step step_ = Step::WAIT_FOR_WINDOW;
+};
+
+TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
+    if (!testing::have_virtual_display_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    testing::VirtualDisplay display(300);
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+    TempUserDir user;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    engine::SceneRegistry& registry = engine::SceneRegistry::get_singleton();
+    GameServices::register_scenes(registry);
+    // The party screen is another area's; a stand-in until it is registered.
+    if (!registry.has_scene(MainMenu::PARTY_SCENE))
+        registry.register_scene(std::string(MainMenu::PARTY_SCENE), [] { return std::make_unique<engine::Node>("PartyScreen"); });
+
+    MenuPointerScript script(display.name());
+    std::unique_ptr<GameServices> services;
+    engine::App app;
+    app.set_tree_hook([&](engine::SceneTree& tree) {
+        services = std::make_unique<GameServices>(tree, GameServices::Options{"absent"});
+        GameManager* gm = services->game_manager();
+        gm->settings.set("fullscreen_mode", false);
+        gm->settings.set("resolution", RESOLUTION);
+        script.set_services(services.get());
+        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
+    });
+    app.set_default_scene(std::string(GameManager::MAIN_MENU_SCENE));
+    const int code = app.main(std::vector<std::string>{"--fixed-fps", "60", "--seconds", "90"});
+
+    EXPECT_EQ(code, 0) << script.failure;
+    EXPECT_TRUE(script.failure.empty()) << script.failure;
+    EXPECT_EQ(script.window_size, engine::Vector2i(1366, 768)) << "the saved window size was put into effect";
+    EXPECT_NE(script.output_size.x % 480, 0) << "the window is not a whole multiple of the canvas";
+    EXPECT_TRUE(script.intro_skipped);
+    EXPECT_TRUE(script.still_on_menu_after_skip) << "the skipping click pressed nothing";
+    EXPECT_TRUE(script.settings_opened);
+    EXPECT_TRUE(script.settings_closed);
+    EXPECT_TRUE(script.credits_opened);
+    EXPECT_TRUE(script.credits_closed);
+    EXPECT_EQ(script.scene_after_play, MainMenu::PARTY_SCENE);
+}
+
+} // namespace
+} // namespace game
