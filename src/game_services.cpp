@@ -22,6 +22,7 @@
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/party_screen.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
@@ -42,6 +43,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
+    PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
 }
 
