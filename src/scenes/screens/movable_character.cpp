@@ -38,9 +38,8 @@ MovableCharacter::MovableCharacter(std::string name) : engine::Node2D(std::move(
     auto label = [this](const char* n, float y) {
         auto* l = create_child<LocalizedLabel>(n);
         l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-        l->fit_mode = LocalizedLabel::NONE;
-        l->set_position(engine::Vector2(-24.0f, y));
-        l->set_size(engine::Vector2(48.0f, 8.0f));
+        l->set_position(engine::Vector2(-15.0f, y));
+        l->set_size(engine::Vector2(30.0f, 8.0f));
         l->hide();
         return l;
     };
@@ -74,13 +73,13 @@ void MovableCharacter::_enter_tree() {
         sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
     sprite->stop();
     sprite->set_frame(0);
+    // The class name shows with the details while the figure is hovered; the roster is too dense
+    // for a caption under every figure.
     class_label->set_key(char_resource->char_name);
-    class_label->show();
     if (locked_character) {
         can_pick_up = false;
         sprite->set_modulate(BLACK);
         locked_art->show();
-        locked_label->show();
         locked_label->set_position(locked_label->get_position() + engine::Vector2(0.0f, -6.0f));
     }
 }
@@ -121,6 +120,8 @@ void MovableCharacter::pointer_enter() {
     if (carried || another_hero_carried) return;
     sprite->set_frame(1);
     moused_over = true;
+    class_label->show();
+    locked_label->set_visible(locked_character);
     if (can_pick_up) set_hover_tint(true);
 }
 
@@ -128,6 +129,8 @@ void MovableCharacter::pointer_exit() {
     if (carried || another_hero_carried || !moused_over) return;
     moused_over = false;
     sprite->set_frame(0);
+    class_label->hide();
+    locked_label->hide();
     if (can_pick_up) set_hover_tint(false);
 }
 

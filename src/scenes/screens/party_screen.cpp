@@ -407,7 +407,11 @@ void PartyScreen::_ready() {
     for (engine::Node* child : get_tree()->get_root()->get_children())
         if (auto* audio = dynamic_cast<AudioManager*>(child)) audio->play_music(MUSIC);
     // 3. The hero-unlock table sorts its classes into the roster's unlocked and locked figures.
-    all_heroes = g->hero_resources;
+    // Every hero class but the summon-only ones.
+    all_heroes.clear();
+    for (const auto& cls : g->hero_resources)
+        if (cls && std::find(SUMMON_ONLY.begin(), SUMMON_ONLY.end(), cls->char_name) == SUMMON_ONLY.end())
+            all_heroes.push_back(cls);
     for (const auto& cls : all_heroes) {
         if (!cls) continue;
         for (std::string_view start : HeroUnlockTable::STARTING_CLASSES)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/array.h"
@@ -56,6 +57,8 @@ public:
     static constexpr int64_t START_COINS = 100;
     static constexpr int64_t ADVENTURE_COINS = 150;
     static constexpr int64_t BASE_SUPPLY = 20;
+    // Classes that only come into a battle as summons: never in the roster.
+    static constexpr std::array<std::string_view, 1> SUMMON_ONLY{"TURRET_CLASS_NAME"};
 
     // One map lock: the achievement that opens the map and the tooltip of its locked button.
     struct MapLock {
