@@ -152,7 +152,7 @@ void StartingParty::generate_heroes() {
 }
 
 void StartingParty::ensure_roster_points(size_t required_total) {
-    size_t current = class_spawn_holder->get_child_count();
+    size_t current = static_cast<size_t>(class_spawn_holder->get_child_count());
     while (current < required_total) {
         const int col = static_cast<int>(current % ROSTER_COLUMNS);
         const int row = static_cast<int>(current / ROSTER_COLUMNS);
@@ -182,7 +182,7 @@ engine::Task StartingParty::generate_heroes_task() {
         g->disabled_items = Array();
     }
     roster_points.clear();
-    for (size_t i = 0; i < class_spawn_holder->get_child_count(); ++i)
+    for (int i = 0; i < class_spawn_holder->get_child_count(); ++i)
         if (auto* p = dynamic_cast<SpawnNode*>(class_spawn_holder->get_child(i))) roster_points.push_back(p);
 
     Array bans = text_array(current_loadout.get(Variant("disabled_heroes"), Variant(Array())));
