@@ -36,6 +36,7 @@
 #include "scenes/screens/settings_menu.h"
 #include "scenes/screens/store_page_prompt.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "scenes/screens/party_screen.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/tavern.h"
 #include "scenes/screens/test_gallery.h"
@@ -57,6 +58,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
+    PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     Tavern::register_scene(scenes);
     IdleOptions::register_scene(scenes);

@@ -1,0 +1,978 @@
+#include "scenes/screens/party_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/error.h"
+#include "engine/core/variant.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/resource_loader.h"
+#include "engine/nodes2d/canvas_layer.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/control.h"
+#include "engine/ui/h_slider.h"
+#include "engine/ui/texture_rect.h"
+#include "resources/achievement.h"
+#include "resources/hero_gen.h"
+#include "resources/hero_unlock_table.h"
+#include "resources/mod_loader.h"
+#include "resources/record_loader.h"
+#include "scenes/managers/balance_utils.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/battle_input.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/stage_settings.h"
+#include "scenes/screens/ascension_figure.h"
+#include "scenes/screens/starting_party.h"
+#include "services/audio_manager.h"
+#include "services/fade_manager.h"
+#include "services/file_manager.h"
+#include "services/game_manager.h"
+#include "services/rng.h"
+#include "services/steam_manager.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+constexpr engine::Color PANEL_COLOR{0.12f, 0.10f, 0.16f, 0.92f};
+constexpr engine::Color VEIL_COLOR{0.04f, 0.03f, 0.06f, 0.55f};
+constexpr engine::Color LOCK_COLOR{0.48f, 0.14f, 0.19f, 1.0f};
+
+bool unlocked(const Dictionary& achievements, std::string_view tag) {
+    return HeroUnlockTable::achievement_unlocked(achievements, tag);
+}
+
+bool any_unlocked_contains(const Dictionary& achievements, std::string_view needle) {
+    const Variant list = achievements.get(Variant("Unlocked"), Variant());
+    if (!list.is_array()) return false;
+    const Array a = list.as_array();
+    std::string lower_needle(needle);
+    for (int64_t i = 0; i < a.size(); ++i) {
+        if (!a[i].is_text()) continue;
+        std::string s = a[i].as_string();
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (s.find(lower_needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
+LocalizedLabel* make_label(engine::Node* parent, const char* name, Vector2 at, Vector2 size, const std::string& key = "") {
+    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
+    l->set_position(at);
+    l->set_size(size);
+    l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    if (!key.empty()) l->set_key(key);
+    return l;
+}
+
+AudioButton* make_button(engine::Node* parent, const char* name, Vector2 at, Vector2 size, const std::string& key) {
+    auto* b = parent->add_child(std::make_unique<AudioButton>(name));
+    b->set_position(at);
+    b->set_size(size);
+    b->set_key(key);
+    return b;
+}
+
+engine::Control* make_panel(engine::Node* parent, const char* name, Vector2 at, Vector2 size) {
+    auto* c = parent->add_child(std::make_unique<engine::ColorRect>(name, PANEL_COLOR));
+    c->set_position(at);
+    c->set_size(size);
+    c->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    return c;
+}
+
+engine::Control* make_lock(engine::Node* parent, const char* name, Vector2 at) {
+    auto* rect = parent->add_child(std::make_unique<engine::TextureRect>(name));
+    rect->set_position(at);
+    rect->set_size(Vector2(12, 12));
+    rect->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    rect->set_texture(AscensionFigure::texture_of(Variant(std::string("assets/sprites/status/lock.png"))));
+    return rect;
+}
+
+engine::CheckBox* make_box(engine::Node* parent, const char* name, Vector2 at, const std::string& caption) {
+    auto* b = parent->add_child(std::make_unique<engine::CheckBox>(name, engine::tr(caption)));
+    b->set_position(at);
+    b->set_size(Vector2(84, 14));
+    return b;
+}
+
+std::vector<engine::Ref<MapMod>> load_mods(const Variant& list) {
+    std::vector<engine::Ref<MapMod>> out;
+    if (!list.is_array()) return out;
+    const Array a = list.as_array();
+    for (int64_t i = 0; i < a.size(); ++i) {
+        if (!a[i].is_text()) continue;
+        if (engine::Ref<MapMod> mod = RecordLoader::singleton().load<MapMod>(a[i].as_string())) out.push_back(mod);
+    }
+    return out;
+}
+
+} // namespace
+
+// --- Rules ------------------------------------------------------------------------------------------
+
+PartyScreen::MapAccess PartyScreen::map_access(int64_t map_id, const Dictionary& achievements, bool store_ready) {
+    if (map_id == ENDLESS_MAP) return {true, ""};
+    if (map_id == DAILY_MAP) return {store_ready, store_ready ? "" : std::string(SteamManager::DISCONNECTED_TOOLTIP)};
+    for (const MapLock& lock : MAP_LOCKS) {
+        if (lock.map_id != map_id) continue;
+        if (lock.achievement[0] == '\0') return {true, ""};
+        const bool open = unlocked(achievements, lock.achievement);
+        return {open, open ? "" : std::string(lock.tooltip)};
+    }
+    return {false, ""};
+}
+
+int64_t PartyScreen::max_step_for(const Dictionary& achievements) {
+    int64_t top = 1;
+    for (size_t i = 0; i < STEP_LOCKS.size(); ++i)
+        if (unlocked(achievements, STEP_LOCKS[i])) top = static_cast<int64_t>(i) + 2;
+    return top;
+}
+
+std::string PartyScreen::daily_mod_description(const MapMod& mod) {
+    std::string text = engine::tr(mod.mod_description);
+    const std::string amount = std::to_string(mod.default_value * 2);
+    for (size_t at = text.find("amt"); at != std::string::npos; at = text.find("amt", at + amount.size()))
+        text.replace(at, 3, amount);
+    return text;
+}
+
+void PartyScreen::remove_duplicates(Array& arr) {
+    Array seen;
+    int64_t i = 0;
+    while (i < arr.size()) {
+        if (seen.has(arr[i])) {
+            arr.remove_at(i);
+        } else {
+            seen.push_back(arr[i]);
+            ++i;
+        }
+    }
+}
+
+// --- Life ----------------------------------------------------------------------------------------------
+
+PartyScreen::PartyScreen() : engine::Node2D("PartyScreen") {
+    load_lists();
+    build_layout();
+}
+
+PartyScreen::~PartyScreen() {
+    rank_connection_.disconnect();
+}
+
+void PartyScreen::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return std::make_unique<PartyScreen>(); });
+}
+
+GameManager* PartyScreen::gm() const {
+    return find_game_manager(this);
+}
+
+SteamManager* PartyScreen::steam() const {
+    GameManager* g = gm();
+    return g != nullptr ? dynamic_cast<SteamManager*>(g->get_steam_manager()) : nullptr;
+}
+
+void PartyScreen::load_lists() {
+    const std::optional<Dictionary> lists = engine::ResourceLoader::load_json(LISTS_PATH);
+    if (!lists) {
+        engine::push_error(std::string("Missing data file: ") + LISTS_PATH);
+        return;
+    }
+    const Variant map_list_value = lists->get(Variant("maps"), Variant());
+    if (map_list_value.is_array()) {
+        const Array a = map_list_value.as_array();
+        for (int64_t i = 0; i < a.size(); ++i)
+            if (a[i].is_text())
+                if (auto m = RecordLoader::singleton().load<AdventureMap>(a[i].as_string())) maps.push_back(m);
+    }
+    endless_map = RecordLoader::singleton().load<AdventureMap>(lists->get(Variant("endless_map"), Variant("")).as_string());
+    const Variant items = lists->get(Variant("item_disable_list"), Variant());
+    if (items.is_array()) {
+        const Array a = items.as_array();
+        for (int64_t i = 0; i < a.size(); ++i)
+            if (a[i].is_text()) item_disable_list.push_back(a[i].as_string());
+    }
+    daily_mods_override = load_mods(lists->get(Variant("daily_mods_override"), Variant()));
+    daily_mods_negative = load_mods(lists->get(Variant("daily_mods_negative"), Variant()));
+    daily_mods_neutral = load_mods(lists->get(Variant("daily_mods_neutral"), Variant()));
+}
+
+void PartyScreen::build_layout() {
+    auto* back = create_child<engine::CanvasLayer>("BackLayer");
+    back->set_layer(-1);
+    auto* backdrop = back->add_child(std::make_unique<engine::TextureRect>("Backdrop"));
+    backdrop->set_size(Vector2(480, 270));
+    backdrop->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    backdrop->set_texture(AscensionFigure::texture_of(Variant(std::string("assets/ui/party_screen_backdrop.png"))));
+    auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
+    party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
+
+    starting_party = add_child(std::make_unique<StartingParty>("NewStartingParty"));
+    starting_party->is_roster_valid.connect(this, [this](bool v, bool m) { _on_new_starting_party_is_roster_valid(v, m); });
+    starting_party->disabled_items_changed.connect(this, [this](Array l) { _on_new_starting_party_disabled_items_changed(l); });
+    starting_party->disable_items_pressed.connect(this, [this] {
+        if (item_disable_screen != nullptr) item_disable_screen->show();
+    });
+    starting_party->expand_pressed.connect(this, [this] { _on_expand_party_button_pressed(); });
+    // The roster's backdrop lies under the figures, which are drawn in the world.
+    auto* roster_back = make_panel(back, "RosterPanel", Vector2(0, 22), Vector2(480, 162));
+    roster_back->hide();
+    starting_party->roster_panel = static_cast<engine::ColorRect*>(roster_back);
+
+    auto* ui = create_child<engine::CanvasLayer>("UI");
+    ui->set_layer(1);
+    auto* root = ui->create_child<engine::Control>("Root");
+    root->set_size(Vector2(480, 270));
+    root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+
+    battle_toggle = make_button(root, "Battle", Vector2(4, 3), Vector2(64, 16), "PARTY_BATTLE");
+    battle_toggle->set_toggle_mode(true);
+    battle_toggle->set_pressed_no_signal(true);
+    battle_toggle->toggled.connect(this, [this](bool on) { _on_battle_toggled(on); });
+    adventure_toggle = make_button(root, "Adventure", Vector2(72, 3), Vector2(64, 16), "PARTY_ADVENTURE");
+    adventure_toggle->set_toggle_mode(true);
+    adventure_toggle->toggled.connect(this, [this](bool on) { _on_adventure_toggled(on); });
+    adventure_toggle->set_disabled(true);
+    make_lock(root, "AdventureLock", Vector2(124, 5));
+    back_button = make_button(root, "BackButton", Vector2(420, 3), Vector2(56, 16), "PARTY_BACK");
+    back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
+    start_button = make_button(root, "StartButton", Vector2(400, 246), Vector2(76, 20), "PARTY_START");
+    start_button->pressed.connect(this, [this] { _on_start_button_pressed(); });
+
+    battle_content = root->create_child<engine::Control>("BattleContent");
+    battle_content->set_position(Vector2(0, 22));
+    battle_content->set_size(Vector2(480, 162));
+    battle_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    adventure_content = root->create_child<engine::Control>("AdventureContent");
+    adventure_content->set_position(Vector2(0, 22));
+    adventure_content->set_size(Vector2(480, 162));
+    adventure_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_panel(adventure_content, "AdventurePanel", Vector2(4, 2), Vector2(472, 158));
+    make_label(adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40), "PARTY_ADVENTURE_TEXT");
+    adventure_content->hide();
+
+    // The map list.
+    map_list = battle_content->create_child<engine::Control>("MapList");
+    map_list->set_size(Vector2(236, 160));
+    map_list->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_panel(map_list, "MapListPanel", Vector2(4, 2), Vector2(232, 158));
+    make_label(map_list, "MapListTitle", Vector2(8, 4), Vector2(224, 12), "PARTY_PICK_MAP");
+
+    // The panel of a chosen map.
+    map_panel = battle_content->create_child<engine::Control>("MapPanel");
+    map_panel->set_size(Vector2(236, 160));
+    map_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_panel(map_panel, "MapPanelBack", Vector2(4, 2), Vector2(232, 158));
+    map_picture = map_panel->add_child(std::make_unique<engine::TextureRect>("MapPicture"));
+    map_picture->set_position(Vector2(8, 6));
+    map_picture->set_size(Vector2(64, 36));
+    map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    map_name_label = make_label(map_panel, "MapNameLabel", Vector2(76, 6), Vector2(156, 14));
+    return_to_map_list = make_button(map_panel, "ReturnToMapList", Vector2(76, 24), Vector2(76, 14), "PARTY_MAP_LIST");
+    return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
+    show_quests = make_button(map_panel, "ShowQuests", Vector2(156, 24), Vector2(76, 14), "PARTY_QUESTS");
+    show_quests->set_toggle_mode(true);
+    show_quests->toggled.connect(this, [this](bool on) { _on_show_quests_toggled(on); });
+
+    mode_options = map_panel->create_child<engine::Control>("ModeOptions");
+    mode_options->set_position(Vector2(0, 44));
+    mode_options->set_size(Vector2(236, 114));
+    mode_options->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    diff_label = make_label(mode_options, "DiffLabel", Vector2(8, 2), Vector2(80, 12), "PARTY_DIFFICULTY");
+    diff_slider = mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
+    diff_slider->set_position(Vector2(8, 16));
+    diff_slider->set_size(Vector2(150, 12));
+    diff_slider->set_min(1);
+    diff_slider->set_max(NORMAL_STEPS);
+    diff_slider->set_step(1);
+    diff_slider->set_tick_count(NORMAL_STEPS);
+    diff_slider->value_changed.connect(this, [this](double v) { _on_diff_slider_value_changed(v); });
+    for (size_t i = 0; i < diff_locks.size(); ++i)
+        diff_locks[i] = make_lock(mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
+                                  Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
+    turbo_box = make_box(mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO");
+    turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
+    boss_rush_box = make_box(mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH");
+    boss_rush_box->toggled.connect(this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
+    automode_box = make_box(mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE");
+    automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
+    mode_locks[0] = make_lock(mode_options, "TurboLock", Vector2(96, 49));
+    mode_locks[1] = make_lock(mode_options, "BossRushLock", Vector2(96, 67));
+    mode_locks[2] = make_lock(mode_options, "AutomodeLock", Vector2(96, 85));
+
+    quest_box = map_panel->create_child<engine::Control>("QuestBox");
+    quest_box->set_position(Vector2(0, 44));
+    quest_box->set_size(Vector2(236, 114));
+    quest_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_panel(quest_box, "QuestBack", Vector2(4, 0), Vector2(232, 114));
+    quest_box->hide();
+
+    daily_panel = map_panel->create_child<engine::Control>("DailyPanel");
+    daily_panel->set_position(Vector2(0, 44));
+    daily_panel->set_size(Vector2(236, 114));
+    daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 2), Vector2(224, 12));
+    daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(224, 12));
+    daily_rank_label = make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(224, 12), "PARTY_DAILY_RANK");
+    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 44), Vector2(224, 12));
+    for (size_t i = 0; i < 2; ++i) {
+        const float y = 60.0f + 24.0f * static_cast<float>(i);
+        auto* icon = daily_panel->add_child(std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
+        icon->set_position(Vector2(8, y));
+        icon->set_size(Vector2(16, 16));
+        daily_mod_icons[i] = icon;
+        daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
+                                         Vector2(204, 16));
+    }
+    daily_panel->hide();
+    map_panel->hide();
+
+    // What the difficulty and turbo change.
+    auto* preview = battle_content->create_child<engine::Control>("StatsPreview");
+    preview->set_position(Vector2(240, 0));
+    preview->set_size(Vector2(236, 160));
+    preview->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_panel(preview, "PreviewBack", Vector2(4, 2), Vector2(232, 158));
+    const std::array<const char*, 6> captions{"PARTY_MOB_STATS", "PARTY_BOSS_STATS", "PARTY_ENEMY_SPEED",
+                                              "PARTY_SKILL_GEMS", "PARTY_EXPERIENCE", "PARTY_COINS"};
+    const std::array<const char*, 6> names{"MobStats", "BossStats", "EnemySpeed", "SkillGems", "Experience", "Coins"};
+    for (size_t i = 0; i < 6; ++i) {
+        const float y = 10.0f + 22.0f * static_cast<float>(i);
+        make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(12, y), Vector2(140, 14), captions[i]);
+        stat_labels[i] = make_label(preview, names[i], Vector2(160, y), Vector2(70, 14));
+    }
+
+    // The veil over the options until a map is chosen.
+    block_box = battle_content->add_child(std::make_unique<engine::ColorRect>("BlockBox", VEIL_COLOR));
+    block_box->set_position(Vector2(244, 2));
+    block_box->set_size(Vector2(232, 158));
+    block_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+
+    // The item-disable screen.
+    item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
+    item_disable_screen->set_position(Vector2(20, 24));
+    item_disable_screen->set_size(Vector2(440, 220));
+    make_panel(item_disable_screen, "ItemDisableBack", Vector2(0, 0), Vector2(440, 220));
+    item_allowance_label = make_label(item_disable_screen, "ItemAllowance", Vector2(8, 4), Vector2(300, 12));
+    auto* close = make_button(item_disable_screen, "CloseButton", Vector2(380, 2), Vector2(56, 14), "Close");
+    close->pressed.connect(this, [this] { _on_close_button_pressed(); });
+    item_grid = item_disable_screen->create_child<engine::Control>("ItemGridContent");
+    item_grid->set_position(Vector2(4, 20));
+    item_grid->set_size(Vector2(432, 196));
+    item_grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    item_disable_screen->hide();
+}
+
+void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open, const std::string& tooltip) {
+    const size_t index = map_buttons.size();
+    const float x = 8.0f + 114.0f * static_cast<float>(index % 2);
+    const float y = 20.0f + 22.0f * static_cast<float>(index / 2);
+    auto* b = make_button(map_list, ("MapButton" + std::to_string(map->map_id)).c_str(), Vector2(x, y), Vector2(110, 20),
+                          map->map_name);
+    if (!open) {
+        b->set_disabled(true);
+        b->set_tooltip_text(engine::tr(tooltip));
+        make_lock(b, "Lock", Vector2(96, 4));
+    }
+    if (map->map_id == ENDLESS_MAP) b->set_modulate(engine::Color(1.0f, 0.85f, 0.4f, 1.0f));
+    b->pressed.connect(this, [this, map] { new_map_selected(map); });
+    map_buttons.push_back(b);
+}
+
+void PartyScreen::_ready() {
+    engine::Node2D::_ready();
+    GameManager* g = gm();
+    if (g == nullptr) return;
+    // 1. The mode, and today's rank.
+    g->game_mode = GameManager::BATTLE;
+    if (SteamManager* s = steam()) {
+        rank_connection_ =
+            s->daily_player_rank_received.connect(this, [this](bool f, int64_t r, int64_t sc) { got_player_rank(f, r, sc); });
+        s->request_player_rank_today();
+    }
+    // 2. Music.
+    for (engine::Node* child : get_tree()->get_root()->get_children())
+        if (auto* audio = dynamic_cast<AudioManager*>(child)) audio->play_music(MUSIC);
+    // 3. The hero-unlock table sorts its classes into the roster's unlocked and locked figures.
+    // Every hero class but the summon-only ones.
+    all_heroes.clear();
+    for (const auto& cls : g->hero_resources)
+        if (cls && std::find(SUMMON_ONLY.begin(), SUMMON_ONLY.end(), cls->char_name) == SUMMON_ONLY.end())
+            all_heroes.push_back(cls);
+    for (const auto& cls : all_heroes) {
+        if (!cls) continue;
+        for (std::string_view start : HeroUnlockTable::STARTING_CLASSES)
+            if (cls->char_name == start) unlocked_heroes.push_back(cls);
+    }
+    std::vector<engine::Ref<CharClass>> table_unlocked;
+    for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS) {
+        // Rows whose class has no record yet are passed over rather than shown as another class.
+        auto it = std::find_if(all_heroes.begin(), all_heroes.end(),
+                               [&](const engine::Ref<CharClass>& c) { return c && c->char_name == row.char_name; });
+        if (it == all_heroes.end()) continue;
+        const bool holds = GameManager::DEBUG_MODE || HeroUnlockTable::holds(row, g->achievements, g->skill_tags);
+        (holds ? table_unlocked : locked_heroes).push_back(*it);
+    }
+    unlocked_heroes.insert(unlocked_heroes.end(), table_unlocked.begin(), table_unlocked.end());
+    std::vector<engine::Ref<CharClass>> rest;
+    for (const auto& cls : all_heroes) {
+        const auto in = [&](const std::vector<engine::Ref<CharClass>>& l) { return std::find(l.begin(), l.end(), cls) != l.end(); };
+        if (cls && !in(unlocked_heroes) && !in(locked_heroes)) rest.push_back(cls);
+    }
+    // 4. Hero mods are read again on every visit.
+    g->mod_heroes = ModLoader::load_modded_heroes();
+    // 5. The roster.
+    starting_party->unlocked_heroes = unlocked_heroes;
+    starting_party->unlocked_heroes.insert(starting_party->unlocked_heroes.end(), g->mod_heroes.begin(), g->mod_heroes.end());
+    starting_party->locked_heroes = locked_heroes;
+    starting_party->locked_heroes.insert(starting_party->locked_heroes.end(), rest.begin(), rest.end());
+    starting_party->generate_heroes();
+    // 6. and 7. The endless map.
+    if (!g->endless_unlocked && any_unlocked_contains(g->achievements, "quest3")) g->endless_unlocked = true;
+    if ((unlocked(g->achievements, "map_11_quest2") || g->endless_unlocked || GameManager::DEBUG_MODE) && endless_map)
+        add_map_button(endless_map, true, "");
+    // 8. The maps.
+    SteamManager* s = steam();
+    const bool store_ready = s != nullptr && s->is_steam_ready();
+    for (const auto& map : maps) {
+        if (map->map_id == DAILY_MAP && g->system == "Mobile") continue;
+        MapAccess access = map_access(map->map_id, g->achievements, store_ready);
+        if (GameManager::DEBUG_MODE && map->map_id != DAILY_MAP) access.open = true;
+        add_map_button(map, access.open, access.tooltip);
+    }
+    // 9. and 10. The difficulty cap and the mode options.
+    get_max_diff();
+    for (engine::CheckBox* box : {turbo_box, boss_rush_box, automode_box})
+        box->set_disabled(true);
+    for (engine::Control* lock : mode_locks)
+        lock->show();
+    if (unlocked(g->achievements, "boss_rush") || GameManager::DEBUG_MODE || GameManager::CHEAT_MODE) {
+        boss_rush_box->set_disabled(false);
+        mode_locks[1]->hide();
+    }
+    if (unlocked(g->achievements, "wave_100_endless") || GameManager::DEBUG_MODE || GameManager::CHEAT_MODE) {
+        automode_box->set_disabled(false);
+        mode_locks[2]->hide();
+    }
+    // 11. Adventure.
+    adventure_toggle->set_disabled(false);
+    if (auto* lock = adventure_toggle->get_parent()->get_node_or_null("AdventureLock")) {
+        if (auto* c = dynamic_cast<engine::Control*>(lock)) c->hide();
+    }
+    // 12. Start waits for a map.
+    set_start(false, "Pick a map!");
+    // 13. The last choice.
+    if (g->last_mode_select == 1) {
+        adventure_toggle->set_pressed_no_signal(true);
+        battle_toggle->set_pressed_no_signal(false);
+        _on_adventure_toggled(true);
+    } else {
+        restore_boxes(true);
+    }
+    // 14. The item-disable allowance.
+    if (g->skill_tags.has(Variant("item_disables"))) {
+        max_item_disables = std::max<int64_t>(0, g->skill_tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int());
+        item_disables_remaining = max_item_disables;
+    }
+    set_stats();
+}
+
+void PartyScreen::_exit_tree() {
+    rank_connection_.disconnect();
+    engine::Node2D::_exit_tree();
+}
+
+void PartyScreen::restore_boxes(bool with_difficulty) {
+    GameManager* g = gm();
+    if (g == nullptr) return;
+    const Dictionary& last = g->last_game_settings;
+    const int64_t diff = last.get(Variant("difficulty"), Variant(int64_t{0})).as_int();
+    // At set-up the slider handler applies the cap; on a map a value above the cap is not restored.
+    if (with_difficulty && diff > 0 && (!current_map_resource || diff <= max_difficulty_unlocked)) {
+        diff_slider->set_value_no_signal(static_cast<double>(std::min<int64_t>(diff, ENDLESS_STEPS)));
+        _on_diff_slider_value_changed(static_cast<double>(diff));
+    }
+    const auto press = [&](engine::CheckBox* box, const char* key) {
+        if (last.get(Variant(key), Variant(false)).as_bool() && !box->is_disabled()) box->set_pressed(true);
+    };
+    press(turbo_box, "turbo_mode");
+    press(boss_rush_box, "boss_rush");
+    press(automode_box, "idle_mode");
+}
+
+// --- Maps and difficulty ----------------------------------------------------------------------------------
+
+void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) {
+    GameManager* g = gm();
+    if (g == nullptr || !target_map) return;
+    block_box->hide();
+    turbo_box->set_pressed(false);
+    boss_rush_box->set_pressed(false);
+    _on_turbo_checkbox_toggled(false);
+    _on_boss_rush_checkbox_toggled(false);
+    // The quest box: one line per quest of the map.
+    for (engine::Node* child : quest_box->get_children())
+        if (child->get_name() != "QuestBack") child->queue_free();
+    for (size_t i = 0; i < target_map->quests.size(); ++i) {
+        engine::Ref<Achievement> quest = Achievement::load(target_map->quests[i]);
+        auto* line = make_label(quest_box, ("Quest" + std::to_string(i)).c_str(), Vector2(10, 6.0f + 16.0f * float(i)),
+                                Vector2(220, 14), quest ? quest->ach_name : target_map->quests[i]);
+        if (quest && unlocked(g->achievements, RecordLoader::normalize(target_map->quests[i]).substr(
+                                                     RecordLoader::normalize(target_map->quests[i]).rfind('/') + 1)))
+            line->set_modulate(engine::Color(0.6f, 1.0f, 0.6f, 1.0f));
+    }
+    const bool daily = target_map->map_id == DAILY_MAP;
+    if (daily) {
+        quest_box->hide();
+        show_quests->set_pressed_no_signal(false);
+        show_quests->hide();
+        g->daily_run = true;
+        if (SteamManager* s = steam()) {
+            s->get_daily_seed_utc();
+            s->set_battle_leaderboard_on_battle_start();
+        }
+        draw_daily();
+        daily_diff_label->set_key(engine::tr("PARTY_DIFFICULTY") + " " + std::to_string(daily_diff));
+        if (SteamManager* s = steam()) {
+            daily_date_label->set_key(s->get_current_daily_run_date_text());
+            daily_time_label->set_key(s->get_time_until_next_daily_run_text());
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            const engine::Ref<MapMod>& mod = daily_mods[i];
+            if (!mod) continue;
+            daily_mod_icons[i]->set_texture(AscensionFigure::texture_of(Variant(mod->mod_icon)));
+            daily_mod_icons[i]->set_tooltip_text(daily_mod_texts[i]);
+            daily_mod_labels[i]->set_key(mod->mod_name);
+            daily_mod_labels[i]->set_tooltip_text(daily_mod_texts[i]);
+        }
+        mode_options->hide();
+        daily_panel->show();
+    } else {
+        g->daily_run = false;
+        show_quests->show();
+        if (target_map->map_id == ENDLESS_MAP) {
+            for (engine::Control* lock : diff_locks)
+                lock->hide();
+            max_difficulty_unlocked = ENDLESS_STEPS;
+            diff_slider->set_max(ENDLESS_STEPS);
+            diff_slider->set_tick_count(ENDLESS_STEPS);
+        } else {
+            if (diff_slider->get_value() > NORMAL_STEPS) diff_slider->set_value_no_signal(NORMAL_STEPS);
+            diff_slider->set_max(NORMAL_STEPS);
+            diff_slider->set_tick_count(NORMAL_STEPS);
+            get_max_diff();
+        }
+        map_picture->set_texture(AscensionFigure::texture_of(Variant(target_map->battle_map_texture)));
+        mode_options->show();
+        daily_panel->hide();
+    }
+    current_map_resource = target_map;
+    current_map = target_map->map_id;
+    map_name_label->set_key(target_map->map_name);
+    starting_party->check_valid_party();
+    map_panel->show();
+    map_list->hide();
+    set_stats();
+    // Turbo opens with the map's third quest, and always on the endless map.
+    turbo_box->set_pressed(false);
+    const bool turbo_open = target_map->map_id == ENDLESS_MAP ||
+                            unlocked(g->achievements, "map_" + std::to_string(target_map->map_id) + "_quest3");
+    turbo_box->set_disabled(!turbo_open);
+    mode_locks[0]->set_visible(!turbo_open);
+    if (!daily) restore_boxes(true);
+}
+
+void PartyScreen::draw_daily() {
+    RNG& rng = RNG::singleton();
+    daily_diff = rng.get_daily_diff();
+    if (daily_mods_override.size() >= 2) {
+        daily_mods = {daily_mods_override[0], daily_mods_override[1]};
+    } else {
+        const auto pick = [&rng](const std::vector<engine::Ref<MapMod>>& pool) -> engine::Ref<MapMod> {
+            if (pool.empty()) return {};
+            Array indices;
+            for (size_t i = 0; i < pool.size(); ++i)
+                indices.push_back(Variant(static_cast<int64_t>(i)));
+            return pool[static_cast<size_t>(rng.pick_random(RNG::BATTLE, indices).as_int())];
+        };
+        daily_mods[0] = pick(daily_mods_negative);
+        daily_mods[1] = pick(daily_mods_neutral);
+    }
+    for (size_t i = 0; i < 2; ++i)
+        daily_mod_texts[i] = daily_mods[i] ? daily_mod_description(*daily_mods[i]) : std::string();
+}
+
+int64_t PartyScreen::slider_step() const {
+    return std::clamp<int64_t>(static_cast<int64_t>(diff_slider->get_value()), 1, ENDLESS_STEPS);
+}
+
+void PartyScreen::get_max_diff() {
+    GameManager* g = gm();
+    const Dictionary achievements = g != nullptr ? g->achievements : Dictionary();
+    max_difficulty_unlocked = max_step_for(achievements);
+    for (size_t i = 0; i < diff_locks.size(); ++i)
+        diff_locks[i]->set_visible(!unlocked(achievements, STEP_LOCKS[i]));
+    if (diff_slider->get_value() > static_cast<double>(max_difficulty_unlocked))
+        diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
+}
+
+void PartyScreen::_on_diff_slider_value_changed(double value) {
+    if (value > static_cast<double>(max_difficulty_unlocked)) {
+        diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
+        return;
+    }
+    if (GameManager* g = gm()) g->last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
+    set_stats();
+}
+
+void PartyScreen::set_stats() {
+    const auto show = [this](size_t i, int64_t percent) {
+        stat_labels[i]->set_key("+" + std::to_string(percent) + "%");
+    };
+    if (!current_map_resource) {
+        for (size_t i = 0; i < stat_labels.size(); ++i)
+            show(i, 0);
+        return;
+    }
+    int64_t d = 0;
+    if (current_map_resource->map_id == DAILY_MAP) {
+        d = daily_diff;
+        show(4, 0);
+        show(5, 0);
+        show(3, BalanceUtils::skill_gems_bonus_percent(first_daily ? d + FIRST_DAILY_GEM_BONUS : d));
+    } else {
+        d = static_cast<int64_t>(std::floor(current_map_resource->base_difficulty)) +
+            STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)];
+        const int64_t turbo = turbo_box->is_pressed() ? 50 : 0;
+        show(4, turbo);
+        show(5, turbo);
+        show(3, BalanceUtils::skill_gems_bonus_percent(d));
+    }
+    show(0, BalanceUtils::mob_stat_bonus_percent(d));
+    show(1, BalanceUtils::boss_stat_bonus_percent(d));
+    show(2, BalanceUtils::enemy_speed_bonus_percent(d));
+}
+
+// --- Options -----------------------------------------------------------------------------------------------
+
+void PartyScreen::_on_turbo_checkbox_toggled(bool toggled_on) {
+    if (GameManager* g = gm()) g->turbo_mode = toggled_on;
+    set_stats();
+}
+
+void PartyScreen::_on_boss_rush_checkbox_toggled(bool toggled_on) {
+    if (GameManager* g = gm()) g->boss_rush = toggled_on;
+}
+
+void PartyScreen::_on_automode_toggled(bool toggled_on) {
+    if (GameManager* g = gm()) g->idle_mode = toggled_on;
+}
+
+void PartyScreen::_on_show_quests_toggled(bool toggled_on) {
+    quest_box->set_visible(toggled_on);
+}
+
+void PartyScreen::_on_return_to_map_list_pressed() {
+    block_box->show();
+    current_map_resource.reset();
+    set_start(false, "Pick a map!");
+    map_panel->hide();
+    map_list->show();
+    set_stats();
+}
+
+void PartyScreen::_on_expand_party_button_pressed() {
+    showing_party = !showing_party;
+    // While the roster is open the map and mode controls give way to it.
+    battle_content->set_visible(!showing_party && battle_toggle->is_pressed());
+    adventure_content->set_visible(!showing_party && adventure_toggle->is_pressed());
+    if (starting_party->roster_panel != nullptr) starting_party->roster_panel->set_visible(showing_party);
+}
+
+// --- Start button and modes -----------------------------------------------------------------------------
+
+void PartyScreen::set_start(bool enabled, const std::string& tooltip) {
+    start_button->set_disabled(!enabled);
+    start_button->set_tooltip_text(tooltip.empty() ? std::string() : engine::tr(tooltip));
+}
+
+bool PartyScreen::party_ready() const {
+    return starting_party->party_valid;
+}
+
+void PartyScreen::_on_new_starting_party_is_roster_valid(bool valid, bool modded) {
+    if (adventure_toggle->is_pressed()) {
+        set_start(valid, valid ? "" : "Party invalid!");
+        return;
+    }
+    if (!valid) {
+        set_start(false, "Party invalid!");
+    } else if (current_map_resource) {
+        if (current_map_resource->map_id == DAILY_MAP && modded) set_start(false, "Party invalid!");
+        else set_start(true, "");
+    }
+}
+
+void PartyScreen::_on_battle_toggled(bool toggled_on) {
+    GameManager* g = gm();
+    if (toggled_on) {
+        if (g != nullptr) g->game_mode = GameManager::BATTLE;
+        battle_content->show();
+        adventure_content->hide();
+        if (current_map_resource) set_start(party_ready(), party_ready() ? "" : "Party invalid!");
+        else set_start(false, "Pick a map!");
+        adventure_toggle->set_pressed_no_signal(false);
+    } else if (!adventure_toggle->is_pressed()) {
+        battle_toggle->set_pressed_no_signal(true);
+    }
+}
+
+void PartyScreen::_on_adventure_toggled(bool toggled_on) {
+    GameManager* g = gm();
+    if (toggled_on) {
+        if (g != nullptr) g->game_mode = GameManager::ADVENTURE;
+        adventure_content->show();
+        battle_content->hide();
+        battle_toggle->set_pressed_no_signal(false);
+        set_start(party_ready(), party_ready() ? "" : "Party invalid!");
+    } else if (!battle_toggle->is_pressed()) {
+        adventure_toggle->set_pressed_no_signal(true);
+    }
+}
+
+// --- Item disables --------------------------------------------------------------------------------------
+
+void PartyScreen::_on_new_starting_party_disabled_items_changed(Array new_list) {
+    disabled_item_list = new_list;
+    remove_duplicates(disabled_item_list);
+    set_item_disables();
+}
+
+void PartyScreen::refresh_item_icon(AudioButton* icon, bool disabled) const {
+    icon->set_modulate(disabled ? engine::Color(0.5f, 0.15f, 0.15f, 1.0f) : engine::Color(1, 1, 1, 1));
+    icon->set_meta(engine::StringName("item_disabled"), Variant(disabled));
+}
+
+void PartyScreen::set_item_disables() {
+    GameManager* g = gm();
+    if (g != nullptr) g->disabled_items = Array();
+    for (AudioButton* icon : item_icons)
+        icon->queue_free();
+    item_icons.clear();
+    item_disables_remaining = max_item_disables;
+    Array remove;
+    for (size_t i = 0; i < item_disable_list.size(); ++i) {
+        const std::string& name = item_disable_list[i];
+        const bool met = g != nullptr && g->glossary_unlocks.has(Variant(name));
+        const float x = 2.0f + 108.0f * static_cast<float>(i % 4);
+        const float y = 2.0f + 12.0f * static_cast<float>(i / 4);
+        auto* icon = make_button(item_grid, ("Item" + std::to_string(i)).c_str(), Vector2(x, y), Vector2(106, 11),
+                                 met ? name : "???");
+        icon->set_meta(engine::StringName("item_name"), Variant(name));
+        icon->pressed.connect(this, [this, icon] {
+            item_disable_or_enable(!icon->get_meta(engine::StringName("item_disabled"), Variant(false)).as_bool(), icon);
+        });
+        if (!met) icon->set_disabled(true);
+        refresh_item_icon(icon, false);
+        item_icons.push_back(icon);
+        if (disabled_item_list.has(Variant(name))) {
+            if (item_disables_remaining > 0) {
+                --item_disables_remaining;
+                refresh_item_icon(icon, true);
+            } else {
+                remove.push_back(Variant(name));
+            }
+        }
+    }
+    // Names the list no longer offers stay in the loadout; names beyond the allowance leave it.
+    for (int64_t i = 0; i < remove.size(); ++i)
+        disabled_item_list.erase(remove[i]);
+    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " + std::to_string(item_disables_remaining));
+}
+
+void PartyScreen::item_disable_or_enable(bool new_request, AudioButton* target_icon) {
+    if (target_icon == nullptr) return;
+    const Variant name = target_icon->get_meta(engine::StringName("item_name"), Variant(""));
+    if (!new_request) {
+        ++item_disables_remaining;
+        refresh_item_icon(target_icon, false);
+        disabled_item_list.erase(name);
+    } else {
+        if (item_disables_remaining <= 0) return;
+        --item_disables_remaining;
+        refresh_item_icon(target_icon, true);
+        if (!disabled_item_list.has(name)) disabled_item_list.push_back(name);
+    }
+    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " + std::to_string(item_disables_remaining));
+    starting_party->save_loadout();
+    if (GameManager* g = gm()) g->save_profile();
+}
+
+void PartyScreen::_on_close_button_pressed() {
+    starting_party->battle_input->disabled = false;
+    item_disable_screen->hide();
+}
+
+// --- Daily rank -------------------------------------------------------------------------------------------
+
+void PartyScreen::got_player_rank(bool found, int64_t rank, int64_t /*score*/) {
+    SteamManager* s = steam();
+    const int64_t total = s != nullptr ? s->current_total_lb_count : 0;
+    daily_rank_label->suffix = total > 0 ? " / " + std::to_string(total) : std::string();
+    if (found) {
+        daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        daily_rank_label->set_key(std::to_string(rank));
+    } else {
+        daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        daily_rank_label->set_key("???");
+        first_daily = true;
+    }
+    set_stats();
+}
+
+// --- Start --------------------------------------------------------------------------------------------------
+
+void PartyScreen::generate_heroes() {
+    GameManager* g = gm();
+    if (g == nullptr) return;
+    for (const engine::Ref<CharClass>& slot : starting_party->starting_party) {
+        if (!slot) continue;
+        engine::Ref<CharClass> cls = slot;
+        if (g->evil_mode && cls->evil_version) cls = cls->evil_version;
+        g->spend_resource("supply_current", 1);
+        Dictionary hero = HeroGen::create_hero(static_cast<double>(STARTING_LEVEL), false, cls);
+        if (!hero.is_empty()) g->party_array.push_back(Variant(hero));
+    }
+}
+
+void PartyScreen::fade_to(const std::string& path) {
+    for (engine::Node* child : get_tree()->get_root()->get_children()) {
+        if (auto* fade = dynamic_cast<FadeManager*>(child)) {
+            fade->fade_to_scene(path);
+            return;
+        }
+    }
+    engine::push_error("No screen fade service: cannot change to " + path);
+}
+
+void PartyScreen::_on_back_button_pressed() {
+    fade_to(std::string(GameManager::MAIN_MENU_SCENE));
+}
+
+void PartyScreen::_on_start_button_pressed() {
+    GameManager* g = gm();
+    // One run per press: a second press while the fade runs would add the party again.
+    if (g == nullptr || started_ || start_button->is_disabled()) return;
+    started_ = true;
+    RNG& rng = RNG::singleton();
+    SteamManager* s = steam();
+    const bool daily_selected = current_map_resource && current_map == DAILY_MAP;
+    if (daily_selected) {
+        g->idle_mode = false;
+        g->boss_rush = false;
+        g->turbo_mode = false;
+        if (s != nullptr) s->get_daily_seed_utc();
+    } else {
+        rng.randomize_seed();
+    }
+    if (g->daily_run) {
+        for (const engine::Ref<MapMod>& mod : daily_mods) {
+            if (!mod) continue;
+            g->active_map_mods.set(Variant(mod->mod_tag), Variant(mod->default_value * 2));
+        }
+        if (g->active_map_mods.has(Variant("boss_rush"))) g->boss_rush = true;
+        if (g->active_map_mods.has(Variant("evil_mode"))) g->evil_mode = true;
+    }
+    // The loadout's autoplay settings, bans and disabled items become the run's.
+    int64_t slot = std::clamp<int64_t>(g->selected_loadout, 0, GameManager::LOADOUT_COUNT - 1);
+    while (g->loadouts.size() < GameManager::LOADOUT_COUNT)
+        g->loadouts.push_back(Dictionary());
+    const Variant stored = g->loadouts[slot];
+    Dictionary record = stored.is_dictionary() && !stored.as_dictionary().is_empty() ? stored.as_dictionary()
+                                                                                      : g->default_loadout.duplicate(true);
+    const Variant autoplay = record.get(Variant("autoplay_settings"), Variant());
+    if (!autoplay.is_dictionary() || autoplay.as_dictionary().is_empty())
+        record.set(Variant("autoplay_settings"), Variant(g->autoplay_settings.duplicate(true)));
+    g->autoplay_settings = record.get(Variant("autoplay_settings"), Variant(Dictionary())).as_dictionary().duplicate(true);
+    const auto list = [&record](const char* key) {
+        const Variant v = record.get(Variant(key), Variant());
+        return v.is_array() ? v.as_array().duplicate() : Array();
+    };
+    g->disabled_heroes = list("disabled_heroes");
+    g->disabled_items = list("disabled_items");
+    generate_heroes();
+
+    if (g->game_mode == GameManager::BATTLE || g->game_mode == GameManager::ENDLESS) {
+        g->last_mode_select = 0;
+        g->active_skill_tags = g->build_active_skill_tags();
+        if (g->active_map_mods.has(Variant("extra_skilled"))) {
+            Dictionary doubled;
+            const Array keys = g->active_skill_tags.keys();
+            for (int64_t i = 0; i < keys.size(); ++i) {
+                const Variant v = g->active_skill_tags.get(keys[i], Variant());
+                doubled.set(keys[i], v.is_int() ? Variant(v.as_int() * 2) : Variant(v.as_float() * 2.0));
+            }
+            g->active_skill_tags = doubled;
+        }
+        const engine::Ref<AdventureMap> map = current_map_resource;
+        g->map_special_type = map ? map->associated_type : 0;
+        if (g->game_mode == GameManager::BATTLE) g->difficulty_mod = map ? map->base_difficulty : 1.0;
+        if (g->daily_run) g->difficulty_mod = static_cast<double>(daily_diff);
+        else g->difficulty_mod += static_cast<double>(STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)]);
+        const int64_t fresh = g->active_skill_tags.get(Variant("skill_fresh_start"), Variant(int64_t{0})).as_int();
+        g->set_coin_balance(Variant(START_COINS + fresh));
+        if (g->active_map_mods.has(Variant("starters_only"))) {
+            g->supply_max = g->party_array.size();
+        } else {
+            g->supply_max = BASE_SUPPLY;
+            if (g->active_skill_tags.has(Variant("max_party")))
+                g->supply_max += g->skill_tags.get(Variant("max_party"), Variant(int64_t{0})).as_int();
+        }
+        const int64_t id = map ? map->map_id : 1;
+        if (id == ENDLESS_MAP || id == DAILY_MAP) {
+            g->game_mode = GameManager::ENDLESS;
+            g->current_map = rng.randi_range(RNG::SPAWNING, 1, 3);
+        } else {
+            g->game_mode = GameManager::BATTLE;
+            g->current_map = id;
+        }
+        if (!g->idle_mode) {
+            g->autoplay_settings.set(Variant("auto_hero"), Variant(false));
+            g->autoplay_settings.set(Variant("auto_item"), Variant(false));
+        }
+        g->last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
+        g->last_game_settings.set(Variant("turbo_mode"), Variant(turbo_box->is_pressed()));
+        g->last_game_settings.set(Variant("boss_rush"), Variant(boss_rush_box->is_pressed()));
+        g->last_game_settings.set(Variant("idle_mode"), Variant(automode_box->is_pressed()));
+        g->save_profile();
+        fade_to(BATTLE_SCENE);
+        return;
+    }
+    // Adventure.
+    g->boss_rush = false;
+    g->daily_run = false;
+    g->idle_mode = false;
+    g->autoplay_settings.set(Variant("auto_hero"), Variant(false));
+    g->autoplay_settings.set(Variant("auto_item"), Variant(false));
+    g->last_mode_select = 1;
+    g->save_profile();
+    if (FileManager* files = g->get_file_manager()) files->erase_adventure_data();
+    g->set_coin_balance(Variant(ADVENTURE_COINS));
+    g->difficulty_mod = 1.0;
+    fade_to(ROUTE_SCENE);
+}
+
+} // namespace game
