@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
+#include "engine/core/weak_ref.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/task.h"
+#include "engine/ui/control.h"
+#include "resources/ability_report.h"
+#include "resources/combat_log_buffer.h"
+
+namespace engine {
+class Label;
+class ScrollContainer;
+class TextureRect;
+class VBoxContainer;
+} // namespace engine
+
+namespace game {
+
+class CharacterManager;
+class DamageLine;
+class HealthGraph;
+class LocalizedLabel;
+
+// The combat-log viewer: what happened to one hero in the last 30 seconds of its fighting, newest
+// first, beside a graph of its health over that time. A line that belongs to a cast can be inspected:
+// the window then prints that cast's full report, target by target.
+class DamageHistory : public engine::Control {
+public:
+    const char* get_class_name() const override { return "DamageHistory"; }
+    static constexpr const char* PATH = "scenes/screens/damage_history";
+    static constexpr int64_t WINDOW_MSEC = 30000;
+
+    explicit DamageHistory(std::string name = "DamageHistory");
+    // The window's scene: header, line list, graph, details panel and close button.
+    static std::unique_ptr<DamageHistory> create();
+    static void register_scene(engine::SceneRegistry& registry);
+
+    // The log shown; set before the window enters the screen.
+    engine::Ref<CombatLogBuffer> combat_log;
+    std::function<std::unique_ptr<DamageLine>()> damage_line_scene;
+    engine::Control* details_panel = nullptr;
+    LocalizedLabel* details_label = nullptr;
+    engine::TextureRect* details_icon = nullptr;
+    engine::WeakRef<CharacterManager> char_manager;
+    std::unordered_map<int64_t, engine::WeakRef<DamageLine>> _line_by_event_id;
+    engine::WeakRef<DamageLine> recent_child;
+
+    engine::TextureRect* header_portrait = nullptr;
+    LocalizedLabel* header_name = nullptr;
+    LocalizedLabel* header_class = nullptr;
+    engine::ScrollContainer* list_scroll = nullptr;
+    engine::VBoxContainer* list = nullptr;
+    engine::Control* graph_holder = nullptr;
+
+    HealthGraph* graph() const;
+    // The lines, newest first.
+    std::vector<DamageLine*> lines() const;
+
+    void inspect_damage(int64_t target_cast_id);
+    static std::string format_ability_report(const AbilityReport& ar);
+    void close();
+
+    engine::Signal<> window_closed;
+
+protected:
+    void _enter_tree() override;
+    void _input(const engine::InputEvent& event) override;
+
+private:
+    void build_lines();
+    engine::Task follow_hover(int64_t event_id);
+    bool opened_ = false;
+    bool closing_ = false;
+};
+
+} // namespace game

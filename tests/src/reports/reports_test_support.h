@@ -1,0 +1,36 @@
+#pragma once
+
+// Shared pieces of the reports screens' tests: the game's own texts for these screens, and
+// battle-stat dictionaries made from a few values.
+
+#include <string>
+
+#include "engine/core/dictionary.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "resources/data_catalog.h"
+
+namespace game::testing {
+
+inline void load_report_texts() {
+    engine::TranslationServer& tr = engine::TranslationServer::singleton();
+    tr.clear();
+    tr.set_locale("en");
+    (void)tr.load_csv_file(engine::path::join(engine::path::data_dir(), "translations/stats.csv"));
+}
+
+// One hero's battle statistics: the template with the given name, class and a few counters.
+inline engine::Dictionary hero_stats(const std::string& name, const std::string& cls, double damage = 0.0,
+                                     int64_t kills = 0, double healing = 0.0) {
+    engine::Dictionary d = DataCatalog::default_battle_stat_dict();
+    d.set("hero_id", name + " " + cls);
+    d.set("hero_name", name);
+    d.set("character_class", cls);
+    d.set("base_character_class", cls);
+    d.set("damage_dealt", damage);
+    d.set("enemies_killed", kills);
+    d.set("healing_dealt", healing);
+    return d;
+}
+
+} // namespace game::testing
