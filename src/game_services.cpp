@@ -21,6 +21,7 @@
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/character_sheet.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
@@ -43,6 +44,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
+    CharacterSheet::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/signal.h"
 
 namespace game {
+
+class Hero;
 
 // What the battle director asks of the battle HUD (the first node of the group "hud"). The HUD is
 // built later; until then the battle scene installs NullBattleHud, which keeps nothing.
@@ -27,10 +30,19 @@ public:
     virtual void unpause_game() {}
     // Back to the first speed above 0 when index is 0.
     virtual void on_game_speed_pressed(int64_t /*index*/) {}
+    // Opens the character sheet of a hero on the battlefield (its right press).
+    virtual void show_character_sheet(Hero* /*unit*/) {}
     // The player pressed the idol button.
     engine::Signal<> idol_pressed;
 };
 
-class NullBattleHud : public BattleHudInterface {};
+// Keeps nothing; a hero's sheet still opens, through the opener the battle scene gives it.
+class NullBattleHud : public BattleHudInterface {
+public:
+    std::function<void(Hero*)> open_character_sheet;
+    void show_character_sheet(Hero* unit) override {
+        if (open_character_sheet) open_character_sheet(unit);
+    }
+};
 
 } // namespace game
