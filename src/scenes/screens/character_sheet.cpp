@@ -235,7 +235,6 @@ void CharacterSheet::build() {
     portrait = make<CharIcon>(sheet_panel, "Portrait", Vector2(6.0f, 6.0f), Vector2(32.0f, 32.0f));
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     name_box = make<engine::LineEdit>(sheet_panel, "NameBox", Vector2(44.0f, 5.0f), Vector2(130.0f, 14.0f));
-    name_box->set_max_length(24);
     name_box->text_changed.connect(this, [this](const std::string& t) { _on_name_box_text_changed(t); });
     class_label = make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 20.0f), Vector2(130.0f, 11.0f));
     type_label = make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 31.0f), Vector2(130.0f, 10.0f));
