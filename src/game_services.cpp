@@ -22,6 +22,7 @@
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/character_sheet.h"
+#include "scenes/screens/glossary.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/test_gallery.h"
@@ -45,6 +46,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     SkillScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     CharacterSheet::register_scene(scenes);
+    Glossary::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {

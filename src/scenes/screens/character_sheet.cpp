@@ -20,6 +20,8 @@
 #include "resources/data_catalog.h"
 #include "resources/glossary_catalogue.h"
 #include "resources/hero_gen.h"
+#include "resources/mod_loader.h"
+#include "resources/portrait_path.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/ability_panel.h"
@@ -362,10 +364,14 @@ void CharacterSheet::fill_common() {
     name_box->set_text(hero_dict.get("hero_name", "").as_string());
     const std::string& art = evolved && !hero_resource->syn_texture.empty() ? hero_resource->syn_texture
                                                                               : hero_resource->char_texture;
-    if (!art.empty()) {
-        portrait->set_texture(engine::TextureCache::get_singleton().load(
-            hero_resource->mod_char ? art : std::string(engine::path::RES_PREFIX) + art));
+    // A portrait path may come from a mod or a saved class: only an image inside the game's or the
+    // mods' folder is loaded.
+    const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
+    if (!file.empty()) {
+        portrait->set_texture(engine::TextureCache::get_singleton().load(file));
         portrait->cut();
+    } else if (!art.empty()) {
+        engine::push_warning("Portrait refused: " + art);
     }
     class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
     level_label->set_text(engine::tr("Level") + " " + num(hero_dict.get("level", 1.0)));
