@@ -35,6 +35,8 @@
 #include "scenes/screens/pause_menu.h"
 #include "scenes/screens/settings_menu.h"
 #include "scenes/screens/store_page_prompt.h"
+#include "scenes/screens/character_sheet.h"
+#include "scenes/screens/glossary.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/party_screen.h"
 #include "scenes/screens/skill_screen.h"
@@ -70,6 +72,8 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     ClarityMenu::register_scene(scenes);
     PauseMenu::register_scene(scenes);
     StorePagePrompt::register_scene(scenes);
+    CharacterSheet::register_scene(scenes);
+    Glossary::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/signal.h"
 #include "interfaces/boss_bar_interface.h"
 
 namespace game {
+
+class Hero;
 
 // What the battle director asks of the battle HUD (the first node of the group "hud"). The HUD is
 // built later; until then the battle scene installs NullBattleHud, which keeps nothing.
@@ -34,12 +37,21 @@ public:
     virtual BossBarInterface* get_new_bossbar() { return nullptr; }
     virtual void boss_arrived(BossBarInterface* /*bar*/) {}
     virtual void boss_left(BossBarInterface* /*bar*/) {}
+    // Opens the character sheet of a hero on the battlefield (its right press).
+    virtual void show_character_sheet(Hero* /*unit*/) {}
     // The player pressed the idol button.
     engine::Signal<> idol_pressed;
     // The player pressed the ascension button.
     engine::Signal<> ascension_pressed;
 };
 
-class NullBattleHud : public BattleHudInterface {};
+// Keeps nothing; a hero's sheet still opens, through the opener the battle scene gives it.
+class NullBattleHud : public BattleHudInterface {
+public:
+    std::function<void(Hero*)> open_character_sheet;
+    void show_character_sheet(Hero* unit) override {
+        if (open_character_sheet) open_character_sheet(unit);
+    }
+};
 
 } // namespace game

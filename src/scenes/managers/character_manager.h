@@ -276,7 +276,9 @@ public:
     void define_rows() override;
     HeroSpawnPoint* get_associated_summon_point(int64_t point_id, int64_t row) override;
     void compile_stats() override;
-    void show_character_sheet(Hero*) override {}
+    void show_character_sheet(Hero* unit) override {
+        if (services_.hud != nullptr) services_.hud->show_character_sheet(unit);
+    }
     engine::Signal<>* new_character_added_signal() override { return &new_character_added; }
     Character* summon_hero(Hero* owner, std::string_view mob_class_path) override;
 

@@ -1,5 +1,9 @@
 #include "scenes/screens/battle_scene.h"
 
+#include "engine/nodes2d/canvas_layer.h"
+#include "interfaces/character_sheet_interface.h"
+#include "scenes/characters/hero.h"
+
 #include <type_traits>
 
 #include "engine/i18n/translation_server.h"
@@ -40,6 +44,7 @@ BattleScene::BattleScene()
       store_(std::make_unique<NullBattleStore>()), spells_(std::make_unique<NullSpellPanel>()),
       idol_choice_(std::make_unique<NullIdolChoice>()) {
     hud_in_use_ = hud_.get();
+    hud_->open_character_sheet = [this](Hero* unit) { open_character_sheet(unit); };
     items_in_use_ = items_.get();
     stage_in_use_ = stage_.get();
     adventure_in_use_ = adventure_.get();
@@ -93,6 +98,25 @@ void BattleScene::install_plugins() {
 }
 
 BattleScene::~BattleScene() = default;
+
+void BattleScene::open_character_sheet(Hero* unit) {
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr || unit == nullptr) return;
+    std::unique_ptr<engine::Node> node = tree->get_scene_registry().instantiate(CharacterSheetInterface::PATH);
+    auto* sheet = dynamic_cast<CharacterSheetInterface*>(node.get());
+    if (sheet == nullptr) return;
+    sheet->set_hero_node(unit);
+    const engine::WeakRef<Hero> hero(unit);
+    sheet->sheet_closed.connect(this, [hero] {
+        if (Hero* h = hero.get()) h->sheet_closed();
+    });
+    auto* layer = get_node_as<engine::CanvasLayer>("SheetLayer");
+    if (layer == nullptr) {
+        layer = create_child<engine::CanvasLayer>("SheetLayer");
+        layer->set_layer(SHEET_LAYER);
+    }
+    layer->add_child(std::move(node));
+}
 
 void BattleScene::register_scene(engine::SceneRegistry& registry) {
     registry.register_scene(PATH, [] { return std::make_unique<BattleScene>(); });

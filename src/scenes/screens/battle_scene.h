@@ -20,6 +20,7 @@
 namespace game {
 
 class Character;
+class Hero;
 class CharacterManager;
 class EffectServiceInterface;
 class TagCheckManagerInterface;
@@ -41,6 +42,7 @@ public:
     static constexpr int64_t HORDE_POINTS = 25;
     static constexpr int64_t BOSS_POINTS = 6;
     static constexpr int64_t ZONE_MARKERS = 12;
+    static constexpr int SHEET_LAYER = 20;
     // The idols on offer when a boss's blueprint is turned into an idol.
     static constexpr std::array<const char*, 25> IDOL_REWARDS{
         "resources/items/idols/idol_of_glass",       "resources/items/idols/idol_of_ruin",
@@ -112,6 +114,8 @@ public:
     void transition_level(int64_t target_map);
     void boss_beaten();
     const std::string& current_music() const { return music_; }
+    // Opens a hero's character sheet over the battle (the null HUD's way; the real HUD has its own).
+    void open_character_sheet(Hero* unit);
 
 protected:
     void _enter_tree() override;

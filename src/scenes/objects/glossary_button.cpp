@@ -1,0 +1,121 @@
+#include "scenes/objects/glossary_button.h"
+
+#include <utility>
+
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "engine/render/texture_cache.h"
+#include "engine/ui/label.h"
+#include "engine/ui/texture_rect.h"
+#include "resources/achievement.h"
+#include "resources/char_class.h"
+#include "resources/glossary_resource.h"
+#include "resources/item_resource.h"
+#include "resources/magic_resource.h"
+#include "resources/mod_loader.h"
+#include "resources/portrait_path.h"
+#include "scenes/objects/char_icon.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::Vector2;
+
+namespace {
+
+engine::Ref<engine::Texture> art(const std::string& path) {
+    const std::string file = PortraitPath::loadable(path, ModLoader::get_mods_directory());
+    if (file.empty()) return {};
+    return engine::TextureCache::get_singleton().load(file);
+}
+
+bool holds(const engine::Array& list, const std::string& key) {
+    return list.has(engine::Variant(key));
+}
+
+} // namespace
+
+GlossaryButton::GlossaryButton(std::string name) : AudioButton(std::move(name)) {
+    set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
+    set_size(Vector2(WIDTH, HEIGHT));
+    set_toggle_mode(true);
+    auto* picture = add_child(std::make_unique<CharIcon>("Icon"));
+    picture->set_position(Vector2(1.0f, 1.0f));
+    picture->set_size(Vector2(16.0f, 16.0f));
+    picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    icon = picture;
+    name_label = add_child(std::make_unique<engine::Label>("Name"));
+    name_label->set_position(Vector2(20.0f, 2.0f));
+    name_label->set_size(Vector2(WIDTH - 22.0f, HEIGHT - 4.0f));
+    name_label->set_clip_text(true);
+    name_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    pressed.connect(this, [this] { glossary_pressed.emit(glossary_type, resource_to_share, this); });
+}
+
+void GlossaryButton::_setup_button() {
+    // The entry shows its own icon and name; only the sounds of the game's button are kept.
+}
+
+void GlossaryButton::show_locked(bool silhouette) {
+    if (silhouette) icon->set_modulate(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    set_disabled(true);
+}
+
+void GlossaryButton::set_up(GameManager* gm) {
+    if (set_up_) return;
+    set_up_ = true;
+    const engine::Array unlocks = gm != nullptr ? gm->glossary_unlocks : engine::Array();
+    if (is_ascension_button) set_toggle_mode(false);
+    if (auto* cls = resource_to_share.as_object<CharClass>()) {
+        glossary_type = is_ascension_button ? "ascension_shortcut" : "character";
+        unlocked = holds(unlocks, cls->char_name);
+        if (cls->char_name == VEZEVERADU) {
+            icon->set_texture(art(VEZEVERADU_ICON));
+        } else {
+            icon->set_texture(art(cls->char_texture));
+            static_cast<CharIcon*>(icon)->cut();
+        }
+        shown_name = engine::tr(cls->char_name);
+        if (!unlocked) {
+            const engine::Variant count =
+                gm != nullptr ? gm->glossary_counts.get(cls->char_name, engine::Variant()) : engine::Variant();
+            if (!count.is_nil()) {
+                counted = true;
+                shown_name = std::to_string(count.as_int()) + " / " + std::to_string(cls->kills_to_unlock);
+            } else {
+                shown_name = "???";
+            }
+            show_locked(true);
+        }
+    } else if (auto* item = resource_to_share.as_object<ItemResource>()) {
+        glossary_type = "item";
+        unlocked = holds(unlocks, item->item_name);
+        icon->set_texture(art(item->item_texture));
+        shown_name = unlocked ? engine::tr(item->item_name) : "???";
+        if (!unlocked) show_locked(true);
+    } else if (auto* spell = resource_to_share.as_object<MagicResource>()) {
+        glossary_type = "magic";
+        unlocked = holds(unlocks, spell->magic_name);
+        icon->set_texture(art(spell->magic_icon));
+        shown_name = unlocked ? engine::tr(spell->magic_name) : "???";
+        if (!unlocked) show_locked(true);
+    } else if (auto* ach = resource_to_share.as_object<Achievement>()) {
+        glossary_type = "achievement";
+        id = ach->ach_id;
+        unlocked = gm != nullptr && gm->get_achievement_status(ach->ach_tag);
+        const std::string& own = unlocked ? ach->unlocked_art : ach->locked_art;
+        icon->set_texture(art(!own.empty() ? own : ach->ach_icon));
+        if (!unlocked && own.empty()) icon->set_modulate(Color(0.4f, 0.4f, 0.4f, 1.0f));
+        shown_name = engine::tr(ach->ach_name);
+    } else if (auto* entry = resource_to_share.as_object<GlossaryResource>()) {
+        glossary_type = is_mechanic_resource ? "mechanic" : "glossary";
+        icon->set_texture(art(entry->glossary_icon));
+        shown_name = engine::tr(entry->glossary_name);
+    }
+    if (gm != nullptr && gm->system == "Mobile") set_mouse_filter(MOUSE_FILTER_PASS);
+    name_label->set_text(shown_name);
+}
+
+} // namespace game

@@ -1,0 +1,591 @@
+#include "scenes/screens/character_sheet.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "engine/render/font.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/timer.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/grid_container.h"
+#include "engine/ui/label.h"
+#include "engine/ui/line_edit.h"
+#include "engine/ui/panel.h"
+#include "interfaces/combat_log_viewer_interface.h"
+#include "resources/data_catalog.h"
+#include "resources/glossary_catalogue.h"
+#include "resources/hero_gen.h"
+#include "resources/mod_loader.h"
+#include "resources/portrait_path.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/ascension_manager.h"
+#include "scenes/objects/ability_panel.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/char_icon.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/stage_settings.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Array;
+using engine::Color;
+using engine::Dictionary;
+using engine::Ref;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+constexpr Color LIGHT_GREEN{0.565f, 0.933f, 0.565f, 1.0f};
+constexpr Color RED{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr const char* SEPARATOR = "=========\n";
+constexpr std::array<const char*, 7> STAT_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF", "HP"};
+
+std::string num(const Variant& v, int64_t decimals = 1) {
+    return DataCatalog::num_to_string(v.as_float(), decimals);
+}
+
+template <class T> T* make(engine::Node* parent, const char* name, Vector2 at, Vector2 size) {
+    T* node = parent->add_child(std::make_unique<T>(name));
+    node->set_position(at);
+    node->set_size(size);
+    return node;
+}
+
+AudioButton* make_button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size) {
+    AudioButton* button = make<AudioButton>(parent, name, at, size);
+    button->set_key(key);
+    return button;
+}
+
+void set_alpha(engine::CanvasItem* item, float alpha) {
+    Color c = item->get_modulate();
+    c.a = alpha;
+    item->set_modulate(c);
+}
+
+void set_colour(engine::Control* label, const Color& colour) {
+    label->add_theme_color_override("font_color", colour);
+}
+
+} // namespace
+
+// --- Rules ------------------------------------------------------------------------------------------
+
+const char* CharacterSheet::speed_word(double speed, bool exact_average) {
+    if (speed < 0.15) return "Super Slow";
+    if (speed < 0.3) return "Very Slow";
+    if (speed < 0.5) return "Slow";
+    if (exact_average ? speed == 0.5 : std::abs(speed - 0.5) <= 0.00001) return "Average";
+    if (speed > 0.5 && speed < 0.8) return "Fast";
+    if (speed < 1.0) return "Very Fast";
+    return "Super Speed";
+}
+
+bool CharacterSheet::is_uncoloured_line(const std::string& reason) {
+    const std::string skill = engine::tr("Skill") + ":";
+    return reason.rfind(skill, 0) == 0 || reason == engine::tr("Ascended Scaling") ||
+           reason == engine::tr("Synergy Scaling");
+}
+
+double CharacterSheet::colour_sum(const Array& lines) {
+    double sum = 0.0;
+    for (const Variant& line : lines) {
+        const Dictionary d = line.as_dictionary();
+        if (is_uncoloured_line(d.get("reason", "").as_string())) continue;
+        sum += d.get("delta", 0.0).as_float();
+    }
+    return sum;
+}
+
+Color CharacterSheet::colour_for(double sum, double threshold) {
+    if (sum > threshold) return LIGHT_GREEN;
+    if (sum < -threshold) return RED;
+    return WHITE;
+}
+
+std::string CharacterSheet::stat_tooltip(std::string_view tooltip_name, const Dictionary& entry) {
+    const std::string name = engine::tr(std::string(tooltip_name));
+    std::string text = engine::tr("Baseline") + " " + name + ": " + num(entry.get("base", 0.0)) + "\n";
+    text += SEPARATOR;
+    for (const Variant& line : entry.get("lines", Array()).as_array()) {
+        const Dictionary d = line.as_dictionary();
+        const double delta = d.get("delta", 0.0).as_float();
+        text += d.get("reason", "").as_string() + " " + (delta > 0.0 ? "+" : "") + num(Variant(delta)) + "\n";
+    }
+    text += SEPARATOR;
+    text += engine::tr("Total") + " " + name + ": " + num(entry.get("total", 0.0));
+    return text;
+}
+
+std::string CharacterSheet::speed_tooltip(const Dictionary& entry) {
+    auto hundredths = [](double v) { return std::to_string(static_cast<int64_t>(std::ceil(v * 100.0))); };
+    const std::string speed = engine::tr("Speed:");
+    std::string text = engine::tr("Baseline") + " " + speed + " " + hundredths(entry.get("base", 0.0).as_float()) + "\n";
+    text += SEPARATOR;
+    for (const Variant& line : entry.get("lines", Array()).as_array()) {
+        const Dictionary d = line.as_dictionary();
+        const double delta = d.get("delta", 0.0).as_float();
+        text += d.get("reason", "").as_string() + " " + (delta > 0.0 ? "+" : "-") + hundredths(std::abs(delta)) + "\n";
+    }
+    text += SEPARATOR;
+    text += engine::tr("Total") + " " + speed + " " + hundredths(entry.get("total", 0.0).as_float());
+    return text;
+}
+
+std::string CharacterSheet::shapeshifted(std::string_view type) {
+    if (type == "str") return "dex";
+    if (type == "dex") return "def";
+    if (type == "def") return "mag";
+    if (type == "mag") return "str";
+    return std::string(type);
+}
+
+const char* CharacterSheet::type_key(std::string_view type) {
+    if (type == "str") return "STR";
+    if (type == "dex") return "DEX";
+    if (type == "mag") return "MAG";
+    if (type == "def") return "DEFENSE_CHAR_TITLE";
+    return "NONE";
+}
+
+Color CharacterSheet::type_colour(std::string_view type) {
+    if (type == "str") return Color(1.0f, 0.271f, 0.0f, 1.0f);      // orange red
+    if (type == "dex") return Color(0.0f, 1.0f, 0.0f, 1.0f);        // green
+    if (type == "mag") return Color(0.0f, 1.0f, 1.0f, 1.0f);        // aqua
+    if (type == "def") return Color(0.482f, 0.408f, 0.933f, 1.0f);  // medium slate blue
+    return WHITE;
+}
+
+Dictionary CharacterSheet::stat_line_fields_of(const Dictionary& s) {
+    static constexpr std::array<std::pair<const char*, const char*>, 23> MAP{{
+        {"alive", "alive"},
+        {"hero_name", "hero_name"},
+        {"hero_class", "character_class"},
+        {"level", "end_lvl"},
+        {"damage", "damage_dealt"},
+        {"dps", "damage_dealt_dps"},
+        {"healing", "healing_dealt"},
+        {"hps", "healing_dealt_dps"},
+        {"damage_taken", "damage_taken"},
+        {"kills", "enemies_killed"},
+        {"kill_assists", "kill_assists"},
+        {"blocks", "attacks_blocked"},
+        {"dodges", "attacks_dodged"},
+        {"attacks_total", "attacks_taken"},
+        {"potential_damage", "potential_damage"},
+        {"ability_used", "ability_used"},
+        {"ultimate_used", "ultimate_used"},
+        {"boss_damage", "boss_damage_dealt"},
+        {"unblockable_damage", "unblockable_damage_taken"},
+        {"special_stats", "special_stats"},
+        {"crits", "crits"},
+        {"close_calls", "close_calls"},
+        {"seconds_active", "time_active"},
+    }};
+    Dictionary out;
+    for (const auto& [field, key] : MAP) out.set(field, s.get(key, Variant()));
+    const bool ascended = s.get("is_ascended", false).as_bool();
+    out.set("hero_texture", s.get(ascended ? "ascension_texture" : "character_texture", Variant()));
+    return out;
+}
+
+// --- Scene ------------------------------------------------------------------------------------------
+
+CharacterSheet::CharacterSheet(std::string name) : engine::Control(std::move(name)) {
+    set_size(Vector2(480.0f, 270.0f));
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    build();
+}
+
+CharacterSheet::~CharacterSheet() = default;
+
+std::unique_ptr<CharacterSheet> CharacterSheet::create() {
+    return std::make_unique<CharacterSheet>();
+}
+
+void CharacterSheet::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return create(); });
+}
+
+void CharacterSheet::set_hero_node(Hero* hero) {
+    hero_node = engine::WeakRef<Hero>(hero);
+}
+
+void CharacterSheet::set_hero_dict(const Dictionary& dict, bool is_summoned) {
+    hero_dict = dict;
+    summoned = is_summoned;
+}
+
+GameManager* CharacterSheet::gm() const {
+    return game_manager_ != nullptr ? game_manager_ : find_game_manager(this);
+}
+
+void CharacterSheet::build() {
+    background = make<engine::ColorRect>(this, "Background", Vector2(), Vector2(480.0f, 270.0f));
+    background->set_color(Color(0.0f, 0.0f, 0.0f, 0.6f));
+    set_alpha(background, 0.0f);
+
+    sheet_panel = make<engine::Panel>(this, "Sheet", PANEL_AT, PANEL_SIZE);
+    portrait = make<CharIcon>(sheet_panel, "Portrait", Vector2(6.0f, 6.0f), Vector2(32.0f, 32.0f));
+    portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    name_box = make<engine::LineEdit>(sheet_panel, "NameBox", Vector2(44.0f, 5.0f), Vector2(130.0f, 14.0f));
+    name_box->text_changed.connect(this, [this](const std::string& t) { _on_name_box_text_changed(t); });
+    class_label = make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 20.0f), Vector2(130.0f, 11.0f));
+    type_label = make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 31.0f), Vector2(130.0f, 10.0f));
+    shapeshift_type_label =
+        make<LocalizedLabel>(sheet_panel, "ShapeshiftTypeLabel", Vector2(44.0f, 41.0f), Vector2(130.0f, 10.0f));
+    shapeshift_type_label->hide();
+    level_label = make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 5.0f), Vector2(90.0f, 12.0f));
+    exp_label = make<engine::Label>(sheet_panel, "ExpLabel", Vector2(184.0f, 18.0f), Vector2(150.0f, 12.0f));
+
+    auto* stats_holder = make<engine::Control>(sheet_panel, "Stats", Vector2(6.0f, 56.0f), Vector2(92.0f, 100.0f));
+    for (size_t i = 0; i < STAT_ROWS.size(); ++i) {
+        const float y = 12.0f * float(i);
+        auto* caption = make<LocalizedLabel>(stats_holder, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
+                                             Vector2(0.0f, y), Vector2(34.0f, 11.0f));
+        caption->set_key(STAT_CAPTIONS[i]);
+        caption->set_mouse_filter(MOUSE_FILTER_IGNORE);
+        stat_labels[i] = make<engine::Label>(stats_holder, (std::string(STAT_ROWS[i].key) + "Label").c_str(),
+                                             Vector2(38.0f, y), Vector2(46.0f, 11.0f));
+        stat_labels[i]->set_mouse_filter(MOUSE_FILTER_STOP);
+    }
+    auto* speed_caption =
+        make<LocalizedLabel>(stats_holder, "SpeedCaption", Vector2(0.0f, 86.0f), Vector2(40.0f, 11.0f));
+    speed_caption->set_key("Speed:");
+    speed_label = make<LocalizedLabel>(stats_holder, "SpeedLabel", Vector2(0.0f, 97.0f), Vector2(84.0f, 11.0f));
+    speed_label->set_mouse_filter(MOUSE_FILTER_STOP);
+
+    status_box = make<engine::Control>(sheet_panel, "StatusBox", Vector2(6.0f, 160.0f), Vector2(84.0f, 50.0f));
+    auto* status_caption = make<LocalizedLabel>(status_box, "StatusCaption", Vector2(), Vector2(84.0f, 11.0f));
+    status_caption->set_key("SHEET_STATUSES");
+    auto* grid = make<engine::GridContainer>(status_box, "StatusGrid", Vector2(0.0f, 12.0f), Vector2(84.0f, 36.0f));
+    grid->set_columns(6);
+    status_grid = grid;
+    status_box->hide();
+
+    ability_panel = make<AbilityPanel>(sheet_panel, "AbilityPanel", Vector2(102.0f, 56.0f),
+                                       Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
+
+    stats_section = make<engine::Control>(sheet_panel, "StatsSection", Vector2(102.0f, 164.0f), Vector2(290.0f, 52.0f));
+    stats_box = make<engine::Label>(stats_section, "StatsBox", Vector2(), Vector2(290.0f, 52.0f));
+    stats_box->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    stats_section->hide();
+
+    const float y = PANEL_SIZE.y - 20.0f;
+    retire_button = make_button(sheet_panel, "RetireButton", "Retire", Vector2(6.0f, y), Vector2(76.0f, 14.0f));
+    glossary_button = make_button(sheet_panel, "GlossaryButton", "SHEET_GLOSSARY", Vector2(102.0f, y), Vector2(90.0f, 14.0f));
+    combat_log_button =
+        make_button(sheet_panel, "CombatLogButton", "SHEET_COMBAT_LOG", Vector2(202.0f, y), Vector2(90.0f, 14.0f));
+    combat_log_button->hide();
+    stats_toggle = make_button(sheet_panel, "StatsToggle", "SHEET_STATISTICS", Vector2(302.0f, y), Vector2(90.0f, 14.0f));
+    stats_toggle->set_toggle_mode(true);
+    stats_toggle->hide();
+    close_button = make_button(sheet_panel, "CloseButton", "SHEET_CLOSE", Vector2(PANEL_SIZE.x - 60.0f, 5.0f),
+                               Vector2(54.0f, 14.0f));
+
+    confirm_timer = create_child<engine::Timer>("ConfirmTimer");
+    confirm_timer->set_one_shot(true);
+    confirm_timer->set_wait_time(CONFIRM_SEC);
+    confirm_timer->set_clock(engine::Clock::REAL);
+    confirm_timer->timeout.connect(this, [this] { _on_confirm_timer_timeout(); });
+
+    close_button->pressed.connect(this, [this] { _on_close_button_pressed(); });
+    retire_button->pressed.connect(this, [this] { _on_retire_button_pressed(); });
+    glossary_button->pressed.connect(this, [this] { _on_glossary_button_pressed(); });
+    combat_log_button->pressed.connect(this, [this] { _on_combat_log_button_pressed(); });
+    stats_toggle->toggled.connect(this, [this](bool on) { _on_stats_toggled(on); });
+}
+
+void CharacterSheet::_enter_tree() {
+    if (opened_) return;
+    opened_ = true;
+    locale_connection_ = engine::TranslationServer::singleton().locale_changed.connect(this, [this] { update_name_font(); });
+    open();
+}
+
+void CharacterSheet::_exit_tree() {
+    locale_connection_.disconnect();
+}
+
+void CharacterSheet::open() {
+    Hero* hero = hero_node.get();
+    if (statuses.empty()) statuses = GlossaryCatalogue::get().statuses;
+    if (hero != nullptr) {
+        live_ = true;
+        hero_dict = hero->convert_to_dict();
+        summoned = hero->active;
+        hero_resource = hero->hero_resource;
+        combat_log = hero->combat_log;
+        combat_log_button->show();
+        stats_toggle->show();
+        if (!hero->status_tags.is_empty()) {
+            ability_panel->create_status_buttons_from_status_array(status_grid, statuses, hero->status_tags);
+            status_box->set_visible(status_grid->get_child_count() > 0);
+        }
+    } else if (!hero_dict.is_empty()) {
+        GameManager* g = gm();
+        if (hero_dict.get("is_ascended", false).as_bool() && g != nullptr) {
+            AscensionManager::ClassArray pair{g->get_char_resource(hero_dict.get("ascended_class1", "").as_string()),
+                                              g->get_char_resource(hero_dict.get("ascended_class2", "").as_string())};
+            hero_resource = AscensionManager::singleton().build_ascended_charclass(pair);
+        } else if (g != nullptr) {
+            hero_resource = g->get_char_resource(hero_dict.get("hero_class", "").as_string());
+        }
+    }
+    if (!hero_resource) {
+        sheet_closed.emit();
+        closing_ = true;
+        queue_free();
+        return;
+    }
+    update_name_font();
+    tween_ = create_tween();
+    tween_->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
+    tween_->set_parallel(true);
+    tween_->tween_property(background->modulate_property(), Color(1, 1, 1, 1), POP_IN_FADE_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
+    sheet_panel->set_position(PANEL_AT + Vector2(0.0f, SLIDE_DISTANCE));
+    tween_->tween_property(sheet_panel->position_property(), PANEL_AT, SLIDE_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC)
+        ->set_ease(engine::Tween::EASE_OUT);
+    fill_common();
+}
+
+void CharacterSheet::fill_common() {
+    const bool evolved = hero_dict.get("has_evolved", false).as_bool();
+    name_box->set_text(hero_dict.get("hero_name", "").as_string());
+    const std::string& art = evolved && !hero_resource->syn_texture.empty() ? hero_resource->syn_texture
+                                                                              : hero_resource->char_texture;
+    // A portrait path may come from a mod or a saved class: only an image inside the game's or the
+    // mods' folder is loaded.
+    const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
+    if (!file.empty()) {
+        portrait->set_texture(engine::TextureCache::get_singleton().load(file));
+        portrait->cut();
+    } else if (!art.empty()) {
+        engine::push_warning("Portrait refused: " + art);
+    }
+    class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
+    level_label->set_text(engine::tr("Level") + " " + num(hero_dict.get("level", 1.0)));
+    exp_label->set_text(engine::tr("EXP") + " " + num(hero_dict.get("current_exp", 0.0), 2) + " / " +
+                        num(hero_dict.get("exp_required", 0.0), 2));
+    Hero* hero = hero_node.get();
+    if (hero != nullptr) {
+        fill_live_stats();
+    } else {
+        fill_dict_stats();
+    }
+    show_type(hero != nullptr ? hero->scaling_array : hero_dict.get("scaling_array", Array()).as_array());
+
+    ability_panel->statuses = statuses;
+    ability_panel->passive = hero_resource->passive;
+    ability_panel->ability = hero_resource->ability;
+    ability_panel->synergy_ability = hero_resource->synergy_ability;
+    ability_panel->ultimate = hero_resource->ultimate;
+    ability_panel->use_synergy = evolved;
+    ability_panel->set_text();
+
+    GameManager* g = gm();
+    if (!summoned && g != nullptr && g->in_battle) {
+        name_box->set_editable(false);
+        name_box->set_focus_mode(FOCUS_NONE);
+        retire_button->set_key("Arriving...");
+        retire_button->set_disabled(true);
+    }
+    if (hero != nullptr) fill_stats_box();
+}
+
+void CharacterSheet::fill_live_stats() {
+    Hero* hero = hero_node.get();
+    const Dictionary breakdown = hero->get_char_stats().get("breakdown", Dictionary()).as_dictionary();
+    for (size_t i = 0; i < STAT_ROWS.size(); ++i) {
+        const Variant entry = breakdown.get(STAT_ROWS[i].key, Variant());
+        if (!entry.is_dictionary()) continue;
+        const Dictionary d = entry.as_dictionary();
+        stat_labels[i]->set_text(num(d.get("total", 0.0), STAT_ROWS[i].decimals));
+        set_colour(stat_labels[i], colour_for(colour_sum(d.get("lines", Array()).as_array()), 0.0));
+        stat_labels[i]->set_tooltip_text(stat_tooltip(STAT_ROWS[i].tooltip_name, d));
+    }
+    const Variant speed = breakdown.get("charge_speed", Variant());
+    if (speed.is_dictionary()) {
+        const Dictionary d = speed.as_dictionary();
+        speed_label->set_key(speed_word(d.get("total", 0.0).as_float(), false));
+        set_colour(speed_label, colour_for(colour_sum(d.get("lines", Array()).as_array()), 0.000001));
+        speed_label->set_tooltip_text(speed_tooltip(d));
+    }
+}
+
+void CharacterSheet::fill_dict_stats() {
+    const Dictionary s = hero_dict.get("stats", Dictionary()).as_dictionary();
+    for (size_t i = 0; i + 1 < STAT_ROWS.size(); ++i) stat_labels[i]->set_text(num(s.get(STAT_ROWS[i].key, 0.0)));
+    stat_labels[STAT_ROWS.size() - 1]->set_text(num(hero_dict.get("max_health", 0.0)));
+    speed_label->set_key(speed_word(hero_resource->charge_speed, true));
+}
+
+void CharacterSheet::show_type(const Array& scaling) {
+    const std::string type = HeroGen::determine_chara_type(scaling, hero_resource->preferred_stat);
+    auto show = [](LocalizedLabel* label, const std::string& t) {
+        label->set_text(HeroGen::format_type_text(engine::tr(type_key(t)), engine::tr("Hero")));
+        if (t != "none") set_colour(label, type_colour(t));
+    };
+    type_label->clear_key();
+    show(type_label, type);
+    GameManager* g = gm();
+    const bool shapeshift = g != nullptr && g->shapeshift_active;
+    set_alpha(type_label, shapeshift ? 0.75f : 1.0f);
+    shapeshift_type_label->set_visible(shapeshift);
+    if (shapeshift) {
+        shapeshift_type_label->clear_key();
+        show(shapeshift_type_label, shapeshifted(type));
+    }
+}
+
+void CharacterSheet::fill_stats_box() {
+    Hero* hero = hero_node.get();
+    stat_line_fields = stat_line_fields_of(hero->battle_stats);
+    auto field = [this](const char* k, int64_t decimals = 0) { return num(stat_line_fields.get(k, 0.0), decimals); };
+    stats_box->set_text(engine::tr("SHEET_DAMAGE") + " " + field("damage") + "   " + engine::tr("SHEET_HEALING") +
+                        " " + field("healing") + "   " + engine::tr("SHEET_KILLS") + " " + field("kills") + "\n" +
+                        engine::tr("SHEET_DAMAGE_TAKEN") + " " + field("damage_taken") + "   " +
+                        engine::tr("SHEET_BLOCKS") + " " + field("blocks") + "   " + engine::tr("SHEET_DODGES") +
+                        " " + field("dodges"));
+}
+
+void CharacterSheet::update_name_font() {
+    bool lana = false;
+    const std::string& locale = engine::TranslationServer::singleton().get_locale();
+    for (std::string_view language : GameManager::LANA_LANGUAGES)
+        if (locale.rfind(language, 0) == 0) lana = true;
+    if (lana) {
+        name_box->add_theme_font_override("font", engine::Font::load(GameManager::LANA_FONT_PATH));
+    } else {
+        name_box->remove_theme_font_override("font");
+    }
+}
+
+// --- Controls ---------------------------------------------------------------------------------------
+
+void CharacterSheet::go_away() {
+    if (closing_) return;
+    closing_ = true;
+    sheet_closed.emit();
+    if (tween_) tween_->kill();
+    tween_ = create_tween();
+    tween_->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
+    tween_->set_parallel(true);
+    tween_->tween_property(sheet_panel->position_property(), PANEL_AT - Vector2(0.0f, SLIDE_DISTANCE), SLIDE_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC)
+        ->set_ease(engine::Tween::EASE_IN);
+    tween_->tween_property(background->modulate_property(), Color(1, 1, 1, 0), SLIDE_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
+    tween_->chain();
+    tween_->tween_callback([this] { queue_free(); }, this);
+}
+
+void CharacterSheet::_on_close_button_pressed() {
+    close_button->set_disabled(true);
+    go_away();
+}
+
+void CharacterSheet::_on_retire_button_pressed() {
+    if (retired_) return;
+    if (confirm_timer->is_stopped()) {
+        confirm_timer->start();
+        retire_button->set_key("Are you sure?");
+        return;
+    }
+    confirm_timer->stop();
+    retire();
+}
+
+void CharacterSheet::_on_confirm_timer_timeout() {
+    if (!retired_) retire_button->set_key("Retire");
+}
+
+void CharacterSheet::retire() {
+    Hero* hero = hero_node.get();
+    if (live_ && (hero == nullptr || !hero->active)) {
+        // The hero left the battle (or fell) while the sheet was open: nothing is left to retire.
+        retire_button->set_disabled(true);
+        return;
+    }
+    retired_ = true;
+    retire_button->set_key("Retired!");
+    retire_button->set_disabled(true);
+    if (hero != nullptr) {
+        hero->active = false;
+        hero->leave_play(false, true);
+        hero_left_ = true;
+    } else if (GameManager* g = gm()) {
+        const int64_t index = party_index();
+        if (index >= 0) g->party_array.remove_at(index);
+        g->change_resource("supply_current", -1);
+    }
+    hero_retired.emit();
+}
+
+int64_t CharacterSheet::party_index() const {
+    GameManager* g = gm();
+    if (g == nullptr) return -1;
+    const Variant name = hero_dict.get("hero_name", "");
+    const Variant cls = hero_dict.get("hero_class", "");
+    for (int64_t i = 0; i < g->party_array.size(); ++i) {
+        const Dictionary entry = g->party_array[i].as_dictionary();
+        if (entry.get("hero_name", "") == name && entry.get("hero_class", "") == cls) return i;
+    }
+    return -1;
+}
+
+void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
+    // An empty name is refused: the hero keeps its last name.
+    if (text.empty() || retired_) return;
+    Hero* hero = hero_node.get();
+    if (live_) {
+        if (hero == nullptr || hero_left_ || !hero->is_inside_tree()) return;
+        hero->store_stat("hero_name", Variant(text));
+        hero->hero_name = text;
+        hero_dict.set("hero_name", text);
+        name_changed.emit(text);
+        return;
+    }
+    GameManager* g = gm();
+    const int64_t index = party_index();
+    if (g == nullptr || index < 0) return;
+    Dictionary entry = g->party_array[index].as_dictionary();
+    entry.set("hero_name", text);
+    hero_dict = entry;
+    hero_dict.set("hero_name", text);
+}
+
+void CharacterSheet::_on_stats_toggled(bool on) {
+    stats_section->set_visible(on);
+}
+
+void CharacterSheet::_on_glossary_button_pressed() {
+    if (GameManager* g = gm())
+        g->show_glossary(Variant(hero_resource), hero_dict.get("has_evolved", false).as_bool());
+}
+
+void CharacterSheet::_on_combat_log_button_pressed() {
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr || !combat_log) return;
+    if (!tree->get_scene_registry().has_scene(CombatLogViewerInterface::PATH)) {
+        engine::push_error("No combat log viewer: no scene " + std::string(CombatLogViewerInterface::PATH));
+        return;
+    }
+    std::unique_ptr<engine::Node> viewer = tree->get_scene_registry().instantiate(CombatLogViewerInterface::PATH);
+    if (auto* log_viewer = dynamic_cast<CombatLogViewerInterface*>(viewer.get())) {
+        log_viewer->set_combat_log(combat_log);
+        add_child(std::move(viewer));
+    }
+}
+
+} // namespace game

@@ -1,0 +1,295 @@
+#include "scenes/screens/glossary_char_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/string_utils.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/render/texture_cache.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "interfaces/glossary_interface.h"
+#include "resources/hero_gen.h"
+#include "resources/mod_loader.h"
+#include "resources/portrait_path.h"
+#include "scenes/objects/ability_panel.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/char_icon.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/stage_settings.h"
+#include "scenes/screens/character_sheet.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::Ref;
+using engine::Vector2;
+
+namespace {
+
+constexpr Color GOLD{1.0f, 0.843f, 0.0f, 1.0f};
+constexpr Color DIM_GREY{0.412f, 0.412f, 0.412f, 1.0f};
+constexpr std::array<const char*, 6> GRADE_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF"};
+
+template <class T> T* make(engine::Node* parent, const std::string& name, Vector2 at, Vector2 size) {
+    T* node = parent->add_child(std::make_unique<T>(name));
+    node->set_position(at);
+    node->set_size(size);
+    return node;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+const char* GlossaryCharWindow::grade(int64_t scaling) {
+    return STAT_GRADES[static_cast<size_t>(std::clamp<int64_t>(scaling, 0, 5))];
+}
+
+const char* GlossaryCharWindow::speed_word(double charge_speed) {
+    if (charge_speed < 0.3) return "Very Slow";
+    if (charge_speed < 0.5) return "Slow";
+    if (charge_speed == 0.5) return "Average";
+    if (charge_speed < 0.8) return "Fast";
+    return "Very Fast";
+}
+
+std::string GlossaryCharWindow::title_case(std::string_view snake) {
+    std::string out;
+    bool start = true;
+    for (char ch : snake) {
+        if (ch == '_') {
+            out += ' ';
+            start = true;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(ch);
+        out += static_cast<char>(start ? std::toupper(c) : std::tolower(c));
+        start = ch == ' ';
+    }
+    return out;
+}
+
+std::string GlossaryCharWindow::tag_line(std::string_view tags, std::string_view locale) {
+    std::vector<std::string> keys;
+    size_t start = 0;
+    while (start <= tags.size()) {
+        const size_t comma = tags.find(',', start);
+        const std::string_view entry = trim(tags.substr(start, comma == std::string_view::npos ? tags.npos : comma - start));
+        if (!entry.empty()) {
+            const size_t colon = entry.find(':');
+            std::string key(trim(colon == std::string_view::npos ? entry : entry.substr(0, colon)));
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (keys.empty()) return engine::tr("None");
+    std::string line;
+    for (const std::string& key : keys) {
+        if (!line.empty()) line += ", ";
+        line += engine::tr(title_case(key));
+    }
+    if (engine::TranslationServer::language_of(locale) == "ja") {
+        std::string out;
+        for (char ch : line) out += ch == ',' ? std::string("・") : std::string(1, ch);
+        line = out;
+    }
+    return line;
+}
+
+GlossaryCharWindow::GlossaryCharWindow(std::string name) : engine::Control(std::move(name)) {
+    set_size(Vector2(320.0f, 226.0f));
+    build();
+}
+
+void GlossaryCharWindow::set_glossary(engine::Node* glossary) {
+    glossary_ = glossary;
+    ability_panel->set_glossary_parent(glossary);
+}
+
+GameManager* GlossaryCharWindow::gm() const {
+    return game_manager_ != nullptr ? game_manager_ : find_game_manager(this);
+}
+
+void GlossaryCharWindow::build() {
+    picture = make<CharIcon>(this, "Picture", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
+    picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    title = make<LocalizedLabel>(this, "Title", Vector2(42.0f, 2.0f), Vector2(180.0f, 13.0f));
+    type_line = make<engine::Label>(this, "TypeLine", Vector2(42.0f, 15.0f), Vector2(180.0f, 11.0f));
+    speed_label = make<LocalizedLabel>(this, "SpeedLabel", Vector2(42.0f, 26.0f), Vector2(90.0f, 11.0f));
+    for (size_t i = 0; i < grade_labels.size(); ++i) {
+        auto* caption = make<LocalizedLabel>(this, std::string(GRADE_CAPTIONS[i]) + "Caption",
+                                             Vector2(228.0f + 30.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)),
+                                             Vector2(20.0f, 11.0f));
+        caption->set_key(GRADE_CAPTIONS[i]);
+        grade_labels[i] = make<engine::Label>(this, std::string(GRADE_CAPTIONS[i]) + "Grade",
+                                              Vector2(250.0f + 30.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)),
+                                              Vector2(8.0f, 11.0f));
+    }
+    description = make<engine::Label>(this, "Description", Vector2(4.0f, 40.0f), Vector2(312.0f, 34.0f));
+    description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+
+    origin_row = make<engine::Control>(this, "OriginRow", Vector2(4.0f, 76.0f), Vector2(312.0f, 14.0f));
+    origin_heading = make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(100.0f, 12.0f));
+    origin_names = make<engine::Label>(origin_row, "Names", Vector2(104.0f, 0.0f), Vector2(150.0f, 12.0f));
+    synergy_goto = make<AudioButton>(origin_row, "SynergyGoto", Vector2(104.0f, 0.0f), Vector2(60.0f, 12.0f));
+    synergy_goto->set_flat(true);
+    synergy_goto_2 = make<AudioButton>(origin_row, "SynergyGoto2", Vector2(180.0f, 0.0f), Vector2(70.0f, 12.0f));
+    synergy_goto_2->set_flat(true);
+    synergy_toggle = make<AudioButton>(origin_row, "SynergyToggle", Vector2(258.0f, 0.0f), Vector2(54.0f, 13.0f));
+    synergy_toggle->set_toggle_mode(true);
+    synergy_toggle->set_key("GLOSSARY_SYNERGY");
+
+    ability_panel = make<AbilityPanel>(this, "AbilityPanel", Vector2(4.0f, 92.0f),
+                                       Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
+    auto* res_caption = make<LocalizedLabel>(this, "ResistCaption", Vector2(4.0f, 198.0f), Vector2(70.0f, 11.0f));
+    res_caption->set_key("GLOSSARY_RESISTANCES");
+    resistances_label = make<engine::Label>(this, "Resistances", Vector2(78.0f, 198.0f), Vector2(238.0f, 11.0f));
+    auto* weak_caption = make<LocalizedLabel>(this, "WeakCaption", Vector2(4.0f, 210.0f), Vector2(70.0f, 11.0f));
+    weak_caption->set_key("GLOSSARY_WEAKNESSES");
+    weaknesses_label = make<engine::Label>(this, "Weaknesses", Vector2(78.0f, 210.0f), Vector2(238.0f, 11.0f));
+
+    synergy_toggle->toggled.connect(this, [this](bool on) { toggle_synergy(on); });
+    synergy_goto->pressed.connect(this, [this] { _on_synergy_goto_pressed(); });
+    synergy_goto_2->pressed.connect(this, [this] { _on_synergy_goto_2_pressed(); });
+}
+
+void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, bool is_mob, bool synergy) {
+    if (!new_char_resource) return;
+    synergy_toggle->set_pressed_no_signal(false);
+    char_resource = new_char_resource;
+    is_mob_ = is_mob;
+    const CharClass& c = *char_resource;
+    GameManager* g = gm();
+    const std::string locale = engine::TranslationServer::singleton().get_locale();
+
+    const std::string& art = c.char_name == VEZEVERADU ? std::string(VEZEVERADU_ICON) : c.char_texture;
+    const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
+    picture->set_texture(file.empty() ? Ref<engine::Texture>() : Ref<engine::Texture>(engine::TextureCache::get_singleton().load(file)));
+    if (c.char_name != VEZEVERADU) picture->cut();
+    title->set_key(c.char_name);
+
+    const std::string first = c.ascended_from.size() > 0 ? c.ascended_from[0] : std::string();
+    const std::string second = c.ascended_from.size() > 1 ? c.ascended_from[1] : std::string();
+    if (c.ascension_class) {
+        description->set_text(LocalizedLabel::apply_args(engine::tr("ASC_FROM_DESC"),
+                                                         engine::Array{engine::tr(first), engine::tr(second)}));
+    } else {
+        description->set_text(c.char_description.empty() ? std::string() : engine::tr(c.char_description));
+    }
+
+    // Where the class comes from.
+    origin_row->show();
+    synergy_goto_2->hide();
+    if (c.ascension_class) {
+        origin_heading->set_key("Ascended From:");
+        const std::string connector = engine::TranslationServer::language_of(locale) == "ru" ? " и " : " & ";
+        origin_names->set_text(engine::tr(first) + connector + engine::tr(second));
+        origin_names->add_theme_color_override("font_color", GOLD);
+        synergy_goto->set_text(engine::tr(first) + " ");
+        synergy_goto->show();
+        synergy_goto_2->set_text(engine::tr(second));
+        synergy_goto_2->show();
+        synergy_toggle->hide();
+    } else if (!c.syn_from.empty()) {
+        origin_heading->set_key("Learns Synergy From:");
+        const bool known = c.mod_char || (g != nullptr && g->known_synergies.has(engine::Variant(c.char_name)));
+        synergy_toggle->show();
+        synergy_toggle->set_disabled(!known);
+        if (known) {
+            origin_names->set_text(engine::tr(c.syn_from));
+            origin_names->add_theme_color_override("font_color", GOLD);
+            synergy_goto->set_text(engine::tr(c.syn_from));
+            synergy_goto->show();
+        } else {
+            origin_names->set_text("???");
+            origin_names->add_theme_color_override("font_color", DIM_GREY);
+            synergy_goto->hide();
+        }
+    } else {
+        origin_row->hide();
+    }
+    // The first link covers the first name exactly.
+    if (synergy_goto->is_visible()) {
+        const Ref<engine::Font> font = origin_names->get_font();
+        if (font) {
+            const float width = font->get_string_size(synergy_goto->get_text(), origin_names->get_font_size()).x;
+            synergy_goto->set_custom_minimum_size(Vector2(width, 12.0f));
+            synergy_goto->set_size(Vector2(width, 12.0f));
+            synergy_goto_2->set_position(Vector2(104.0f + font->get_string_size(origin_names->get_text().substr(
+                                                               0, origin_names->get_text().size() - engine::tr(second).size()),
+                                                           origin_names->get_font_size()).x,
+                                                 0.0f));
+        }
+    }
+
+    scaling_array = engine::Array{c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
+    const std::string type = HeroGen::determine_chara_type(scaling_array, c.preferred_stat);
+    type_line->set_text(HeroGen::format_type_text(engine::tr(CharacterSheet::type_key(type)), engine::tr(is_mob ? "Mob" : "Hero")));
+    if (type != "none") {
+        type_line->add_theme_color_override("font_color", CharacterSheet::type_colour(type));
+    } else {
+        type_line->remove_theme_color_override("font_color");
+    }
+    for (size_t i = 0; i < grade_labels.size(); ++i) grade_labels[i]->set_text(grade(scaling_array[int64_t(i)].as_int()));
+
+    ability_panel->statuses = statuses;
+    ability_panel->passive = c.passive;
+    ability_panel->ability = c.ability;
+    ability_panel->synergy_ability = c.synergy_ability;
+    ability_panel->ultimate = c.ultimate;
+    ability_panel->use_synergy = false;
+    ability_panel->set_text();
+    speed_label->set_key(speed_word(c.charge_speed));
+    resistances_label->set_text(tag_line(c.resistances, locale));
+    weaknesses_label->set_text(tag_line(c.weaknesses, locale));
+    if (synergy) synergy_toggle->set_pressed(true);
+}
+
+void GlossaryCharWindow::toggle_synergy(bool toggled_on) {
+    if (!char_resource) return;
+    const CharClass& c = *char_resource;
+    const std::string& art = toggled_on && !c.syn_texture.empty() ? c.syn_texture : c.char_texture;
+    const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
+    if (!file.empty()) {
+        picture->set_texture(engine::TextureCache::get_singleton().load(file));
+        picture->cut();
+    }
+    title->set_key(toggled_on ? c.synergy_name : c.char_name);
+    const std::string& desc = toggled_on ? c.synergy_description : c.char_description;
+    description->set_text(desc.empty() ? std::string() : engine::tr(desc));
+    ability_panel->use_synergy = toggled_on;
+    ability_panel->set_text();
+}
+
+void GlossaryCharWindow::open(const Ref<CharClass>& target) {
+    auto* window = dynamic_cast<GlossaryInterface*>(glossary_);
+    if (window != nullptr && target) window->goto_page(engine::Variant(target), false, false, false);
+}
+
+void GlossaryCharWindow::_on_synergy_goto_pressed() {
+    GameManager* g = gm();
+    if (!char_resource || g == nullptr) return;
+    // Classes are found by their key, never by a translated name.
+    const std::string key = char_resource->ascension_class
+                                ? (char_resource->ascended_from.empty() ? std::string() : char_resource->ascended_from[0])
+                                : char_resource->syn_from;
+    open(g->get_char_resource(key));
+}
+
+void GlossaryCharWindow::_on_synergy_goto_2_pressed() {
+    GameManager* g = gm();
+    if (!char_resource || g == nullptr || char_resource->ascended_from.size() < 2) return;
+    open(g->get_char_resource(char_resource->ascended_from[1]));
+}
+
+} // namespace game

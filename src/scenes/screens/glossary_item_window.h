@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/ref_counted.h"
+#include "engine/ui/control.h"
+#include "resources/item_resource.h"
+#include "resources/magic_resource.h"
+
+namespace engine {
+class CheckBox;
+class Label;
+class TextureRect;
+} // namespace engine
+
+namespace game {
+
+class LocalizedLabel;
+
+// The glossary's item page (items and boss idols: name, icon, description with its amounts, rarity
+// and what kind of item it is) and, as a second instance, its spell page (name, icon, description,
+// example picture and mana cost).
+class GlossaryItemWindow : public engine::Control {
+public:
+    explicit GlossaryItemWindow(std::string name = "GlossaryItemWindow");
+    const char* get_class_name() const override { return "GlossaryItemWindow"; }
+
+    engine::TextureRect* icon = nullptr;
+    LocalizedLabel* title = nullptr;
+    LocalizedLabel* description = nullptr;
+    LocalizedLabel* rarity_label = nullptr;
+    engine::CheckBox* stackable_box = nullptr;
+    engine::CheckBox* consumable_box = nullptr;
+    engine::CheckBox* spell_box = nullptr;
+    engine::TextureRect* sample_art = nullptr;
+    engine::Label* mana_cost = nullptr;
+
+    void display_item(const engine::Ref<ItemResource>& item);
+    void display_magic_resource(const engine::Ref<MagicResource>& spell);
+
+    // The rarity word and colour (rarities outside 0 to 3 read as "Common").
+    static const char* rarity_word(int64_t rarity);
+    static engine::Color rarity_colour(int64_t rarity);
+
+private:
+    void build();
+};
+
+} // namespace game

@@ -1,0 +1,239 @@
+// A hero's character sheet in a battle built through the composition root, used as a player uses it:
+// a right press on the hero opens the sheet; typing renames the hero (an empty name is refused); the
+// retire button retires only on a second press while it asks; the close button slides the sheet away
+// and gives the hero back. A sheet of a party member who is not on the battlefield renames and retires
+// that party entry.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/game_root_test_support.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/line_edit.h"
+#include "interfaces/character_sheet_interface.h"
+#include "resources/hero_gen.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/objects/ability_panel.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/character_sheet.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Vector2;
+
+Vector2 centre(const engine::Control* c) {
+    const engine::Rect2 r = c->get_global_rect();
+    return r.position + r.size * 0.5f;
+}
+
+// Empties a focused name box key by key, as a player would.
+void erase_text(engine::testing::Harness& h, const engine::LineEdit* box) {
+    h.tap_key(engine::KEY_END);
+    for (size_t i = 0, n = box->get_text().size(); i < n; ++i) h.tap_key(engine::KEY_BACKSPACE);
+}
+
+// The game's own texts, as the game binary loads them.
+void load_texts() {
+    engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+    engine::TranslationServer::singleton().set_locale("en");
+}
+
+class CharacterSheetGameTest : public GameRootTest {
+protected:
+    void SetUp() override {
+        GameRootTest::SetUp();
+        load_texts();
+    }
+    Hero* hero_in_battle() {
+        gm->restart_game();
+        for (const engine::Variant& lesson : gm->tutorial.keys()) gm->tutorial.set(lesson, true);
+        EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
+        harness->advance_frames(1);
+        battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        if (battle == nullptr || battle->director() == nullptr) return nullptr;
+        CharacterManager* director = battle->director();
+        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
+        for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
+            harness->advance_seconds(0.5);
+        return director->heroes.empty() ? nullptr : director->heroes.front();
+    }
+    CharacterSheet* right_press(Hero* hero) {
+        const Vector2 at = hero->get_global_position();
+        harness->move_mouse(at);
+        harness->press_mouse(at, engine::MOUSE_BUTTON_RIGHT);
+        harness->release_mouse(at, engine::MOUSE_BUTTON_RIGHT);
+        harness->advance_seconds(1.0);
+        return harness->find_as<CharacterSheet>("CharacterSheet");
+    }
+    void click(const engine::Control* c) {
+        harness->click(centre(c));
+        harness->advance_frames(1);
+    }
+    void clear_name(CharacterSheet* sheet) {
+        click(sheet->name_box);
+        erase_text(*harness, sheet->name_box);
+    }
+    BattleScene* battle = nullptr;
+};
+
+TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilitiesAndLog) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr) << "the right press opened a sheet";
+    EXPECT_EQ(sheet->hero_node.get(), hero);
+    EXPECT_EQ(sheet->name_box->get_text(), hero->hero_name);
+    EXPECT_EQ(sheet->hero_resource, hero->hero_resource);
+    EXPECT_TRUE(sheet->combat_log_button->is_visible());
+    EXPECT_TRUE(sheet->stats_toggle->is_visible());
+    EXPECT_FALSE(sheet->retire_button->is_disabled());
+    for (engine::Label* label : sheet->stat_labels) {
+        EXPECT_FALSE(label->get_text().empty()) << label->get_name();
+        EXPECT_NE(label->get_tooltip_text().find("========="), std::string::npos) << label->get_name();
+    }
+    EXPECT_NE(sheet->speed_label->get_tooltip_text().find("Speed:"), std::string::npos);
+    EXPECT_EQ(sheet->ability_panel->name_labels[AbilityPanel::PASSIVE]->get_tr_key(),
+              hero->hero_resource->passive->ability_name);
+    EXPECT_EQ(sheet->sheet_panel->get_position(), CharacterSheet::PANEL_AT) << "the sheet slid into its place";
+    EXPECT_FALSE(sheet->type_label->get_text().empty());
+    if (const char* shot = std::getenv("SHEET_SHOT")) harness->save_png(shot);
+}
+
+TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    const std::string old_name = hero->hero_name;
+    const std::string id = hero->battle_stats.get("hero_id", "").as_string();
+    std::vector<std::string> announced;
+    sheet->name_changed.connect([&announced](const std::string& n) { announced.push_back(n); });
+
+    clear_name(sheet);
+    EXPECT_TRUE(sheet->name_box->get_text().empty());
+    EXPECT_EQ(hero->hero_name.substr(0, 1), old_name.substr(0, 1)) << "the box emptied, the hero kept a name";
+    EXPECT_FALSE(hero->hero_name.empty());
+    EXPECT_FALSE(hero->battle_stats.get("hero_name", "").as_string().empty());
+
+    harness->type_text("Bo");
+    EXPECT_EQ(hero->hero_name, "Bo");
+    EXPECT_EQ(hero->battle_stats.get("hero_name", "").as_string(), "Bo");
+    EXPECT_EQ(hero->battle_stats.get("hero_id", "").as_string(), id) << "the statistics stay under one id";
+    ASSERT_FALSE(announced.empty());
+    EXPECT_EQ(announced.back(), "Bo");
+    for (const std::string& n : announced) EXPECT_FALSE(n.empty());
+}
+
+TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheSecondPress) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    int retired = 0;
+    sheet->hero_retired.connect([&retired] { ++retired; });
+    gm->supply_current = 3;
+    const int64_t supply = gm->supply_current;
+
+    click(sheet->retire_button);
+    EXPECT_EQ(sheet->retire_button->get_tr_key(), "Are you sure?");
+    harness->advance_seconds(CharacterSheet::CONFIRM_SEC + 0.5);
+    EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retire");
+    EXPECT_TRUE(hero->active);
+    EXPECT_EQ(retired, 0);
+
+    click(sheet->retire_button);
+    click(sheet->retire_button);
+    EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retired!");
+    EXPECT_TRUE(sheet->retire_button->is_disabled());
+    EXPECT_EQ(retired, 1);
+    EXPECT_FALSE(hero->active);
+    EXPECT_EQ(gm->supply_current, supply - 1);
+    EXPECT_EQ(hero->battle_stats.get("alive", 0).as_int(), 2) << "marked retired";
+    click(sheet->retire_button);
+    EXPECT_EQ(retired, 1) << "a disabled button retires nothing more";
+    EXPECT_EQ(harness->find_as<CharacterSheet>("CharacterSheet"), sheet) << "the sheet stays open";
+}
+
+TEST_F(CharacterSheetGameTest, CloseSlidesTheSheetAwayAndGivesTheHeroBack) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    int closed = 0;
+    sheet->sheet_closed.connect([&closed] { ++closed; });
+    click(sheet->close_button);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(sheet->close_button->is_disabled());
+    harness->advance_seconds(CharacterSheet::SLIDE_SEC + 0.3);
+    EXPECT_EQ(harness->find_as<CharacterSheet>("CharacterSheet"), nullptr);
+    EXPECT_EQ(closed, 1);
+}
+
+class PartySheetTest : public GameRootTest {
+protected:
+    CharacterSheet* open_party_sheet(int64_t index) {
+        std::unique_ptr<engine::Node> node = registry.instantiate(CharacterSheetInterface::PATH);
+        auto* sheet = dynamic_cast<CharacterSheet*>(node.get());
+        if (sheet == nullptr) return nullptr;
+        sheet->set_hero_dict(gm->party_array[index].as_dictionary(), false);
+        harness->get_scene()->add_child(std::move(node));
+        harness->advance_seconds(1.0);
+        return sheet;
+    }
+};
+
+TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
+    gm->restart_game();
+    harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
+    gm->party_array.clear();
+    gm->party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
+    gm->party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
+    gm->supply_current = 2;
+    CharacterSheet* sheet = open_party_sheet(1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->combat_log_button->is_visible()) << "no log for a hero off the battlefield";
+    EXPECT_FALSE(sheet->status_box->is_visible());
+    EXPECT_FALSE(sheet->stats_toggle->is_visible());
+    const std::string first = gm->party_array[0].as_dictionary().get("hero_name", "").as_string();
+
+    sheet->name_box->grab_focus();
+    erase_text(*harness, sheet->name_box);
+    EXPECT_FALSE(gm->party_array[1].as_dictionary().get("hero_name", "").as_string().empty())
+        << "an empty name is refused";
+    harness->type_text("Zed");
+    EXPECT_EQ(gm->party_array[1].as_dictionary().get("hero_name", "").as_string(), "Zed");
+    EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
+
+    harness->click(centre(sheet->retire_button));
+    harness->click(centre(sheet->retire_button));
+    EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retired!");
+    ASSERT_EQ(gm->party_array.size(), 1);
+    EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
+    EXPECT_EQ(gm->supply_current, 1);
+}
+
+TEST_F(PartySheetTest, ASheetWithNoHeroClosesAtOnce) {
+    harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
+    std::unique_ptr<engine::Node> node = registry.instantiate(CharacterSheetInterface::PATH);
+    auto* sheet = dynamic_cast<CharacterSheetInterface*>(node.get());
+    ASSERT_NE(sheet, nullptr);
+    int closed = 0;
+    sheet->sheet_closed.connect([&closed] { ++closed; });
+    harness->get_scene()->add_child(std::move(node));
+    harness->advance_frames(2);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(harness->find_as<CharacterSheet>("CharacterSheet"), nullptr);
+}
+
+} // namespace
+} // namespace game
