@@ -1,34 +1,16 @@
 #pragma once
 
 #include "engine/core/signal.h"
+#include "interfaces/character_sheet_interface.h"
+#include "interfaces/pause_menu_interface.h"
 
 namespace game {
 
 class Character;
 class CombatLogBuffer;
 
-// The windows and panels the battle HUD opens from the scene registry, as the HUD drives them.
-
-// The pause menu ("scenes/screens/pause_menu"): it closes itself, or leads the run out.
-class PauseMenuInterface {
-public:
-    static constexpr const char* PATH = "scenes/screens/pause_menu";
-    virtual ~PauseMenuInterface() = default;
-    engine::Signal<> pause_menu_closed;
-    engine::Signal<> return_to_menu;
-};
-
-// A hero's character sheet ("scenes/screens/character_sheet").
-class CharacterSheetInterface {
-public:
-    static constexpr const char* PATH = "scenes/screens/character_sheet";
-    virtual ~CharacterSheetInterface() = default;
-    // Set before the sheet enters the tree.
-    virtual void set_hero_node(Character* hero) = 0;
-    // Closes the sheet with its closing steps (it emits sheet_closed).
-    virtual void go_away() = 0;
-    engine::Signal<> sheet_closed;
-};
+// The windows and panels the battle HUD opens from the scene registry, as the HUD drives them (the
+// character sheet and the pause menu have their own headers).
 
 // The combat-log window ("scenes/screens/damage_history").
 class CombatLogWindowInterface {

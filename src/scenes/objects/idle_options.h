@@ -10,6 +10,7 @@
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "engine/ui/control.h"
+#include "interfaces/hud_windows_interface.h"
 
 namespace engine {
 class Button;
@@ -30,9 +31,8 @@ class ResourceOrderRow;
 // rows are dragged into order and switched off, quantity limits and ascension marks, the switches of
 // each automatic action and the hero purchase filters, and the engine speed. Every edit goes straight
 // into autoplay_settings of the game state; the panel keeps no settings of its own.
-class IdleOptions : public engine::Control {
+class IdleOptions : public engine::Control, public AutoplayOptionsInterface {
 public:
-    static constexpr const char* PATH = "scenes/screens/autoplay_options";
     static constexpr int64_t MIN_HEROES_ENABLED = 3;
     static constexpr int64_t MIN_ITEMS_ENABLED = 0;
     static constexpr int64_t MIN_IDOLS_ENABLED = 3;
@@ -70,7 +70,7 @@ public:
     std::string current_target_resource = "none";
     std::vector<ResourceOrderRow*> ordered_list;
 
-    void change_visible(bool new_state);
+    void change_visible(bool new_state) override;
     void show_resource_list(const std::string& target_resource);
     void move_requested(int64_t from_index, int64_t to_index);
     void disable_toggled(int64_t row_index);

@@ -13,6 +13,7 @@
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "resources/ability_report.h"
+#include "interfaces/hud_windows_interface.h"
 #include "resources/combat_log_buffer.h"
 
 namespace engine {
@@ -32,10 +33,9 @@ class LocalizedLabel;
 // The combat-log viewer: what happened to one hero in the last 30 seconds of its fighting, newest
 // first, beside a graph of its health over that time. A line that belongs to a cast can be inspected:
 // the window then prints that cast's full report, target by target.
-class DamageHistory : public engine::Control {
+class DamageHistory : public engine::Control, public CombatLogWindowInterface {
 public:
     const char* get_class_name() const override { return "DamageHistory"; }
-    static constexpr const char* PATH = "scenes/screens/damage_history";
     static constexpr int64_t WINDOW_MSEC = 30000;
 
     explicit DamageHistory(std::string name = "DamageHistory");
@@ -45,6 +45,7 @@ public:
 
     // The log shown; set before the window enters the screen.
     engine::Ref<CombatLogBuffer> combat_log;
+    void set_combat_log(CombatLogBuffer* log) override { combat_log = engine::Ref<CombatLogBuffer>(log); }
     std::function<std::unique_ptr<DamageLine>()> damage_line_scene;
     engine::Control* details_panel = nullptr;
     LocalizedLabel* details_label = nullptr;
@@ -68,7 +69,6 @@ public:
     static std::string format_ability_report(const AbilityReport& ar);
     void close();
 
-    engine::Signal<> window_closed;
 
 protected:
     void _enter_tree() override;

@@ -719,6 +719,10 @@ void HUD::set_autoplay_panel(bool on) {
     if (auto* panel = dynamic_cast<AutoplayOptionsInterface*>(autoplay_panel_.get())) panel->change_visible(on);
 }
 
+void HUD::show_character_sheet(Hero* unit) {
+    show_character_sheet(static_cast<Character*>(unit));
+}
+
 void HUD::show_character_sheet(Character* target_hero_node) {
     if (idle_panel_button_->is_pressed()) {
         idle_panel_button_->set_pressed_no_signal(false);
@@ -735,7 +739,7 @@ void HUD::show_character_sheet(Character* target_hero_node) {
         unpause_game();
         return;
     }
-    sheet->set_hero_node(target_hero_node);
+    sheet->set_hero_node(dynamic_cast<Hero*>(target_hero_node));
     if (auto* control = dynamic_cast<engine::Control*>(made.get())) control->set_position(SHEET_POSITION);
     // A copy of the hero's picture stands above the veil beside the sheet.
     engine::WeakRef<engine::Node> sprite_copy;

@@ -126,6 +126,8 @@ public:
     TavernInterface* tavern() const;
     // --- windows and run transitions
     void show_character_sheet(Character* target_hero_node);
+    // A hero pressed on the battlefield.
+    void show_character_sheet(Hero* unit) override;
     void show_combat_log(CombatLogBuffer* target_log) override;
     void entered_battle() override;
     void left_battle();

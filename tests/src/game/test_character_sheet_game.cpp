@@ -62,8 +62,13 @@ protected:
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         CharacterManager* director = battle->director();
+        // Two heroes: retiring the last one would end the battle (and close every window with it).
         director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
-        for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
+        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
+        const auto all_active = [director] {
+            return director->heroes.size() == 2 && director->heroes.front()->active && director->heroes.back()->active;
+        };
+        for (int i = 0; i < 10 && !all_active(); ++i)
             harness->advance_seconds(0.5);
         return director->heroes.empty() ? nullptr : director->heroes.front();
     }
@@ -73,7 +78,11 @@ protected:
         harness->press_mouse(at, engine::MOUSE_BUTTON_RIGHT);
         harness->release_mouse(at, engine::MOUSE_BUTTON_RIGHT);
         harness->advance_seconds(1.0);
-        return harness->find_as<CharacterSheet>("CharacterSheet");
+        return open_sheet();
+    }
+    // The sheet opens in the run's HUD, which stands at the root beside the battle.
+    CharacterSheet* open_sheet() {
+        return dynamic_cast<CharacterSheet*>(harness->tree().get_root()->find_child("CharacterSheet", true));
     }
     void click(const engine::Control* c) {
         harness->click(centre(c));
@@ -151,17 +160,20 @@ TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheS
     EXPECT_TRUE(hero->active);
     EXPECT_EQ(retired, 0);
 
+    // The retired hero leaves the battlefield (its node goes); its statistics stay with the battle.
+    const engine::WeakRef<Hero> retiring(hero);
+    const engine::Dictionary stats = hero->battle_stats;
     click(sheet->retire_button);
     click(sheet->retire_button);
     EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retired!");
     EXPECT_TRUE(sheet->retire_button->is_disabled());
     EXPECT_EQ(retired, 1);
-    EXPECT_FALSE(hero->active);
+    EXPECT_TRUE(retiring.get() == nullptr || !retiring.get()->active);
     EXPECT_EQ(gm->supply_current, supply - 1);
-    EXPECT_EQ(hero->battle_stats.get("alive", 0).as_int(), 2) << "marked retired";
+    EXPECT_EQ(stats.get("alive", 0).as_int(), 2) << "marked retired";
     click(sheet->retire_button);
     EXPECT_EQ(retired, 1) << "a disabled button retires nothing more";
-    EXPECT_EQ(harness->find_as<CharacterSheet>("CharacterSheet"), sheet) << "the sheet stays open";
+    EXPECT_EQ(open_sheet(), sheet) << "the sheet stays open";
 }
 
 TEST_F(CharacterSheetGameTest, CloseSlidesTheSheetAwayAndGivesTheHeroBack) {
@@ -175,7 +187,7 @@ TEST_F(CharacterSheetGameTest, CloseSlidesTheSheetAwayAndGivesTheHeroBack) {
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(sheet->close_button->is_disabled());
     harness->advance_seconds(CharacterSheet::SLIDE_SEC + 0.3);
-    EXPECT_EQ(harness->find_as<CharacterSheet>("CharacterSheet"), nullptr);
+    EXPECT_EQ(open_sheet(), nullptr);
     EXPECT_EQ(closed, 1);
 }
 

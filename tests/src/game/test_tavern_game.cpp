@@ -14,6 +14,7 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/purchase_button.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/hud.h"
 #include "scenes/screens/tavern.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -23,7 +24,7 @@ namespace {
 
 class TavernGameTest : public GameRootTest {
 protected:
-    // The battle scene of the composition root, and the tavern from the registry beside it.
+    // The battle scene of the composition root, and the tavern its HUD took from the registry.
     Tavern* battle_with_tavern(int64_t seed) {
         GameServices::seed(static_cast<uint64_t>(seed));
         gm->restart_game();
@@ -31,15 +32,16 @@ protected:
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
-        if (battle == nullptr) return nullptr;
-        std::unique_ptr<engine::Node> made = registry.instantiate(Tavern::PATH);
-        if (dynamic_cast<TavernInterface*>(made.get()) == nullptr) return nullptr;
-        auto* tavern = dynamic_cast<Tavern*>(made.get());
-        // Closed, as the HUD keeps it while the battle runs.
-        tavern->set_position(engine::Vector2(0, -245));
-        harness->tree().get_root()->add_child(std::move(made));
+        HUD* hud = HUD::live_instance();
+        if (battle == nullptr || hud == nullptr) return nullptr;
+        auto* tavern = dynamic_cast<Tavern*>(hud->tavern());
         harness->advance_seconds(1.0);
         return tavern;
+    }
+    // The run is over: its HUD, and the tavern in it, go.
+    void end_run() {
+        if (HUD* hud = HUD::live_instance()) hud->queue_free();
+        harness->advance_frames(1);
     }
     // The names of the heroes of the battle, in order.
     std::vector<std::string> hero_names() const {
@@ -85,8 +87,7 @@ TEST_F(TavernGameTest, IdleAutoplayHiresByItsPriorityListTheSameWayOnTwoSeededRu
         for (const std::string& cls : runs.back())
             EXPECT_TRUE(cls == "RANGER_CLASS_NAME" || cls == "WIZARD_CLASS_NAME") << cls;
         EXPECT_LT(gm->coins, 5000);
-        std::unique_ptr<engine::Node> gone = harness->tree().get_root()->remove_child(tavern);
-        harness->advance_frames(1);
+        end_run();
     }
     EXPECT_FALSE(runs[0].empty()) << "autoplay hired through the shop";
     EXPECT_EQ(runs[0], runs[1]);

@@ -61,7 +61,7 @@ TEST_F(MainMenuTest, WindowButtonsOpenTheirWindowsOverTheMenu) {
     EXPECT_EQ(find<CreditsScreen>("CreditsScreen"), nullptr);
 
     click(menu->appendix_button);
-    EXPECT_NE(find<StandInGlossary>("Glossary"), nullptr);
+    EXPECT_NE(find<GlossaryInterface>("Glossary"), nullptr);
     EXPECT_EQ(gm->windows_open.size(), 1u);
     EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE) << "the glossary lies over the menu";
 }

@@ -127,7 +127,7 @@ TEST_F(TavernScreenTest, ABoughtItemReachesTheBattlesItemManager) {
     } else {
         const std::vector<std::string> held = battle->item_manager()->get_item_names();
         ASSERT_EQ(held.size(), 1u);
-        EXPECT_EQ(held.front(), ItemCatalog::path_of(*item));
+        EXPECT_EQ(held.front(), item->item_name);
     }
 }
 

@@ -23,7 +23,7 @@ namespace game {
 namespace {
 
 // A pause menu as the front end builds it: in front of the window stack while open; Escape closes it.
-class FakePauseMenu : public engine::Control, public PauseMenuInterface, public WindowInterface {
+class FakePauseMenu : public engine::Control, public PauseMenuInterface {
 public:
     FakePauseMenu() : engine::Control("PauseMenu") {}
     void _enter_tree() override {
@@ -40,7 +40,8 @@ public:
 class FakeSheet : public engine::Control, public CharacterSheetInterface {
 public:
     FakeSheet() : engine::Control("CharacterSheet") {}
-    void set_hero_node(Character*) override {}
+    void set_hero_node(Hero*) override {}
+    void set_hero_dict(const engine::Dictionary&, bool) override {}
     void go_away() override {
         sheet_closed.emit();
         queue_free();
@@ -58,6 +59,8 @@ protected:
         GameRootTest::SetUp();
         registry.register_scene(PauseMenuInterface::PATH, [] { return std::make_unique<FakePauseMenu>(); });
         registry.register_scene(CharacterSheetInterface::PATH, [] { return std::make_unique<FakeSheet>(); });
+        // The HUD on its own: it keeps its stand-in tavern, whose calls the tests read.
+        registry.unregister_scene(HUD::TAVERN_PATH);
         gm->in_battle = true;
         auto scene = std::make_unique<engine::Node>("BattleScreen");
         scene->create_child<HUD>();
@@ -172,7 +175,7 @@ TEST_F(HudScreenTest, TheHireButtonSlidesTheTavernOpenAndShut) {
 // Escape closes an open sheet only; with the tavern open it shuts the tavern; with nothing open it
 // opens the pause menu, whose own Escape closes it again.
 TEST_F(HudScreenTest, EscapeClosesTheSheetThenTheTavernThenOpensThePauseMenu) {
-    hud->show_character_sheet(nullptr);
+    hud->show_character_sheet(static_cast<Hero*>(nullptr));
     ASSERT_NE(hud->current_sheet(), nullptr);
     EXPECT_TRUE(paused());
     EXPECT_TRUE(hud->ui_block()->is_visible());
@@ -244,7 +247,7 @@ TEST_F(HudScreenTest, CountersShowTheResources) {
 // The loss is reported twice (the last hero's death and the empty party): one defeat screen. A click
 // jumps its animation ahead.
 TEST_F(HudScreenTest, ALostBattleShowsTheDefeatScreenOnce) {
-    hud->show_character_sheet(nullptr);
+    hud->show_character_sheet(static_cast<Hero*>(nullptr));
     hud->show_game_over();
     hud->show_game_over();
     EXPECT_EQ(hud->defeat_plays, 1);
