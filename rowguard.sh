@@ -83,7 +83,10 @@ case "$mode" in
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
         ctest --test-dir build-release --output-on-failure --timeout 900 -j "$jobs"
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
-        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        # Leaks fail a test too; the suppressions name only memory that libraries outside the game keep.
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+            LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" \
+            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ctest --test-dir build-asan --output-on-failure --timeout 900 -j "$jobs"
         # Warnings are the GCC builds' gate above; clang's own warnings do not stop the fuzzing.
         build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \

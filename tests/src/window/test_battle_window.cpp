@@ -5,7 +5,9 @@
 // both).
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -36,6 +38,22 @@ namespace {
 
 bool have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The X server's GL driver, loaded for the window, keeps a few blocks for itself and is unloaded when
+// the window closes, so the leak check at exit would find them without knowing whose they are. Kept
+// loaded to the end, the driver still holds them there.
+void keep_gl_drivers_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& name : drivers)
+        (void)dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // The first line a command prints.
@@ -255,7 +273,11 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
         // Every lesson seen: the pointer does not land on a lesson panel.
         for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
             services.game_manager()->tutorial.set(lesson, true);
-        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
+        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
+            if (!pinned) keep_gl_drivers_loaded();
+            pinned = true;
+            script.frame(tree);
+        });
     });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
