@@ -82,13 +82,17 @@ case "$mode" in
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
         ctest --test-dir build-release --output-on-failure --timeout 900 -j "$jobs"
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
-        # The four tests that replay whole battles only to compare them (seeds, drawing rates, the
-        # cosmetic generator) ran above; under the sanitizers the battles' code runs in the road tests.
+        # The tests that replay whole battles to compare them (seeds, drawing rates, the cosmetic
+        # generator, with and without dice) ran above; under the sanitizers the battles' code runs in the
+        # road tests, the dice in their own.
         # The longest road starts at once, beside the rest.
         replays='OneSeedPrintsTheSameSummaryAtEveryDrawingRate|TheDrawingRateDoesNotChangeTheBattle'
         replays+='|TheCosmeticGeneratorNeverChangesTheGameplay|OneSeedPlaysTheSameBattleAndAnotherSeedAnother'
+        replays+='|AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed'
         longest='EndlessInTurboReachesWave300'
-        export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        # Leaks fail a test too; the suppressions name only memory that libraries outside the game keep.
+        export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
         ctest --test-dir build-asan --output-on-failure --timeout 1800 -R "$longest" > build-asan/longest.log 2>&1 &
         longest_pid=$!
         asan_status=0

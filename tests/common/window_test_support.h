@@ -4,7 +4,9 @@
 // events (xdotool), and the small shell helpers they use. Such tests skip where Xvfb, xdotool or
 // xdpyinfo is missing (`./rowguard.sh test` installs them).
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace game::testing {
 
@@ -23,6 +26,23 @@ inline bool have(const char* program) {
 
 inline bool have_virtual_display_tools() {
     return have("Xvfb") && have("xdotool") && have("xdpyinfo");
+}
+
+// The X server's GL driver, loaded for the window, keeps a few blocks for itself and is unloaded when
+// the window closes, so the leak check at exit would find them without knowing whose they are. Kept
+// loaded to the end (call it while the game's window is open), the driver still holds them there and
+// the leak check's suppressions name it.
+inline void keep_gl_drivers_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& name : drivers)
+        (void)dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // The first line a command prints.

@@ -184,7 +184,11 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
         gm->settings.set("fullscreen_mode", false);
         gm->settings.set("resolution", RESOLUTION);
         script.set_services(services.get());
-        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
+        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
+            if (!pinned) testing::keep_gl_drivers_loaded();
+            pinned = true;
+            script.frame(tree);
+        });
     });
     app.set_default_scene(std::string(GameManager::MAIN_MENU_SCENE));
     const int code = app.main(std::vector<std::string>{"--fixed-fps", "60", "--seconds", "90"});
