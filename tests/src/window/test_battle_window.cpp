@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "battle_window.h"
+#include "common/window_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/app/command_line.h"
 #include "engine/scene/scene_tree.h"
@@ -33,66 +34,6 @@
 
 namespace game {
 namespace {
-
-bool have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The first line a command prints.
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer{};
-        if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out = buffer.data();
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
-// A virtual X server of its own for the test's lifetime.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        display_ = ":" + std::to_string(70 + getpid() % 200);
-        pid_ = fork();
-        if (pid_ == 0) {
-            // The server must not hold the test's output open, nor outlive the test if it dies:
-            // the test runner waits for its output to close.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null_fd = open("/dev/null", O_RDWR);
-            if (null_fd >= 0) {
-                dup2(null_fd, STDIN_FILENO);
-                dup2(null_fd, STDOUT_FILENO);
-                dup2(null_fd, STDERR_FILENO);
-            }
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 100 && pid_ > 0; ++i) {
-            if (std::system(("xdpyinfo -display " + display_ + " >/dev/null 2>&1").c_str()) == 0) {
-                ready_ = true;
-                break;
-            }
-            usleep(50 * 1000);
-        }
-    }
-    ~VirtualDisplay() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    bool ready() const { return ready_; }
-    const std::string& name() const { return display_; }
-
-private:
-    std::string display_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
 
 // Drives the pointer from the game's own frames: each step runs xdotool against the game's window,
 // and the X server hands the events to the game at its next frame, as it would a player's mouse.
@@ -112,7 +53,7 @@ public:
                 tree.quit(1);
                 return;
             }
-            xdo("mousemove --window " + window_ + " " + to_window(from_));
+            window_.move_to(from_);
             next(Step::PRESS, 10);
             break;
         case Step::PRESS:
@@ -126,7 +67,7 @@ public:
             if (moves_ < MOVES) {
                 ++moves_;
                 const float t = static_cast<float>(moves_) / MOVES;
-                xdo("mousemove --window " + window_ + " " + to_window(from_ + (to_ - from_) * t));
+                window_.move_to(from_ + (to_ - from_) * t);
                 wait_until_ = frame_ + 2;
                 break;
             }
@@ -187,21 +128,8 @@ private:
         step_ = step;
         wait_until_ = frame_ + frames;
     }
-    void xdo(const std::string& args) {
-        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
-    }
-    bool find_window() {
-        window_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
-        if (window_.empty()) return false;
-        std::istringstream geometry(
-            output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_ + " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
-        std::string field;
-        while (geometry >> field) {
-            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
-            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
-        }
-        return width_ > 0 && height_ > 0;
-    }
+    void xdo(const std::string& args) { window_.xdo(args); }
+    bool find_window() { return window_.find(); }
     // The first hero of the front row, carried to the first free point of the back row (or the other
     // way round).
     bool choose(CharacterManager& director) {
@@ -217,17 +145,9 @@ private:
         }
         return false;
     }
-    // Canvas coordinates to the window's pixels (the canvas is scaled to fill it, letterboxed).
-    std::string to_window(engine::Vector2 canvas) const {
-        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
-        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
-        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
-               std::to_string(static_cast<int>(top + canvas.y * scale));
-    }
 
     std::string display_;
-    std::string window_;
-    int width_ = 0, height_ = 0;
+    GameWindow window_{display_};
     int64_t frame_ = 0, wait_until_ = 0;
     int moves_ = 0;
     Step step_ = Step::WAIT_FOR_BATTLE;

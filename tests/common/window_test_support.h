@@ -1,0 +1,119 @@
+#pragma once
+
+// A real window on a virtual X server for the window tests: whether the X tools are there, the first
+// line a command prints, and an Xvfb of the test's own.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "engine/core/vector2.h"
+
+namespace game {
+
+inline bool have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first line a command prints.
+inline std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer{};
+        if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out = buffer.data();
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// A virtual X server of its own for the test's lifetime.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        display_ = ":" + std::to_string(70 + getpid() % 200);
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The server must not hold the test's output open, nor outlive the test if it dies:
+            // the test runner waits for its output to close.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null_fd = open("/dev/null", O_RDWR);
+            if (null_fd >= 0) {
+                dup2(null_fd, STDIN_FILENO);
+                dup2(null_fd, STDOUT_FILENO);
+                dup2(null_fd, STDERR_FILENO);
+            }
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && pid_ > 0; ++i) {
+            if (std::system(("xdpyinfo -display " + display_ + " >/dev/null 2>&1").c_str()) == 0) {
+                ready_ = true;
+                break;
+            }
+            usleep(50 * 1000);
+        }
+    }
+    ~VirtualDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    bool ready() const { return ready_; }
+    const std::string& name() const { return display_; }
+
+private:
+    std::string display_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The game's window on a display, found by its title, and canvas points in its pixels (the canvas
+// is scaled to fill the window, letterboxed).
+class GameWindow {
+public:
+    explicit GameWindow(std::string display) : display_(std::move(display)) {}
+    bool find() {
+        id_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
+        if (id_.empty()) return false;
+        std::istringstream geometry(output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + id_ +
+                                              " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
+        std::string field;
+        while (geometry >> field) {
+            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
+            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
+        }
+        return width_ > 0 && height_ > 0;
+    }
+    const std::string& id() const { return id_; }
+    std::string to_window(engine::Vector2 canvas) const {
+        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
+        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
+        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
+               std::to_string(static_cast<int>(top + canvas.y * scale));
+    }
+    // One xdotool command on the display.
+    void xdo(const std::string& args) const {
+        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    void move_to(engine::Vector2 canvas) const { xdo("mousemove --window " + id_ + " " + to_window(canvas)); }
+
+private:
+    std::string display_;
+    std::string id_;
+    int width_ = 0, height_ = 0;
+};
+
+} // namespace game
