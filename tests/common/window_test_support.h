@@ -16,7 +16,17 @@
 #include <sstream>
 #include <string>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "battle_window.h"
+#include "engine/app/command_line.h"
 #include "engine/core/vector2.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "game_services.h"
+#include "services/game_manager.h"
 
 namespace game {
 
@@ -115,5 +125,24 @@ private:
     std::string id_;
     int width_ = 0, height_ = 0;
 };
+
+// Plays `--battle 1` (seed 3, 60 frames a second, at most 120 s) in a real window on the display,
+// with every lesson seen so that no lesson panel takes the pointer; on_frame runs as each frame
+// starts. The exit code of the game, or -1 when the command line was refused.
+inline int run_battle_window(const VirtualDisplay& display, std::function<void(engine::SceneTree&, GameServices&)> on_frame) {
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
+    std::string error;
+    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
+    if (!cl.has_value()) return -1;
+    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
+    return BattleWindow::run(args, *cl, [&on_frame](engine::SceneTree& tree, GameServices& services) {
+        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
+            services.game_manager()->tutorial.set(lesson, true);
+        tree.frame_started.connect([&on_frame, &tree, &services] { on_frame(tree, services); });
+    });
+}
 
 } // namespace game

@@ -161,22 +161,8 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
-    std::string error;
-    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
-    ASSERT_TRUE(cl.has_value()) << error;
-    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     PointerScript script(display.name());
-    const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
-        // Every lesson seen: the pointer does not land on a lesson panel.
-        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
-            services.game_manager()->tutorial.set(lesson, true);
-        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
-    });
+    const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_TRUE(script.carried_seen) << "the press picked the hero up";

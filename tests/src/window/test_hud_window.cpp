@@ -3,6 +3,7 @@
 // the hire button, which pauses the battle while it is open. Skipped where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,21 @@ public:
 
     void frame(engine::SceneTree& tree, GameManager& gm) {
         ++frame_;
-        if (frame_ > 60 * 60 && step_ != DONE) {
+        if (frame_ > 60 * 110 && step_ != DONE) {
             failure = "the battle never got going";
             tree.quit(1);
             return;
         }
-        if (frame_ < wait_until_) return;
+        // xdotool and the X server take real time, however fast the frames go.
+        if (frame_ < wait_until_ || Clock::now() < next_click_) return;
+        // Each click is a move to the control, then the press a little later.
+        if (pending_button_ != 0) {
+            window_.xdo("click " + std::to_string(pending_button_));
+            pending_button_ = 0;
+            wait_until_ = frame_ + 30;
+            next_click_ = Clock::now() + std::chrono::milliseconds(500);
+            return;
+        }
         HUD* hud = HUD::live_instance();
         auto* director = dynamic_cast<CharacterManager*>(
             tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
@@ -77,7 +87,8 @@ public:
             return;
         }
         step_ = static_cast<Step>(step_ + 1);
-        wait_until_ = frame_ + 30;
+        wait_until_ = frame_ + 10;
+        next_click_ = Clock::now() + std::chrono::milliseconds(150);
     }
 
     int64_t speed_before = -1, speed_after_left = -1, speed_after_right = -1;
@@ -88,11 +99,14 @@ private:
     enum Step { WAIT, FASTER, SLOWER, OPEN, SHUT, DONE };
     void click(engine::Vector2 at, int button) {
         window_.move_to(at);
-        window_.xdo("click " + std::to_string(button));
+        pending_button_ = button;
     }
 
+    using Clock = std::chrono::steady_clock;
     GameWindow window_;
+    Clock::time_point next_click_ = Clock::now();
     int64_t frame_ = 0, wait_until_ = 0;
+    int pending_button_ = 0;
     Step step_ = WAIT;
 };
 
@@ -101,21 +115,9 @@ TEST(HudWindow, SpeedStepsAndTheTavernAnswerRealClicks) {
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
-    std::string error;
-    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
-    ASSERT_TRUE(cl.has_value()) << error;
-    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     HudClicks script(display.name());
-    const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
-        GameManager* gm = services.game_manager();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        tree.frame_started.connect([&script, &tree, gm] { script.frame(tree, *gm); });
+    const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices& services) {
+        script.frame(tree, *services.game_manager());
     });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
