@@ -1,7 +1,8 @@
 #pragma once
 
-// A virtual X server for tests that open the game's real window and drive it with real pointer
-// events (xdotool), and the small shell helpers they use. Such tests skip where Xvfb, xdotool or
+// A real window on a virtual X server for the window tests: whether the X tools are there, the first
+// line a command prints, an Xvfb of the test's own, the game's window found by its title with canvas
+// points in its pixels, and a battle played in such a window. Such tests skip where Xvfb, xdotool or
 // xdpyinfo is missing (`./rowguard.sh test` installs them).
 
 #include <dlfcn.h>
@@ -12,20 +13,46 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-namespace game::testing {
+#include "battle_window.h"
+#include "engine/app/command_line.h"
+#include "engine/core/vector2.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "game_services.h"
+#include "services/game_manager.h"
+
+namespace game {
 
 inline bool have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline bool have_virtual_display_tools() {
+// The programs a window test needs.
+inline bool have_window_tools() {
     return have("Xvfb") && have("xdotool") && have("xdpyinfo");
+}
+
+// The first line a command prints.
+inline std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer{};
+        if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out = buffer.data();
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
 }
 
 // The X server's GL driver, loaded for the window, keeps a few blocks for itself and is unloaded when
@@ -45,40 +72,44 @@ inline void keep_gl_drivers_loaded() {
         (void)dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-// The first line a command prints.
-inline std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer{};
-        if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out = buffer.data();
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
 // A virtual X server of its own for the test's lifetime.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(int display_offset = 70) {
-        display_ = ":" + std::to_string(display_offset + getpid() % 200);
+    VirtualDisplay() {
+        // The server picks a free display number itself and writes it to the pipe: tests running at
+        // the same time (also other checkouts' tests) never share a server.
+        int ready_pipe[2];
+        if (pipe(ready_pipe) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             // The server must not hold the test's output open, nor outlive the test if it dies:
             // the test runner waits for its output to close.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(ready_pipe[0]);
             const int null_fd = open("/dev/null", O_RDWR);
             if (null_fd >= 0) {
                 dup2(null_fd, STDIN_FILENO);
                 dup2(null_fd, STDOUT_FILENO);
                 dup2(null_fd, STDERR_FILENO);
             }
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+            const std::string fd = std::to_string(ready_pipe[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && pid_ > 0; ++i) {
+        close(ready_pipe[1]);
+        if (pid_ < 0) {
+            close(ready_pipe[0]);
+            return;
+        }
+        std::string number;
+        char c = 0;
+        while (read(ready_pipe[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(ready_pipe[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        for (int i = 0; i < 100; ++i) {
             if (std::system(("xdpyinfo -display " + display_ + " >/dev/null 2>&1").c_str()) == 0) {
                 ready_ = true;
                 break;
@@ -95,6 +126,12 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     bool ready() const { return ready_; }
+    // The game's windows open on this display, with SDL's X11 video and no sound device.
+    void make_current() const {
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
     const std::string& name() const { return display_; }
 
 private:
@@ -103,9 +140,74 @@ private:
     bool ready_ = false;
 };
 
-// Runs xdotool against the display, its output dropped.
-inline void xdotool(const std::string& display, const std::string& args) {
-    (void)std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+// The window named "Rowguard" on a display and its size in pixels; false when there is none.
+inline bool find_game_window(const std::string& display, std::string& window, int& width, int& height) {
+    window = output_of("DISPLAY=" + display + " xdotool search --name '^Rowguard$' 2>/dev/null");
+    if (window.empty()) return false;
+    std::istringstream geometry(output_of("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window +
+                                          " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
+    std::string field;
+    width = height = 0;
+    while (geometry >> field) {
+        if (field.rfind("WIDTH=", 0) == 0) width = std::stoi(field.substr(6));
+        if (field.rfind("HEIGHT=", 0) == 0) height = std::stoi(field.substr(7));
+    }
+    return width > 0 && height > 0;
 }
 
-} // namespace game::testing
+// The game's window on a display, found by its title, and canvas points in its pixels (the canvas
+// is scaled to fill the window, letterboxed).
+class GameWindow {
+public:
+    explicit GameWindow(std::string display) : display_(std::move(display)) {}
+    bool find() { return find_game_window(display_, id_, width_, height_); }
+    const std::string& id() const { return id_; }
+    std::string to_window(engine::Vector2 canvas) const {
+        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
+        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
+        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
+               std::to_string(static_cast<int>(top + canvas.y * scale));
+    }
+    // One xdotool command on the display.
+    void xdo(const std::string& args) const {
+        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    void move_to(engine::Vector2 canvas) const { xdo("mousemove --window " + id_ + " " + to_window(canvas)); }
+
+private:
+    std::string display_;
+    std::string id_;
+    int width_ = 0, height_ = 0;
+};
+
+// Plays `--battle 1` (seed 3, 60 frames a second, at most 120 s) in a real window on the display,
+// with every lesson seen so that no lesson panel takes the pointer; on_frame runs as each frame
+// starts. The exit code of the game, or -1 when the command line was refused.
+inline int run_battle_window(const VirtualDisplay& display, std::function<void(engine::SceneTree&, GameServices&)> on_frame) {
+    display.make_current();
+    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
+    std::string error;
+    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
+    if (!cl.has_value()) return -1;
+    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
+    return BattleWindow::run(args, *cl, [&on_frame](engine::SceneTree& tree, GameServices& services) {
+        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
+            services.game_manager()->tutorial.set(lesson, true);
+        tree.frame_started.connect([&on_frame, &tree, &services, pinned = false]() mutable {
+            if (!pinned) keep_gl_drivers_loaded();
+            pinned = true;
+            on_frame(tree, services);
+        });
+    });
+}
+
+// The older names some window tests use.
+namespace testing {
+using game::have;
+using game::keep_gl_drivers_loaded;
+using game::output_of;
+using game::VirtualDisplay;
+inline bool have_virtual_display_tools() { return have_window_tools(); }
+} // namespace testing
+
+} // namespace game

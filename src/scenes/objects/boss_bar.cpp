@@ -43,14 +43,13 @@ BossBar::BossBar(std::string name) : engine::Control(std::move(name)) {
     health_bar_->add_theme_stylebox_override("background", back);
     boss_name_ = create_child<LocalizedLabel>("BossName");
     boss_name_->set_position(engine::Vector2(14.0f, 0.0f));
-    boss_name_->set_size(engine::Vector2(112.0f, 10.0f));
+    boss_name_->set_size(engine::Vector2(120.0f, 10.0f));
     boss_name_->set_clip_text(true);
     boss_name_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     boss_hp_ = create_child<engine::Label>("BossHP");
-    boss_hp_->set_position(engine::Vector2(130.0f, 0.0f));
-    boss_hp_->set_size(engine::Vector2(WIDTH - 134.0f, 10.0f));
-    boss_hp_->set_clip_text(true);
-    boss_hp_->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+    boss_hp_->set_position(engine::Vector2(136.0f, 1.0f));
+    boss_hp_->set_size(engine::Vector2(WIDTH - 138.0f, 9.0f));
+    boss_hp_->add_theme_font_size_override("font_size", 8);
     boss_hp_->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     intro_player_ = create_child<engine::AnimationPlayer>("IntroPlayer");

@@ -160,6 +160,8 @@ void HUD::build_layout() {
     overworld_elements_ = make_group(layout_, "OverworldElements");
     overworld_elements_->hide();
 
+    // The bars and counters lie under the tavern; the top bar above it.
+    build_bars();
     tavern_holder_ = layout_->create_child<engine::Control>("TavernHolder");
     tavern_holder_->set_size(engine::Vector2(480, 245));
     tavern_holder_->set_position(tavern_origin);
@@ -255,7 +257,6 @@ void HUD::build_layout() {
     menu_button_->pressed.connect(this, [this] { pause_game(true); });
     menu_button_->hide();
 
-    build_bars();
     pause_screen_ = make_picture(layout_, "PauseScreen", "res://assets/sprites/ui/hud/pause_veil.png",
                                  engine::Vector2(0, 15), engine::Vector2(480, 255));
     pause_screen_->hide();
@@ -366,6 +367,10 @@ void HUD::_enter_tree() {
         supply_changed(gm->supply_current, gm->supply_max);
         display_skill_points = gm->skill_points;
         show_skill_points();
+        auto_hero_toggle_->set_pressed_no_signal(
+            gm->autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
+        auto_item_toggle_->set_pressed_no_signal(
+            gm->autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
         if (gm->idle_mode) {
             idle_panel_button_->show();
             auto_holder_->hide();

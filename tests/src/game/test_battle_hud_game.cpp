@@ -1,17 +1,19 @@
 // The battle HUD, the item bar and the idol choice in battles started through the game's composition
 // root: the battle's director drives the real ones, bosses get the HUD's bars, a lost battle shows the
 // defeat screen once. With ROWGUARD_SCREENSHOT_DIR set, the frames are written there as
-// hud_battle.png and hud_two_boss_bars.png.
+// hud_battle.png, hud_tavern_open.png, hud_two_boss_bars.png and hud_defeat.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
 #include "engine/nodes2d/canvas_renderer.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/item_resource.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/objects/battle_stage.h"
@@ -98,7 +100,30 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
     for (int i = 0; i < 60; ++i)
         s.step_frame();
     EXPECT_FALSE(bar->boss_name()->get_tr_key().empty());
+    // A few items of the tests' own in the bar, two of one kind.
+    std::vector<engine::Ref<ItemResource>> records;
+    for (const char* picture : {"heal", "shield", "haste"}) {
+        auto item = engine::make_ref<ItemResource>();
+        item->item_name = picture;
+        item->item_texture = std::string("assets/sprites/status/") + picture + ".png";
+        item->passive_tags = picture;
+        item->target_tags = "heroes";
+        records.push_back(item);
+    }
+    for (size_t i : {0, 1, 2, 1})
+        items->add_item_record(records[i]);
+    items->add_icons();
+    for (int i = 0; i < 60; ++i)
+        s.step_frame();
+    EXPECT_EQ(items->bar_icons().size(), 3u);
     save_frame(s, "hud_battle.png");
+    hud->_on_hire_button_pressed();
+    for (int i = 0; i < 40; ++i)
+        s.step_frame();
+    EXPECT_TRUE(s.tree().is_paused());
+    save_frame(s, "hud_tavern_open.png");
+    hud->_on_hire_button_pressed();
+    EXPECT_FALSE(s.tree().is_paused());
 
     // Two blueprints wait: the button opens the choice over the paused battle.
     s.director()->add_idol();

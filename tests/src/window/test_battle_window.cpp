@@ -5,6 +5,13 @@
 // both).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -13,8 +20,8 @@
 #include <vector>
 
 #include "battle_window.h"
-#include "common/io_test_support.h"
 #include "common/window_test_support.h"
+#include "common/io_test_support.h"
 #include "engine/app/command_line.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
@@ -27,10 +34,6 @@
 
 namespace game {
 namespace {
-
-using testing::have;
-using testing::output_of;
-using testing::VirtualDisplay;
 
 // Drives the pointer from the game's own frames: each step runs xdotool against the game's window,
 // and the X server hands the events to the game at its next frame, as it would a player's mouse.
@@ -50,7 +53,7 @@ public:
                 tree.quit(1);
                 return;
             }
-            xdo("mousemove --window " + window_ + " " + to_window(from_));
+            window_.move_to(from_);
             next(Step::PRESS, 10);
             break;
         case Step::PRESS:
@@ -64,7 +67,7 @@ public:
             if (moves_ < MOVES) {
                 ++moves_;
                 const float t = static_cast<float>(moves_) / MOVES;
-                xdo("mousemove --window " + window_ + " " + to_window(from_ + (to_ - from_) * t));
+                window_.move_to(from_ + (to_ - from_) * t);
                 wait_until_ = frame_ + 2;
                 break;
             }
@@ -125,21 +128,8 @@ private:
         step_ = step;
         wait_until_ = frame_ + frames;
     }
-    void xdo(const std::string& args) {
-        testing::xdotool(display_, args);
-    }
-    bool find_window() {
-        window_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
-        if (window_.empty()) return false;
-        std::istringstream geometry(
-            output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_ + " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
-        std::string field;
-        while (geometry >> field) {
-            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
-            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
-        }
-        return width_ > 0 && height_ > 0;
-    }
+    void xdo(const std::string& args) { window_.xdo(args); }
+    bool find_window() { return window_.find(); }
     // The first hero of the front row, carried to the first free point of the back row (or the other
     // way round).
     bool choose(CharacterManager& director) {
@@ -155,17 +145,9 @@ private:
         }
         return false;
     }
-    // Canvas coordinates to the window's pixels (the canvas is scaled to fill it, letterboxed).
-    std::string to_window(engine::Vector2 canvas) const {
-        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
-        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
-        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
-               std::to_string(static_cast<int>(top + canvas.y * scale));
-    }
 
     std::string display_;
-    std::string window_;
-    int width_ = 0, height_ = 0;
+    GameWindow window_{display_};
     int64_t frame_ = 0, wait_until_ = 0;
     int moves_ = 0;
     Step step_ = Step::WAIT_FOR_BATTLE;
@@ -179,26 +161,8 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
-    std::string error;
-    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
-    ASSERT_TRUE(cl.has_value()) << error;
-    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     PointerScript script(display.name());
-    const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
-        // Every lesson seen: the pointer does not land on a lesson panel.
-        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
-            services.game_manager()->tutorial.set(lesson, true);
-        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
-            if (!pinned) testing::keep_gl_drivers_loaded();
-            pinned = true;
-            script.frame(tree);
-        });
-    });
+    const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_TRUE(script.carried_seen) << "the press picked the hero up";

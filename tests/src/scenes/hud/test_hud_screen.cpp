@@ -232,6 +232,21 @@ TEST_F(HudScreenTest, ConsumableButtonsFollowTheOwnedConsumables) {
     EXPECT_FALSE(hud->consumable_row()->is_visible());
 }
 
+// The two auto-buy switches write the autoplay settings the tavern's autoplay reads.
+TEST_F(HudScreenTest, AutoBuySwitchesWriteTheAutoplaySettings) {
+    auto* hero = dynamic_cast<engine::Button*>(hud->find_child("AutoHero"));
+    auto* item = dynamic_cast<engine::Button*>(hud->find_child("AutoItem"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(item, nullptr);
+    harness->click(centre(hero));
+    EXPECT_TRUE(gm->autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
+    EXPECT_FALSE(gm->autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+    harness->click(centre(item));
+    harness->click(centre(hero));
+    EXPECT_FALSE(gm->autoplay_settings.get(engine::StringName("auto_hero"), true).as_bool());
+    EXPECT_TRUE(gm->autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+}
+
 TEST_F(HudScreenTest, CountersShowTheResources) {
     gm->change_resource("coins", 150);
     EXPECT_EQ(hud->coin_label()->get_text(), std::to_string(gm->coins));
