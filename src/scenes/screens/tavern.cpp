@@ -278,12 +278,12 @@ ItemManagerInterface* Tavern::card_item_manager() {
 
 void Tavern::_enter_tree() {
     engine::Control::_enter_tree();
+    // Moving with the HUD to the root of the tree enters it again: the shop is set up once.
+    if (set_up_done_) return;
+    set_up_done_ = true;
     if (roster_ == nullptr) roster_ = own_roster_;
     roster_->done_moving.connect(this, [this] { _on_roster_done_moving(); });
-    if (!set_up_done_) {
-        set_up_done_ = true;
-        set_up();
-    }
+    set_up();
 }
 
 std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) const {
