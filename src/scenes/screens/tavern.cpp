@@ -774,12 +774,16 @@ bool Tavern::load_from_dict(const Dictionary& given) {
         for (int64_t i = 0; i < std::min<int64_t>(HERO_CARDS, list.size()); ++i)
             if (list[i].is_dictionary()) buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), hero_list_);
     }
+    // Every pool is searched, so a saved elemental item or idol comes back as itself too.
+    std::vector<engine::Ref<ItemResource>> offered = endless_item_list;
+    offered.insert(offered.end(), elemental_item_list.begin(), elemental_item_list.end());
+    offered.insert(offered.end(), idol_item_list.begin(), idol_item_list.end());
     const Variant item_records = data.get("item_buttons");
     if (item_records.is_array()) {
         const Array& list = item_records.as_array();
         for (int64_t i = 0; i < std::min<int64_t>(ITEM_CARDS, list.size()); ++i)
             if (list[i].is_dictionary())
-                item_buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), item_list, endless_item_list);
+                item_buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), item_list, offered);
     }
     _sync_layout_visibility();
     if (card_battle() == nullptr) using_dicts = true;

@@ -261,6 +261,10 @@ TEST_F(TavernShopTest, TheSaveRecordRestoresTheSameShopAndIsUsedUpOnce) {
     gm->set_coin_balance(Variant(hero_card->price), true);
     hero_card->purchase();
     ASSERT_TRUE(hero_card->hired);
+    // An elemental item on show comes back as itself.
+    tavern->item_buttons[0]->register_item(item("resources/items/elemental/oil_flask"));
+    harness->advance_seconds(0.5);
+    tavern->seconds_to_go = 17;
     const Dictionary saved = tavern->to_dict();
     const std::string layout = tavern->current_shop_layout;
     std::vector<Dictionary> hero_records, item_records;
