@@ -30,8 +30,18 @@ std::vector<std::string> ItemCatalog::tavern_consumables() {
     return paths_of(CONSUMABLES);
 }
 
+std::vector<std::string> ItemCatalog::spellbooks() {
+    std::vector<std::string> out;
+    for (const auto& [book, spell] : SPELLBOOKS)
+        if (RecordLoader::singleton().exists(spell)) out.emplace_back(book);
+    return out;
+}
+
 std::vector<std::string> ItemCatalog::endless_items() {
-    return paths_of(ORDINARY_ITEMS);
+    std::vector<std::string> out = paths_of(ORDINARY_ITEMS);
+    for (std::string& book : spellbooks())
+        out.push_back(std::move(book));
+    return out;
 }
 
 std::vector<std::string> ItemCatalog::elemental_items() {
@@ -48,6 +58,8 @@ std::vector<std::string> ItemCatalog::spawnable_items() {
     append_all(out, ORDINARY_ITEMS);
     append_all(out, ELEMENTAL_ITEMS);
     append_all(out, IDOLS);
+    for (std::string& book : spellbooks())
+        out.push_back(std::move(book));
     return out;
 }
 

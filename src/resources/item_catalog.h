@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,25 @@ public:
         "resources/items/idols/idol_of_greed",
     };
 
+    // Each spellbook and the spell it teaches.
+    static constexpr std::array<std::pair<const char*, const char*>, 15> SPELLBOOKS{{
+        {"resources/items/spellbooks/tome_of_comet", "resources/spells/comet"},
+        {"resources/items/spellbooks/tome_of_healing_light", "resources/spells/healing_light"},
+        {"resources/items/spellbooks/tome_of_lightning_bolt", "resources/spells/lightning_bolt"},
+        {"resources/items/spellbooks/tome_of_frost_nova", "resources/spells/frost_nova"},
+        {"resources/items/spellbooks/tome_of_entangle", "resources/spells/entangle"},
+        {"resources/items/spellbooks/tome_of_haste", "resources/spells/haste"},
+        {"resources/items/spellbooks/tome_of_aegis", "resources/spells/aegis"},
+        {"resources/items/spellbooks/tome_of_lightning_storm", "resources/spells/lightning_storm"},
+        {"resources/items/spellbooks/tome_of_chain_lightning", "resources/spells/chain_lightning"},
+        {"resources/items/spellbooks/tome_of_empower", "resources/spells/empower"},
+        {"resources/items/spellbooks/tome_of_mind_control", "resources/spells/mind_control"},
+        {"resources/items/spellbooks/tome_of_simulacrum", "resources/spells/simulacrum"},
+        {"resources/items/spellbooks/tome_of_confusion", "resources/spells/confusion"},
+        {"resources/items/spellbooks/tome_of_hex_of_weakness", "resources/spells/hex_of_weakness"},
+        {"resources/items/spellbooks/tome_of_sanctuary", "resources/spells/sanctuary"},
+    }};
+
     // The consumable slots: 0 the potion, 1 the bomb, 2 the contract.
     static constexpr int64_t CONSUMABLE_SLOTS = 3;
     // The contract has no effect yet: it is not sold.
@@ -116,7 +136,9 @@ public:
     static constexpr size_t RANDOM_DROP_ORDINARY = 32;
     static constexpr size_t RANDOM_DROP_ELEMENTAL = 3;
 
-    // The shop's lists (record paths).
+    // The spellbooks whose spell the game holds (a book without its spell cannot be loaded).
+    static std::vector<std::string> spellbooks();
+    // The shop's lists (record paths); the ordinary items end with the spellbooks.
     static std::vector<std::string> tavern_consumables();
     static std::vector<std::string> endless_items();
     static std::vector<std::string> elemental_items();

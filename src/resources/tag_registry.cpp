@@ -176,8 +176,8 @@ void TagRegistry::check_record(const CharClass& record, std::string_view file) {
 }
 
 void TagRegistry::check_record(const ItemResource& record, std::string_view file) {
-    // A consumable's passive tag is its slot number, not a tag.
-    if (record.consumable) return;
+    // A consumable's passive tag is its slot number and a spellbook's its spell's name, not tags.
+    if (record.consumable || record.item_spell) return;
     check_tag_string(record.passive_tags, file, "passive_tags");
 }
 

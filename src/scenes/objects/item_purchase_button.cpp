@@ -127,6 +127,9 @@ ItemManagerInterface* ItemPurchaseButton::item_manager() const {
 
 void ItemPurchaseButton::_enter_tree() {
     engine::Control::_enter_tree();
+    // Moving with the HUD to the root of the tree enters it again: the card is set up once.
+    if (entered_) return;
+    entered_ = true;
     if (GameManager* g = gm()) {
         g->event_occured.connect(this, [this](std::string name, double amount, double total) {
             event_occured(name, amount, total);

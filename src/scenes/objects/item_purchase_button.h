@@ -118,6 +118,7 @@ private:
     engine::Task close_stats_later(int64_t token);
 
     bool sliding_ = false;
+    bool entered_ = false;
     int64_t slide_token_ = 0;
     int64_t stats_token_ = 0;
 };

@@ -152,6 +152,9 @@ bool PurchaseButton::in_adventure() const {
 
 void PurchaseButton::_enter_tree() {
     engine::Control::_enter_tree();
+    // Moving with the HUD to the root of the tree enters it again: the card is set up once.
+    if (entered_) return;
+    entered_ = true;
     if (GameManager* g = gm()) {
         g->supply_changed.connect(this, [this](int64_t cur, int64_t max) { supply_update(cur, max); });
     }
@@ -326,6 +329,8 @@ void PurchaseButton::change_sheet() {
     set_stats_side(false);
     hired = false;
     hero_prio_names.clear();
+    hire_button->set_disabled(went_away);
+    purchased_label->hide();
     price_box->hide();
     if (g != nullptr && g->check_resource("supply_current", 1)) hide_full();
     else show_full();

@@ -150,6 +150,7 @@ private:
     bool place_in_battle();
 
     bool sliding_ = false;
+    bool entered_ = false;
     int64_t slide_token_ = 0;
 };
 

@@ -278,12 +278,12 @@ ItemManagerInterface* Tavern::card_item_manager() {
 
 void Tavern::_enter_tree() {
     engine::Control::_enter_tree();
+    // Moving with the HUD to the root of the tree enters it again: the shop is set up once.
+    if (set_up_done_) return;
+    set_up_done_ = true;
     if (roster_ == nullptr) roster_ = own_roster_;
     roster_->done_moving.connect(this, [this] { _on_roster_done_moving(); });
-    if (!set_up_done_) {
-        set_up_done_ = true;
-        set_up();
-    }
+    set_up();
 }
 
 std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) const {
@@ -774,12 +774,16 @@ bool Tavern::load_from_dict(const Dictionary& given) {
         for (int64_t i = 0; i < std::min<int64_t>(HERO_CARDS, list.size()); ++i)
             if (list[i].is_dictionary()) buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), hero_list_);
     }
+    // Every pool is searched, so a saved elemental item or idol comes back as itself too.
+    std::vector<engine::Ref<ItemResource>> offered = endless_item_list;
+    offered.insert(offered.end(), elemental_item_list.begin(), elemental_item_list.end());
+    offered.insert(offered.end(), idol_item_list.begin(), idol_item_list.end());
     const Variant item_records = data.get("item_buttons");
     if (item_records.is_array()) {
         const Array& list = item_records.as_array();
         for (int64_t i = 0; i < std::min<int64_t>(ITEM_CARDS, list.size()); ++i)
             if (list[i].is_dictionary())
-                item_buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), item_list, endless_item_list);
+                item_buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), item_list, offered);
     }
     _sync_layout_visibility();
     if (card_battle() == nullptr) using_dicts = true;

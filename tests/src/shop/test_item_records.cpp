@@ -42,7 +42,7 @@ protected:
 TEST_F(ItemRecordsTest, EveryItemLoadsWithItsIconAndTexts) {
     engine::LogCapture log;
     const std::vector<std::string> all = ItemCatalog::spawnable_items();
-    ASSERT_EQ(all.size(), 3u + 40u + 7u + 25u);
+    ASSERT_EQ(all.size(), 3u + 40u + 7u + 25u + ItemCatalog::spellbooks().size());
     std::set<std::string> names, tags;
     for (const std::string& p : all) {
         SCOPED_TRACE(p);
@@ -56,7 +56,7 @@ TEST_F(ItemRecordsTest, EveryItemLoadsWithItsIconAndTexts) {
             << it->item_texture;
         EXPECT_NE(TranslationServer::singleton().translate(it->item_name), "") << it->item_name;
         EXPECT_NE(TranslationServer::singleton().translate(it->item_description), it->item_description);
-        if (!it->consumable) {
+        if (!it->consumable && !it->item_spell) {
             EXPECT_TRUE(TagRegistry::get().unknown_tags(it->passive_tags).empty()) << it->passive_tags;
         }
         const std::set<std::string> scopes{"everyone", "heroes", "back_heroes", "front_heroes", "mobs", "spell"};
@@ -109,10 +109,31 @@ TEST_F(ItemRecordsTest, ShopListsHoldTheirKindsOnly) {
         EXPECT_FALSE(it->boss_item || it->consumable) << p;
         EXPECT_LE(it->rarity, RecordEnums::RARE) << p;
     }
-    EXPECT_EQ(ItemCatalog::endless_items().size(), 39u) << "all ordinary items but the critical edge";
+    EXPECT_EQ(ItemCatalog::endless_items().size(), 39u + ItemCatalog::spellbooks().size())
+        << "all ordinary items but the critical edge, and the spellbooks";
     EXPECT_EQ(ItemCatalog::elemental_items().size(), 7u);
     EXPECT_EQ(ItemCatalog::random_drop_items().size(), 31u + 3u);
     for (const std::string& p : ItemCatalog::fallback_items()) EXPECT_TRUE(item(p)) << p;
+}
+
+TEST_F(ItemRecordsTest, EverySpellbookTeachesItsSpellOnce) {
+    if (ItemCatalog::spellbooks().empty()) GTEST_SKIP() << "the game holds no spell records yet";
+    EXPECT_EQ(ItemCatalog::spellbooks().size(), ItemCatalog::SPELLBOOKS.size());
+    std::set<std::string> tags;
+    for (const auto& [book, spell] : ItemCatalog::SPELLBOOKS) {
+        engine::Ref<ItemResource> it = item(book);
+        ASSERT_TRUE(it) << book;
+        ASSERT_TRUE(it->associated_spell) << book;
+        EXPECT_TRUE(it->item_spell && it->buy_once) << book;
+        EXPECT_EQ(it->target_tags, "spell");
+        // The book's tag names its spell: "spell_haste" is the haste spell's, the others its name with
+        // underscores.
+        std::string expected = it->associated_spell->magic_name;
+        for (char& c : expected) c = c == ' ' ? '_' : c;
+        if (expected == "HASTE_SPELL") expected = "spell_haste";
+        EXPECT_EQ(it->passive_tags, expected) << book;
+        EXPECT_TRUE(tags.insert(it->passive_tags).second);
+    }
 }
 
 TEST_F(ItemRecordsTest, EveryBossRewardIsAnIdolAndThePoolOutlastsItsRules) {

@@ -152,3 +152,30 @@ TEST_F(TavernScreenTest, APurchaseWithoutTheCoinsChangesNothing) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(TavernScreenTest, PressingACardTurnsItToItsStatsAndBack) {
+    open_over_battle();
+    PurchaseButton* hero_card = shown_hero_card();
+    ItemPurchaseButton* item_card = shown_item_card();
+    ASSERT_NE(hero_card, nullptr);
+    ASSERT_NE(item_card, nullptr);
+    const engine::Vector2 hero_body = hero_card->get_global_rect().position + engine::Vector2(44, 60);
+    harness->click(hero_body);
+    EXPECT_TRUE(hero_card->showing_stats);
+    EXPECT_TRUE(hero_card->stats_box->is_visible());
+    EXPECT_FALSE(hero_card->preview_box->is_visible());
+    harness->click(hero_body);
+    EXPECT_FALSE(hero_card->showing_stats);
+    // The item card's stats close by themselves after a while.
+    harness->click(item_card->get_global_rect().position + engine::Vector2(44, 60));
+    EXPECT_TRUE(item_card->showing_stats);
+    harness->advance_seconds(ItemPurchaseButton::STATS_SECONDS + 0.1);
+    EXPECT_FALSE(item_card->showing_stats);
+    EXPECT_TRUE(item_card->preview_box->is_visible());
+}
+
+} // namespace
+} // namespace game

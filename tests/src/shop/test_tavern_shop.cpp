@@ -119,6 +119,30 @@ TEST_F(TavernShopTest, AHeldConsumableIsNeverOfferedAndTheContractNeverIs) {
     EXPECT_GT(offered.size(), 10u);
 }
 
+TEST_F(TavernShopTest, AfterAHireTheNextStockCanBeHiredAgainAndMovingTheShopKeepsOneListener) {
+    ASSERT_TRUE(open_tavern(true));
+    PurchaseButton* card = tavern->buttons[0];
+    gm->set_coin_balance(Variant(int64_t{100000}), true);
+    card->purchase();
+    ASSERT_TRUE(card->hired);
+    // The HUD moves itself (and the shop in it) to the root of the tree: out and in again.
+    engine::Node* root = harness->tree().get_root();
+    std::unique_ptr<engine::Node> moved = root->remove_child(tavern);
+    root->add_child(std::move(moved));
+    std::vector<int64_t> ticks;
+    tavern->new_time.connect(tavern, [&](int64_t t) { ticks.push_back(t); });
+    tavern->_on_refresh_button_pressed();
+    settle();
+    EXPECT_FALSE(card->hired);
+    EXPECT_FALSE(card->hire_button->is_disabled()) << "the new offer can be hired";
+    EXPECT_EQ(ticks.size(), 3u) << "one new_time per refresh and second, not one per entry";
+    const int64_t heroes = static_cast<int64_t>(battle->director()->heroes.size());
+    const engine::Rect2 r = card->hire_button->get_global_rect();
+    harness->click(r.position + r.size * 0.5f);
+    EXPECT_TRUE(card->hired);
+    EXPECT_EQ(static_cast<int64_t>(battle->director()->heroes.size()), heroes + 1);
+}
+
 TEST_F(TavernShopTest, AHireThatFindsNoPlaceIsRefunded) {
     ASSERT_TRUE(open_tavern(true));
     CharacterManager* director = battle->director();
@@ -237,6 +261,10 @@ TEST_F(TavernShopTest, TheSaveRecordRestoresTheSameShopAndIsUsedUpOnce) {
     gm->set_coin_balance(Variant(hero_card->price), true);
     hero_card->purchase();
     ASSERT_TRUE(hero_card->hired);
+    // An elemental item on show comes back as itself.
+    tavern->item_buttons[0]->register_item(item("resources/items/elemental/oil_flask"));
+    harness->advance_seconds(0.5);
+    tavern->seconds_to_go = 17;
     const Dictionary saved = tavern->to_dict();
     const std::string layout = tavern->current_shop_layout;
     std::vector<Dictionary> hero_records, item_records;

@@ -492,3 +492,93 @@ disc 8 5 2 y
 dot 7 5 k
 dot 9 5 k
 outline
+image assets/items/tome_of_comet.png 16 16
+badge C
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 o
+outline
+image assets/items/tome_of_healing_light.png 16 16
+badge C
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 E
+outline
+image assets/items/tome_of_lightning_bolt.png 16 16
+badge C
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 Y
+outline
+image assets/items/tome_of_frost_nova.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 c
+outline
+image assets/items/tome_of_entangle.png 16 16
+badge C
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 e
+outline
+image assets/items/tome_of_haste.png 16 16
+badge C
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 a
+outline
+image assets/items/tome_of_aegis.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 y
+outline
+image assets/items/tome_of_lightning_storm.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 b
+outline
+image assets/items/tome_of_chain_lightning.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 v
+outline
+image assets/items/tome_of_empower.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 r
+outline
+image assets/items/tome_of_mind_control.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 m
+outline
+image assets/items/tome_of_simulacrum.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 G
+outline
+image assets/items/tome_of_confusion.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 p
+outline
+image assets/items/tome_of_hex_of_weakness.png 16 16
+badge C
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 P
+outline
+image assets/items/tome_of_sanctuary.png 16 16
+badge p
+rect 4 3 12 13 n
+rect 5 4 6 12 w
+disc 9 8 2 w
+outline
