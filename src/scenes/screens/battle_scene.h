@@ -93,6 +93,8 @@ public:
     AdventureBattleState& adventure_state() { return *adventure_; }
     NullBattleStore& null_store() { return *store_; }
     NullSpellPanel& null_spell_panel() { return *spells_; }
+    // The spell panel in use (the real one once plugged in).
+    SpellPanelInterface* spell_panel() const { return spells_in_use_; }
     NullIdolChoice& null_idol_choice() { return *idol_choice_; }
 
     // Real services of later subsystems (not owned); call before the scene enters the tree.

@@ -159,6 +159,39 @@ TEST_F(SpellsGameTest, ASpellShortOfManaIsRefusedWithItsMessageAndStaysArmed) {
     EXPECT_FALSE(target->status_tags.has(engine::StringName("frozen")));
 }
 
+TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Comet");
+    harness->advance_frames(2);
+    // Open ground on the mobs' side, away from every unit.
+    const Vector2 at(462, 256);
+    for (Mob* m : director->mobs)
+        ASSERT_GT((m->get_global_position() - at).length(), 30.0f);
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    MagicIndicator* armed = director->armed_indicator();
+    ASSERT_NE(armed, nullptr);
+    gm->game_speed = 0;
+    release_at(at);
+    EXPECT_TRUE(armed->enabled) << "armed while the game stands still";
+    EXPECT_EQ(panel->current_mana, 100);
+    gm->game_speed = 1;
+    release_at(at);
+    EXPECT_FALSE(armed->enabled);
+    EXPECT_EQ(panel->current_mana, 60);
+    harness->advance_seconds(0.5);
+    // A right click sends an armed spell away unpaid.
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    MagicIndicator* second = director->armed_indicator();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, armed);
+    harness->click(Vector2(300, 180), engine::MOUSE_BUTTON_RIGHT);
+    EXPECT_TRUE(second->is_going_away());
+    EXPECT_EQ(panel->current_mana, 60);
+}
+
 TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
     start_battle();
     if (HasFatalFailure()) return;
