@@ -20,7 +20,9 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/magic_button.h"
 #include "scenes/objects/magic_indicator.h"
+#include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/magic_panel.h"
+#include "scenes/objects/zone_manager.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
@@ -190,6 +192,36 @@ TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway
     harness->click(Vector2(300, 180), engine::MOUSE_BUTTON_RIGHT);
     EXPECT_TRUE(second->is_going_away());
     EXPECT_EQ(panel->current_mana, 60);
+}
+
+TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    auto* zones = dynamic_cast<ZoneManager*>(harness->tree().get_first_node_in_group(engine::StringName(ZoneManager::GROUP)));
+    ASSERT_NE(zones, nullptr) << "the battle has its zone service";
+    panel->add_spell("Entangle");
+    harness->advance_frames(2);
+    Mob* target = open_mob();
+    ASSERT_NE(target, nullptr);
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    release_at(target->get_global_position());
+    harness->advance_seconds(0.6);
+    EXPECT_TRUE(target->status_tags.has(engine::StringName("rooted")));
+    const std::vector<engine::Node*> left = harness->tree().get_nodes_in_group(engine::StringName(LingeringZone::GROUP));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(static_cast<LingeringZone*>(left.front())->side_filter, 0) << "mobs only";
+    // Ground that keeps to the mobs' side leaves a hero standing in it alone; the heroes' side takes it.
+    Hero* hero = director->heroes.front();
+    const engine::Dictionary tags{{engine::StringName("slow"), int64_t{1}}};
+    zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
+                         engine::Dictionary{{engine::StringName("sides"), int64_t{0}}});
+    harness->advance_frames(3);
+    EXPECT_FALSE(hero->status_tags.has(engine::StringName("slow")));
+    zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
+                         engine::Dictionary{{engine::StringName("sides"), int64_t{1}}});
+    harness->advance_frames(3);
+    EXPECT_TRUE(hero->status_tags.has(engine::StringName("slow")));
 }
 
 TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
