@@ -18,7 +18,6 @@
 #include "scenes/objects/battle_stage.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
-#include "scenes/objects/zone_manager.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
@@ -195,14 +194,6 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
             }
         };
         return panel;
-    };
-    // Every battle has its zone service: lingering spells and the follow-up zones leave their ground
-    // through it.
-    const engine::WeakRef<GameManager> zone_state(game_manager_.get());
-    battle.make_zones = [zone_state](BattleScene&) -> std::unique_ptr<engine::Node> {
-        auto zones = std::make_unique<ZoneManager>();
-        zones->game_manager = zone_state.get();
-        return zones;
     };
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);

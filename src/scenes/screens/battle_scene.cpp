@@ -70,7 +70,7 @@ void BattleScene::install_plugins() {
         if (auto* service = dynamic_cast<T*>(node)) slot = service;
     };
     for (const auto* factory : {&p.make_stage, &p.make_hud, &p.make_item_manager, &p.make_results, &p.make_effects,
-                                &p.make_spell_panel, &p.make_idol_choice, &p.make_zones}) {
+                                &p.make_spell_panel, &p.make_idol_choice}) {
         engine::Node* node = add(*factory);
         if (node == nullptr) continue;
         use(node, stage_in_use_);

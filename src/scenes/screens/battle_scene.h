@@ -69,8 +69,6 @@ public:
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_spell_panel;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_idol_choice;
-        // The battle's zones (lingering spells, follow-up zones).
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_zones;
         // The adventure's run state (not owned); null: the scene's own plain record.
         std::function<AdventureBattleInterface*()> adventure;
         // The store client (not owned); null: the scene's own record of what it was asked.
