@@ -19,6 +19,7 @@
 #include "game_services.h"
 #include "interfaces/battle_results_interface.h"
 #include "scenes/characters/hero.h"
+#include "scenes/objects/magic_panel.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
@@ -115,11 +116,30 @@ bool BattleSession::start(std::string& error) {
     gm->game_speed = options_.speed_index;
     gm->party_array = party;
     gm->game_active = true;
+    if (options_.autoplay) {
+        gm->idle_mode = true;
+        for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
+            gm->autoplay_settings.set(engine::StringName(key), true);
+    }
+    if (!options_.spells.empty()) {
+        const std::vector<engine::Ref<MagicResource>> catalogue = MagicPanel::load_catalogue();
+        for (const std::string& tag : options_.spells)
+            if (!MagicPanel::find_spell(catalogue, MagicPanel::convert_spell_tag(tag))) {
+                error = "unknown spell '" + tag + "'";
+                return false;
+            }
+    }
 
     auto scene = std::make_unique<BattleScene>();
     scene_ = scene.get();
     if (options_.prepare_scene) options_.prepare_scene(*scene_);
     tree_->change_scene_to_node(std::move(scene));
+    if (!options_.spells.empty()) {
+        SpellPanelInterface* panel = scene_->spell_panel();
+        panel->show_up(true);
+        for (const std::string& tag : options_.spells)
+            panel->add_spell(tag);
+    }
     // Each wave's digest is taken as it begins, inside the battle's own step.
     director()->wave_started.connect(director(), [this](int64_t) { record_wave(); });
     return true;
@@ -430,6 +450,13 @@ int run_battle_command(const engine::CommandLine& cl) {
     options.store_backend = cl.store.empty() ? "local" : cl.store;
     if (cl.seconds) options.max_seconds = *cl.seconds;
     options.party_file = cl.party;
+    options.autoplay = cl.autoplay;
+    for (size_t start = 0; !cl.spells.empty() && start <= cl.spells.size();) {
+        size_t end = cl.spells.find(',', start);
+        if (end == std::string::npos) end = cl.spells.size();
+        if (end > start) options.spells.push_back(cl.spells.substr(start, end - start));
+        start = end + 1;
+    }
 
     // Headless: never a window and never a sound device.
     if (cl.headless) {

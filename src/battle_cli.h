@@ -60,6 +60,10 @@ public:
         double max_seconds = 6.0 * 3600.0;
         // The store backend of the services.
         std::string store_backend = "fake";
+        // Autoplay: the idle mode with every automatic action switched on.
+        bool autoplay = false;
+        // Spell tags the party starts with (as its spellbooks would give them).
+        std::vector<std::string> spells;
         // Runs on the battle scene before it enters the tree (tests plug in their services here).
         std::function<void(BattleScene&)> prepare_scene;
     };

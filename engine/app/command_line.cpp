@@ -32,6 +32,8 @@ std::string CommandLine::usage() {
            "  --mode NAME         battle mode of --battle: battle or endless (default battle)\n"
            "  --speed INDEX       game speed index of --battle, 1 to 5 (default 1)\n"
            "  --party FILE        JSON list of hero dictionaries for --battle\n"
+           "  --autoplay          --battle plays by itself (buys, casts, combines)\n"
+           "  --spells LIST       comma-separated spell tags the --battle party starts with\n"
            "  --help              show this text\n";
 }
 
@@ -106,6 +108,12 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.store = *v;
+        } else if (a == "--autoplay") {
+            cl.autoplay = true;
+        } else if (a == "--spells") {
+            const std::string* v = value("--spells");
+            if (!v) return std::nullopt;
+            cl.spells = *v;
         } else if (a == "--battle" || a == "--mode" || a == "--speed" || a == "--party") {
             const std::string* v = value(a.c_str());
             if (!v) return std::nullopt;

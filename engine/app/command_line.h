@@ -23,6 +23,9 @@ struct CommandLine {
     std::string mode;
     std::string speed;
     std::string party;
+    // Autoplay plays the --battle by itself; --spells names the spellbooks its party starts with.
+    bool autoplay = false;
+    std::string spells;
 
     // Parses argv[1..]. On failure returns nullopt and sets `error` to a message for the player.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);

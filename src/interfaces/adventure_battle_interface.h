@@ -33,6 +33,7 @@ public:
     virtual void delete_adventure_data() = 0;
     // The spell panel's saved order and hotkeys.
     virtual engine::Dictionary current_magic_settings() const { return {}; }
+    virtual void set_current_magic_settings(const engine::Dictionary& /*settings*/) {}
 };
 
 class AdventureBattleState : public AdventureBattleInterface {
@@ -66,6 +67,7 @@ public:
     }
     void delete_adventure_data() override { deleted = true; }
     engine::Dictionary current_magic_settings() const override { return magic_settings; }
+    void set_current_magic_settings(const engine::Dictionary& settings) override { magic_settings = settings; }
 };
 
 } // namespace game

@@ -196,6 +196,11 @@ void CharacterManager::finish_map() {
         services_.adventure->set_asc_kills_needed(kills_to_ascension);
     }
     map_completed = true;
+    // The spell column's arrangement goes with the run to its next battle.
+    if (services_.spells != nullptr && services_.adventure != nullptr) {
+        const engine::Dictionary arrangement = services_.spells->save_magic_settings();
+        if (!arrangement.is_empty()) services_.adventure->set_current_magic_settings(arrangement);
+    }
     for (Hero* h : heroes)
         h->drop_character(true);
     if (services_.stage != nullptr) services_.stage->set_input_disabled(true);

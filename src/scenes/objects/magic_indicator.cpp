@@ -96,6 +96,24 @@ int64_t MagicIndicator::spell_amount(int64_t magic_power, double mag_multiplier,
     return amount;
 }
 
+Dictionary MagicIndicator::zone_config(const MagicResource& spell, const Dictionary& skill_tags) {
+    double size = static_cast<double>(spell.radius) / ZONE_SIZE_DIVISOR;
+    double life = ZONE_LIFETIME_SEC;
+    const Variant boost = skill_tags.get(StringName("boost_spells"), Variant());
+    if (!boost.is_nil() && boost.is_num()) {
+        size *= 1.0 + boost.as_float() / 100.0;
+        life *= 1.0 + boost.as_float() / 100.0;
+    }
+    Dictionary config;
+    config.set(StringName("size"), size);
+    config.set(StringName("lifetime"), life);
+    // The zone keeps to the spell's sides (0 mobs only, 1 heroes only, 2 both); any number of
+    // characters may be affected.
+    const int64_t sides = spell.hits_heroes && spell.hits_mobs ? 2 : spell.hits_heroes ? 1 : 0;
+    config.set(StringName("sides"), sides);
+    return config;
+}
+
 MagicIndicator::MagicIndicator() : engine::Node2D("MagicIndicator") {
     detect_ = create_child<engine::Area2D>("Detection");
     detect_->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(70.0f));
@@ -391,23 +409,8 @@ void MagicIndicator::end_effect() {
                                                   StringName(ZoneManager::GROUP)))
                                             : nullptr;
         if (zones != nullptr) {
-            double size = static_cast<double>(magic_resource->radius) / ZONE_SIZE_DIVISOR;
-            double life = ZONE_LIFETIME_SEC;
             GameManager* g = gm();
-            const Variant boost = g != nullptr ? g->skill_tags.get(StringName("boost_spells"), Variant()) : Variant();
-            if (!boost.is_nil() && boost.is_num()) {
-                size *= 1.0 + boost.as_float() / 100.0;
-                life *= 1.0 + boost.as_float() / 100.0;
-            }
-            Dictionary config;
-            config.set(StringName("size"), size);
-            config.set(StringName("lifetime"), life);
-            // The zone keeps to the spell's sides (0 mobs only, 1 heroes only, 2 both); any number of
-            // characters may be affected.
-            const int64_t sides = magic_resource->hits_heroes && magic_resource->hits_mobs ? 2
-                                  : magic_resource->hits_heroes                           ? 1
-                                                                                          : 0;
-            config.set(StringName("sides"), sides);
+            const Dictionary config = zone_config(*magic_resource, g != nullptr ? g->skill_tags : Dictionary());
             zones->spawn_zone_at(get_global_position(), magic_resource->lingering_tags, 0,
                                  StringName(magic_resource->lingering_effect), nullptr, config);
         }

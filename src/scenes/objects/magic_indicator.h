@@ -71,6 +71,10 @@ public:
     // The spell's strength: magic power × multiplier, raised by boost_spells (fractions dropped).
     static int64_t spell_amount(int64_t magic_power, double mag_multiplier, const engine::Dictionary& skill_tags);
 
+    // The zone a lingering spell leaves: size radius / 50 and a 10-second life, both raised by
+    // boost_spells, keeping to the spell's sides.
+    static engine::Dictionary zone_config(const MagicResource& spell, const engine::Dictionary& skill_tags);
+
     MagicIndicator();
     ~MagicIndicator() override;
     const char* get_class_name() const override { return "MagicIndicator"; }

@@ -202,12 +202,14 @@ void MagicPanel::_enter_tree() {
     engine::Control::_enter_tree();
     if (started_) return;
     started_ = true;
-    hide();
-    set_position(Vector2(REST_X, REST_Y - SLIDE));
+    if (!on_screen) {
+        hide();
+        set_position(Vector2(REST_X, REST_Y - SLIDE));
+    }
     details_->hide();
     const std::vector<Ref<MagicResource>> authored = current_magics;
     for (const Ref<MagicResource>& spell : authored)
-        if (spell) add_button(spell);
+        if (spell && button_named(spell->magic_name) == nullptr) add_button(spell);
     expand_button_->set_visible(current_buttons.size() > 1);
     if (!pending_settings_.is_empty()) {
         const Dictionary pending = pending_settings_;

@@ -96,6 +96,8 @@ public:
     AdventureBattleState& adventure_state() { return *adventure_; }
     NullBattleStore& null_store() { return *store_; }
     NullSpellPanel& null_spell_panel() { return *spells_; }
+    // The spell panel in use (the real one once plugged in).
+    SpellPanelInterface* spell_panel() const { return spells_in_use_; }
     NullIdolChoice& null_idol_choice() { return *idol_choice_; }
     // The item manager in use (the real one or the stand-in).
     ItemManagerInterface* item_manager() const { return items_in_use_; }

@@ -20,7 +20,9 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/magic_button.h"
 #include "scenes/objects/magic_indicator.h"
+#include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/magic_panel.h"
+#include "scenes/objects/zone_manager.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
@@ -47,8 +49,11 @@ protected:
         director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
         for (int i = 0; i < 5; ++i)
             director->spawn_mob();
-        for (int i = 0; i < 20 && !ready(); ++i)
+        // More mobs come until one stands in the open.
+        for (int i = 0; i < 30 && !ready(); ++i) {
             harness->advance_seconds(0.5);
+            if (i % 3 == 2 && !ready()) director->spawn_mob();
+        }
         ASSERT_TRUE(ready()) << "a hero and an open mob stand in the battle";
         panel = harness->find_as<MagicPanel>("MagicPanel");
         ASSERT_NE(panel, nullptr) << "the battle's spell panel is the real one";
@@ -118,6 +123,7 @@ TEST_F(SpellsGameTest, AnAimedSpellIsCancelledForFreeOrPaidOnceAndStrikesTheMobs
     harness->move_mouse(target->get_global_position());
     if (const char* shot = std::getenv("SPELLS_SHOT")) harness->save_png(shot);
     release_at(target->get_global_position());
+    EXPECT_FALSE(second->enabled) << "the cast is committed";
     EXPECT_EQ(panel->current_mana, 60);
     const int64_t kills = director->battle_stats.get(engine::StringName("kills"), 0).as_int();
     harness->advance_seconds(0.6);
@@ -157,6 +163,88 @@ TEST_F(SpellsGameTest, ASpellShortOfManaIsRefusedWithItsMessageAndStaysArmed) {
     harness->advance_seconds(1.0);
     (void)health;
     EXPECT_FALSE(target->status_tags.has(engine::StringName("frozen")));
+}
+
+TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Comet");
+    harness->advance_frames(2);
+    // Open ground on the mobs' side, away from every unit.
+    const Vector2 at(462, 256);
+    for (Mob* m : director->mobs)
+        ASSERT_GT((m->get_global_position() - at).length(), 30.0f);
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    MagicIndicator* armed = director->armed_indicator();
+    ASSERT_NE(armed, nullptr);
+    gm->game_speed = 0;
+    release_at(at);
+    EXPECT_TRUE(armed->enabled) << "armed while the game stands still";
+    EXPECT_EQ(panel->current_mana, 100);
+    gm->game_speed = 1;
+    release_at(at);
+    EXPECT_FALSE(armed->enabled);
+    EXPECT_EQ(panel->current_mana, 60);
+    harness->advance_seconds(0.5);
+    // A right click sends an armed spell away unpaid.
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    MagicIndicator* second = director->armed_indicator();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, armed);
+    harness->click(Vector2(300, 180), engine::MOUSE_BUTTON_RIGHT);
+    EXPECT_TRUE(second->is_going_away());
+    EXPECT_EQ(panel->current_mana, 60);
+}
+
+TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    // The battle's zone service (the shipped battle does not place one yet).
+    auto* zones = battle->add_child(std::make_unique<ZoneManager>());
+    harness->advance_frames(1);
+    panel->add_spell("Entangle");
+    harness->advance_frames(2);
+    Mob* target = open_mob();
+    ASSERT_NE(target, nullptr);
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    release_at(target->get_global_position());
+    harness->advance_seconds(0.6);
+    // The mobs under the circle are held (a flying or resisting one may shrug off the roots).
+    bool held = false;
+    for (Mob* m : director->mobs)
+        held = held || m->status_tags.has(engine::StringName("rooted")) || m->status_tags.has(engine::StringName("slow"));
+    EXPECT_TRUE(held);
+    const std::vector<engine::Node*> left = harness->tree().get_nodes_in_group(engine::StringName(LingeringZone::GROUP));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(static_cast<LingeringZone*>(left.front())->side_filter, 0) << "mobs only";
+    // Ground that keeps to the mobs' side leaves a hero standing in it alone; the heroes' side takes it.
+    Hero* hero = director->heroes.front();
+    const engine::Dictionary tags{{engine::StringName("slow"), int64_t{1}}};
+    zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
+                         engine::Dictionary{{engine::StringName("sides"), int64_t{0}}});
+    harness->advance_frames(3);
+    EXPECT_FALSE(hero->status_tags.has(engine::StringName("slow")));
+    zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
+                         engine::Dictionary{{engine::StringName("sides"), int64_t{1}}});
+    harness->advance_frames(3);
+    EXPECT_TRUE(hero->status_tags.has(engine::StringName("slow")));
+}
+
+TEST_F(SpellsGameTest, TheColumnsArrangementGoesWithTheRunWhenTheMapIsWon) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Comet");
+    panel->add_spell("Aegis");
+    panel->button_shortcut_change(panel->button_named("Aegis"), 0);
+    director->finish_map();
+    const engine::Dictionary saved = battle->adventure_state().magic_settings;
+    const engine::Array hotkeys = saved.get(engine::StringName("hotkeys"), engine::Array()).as_array();
+    ASSERT_EQ(hotkeys.size(), 9);
+    EXPECT_EQ(hotkeys[0].as_string(), "Aegis");
+    EXPECT_EQ(hotkeys[1].as_string(), "Comet");
 }
 
 TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {

@@ -31,6 +31,9 @@
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/spawn_node.h"
+#include "scenes/characters/mob.h"
+#include "scenes/objects/magic_indicator.h"
+#include "scenes/objects/magic_panel.h"
 
 namespace game {
 namespace {
@@ -175,6 +178,148 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
     EXPECT_EQ(script.landed_row, script.target_row) << "the hero took the row of its new point";
     EXPECT_LT(script.landed_at.distance_to(script.target_position), 0.5f);
     EXPECT_FALSE(script.target_free_after) << "the new point is taken";
+}
+
+// A spell cast in the window: the party holds Comet; real key and pointer events press hotkey 1, move
+// the circle over a mob and let go there.
+class SpellScript {
+public:
+    explicit SpellScript(const std::string& display) : display_(display) {}
+
+    void frame(engine::SceneTree& tree) {
+        ++frame_;
+        auto* director = dynamic_cast<CharacterManager*>(
+            tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
+        if (director != nullptr && panel_ == nullptr) {
+            if (auto* scene = tree.get_current_scene())
+                panel_ = dynamic_cast<MagicPanel*>(scene->find_child("MagicPanel"));
+            if (panel_ != nullptr) {
+                panel_->show_up(true);
+                panel_->add_spell("Comet");
+                panel_->change_speed_scale(0.0);
+                if (GameManager* gm = GameManager::get_singleton()) gm->magic_power = 1000;
+            }
+        }
+        switch (step_) {
+        case 0:
+            if (director == nullptr || panel_ == nullptr || !director->map_started) break;
+            for (Mob* m : director->mobs) {
+                const engine::Vector2 p = m->get_global_position();
+                if (m->active && p.x > 250 && p.y > 120 && p.y < 240) target_ = m;
+            }
+            if (target_ == nullptr) break;
+            if (!find_window()) {
+                failure = "no window";
+                tree.quit(1);
+                return;
+            }
+            xdo("mousemove --window " + window_ + " " + to_window(engine::Vector2(300, 200)));
+            step_ = 1;
+            wait_until_ = frame_ + 10;
+            break;
+        case 1:
+            if (frame_ < wait_until_) break;
+            xdo("key --window " + window_ + " 1");
+            step_ = 2;
+            wait_until_ = frame_ + 10;
+            break;
+        case 2:
+            if (frame_ < wait_until_) break;
+            armed = director != nullptr && director->armed_indicator() != nullptr;
+            at_ = target_->get_global_position();
+            xdo("mousemove --window " + window_ + " " + to_window(at_));
+            step_ = 3;
+            wait_until_ = frame_ + 10;
+            break;
+        case 3:
+            if (frame_ < wait_until_) break;
+            followed = director->armed_indicator() != nullptr &&
+                       director->armed_indicator()->get_global_position().distance_to(at_) < 4.0f;
+            xdo("click 1");
+            step_ = 4;
+            wait_until_ = frame_ + 60;
+            break;
+        case 4:
+            if (frame_ < wait_until_) break;
+            mana = panel_->current_mana;
+            struck = target_->current_health <= 0.0 || !target_->active;
+            tree.quit(0);
+            step_ = 5;
+            break;
+        default:
+            break;
+        }
+        if (frame_ > 60 * 90 && step_ < 5) {
+            failure = "the battle never got going";
+            tree.quit(1);
+        }
+    }
+
+    bool armed = false;
+    bool followed = false;
+    int64_t mana = -1;
+    bool struck = false;
+    std::string failure;
+
+private:
+    void xdo(const std::string& args) {
+        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    bool find_window() {
+        window_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
+        if (window_.empty()) return false;
+        std::istringstream geometry(output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_ +
+                                              " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
+        std::string field;
+        while (geometry >> field) {
+            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
+            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
+        }
+        return width_ > 0 && height_ > 0;
+    }
+    std::string to_window(engine::Vector2 canvas) const {
+        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
+        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
+        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
+               std::to_string(static_cast<int>(top + canvas.y * scale));
+    }
+
+    std::string display_;
+    std::string window_;
+    int width_ = 0, height_ = 0;
+    int64_t frame_ = 0, wait_until_ = 0;
+    int step_ = 0;
+    MagicPanel* panel_ = nullptr;
+    Mob* target_ = nullptr;
+    engine::Vector2 at_;
+};
+
+TEST(BattleWindow, ASpellIsArmedByItsHotkeyAndCastOverAMobWithRealEvents) {
+    if (!have("Xvfb") || !have("xdotool") || !have("xdpyinfo")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+    TempUserDir user;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "150"};
+    std::string error;
+    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
+    ASSERT_TRUE(cl.has_value()) << error;
+    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
+    SpellScript script(display.name());
+    const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
+        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
+            services.game_manager()->tutorial.set(lesson, true);
+        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
+    });
+    EXPECT_EQ(code, 0) << script.failure;
+    EXPECT_TRUE(script.failure.empty()) << script.failure;
+    EXPECT_TRUE(script.armed) << "hotkey 1 armed the spell";
+    EXPECT_TRUE(script.followed) << "the circle followed the pointer";
+    EXPECT_EQ(script.mana, 60) << "the release paid once";
+    EXPECT_TRUE(script.struck) << "the mob under the circle was struck";
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+// A whole seeded battle played by autoplay: the party's spells are cast by the priority list on the
+// level ticks, each paid by the panel, and the same seed plays the same battle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle_cli.h"
+#include "common/io_test_support.h"
+#include "engine/app/command_line.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/screens/battle_scene.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+struct Played {
+    std::string summary;
+    std::string digests;
+    int64_t spells_cast = 0;
+    std::string end;
+};
+
+Played play_autoplay(uint64_t seed, bool autoplay) {
+    TempUserDir dir;
+    BattleSession::Options o;
+    o.seed = seed;
+    o.speed_index = 5;
+    o.autoplay = autoplay;
+    o.spells = {"Comet", "Frost_Nova", "Healing_Light", "Chain_Lightning"};
+    o.stop_at_wave = 20;
+    BattleSession s(o);
+    std::string error;
+    EXPECT_TRUE(s.start(error)) << error;
+    s.run();
+    Played p;
+    p.summary = s.summary_json();
+    p.digests = s.digest_text();
+    p.spells_cast = s.summary().get(engine::StringName("spells_cast"), 0).as_int();
+    p.end = s.end_reason();
+    return p;
+}
+
+TEST(AutoplayBattle, AutoplayCastsThePartysSpellsAndTheSameSeedPlaysTheSameBattle) {
+    const Played first = play_autoplay(11, true);
+    EXPECT_FALSE(first.end.empty());
+    EXPECT_GT(first.spells_cast, 3) << "autoplay casts from 75 mana up";
+    const Played again = play_autoplay(11, true);
+    EXPECT_EQ(again.summary, first.summary);
+    EXPECT_EQ(again.digests, first.digests);
+    // Without autoplay the same party casts nothing by itself.
+    EXPECT_EQ(play_autoplay(11, false).spells_cast, 0);
+}
+
+TEST(AutoplayBattle, TheCommandLineTurnsAutoplayOnAndChecksTheSpells) {
+    std::string error;
+    const auto cl = engine::CommandLine::parse({"--battle", "1", "--autoplay", "--spells", "Comet,Aegis"}, error);
+    ASSERT_TRUE(cl.has_value()) << error;
+    EXPECT_TRUE(cl->autoplay);
+    EXPECT_EQ(cl->spells, "Comet,Aegis");
+    EXPECT_FALSE(engine::CommandLine::parse({"--battle", "1", "--spells"}, error).has_value());
+
+    TempUserDir dir;
+    BattleSession::Options o;
+    o.spells = {"Comet", "No_Such_Spell"};
+    BattleSession s(o);
+    EXPECT_FALSE(s.start(error));
+    EXPECT_EQ(error, "unknown spell 'No_Such_Spell'");
+}
+
+} // namespace
+} // namespace game
