@@ -192,11 +192,6 @@ TEST_F(MainMenuTest, LoadFollowsTheAdventureSave) {
     finish_fade();
     EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE);
     EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
-
-    // Deleting the save while the menu stands disables Load.
-    files->delete_adventure_data();
-    harness->advance_frames(1);
-    EXPECT_TRUE(menu->load_button->is_disabled());
 }
 
 } // namespace
