@@ -11,6 +11,7 @@
 #include "interfaces/pause_menu_interface.h"
 #include "interfaces/window_interface.h"
 #include "scenes/objects/audio_button.h"
+#include "scenes/objects/baked_art.h"
 #include "scenes/screens/main_menu.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
@@ -50,6 +51,22 @@ TEST_F(FrontEndGame, DeletingTheAdventureSaveDisablesTheMenusLoad) {
     EXPECT_FALSE(menu->load_button->is_disabled());
     files->delete_adventure_data();
     EXPECT_TRUE(menu->load_button->is_disabled());
+}
+
+TEST_F(FrontEndGame, TheFrontEndArtIsBaked) {
+    for (const char* path : {"res://assets/ui/main_menu/background.png", "res://assets/ui/main_menu/title.png",
+                             "res://assets/ui/main_menu/lightning.png", "res://assets/ui/settings/panel.png",
+                             "res://assets/ui/settings/pause_panel.png", "res://assets/ui/settings/aura.png",
+                             "res://assets/ui/settings/spark.png"})
+        EXPECT_TRUE(baked_texture(path)) << path;
+    for (int64_t size = 0; size < int64_t(MainMenu::CURSOR_IMAGES.size()); ++size) {
+        const engine::Ref<engine::Texture> cursor = baked_texture(MainMenu::cursor_image_path(size));
+        ASSERT_TRUE(cursor) << size;
+        if (size > 0) {
+            EXPECT_GT(cursor->get_width(), baked_texture(MainMenu::cursor_image_path(size - 1))->get_width())
+                << "each pointer size is larger than the one before";
+        }
+    }
 }
 
 } // namespace
