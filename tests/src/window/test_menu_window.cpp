@@ -1,8 +1,9 @@
 // The main menu in a real window on a virtual X server, driven by real pointer events from xdotool.
 // The saved settings ask for a 1366x768 window (not a whole multiple of the 480x270 canvas, so the
 // canvas sits letterboxed at a whole scale): the first opening of the menu puts the window at that
-// size, a first click skips the intro, and each later click lands on the button it aims at: the
-// settings window opens and closes, the credits open and close, and Play leads to the party screen.
+// size, a first click skips the intro, and each later click lands on the control it aims at: the
+// settings window opens, its Full screen box takes the window to full screen and back to the saved
+// size, the window closes, the credits open and close, and Play leads to the party screen.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/app/app.h"
 #include "engine/os/display.h"
 #include "engine/render/render_server.h"
+#include "engine/ui/check_box.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -70,6 +72,24 @@ public:
             auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
             settings_opened = settings != nullptr;
             if (settings == nullptr) return fail(tree, "Settings did not open its window");
+            // Full screen at once, from the box the saved settings left unticked.
+            click_on(settings->full_screen_mode);
+            next(Step::CHECK_FULLSCREEN, 30);
+            break;
+        }
+        case Step::CHECK_FULLSCREEN: {
+            went_fullscreen = engine::Display::is_fullscreen();
+            auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
+            if (settings == nullptr) return fail(tree, "the settings window went away");
+            click_on(settings->full_screen_mode);
+            next(Step::CHECK_WINDOWED, 30);
+            break;
+        }
+        case Step::CHECK_WINDOWED: {
+            back_windowed = !engine::Display::is_fullscreen();
+            windowed_size = engine::Display::get_window_size();
+            auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
+            if (settings == nullptr) return fail(tree, "the settings window went away");
             click_on(settings->close_button);
             next(Step::CHECK_SETTINGS_CLOSED, 20);
             break;
@@ -112,6 +132,9 @@ public:
     bool intro_skipped = false;
     bool still_on_menu_after_skip = false;
     bool settings_opened = false;
+    bool went_fullscreen = false;
+    bool back_windowed = false;
+    engine::Vector2i windowed_size;
     bool settings_closed = false;
     bool credits_opened = false;
     bool credits_closed = false;
@@ -123,6 +146,8 @@ private:
         SKIP_INTRO,
         CHECK_INTRO,
         CHECK_SETTINGS,
+        CHECK_FULLSCREEN,
+        CHECK_WINDOWED,
         CHECK_SETTINGS_CLOSED,
         CHECK_CREDITS,
         CHECK_CREDITS_CLOSED,
@@ -200,6 +225,9 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
     EXPECT_TRUE(script.intro_skipped);
     EXPECT_TRUE(script.still_on_menu_after_skip) << "the skipping click pressed nothing";
     EXPECT_TRUE(script.settings_opened);
+    EXPECT_TRUE(script.went_fullscreen) << "ticking Full screen acts at once";
+    EXPECT_TRUE(script.back_windowed);
+    EXPECT_EQ(script.windowed_size, engine::Vector2i(1366, 768)) << "unticking it brings back the saved size";
     EXPECT_TRUE(script.settings_closed);
     EXPECT_TRUE(script.credits_opened);
     EXPECT_TRUE(script.credits_closed);
