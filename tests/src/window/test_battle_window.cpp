@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "battle_window.h"
+#include "src/window/window_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/app/command_line.h"
 #include "engine/scene/scene_tree.h"
@@ -33,66 +34,6 @@
 
 namespace game {
 namespace {
-
-bool have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The first line a command prints.
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer{};
-        if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out = buffer.data();
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
-// A virtual X server of its own for the test's lifetime.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        display_ = ":" + std::to_string(70 + getpid() % 200);
-        pid_ = fork();
-        if (pid_ == 0) {
-            // The server must not hold the test's output open, nor outlive the test if it dies:
-            // the test runner waits for its output to close.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null_fd = open("/dev/null", O_RDWR);
-            if (null_fd >= 0) {
-                dup2(null_fd, STDIN_FILENO);
-                dup2(null_fd, STDOUT_FILENO);
-                dup2(null_fd, STDERR_FILENO);
-            }
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 100 && pid_ > 0; ++i) {
-            if (std::system(("xdpyinfo -display " + display_ + " >/dev/null 2>&1").c_str()) == 0) {
-                ready_ = true;
-                break;
-            }
-            usleep(50 * 1000);
-        }
-    }
-    ~VirtualDisplay() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    bool ready() const { return ready_; }
-    const std::string& name() const { return display_; }
-
-private:
-    std::string display_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
 
 // Drives the pointer from the game's own frames: each step runs xdotool against the game's window,
 // and the X server hands the events to the game at its next frame, as it would a player's mouse.
