@@ -178,13 +178,11 @@ private:
 };
 
 TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
-    if (!have("Xvfb") || !have("xdotool") || !have("xdpyinfo")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    display.make_current();
 
     const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
     std::string error;

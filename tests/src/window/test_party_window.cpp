@@ -115,13 +115,11 @@ private:
 };
 
 TEST(PartyWindow, RealClicksPickMapOneAndStartTheBattleInAnOddSizedWindow) {
-    if (!have("Xvfb") || !have("xdotool") || !have("xdpyinfo")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    display.make_current();
 
     GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     engine::App app;

@@ -21,6 +21,11 @@ inline bool have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The programs a window test needs.
+inline bool have_window_tools() {
+    return have("Xvfb") && have("xdotool") && have("xdpyinfo");
+}
+
 // The first line a command prints.
 inline std::string output_of(const std::string& command) {
     std::string out;
@@ -69,6 +74,12 @@ public:
         waitpid(pid_, &status, 0);
     }
     bool ready() const { return ready_; }
+    // The game's windows open on this display, with SDL's X11 video and no sound device.
+    void make_current() const {
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
     const std::string& name() const { return display_; }
 
 private:
