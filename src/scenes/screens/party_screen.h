@@ -28,6 +28,9 @@ class TextureRect;
 namespace game {
 
 class AudioButton;
+class DiffMeter;
+class EndlessPreview;
+class MapDifficultyIndicator;
 class GameManager;
 class LocalizedLabel;
 class StartingParty;
@@ -180,6 +183,9 @@ public:
     LocalizedLabel* daily_time_label = nullptr;
     LocalizedLabel* daily_rank_label = nullptr;
     LocalizedLabel* daily_diff_label = nullptr;
+    DiffMeter* daily_diff_meter = nullptr;
+    MapDifficultyIndicator* map_difficulty_indicator = nullptr;
+    EndlessPreview* endless_preview = nullptr;
     std::array<LocalizedLabel*, 2> daily_mod_labels{};
     std::array<engine::TextureRect*, 2> daily_mod_icons{};
     engine::Control* item_disable_screen = nullptr;
