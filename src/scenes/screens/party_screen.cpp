@@ -27,6 +27,7 @@
 #include "scenes/objects/party_widgets.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/screens/ascension_figure.h"
+#include "scenes/screens/daily_leaderboard.h"
 #include "scenes/screens/starting_party.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
@@ -236,6 +237,7 @@ void PartyScreen::build_layout() {
     auto* ui = create_child<engine::CanvasLayer>("UI");
     ui->set_layer(1);
     auto* root = ui->create_child<engine::Control>("Root");
+    ui_root_ = root;
     root->set_size(Vector2(480, 270));
     root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
@@ -348,6 +350,8 @@ void PartyScreen::build_layout() {
         daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
                                          Vector2(204, 16));
     }
+    show_leaderboard = make_button(daily_panel, "ShowLeaderboard", Vector2(156, 2), Vector2(76, 14), "PARTY_LEADERBOARD");
+    show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     daily_panel->hide();
     map_panel->hide();
 
@@ -706,6 +710,11 @@ void PartyScreen::_on_automode_toggled(bool toggled_on) {
 
 void PartyScreen::_on_show_quests_toggled(bool toggled_on) {
     quest_box->set_visible(toggled_on);
+}
+
+void PartyScreen::_on_show_leaderboard_pressed() {
+    if (ui_root_ == nullptr) return;
+    ui_root_->add_child(DailyLeaderboard::create());
 }
 
 void PartyScreen::_on_return_to_map_list_pressed() {

@@ -147,6 +147,7 @@ public:
     void _on_diff_slider_value_changed(double value);
     void _on_return_to_map_list_pressed();
     void _on_show_quests_toggled(bool toggled_on);
+    void _on_show_leaderboard_pressed();
     void _on_expand_party_button_pressed();
     void _on_close_button_pressed();
     void _on_new_starting_party_is_roster_valid(bool valid, bool modded);
@@ -177,6 +178,7 @@ public:
     std::array<engine::Control*, 3> mode_locks{};
     AudioButton* return_to_map_list = nullptr;
     AudioButton* show_quests = nullptr;
+    AudioButton* show_leaderboard = nullptr;
     engine::Control* quest_box = nullptr;
     std::array<LocalizedLabel*, 6> stat_labels{};
     LocalizedLabel* daily_date_label = nullptr;
@@ -211,6 +213,7 @@ private:
     void refresh_item_icon(AudioButton* icon, bool disabled) const;
 
     bool started_ = false;
+    engine::Control* ui_root_ = nullptr;
     engine::Connection rank_connection_;
 };
 

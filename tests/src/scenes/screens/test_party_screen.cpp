@@ -268,6 +268,14 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
     EXPECT_TRUE(h.gm->daily_run);
     EXPECT_TRUE(screen->endless_preview->stars_shown());
     EXPECT_TRUE(screen->turbo_box->is_disabled());
+    EXPECT_FALSE(screen->show_quests->is_visible());
+    // The leaderboard button opens today's board over the screen.
+    h.click(screen->show_leaderboard);
+    engine::Node* board = h.harness->find_name("DailyLeaderboard");
+    ASSERT_NE(board, nullptr);
+    h.click(dynamic_cast<engine::Control*>(board->get_node_or_null("CloseButton")));
+    h.harness->advance_frames(2);
+    EXPECT_EQ(h.harness->find_name("DailyLeaderboard"), nullptr);
     const auto mods = screen->daily_mods;
     ASSERT_TRUE(mods[0] && mods[1]);
     // The panel shows each modifier's text with twice its value.
