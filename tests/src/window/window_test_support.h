@@ -43,23 +43,40 @@ inline std::string output_of(const std::string& command) {
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        display_ = ":" + std::to_string(70 + getpid() % 200);
+        // The server picks a free display number itself and writes it to the pipe: tests running at
+        // the same time (also other checkouts' tests) never share a server.
+        int ready_pipe[2];
+        if (pipe(ready_pipe) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             // The server must not hold the test's output open, nor outlive the test if it dies:
             // the test runner waits for its output to close.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(ready_pipe[0]);
             const int null_fd = open("/dev/null", O_RDWR);
             if (null_fd >= 0) {
                 dup2(null_fd, STDIN_FILENO);
                 dup2(null_fd, STDOUT_FILENO);
                 dup2(null_fd, STDERR_FILENO);
             }
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+            const std::string fd = std::to_string(ready_pipe[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && pid_ > 0; ++i) {
+        close(ready_pipe[1]);
+        if (pid_ < 0) {
+            close(ready_pipe[0]);
+            return;
+        }
+        std::string number;
+        char c = 0;
+        while (read(ready_pipe[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(ready_pipe[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        for (int i = 0; i < 100; ++i) {
             if (std::system(("xdpyinfo -display " + display_ + " >/dev/null 2>&1").c_str()) == 0) {
                 ready_ = true;
                 break;
