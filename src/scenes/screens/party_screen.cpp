@@ -337,7 +337,7 @@ void PartyScreen::build_layout() {
     daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 2), Vector2(224, 12));
     daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(224, 12));
-    daily_rank_label = make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(224, 12), "PARTY_DAILY_RANK");
+    daily_rank_label = make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(124, 12), "PARTY_DAILY_RANK");
     daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 44), Vector2(110, 12));
     daily_diff_meter = daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
     daily_diff_meter->set_position(Vector2(120, 46));
@@ -350,7 +350,7 @@ void PartyScreen::build_layout() {
         daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
                                          Vector2(204, 16));
     }
-    show_leaderboard = make_button(daily_panel, "ShowLeaderboard", Vector2(156, 2), Vector2(76, 14), "PARTY_LEADERBOARD");
+    show_leaderboard = make_button(daily_panel, "ShowLeaderboard", Vector2(136, 28), Vector2(92, 14), "PARTY_LEADERBOARD");
     show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     daily_panel->hide();
     map_panel->hide();
