@@ -153,11 +153,15 @@ void StartingParty::generate_heroes() {
 
 void StartingParty::ensure_roster_points(size_t required_total) {
     size_t current = static_cast<size_t>(class_spawn_holder->get_child_count());
+    // Rows close up when hero mods bring more classes than three rows hold, so the roster stays above
+    // the party.
+    const size_t rows = (required_total + ROSTER_COLUMNS - 1) / ROSTER_COLUMNS;
+    const float dy = rows > 1 ? std::min(ROSTER_DY, ROSTER_HEIGHT / static_cast<float>(rows - 1)) : ROSTER_DY;
     while (current < required_total) {
         const int col = static_cast<int>(current % ROSTER_COLUMNS);
         const int row = static_cast<int>(current / ROSTER_COLUMNS);
         auto* p = class_spawn_holder->create_child<SpawnNode>("RosterPoint" + std::to_string(current));
-        p->set_position(Vector2(ROSTER_X + ROSTER_DX * static_cast<float>(col), ROSTER_Y + ROSTER_DY * static_cast<float>(row)));
+        p->set_position(Vector2(ROSTER_X + ROSTER_DX * static_cast<float>(col), ROSTER_Y + dy * static_cast<float>(row)));
         ++current;
     }
 }

@@ -299,3 +299,25 @@ TEST(MovableCharacter, TheNearestTouchedPointIsChosenAndATieKeepsTheFirstMet) {
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+TEST(StartingParty, AManyClassRosterStaysAboveTheParty) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    auto owned = std::make_unique<StartingParty>();
+    for (int i = 0; i < 64; ++i)
+        owned->unlocked_heroes.push_back(h.gm->hero_resources[static_cast<size_t>(i) % h.gm->hero_resources.size()]);
+    StartingParty* party = h.harness->set_scene_as(std::move(owned));
+    party->generate_heroes();
+    h.harness->advance_frames(3);
+    ASSERT_EQ(party->roster_points.size(), 64u);
+    for (SpawnNode* p : party->roster_points) {
+        EXPECT_GE(p->get_global_position().y, StartingParty::ROSTER_Y);
+        EXPECT_LE(p->get_global_position().y, StartingParty::ROSTER_Y + StartingParty::ROSTER_HEIGHT + 0.01f);
+    }
+    EXPECT_TRUE(party->party_valid);
+}
+
+} // namespace
+} // namespace game
