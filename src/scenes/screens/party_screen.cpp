@@ -24,8 +24,10 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/party_widgets.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/screens/ascension_figure.h"
+#include "scenes/screens/daily_leaderboard.h"
 #include "scenes/screens/starting_party.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
@@ -235,6 +237,7 @@ void PartyScreen::build_layout() {
     auto* ui = create_child<engine::CanvasLayer>("UI");
     ui->set_layer(1);
     auto* root = ui->create_child<engine::Control>("Root");
+    ui_root_ = root;
     root->set_size(Vector2(480, 270));
     root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
@@ -280,6 +283,12 @@ void PartyScreen::build_layout() {
     map_picture->set_position(Vector2(8, 6));
     map_picture->set_size(Vector2(64, 36));
     map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    endless_preview = map_panel->add_child(std::make_unique<EndlessPreview>("EndlessPreview"));
+    endless_preview->set_position(Vector2(8, 6));
+    for (const char* picture : {"assets/backgrounds/maps/deep_woods_button.png", "assets/backgrounds/maps/dusty_canyon_button.png",
+                                "assets/backgrounds/maps/lost_caverns_button.png"})
+        if (auto t = AscensionFigure::texture_of(Variant(std::string(picture)))) endless_preview->textures.push_back(t);
+    endless_preview->hide();
     map_name_label = make_label(map_panel, "MapNameLabel", Vector2(76, 6), Vector2(156, 14));
     return_to_map_list = make_button(map_panel, "ReturnToMapList", Vector2(76, 24), Vector2(76, 14), "PARTY_MAP_LIST");
     return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
@@ -300,6 +309,8 @@ void PartyScreen::build_layout() {
     diff_slider->set_step(1);
     diff_slider->set_tick_count(NORMAL_STEPS);
     diff_slider->value_changed.connect(this, [this](double v) { _on_diff_slider_value_changed(v); });
+    map_difficulty_indicator = mode_options->add_child(std::make_unique<MapDifficultyIndicator>("MapDifficultyIndicator"));
+    map_difficulty_indicator->set_position(Vector2(164, 19));
     for (size_t i = 0; i < diff_locks.size(); ++i)
         diff_locks[i] = make_lock(mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
                                   Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
@@ -326,8 +337,10 @@ void PartyScreen::build_layout() {
     daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 2), Vector2(224, 12));
     daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(224, 12));
-    daily_rank_label = make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(224, 12), "PARTY_DAILY_RANK");
-    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 44), Vector2(224, 12));
+    daily_rank_label = make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(124, 12), "PARTY_DAILY_RANK");
+    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 44), Vector2(110, 12));
+    daily_diff_meter = daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
+    daily_diff_meter->set_position(Vector2(120, 46));
     for (size_t i = 0; i < 2; ++i) {
         const float y = 60.0f + 24.0f * static_cast<float>(i);
         auto* icon = daily_panel->add_child(std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
@@ -337,6 +350,8 @@ void PartyScreen::build_layout() {
         daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
                                          Vector2(204, 16));
     }
+    show_leaderboard = make_button(daily_panel, "ShowLeaderboard", Vector2(136, 28), Vector2(92, 14), "PARTY_LEADERBOARD");
+    show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     daily_panel->hide();
     map_panel->hide();
 
@@ -474,6 +489,7 @@ void PartyScreen::_ready() {
     }
     // 12. Start waits for a map.
     set_start(false, "Pick a map!");
+    map_difficulty_indicator->change_diff(1);
     // 13. The last choice.
     if (g->last_mode_select == 1) {
         adventure_toggle->set_pressed_no_signal(true);
@@ -546,6 +562,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
         }
         draw_daily();
         daily_diff_label->set_key(engine::tr("PARTY_DIFFICULTY") + " " + std::to_string(daily_diff));
+        daily_diff_meter->change_diff(daily_diff);
         if (SteamManager* s = steam()) {
             daily_date_label->set_key(s->get_current_daily_run_date_text());
             daily_time_label->set_key(s->get_time_until_next_daily_run_text());
@@ -558,6 +575,9 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
             daily_mod_labels[i]->set_key(mod->mod_name);
             daily_mod_labels[i]->set_tooltip_text(daily_mod_texts[i]);
         }
+        endless_preview->show();
+        endless_preview->show_stars();
+        map_picture->hide();
         mode_options->hide();
         daily_panel->show();
     } else {
@@ -569,11 +589,16 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
             max_difficulty_unlocked = ENDLESS_STEPS;
             diff_slider->set_max(ENDLESS_STEPS);
             diff_slider->set_tick_count(ENDLESS_STEPS);
+            endless_preview->show();
+            endless_preview->hide_stars();
+            map_picture->hide();
         } else {
             if (diff_slider->get_value() > NORMAL_STEPS) diff_slider->set_value_no_signal(NORMAL_STEPS);
             diff_slider->set_max(NORMAL_STEPS);
             diff_slider->set_tick_count(NORMAL_STEPS);
             get_max_diff();
+            endless_preview->hide();
+            map_picture->show();
         }
         map_picture->set_texture(AscensionFigure::texture_of(Variant(target_map->battle_map_texture)));
         mode_options->show();
@@ -581,6 +606,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     }
     current_map_resource = target_map;
     current_map = target_map->map_id;
+    map_difficulty_indicator->change_map(current_map);
     map_name_label->set_key(target_map->map_name);
     starting_party->check_valid_party();
     map_panel->show();
@@ -634,6 +660,7 @@ void PartyScreen::_on_diff_slider_value_changed(double value) {
         diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
         return;
     }
+    map_difficulty_indicator->change_diff(value);
     if (GameManager* g = gm()) g->last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
     set_stats();
 }
@@ -683,6 +710,11 @@ void PartyScreen::_on_automode_toggled(bool toggled_on) {
 
 void PartyScreen::_on_show_quests_toggled(bool toggled_on) {
     quest_box->set_visible(toggled_on);
+}
+
+void PartyScreen::_on_show_leaderboard_pressed() {
+    if (ui_root_ == nullptr) return;
+    ui_root_->add_child(DailyLeaderboard::create());
 }
 
 void PartyScreen::_on_return_to_map_list_pressed() {

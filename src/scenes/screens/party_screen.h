@@ -28,6 +28,9 @@ class TextureRect;
 namespace game {
 
 class AudioButton;
+class DiffMeter;
+class EndlessPreview;
+class MapDifficultyIndicator;
 class GameManager;
 class LocalizedLabel;
 class StartingParty;
@@ -144,6 +147,7 @@ public:
     void _on_diff_slider_value_changed(double value);
     void _on_return_to_map_list_pressed();
     void _on_show_quests_toggled(bool toggled_on);
+    void _on_show_leaderboard_pressed();
     void _on_expand_party_button_pressed();
     void _on_close_button_pressed();
     void _on_new_starting_party_is_roster_valid(bool valid, bool modded);
@@ -174,12 +178,16 @@ public:
     std::array<engine::Control*, 3> mode_locks{};
     AudioButton* return_to_map_list = nullptr;
     AudioButton* show_quests = nullptr;
+    AudioButton* show_leaderboard = nullptr;
     engine::Control* quest_box = nullptr;
     std::array<LocalizedLabel*, 6> stat_labels{};
     LocalizedLabel* daily_date_label = nullptr;
     LocalizedLabel* daily_time_label = nullptr;
     LocalizedLabel* daily_rank_label = nullptr;
     LocalizedLabel* daily_diff_label = nullptr;
+    DiffMeter* daily_diff_meter = nullptr;
+    MapDifficultyIndicator* map_difficulty_indicator = nullptr;
+    EndlessPreview* endless_preview = nullptr;
     std::array<LocalizedLabel*, 2> daily_mod_labels{};
     std::array<engine::TextureRect*, 2> daily_mod_icons{};
     engine::Control* item_disable_screen = nullptr;
@@ -205,6 +213,7 @@ private:
     void refresh_item_icon(AudioButton* icon, bool disabled) const;
 
     bool started_ = false;
+    engine::Control* ui_root_ = nullptr;
     engine::Connection rank_connection_;
 };
 

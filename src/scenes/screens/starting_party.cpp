@@ -67,32 +67,32 @@ StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name))
 
     expand_button = ui->add_child(std::make_unique<AudioButton>("ExpandButton"));
     expand_button->set_position(Vector2(4, 194));
-    expand_button->set_size(Vector2(72, 16));
+    expand_button->set_size(Vector2(84, 16));
     expand_button->set_key("Party Select");
     expand_button->pressed.connect(this, [this] { _on_expand_button_pressed(); });
 
     disables_counter = ui->add_child(std::make_unique<LocalizedLabel>("DisablesRemain"));
-    disables_counter->set_position(Vector2(80, 194));
-    disables_counter->set_size(Vector2(110, 16));
+    disables_counter->set_position(Vector2(114, 194));
+    disables_counter->set_size(Vector2(116, 16));
     disables_counter->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disables_counter->fit_mode = LocalizedLabel::NONE;
     disables_counter->hide();
     disable_warning = ui->add_child(std::make_unique<LocalizedLabel>("DisableLabel"));
-    disable_warning->set_position(Vector2(80, 194));
-    disable_warning->set_size(Vector2(170, 16));
+    disable_warning->set_position(Vector2(114, 194));
+    disable_warning->set_size(Vector2(116, 16));
     disable_warning->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disable_warning->set_key("PARTY_TOO_MANY_BANS");
     disable_warning->hide();
 
     show_item_disable = ui->add_child(std::make_unique<AudioButton>("ShowItemDisable"));
-    show_item_disable->set_position(Vector2(194, 194));
+    show_item_disable->set_position(Vector2(232, 194));
     show_item_disable->set_size(Vector2(72, 16));
     show_item_disable->set_key("PARTY_DISABLE_ITEMS");
     show_item_disable->pressed.connect(this, [this] { _on_show_item_disable_pressed(); });
     show_item_disable->hide();
 
     tap_mode_button = ui->add_child(std::make_unique<AudioButton>("MobileTapSwitcher"));
-    tap_mode_button->set_position(Vector2(270, 194));
+    tap_mode_button->set_position(Vector2(232, 176));
     tap_mode_button->set_size(Vector2(72, 16));
     tap_mode_button->set_toggle_mode(true);
     tap_mode_button->set_key("View Glossary");
@@ -153,11 +153,15 @@ void StartingParty::generate_heroes() {
 
 void StartingParty::ensure_roster_points(size_t required_total) {
     size_t current = static_cast<size_t>(class_spawn_holder->get_child_count());
+    // Rows close up when hero mods bring more classes than three rows hold, so the roster stays above
+    // the party.
+    const size_t rows = (required_total + ROSTER_COLUMNS - 1) / ROSTER_COLUMNS;
+    const float dy = rows > 1 ? std::min(ROSTER_DY, ROSTER_HEIGHT / static_cast<float>(rows - 1)) : ROSTER_DY;
     while (current < required_total) {
         const int col = static_cast<int>(current % ROSTER_COLUMNS);
         const int row = static_cast<int>(current / ROSTER_COLUMNS);
         auto* p = class_spawn_holder->create_child<SpawnNode>("RosterPoint" + std::to_string(current));
-        p->set_position(Vector2(ROSTER_X + ROSTER_DX * static_cast<float>(col), ROSTER_Y + ROSTER_DY * static_cast<float>(row)));
+        p->set_position(Vector2(ROSTER_X + ROSTER_DX * static_cast<float>(col), ROSTER_Y + dy * static_cast<float>(row)));
         ++current;
     }
 }

@@ -51,6 +51,8 @@ public:
     static constexpr float ROSTER_Y = 52.0f;
     static constexpr float ROSTER_DX = 31.0f;
     static constexpr float ROSTER_DY = 42.0f;
+    // From the first roster row to the last.
+    static constexpr float ROSTER_HEIGHT = 112.0f;
     static constexpr int ROSTER_COLUMNS = 14;
 
     explicit StartingParty(std::string name = "StartingParty");

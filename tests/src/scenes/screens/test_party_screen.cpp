@@ -11,6 +11,7 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/h_slider.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/party_widgets.h"
 #include "scenes/screens/battle_scene.h"
 #include "src/scenes/screens/party_screen_test_support.h"
 #include "services/rng.h"
@@ -74,6 +75,13 @@ TEST(PartyScreenLocks, StepCapsFollowTheirOwnAchievementsAndAnyThirdQuestBringsT
     EXPECT_EQ(screen->map_buttons.front()->get_name(), "MapButton99");
     h.pick_map(1);
     EXPECT_FALSE(screen->turbo_box->is_disabled()) << "map 1's third quest opens turbo on map 1";
+    EXPECT_FALSE(screen->endless_preview->is_visible());
+    EXPECT_TRUE(screen->map_difficulty_indicator->map_scenes()[0]->is_visible());
+    h.click(screen->return_to_map_list);
+    h.pick_map(PartyScreen::ENDLESS_MAP);
+    EXPECT_TRUE(screen->endless_preview->is_visible());
+    EXPECT_FALSE(screen->endless_preview->stars_shown());
+    EXPECT_EQ(screen->max_difficulty_unlocked, 10);
 }
 
 TEST(PartyScreenStart, MapOneStartsABattleWithTheInitialPartyAtLevelThree) {
@@ -258,6 +266,16 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
     EXPECT_TRUE(screen->daily_panel->is_visible());
     EXPECT_FALSE(screen->mode_options->is_visible());
     EXPECT_TRUE(h.gm->daily_run);
+    EXPECT_TRUE(screen->endless_preview->stars_shown());
+    EXPECT_TRUE(screen->turbo_box->is_disabled());
+    EXPECT_FALSE(screen->show_quests->is_visible());
+    // The leaderboard button opens today's board over the screen.
+    h.click(screen->show_leaderboard);
+    engine::Node* board = h.harness->find_name("DailyLeaderboard");
+    ASSERT_NE(board, nullptr);
+    h.click(dynamic_cast<engine::Control*>(board->get_node_or_null("CloseButton")));
+    h.harness->advance_frames(2);
+    EXPECT_EQ(h.harness->find_name("DailyLeaderboard"), nullptr);
     const auto mods = screen->daily_mods;
     ASSERT_TRUE(mods[0] && mods[1]);
     // The panel shows each modifier's text with twice its value.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/nodes2d/animated_sprite2d.h"
+#include "engine/testing/harness.h"
 #include "engine/store/store_factory.h"
 #include "scenes/objects/localized_label.h"
 #include "src/scenes/screens/party_screen_test_support.h"
@@ -238,6 +239,84 @@ TEST(MovableCharacter, DraggingSwapsBetweenRosterAndPartyAndTheRosterKeepsOneFig
         h.harness->advance_frames(2);
     }
     EXPECT_FALSE(party->party_valid);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(MovableCharacter, ALockedFigureShowsItsNameOnHoverButNothingElseReacts) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    h.open_roster();
+    MovableCharacter* locked = nullptr;
+    for (const auto& r : screen->starting_party->roster_heroes)
+        if (r.get() && r.get()->locked_character) locked = r.get();
+    ASSERT_NE(locked, nullptr);
+    const engine::Vector2 at = locked->get_global_position();
+    int glossaries = 0;
+    h.gm->glossary_opened.connect(locked, [&glossaries] { ++glossaries; });
+    h.harness->move_mouse(at);
+    h.harness->advance_frames(2);
+    EXPECT_TRUE(locked->moused_over);
+    EXPECT_TRUE(locked->class_label->is_visible());
+    EXPECT_EQ(locked->sprite->get_modulate(), engine::Color(0, 0, 0, 1)) << "drawn black, not brightened";
+    h.harness->click(at);
+    h.harness->press_mouse(at);
+    h.harness->advance_seconds(0.3);
+    EXPECT_FALSE(locked->carried);
+    h.harness->release_mouse(at);
+    h.harness->click(at, engine::MOUSE_BUTTON_RIGHT);
+    h.harness->advance_frames(2);
+    EXPECT_FALSE(locked->banished);
+    EXPECT_EQ(glossaries, 0);
+}
+
+TEST(MovableCharacter, TheNearestTouchedPointIsChosenAndATieKeepsTheFirstMet) {
+    engine::testing::Harness harness;
+    auto* root = harness.set_scene_as(std::make_unique<engine::Node2D>("Root"));
+    auto* a = root->create_child<SpawnNode>("A");
+    auto* b = root->create_child<SpawnNode>("B");
+    auto* c = root->create_child<SpawnNode>("C");
+    a->set_position(engine::Vector2(10, 0));
+    b->set_position(engine::Vector2(-6, 0));
+    c->set_position(engine::Vector2(-10, 0));
+    auto* figure = root->create_child<MovableCharacter>("Figure");
+    figure->picked_up();
+    figure->_on_reposition_area_area_entered(a);
+    EXPECT_EQ(figure->closest_node, a);
+    figure->_on_reposition_area_area_entered(b);
+    EXPECT_EQ(figure->closest_node, b) << "nearer";
+    EXPECT_FALSE(a->hovered);
+    EXPECT_TRUE(b->hovered);
+    figure->_on_reposition_area_area_exited(b);
+    figure->_on_reposition_area_area_entered(c);
+    EXPECT_EQ(figure->closest_node, a) << "at the same distance the point met first stays";
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST(StartingParty, AManyClassRosterStaysAboveTheParty) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    auto owned = std::make_unique<StartingParty>();
+    for (int i = 0; i < 64; ++i)
+        owned->unlocked_heroes.push_back(h.gm->hero_resources[static_cast<size_t>(i) % h.gm->hero_resources.size()]);
+    StartingParty* party = h.harness->set_scene_as(std::move(owned));
+    party->generate_heroes();
+    h.harness->advance_frames(3);
+    ASSERT_EQ(party->roster_points.size(), 64u);
+    for (SpawnNode* p : party->roster_points) {
+        EXPECT_GE(p->get_global_position().y, StartingParty::ROSTER_Y);
+        EXPECT_LE(p->get_global_position().y, StartingParty::ROSTER_Y + StartingParty::ROSTER_HEIGHT + 0.01f);
+    }
+    EXPECT_TRUE(party->party_valid);
 }
 
 } // namespace
