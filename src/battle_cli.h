@@ -60,6 +60,8 @@ public:
         double max_seconds = 6.0 * 3600.0;
         // The store backend of the services.
         std::string store_backend = "fake";
+        // The battle ends on the real statistics screen (else on the scene's record of its results).
+        bool statistics_screen = false;
         // Runs on the battle scene before it enters the tree (tests plug in their services here).
         std::function<void(BattleScene&)> prepare_scene;
     };

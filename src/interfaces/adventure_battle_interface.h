@@ -31,6 +31,10 @@ public:
     virtual void delete_adventure_data() = 0;
     // The spell panel's saved order and hotkeys.
     virtual engine::Dictionary current_magic_settings() const { return {}; }
+    // The run's totals for the statistics screen: "waves_cleared", "kills", "damage_dealt",
+    // "items_acquired", "highest_level", "coins_collected", "gems_collected", "mvp_data" (hero name to
+    // its kills and assists) and "map_history".
+    virtual engine::Dictionary adventure_stats() const { return {}; }
 };
 
 class AdventureBattleState : public AdventureBattleInterface {
@@ -63,6 +67,8 @@ public:
     }
     void delete_adventure_data() override { deleted = true; }
     engine::Dictionary current_magic_settings() const override { return magic_settings; }
+    engine::Dictionary run_stats;
+    engine::Dictionary adventure_stats() const override { return run_stats; }
 };
 
 } // namespace game

@@ -35,6 +35,10 @@ protected:
         line->copy_stats(stats);
         StatLine* shown = screen->add_child(std::move(line));
         frames(1);
+        // The details as the player opens them.
+        shown->details_button->set_pressed(true);
+        frames(1);
+        EXPECT_TRUE(shown->details_open());
         return shown;
     }
 };
