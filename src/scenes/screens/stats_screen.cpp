@@ -228,6 +228,7 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     s->continue_button = cont;
     s->hero_timer = s->add_child(std::make_unique<engine::Timer>("HeroTimer"));
     s->hero_timer->set_wait_time(HERO_TICK);
+    s->hero_timer->set_clock(engine::Clock::REAL);
 
     StatsScreen* self = s.get();
     compact->toggled.connect(self, [self](bool on) { self->_on_compact_toggled(on); });
@@ -304,7 +305,8 @@ engine::Task StatsScreen::run_entry() {
                 this, [this](bool found, int64_t rank, int64_t score) { got_player_rank(found, rank, score); });
         }
     }
-    co_await engine::wait_seconds(ICONS_DELAY);
+    // Real time: neither a pause nor the slow motion of a last hero's fall holds the screen up.
+    co_await engine::wait_seconds(ICONS_DELAY, engine::Clock::REAL);
     if (daily) {
         if (SteamManager* s = SteamManager::get_singleton()) {
             s->request_player_rank_today();
