@@ -26,6 +26,7 @@
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/stats_screen.h"
+#include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
@@ -48,6 +49,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     SynergyEffect::register_scene(scenes);
     StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
+    TavernRoster::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {

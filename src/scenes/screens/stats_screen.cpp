@@ -70,19 +70,6 @@ std::string whole(const Variant& v) {
     return std::to_string(v.is_num() ? v.as_int() : int64_t{0});
 }
 
-// A list with its header in a tab.
-engine::VBoxContainer* list_tab(engine::TabContainer* tabs, const char* name, int64_t tab, StatListOwner& owner) {
-    auto* box = tabs->add_child(std::make_unique<engine::VBoxContainer>(name));
-    box->add_theme_constant_override("separation", 1);
-    auto* header = box->add_child(std::make_unique<StatsTopBar>(tab, std::string(name) + "Header"));
-    auto* scroll = box->add_child(std::make_unique<engine::ScrollContainer>(std::string(name) + "Scroll"));
-    scroll->set_v_size_flags(engine::Control::SIZE_EXPAND_FILL);
-    auto* list = scroll->add_child(std::make_unique<engine::VBoxContainer>(std::string(name) + "Lines"));
-    list->set_h_size_flags(engine::Control::SIZE_EXPAND_FILL);
-    list->add_theme_constant_override("separation", 1);
-    owner.lists[static_cast<size_t>(tab)] = {header, list, scroll};
-    return list;
-}
 
 } // namespace
 
@@ -169,7 +156,7 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     s->unlock_box = unlocks;
 
     // Tabs 1 and 3: the battle list and the adventure list; tab 2: the adventure's results.
-    s->battle_list = list_tab(tabs, "Battle", 0, s->lists);
+    s->battle_list = s->lists.add_list(tabs, "Battle", 0);
     auto* adv_tab = tabs->add_child(std::make_unique<engine::VBoxContainer>("AdventureResultsTab"));
     auto* adv = adv_tab->add_child(std::make_unique<engine::GridContainer>("AdventureResults"));
     adv->set_columns(2);
@@ -198,7 +185,7 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     caption(adv_numbers, "AdvMVPAssistsCaption", "A", 8);
     s->adv_mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
     s->map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
-    s->adventure_list = list_tab(tabs, "Adventure", 1, s->lists);
+    s->adventure_list = s->lists.add_list(tabs, "Adventure", 1);
     tabs->set_tab_title(0, LocalizedLabel::translate_key("Results"));
     tabs->set_tab_title(1, LocalizedLabel::translate_key("Heroes"));
     tabs->set_tab_title(ADVENTURE_RESULTS_TAB, LocalizedLabel::translate_key("Adventure"));
