@@ -60,6 +60,7 @@ void StatsHeroIcon::_enter_tree() {
     set_scale(Vector2(1.8f, 1.8f));
     set_modulate(engine::Color(0.2f, 0.2f, 0.2f, 0.0f));
     engine::Ref<engine::Tween> tween = create_tween();
+    tween->set_clock(engine::Clock::REAL);
     tween->set_parallel(true);
     tween->tween_property(scale_property(), Vector2(1, 1), ENTER_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC)

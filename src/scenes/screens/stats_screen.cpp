@@ -273,6 +273,7 @@ void StatsScreen::_enter_tree() {
 
 engine::Task StatsScreen::run_entry() {
     engine::Ref<engine::Tween> slide = create_tween();
+    slide->set_clock(engine::Clock::REAL);
     slide->set_parallel(true);
     slide->tween_property(static_cast<engine::Control*>(window)->position_property(), WINDOW_REST, SLIDE_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC)
