@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/game_root_test_support.h"
+#include "engine/nodes2d/canvas_layer.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/label.h"
 #include "engine/ui/option_button.h"
@@ -194,7 +195,10 @@ TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreview
     ASSERT_NE(battle, nullptr);
     harness->advance_seconds(3.0);
     ASSERT_EQ(battle->director()->heroes.size(), 2u);
-    roster = battle->add_child(TavernRoster::create());
+    // The tavern shows the roster on the HUD's layer, above the battlefield's own controls.
+    auto* layer = battle->add_child(std::make_unique<engine::CanvasLayer>("HudLayer"));
+    layer->set_layer(10);
+    roster = layer->add_child(TavernRoster::create());
     harness->advance_frames(1);
     roster->slide_in();
     int moved = 0;
