@@ -24,6 +24,7 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "resources/hero_gen.h"
+#include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -132,6 +133,9 @@ bool BattleSession::start(std::string& error) {
 
     auto scene = std::make_unique<BattleScene>();
     scene_ = scene.get();
+    // Without a player to press Continue, a played-through battle ends on the scene's own record of
+    // its results unless the statistics screen is asked for.
+    if (!options_.statistics_screen) scene_->set_results(nullptr);
     if (options_.prepare_scene) options_.prepare_scene(*scene_);
     tree_->change_scene_to_node(std::move(scene));
     if (!options_.spells.empty()) {
@@ -261,7 +265,11 @@ int64_t BattleSession::game_overs() const {
 }
 
 int64_t BattleSession::results_shown() const {
-    return scene_ != nullptr ? scene_->null_results().shown : 0;
+    if (scene_ == nullptr) return 0;
+    if (options_.statistics_screen)
+        for (engine::Node* child : scene_->get_children())
+            if (const auto* results = dynamic_cast<const BattleResults*>(child)) return results->shown();
+    return scene_->null_results().shown;
 }
 
 bool BattleSession::is_over() const {

@@ -64,6 +64,8 @@ public:
         bool autoplay = false;
         // Spell tags the party starts with (as its spellbooks would give them).
         std::vector<std::string> spells;
+        // The battle ends on the real statistics screen (else on the scene's record of its results).
+        bool statistics_screen = false;
         // Runs on the battle scene before it enters the tree (tests plug in their services here).
         std::function<void(BattleScene&)> prepare_scene;
     };

@@ -23,6 +23,7 @@
 #include "scenes/objects/synergy_effect.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/idol_choice.h"
@@ -37,10 +38,13 @@
 #include "scenes/screens/store_page_prompt.h"
 #include "scenes/screens/character_sheet.h"
 #include "scenes/screens/glossary.h"
+#include "scenes/screens/damage_history.h"
 #include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/party_screen.h"
 #include "scenes/screens/skill_screen.h"
 #include "scenes/screens/tavern.h"
+#include "scenes/screens/stats_screen.h"
+#include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
@@ -74,6 +78,9 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     StorePagePrompt::register_scene(scenes);
     CharacterSheet::register_scene(scenes);
     Glossary::register_scene(scenes);
+    StatsScreen::register_scene(scenes);
+    DamageHistory::register_scene(scenes);
+    TavernRoster::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -260,6 +267,21 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);
     battle.store = [store]() -> BattleStoreInterface* { return store.get(); };
+    // Every battle ends on the statistics screen, with the adventure's run totals in an adventure;
+    // leaving it leads on to the route screen or the main menu through the screen fade.
+    battle.make_results = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        auto results = std::make_unique<BattleResults>();
+        const engine::WeakRef<CharacterManager> director(scene.director());
+        results->adventure = [director]() -> AdventureBattleInterface* {
+            CharacterManager* d = director.get();
+            return d != nullptr ? d->services().adventure : nullptr;
+        };
+        return results;
+    };
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
+    battle.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
     BattleScene::set_plugins(std::move(battle));
 }
 

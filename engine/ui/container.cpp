@@ -24,6 +24,14 @@ void Container::queue_sort() {
 }
 
 void Container::child_minimum_size_changed() {
+    // A container that is not ready yet is being built, or is entering the tree with its subtree: the
+    // nearest ready container measures the whole subtree when the subtree's root enters, and the sorts
+    // queued then place everything. Measuring it again for every child that enters or changes on the
+    // way would take time quadratic in the subtree's size.
+    if (!is_node_ready()) {
+        queue_sort();
+        return;
+    }
     update_minimum_size();
     queue_sort();
 }

@@ -34,6 +34,8 @@ public:
     StretchMode get_stretch_mode() const { return stretch_; }
     void set_flip_h(bool flip) { flip_h_ = flip, queue_redraw(); }
     void set_flip_v(bool flip) { flip_v_ = flip, queue_redraw(); }
+    bool is_flipped_h() const { return flip_h_; }
+    bool is_flipped_v() const { return flip_v_; }
 
     // Where the texture is drawn (destination) and which part of it (source, its own pixels), for
     // the stretch modes other than TILE.

@@ -34,6 +34,10 @@ public:
     // The spell panel's saved order and hotkeys.
     virtual engine::Dictionary current_magic_settings() const { return {}; }
     virtual void set_current_magic_settings(const engine::Dictionary& /*settings*/) {}
+    // The run's totals for the statistics screen: "waves_cleared", "kills", "damage_dealt",
+    // "items_acquired", "highest_level", "coins_collected", "gems_collected", "mvp_data" (hero name to
+    // its kills and assists) and "map_history".
+    virtual engine::Dictionary adventure_stats() const { return {}; }
 };
 
 class AdventureBattleState : public AdventureBattleInterface {
@@ -68,6 +72,8 @@ public:
     void delete_adventure_data() override { deleted = true; }
     engine::Dictionary current_magic_settings() const override { return magic_settings; }
     void set_current_magic_settings(const engine::Dictionary& settings) override { magic_settings = settings; }
+    engine::Dictionary run_stats;
+    engine::Dictionary adventure_stats() const override { return run_stats; }
 };
 
 } // namespace game

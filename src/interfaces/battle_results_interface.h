@@ -11,6 +11,8 @@ namespace game {
 // it was shown and finishes at once when asked to.
 class BattleResultsInterface {
 public:
+    // The statistics screen service of the running battle (the HUD opens it when a run is left).
+    static constexpr const char* GROUP = "battle_results";
     virtual ~BattleResultsInterface() = default;
     // results_stats: the 17-key summary; battle_stats_array: the per-hero statistics list.
     // finished runs once when the player leaves the screen.

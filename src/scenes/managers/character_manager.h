@@ -125,6 +125,8 @@ public:
         std::function<void(const std::string&)> play_music;
         // The battle scene's map change (current map and its music).
         std::function<void(int64_t)> transition_level;
+        // The screen change after the statistics screen (the route screen or the main menu).
+        std::function<void(std::string_view)> fade_to_scene;
     };
 
     CharacterManager();

@@ -96,8 +96,10 @@ engine::Task CharacterManager::_end_flow() {
             if (to_route && me->services_.adventure != nullptr) {
                 me->services_.adventure->set_adventure_difficulty(me->services_.adventure->adventure_difficulty() + 1);
                 if (g != nullptr) g->left_battle.emit();
+                if (me->services_.fade_to_scene) me->services_.fade_to_scene(GameManager::TRAVERSE_SCENE);
             } else if (g != nullptr) {
                 g->restart_game();
+                if (me->services_.fade_to_scene) me->services_.fade_to_scene(GameManager::MAIN_MENU_SCENE);
             }
         });
     }

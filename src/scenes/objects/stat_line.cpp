@@ -74,8 +74,10 @@ int64_t integer(const Dictionary& d, const char* key) {
 
 StatLine::StatLine(bool with_header, std::string name) : engine::VBoxContainer(std::move(name)), with_header_(with_header) {
     add_theme_constant_override("separation", 0);
-    if (with_header_) build_header();
-    build_details();
+    if (with_header_)
+        build_header();
+    else
+        build_details();
 }
 
 void StatLine::build_header() {
@@ -132,8 +134,9 @@ void StatLine::build_header() {
     log_button->set_custom_minimum_size(Vector2(44, 14));
     log_button->set_key(LOG_CAPTION);
     log_button->pressed.connect(this, [this] { combat_log_requested.emit(combat_log); });
-    auto* overlay = add_child(std::make_unique<engine::ColorRect>("RetiredOverlay"));
-    overlay->set_color(Color(0.1f, 0.1f, 0.1f, 0.35f));
+    auto* overlay = frame->add_child(std::make_unique<engine::ColorRect>("RetiredOverlay"));
+    overlay->set_color(Color(0.1f, 0.1f, 0.1f, 0.5f));
+    overlay->set_size(Vector2(16, 16));
     overlay->set_mouse_filter(MOUSE_FILTER_IGNORE);
     overlay->hide();
     retired_overlay = overlay;
@@ -169,7 +172,8 @@ void StatLine::build_details() {
     special_panel = box->add_child(std::make_unique<engine::PanelContainer>("SpecialStats"));
     special_list = special_panel->add_child(std::make_unique<engine::VBoxContainer>("SpecialList"));
     special_panel->hide();
-    details->hide();
+    // A list line opens its details on request; the sheet's box shows them at once.
+    details->set_visible(!with_header_);
 }
 
 void StatLine::copy_stats(const Dictionary& s) {
@@ -209,59 +213,14 @@ void StatLine::_enter_tree() {
 
 void StatLine::setup_stats() {
     filled_ = true;
-    using DC = DataCatalog;
-    details_damage->set_text(DC::num_to_string(damage, 2));
-    details_healing->set_text(DC::num_to_string(healing, 2));
-    details_taken->set_text(DC::num_to_string(damage_taken, 2));
-    details_boss->set_text(DC::num_to_string(boss_damage, 2));
-    details_kills->set_text(whole(kills));
-    details_assists->set_text(whole(kill_assists));
-    details_abilities->set_text(whole(ability_used));
-    details_ultimates->set_text(whole(ultimate_used));
-    details_crits->set_text(whole(crits));
-    details_attacks->set_text(whole(attacks_total));
-    details_blocks->set_text(whole(blocks));
-    details_blocks->set_tooltip_text(whole(blocks) + " / " + whole(attacks_total));
-    details_dodges->set_text(whole(dodges));
-    details_dodges->set_tooltip_text(whole(dodges) + " / " + whole(attacks_total));
-    details_close_calls->set_text(whole(close_calls));
-
     // Defence efficiency: the share of the damage a defence could have prevented that it did.
-    const double preventable_damage = std::max(potential_damage - unblockable_damage, 0.0);
-    const double preventable_taken = std::clamp(damage_taken - unblockable_damage, 0.0, preventable_damage);
-    damage_mitigation = get_mitigation_percent(preventable_damage, preventable_taken);
-    mitigation_label->set_text(std::to_string(whole_percent(damage_mitigation)) + "%");
-    auto caption = [](const char* key, double value) {
-        return LocalizedLabel::translate_key(key) + " " + DC::num_to_string(value);
-    };
-    mitigation_label->set_tooltip_text(caption("Unblockable Damage:", unblockable_damage) + "\n" +
-                                       caption("Preventable Damage:", preventable_damage) + "\n" +
-                                       caption("Preventable Damage Taken:", preventable_taken) + "\n" +
-                                       caption("Actual Taken:", damage_taken));
+    preventable_damage_ = std::max(potential_damage - unblockable_damage, 0.0);
+    preventable_taken_ = std::clamp(damage_taken - unblockable_damage, 0.0, preventable_damage_);
+    damage_mitigation = get_mitigation_percent(preventable_damage_, preventable_taken_);
     aggro_score = atkpm * damage_mitigation;
-
-    for (engine::Node* row : special_list->get_children())
-        row->queue_free();
-    for (const auto& [key, value] : special_stats) {
-        auto row = std::make_unique<SpecialStat>();
-        row->stat_name = title_case_from_snake(key.as_string());
-        row->stat_amount = value.is_num() ? value.as_float() : 0.0;
-        special_list->add_child(std::move(row));
-    }
-    special_panel->set_visible(!special_stats.is_empty());
-
-    if (shows_hps(damage, healing)) {
-        per_second_caption->set_key("HPS:");
-        per_second_label->set_text(DC::num_to_string(hps));
-        per_second_label->set_tooltip_text(LocalizedLabel::translate_key("Healing per second"));
-        per_second_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    } else {
-        per_second_caption->set_key("DPS:");
-        per_second_label->set_text(DC::num_to_string(dps));
-        per_second_label->set_tooltip_text("");
-        per_second_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    }
+    if (details != nullptr) fill_details();
     if (!with_header_) return;
+    using DC = DataCatalog;
 
     if (portrait != nullptr) {
         auto* icon = static_cast<CharIcon*>(portrait);
@@ -281,12 +240,59 @@ void StatLine::setup_stats() {
     assists_label->set_text(DC::num_to_string(static_cast<double>(kill_assists)));
     if (is_roster_button && alive != ALIVE) log_button->set_disabled(true);
     apply_alive_state();
-    time_label->set_key(format_time(seconds_active));
     if (hero_name.size() > NAME_TOOLTIP_ABOVE) {
         name_label->set_tooltip_text(hero_name);
         name_label->set_mouse_filter(MOUSE_FILTER_STOP);
     }
     change_size();
+}
+
+void StatLine::fill_details() {
+    using DC = DataCatalog;
+    details_damage->set_text(DC::num_to_string(damage, 2));
+    details_healing->set_text(DC::num_to_string(healing, 2));
+    details_taken->set_text(DC::num_to_string(damage_taken, 2));
+    details_boss->set_text(DC::num_to_string(boss_damage, 2));
+    details_kills->set_text(whole(kills));
+    details_assists->set_text(whole(kill_assists));
+    details_abilities->set_text(whole(ability_used));
+    details_ultimates->set_text(whole(ultimate_used));
+    details_crits->set_text(whole(crits));
+    details_attacks->set_text(whole(attacks_total));
+    details_blocks->set_text(whole(blocks));
+    details_blocks->set_tooltip_text(whole(blocks) + " / " + whole(attacks_total));
+    details_dodges->set_text(whole(dodges));
+    details_dodges->set_tooltip_text(whole(dodges) + " / " + whole(attacks_total));
+    details_close_calls->set_text(whole(close_calls));
+    mitigation_label->set_text(std::to_string(whole_percent(damage_mitigation)) + "%");
+    auto caption = [](const char* key, double value) {
+        return LocalizedLabel::translate_key(key) + " " + DC::num_to_string(value);
+    };
+    mitigation_label->set_tooltip_text(caption("Unblockable Damage:", unblockable_damage) + "\n" +
+                                       caption("Preventable Damage:", preventable_damage_) + "\n" +
+                                       caption("Preventable Damage Taken:", preventable_taken_) + "\n" +
+                                       caption("Actual Taken:", damage_taken));
+    for (engine::Node* row : special_list->get_children())
+        row->queue_free();
+    for (const auto& [key, value] : special_stats) {
+        auto row = std::make_unique<SpecialStat>();
+        row->stat_name = title_case_from_snake(key.as_string());
+        row->stat_amount = value.is_num() ? value.as_float() : 0.0;
+        special_list->add_child(std::move(row));
+    }
+    special_panel->set_visible(!special_stats.is_empty());
+    if (shows_hps(damage, healing)) {
+        per_second_caption->set_key("HPS:");
+        per_second_label->set_text(DC::num_to_string(hps));
+        per_second_label->set_tooltip_text(LocalizedLabel::translate_key("Healing per second"));
+        per_second_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    } else {
+        per_second_caption->set_key("DPS:");
+        per_second_label->set_text(DC::num_to_string(dps));
+        per_second_label->set_tooltip_text("");
+        per_second_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    }
+    if (with_header_) time_label->set_key(format_time(seconds_active));
 }
 
 void StatLine::apply_alive_state() {
@@ -355,7 +361,12 @@ int StatLine::get_expanded_size() const {
 
 void StatLine::set_details_open(bool open) {
     if (details_button != nullptr && details_button->is_pressed() != open) details_button->set_pressed_no_signal(open);
-    details->set_visible(open);
+    if (open && details == nullptr) {
+        // Built the first time it opens: a list of many lines stays light.
+        build_details();
+        if (filled_) fill_details();
+    }
+    if (details != nullptr) details->set_visible(open);
     _resized();
 }
 

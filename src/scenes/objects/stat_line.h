@@ -117,7 +117,8 @@ public:
 
     std::optional<engine::Variant> get_sort_field(std::string_view field) const override;
 
-    // --- parts -------------------------------------------------------------------------------------
+    // --- parts (the details' parts exist once the details have been opened, or in a line without
+    // its header) ---------------------------------------------------------------------------------
     engine::HBoxContainer* header = nullptr;
     engine::TextureRect* portrait = nullptr;
     engine::Control* cross_mark = nullptr;
@@ -168,7 +169,11 @@ protected:
 private:
     void build_header();
     void build_details();
+    void fill_details();
     void apply_alive_state();
+
+    double preventable_damage_ = 0.0;
+    double preventable_taken_ = 0.0;
 
     bool with_header_;
     bool smaller_ = false;

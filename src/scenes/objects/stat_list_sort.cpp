@@ -7,6 +7,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
 #include "engine/ui/scroll_container.h"
+#include "engine/ui/v_box_container.h"
 #include "scenes/objects/stat_line.h"
 #include "scenes/objects/stats_top_bar.h"
 
@@ -120,6 +121,19 @@ void sort_vbox_children(engine::Node* content, const SortKey& key, bool ascendin
 }
 
 } // namespace stat_list
+
+engine::VBoxContainer* StatListOwner::add_list(engine::Node* parent, const std::string& name, int64_t tab) {
+    auto* box = parent->add_child(std::make_unique<engine::VBoxContainer>(name));
+    box->add_theme_constant_override("separation", 1);
+    auto* header = box->add_child(std::make_unique<StatsTopBar>(tab, name + "Header"));
+    auto* scroll = box->add_child(std::make_unique<engine::ScrollContainer>(name + "Scroll"));
+    scroll->set_v_size_flags(engine::Control::SIZE_EXPAND_FILL);
+    auto* list = scroll->add_child(std::make_unique<engine::VBoxContainer>(name + "Lines"));
+    list->set_h_size_flags(engine::Control::SIZE_EXPAND_FILL);
+    list->add_theme_constant_override("separation", 1);
+    if (tab >= 0 && tab <= 1) lists[static_cast<size_t>(tab)] = {header, list, scroll};
+    return list;
+}
 
 void StatListOwner::connect_headers(engine::Node* owner) {
     for (List& list : lists) {

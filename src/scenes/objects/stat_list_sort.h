@@ -13,6 +13,7 @@
 namespace engine {
 class Node;
 class ScrollContainer;
+class VBoxContainer;
 } // namespace engine
 
 namespace game {
@@ -73,6 +74,9 @@ public:
     std::array<ListSortState, 2> sort_state;
     std::array<List, 2> lists;
 
+    // Builds list tab under parent: a box named name holding its header and a scroll area with the
+    // lines' box, which it returns.
+    engine::VBoxContainer* add_list(engine::Node* parent, const std::string& name, int64_t tab);
     // Connects both signals of each header that is set; owner keeps the connections.
     void connect_headers(engine::Node* owner);
     void _on_filter_pressed(const std::string& target_button, int64_t tab);

@@ -183,6 +183,7 @@ void BattleScene::wire_director() {
     s.effects = effects_in_use_;
     s.difficulty = difficulty_;
     if (plugins().make_tag_rules) s.make_tag_rules = plugins().make_tag_rules;
+    if (plugins().fade_to_scene) s.fade_to_scene = plugins().fade_to_scene;
     s.make_hero = [] { return std::make_unique<BattleHero>(); };
     s.make_mob = [] { return std::make_unique<BattleMob>(); };
     s.play_music = [this](const std::string& m) { play(m); };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_registry.h"
@@ -76,6 +77,8 @@ public:
         std::function<AdventureBattleInterface*()> adventure;
         // The store client (not owned); null: the scene's own record of what it was asked.
         std::function<BattleStoreInterface*()> store;
+        // Where the battle leads on once its statistics screen is left; null: nowhere.
+        std::function<void(std::string_view)> fade_to_scene;
     };
     static void set_plugins(Plugins plugins);
     static const Plugins& plugins();

@@ -74,6 +74,11 @@ engine::Task DailyLeaderboard::request_after_delay() {
 
 void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries) {
     if (loading_leaderboard) loading_leaderboard->hide();
+    show_entries(leaderboard_contents, entries, leaderboard_line, shown_lines_);
+}
+
+void DailyLeaderboard::show_entries(engine::Node* list, const engine::Array& entries, const LineFactory& line_factory,
+                                    int64_t& shown_lines) {
     SteamManager* steam = SteamManager::get_singleton();
     const int64_t own_id = steam ? steam->steam_id : 0;
     // The answer to the request for the player's own entry holds that entry alone, or nothing when the
@@ -81,11 +86,11 @@ void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries
     const bool own_answer =
         entries.size() == 0 || (entries.size() == 1 && entries[0].is_dictionary() &&
                                 entries[0].as_dictionary().get("steam_id", int64_t(0)).as_int() == own_id);
-    if (own_answer && shown_lines_ > 0) return;
-    if (!leaderboard_contents) return;
-    for (engine::Node* child : leaderboard_contents->get_children())
+    if (own_answer && shown_lines > 0) return;
+    if (!list) return;
+    for (engine::Node* child : list->get_children())
         child->queue_free();
-    shown_lines_ = 0;
+    shown_lines = 0;
     for (const engine::Variant& value : entries) {
         const engine::Dictionary entry = value.is_dictionary() ? value.as_dictionary() : engine::Dictionary();
         const engine::Variant rank_value =
@@ -98,36 +103,40 @@ void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries
             name = steam ? steam->get_player_name(player) : std::string();
             if (name.empty()) name = UNNAMED_PLAYER;
         }
-        std::unique_ptr<LeaderboardLine> made = leaderboard_line ? leaderboard_line() : nullptr;
+        std::unique_ptr<LeaderboardLine> made = line_factory ? line_factory() : nullptr;
         if (!made) continue;
         made->player_rank = rank;
         made->player_name = name;
         made->wave_reached = score;
-        made->every_other_line = shown_lines_ % 2 == 1;
-        LeaderboardLine* line = leaderboard_contents->add_child(std::move(made));
+        made->every_other_line = shown_lines % 2 == 1;
+        LeaderboardLine* line = list->add_child(std::move(made));
         line->setup();
-        ++shown_lines_;
+        ++shown_lines;
     }
 }
 
 void DailyLeaderboard::_on_daily_player_rank_received(bool found, int64_t rank, int64_t score) {
     if (loading_leaderboard) loading_leaderboard->hide();
-    if (!daily_rank_label) return;
+    show_rank(daily_rank_label, found, rank, score, rank_found_);
+}
+
+void DailyLeaderboard::show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score, bool& rank_found) {
+    if (!label) return;
     SteamManager* steam = SteamManager::get_singleton();
     const int64_t count = steam ? steam->current_total_lb_count : 0;
-    daily_rank_label->suffix = count > 0 ? " / " + std::to_string(count) : std::string();
+    label->suffix = count > 0 ? " / " + std::to_string(count) : std::string();
     if (found) {
-        rank_found_ = true;
-        daily_rank_label->set_key(std::to_string(rank));
+        rank_found = true;
+        label->set_key(std::to_string(rank));
         engine::print("My rank: " + std::to_string(rank) + " score: " + std::to_string(score));
         return;
     }
     // A top list the player is not among says nothing about the player's own entry.
-    if (rank_found_) {
-        daily_rank_label->refresh();
+    if (rank_found) {
+        label->refresh();
         return;
     }
-    daily_rank_label->set_key(NO_RANK);
+    label->set_key(NO_RANK);
     engine::print("Player has no entry on today's board.");
 }
 

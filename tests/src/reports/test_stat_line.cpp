@@ -11,7 +11,9 @@
 #include "engine/ui/v_box_container.h"
 #include "reports_test_support.h"
 #include "scenes/objects/localized_label.h"
+#include "resources/mod_loader.h"
 #include "scenes/objects/special_stat.h"
+#include "scenes/objects/stat_colors.h"
 #include "scenes/objects/stat_line.h"
 #include "scenes/objects/stat_list_sort.h"
 
@@ -35,6 +37,10 @@ protected:
         line->copy_stats(stats);
         StatLine* shown = screen->add_child(std::move(line));
         frames(1);
+        // The details as the player opens them.
+        shown->details_button->set_pressed(true);
+        frames(1);
+        EXPECT_TRUE(shown->details_open());
         return shown;
     }
 };
@@ -282,6 +288,37 @@ TEST_F(SortFixture, KeysComeFromFieldsChildrenMetadataOrFunctions) {
     list->queue_free();
     frames(1);
     stat_list::sort_vbox_children(nullptr, SortKey("kills")); // nothing to sort
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// Portrait paths come from saves, statistics and mods: only pictures inside the game's data folder or
+// the mods folder are read.
+TEST(StatPortraits, OnlyPicturesInsideTheGameOrModFoldersAreRead) {
+    const std::string mods = ModLoader::get_mods_directory();
+    struct Case {
+        std::string path;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"assets/characters/heroes/knight.png", true},
+        {"res://assets/characters/heroes/knight.png", true},
+        {"assets/../../../../etc/passwd.png", false},
+        {"res://../secret.png", false},
+        {"assets/characters/heroes/knight.tres", false},
+        {"user://profile.png", false},
+        {"/etc/hostname.png", false},
+        {mods + "/my_mod/hero.png", true},
+        {mods + "/../outside.png", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stat_colors::is_safe_portrait_path(c.path), c.safe) << c.path;
+    EXPECT_FALSE(stat_colors::load_portrait("/etc/hostname.png"));
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#include "scenes/screens/stat_portrait.h"
+
+#include "scenes/managers/ascension_manager.h"
+#include "scenes/objects/stat_colors.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::StringName;
+
+engine::Ref<engine::Texture> texture_of(const engine::Variant& value) {
+    if (auto tex = value.as_ref<engine::Texture>()) return tex;
+    if (value.is_text()) return stat_colors::load_portrait(value.as_string());
+    return {};
+}
+
+engine::Ref<engine::Texture> stat_portrait(const engine::Dictionary& stats) {
+    if (stats.get(StringName("is_ascended"), false).as_bool()) {
+        GameManager* gm = GameManager::get_singleton();
+        if (gm != nullptr) {
+            AscensionManager::ClassArray parents{
+                gm->get_char_resource(stats.get(StringName("ascended_class1"), std::string()).as_string()),
+                gm->get_char_resource(stats.get(StringName("ascended_class2"), std::string()).as_string())};
+            if (parents[0] && parents[1])
+                if (auto tex = AscensionManager::singleton().get_ascension_texture(parents))
+                    return engine::Ref<engine::Texture>(tex);
+        }
+        if (auto tex = texture_of(stats.get(StringName("ascension_texture")))) return tex;
+    }
+    return texture_of(stats.get(StringName("character_texture")));
+}
+
+} // namespace game

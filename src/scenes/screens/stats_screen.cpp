@@ -1,0 +1,548 @@
+#include "scenes/screens/stats_screen.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/scene/timer.h"
+#include "engine/scene/tween.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/grid_container.h"
+#include "engine/ui/h_box_container.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/scroll_container.h"
+#include "engine/ui/tab_container.h"
+#include "engine/ui/v_box_container.h"
+#include "resources/data_catalog.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/char_icon.h"
+#include "scenes/objects/leaderboard_line.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/special_stat.h"
+#include "scenes/objects/stat_line.h"
+#include "scenes/objects/stats_hero_icon.h"
+#include "scenes/objects/stats_top_bar.h"
+#include "scenes/objects/unlock_line.h"
+#include "scenes/screens/daily_leaderboard.h"
+#include "scenes/screens/damage_history.h"
+#include "scenes/screens/stat_portrait.h"
+#include "services/game_manager.h"
+#include "services/steam_manager.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+using engine::Vector2;
+
+namespace {
+
+constexpr Vector2 WINDOW_REST(8, 6);
+constexpr Vector2 WINDOW_SIZE(464, 258);
+
+LocalizedLabel* caption(engine::Node* parent, const char* name, const std::string& key, float width = 80) {
+    auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
+    l->fit_mode = LocalizedLabel::NONE;
+    l->add_theme_font_size_override("font_size", 8);
+    l->set_custom_minimum_size(Vector2(width, 9));
+    if (!key.empty()) l->set_key(key);
+    return l;
+}
+
+engine::Label* value(engine::Node* parent, const char* name, float width = 60) {
+    auto* l = parent->add_child(std::make_unique<engine::Label>(name));
+    l->add_theme_font_size_override("font_size", 8);
+    l->set_custom_minimum_size(Vector2(width, 9));
+    return l;
+}
+
+// A "caption value" row of a results panel; returns the value label.
+engine::Label* result_row(engine::Node* grid, const char* name, const char* key, LocalizedLabel** caption_out = nullptr) {
+    LocalizedLabel* c = caption(grid, (std::string(name) + "Caption").c_str(), key);
+    if (caption_out != nullptr) *caption_out = c;
+    return value(grid, name);
+}
+
+std::string whole(const Variant& v) {
+    return std::to_string(v.is_num() ? v.as_int() : int64_t{0});
+}
+
+
+} // namespace
+
+StatsScreen::StatsScreen(std::string name) : engine::Control(std::move(name)) {
+    set_process_mode(PROCESS_MODE_ALWAYS);
+    set_process(true);
+}
+
+std::unique_ptr<StatsScreen> StatsScreen::create() {
+    auto s = std::make_unique<StatsScreen>();
+    s->set_size(Vector2(480, 270));
+    s->set_mouse_filter(MOUSE_FILTER_STOP);
+    auto* bg = s->add_child(std::make_unique<engine::ColorRect>("Background"));
+    bg->set_color(engine::Color(0, 0, 0, 1));
+    bg->set_modulate(engine::Color(1, 1, 1, 0));
+    bg->set_size(Vector2(480, 270));
+    s->background = bg;
+    auto* window = s->add_child(std::make_unique<engine::Panel>("Window"));
+    window->set_position(WINDOW_REST);
+    window->set_size(WINDOW_SIZE);
+    s->window = window;
+    auto* tabs = window->add_child(std::make_unique<engine::TabContainer>("Tabs"));
+    tabs->set_position(Vector2(4, 4));
+    tabs->set_size(Vector2(456, 232));
+    s->tabs = tabs;
+
+    // Tab 0: the results, the party (or the board) and the unlocks.
+    auto* results_tab = tabs->add_child(std::make_unique<engine::HBoxContainer>("Results"));
+    results_tab->add_theme_constant_override("separation", 6);
+    auto* results = results_tab->add_child(std::make_unique<engine::GridContainer>("ResultsPanel"));
+    results->set_columns(2);
+    s->result_label = caption(results, "ResultLabel", "Map Failed", 80);
+    s->map_label = caption(results, "MapLabel", "", 60);
+    s->kills_label = result_row(results, "Kills", "Total Kills:");
+    s->damage_label = result_row(results, "Damage", "Total Damage:");
+    s->damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    s->wave_label = result_row(results, "Wave", "Wave Reached:", &s->wave_caption);
+    s->items_label = result_row(results, "Items", "Items Bought:", &s->items_caption);
+    s->level_label = result_row(results, "Level", "Highest Level:");
+    s->coins_label = result_row(results, "Coins", "Coins Collected:");
+    s->coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    s->gems_label = result_row(results, "Gems", "Skill Gems:");
+    caption(results, "MVPCaption", "MVP:");
+    s->mvp_label = caption(results, "MVPName", "", 60);
+    auto* mvp_frame = results->add_child(std::make_unique<engine::Control>("MVPFrame"));
+    mvp_frame->set_custom_minimum_size(Vector2(16, 16));
+    s->mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
+    s->mvp_icon->set_size(Vector2(16, 16));
+    s->mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    auto* mvp_numbers = results->add_child(std::make_unique<engine::HBoxContainer>("MVPNumbers"));
+    caption(mvp_numbers, "MVPKillsCaption", "K", 8);
+    s->mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
+    caption(mvp_numbers, "MVPAssistsCaption", "A", 8);
+    s->mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
+
+    auto* right = results_tab->add_child(std::make_unique<engine::VBoxContainer>("Right"));
+    right->set_h_size_flags(SIZE_EXPAND_FILL);
+    // A plain holder: icons dropping in re-lay only their own grid, not the whole window.
+    auto* icon_holder = right->add_child(std::make_unique<engine::Control>("HeroIconHolder"));
+    icon_holder->set_custom_minimum_size(Vector2(250, 108));
+    icon_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    auto* icons = icon_holder->add_child(std::make_unique<engine::GridContainer>("HeroIcons"));
+    icons->set_columns(14);
+    s->hero_icons = icons;
+    auto* board = right->add_child(std::make_unique<engine::VBoxContainer>("LeaderboardBox"));
+    board->hide();
+    s->leaderboard_box = board;
+    auto* board_head = board->add_child(std::make_unique<engine::HBoxContainer>("BoardHead"));
+    caption(board_head, "BoardTitle", DailyLeaderboard::TITLE_KEY, 110);
+    s->rank_label = caption(board_head, "RankLabel", "", 90);
+    auto* loading = board->add_child(std::make_unique<engine::Panel>("LoadingIndicator"));
+    loading->set_custom_minimum_size(Vector2(120, 12));
+    caption(loading, "LoadingText", DailyLeaderboard::LOADING_KEY, 110);
+    loading->hide();
+    s->loading_indicator = loading;
+    auto* board_scroll = board->add_child(std::make_unique<engine::ScrollContainer>("BoardScroll"));
+    board_scroll->set_custom_minimum_size(Vector2(250, 110));
+    s->leaderboard_rows = board_scroll->add_child(std::make_unique<engine::VBoxContainer>("BoardRows"));
+    s->leaderboard_rows->set_h_size_flags(SIZE_EXPAND_FILL);
+    auto* unlocks = right->add_child(std::make_unique<engine::VBoxContainer>("UnlockBox"));
+    caption(unlocks, "UnlockTitle", "Unlocked!", 100);
+    s->unlock_rows = unlocks->add_child(std::make_unique<engine::VBoxContainer>("UnlockRows"));
+    unlocks->hide();
+    s->unlock_box = unlocks;
+
+    // Tabs 1 and 3: the battle list and the adventure list; tab 2: the adventure's results.
+    s->battle_list = s->lists.add_list(tabs, "Battle", 0);
+    auto* adv_tab = tabs->add_child(std::make_unique<engine::VBoxContainer>("AdventureResultsTab"));
+    auto* adv = adv_tab->add_child(std::make_unique<engine::GridContainer>("AdventureResults"));
+    adv->set_columns(2);
+    s->adventure_results = adv;
+    s->adventure_header = caption(adv, "AdventureHeader", "", 120);
+    caption(adv, "AdventureSpacer", "", 40);
+    s->adv_waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
+    s->adv_kills_label = result_row(adv, "AdvKills", "Total Kills:");
+    s->adv_damage_label = result_row(adv, "AdvDamage", "Total Damage:");
+    s->adv_damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    s->adv_items_label = result_row(adv, "AdvItems", "Items Acquired:");
+    s->adv_level_label = result_row(adv, "AdvLevel", "Highest Level:");
+    s->adv_coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
+    s->adv_coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    s->adv_gems_label = result_row(adv, "AdvGems", "Skill Gems:");
+    caption(adv, "AdvMVPCaption", "MVP:");
+    s->adv_mvp_label = caption(adv, "AdvMVPName", "", 60);
+    auto* adv_frame = adv->add_child(std::make_unique<engine::Control>("AdvMVPFrame"));
+    adv_frame->set_custom_minimum_size(Vector2(16, 16));
+    s->adv_mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));
+    s->adv_mvp_icon->set_size(Vector2(16, 16));
+    s->adv_mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    auto* adv_numbers = adv->add_child(std::make_unique<engine::HBoxContainer>("AdvMVPNumbers"));
+    caption(adv_numbers, "AdvMVPKillsCaption", "K", 8);
+    s->adv_mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
+    caption(adv_numbers, "AdvMVPAssistsCaption", "A", 8);
+    s->adv_mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
+    s->map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
+    s->adventure_list = s->lists.add_list(tabs, "Adventure", 1);
+    tabs->set_tab_title(0, LocalizedLabel::translate_key("Results"));
+    tabs->set_tab_title(1, LocalizedLabel::translate_key("Heroes"));
+    tabs->set_tab_title(ADVENTURE_RESULTS_TAB, LocalizedLabel::translate_key("Adventure"));
+    tabs->set_tab_title(ADVENTURE_LIST_TAB, LocalizedLabel::translate_key("Adventure Heroes"));
+
+    // The bottom row.
+    auto* bottom = window->add_child(std::make_unique<engine::HBoxContainer>("Bottom"));
+    bottom->set_position(Vector2(8, 238));
+    bottom->set_size(Vector2(448, 16));
+    bottom->add_theme_constant_override("separation", 8);
+    auto* turbo = caption(bottom, "TurboMarker", "TURBO", 40);
+    turbo->add_theme_color_override("font_color", engine::Color(1.0f, 0.55f, 0.1f, 1.0f));
+    turbo->hide();
+    s->turbo_marker = turbo;
+    auto* compact = bottom->add_child(std::make_unique<engine::CheckBox>("CompactToggle"));
+    compact->set_text(LocalizedLabel::translate_key("Compact Lines"));
+    compact->add_theme_font_size_override("font_size", 8);
+    compact->set_toggle_mode(true);
+    s->compact_toggle = compact;
+    auto* spacer = bottom->add_child(std::make_unique<engine::Control>("Spacer"));
+    spacer->set_h_size_flags(SIZE_EXPAND_FILL);
+    auto* cont = bottom->add_child(std::make_unique<AudioButton>("ContinueButton"));
+    cont->fit_mode = AudioButton::NONE;
+    cont->add_theme_font_size_override("font_size", 8);
+    cont->set_custom_minimum_size(Vector2(70, 16));
+    cont->set_key("Continue");
+    s->continue_button = cont;
+    s->hero_timer = s->add_child(std::make_unique<engine::Timer>("HeroTimer"));
+    s->hero_timer->set_wait_time(HERO_TICK);
+    s->hero_timer->set_clock(engine::Clock::REAL);
+
+    StatsScreen* self = s.get();
+    compact->toggled.connect(self, [self](bool on) { self->_on_compact_toggled(on); });
+    cont->pressed.connect(self, [self] { self->_on_continue_pressed(); });
+    self->lists.connect_headers(self);
+    return s;
+}
+
+void StatsScreen::register_scene(engine::SceneRegistry& registry) {
+    registry.register_scene(PATH, [] { return std::unique_ptr<engine::Node>(create().release()); });
+}
+
+void StatsScreen::_process(double) {
+    show_next_mob.emit();
+}
+
+void StatsScreen::_enter_tree() {
+    engine::Control::_enter_tree();
+    if (entered_) return;
+    entered_ = true;
+    GameManager* gm = GameManager::get_singleton();
+    const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    if (battle_stats_array.size() == 0 && gm != nullptr) battle_stats_array = gm->recent_battle_stats.duplicate(false);
+    if (adventure) adventure_stats_array = gm->adventure_stats.duplicate(false);
+    fill_results();
+    if (final_adventure_stats) {
+        fill_adventure_results();
+    } else {
+        if (adventure_results != nullptr) {
+            adventure_results->queue_free();
+            adventure_results = nullptr;
+        }
+        if (map_history != nullptr) {
+            map_history->queue_free();
+            map_history = nullptr;
+        }
+        tabs->set_tab_disabled(ADVENTURE_RESULTS_TAB, true);
+        if (!adventure) tabs->set_tab_disabled(ADVENTURE_LIST_TAB, true);
+    }
+    window->set_position(WINDOW_REST + Vector2(0, SLIDE_DISTANCE));
+    const bool compact = gm != nullptr && gm->settings.get(StringName(SETTING), false).as_bool();
+    compact_toggle->set_pressed_no_signal(compact);
+    add_stats_to_container(battle_stats_array, battle_list, 0);
+    if (adventure) {
+        add_stats_to_container(adventure_stats_array, adventure_list, 1);
+    } else if (adventure_list != nullptr) {
+        adventure_list->queue_free();
+        adventure_list = nullptr;
+        lists.lists[1].content = nullptr;
+    }
+    if (gm != nullptr && gm->turbo_mode) turbo_marker->show();
+    add_unlocks();
+    start_task(run_entry());
+}
+
+engine::Task StatsScreen::run_entry() {
+    engine::Ref<engine::Tween> slide = create_tween();
+    slide->set_clock(engine::Clock::REAL);
+    slide->set_parallel(true);
+    slide->tween_property(static_cast<engine::Control*>(window)->position_property(), WINDOW_REST, SLIDE_SECONDS)
+        ->set_trans(engine::Tween::TRANS_CUBIC)
+        ->set_ease(engine::Tween::EASE_OUT);
+    slide->tween_property(background->modulate_property(), engine::Color(1, 1, 1, 0.5f), SLIDE_SECONDS)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
+    GameManager* gm = GameManager::get_singleton();
+    SteamManager* steam = SteamManager::get_singleton();
+    const bool daily = gm != nullptr && gm->daily_run;
+    if (daily) {
+        loading_indicator->show();
+        hero_icons->hide();
+        leaderboard_box->show();
+        if (steam != nullptr) {
+            steam->daily_entries_downloaded.connect(this, [this](engine::Array entries) { got_lb_entries(entries); });
+            steam->daily_player_rank_received.connect(
+                this, [this](bool found, int64_t rank, int64_t score) { got_player_rank(found, rank, score); });
+        }
+    }
+    // Real time: neither a pause nor the slow motion of a last hero's fall holds the screen up.
+    co_await engine::wait_seconds(ICONS_DELAY, engine::Clock::REAL);
+    if (daily) {
+        if (SteamManager* s = SteamManager::get_singleton()) {
+            s->request_player_rank_today();
+            s->download_top_today("", LEADERBOARD_TOP);
+        }
+        co_return;
+    }
+    co_await add_hero_icons();
+    if (SHOW_MOBS) co_await add_dead_mobs();
+}
+
+engine::Task StatsScreen::add_hero_icons() {
+    hero_timer->start();
+    for (int64_t i = 0; i < battle_stats_array.size(); ++i) {
+        if (!battle_stats_array[i].is_dictionary()) continue;
+        const Dictionary stats = battle_stats_array[i].as_dictionary();
+        const int64_t count = i + 1;
+        auto icon = std::make_unique<StatsHeroIcon>();
+        icon->hero_texture = stat_portrait(stats);
+        const int64_t alive = stats.get(StringName("alive"), int64_t{0}).as_int();
+        icon->dead = alive == StatLine::DIED;
+        icon->left_via_ascension = alive == StatLine::ASCENDED;
+        icon->set_tooltip_text(stats.get(StringName("hero_name"), std::string()).as_string() + "\n---\n" +
+                               LocalizedLabel::translate_key(
+                                   stats.get(StringName("character_class"), std::string()).as_string()));
+        icon->skip = count > ANIMATED_ICONS;
+        hero_icons->add_child(std::move(icon));
+        if (count < ANIMATED_ICONS) co_await engine::wait_signal(hero_timer->timeout);
+    }
+    hero_timer->stop();
+}
+
+engine::Task StatsScreen::add_dead_mobs() {
+    for (const auto& [name, entry] : dead_mobs) {
+        const Dictionary d = entry.as_dictionary();
+        const int64_t count = d.get(StringName("count"), int64_t{0}).as_int();
+        for (int64_t k = 0; k < count; ++k) {
+            auto icon = std::make_unique<StatsHeroIcon>();
+            icon->mob = true;
+            icon->hero_texture = texture_of(d.get(StringName("sprite")));
+            icon->set_tooltip_text(name.as_string());
+            icon->play_sound = mob_counter % 5 == 0;
+            ++mob_counter;
+            hero_icons->add_child(std::move(icon));
+            co_await engine::wait_signal(show_next_mob);
+        }
+    }
+}
+
+void StatsScreen::fill_results() {
+    const Dictionary& r = results_stats;
+    GameManager* gm = GameManager::get_singleton();
+    const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    if (r.get(StringName("success"), false).as_bool()) result_label->set_key("Map Completed!");
+    map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
+    kills_label->set_text(whole(r.get(StringName("kills"), int64_t{0})));
+    const double damage = r.get(StringName("damage_dealt"), 0.0).as_float();
+    damage_label->set_text(DataCatalog::num_to_string(damage));
+    damage_label->set_tooltip_text(exact_number(damage));
+    wave_label->set_text(whole(r.get(StringName("wave_reached"), int64_t{0})));
+    if (adventure) {
+        wave_caption->set_key("Waves Cleared:");
+        items_caption->set_key("Heroes Lost:");
+        items_label->set_text(whole(r.get(StringName("heroes_lost"), int64_t{0})));
+    } else {
+        items_label->set_text(whole(r.get(StringName("item_bought"), int64_t{0})));
+    }
+    level_label->set_text(DataCatalog::num_to_string(r.get(StringName("highest_hero_level"), 0.0).as_float()));
+    const double coins = r.get(StringName("coins_collected"), 0.0).as_float();
+    coins_label->set_text(DataCatalog::num_to_string(coins));
+    coins_label->set_tooltip_text(exact_number(coins));
+    gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
+    mvp_label->set_key(r.get(StringName("mvp"), std::string()).as_string());
+    if (auto tex = texture_of(r.get(StringName("mvp_icon")))) {
+        mvp_icon->set_texture(tex);
+        mvp_icon->cut();
+    }
+    mvp_kills_label->set_text(whole(r.get(StringName("mvp_kills"), int64_t{0})));
+    mvp_assists_label->set_text(whole(r.get(StringName("mvp_assists"), int64_t{0})));
+}
+
+Dictionary StatsScreen::adventure_mvp(const Dictionary& mvp_data) {
+    Dictionary best;
+    int64_t best_score = -1;
+    for (const auto& [name, record] : mvp_data) {
+        if (!record.is_dictionary()) continue;
+        const Dictionary r = record.as_dictionary();
+        auto count = [&](const char* key) {
+            const Variant v = r.get(StringName(key), int64_t{0});
+            return v.is_num() ? v.as_int() : int64_t{0};
+        };
+        const int64_t score = count("kills") + count("assists");
+        // Strictly greater: a tie keeps the hero who appeared first.
+        if (score > best_score) {
+            best_score = score;
+            best = r;
+        }
+    }
+    return best;
+}
+
+void StatsScreen::fill_adventure_results() {
+    const Dictionary& t = adventure_totals;
+    adventure_header->set_key(results_stats.get(StringName("success"), false).as_bool() ? WON_ADVENTURE_TEXT
+                                                                                         : PARTY_DIED_TEXT);
+    adv_waves_label->set_text(whole(t.get(StringName("waves_cleared"), int64_t{0})));
+    adv_kills_label->set_text(whole(t.get(StringName("kills"), int64_t{0})));
+    const double damage = t.get(StringName("damage_dealt"), 0.0).as_float();
+    adv_damage_label->set_text(DataCatalog::num_to_string(damage));
+    adv_damage_label->set_tooltip_text(exact_number(damage));
+    adv_items_label->set_text(whole(t.get(StringName("items_acquired"), int64_t{0})));
+    adv_level_label->set_text(DataCatalog::num_to_string(t.get(StringName("highest_level"), int64_t{0}).as_float()));
+    const double coins = t.get(StringName("coins_collected"), 0.0).as_float();
+    adv_coins_label->set_text(DataCatalog::num_to_string(coins));
+    adv_coins_label->set_tooltip_text(exact_number(coins));
+    adv_gems_label->set_text(whole(t.get(StringName("gems_collected"), int64_t{0})));
+    const Variant mvp_value = t.get(StringName("mvp_data"), Dictionary());
+    const Dictionary mvp = adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
+    if (!mvp.is_empty()) {
+        adv_mvp_label->set_key(mvp.get(StringName("hero_name"), std::string()).as_string());
+        adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
+        adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
+        engine::Ref<engine::Texture> portrait;
+        if (mvp.get(StringName("is_ascended"), false).as_bool())
+            portrait = mvp.get(StringName("ascension_texture")).as_ref<engine::Texture>();
+        if (!portrait) {
+            const std::string path = mvp.get(StringName("character_texture"), std::string()).as_string();
+            if (!path.empty()) portrait = texture_of(Variant(path));
+        }
+        if (portrait) {
+            adv_mvp_icon->set_texture(portrait);
+            adv_mvp_icon->cut();
+        }
+    }
+    for (engine::Node* row : map_history->get_children())
+        row->queue_free();
+    const Variant history = t.get(StringName("map_history"), engine::Array());
+    if (!history.is_array()) return;
+    const engine::Array rows = history.as_array();
+    for (int64_t i = 0; i < rows.size(); ++i) {
+        const Dictionary entry = rows[i].is_dictionary() ? rows[i].as_dictionary() : Dictionary();
+        auto* row = map_history->add_child(std::make_unique<engine::HBoxContainer>("MapHistoryRow"));
+        row->set_meta(StringName("map_history_dict"), entry);
+        caption(row, "Step", std::to_string(i + 1), 12);
+        caption(row, "MapName", entry.get(StringName("map_name"), std::string()).as_string(), 90);
+        caption(row, "Difficulty", entry.get(StringName("difficulty_name"), std::string()).as_string(), 70);
+    }
+}
+
+void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engine::Node* target_container,
+                                         int64_t tab_index) {
+    if (target_container == nullptr) return;
+    GameManager* gm = GameManager::get_singleton();
+    const bool compact = gm != nullptr && gm->settings.get(StringName(SETTING), false).as_bool();
+    for (int64_t i = 0; i < stats_array.size(); ++i) {
+        if (!stats_array[i].is_dictionary()) continue;
+        const Dictionary stats = stats_array[i].as_dictionary();
+        auto line = std::make_unique<StatLine>();
+        line->hero_texture = stat_portrait(stats);
+        line->copy_stats(stats);
+        line->combat_log = stats.get(StringName("combat_log")).as_ref<CombatLogBuffer>();
+        line->combat_log_requested.connect(this, [this](engine::Ref<CombatLogBuffer> log) { show_combat_log(log); });
+        line->set_smaller(compact);
+        StatLine* raw = line.get();
+        line->stats_expanded.connect(this, [this, raw, tab_index] { start_task(lists.statline_expanded(raw, tab_index)); });
+        target_container->add_child(std::move(line));
+    }
+}
+
+void StatsScreen::add_unlocks() {
+    Dictionary remaining = unlocks_dict.duplicate(false);
+    auto add_row = [this](const Variant& entry) {
+        const Dictionary d = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
+        auto row = std::make_unique<UnlockLine>();
+        row->unlock_icon = texture_of(d.get(StringName("icon")));
+        row->unlock_text = d.get(StringName("unlock_text"), std::string()).as_string();
+        unlock_rows->add_child(std::move(row));
+    };
+    const StringName endless("endless_mode");
+    if (remaining.has(endless)) {
+        add_row(remaining.get(endless));
+        remaining.erase(endless);
+    }
+    if (remaining.is_empty()) return;
+    unlock_box->show();
+    for (const auto& [key, entry] : remaining)
+        add_row(entry);
+}
+
+std::vector<StatLine*> StatsScreen::battle_lines() const {
+    std::vector<StatLine*> out;
+    if (battle_list != nullptr)
+        for (engine::Node* n : battle_list->get_children())
+            if (auto* l = dynamic_cast<StatLine*>(n)) out.push_back(l);
+    return out;
+}
+
+std::vector<StatLine*> StatsScreen::adventure_lines() const {
+    std::vector<StatLine*> out;
+    if (adventure_list != nullptr)
+        for (engine::Node* n : adventure_list->get_children())
+            if (auto* l = dynamic_cast<StatLine*>(n)) out.push_back(l);
+    return out;
+}
+
+std::vector<StatsHeroIcon*> StatsScreen::icons() const {
+    std::vector<StatsHeroIcon*> out;
+    for (engine::Node* n : hero_icons->get_children())
+        if (auto* i = dynamic_cast<StatsHeroIcon*>(n)) out.push_back(i);
+    return out;
+}
+
+DamageHistory* StatsScreen::combat_log_window() const {
+    return dynamic_cast<DamageHistory*>(find_child("DamageHistory", false));
+}
+
+void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log) {
+    auto viewer = DamageHistory::create();
+    viewer->combat_log = target_log;
+    add_child(std::move(viewer));
+}
+
+void StatsScreen::got_lb_entries(const engine::Array& entries) {
+    loading_indicator->hide();
+    every_other_line = false;
+    auto factory = [] { return LeaderboardLine::create(); };
+    DailyLeaderboard::show_entries(leaderboard_rows, entries, factory, shown_rows_);
+    every_other_line = shown_rows_ % 2 == 1;
+}
+
+void StatsScreen::got_player_rank(bool found, int64_t rank, int64_t score) {
+    loading_indicator->hide();
+    DailyLeaderboard::show_rank(rank_label, found, rank, score, rank_found_);
+}
+
+void StatsScreen::_on_compact_toggled(bool on) {
+    if (GameManager* gm = GameManager::get_singleton()) gm->settings.set(StringName(SETTING), on);
+    for (StatLine* l : battle_lines())
+        l->set_smaller(on);
+    for (StatLine* l : adventure_lines())
+        l->set_smaller(on);
+}
+
+void StatsScreen::_on_continue_pressed() {
+    if (finished_) return;
+    finished_ = true;
+    stats_finished.emit();
+    queue_free();
+}
+
+} // namespace game

@@ -1,0 +1,218 @@
+// Whole seeded battles in the game built through its composition root, ending on the statistics
+// screen: its lists hold the battle's heroes with their live combat logs, a cast can be inspected in the
+// log, and Continue leads on to the main menu; a daily endless run shows today's board from the local
+// store.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "battle_cli.h"
+#include "common/io_test_support.h"
+#include "engine/core/deferred_queue.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/grid_container.h"
+#include "engine/ui/scroll_container.h"
+#include "engine/ui/tab_container.h"
+#include "game_services.h"
+#include "interfaces/battle_results_interface.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/damage_line.h"
+#include "scenes/objects/leaderboard_line.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/stat_line.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/damage_history.h"
+#include "scenes/screens/stats_screen.h"
+#include "services/game_manager.h"
+#include "services/steam_manager.h"
+
+namespace game {
+namespace {
+
+using engine::StringName;
+using engine::Vector2;
+
+class StandInMenu : public engine::Node {
+public:
+    StandInMenu() : engine::Node("StandInMenu") {}
+};
+
+class BattleStatsGame : public ::testing::Test {
+protected:
+    void open_game(std::string_view store) {
+        GameServices::register_scenes(registry);
+        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE), [] { return std::make_unique<StandInMenu>(); });
+        engine::testing::Harness::Options options;
+        options.registry = &registry;
+        options.seed = 4;
+        harness = std::make_unique<engine::testing::Harness>(options);
+        services = std::make_unique<GameServices>(harness->tree(), GameServices::Options{std::string(store)});
+        harness->advance_frames(1);
+        gm = services->game_manager();
+    }
+    void TearDown() override {
+        harness.reset();
+        services.reset();
+        engine::DeferredQueue::global().clear();
+    }
+    BattleScene* start_battle(GameManager::GameMode mode) {
+        GameServices::seed(4);
+        static const char* classes[] = {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "paladin", "druid"};
+        engine::Array given;
+        for (const char* c : classes)
+            given.append(engine::Dictionary{{StringName("hero_class"), c}, {StringName("level"), int64_t{40}}});
+        engine::Array party;
+        std::string error;
+        EXPECT_TRUE(BattleSession::complete_party(given, party, error)) << error;
+        gm->game_mode = mode;
+        gm->current_map = 1;
+        gm->active_skill_tags = gm->build_active_skill_tags();
+        gm->game_speed = 5;
+        gm->party_array = party;
+        gm->game_active = true;
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
+        EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
+        battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        return battle;
+    }
+    StatsScreen* stats_screen() const { return harness->find_as<StatsScreen>("StatsScreen"); }
+    // The battle's logic steps without drawing; every two seconds the field is struck.
+    void play(const std::function<bool()>& done, int64_t max_frames) {
+        for (int64_t frame = 1; frame <= max_frames && !done(); ++frame) {
+            CharacterManager* d = battle->director();
+            if (frame % 120 == 0)
+                for (Mob* m : std::vector<Mob*>(d->mobs))
+                    if (m->active) m->change_health(m->is_final_boss ? m->current_health - 0.1 * m->max_health : 0.0);
+            harness->tree().step(harness->get_step());
+        }
+    }
+    Vector2 centre(const engine::Control* c) const { return c->get_global_position() + c->get_size() / 2.0f; }
+    void press_tab(StatsScreen* s, int index) {
+        const engine::Rect2 r = s->tabs->get_tab_rect(index);
+        harness->click(s->tabs->get_global_position() + r.position + r.size / 2.0f);
+    }
+
+    TempUserDir user_dir;
+    engine::SceneRegistry registry;
+    std::unique_ptr<engine::testing::Harness> harness;
+    std::unique_ptr<GameServices> services;
+    GameManager* gm = nullptr;
+    BattleScene* battle = nullptr;
+};
+
+TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToTheMainMenu) {
+    open_game(engine::StoreFactory::FAKE);
+    ASSERT_NE(start_battle(GameManager::BATTLE), nullptr);
+    gm->hero_invuln = true;
+    play([&] { return stats_screen() != nullptr; }, 60 * 60 * 60);
+    StatsScreen* screen = stats_screen();
+    ASSERT_NE(screen, nullptr) << "the battle ends on the real statistics screen";
+    harness->advance_seconds(2.5);
+    const engine::Dictionary summary = battle->director()->battle_stats;
+    EXPECT_EQ(screen->result_label->get_text(), "Map Completed!");
+    EXPECT_EQ(screen->kills_label->get_text(), std::to_string(summary.get(StringName("kills"), 0).as_int()));
+    EXPECT_EQ(screen->icons().size(), 8u);
+    // One line per hero of the battle, each with its live combat log.
+    const std::vector<StatLine*> lines = screen->battle_lines();
+    ASSERT_EQ(lines.size(), 8u);
+    std::set<std::string> names, party_names;
+    int64_t kills = 0;
+    for (StatLine* l : lines) {
+        names.insert(l->hero_name);
+        kills += l->kills;
+        EXPECT_TRUE(l->combat_log) << l->hero_name;
+    }
+    for (const engine::Variant& hero : gm->party_array)
+        party_names.insert(hero.as_dictionary().get(StringName("hero_name"), std::string()).as_string());
+    EXPECT_EQ(names, party_names);
+    EXPECT_GT(kills, 100);
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/stats_screen_results.png");
+
+    // The front-row knight's log: its last 30 seconds, and a cast inspected from the battle's reports.
+    press_tab(screen, 1);
+    StatLine* most_hit = lines.front();
+    for (StatLine* l : lines)
+        if (l->attacks_total > most_hit->attacks_total) most_hit = l;
+    harness->click(centre(most_hit->log_button));
+    DamageHistory* viewer = screen->combat_log_window();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_FALSE(viewer->lines().empty());
+    DamageLine* with_cast = nullptr;
+    for (DamageLine* l : viewer->lines())
+        if (l->cast_id > 0 && battle->director()->ability_reports().count(l->cast_id) > 0) with_cast = l;
+    if (with_cast != nullptr) {
+        viewer->list_scroll->set_v_scroll(with_cast->get_position().y);
+        harness->advance_frames(1);
+        with_cast->get_details.emit(with_cast->cast_id);
+        EXPECT_EQ(viewer->details_label->get_tr_key().rfind("Ability: ", 0), 0u);
+    }
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/combat_log_battle.png");
+    viewer->close();
+    harness->advance_frames(1);
+
+    // Continue: the run is over and the game fades to the main menu.
+    harness->click(centre(screen->continue_button));
+    harness->advance_seconds(1.5);
+    EXPECT_NE(harness->find_name("StandInMenu"), nullptr);
+    EXPECT_TRUE(gm->party_array.is_empty());
+}
+
+TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
+    open_game(engine::StoreFactory::LOCAL);
+    gm->daily_run = true;
+    // As the daily run is set up, today's board is read: the player is not on it yet.
+    SteamManager* steam = services->steam_manager();
+    steam->download_top_today("", 100);
+    harness->advance_frames(5);
+    ASSERT_FALSE(steam->is_on_leaderboard);
+    ASSERT_NE(start_battle(GameManager::ENDLESS), nullptr);
+    gm->hero_invuln = true;
+    CharacterManager* d = battle->director();
+    play([&] { return d->current_wave() >= 12; }, 60 * 60 * 30);
+    ASSERT_GE(d->current_wave(), 12);
+    gm->hero_invuln = false;
+    play([&] {
+        for (Hero* h : std::vector<Hero*>(d->heroes))
+            if (h->active) h->change_health(0.0);
+        return d->game_over_shown > 0;
+    }, 60 * 30);
+    ASSERT_EQ(d->game_over_shown, 1);
+    // Leaving from the game-over screen, as the HUD does: the battle's service shows its statistics.
+    auto* results = dynamic_cast<BattleResultsInterface*>(
+        harness->tree().get_first_node_in_group(StringName(BattleResultsInterface::GROUP)));
+    ASSERT_NE(results, nullptr);
+    const engine::Array heroes = d->get_stats();
+    bool finished = false;
+    results->show_results(d->update_battle_stats(heroes), heroes, d->dead_mobs, d->unlocks_dict, false,
+                          [&] { finished = true; });
+    StatsScreen* screen = stats_screen();
+    ASSERT_NE(screen, nullptr);
+    harness->advance_seconds(2.0);
+    EXPECT_FALSE(screen->hero_icons->is_visible()) << "a daily run shows no hero icons";
+    EXPECT_TRUE(screen->leaderboard_box->is_visible());
+    EXPECT_FALSE(screen->loading_indicator->is_visible());
+    ASSERT_EQ(screen->leaderboard_rows->get_child_count(), 1);
+    auto* row = dynamic_cast<LeaderboardLine*>(screen->leaderboard_rows->get_child(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->player_rank, 1);
+    EXPECT_EQ(row->wave_reached, d->current_wave());
+    EXPECT_EQ(screen->rank_label->get_text(), "1 / 1");
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/stats_screen_daily.png");
+    harness->click(centre(screen->continue_button));
+    EXPECT_TRUE(finished);
+}
+
+} // namespace
+} // namespace game
