@@ -24,6 +24,9 @@
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/character_sheet.h"
+#include "scenes/screens/glossary.h"
+#include "scenes/screens/glossary_char_window.h"
+#include "interfaces/glossary_interface.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -177,6 +180,41 @@ TEST_F(CharacterSheetGameTest, CloseSlidesTheSheetAwayAndGivesTheHeroBack) {
     harness->advance_seconds(CharacterSheet::SLIDE_SEC + 0.3);
     EXPECT_EQ(harness->find_as<CharacterSheet>("CharacterSheet"), nullptr);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(CharacterSheetGameTest, TheGlossaryButtonOpensTheClassPageOverTheSheet) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->glossary_button);
+    harness->advance_frames(1);
+    auto* glossary = dynamic_cast<GlossaryInterface*>(
+        harness->tree().get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP)));
+    ASSERT_NE(glossary, nullptr) << "the glossary opened through the registry";
+    EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(glossary));
+    auto* window = dynamic_cast<Glossary*>(glossary);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->char_page->char_resource, hero->hero_resource);
+    EXPECT_TRUE(window->back_button->is_disabled());
+}
+
+TEST_F(CharacterSheetGameTest, AHeroThatLeftTheBattleWhileItsSheetWasOpenIsNotRetiredAgain) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    int retired = 0;
+    sheet->hero_retired.connect([&retired] { ++retired; });
+    hero->active = false;
+    hero->leave_play();
+    harness->advance_frames(2);
+    gm->supply_current = 3;
+    click(sheet->retire_button);
+    click(sheet->retire_button);
+    EXPECT_EQ(retired, 0);
+    EXPECT_EQ(gm->supply_current, 3) << "supply is not lowered twice";
+    EXPECT_TRUE(sheet->retire_button->is_disabled());
 }
 
 class PartySheetTest : public GameRootTest {

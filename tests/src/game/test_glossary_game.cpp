@@ -5,6 +5,7 @@
 // and fills at most one cell per frame, only on screen, resuming where it stopped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/game_root_test_support.h"
@@ -106,6 +107,7 @@ TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(page_title(g), "RANGER_CLASS_NAME");
     EXPECT_TRUE(g->back_button->is_disabled()) << "an opening from outside records no history";
+    if (const char* shot = std::getenv("GLOSSARY_SHOT")) harness->save_png(std::string(shot) + "_class.png");
 
     // The ranger's ability marks its target: the status button turns the page.
     AbilityPanel* panel = g->char_page->ability_panel;
@@ -117,6 +119,7 @@ TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
     click(marked);
     EXPECT_EQ(page_title(g), "GLOSSARY_STATUS_MARKED");
     EXPECT_FALSE(g->back_button->is_disabled());
+    if (const char* shot = std::getenv("GLOSSARY_SHOT")) harness->save_png(std::string(shot) + "_status.png");
 
     click(g->back_button);
     EXPECT_EQ(page_title(g), "RANGER_CLASS_NAME");
@@ -219,6 +222,7 @@ TEST_F(AscensionOverviewTest, BoxesComeAfterTwoFramesAndCellsFillOnePerFrameOnly
 
     const int64_t before = o->cells_filled;
     harness->advance_frames(6);
+    if (const char* shot = std::getenv("GLOSSARY_SHOT")) harness->save_png(std::string(shot) + "_ascensions.png");
     EXPECT_GT(o->cells_filled, before);
     EXPECT_LE(o->cells_filled - before, 6) << "at most one cell per rendered frame";
 
