@@ -83,8 +83,21 @@ case "$mode" in
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
         ctest --test-dir build-release --output-on-failure --timeout 900 -j "$jobs"
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
-        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            ctest --test-dir build-asan --output-on-failure --timeout 900 -j "$jobs"
+        # The four tests that replay whole battles only to compare them (seeds, drawing rates, the
+        # cosmetic generator) ran above; under the sanitizers the battles' code runs in the road tests.
+        # The longest road starts at once, beside the rest.
+        replays='OneSeedPrintsTheSameSummaryAtEveryDrawingRate|TheDrawingRateDoesNotChangeTheBattle'
+        replays+='|TheCosmeticGeneratorNeverChangesTheGameplay|OneSeedPlaysTheSameBattleAndAnotherSeedAnother'
+        longest='EndlessInTurboReachesWave300'
+        export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        ctest --test-dir build-asan --output-on-failure --timeout 1800 -R "$longest" > build-asan/longest.log 2>&1 &
+        longest_pid=$!
+        asan_status=0
+        ctest --test-dir build-asan --output-on-failure --timeout 900 -j "$jobs" -E "$replays|$longest" || asan_status=$?
+        longest_status=0
+        wait "$longest_pid" || longest_status=$?
+        cat build-asan/longest.log
+        [ "$asan_status" -eq 0 ] && [ "$longest_status" -eq 0 ] || exit 1
         # Warnings are the GCC builds' gate above; clang's own warnings do not stop the fuzzing.
         build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
             -DCMAKE_CXX_COMPILER=clang++-14 -DROWGUARD_BUILD_FUZZ=ON -DROWGUARD_WERROR=OFF \

@@ -322,6 +322,11 @@ public:
 
     // --- Profile and settings (game_manager_profile.cpp) ----------------------------------------
     void save_profile();
+    // While held, profile writes and skill-tag rebuilds wait: a screen that restores many skills at
+    // once (the skill tree opening) asks for both at every node. The last release does each once, if
+    // it was asked for. Holds nest.
+    void hold_profile_writes();
+    void release_profile_writes();
     void load_profile_data();
     void reset_profile();
     static engine::Dictionary init_settings();
@@ -421,6 +426,9 @@ private:
     void check_profile_ranges();
 
     FileManager* file_manager_ = nullptr;
+    int profile_write_holds_ = 0;
+    bool profile_write_waiting_ = false;
+    bool skill_tags_rebuild_waiting_ = false;
     ServiceRef<AdventureManagerInterface> adventure_manager_;
     ServiceRef<AudioManagerInterface> audio_manager_;
     ServiceRef<StoreStatsInterface> steam_manager_;

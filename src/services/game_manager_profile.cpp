@@ -187,7 +187,27 @@ engine::Dictionary GameManager::profile_defaults() const {
     };
 }
 
+void GameManager::hold_profile_writes() {
+    ++profile_write_holds_;
+}
+
+void GameManager::release_profile_writes() {
+    if (profile_write_holds_ == 0 || --profile_write_holds_ > 0) return;
+    if (skill_tags_rebuild_waiting_) {
+        skill_tags_rebuild_waiting_ = false;
+        rebuild_skill_tags_from_saved_skills();
+    }
+    if (profile_write_waiting_) {
+        profile_write_waiting_ = false;
+        save_profile();
+    }
+}
+
 void GameManager::save_profile() {
+    if (profile_write_holds_ > 0) {
+        profile_write_waiting_ = true;
+        return;
+    }
     profile.set("total_skill_points_earned", total_skill_points_earned);
     profile.set("version", GAME_VERSION);
     const engine::Variant* locale = settings.getptr(engine::Variant("locale"));

@@ -33,6 +33,10 @@ engine::Variant add_counter(const engine::Variant& old_value, const engine::Vari
 // --- Skill tags ----------------------------------------------------------------------------------
 
 void GameManager::rebuild_skill_tags_from_saved_skills() {
+    if (profile_write_holds_ > 0) {
+        skill_tags_rebuild_waiting_ = true;
+        return;
+    }
     skill_tags.clear();
     for (const engine::Variant& id : unlocked_skills) {
         const engine::Variant* entry = saved_skill_dict.getptr(id);

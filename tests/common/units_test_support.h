@@ -23,6 +23,7 @@
 #include "scenes/characters/character.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "scenes/managers/pass_through_tag_rules.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
 #include "interfaces/character_manager_interface.h"
@@ -41,7 +42,7 @@ inline engine::Ref<AbilityResource> ability_record(const std::string& name, cons
 // Tag rules that change nothing: statuses come back as given, the damage pass only applies the attack
 // multiplier, charge is the base rate times the speed scale, stats and health are not adjusted.
 // Counts the calls the tests look at.
-class PassThroughTagRules : public TagCheckManagerInterface {
+class PassThroughTagRules : public game::PassThroughTagRules {
 public:
     int after_attacked_calls = 0;
     int64_t last_attacks_taken = -1;
@@ -54,67 +55,22 @@ public:
     // Runs inside every targeted post-pass (a delivery in progress), e.g. to submit a follow-up hit.
     std::function<void()> on_post_pass;
 
-    engine::Dictionary add_status_tag(const engine::Dictionary& status, std::string_view name,
-                                      int64_t length) override {
-        engine::Dictionary out = status;
-        out.set(engine::StringName(name), length);
-        return out;
-    }
-    engine::Dictionary remove_status_tag(const engine::Dictionary& status, std::string_view name) override {
-        engine::Dictionary out = status;
-        out.erase(engine::StringName(name));
-        return out;
-    }
-    engine::Dictionary process_status_tick(const engine::Dictionary&, const engine::Dictionary& status,
-                                           const engine::Dictionary&, double) override {
-        return status;
-    }
-    double check_charge_tags(const engine::Dictionary&, const engine::Dictionary&, const engine::Dictionary&,
-                             double base, double speed_scale, engine::Dictionary* breakdown) override {
-        return breakdown != nullptr ? base : base * speed_scale;
-    }
-    engine::Dictionary get_temp_stats(const engine::Dictionary& raw, const engine::Dictionary&,
-                                      const engine::Dictionary&, const engine::Dictionary&, int64_t, bool,
-                                      bool, bool, bool) override {
-        return engine::Dictionary{{engine::StringName("stats"), raw.duplicate()},
-                                  {engine::StringName("breakdown"), engine::Dictionary()}};
-    }
-    engine::Dictionary get_health_adjustments(const engine::Dictionary&, const engine::Dictionary&,
-                                              double base, bool, bool, engine::Dictionary*) override {
-        return engine::Dictionary{{engine::StringName("max_hp"), base}};
-    }
-    engine::Dictionary append_attack_tags(const engine::Dictionary&, const engine::Dictionary&,
-                                          const engine::Dictionary&,
-                                          const engine::Dictionary& attack_tags) override {
-        return attack_tags.duplicate();
-    }
     PassiveAndStatus after_ability_effects(const engine::Dictionary& passive,
-                                           const engine::Dictionary& status, double) override {
+                                           const engine::Dictionary& status, double seconds) override {
         ++after_ability_calls;
-        return {passive, status};
+        return game::PassThroughTagRules::after_ability_effects(passive, status, seconds);
     }
     void check_on_damage_dealt(const engine::Dictionary&, const engine::Dictionary&,
                                const engine::Dictionary&, const engine::Dictionary&, double) override {
         ++damage_dealt_calls;
     }
-    engine::Dictionary check_targeted_tags_pre(const engine::Dictionary& status, const engine::Dictionary&,
-                                               Character*) override {
-        return status;
-    }
-    CombatUnit::DamageTagResult check_damage_tags(const engine::Dictionary&, const engine::Dictionary& status,
-                                                  const engine::Dictionary&, const engine::Dictionary&,
-                                                  double amount, double attack_mult, CombatUnit*, bool,
-                                                  const engine::Dictionary&, TargetHitReport*) override {
-        return {std::round(amount * attack_mult), status};
-    }
     CombatUnit::PostTagResult check_targeted_tags_post(const engine::Dictionary& status,
                                                        const engine::Dictionary& attack_tags,
-                                                       const engine::Dictionary&, const engine::Dictionary&,
-                                                       const engine::Dictionary&, Character*, bool, bool,
-                                                       bool, int64_t, std::string_view) override {
-        static const engine::StringName damage("damage"), heal("heal");
+                                                       const engine::Dictionary& a, const engine::Dictionary& b,
+                                                       const engine::Dictionary& c, Character* sender, bool d,
+                                                       bool e, bool f, int64_t g, std::string_view h) override {
         if (on_post_pass) on_post_pass();
-        return {attack_tags.has(damage) || attack_tags.has(heal), std::string(), status};
+        return game::PassThroughTagRules::check_targeted_tags_post(status, attack_tags, a, b, c, sender, d, e, f, g, h);
     }
     CombatUnit::AfterAttackedResult after_attacked_effects(const engine::Dictionary& passive,
                                                            const engine::Dictionary& status,
@@ -133,10 +89,6 @@ public:
             owner->passive_tags.erase(resilient);
             owner->change_health(1.0, -1.0);
         }
-    }
-    engine::Dictionary check_event(std::string_view, double, const engine::Dictionary&,
-                                   const engine::Dictionary& status, const engine::Dictionary&) override {
-        return status;
     }
 };
 

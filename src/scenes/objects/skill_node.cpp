@@ -476,22 +476,14 @@ void SkillNode::remove_info_panel() {
 
 // --- Unlocking ------------------------------------------------------------------------------------
 
-void SkillNode::confirmed_press() {
-    if (!unlock_allowed) return;
+// The unlock's look (the progress ring fades over ring_seconds) and its record in the profile.
+void SkillNode::unlock(double ring_seconds) {
     GameManager* gm = GameManager::get_singleton();
-    if (is_keystone) {
-        if (gm != nullptr) gm->unlock_achievement(KEY_ACHIEVEMENT, 0);
-        if (SteamManager* steam = SteamManager::get_singleton()) steam->fire_steam_achievement(KEY_ACHIEVEMENT);
-        if (gm != nullptr) gm->screen_shake(KEYSTONE_SHAKE);
-    } else if (gm != nullptr) {
-        gm->screen_shake(NODE_SHAKE);
-    }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx();
     ready_to_unlock = false;
     if (is_inside_tree()) {
         Ref<Tween> tween = create_tween();
         tween->set_parallel(true);
-        tween->tween_property(progress_circle->modulate_property(), Color(1, 1, 1, 0), 0.5)->set_trans(Tween::TRANS_CUBIC);
+        tween->tween_property(progress_circle->modulate_property(), Color(1, 1, 1, 0), ring_seconds)->set_trans(Tween::TRANS_CUBIC);
         tween->tween_property(progress_sprite->modulate_property(), with_alpha(activated_color, 0.0f), 0.5)
             ->set_trans(Tween::TRANS_CUBIC);
         tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0.25f), 0.5)->set_trans(Tween::TRANS_CUBIC);
@@ -509,6 +501,20 @@ void SkillNode::confirmed_press() {
     if (SkillTooltip* tip = get_info_screen()) tip->unlock();
     if (!blank_skill && gm != nullptr)
         gm->unlock_skill(skill_id, get_name(), skill_resource->skill_effect, 1, skill_resource->skill_amount);
+}
+
+void SkillNode::confirmed_press() {
+    if (!unlock_allowed) return;
+    GameManager* gm = GameManager::get_singleton();
+    if (is_keystone) {
+        if (gm != nullptr) gm->unlock_achievement(KEY_ACHIEVEMENT, 0);
+        if (SteamManager* steam = SteamManager::get_singleton()) steam->fire_steam_achievement(KEY_ACHIEVEMENT);
+        if (gm != nullptr) gm->screen_shake(KEYSTONE_SHAKE);
+    } else if (gm != nullptr) {
+        gm->screen_shake(NODE_SHAKE);
+    }
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx();
+    unlock(0.5);
     animation_player->play(ANIM_ACTIVATE);
     activate();
     particles->restart();
@@ -521,29 +527,7 @@ engine::Task SkillNode::glow_after_activate() {
 }
 
 void SkillNode::quick_confirm(bool save_profile_after) {
-    GameManager* gm = GameManager::get_singleton();
-    ready_to_unlock = false;
-    if (is_inside_tree()) {
-        Ref<Tween> tween = create_tween();
-        tween->set_parallel(true);
-        tween->tween_property(progress_circle->modulate_property(), Color(1, 1, 1, 0), 0.2)->set_trans(Tween::TRANS_CUBIC);
-        tween->tween_property(progress_sprite->modulate_property(), with_alpha(activated_color, 0.0f), 0.5)
-            ->set_trans(Tween::TRANS_CUBIC);
-        tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0.25f), 0.5)->set_trans(Tween::TRANS_CUBIC);
-        tween->tween_property(socket_sprite->scale_property(), Vector2(default_scale, default_scale), 0.5)
-            ->set_trans(Tween::TRANS_BACK)
-            ->set_ease(Tween::EASE_OUT);
-        tween->tween_property(skill_sprite->modulate_property(), activated_color, 0.5)->set_trans(Tween::TRANS_CUBIC);
-        for (const WeakRef<SkillNode>& ref : connects_from) {
-            SkillNode* prereq = ref.get();
-            const int i = line_index_for(prereq);
-            if (prereq == nullptr || !prereq->activated || i < 0) continue;
-            tween_point(drawn_lines[size_t(i)].get(), 1, get_global_position(), 0.5);
-        }
-    }
-    if (SkillTooltip* tip = get_info_screen()) tip->unlock();
-    if (!blank_skill && gm != nullptr)
-        gm->unlock_skill(skill_id, get_name(), skill_resource->skill_effect, 1, skill_resource->skill_amount);
+    unlock(0.2);
     if (!activate_on_ready) particles->restart();
     activate(save_profile_after);
     play_glow();

@@ -188,6 +188,7 @@ private:
     bool can_afford(int64_t cost) const;
     void _unactivate_cascade(std::set<const SkillNode*>& visited);
     void set_available(bool value);
+    void unlock(double ring_seconds);
     void fade_progress(float alpha, double seconds);
     void place_point(engine::Line2D* line, int point, const engine::Vector2& global_point);
     void tween_point(engine::Line2D* line, int point, const engine::Vector2& global_point, double seconds);

@@ -247,6 +247,21 @@ void SkillScreen::build_stars() {
 
 // --- Start ----------------------------------------------------------------------------------------
 
+void SkillScreen::_enter_tree() {
+    // The nodes start before the screen does and each saved one restores itself, asking for a
+    // skill-tag rebuild and a profile write: they are done once, at the end of the screen's start.
+    if (GameManager* gm = GameManager::get_singleton(); gm != nullptr && !holding_profile_writes_) {
+        gm->hold_profile_writes();
+        holding_profile_writes_ = true;
+    }
+}
+
+void SkillScreen::release_profile_writes() {
+    if (!holding_profile_writes_) return;
+    holding_profile_writes_ = false;
+    if (GameManager* gm = GameManager::get_singleton()) gm->release_profile_writes();
+}
+
 void SkillScreen::_ready() {
     GameManager* gm = GameManager::get_singleton();
     // 1. A window.
@@ -327,10 +342,12 @@ void SkillScreen::_ready() {
         tween->tween_property(star->modulate_property(), Color(c.r, c.g, c.b, 0.25f), down);
         tween->tween_property(star->modulate_property(), Color(c.r, c.g, c.b, 0.75f), up);
     }
+    release_profile_writes();
     set_process(true);
 }
 
 void SkillScreen::_exit_tree() {
+    release_profile_writes();
     if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
 }
 

@@ -129,11 +129,14 @@ public:
     bool has_started() const { return started_; }
 
 protected:
+    void _enter_tree() override;
     void _ready() override;
     void _exit_tree() override;
     void _process(double delta) override;
 
 private:
+    void release_profile_writes();
+    bool holding_profile_writes_ = false;
     void build();
     void build_stars();
     void write_keystone_counter();

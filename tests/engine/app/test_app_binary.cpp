@@ -9,58 +9,19 @@
 #include <sstream>
 #include <string>
 
+#include "common/binary_test_support.h"
 #include "engine/render/image.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using rowguard_test::ProcessResult;
+using rowguard_test::read_file;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class AppBinaryTest : public ::testing::Test {
+class AppBinaryTest : public rowguard_test::GameBinaryTest {
 protected:
-    void SetUp() override {
-        // The game is built beside the test programs; ROWGUARD_TEST_BINARY_DIR can point elsewhere.
-        const char* dir = std::getenv("ROWGUARD_TEST_BINARY_DIR");
-        const fs::path folder =
-            dir != nullptr && *dir != 0 ? fs::path(dir) : fs::read_symlink("/proc/self/exe").parent_path();
-        binary_ = folder / "rowguard";
-        ASSERT_TRUE(fs::exists(binary_)) << "no game binary at " << binary_;
-        tmp_ = fs::temp_directory_path() / ("rowguard_app_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(tmp_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!tmp_.empty()) fs::remove_all(tmp_, ec);
-    }
-
-    // Arguments are plain words chosen by the tests (no quoting needed).
-    ProcessResult run(const std::string& args) {
-        const fs::path out = tmp_ / "out.txt", err = tmp_ / "err.txt";
-        const std::string command = "ROWGUARD_USER_DIR='" + tmp_.string() + "' '" + binary_.string() + "' " +
-                                    args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        ProcessResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = read_file(out);
-        r.err = read_file(err);
-        return r;
-    }
-
-    fs::path binary_;
-    fs::path tmp_;
+    AppBinaryTest() : GameBinaryTest("rowguard_app_test_", "") {}
 };
 
 TEST_F(AppBinaryTest, BadCommandLinesExitWithCodeTwo) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/io_test_support.h"
+#include "common/game_root_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
@@ -30,28 +30,7 @@ EffectManager* find_effects(engine::Node* node) {
     return nullptr;
 }
 
-class GameEffectsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameServices::register_scenes(registry);
-        engine::testing::Harness::Options options;
-        options.registry = &registry;
-        harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(harness->tree(),
-                                                  GameServices::Options{std::string(engine::StoreFactory::FAKE)});
-        harness->advance_frames(1);
-    }
-    void TearDown() override {
-        harness.reset();
-        services.reset();
-        engine::DeferredQueue::global().clear();
-    }
-
-    TempUserDir user_dir;
-    engine::SceneRegistry registry;
-    std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameServices> services;
-};
+using GameEffectsTest = GameRootTest;
 
 TEST_F(GameEffectsTest, ABattlesHitVisualsArePooledAbilityEffects) {
     std::unique_ptr<engine::Node> scene = registry.instantiate(BattleScene::PATH);

@@ -295,6 +295,32 @@ TEST_F(ProfileTest, GlossaryUnlocksOnceAndSaves) {
               engine::Variant("SLIME_MOB_NAME"));
 }
 
+TEST_F(ProfileTest, HeldWritesAndRebuildsHappenOnceAtTheLastRelease) {
+    start();
+    files->flush_saves();
+    const std::string path = dir.file("profile.save");
+    gm->hold_profile_writes();
+    gm->hold_profile_writes();
+    gm->unlock_skill(1, "Node A", "reroll", 1, 1);
+    gm->save_profile();
+    gm->unlock_skill(2, "Node B", "reroll", 1, 2);
+    gm->save_profile();
+    EXPECT_FALSE(gm->skill_tags.has("reroll")) << "the rebuild waits while held";
+    gm->release_profile_writes();
+    files->flush_saves();
+    EXPECT_FALSE(read_profile(path).get("unlocked_skills").as_array().has(int64_t{1})) << "still held once";
+    gm->release_profile_writes();
+    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{3}));
+    files->flush_saves();
+    const engine::Dictionary written = read_profile(path);
+    EXPECT_EQ(written.get("unlocked_skills").as_array().size(), 2);
+    EXPECT_EQ(written.get("skill_tags").as_dictionary().get("reroll"), engine::Variant(int64_t{3}));
+    // A release without a hold does nothing, and writes go straight through again.
+    gm->release_profile_writes();
+    gm->unlock_skill(3, "Node C", "reroll", 1, 4);
+    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{7}));
+}
+
 TEST_F(ProfileTest, ResetErasesProgressButKeepsSettings) {
     start();
     files->save_adventure_data(sample_adventure(1));
