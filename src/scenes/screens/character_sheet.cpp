@@ -560,6 +560,9 @@ void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
     const int64_t index = party_index();
     if (g == nullptr || index < 0) return;
     Dictionary entry = g->party_array[index].as_dictionary();
+    // The statistics of its earlier battles stay under the id of its first name.
+    if (entry.get("hero_id", "").as_string().empty())
+        entry.set("hero_id", entry.get("hero_name", "").as_string() + " " + entry.get("hero_class", "").as_string());
     entry.set("hero_name", text);
     hero_dict = entry;
     hero_dict.set("hero_name", text);

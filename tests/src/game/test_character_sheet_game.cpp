@@ -11,6 +11,7 @@
 #include "common/game_root_test_support.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
+#include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
@@ -135,6 +136,17 @@ TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back(), "Bo");
     for (const std::string& n : announced) EXPECT_FALSE(n.empty());
+
+    // The next battle keeps the renamed hero's statistics under the same id.
+    const engine::Dictionary saved = hero->convert_to_dict();
+    EXPECT_EQ(saved.get("hero_name", "").as_string(), "Bo");
+    EXPECT_EQ(saved.get("hero_id", "").as_string(), id);
+    battle->director()->spawn_hero_from_dict(saved, true, false);
+    harness->advance_seconds(1.0);
+    Hero* again = battle->director()->heroes.back();
+    ASSERT_NE(again, hero);
+    EXPECT_EQ(again->battle_stats.get("hero_id", "").as_string(), id);
+    EXPECT_EQ(again->battle_stats.get("hero_name", "").as_string(), "Bo");
 }
 
 TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheSecondPress) {
@@ -154,14 +166,17 @@ TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheS
     EXPECT_TRUE(hero->active);
     EXPECT_EQ(retired, 0);
 
+    // The retired hero leaves the field (and may be freed): only its statistics are kept.
+    const engine::WeakRef<Hero> kept(hero);
+    const engine::Dictionary stats = hero->battle_stats;
     click(sheet->retire_button);
     click(sheet->retire_button);
     EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retired!");
     EXPECT_TRUE(sheet->retire_button->is_disabled());
     EXPECT_EQ(retired, 1);
-    EXPECT_FALSE(hero->active);
+    EXPECT_TRUE(kept.get() == nullptr || !kept.get()->active);
     EXPECT_EQ(gm->supply_current, supply - 1);
-    EXPECT_EQ(hero->battle_stats.get("alive", 0).as_int(), 2) << "marked retired";
+    EXPECT_EQ(stats.get("alive", 0).as_int(), 2) << "marked retired";
     click(sheet->retire_button);
     EXPECT_EQ(retired, 1) << "a disabled button retires nothing more";
     EXPECT_EQ(harness->find_as<CharacterSheet>("CharacterSheet"), sheet) << "the sheet stays open";
@@ -243,6 +258,7 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
     EXPECT_FALSE(sheet->status_box->is_visible());
     EXPECT_FALSE(sheet->stats_toggle->is_visible());
     const std::string first = gm->party_array[0].as_dictionary().get("hero_name", "").as_string();
+    const engine::Dictionary original = gm->party_array[1].as_dictionary().duplicate();
 
     sheet->name_box->grab_focus();
     erase_text(*harness, sheet->name_box);
@@ -250,6 +266,9 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
         << "an empty name is refused";
     harness->type_text("Zed");
     EXPECT_EQ(gm->party_array[1].as_dictionary().get("hero_name", "").as_string(), "Zed");
+    EXPECT_EQ(gm->party_array[1].as_dictionary().get("hero_id", "").as_string(),
+              original.get("hero_name", "").as_string() + " " + original.get("hero_class", "").as_string())
+        << "its earlier statistics stay under the id of its first name";
     EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
 
     harness->click(centre(sheet->retire_button));
@@ -258,6 +277,33 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
     ASSERT_EQ(gm->party_array.size(), 1);
     EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
     EXPECT_EQ(gm->supply_current, 1);
+}
+
+TEST_F(PartySheetTest, TheShapeshiftShowsTheNextTypeBelowADimmedOneAndTheNameFontFollowsTheLanguage) {
+    engine::TranslationServer::singleton().set_locale("en");
+    gm->restart_game();
+    harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
+    gm->party_array.clear();
+    engine::Dictionary warrior = HeroGen::create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
+    warrior.set("scaling_array", engine::Array{4, 2, 1, 0, 1, 1}); // a strength hero
+    gm->party_array.push_back(engine::Variant(warrior));
+    gm->shapeshift_active = true;
+    CharacterSheet* sheet = open_party_sheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FLOAT_EQ(sheet->type_label->get_modulate().a, 0.75f);
+    ASSERT_TRUE(sheet->shapeshift_type_label->is_visible());
+    EXPECT_NE(sheet->type_label->get_text().find("STR"), std::string::npos) << sheet->type_label->get_text();
+    EXPECT_NE(sheet->shapeshift_type_label->get_text().find("DEX"), std::string::npos)
+        << sheet->shapeshift_type_label->get_text();
+
+    EXPECT_FALSE(sheet->name_box->has_theme_font_override("font"));
+    for (const char* locale : {"ru", "zh_TW", "ko", "ja"}) {
+        engine::TranslationServer::singleton().set_locale(locale);
+        EXPECT_TRUE(sheet->name_box->has_theme_font_override("font")) << locale;
+    }
+    engine::TranslationServer::singleton().set_locale("en");
+    EXPECT_FALSE(sheet->name_box->has_theme_font_override("font")) << "back to the theme's font";
+    gm->shapeshift_active = false;
 }
 
 TEST_F(PartySheetTest, ASheetWithNoHeroClosesAtOnce) {

@@ -1,7 +1,8 @@
 // The battle in a real window on a virtual X server: the game opens `--battle 1` in its window, and
 // real pointer events from xdotool press a hero, carry it over the field toward a free spawn point of
 // the other row and let it go: the hero is picked up, its figure moves with the pointer, and the
-// release puts it down on that point, in the other row. Skipped where Xvfb or xdotool is missing (`./rowguard.sh test` installs
+// release puts it down on that point, in the other row. A right press on a hero opens its sheet and
+// the sheet's close button closes it. Skipped where Xvfb or xdotool is missing (`./rowguard.sh test` installs
 // both).
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/spawn_node.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/screens/character_sheet.h"
 
 namespace game {
 namespace {
@@ -94,11 +97,46 @@ private:
     bool ready_ = false;
 };
 
+// The game's window on the virtual display, driven with xdotool: canvas positions become window pixels.
+class XWindow {
+public:
+    explicit XWindow(const std::string& display) : display_(display) {}
+    void xdo(const std::string& args) const {
+        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    bool find() {
+        window_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
+        if (window_.empty()) return false;
+        std::istringstream geometry(
+            output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_ + " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
+        std::string field;
+        while (geometry >> field) {
+            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
+            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
+        }
+        return width_ > 0 && height_ > 0;
+    }
+    // Moves the pointer over a canvas position of the game's window.
+    void move_to(engine::Vector2 canvas) const { xdo("mousemove --window " + window_ + " " + to_window(canvas)); }
+    // Canvas coordinates to the window's pixels (the canvas is scaled to fill it, letterboxed).
+    std::string to_window(engine::Vector2 canvas) const {
+        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
+        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
+        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
+               std::to_string(static_cast<int>(top + canvas.y * scale));
+    }
+
+private:
+    std::string display_;
+    std::string window_;
+    int width_ = 0, height_ = 0;
+};
+
 // Drives the pointer from the game's own frames: each step runs xdotool against the game's window,
 // and the X server hands the events to the game at its next frame, as it would a player's mouse.
 class PointerScript {
 public:
-    explicit PointerScript(const std::string& display) : display_(display) {}
+    explicit PointerScript(const std::string& display) : window_(display) {}
 
     void frame(engine::SceneTree& tree) {
         ++frame_;
@@ -107,17 +145,17 @@ public:
         switch (step_) {
         case Step::WAIT_FOR_BATTLE:
             if (director == nullptr || !director->map_started || director->heroes.empty()) break;
-            if (!find_window() || !choose(*director)) {
+            if (!window_.find() || !choose(*director)) {
                 failure = "no window or no free spawn point";
                 tree.quit(1);
                 return;
             }
-            xdo("mousemove --window " + window_ + " " + to_window(from_));
+            window_.move_to(from_);
             next(Step::PRESS, 10);
             break;
         case Step::PRESS:
             if (frame_ < wait_until_) break;
-            xdo("mousedown 1");
+            window_.xdo("mousedown 1");
             next(Step::CARRY, 30); // held well past the press that picks a hero up
             break;
         case Step::CARRY:
@@ -126,7 +164,7 @@ public:
             if (moves_ < MOVES) {
                 ++moves_;
                 const float t = static_cast<float>(moves_) / MOVES;
-                xdo("mousemove --window " + window_ + " " + to_window(from_ + (to_ - from_) * t));
+                window_.move_to(from_ + (to_ - from_) * t);
                 wait_until_ = frame_ + 2;
                 break;
             }
@@ -143,7 +181,7 @@ public:
             break;
         case Step::DROP:
             if (frame_ < wait_until_) break;
-            xdo("mouseup 1");
+            window_.xdo("mouseup 1");
             next(Step::CHECK, 60);
             break;
         case Step::CHECK:
@@ -187,21 +225,6 @@ private:
         step_ = step;
         wait_until_ = frame_ + frames;
     }
-    void xdo(const std::string& args) {
-        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
-    }
-    bool find_window() {
-        window_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
-        if (window_.empty()) return false;
-        std::istringstream geometry(
-            output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_ + " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
-        std::string field;
-        while (geometry >> field) {
-            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
-            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
-        }
-        return width_ > 0 && height_ > 0;
-    }
     // The first hero of the front row, carried to the first free point of the back row (or the other
     // way round).
     bool choose(CharacterManager& director) {
@@ -217,17 +240,7 @@ private:
         }
         return false;
     }
-    // Canvas coordinates to the window's pixels (the canvas is scaled to fill it, letterboxed).
-    std::string to_window(engine::Vector2 canvas) const {
-        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
-        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
-        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
-               std::to_string(static_cast<int>(top + canvas.y * scale));
-    }
-
-    std::string display_;
-    std::string window_;
-    int width_ = 0, height_ = 0;
+    XWindow window_;
     int64_t frame_ = 0, wait_until_ = 0;
     int moves_ = 0;
     Step step_ = Step::WAIT_FOR_BATTLE;
@@ -236,27 +249,112 @@ private:
     engine::Vector2 from_, to_;
 };
 
-TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
-    if (!have("Xvfb") || !have("xdotool") || !have("xdpyinfo")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
-    TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
+
+// A right press on a hero opens its character sheet; a press on the sheet's close button closes it.
+class SheetScript {
+public:
+    explicit SheetScript(const std::string& display) : window_(display) {}
+
+    void frame(engine::SceneTree& tree) {
+        ++frame_;
+        auto* director = dynamic_cast<CharacterManager*>(
+            tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
+        if (frame_ > 60 * 60 && step_ != Step::DONE) {
+            failure = "the battle never got going";
+            tree.quit(1);
+            return;
+        }
+        if (frame_ < wait_until_) return;
+        switch (step_) {
+        case Step::WAIT_FOR_BATTLE:
+            if (director == nullptr || !director->map_started || director->heroes.empty() ||
+                !director->heroes.front()->active || !window_.find())
+                return;
+            hero_ = engine::WeakRef<Hero>(director->heroes.front());
+            window_.move_to(hero_.get()->get_global_position());
+            next(Step::RIGHT_PRESS, 10);
+            break;
+        case Step::RIGHT_PRESS:
+            window_.xdo("click 3");
+            next(Step::CHECK_OPEN, 60);
+            break;
+        case Step::CHECK_OPEN: {
+            CharacterSheet* sheet = find_sheet(tree);
+            opened = sheet != nullptr && hero_.get() != nullptr && sheet->hero_node.get() == hero_.get();
+            if (sheet == nullptr) {
+                failure = "no sheet opened";
+                tree.quit(1);
+                return;
+            }
+            const engine::Rect2 close = sheet->close_button->get_global_rect();
+            window_.move_to(close.position + close.size * 0.5f);
+            next(Step::CLOSE, 10);
+            break;
+        }
+        case Step::CLOSE:
+            window_.xdo("click 1");
+            next(Step::CHECK_CLOSED, 60);
+            break;
+        case Step::CHECK_CLOSED:
+            closed = find_sheet(tree) == nullptr;
+            step_ = Step::DONE;
+            tree.quit(0);
+            break;
+        case Step::DONE:
+            break;
+        }
+    }
+
+    bool opened = false;
+    bool closed = false;
+    std::string failure;
+
+private:
+    enum class Step { WAIT_FOR_BATTLE, RIGHT_PRESS, CHECK_OPEN, CLOSE, CHECK_CLOSED, DONE };
+    static CharacterSheet* find_sheet(engine::SceneTree& tree) {
+        engine::Node* scene = tree.get_current_scene();
+        engine::Node* layer = scene != nullptr ? scene->get_node_or_null("SheetLayer") : nullptr;
+        if (layer == nullptr) return nullptr;
+        for (engine::Node* child : layer->get_children())
+            if (auto* sheet = dynamic_cast<CharacterSheet*>(child); sheet != nullptr && !sheet->is_closing()) return sheet;
+        return nullptr;
+    }
+    void next(Step step, int frames) {
+        step_ = step;
+        wait_until_ = frame_ + frames;
+    }
+    XWindow window_;
+    int64_t frame_ = 0, wait_until_ = 0;
+    Step step_ = Step::WAIT_FOR_BATTLE;
+    engine::WeakRef<Hero> hero_;
+};
+
+// Runs `--battle 1` in a real window on a virtual display, with a script driving its pointer.
+template <class Script> int run_battle_window(Script& script, const std::string& display) {
+    setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-
     const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
     std::string error;
     const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
-    ASSERT_TRUE(cl.has_value()) << error;
+    EXPECT_TRUE(cl.has_value()) << error;
+    if (!cl) return -1;
     GameServices::register_scenes(engine::SceneRegistry::get_singleton());
-    PointerScript script(display.name());
-    const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
+    return BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
         // Every lesson seen: the pointer does not land on a lesson panel.
         for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
             services.game_manager()->tutorial.set(lesson, true);
         tree.frame_started.connect([&script, &tree] { script.frame(tree); });
     });
+}
+
+TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
+    if (!have("Xvfb") || !have("xdotool") || !have("xdpyinfo")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+    TempUserDir user;
+    PointerScript script(display.name());
+    const int code = run_battle_window(script, display.name());
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_TRUE(script.carried_seen) << "the press picked the hero up";
@@ -269,6 +367,18 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
     EXPECT_EQ(script.landed_row, script.target_row) << "the hero took the row of its new point";
     EXPECT_LT(script.landed_at.distance_to(script.target_position), 0.5f);
     EXPECT_FALSE(script.target_free_after) << "the new point is taken";
+}
+
+TEST(BattleWindow, ARightPressOnAHeroOpensItsSheetAndTheCloseButtonClosesIt) {
+    if (!have("Xvfb") || !have("xdotool") || !have("xdpyinfo")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+    TempUserDir user;
+    SheetScript script(display.name());
+    const int code = run_battle_window(script, display.name());
+    EXPECT_EQ(code, 0) << script.failure;
+    EXPECT_TRUE(script.opened) << "the right press opened that hero's sheet";
+    EXPECT_TRUE(script.closed) << "the close button closed it";
 }
 
 } // namespace
