@@ -27,6 +27,7 @@
 #include "scenes/screens/character_sheet.h"
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/glossary_char_window.h"
+#include "scenes/screens/glossary_status_window.h"
 #include "interfaces/glossary_interface.h"
 #include "services/game_manager.h"
 
@@ -211,6 +212,35 @@ TEST_F(CharacterSheetGameTest, TheGlossaryButtonOpensTheClassPageOverTheSheet) {
     auto* window = dynamic_cast<Glossary*>(glossary);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->char_page->char_resource, hero->hero_resource);
+    EXPECT_TRUE(window->back_button->is_disabled());
+}
+
+TEST_F(CharacterSheetGameTest, AStatusButtonOfTheSheetsAbilitiesOpensTheGlossaryOnThatStatus) {
+    gm->restart_game();
+    for (const engine::Variant& lesson : gm->tutorial.keys()) gm->tutorial.set(lesson, true);
+    ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
+    harness->advance_frames(1);
+    battle = dynamic_cast<BattleScene*>(harness->get_scene());
+    ASSERT_NE(battle, nullptr);
+    CharacterManager* director = battle->director();
+    director->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
+    for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
+        harness->advance_seconds(0.5);
+    ASSERT_FALSE(director->heroes.empty());
+    CharacterSheet* sheet = right_press(director->heroes.front());
+    ASSERT_NE(sheet, nullptr);
+    AbilityPanel* panel = sheet->ability_panel;
+    click(panel->tab_buttons[AbilityPanel::ABILITY]);
+    auto* marked = dynamic_cast<engine::Control*>(
+        panel->status_holders[AbilityPanel::ABILITY]->get_node_or_null("Status_GLOSSARY_STATUS_MARKED"));
+    ASSERT_NE(marked, nullptr) << "the ranger's ability marks its target";
+    click(marked);
+    harness->advance_frames(1);
+    auto* window = dynamic_cast<Glossary*>(
+        harness->tree().get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP)));
+    ASSERT_NE(window, nullptr) << "a glossary window opened";
+    EXPECT_EQ(window->visible_page(), window->status_page);
+    EXPECT_EQ(window->status_page->title->get_tr_key(), "GLOSSARY_STATUS_MARKED");
     EXPECT_TRUE(window->back_button->is_disabled());
 }
 

@@ -25,6 +25,8 @@
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/glossary_ascensions_window.h"
 #include "scenes/screens/glossary_char_window.h"
+#include "engine/ui/texture_rect.h"
+#include "resources/achievement.h"
 #include "scenes/screens/glossary_status_window.h"
 #include "services/game_manager.h"
 
@@ -149,6 +151,44 @@ TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
     click(first);
     EXPECT_TRUE(first->is_pressed()) << "the entry on show stays pressed";
     EXPECT_EQ(g->back_screens.size(), history) << "and records nothing";
+}
+
+TEST_F(GlossaryGameTest, LockedEntriesShowWhatTheyMayAndAPageOpenedFromOutsideShowsInFull) {
+    // A mob with counted kills shows the count on its silhouette.
+    Glossary* g = open();
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->mobs.empty());
+    const Ref<CharClass> mob = g->mobs.front();
+    gm->glossary_counts.set(Variant(mob->char_name), int64_t{12});
+    g->show_mobs();
+    GlossaryButton* entry = nullptr;
+    for (GlossaryButton* e : g->entries())
+        if (e->resource_to_share.as_object<CharClass>() == mob.get()) entry = e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->counted);
+    EXPECT_EQ(entry->shown_name, "12 / " + std::to_string(mob->kills_to_unlock));
+    EXPECT_TRUE(entry->is_disabled());
+    EXPECT_EQ(entry->icon->get_modulate(), engine::Color(0, 0, 0, 1));
+
+    // A locked achievement can still be opened and shows its name.
+    g->show_achievements();
+    const std::vector<GlossaryButton*> achievements = g->entries();
+    ASSERT_FALSE(achievements.empty());
+    for (size_t i = 1; i < achievements.size(); ++i) EXPECT_LT(achievements[i - 1]->id, achievements[i]->id);
+    GlossaryButton* locked = achievements.front();
+    EXPECT_FALSE(locked->unlocked);
+    EXPECT_FALSE(locked->is_disabled());
+    click(locked);
+    EXPECT_EQ(g->visible_page(), g->achievement_page);
+    EXPECT_EQ(g->achievement_page->title->get_tr_key(), locked->resource_to_share.as_object<Achievement>()->ach_name);
+
+    // A locked class opened from outside shows its whole page; its entry stays locked.
+    const Ref<CharClass> duelist = hero("DUELIST_CLASS_NAME");
+    ASSERT_FALSE(gm->glossary_unlocks.has(Variant(duelist->char_name)));
+    g->goto_page(Variant(duelist), true);
+    EXPECT_EQ(page_title(g), "DUELIST_CLASS_NAME");
+    for (GlossaryButton* e : g->entries())
+        if (e->resource_to_share.as_object<CharClass>() == duelist.get()) EXPECT_FALSE(e->unlocked);
 }
 
 TEST_F(GlossaryGameTest, AnUnknownTeacherIsHiddenAndTheSynergyCannotBeShown) {
