@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/i18n/translation_server.h"
+#include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/color_rect.h"
@@ -75,20 +76,25 @@ GameManager* Glossary::gm() const {
 }
 
 void Glossary::build() {
-    auto* veil = make<engine::ColorRect>(this, "Veil", Vector2(), Vector2(480.0f, 270.0f));
+    // The window draws above the battle and its HUD, and away from the battle camera.
+    auto* layer = create_child<engine::CanvasLayer>("Layer");
+    layer->set_layer(LAYER);
+    engine::Control* content = make<engine::Control>(layer, "Content", Vector2(), Vector2(480.0f, 270.0f));
+    set_mouse_filter(MOUSE_FILTER_IGNORE);
+    auto* veil = make<engine::ColorRect>(content, "Veil", Vector2(), Vector2(480.0f, 270.0f));
     veil->set_color(engine::Color(0.0f, 0.0f, 0.0f, 0.6f));
-    make<engine::Panel>(this, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
-    category_selector = make<engine::OptionButton>(this, "CategorySelector", Vector2(12.0f, 12.0f), Vector2(128.0f, 16.0f));
+    make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
+    category_selector = make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 12.0f), Vector2(128.0f, 16.0f));
     for (int i = 0; i < CATEGORY_COUNT; ++i) category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
     category_selector->item_selected.connect(this, [this](int index) { _on_category_selected(index); });
-    list_scroller = make<engine::ScrollContainer>(this, "ListScroller", Vector2(12.0f, 32.0f), Vector2(130.0f, 226.0f));
+    list_scroller = make<engine::ScrollContainer>(content, "ListScroller", Vector2(12.0f, 32.0f), Vector2(130.0f, 226.0f));
     entry_list = list_scroller->add_child(std::make_unique<engine::VBoxContainer>("EntryList"));
 
-    back_button = make<AudioButton>(this, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
+    back_button = make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
     back_button->set_key("GLOSSARY_BACK");
-    forward_button = make<AudioButton>(this, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
+    forward_button = make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
     forward_button->set_key("GLOSSARY_FORWARD");
-    close_button = make<AudioButton>(this, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
+    close_button = make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
     close_button->set_key("GLOSSARY_CLOSE");
     back_button->set_disabled(true);
     forward_button->set_disabled(true);
@@ -96,14 +102,14 @@ void Glossary::build() {
     forward_button->pressed.connect(this, [this] { _on_forward_button_pressed(); });
     close_button->pressed.connect(this, [this] { esc_pressed(); });
 
-    char_page = make<GlossaryCharWindow>(this, "CharPage", PAGE_AT, PAGE_SIZE);
+    char_page = make<GlossaryCharWindow>(content, "CharPage", PAGE_AT, PAGE_SIZE);
     char_page->set_glossary(this);
-    item_page = make<GlossaryItemWindow>(this, "ItemPage", PAGE_AT, PAGE_SIZE);
-    magic_page = make<GlossaryItemWindow>(this, "MagicPage", PAGE_AT, PAGE_SIZE);
-    status_page = make<GlossaryStatusWindow>(this, "StatusPage", PAGE_AT, PAGE_SIZE);
-    mechanic_page = make<GlossaryStatusWindow>(this, "MechanicPage", PAGE_AT, PAGE_SIZE);
-    achievement_page = make<GlossaryStatusWindow>(this, "AchievementPage", PAGE_AT, PAGE_SIZE);
-    ascension_page = make<GlossaryAscensionsWindow>(this, "AscensionPage", PAGE_AT, PAGE_SIZE);
+    item_page = make<GlossaryItemWindow>(content, "ItemPage", PAGE_AT, PAGE_SIZE);
+    magic_page = make<GlossaryItemWindow>(content, "MagicPage", PAGE_AT, PAGE_SIZE);
+    status_page = make<GlossaryStatusWindow>(content, "StatusPage", PAGE_AT, PAGE_SIZE);
+    mechanic_page = make<GlossaryStatusWindow>(content, "MechanicPage", PAGE_AT, PAGE_SIZE);
+    achievement_page = make<GlossaryStatusWindow>(content, "AchievementPage", PAGE_AT, PAGE_SIZE);
+    ascension_page = make<GlossaryAscensionsWindow>(content, "AscensionPage", PAGE_AT, PAGE_SIZE);
     ascension_page->glossary = this;
     show_page(nullptr);
 }

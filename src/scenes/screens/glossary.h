@@ -50,6 +50,7 @@ public:
         HEROES = 0, MOBS, STATUSES, ITEMS, BOSS_ITEMS, ACHIEVEMENTS, MECHANICS, MAGIC, ASCENSIONS, CATEGORY_COUNT
     };
     static constexpr const char* PATH = "scenes/screens/glossary";
+    static constexpr int LAYER = 40;
 
     explicit Glossary(std::string name = "Glossary");
     ~Glossary() override;
