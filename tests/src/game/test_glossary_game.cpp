@@ -188,7 +188,9 @@ TEST_F(GlossaryGameTest, LockedEntriesShowWhatTheyMayAndAPageOpenedFromOutsideSh
     g->goto_page(Variant(duelist), true);
     EXPECT_EQ(page_title(g), "DUELIST_CLASS_NAME");
     for (GlossaryButton* e : g->entries())
-        if (e->resource_to_share.as_object<CharClass>() == duelist.get()) EXPECT_FALSE(e->unlocked);
+        if (e->resource_to_share.as_object<CharClass>() == duelist.get()) {
+            EXPECT_FALSE(e->unlocked);
+        }
 }
 
 TEST_F(GlossaryGameTest, AnUnknownTeacherIsHiddenAndTheSynergyCannotBeShown) {
@@ -303,7 +305,9 @@ TEST_F(AscensionOverviewTest, ThePeasantFormsOneCellWithItselfAndAMadePairOpensI
     }
     ASSERT_NE(made, nullptr);
     for (AscendedButton* cell : warrior->spawned_buttons)
-        if (cell->filled && cell != made) EXPECT_TRUE(cell->is_disabled()) << "pairs never made stay dark";
+        if (cell->filled && cell != made) {
+            EXPECT_TRUE(cell->is_disabled()) << "pairs never made stay dark";
+        }
     const float scroll = o->scroller->get_v_scroll();
     made->pressed.emit();
     harness->advance_frames(1);
