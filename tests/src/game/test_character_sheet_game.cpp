@@ -14,9 +14,10 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/label.h"
-#include "engine/ui/panel.h"
 #include "engine/ui/line_edit.h"
+#include "engine/ui/panel.h"
 #include "interfaces/character_sheet_interface.h"
+#include "interfaces/glossary_interface.h"
 #include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
@@ -28,7 +29,6 @@
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/glossary_char_window.h"
 #include "scenes/screens/glossary_status_window.h"
-#include "interfaces/glossary_interface.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -44,12 +44,14 @@ Vector2 centre(const engine::Control* c) {
 // Empties a focused name box key by key, as a player would.
 void erase_text(engine::testing::Harness& h, const engine::LineEdit* box) {
     h.tap_key(engine::KEY_END);
-    for (size_t i = 0, n = box->get_text().size(); i < n; ++i) h.tap_key(engine::KEY_BACKSPACE);
+    for (size_t i = 0, n = box->get_text().size(); i < n; ++i)
+        h.tap_key(engine::KEY_BACKSPACE);
 }
 
 // The game's own texts, as the game binary loads them.
 void load_texts() {
-    engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+    engine::TranslationServer::singleton().load_folder(
+        engine::path::join(engine::path::data_dir(), "translations"));
     engine::TranslationServer::singleton().set_locale("en");
 }
 
@@ -61,7 +63,8 @@ protected:
     }
     Hero* hero_in_battle() {
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys()) gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -109,7 +112,8 @@ TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilit
     EXPECT_NE(sheet->speed_label->get_tooltip_text().find("Speed:"), std::string::npos);
     EXPECT_EQ(sheet->ability_panel->name_labels[AbilityPanel::PASSIVE]->get_tr_key(),
               hero->hero_resource->passive->ability_name);
-    EXPECT_EQ(sheet->sheet_panel->get_position(), CharacterSheet::PANEL_AT) << "the sheet slid into its place";
+    EXPECT_EQ(sheet->sheet_panel->get_position(), CharacterSheet::PANEL_AT)
+        << "the sheet slid into its place";
     EXPECT_FALSE(sheet->type_label->get_text().empty());
     if (const char* shot = std::getenv("SHEET_SHOT")) harness->save_png(shot);
 }
@@ -136,7 +140,8 @@ TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
     EXPECT_EQ(hero->battle_stats.get("hero_id", "").as_string(), id) << "the statistics stay under one id";
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back(), "Bo");
-    for (const std::string& n : announced) EXPECT_FALSE(n.empty());
+    for (const std::string& n : announced)
+        EXPECT_FALSE(n.empty());
 
     // The next battle keeps the renamed hero's statistics under the same id.
     const engine::Dictionary saved = hero->convert_to_dict();
@@ -217,13 +222,15 @@ TEST_F(CharacterSheetGameTest, TheGlossaryButtonOpensTheClassPageOverTheSheet) {
 
 TEST_F(CharacterSheetGameTest, AStatusButtonOfTheSheetsAbilitiesOpensTheGlossaryOnThatStatus) {
     gm->restart_game();
-    for (const engine::Variant& lesson : gm->tutorial.keys()) gm->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : gm->tutorial.keys())
+        gm->tutorial.set(lesson, true);
     ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
     harness->advance_frames(1);
     battle = dynamic_cast<BattleScene*>(harness->get_scene());
     ASSERT_NE(battle, nullptr);
     CharacterManager* director = battle->director();
-    director->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
+    director->spawn_hero_from_dict(
+        HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
     for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
         harness->advance_seconds(0.5);
     ASSERT_FALSE(director->heroes.empty());
@@ -314,7 +321,8 @@ TEST_F(PartySheetTest, TheShapeshiftShowsTheNextTypeBelowADimmedOneAndTheNameFon
     gm->restart_game();
     harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
     gm->party_array.clear();
-    engine::Dictionary warrior = HeroGen::create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
+    engine::Dictionary warrior =
+        HeroGen::create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
     warrior.set("scaling_array", engine::Array{4, 2, 1, 0, 1, 1}); // a strength hero
     gm->party_array.push_back(engine::Variant(warrior));
     gm->shapeshift_active = true;

@@ -15,6 +15,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_container.h"
+#include "engine/ui/texture_rect.h"
+#include "resources/achievement.h"
 #include "resources/char_class.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/ability_panel.h"
@@ -25,8 +27,6 @@
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/glossary_ascensions_window.h"
 #include "scenes/screens/glossary_char_window.h"
-#include "engine/ui/texture_rect.h"
-#include "resources/achievement.h"
 #include "scenes/screens/glossary_status_window.h"
 #include "services/game_manager.h"
 
@@ -46,7 +46,8 @@ class GlossaryGameTest : public GameRootTest {
 protected:
     void SetUp() override {
         GameRootTest::SetUp();
-        engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+        engine::TranslationServer::singleton().load_folder(
+            engine::path::join(engine::path::data_dir(), "translations"));
         engine::TranslationServer::singleton().set_locale("en");
         harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
         opened = closed = 0;
@@ -87,7 +88,8 @@ TEST_F(GlossaryGameTest, OpeningShowsTheHeroesWithTheUnmetOnesLockedAfterTheMetO
     const std::vector<GlossaryButton*> list = g->entries();
     ASSERT_EQ(list.size(), gm->hero_resources.size());
     size_t unlocked = 0;
-    while (unlocked < list.size() && list[unlocked]->unlocked) ++unlocked;
+    while (unlocked < list.size() && list[unlocked]->unlocked)
+        ++unlocked;
     EXPECT_EQ(unlocked, 5u) << "the five starters stand first";
     for (size_t i = unlocked; i < list.size(); ++i) {
         EXPECT_FALSE(list[i]->unlocked);
@@ -96,7 +98,8 @@ TEST_F(GlossaryGameTest, OpeningShowsTheHeroesWithTheUnmetOnesLockedAfterTheMetO
     }
     // The met entries keep the catalogue's order among themselves.
     std::vector<std::string> starters;
-    for (size_t i = 0; i < unlocked; ++i) starters.push_back(list[i]->resource_to_share.as_object<CharClass>()->char_name);
+    for (size_t i = 0; i < unlocked; ++i)
+        starters.push_back(list[i]->resource_to_share.as_object<CharClass>()->char_name);
     std::vector<std::string> expected;
     for (const auto& r : gm->hero_resources)
         if (gm->glossary_unlocks.has(Variant(r->char_name))) expected.push_back(r->char_name);
@@ -174,13 +177,15 @@ TEST_F(GlossaryGameTest, LockedEntriesShowWhatTheyMayAndAPageOpenedFromOutsideSh
     g->show_achievements();
     const std::vector<GlossaryButton*> achievements = g->entries();
     ASSERT_FALSE(achievements.empty());
-    for (size_t i = 1; i < achievements.size(); ++i) EXPECT_LT(achievements[i - 1]->id, achievements[i]->id);
+    for (size_t i = 1; i < achievements.size(); ++i)
+        EXPECT_LT(achievements[i - 1]->id, achievements[i]->id);
     GlossaryButton* locked = achievements.front();
     EXPECT_FALSE(locked->unlocked);
     EXPECT_FALSE(locked->is_disabled());
     click(locked);
     EXPECT_EQ(g->visible_page(), g->achievement_page);
-    EXPECT_EQ(g->achievement_page->title->get_tr_key(), locked->resource_to_share.as_object<Achievement>()->ach_name);
+    EXPECT_EQ(g->achievement_page->title->get_tr_key(),
+              locked->resource_to_share.as_object<Achievement>()->ach_name);
 
     // A locked class opened from outside shows its whole page; its entry stays locked.
     const Ref<CharClass> duelist = hero("DUELIST_CLASS_NAME");
@@ -264,7 +269,8 @@ TEST_F(AscensionOverviewTest, BoxesComeAfterTwoFramesAndCellsFillOnePerFrameOnly
 
     const int64_t before = o->cells_filled;
     harness->advance_frames(6);
-    if (const char* shot = std::getenv("GLOSSARY_SHOT")) harness->save_png(std::string(shot) + "_ascensions.png");
+    if (const char* shot = std::getenv("GLOSSARY_SHOT"))
+        harness->save_png(std::string(shot) + "_ascensions.png");
     EXPECT_GT(o->cells_filled, before);
     EXPECT_LE(o->cells_filled - before, 6) << "at most one cell per rendered frame";
 
@@ -279,7 +285,8 @@ TEST_F(AscensionOverviewTest, BoxesComeAfterTwoFramesAndCellsFillOnePerFrameOnly
     o->scroller->set_v_scroll(0.0f);
     harness->advance_frames(6);
     EXPECT_GT(first->current_index, stopped_at);
-    for (int64_t i = 0; i < stopped_at; ++i) EXPECT_TRUE(first->spawned_buttons[size_t(i)]->filled);
+    for (int64_t i = 0; i < stopped_at; ++i)
+        EXPECT_TRUE(first->spawned_buttons[size_t(i)]->filled);
 }
 
 TEST_F(AscensionOverviewTest, ThePeasantFormsOneCellWithItselfAndAMadePairOpensItsPage) {

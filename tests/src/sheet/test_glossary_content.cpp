@@ -26,7 +26,8 @@ bool asset_exists(const std::string& path) {
 class GlossaryContentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+        engine::TranslationServer::singleton().load_folder(
+            engine::path::join(engine::path::data_dir(), "translations"));
     }
     const GlossaryCatalogue catalogue = GlossaryCatalogue::load(GlossaryCatalogue::PATH);
 };
@@ -46,30 +47,39 @@ TEST_F(GlossaryContentTest, EveryStatusAndMechanicEntryLoadsWithItsIconAndTexts)
             EXPECT_TRUE(asset_exists(entry->glossary_icon)) << entry->glossary_icon;
         }
     }
-    for (const auto& mechanic : catalogue.mechanics) EXPECT_TRUE(mechanic->associated_tags.empty());
+    for (const auto& mechanic : catalogue.mechanics)
+        EXPECT_TRUE(mechanic->associated_tags.empty());
 }
 
 TEST_F(GlossaryContentTest, TheStatusesStandForEveryStatusTheAbilitiesName) {
     // The status words the heroes' and enemies' abilities use, each needing a button.
-    const std::vector<std::string> needed{
-        "poison",     "burn",       "slow",         "rooted",       "marked",    "runic_mark",   "aegis_mark",
-        "reverberating_mark", "armor_break", "brittle", "oily",    "wet",       "stun",         "frozen",
-        "confusion",  "strong_curse", "curse",      "doom",         "moneybags", "bounty_claim", "off_balance",
-        "goading",    "shield",     "ice_shield",   "invulnerable", "haste",     "buff",         "def_up",
-        "double_str", "double_dex", "regen",        "riposte",      "evasive",   "evade_next",   "duel",
-        "focus_target", "gamble",   "vengeful",     "lifelink",     "attack_lifelink", "thorns", "thorny"};
+    const std::vector<std::string> needed{"poison",       "burn",       "slow",       "rooted",
+                                          "marked",       "runic_mark", "aegis_mark", "reverberating_mark",
+                                          "armor_break",  "brittle",    "oily",       "wet",
+                                          "stun",         "frozen",     "confusion",  "strong_curse",
+                                          "curse",        "doom",       "moneybags",  "bounty_claim",
+                                          "off_balance",  "goading",    "shield",     "ice_shield",
+                                          "invulnerable", "haste",      "buff",       "def_up",
+                                          "double_str",   "double_dex", "regen",      "riposte",
+                                          "evasive",      "evade_next", "duel",       "focus_target",
+                                          "gamble",       "vengeful",   "lifelink",   "attack_lifelink",
+                                          "thorns",       "thorny"};
     std::multiset<std::string> tags;
     for (const auto& status : catalogue.statuses)
-        for (const std::string& tag : status->associated_tags) tags.insert(tag);
-    for (const std::string& tag : needed) EXPECT_EQ(tags.count(tag), 1u) << tag << " has exactly one entry";
+        for (const std::string& tag : status->associated_tags)
+            tags.insert(tag);
+    for (const std::string& tag : needed)
+        EXPECT_EQ(tags.count(tag), 1u) << tag << " has exactly one entry";
 }
 
 TEST_F(GlossaryContentTest, TheMobListsLeaveOutTheSummonsOnly) {
     EXPECT_FALSE(catalogue.mobs.empty());
     EXPECT_EQ(catalogue.ignored_mobs.size(), 7u) << "every ignored mob record loads";
     std::set<std::string> listed;
-    for (const auto& mob : catalogue.mobs) listed.insert(mob->char_name);
-    for (const auto& ignored : catalogue.ignored_mobs) EXPECT_EQ(listed.count(ignored->char_name), 1u);
+    for (const auto& mob : catalogue.mobs)
+        listed.insert(mob->char_name);
+    for (const auto& ignored : catalogue.ignored_mobs)
+        EXPECT_EQ(listed.count(ignored->char_name), 1u);
 }
 
 TEST_F(GlossaryContentTest, TheCatalogueNamesOnlyRecordsOfItsFolders) {
@@ -79,19 +89,24 @@ TEST_F(GlossaryContentTest, TheCatalogueNamesOnlyRecordsOfItsFolders) {
         const char* what;
     };
     std::vector<std::string> items, idols, spells;
-    for (const auto& i : catalogue.items) items.push_back(i->item_name);
-    for (const auto& i : catalogue.boss_idols) idols.push_back(i->item_name);
-    for (const auto& s : catalogue.magic) spells.push_back(s->magic_name);
+    for (const auto& i : catalogue.items)
+        items.push_back(i->item_name);
+    for (const auto& i : catalogue.boss_idols)
+        idols.push_back(i->item_name);
+    for (const auto& s : catalogue.magic)
+        spells.push_back(s->magic_name);
     EXPECT_EQ(catalogue.item_names.size(), 3u + 40u + 7u + 15u);
     EXPECT_EQ(catalogue.idol_names.size(), 25u);
     EXPECT_EQ(catalogue.magic_names.size(), 15u);
-    for (const Case& c : {Case{&catalogue.item_names, items, "items"}, Case{&catalogue.idol_names, idols, "idols"},
-                          Case{&catalogue.magic_names, spells, "spells"}}) {
+    for (const Case& c :
+         {Case{&catalogue.item_names, items, "items"}, Case{&catalogue.idol_names, idols, "idols"},
+          Case{&catalogue.magic_names, spells, "spells"}}) {
         std::set<std::string> unique(c.names->begin(), c.names->end());
         EXPECT_EQ(unique.size(), c.names->size()) << c.what << " are named once";
         if (c.found.empty()) continue; // their records are not authored yet
         const std::set<std::string> have(c.found.begin(), c.found.end());
-        for (const std::string& name : *c.names) EXPECT_EQ(have.count(name), 1u) << c.what << ": " << name;
+        for (const std::string& name : *c.names)
+            EXPECT_EQ(have.count(name), 1u) << c.what << ": " << name;
     }
 }
 

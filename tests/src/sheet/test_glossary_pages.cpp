@@ -10,8 +10,8 @@
 #include "engine/ui/check_box.h"
 #include "resources/item_resource.h"
 #include "resources/portrait_path.h"
-#include "scenes/screens/glossary.h"
 #include "scenes/objects/glossary_button.h"
+#include "scenes/screens/glossary.h"
 #include "scenes/screens/glossary_char_window.h"
 #include "scenes/screens/glossary_item_window.h"
 
@@ -19,11 +19,15 @@ namespace game {
 namespace {
 
 TEST(GlossaryPages, GradesAndSpeedWordsReadTheClassRecord) {
-    const std::vector<std::pair<int64_t, const char*>> grades{{0, "F"}, {1, "D"}, {2, "C"}, {3, "B"}, {4, "A"}, {5, "S"}};
-    for (const auto& [value, letter] : grades) EXPECT_STREQ(GlossaryCharWindow::grade(value), letter);
+    const std::vector<std::pair<int64_t, const char*>> grades{{0, "F"}, {1, "D"}, {2, "C"},
+                                                              {3, "B"}, {4, "A"}, {5, "S"}};
+    for (const auto& [value, letter] : grades)
+        EXPECT_STREQ(GlossaryCharWindow::grade(value), letter);
     const std::vector<std::pair<double, const char*>> speeds{
-        {0.29, "Very Slow"}, {0.3, "Slow"}, {0.49, "Slow"}, {0.5, "Average"}, {0.51, "Fast"}, {0.8, "Very Fast"}, {1.2, "Very Fast"}};
-    for (const auto& [speed, word] : speeds) EXPECT_STREQ(GlossaryCharWindow::speed_word(speed), word) << speed;
+        {0.29, "Very Slow"}, {0.3, "Slow"},      {0.49, "Slow"},    {0.5, "Average"},
+        {0.51, "Fast"},      {0.8, "Very Fast"}, {1.2, "Very Fast"}};
+    for (const auto& [speed, word] : speeds)
+        EXPECT_STREQ(GlossaryCharWindow::speed_word(speed), word) << speed;
 }
 
 TEST(GlossaryPages, ResistanceLinesAreTranslatedTitleCasedKeysJoinedOnce) {
