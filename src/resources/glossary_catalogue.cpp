@@ -66,7 +66,8 @@ std::optional<GlossaryCatalogue>& cached() {
 
 GlossaryCatalogue GlossaryCatalogue::load(std::string_view path) {
     GlossaryCatalogue c;
-    const std::optional<engine::Dictionary> data = engine::ResourceLoader::load_json(RecordLoader::file_path(path));
+    const std::optional<engine::Dictionary> data =
+        engine::ResourceLoader::load_json(RecordLoader::file_path(path));
     if (!data) {
         engine::push_error("Glossary catalogue could not be read: " + std::string(path));
         return c;
@@ -89,8 +90,9 @@ GlossaryCatalogue GlossaryCatalogue::load(std::string_view path) {
     c.magic_names = texts(d, "magic");
     std::vector<std::string> all_items = c.item_names;
     all_items.insert(all_items.end(), c.idol_names.begin(), c.idol_names.end());
-    for (const engine::Ref<ItemResource>& item : load_named<ItemResource>(
-             d.get("item_folder", "").as_string(), all_items, [](const ItemResource& r) { return r.item_name; })) {
+    for (const engine::Ref<ItemResource>& item :
+         load_named<ItemResource>(d.get("item_folder", "").as_string(), all_items,
+                                  [](const ItemResource& r) { return r.item_name; })) {
         (item->boss_item ? c.boss_idols : c.items).push_back(item);
     }
     c.magic = load_named<MagicResource>(d.get("magic_folder", "").as_string(), c.magic_names,
@@ -98,7 +100,8 @@ GlossaryCatalogue GlossaryCatalogue::load(std::string_view path) {
     const std::string ach_folder = d.get("achievement_folder", "").as_string();
     if (!ach_folder.empty()) {
         for (const std::string& record_path : loader.list_records(ach_folder, true)) {
-            if (engine::Ref<Achievement> record = Achievement::load(record_path)) c.achievements.push_back(record);
+            if (engine::Ref<Achievement> record = Achievement::load(record_path))
+                c.achievements.push_back(record);
         }
         std::stable_sort(c.achievements.begin(), c.achievements.end(),
                          [](const auto& a, const auto& b) { return a->ach_id < b->ach_id; });

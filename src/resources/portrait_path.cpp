@@ -12,7 +12,8 @@ namespace game {
 
 bool PortraitPath::is_image_name(std::string_view path) {
     std::string ext = engine::path::get_extension(path);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     static constexpr std::array<std::string_view, 4> IMAGES{"png", "jpg", "jpeg", "webp"};
     return std::find(IMAGES.begin(), IMAGES.end(), ext) != IMAGES.end();
 }
@@ -21,7 +22,8 @@ std::string PortraitPath::loadable(std::string_view path, std::string_view mods_
     if (path.empty() || !is_image_name(path) || engine::contains(path, "..") || engine::contains(path, "\\"))
         return "";
     std::string_view rel = path;
-    if (engine::begins_with(rel, engine::path::RES_PREFIX)) rel.remove_prefix(engine::path::RES_PREFIX.size());
+    if (engine::begins_with(rel, engine::path::RES_PREFIX))
+        rel.remove_prefix(engine::path::RES_PREFIX.size());
     if (engine::path::is_virtual(rel)) return "";
     if (engine::path::is_absolute(rel)) {
         if (rel != path || mods_dir.empty() || !engine::path::is_path_under(mods_dir, rel)) return "";
@@ -29,8 +31,9 @@ std::string PortraitPath::loadable(std::string_view path, std::string_view mods_
     }
     const std::string data = engine::path::data_dir();
     const std::string generated = engine::path::generated_dir();
-    const bool inside = engine::path::is_path_under(data, engine::path::join(data, rel)) ||
-                        (!generated.empty() && engine::path::is_path_under(generated, engine::path::join(generated, rel)));
+    const bool inside =
+        engine::path::is_path_under(data, engine::path::join(data, rel)) ||
+        (!generated.empty() && engine::path::is_path_under(generated, engine::path::join(generated, rel)));
     return inside ? std::string(engine::path::RES_PREFIX) + std::string(rel) : "";
 }
 

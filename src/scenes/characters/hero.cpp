@@ -217,7 +217,8 @@ void Hero::_set_up() {
     if (passive_timer != nullptr) passive_timer->start(1.0);
     init_stats();
     // Statistics follow the hero by its class's identity, which stays the same in every language.
-    store_stat("hero_id", Variant(hero_name + " " + ClassKey::of(cls)));
+    if (hero_id.empty()) hero_id = hero_name + " " + ClassKey::of(cls);
+    store_stat("hero_id", Variant(hero_id));
     store_stat("hero_name", Variant(hero_name));
     store_stat("character_class", Variant(character_class_name));
     store_stat("base_character_class", Variant(cls.char_name));
@@ -404,6 +405,7 @@ Dictionary Hero::convert_to_dict() {
     Dictionary d = DataCatalog::default_hero_dict().duplicate(true);
     const bool has_class = static_cast<bool>(hero_resource);
     d.set(StringName("hero_name"), Variant(hero_name));
+    if (!hero_id.empty()) d.set(StringName("hero_id"), Variant(hero_id));
     d.set(StringName("row"), Variant(row));
     d.set(StringName("spawn_index"), Variant(point_id));
     const std::string class_key = has_class ? ClassKey::of(*hero_resource) : std::string();

@@ -108,6 +108,9 @@ public:
     // class has none of its own).
     engine::Ref<engine::Texture> char_strip;
     bool prebuilt = false;
+    // The id the hero's statistics are kept under from battle to battle ("hero_id" of its dictionary);
+    // a new hero takes its first name and class, and keeps that id through any rename.
+    std::string hero_id;
     bool first_summon = true;
     bool cheated_death = false;
     int64_t fleeting_duration = 0;

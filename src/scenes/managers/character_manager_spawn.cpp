@@ -108,6 +108,7 @@ void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const e
     hero.scaling_array = d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate();
     hero.level = d.get(StringName("level"), 1.0).as_float();
     hero.hero_name = d.get(StringName("hero_name"), std::string()).as_string();
+    hero.hero_id = d.get(StringName("hero_id"), std::string()).as_string();
     hero.has_evolved = d.get(StringName("has_evolved"), false).as_bool();
     hero.max_health = d.get(StringName("max_health"), 100.0).as_float();
     hero.current_health = hero.max_health;

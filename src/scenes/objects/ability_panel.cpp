@@ -25,20 +25,23 @@ using engine::Vector2;
 namespace {
 
 constexpr const char* RELEASED = "Released";
-constexpr std::array<const char*, AbilityPanel::TAB_COUNT> TAB_KEYS{"ABILITY_TAB_PASSIVE", "ABILITY_TAB_ABILITY",
-                                                                     "ABILITY_TAB_ULTIMATE"};
+constexpr std::array<const char*, AbilityPanel::TAB_COUNT> TAB_KEYS{
+    "ABILITY_TAB_PASSIVE", "ABILITY_TAB_ABILITY", "ABILITY_TAB_ULTIMATE"};
 constexpr std::array<const char*, AbilityPanel::TAB_COUNT> TAB_NAMES{"PassiveButton", "AbilityButton",
-                                                                      "UltimateButton"};
+                                                                     "UltimateButton"};
 constexpr std::array<const char*, AbilityPanel::EFFECT_COUNT> ICON_ART{
-    "assets/sprites/status/auto_crit.png", "assets/sprites/status/heal.png",  "assets/sprites/status/physical.png",
-    "assets/sprites/status/magic.png",     "assets/sprites/status/melee.png", "assets/sprites/status/ranged.png"};
+    "assets/sprites/status/auto_crit.png", "assets/sprites/status/heal.png",
+    "assets/sprites/status/physical.png",  "assets/sprites/status/magic.png",
+    "assets/sprites/status/melee.png",     "assets/sprites/status/ranged.png"};
 constexpr std::array<const char*, AbilityPanel::EFFECT_COUNT> ICON_TIPS{
     "ABILITY_ICON_DAMAGE", "ABILITY_ICON_HEALING", "ABILITY_ICON_PHYSICAL",
     "ABILITY_ICON_MAGIC",  "ABILITY_ICON_MELEE",   "ABILITY_ICON_RANGED"};
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -53,12 +56,15 @@ void add_block_keys(std::string_view block, std::set<std::string>& keys) {
     size_t start = 0;
     while (start <= block.size()) {
         const size_t comma = block.find(',', start);
-        std::string_view entry = trim(block.substr(start, comma == std::string_view::npos ? block.npos : comma - start));
+        std::string_view entry =
+            trim(block.substr(start, comma == std::string_view::npos ? block.npos : comma - start));
         // A group opened in the middle of a piece leaves its "(" on the first entry.
-        while (!entry.empty() && entry.front() == '(') entry = trim(entry.substr(1));
+        while (!entry.empty() && entry.front() == '(')
+            entry = trim(entry.substr(1));
         if (!entry.empty()) {
             const size_t colon = entry.find(':');
-            const std::string_view key = trim(colon == std::string_view::npos ? entry : entry.substr(0, colon));
+            const std::string_view key =
+                trim(colon == std::string_view::npos ? entry : entry.substr(0, colon));
             if (!key.empty()) keys.insert(lower(key));
         }
         if (comma == std::string_view::npos) break;
@@ -79,7 +85,8 @@ std::set<std::string> AbilityPanel::tag_key_set(std::string_view tags) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t close = text.find(')', start);
-        std::string_view piece = trim(text.substr(start, close == std::string_view::npos ? text.npos : close - start));
+        std::string_view piece =
+            trim(text.substr(start, close == std::string_view::npos ? text.npos : close - start));
         if (!piece.empty() && piece.front() == ',') piece = trim(piece.substr(1));
         if (!piece.empty() && piece.front() == '(') piece = trim(piece.substr(1));
         if (!piece.empty()) add_block_keys(piece, keys);
@@ -96,8 +103,9 @@ AbilityPanel::matching_statuses(const std::vector<Ref<GlossaryResource>>& known_
     if (keys.empty()) return out;
     for (const Ref<GlossaryResource>& record : known_statuses) {
         if (!record || record->associated_tags.empty()) continue;
-        const bool match = std::any_of(record->associated_tags.begin(), record->associated_tags.end(),
-                                       [&keys](const std::string& tag) { return keys.count(lower(tag)) > 0; });
+        const bool match =
+            std::any_of(record->associated_tags.begin(), record->associated_tags.end(),
+                        [&keys](const std::string& tag) { return keys.count(lower(tag)) > 0; });
         if (match) out.push_back(record);
     }
     return out;
@@ -105,7 +113,8 @@ AbilityPanel::matching_statuses(const std::vector<Ref<GlossaryResource>>& known_
 
 std::array<bool, AbilityPanel::EFFECT_COUNT> AbilityPanel::effect_icons(std::string_view tags) {
     auto has = [tags](std::string_view word) { return tags.find(word) != std::string_view::npos; };
-    return {has("damage"), has("heal") || has("regen"), has("physical"), has("magic"), has("melee"), has("ranged")};
+    return {has("damage"), has("heal") || has("regen"), has("physical"), has("magic"), has("melee"),
+            has("ranged")};
 }
 
 AbilityPanel::AbilityPanel(std::string name) : engine::Control(std::move(name)) {
@@ -159,12 +168,13 @@ void AbilityPanel::build() {
         if (t == PASSIVE) continue;
         auto& icons = t == ABILITY ? ability_tags : ultimate_tags;
         for (int i = 0; i < EFFECT_COUNT; ++i) {
-            auto* icon = content->add_child(std::make_unique<engine::TextureRect>("EffectIcon" + std::to_string(i)));
+            auto* icon =
+                content->add_child(std::make_unique<engine::TextureRect>("EffectIcon" + std::to_string(i)));
             icon->set_position(Vector2(WIDTH - 4.0f - 13.0f * float(EFFECT_COUNT - i), 72.0f));
             icon->set_size(Vector2(12.0f, 12.0f));
             icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-            icon->set_texture(
-                engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + ICON_ART[i]));
+            icon->set_texture(engine::TextureCache::get_singleton().load(
+                std::string(engine::path::RES_PREFIX) + ICON_ART[i]));
             icon->set_tooltip_text(engine::tr(ICON_TIPS[i]));
             icon->hide();
             icons[i] = icon;
@@ -176,7 +186,8 @@ void AbilityPanel::build() {
 void AbilityPanel::_enter_tree() {
     if (glossary_parent_ != nullptr && !fonts_grown_) {
         fonts_grown_ = true;
-        for (LocalizedLabel* label : desc_labels) adjust_font_size(label, GLOSSARY_FONT_GROWTH);
+        for (LocalizedLabel* label : desc_labels)
+            adjust_font_size(label, GLOSSARY_FONT_GROWTH);
     }
 }
 
@@ -187,8 +198,8 @@ void AbilityPanel::set_glossary_parent(engine::Node* window) {
 
 void AbilityPanel::adjust_font_size(engine::Control* target_label, int add_or_remove_font_size) {
     if (target_label == nullptr) return;
-    target_label->add_theme_font_size_override(
-        "font_size", target_label->get_theme_font_size("font_size") + add_or_remove_font_size);
+    target_label->add_theme_font_size_override("font_size", target_label->get_theme_font_size("font_size") +
+                                                                add_or_remove_font_size);
 }
 
 void AbilityPanel::show_tab(Tab tab) {
@@ -201,12 +212,13 @@ void AbilityPanel::show_tab(Tab tab) {
 
 void AbilityPanel::set_text() {
     const std::array<Ref<AbilityResource>, TAB_COUNT> shown{passive, use_synergy ? synergy_ability : ability,
-                                                           ultimate};
+                                                            ultimate};
     for (int t = 0; t < TAB_COUNT; ++t) {
         const Ref<AbilityResource>& a = shown[t];
         name_labels[t]->set_key(a ? a->ability_name : std::string());
         desc_labels[t]->set_key(a ? a->ability_desc : std::string());
-        create_status_buttons_from_tag_string(status_holders[t], statuses, a ? a->ability_tags : std::string());
+        create_status_buttons_from_tag_string(status_holders[t], statuses,
+                                              a ? a->ability_tags : std::string());
     }
     light_icons(ability_tags, shown[ABILITY]);
     light_icons(ultimate_tags, shown[ULTIMATE]);
@@ -215,21 +227,23 @@ void AbilityPanel::set_text() {
 void AbilityPanel::light_icons(const std::array<engine::TextureRect*, EFFECT_COUNT>& icons,
                                const Ref<AbilityResource>& a) {
     const std::array<bool, EFFECT_COUNT> lit = effect_icons(a ? std::string_view(a->ability_tags) : "");
-    for (int i = 0; i < EFFECT_COUNT; ++i) icons[i]->set_visible(lit[i]);
+    for (int i = 0; i < EFFECT_COUNT; ++i)
+        icons[i]->set_visible(lit[i]);
 }
 
-void AbilityPanel::create_status_buttons_from_tag_string(engine::Control* parent_container,
-                                                         const std::vector<Ref<GlossaryResource>>& known_statuses,
-                                                         std::string_view ability_tags_string) {
-    fill_status_row(parent_container, matching_statuses(known_statuses, tag_key_set(ability_tags_string)), this,
-                    [this](const Ref<GlossaryResource>& status) { open_status_page(status); });
+void AbilityPanel::create_status_buttons_from_tag_string(
+    engine::Control* parent_container, const std::vector<Ref<GlossaryResource>>& known_statuses,
+    std::string_view ability_tags_string) {
+    fill_status_row(parent_container, matching_statuses(known_statuses, tag_key_set(ability_tags_string)),
+                    this, [this](const Ref<GlossaryResource>& status) { open_status_page(status); });
 }
 
-void AbilityPanel::create_status_buttons_from_status_array(engine::Control* parent_container,
-                                                           const std::vector<Ref<GlossaryResource>>& known_statuses,
-                                                           const engine::Dictionary& status_array) {
+void AbilityPanel::create_status_buttons_from_status_array(
+    engine::Control* parent_container, const std::vector<Ref<GlossaryResource>>& known_statuses,
+    const engine::Dictionary& status_array) {
     std::set<std::string> keys;
-    for (const engine::Variant& key : status_array.keys()) keys.insert(lower(key.as_string()));
+    for (const engine::Variant& key : status_array.keys())
+        keys.insert(lower(key.as_string()));
     fill_status_row(parent_container, matching_statuses(known_statuses, keys), this,
                     [this](const Ref<GlossaryResource>& status) { open_status_page(status); });
 }
@@ -254,7 +268,8 @@ void AbilityPanel::clear_row(engine::Control* row) {
     }
 }
 
-void AbilityPanel::add_status_button(engine::Control* row, const Ref<GlossaryResource>& record, engine::Node* owner,
+void AbilityPanel::add_status_button(engine::Control* row, const Ref<GlossaryResource>& record,
+                                     engine::Node* owner,
                                      std::function<void(const Ref<GlossaryResource>&)> on_pressed) {
     auto* button = row->add_child(std::make_unique<StatusGlossaryButton>("Status_" + record->glossary_name));
     button->status_resource = record;

@@ -69,12 +69,14 @@ public:
     void show_tab(Tab tab);
     // Empties the row and fills it with one button per known status named by the tag string (or by the
     // keys of a status dictionary), in the order of known_statuses; each opens its glossary page.
-    void create_status_buttons_from_tag_string(engine::Control* parent_container,
-                                               const std::vector<engine::Ref<GlossaryResource>>& known_statuses,
-                                               std::string_view ability_tags_string);
-    void create_status_buttons_from_status_array(engine::Control* parent_container,
-                                                 const std::vector<engine::Ref<GlossaryResource>>& known_statuses,
-                                                 const engine::Dictionary& status_array);
+    void
+    create_status_buttons_from_tag_string(engine::Control* parent_container,
+                                          const std::vector<engine::Ref<GlossaryResource>>& known_statuses,
+                                          std::string_view ability_tags_string);
+    void
+    create_status_buttons_from_status_array(engine::Control* parent_container,
+                                            const std::vector<engine::Ref<GlossaryResource>>& known_statuses,
+                                            const engine::Dictionary& status_array);
     static void adjust_font_size(engine::Control* target_label, int add_or_remove_font_size);
 
     // --- Rules (no scene needed) --------------------------------------------------------------------
@@ -91,7 +93,8 @@ public:
     // Builds status buttons into a row for records; every press goes to on_pressed (shared with the
     // character sheet's row of current statuses).
     template <class OnPressed>
-    static void fill_status_row(engine::Control* row, const std::vector<engine::Ref<GlossaryResource>>& records,
+    static void fill_status_row(engine::Control* row,
+                                const std::vector<engine::Ref<GlossaryResource>>& records,
                                 engine::Node* owner, OnPressed on_pressed);
 
 protected:
@@ -104,7 +107,8 @@ private:
     static void add_status_button(engine::Control* row, const engine::Ref<GlossaryResource>& record,
                                   engine::Node* owner,
                                   std::function<void(const engine::Ref<GlossaryResource>&)> on_pressed);
-    void light_icons(const std::array<engine::TextureRect*, EFFECT_COUNT>& icons, const engine::Ref<AbilityResource>& a);
+    void light_icons(const std::array<engine::TextureRect*, EFFECT_COUNT>& icons,
+                     const engine::Ref<AbilityResource>& a);
 
     Tab tab_ = PASSIVE;
     engine::WeakRef<engine::Node> glossary_node_;
@@ -113,10 +117,12 @@ private:
 };
 
 template <class OnPressed>
-void AbilityPanel::fill_status_row(engine::Control* row, const std::vector<engine::Ref<GlossaryResource>>& records,
+void AbilityPanel::fill_status_row(engine::Control* row,
+                                   const std::vector<engine::Ref<GlossaryResource>>& records,
                                    engine::Node* owner, OnPressed on_pressed) {
     clear_row(row);
-    for (const engine::Ref<GlossaryResource>& record : records) add_status_button(row, record, owner, on_pressed);
+    for (const engine::Ref<GlossaryResource>& record : records)
+        add_status_button(row, record, owner, on_pressed);
 }
 
 } // namespace game

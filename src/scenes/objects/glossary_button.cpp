@@ -79,8 +79,9 @@ void GlossaryButton::set_up(GameManager* gm) {
         }
         shown_name = engine::tr(cls->char_name);
         if (!unlocked) {
-            const engine::Variant count =
-                gm != nullptr ? gm->glossary_counts.get(cls->char_name, engine::Variant()) : engine::Variant();
+            const engine::Variant count = gm != nullptr
+                                              ? gm->glossary_counts.get(cls->char_name, engine::Variant())
+                                              : engine::Variant();
             if (!count.is_nil()) {
                 counted = true;
                 shown_name = std::to_string(count.as_int()) + " / " + std::to_string(cls->kills_to_unlock);

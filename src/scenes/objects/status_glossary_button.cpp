@@ -19,7 +19,7 @@ void StatusGlossaryButton::_enter_tree() {
     if (!status_resource) return;
     if (!status_resource->glossary_icon.empty())
         set_texture_normal(engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) +
-                                                                       status_resource->glossary_icon));
+                                                                      status_resource->glossary_icon));
     set_tooltip_text(engine::tr(status_resource->glossary_name));
 }
 

@@ -128,12 +128,14 @@ std::string CharacterSheet::stat_tooltip(std::string_view tooltip_name, const Di
 std::string CharacterSheet::speed_tooltip(const Dictionary& entry) {
     auto hundredths = [](double v) { return std::to_string(static_cast<int64_t>(std::ceil(v * 100.0))); };
     const std::string speed = engine::tr("Speed:");
-    std::string text = engine::tr("Baseline") + " " + speed + " " + hundredths(entry.get("base", 0.0).as_float()) + "\n";
+    std::string text =
+        engine::tr("Baseline") + " " + speed + " " + hundredths(entry.get("base", 0.0).as_float()) + "\n";
     text += SEPARATOR;
     for (const Variant& line : entry.get("lines", Array()).as_array()) {
         const Dictionary d = line.as_dictionary();
         const double delta = d.get("delta", 0.0).as_float();
-        text += d.get("reason", "").as_string() + " " + (delta > 0.0 ? "+" : "-") + hundredths(std::abs(delta)) + "\n";
+        text += d.get("reason", "").as_string() + " " + (delta > 0.0 ? "+" : "-") +
+                hundredths(std::abs(delta)) + "\n";
     }
     text += SEPARATOR;
     text += engine::tr("Total") + " " + speed + " " + hundredths(entry.get("total", 0.0).as_float());
@@ -157,10 +159,10 @@ const char* CharacterSheet::type_key(std::string_view type) {
 }
 
 Color CharacterSheet::type_colour(std::string_view type) {
-    if (type == "str") return Color(1.0f, 0.271f, 0.0f, 1.0f);      // orange red
-    if (type == "dex") return Color(0.0f, 1.0f, 0.0f, 1.0f);        // green
-    if (type == "mag") return Color(0.0f, 1.0f, 1.0f, 1.0f);        // aqua
-    if (type == "def") return Color(0.482f, 0.408f, 0.933f, 1.0f);  // medium slate blue
+    if (type == "str") return Color(1.0f, 0.271f, 0.0f, 1.0f);     // orange red
+    if (type == "dex") return Color(0.0f, 1.0f, 0.0f, 1.0f);       // green
+    if (type == "mag") return Color(0.0f, 1.0f, 1.0f, 1.0f);       // aqua
+    if (type == "def") return Color(0.482f, 0.408f, 0.933f, 1.0f); // medium slate blue
     return WHITE;
 }
 
@@ -191,7 +193,8 @@ Dictionary CharacterSheet::stat_line_fields_of(const Dictionary& s) {
         {"seconds_active", "time_active"},
     }};
     Dictionary out;
-    for (const auto& [field, key] : MAP) out.set(field, s.get(key, Variant()));
+    for (const auto& [field, key] : MAP)
+        out.set(field, s.get(key, Variant()));
     const bool ascended = s.get("is_ascended", false).as_bool();
     out.set("hero_texture", s.get(ascended ? "ascension_texture" : "character_texture", Variant()));
     return out;
@@ -238,19 +241,24 @@ void CharacterSheet::build() {
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     name_box = make<engine::LineEdit>(sheet_panel, "NameBox", Vector2(44.0f, 5.0f), Vector2(130.0f, 14.0f));
     name_box->text_changed.connect(this, [this](const std::string& t) { _on_name_box_text_changed(t); });
-    class_label = make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 20.0f), Vector2(130.0f, 11.0f));
-    type_label = make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 31.0f), Vector2(130.0f, 10.0f));
-    shapeshift_type_label =
-        make<LocalizedLabel>(sheet_panel, "ShapeshiftTypeLabel", Vector2(44.0f, 41.0f), Vector2(130.0f, 10.0f));
+    class_label =
+        make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 20.0f), Vector2(130.0f, 11.0f));
+    type_label =
+        make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 31.0f), Vector2(130.0f, 10.0f));
+    shapeshift_type_label = make<LocalizedLabel>(sheet_panel, "ShapeshiftTypeLabel", Vector2(44.0f, 41.0f),
+                                                 Vector2(130.0f, 10.0f));
     shapeshift_type_label->hide();
-    level_label = make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 5.0f), Vector2(90.0f, 12.0f));
+    level_label =
+        make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 5.0f), Vector2(90.0f, 12.0f));
     exp_label = make<engine::Label>(sheet_panel, "ExpLabel", Vector2(184.0f, 18.0f), Vector2(150.0f, 12.0f));
 
-    auto* stats_holder = make<engine::Control>(sheet_panel, "Stats", Vector2(6.0f, 56.0f), Vector2(92.0f, 100.0f));
+    auto* stats_holder =
+        make<engine::Control>(sheet_panel, "Stats", Vector2(6.0f, 56.0f), Vector2(92.0f, 100.0f));
     for (size_t i = 0; i < STAT_ROWS.size(); ++i) {
         const float y = 12.0f * float(i);
-        auto* caption = make<LocalizedLabel>(stats_holder, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
-                                             Vector2(0.0f, y), Vector2(34.0f, 11.0f));
+        auto* caption =
+            make<LocalizedLabel>(stats_holder, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
+                                 Vector2(0.0f, y), Vector2(34.0f, 11.0f));
         caption->set_key(STAT_CAPTIONS[i]);
         caption->set_mouse_filter(MOUSE_FILTER_IGNORE);
         stat_labels[i] = make<engine::Label>(stats_holder, (std::string(STAT_ROWS[i].key) + "Label").c_str(),
@@ -260,13 +268,17 @@ void CharacterSheet::build() {
     auto* speed_caption =
         make<LocalizedLabel>(stats_holder, "SpeedCaption", Vector2(0.0f, 86.0f), Vector2(40.0f, 11.0f));
     speed_caption->set_key("Speed:");
-    speed_label = make<LocalizedLabel>(stats_holder, "SpeedLabel", Vector2(0.0f, 97.0f), Vector2(84.0f, 11.0f));
+    speed_label =
+        make<LocalizedLabel>(stats_holder, "SpeedLabel", Vector2(0.0f, 97.0f), Vector2(84.0f, 11.0f));
     speed_label->set_mouse_filter(MOUSE_FILTER_STOP);
 
-    status_box = make<engine::Control>(sheet_panel, "StatusBox", Vector2(6.0f, 160.0f), Vector2(84.0f, 50.0f));
-    auto* status_caption = make<LocalizedLabel>(status_box, "StatusCaption", Vector2(), Vector2(84.0f, 11.0f));
+    status_box =
+        make<engine::Control>(sheet_panel, "StatusBox", Vector2(6.0f, 160.0f), Vector2(84.0f, 50.0f));
+    auto* status_caption =
+        make<LocalizedLabel>(status_box, "StatusCaption", Vector2(), Vector2(84.0f, 11.0f));
     status_caption->set_key("SHEET_STATUSES");
-    auto* grid = make<engine::GridContainer>(status_box, "StatusGrid", Vector2(0.0f, 12.0f), Vector2(84.0f, 36.0f));
+    auto* grid =
+        make<engine::GridContainer>(status_box, "StatusGrid", Vector2(0.0f, 12.0f), Vector2(84.0f, 36.0f));
     grid->set_columns(6);
     status_grid = grid;
     status_box->hide();
@@ -274,18 +286,22 @@ void CharacterSheet::build() {
     ability_panel = make<AbilityPanel>(sheet_panel, "AbilityPanel", Vector2(102.0f, 56.0f),
                                        Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
 
-    stats_section = make<engine::Control>(sheet_panel, "StatsSection", Vector2(102.0f, 164.0f), Vector2(290.0f, 52.0f));
+    stats_section =
+        make<engine::Control>(sheet_panel, "StatsSection", Vector2(102.0f, 164.0f), Vector2(290.0f, 52.0f));
     stats_box = make<engine::Label>(stats_section, "StatsBox", Vector2(), Vector2(290.0f, 52.0f));
     stats_box->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     stats_section->hide();
 
     const float y = PANEL_SIZE.y - 20.0f;
-    retire_button = make_button(sheet_panel, "RetireButton", "Retire", Vector2(6.0f, y), Vector2(76.0f, 14.0f));
-    glossary_button = make_button(sheet_panel, "GlossaryButton", "SHEET_GLOSSARY", Vector2(102.0f, y), Vector2(90.0f, 14.0f));
-    combat_log_button =
-        make_button(sheet_panel, "CombatLogButton", "SHEET_COMBAT_LOG", Vector2(202.0f, y), Vector2(90.0f, 14.0f));
+    retire_button =
+        make_button(sheet_panel, "RetireButton", "Retire", Vector2(6.0f, y), Vector2(76.0f, 14.0f));
+    glossary_button = make_button(sheet_panel, "GlossaryButton", "SHEET_GLOSSARY", Vector2(102.0f, y),
+                                  Vector2(90.0f, 14.0f));
+    combat_log_button = make_button(sheet_panel, "CombatLogButton", "SHEET_COMBAT_LOG", Vector2(202.0f, y),
+                                    Vector2(90.0f, 14.0f));
     combat_log_button->hide();
-    stats_toggle = make_button(sheet_panel, "StatsToggle", "SHEET_STATISTICS", Vector2(302.0f, y), Vector2(90.0f, 14.0f));
+    stats_toggle = make_button(sheet_panel, "StatsToggle", "SHEET_STATISTICS", Vector2(302.0f, y),
+                               Vector2(90.0f, 14.0f));
     stats_toggle->set_toggle_mode(true);
     stats_toggle->hide();
     close_button = make_button(sheet_panel, "CloseButton", "SHEET_CLOSE", Vector2(PANEL_SIZE.x - 60.0f, 5.0f),
@@ -307,7 +323,8 @@ void CharacterSheet::build() {
 void CharacterSheet::_enter_tree() {
     if (opened_) return;
     opened_ = true;
-    locale_connection_ = engine::TranslationServer::singleton().locale_changed.connect(this, [this] { update_name_font(); });
+    locale_connection_ =
+        engine::TranslationServer::singleton().locale_changed.connect(this, [this] { update_name_font(); });
     open();
 }
 
@@ -333,8 +350,9 @@ void CharacterSheet::open() {
     } else if (!hero_dict.is_empty()) {
         GameManager* g = gm();
         if (hero_dict.get("is_ascended", false).as_bool() && g != nullptr) {
-            AscensionManager::ClassArray pair{g->get_char_resource(hero_dict.get("ascended_class1", "").as_string()),
-                                              g->get_char_resource(hero_dict.get("ascended_class2", "").as_string())};
+            AscensionManager::ClassArray pair{
+                g->get_char_resource(hero_dict.get("ascended_class1", "").as_string()),
+                g->get_char_resource(hero_dict.get("ascended_class2", "").as_string())};
             hero_resource = AscensionManager::singleton().build_ascended_charclass(pair);
         } else if (g != nullptr) {
             hero_resource = g->get_char_resource(hero_dict.get("hero_class", "").as_string());
@@ -363,7 +381,7 @@ void CharacterSheet::fill_common() {
     const bool evolved = hero_dict.get("has_evolved", false).as_bool();
     name_box->set_text(hero_dict.get("hero_name", "").as_string());
     const std::string& art = evolved && !hero_resource->syn_texture.empty() ? hero_resource->syn_texture
-                                                                              : hero_resource->char_texture;
+                                                                            : hero_resource->char_texture;
     // A portrait path may come from a mod or a saved class: only an image inside the game's or the
     // mods' folder is loaded.
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
@@ -425,7 +443,8 @@ void CharacterSheet::fill_live_stats() {
 
 void CharacterSheet::fill_dict_stats() {
     const Dictionary s = hero_dict.get("stats", Dictionary()).as_dictionary();
-    for (size_t i = 0; i + 1 < STAT_ROWS.size(); ++i) stat_labels[i]->set_text(num(s.get(STAT_ROWS[i].key, 0.0)));
+    for (size_t i = 0; i + 1 < STAT_ROWS.size(); ++i)
+        stat_labels[i]->set_text(num(s.get(STAT_ROWS[i].key, 0.0)));
     stat_labels[STAT_ROWS.size() - 1]->set_text(num(hero_dict.get("max_health", 0.0)));
     speed_label->set_key(speed_word(hero_resource->charge_speed, true));
 }
@@ -451,12 +470,14 @@ void CharacterSheet::show_type(const Array& scaling) {
 void CharacterSheet::fill_stats_box() {
     Hero* hero = hero_node.get();
     stat_line_fields = stat_line_fields_of(hero->battle_stats);
-    auto field = [this](const char* k, int64_t decimals = 0) { return num(stat_line_fields.get(k, 0.0), decimals); };
-    stats_box->set_text(engine::tr("SHEET_DAMAGE") + " " + field("damage") + "   " + engine::tr("SHEET_HEALING") +
-                        " " + field("healing") + "   " + engine::tr("SHEET_KILLS") + " " + field("kills") + "\n" +
-                        engine::tr("SHEET_DAMAGE_TAKEN") + " " + field("damage_taken") + "   " +
-                        engine::tr("SHEET_BLOCKS") + " " + field("blocks") + "   " + engine::tr("SHEET_DODGES") +
-                        " " + field("dodges"));
+    auto field = [this](const char* k, int64_t decimals = 0) {
+        return num(stat_line_fields.get(k, 0.0), decimals);
+    };
+    stats_box->set_text(
+        engine::tr("SHEET_DAMAGE") + " " + field("damage") + "   " + engine::tr("SHEET_HEALING") + " " +
+        field("healing") + "   " + engine::tr("SHEET_KILLS") + " " + field("kills") + "\n" +
+        engine::tr("SHEET_DAMAGE_TAKEN") + " " + field("damage_taken") + "   " + engine::tr("SHEET_BLOCKS") +
+        " " + field("blocks") + "   " + engine::tr("SHEET_DODGES") + " " + field("dodges"));
 }
 
 void CharacterSheet::update_name_font() {
@@ -481,7 +502,9 @@ void CharacterSheet::go_away() {
     tween_ = create_tween();
     tween_->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
     tween_->set_parallel(true);
-    tween_->tween_property(sheet_panel->position_property(), PANEL_AT - Vector2(0.0f, SLIDE_DISTANCE), SLIDE_SEC)
+    tween_
+        ->tween_property(sheet_panel->position_property(), PANEL_AT - Vector2(0.0f, SLIDE_DISTANCE),
+                         SLIDE_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_IN);
     tween_->tween_property(background->modulate_property(), Color(1, 1, 1, 0), SLIDE_SEC)
@@ -560,6 +583,10 @@ void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
     const int64_t index = party_index();
     if (g == nullptr || index < 0) return;
     Dictionary entry = g->party_array[index].as_dictionary();
+    // The statistics of its earlier battles stay under the id of its first name.
+    if (entry.get("hero_id", "").as_string().empty())
+        entry.set("hero_id",
+                  entry.get("hero_name", "").as_string() + " " + entry.get("hero_class", "").as_string());
     entry.set("hero_name", text);
     hero_dict = entry;
     hero_dict.set("hero_name", text);
@@ -581,7 +608,8 @@ void CharacterSheet::_on_combat_log_button_pressed() {
         engine::push_error("No combat log viewer: no scene " + std::string(CombatLogViewerInterface::PATH));
         return;
     }
-    std::unique_ptr<engine::Node> viewer = tree->get_scene_registry().instantiate(CombatLogViewerInterface::PATH);
+    std::unique_ptr<engine::Node> viewer =
+        tree->get_scene_registry().instantiate(CombatLogViewerInterface::PATH);
     if (auto* log_viewer = dynamic_cast<CombatLogViewerInterface*>(viewer.get())) {
         log_viewer->set_combat_log(combat_log);
         add_child(std::move(viewer));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/i18n/translation_server.h"
+#include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/color_rect.h"
@@ -30,8 +31,9 @@ using engine::Vector2;
 namespace {
 
 constexpr std::array<const char*, Glossary::CATEGORY_COUNT> CATEGORY_KEYS{
-    "GLOSSARY_HEROES",   "GLOSSARY_MOBS",      "GLOSSARY_STATUSES", "GLOSSARY_ITEMS",     "GLOSSARY_BOSS_ITEMS",
-    "GLOSSARY_ACHIEVEMENTS", "GLOSSARY_MECHANICS", "GLOSSARY_MAGIC", "GLOSSARY_ASCENSIONS"};
+    "GLOSSARY_HEROES",    "GLOSSARY_MOBS",       "GLOSSARY_STATUSES",
+    "GLOSSARY_ITEMS",     "GLOSSARY_BOSS_ITEMS", "GLOSSARY_ACHIEVEMENTS",
+    "GLOSSARY_MECHANICS", "GLOSSARY_MAGIC",      "GLOSSARY_ASCENSIONS"};
 const Vector2 PAGE_AT{148.0f, 32.0f};
 const Vector2 PAGE_SIZE{320.0f, 226.0f};
 
@@ -44,7 +46,8 @@ template <class T> T* make(engine::Node* parent, const std::string& name, Vector
 
 template <class T> bool holds(const std::vector<Ref<T>>& list, const Variant& key) {
     const T* object = key.as_object<T>();
-    return object != nullptr && std::any_of(list.begin(), list.end(), [object](const Ref<T>& r) { return r.get() == object; });
+    return object != nullptr &&
+           std::any_of(list.begin(), list.end(), [object](const Ref<T>& r) { return r.get() == object; });
 }
 
 bool same(const Variant& a, const Variant& b) {
@@ -75,20 +78,29 @@ GameManager* Glossary::gm() const {
 }
 
 void Glossary::build() {
-    auto* veil = make<engine::ColorRect>(this, "Veil", Vector2(), Vector2(480.0f, 270.0f));
+    // The window draws above the battle and its HUD, and away from the battle camera.
+    auto* layer = create_child<engine::CanvasLayer>("Layer");
+    layer->set_layer(LAYER);
+    engine::Control* content = make<engine::Control>(layer, "Content", Vector2(), Vector2(480.0f, 270.0f));
+    set_mouse_filter(MOUSE_FILTER_IGNORE);
+    auto* veil = make<engine::ColorRect>(content, "Veil", Vector2(), Vector2(480.0f, 270.0f));
     veil->set_color(engine::Color(0.0f, 0.0f, 0.0f, 0.6f));
-    make<engine::Panel>(this, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
-    category_selector = make<engine::OptionButton>(this, "CategorySelector", Vector2(12.0f, 12.0f), Vector2(128.0f, 16.0f));
-    for (int i = 0; i < CATEGORY_COUNT; ++i) category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
+    make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
+    category_selector = make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 12.0f),
+                                                   Vector2(128.0f, 16.0f));
+    for (int i = 0; i < CATEGORY_COUNT; ++i)
+        category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
     category_selector->item_selected.connect(this, [this](int index) { _on_category_selected(index); });
-    list_scroller = make<engine::ScrollContainer>(this, "ListScroller", Vector2(12.0f, 32.0f), Vector2(130.0f, 226.0f));
+    list_scroller = make<engine::ScrollContainer>(content, "ListScroller", Vector2(12.0f, 32.0f),
+                                                  Vector2(130.0f, 226.0f));
     entry_list = list_scroller->add_child(std::make_unique<engine::VBoxContainer>("EntryList"));
 
-    back_button = make<AudioButton>(this, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
+    back_button = make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
     back_button->set_key("GLOSSARY_BACK");
-    forward_button = make<AudioButton>(this, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
+    forward_button =
+        make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
     forward_button->set_key("GLOSSARY_FORWARD");
-    close_button = make<AudioButton>(this, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
+    close_button = make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
     close_button->set_key("GLOSSARY_CLOSE");
     back_button->set_disabled(true);
     forward_button->set_disabled(true);
@@ -96,14 +108,14 @@ void Glossary::build() {
     forward_button->pressed.connect(this, [this] { _on_forward_button_pressed(); });
     close_button->pressed.connect(this, [this] { esc_pressed(); });
 
-    char_page = make<GlossaryCharWindow>(this, "CharPage", PAGE_AT, PAGE_SIZE);
+    char_page = make<GlossaryCharWindow>(content, "CharPage", PAGE_AT, PAGE_SIZE);
     char_page->set_glossary(this);
-    item_page = make<GlossaryItemWindow>(this, "ItemPage", PAGE_AT, PAGE_SIZE);
-    magic_page = make<GlossaryItemWindow>(this, "MagicPage", PAGE_AT, PAGE_SIZE);
-    status_page = make<GlossaryStatusWindow>(this, "StatusPage", PAGE_AT, PAGE_SIZE);
-    mechanic_page = make<GlossaryStatusWindow>(this, "MechanicPage", PAGE_AT, PAGE_SIZE);
-    achievement_page = make<GlossaryStatusWindow>(this, "AchievementPage", PAGE_AT, PAGE_SIZE);
-    ascension_page = make<GlossaryAscensionsWindow>(this, "AscensionPage", PAGE_AT, PAGE_SIZE);
+    item_page = make<GlossaryItemWindow>(content, "ItemPage", PAGE_AT, PAGE_SIZE);
+    magic_page = make<GlossaryItemWindow>(content, "MagicPage", PAGE_AT, PAGE_SIZE);
+    status_page = make<GlossaryStatusWindow>(content, "StatusPage", PAGE_AT, PAGE_SIZE);
+    mechanic_page = make<GlossaryStatusWindow>(content, "MechanicPage", PAGE_AT, PAGE_SIZE);
+    achievement_page = make<GlossaryStatusWindow>(content, "AchievementPage", PAGE_AT, PAGE_SIZE);
+    ascension_page = make<GlossaryAscensionsWindow>(content, "AscensionPage", PAGE_AT, PAGE_SIZE);
     ascension_page->glossary = this;
     show_page(nullptr);
 }
@@ -146,14 +158,14 @@ void Glossary::_enter_tree() {
 // --- Pages ------------------------------------------------------------------------------------------
 
 void Glossary::show_page(engine::Control* page) {
-    for (engine::Control* p : std::initializer_list<engine::Control*>{char_page, item_page, magic_page, status_page,
-                                                                       mechanic_page, achievement_page, ascension_page})
+    for (engine::Control* p : std::initializer_list<engine::Control*>{
+             char_page, item_page, magic_page, status_page, mechanic_page, achievement_page, ascension_page})
         p->set_visible(p == page);
 }
 
 engine::Control* Glossary::visible_page() const {
-    for (engine::Control* p : std::initializer_list<engine::Control*>{char_page, item_page, magic_page, status_page,
-                                                                       mechanic_page, achievement_page, ascension_page})
+    for (engine::Control* p : std::initializer_list<engine::Control*>{
+             char_page, item_page, magic_page, status_page, mechanic_page, achievement_page, ascension_page})
         if (p->is_visible()) return p;
     return nullptr;
 }
@@ -169,15 +181,18 @@ void Glossary::show_glossary_resource(std::string target_type, const Variant& ta
     const bool is_mob = glossary_button != nullptr && glossary_button->is_mob;
     if (GlossaryButton* previous = last_pressed.get()) previous->set_pressed_no_signal(false);
     if (!navigating && !currently_showing.is_nil() && !same(currently_showing, target_resource)) {
-        if (back_screens.empty() || !same(back_screens.back(), currently_showing)) back_screens.push_back(currently_showing);
+        if (back_screens.empty() || !same(back_screens.back(), currently_showing))
+            back_screens.push_back(currently_showing);
     }
     if (!back_screens.empty()) back_button->set_disabled(false);
     // A shortcut only scrolls the overview, which stays the page on show.
     if (!shortcut) currently_showing = target_resource;
     last_pressed = engine::WeakRef<GlossaryButton>(glossary_button);
     if (target_type == "glossary") {
-        if (holds(statuses, target_resource)) target_type = "status";
-        else if (holds(mechanics, target_resource)) target_type = "mechanic";
+        if (holds(statuses, target_resource))
+            target_type = "status";
+        else if (holds(mechanics, target_resource))
+            target_type = "mechanic";
     }
     if (target_type == "character") {
         char_page->display_char(target_resource.as_ref<CharClass>(), is_mob, synergy);
@@ -226,11 +241,15 @@ void Glossary::goto_page(const Variant& key, bool navigating, bool from_ascensio
             show_mobs(key);
         }
     } else if (key.as_object<GlossaryResource>() != nullptr) {
-        if (holds(statuses, key)) show_statuses(key);
-        else if (holds(mechanics, key)) show_mechanics(key);
+        if (holds(statuses, key))
+            show_statuses(key);
+        else if (holds(mechanics, key))
+            show_mechanics(key);
     } else if (key.as_object<ItemResource>() != nullptr) {
-        if (holds(items, key)) show_items(key);
-        else if (holds(boss_idols, key)) show_boss_items(key);
+        if (holds(items, key))
+            show_items(key);
+        else if (holds(boss_idols, key))
+            show_boss_items(key);
     } else if (key.as_object<Achievement>() != nullptr) {
         if (holds(achievements, key)) show_achievements(key);
     } else if (key.as_object<MagicResource>() != nullptr) {
@@ -296,16 +315,16 @@ void Glossary::clear_list() {
 }
 
 GlossaryButton* Glossary::add_entry(const Variant& record, bool is_mob, bool is_mechanic, bool is_ascension) {
-    auto* entry = entry_list->add_child(std::make_unique<GlossaryButton>("Entry" + std::to_string(entries().size())));
+    auto* entry =
+        entry_list->add_child(std::make_unique<GlossaryButton>("Entry" + std::to_string(entries().size())));
     entry->resource_to_share = record;
     entry->is_mob = is_mob;
     entry->is_mechanic_resource = is_mechanic;
     entry->is_glossary_resource = !is_mechanic && record.as_object<GlossaryResource>() != nullptr;
     entry->is_ascension_button = is_ascension;
     entry->set_up(gm());
-    entry->glossary_pressed.connect(this, [this](const std::string& type, const Variant& r, GlossaryButton* b) {
-        glossary_button_pressed(type, r, b);
-    });
+    entry->glossary_pressed.connect(this, [this](const std::string& type, const Variant& r,
+                                                 GlossaryButton* b) { glossary_button_pressed(type, r, b); });
     return entry;
 }
 
@@ -315,8 +334,9 @@ void Glossary::sort_unlocked(std::vector<GlossaryButton*>& list) {
 
 void Glossary::sort_by_id(std::vector<GlossaryButton*>& list) {
     for (size_t p = 0; p <= list.size(); ++p) {
-        const auto it = std::find_if(list.begin(), list.end(),
-                                     [p](const GlossaryButton* e) { return e->id == static_cast<int64_t>(p) + 1; });
+        const auto it = std::find_if(list.begin(), list.end(), [p](const GlossaryButton* e) {
+            return e->id == static_cast<int64_t>(p) + 1;
+        });
         if (it == list.end() || p >= list.size()) continue;
         GlossaryButton* entry = *it;
         list.erase(it);
@@ -325,7 +345,8 @@ void Glossary::sort_by_id(std::vector<GlossaryButton*>& list) {
 }
 
 void Glossary::apply_order(const std::vector<GlossaryButton*>& order) {
-    for (size_t i = 0; i < order.size(); ++i) entry_list->move_child(order[i], static_cast<int>(i));
+    for (size_t i = 0; i < order.size(); ++i)
+        entry_list->move_child(order[i], static_cast<int>(i));
 }
 
 template <class T>
@@ -347,8 +368,8 @@ void Glossary::build_category(Category category, const std::vector<Ref<T>>& reco
         }
     }
     if (category == HEROES) {
-        if (auto* cls = target.as_object<CharClass>(); cls != nullptr && (cls->ascension_class || cls->mod_char) &&
-                                                       !holds(heroes, target))
+        if (auto* cls = target.as_object<CharClass>();
+            cls != nullptr && (cls->ascension_class || cls->mod_char) && !holds(heroes, target))
             show_glossary_resource("character", target, nullptr, true);
     }
     std::vector<GlossaryButton*> order = entries();
@@ -360,14 +381,30 @@ void Glossary::build_category(Category category, const std::vector<Ref<T>>& reco
     apply_order(order);
 }
 
-void Glossary::show_heroes(const Variant& target, bool synergy) { build_category(HEROES, heroes, target, "character", synergy); }
-void Glossary::show_mobs(const Variant& target) { build_category(MOBS, mobs, target, "character"); }
-void Glossary::show_statuses(const Variant& target) { build_category(STATUSES, statuses, target, "glossary"); }
-void Glossary::show_items(const Variant& target) { build_category(ITEMS, items, target, "item"); }
-void Glossary::show_boss_items(const Variant& target) { build_category(BOSS_ITEMS, boss_idols, target, "boss_item"); }
-void Glossary::show_achievements(const Variant& target) { build_category(ACHIEVEMENTS, achievements, target, "achievement"); }
-void Glossary::show_mechanics(const Variant& target) { build_category(MECHANICS, mechanics, target, "mechanic"); }
-void Glossary::show_magic(const Variant& target) { build_category(MAGIC, magic, target, "magic"); }
+void Glossary::show_heroes(const Variant& target, bool synergy) {
+    build_category(HEROES, heroes, target, "character", synergy);
+}
+void Glossary::show_mobs(const Variant& target) {
+    build_category(MOBS, mobs, target, "character");
+}
+void Glossary::show_statuses(const Variant& target) {
+    build_category(STATUSES, statuses, target, "glossary");
+}
+void Glossary::show_items(const Variant& target) {
+    build_category(ITEMS, items, target, "item");
+}
+void Glossary::show_boss_items(const Variant& target) {
+    build_category(BOSS_ITEMS, boss_idols, target, "boss_item");
+}
+void Glossary::show_achievements(const Variant& target) {
+    build_category(ACHIEVEMENTS, achievements, target, "achievement");
+}
+void Glossary::show_mechanics(const Variant& target) {
+    build_category(MECHANICS, mechanics, target, "mechanic");
+}
+void Glossary::show_magic(const Variant& target) {
+    build_category(MAGIC, magic, target, "magic");
+}
 
 void Glossary::show_ascensions() {
     clear_list();
@@ -384,16 +421,35 @@ void Glossary::show_ascensions() {
 
 void Glossary::_on_category_selected(int index) {
     switch (index) {
-        case HEROES: show_heroes(); break;
-        case MOBS: show_mobs(); break;
-        case STATUSES: show_statuses(); break;
-        case ITEMS: show_items(); break;
-        case BOSS_ITEMS: show_boss_items(); break;
-        case ACHIEVEMENTS: show_achievements(); break;
-        case MECHANICS: show_mechanics(); break;
-        case MAGIC: show_magic(); break;
-        case ASCENSIONS: show_ascensions(); break;
-        default: break;
+        case HEROES:
+            show_heroes();
+            break;
+        case MOBS:
+            show_mobs();
+            break;
+        case STATUSES:
+            show_statuses();
+            break;
+        case ITEMS:
+            show_items();
+            break;
+        case BOSS_ITEMS:
+            show_boss_items();
+            break;
+        case ACHIEVEMENTS:
+            show_achievements();
+            break;
+        case MECHANICS:
+            show_mechanics();
+            break;
+        case MAGIC:
+            show_magic();
+            break;
+        case ASCENSIONS:
+            show_ascensions();
+            break;
+        default:
+            break;
     }
 }
 

@@ -47,9 +47,19 @@ public:
 class Glossary : public engine::Control, public GlossaryInterface {
 public:
     enum Category : int64_t {
-        HEROES = 0, MOBS, STATUSES, ITEMS, BOSS_ITEMS, ACHIEVEMENTS, MECHANICS, MAGIC, ASCENSIONS, CATEGORY_COUNT
+        HEROES = 0,
+        MOBS,
+        STATUSES,
+        ITEMS,
+        BOSS_ITEMS,
+        ACHIEVEMENTS,
+        MECHANICS,
+        MAGIC,
+        ASCENSIONS,
+        CATEGORY_COUNT
     };
     static constexpr const char* PATH = "scenes/screens/glossary";
+    static constexpr int LAYER = 40;
 
     explicit Glossary(std::string name = "Glossary");
     ~Glossary() override;
@@ -93,14 +103,15 @@ public:
     GlossaryAscensionsWindow* ascension_page = nullptr;
 
     // --- Operations -------------------------------------------------------------------------------
-    void goto_page(const engine::Variant& target_resource, bool navigating = false, bool from_ascension = false,
-                   bool is_synergy = false) override;
+    void goto_page(const engine::Variant& target_resource, bool navigating = false,
+                   bool from_ascension = false, bool is_synergy = false) override;
     bool mobile_back_pressed() override;
     void esc_pressed() override;
     void glossary_button_pressed(const std::string& target_type, const engine::Variant& target_resource,
                                  GlossaryButton* glossary_button);
     void show_glossary_resource(std::string target_type, const engine::Variant& target_resource,
-                                GlossaryButton* glossary_button, bool navigating = false, bool synergy = false);
+                                GlossaryButton* glossary_button, bool navigating = false,
+                                bool synergy = false);
     void show_heroes(const engine::Variant& target = engine::Variant(), bool synergy = false);
     void show_mobs(const engine::Variant& target = engine::Variant());
     void show_statuses(const engine::Variant& target = engine::Variant());
@@ -132,11 +143,12 @@ private:
     void load_catalogue();
     GameManager* gm() const;
     void clear_list();
-    GlossaryButton* add_entry(const engine::Variant& record, bool is_mob, bool is_mechanic, bool is_ascension);
+    GlossaryButton* add_entry(const engine::Variant& record, bool is_mob, bool is_mechanic,
+                              bool is_ascension);
     void apply_order(const std::vector<GlossaryButton*>& order);
     template <class T>
-    void build_category(Category category, const std::vector<engine::Ref<T>>& records, const engine::Variant& target,
-                        const char* type, bool synergy = false);
+    void build_category(Category category, const std::vector<engine::Ref<T>>& records,
+                        const engine::Variant& target, const char* type, bool synergy = false);
     void show_page(engine::Control* page);
 
     GameManager* game_manager_ = nullptr;

@@ -94,7 +94,8 @@ void AscendedButton::show_hero(const Ref<CharClass>& target_resource, bool is_un
         set_disabled(true);
     }
     const CharClass& c = *target_resource;
-    const engine::Array scaling{c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
+    const engine::Array scaling{c.str_scaling, c.con_scaling, c.dex_scaling,
+                                c.mag_scaling, c.def_scaling, c.mdf_scaling};
     const std::string type = HeroGen::determine_chara_type(scaling, c.preferred_stat);
     hero_type = type;
     std::transform(hero_type.begin(), hero_type.end(), hero_type.begin(),
@@ -140,16 +141,19 @@ void GlossaryAscensions::_enter_tree() {
     probe->set_size(Vector2(300.0f, PROBE_HEIGHT));
     std::vector<Ref<CharClass>> partners;
     if (char_name == PEASANT) {
-        if (Ref<CharClass> peasant = RecordLoader::singleton().load<CharClass>(PEASANT_RECORD)) partners.push_back(peasant);
+        if (Ref<CharClass> peasant = RecordLoader::singleton().load<CharClass>(PEASANT_RECORD))
+            partners.push_back(peasant);
     } else {
         partners = hero_combinations;
-        const auto self = std::find_if(partners.begin(), partners.end(),
-                                       [this](const Ref<CharClass>& p) { return p && p->char_name == char_name; });
+        const auto self = std::find_if(partners.begin(), partners.end(), [this](const Ref<CharClass>& p) {
+            return p && p->char_name == char_name;
+        });
         if (self != partners.end()) partners.erase(self);
     }
     hero_combinations = partners;
     for (size_t i = 0; i < partners.size(); ++i)
-        spawned_buttons.push_back(cells->add_child(std::make_unique<AscendedButton>("Cell" + std::to_string(i))));
+        spawned_buttons.push_back(
+            cells->add_child(std::make_unique<AscendedButton>("Cell" + std::to_string(i))));
     total = static_cast<int64_t>(spawned_buttons.size());
     const int64_t rows = (total + CELL_COLUMNS - 1) / CELL_COLUMNS;
     if (char_name != PEASANT) set_custom_minimum_size(Vector2(300.0f, 30.0f + 34.0f * float(rows)));
@@ -259,7 +263,8 @@ void GlossaryAscensionsWindow::build_boxes() {
 
 void GlossaryAscensionsWindow::_physics_process(double) {
     if (!loaded || !is_visible_in_tree()) return;
-    for (GlossaryAscensions* box : ascension_boxes) box->fill_step();
+    for (GlossaryAscensions* box : ascension_boxes)
+        box->fill_step();
 }
 
 void GlossaryAscensionsWindow::jump_to_hero(const Ref<CharClass>& target_hero) {

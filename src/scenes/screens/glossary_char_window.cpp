@@ -32,6 +32,8 @@ namespace {
 
 constexpr Color GOLD{1.0f, 0.843f, 0.0f, 1.0f};
 constexpr Color DIM_GREY{0.412f, 0.412f, 0.412f, 1.0f};
+constexpr float NAMES_X = 0.0f;
+constexpr float NAMES_Y = 10.0f;
 constexpr std::array<const char*, 6> GRADE_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF"};
 
 template <class T> T* make(engine::Node* parent, const std::string& name, Vector2 at, Vector2 size) {
@@ -42,8 +44,10 @@ template <class T> T* make(engine::Node* parent, const std::string& name, Vector
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -82,11 +86,13 @@ std::string GlossaryCharWindow::tag_line(std::string_view tags, std::string_view
     size_t start = 0;
     while (start <= tags.size()) {
         const size_t comma = tags.find(',', start);
-        const std::string_view entry = trim(tags.substr(start, comma == std::string_view::npos ? tags.npos : comma - start));
+        const std::string_view entry =
+            trim(tags.substr(start, comma == std::string_view::npos ? tags.npos : comma - start));
         if (!entry.empty()) {
             const size_t colon = entry.find(':');
             std::string key(trim(colon == std::string_view::npos ? entry : entry.substr(0, colon)));
-            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
             if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
         }
         if (comma == std::string_view::npos) break;
@@ -100,7 +106,8 @@ std::string GlossaryCharWindow::tag_line(std::string_view tags, std::string_view
     }
     if (engine::TranslationServer::language_of(locale) == "ja") {
         std::string out;
-        for (char ch : line) out += ch == ',' ? std::string("・") : std::string(1, ch);
+        for (char ch : line)
+            out += ch == ',' ? std::string("・") : std::string(1, ch);
         line = out;
     }
     return line;
@@ -127,36 +134,46 @@ void GlossaryCharWindow::build() {
     type_line = make<engine::Label>(this, "TypeLine", Vector2(42.0f, 15.0f), Vector2(180.0f, 11.0f));
     speed_label = make<LocalizedLabel>(this, "SpeedLabel", Vector2(42.0f, 26.0f), Vector2(90.0f, 11.0f));
     for (size_t i = 0; i < grade_labels.size(); ++i) {
-        auto* caption = make<LocalizedLabel>(this, std::string(GRADE_CAPTIONS[i]) + "Caption",
-                                             Vector2(228.0f + 30.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)),
-                                             Vector2(20.0f, 11.0f));
+        auto* caption = make<LocalizedLabel>(
+            this, std::string(GRADE_CAPTIONS[i]) + "Caption",
+            Vector2(214.0f + 34.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)), Vector2(22.0f, 11.0f));
         caption->set_key(GRADE_CAPTIONS[i]);
-        grade_labels[i] = make<engine::Label>(this, std::string(GRADE_CAPTIONS[i]) + "Grade",
-                                              Vector2(250.0f + 30.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)),
-                                              Vector2(8.0f, 11.0f));
+        grade_labels[i] = make<engine::Label>(
+            this, std::string(GRADE_CAPTIONS[i]) + "Grade",
+            Vector2(238.0f + 34.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)), Vector2(8.0f, 11.0f));
     }
-    description = make<engine::Label>(this, "Description", Vector2(4.0f, 40.0f), Vector2(312.0f, 34.0f));
+    description = make<engine::Label>(this, "Description", Vector2(4.0f, 39.0f), Vector2(312.0f, 30.0f));
     description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
 
-    origin_row = make<engine::Control>(this, "OriginRow", Vector2(4.0f, 76.0f), Vector2(312.0f, 14.0f));
-    origin_heading = make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(100.0f, 12.0f));
-    origin_names = make<engine::Label>(origin_row, "Names", Vector2(104.0f, 0.0f), Vector2(150.0f, 12.0f));
-    synergy_goto = make<AudioButton>(origin_row, "SynergyGoto", Vector2(104.0f, 0.0f), Vector2(60.0f, 12.0f));
+    origin_row = make<engine::Control>(this, "OriginRow", Vector2(4.0f, 70.0f), Vector2(312.0f, 30.0f));
+    origin_heading = make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(138.0f, 12.0f));
+    origin_names =
+        make<engine::Label>(origin_row, "Names", Vector2(NAMES_X, NAMES_Y), Vector2(200.0f, 16.0f));
+    synergy_goto =
+        make<AudioButton>(origin_row, "SynergyGoto", Vector2(NAMES_X, NAMES_Y), Vector2(60.0f, 12.0f));
     synergy_goto->set_flat(true);
-    synergy_goto_2 = make<AudioButton>(origin_row, "SynergyGoto2", Vector2(180.0f, 0.0f), Vector2(70.0f, 12.0f));
+
+    synergy_goto_2 =
+        make<AudioButton>(origin_row, "SynergyGoto2", Vector2(80.0f, NAMES_Y), Vector2(70.0f, 12.0f));
     synergy_goto_2->set_flat(true);
-    synergy_toggle = make<AudioButton>(origin_row, "SynergyToggle", Vector2(258.0f, 0.0f), Vector2(54.0f, 13.0f));
+
+    synergy_toggle =
+        make<AudioButton>(origin_row, "SynergyToggle", Vector2(250.0f, 4.0f), Vector2(62.0f, 14.0f));
     synergy_toggle->set_toggle_mode(true);
     synergy_toggle->set_key("GLOSSARY_SYNERGY");
 
-    ability_panel = make<AbilityPanel>(this, "AbilityPanel", Vector2(4.0f, 92.0f),
+    ability_panel = make<AbilityPanel>(this, "AbilityPanel", Vector2(4.0f, 101.0f),
                                        Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
-    auto* res_caption = make<LocalizedLabel>(this, "ResistCaption", Vector2(4.0f, 198.0f), Vector2(70.0f, 11.0f));
+    auto* res_caption =
+        make<LocalizedLabel>(this, "ResistCaption", Vector2(4.0f, 203.0f), Vector2(70.0f, 11.0f));
     res_caption->set_key("GLOSSARY_RESISTANCES");
-    resistances_label = make<engine::Label>(this, "Resistances", Vector2(78.0f, 198.0f), Vector2(238.0f, 11.0f));
-    auto* weak_caption = make<LocalizedLabel>(this, "WeakCaption", Vector2(4.0f, 210.0f), Vector2(70.0f, 11.0f));
+    resistances_label =
+        make<engine::Label>(this, "Resistances", Vector2(78.0f, 203.0f), Vector2(238.0f, 11.0f));
+    auto* weak_caption =
+        make<LocalizedLabel>(this, "WeakCaption", Vector2(4.0f, 214.0f), Vector2(70.0f, 11.0f));
     weak_caption->set_key("GLOSSARY_WEAKNESSES");
-    weaknesses_label = make<engine::Label>(this, "Weaknesses", Vector2(78.0f, 210.0f), Vector2(238.0f, 11.0f));
+    weaknesses_label =
+        make<engine::Label>(this, "Weaknesses", Vector2(78.0f, 214.0f), Vector2(238.0f, 11.0f));
 
     synergy_toggle->toggled.connect(this, [this](bool on) { toggle_synergy(on); });
     synergy_goto->pressed.connect(this, [this] { _on_synergy_goto_pressed(); });
@@ -174,20 +191,23 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
 
     const std::string& art = c.char_name == VEZEVERADU ? std::string(VEZEVERADU_ICON) : c.char_texture;
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
-    picture->set_texture(file.empty() ? Ref<engine::Texture>() : Ref<engine::Texture>(engine::TextureCache::get_singleton().load(file)));
+    picture->set_texture(file.empty()
+                             ? Ref<engine::Texture>()
+                             : Ref<engine::Texture>(engine::TextureCache::get_singleton().load(file)));
     if (c.char_name != VEZEVERADU) picture->cut();
     title->set_key(c.char_name);
 
     const std::string first = c.ascended_from.size() > 0 ? c.ascended_from[0] : std::string();
     const std::string second = c.ascended_from.size() > 1 ? c.ascended_from[1] : std::string();
     if (c.ascension_class) {
-        description->set_text(LocalizedLabel::apply_args(engine::tr("ASC_FROM_DESC"),
-                                                         engine::Array{engine::tr(first), engine::tr(second)}));
+        description->set_text(LocalizedLabel::apply_args(
+            engine::tr("ASC_FROM_DESC"), engine::Array{engine::tr(first), engine::tr(second)}));
     } else {
         description->set_text(c.char_description.empty() ? std::string() : engine::tr(c.char_description));
     }
 
-    // Where the class comes from.
+    // Where the class comes from. The links show nothing themselves: each lies over its name.
+    std::string link_text;
     origin_row->show();
     synergy_goto_2->hide();
     if (c.ascension_class) {
@@ -195,20 +215,20 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
         const std::string connector = engine::TranslationServer::language_of(locale) == "ru" ? " и " : " & ";
         origin_names->set_text(engine::tr(first) + connector + engine::tr(second));
         origin_names->add_theme_color_override("font_color", GOLD);
-        synergy_goto->set_text(engine::tr(first) + " ");
+        link_text = engine::tr(first) + " ";
         synergy_goto->show();
-        synergy_goto_2->set_text(engine::tr(second));
         synergy_goto_2->show();
         synergy_toggle->hide();
     } else if (!c.syn_from.empty()) {
         origin_heading->set_key("Learns Synergy From:");
-        const bool known = c.mod_char || (g != nullptr && g->known_synergies.has(engine::Variant(c.char_name)));
+        const bool known =
+            c.mod_char || (g != nullptr && g->known_synergies.has(engine::Variant(c.char_name)));
         synergy_toggle->show();
         synergy_toggle->set_disabled(!known);
         if (known) {
             origin_names->set_text(engine::tr(c.syn_from));
             origin_names->add_theme_color_override("font_color", GOLD);
-            synergy_goto->set_text(engine::tr(c.syn_from));
+            link_text = engine::tr(c.syn_from);
             synergy_goto->show();
         } else {
             origin_names->set_text("???");
@@ -222,25 +242,31 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     if (synergy_goto->is_visible()) {
         const Ref<engine::Font> font = origin_names->get_font();
         if (font) {
-            const float width = font->get_string_size(synergy_goto->get_text(), origin_names->get_font_size()).x;
+            const float width = font->get_string_size(link_text, origin_names->get_font_size()).x;
             synergy_goto->set_custom_minimum_size(Vector2(width, 12.0f));
             synergy_goto->set_size(Vector2(width, 12.0f));
-            synergy_goto_2->set_position(Vector2(104.0f + font->get_string_size(origin_names->get_text().substr(
-                                                               0, origin_names->get_text().size() - engine::tr(second).size()),
-                                                           origin_names->get_font_size()).x,
-                                                 0.0f));
+            synergy_goto_2->set_position(Vector2(
+                NAMES_X +
+                    font->get_string_size(origin_names->get_text().substr(0, origin_names->get_text().size() -
+                                                                                 engine::tr(second).size()),
+                                          origin_names->get_font_size())
+                        .x,
+                NAMES_Y));
         }
     }
 
-    scaling_array = engine::Array{c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
+    scaling_array = engine::Array{c.str_scaling, c.con_scaling, c.dex_scaling,
+                                  c.mag_scaling, c.def_scaling, c.mdf_scaling};
     const std::string type = HeroGen::determine_chara_type(scaling_array, c.preferred_stat);
-    type_line->set_text(HeroGen::format_type_text(engine::tr(CharacterSheet::type_key(type)), engine::tr(is_mob ? "Mob" : "Hero")));
+    type_line->set_text(HeroGen::format_type_text(engine::tr(CharacterSheet::type_key(type)),
+                                                  engine::tr(is_mob ? "Mob" : "Hero")));
     if (type != "none") {
         type_line->add_theme_color_override("font_color", CharacterSheet::type_colour(type));
     } else {
         type_line->remove_theme_color_override("font_color");
     }
-    for (size_t i = 0; i < grade_labels.size(); ++i) grade_labels[i]->set_text(grade(scaling_array[int64_t(i)].as_int()));
+    for (size_t i = 0; i < grade_labels.size(); ++i)
+        grade_labels[i]->set_text(grade(scaling_array[int64_t(i)].as_int()));
 
     ability_panel->statuses = statuses;
     ability_panel->passive = c.passive;
@@ -280,9 +306,10 @@ void GlossaryCharWindow::_on_synergy_goto_pressed() {
     GameManager* g = gm();
     if (!char_resource || g == nullptr) return;
     // Classes are found by their key, never by a translated name.
-    const std::string key = char_resource->ascension_class
-                                ? (char_resource->ascended_from.empty() ? std::string() : char_resource->ascended_from[0])
-                                : char_resource->syn_from;
+    const std::string key =
+        char_resource->ascension_class
+            ? (char_resource->ascended_from.empty() ? std::string() : char_resource->ascended_from[0])
+            : char_resource->syn_from;
     open(g->get_char_resource(key));
 }
 

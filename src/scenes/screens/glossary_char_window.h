@@ -59,7 +59,8 @@ public:
     engine::Label* weaknesses_label = nullptr;
     AbilityPanel* ability_panel = nullptr;
 
-    void display_char(const engine::Ref<CharClass>& new_char_resource, bool is_mob = false, bool synergy = false);
+    void display_char(const engine::Ref<CharClass>& new_char_resource, bool is_mob = false,
+                      bool synergy = false);
     void toggle_synergy(bool toggled_on);
     void _on_synergy_goto_pressed();
     void _on_synergy_goto_2_pressed();

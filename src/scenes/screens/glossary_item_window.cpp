@@ -41,19 +41,27 @@ engine::CheckBox* tick_box(engine::Node* parent, const std::string& name, const 
 
 const char* GlossaryItemWindow::rarity_word(int64_t rarity) {
     switch (rarity) {
-        case 1: return "Uncommon";
-        case 2: return "Rare";
-        case 3: return "Legendary";
-        default: return "Common";
+        case 1:
+            return "Uncommon";
+        case 2:
+            return "Rare";
+        case 3:
+            return "Legendary";
+        default:
+            return "Common";
     }
 }
 
 Color GlossaryItemWindow::rarity_colour(int64_t rarity) {
     switch (rarity) {
-        case 1: return Color(1.0f, 1.0f, 1.0f, 1.0f);
-        case 2: return Color(1.0f, 0.843f, 0.0f, 1.0f);
-        case 3: return Color(1.0f, 0.647f, 0.0f, 1.0f);
-        default: return Color(0.745f, 0.745f, 0.745f, 1.0f);
+        case 1:
+            return Color(1.0f, 1.0f, 1.0f, 1.0f);
+        case 2:
+            return Color(1.0f, 0.843f, 0.0f, 1.0f);
+        case 3:
+            return Color(1.0f, 0.647f, 0.0f, 1.0f);
+        default:
+            return Color(0.745f, 0.745f, 0.745f, 1.0f);
     }
 }
 
@@ -89,7 +97,8 @@ void GlossaryItemWindow::display_item(const engine::Ref<ItemResource>& item) {
     rarity_label->show();
     rarity_label->set_key(rarity_word(item->rarity));
     rarity_label->add_theme_color_override("font_color", rarity_colour(item->rarity));
-    for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box}) box->show();
+    for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box})
+        box->show();
     stackable_box->set_pressed_no_signal(!item->buy_once && !item->consumable);
     consumable_box->set_pressed_no_signal(item->consumable);
     spell_box->set_pressed_no_signal(item->item_spell);
@@ -108,7 +117,8 @@ void GlossaryItemWindow::display_magic_resource(const engine::Ref<MagicResource>
     mana_cost->set_text(engine::tr("GLOSSARY_MANA_COST") + " " + std::to_string(spell->mana_cost));
     mana_cost->show();
     rarity_label->hide();
-    for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box}) box->hide();
+    for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box})
+        box->hide();
 }
 
 } // namespace game

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/render/texture_cache.h"
 #include "engine/ui/check_box.h"
-#include "engine/i18n/translation_server.h"
 #include "engine/ui/texture_rect.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
@@ -52,7 +52,8 @@ void GlossaryStatusWindow::build() {
     unlocks_box = make<engine::Control>(this, "UnlocksBox", Vector2(4.0f, 140.0f), Vector2(312.0f, 40.0f));
     auto* caption = make<LocalizedLabel>(unlocks_box, "Caption", Vector2(), Vector2(312.0f, 12.0f));
     caption->set_key("GLOSSARY_UNLOCKS");
-    unlocks_label = make<LocalizedLabel>(unlocks_box, "Unlocks", Vector2(0.0f, 13.0f), Vector2(312.0f, 26.0f));
+    unlocks_label =
+        make<LocalizedLabel>(unlocks_box, "Unlocks", Vector2(0.0f, 13.0f), Vector2(312.0f, 26.0f));
     unlocks_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
 }
 

@@ -11,11 +11,13 @@
 #include "common/game_root_test_support.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
+#include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/label.h"
-#include "engine/ui/panel.h"
 #include "engine/ui/line_edit.h"
+#include "engine/ui/panel.h"
 #include "interfaces/character_sheet_interface.h"
+#include "interfaces/glossary_interface.h"
 #include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
@@ -24,6 +26,9 @@
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/character_sheet.h"
+#include "scenes/screens/glossary.h"
+#include "scenes/screens/glossary_char_window.h"
+#include "scenes/screens/glossary_status_window.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -39,12 +44,14 @@ Vector2 centre(const engine::Control* c) {
 // Empties a focused name box key by key, as a player would.
 void erase_text(engine::testing::Harness& h, const engine::LineEdit* box) {
     h.tap_key(engine::KEY_END);
-    for (size_t i = 0, n = box->get_text().size(); i < n; ++i) h.tap_key(engine::KEY_BACKSPACE);
+    for (size_t i = 0, n = box->get_text().size(); i < n; ++i)
+        h.tap_key(engine::KEY_BACKSPACE);
 }
 
 // The game's own texts, as the game binary loads them.
 void load_texts() {
-    engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+    engine::TranslationServer::singleton().load_folder(
+        engine::path::join(engine::path::data_dir(), "translations"));
     engine::TranslationServer::singleton().set_locale("en");
 }
 
@@ -56,7 +63,8 @@ protected:
     }
     Hero* hero_in_battle() {
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys()) gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -113,7 +121,8 @@ TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilit
     EXPECT_NE(sheet->speed_label->get_tooltip_text().find("Speed:"), std::string::npos);
     EXPECT_EQ(sheet->ability_panel->name_labels[AbilityPanel::PASSIVE]->get_tr_key(),
               hero->hero_resource->passive->ability_name);
-    EXPECT_EQ(sheet->sheet_panel->get_position(), CharacterSheet::PANEL_AT) << "the sheet slid into its place";
+    EXPECT_EQ(sheet->sheet_panel->get_position(), CharacterSheet::PANEL_AT)
+        << "the sheet slid into its place";
     EXPECT_FALSE(sheet->type_label->get_text().empty());
     if (const char* shot = std::getenv("SHEET_SHOT")) harness->save_png(shot);
 }
@@ -140,7 +149,19 @@ TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {
     EXPECT_EQ(hero->battle_stats.get("hero_id", "").as_string(), id) << "the statistics stay under one id";
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back(), "Bo");
-    for (const std::string& n : announced) EXPECT_FALSE(n.empty());
+    for (const std::string& n : announced)
+        EXPECT_FALSE(n.empty());
+
+    // The next battle keeps the renamed hero's statistics under the same id.
+    const engine::Dictionary saved = hero->convert_to_dict();
+    EXPECT_EQ(saved.get("hero_name", "").as_string(), "Bo");
+    EXPECT_EQ(saved.get("hero_id", "").as_string(), id);
+    battle->director()->spawn_hero_from_dict(saved, true, false);
+    harness->advance_seconds(1.0);
+    Hero* again = battle->director()->heroes.back();
+    ASSERT_NE(again, hero);
+    EXPECT_EQ(again->battle_stats.get("hero_id", "").as_string(), id);
+    EXPECT_EQ(again->battle_stats.get("hero_name", "").as_string(), "Bo");
 }
 
 TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheSecondPress) {
@@ -160,15 +181,15 @@ TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheS
     EXPECT_TRUE(hero->active);
     EXPECT_EQ(retired, 0);
 
-    // The retired hero leaves the battlefield (its node goes); its statistics stay with the battle.
-    const engine::WeakRef<Hero> retiring(hero);
+    // The retired hero leaves the field (and may be freed): only its statistics are kept.
+    const engine::WeakRef<Hero> kept(hero);
     const engine::Dictionary stats = hero->battle_stats;
     click(sheet->retire_button);
     click(sheet->retire_button);
     EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retired!");
     EXPECT_TRUE(sheet->retire_button->is_disabled());
     EXPECT_EQ(retired, 1);
-    EXPECT_TRUE(retiring.get() == nullptr || !retiring.get()->active);
+    EXPECT_TRUE(kept.get() == nullptr || !kept.get()->active);
     EXPECT_EQ(gm->supply_current, supply - 1);
     EXPECT_EQ(stats.get("alive", 0).as_int(), 2) << "marked retired";
     click(sheet->retire_button);
@@ -189,6 +210,72 @@ TEST_F(CharacterSheetGameTest, CloseSlidesTheSheetAwayAndGivesTheHeroBack) {
     harness->advance_seconds(CharacterSheet::SLIDE_SEC + 0.3);
     EXPECT_EQ(open_sheet(), nullptr);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(CharacterSheetGameTest, TheGlossaryButtonOpensTheClassPageOverTheSheet) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->glossary_button);
+    harness->advance_frames(1);
+    auto* glossary = dynamic_cast<GlossaryInterface*>(
+        harness->tree().get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP)));
+    ASSERT_NE(glossary, nullptr) << "the glossary opened through the registry";
+    EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(glossary));
+    auto* window = dynamic_cast<Glossary*>(glossary);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->char_page->char_resource, hero->hero_resource);
+    EXPECT_TRUE(window->back_button->is_disabled());
+}
+
+TEST_F(CharacterSheetGameTest, AStatusButtonOfTheSheetsAbilitiesOpensTheGlossaryOnThatStatus) {
+    gm->restart_game();
+    for (const engine::Variant& lesson : gm->tutorial.keys())
+        gm->tutorial.set(lesson, true);
+    ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
+    harness->advance_frames(1);
+    battle = dynamic_cast<BattleScene*>(harness->get_scene());
+    ASSERT_NE(battle, nullptr);
+    CharacterManager* director = battle->director();
+    director->spawn_hero_from_dict(
+        HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
+    for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
+        harness->advance_seconds(0.5);
+    ASSERT_FALSE(director->heroes.empty());
+    CharacterSheet* sheet = right_press(director->heroes.front());
+    ASSERT_NE(sheet, nullptr);
+    AbilityPanel* panel = sheet->ability_panel;
+    click(panel->tab_buttons[AbilityPanel::ABILITY]);
+    auto* marked = dynamic_cast<engine::Control*>(
+        panel->status_holders[AbilityPanel::ABILITY]->get_node_or_null("Status_GLOSSARY_STATUS_MARKED"));
+    ASSERT_NE(marked, nullptr) << "the ranger's ability marks its target";
+    click(marked);
+    harness->advance_frames(1);
+    auto* window = dynamic_cast<Glossary*>(
+        harness->tree().get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP)));
+    ASSERT_NE(window, nullptr) << "a glossary window opened";
+    EXPECT_EQ(window->visible_page(), window->status_page);
+    EXPECT_EQ(window->status_page->title->get_tr_key(), "GLOSSARY_STATUS_MARKED");
+    EXPECT_TRUE(window->back_button->is_disabled());
+}
+
+TEST_F(CharacterSheetGameTest, AHeroThatLeftTheBattleWhileItsSheetWasOpenIsNotRetiredAgain) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    int retired = 0;
+    sheet->hero_retired.connect([&retired] { ++retired; });
+    hero->active = false;
+    hero->leave_play();
+    harness->advance_frames(2);
+    gm->supply_current = 3;
+    click(sheet->retire_button);
+    click(sheet->retire_button);
+    EXPECT_EQ(retired, 0);
+    EXPECT_EQ(gm->supply_current, 3) << "supply is not lowered twice";
+    EXPECT_TRUE(sheet->retire_button->is_disabled());
 }
 
 class PartySheetTest : public GameRootTest {
@@ -217,6 +304,7 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
     EXPECT_FALSE(sheet->status_box->is_visible());
     EXPECT_FALSE(sheet->stats_toggle->is_visible());
     const std::string first = gm->party_array[0].as_dictionary().get("hero_name", "").as_string();
+    const engine::Dictionary original = gm->party_array[1].as_dictionary().duplicate();
 
     sheet->name_box->grab_focus();
     erase_text(*harness, sheet->name_box);
@@ -224,6 +312,9 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
         << "an empty name is refused";
     harness->type_text("Zed");
     EXPECT_EQ(gm->party_array[1].as_dictionary().get("hero_name", "").as_string(), "Zed");
+    EXPECT_EQ(gm->party_array[1].as_dictionary().get("hero_id", "").as_string(),
+              original.get("hero_name", "").as_string() + " " + original.get("hero_class", "").as_string())
+        << "its earlier statistics stay under the id of its first name";
     EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
 
     harness->click(centre(sheet->retire_button));
@@ -232,6 +323,34 @@ TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
     ASSERT_EQ(gm->party_array.size(), 1);
     EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
     EXPECT_EQ(gm->supply_current, 1);
+}
+
+TEST_F(PartySheetTest, TheShapeshiftShowsTheNextTypeBelowADimmedOneAndTheNameFontFollowsTheLanguage) {
+    engine::TranslationServer::singleton().set_locale("en");
+    gm->restart_game();
+    harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
+    gm->party_array.clear();
+    engine::Dictionary warrior =
+        HeroGen::create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
+    warrior.set("scaling_array", engine::Array{4, 2, 1, 0, 1, 1}); // a strength hero
+    gm->party_array.push_back(engine::Variant(warrior));
+    gm->shapeshift_active = true;
+    CharacterSheet* sheet = open_party_sheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FLOAT_EQ(sheet->type_label->get_modulate().a, 0.75f);
+    ASSERT_TRUE(sheet->shapeshift_type_label->is_visible());
+    EXPECT_NE(sheet->type_label->get_text().find("STR"), std::string::npos) << sheet->type_label->get_text();
+    EXPECT_NE(sheet->shapeshift_type_label->get_text().find("DEX"), std::string::npos)
+        << sheet->shapeshift_type_label->get_text();
+
+    EXPECT_FALSE(sheet->name_box->has_theme_font_override("font"));
+    for (const char* locale : {"ru", "zh_TW", "ko", "ja"}) {
+        engine::TranslationServer::singleton().set_locale(locale);
+        EXPECT_TRUE(sheet->name_box->has_theme_font_override("font")) << locale;
+    }
+    engine::TranslationServer::singleton().set_locale("en");
+    EXPECT_FALSE(sheet->name_box->has_theme_font_override("font")) << "back to the theme's font";
+    gm->shapeshift_active = false;
 }
 
 TEST_F(PartySheetTest, ASheetWithNoHeroClosesAtOnce) {

@@ -5,6 +5,7 @@
 // and fills at most one cell per frame, only on screen, resuming where it stopped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/game_root_test_support.h"
@@ -14,6 +15,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_container.h"
+#include "engine/ui/texture_rect.h"
+#include "resources/achievement.h"
 #include "resources/char_class.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/ability_panel.h"
@@ -43,7 +46,8 @@ class GlossaryGameTest : public GameRootTest {
 protected:
     void SetUp() override {
         GameRootTest::SetUp();
-        engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+        engine::TranslationServer::singleton().load_folder(
+            engine::path::join(engine::path::data_dir(), "translations"));
         engine::TranslationServer::singleton().set_locale("en");
         harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
         opened = closed = 0;
@@ -84,7 +88,8 @@ TEST_F(GlossaryGameTest, OpeningShowsTheHeroesWithTheUnmetOnesLockedAfterTheMetO
     const std::vector<GlossaryButton*> list = g->entries();
     ASSERT_EQ(list.size(), gm->hero_resources.size());
     size_t unlocked = 0;
-    while (unlocked < list.size() && list[unlocked]->unlocked) ++unlocked;
+    while (unlocked < list.size() && list[unlocked]->unlocked)
+        ++unlocked;
     EXPECT_EQ(unlocked, 5u) << "the five starters stand first";
     for (size_t i = unlocked; i < list.size(); ++i) {
         EXPECT_FALSE(list[i]->unlocked);
@@ -93,7 +98,8 @@ TEST_F(GlossaryGameTest, OpeningShowsTheHeroesWithTheUnmetOnesLockedAfterTheMetO
     }
     // The met entries keep the catalogue's order among themselves.
     std::vector<std::string> starters;
-    for (size_t i = 0; i < unlocked; ++i) starters.push_back(list[i]->resource_to_share.as_object<CharClass>()->char_name);
+    for (size_t i = 0; i < unlocked; ++i)
+        starters.push_back(list[i]->resource_to_share.as_object<CharClass>()->char_name);
     std::vector<std::string> expected;
     for (const auto& r : gm->hero_resources)
         if (gm->glossary_unlocks.has(Variant(r->char_name))) expected.push_back(r->char_name);
@@ -106,6 +112,7 @@ TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(page_title(g), "RANGER_CLASS_NAME");
     EXPECT_TRUE(g->back_button->is_disabled()) << "an opening from outside records no history";
+    if (const char* shot = std::getenv("GLOSSARY_SHOT")) harness->save_png(std::string(shot) + "_class.png");
 
     // The ranger's ability marks its target: the status button turns the page.
     AbilityPanel* panel = g->char_page->ability_panel;
@@ -117,6 +124,7 @@ TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
     click(marked);
     EXPECT_EQ(page_title(g), "GLOSSARY_STATUS_MARKED");
     EXPECT_FALSE(g->back_button->is_disabled());
+    if (const char* shot = std::getenv("GLOSSARY_SHOT")) harness->save_png(std::string(shot) + "_status.png");
 
     click(g->back_button);
     EXPECT_EQ(page_title(g), "RANGER_CLASS_NAME");
@@ -146,6 +154,48 @@ TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
     click(first);
     EXPECT_TRUE(first->is_pressed()) << "the entry on show stays pressed";
     EXPECT_EQ(g->back_screens.size(), history) << "and records nothing";
+}
+
+TEST_F(GlossaryGameTest, LockedEntriesShowWhatTheyMayAndAPageOpenedFromOutsideShowsInFull) {
+    // A mob with counted kills shows the count on its silhouette.
+    Glossary* g = open();
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->mobs.empty());
+    const Ref<CharClass> mob = g->mobs.front();
+    gm->glossary_counts.set(Variant(mob->char_name), int64_t{12});
+    g->show_mobs();
+    GlossaryButton* entry = nullptr;
+    for (GlossaryButton* e : g->entries())
+        if (e->resource_to_share.as_object<CharClass>() == mob.get()) entry = e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->counted);
+    EXPECT_EQ(entry->shown_name, "12 / " + std::to_string(mob->kills_to_unlock));
+    EXPECT_TRUE(entry->is_disabled());
+    EXPECT_EQ(entry->icon->get_modulate(), engine::Color(0, 0, 0, 1));
+
+    // A locked achievement can still be opened and shows its name.
+    g->show_achievements();
+    const std::vector<GlossaryButton*> achievements = g->entries();
+    ASSERT_FALSE(achievements.empty());
+    for (size_t i = 1; i < achievements.size(); ++i)
+        EXPECT_LT(achievements[i - 1]->id, achievements[i]->id);
+    GlossaryButton* locked = achievements.front();
+    EXPECT_FALSE(locked->unlocked);
+    EXPECT_FALSE(locked->is_disabled());
+    click(locked);
+    EXPECT_EQ(g->visible_page(), g->achievement_page);
+    EXPECT_EQ(g->achievement_page->title->get_tr_key(),
+              locked->resource_to_share.as_object<Achievement>()->ach_name);
+
+    // A locked class opened from outside shows its whole page; its entry stays locked.
+    const Ref<CharClass> duelist = hero("DUELIST_CLASS_NAME");
+    ASSERT_FALSE(gm->glossary_unlocks.has(Variant(duelist->char_name)));
+    g->goto_page(Variant(duelist), true);
+    EXPECT_EQ(page_title(g), "DUELIST_CLASS_NAME");
+    for (GlossaryButton* e : g->entries())
+        if (e->resource_to_share.as_object<CharClass>() == duelist.get()) {
+            EXPECT_FALSE(e->unlocked);
+        }
 }
 
 TEST_F(GlossaryGameTest, AnUnknownTeacherIsHiddenAndTheSynergyCannotBeShown) {
@@ -219,6 +269,8 @@ TEST_F(AscensionOverviewTest, BoxesComeAfterTwoFramesAndCellsFillOnePerFrameOnly
 
     const int64_t before = o->cells_filled;
     harness->advance_frames(6);
+    if (const char* shot = std::getenv("GLOSSARY_SHOT"))
+        harness->save_png(std::string(shot) + "_ascensions.png");
     EXPECT_GT(o->cells_filled, before);
     EXPECT_LE(o->cells_filled - before, 6) << "at most one cell per rendered frame";
 
@@ -233,7 +285,8 @@ TEST_F(AscensionOverviewTest, BoxesComeAfterTwoFramesAndCellsFillOnePerFrameOnly
     o->scroller->set_v_scroll(0.0f);
     harness->advance_frames(6);
     EXPECT_GT(first->current_index, stopped_at);
-    for (int64_t i = 0; i < stopped_at; ++i) EXPECT_TRUE(first->spawned_buttons[size_t(i)]->filled);
+    for (int64_t i = 0; i < stopped_at; ++i)
+        EXPECT_TRUE(first->spawned_buttons[size_t(i)]->filled);
 }
 
 TEST_F(AscensionOverviewTest, ThePeasantFormsOneCellWithItselfAndAMadePairOpensItsPage) {
@@ -259,7 +312,9 @@ TEST_F(AscensionOverviewTest, ThePeasantFormsOneCellWithItselfAndAMadePairOpensI
     }
     ASSERT_NE(made, nullptr);
     for (AscendedButton* cell : warrior->spawned_buttons)
-        if (cell->filled && cell != made) EXPECT_TRUE(cell->is_disabled()) << "pairs never made stay dark";
+        if (cell->filled && cell != made) {
+            EXPECT_TRUE(cell->is_disabled()) << "pairs never made stay dark";
+        }
     const float scroll = o->scroller->get_v_scroll();
     made->pressed.emit();
     harness->advance_frames(1);

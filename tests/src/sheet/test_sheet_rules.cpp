@@ -38,7 +38,8 @@ TEST(AbilityPanelRules, TheKeySetOfATagStringHoldsEachKeyLowerCasedWithoutValues
         {"a, (b, c), d", {"a", "b", "c", "d"}},
         {"(stun : 5 ), ( slow:2 , marked)", {"stun", "slow", "marked"}},
     };
-    for (const KeySetCase& c : cases) EXPECT_EQ(AbilityPanel::tag_key_set(c.tags), c.keys) << c.tags;
+    for (const KeySetCase& c : cases)
+        EXPECT_EQ(AbilityPanel::tag_key_set(c.tags), c.keys) << c.tags;
 }
 
 Ref<GlossaryResource> status(const std::string& name, std::vector<std::string> tags) {
@@ -50,14 +51,16 @@ Ref<GlossaryResource> status(const std::string& name, std::vector<std::string> t
 
 std::vector<std::string> names(const std::vector<Ref<GlossaryResource>>& records) {
     std::vector<std::string> out;
-    for (const auto& r : records) out.push_back(r->glossary_name);
+    for (const auto& r : records)
+        out.push_back(r->glossary_name);
     return out;
 }
 
 TEST(AbilityPanelRules, StatusesMatchByTheirTagsInTheOrderOfTheKnownListAndEachOnce) {
     const std::vector<Ref<GlossaryResource>> known{
-        status("REGEN", {"regen"}),   Ref<GlossaryResource>(), status("EMPTY", {}),
-        status("SHIELD", {"shield", "ice_shield"}), status("BURN", {"Burn"}), status("STUN", {"stun"})};
+        status("REGEN", {"regen"}), Ref<GlossaryResource>(),
+        status("EMPTY", {}),        status("SHIELD", {"shield", "ice_shield"}),
+        status("BURN", {"Burn"}),   status("STUN", {"stun"})};
     struct Case {
         const char* tags;
         std::vector<std::string> expected;
@@ -70,7 +73,8 @@ TEST(AbilityPanelRules, StatusesMatchByTheirTagsInTheOrderOfTheKnownListAndEachO
         {"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(names(AbilityPanel::matching_statuses(known, AbilityPanel::tag_key_set(c.tags))), c.expected)
+        EXPECT_EQ(names(AbilityPanel::matching_statuses(known, AbilityPanel::tag_key_set(c.tags))),
+                  c.expected)
             << c.tags;
 }
 
@@ -88,7 +92,8 @@ TEST(AbilityPanelRules, EffectIconsLightBySubstringsOfTheTagStringAsWritten) {
         {"(Damage, Physical)", {false, false, false, false, false, false}},
         {"", {false, false, false, false, false, false}},
     };
-    for (const Case& c : cases) EXPECT_EQ(AbilityPanel::effect_icons(c.tags), c.lit) << c.tags;
+    for (const Case& c : cases)
+        EXPECT_EQ(AbilityPanel::effect_icons(c.tags), c.lit) << c.tags;
 }
 
 TEST(CharacterSheetRules, SpeedWordsFollowTheTableForLiveAndDictionaryHeroes) {
@@ -98,14 +103,15 @@ TEST(CharacterSheetRules, SpeedWordsFollowTheTableForLiveAndDictionaryHeroes) {
         const char* word;
     };
     const std::vector<Case> cases{
-        {0.0, false, "Super Slow"},    {0.1499, false, "Super Slow"}, {0.15, false, "Very Slow"},
-        {0.29, false, "Very Slow"},    {0.3, false, "Slow"},          {0.4999, false, "Slow"},
-        {0.5, false, "Average"},       {0.500004, false, "Average"},  {0.50002, false, "Fast"},
-        {0.79, false, "Fast"},         {0.8, false, "Very Fast"},     {0.99, false, "Very Fast"},
-        {1.0, false, "Super Speed"},   {0.5, true, "Average"},        {0.500004, true, "Fast"},
+        {0.0, false, "Super Slow"},  {0.1499, false, "Super Slow"}, {0.15, false, "Very Slow"},
+        {0.29, false, "Very Slow"},  {0.3, false, "Slow"},          {0.4999, false, "Slow"},
+        {0.5, false, "Average"},     {0.500004, false, "Average"},  {0.50002, false, "Fast"},
+        {0.79, false, "Fast"},       {0.8, false, "Very Fast"},     {0.99, false, "Very Fast"},
+        {1.0, false, "Super Speed"}, {0.5, true, "Average"},        {0.500004, true, "Fast"},
         {2.5, true, "Super Speed"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(CharacterSheet::speed_word(c.speed, c.exact), c.word) << c.speed;
+    for (const Case& c : cases)
+        EXPECT_STREQ(CharacterSheet::speed_word(c.speed, c.exact), c.word) << c.speed;
 }
 
 Dictionary line(const std::string& reason, double delta) {
@@ -115,7 +121,8 @@ Dictionary line(const std::string& reason, double delta) {
 
 Dictionary entry(double base, double total, const std::vector<Dictionary>& lines) {
     Array a;
-    for (const Dictionary& d : lines) a.push_back(engine::Variant(d));
+    for (const Dictionary& d : lines)
+        a.push_back(engine::Variant(d));
     return Dictionary{{engine::Variant("base"), engine::Variant(base)},
                       {engine::Variant("total"), engine::Variant(total)},
                       {engine::Variant("lines"), engine::Variant(a)}};
@@ -130,7 +137,9 @@ TEST(CharacterSheetRules, SkillAndScalingLinesDoNotColourAStatButOtherLinesDo) {
     };
     const engine::Color white{1, 1, 1, 1};
     const std::vector<Case> cases{
-        {{line("Skill: Might", 3.0), line("Synergy Scaling", 2.0), line("Ascended Scaling", 1.0)}, 0.0, white},
+        {{line("Skill: Might", 3.0), line("Synergy Scaling", 2.0), line("Ascended Scaling", 1.0)},
+         0.0,
+         white},
         {{line("Skill: Might", -3.0), line("Buff", 0.5)}, 0.0, CharacterSheet::colour_for(1.0, 0.0)},
         {{line("Slow", -0.25)}, 0.000001, CharacterSheet::colour_for(-1.0, 0.0)},
         {{line("Haste", 0.0000005)}, 0.000001, white},
@@ -141,7 +150,8 @@ TEST(CharacterSheetRules, SkillAndScalingLinesDoNotColourAStatButOtherLinesDo) {
     EXPECT_EQ(CharacterSheet::colour_for(CharacterSheet::colour_sum(empty), 0.0), white);
     for (const Case& c : cases) {
         Array lines;
-        for (const Dictionary& d : c.lines) lines.push_back(engine::Variant(d));
+        for (const Dictionary& d : c.lines)
+            lines.push_back(engine::Variant(d));
         EXPECT_EQ(CharacterSheet::colour_for(CharacterSheet::colour_sum(lines), c.threshold), c.colour);
     }
     EXPECT_NE(CharacterSheet::colour_for(1.0, 0.0), white);
@@ -152,15 +162,15 @@ TEST(CharacterSheetRules, SkillAndScalingLinesDoNotColourAStatButOtherLinesDo) {
 TEST(CharacterSheetRules, AStatTooltipListsBaselineLinesAndTotal) {
     engine::TranslationServer::singleton().set_locale("en");
     // Below 1000 the numbers show whole.
-    const Dictionary e = entry(12.0, 20.4, {line("Buff", 3.0), line("Skill: Might", 6.4), line("Curse", -1.0)});
-    EXPECT_EQ(CharacterSheet::stat_tooltip("STR", e),
-              "Baseline STR: 12\n"
-              "=========\n"
-              "Buff +3\n"
-              "Skill: Might +6\n"
-              "Curse -1\n"
-              "=========\n"
-              "Total STR: 20");
+    const Dictionary e =
+        entry(12.0, 20.4, {line("Buff", 3.0), line("Skill: Might", 6.4), line("Curse", -1.0)});
+    EXPECT_EQ(CharacterSheet::stat_tooltip("STR", e), "Baseline STR: 12\n"
+                                                      "=========\n"
+                                                      "Buff +3\n"
+                                                      "Skill: Might +6\n"
+                                                      "Curse -1\n"
+                                                      "=========\n"
+                                                      "Total STR: 20");
 }
 
 TEST(CharacterSheetRules, TheSpeedTooltipCountsHundredthsRaisedToTheNextWholeNumber) {
@@ -177,7 +187,8 @@ TEST(CharacterSheetRules, TheSpeedTooltipCountsHundredthsRaisedToTheNextWholeNum
 TEST(CharacterSheetRules, ShapeshiftTurnsEachTypeIntoTheNextOfTheCycle) {
     const std::vector<std::pair<const char*, const char*>> cases{
         {"str", "dex"}, {"dex", "def"}, {"def", "mag"}, {"mag", "str"}, {"none", "none"}};
-    for (const auto& [from, to] : cases) EXPECT_EQ(CharacterSheet::shapeshifted(from), to) << from;
+    for (const auto& [from, to] : cases)
+        EXPECT_EQ(CharacterSheet::shapeshifted(from), to) << from;
     EXPECT_STREQ(CharacterSheet::type_key("def"), "DEFENSE_CHAR_TITLE");
     EXPECT_STREQ(CharacterSheet::type_key("none"), "NONE");
 }

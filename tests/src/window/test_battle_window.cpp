@@ -34,6 +34,8 @@
 #include "scenes/characters/mob.h"
 #include "scenes/objects/magic_indicator.h"
 #include "scenes/objects/magic_panel.h"
+#include "scenes/screens/character_sheet.h"
+#include "engine/core/weak_ref.h"
 
 namespace game {
 namespace {
@@ -157,6 +159,82 @@ private:
     Hero* hero_ = nullptr;
     SpawnNode* target_ = nullptr;
     engine::Vector2 from_, to_;
+};
+
+// A right press on a hero opens its character sheet; a press on the sheet's close button closes it.
+class SheetScript {
+public:
+    explicit SheetScript(const std::string& display) : window_(display) {}
+
+    void frame(engine::SceneTree& tree) {
+        ++frame_;
+        auto* director = dynamic_cast<CharacterManager*>(
+            tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
+        if (frame_ > 60 * 60 && step_ != Step::DONE) {
+            failure = "the battle never got going";
+            tree.quit(1);
+            return;
+        }
+        if (frame_ < wait_until_) return;
+        switch (step_) {
+        case Step::WAIT_FOR_BATTLE:
+            if (director == nullptr || !director->map_started || director->heroes.empty() ||
+                !director->heroes.front()->active || !window_.find())
+                return;
+            hero_ = engine::WeakRef<Hero>(director->heroes.front());
+            window_.move_to(hero_.get()->get_global_position());
+            next(Step::RIGHT_PRESS, 10);
+            break;
+        case Step::RIGHT_PRESS:
+            window_.xdo("click 3");
+            next(Step::CHECK_OPEN, 60);
+            break;
+        case Step::CHECK_OPEN: {
+            CharacterSheet* sheet = find_sheet(tree);
+            opened = sheet != nullptr && hero_.get() != nullptr && sheet->hero_node.get() == hero_.get();
+            if (sheet == nullptr) {
+                failure = "no sheet opened";
+                tree.quit(1);
+                return;
+            }
+            const engine::Rect2 close = sheet->close_button->get_global_rect();
+            window_.move_to(close.position + close.size * 0.5f);
+            next(Step::CLOSE, 10);
+            break;
+        }
+        case Step::CLOSE:
+            window_.xdo("click 1");
+            next(Step::CHECK_CLOSED, 60);
+            break;
+        case Step::CHECK_CLOSED:
+            closed = find_sheet(tree) == nullptr;
+            step_ = Step::DONE;
+            tree.quit(0);
+            break;
+        case Step::DONE:
+            break;
+        }
+    }
+
+    bool opened = false;
+    bool closed = false;
+    std::string failure;
+
+private:
+    enum class Step { WAIT_FOR_BATTLE, RIGHT_PRESS, CHECK_OPEN, CLOSE, CHECK_CLOSED, DONE };
+    // The open sheet, wherever its opener put it (the run's HUD stands at the root).
+    static CharacterSheet* find_sheet(engine::SceneTree& tree) {
+        auto* sheet = dynamic_cast<CharacterSheet*>(tree.get_root()->find_child("CharacterSheet", true));
+        return sheet != nullptr && !sheet->is_closing() ? sheet : nullptr;
+    }
+    void next(Step step, int frames) {
+        step_ = step;
+        wait_until_ = frame_ + frames;
+    }
+    GameWindow window_;
+    int64_t frame_ = 0, wait_until_ = 0;
+    Step step_ = Step::WAIT_FOR_BATTLE;
+    engine::WeakRef<Hero> hero_;
 };
 
 TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
@@ -320,6 +398,18 @@ TEST(BattleWindow, ASpellIsArmedByItsHotkeyAndCastOverAMobWithRealEvents) {
     EXPECT_TRUE(script.followed) << "the circle followed the pointer";
     EXPECT_EQ(script.mana, 60) << "the release paid once";
     EXPECT_TRUE(script.struck) << "the mob under the circle was struck";
+}
+
+TEST(BattleWindow, ARightPressOnAHeroOpensItsSheetAndTheCloseButtonClosesIt) {
+    if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    TempUserDir user;
+    SheetScript script(display.name());
+    const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
+    EXPECT_EQ(code, 0) << script.failure;
+    EXPECT_TRUE(script.opened) << "the right press opened that hero's sheet";
+    EXPECT_TRUE(script.closed) << "the close button closed it";
 }
 
 } // namespace
