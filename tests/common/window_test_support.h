@@ -55,6 +55,11 @@ inline std::string output_of(const std::string& command) {
     return out;
 }
 
+// Runs xdotool against the display, its output dropped.
+inline void xdotool(const std::string& display, const std::string& args) {
+    (void)std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+}
+
 // The X server's GL driver, loaded for the window, keeps a few blocks for itself and is unloaded when
 // the window closes, so the leak check at exit would find them without knowing whose they are. Kept
 // loaded to the end (call it while the game's window is open), the driver still holds them there and
@@ -170,7 +175,7 @@ public:
     }
     // One xdotool command on the display.
     void xdo(const std::string& args) const {
-        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+        xdotool(display_, args);
     }
     void move_to(engine::Vector2 canvas) const { xdo("mousemove --window " + id_ + " " + to_window(canvas)); }
 
@@ -207,6 +212,7 @@ using game::have;
 using game::keep_gl_drivers_loaded;
 using game::output_of;
 using game::VirtualDisplay;
+using game::xdotool;
 inline bool have_virtual_display_tools() { return have_window_tools(); }
 } // namespace testing
 

@@ -34,6 +34,7 @@
 #include "scenes/characters/mob.h"
 #include "scenes/objects/magic_indicator.h"
 #include "scenes/objects/magic_panel.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/screens/character_sheet.h"
 #include "engine/core/weak_ref.h"
 

@@ -187,7 +187,7 @@ private:
 
 TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
     if (!testing::have_virtual_display_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
-    testing::VirtualDisplay display(300);
+    testing::VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
     setenv("DISPLAY", display.name().c_str(), 1);
