@@ -138,14 +138,14 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
     list_ = scroll->create_child<engine::Control>("List");
     list_->set_custom_minimum_size(Vector2(ResourceOrderRow::WIDTH, LIST_HEIGHT));
     list_->set_mouse_filter(MOUSE_FILTER_PASS);
-    // The switches, two columns under the list.
+    // The switches, three columns under the list.
     const auto& keys = switch_keys();
     for (size_t i = 0; i < keys.size(); ++i) {
         auto* box = create_child<engine::CheckBox>(keys[i].first);
         box->set_text(engine::TranslationServer::singleton().translate(keys[i].second));
-        const float col = static_cast<float>(i % 4), line = static_cast<float>(i / 4);
-        box->set_position(Vector2(4.0f + 58.0f * col, LIST_TOP + LIST_HEIGHT + 2.0f + 11.0f * line));
-        box->set_size(Vector2(56, 10));
+        const float col = static_cast<float>(i % 3), line = static_cast<float>(i / 3);
+        box->set_position(Vector2(4.0f + 78.0f * col, LIST_TOP + LIST_HEIGHT + 4.0f + 12.0f * line));
+        box->set_size(Vector2(76, 11));
         box->set_focus_mode(FOCUS_NONE);
         const std::string key = keys[i].first;
         box->toggled.connect(this, [this, key](bool on) { _on_switch_toggled(key, on); });
@@ -154,8 +154,8 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
     // The shade over the hero purchase filters while heroes are not bought.
     shade_ = create_child<engine::ColorRect>("HeroOptionsShade");
     static_cast<engine::ColorRect*>(shade_)->set_color(engine::Color(0.05f, 0.05f, 0.08f, 0.7f));
-    shade_->set_position(Vector2(4.0f + 58.0f * 2.0f, LIST_TOP + LIST_HEIGHT + 2.0f + 11.0f));
-    shade_->set_size(Vector2(120, 22));
+    shade_->set_position(Vector2(4.0f, LIST_TOP + LIST_HEIGHT + 4.0f + 24.0f));
+    shade_->set_size(Vector2(232, 36));
     shade_->hide();
     speed_slider_ = create_child<engine::HSlider>("EngineSpeed");
     speed_slider_->set_min(ENGINE_SPEED_MIN);

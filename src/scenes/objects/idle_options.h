@@ -41,7 +41,7 @@ public:
     static constexpr const char* NO_TEMPLATE_ERROR = "The autoplay options need a row template to build their lists.";
     static constexpr const char* WRONG_TEMPLATE_ERROR = "The resource_order_row scene does not use ResourceOrderRow.";
     static constexpr float LIST_TOP = 40.0f;
-    static constexpr float LIST_HEIGHT = 150.0f;
+    static constexpr float LIST_HEIGHT = 120.0f;
     static constexpr double ENGINE_SPEED_MIN = 0.25;
     static constexpr double ENGINE_SPEED_MAX = 4.0;
     // The switches in panel order: key, text.

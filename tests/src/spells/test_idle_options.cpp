@@ -2,12 +2,15 @@
 // the mouse and by touch, ascension marks and quantities, and settings that survive a restart.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/game_root_test_support.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/input/input_event_screen_touch.h"
+#include "engine/io/path.h"
 #include "engine/ui/check_box.h"
 #include "resources/char_class.h"
 #include "resources/item_resource.h"
@@ -236,6 +239,12 @@ TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
 TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
     gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
     make_editor();
+    if (const char* shot = std::getenv("SPELLS_SHOT")) {
+        engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+        editor->change_visible(true);
+        harness->advance_frames(2);
+        harness->save_png(shot);
+    }
     harness->drag(centre(4), centre(1), 10);
     EXPECT_EQ(strings(key("hero_priority"))[1], heroes[4]) << "mouse drag from 5th to 2nd place";
     const std::vector<std::string> before = strings(key("hero_priority"));
