@@ -9,6 +9,7 @@
 #include "engine/scene/tween.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
+#include "services/rng.h"
 #include "scenes/characters/hero.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
@@ -189,8 +190,10 @@ void Hero::_become_ready() {
         gm != nullptr && (TagParser::number(gm->settings, StringName("auto_synergy")) != 0.0 ||
                           gm->system == "Mobile" || gm->idle_mode);
     if (automatic) {
-        start_task(
-            _auto_evolve_task(engine::global_rng().randf_range(AUTO_EVOLVE_MIN_SEC, AUTO_EVOLVE_MAX_SEC)));
+        // When the evolve happens changes the fight, so its delay is a fight roll that replays with
+        // the seed (the look of the glow above stays with the process-wide generator).
+        start_task(_auto_evolve_task(
+            RNG::singleton().randf_range(RNG::COMBAT, AUTO_EVOLVE_MIN_SEC, AUTO_EVOLVE_MAX_SEC)));
     } else if (battle_hooks != nullptr) {
         battle_hooks->report_synergy(this, true);
     }

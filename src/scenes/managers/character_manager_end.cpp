@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/random/global_rng.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "resources/record_loader.h"
@@ -309,8 +308,8 @@ engine::Task CharacterManager::_final_boss_finished_adventure() {
     for (Hero* h : copy) {
         engine::WeakRef<Hero> weak(h);
         if (Hero* hero = weak.get()) hero->cheer();
-        // The pause between cheers is a look: the process-wide generator picks it.
-        co_await engine::wait_seconds(engine::global_rng().randf_range(0.1, 0.5));
+        // The pause between cheers decides when the map is finished, so it replays with the seed.
+        co_await engine::wait_seconds(RNG::singleton().randf_range(RNG::COMBAT, 0.1, 0.5));
     }
     finish_map();
 }

@@ -745,7 +745,7 @@ void HUD::show_character_sheet(Character* target_hero_node) {
         return;
     }
     sheet->set_hero_node(dynamic_cast<Hero*>(target_hero_node));
-    if (auto* control = dynamic_cast<engine::Control*>(made.get())) control->set_position(SHEET_POSITION);
+    // The sheet covers the canvas and places its own panel.
     // A copy of the hero's picture stands above the veil beside the sheet.
     engine::WeakRef<engine::Node> sprite_copy;
     if (target_hero_node != nullptr) {

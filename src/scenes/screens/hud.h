@@ -62,7 +62,6 @@ public:
     static constexpr int64_t RESTOCK_SECONDS = 60;
     static constexpr const char* TAVERN_PATH = "scenes/screens/tavern";
     static constexpr const char* MAIN_MENU_PATH = "scenes/screens/Main_Menu";
-    inline static const engine::Vector2 SHEET_POSITION{352.0f, 150.0f};
     inline static const engine::Vector2 TOME_IN{0.0f, 0.0f};
     inline static const engine::Vector2 TOME_OUT{0.0f, 100.0f};
 

@@ -39,13 +39,14 @@ private:
 class FrontEndRoadTest : public MenusTest {
 protected:
     void SetUp() override {
+        MenusTest::SetUp();
         // The party screen's part of the road: a run on map 1 with the default party, then the battle.
+        registry.unregister_scene(MainMenu::PARTY_SCENE);
         registry.register_scene(std::string(MainMenu::PARTY_SCENE), [this] {
             auto node = std::make_unique<engine::Node>("PartyScreen");
             party_screen_built = true;
             return node;
         });
-        MenusTest::SetUp();
     }
     void start_run_from_party_screen(GameManager::GameMode mode) {
         gm->game_mode = mode;
