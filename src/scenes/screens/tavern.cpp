@@ -1,5 +1,7 @@
 #include "scenes/screens/tavern.h"
 
+#include "resources/hero_unlock_table.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,49 +94,6 @@ public:
 private:
     bool in_ = false;
 };
-
-const std::array<Tavern::UnlockRow, 37>& Tavern::hero_unlock_rows() {
-    static const std::array<UnlockRow, 37> rows{{
-        {"", "map_1_quest1", "DUELIST_CLASS_NAME"},
-        {"", "map_2_quest1", "PEASANT_CLASS_NAME"},
-        {"", "map_3_quest1", "HERBALIST_CLASS_NAME"},
-        {"", "map_4_quest1", "PRIEST_CLASS_NAME"},
-        {"", "map_5_quest1", "ARTIFICER_CLASS_NAME"},
-        {"", "map_7_quest1", "LUMBERJACK_CLASS_NAME"},
-        {"", "map_8_quest1", "MONK_CLASS_NAME"},
-        {"", "map_9_quest1", "BARKEEP_CLASS_NAME"},
-        {"", "map_10_quest1", "WITCH_CLASS_NAME"},
-        {"", "map_11_quest1", "TAX_COLLECTOR_CLASS_NAME"},
-        {"unlock_bard", "", "BARD_CLASS_NAME"},
-        {"unlock_druid", "", "DRUID_CLASS_NAME"},
-        {"unlock_paladin", "", "PALADIN_CLASS_NAME"},
-        {"unlock_knight", "", "KNIGHT_CLASS_NAME"},
-        {"unlock_merc", "", "MERCENARY_CLASS_NAME"},
-        {"unlock_brawler", "", "BRAWLER_CLASS_NAME"},
-        {"unlock_barbarian", "", "BARBARIAN_CLASS_NAME"},
-        {"unlock_battlemage", "", "BATTLEMAGE_CLASS_NAME"},
-        {"unlock_samurai", "", "SAMURAI_CLASS_NAME"},
-        {"unlock_swashbuckler", "", "SWASHBUCKLER_CLASS_NAME"},
-        {"unlock_smith", "", "SMITH_CLASS_NAME"},
-        {"unlock_sorcerer", "", "SORCERER_CLASS_NAME"},
-        {"unlock_gunslinger", "", "GUNSLINGER_CLASS_NAME"},
-        {"unlock_guardian", "", "GUARDIAN_CLASS_NAME"},
-        {"unlock_shield_mage", "", "SHIELD_MAGE_CLASS_NAME"},
-        {"unlock_valkyries", "", "SUN_VALKYRIE_CLASS_NAME"},
-        {"unlock_valkyries", "", "MOON_VALKYRIE_CLASS_NAME"},
-        {"unlock_construct", "", "CONSTRUCT_CLASS_NAME"},
-        {"unlock_firestarter", "", "FIRESTARTER_CLASS_NAME"},
-        {"unlock_fisherman", "", "FISHERMAN_CLASS_NAME"},
-        {"unlock_gambler", "", "GAMBLER_CLASS_NAME"},
-        {"unlock_geomancer", "", "GEOMANCER_CLASS_NAME"},
-        {"unlock_necromancer", "", "NECROMANCER_CLASS_NAME"},
-        {"unlock_northman", "", "NORTHMAN_CLASS_NAME"},
-        {"unlock_tamer", "", "TAMER_CLASS_NAME"},
-        {"unlock_tideborn", "", "TIDEBORN_CLASS_NAME"},
-        {"unlock_tinker", "", "TINKER_CLASS_NAME"},
-    }};
-    return rows;
-}
 
 Tavern::Tavern() : engine::Control("Tavern") {
     add_to_group(StringName(GROUP));
@@ -304,17 +263,10 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
     for (const char* p : DEFAULT_HEROES)
         if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p)) out.push_back(c);
     if (g->game_mode == GameManager::ADVENTURE) return out;
-    const Variant unlocked_value = g->achievements.get("Unlocked");
-    const Array unlocked = unlocked_value.is_array() ? unlocked_value.as_array() : Array();
-    for (const UnlockRow& row : hero_unlock_rows()) {
-        bool open = false;
-        if (*row.ach_tag != '\0') {
-            open = unlocked.has(Variant(row.ach_tag));
-        } else {
-            open = g->skill_tags.has(StringName(row.skill_tag));
-        }
-        if (!open) continue;
-        if (engine::Ref<CharClass> c = const_cast<GameManager*>(g)->get_char_resource(row.char_name)) out.push_back(c);
+    for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS) {
+        if (!HeroUnlockTable::holds(row, g->achievements, g->skill_tags)) continue;
+        if (engine::Ref<CharClass> c = const_cast<GameManager*>(g)->get_char_resource(std::string(row.char_name)))
+            out.push_back(c);
     }
     if (!g->daily_run)
         for (const engine::Ref<CharClass>& c : g->mod_heroes)

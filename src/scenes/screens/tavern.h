@@ -68,14 +68,6 @@ public:
         "cliff_harpy",    "goblin_sparker",       "ash_goblin",       "infernal_stoker",  "glow_shroom",
         "mimic",          "skeleton",             "cult_hexer"};
 
-    // One row of the hero-unlock table: an achievement tag or a skill tag, and the class it opens.
-    struct UnlockRow {
-        const char* skill_tag;
-        const char* ach_tag;
-        const char* char_name;
-    };
-    static const std::array<UnlockRow, 37>& hero_unlock_rows();
-
     Tavern();
     ~Tavern() override;
     static void register_scene(engine::SceneRegistry& registry);
