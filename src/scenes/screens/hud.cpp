@@ -23,6 +23,8 @@
 #include "interfaces/hud_windows_interface.h"
 #include "interfaces/item_manager_interface.h"
 #include "scenes/characters/hero.h"
+#include "interfaces/battle_results_interface.h"
+#include "scenes/managers/character_manager.h"
 #include "scenes/managers/notification_manager.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/boss_bar.h"
@@ -837,10 +839,27 @@ void HUD::show_stats() {
         return;
     }
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(GameManager::GAME_OVER_MUSIC);
+    auto* manager = dynamic_cast<CharacterManager*>(director);
+    if (manager != nullptr) manager->change_game_speed(0.0);
     set_game_speed(0);
     pause_game();
-    // The statistics screen is not part of this build yet: the run ends straight at the main menu.
-    on_quit_button_pressed();
+    auto* results = dynamic_cast<BattleResultsInterface*>(
+        tree->get_first_node_in_group(engine::StringName(BattleResultsInterface::GROUP)));
+    if (manager == nullptr || results == nullptr) {
+        on_quit_button_pressed();
+        return;
+    }
+    // The battle's statistics, kept as the run's recent ones, then the screen; its Continue ends the run.
+    const engine::Array stats = manager->get_stats();
+    const engine::Dictionary results_stats = manager->update_battle_stats(stats);
+    GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
+    if (gm != nullptr) gm->merge_battle_into_adventure(stats, true);
+    const bool final_stats = gm != nullptr && gm->game_mode == GameManager::ADVENTURE &&
+                             !results_stats.get(engine::StringName("success"), false).as_bool();
+    const engine::WeakRef<HUD> self(this);
+    results->show_results(results_stats, stats, manager->dead_mobs, manager->unlocks_dict, final_stats, [self] {
+        if (HUD* hud = self.get()) hud->on_quit_button_pressed();
+    });
 }
 
 void HUD::on_quit_button_pressed() {

@@ -19,6 +19,7 @@
 #include "scenes/objects/battle_stage.h"
 #include "scenes/objects/boss_bar.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/idol_choice.h"
@@ -186,6 +187,32 @@ TEST(BattleHudGame, ALostBattleShowsTheDefeatScreenOnce) {
     EXPECT_EQ(hud->defeat_plays, 1);
     EXPECT_TRUE(hud->defeat_screen()->is_visible());
     save_frame(s, "hud_defeat.png");
+}
+
+// Leaving a run from the pause menu goes through the HUD's show_stats: the battle stops, its
+// statistics become the run's recent ones and the real statistics screen opens over the battle.
+TEST(BattleHudGame, LeavingTheRunShowsTheBattlesStatisticsScreen) {
+    TempUserDir dir;
+    BattleSession::Options o = battle(1);
+    o.statistics_screen = true;
+    BattleSession s(o);
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    lessons_seen(s);
+    for (int i = 0; i < 120; ++i)
+        s.step_frame();
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    auto* results = dynamic_cast<BattleResults*>(
+        s.tree().get_first_node_in_group(engine::StringName(BattleResultsInterface::GROUP)));
+    ASSERT_NE(results, nullptr) << "the battle has the real statistics service";
+    hud->show_stats();
+    for (int i = 0; i < 5; ++i)
+        s.step_frame();
+    EXPECT_EQ(results->shown(), 1);
+    EXPECT_NE(results->screen(), nullptr) << "the statistics screen is open";
+    EXPECT_TRUE(s.tree().is_paused());
+    EXPECT_FALSE(s.game_manager()->recent_battle_stats.is_empty()) << "the heroes' statistics are kept";
 }
 
 } // namespace
