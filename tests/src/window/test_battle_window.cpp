@@ -391,7 +391,11 @@ TEST(BattleWindow, ASpellIsArmedByItsHotkeyAndCastOverAMobWithRealEvents) {
     const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
         for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
             services.game_manager()->tutorial.set(lesson, true);
-        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
+        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
+            if (!pinned) keep_gl_drivers_loaded();
+            pinned = true;
+            script.frame(tree);
+        });
     });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;

@@ -131,7 +131,11 @@ TEST(PartyWindow, RealClicksPickMapOneAndStartTheBattleInAnOddSizedWindow) {
     app.set_tree_hook([&](engine::SceneTree& tree) {
         services = std::make_unique<GameServices>(tree, options);
         services_ptr = services.get();
-        tree.frame_started.connect([&script, &tree] { script.frame(tree); });
+        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
+            if (!pinned) keep_gl_drivers_loaded();
+            pinned = true;
+            script.frame(tree);
+        });
     });
     app.set_default_scene(PartyScreen::PATH);
     const int code = app.main(std::vector<std::string>{"--fixed-fps", "60", "--seconds", "60"});
