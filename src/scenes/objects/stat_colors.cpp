@@ -8,6 +8,7 @@
 #include "engine/render/image_texture.h"
 #include "engine/render/texture_cache.h"
 #include "resources/mod_loader.h"
+#include "resources/portrait_path.h"
 
 namespace game::stat_colors {
 
@@ -25,40 +26,13 @@ engine::Ref<engine::Texture> ascended_marker() {
     return marker;
 }
 
-namespace {
-
-bool is_image_file(std::string_view path) {
-    static constexpr std::array<std::string_view, 4> kinds{"png", "jpg", "jpeg", "webp"};
-    const std::string ext = engine::to_lower(engine::path::get_extension(path));
-    for (std::string_view kind : kinds)
-        if (ext == kind) return true;
-    return false;
-}
-
-} // namespace
-
 bool is_safe_portrait_path(std::string_view path) {
-    if (path.empty() || !is_image_file(path)) return false;
-    if (path.starts_with(engine::path::USER_PREFIX)) return false;
-    const std::string text(path);
-    if (path.starts_with(engine::path::RES_PREFIX) || !engine::path::is_absolute(path)) {
-        const std::string inner = path.starts_with(engine::path::RES_PREFIX)
-                                      ? text.substr(engine::path::RES_PREFIX.size())
-                                      : text;
-        if (engine::path::is_absolute(inner)) return false;
-        const std::string in_data = engine::path::join(engine::path::data_dir(), inner);
-        const std::string in_generated = engine::path::join(engine::path::generated_dir(), inner);
-        return engine::path::is_path_under(engine::path::data_dir(), in_data) &&
-               engine::path::is_path_under(engine::path::generated_dir(), in_generated);
-    }
-    // An absolute path: only a mod's own picture.
-    return engine::path::is_path_under(ModLoader::get_mods_directory(), text);
+    return !PortraitPath::loadable(path, ModLoader::get_mods_directory()).empty();
 }
 
 engine::Ref<engine::Texture> load_portrait(std::string_view path) {
-    if (!is_safe_portrait_path(path)) return {};
-    const std::string text(path);
-    const std::string full = engine::path::is_absolute(text) ? text : engine::path::join(engine::path::RES_PREFIX, text);
+    const std::string full = PortraitPath::loadable(path, ModLoader::get_mods_directory());
+    if (full.empty()) return {};
     return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(full));
 }
 
