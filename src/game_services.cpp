@@ -28,6 +28,7 @@
 #include "scenes/screens/hud.h"
 #include "scenes/screens/idol_choice.h"
 #include "scenes/managers/item_manager.h"
+#include "resources/hero_unlock_table.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "scenes/screens/clarity_menu.h"
@@ -130,6 +131,7 @@ GameServices::~GameServices() {
     Character::set_tag_rules_factory(nullptr);
     Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
+    MainMenu::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -283,6 +285,12 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     BattleScene::set_plugins(std::move(battle));
+    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
+    // glossary.
+    MainMenu::set_plugins({[](GameManager& gm) {
+        for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
+            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags)) gm.unlock_glossary(row.char_name);
+    }});
 }
 
 FileManager* GameServices::file_manager() const {
