@@ -12,6 +12,7 @@
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
+#include "engine/ui/control.h"
 #include "game_services.h"
 #include "services/game_manager.h"
 
@@ -34,6 +35,14 @@ protected:
         harness.reset();
         services.reset();
         engine::DeferredQueue::global().clear();
+    }
+
+    // A click at the middle of a control, as a player's, then one frame.
+    void click(const engine::Control* c) {
+        ASSERT_NE(c, nullptr);
+        const engine::Rect2 r = c->get_global_rect();
+        harness->click(r.position + r.size * 0.5f);
+        harness->advance_frames(1);
     }
 
     TempUserDir user_dir;

@@ -17,15 +17,7 @@
 namespace game {
 namespace {
 
-class PartyScreenGameTest : public GameRootTest {
-protected:
-    void click(const engine::Control* c) {
-        ASSERT_NE(c, nullptr);
-        const engine::Rect2 r = c->get_global_rect();
-        harness->click(r.position + r.size * 0.5f);
-        harness->advance_frames(1);
-    }
-};
+using PartyScreenGameTest = GameRootTest;
 
 TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
     // A profile whose first loadout holds a ranger and an empty slot before the rest.

@@ -27,12 +27,6 @@ namespace {
 
 class RoadGameTest : public GameRootTest {
 protected:
-    void click(const engine::Control* c) {
-        ASSERT_NE(c, nullptr);
-        const engine::Rect2 r = c->get_global_rect();
-        harness->click(r.position + r.size * 0.5f);
-        harness->advance_frames(1);
-    }
     void finish_fade() {
         for (int i = 0; i < 240 && services->fade_manager()->is_fading(); ++i)
             harness->advance_frames(1);
