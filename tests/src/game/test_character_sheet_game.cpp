@@ -71,8 +71,11 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         CharacterManager* director = battle->director();
         // Two heroes: retiring the last one would end the battle (and close every window with it).
-        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
-        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
+        // Neither class brings a pet, which could stand over its master and take the right press.
+        director->spawn_hero_from_dict(
+            HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
+        director->spawn_hero_from_dict(
+            HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
         const auto all_active = [director] {
             return director->heroes.size() == 2 && director->heroes.front()->active && director->heroes.back()->active;
         };
