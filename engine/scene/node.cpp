@@ -101,6 +101,7 @@ Node* Node::add_child_node(std::unique_ptr<Node> child) {
     raw->parent_ = this;
     raw->index_ = static_cast<int>(children_.size());
     children_.push_back(std::move(child));
+    if (raw->listed_in_subtree_ != 0) add_listed(raw->listed_in_subtree_);
     if (tree_) {
         WeakRef<Node> keep(raw);
         raw->propagate_enter_tree(tree_);
@@ -138,6 +139,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     reindex_children(index);
     owned->parent_ = nullptr;
     owned->index_ = -1;
+    if (owned->listed_in_subtree_ != 0) add_listed(-owned->listed_in_subtree_);
     if (was_inside) owned->propagate_after_exit_tree();
     return owned;
 }
@@ -365,6 +367,7 @@ bool Node::list_flag(List list) const {
 
 void Node::set_list_flag(List list, bool enable) {
     if (list_flag(list) == enable) return;
+    const bool was_listed = list_bits() != 0;
     switch (list) {
         case LIST_PROCESS:
             process_ = enable;
@@ -384,6 +387,7 @@ void Node::set_list_flag(List list, bool enable) {
         case LIST_COUNT:
             return;
     }
+    if (const bool listed = list_bits() != 0; listed != was_listed) add_listed(listed ? 1 : -1);
     if (!tree_) return;
     if (enable) {
         tree_->list_add(this, list);

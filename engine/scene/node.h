@@ -220,6 +220,12 @@ private:
 
     Node* add_child_node(std::unique_ptr<Node> child);
     bool list_flag(List list) const;
+    // One bit per list the node is in (bit LIST_PROCESS, ...).
+    uint8_t list_bits() const {
+        return static_cast<uint8_t>(process_ << LIST_PROCESS | physics_process_ << LIST_PHYSICS |
+                                    process_input_ << LIST_INPUT | process_unhandled_input_ << LIST_UNHANDLED_INPUT |
+                                    process_internal_ << LIST_INTERNAL);
+    }
     void set_list_flag(List list, bool enable);
     std::string unique_child_name(const std::string& wanted, const Node* exclude) const;
     void reindex_children(size_t from);
@@ -249,6 +255,13 @@ private:
     bool ready_done_ = false;
     bool queued_free_ = false;
     uint8_t kinds_ = 0;
+    // Nodes of this subtree (itself included) that are in any per-frame list: the tree's list
+    // rebuilds skip the subtrees where it is 0.
+    int32_t listed_in_subtree_ = 0;
+    void add_listed(int32_t delta) {
+        for (Node* n = this; n != nullptr; n = n->parent_)
+            n->listed_in_subtree_ += delta;
+    }
     int32_t list_slot_[LIST_COUNT] = {-1, -1, -1, -1, -1};
 
     std::vector<StringName> groups_;

@@ -138,6 +138,7 @@ void SceneTree::physics_tick() {
     ProcessList& list = lists_[Node::LIST_PHYSICS];
     if (list.dirty) rebuild_list(Node::LIST_PHYSICS);
     const double delta = PHYSICS_STEP * time_scale_;
+    const IteratingList walking(*this, Node::LIST_PHYSICS);
     for (size_t i = 0; i < list.nodes.size(); ++i) {
         Node* n = list.nodes[i];
         if (n && n->can_process()) n->_physics_process(delta);
@@ -151,17 +152,23 @@ void SceneTree::process_pass() {
     ProcessList& list = lists_[Node::LIST_PROCESS];
     if (list.dirty) rebuild_list(Node::LIST_PROCESS);
     const double delta = frame_time_.engine;
-    for (size_t i = 0; i < list.nodes.size(); ++i) {
-        Node* n = list.nodes[i];
-        if (n && n->can_process()) n->_process(delta);
+    {
+        const IteratingList walking(*this, Node::LIST_PROCESS);
+        for (size_t i = 0; i < list.nodes.size(); ++i) {
+            Node* n = list.nodes[i];
+            if (n && n->can_process()) n->_process(delta);
+        }
     }
 
     ProcessList& internal = lists_[Node::LIST_INTERNAL];
     if (internal.dirty) rebuild_list(Node::LIST_INTERNAL);
     const FrameTime time = frame_time_;
-    for (size_t i = 0; i < internal.nodes.size(); ++i) {
-        Node* n = internal.nodes[i];
-        if (n) n->_process_internal(time);
+    {
+        const IteratingList walking(*this, Node::LIST_INTERNAL);
+        for (size_t i = 0; i < internal.nodes.size(); ++i) {
+            Node* n = internal.nodes[i];
+            if (n) n->_process_internal(time);
+        }
     }
 
     process_timers(time);
@@ -238,22 +245,36 @@ void SceneTree::list_remove(Node* node, Node::List list) {
     slot = -1;
 }
 
-void SceneTree::collect_list(Node* node, Node::List list, std::vector<Node*>& out) {
-    if (node->list_flag(list)) {
-        node->list_slot_[list] = static_cast<int32_t>(out.size());
-        out.push_back(node);
+void SceneTree::collect_lists(Node* node, uint8_t lists) {
+    if (node->listed_in_subtree_ == 0) return;
+    if (const uint8_t wanted = node->list_bits() & lists) {
+        for (int l = 0; l < Node::LIST_COUNT; ++l) {
+            if (!(wanted & (1u << l))) continue;
+            std::vector<Node*>& out = lists_[l].nodes;
+            node->list_slot_[l] = static_cast<int32_t>(out.size());
+            out.push_back(node);
+        }
     }
     for (auto& child : node->children_)
-        collect_list(child.get(), list, out);
+        collect_lists(child.get(), lists);
 }
 
 void SceneTree::rebuild_list(Node::List list) {
-    ProcessList& pl = lists_[list];
-    for (Node* n : pl.nodes)
-        if (n) n->list_slot_[list] = -1;
-    pl.nodes.clear();
-    collect_list(root_.get(), list, pl.nodes);
-    pl.dirty = false;
+    // Every list that is out of date is rebuilt in the same walk of the tree, but a list that a pass
+    // is walking now is left as it is until its own pass comes round again.
+    uint8_t lists = static_cast<uint8_t>(1u << list);
+    for (int l = 0; l < Node::LIST_COUNT; ++l)
+        if (lists_[l].dirty && !(iterating_lists_ & (1u << l))) lists = static_cast<uint8_t>(lists | (1u << l));
+    for (int l = 0; l < Node::LIST_COUNT; ++l) {
+        if (!(lists & (1u << l))) continue;
+        ProcessList& pl = lists_[l];
+        for (Node* n : pl.nodes)
+            if (n) n->list_slot_[l] = -1;
+        pl.nodes.clear();
+    }
+    collect_lists(root_.get(), lists);
+    for (int l = 0; l < Node::LIST_COUNT; ++l)
+        if (lists & (1u << l)) lists_[l].dirty = false;
 }
 
 // --- Groups ---------------------------------------------------------------------------------------
@@ -328,6 +349,7 @@ void SceneTree::push_input(InputEventPtr event) {
 void SceneTree::run_input_stage(Node::List list, const InputEvent& event) {
     ProcessList& pl = lists_[list];
     if (pl.dirty) rebuild_list(list);
+    const IteratingList walking(*this, list);
     for (size_t i = pl.nodes.size(); i-- > 0;) {
         if (i >= pl.nodes.size()) continue;
         Node* n = pl.nodes[i];

@@ -176,7 +176,21 @@ private:
     void process_pass();
     void flush_delete_queue();
     void rebuild_list(Node::List list);
-    void collect_list(Node* node, Node::List list, std::vector<Node*>& out);
+    void collect_lists(Node* node, uint8_t lists);
+    // Marks a list as being walked by a pass for the life of the guard (passes may nest).
+    struct IteratingList {
+        IteratingList(SceneTree& tree, Node::List list)
+            : tree_(tree), bit_(static_cast<uint8_t>(1u << list)), was_(tree.iterating_lists_ & bit_) {
+            tree_.iterating_lists_ = static_cast<uint8_t>(tree_.iterating_lists_ | bit_);
+        }
+        ~IteratingList() {
+            if (!was_) tree_.iterating_lists_ = static_cast<uint8_t>(tree_.iterating_lists_ & ~bit_);
+        }
+        SceneTree& tree_;
+        uint8_t bit_;
+        bool was_;
+    };
+    uint8_t iterating_lists_ = 0;
     void run_input_stage(Node::List list, const InputEvent& event);
 
     // Called by Node.

@@ -35,6 +35,55 @@ TEST_F(SceneTreeTest, ProcessRunsInTreeOrderOnlyWhenEnabled) {
     EXPECT_EQ(log, (EventLog{"C:process", "A:process"}));
 }
 
+// The per-frame lists follow whole subtrees as they are built outside the tree, moved, taken out and
+// put back, and as flags change deep inside them: every listed node runs once a frame, in tree order.
+TEST_F(SceneTreeTest, ProcessFollowsSubtreesMovedTakenOutAndPutBack) {
+    auto* left = add_probe(root(), "Left");
+    auto* right = add_probe(root(), "Right");
+    // A subtree built outside the tree, with one processing node two levels down.
+    auto branch = std::make_unique<ProbeNode>("Branch", &log);
+    auto* mid = branch->add_child(std::make_unique<ProbeNode>("Mid", &log));
+    auto* leaf = mid->add_child(std::make_unique<ProbeNode>("Leaf", &log));
+    leaf->set_process(true);
+    left->add_child(std::move(branch));
+    right->set_process(true);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"Leaf:process", "Right:process"}));
+
+    // Moved under Right: it now runs after it.
+    Node* b = left->get_child(0);
+    b->reparent(right);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"Right:process", "Leaf:process"}));
+
+    // Taken out of the tree: it stops; a flag changed meanwhile counts when it is put back.
+    std::unique_ptr<Node> out = right->remove_child(b);
+    mid->set_process(true);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"Right:process"}));
+    left->add_child(std::move(out));
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"Mid:process", "Leaf:process", "Right:process"}));
+
+    // Switched off one by one, then on again, inside the tree.
+    leaf->set_process(false);
+    mid->set_process(false);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"Right:process"}));
+    leaf->set_physics_process(true);
+    leaf->set_process(true);
+    const int ticks = leaf->physics_count;
+    log.clear();
+    frames(2);
+    EXPECT_EQ(log, (EventLog{"Leaf:process", "Right:process", "Leaf:process", "Right:process"}));
+    EXPECT_GT(leaf->physics_count, ticks);
+}
+
 TEST_F(SceneTreeTest, ProcessModesUnderPause) {
     struct Case {
         Node::ProcessMode parent_mode;
