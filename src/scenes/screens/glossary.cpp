@@ -124,14 +124,7 @@ void Glossary::load_catalogue() {
     GameManager* g = gm();
     const GlossaryCatalogue& c = GlossaryCatalogue::get();
     if (heroes.empty() && g != nullptr) heroes = g->hero_resources;
-    if (mobs.empty()) mobs = c.mobs;
-    if (ignored_mobs.empty()) ignored_mobs = c.ignored_mobs;
-    if (statuses.empty()) statuses = c.statuses;
-    if (items.empty()) items = c.items;
-    if (boss_idols.empty()) boss_idols = c.boss_idols;
-    if (achievements.empty()) achievements = c.achievements;
-    if (mechanics.empty()) mechanics = c.mechanics;
-    if (magic.empty()) magic = c.magic;
+    fill_empty_from(c);
     if (ascension_heroes.empty()) {
         for (const Ref<CharClass>& h : heroes) {
             const auto& excluded = c.heroes_excluded_from_ascensions;
