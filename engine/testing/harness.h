@@ -78,8 +78,10 @@ public:
     void release_mouse(const Vector2& at, MouseButton button = MOUSE_BUTTON_LEFT);
     // Moves there, presses and releases.
     void click(const Vector2& at, MouseButton button = MOUSE_BUTTON_LEFT);
-    // Press at from, `frames` motions (one per frame, evenly spaced) with the button held, release at to.
-    void drag(const Vector2& from, const Vector2& to, int frames = 8, MouseButton button = MOUSE_BUTTON_LEFT);
+    // Press at from, hold still for hold_seconds, `frames` motions (one per frame, evenly spaced) with the
+    // button held, release at to.
+    void drag(const Vector2& from, const Vector2& to, int frames = 8, MouseButton button = MOUSE_BUTTON_LEFT,
+              double hold_seconds = 0.0);
     // Wheel notches at a point, one frame each; positive turns down (towards the user), negative up.
     void wheel(const Vector2& at, int notches);
     // Positive: right, negative: left.

@@ -43,6 +43,8 @@ public:
             n += name == item_name ? 1 : 0;
         return n;
     }
+    // The owned-items bar shown or hidden (an ascension screen hides it while it is open).
+    virtual void set_item_bar_visible(bool /*visible*/) {}
     // Copies held of every item.
     virtual int64_t held_item_count() const { return static_cast<int64_t>(get_item_names().size()); }
 

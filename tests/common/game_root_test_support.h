@@ -10,6 +10,8 @@
 
 #include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/control.h"
@@ -35,6 +37,13 @@ protected:
         harness.reset();
         services.reset();
         engine::DeferredQueue::global().clear();
+    }
+
+    // The game's own texts, as the game binary loads them, in English.
+    static void load_game_texts() {
+        engine::TranslationServer::singleton().load_folder(
+            engine::path::join(engine::path::data_dir(), "translations"));
+        engine::TranslationServer::singleton().set_locale("en");
     }
 
     // A click at the middle of a control, as a player's, then one frame.

@@ -656,6 +656,13 @@ engine::Dictionary AscensionManager::create_ascended_hero(const engine::Ref<Char
     return HeroGen::create_hero(std::max(level_a, level_b) + 1.0, false, ascended);
 }
 
+void AscensionManager::take_supply_for_ascended(GameManager& gm) {
+    if (!gm.spend_resource("supply_current", 1)) {
+        engine::push_warning("Ascension: no free supply for the ascended hero; counted anyway");
+        gm.change_resource("supply_current", 1);
+    }
+}
+
 bool AscensionManager::check_glossary_status(const Variant& hero1, const Variant& hero2,
                                              bool unlock_it) const {
     std::string name1;

@@ -17,6 +17,8 @@
 
 namespace game {
 
+class GameManager;
+
 // Combines two classes into a generated ascended class: grades, row, glow, speeds, health, merged
 // passive and abilities, preferred stat, resistances, aura colour and a sprite strip layered from the
 // two classes' body parts. Every pair (a class with itself included) has its class by these rules.
@@ -94,6 +96,9 @@ public:
     // The same for an ascended class already built; empty for null.
     static engine::Dictionary create_ascended_hero(const engine::Ref<CharClass>& ascended, double level_a,
                                                    double level_b);
+    // The place the ascended hero takes in the party (its two parents gave theirs back as they left):
+    // one supply, counted even when none is free, since the hero stands in the battle all the same.
+    static void take_supply_for_ascended(GameManager& gm);
     // Two class records or two class names; true when the glossary holds the pair (unlocked first
     // when unlock_it).
     bool check_glossary_status(const engine::Variant& hero1, const engine::Variant& hero2,

@@ -191,8 +191,10 @@ engine::Task CharacterManager::_setup_sequence() {
         const double v = gm->active_skill_tags.get(StringName("key_worthy_cause"), 0.0).as_float();
         kills_to_ascension = static_cast<int64_t>(400.0 * (1.0 - v * 0.01));
     }
-    if (services_.hud != nullptr)
+    if (services_.hud != nullptr) {
         services_.hud->idol_pressed.connect(this, [this] { spawn_idol_screen(); });
+        services_.hud->ascension_pressed.connect(this, [this] { ascension_pressed(); });
+    }
     RNG& rng = RNG::singleton();
     if (gm->game_mode == GameManager::ADVENTURE) {
         if (AdventureBattleInterface* adv = services_.adventure) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/array.h"
@@ -18,6 +19,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/task.h"
 #include "interfaces/adventure_battle_interface.h"
+#include "interfaces/ascension_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/battle_hud_interface.h"
 #include "interfaces/battle_results_interface.h"
@@ -56,7 +58,8 @@ class CharacterManager : public engine::Node2D,
                          public BattleDirectorInterface,
                          public CharacterManagerInterface,
                          public HeroBattleHooks,
-                         public Mob::Battle {
+                         public Mob::Battle,
+                         public AscensionHeroSpawner {
 public:
     const char* get_class_name() const override { return "CharacterManager"; }
     static constexpr const char* GROUP = "character_manager";
@@ -127,6 +130,8 @@ public:
         std::function<void(int64_t)> transition_level;
         // The screen change after the statistics screen (the route screen or the main menu).
         std::function<void(std::string_view)> fade_to_scene;
+        // A new ascension screen (an AscensionScreenInterface node); none leaves the button inert.
+        std::function<std::unique_ptr<engine::Node>()> make_ascension_screen;
     };
 
     CharacterManager();
@@ -303,7 +308,8 @@ public:
     void change_background(int64_t map_index) override;
 
     // --- spawning of heroes and summons ---
-    void spawn_hero_from_dict(const engine::Dictionary& hero_dict, bool first_time, bool simulacrum = false);
+    void spawn_hero_from_dict(const engine::Dictionary& hero_dict, bool first_time,
+                              bool simulacrum = false) override;
     Hero* summon_hero(Hero* summoner, bool simulacrum, const engine::Ref<CharClass>& hero_resource,
                       engine::Dictionary hero_dict, int64_t fleeting_duration);
     // --- spawning of mobs and bosses ---
@@ -371,6 +377,33 @@ public:
     bool magic_indicator() const override { return magic_indicator_.get() != nullptr; }
     Character* magic_standin();
 
+    // --- ascension: the meter, the screen and the automatic pair ---
+    static constexpr int64_t ASCENSION_GROWTH_PERCENT = 115;
+    static constexpr double APPRENTICE_BONUS = 0.25;
+    // Two evolved heroes on the field could ascend together (two distinct classes, or two peasants).
+    bool is_ascension_possible() const;
+    // Adds kills to the meter (0 only shows it) and, with autoplay ascending, ascends at once when full.
+    void increase_ascension(double amount);
+    // The HUD's ascension button: opens the ascension screen over the battle.
+    void ascension_pressed();
+    void ascension_finished();
+    void ascension_cancelled();
+    // The automatic ascension of autoplay, by the player's priority list.
+    void random_ascend();
+    using HeroPair = std::pair<Hero*, Hero*>;
+    static HeroPair _get_prioritized_ascend_pair(const std::vector<Hero*>& candidates,
+                                                 const std::vector<std::string>& priority,
+                                                 bool require_different_resources);
+    static HeroPair _choose_ascend_pair(const HeroPair& other_pair, const HeroPair& peasant_pair,
+                                        const std::vector<std::string>& priority);
+    static int64_t _get_pair_ascend_priority_rank(const HeroPair& pair, const std::vector<std::string>& priority);
+    static std::string _get_ascend_priority_name(const Hero* hero);
+    engine::Node* ascension_screen() const { return ascension_screen_.get(); }
+    double ascension_progress() const {
+        return kills_to_ascension > 0 ? current_ascension_kills / static_cast<double>(kills_to_ascension) : 0.0;
+    }
+    int64_t ascensions_done = 0;
+
     // --- ability-report ring and item scopes ---
     void item_update(bool finished_generation = false);
     const std::unordered_map<int64_t, engine::Ref<AbilityReport>>& ability_reports() const {
@@ -409,6 +442,7 @@ private:
     engine::Task _boss_group(int64_t count);
     engine::Task _final_boss_finished_battle();
     engine::Task _final_boss_finished_adventure();
+    void _close_ascension_screen();
     void _build_spawn_points();
     SpawnNode* _choose_hero_point(const engine::Dictionary& hero_dict, const CharClass& cls);
     SpawnNode* _choose_summon_point(Hero* summoner, const engine::Dictionary& hero_dict, const CharClass& cls);
@@ -449,6 +483,7 @@ private:
     // Owned as a child node, so its chain and bounce handlers live under the director.
     BattleFollowUps* follow_ups_ = nullptr;
     engine::WeakRef<MagicIndicator> magic_indicator_;
+    engine::WeakRef<engine::Node> ascension_screen_;
     std::unique_ptr<Hero> magic_standin_;
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;

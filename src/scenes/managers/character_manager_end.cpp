@@ -60,6 +60,8 @@ engine::Task CharacterManager::_end_flow() {
     evaluate_timer->stop();
     if (services_.hud != nullptr) services_.hud->cover_ui(0);
     if (gm == nullptr) co_return;
+    // The player finishes (or leaves) an open ascension before the heroes walk off.
+    while (ascension_screen_.get() != nullptr) co_await engine::wait_signal(finished_ascending);
     gm->party_array = save_hero_array();
     if (services_.adventure != nullptr && services_.item_manager != nullptr)
         services_.adventure->set_item_array(services_.item_manager->get_item_names());
@@ -192,9 +194,13 @@ void CharacterManager::finish_map() {
         if (!living) return;
     }
     change_game_speed(1.0);
-    if (kills_to_ascension > 0 && services_.adventure != nullptr) {
-        services_.adventure->set_current_asc_kills(current_ascension_kills);
-        services_.adventure->set_asc_kills_needed(kills_to_ascension);
+    if (kills_to_ascension > 0) {
+        if (current_ascension_kills >= static_cast<double>(kills_to_ascension) && services_.hud != nullptr)
+            services_.hud->hide_ascension();
+        if (services_.adventure != nullptr) {
+            services_.adventure->set_current_asc_kills(current_ascension_kills);
+            services_.adventure->set_asc_kills_needed(kills_to_ascension);
+        }
     }
     map_completed = true;
     // The spell column's arrangement goes with the run to its next battle.
@@ -274,14 +280,19 @@ void CharacterManager::final_boss_finished(bool last_flash) {
         start_task(_final_boss_finished_battle());
         return;
     }
+    if (auto* screen = dynamic_cast<AscensionScreenInterface*>(ascension_screen_.get())) screen->cancel_remotely();
     if (services_.hud != nullptr) services_.hud->hide_ascension();
     if (!last_flash) return;
     start_task(_final_boss_finished_adventure());
 }
 
 engine::Task CharacterManager::_final_boss_finished_battle() {
-    current_ascension_kills = 0.0;
-    tracking_ascension = false;
+    if (current_ascension_kills >= static_cast<double>(kills_to_ascension)) {
+        if (services_.hud != nullptr) services_.hud->hide_ascension();
+    } else {
+        current_ascension_kills = 0.0;
+        tracking_ascension = false;
+    }
     if (services_.hud != nullptr) services_.hud->on_game_speed_pressed(0);
     clear_trash_mobs();
     spawn_quota = 0;

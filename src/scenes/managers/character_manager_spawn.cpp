@@ -507,6 +507,10 @@ void CharacterManager::character_left(Character* unit) {
                 if (!state_showed_defeat && services_.hud != nullptr) services_.hud->show_game_over();
             }
         }
+        if (tracking_ascension && !is_ascension_possible()) {
+            tracking_ascension = false;
+            if (services_.hud != nullptr) services_.hud->ascension_over();
+        }
         recalc_unique_classes();
         recalc_largest_class_group();
         return;
@@ -555,6 +559,10 @@ void CharacterManager::hero_ready() {
     mark_nearby_stale(summons);
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
+    if (is_ascension_possible()) {
+        increase_ascension(0.0);
+        tracking_ascension = true;
+    }
     (void)gm;
 }
 
@@ -584,6 +592,10 @@ void CharacterManager::_map_start() {
     _on_spawn_trigger(1.0);
     recalc_unique_classes();
     recalc_largest_class_group();
+    if (is_ascension_possible()) {
+        tracking_ascension = true;
+        increase_ascension(0.0);
+    }
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && _diff() != nullptr)
         _diff()->set_snapshot(get_average_hero_level());
 }
@@ -596,6 +608,7 @@ void CharacterManager::report_evolved(Hero*) {
     recalc_largest_class_group();
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
+    if (is_ascension_possible()) tracking_ascension = true;
 }
 
 } // namespace game

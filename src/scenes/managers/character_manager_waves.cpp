@@ -220,7 +220,7 @@ void CharacterManager::boss_died(const engine::Ref<CharClass>& cls, bool is_side
         if (cls->char_name == "Cryogorgon" && special_quest_info.get(StringName("used_only_str_heroes"), false).as_bool())
             gm->event_report("special_quest_4", 1.0);
     }
-    if (tracking_ascension) current_ascension_kills += static_cast<double>(kills_to_ascension / 10);
+    if (tracking_ascension) increase_ascension(static_cast<double>(kills_to_ascension / 10));
     auto name = std::find(boss_names.begin(), boss_names.end(), cls->char_name);
     if (name != boss_names.end()) boss_names.erase(name);
     --active_normal_bosses;
@@ -424,7 +424,7 @@ void CharacterManager::mob_died(Character* mob) {
             }
         }
     }
-    if (tracking_ascension) current_ascension_kills += 1.0;
+    if (tracking_ascension) increase_ascension(1.0);
 }
 
 void CharacterManager::check_against_hero_type() {

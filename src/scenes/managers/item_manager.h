@@ -69,6 +69,7 @@ public:
     void add_icons() override;
     void add_item_record(const engine::Ref<ItemResource>& item, bool just_purchased = false, bool emit = true) override;
     int64_t get_item_count(std::string_view item_name) const override;
+    void set_item_bar_visible(bool visible) override { set_visible(visible); }
     // --- PickupItemsInterface
     void add_item(const engine::Ref<ItemResource>& item) override { add_item_record(item); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "engine/core/variant.h"
 #include "engine/io/path.h"
@@ -60,8 +61,13 @@ void SynergyEffect::_enter_tree() {
         const engine::Variant given = get_meta(StringName("sprite"));
         if (auto* tex = given.as_object<engine::Texture>())
             sprite = engine::Ref<engine::Texture>(tex);
-        else if (given.is_text())
-            sprite = engine::TextureCache::get_singleton().load(given.as_string());
+        else if (given.is_text()) {
+            // A class record names its art inside the game's files ("assets/..."); other paths stand.
+            const std::string path = given.as_string();
+            const bool in_game_files = !path.empty() && path.front() != '/' && path.find("://") == std::string::npos;
+            sprite = engine::TextureCache::get_singleton().load(
+                in_game_files ? engine::path::join(engine::path::RES_PREFIX, path) : path);
+        }
     }
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_synergy_sfx(EVOLVE_SOUND);
     if (sprite) {

@@ -8,7 +8,7 @@ namespace game {
 
 AscensionInput::AscensionInput(std::string name) : engine::Node(std::move(name)) {
     set_process(true);
-    set_process_unhandled_input(true);
+    set_process_input(true);
 }
 
 AscensionFigure* AscensionInput::get_picked() const {
@@ -40,14 +40,17 @@ void AscensionInput::_process(double) {
     update_hover();
 }
 
-void AscensionInput::_unhandled_input(const engine::InputEvent& event) {
+// The picker sees the pointer before the interface does: the screen stands in the HUD above the
+// veil that blocks the HUD's controls, so a press on a figure would never come back unhandled. Only a
+// press that picks a figure, and the release that ends its drag, are taken; any other press goes on to
+// the screen's buttons.
+void AscensionInput::_input(const engine::InputEvent& event) {
     if (const auto* motion = dynamic_cast<const engine::InputEventMouseMotion*>(&event)) {
         pointer_ = motion->get_position();
         return;
     }
     const auto* button = dynamic_cast<const engine::InputEventMouseButton*>(&event);
     if (button == nullptr) return;
-    set_input_as_handled();
     pointer_ = button->get_position();
     if (disabled) {
         pressed_.reset();
@@ -58,9 +61,13 @@ void AscensionInput::_unhandled_input(const engine::InputEvent& event) {
         update_hover();
         AscensionFigure* target = picked_.get();
         pressed_ = engine::WeakRef<AscensionFigure>(target);
-        if (target != nullptr) target->pointer_left_down();
+        if (target != nullptr) {
+            set_input_as_handled();
+            target->pointer_left_down();
+        }
     } else if (AscensionFigure* target = pressed_.get()) {
         pressed_.reset();
+        set_input_as_handled();
         target->pointer_left_up();
     }
 }

@@ -16,9 +16,9 @@ class AscensionFigure;
 // The ascension screen's pointer picking. Every frame it picks the figure under the pointer (only
 // figures of its target layer; among several the one lowest on the screen) and tells the old and the
 // new one when that changes; a left press goes to the picked figure and the following left release to
-// that same figure wherever the pointer is. It takes every mouse button event that reaches it, so
-// nothing behind the screen is clicked while the screen is open. While disabled it picks, hovers and
-// clicks nothing.
+// that same figure wherever the pointer is. It sees the pointer before the interface and takes only
+// the presses that pick a figure and the releases that end their drags; the battle's own picking is
+// switched off while the screen is open. While disabled it picks, hovers and clicks nothing.
 class AscensionInput : public engine::Node {
 public:
     explicit AscensionInput(std::string name = "BattleInput");
@@ -33,7 +33,7 @@ public:
 
 protected:
     void _process(double delta) override;
-    void _unhandled_input(const engine::InputEvent& event) override;
+    void _input(const engine::InputEvent& event) override;
 
 private:
     AscensionFigure* pick_at(engine::Vector2 at) const;

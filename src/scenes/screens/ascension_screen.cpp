@@ -557,13 +557,7 @@ void AscensionScreen::_on_continue_button_pressed() {
     }
     hero1->leave_play(true);
     spawner->spawn_hero_from_dict(ascended_hero);
-    if (GameManager* gm = Character::game_manager()) {
-        if (!gm->spend_resource("supply_current", 1)) {
-            // The new hero stands in the battle all the same, so its place is counted.
-            engine::push_warning("Ascension: no free supply for the ascended hero; counted anyway");
-            gm->change_resource("supply_current", 1);
-        }
-    }
+    if (GameManager* gm = Character::game_manager()) AscensionManager::take_supply_for_ascended(*gm);
     hero2->leave_play(true);
     close(true);
 }
@@ -573,6 +567,12 @@ void AscensionScreen::_on_continue_button_pressed() {
 void AscensionScreen::_on_cancel_pressed() {
     if (state_ == State::CLOSING) return;
     close(false);
+}
+
+void AscensionScreen::set_candidates(const std::vector<Hero*>& heroes) {
+    characters.clear();
+    for (Hero* h : heroes)
+        if (h != nullptr) characters.emplace_back(h);
 }
 
 void AscensionScreen::cancel_remotely() {

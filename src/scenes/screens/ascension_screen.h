@@ -13,6 +13,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/task.h"
 #include "engine/scene/tween.h"
+#include "interfaces/ascension_interface.h"
 #include "resources/char_class.h"
 
 namespace engine {
@@ -33,15 +34,6 @@ class AudioButton;
 class Hero;
 class LocalizedLabel;
 
-// What the ascension screen asks of the battle director (the first node of the scene group
-// "character_manager"): putting the new hero into the battle.
-class AscensionHeroSpawner {
-public:
-    virtual ~AscensionHeroSpawner() = default;
-    virtual void spawn_hero_from_dict(const engine::Dictionary& hero_dict, bool first_time = true,
-                                      bool simulacrum = false) = 0;
-};
-
 // The ascension screen, opened by the battle director over the battle when the ascension meter is
 // full. The evolved heroes on offer walk in as figures onto stand points; the player drags one onto
 // each of the two plinths. A valid pair (two different classes, or two peasants) shows the class it
@@ -49,9 +41,9 @@ public:
 // continue button then replaces the two heroes in the battle by the new one. The screen reports
 // `finished` or `cancelled` after sliding out, then frees itself. It is not a window of the game
 // state's stack, so Escape goes to the window in front (normally the battle HUD).
-class AscensionScreen : public engine::Node2D {
+class AscensionScreen : public engine::Node2D, public AscensionScreenInterface {
 public:
-    static constexpr const char* PATH = "scenes/screens/ascension_screen";
+    static constexpr const char* PATH = AscensionScreenInterface::PATH;
 
     static constexpr int STAND_POINT_COUNT = 50;
     static constexpr int STAND_POINT_COLUMNS = 10;
@@ -124,7 +116,11 @@ public:
     engine::Signal<> cancelled;
 
     // Closes the screen as if the player had cancelled (until the continue button was pressed).
-    void cancel_remotely();
+    void cancel_remotely() override;
+    // --- AscensionScreenInterface ---
+    void set_candidates(const std::vector<Hero*>& heroes) override;
+    engine::Signal<>& finished_signal() override { return finished; }
+    engine::Signal<>& cancelled_signal() override { return cancelled; }
 
     // Button handlers.
     void _on_ascend_button_pressed();

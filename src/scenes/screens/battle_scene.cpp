@@ -188,6 +188,11 @@ void BattleScene::wire_director() {
     s.make_mob = [] { return std::make_unique<BattleMob>(); };
     s.play_music = [this](const std::string& m) { play(m); };
     s.transition_level = [this](int64_t map) { transition_level(map); };
+    s.make_ascension_screen = [this]() -> std::unique_ptr<engine::Node> {
+        engine::SceneTree* tree = get_tree();
+        if (tree == nullptr) return nullptr;
+        return tree->get_scene_registry().instantiate(AscensionScreenInterface::PATH);
+    };
     director_->set_services(std::move(s));
     difficulty_->adventure = adventure_in_use_;
     mob_manager_->mob_scene = [] { return std::make_unique<BattleMob>(); };

@@ -48,18 +48,11 @@ void erase_text(engine::testing::Harness& h, const engine::LineEdit* box) {
         h.tap_key(engine::KEY_BACKSPACE);
 }
 
-// The game's own texts, as the game binary loads them.
-void load_texts() {
-    engine::TranslationServer::singleton().load_folder(
-        engine::path::join(engine::path::data_dir(), "translations"));
-    engine::TranslationServer::singleton().set_locale("en");
-}
-
 class CharacterSheetGameTest : public GameRootTest {
 protected:
     void SetUp() override {
         GameRootTest::SetUp();
-        load_texts();
+        load_game_texts();
     }
     Hero* hero_in_battle() {
         gm->restart_game();

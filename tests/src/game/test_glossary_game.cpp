@@ -46,9 +46,7 @@ class GlossaryGameTest : public GameRootTest {
 protected:
     void SetUp() override {
         GameRootTest::SetUp();
-        engine::TranslationServer::singleton().load_folder(
-            engine::path::join(engine::path::data_dir(), "translations"));
-        engine::TranslationServer::singleton().set_locale("en");
+        load_game_texts();
         harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
         opened = closed = 0;
         gm->glossary_opened.connect([this] { ++opened; });

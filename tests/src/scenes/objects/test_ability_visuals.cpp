@@ -398,6 +398,26 @@ TEST_F(VisualsTest, TheSynergyBannerShowsTheNewClassAndFreesItself) {
     EXPECT_FALSE(alive.is_valid());
 }
 
+// A class record hands its evolved strip over by the path it names in the game's files.
+TEST_F(VisualsTest, TheSynergyBannerShowsTheStripTheClassRecordNames) {
+    struct Case {
+        const char* path;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"assets/characters/heroes/cleric_synergy.png", true},
+                          Case{"res://assets/characters/heroes/cleric_synergy.png", true},
+                          Case{"assets/characters/heroes/no_such_class_synergy.png", false}}) {
+        SCOPED_TRACE(c.path);
+        auto banner = std::make_unique<SynergyEffect>();
+        banner->set_meta(StringName("class_name"), engine::Variant("CLERIC_CLASS_NAME"));
+        banner->set_meta(StringName("sprite"), engine::Variant(std::string(c.path)));
+        SynergyEffect* placed = tree->get_root()->add_child(std::move(banner));
+        EXPECT_EQ(static_cast<bool>(placed->sprite), c.drawn);
+        EXPECT_EQ(placed->get_sprite_node()->get_texture().get() != nullptr, c.drawn);
+        run(SynergyEffect::SHOW_SEC + 0.2);
+    }
+}
+
 } // namespace
 } // namespace game
 

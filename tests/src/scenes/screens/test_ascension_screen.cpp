@@ -99,12 +99,7 @@ protected:
     AscensionFigure* figure(size_t i) const { return screen->ascension_characters.at(i); }
     // Press and hold on a figure, carry it to a place, let go, and wait for it to walk home.
     void drag(AscensionFigure* f, Vector2 to) {
-        const Vector2 from = f->get_global_position();
-        harness->press_mouse(from);
-        harness->advance_seconds(0.25);
-        for (int i = 1; i <= 6; ++i)
-            harness->move_mouse(from + (to - from) * (float(i) / 6.0f));
-        harness->release_mouse(to);
+        harness->drag(f->get_global_position(), to, 6, engine::MOUSE_BUTTON_LEFT, 0.25);
         harness->advance_seconds(1.0);
     }
     void to_plinths(AscensionFigure* a, AscensionFigure* b) {

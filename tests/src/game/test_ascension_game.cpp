@@ -1,0 +1,206 @@
+// Ascension in a battle built through the composition root, used as a player uses it: kills of the
+// field's mobs fill the HUD's ascension bar once two evolved heroes could combine; the bar's button
+// stops the battle and opens the ascension screen in the HUD; leaving it gives the battle back with
+// the meter still full; dragging two heroes onto the plinths and ascending puts the combined hero in
+// their place, empties the meter and raises the kills the next one needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "common/game_root_test_support.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "engine/ui/progress_bar.h"
+#include "resources/hero_gen.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/item_manager.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/screens/ascension_figure.h"
+#include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/ascension_stand_point.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/hud.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Vector2;
+
+class AscensionGameTest : public GameRootTest {
+protected:
+    void SetUp() override {
+        GameRootTest::SetUp();
+        load_game_texts();
+    }
+    // A battle of three heroes of classes without pets, all on the field.
+    CharacterManager* battle_of_three() {
+        gm->restart_game();
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
+        EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
+        harness->advance_frames(1);
+        auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        if (battle == nullptr || battle->director() == nullptr) return nullptr;
+        CharacterManager* d = battle->director();
+        for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
+            d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true, false);
+        gm->supply_max = 10;
+        gm->supply_current = 3;
+        for (int i = 0; i < 20 && !(d->map_started && all_active(d)); ++i)
+            harness->advance_seconds(0.5);
+        return d;
+    }
+    static bool all_active(const CharacterManager* d) {
+        return d->heroes.size() == 3 &&
+               std::all_of(d->heroes.begin(), d->heroes.end(), [](const Hero* h) { return h->active; });
+    }
+    // Kills mobs of the field until the meter is full.
+    void kill_until_full(CharacterManager* d) {
+        for (int i = 0; i < 400 && d->ascension_progress() < 1.0; ++i) {
+            if (d->mobs.size() < 3) d->spawn_mob();
+            for (Mob* m : std::vector<Mob*>(d->mobs))
+                if (m->active && !m->is_boss && d->ascension_progress() < 1.0) m->change_health(0.0);
+            harness->advance_seconds(0.25);
+        }
+        harness->advance_seconds(1.0);
+    }
+    AscensionScreen* open_screen() {
+        return dynamic_cast<AscensionScreen*>(harness->tree().get_root()->find_child("AscensionScreen", true));
+    }
+    bool settled(AscensionScreen* s) {
+        return s->get_state() == AscensionScreen::State::CHOOSING &&
+               std::none_of(s->ascension_characters.begin(), s->ascension_characters.end(),
+                            [](AscensionFigure* f) { return f->is_walking(); });
+    }
+    // Press and hold on a figure, carry it to a place, let go, and wait for it to settle.
+    void drag(const Vector2 from, const Vector2 to) {
+        harness->drag(from, to, 6, engine::MOUSE_BUTTON_LEFT, 0.25);
+        harness->advance_seconds(1.0);
+    }
+};
+
+TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingCombinesTwoHeroes) {
+    CharacterManager* d = battle_of_three();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(all_active(d));
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(d->tracking_ascension) << "nobody has evolved yet";
+    EXPECT_EQ(d->kills_to_ascension, CharacterManager::KILLS_TO_ASCENSION);
+
+    // Two heroes evolve: the meter starts to count. A short meter keeps the test quick.
+    for (Hero* h : {d->heroes[0], d->heroes[1]}) {
+        h->has_evolved = true;
+        d->report_evolved(h);
+    }
+    EXPECT_TRUE(d->tracking_ascension);
+    d->kills_to_ascension = 10;
+    kill_until_full(d);
+    ASSERT_DOUBLE_EQ(d->ascension_progress(), 1.0);
+    EXPECT_NEAR(hud->ascension_bar()->get_value(), 1.0, 0.01) << "the HUD's bar follows the kills";
+    EXPECT_TRUE(hud->ascension_ready);
+    ASSERT_TRUE(hud->ascension_button()->is_visible());
+    ASSERT_FALSE(hud->ascension_button()->is_disabled());
+
+    // The button stops the battle and opens the screen in the HUD, without the item bar.
+    click(hud->ascension_button());
+    harness->advance_seconds(0.5);
+    AscensionScreen* screen = open_screen();
+    ASSERT_NE(screen, nullptr) << "the button opened the ascension screen";
+    EXPECT_EQ(screen->get_parent(), static_cast<engine::Node*>(hud));
+    EXPECT_EQ(d->ascension_screen(), static_cast<engine::Node*>(screen));
+    EXPECT_EQ(screen->characters.size(), 2u) << "only the evolved heroes are offered";
+    EXPECT_DOUBLE_EQ(d->current_speed_scale(), 0.0);
+    auto* items = dynamic_cast<ItemManager*>(d->services().item_manager);
+    ASSERT_NE(items, nullptr);
+    EXPECT_FALSE(items->is_visible());
+
+    // Leaving it gives the battle back; the meter stays full and the button works again.
+    for (int i = 0; i < 600 && !settled(screen); ++i)
+        harness->advance_frames(1);
+    ASSERT_TRUE(settled(screen));
+    click(screen->cancel_button);
+    harness->advance_seconds(1.0);
+    EXPECT_EQ(open_screen(), nullptr);
+    EXPECT_EQ(d->ascension_screen(), nullptr);
+    EXPECT_GT(d->current_speed_scale(), 0.0);
+    EXPECT_TRUE(items->is_visible());
+    EXPECT_DOUBLE_EQ(d->ascension_progress(), 1.0);
+    ASSERT_FALSE(hud->ascension_button()->is_disabled());
+
+    // Again, and this time the two heroes ascend.
+    click(hud->ascension_button());
+    harness->advance_seconds(0.5);
+    screen = open_screen();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 600 && !settled(screen); ++i)
+        harness->advance_frames(1);
+    ASSERT_TRUE(settled(screen));
+    harness->advance_seconds(0.6);
+    drag(screen->ascension_characters.at(0)->get_global_position(), screen->plinth_point1->get_global_position());
+    drag(screen->ascension_characters.at(1)->get_global_position(), screen->plinth_point2->get_global_position());
+    if (const char* shot = std::getenv("ASCENSION_SHOT")) harness->save_png(std::string(shot) + ".pair.png");
+    ASSERT_TRUE(screen->is_pair_valid());
+    click(screen->ascend_button);
+    for (int i = 0; i < 600 && !screen->continue_button->is_visible(); ++i)
+        harness->advance_frames(1);
+    ASSERT_TRUE(screen->continue_button->is_visible());
+    const int64_t supply = gm->supply_current;
+    click(screen->continue_button);
+    harness->advance_seconds(2.0);
+    EXPECT_EQ(open_screen(), nullptr);
+    EXPECT_EQ(d->ascensions_done, 1);
+    EXPECT_EQ(d->kills_to_ascension, 11) << "each ascension needs 15% more kills";
+    EXPECT_DOUBLE_EQ(d->current_ascension_kills, 0.0);
+    EXPECT_NEAR(hud->ascension_bar()->get_value(), 0.0, 0.01);
+    EXPECT_GT(d->current_speed_scale(), 0.0);
+    EXPECT_EQ(gm->supply_current, supply - 1) << "two heroes left, one came";
+    int ascended = 0;
+    for (const Hero* h : d->heroes)
+        ascended += h->is_ascended ? 1 : 0;
+    EXPECT_EQ(ascended, 1);
+    EXPECT_EQ(d->heroes.size(), 2u);
+    EXPECT_FALSE(d->tracking_ascension) << "one evolved hero is left: no pair";
+    if (const char* shot = std::getenv("ASCENSION_SHOT")) harness->save_png(shot);
+}
+
+// The battle's end waits for an open ascension screen: the heroes stay and the party is kept only
+// once the player has left it.
+TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
+    CharacterManager* d = battle_of_three();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(all_active(d));
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    for (Hero* h : {d->heroes[0], d->heroes[2]}) {
+        h->has_evolved = true;
+        d->report_evolved(h);
+    }
+    d->kills_to_ascension = 4;
+    kill_until_full(d);
+    click(hud->ascension_button());
+    harness->advance_seconds(0.5);
+    AscensionScreen* screen = open_screen();
+    ASSERT_NE(screen, nullptr);
+    gm->party_array.clear();
+
+    d->finish_map();
+    harness->advance_seconds(3.0);
+    EXPECT_EQ(d->end_flows_run, 1);
+    EXPECT_TRUE(gm->party_array.is_empty()) << "the end flow waits";
+    EXPECT_EQ(d->heroes.size(), 3u);
+    for (int i = 0; i < 600 && !settled(screen); ++i)
+        harness->advance_frames(1);
+    click(screen->cancel_button);
+    harness->advance_seconds(3.0);
+    EXPECT_EQ(open_screen(), nullptr);
+    EXPECT_EQ(gm->party_array.size(), 3) << "the party was kept once the screen closed";
+}
+
+} // namespace
+} // namespace game
