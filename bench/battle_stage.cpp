@@ -6,66 +6,27 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "battle_cli.h"
-#include "bench/support/full_battle.h"
-#include "engine/nodes2d/canvas_renderer.h"
-#include "engine/render/render_server.h"
-#include "engine/scene/scene_tree.h"
-#include "scenes/characters/hero.h"
-#include "scenes/characters/mob.h"
-#include "scenes/managers/character_manager.h"
-#include "services/game_manager.h"
+#include "bench/support/drawn_battle.h"
 
 namespace {
 
-using engine::Dictionary;
-using engine::StringName;
-using game::BattleSession;
-using game::CharacterManager;
-using game::GameManager;
 using Clock = std::chrono::steady_clock;
 
-class FullStage {
+class FullStage : public bench_support::DrawnFullBattle {
 public:
     FullStage() {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        renderer_ok_ = server_.init(engine::RenderOptions::offscreen_canvas()) == engine::OK;
-        session_ = bench_support::start_full_battle();
-        ok_ = session_ != nullptr;
-        if (!ok_) return;
+        if (!started()) return;
         // Warm the pools: texts, effects and pickups made once.
         for (int i = 0; i < 300; ++i) {
             top_up();
-            session_->step_frame();
+            logic();
             draw();
         }
     }
-    bool ok() const { return ok_ && renderer_ok_ && session_->director()->map_started; }
-    void top_up() { bench_support::top_up_swarm(*session_->director()); }
-    int64_t units() const {
-        const CharacterManager* d = session_->director();
-        return static_cast<int64_t>(d->heroes.size() + d->summons.size() + d->mobs.size());
-    }
-    void logic() { session_->step_frame(); }
-    void draw() {
-        server_.begin_frame();
-        renderer_.render(session_->tree(), server_);
-        server_.end_frame();
-    }
-
-private:
-    bench_support::ScratchUser user_;
-    engine::RenderServer server_;
-    engine::CanvasRenderer renderer_;
-    bool renderer_ok_ = false;
-    std::unique_ptr<BattleSession> session_;
-    bool ok_ = false;
+    void top_up() { bench_support::top_up_swarm(*session().director()); }
+    void logic() { session().step_frame(); }
 };
 
 void frame_times(benchmark::State& state, bool drawn) {

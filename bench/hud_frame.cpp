@@ -8,37 +8,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "battle_cli.h"
-#include "bench/support/full_battle.h"
-#include "engine/nodes2d/canvas_renderer.h"
-#include "engine/render/render_server.h"
-#include "engine/scene/scene_tree.h"
-#include "scenes/managers/character_manager.h"
+#include "bench/support/drawn_battle.h"
 #include "scenes/screens/hud.h"
 #include "services/game_manager.h"
 
 namespace {
 
-using game::BattleSession;
-using game::CharacterManager;
 using game::GameManager;
 using game::HUD;
 using Clock = std::chrono::steady_clock;
 
-class HudOverBattle {
+class HudOverBattle : public bench_support::DrawnFullBattle {
 public:
     HudOverBattle() {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        renderer_ok_ = server_.init(engine::RenderOptions::offscreen_canvas()) == engine::OK;
-        session_ = bench_support::start_full_battle();
-        ok_ = session_ != nullptr;
-        if (!ok_) return;
+        if (!started()) return;
         hud_ = HUD::live_instance();
         if (hud_ != nullptr) {
             if (auto* bar = hud_->get_new_bossbar()) {
@@ -51,39 +36,27 @@ public:
             draw(true);
         }
     }
-    bool ok() const { return ok_ && renderer_ok_ && hud_ != nullptr && session_->director()->map_started; }
-    int64_t units() const {
-        const CharacterManager* d = session_->director();
-        return static_cast<int64_t>(d->heroes.size() + d->summons.size() + d->mobs.size());
-    }
+    bool ok() const { return DrawnFullBattle::ok() && hud_ != nullptr; }
     // The battle's step, with the HUD's counters and bars changing as in a busy battle.
     void step() {
-        bench_support::top_up_swarm(*session_->director());
-        GameManager* gm = session_->game_manager();
+        bench_support::top_up_swarm(*session().director());
+        GameManager* gm = session().game_manager();
         gm->change_resource("coins", 1);
         gm->supply_changed.emit(gm->supply_current, gm->supply_max);
         progress_ = progress_ >= 0.95 ? 0.3 : progress_ + 0.001;
         hud_->set_ascension_progress(progress_);
-        session_->step_frame();
+        session().step_frame();
     }
+    // One drawn frame with the HUD shown or hidden, in milliseconds.
     double draw(bool with_hud) {
         hud_->set_visible(with_hud);
         const auto t0 = Clock::now();
-        server_.begin_frame();
-        renderer_.render(session_->tree(), server_);
-        server_.end_frame();
+        DrawnFullBattle::draw();
         return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
-    engine::RenderServer& server() { return server_; }
 
 private:
-    bench_support::ScratchUser user_;
-    engine::RenderServer server_;
-    engine::CanvasRenderer renderer_;
-    bool renderer_ok_ = false;
-    std::unique_ptr<BattleSession> session_;
     HUD* hud_ = nullptr;
-    bool ok_ = false;
     double progress_ = 0.3;
 };
 

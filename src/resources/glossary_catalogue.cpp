@@ -10,6 +10,20 @@
 
 namespace game {
 
+void GlossaryLists::fill_empty_from(const GlossaryLists& from) {
+    const auto fill = [](auto& list, const auto& source) {
+        if (list.empty()) list = source;
+    };
+    fill(mobs, from.mobs);
+    fill(ignored_mobs, from.ignored_mobs);
+    fill(statuses, from.statuses);
+    fill(items, from.items);
+    fill(boss_idols, from.boss_idols);
+    fill(achievements, from.achievements);
+    fill(mechanics, from.mechanics);
+    fill(magic, from.magic);
+}
+
 namespace {
 
 std::vector<std::string> texts(const engine::Dictionary& d, const char* key) {

@@ -13,12 +13,27 @@
 
 namespace game {
 
+// The glossary's entry lists by category (the hero classes come from the game state instead).
+struct GlossaryLists {
+    std::vector<engine::Ref<CharClass>> mobs;
+    std::vector<engine::Ref<CharClass>> ignored_mobs;
+    std::vector<engine::Ref<GlossaryResource>> statuses;
+    std::vector<engine::Ref<ItemResource>> items;
+    std::vector<engine::Ref<ItemResource>> boss_idols;
+    std::vector<engine::Ref<Achievement>> achievements;
+    std::vector<engine::Ref<GlossaryResource>> mechanics;
+    std::vector<engine::Ref<MagicResource>> magic;
+
+    // Fills every list that is still empty with the one of from.
+    void fill_empty_from(const GlossaryLists& from);
+};
+
 // The glossary's authored lists, read from the catalogue record "resources/glossary/catalogue": the
 // statuses and mechanics by record path; the mobs and bosses from their folders, less the ignored ones;
 // the items, boss idols and spells from their folders in the catalogue's name order (records the
 // catalogue does not name follow, by path); the achievements by id. A record that cannot be loaded is
 // left out with a warning.
-class GlossaryCatalogue {
+class GlossaryCatalogue : public GlossaryLists {
 public:
     static constexpr std::string_view PATH = "resources/glossary/catalogue";
 
@@ -28,14 +43,6 @@ public:
     // A catalogue read from a record path (tests).
     static GlossaryCatalogue load(std::string_view path);
 
-    std::vector<engine::Ref<CharClass>> mobs;
-    std::vector<engine::Ref<CharClass>> ignored_mobs;
-    std::vector<engine::Ref<GlossaryResource>> statuses;
-    std::vector<engine::Ref<ItemResource>> items;
-    std::vector<engine::Ref<ItemResource>> boss_idols;
-    std::vector<engine::Ref<Achievement>> achievements;
-    std::vector<engine::Ref<GlossaryResource>> mechanics;
-    std::vector<engine::Ref<MagicResource>> magic;
     // Class keys that get no box on the ascension overview.
     std::vector<std::string> heroes_excluded_from_ascensions;
     // The names the catalogue lists, in its order (whether or not their records exist yet).

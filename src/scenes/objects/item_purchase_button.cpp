@@ -45,26 +45,15 @@ double skill_value(const Dictionary& tags, const char* key) {
 
 } // namespace
 
-ItemPurchaseButton::ItemPurchaseButton(std::string name) : engine::Control(std::move(name)) {
+ItemPurchaseButton::ItemPurchaseButton(std::string name) : OfferCard(std::move(name)) {
     build();
 }
 
 ItemPurchaseButton::~ItemPurchaseButton() = default;
 
 void ItemPurchaseButton::build() {
-    set_size(Vector2(WIDTH, HEIGHT));
-    set_pivot_offset(Vector2(WIDTH / 2.0f, 0.0f));
-    auto* board = add_child(std::make_unique<engine::TextureRect>("BoardTexture"));
-    board->set_size(Vector2(WIDTH, HEIGHT));
-    board->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    board_texture = board;
-
-    auto* body = add_child(std::make_unique<engine::Button>("PurchaseButton"));
-    body->set_flat(true);
-    body->set_size(Vector2(WIDTH, HEIGHT - 24.0f));
-    body->set_focus_mode(FOCUS_NONE);
-    body->pressed.connect(this, [this] { _on_purchase_button_pressed(); });
-    purchase_button = body;
+    board_texture = add_board("BoardTexture");
+    add_body();
 
     preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 6), Vector2(WIDTH, 94));
     name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 24));
@@ -95,41 +84,21 @@ void ItemPurchaseButton::build() {
     show_glossary_spacer = OfferCardParts::box(this, "ShowGlossarySpacer", Vector2(WIDTH - 16, 4), Vector2(12, 12));
     show_glossary_spacer->hide();
 
-    price_box = OfferCardParts::price_box(this, Vector2(4, HEIGHT - 44), WIDTH - 8, price_label);
-    auto* block = add_child(std::make_unique<engine::ColorRect>("BlockBox", Color(0, 0, 0, 0.45f)));
-    block->set_size(Vector2(WIDTH, HEIGHT - 24));
-    block->set_mouse_filter(MOUSE_FILTER_STOP);
-    OfferCardParts::label(block, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14))->set_key("ITEM_BOUGHT");
-    block->hide();
-    block_box = block;
-    auto* cover = add_child(std::make_unique<engine::ColorRect>("ButtonDisableBox", Color(0, 0, 0, 0.5f)));
-    cover->set_size(Vector2(WIDTH, HEIGHT));
-    cover->set_mouse_filter(MOUSE_FILTER_STOP);
-    cover->hide();
-    button_disable_box = cover;
+    add_price_box();
+    block_box = add_cover("BlockBox", 0.45f, HEIGHT - 24, MOUSE_FILTER_STOP);
+    OfferCardParts::label(block_box, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14))
+        ->set_key("ITEM_BOUGHT");
+    button_disable_box = add_cover("ButtonDisableBox", 0.5f, HEIGHT, MOUSE_FILTER_STOP);
 
-    auto* buy = add_child(std::make_unique<AudioButton>("ActualPurchaseButton"));
-    buy->set_position(Vector2(6, HEIGHT - 26));
-    buy->set_size(Vector2(WIDTH - 12, 20));
-    buy->set_focus_mode(FOCUS_NONE);
-    buy->set_key("Buy");
-    buy->pressed.connect(this, [this] { purchase(); });
-    actual_purchase_button = buy;
-}
-
-GameManager* ItemPurchaseButton::gm() const {
-    return GameManager::get_singleton();
+    actual_purchase_button = add_action_button("ActualPurchaseButton", "Buy");
+    actual_purchase_button->pressed.connect(this, [this] { purchase(); });
 }
 
 ItemManagerInterface* ItemPurchaseButton::item_manager() const {
     return tavern_node != nullptr ? tavern_node->card_item_manager() : nullptr;
 }
 
-void ItemPurchaseButton::_enter_tree() {
-    engine::Control::_enter_tree();
-    // Moving with the HUD to the root of the tree enters it again: the card is set up once.
-    if (entered_) return;
-    entered_ = true;
+void ItemPurchaseButton::_first_enter_tree() {
     if (GameManager* g = gm()) {
         g->event_occured.connect(this, [this](std::string name, double amount, double total) {
             event_occured(name, amount, total);
@@ -139,10 +108,6 @@ void ItemPurchaseButton::_enter_tree() {
         actual_purchase_button->set_key("Select");
         hide();
     }
-}
-
-bool ItemPurchaseButton::is_on_screen() const {
-    return OfferCardParts::on_screen(*this);
 }
 
 // ---- the rules --------------------------------------------------------------------------------
@@ -206,40 +171,18 @@ void ItemPurchaseButton::event_occured(const std::string& event_name, double, do
 void ItemPurchaseButton::register_item(const engine::Ref<ItemResource>& item_resource) {
     current_item_resource = item_resource;
     if (went_away) {
-        ++slide_token_;
-        sliding_ = false;
-        refresh_card();
+        stop_sliding();
+        refresh_offer();
         hide();
         return;
     }
     show();
     show_glossary_spacer->set_visible(item_resource && item_resource->item_spell && gm() != nullptr &&
                                       gm()->glossary_unlocks.has(Variant(item_resource->item_name)));
-    if (is_on_screen()) {
-        start_task(slide_and_refresh());
-        return;
-    }
-    refresh_card();
+    show_next_offer(0.0, 0.0);
 }
 
-engine::Task ItemPurchaseButton::slide_and_refresh() {
-    const int64_t token = ++slide_token_;
-    sliding_ = true;
-    set_modulate(Color(1, 1, 1, 0.35f));
-    co_await engine::wait_seconds(SLIDE_SECONDS);
-    if (token != slide_token_) co_return;
-    sliding_ = false;
-    if (went_away) {
-        hide();
-        co_return;
-    }
-    refresh_card();
-    set_modulate(Color(1, 1, 1, 1));
-    if (is_on_screen())
-        if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(2);
-}
-
-void ItemPurchaseButton::refresh_card() {
+void ItemPurchaseButton::refresh_offer() {
     GameManager* g = gm();
     if (board_item) {
         board_texture->set_texture(baked_texture("res://assets/tavern/item_board.png"));
@@ -283,16 +226,11 @@ void ItemPurchaseButton::refresh_card() {
 // ---- the stats view ---------------------------------------------------------------------------
 
 void ItemPurchaseButton::hide_stats() {
-    if (!showing_stats) return;
-    preview_box->show();
-    stats_box->hide();
-    showing_stats = false;
+    if (showing_stats) set_stats_side(false);
 }
 
 void ItemPurchaseButton::show_stats() {
-    preview_box->hide();
-    stats_box->show();
-    showing_stats = true;
+    set_stats_side(true);
     start_task(close_stats_later(++stats_token_));
 }
 
@@ -374,12 +312,7 @@ void ItemPurchaseButton::purchase() {
         return;
     }
     if (!g->spend_resource("coins", price)) return;
-    g->event_report("coins_spent", static_cast<double>(price), true);
-    if (StoreStatsInterface* store = g->get_steam_manager()) {
-        store->set_statistic("gold_spent", Variant(price), true);
-        store->set_statistic("items_purchased", Variant(int64_t{1}), true);
-    }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_shop_sfx(0);
+    record_sale(*g, "items_purchased");
     price_box->hide();
     hide_stats();
     set_card_disabled(true);
@@ -395,37 +328,16 @@ void ItemPurchaseButton::purchase() {
 
 void ItemPurchaseButton::go_away() {
     disabled = true;
-    went_away = true;
-    purchase_button->set_disabled(true);
     actual_purchase_button->set_disabled(true);
-    const int64_t token = ++slide_token_;
-    if (!is_on_screen()) {
-        sliding_ = false;
-        hide();
-        return;
-    }
-    sliding_ = true;
-    set_modulate(Color(1, 1, 1, 0.35f));
-    start_task([](ItemPurchaseButton* self, int64_t token) -> engine::Task {
-        co_await engine::wait_seconds(SLIDE_SECONDS);
-        if (token != self->slide_token_) co_return;
-        self->sliding_ = false;
-        if (self->went_away) self->hide();
-    }(this, token));
+    slide_out();
 }
 
 void ItemPurchaseButton::come_in() {
     went_away = false;
-    ++slide_token_;
-    sliding_ = false;
+    stop_sliding();
     if (!purchased_visible()) set_card_disabled(!current_item_resource);
-    set_modulate(Color(1, 1, 1, 1));
+    set_faded(false);
     show();
-}
-
-void ItemPurchaseButton::fall_in() {
-    show();
-    set_modulate(Color(1, 1, 1, 1));
 }
 
 // ---- save record ------------------------------------------------------------------------------
@@ -445,10 +357,7 @@ Dictionary ItemPurchaseButton::to_dict() const {
 
 void ItemPurchaseButton::load_from_dict(const Dictionary& data, const std::vector<engine::Ref<ItemResource>>& base,
                                         const std::vector<engine::Ref<ItemResource>>& extra) {
-    const auto flag = [&](const char* key) {
-        const Variant v = data.get(key);
-        return v.is_bool() && v.as_bool();
-    };
+    const auto flag = [&](const char* key) { return saved_flag(data, key); };
     const Variant saved_price = data.get("price");
     price = saved_price.is_int() ? std::clamp<int64_t>(saved_price.as_int(), 0, GameManager::ITEM_PURCHASE_HARD_CAP) : 1;
     showing_stats = flag("showing_stats");
@@ -480,11 +389,10 @@ void ItemPurchaseButton::load_from_dict(const Dictionary& data, const std::vecto
             current_item_resource = pick.as_ref<ItemResource>();
         }
     }
-    ++slide_token_;
-    sliding_ = false;
-    set_modulate(Color(1, 1, 1, 1));
+    stop_sliding();
+    set_faded(false);
     showing_stats = true;
-    refresh_card();
+    refresh_offer();
     set_visible(!went_away && (current_item_resource || !disabled));
     if (flag("purchased_visible")) {
         block_box->show();

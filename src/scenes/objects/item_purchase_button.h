@@ -8,37 +8,24 @@
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/scene/task.h"
-#include "engine/ui/control.h"
 #include "resources/item_resource.h"
-
-namespace engine {
-class Button;
-class ColorRect;
-class TextureRect;
-} // namespace engine
+#include "scenes/objects/offer_card.h"
 
 namespace game {
 
-class AudioButton;
-class GameManager;
 class ItemManagerInterface;
-class LocalizedLabel;
-class TavernCardHost;
 
 // An item offer card: one item sold for coins in the tavern, or taken for nothing on the reward
 // screen (free mode). It prices the item, carries out the purchase (coins, statistics, events, the
 // delivery to the owned items, the adventure's item list or a consumable slot), shows the coupon mark,
 // and saves and restores itself.
-class ItemPurchaseButton : public engine::Control {
+class ItemPurchaseButton : public OfferCard {
 public:
     const char* get_class_name() const override { return "ItemPurchaseButton"; }
     static constexpr double PRICE_SOFTNESS = 6.0;
     static constexpr double PRICE_PER_ITEM = 0.14;
     static constexpr double PRICE_PER_LEVEL = 0.12;
-    static constexpr double SLIDE_SECONDS = 0.25;
     static constexpr double STATS_SECONDS = 4.0;
-    static constexpr float WIDTH = 88.0f;
-    static constexpr float HEIGHT = 150.0f;
 
     explicit ItemPurchaseButton(std::string name = "ItemPurchaseButton");
     ~ItemPurchaseButton() override;
@@ -46,14 +33,10 @@ public:
     // --- layout settings ---
     bool free_item = false;
     bool board_item = true;
-    bool went_away = false;
     std::vector<engine::Ref<ItemResource>> fallback_items;
-    TavernCardHost* tavern_node = nullptr;
 
     // --- state ---
     engine::Ref<ItemResource> current_item_resource;
-    int64_t price = 1;
-    bool showing_stats = false;
     bool disabled = false;
 
     engine::Signal<> purchased;
@@ -67,14 +50,11 @@ public:
     void hide_stats();
     void go_away();
     void come_in();
-    void fall_in();
     engine::Dictionary to_dict() const;
     void load_from_dict(const engine::Dictionary& data, const std::vector<engine::Ref<ItemResource>>& base_item_list,
                         const std::vector<engine::Ref<ItemResource>>& extra_item_list);
     void event_occured(const std::string& event_name, double event_amount, double event_total);
     bool purchased_visible() const;
-    bool is_sliding() const { return sliding_; }
-    bool is_on_screen() const;
 
     // --- the rules, as pure computations ---
     static int64_t apply_coin_soft_cap(double value);
@@ -82,44 +62,33 @@ public:
     static int64_t price_of(int64_t base_price, double party_level, int64_t items_held, double discount);
 
     // Shown nodes (tests read them).
-    LocalizedLabel* name_label = nullptr;
     LocalizedLabel* item_stats_name_label = nullptr;
     LocalizedLabel* item_description_label = nullptr;
     LocalizedLabel* consumable_label = nullptr;
-    LocalizedLabel* price_label = nullptr;
     LocalizedLabel* coupon_label = nullptr;
-    engine::Control* preview_box = nullptr;
-    engine::Control* stats_box = nullptr;
-    engine::Control* price_box = nullptr;
     engine::Control* block_box = nullptr;
     engine::Control* button_disable_box = nullptr;
     engine::Control* show_glossary_spacer = nullptr;
     engine::Control* get_twice = nullptr;
     engine::TextureRect* board_texture = nullptr;
     engine::TextureRect* item_picture = nullptr;
-    engine::Button* purchase_button = nullptr;
     AudioButton* actual_purchase_button = nullptr;
 
 protected:
-    void _enter_tree() override;
+    void _first_enter_tree() override;
+    void _on_purchase_button_pressed() override;
+    void refresh_offer() override;
 
 private:
     void build();
-    GameManager* gm() const;
     ItemManagerInterface* item_manager() const;
-    void refresh_card();
     void work_out_price();
     void update_coupon();
     void show_stats();
     void set_card_disabled(bool value);
     void deliver(bool with_coupon);
-    void _on_purchase_button_pressed();
-    engine::Task slide_and_refresh();
     engine::Task close_stats_later(int64_t token);
 
-    bool sliding_ = false;
-    bool entered_ = false;
-    int64_t slide_token_ = 0;
     int64_t stats_token_ = 0;
 };
 

@@ -44,19 +44,14 @@ double number(const Variant& v) {
 
 } // namespace
 
-PurchaseButton::PurchaseButton(std::string name) : engine::Control(std::move(name)) {
+PurchaseButton::PurchaseButton(std::string name) : OfferCard(std::move(name)) {
     build();
 }
 
 PurchaseButton::~PurchaseButton() = default;
 
 void PurchaseButton::build() {
-    set_size(Vector2(WIDTH, HEIGHT));
-    set_pivot_offset(Vector2(WIDTH / 2.0f, 0.0f));
-    auto* sheet = add_child(std::make_unique<engine::TextureRect>("SheetSprite"));
-    sheet->set_size(Vector2(WIDTH, HEIGHT));
-    sheet->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    sheet_sprite = sheet;
+    sheet_sprite = add_board("SheetSprite");
     auto* pin_rect = add_child(std::make_unique<engine::ColorRect>("Pin", Color(1, 0, 0)));
     pin_rect->set_position(Vector2(WIDTH / 2.0f - 2.0f, 2.0f));
     pin_rect->set_size(Vector2(4, 4));
@@ -64,13 +59,7 @@ void PurchaseButton::build() {
     pin = pin_rect;
 
     // The card body turns the card between its sides.
-    auto* body = add_child(std::make_unique<engine::Button>("PurchaseButton"));
-    body->set_flat(true);
-    body->set_position(Vector2(0, 0));
-    body->set_size(Vector2(WIDTH, HEIGHT - 24.0f));
-    body->set_focus_mode(FOCUS_NONE);
-    body->pressed.connect(this, [this] { _on_purchase_button_pressed(); });
-    purchase_button = body;
+    add_body();
 
     name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 8, 12));
     class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 20), Vector2(WIDTH - 8, 10));
@@ -104,31 +93,18 @@ void PurchaseButton::build() {
     count_label = OfferCardParts::label(count_badge, "CountLabel", Vector2(0, 0), Vector2(18, 10));
     count_badge->hide();
 
-    price_box = OfferCardParts::price_box(this, Vector2(4, HEIGHT - 44), WIDTH - 8, price_label);
+    add_price_box();
     purchased_label = OfferCardParts::label(this, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
     purchased_label->set_key("HERO_HIRED");
     purchased_label->hide();
     full_label = OfferCardParts::label(this, "FullLabel", Vector2(4, HEIGHT - 58), Vector2(WIDTH - 8, 12));
     full_label->set_key("PARTY_FULL");
     full_label->hide();
-    auto* veil = add_child(std::make_unique<engine::ColorRect>("DisableSprite", Color(0, 0, 0, 0.45f)));
-    veil->set_size(Vector2(WIDTH, HEIGHT - 24));
-    veil->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    veil->hide();
-    disable_sprite = veil;
-    auto* supply_veil = add_child(std::make_unique<engine::ColorRect>("FreeHeroSupplyFull", Color(0, 0, 0, 0.6f)));
-    supply_veil->set_size(Vector2(WIDTH, HEIGHT));
-    supply_veil->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    supply_veil->hide();
-    free_hero_supply_full = supply_veil;
+    disable_sprite = add_cover("DisableSprite", 0.45f, HEIGHT - 24, MOUSE_FILTER_IGNORE);
+    free_hero_supply_full = add_cover("FreeHeroSupplyFull", 0.6f, HEIGHT, MOUSE_FILTER_IGNORE);
 
-    auto* hire = add_child(std::make_unique<AudioButton>("HireButton"));
-    hire->set_position(Vector2(6, HEIGHT - 26));
-    hire->set_size(Vector2(WIDTH - 12, 20));
-    hire->set_focus_mode(FOCUS_NONE);
-    hire->set_key("Hire");
-    hire->pressed.connect(this, [this] { _on_hire_button_pressed(); });
-    hire_button = hire;
+    hire_button = add_action_button("HireButton", "Hire");
+    hire_button->pressed.connect(this, [this] { _on_hire_button_pressed(); });
     // The inspect button is the glossary's door to the class.
     auto* inspect = add_child(std::make_unique<AudioButton>("InspectButton"));
     inspect->set_position(Vector2(WIDTH - 16, 4));
@@ -141,20 +117,12 @@ void PurchaseButton::build() {
     inspect_button = inspect;
 }
 
-GameManager* PurchaseButton::gm() const {
-    return GameManager::get_singleton();
-}
-
 bool PurchaseButton::in_adventure() const {
     const GameManager* g = gm();
     return g != nullptr && g->game_mode == GameManager::ADVENTURE;
 }
 
-void PurchaseButton::_enter_tree() {
-    engine::Control::_enter_tree();
-    // Moving with the HUD to the root of the tree enters it again: the card is set up once.
-    if (entered_) return;
-    entered_ = true;
+void PurchaseButton::_first_enter_tree() {
     if (GameManager* g = gm()) {
         g->supply_changed.connect(this, [this](int64_t cur, int64_t max) { supply_update(cur, max); });
     }
@@ -182,10 +150,6 @@ int64_t PurchaseButton::card_number() const {
         }
     }
     return any ? n : 0;
-}
-
-bool PurchaseButton::is_on_screen() const {
-    return OfferCardParts::on_screen(*this);
 }
 
 void PurchaseButton::random_sheet() {
@@ -285,45 +249,20 @@ void PurchaseButton::register_hero(const std::vector<engine::Ref<CharClass>>& po
         if (sliding_) return;
         generate_evolved = force_evolved;
         generate_ascended = force_ascended;
-        change_sheet();
+        refresh_offer();
         return;
     }
     generate_evolved = force_evolved;
     generate_ascended = force_ascended;
     show();
-    if (is_on_screen()) {
-        const int64_t n = card_number();
-        const double delay = n == 2 ? 0.2 : n == 1 ? 0.4 : 0.0;
-        start_task(slide_and_roll(delay));
-        return;
-    }
-    change_sheet();
-}
-
-engine::Task PurchaseButton::slide_and_roll(double delay) {
-    const int64_t token = ++slide_token_;
-    if (delay > 0.0) co_await engine::wait_seconds(delay);
-    if (token != slide_token_ || went_away) co_return;
-    sliding_ = true;
-    set_modulate(Color(1, 1, 1, 0.35f));
-    co_await engine::wait_seconds(SLIDE_SECONDS);
-    sliding_ = false;
-    if (token != slide_token_) co_return;
-    if (went_away) {
-        hide();
-        co_return;
-    }
-    change_sheet();
+    // The cards of a row slide one after another.
     const int64_t n = card_number();
-    const double wait_in = n == 2 ? 0.4 : n == 3 ? 0.8 : n == 4 ? 0.6 : 0.0;
-    if (wait_in > 0.0) co_await engine::wait_seconds(wait_in);
-    if (token != slide_token_) co_return;
-    set_modulate(Color(1, 1, 1, 1));
-    if (is_on_screen())
-        if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(2);
+    const double delay = n == 2 ? 0.2 : n == 1 ? 0.4 : 0.0;
+    const double settle = n == 2 ? 0.4 : n == 3 ? 0.8 : n == 4 ? 0.6 : 0.0;
+    show_next_offer(delay, settle);
 }
 
-void PurchaseButton::change_sheet() {
+void PurchaseButton::refresh_offer() {
     GameManager* g = gm();
     if (!free_hero) random_sheet();
     set_stats_side(false);
@@ -542,12 +481,7 @@ void PurchaseButton::purchase() {
         return;
     }
     hired = true;
-    g->event_report("coins_spent", static_cast<double>(price), true);
-    if (StoreStatsInterface* store = g->get_steam_manager()) {
-        store->set_statistic("gold_spent", Variant(price), true);
-        store->set_statistic("heroes_recruited", Variant(int64_t{1}), true);
-    }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_shop_sfx(0);
+    record_sale(*g, "heroes_recruited");
     set_stats_side(false);
     purchase_button->set_disabled(true);
     hire_button->set_disabled(true);
@@ -566,12 +500,6 @@ void PurchaseButton::_on_purchase_button_pressed() {
     set_stats_side(!showing_stats);
 }
 
-void PurchaseButton::set_stats_side(bool stats) {
-    showing_stats = stats;
-    stats_box->set_visible(stats);
-    preview_box->set_visible(!stats);
-}
-
 void PurchaseButton::set_disabled() {
     purchase_button->set_disabled(true);
     hire_button->set_disabled(true);
@@ -580,35 +508,20 @@ void PurchaseButton::set_disabled() {
 // ---- leaving and coming back ------------------------------------------------------------------
 
 void PurchaseButton::go_away() {
-    went_away = true;
-    purchase_button->set_disabled(true);
     hire_button->set_disabled(true);
-    const int64_t token = ++slide_token_;
-    if (!is_on_screen()) {
-        hide();
-        return;
-    }
-    sliding_ = true;
-    set_modulate(Color(1, 1, 1, 0.35f));
-    start_task([](PurchaseButton* self, int64_t token) -> engine::Task {
-        co_await engine::wait_seconds(SLIDE_SECONDS);
-        if (token != self->slide_token_) co_return;
-        self->sliding_ = false;
-        if (self->went_away) self->hide();
-    }(this, token));
+    slide_out();
 }
 
 void PurchaseButton::come_in() {
     went_away = false;
-    ++slide_token_;
-    sliding_ = false;
+    stop_sliding();
     const GameManager* g = gm();
     const bool room = g != nullptr && g->check_resource("supply_current", 1);
     if (!hired && room) {
         purchase_button->set_disabled(false);
         hire_button->set_disabled(false);
     }
-    set_modulate(Color(1, 1, 1, 0.35f));
+    set_faded(true);
     show();
     const int64_t n = card_number();
     start_task(slide_in_after(n == 4 ? 0.6 : n == 2 ? 0.2 : 0.0));
@@ -618,12 +531,7 @@ engine::Task PurchaseButton::slide_in_after(double delay) {
     const int64_t token = slide_token_;
     if (delay > 0.0) co_await engine::wait_seconds(delay);
     if (token != slide_token_) co_return;
-    set_modulate(Color(1, 1, 1, 1));
-}
-
-void PurchaseButton::fall_in() {
-    show();
-    set_modulate(Color(1, 1, 1, 1));
+    set_faded(false);
 }
 
 // ---- save record ------------------------------------------------------------------------------
@@ -645,10 +553,7 @@ Dictionary PurchaseButton::to_dict() const {
 
 void PurchaseButton::load_from_dict(const Dictionary& data, const std::vector<engine::Ref<CharClass>>& possible_heroes) {
     current_possible_heroes = possible_heroes;
-    const auto flag = [&](const char* key) {
-        const Variant v = data.get(key);
-        return v.is_bool() && v.as_bool();
-    };
+    const auto flag = [&](const char* key) { return saved_flag(data, key); };
     const auto whole = [&](const char* key, int64_t fallback) {
         const Variant v = data.get(key);
         if (v.is_int()) return v.as_int();
@@ -674,9 +579,8 @@ void PurchaseButton::load_from_dict(const Dictionary& data, const std::vector<en
             break;
         }
     set_stats_side(false);
-    ++slide_token_;
-    sliding_ = false;
-    set_modulate(Color(1, 1, 1, 1));
+    stop_sliding();
+    set_faded(false);
     set_visible(!went_away);
     if (hired) {
         purchase_button->set_disabled(true);

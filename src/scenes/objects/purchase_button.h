@@ -9,27 +9,17 @@
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/scene/task.h"
-#include "engine/ui/control.h"
 #include "resources/char_class.h"
-
-namespace engine {
-class Button;
-class ColorRect;
-class TextureRect;
-} // namespace engine
+#include "scenes/objects/offer_card.h"
 
 namespace game {
 
-class AudioButton;
 class CharIcon;
-class GameManager;
-class LocalizedLabel;
-class TavernCardHost;
 
 // A hero offer card: one generated hero of the shop's classes, pinned to the tavern's board, sold for
 // coins and one supply place; or, as a free card, a reward taken for one supply place. It rolls the
 // hero (class, level, kind), prices it, shows it, and saves and restores itself.
-class PurchaseButton : public engine::Control {
+class PurchaseButton : public OfferCard {
 public:
     const char* get_class_name() const override { return "PurchaseButton"; }
     static constexpr double STAT_PRICE_SOFT_CAP = 100000.0;
@@ -39,9 +29,6 @@ public:
     static constexpr double MIN_AVERAGE_LEVEL = 3.0;
     static constexpr double SPECIAL_LEVEL = 100.0;
     static constexpr double ASCENDED_LEVEL = 1000.0;
-    static constexpr double SLIDE_SECONDS = 0.25;
-    static constexpr float WIDTH = 88.0f;
-    static constexpr float HEIGHT = 150.0f;
     static constexpr const char* PEASANT = "PEASANT_CLASS_NAME";
 
     explicit PurchaseButton(std::string name = "PurchaseButton");
@@ -49,13 +36,9 @@ public:
 
     // --- layout settings ---
     bool free_hero = false;
-    bool went_away = false;
-    TavernCardHost* tavern_node = nullptr;
 
     // --- state ---
     engine::Dictionary character_dict;
-    int64_t price = 1;
-    bool showing_stats = false;
     int64_t char_row = -1;
     bool hired = false;
     std::vector<engine::Ref<CharClass>> current_possible_heroes;
@@ -74,7 +57,6 @@ public:
     bool can_purchase() const;
     void go_away();
     void come_in();
-    void fall_in();
     void set_disabled();
     engine::Dictionary to_dict() const;
     void load_from_dict(const engine::Dictionary& data, const std::vector<engine::Ref<CharClass>>& possible_heroes);
@@ -82,10 +64,6 @@ public:
 
     // The card's number in the tavern (the digits of its name), 0 without any.
     int64_t card_number() const;
-    // True while a slide is running.
-    bool is_sliding() const { return sliding_; }
-    // True when the card lies on the visible canvas.
-    bool is_on_screen() const;
 
     // --- the rules, as pure computations ---
     static double apply_stat_price_soft_cap(double value);
@@ -106,52 +84,39 @@ public:
     static const char* speed_key(double charge_speed);
 
     // Shown nodes (tests read them).
-    LocalizedLabel* name_label = nullptr;
     LocalizedLabel* class_label = nullptr;
     LocalizedLabel* level_label = nullptr;
     LocalizedLabel* speed_label = nullptr;
     LocalizedLabel* synergy_label = nullptr;
-    LocalizedLabel* price_label = nullptr;
     LocalizedLabel* count_label = nullptr;
     LocalizedLabel* purchased_label = nullptr;
     LocalizedLabel* full_label = nullptr;
     std::array<LocalizedLabel*, 6> stat_labels{};
-    engine::Control* price_box = nullptr;
     engine::Control* count_badge = nullptr;
-    engine::Control* preview_box = nullptr;
-    engine::Control* stats_box = nullptr;
     engine::Control* disable_sprite = nullptr;
     engine::Control* free_hero_supply_full = nullptr;
     engine::ColorRect* char_type_indic = nullptr;
     engine::TextureRect* sheet_sprite = nullptr;
     engine::ColorRect* pin = nullptr;
     CharIcon* char_icon = nullptr;
-    engine::Button* purchase_button = nullptr;
     AudioButton* hire_button = nullptr;
     AudioButton* inspect_button = nullptr;
 
 protected:
-    void _enter_tree() override;
+    void _first_enter_tree() override;
+    void _on_purchase_button_pressed() override;
+    void refresh_offer() override;
 
 private:
     void build();
-    GameManager* gm() const;
     bool in_adventure() const;
-    void change_sheet();
     void random_sheet();
     void show_full();
     void hide_full();
     void show_texts(bool restored);
-    void set_stats_side(bool stats);
-    void _on_purchase_button_pressed();
     void _on_hire_button_pressed();
-    engine::Task slide_and_roll(double delay);
     engine::Task slide_in_after(double delay);
     bool place_in_battle();
-
-    bool sliding_ = false;
-    bool entered_ = false;
-    int64_t slide_token_ = 0;
 };
 
 } // namespace game

@@ -6,7 +6,6 @@
 #include "engine/render/atlas_texture.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/check_box.h"
-#include "engine/ui/color_rect.h"
 #include "engine/ui/h_slider.h"
 #include "engine/ui/option_button.h"
 #include "engine/ui/panel.h"
@@ -68,47 +67,33 @@ void ClarityMenu::register_scene(engine::SceneRegistry& registry) {
 }
 
 void ClarityMenu::build() {
-    set_size(Vector2(480, 270));
-    auto* cover = create_child<engine::ColorRect>("Cover");
-    cover->set_color(Color(0.02f, 0.02f, 0.05f, 0.75f));
-    cover->set_size(Vector2(480, 270));
-    auto* panel = create_child<engine::TextureRect>("Frame");
-    panel->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
-    panel->set_position(Vector2(20, 8));
-    panel->set_size(Vector2(440, 254));
-    panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    menu_window_backdrop(*this, Color(0.02f, 0.02f, 0.05f, 0.75f));
     caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 14), 200.0f);
 
-    float y = 30.0f;
-    auto row = [&](const char* name, const char* key) {
-        caption(this, name, key, Vector2(LEFT, y));
-        const float at = y;
-        y += ROW;
-        return Vector2(CONTROL_X, at);
-    };
-    cursor_size_button = options(this, "cursor_size_button", row("CursorLabel", "CLARITY_CURSOR"),
+    MenuRows rows(this, LEFT, CONTROL_X, 30.0f, ROW, 92.0f);
+    cursor_size_button = options(this, "cursor_size_button", rows.next("CursorLabel", "CLARITY_CURSOR"),
                                  {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"});
-    disable_screen_shake = menu_box(this, "disable_screen_shake", row("ShakeLabel", "CLARITY_NO_SHAKE"), 11.0f);
-    ability_effect_slider = slider(this, "ability_effect_slider", row("EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
-    show_abilities_box = menu_box(this, "show_abilities_box", row("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"), 11.0f);
-    ability_text_slider = slider(this, "ability_text_slider", row("AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
+    disable_screen_shake = menu_box(this, "disable_screen_shake", rows.next("ShakeLabel", "CLARITY_NO_SHAKE"), 11.0f);
+    ability_effect_slider = slider(this, "ability_effect_slider", rows.next("EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
+    show_abilities_box = menu_box(this, "show_abilities_box", rows.next("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"), 11.0f);
+    ability_text_slider = slider(this, "ability_text_slider", rows.next("AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
     // The three kinds of numbers share a row.
-    const Vector2 numbers = row("NumbersLabel", "CLARITY_NUMBERS");
+    const Vector2 numbers = rows.next("NumbersLabel", "CLARITY_NUMBERS");
     show_damage_box = menu_box(this, "show_damage_box", numbers, 11.0f);
     caption(this, "DamageLabel", "CLARITY_SHOW_DAMAGE", numbers + Vector2(13, 0), 24.0f);
     show_healing_box = menu_box(this, "show_healing_box", numbers + Vector2(38, 0), 11.0f);
     caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", numbers + Vector2(51, 0), 32.0f);
     show_crits_box = menu_box(this, "show_crits_box", numbers + Vector2(82, 0), 11.0f);
     caption(this, "CritLabel", "CLARITY_SHOW_CRITS", numbers + Vector2(95, 0), 32.0f);
-    damage_text_slider = slider(this, "damage_text_slider", row("DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
-    gauge_button = options(this, "gauge_button", row("GaugeLabel", "CLARITY_GAUGES"),
+    damage_text_slider = slider(this, "damage_text_slider", rows.next("DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
+    gauge_button = options(this, "gauge_button", rows.next("GaugeLabel", "CLARITY_GAUGES"),
                            {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"});
-    hp_bar_slider = slider(this, "hp_bar_slider", row("HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
+    hp_bar_slider = slider(this, "hp_bar_slider", rows.next("HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
     // The aura box and its opacity share a row.
-    const Vector2 auras = row("AuraLabel", "CLARITY_SHOW_AURAS");
+    const Vector2 auras = rows.next("AuraLabel", "CLARITY_SHOW_AURAS");
     show_auras_box = menu_box(this, "show_auras_box", auras, 11.0f);
     aura_slider = menu_slider(this, "aura_slider", auras + Vector2(16, 0), Vector2(84, 11), 0.0, 1.0, 0.05);
-    ultimate_vfx = options(this, "ultimate_vfx", row("UltLabel", "CLARITY_ULTIMATE"),
+    ultimate_vfx = options(this, "ultimate_vfx", rows.next("UltLabel", "CLARITY_ULTIMATE"),
                            {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"});
 
     // The preview, on the right.
@@ -161,9 +146,10 @@ void ClarityMenu::build() {
     for (LocalizedLabel* l : {ability_label, ult_label, damage_numbers[0], damage_numbers[1], damage_numbers[2]})
         l->set_pivot_offset(Vector2(0, 6));
 
-    apply_button = menu_button(this, "ApplyandClose", "SETTINGS_APPLY", Vector2(40, 240), Vector2(110, 16));
-    reset_button = menu_button(this, "ResetToDefault", "SETTINGS_RESET_DEFAULT", Vector2(185, 240), Vector2(110, 16));
-    close_button = menu_button(this, "Close", "SETTINGS_CLOSE", Vector2(330, 240), Vector2(110, 16));
+    const MenuWindowButtons foot = menu_window_buttons(this);
+    apply_button = foot.apply;
+    reset_button = foot.reset;
+    close_button = foot.close;
 
     apply_button->pressed.connect(this, [this] { _on_applyand_close_pressed(); });
     close_button->pressed.connect(this, [this] { _on_close_pressed(); });

@@ -20,6 +20,7 @@
 #include "scenes/screens/glossary_char_window.h"
 #include "scenes/screens/glossary_item_window.h"
 #include "scenes/screens/glossary_status_window.h"
+#include "scenes/screens/glossary_page_parts.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -27,6 +28,8 @@ namespace game {
 using engine::Ref;
 using engine::Variant;
 using engine::Vector2;
+
+using Parts = GlossaryPageParts;
 
 namespace {
 
@@ -36,13 +39,6 @@ constexpr std::array<const char*, Glossary::CATEGORY_COUNT> CATEGORY_KEYS{
     "GLOSSARY_MECHANICS", "GLOSSARY_MAGIC",      "GLOSSARY_ASCENSIONS"};
 const Vector2 PAGE_AT{148.0f, 32.0f};
 const Vector2 PAGE_SIZE{320.0f, 226.0f};
-
-template <class T> T* make(engine::Node* parent, const std::string& name, Vector2 at, Vector2 size) {
-    T* node = parent->add_child(std::make_unique<T>(name));
-    node->set_position(at);
-    node->set_size(size);
-    return node;
-}
 
 template <class T> bool holds(const std::vector<Ref<T>>& list, const Variant& key) {
     const T* object = key.as_object<T>();
@@ -81,26 +77,26 @@ void Glossary::build() {
     // The window draws above the battle and its HUD, and away from the battle camera.
     auto* layer = create_child<engine::CanvasLayer>("Layer");
     layer->set_layer(LAYER);
-    engine::Control* content = make<engine::Control>(layer, "Content", Vector2(), Vector2(480.0f, 270.0f));
+    engine::Control* content = Parts::make<engine::Control>(layer, "Content", Vector2(), Vector2(480.0f, 270.0f));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
-    auto* veil = make<engine::ColorRect>(content, "Veil", Vector2(), Vector2(480.0f, 270.0f));
+    auto* veil = Parts::make<engine::ColorRect>(content, "Veil", Vector2(), Vector2(480.0f, 270.0f));
     veil->set_color(engine::Color(0.0f, 0.0f, 0.0f, 0.6f));
-    make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
-    category_selector = make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 12.0f),
+    Parts::make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
+    category_selector = Parts::make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 12.0f),
                                                    Vector2(128.0f, 16.0f));
     for (int i = 0; i < CATEGORY_COUNT; ++i)
         category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
     category_selector->item_selected.connect(this, [this](int index) { _on_category_selected(index); });
-    list_scroller = make<engine::ScrollContainer>(content, "ListScroller", Vector2(12.0f, 32.0f),
+    list_scroller = Parts::make<engine::ScrollContainer>(content, "ListScroller", Vector2(12.0f, 32.0f),
                                                   Vector2(130.0f, 226.0f));
     entry_list = list_scroller->add_child(std::make_unique<engine::VBoxContainer>("EntryList"));
 
-    back_button = make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
+    back_button = Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
     back_button->set_key("GLOSSARY_BACK");
     forward_button =
-        make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
+        Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
     forward_button->set_key("GLOSSARY_FORWARD");
-    close_button = make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
+    close_button = Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
     close_button->set_key("GLOSSARY_CLOSE");
     back_button->set_disabled(true);
     forward_button->set_disabled(true);
@@ -108,14 +104,14 @@ void Glossary::build() {
     forward_button->pressed.connect(this, [this] { _on_forward_button_pressed(); });
     close_button->pressed.connect(this, [this] { esc_pressed(); });
 
-    char_page = make<GlossaryCharWindow>(content, "CharPage", PAGE_AT, PAGE_SIZE);
+    char_page = Parts::make<GlossaryCharWindow>(content, "CharPage", PAGE_AT, PAGE_SIZE);
     char_page->set_glossary(this);
-    item_page = make<GlossaryItemWindow>(content, "ItemPage", PAGE_AT, PAGE_SIZE);
-    magic_page = make<GlossaryItemWindow>(content, "MagicPage", PAGE_AT, PAGE_SIZE);
-    status_page = make<GlossaryStatusWindow>(content, "StatusPage", PAGE_AT, PAGE_SIZE);
-    mechanic_page = make<GlossaryStatusWindow>(content, "MechanicPage", PAGE_AT, PAGE_SIZE);
-    achievement_page = make<GlossaryStatusWindow>(content, "AchievementPage", PAGE_AT, PAGE_SIZE);
-    ascension_page = make<GlossaryAscensionsWindow>(content, "AscensionPage", PAGE_AT, PAGE_SIZE);
+    item_page = Parts::make<GlossaryItemWindow>(content, "ItemPage", PAGE_AT, PAGE_SIZE);
+    magic_page = Parts::make<GlossaryItemWindow>(content, "MagicPage", PAGE_AT, PAGE_SIZE);
+    status_page = Parts::make<GlossaryStatusWindow>(content, "StatusPage", PAGE_AT, PAGE_SIZE);
+    mechanic_page = Parts::make<GlossaryStatusWindow>(content, "MechanicPage", PAGE_AT, PAGE_SIZE);
+    achievement_page = Parts::make<GlossaryStatusWindow>(content, "AchievementPage", PAGE_AT, PAGE_SIZE);
+    ascension_page = Parts::make<GlossaryAscensionsWindow>(content, "AscensionPage", PAGE_AT, PAGE_SIZE);
     ascension_page->glossary = this;
     show_page(nullptr);
 }
@@ -124,14 +120,7 @@ void Glossary::load_catalogue() {
     GameManager* g = gm();
     const GlossaryCatalogue& c = GlossaryCatalogue::get();
     if (heroes.empty() && g != nullptr) heroes = g->hero_resources;
-    if (mobs.empty()) mobs = c.mobs;
-    if (ignored_mobs.empty()) ignored_mobs = c.ignored_mobs;
-    if (statuses.empty()) statuses = c.statuses;
-    if (items.empty()) items = c.items;
-    if (boss_idols.empty()) boss_idols = c.boss_idols;
-    if (achievements.empty()) achievements = c.achievements;
-    if (mechanics.empty()) mechanics = c.mechanics;
-    if (magic.empty()) magic = c.magic;
+    fill_empty_from(c);
     if (ascension_heroes.empty()) {
         for (const Ref<CharClass>& h : heroes) {
             const auto& excluded = c.heroes_excluded_from_ascensions;

@@ -11,11 +11,8 @@
 #include "engine/core/weak_ref.h"
 #include "engine/ui/control.h"
 #include "interfaces/glossary_interface.h"
-#include "resources/achievement.h"
 #include "resources/char_class.h"
-#include "resources/glossary_resource.h"
-#include "resources/item_resource.h"
-#include "resources/magic_resource.h"
+#include "resources/glossary_catalogue.h"
 
 namespace engine {
 class OptionButton;
@@ -44,7 +41,7 @@ public:
 // statuses, items, boss idols, achievements, mechanics, spells and ascended combinations, with the
 // entries the player has not met yet shown locked. It shows one page at a time and keeps a page
 // history, so that the links between pages can be followed and retraced with back and forward.
-class Glossary : public engine::Control, public GlossaryInterface {
+class Glossary : public engine::Control, public GlossaryInterface, public GlossaryLists {
 public:
     enum Category : int64_t {
         HEROES = 0,
@@ -67,16 +64,9 @@ public:
     static std::unique_ptr<Glossary> create();
     static void register_scene(engine::SceneRegistry& registry);
 
-    // --- Catalogue (filled from the game state and the glossary catalogue as the window enters) ---
+    // --- Catalogue (filled from the game state and the glossary catalogue as the window enters; the
+    // category lists are those of GlossaryLists) ---
     std::vector<engine::Ref<CharClass>> heroes;
-    std::vector<engine::Ref<CharClass>> mobs;
-    std::vector<engine::Ref<CharClass>> ignored_mobs;
-    std::vector<engine::Ref<GlossaryResource>> statuses;
-    std::vector<engine::Ref<ItemResource>> items;
-    std::vector<engine::Ref<ItemResource>> boss_idols;
-    std::vector<engine::Ref<Achievement>> achievements;
-    std::vector<engine::Ref<GlossaryResource>> mechanics;
-    std::vector<engine::Ref<MagicResource>> magic;
     // The heroes of the ascension overview and their partners.
     std::vector<engine::Ref<CharClass>> ascension_heroes;
     void set_game_manager(GameManager* gm) { game_manager_ = gm; }

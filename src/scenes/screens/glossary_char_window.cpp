@@ -20,6 +20,7 @@
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/screens/character_sheet.h"
+#include "scenes/screens/glossary_page_parts.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -28,6 +29,8 @@ using engine::Color;
 using engine::Ref;
 using engine::Vector2;
 
+using Parts = GlossaryPageParts;
+
 namespace {
 
 constexpr Color GOLD{1.0f, 0.843f, 0.0f, 1.0f};
@@ -35,13 +38,6 @@ constexpr Color DIM_GREY{0.412f, 0.412f, 0.412f, 1.0f};
 constexpr float NAMES_X = 0.0f;
 constexpr float NAMES_Y = 10.0f;
 constexpr std::array<const char*, 6> GRADE_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF"};
-
-template <class T> T* make(engine::Node* parent, const std::string& name, Vector2 at, Vector2 size) {
-    T* node = parent->add_child(std::make_unique<T>(name));
-    node->set_position(at);
-    node->set_size(size);
-    return node;
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
@@ -128,52 +124,52 @@ GameManager* GlossaryCharWindow::gm() const {
 }
 
 void GlossaryCharWindow::build() {
-    picture = make<CharIcon>(this, "Picture", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
+    picture = Parts::make<CharIcon>(this, "Picture", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    title = make<LocalizedLabel>(this, "Title", Vector2(42.0f, 2.0f), Vector2(180.0f, 13.0f));
-    type_line = make<engine::Label>(this, "TypeLine", Vector2(42.0f, 15.0f), Vector2(180.0f, 11.0f));
-    speed_label = make<LocalizedLabel>(this, "SpeedLabel", Vector2(42.0f, 26.0f), Vector2(90.0f, 11.0f));
+    title = Parts::make<LocalizedLabel>(this, "Title", Vector2(42.0f, 2.0f), Vector2(180.0f, 13.0f));
+    type_line = Parts::make<engine::Label>(this, "TypeLine", Vector2(42.0f, 15.0f), Vector2(180.0f, 11.0f));
+    speed_label = Parts::make<LocalizedLabel>(this, "SpeedLabel", Vector2(42.0f, 26.0f), Vector2(90.0f, 11.0f));
     for (size_t i = 0; i < grade_labels.size(); ++i) {
-        auto* caption = make<LocalizedLabel>(
+        auto* caption = Parts::make<LocalizedLabel>(
             this, std::string(GRADE_CAPTIONS[i]) + "Caption",
             Vector2(214.0f + 34.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)), Vector2(22.0f, 11.0f));
         caption->set_key(GRADE_CAPTIONS[i]);
-        grade_labels[i] = make<engine::Label>(
+        grade_labels[i] = Parts::make<engine::Label>(
             this, std::string(GRADE_CAPTIONS[i]) + "Grade",
             Vector2(238.0f + 34.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)), Vector2(8.0f, 11.0f));
     }
-    description = make<engine::Label>(this, "Description", Vector2(4.0f, 39.0f), Vector2(312.0f, 30.0f));
+    description = Parts::make<engine::Label>(this, "Description", Vector2(4.0f, 39.0f), Vector2(312.0f, 30.0f));
     description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
 
-    origin_row = make<engine::Control>(this, "OriginRow", Vector2(4.0f, 70.0f), Vector2(312.0f, 30.0f));
-    origin_heading = make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(138.0f, 12.0f));
+    origin_row = Parts::make<engine::Control>(this, "OriginRow", Vector2(4.0f, 70.0f), Vector2(312.0f, 30.0f));
+    origin_heading = Parts::make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(138.0f, 12.0f));
     origin_names =
-        make<engine::Label>(origin_row, "Names", Vector2(NAMES_X, NAMES_Y), Vector2(200.0f, 16.0f));
+        Parts::make<engine::Label>(origin_row, "Names", Vector2(NAMES_X, NAMES_Y), Vector2(200.0f, 16.0f));
     synergy_goto =
-        make<AudioButton>(origin_row, "SynergyGoto", Vector2(NAMES_X, NAMES_Y), Vector2(60.0f, 12.0f));
+        Parts::make<AudioButton>(origin_row, "SynergyGoto", Vector2(NAMES_X, NAMES_Y), Vector2(60.0f, 12.0f));
     synergy_goto->set_flat(true);
 
     synergy_goto_2 =
-        make<AudioButton>(origin_row, "SynergyGoto2", Vector2(80.0f, NAMES_Y), Vector2(70.0f, 12.0f));
+        Parts::make<AudioButton>(origin_row, "SynergyGoto2", Vector2(80.0f, NAMES_Y), Vector2(70.0f, 12.0f));
     synergy_goto_2->set_flat(true);
 
     synergy_toggle =
-        make<AudioButton>(origin_row, "SynergyToggle", Vector2(250.0f, 4.0f), Vector2(62.0f, 14.0f));
+        Parts::make<AudioButton>(origin_row, "SynergyToggle", Vector2(250.0f, 4.0f), Vector2(62.0f, 14.0f));
     synergy_toggle->set_toggle_mode(true);
     synergy_toggle->set_key("GLOSSARY_SYNERGY");
 
-    ability_panel = make<AbilityPanel>(this, "AbilityPanel", Vector2(4.0f, 101.0f),
+    ability_panel = Parts::make<AbilityPanel>(this, "AbilityPanel", Vector2(4.0f, 101.0f),
                                        Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
     auto* res_caption =
-        make<LocalizedLabel>(this, "ResistCaption", Vector2(4.0f, 203.0f), Vector2(70.0f, 11.0f));
+        Parts::make<LocalizedLabel>(this, "ResistCaption", Vector2(4.0f, 203.0f), Vector2(70.0f, 11.0f));
     res_caption->set_key("GLOSSARY_RESISTANCES");
     resistances_label =
-        make<engine::Label>(this, "Resistances", Vector2(78.0f, 203.0f), Vector2(238.0f, 11.0f));
+        Parts::make<engine::Label>(this, "Resistances", Vector2(78.0f, 203.0f), Vector2(238.0f, 11.0f));
     auto* weak_caption =
-        make<LocalizedLabel>(this, "WeakCaption", Vector2(4.0f, 214.0f), Vector2(70.0f, 11.0f));
+        Parts::make<LocalizedLabel>(this, "WeakCaption", Vector2(4.0f, 214.0f), Vector2(70.0f, 11.0f));
     weak_caption->set_key("GLOSSARY_WEAKNESSES");
     weaknesses_label =
-        make<engine::Label>(this, "Weaknesses", Vector2(78.0f, 214.0f), Vector2(238.0f, 11.0f));
+        Parts::make<engine::Label>(this, "Weaknesses", Vector2(78.0f, 214.0f), Vector2(238.0f, 11.0f));
 
     synergy_toggle->toggled.connect(this, [this](bool on) { toggle_synergy(on); });
     synergy_goto->pressed.connect(this, [this] { _on_synergy_goto_pressed(); });

@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "engine/i18n/translation_server.h"
-#include "engine/io/path.h"
-#include "engine/render/texture_cache.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/texture_rect.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/screens/glossary_page_parts.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
 
@@ -16,21 +14,7 @@ namespace game {
 using engine::Color;
 using engine::Vector2;
 
-namespace {
-
-template <class T> T* make(engine::Node* parent, const std::string& name, Vector2 at, Vector2 size) {
-    T* node = parent->add_child(std::make_unique<T>(name));
-    node->set_position(at);
-    node->set_size(size);
-    return node;
-}
-
-engine::Ref<engine::Texture> art(const std::string& path) {
-    if (path.empty()) return {};
-    return engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + path);
-}
-
-} // namespace
+using Parts = GlossaryPageParts;
 
 GlossaryStatusWindow::GlossaryStatusWindow(std::string name) : engine::Control(std::move(name)) {
     set_size(Vector2(320.0f, 226.0f));
@@ -38,28 +22,25 @@ GlossaryStatusWindow::GlossaryStatusWindow(std::string name) : engine::Control(s
 }
 
 void GlossaryStatusWindow::build() {
-    frame = make<engine::TextureRect>(this, "Frame", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
+    // The frame lies under the icon.
+    frame = Parts::make<engine::TextureRect>(this, "Frame", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
     frame->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    icon = make<engine::TextureRect>(this, "Icon", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
-    icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    title = make<LocalizedLabel>(this, "Title", Vector2(42.0f, 4.0f), Vector2(270.0f, 14.0f));
-    description = make<LocalizedLabel>(this, "Description", Vector2(4.0f, 42.0f), Vector2(312.0f, 90.0f));
-    description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    unlocked_box = make<engine::CheckBox>(this, "Unlocked", Vector2(42.0f, 20.0f), Vector2(120.0f, 14.0f));
-    unlocked_box->set_text(engine::tr("GLOSSARY_UNLOCKED"));
-    unlocked_box->set_toggle_mode(true);
-    unlocked_box->set_disabled(true);
-    unlocks_box = make<engine::Control>(this, "UnlocksBox", Vector2(4.0f, 140.0f), Vector2(312.0f, 40.0f));
-    auto* caption = make<LocalizedLabel>(unlocks_box, "Caption", Vector2(), Vector2(312.0f, 12.0f));
+    const Parts::Head head = Parts::add_head(this, 90.0f);
+    icon = head.icon;
+    title = head.title;
+    description = head.description;
+    unlocked_box = Parts::tick_box(this, "Unlocked", "GLOSSARY_UNLOCKED", Vector2(42.0f, 20.0f));
+    unlocks_box = Parts::make<engine::Control>(this, "UnlocksBox", Vector2(4.0f, 140.0f), Vector2(312.0f, 40.0f));
+    auto* caption = Parts::make<LocalizedLabel>(unlocks_box, "Caption", Vector2(), Vector2(312.0f, 12.0f));
     caption->set_key("GLOSSARY_UNLOCKS");
     unlocks_label =
-        make<LocalizedLabel>(unlocks_box, "Unlocks", Vector2(0.0f, 13.0f), Vector2(312.0f, 26.0f));
+        Parts::make<LocalizedLabel>(unlocks_box, "Unlocks", Vector2(0.0f, 13.0f), Vector2(312.0f, 26.0f));
     unlocks_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
 }
 
 void GlossaryStatusWindow::display_status(const engine::Ref<GlossaryResource>& status) {
     if (!status) return;
-    icon->set_texture(art(status->glossary_icon));
+    icon->set_texture(Parts::art(status->glossary_icon));
     icon->set_modulate(Color(1, 1, 1, 1));
     frame->hide();
     title->set_key(status->glossary_name);
@@ -78,13 +59,13 @@ void GlossaryStatusWindow::display_ach(const engine::Ref<Achievement>& ach) {
     unlocked_box->set_pressed_no_signal(unlocked);
     const std::string& own = unlocked ? ach->unlocked_art : ach->locked_art;
     if (!own.empty()) {
-        icon->set_texture(art(own));
+        icon->set_texture(Parts::art(own));
         icon->set_modulate(Color(1, 1, 1, 1));
         frame->hide();
     } else {
-        icon->set_texture(art(ach->ach_icon));
+        icon->set_texture(Parts::art(ach->ach_icon));
         icon->set_modulate(unlocked ? Color(1, 1, 1, 1) : Color(0.4f, 0.4f, 0.4f, 1.0f));
-        frame->set_texture(art(unlocked ? UNLOCKED_FRAME : LOCKED_FRAME));
+        frame->set_texture(Parts::art(unlocked ? UNLOCKED_FRAME : LOCKED_FRAME));
         frame->show();
     }
     unlocks_box->set_visible(!ach->unlocks.empty());

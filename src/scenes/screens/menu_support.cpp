@@ -6,10 +6,13 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/check_box.h"
+#include "engine/ui/color_rect.h"
 #include "engine/ui/h_slider.h"
 #include "engine/ui/option_button.h"
 #include "engine/ui/progress_bar.h"
+#include "engine/ui/texture_rect.h"
 #include "scenes/objects/audio_button.h"
+#include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
 #include "services/fade_manager.h"
 #include "services/game_manager.h"
@@ -119,6 +122,34 @@ engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, eng
     bar->set_size(size);
     bar->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     return bar;
+}
+
+void menu_window_backdrop(engine::Control& window, engine::Color cover_colour) {
+    window.set_size(engine::Vector2(480, 270));
+    auto* cover = window.create_child<engine::ColorRect>("Cover");
+    cover->set_color(cover_colour);
+    cover->set_size(engine::Vector2(480, 270));
+    auto* frame = window.create_child<engine::TextureRect>("Frame");
+    frame->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
+    frame->set_position(engine::Vector2(20, 8));
+    frame->set_size(engine::Vector2(440, 254));
+    frame->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+}
+
+MenuWindowButtons menu_window_buttons(engine::Node* parent) {
+    const engine::Vector2 size(110, 16);
+    MenuWindowButtons b;
+    b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(40, 240), size);
+    b.reset = menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(185, 240), size);
+    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(330, 240), size);
+    return b;
+}
+
+engine::Vector2 MenuRows::next(const std::string& name, const std::string& key) {
+    menu_label(parent_, name, key, engine::Vector2(caption_x_, y_), engine::Vector2(caption_width_, 12));
+    const engine::Vector2 at(control_x_, y_);
+    y_ += row_height_;
+    return at;
 }
 
 } // namespace game

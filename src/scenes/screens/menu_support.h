@@ -6,10 +6,12 @@
 
 #include "engine/os/display.h"
 
+#include "engine/core/color.h"
 #include "engine/core/vector2.h"
 
 namespace engine {
 class CheckBox;
+class Control;
 class HSlider;
 class Node;
 class OptionButton;
@@ -46,5 +48,35 @@ engine::OptionButton* menu_options(engine::Node* parent, const std::string& name
                                    engine::Vector2 size);
 engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
                               double value);
+
+// The backdrop of a settings window over the whole screen: a cover of the given colour and the framed
+// panel.
+void menu_window_backdrop(engine::Control& window, engine::Color cover);
+
+// The foot of a settings window: Apply (and close), Reset to default and Close.
+struct MenuWindowButtons {
+    AudioButton* apply = nullptr;
+    AudioButton* reset = nullptr;
+    AudioButton* close = nullptr;
+};
+MenuWindowButtons menu_window_buttons(engine::Node* parent);
+
+// Rows down a window, one under the other: a caption on the left of each and its control beside it.
+class MenuRows {
+public:
+    MenuRows(engine::Node* parent, float caption_x, float control_x, float y, float row_height, float caption_width)
+        : parent_(parent), caption_x_(caption_x), control_x_(control_x), y_(y), row_height_(row_height),
+          caption_width_(caption_width) {}
+    // Adds the caption of the next row and returns where its control goes.
+    engine::Vector2 next(const std::string& name, const std::string& key);
+    // Leaves a gap before the next row.
+    void skip(float gap) { y_ += gap; }
+    // Where the next row goes.
+    float y() const { return y_; }
+
+private:
+    engine::Node* parent_;
+    float caption_x_, control_x_, y_, row_height_, caption_width_;
+};
 
 } // namespace game

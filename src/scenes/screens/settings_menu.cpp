@@ -116,75 +116,55 @@ void SettingsMenu::register_scene(engine::SceneRegistry& registry) {
 // --- Layout ---------------------------------------------------------------------------------------
 
 void SettingsMenu::build() {
-    set_size(Vector2(480, 270));
-    auto* cover = create_child<engine::ColorRect>("Cover");
-    cover->set_color(Color(0.03f, 0.02f, 0.06f, 0.7f));
-    cover->set_size(Vector2(480, 270));
-    auto* frame = create_child<engine::TextureRect>("Frame");
-    frame->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
-    frame->set_position(Vector2(20, 8));
-    frame->set_size(Vector2(440, 254));
-    frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    menu_window_backdrop(*this, Color(0.03f, 0.02f, 0.06f, 0.7f));
 
     auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 14), 200.0f);
     title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
 
     // Sound.
-    float y = 32.0f;
-    caption(this, "MasterLabel", "SETTINGS_MASTER", Vector2(LEFT, y));
-    master_slider = slider(this, "master_slider", Vector2(LEFT_CONTROL, y));
-    y += ROW;
-    caption(this, "MusicLabel", "SETTINGS_MUSIC", Vector2(LEFT, y));
-    music_slider = slider(this, "music_slider", Vector2(LEFT_CONTROL, y));
-    y += ROW;
-    caption(this, "SfxLabel", "SETTINGS_SFX", Vector2(LEFT, y));
-    sfx_slider = slider(this, "sfx_slider", Vector2(LEFT_CONTROL, y));
-    y += ROW;
-    caption(this, "SmallSfxLabel", "SETTINGS_SMALL_SFX", Vector2(LEFT, y));
-    small_sfx_slider = slider(this, "small_sfx_slider", Vector2(LEFT_CONTROL, y));
-    y += ROW;
-    caption(this, "MapFxLabel", "SETTINGS_MAP_FX", Vector2(LEFT, y));
-    reduce_map_fx_slider = slider(this, "reduce_map_fx_slider", Vector2(LEFT_CONTROL, y));
+    MenuRows rows(this, LEFT, LEFT_CONTROL, 32.0f, ROW, 82.0f);
+    master_slider = slider(this, "master_slider", rows.next("MasterLabel", "SETTINGS_MASTER"));
+    music_slider = slider(this, "music_slider", rows.next("MusicLabel", "SETTINGS_MUSIC"));
+    sfx_slider = slider(this, "sfx_slider", rows.next("SfxLabel", "SETTINGS_SFX"));
+    small_sfx_slider = slider(this, "small_sfx_slider", rows.next("SmallSfxLabel", "SETTINGS_SMALL_SFX"));
+    reduce_map_fx_slider = slider(this, "reduce_map_fx_slider", rows.next("MapFxLabel", "SETTINGS_MAP_FX"));
     reduce_map_fx_slider->set_step(0.05);
-    y += ROW + 2;
+    rows.skip(2);
 
-    caption(this, "FpsLabel", "SETTINGS_FPS_LIMIT", Vector2(LEFT, y));
-    fps_limit = options(this, "fps_limit", Vector2(LEFT_CONTROL, y));
+    fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
     fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
     for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
         fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
-    y += ROW + 1;
-    caption(this, "VfxLabel", "SETTINGS_VFX_LIMIT", Vector2(LEFT, y));
-    vfx_limit = options(this, "vfx_limit", Vector2(LEFT_CONTROL, y));
+    rows.skip(1);
+    vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
     for (const char* n : {"50", "100", "150"})
         vfx_limit->add_item(n);
-    y += ROW + 1;
-    caption(this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, y));
-    language_option = options(this, "language_option", Vector2(LEFT_CONTROL, y));
+    rows.skip(1);
+    language_option = options(this, "language_option", rows.next("LanguageLabel", "SETTINGS_LANGUAGE"));
     for (const char* n : LANGUAGE_NAMES)
         language_option->add_item(n);
-    y += ROW + 4;
+    rows.skip(4);
 
     // Window (PC only).
     pc_only_settings = create_child<engine::Control>("pc_only_settings");
-    pc_only_settings->set_position(Vector2(0, y));
+    pc_only_settings->set_position(Vector2(0, rows.y()));
     pc_only_settings->set_size(Vector2(220, 48));
     pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
     full_screen_mode = box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0));
-    caption(pc_only_settings, "ResolutionLabel", "SETTINGS_RESOLUTION", Vector2(LEFT, ROW + 1));
-    resolution_option_button = options(pc_only_settings, "resolution_option_button", Vector2(LEFT_CONTROL, ROW + 1));
+    MenuRows window_rows(pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + 1, 82.0f);
+    resolution_option_button =
+        options(pc_only_settings, "resolution_option_button", window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
     // The window's actual size, beside the list.
     resolution_text = pc_only_settings->create_child<engine::Label>("ResolutionText");
     resolution_text->set_position(Vector2(LEFT_CONTROL + 108, ROW + 1));
     resolution_text->set_size(Vector2(76, 12));
     resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    caption(pc_only_settings, "VsyncLabel", "SETTINGS_VSYNC", Vector2(LEFT, 2 * ROW + 2));
-    vsync_selector = options(pc_only_settings, "vsync_selector", Vector2(LEFT_CONTROL, 2 * ROW + 2));
+    vsync_selector = options(pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
         vsync_selector->add_item(tr(key));
 
     // Gameplay.
-    y = 32.0f;
+    float y = 32.0f;
     auto_syn_holder = create_child<engine::Control>("auto_syn_holder");
     auto_syn_holder->set_position(Vector2(RIGHT, y));
     auto_syn_holder->set_size(Vector2(212, 12));
@@ -217,9 +197,10 @@ void SettingsMenu::build() {
     cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(372, 196), Vector2(74, 14));
     cheat_button->hide();
 
-    apply_button = button(this, "ApplyandClose", "SETTINGS_APPLY", Vector2(40, 240), Vector2(110, 16));
-    reset_default_button = button(this, "ResetToDefault", "SETTINGS_RESET_DEFAULT", Vector2(185, 240), Vector2(110, 16));
-    close_button = button(this, "Close", "SETTINGS_CLOSE", Vector2(330, 240), Vector2(110, 16));
+    const MenuWindowButtons foot = menu_window_buttons(this);
+    apply_button = foot.apply;
+    reset_default_button = foot.reset;
+    close_button = foot.close;
 
     // The profile reset: a confirmation, then Yes held.
     reset_profile_box = create_child<engine::Control>("ResetProfile");

@@ -30,6 +30,28 @@ TEST_F(OfferCardsTest, ACardAwayDuringARestockRollsOutOfSightWithTheKindAskedFor
     EXPECT_EQ(card->character_dict, card->to_dict().get("character_dict").as_dictionary());
 }
 
+TEST_F(OfferCardsTest, AHeroCardSentAwayMidSlideKeepsItsOfferUntilItHasFadedOut) {
+    ASSERT_TRUE(open_tavern(false));
+    PurchaseButton* card = tavern->buttons[2];
+    ASSERT_TRUE(card->is_on_screen());
+    card->register_hero(tavern->hero_classes());
+    ASSERT_TRUE(card->is_sliding());
+    harness->advance_seconds(0.1);
+    card->go_away();
+    // The restock's slide would have ended by now; the card's own fade out has not.
+    harness->advance_seconds(0.2);
+    ASSERT_TRUE(card->is_sliding());
+    const Dictionary shown = card->character_dict;
+    card->register_hero(tavern->hero_classes(), true, false);
+    EXPECT_EQ(card->character_dict, shown) << "mid-slide the card keeps what it shows";
+    settle();
+    EXPECT_FALSE(card->is_visible());
+    EXPECT_FALSE(card->is_sliding());
+    card->register_hero(tavern->hero_classes(), true, false);
+    EXPECT_NE(card->character_dict, shown) << "once gone, a restock is rolled out of sight";
+    EXPECT_TRUE(card->character_dict.get(StringName("has_evolved"), false).as_bool());
+}
+
 TEST_F(OfferCardsTest, AnItemCardSentAwayWhileSlidingHidesWithoutTakingItsItem) {
     ASSERT_TRUE(open_tavern(false));
     ItemPurchaseButton* card = tavern->item_buttons[0];

@@ -1,0 +1,39 @@
+#include "scenes/screens/glossary_page_parts.h"
+
+#include "engine/i18n/translation_server.h"
+#include "engine/io/path.h"
+#include "engine/render/texture_cache.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/texture_rect.h"
+#include "scenes/objects/localized_label.h"
+
+namespace game {
+
+using engine::Vector2;
+
+engine::Ref<engine::Texture> GlossaryPageParts::art(const std::string& path) {
+    if (path.empty()) return {};
+    return engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + path);
+}
+
+engine::CheckBox* GlossaryPageParts::tick_box(engine::Node* parent, const std::string& name, const char* key,
+                                              Vector2 at) {
+    auto* box = make<engine::CheckBox>(parent, name, at, Vector2(120.0f, 14.0f));
+    box->set_text(engine::tr(key));
+    box->set_toggle_mode(true);
+    box->set_disabled(true);
+    return box;
+}
+
+GlossaryPageParts::Head GlossaryPageParts::add_head(engine::Control* page, float description_height) {
+    Head head;
+    head.icon = make<engine::TextureRect>(page, "Icon", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
+    head.icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    head.title = make<LocalizedLabel>(page, "Title", Vector2(42.0f, 4.0f), Vector2(270.0f, 14.0f));
+    head.description =
+        make<LocalizedLabel>(page, "Description", Vector2(4.0f, 42.0f), Vector2(312.0f, description_height));
+    head.description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    return head;
+}
+
+} // namespace game

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/ref_counted.h"
+#include "engine/core/vector2.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+class CheckBox;
+class Control;
+class TextureRect;
+} // namespace engine
+
+namespace game {
+
+class LocalizedLabel;
+
+// What the glossary's pages share: placing a child, their art, the read-only tick boxes, and the
+// head of a page (icon, title and description).
+class GlossaryPageParts {
+public:
+    // A new child of parent at a place and size.
+    template <class T> static T* make(engine::Node* parent, const std::string& name, engine::Vector2 at,
+                                      engine::Vector2 size) {
+        T* node = parent->add_child(std::make_unique<T>(name));
+        node->set_position(at);
+        node->set_size(size);
+        return node;
+    }
+
+    // A picture of the game's files by its path below the resource folder; none for an empty path.
+    static engine::Ref<engine::Texture> art(const std::string& path);
+
+    // A tick box the player cannot change, captioned with the translation of key.
+    static engine::CheckBox* tick_box(engine::Node* parent, const std::string& name, const char* key,
+                                      engine::Vector2 at);
+
+    // The head of a page: the icon at the top left, the title beside it and the word-wrapped
+    // description below them, description_height high.
+    struct Head {
+        engine::TextureRect* icon = nullptr;
+        LocalizedLabel* title = nullptr;
+        LocalizedLabel* description = nullptr;
+    };
+    static Head add_head(engine::Control* page, float description_height);
+};
+
+} // namespace game
