@@ -431,7 +431,8 @@ void Control::theme_types(std::vector<std::string>& out) const {
 template <class T>
 const T* Control::find_theme_item(const Control* self, const std::string& name,
                                   const T* (Theme::*find)(std::string_view, std::string_view) const) {
-    std::vector<std::string> types;
+    // The type chain, in a list kept between lookups (a lookup never runs inside another).
+    thread_local std::vector<std::string> types;
     self->theme_types(types);
     return static_cast<const T*>(for_each_theme(self, [&](const Theme& t) -> const void* {
         for (const std::string& type : types)

@@ -147,28 +147,33 @@ void Theme::set_stylebox(std::string_view name, std::string_view type, Ref<Style
 }
 
 namespace {
-template <class M> auto* find_in(const M& map, const std::string& k) {
+// Looks the item up under "type/name", built in a buffer kept between lookups: controls ask for
+// their theme items every frame, and a lookup must not allocate.
+template <class M> auto* find_in(const M& map, std::string_view name, std::string_view type) {
+    thread_local std::string k;
+    k.assign(type).push_back('/');
+    k.append(name);
     auto it = map.find(k);
     return it == map.end() ? nullptr : &it->second;
 }
 } // namespace
 
 const Color* Theme::find_color(std::string_view name, std::string_view type) const {
-    return find_in(colors_, key(name, type));
+    return find_in(colors_, name, type);
 }
 const int* Theme::find_constant(std::string_view name, std::string_view type) const {
-    return find_in(constants_, key(name, type));
+    return find_in(constants_, name, type);
 }
 const Ref<Font>* Theme::find_font(std::string_view name, std::string_view type) const {
-    const Ref<Font>* f = find_in(fonts_, key(name, type));
+    const Ref<Font>* f = find_in(fonts_, name, type);
     return f && *f ? f : nullptr;
 }
 const int* Theme::find_font_size(std::string_view name, std::string_view type) const {
-    const int* s = find_in(font_sizes_, key(name, type));
+    const int* s = find_in(font_sizes_, name, type);
     return s && *s > 0 ? s : nullptr;
 }
 const Ref<StyleBox>* Theme::find_stylebox(std::string_view name, std::string_view type) const {
-    const Ref<StyleBox>* s = find_in(styles_, key(name, type));
+    const Ref<StyleBox>* s = find_in(styles_, name, type);
     return s && *s ? s : nullptr;
 }
 

@@ -695,6 +695,10 @@ void CharacterManager::item_update(bool finished_generation) {
     for (std::string_view scope : SCOPES)
         item_tags.set(StringName(scope), services_.item_manager != nullptr ? services_.item_manager->get_item_tags(scope)
                                                                            : Dictionary());
+    for (size_t i = 0; i < merged_item_tags_.size(); ++i) {
+        merged_item_tags_[i] = Dictionary();
+        merged_item_tags_valid_[i] = false;
+    }
     // Spell items bring the spell panel in and give it their spells.
     if (services_.spells != nullptr && services_.item_manager != nullptr) {
         const std::vector<std::string> spells = services_.item_manager->get_spell_tags();
@@ -722,6 +726,10 @@ void CharacterManager::item_update(bool finished_generation) {
 Dictionary CharacterManager::get_item_tags(const Character* unit) {
     static const StringName everyone("everyone"), heroes_scope("heroes"), back("back_heroes"),
         front("front_heroes"), mobs_scope("mobs");
+    // One merged set for each of mobs, back-row heroes and front-row heroes, made again after the
+    // items change. The units only read their item tags, so they share it.
+    const size_t slot = unit != nullptr && unit->is_hero() ? (unit->row == 0 ? 1 : 2) : 0;
+    if (merged_item_tags_valid_[slot]) return merged_item_tags_[slot];
     Dictionary out = item_tags.get(everyone, Dictionary()).as_dictionary().duplicate();
     auto merge = [&](const StringName& scope) {
         const Dictionary d = item_tags.get(scope, Dictionary()).as_dictionary();
@@ -734,6 +742,8 @@ Dictionary CharacterManager::get_item_tags(const Character* unit) {
     } else {
         merge(mobs_scope);
     }
+    merged_item_tags_[slot] = out;
+    merged_item_tags_valid_[slot] = true;
     return out;
 }
 

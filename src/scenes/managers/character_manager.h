@@ -484,6 +484,9 @@ private:
     BattleFollowUps* follow_ups_ = nullptr;
     engine::WeakRef<MagicIndicator> magic_indicator_;
     engine::WeakRef<engine::Node> ascension_screen_;
+    // get_item_tags of mobs, back-row and front-row heroes, until the items change.
+    std::array<engine::Dictionary, 3> merged_item_tags_;
+    std::array<bool, 3> merged_item_tags_valid_{};
     std::unique_ptr<Hero> magic_standin_;
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
