@@ -369,7 +369,7 @@ TEST(RoadWindow, OneRunFromTheMainMenuThroughABattleBackToTheMenuWithRealInput) 
     EXPECT_EQ(walk.party_at_start, 5) << "the battle began with the starting party";
     EXPECT_EQ(walk.heroes_after, walk.heroes_before + 1) << "exactly one hero was hired";
     EXPECT_EQ(walk.coins_after, walk.coins_before - walk.price) << "the hero cost its price";
-    EXPECT_NE(walk.supply_after, walk.supply_before) << "the hero took a place of the supply";
+    EXPECT_EQ(walk.supply_after, walk.supply_before + 1) << "the hero took a place of the supply";
     EXPECT_FALSE(walk.menu_in_battle) << "back on the menu the run is reset";
     EXPECT_FALSE(walk.menu_game_active);
     EXPECT_EQ(walk.menu_party, 0);
