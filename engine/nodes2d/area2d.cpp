@@ -67,15 +67,20 @@ bool Area2D::overlaps_area(const Area2D* area) const {
     return std::ranges::any_of(overlaps_, [&](const WeakRef<Area2D>& w) { return w.get() == area; });
 }
 
+bool Area2D::is_active_shape(const CollisionShape2D& shape) {
+    if (shape.is_disabled()) return false;
+    const Shape2D& s = shape.get_shape();
+    return (s.type == Shape2D::CIRCLE && s.radius > 0.0f) ||
+           (s.type == Shape2D::RECTANGLE && s.size.x != 0.0f && s.size.y != 0.0f);
+}
+
 std::vector<CollisionShape2D*> Area2D::get_active_shapes() const {
     std::vector<CollisionShape2D*> out;
     for (int i = 0, n = get_child_count(); i < n; ++i) {
-        auto* shape = dynamic_cast<CollisionShape2D*>(get_child(i));
-        if (!shape || shape->is_disabled()) continue;
-        const Shape2D& s = shape->get_shape();
-        if ((s.type == Shape2D::CIRCLE && s.radius > 0.0f) ||
-            (s.type == Shape2D::RECTANGLE && s.size.x != 0.0f && s.size.y != 0.0f))
-            out.push_back(shape);
+        Node* child = get_child(i);
+        if (!child->is_kind(KIND_COLLISION_SHAPE)) continue;
+        auto* shape = static_cast<CollisionShape2D*>(child);
+        if (is_active_shape(*shape)) out.push_back(shape);
     }
     return out;
 }

@@ -52,6 +52,7 @@ public:
 
     // Direct CollisionShape2D children that are enabled and have a shape.
     std::vector<CollisionShape2D*> get_active_shapes() const;
+    static bool is_active_shape(const CollisionShape2D& shape);
 
     Signal<Area2D*> area_entered;
     Signal<Area2D*> area_exited;

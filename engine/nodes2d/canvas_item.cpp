@@ -10,9 +10,13 @@
 
 namespace engine {
 
-CanvasItem::CanvasItem() : Node("CanvasItem") {}
+CanvasItem::CanvasItem() : Node("CanvasItem") {
+    add_kind(KIND_CANVAS_ITEM);
+}
 
-CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {}
+CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {
+    add_kind(KIND_CANVAS_ITEM);
+}
 
 CanvasItem::~CanvasItem() = default;
 
@@ -69,7 +73,8 @@ int CanvasItem::get_absolute_z_index() const {
 }
 
 CanvasItem* CanvasItem::get_parent_item() const {
-    return dynamic_cast<CanvasItem*>(get_parent());
+    Node* parent = get_parent();
+    return parent != nullptr && parent->is_kind(KIND_CANVAS_ITEM) ? static_cast<CanvasItem*>(parent) : nullptr;
 }
 
 Transform2D CanvasItem::get_global_transform() const {
@@ -106,7 +111,7 @@ Rect2 CanvasItem::get_viewport_rect() const {
 
 CanvasLayer* CanvasItem::get_canvas_layer_node() const {
     for (Node* n = get_parent(); n; n = n->get_parent())
-        if (auto* layer = dynamic_cast<CanvasLayer*>(n)) return layer;
+        if (n->is_kind(KIND_CANVAS_LAYER)) return static_cast<CanvasLayer*>(n);
     return nullptr;
 }
 

@@ -2,9 +2,13 @@
 
 namespace engine {
 
-CanvasLayer::CanvasLayer() : Node("CanvasLayer") {}
+CanvasLayer::CanvasLayer() : Node("CanvasLayer") {
+    add_kind(KIND_CANVAS_LAYER);
+}
 
-CanvasLayer::CanvasLayer(std::string name) : Node(std::move(name)) {}
+CanvasLayer::CanvasLayer(std::string name) : Node(std::move(name)) {
+    add_kind(KIND_CANVAS_LAYER);
+}
 
 void CanvasLayer::set_visible(bool visible) {
     if (visible_ == visible) return;

@@ -2,12 +2,18 @@
 
 namespace engine {
 
-CollisionShape2D::CollisionShape2D() : Node2D("CollisionShape2D") {}
+CollisionShape2D::CollisionShape2D() : Node2D("CollisionShape2D") {
+    add_kind(KIND_COLLISION_SHAPE);
+}
 
-CollisionShape2D::CollisionShape2D(std::string name) : Node2D(std::move(name)) {}
+CollisionShape2D::CollisionShape2D(std::string name) : Node2D(std::move(name)) {
+    add_kind(KIND_COLLISION_SHAPE);
+}
 
 CollisionShape2D::CollisionShape2D(std::string name, const Shape2D& shape)
-    : Node2D(std::move(name)), shape_(shape) {}
+    : Node2D(std::move(name)), shape_(shape) {
+    add_kind(KIND_COLLISION_SHAPE);
+}
 
 void CollisionShape2D::set_shape(const Shape2D& shape) {
     shape_ = shape;

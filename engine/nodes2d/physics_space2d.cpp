@@ -84,20 +84,40 @@ bool contains(const WorldShape& s, const Vector2& p) {
     return false;
 }
 
-std::vector<WorldShape> world_shapes(const Area2D& area) {
-    std::vector<WorldShape> out;
-    for (const CollisionShape2D* shape : area.get_active_shapes())
-        out.push_back(to_world(shape->get_shape(), shape->get_global_transform()));
-    return out;
+// Appends the area's active shapes in canvas coordinates.
+void append_world_shapes(const Area2D& area, std::vector<WorldShape>& out) {
+    for (int i = 0, n = area.get_child_count(); i < n; ++i) {
+        const Node* child = area.get_child(i);
+        if (!child->is_kind(Node::KIND_COLLISION_SHAPE)) continue;
+        const auto* shape = static_cast<const CollisionShape2D*>(child);
+        if (Area2D::is_active_shape(*shape)) out.push_back(to_world(shape->get_shape(), shape->get_global_transform()));
+    }
+}
+
+// Working lists of the physics tick and the queries, kept between calls so a tick allocates nothing
+// once they have grown to the battle's size.
+struct Scratch {
+    std::vector<WorldShape> shapes;
+    std::vector<size_t> first; // shapes of area i: [first[i], first[i + 1])
+    std::vector<Rect2> bounds;
+    std::vector<WeakRef<Area2D>> now;
+};
+
+Scratch& tick_scratch() {
+    thread_local Scratch scratch;
+    return scratch;
 }
 
 template <class Test>
 std::vector<Area2D*> query(const std::vector<Area2D*>& areas, uint32_t mask, int max_results, Test&& test) {
     std::vector<Area2D*> out;
     if (max_results <= 0) return out;
+    thread_local std::vector<WorldShape> shapes;
     for (Area2D* area : areas) {
         if (!(area->get_collision_layer() & mask)) continue;
-        for (const WorldShape& s : world_shapes(*area))
+        shapes.clear();
+        append_world_shapes(*area, shapes);
+        for (const WorldShape& s : shapes)
             if (test(s)) {
                 out.push_back(area);
                 break;
@@ -153,13 +173,21 @@ void PhysicsSpace2D::remove(Area2D* area) {
 
 void PhysicsSpace2D::update() {
     const size_t n = areas_.size();
-    std::vector<std::vector<WorldShape>> shapes(n);
-    std::vector<Rect2> bounds(n);
+    Scratch& scratch = tick_scratch();
+    std::vector<WorldShape>& all = scratch.shapes;
+    std::vector<size_t>& first = scratch.first;
+    std::vector<Rect2>& bounds = scratch.bounds;
+    all.clear();
+    first.assign(n + 1, 0);
+    bounds.assign(n, Rect2());
     for (size_t i = 0; i < n; ++i) {
-        shapes[i] = world_shapes(*areas_[i]);
-        for (size_t k = 0; k < shapes[i].size(); ++k)
-            bounds[i] = k == 0 ? shapes[i][k].bounds : bounds[i].merge(shapes[i][k].bounds);
+        first[i] = all.size();
+        append_world_shapes(*areas_[i], all);
+        for (size_t k = first[i]; k < all.size(); ++k)
+            bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
     }
+    first[n] = all.size();
+    const auto empty = [&](size_t i) { return first[i] == first[i + 1]; };
 
     struct Event {
         WeakRef<Area2D> area;
@@ -167,24 +195,22 @@ void PhysicsSpace2D::update() {
         bool entered;
     };
     std::vector<Event> events;
-    std::vector<WeakRef<Area2D>> now;
+    std::vector<WeakRef<Area2D>>& now = scratch.now;
     for (size_t i = 0; i < n; ++i) {
         Area2D* a = areas_[i];
         now.clear();
-        if (a->monitoring_ && !shapes[i].empty()) {
+        if (a->monitoring_ && !empty(i)) {
             for (size_t j = 0; j < n; ++j) {
                 Area2D* b = areas_[j];
                 if (i == j || !b->monitorable_ || !(a->collision_mask_ & b->collision_layer_)) continue;
-                if (shapes[j].empty() || !bounds_overlap(bounds[i], bounds[j])) continue;
+                if (empty(j) || !bounds_overlap(bounds[i], bounds[j])) continue;
                 bool hit = false;
-                for (const WorldShape& sa : shapes[i]) {
-                    for (const WorldShape& sb : shapes[j])
-                        if (overlap(sa, sb)) {
+                for (size_t ka = first[i]; ka < first[i + 1] && !hit; ++ka)
+                    for (size_t kb = first[j]; kb < first[j + 1]; ++kb)
+                        if (overlap(all[ka], all[kb])) {
                             hit = true;
                             break;
                         }
-                    if (hit) break;
-                }
                 if (hit) now.emplace_back(b);
             }
         }

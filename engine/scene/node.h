@@ -181,7 +181,15 @@ public:
     Signal<Node*> child_entered_tree;
     Signal<Node*> child_exiting_tree;
 
+    // --- Kinds ------------------------------------------------------------------------------------
+    // Kinds of node the engine's per-frame walks ask about (the parent chain of a transform, the
+    // shapes of an area): a bit test instead of a dynamic_cast. Each kind's constructor sets its bit.
+    enum Kind : uint8_t { KIND_CANVAS_ITEM = 1, KIND_CANVAS_LAYER = 2, KIND_COLLISION_SHAPE = 4 };
+    bool is_kind(Kind kind) const { return (kinds_ & kind) != 0; }
+
 protected:
+    void add_kind(Kind kind) { kinds_ = static_cast<uint8_t>(kinds_ | kind); }
+
     virtual void _enter_tree() {}
     virtual void _ready() {}
     virtual void _exit_tree() {}
@@ -240,6 +248,7 @@ private:
     bool process_internal_ = false;
     bool ready_done_ = false;
     bool queued_free_ = false;
+    uint8_t kinds_ = 0;
     int32_t list_slot_[LIST_COUNT] = {-1, -1, -1, -1, -1};
 
     std::vector<StringName> groups_;
