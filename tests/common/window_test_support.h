@@ -2,7 +2,8 @@
 
 // A real window on a virtual X server for the window tests: whether the X tools are there, the first
 // line a command prints, an Xvfb of the test's own, the game's window found by its title with canvas
-// points in its pixels, and a battle played in such a window. Such tests skip where Xvfb, xdotool or
+// points in its pixels (real clicks on controls, key presses, pictures of it), and the game started
+// in such a window at a battle or at any scene. Such tests skip where Xvfb, xdotool or
 // xdpyinfo is missing (`./rowguard.sh test` installs them).
 
 #include <dlfcn.h>
@@ -18,14 +19,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "battle_window.h"
+#include "engine/app/app.h"
 #include "engine/app/command_line.h"
 #include "engine/core/vector2.h"
+#include "engine/render/canvas_viewport.h"
+#include "engine/render/render_server.h"
+#include "engine/ui/control.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
@@ -160,24 +166,49 @@ inline bool find_game_window(const std::string& display, std::string& window, in
     return width > 0 && height > 0;
 }
 
-// The game's window on a display, found by its title, and canvas points in its pixels (the canvas
-// is scaled to fill the window, letterboxed).
+// The game's window on a display, found by its title, and canvas points in its pixels: the canvas
+// sits in the window at the largest whole scale that fits, centred, the rest letterboxed (worked out
+// here from the window's own size, not asked of the game).
 class GameWindow {
 public:
     explicit GameWindow(std::string display) : display_(std::move(display)) {}
+    // Finds the window and reads its size again (it may have changed since).
     bool find() { return find_game_window(display_, id_, width_, height_); }
     const std::string& id() const { return id_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    engine::Vector2 to_pixel(engine::Vector2 canvas) const {
+        return engine::CanvasViewport::compute(width_, height_, engine::RenderServer::CANVAS_WIDTH,
+                                               engine::RenderServer::CANVAS_HEIGHT)
+            .canvas_to_output(canvas);
+    }
     std::string to_window(engine::Vector2 canvas) const {
-        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
-        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
-        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
-               std::to_string(static_cast<int>(top + canvas.y * scale));
+        const engine::Vector2 p = to_pixel(canvas);
+        return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
     }
     // One xdotool command on the display.
-    void xdo(const std::string& args) const {
-        xdotool(display_, args);
-    }
+    void xdo(const std::string& args) const { xdotool(display_, args); }
     void move_to(engine::Vector2 canvas) const { xdo("mousemove --window " + id_ + " " + to_window(canvas)); }
+    // A real click (a move there, then the press and release) at a pixel of the window.
+    void click_pixel(engine::Vector2 pixel, int button = 1) const {
+        xdo("mousemove --window " + id_ + " " + std::to_string(static_cast<int>(pixel.x)) + " " +
+            std::to_string(static_cast<int>(pixel.y)) + " click " + std::to_string(button));
+    }
+    // A real click at the middle of a control, with the window's size read again first; false when
+    // there is no control or no window.
+    bool click_on(const engine::Control* control, int button = 1) {
+        if (control == nullptr || !find()) return false;
+        const engine::Rect2 r = control->get_global_rect();
+        click_pixel(to_pixel(r.position + r.size * 0.5f), button);
+        return true;
+    }
+    // A real key press and release (an X key name such as Escape) to the window under the pointer.
+    void key(const std::string& name) const { xdo("key " + name); }
+    // The window as a PNG picture, where ImageMagick's import is installed; false otherwise.
+    bool screenshot(const std::string& path) const {
+        if (id_.empty() || !have("import")) return false;
+        return std::system(("import -display " + display_ + " -window " + id_ + " '" + path + "' >/dev/null 2>&1").c_str()) == 0;
+    }
 
 private:
     std::string display_;
@@ -185,12 +216,14 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// Plays `--battle 1` (seed 3, 60 frames a second, at most 120 s) in a real window on the display,
+// Plays `--battle 1` (seed 3, 60 frames a second, at most `seconds` of game time) in a real window on the display,
 // with every lesson seen so that no lesson panel takes the pointer; on_frame runs as each frame
 // starts. The exit code of the game, or -1 when the command line was refused.
-inline int run_battle_window(const VirtualDisplay& display, std::function<void(engine::SceneTree&, GameServices&)> on_frame) {
+inline int run_battle_window(const VirtualDisplay& display, std::function<void(engine::SceneTree&, GameServices&)> on_frame,
+                             int seconds = 120) {
     display.make_current();
-    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "120"};
+    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds",
+                                        std::to_string(seconds)};
     std::string error;
     const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
     if (!cl.has_value()) return -1;
@@ -204,6 +237,36 @@ inline int run_battle_window(const VirtualDisplay& display, std::function<void(e
             on_frame(tree, services);
         });
     });
+}
+
+// Starts the game in a real window on the display as the game binary starts it: its scenes, its seed
+// and its services through the composition root (with the store client `store`), opening at `scene`,
+// with the command line `args`. on_start runs once the services stand, on_frame as each frame starts.
+// The exit code of the game.
+inline int run_game_window(const VirtualDisplay& display, const std::string& scene, const std::vector<std::string>& args,
+                           const std::function<void(engine::SceneTree&, GameServices&)>& on_start,
+                           const std::function<void(engine::SceneTree&, GameServices&)>& on_frame,
+                           const std::string& store = "absent") {
+    display.make_current();
+    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
+    engine::App app;
+    app.set_seed_hook(&GameServices::seed);
+    GameServices::Options options;
+    options.store_backend = store;
+    std::unique_ptr<GameServices> services;
+    app.set_tree_hook([&](engine::SceneTree& tree) {
+        services = std::make_unique<GameServices>(tree, options);
+        if (on_start) on_start(tree, *services);
+        tree.frame_started.connect([&on_frame, &tree, &services, pinned = false]() mutable {
+            if (!pinned) keep_gl_drivers_loaded();
+            pinned = true;
+            on_frame(tree, *services);
+        });
+    });
+    app.set_default_scene(scene);
+    const int code = app.main(args);
+    services.reset();
+    return code;
 }
 
 // The older names some window tests use.

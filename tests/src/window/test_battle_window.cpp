@@ -263,7 +263,7 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
 // the circle over a mob and let go there.
 class SpellScript {
 public:
-    explicit SpellScript(const std::string& display) : display_(display) {}
+    explicit SpellScript(const std::string& display) : window_(display) {}
 
     void frame(engine::SceneTree& tree) {
         ++frame_;
@@ -287,18 +287,18 @@ public:
                 if (m->active && p.x > 250 && p.y > 120 && p.y < 240) target_ = m;
             }
             if (target_ == nullptr) break;
-            if (!find_window()) {
+            if (!window_.find()) {
                 failure = "no window";
                 tree.quit(1);
                 return;
             }
-            xdo("mousemove --window " + window_ + " " + to_window(engine::Vector2(300, 200)));
+            window_.move_to(engine::Vector2(300, 200));
             step_ = 1;
             wait_until_ = frame_ + 10;
             break;
         case 1:
             if (frame_ < wait_until_) break;
-            xdo("key --window " + window_ + " 1");
+            window_.xdo("key --window " + window_.id() + " 1");
             step_ = 2;
             wait_until_ = frame_ + 10;
             break;
@@ -306,7 +306,7 @@ public:
             if (frame_ < wait_until_) break;
             armed = director != nullptr && director->armed_indicator() != nullptr;
             at_ = target_->get_global_position();
-            xdo("mousemove --window " + window_ + " " + to_window(at_));
+            window_.move_to(at_);
             step_ = 3;
             wait_until_ = frame_ + 10;
             break;
@@ -314,7 +314,7 @@ public:
             if (frame_ < wait_until_) break;
             followed = director->armed_indicator() != nullptr &&
                        director->armed_indicator()->get_global_position().distance_to(at_) < 4.0f;
-            xdo("click 1");
+            window_.xdo("click 1");
             step_ = 4;
             wait_until_ = frame_ + 60;
             break;
@@ -341,31 +341,7 @@ public:
     std::string failure;
 
 private:
-    void xdo(const std::string& args) {
-        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
-    }
-    bool find_window() {
-        window_ = output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
-        if (window_.empty()) return false;
-        std::istringstream geometry(output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_ +
-                                              " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
-        std::string field;
-        while (geometry >> field) {
-            if (field.rfind("WIDTH=", 0) == 0) width_ = std::stoi(field.substr(6));
-            if (field.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(field.substr(7));
-        }
-        return width_ > 0 && height_ > 0;
-    }
-    std::string to_window(engine::Vector2 canvas) const {
-        const float scale = std::min(width_ / 480.0f, height_ / 270.0f);
-        const float left = (width_ - 480.0f * scale) / 2.0f, top = (height_ - 270.0f * scale) / 2.0f;
-        return std::to_string(static_cast<int>(left + canvas.x * scale)) + " " +
-               std::to_string(static_cast<int>(top + canvas.y * scale));
-    }
-
-    std::string display_;
-    std::string window_;
-    int width_ = 0, height_ = 0;
+    GameWindow window_;
     int64_t frame_ = 0, wait_until_ = 0;
     int step_ = 0;
     MagicPanel* panel_ = nullptr;
@@ -378,25 +354,9 @@ TEST(BattleWindow, ASpellIsArmedByItsHotkeyAndCastOverAMobWithRealEvents) {
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds", "150"};
-    std::string error;
-    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
-    ASSERT_TRUE(cl.has_value()) << error;
-    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     SpellScript script(display.name());
-    const int code = BattleWindow::run(args, *cl, [&script](engine::SceneTree& tree, GameServices& services) {
-        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
-            services.game_manager()->tutorial.set(lesson, true);
-        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
-            if (!pinned) keep_gl_drivers_loaded();
-            pinned = true;
-            script.frame(tree);
-        });
-    });
+    const int code = run_battle_window(
+        display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); }, 150);
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_TRUE(script.armed) << "hotkey 1 armed the spell";

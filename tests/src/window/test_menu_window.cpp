@@ -34,7 +34,7 @@ constexpr int64_t RESOLUTION = 3; // 1366 x 768
 
 class MenuPointerScript {
 public:
-    explicit MenuPointerScript(std::string display) : display_(std::move(display)) {}
+    explicit MenuPointerScript(std::string display) : window_(std::move(display)) {}
 
     void frame(engine::SceneTree& tree) {
         ++frame_;
@@ -48,7 +48,7 @@ public:
         engine::Node* root = tree.get_root();
         switch (step_) {
         case Step::WAIT_FOR_WINDOW: {
-            if (menu == nullptr || !find_window()) break;
+            if (menu == nullptr || !window_.find()) break;
             const engine::Vector2i output = engine::RenderServer::get_singleton()->get_output_size();
             if (output != MainMenu::resolution_size(RESOLUTION)) break;
             window_size = engine::Display::get_window_size();
@@ -163,22 +163,15 @@ private:
         step_ = Step::DONE;
         tree.quit(1);
     }
-    bool find_window() {
-        if (!window_.empty()) return true;
-        window_ = testing::output_of("DISPLAY=" + display_ + " xdotool search --name '^Rowguard$' 2>/dev/null");
-        return !window_.empty();
-    }
-    // A real click at the middle of the control: canvas point -> window pixel through the letterbox.
+    // A real click at the middle of the control, at the pixel the game draws it at: with no window
+    // manager on the virtual server a full-screen window keeps its size there while the game draws
+    // at the screen's, so the window's own size would not tell.
     void click_on(engine::Control* control) {
         const engine::Vector2 canvas = control->get_global_rect().get_center();
-        const engine::Vector2 pixel = engine::RenderServer::get_singleton()->get_viewport().canvas_to_output(canvas);
-        testing::xdotool(display_, "mousemove --window " + window_ + " " + std::to_string(int(pixel.x)) + " " +
-                                       std::to_string(int(pixel.y)));
-        testing::xdotool(display_, "click 1");
+        window_.click_pixel(engine::RenderServer::get_singleton()->get_viewport().canvas_to_output(canvas));
     }
 
-    std::string display_;
-    std::string window_;
+    GameWindow window_;
     GameServices* services_ = nullptr;
     int64_t frame_ = 0;
     int64_t wait_until_ = 0;
@@ -190,10 +183,6 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
     testing::VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
     engine::SceneRegistry& registry = engine::SceneRegistry::get_singleton();
     GameServices::register_scenes(registry);
     // The party screen is another area's; a stand-in until it is registered.
@@ -201,22 +190,15 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
         registry.register_scene(std::string(MainMenu::PARTY_SCENE), [] { return std::make_unique<engine::Node>("PartyScreen"); });
 
     MenuPointerScript script(display.name());
-    std::unique_ptr<GameServices> services;
-    engine::App app;
-    app.set_tree_hook([&](engine::SceneTree& tree) {
-        services = std::make_unique<GameServices>(tree, GameServices::Options{"absent"});
-        GameManager* gm = services->game_manager();
-        gm->settings.set("fullscreen_mode", false);
-        gm->settings.set("resolution", RESOLUTION);
-        script.set_services(services.get());
-        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
-            if (!pinned) testing::keep_gl_drivers_loaded();
-            pinned = true;
-            script.frame(tree);
-        });
-    });
-    app.set_default_scene(std::string(GameManager::MAIN_MENU_SCENE));
-    const int code = app.main(std::vector<std::string>{"--fixed-fps", "60", "--seconds", "90"});
+    const int code = run_game_window(
+        display, std::string(GameManager::MAIN_MENU_SCENE), {"--fixed-fps", "60", "--seconds", "90"},
+        [&script](engine::SceneTree&, GameServices& services) {
+            GameManager* gm = services.game_manager();
+            gm->settings.set("fullscreen_mode", false);
+            gm->settings.set("resolution", RESOLUTION);
+            script.set_services(&services);
+        },
+        [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
 
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "common/io_test_support.h"
-#include "engine/app/app.h"
-#include "engine/render/canvas_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
@@ -28,9 +26,9 @@ constexpr int WINDOW_HEIGHT = 631;
 
 class PartyClicks {
 public:
-    PartyClicks(std::string display, GameServices*& services) : display_(std::move(display)), services_(services) {}
+    explicit PartyClicks(std::string display) : window_(std::move(display)) {}
 
-    void frame(engine::SceneTree& tree) {
+    void frame(engine::SceneTree& tree, GameServices& services) {
         ++frame_;
         if (frame_ > 60 * 40 && step_ != Step::DONE) {
             failure = "the road did not finish (step " + std::to_string(int(step_)) + ")";
@@ -41,14 +39,15 @@ public:
         auto* screen = dynamic_cast<PartyScreen*>(tree.get_current_scene());
         switch (step_) {
         case Step::RESIZE:
-            if (screen == nullptr || !find_game_window(display_, window_, width_, height_)) break;
-            xdo("windowsize " + window_ + " " + std::to_string(WINDOW_WIDTH) + " " + std::to_string(WINDOW_HEIGHT));
+            if (screen == nullptr || !window_.find()) break;
+            window_.xdo("windowsize " + window_.id() + " " + std::to_string(WINDOW_WIDTH) + " " +
+                        std::to_string(WINDOW_HEIGHT));
             next(Step::PICK_MAP, 30);
             break;
         case Step::PICK_MAP: {
             if (screen == nullptr) break;
-            find_game_window(display_, window_, width_, height_);
-            window_size = {width_, height_};
+            window_.find();
+            window_size = {window_.width(), window_.height()};
             click_at(tree, screen->get_node_or_null("UI/Root/BattleContent/MapList/MapButton1"));
             next(Step::START, 30);
             break;
@@ -61,7 +60,7 @@ public:
             break;
         case Step::WAIT_FOR_BATTLE:
             if (dynamic_cast<BattleScene*>(tree.get_current_scene()) == nullptr) break;
-            if (GameManager* gm = services_ != nullptr ? services_->game_manager() : nullptr) {
+            if (GameManager* gm = services.game_manager()) {
                 battle_map = gm->current_map;
                 party_size = gm->party_array.size();
             }
@@ -88,28 +87,15 @@ private:
         step_ = step;
         wait_until_ = frame_ + frames;
     }
-    void xdo(const std::string& args) {
-        (void)std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
-    }
     // A click in the middle of a control, through the window's letterboxed canvas.
     void click_at(engine::SceneTree& tree, engine::Node* node) {
-        auto* control = dynamic_cast<engine::Control*>(node);
-        if (control == nullptr) {
+        if (!window_.click_on(dynamic_cast<engine::Control*>(node))) {
             failure = "no control to click";
             tree.quit(1);
-            return;
         }
-        const engine::Rect2 r = control->get_global_rect();
-        const engine::CanvasViewport view = engine::CanvasViewport::compute(width_, height_, 480, 270);
-        const engine::Vector2 p = view.canvas_to_output(r.position + r.size * 0.5f);
-        xdo("mousemove --window " + window_ + " " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) +
-            " click 1");
     }
 
-    std::string display_;
-    GameServices*& services_;
-    std::string window_;
-    int width_ = 0, height_ = 0;
+    GameWindow window_;
     int64_t frame_ = 0, wait_until_ = 0;
     Step step_ = Step::RESIZE;
 };
@@ -119,27 +105,11 @@ TEST(PartyWindow, RealClicksPickMapOneAndStartTheBattleInAnOddSizedWindow) {
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    display.make_current();
-
-    GameServices::register_scenes(engine::SceneRegistry::get_singleton());
-    engine::App app;
-    GameServices::Options options;
-    options.store_backend = "absent";
-    std::unique_ptr<GameServices> services;
-    GameServices* services_ptr = nullptr;
-    PartyClicks script(display.name(), services_ptr);
-    app.set_tree_hook([&](engine::SceneTree& tree) {
-        services = std::make_unique<GameServices>(tree, options);
-        services_ptr = services.get();
-        tree.frame_started.connect([&script, &tree, pinned = false]() mutable {
-            if (!pinned) keep_gl_drivers_loaded();
-            pinned = true;
-            script.frame(tree);
-        });
-    });
-    app.set_default_scene(PartyScreen::PATH);
-    const int code = app.main(std::vector<std::string>{"--fixed-fps", "60", "--seconds", "60"});
-    services_ptr = nullptr;
+    PartyClicks script(display.name());
+    const int code = run_game_window(display, PartyScreen::PATH, {"--fixed-fps", "60", "--seconds", "60"}, nullptr,
+                                     [&script](engine::SceneTree& tree, GameServices& services) {
+                                         script.frame(tree, services);
+                                     });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_EQ(script.window_size, std::make_pair(WINDOW_WIDTH, WINDOW_HEIGHT));
