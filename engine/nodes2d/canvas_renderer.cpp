@@ -19,8 +19,12 @@ const std::vector<CanvasRenderer::DrawItem>& CanvasRenderer::collect(SceneTree& 
     default_view_ = camera ? camera->get_view_transform() : Transform2D();
     const Rect2 screen(0.0f, 0.0f, float(RenderServer::CANVAS_WIDTH), float(RenderServer::CANVAS_HEIGHT));
     if (Node* root = tree.get_root()) walk(root, Parent(), 0, default_view_, screen);
-    std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
+    // By layer, then z, then tree order (an unstable sort with the order as the last key allocates
+    // nothing, unlike a stable one).
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.z != b.z) return a.z < b.z;
+        return a.order < b.order;
     });
     return items_;
 }
@@ -29,7 +33,8 @@ void CanvasRenderer::walk(Node* node, const Parent& parent, int layer, const Tra
                           const Rect2& screen) {
     if (!node) return; // a `_draw` removed children while the walk was under way
     Parent here;
-    if (auto* item = dynamic_cast<CanvasItem*>(node)) {
+    if (node->is_kind(Node::KIND_CANVAS_ITEM)) {
+        auto* item = static_cast<CanvasItem*>(node);
         if (!item->visible_) return;
         const Transform2D base = parent.is_item ? parent.transform : canvas;
         here.is_item = true;
@@ -51,7 +56,8 @@ void CanvasRenderer::walk(Node* node, const Parent& parent, int layer, const Tra
         if (!item->drawer_.is_empty() && draw_modulate.a > 0.0f)
             items_.push_back(
                 DrawItem{item, layer, here.z, order_++, here.transform, draw_modulate, here.clip});
-    } else if (auto* canvas_layer = dynamic_cast<CanvasLayer*>(node)) {
+    } else if (node->is_kind(Node::KIND_CANVAS_LAYER)) {
+        auto* canvas_layer = static_cast<CanvasLayer*>(node);
         if (!canvas_layer->is_visible()) return;
         const Transform2D layer_canvas = canvas_layer->is_following_viewport()
                                              ? canvas_layer->get_transform() * default_view_

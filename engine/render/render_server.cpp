@@ -424,12 +424,22 @@ void RenderServer::end_frame() {
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
 
-    std::stable_sort(commands_.begin(), commands_.end(), [](const Command& a, const Command& b) {
-        return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
+    // Drawing order: by layer, then z, then the order of submission. The commands stay where they are;
+    // a list of their indices (kept between frames) is sorted instead.
+    command_order_.resize(commands_.size());
+    for (size_t i = 0; i < command_order_.size(); ++i)
+        command_order_[i] = static_cast<uint32_t>(i);
+    std::sort(command_order_.begin(), command_order_.end(), [this](uint32_t a, uint32_t b) {
+        const Command& x = commands_[a];
+        const Command& y = commands_[b];
+        if (x.layer != y.layer) return x.layer < y.layer;
+        if (x.z != y.z) return x.z < y.z;
+        return a < b;
     });
     bool clip_on = false;
     Rect2 clip_now;
-    for (const Command& c : commands_) {
+    for (const uint32_t index : command_order_) {
+        const Command& c = commands_[index];
         if (c.clipped != clip_on || (c.clipped && c.clip != clip_now)) {
             if (c.clipped) {
                 SDL_Rect r{int(std::floor(c.clip.position.x)), int(std::floor(c.clip.position.y)),

@@ -170,6 +170,7 @@ private:
     int z_ = 0;
     std::vector<Rect2> clip_stack_;
     std::vector<Command> commands_;
+    std::vector<uint32_t> command_order_;
     uint64_t sequence_ = 0;
     FrameStats stats_;
     TextCache text_cache_;
