@@ -29,6 +29,8 @@ public:
     // A floating text: 0 ability name, 1 damage, 2 critical, 3 healing, 4 ultimate.
     virtual void spawn_text(std::string_view /*text*/, int64_t /*type*/, engine::Vector2 /*position*/,
                             double /*speed_scale*/) {}
+    // A lesson of the tutorial is showing (the player's speed choice waits for it to close).
+    virtual bool lesson_showing() const { return false; }
 };
 
 class NullBattleStage : public BattleStageInterface {};

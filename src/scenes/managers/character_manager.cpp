@@ -135,10 +135,7 @@ void CharacterManager::_enter_tree() {
         gm->final_boss_phase_change.connect(this, [this](int64_t phase) { final_boss_phase_changed(phase); });
         gm->screen_flash.connect(this, [this](bool last) { final_boss_finished(last); });
         gm->register_character_manager(this);
-        gm->game_speed_changed.connect(this, [this](int64_t index) {
-            const int64_t i = std::clamp<int64_t>(index, 0, GameManager::GAME_SPEEDS.size() - 1);
-            change_game_speed(GameManager::GAME_SPEEDS[static_cast<size_t>(i)]);
-        });
+        gm->game_speed_changed.connect(this, [this](int64_t index) { new_game_speed(index); });
     }
     if (AbilityManager* am = Character::ability_manager()) am->register_battle(this, services_.effects);
     _clear_ability_reports("initialization");
@@ -527,18 +524,41 @@ void CharacterManager::_deliver_events() {
 
 // --- speed ---------------------------------------------------------------------------------------
 
-void CharacterManager::change_game_speed(double new_speed, double speed_mult) {
-    current_speed_scale_ = new_speed * speed_mult;
+void CharacterManager::new_game_speed(int64_t index) {
+    const int64_t i = std::clamp<int64_t>(index, 0, GameManager::GAME_SPEEDS.size() - 1);
+    current_speed_scale_ = GameManager::GAME_SPEEDS[static_cast<size_t>(i)];
+    // A choice made while a lesson shows is applied when the lesson closes.
+    if (services_.stage != nullptr && services_.stage->lesson_showing()) return;
+    change_game_speed(current_speed_scale_);
+}
+
+void CharacterManager::change_game_speed(double target, double speed_mult) {
+    if (target != KEEP_SPEED) current_speed_scale_ = target;
+    // The units, the mana and the difficulty clock take the product; the level clock and the wave's
+    // placement gap follow the chosen speed alone, so during a lesson the units slow down while the
+    // waves keep their pace.
+    const double s = current_speed_scale_ * speed_mult;
     for (Hero* h : heroes)
-        if (h != nullptr) h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
-    for (Hero* s : summons)
-        if (s != nullptr) s->change_speed_scale(current_speed_scale_, s->speed_scale_mult);
+        if (h != nullptr) h->change_speed_scale(s, h->speed_scale_mult);
+    for (Hero* summon : summons)
+        if (summon != nullptr) summon->change_speed_scale(s, summon->speed_scale_mult);
     for (Mob* m : mobs)
-        if (m != nullptr) m->change_speed_scale(current_speed_scale_, m->speed_scale_mult);
-    if (services_.spells != nullptr) services_.spells->change_speed_scale(current_speed_scale_);
-    if (_diff() != nullptr) _diff()->set_speed_scale(current_speed_scale_);
-    kill_timer->set_paused(current_speed_scale_ <= 0.0);
-    if (current_speed_scale_ > 0.0) level_timer->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
+        if (m != nullptr) m->change_speed_scale(s, m->speed_scale_mult);
+    if (services_.spells != nullptr) services_.spells->change_speed_scale(s);
+    if (_diff() != nullptr) _diff()->set_speed_scale(s);
+    const bool stopped = current_speed_scale_ == 0.0 || speed_mult == 0.0;
+    for (engine::Timer* t : {level_timer, final_boss_timer, kill_timer})
+        if (t != nullptr) t->set_paused(stopped);
+    if (stopped) return;
+    level_timer->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
+    spawn_wait_time = _wave_spawn_gap();
+}
+
+double CharacterManager::_wave_spawn_gap() const {
+    const double scale = std::max(current_speed_scale_, 0.25);
+    if (assigned_wave_type == Swarm) return HORDE_WAIT_TIME / scale;
+    if (assigned_wave_type == Tough) return 3.0 * NORMAL_WAIT_TIME / scale;
+    return NORMAL_WAIT_TIME / scale;
 }
 
 void CharacterManager::set_slowest_game_speed() {

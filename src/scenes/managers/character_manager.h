@@ -335,7 +335,12 @@ public:
 
     // --- frame loop ---
     void change_resistance(const engine::StringName& status, int64_t amount);
-    void change_game_speed(double new_speed, double speed_mult = 1.0);
+    // The player's speed step (an index of GAME_SPEEDS); held back while a lesson shows.
+    void new_game_speed(int64_t index);
+    // Applies a speed: KEEP_SPEED keeps the current one; speed_mult slows the units alone.
+    static constexpr double KEEP_SPEED = -1.0;
+    void change_game_speed(double target, double speed_mult = 1.0);
+    double _wave_spawn_gap() const;
 
     // --- waves ---
     void _on_spawn_trigger(double total);

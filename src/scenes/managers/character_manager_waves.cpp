@@ -160,13 +160,7 @@ void CharacterManager::choose_new_wave() {
         }
         assigned_wave_type = rng.pick_weighted(RNG::SPAWNING, items, weights).as_int();
     }
-    const double scale = std::max(current_speed_scale_, 0.25);
-    if (assigned_wave_type == Swarm)
-        spawn_wait_time = HORDE_WAIT_TIME / scale;
-    else if (assigned_wave_type == Tough)
-        spawn_wait_time = 3.0 * NORMAL_WAIT_TIME / scale;
-    else
-        spawn_wait_time = NORMAL_WAIT_TIME / scale;
+    spawn_wait_time = _wave_spawn_gap();
 }
 
 void CharacterManager::_handle_post_wave_progression() {

@@ -52,6 +52,7 @@ public:
     void transition_background(int64_t map) override;
     void teleport_background(int64_t map) override;
     void start_warble() override;
+    bool lesson_showing() const override { return tutorial_active; }
     void set_input_disabled(bool disabled) override;
     void spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) override;
 

@@ -44,7 +44,9 @@ Played play_autoplay(uint64_t seed, bool autoplay) {
 TEST(AutoplayBattle, AutoplayCastsThePartysSpellsAndTheSameSeedPlaysTheSameBattle) {
     const Played first = play_autoplay(11, true);
     EXPECT_FALSE(first.end.empty());
-    EXPECT_GT(first.spells_cast, 3) << "autoplay casts from 75 mana up";
+    // The lessons of a first battle slow the units and their mana while the waves keep their pace,
+    // so by wave 20 the pool has filled twice.
+    EXPECT_GE(first.spells_cast, 2) << "autoplay casts from 75 mana up";
     const Played again = play_autoplay(11, true);
     EXPECT_EQ(again.summary, first.summary);
     EXPECT_EQ(again.digests, first.digests);

@@ -277,14 +277,17 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
 
     const engine::Dictionary stats{{StringName("dex"), 10.0}, {StringName("mag"), 10.0}};
     // The chain starts from the mob with the closest neighbour; at power 5 it reaches 100 pixels.
-    float closest = 1e9f;
-    for (Mob* a : active_mobs())
-        for (Mob* b : active_mobs())
-            if (a != b && a->get_global_position().distance_to(b->get_global_position()) < closest) {
-                closest = a->get_global_position().distance_to(b->get_global_position());
-                struck = a;
-            }
-    ASSERT_LT(closest, 100.0f);
+    auto closest_pair = [&] {
+        float closest = 1e9f;
+        for (Mob* a : active_mobs())
+            for (Mob* b : active_mobs())
+                if (a != b && a->get_global_position().distance_to(b->get_global_position()) < closest) {
+                    closest = a->get_global_position().distance_to(b->get_global_position());
+                    struck = a;
+                }
+        return closest;
+    };
+    ASSERT_LT(closest_pair(), 100.0f);
     follow->spawn_chain_lightning(caster, struck, stats, 0, "Chain Lightning", 5.0);
     int most_arcs = 0;
     for (int i = 0; i < 120; ++i) {
@@ -293,7 +296,11 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
     }
     EXPECT_GT(most_arcs, 0) << "the chain hops on from the struck mob";
 
-    // A bounce from the same mob flies an arc on to a neighbour within its range.
+    // A bounce from the mob with the closest neighbour now (more mobs come if the chain left too
+    // few) flies an arc on to a neighbour within its range.
+    for (int i = 0; i < 60 * 30 && closest_pair() >= 200.0f; ++i)
+        s.step_frame();
+    ASSERT_LT(closest_pair(), 200.0f);
     follow->spawn_bounce(caster, struck, stats, engine::Dictionary{{StringName("damage"), int64_t(1)}}, 0, "Bounce",
                          1.0, 1, 1, 1.0, 1, 200);
     int most_orbs = 0;
