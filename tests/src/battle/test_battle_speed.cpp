@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle_cli.h"
+#include "common/battle_session_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/scene/timer.h"
 #include "scenes/characters/hero.h"
@@ -16,12 +17,6 @@
 
 namespace game {
 namespace {
-
-BattleStage* stage_of(BattleSession& s) {
-    for (engine::Node* child : s.scene()->get_children())
-        if (auto* stage = dynamic_cast<BattleStage*>(child)) return stage;
-    return nullptr;
-}
 
 class BattleSpeed : public ::testing::Test {
 protected:
@@ -72,7 +67,7 @@ TEST_F(BattleSpeed, EachStepScalesTheUnitsAndTheClocksAndAStopPausesTheBattlesTi
 }
 
 TEST_F(BattleSpeed, ALessonSlowsTheUnitsButNotTheWavesAndAStepChosenMeanwhileWaitsForItsEnd) {
-    BattleStage* stage = stage_of(*session);
+    BattleStage* stage = scene_child<BattleStage>(*session);
     ASSERT_NE(stage, nullptr);
     GameManager* gm = session->game_manager();
     // The player's step, as the HUD sends it.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle_cli.h"
+#include "common/battle_session_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/nodes2d/canvas_renderer.h"
 #include "engine/render/render_server.h"
@@ -27,12 +28,6 @@
 
 namespace game {
 namespace {
-
-template <class T> T* child_of(BattleSession& s) {
-    for (engine::Node* child : s.scene()->get_children())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
-}
 
 void lessons_seen(BattleSession& s) {
     for (const engine::Variant& lesson : s.game_manager()->tutorial.keys())
@@ -78,14 +73,14 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
     EXPECT_EQ(hud->get_parent(), s.tree().get_root());
     EXPECT_EQ(s.director()->services().hud, static_cast<BattleHudInterface*>(hud));
     EXPECT_EQ(s.game_manager()->front_window(), static_cast<WindowInterface*>(hud));
-    auto* items = child_of<ItemManager>(s);
+    auto* items = scene_child<ItemManager>(s);
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(s.director()->services().item_manager, static_cast<ItemManagerInterface*>(items));
     EXPECT_FALSE(items->first_spawn) << "the battle's generation ran the bar's first pass";
-    auto* idols = child_of<IdolChoice>(s);
+    auto* idols = scene_child<IdolChoice>(s);
     ASSERT_NE(idols, nullptr);
-    ASSERT_NE(child_of<BattleStage>(s), nullptr);
-    EXPECT_EQ(child_of<BattleStage>(s)->speed_control(), nullptr);
+    ASSERT_NE(scene_child<BattleStage>(s), nullptr);
+    EXPECT_EQ(scene_child<BattleStage>(s)->speed_control(), nullptr);
     EXPECT_TRUE(hud->consumable_row()->is_visible());
 
     // The player's speed steps reach the battle.

@@ -17,6 +17,7 @@
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
+#include "common/battle_session_test_support.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/objects/battle_background.h"
@@ -27,12 +28,6 @@
 
 namespace game {
 namespace {
-
-BattleStage* stage_of(BattleSession& s) {
-    for (engine::Node* child : s.scene()->get_children())
-        if (auto* stage = dynamic_cast<BattleStage*>(child)) return stage;
-    return nullptr;
-}
 
 BattleSession::Options on_map(int64_t map, int64_t speed_index = 2) {
     BattleSession::Options o;
@@ -72,7 +67,7 @@ TEST(BattleOnStage, EveryMapShowsItsBattle) {
         std::string error;
         ASSERT_TRUE(s.start(error)) << error;
         lessons_seen(s);
-        BattleStage* stage = stage_of(s);
+        BattleStage* stage = scene_child<BattleStage>(s);
         ASSERT_NE(stage, nullptr) << "the composition root plugs the stage into the battle";
         int64_t most_labels = 0, most_effects = 0;
         size_t most_pickups = 0;
@@ -110,7 +105,7 @@ TEST(BattleOnStage, EverySpeedIndexScalesTheBattleOnce) {
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
     lessons_seen(s);
-    BattleStage* stage = stage_of(s);
+    BattleStage* stage = scene_child<BattleStage>(s);
     ASSERT_NE(stage, nullptr);
     while (!s.director()->map_started)
         s.step_frame();
@@ -143,7 +138,7 @@ TEST(BattleOnStage, PoolsComeBackToRestWhenTheBattleIsIdle) {
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
     lessons_seen(s);
-    BattleStage* stage = stage_of(s);
+    BattleStage* stage = scene_child<BattleStage>(s);
     ASSERT_NE(stage, nullptr);
     while (!s.is_over() && s.director()->current_wave() < 3)
         s.step_frame();
