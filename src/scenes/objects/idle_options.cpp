@@ -105,7 +105,15 @@ void IdleOptions::register_scene(engine::SceneRegistry& registry) {
     registry.register_scene(PATH, [] { return std::unique_ptr<engine::Node>(make_default().release()); });
 }
 
+void IdleOptions::retranslate() {
+    const engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    for (const auto& [button, key] : translated_buttons_)
+        button->set_text(texts.translate(key));
+}
+
 IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
+    // The tab and switch captions follow a change of language while the editor exists.
+    engine::TranslationServer::singleton().locale_changed.connect(this, [this] { retranslate(); });
     set_position(Vector2(120, 20));
     set_size(Vector2(240, 240));
     auto* back = create_child<engine::ColorRect>("Back");
@@ -115,6 +123,7 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
         auto* tab = create_child<engine::Button>(std::string("Tab_") + TABS[i]);
         tab->set_toggle_mode(true);
         tab->set_text(engine::TranslationServer::singleton().translate(TAB_TEXTS[i]));
+        translated_buttons_.emplace_back(tab, TAB_TEXTS[i]);
         tab->set_position(Vector2(4.0f + 58.0f * static_cast<float>(i), 4));
         tab->set_size(Vector2(56, 14));
         tab->set_focus_mode(FOCUS_NONE);
@@ -143,6 +152,7 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
     for (size_t i = 0; i < keys.size(); ++i) {
         auto* box = create_child<engine::CheckBox>(keys[i].first);
         box->set_text(engine::TranslationServer::singleton().translate(keys[i].second));
+        translated_buttons_.emplace_back(box, keys[i].second);
         const float col = static_cast<float>(i % 3), line = static_cast<float>(i / 3);
         box->set_position(Vector2(4.0f + 78.0f * col, LIST_TOP + LIST_HEIGHT + 4.0f + 12.0f * line));
         box->set_size(Vector2(76, 11));

@@ -119,6 +119,9 @@ private:
     engine::Control* shade_ = nullptr;
     engine::HSlider* speed_slider_ = nullptr;
     std::vector<std::pair<std::string, engine::Button*>> tabs_;
+    // Buttons whose captions are translation keys, with their keys.
+    std::vector<std::pair<engine::Button*, std::string>> translated_buttons_;
+    void retranslate();
     std::vector<std::pair<std::string, engine::CheckBox*>> switches_;
 };
 

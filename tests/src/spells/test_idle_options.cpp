@@ -160,6 +160,27 @@ TEST_F(IdleOptionsTest, TheTabsShowTheirListsWithTheirHeaders) {
     EXPECT_TRUE(row(4)->is_disabled);
 }
 
+// A change of language while the editor is open retitles its tabs and switches.
+TEST_F(IdleOptionsTest, TheTabsAndSwitchesFollowAChangeOfLanguage) {
+    engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    texts.add_translation("en", "AUTOPLAY_HEROES", "Heroes");
+    texts.add_translation("en", "AUTO_HERO", "Buy heroes");
+    texts.add_translation("de", "AUTOPLAY_HEROES", "Helden");
+    texts.add_translation("de", "AUTO_HERO", "Helden kaufen");
+    texts.set_locale("en");
+    make_editor();
+    auto* hire = dynamic_cast<engine::CheckBox*>(editor->find_child("auto_hero", false));
+    ASSERT_NE(hire, nullptr);
+    EXPECT_EQ(editor->tab_button("heroes")->get_text(), "Heroes");
+    EXPECT_EQ(hire->get_text(), "Buy heroes");
+    texts.set_locale("de");
+    harness->advance_frames(1);
+    EXPECT_EQ(editor->tab_button("heroes")->get_text(), "Helden");
+    EXPECT_EQ(hire->get_text(), "Helden kaufen");
+    texts.set_locale("en");
+    EXPECT_EQ(editor->tab_button("heroes")->get_text(), "Heroes");
+}
+
 struct MoveCase {
     int64_t from, to;
     std::vector<int> order; // resulting order of the original indices
