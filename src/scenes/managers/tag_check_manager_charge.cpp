@@ -128,24 +128,24 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
     const uint32_t in_passive = held_names(passive, passive_names);
     auto holds = [&](uint32_t bit) { return ((in_status | in_passive) & bit) != 0; };
 
-    if (hero && !ast.is_empty()) {
-        if (ast.has(n.action_speed_up))
-            mult(1.0 + TagParser::number(ast, n.action_speed_up) * 0.002,
-                 [] { return labelled("Skill", "Action Charge Up"); });
-        if (ast.has(n.mod_tradeoff))
-            mult(1.0 - TagParser::number(ast, n.mod_tradeoff) * 0.01,
-                 [] { return labelled("Skill", "Tradeoff"); });
+    // Each name is looked up once: its entry, when present, gives the value.
+    const bool skilled = hero && !ast.is_empty();
+    if (skilled) {
+        if (const Variant* v = ast.getptr(n.action_speed_up))
+            mult(1.0 + TagParser::number(*v) * 0.002, [] { return labelled("Skill", "Action Charge Up"); });
+        if (const Variant* v = ast.getptr(n.mod_tradeoff))
+            mult(1.0 - TagParser::number(*v) * 0.01, [] { return labelled("Skill", "Tradeoff"); });
     }
     if (hero && unit.row == 0 && unit.chara_type != "dex" && unit.character_manager != nullptr &&
         !unit.character_manager->front_row_empty())
         mult(0.9, [] { return tr("In Back Row"); });
-    if (hero && !ast.is_empty()) {
-        if (unit.chara_type == "dex" && ast.has(n.dex_speed))
-            mult(1.0 + TagParser::number(ast, n.dex_speed) / 100.0,
-                 [] { return labelled("Skill", "Nimble"); });
-        if (unit.chara_type == "mag" && ast.has(n.mag_speed_boost))
-            mult(1.0 + TagParser::number(ast, n.mag_speed_boost) / 100.0,
-                 [] { return labelled("Skill", "Rapid Casting"); });
+    if (skilled) {
+        if (unit.chara_type == "dex")
+            if (const Variant* v = ast.getptr(n.dex_speed))
+                mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Nimble"); });
+        if (unit.chara_type == "mag")
+            if (const Variant* v = ast.getptr(n.mag_speed_boost))
+                mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Rapid Casting"); });
     }
     if (unit.is_mob()) {
         const GameManager* gm = game();
@@ -156,9 +156,9 @@ double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dicti
     if (in_status & AURA_SPEED)
         mult(items.has(n.item_auras) ? 1.125 : 1.1,
              [] { return tr("Status") + ": " + tr("Aura") + " " + tr("Speed"); });
-    if (!items.is_empty() && items.has(n.speed_up))
-        mult(1.0 + TagParser::number(items, n.speed_up) * 0.05,
-             [] { return labelled("Item", "Boots of Speed"); });
+    if (!items.is_empty())
+        if (const Variant* v = items.getptr(n.speed_up))
+            mult(1.0 + TagParser::number(*v) * 0.05, [] { return labelled("Item", "Boots of Speed"); });
     if (holds(HASTE)) mult(2.0, [] { return tr("Haste"); });
     if (holds(SUPER_HASTE)) mult(5.0, [] { return tr("Super Haste"); });
     if (holds(BUFF)) mult(1.1, [] { return tr("Buff"); });
