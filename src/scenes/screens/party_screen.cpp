@@ -482,16 +482,20 @@ void PartyScreen::_ready() {
         automode_box->set_disabled(false);
         mode_locks[2]->hide();
     }
-    // 11. Adventure.
-    adventure_toggle->set_disabled(false);
+    // 11. Adventure, while the game has a route screen to start it on (a Start that leads nowhere
+    // would leave the player on this screen with nothing said).
+    const engine::SceneRegistry& scenes =
+        get_tree() != nullptr ? get_tree()->get_scene_registry() : engine::SceneRegistry::get_singleton();
+    const bool adventure_ready = scenes.has_scene(ROUTE_SCENE);
+    adventure_toggle->set_disabled(!adventure_ready);
     if (auto* lock = adventure_toggle->get_parent()->get_node_or_null("AdventureLock")) {
-        if (auto* c = dynamic_cast<engine::Control*>(lock)) c->hide();
+        if (auto* c = dynamic_cast<engine::Control*>(lock)) c->set_visible(!adventure_ready);
     }
     // 12. Start waits for a map.
     set_start(false, "Pick a map!");
     map_difficulty_indicator->change_diff(1);
     // 13. The last choice.
-    if (g->last_mode_select == 1) {
+    if (g->last_mode_select == 1 && adventure_ready) {
         adventure_toggle->set_pressed_no_signal(true);
         battle_toggle->set_pressed_no_signal(false);
         _on_adventure_toggled(true);

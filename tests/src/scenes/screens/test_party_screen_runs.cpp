@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/nodes2d/node2d.h"
 #include "engine/store/store_factory.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/localized_label.h"
@@ -155,8 +156,25 @@ TEST(DailyRun, AModifierStagedForTheDaySwitchesItsGameFlagAtStart) {
     }
 }
 
+// Without a route screen to start an adventure on, the adventure stays locked, even when it was the
+// player's last choice.
+TEST(PartyScreenStart, TheAdventureStaysLockedWhileTheGameHasNoRouteScreen) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    ASSERT_FALSE(h.registry.has_scene(PartyScreen::ROUTE_SCENE));
+    h.gm->last_mode_select = 1;
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->adventure_toggle->is_disabled());
+    EXPECT_FALSE(screen->adventure_toggle->is_pressed());
+    EXPECT_TRUE(screen->battle_content->is_visible());
+    h.click(screen->adventure_toggle);
+    EXPECT_NE(h.gm->game_mode, GameManager::ADVENTURE);
+}
+
 TEST(PartyScreenStart, AnAdventureStartsWithItsOwnCoinsAndDifficultyAndDropsTheOldAdventure) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
+    // A stand-in route screen for the adventure to start on.
+    h.registry.register_scene(PartyScreen::ROUTE_SCENE, [] { return std::make_unique<engine::Node2D>("Route"); });
     FileManager* files = h.services->file_manager();
     files->save_adventure_data(minimal_adventure());
     files->flush_saves();
