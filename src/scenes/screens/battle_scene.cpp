@@ -122,6 +122,17 @@ void BattleScene::register_scene(engine::SceneRegistry& registry) {
     registry.register_scene(PATH, [] { return std::make_unique<BattleScene>(); });
 }
 
+namespace {
+
+// The field's points are laid out over y 40..220 and then fitted into the part of the view where
+// spells may be placed (below the top band of 100) and above the bottom controls: y 108..236.
+float field_y(float y) {
+    constexpr float FROM_TOP = 40.0f, FROM_BOTTOM = 220.0f, TO_TOP = 108.0f, TO_BOTTOM = 236.0f;
+    return TO_TOP + (y - FROM_TOP) * (TO_BOTTOM - TO_TOP) / (FROM_BOTTOM - FROM_TOP);
+}
+
+} // namespace
+
 void BattleScene::build_spawn_points() {
     // Hero rows stand left, mobs right; summons a step in front of their hero's point.
     struct Holder {
@@ -143,16 +154,18 @@ void BattleScene::build_spawn_points() {
             auto* p = holder->create_child<SpawnNode>(std::to_string(k));
             const int col = static_cast<int>(k % h.columns), line = static_cast<int>(k / h.columns);
             p->set_position(engine::Vector2(h.x + h.dx * static_cast<float>(line) + 3.0f * col,
-                                            h.y + h.dy * static_cast<float>(col) * 4.0f + line));
+                                            field_y(h.y + h.dy * static_cast<float>(col) * 4.0f + line)));
         }
         director_->spawn_point_nodes[static_cast<size_t>(i)] = holder;
     }
+    director_->final_boss_spawn = engine::Vector2(380.0f, field_y(120.0f));
     auto* bosses = create_child<engine::Node2D>("BossPoints");
     for (int64_t k = 0; k < BOSS_POINTS; ++k) {
         auto* p = bosses->create_child<SpawnNode>(std::to_string(k));
         // Boss point ids stay apart from every mob id.
         p->id = 1000 + k;
-        p->set_position(engine::Vector2(400.0f - 20.0f * static_cast<float>(k % 3), 90.0f + 40.0f * static_cast<float>(k / 3)));
+        p->set_position(engine::Vector2(400.0f - 20.0f * static_cast<float>(k % 3),
+                                        field_y(90.0f + 40.0f * static_cast<float>(k / 3))));
         director_->boss_spawns.push_back(p);
     }
 }
@@ -164,7 +177,8 @@ void BattleScene::build_follow_up_grounds() {
     auto* markers = create_child<engine::Node2D>("ZoneMarkers");
     for (int64_t k = 0; k < ZONE_MARKERS; ++k) {
         auto* m = markers->create_child<engine::Node2D>("Marker" + std::to_string(k));
-        m->set_position(engine::Vector2(260.0f + 60.0f * static_cast<float>(k % 4), 70.0f + 50.0f * static_cast<float>(k / 4)));
+        m->set_position(engine::Vector2(260.0f + 60.0f * static_cast<float>(k % 4),
+                                        field_y(70.0f + 50.0f * static_cast<float>(k / 4))));
         m->add_to_group(engine::StringName(zones->marker_group_name));
     }
     create_child<DiceHolder>();

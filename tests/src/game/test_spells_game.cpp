@@ -46,7 +46,9 @@ protected:
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
         ASSERT_NE(battle, nullptr);
         director = battle->director();
-        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
+        // A class without a pet, which could stand over its master and take a click meant for it.
+        director->spawn_hero_from_dict(
+            HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")), true, false);
         for (int i = 0; i < 5; ++i)
             director->spawn_mob();
         // More mobs come until one stands in the open.
@@ -257,6 +259,89 @@ TEST_F(SpellsGameTest, TheColumnsArrangementGoesWithTheRunWhenTheMapIsWon) {
     ASSERT_EQ(hotkeys.size(), 9);
     EXPECT_EQ(hotkeys[0].as_string(), "Aegis");
     EXPECT_EQ(hotkeys[1].as_string(), "Comet");
+}
+
+// Chain lightning released over a mob with neighbours strikes it and hops on to others.
+TEST_F(SpellsGameTest, ChainLightningHopsFromTheStruckMobToItsNeighbours) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Chain_Lightning");
+    harness->advance_frames(2);
+    gm->magic_power = 20;
+    // A mob in the open with at least two others within the chain's reach.
+    auto crowded = [this]() -> Mob* {
+        for (Mob* m : director->mobs) {
+            const Vector2 p = m->get_global_position();
+            if (!m->active || p.x < 250 || p.y < 120 || p.y > 240) continue;
+            int near = 0;
+            for (Mob* o : director->mobs)
+                near += o != m && o->active && o->get_global_position().distance_to(p) < 60.0f ? 1 : 0;
+            if (near >= 2) return m;
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < 20 && crowded() == nullptr; ++i) {
+        director->spawn_mob();
+        harness->advance_seconds(0.5);
+    }
+    Mob* target = crowded();
+    ASSERT_NE(target, nullptr) << "three mobs stand close together";
+    std::vector<std::pair<Mob*, double>> before;
+    for (Mob* m : director->mobs)
+        if (m->active) before.emplace_back(m, m->current_health);
+    harness->move_mouse(Vector2(300, 180));
+    harness->tap_key(engine::KEY_1);
+    ASSERT_NE(director->armed_indicator(), nullptr);
+    release_at(target->get_global_position());
+    EXPECT_EQ(panel->current_mana, 60);
+    harness->advance_seconds(2.0);
+    int struck = 0;
+    for (const auto& [m, health] : before)
+        struck += m->current_health < health || !m->active ? 1 : 0;
+    EXPECT_GE(struck, 2) << "the chain hopped on from the first mob";
+}
+
+// Single-target spells on a hero: a simulacrum of the hero joins as its summon, and empower fills the
+// hero's charge and ultimate at once.
+TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
+    start_battle();
+    if (HasFatalFailure()) return;
+    panel->add_spell("Simulacrum");
+    panel->add_spell("Empower");
+    harness->advance_frames(2);
+    panel->current_mana = 100;
+    Hero* hero = director->heroes.front();
+    ASSERT_TRUE(hero->active);
+    // The hero has walked in onto its point.
+    auto* point = dynamic_cast<engine::Node2D*>(hero->position_node);
+    ASSERT_NE(point, nullptr);
+    for (int i = 0; i < 40 && hero->get_global_position().distance_to(point->get_global_position()) > 1.0f; ++i)
+        harness->advance_seconds(0.25);
+    const Vector2 at = hero->get_global_position();
+    ASSERT_LT(at.x, 220.0f);
+    ASSERT_GT(at.y, 100.0f) << "the hero stands below the band no spell may enter";
+    const size_t summons = director->summons.size();
+    harness->move_mouse(Vector2(100, 180));
+    harness->tap_key(engine::KEY_1);
+    ASSERT_NE(director->armed_indicator(), nullptr);
+    harness->click(at);
+    EXPECT_EQ(panel->current_mana, 10);
+    harness->advance_seconds(1.0);
+    ASSERT_EQ(director->summons.size(), summons + 1) << "the simulacrum stands beside its hero";
+    const Hero* copy = director->summons.back();
+    EXPECT_TRUE(copy->is_simulacrum);
+    EXPECT_EQ(copy->summon_owner.get(), hero);
+    EXPECT_EQ(copy->hero_resource, hero->hero_resource);
+
+    panel->current_mana = 100;
+    hero->current_ult = 0.0;
+    hero->current_charge = 0.0;
+    harness->move_mouse(Vector2(100, 180));
+    harness->tap_key(engine::KEY_2);
+    ASSERT_NE(director->armed_indicator(), nullptr);
+    harness->click(hero->get_global_position());
+    EXPECT_EQ(panel->current_mana, 30);
+    EXPECT_TRUE(hero->current_ult >= 100.0 || hero->using_ability) << "the ultimate is full (or already cast)";
 }
 
 TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
