@@ -142,6 +142,11 @@ public:
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The software GL driver draws on the calling thread and keeps no shader cache thread: the
+        // leak check at exit stops every thread of the process, and a driver thread still winding
+        // down at that moment has crashed it.
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     }
     const std::string& name() const { return display_; }
 
