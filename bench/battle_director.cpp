@@ -196,15 +196,20 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
         field.session().step_frame();
     }
     int64_t allocations = 0, frames = 0;
+    // ROWGUARD_BENCH_ALLOC_SITES=N prints the N call stacks that allocated most during the frames.
+    const int sites = bench_support::AllocationSites::wanted();
     for (auto _ : state) {
         state.PauseTiming();
         field.top_up();
         state.ResumeTiming();
         const int64_t before = g_allocations.load(std::memory_order_relaxed);
+        if (sites > 0) bench_support::AllocationSites::start();
         field.session().step_frame();
+        if (sites > 0) bench_support::AllocationSites::stop();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         ++frames;
     }
+    if (sites > 0) bench_support::AllocationSites::report(sites, 14, frames);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["aim_allocs_per_frame"] = 0.0;
 }

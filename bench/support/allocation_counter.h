@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/allocation_sites.h"
+
 namespace bench_support {
 inline std::atomic<int64_t> allocations{0};
 } // namespace bench_support
@@ -18,11 +20,13 @@ inline std::atomic<int64_t> allocations{0};
 
 void* operator new(std::size_t size) {
     bench_support::allocations.fetch_add(1, std::memory_order_relaxed);
+    bench_support::AllocationSites::record();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
     bench_support::allocations.fetch_add(1, std::memory_order_relaxed);
+    bench_support::AllocationSites::record();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }

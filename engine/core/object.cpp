@@ -21,6 +21,12 @@ const std::shared_ptr<detail::ObjectLifeline>& Object::lifeline() const {
     return lifeline_;
 }
 
+void Object::renew_instance_id() {
+    if (!alive_) return;
+    id_ = ObjectDB::renew_object(this, id_);
+    if (lifeline_) lifeline_->id = id_;
+}
+
 void Object::invalidate_instance() {
     if (!alive_) return;
     alive_ = false;

@@ -33,7 +33,14 @@ public:
     // The lifeline shared with weak handles (created on first use).
     const std::shared_ptr<detail::ObjectLifeline>& lifeline() const;
 
+    // True while a weak handle, an owner-bound connection or a deferred call refers to this object.
+    bool is_weakly_referenced() const { return lifeline_ && lifeline_.use_count() > 1; }
+
 protected:
+    // For an object that is about to be used again as if it were new (a pool's): it gets a fresh
+    // instance id, so ids of its former life are no longer valid. Only while nothing refers to it
+    // weakly (see is_weakly_referenced).
+    void renew_instance_id();
     // Cuts every weak reference, owner-bound signal connection and deferred call to this object and
     // removes it from ObjectDB. Runs automatically in ~Object; a derived class may call it first
     // thing in its own destructor so nothing reaches a half-destroyed object. Idempotent.

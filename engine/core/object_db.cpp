@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/object.h"
 
@@ -10,10 +11,49 @@ namespace engine {
 
 namespace {
 struct Registry {
+    using ById = std::unordered_map<uint64_t, Object*>;
+    using ByPointer = std::unordered_map<const Object*, uint64_t>;
+    // Entries of freed objects are kept (up to SPARE_MAX of each) for the next ones, so objects made
+    // and freed every frame cost the registry no allocation.
+    static constexpr size_t SPARE_MAX = 4096;
+
     std::mutex mutex;
-    std::unordered_map<uint64_t, Object*> by_id;
-    std::unordered_map<const Object*, uint64_t> by_pointer;
+    ById by_id;
+    ByPointer by_pointer;
+    std::vector<ById::node_type> spare_ids;
+    std::vector<ByPointer::node_type> spare_pointers;
     std::atomic<uint64_t> next_id{1};
+
+    // Inserts key -> value, in a spare entry when there is one.
+    template <class Map> static void insert(Map& map, std::vector<typename Map::node_type>& spare,
+                                            typename Map::key_type key, typename Map::mapped_type value) {
+        if (spare.empty()) {
+            map.emplace(key, value);
+            return;
+        }
+        typename Map::node_type node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        node.mapped() = value;
+        map.insert(std::move(node));
+    }
+    void add(uint64_t id, Object* object) {
+        insert(by_id, spare_ids, id, object);
+        auto it = by_pointer.find(object);
+        if (it != by_pointer.end())
+            it->second = id;
+        else
+            insert(by_pointer, spare_pointers, object, id);
+    }
+    void remove(const Object* object, uint64_t id) {
+        if (ById::node_type node = by_id.extract(id); node && spare_ids.size() < SPARE_MAX)
+            spare_ids.push_back(std::move(node));
+        auto it = by_pointer.find(object);
+        if (it != by_pointer.end() && it->second == id) {
+            ByPointer::node_type node = by_pointer.extract(it);
+            if (spare_pointers.size() < SPARE_MAX) spare_pointers.push_back(std::move(node));
+        }
+    }
 };
 
 // Never destroyed: objects may be freed during static destruction.
@@ -48,17 +88,23 @@ ObjectId ObjectDB::register_object(Object* object) {
     Registry& r = registry();
     const uint64_t id = r.next_id.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(r.mutex);
-    r.by_id.emplace(id, object);
-    r.by_pointer[object] = id;
+    r.add(id, object);
+    return ObjectId(id);
+}
+
+ObjectId ObjectDB::renew_object(Object* object, ObjectId old_id) {
+    Registry& r = registry();
+    const uint64_t id = r.next_id.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lock(r.mutex);
+    r.remove(object, old_id.value);
+    r.add(id, object);
     return ObjectId(id);
 }
 
 void ObjectDB::unregister_object(const Object* object, ObjectId id) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.by_id.erase(id.value);
-    auto it = r.by_pointer.find(object);
-    if (it != r.by_pointer.end() && it->second == id.value) r.by_pointer.erase(it);
+    r.remove(object, id.value);
 }
 
 } // namespace engine

@@ -18,6 +18,8 @@ public:
 private:
     friend class Object;
     static ObjectId register_object(Object* object);
+    // Gives a registered object a fresh id in place of old_id.
+    static ObjectId renew_object(Object* object, ObjectId old_id);
     static void unregister_object(const Object* object, ObjectId id);
 };
 

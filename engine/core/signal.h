@@ -97,7 +97,7 @@ public:
         }
         if (state->destroyed) { // disconnect_all ran during the emit
             state->destroyed = false;
-            state->slots.clear();
+            compact(*state);
             return;
         }
         if (dead > 0) compact(*state);
@@ -125,7 +125,7 @@ public:
         if (state_->emitting > 0)
             state_->destroyed = true; // stop the running emit
         else
-            state_->slots.clear();
+            compact(*state_);
     }
 
 private:
@@ -134,6 +134,9 @@ private:
     };
     struct State {
         std::vector<std::shared_ptr<Slot>> slots;
+        // Slots of ended connections that nothing else refers to, emptied, for the next connect: a
+        // signal connected and cut again and again (a timer's, a unit's) allocates nothing once warm.
+        std::vector<std::shared_ptr<Slot>> spare;
         int emitting = 0;
         bool destroyed = false;            // disconnect_all or destruction during an emit
         std::shared_ptr<State> keep_alive; // set when the signal died during an emit
@@ -145,7 +148,15 @@ private:
             state_->keep_alive = state_;                 // the running emit releases the old one
             state_ = std::make_shared<State>();
         }
-        auto slot = std::make_shared<Slot>();
+        std::shared_ptr<Slot> slot;
+        if (state_->spare.empty()) {
+            slot = std::make_shared<Slot>();
+        } else {
+            slot = std::move(state_->spare.back());
+            state_->spare.pop_back();
+            slot->connected = true;
+            slot->fired = false;
+        }
         slot->flags = flags;
         if (owner) slot->owner = owner->lifeline();
         slot->fn = std::move(fn);
@@ -156,8 +167,33 @@ private:
         return Connection(std::static_pointer_cast<detail::SlotBase>(slot));
     }
 
+    static constexpr size_t SPARE_MAX = 64;
+
+    // Takes the ended connections out of the list. Their handlers (and what they captured) are
+    // destroyed after the list is whole again, so a destructor that reaches this signal finds it in
+    // order.
     static void compact(State& state) {
-        std::erase_if(state.slots, [](const std::shared_ptr<Slot>& s) { return !s->live(); });
+        std::vector<std::shared_ptr<Slot>>& slots = state.slots;
+        size_t live = 0;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (!slots[i]->live()) continue;
+            if (i != live) std::swap(slots[live], slots[i]);
+            ++live;
+        }
+        const size_t first_spare = state.spare.size();
+        for (size_t i = live; i < slots.size(); ++i) {
+            // A slot that a Connection or a queued deferred call still holds is never reused.
+            if (slots[i].use_count() == 1 && state.spare.size() < SPARE_MAX) state.spare.push_back(std::move(slots[i]));
+        }
+        slots.resize(live);
+        for (size_t i = first_spare; i < state.spare.size(); ++i) {
+            Slot& slot = *state.spare[i];
+            slot.connected = false;
+            Handler old = std::move(slot.fn);
+            slot.fn = nullptr;
+            slot.owner.reset();
+            // `old` is destroyed here, once the slot is clean.
+        }
     }
 
     static void queue_deferred(const std::shared_ptr<Slot>& slot, detail::SignalParam<Args>... args) {

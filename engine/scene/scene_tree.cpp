@@ -36,6 +36,7 @@ SceneTree::~SceneTree() {
     scene_graveyard_.clear();
     root_.reset();
     timers_.clear();
+    spare_timers_.clear();
     for (auto& tween : tweens_)
         tween->kill();
     tweens_.clear();
@@ -184,7 +185,26 @@ void SceneTree::process_timers(const FrameTime& time) {
         const bool runs = timer->get_clock() == Clock::REAL || timer->is_process_always() || !paused_;
         if (runs) timer->advance(time.get(timer->get_clock()));
     }
-    std::erase_if(timers_, [](const Ref<SceneTreeTimer>& t) { return t->has_fired(); });
+    // Fired timers leave the list; those that nobody else holds wait in the pool for create_timer.
+    size_t kept = 0;
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        if (!timers_[i]->has_fired()) {
+            if (i != kept) std::swap(timers_[kept], timers_[i]);
+            ++kept;
+        }
+    }
+    for (size_t i = kept; i < timers_.size(); ++i)
+        fired_timers_.push_back(std::move(timers_[i]));
+    timers_.resize(kept);
+    // The list is whole before any handler is destroyed: a destructor may create a timer.
+    for (Ref<SceneTreeTimer>& t : fired_timers_) {
+        if (t->get_reference_count() == 1 && !t->is_weakly_referenced() && spare_timers_.size() < SPARE_TIMERS_MAX) {
+            t->retire();
+            spare_timers_.push_back(std::move(t));
+        }
+        t.reset();
+    }
+    fired_timers_.clear();
 }
 
 void SceneTree::process_tweens(const FrameTime& time) {
@@ -318,7 +338,14 @@ void SceneTree::call_group(const StringName& group, const std::function<void(Nod
 // --- Timers and tweens ----------------------------------------------------------------------------
 
 Ref<SceneTreeTimer> SceneTree::create_timer(double seconds, Clock clock, bool process_always) {
-    auto timer = make_ref<SceneTreeTimer>(seconds, clock, process_always);
+    Ref<SceneTreeTimer> timer;
+    if (spare_timers_.empty()) {
+        timer = make_ref<SceneTreeTimer>(seconds, clock, process_always);
+    } else {
+        timer = std::move(spare_timers_.back());
+        spare_timers_.pop_back();
+        timer->reuse(seconds, clock, process_always);
+    }
     timers_.push_back(timer);
     return timer;
 }

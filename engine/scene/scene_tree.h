@@ -215,6 +215,9 @@ private:
     std::vector<WeakRef<Node>> delete_queue_;
     std::vector<std::unique_ptr<Node>> scene_graveyard_;
     std::vector<Ref<SceneTreeTimer>> timers_;
+    static constexpr size_t SPARE_TIMERS_MAX = 8192;
+    std::vector<Ref<SceneTreeTimer>> spare_timers_; // fired, held by nothing else: reused by create_timer
+    std::vector<Ref<SceneTreeTimer>> fired_timers_; // the timer pass's scratch list
     std::vector<Ref<Tween>> tweens_;
     std::vector<InputEventPtr> input_queue_;
     GuiInputHandler gui_input_handler_;

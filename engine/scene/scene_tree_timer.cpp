@@ -14,4 +14,16 @@ bool SceneTreeTimer::advance(double delta) {
     return true;
 }
 
+void SceneTreeTimer::retire() {
+    timeout.disconnect_all();
+    renew_instance_id();
+}
+
+void SceneTreeTimer::reuse(double seconds, Clock clock, bool process_always) {
+    time_left_ = seconds;
+    clock_ = clock;
+    process_always_ = process_always;
+    fired_ = false;
+}
+
 } // namespace engine

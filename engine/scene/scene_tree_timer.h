@@ -7,7 +7,8 @@
 namespace engine {
 
 // A one-shot countdown owned by the scene tree (SceneTree::create_timer). `timeout` fires once, in
-// the timer pass of the frame where the time runs out; the tree then drops it.
+// the timer pass of the frame where the time runs out; the tree then drops it (and keeps it for a later
+// create_timer when nothing else holds it: a reused timer gets a fresh instance id and no connections).
 class SceneTreeTimer : public RefCounted {
 public:
     SceneTreeTimer(double seconds, Clock clock, bool process_always)
@@ -26,6 +27,12 @@ public:
     bool advance(double delta);
 
 private:
+    friend class SceneTree;
+    // The tree's pool. retire: a fired timer that nobody else holds loses its handlers and its id, as
+    // if it were freed; reuse: it starts again as a new one.
+    void retire();
+    void reuse(double seconds, Clock clock, bool process_always);
+
     double time_left_;
     Clock clock_;
     bool process_always_;

@@ -220,3 +220,63 @@ TEST_F(SignalTest, OneShotReleasesItsCapturesAfterFiring) {
     s.emit();
     EXPECT_TRUE(watch.expired());
 }
+
+// Cut connections give their storage to later ones; a handle of the old connection never reaches the
+// new one, and a queued deferred call of the old one never calls the new handler.
+TEST_F(SignalTest, ConnectionsMadeAfterOthersEndedStayApart) {
+    Signal<int> s;
+    std::vector<std::string> log;
+    auto token = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = token;
+    s.connect([&log, token](int v) { log.push_back("dropped " + std::to_string(v)); });
+    token.reset();
+    s.disconnect_all();
+    EXPECT_TRUE(watch.expired()); // its captures go with the connection
+
+    Connection old = s.connect([&](int v) { log.push_back("old " + std::to_string(v)); });
+    old.disconnect();
+    s.emit(1);
+    Connection fresh = s.connect([&](int v) { log.push_back("fresh " + std::to_string(v)); });
+    EXPECT_FALSE(old.is_connected());
+    EXPECT_FALSE(s.is_connected(old));
+    old.disconnect();
+    EXPECT_TRUE(fresh.is_connected());
+    s.emit(2);
+    EXPECT_EQ(log, std::vector<std::string>{"fresh 2"});
+
+    log.clear();
+    Signal<int> d;
+    d.connect([&](int v) { log.push_back("deferred " + std::to_string(v)); }, CONNECT_DEFERRED);
+    d.emit(3);
+    d.disconnect_all();
+    for (int i = 0; i < 3; ++i)
+        d.connect([&, i](int v) { log.push_back("later " + std::to_string(i) + " " + std::to_string(v)); });
+    DeferredQueue::global().flush();
+    EXPECT_TRUE(log.empty());
+    d.emit(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"later 0 4", "later 1 4", "later 2 4"}));
+}
+
+// Many rounds of connect and cut keep every live handler, in connection order.
+TEST_F(SignalTest, ConnectAndCutRoundsKeepLiveHandlersInOrder) {
+    Signal<> s;
+    std::vector<int> order;
+    std::vector<Connection> kept;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Connection> temporary;
+        for (int i = 0; i < 5; ++i)
+            temporary.push_back(s.connect([] {}));
+        kept.push_back(s.connect([&order, round] { order.push_back(round); }));
+        for (Connection& c : temporary)
+            c.disconnect();
+        temporary.clear();
+        s.emit();
+    }
+    order.clear();
+    s.emit();
+    std::vector<int> expected;
+    for (int round = 0; round < 20; ++round)
+        expected.push_back(round);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(s.connection_count(), 20u);
+}

@@ -250,6 +250,59 @@ TEST_F(SceneTreeTest, TreeTimersFollowTheirClockAndPause) {
     }
 }
 
+// Timers made and dropped again and again: each fires once, only its own handlers, after its own
+// time and on its own clock, and a timer's handlers and their captures go when it has fired. A timer
+// the caller still holds, or refers to weakly, stays the timer it was.
+TEST_F(SceneTreeTest, TimersMadeOneAfterAnotherKeepToThemselves) {
+    std::vector<std::string> log;
+    auto token = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = token;
+    ObjectId first_id;
+    {
+        Ref<SceneTreeTimer> first = tree->create_timer(0.25, Clock::GAME);
+        first_id = first->get_instance_id();
+        first->timeout.connect([&log, token] { log.push_back("first"); });
+    }
+    token.reset();
+    frames(2, 0.125);
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(is_instance_valid(first_id));
+
+    // The next one counts its own time, on the engine clock, and stops while paused.
+    Ref<SceneTreeTimer> second = tree->create_timer(0.5, Clock::ENGINE, false);
+    EXPECT_NE(second->get_instance_id(), first_id);
+    EXPECT_FALSE(second->has_fired());
+    EXPECT_EQ(second->timeout.connection_count(), 0u);
+    second->timeout.connect([&] { log.push_back("second"); });
+    tree->set_paused(true);
+    frames(8, 0.125);
+    EXPECT_EQ(log.size(), 1u);
+    tree->set_paused(false);
+    frames(3, 0.125);
+    EXPECT_EQ(log.size(), 1u);
+    frames(1, 0.125);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+
+    // Held by the caller after firing: not handed out again.
+    Ref<SceneTreeTimer> third = tree->create_timer(0.125);
+    EXPECT_NE(third.get(), second.get());
+    third->timeout.connect([&] { log.push_back("third"); });
+    frames(1, 0.125);
+    Ref<SceneTreeTimer> fourth = tree->create_timer(0.125);
+    EXPECT_NE(fourth.get(), second.get());
+    EXPECT_NE(fourth.get(), third.get());
+    EXPECT_TRUE(third->has_fired());
+    EXPECT_EQ(third->timeout.connection_count(), 1u);
+
+    // Referred to weakly: it goes as before, and the weak handle sees it gone.
+    WeakRef<SceneTreeTimer> weak(fourth.get());
+    fourth.reset();
+    frames(1, 0.125);
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third"}));
+}
+
 TEST_F(SceneTreeTest, ChangeSceneWithUnknownPathKeepsTheOldScene) {
     registry.register_scene("scenes/a", [this] {
         auto n = std::make_unique<ProbeNode>("SceneA", &log);
