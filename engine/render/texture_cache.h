@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,13 +19,20 @@ public:
     // Loads (or returns the cached) texture; null with an error when the file cannot be read.
     Ref<ImageTexture> load(std::string_view path);
     bool has(std::string_view path) const;
+    // The cached texture of a path, or null; never loads.
+    Ref<ImageTexture> cached(std::string_view path) const;
     // Forgets one path or all of them; textures still held elsewhere stay valid.
     void erase(std::string_view path);
     void clear();
     size_t size() const { return textures_.size(); }
 
 private:
-    std::unordered_map<std::string, Ref<ImageTexture>> textures_;
+    // Looked up by string_view without making a string.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Ref<ImageTexture>, Hash, std::equal_to<>> textures_;
 };
 
 } // namespace engine

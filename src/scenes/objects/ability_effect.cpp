@@ -89,19 +89,35 @@ AbilityEffect::AbilityEffect() : engine::Node2D("AbilityEffect") {
 
 void AbilityEffect::_enter_tree() { build_animations(); }
 
-void AbilityEffect::build_animations() {
-    if (built_) return;
-    built_ = true;
+namespace {
+
+// The sprite's animations, the same for every effect: built once and shared, once all their art is
+// there (while some is missing each effect builds its own, so art that appears later is used).
+engine::Ref<engine::SpriteFrames> sprite_animations() {
+    static engine::Ref<engine::SpriteFrames> shared;
+    if (shared) return shared;
     auto frames = engine::make_ref<engine::SpriteFrames>();
+    bool complete = true;
     for (const auto& [name, strip] : SPRITE_ANIMATIONS) {
         const StringName key(name);
         frames->add_animation(key);
         frames->set_animation_loop(key, false);
         frames->set_animation_speed(key, 12.0);
-        if (engine::Ref<engine::Texture> tex = baked_texture(strip)) frames->add_frames_from_strip(key, tex, FRAME_SIZE);
-        animation_names.insert(key);
+        if (engine::Ref<engine::Texture> tex = baked_texture(strip))
+            frames->add_frames_from_strip(key, tex, AbilityEffect::FRAME_SIZE);
+        else
+            complete = false;
     }
-    sprite_->set_sprite_frames(frames);
+    if (complete) shared = frames;
+    return frames;
+}
+
+} // namespace
+
+void AbilityEffect::build_animations() {
+    if (built_) return;
+    built_ = true;
+    sprite_->set_sprite_frames(sprite_animations());
 
     if (engine::Ref<engine::Texture> ring = baked_texture(BURST)) {
         ring_->set_texture(ring);
@@ -202,15 +218,33 @@ void AbilityEffect::setup_fx(const AbilityFxSetup& setup) {
     if (is_ultimate_anim) {
         get_shape(shape_for(animation))->set_disabled(false);
         sprite_->hide();
-        auto effect = std::make_unique<UltimateEffect>();
-        effect->target_animation = animation;
-        effect->speed = speed_scale;
-        effect->from = engine::WeakRef<Character>(setup.sender);
-        UltimateEffect* made = add_child(std::move(effect));
-        ultimate_effect_ = engine::WeakRef<UltimateEffect>(made);
-        if (aoe) made->triggered.connect(this, [this] { aoe_trigger_overlap(); });
-        made->finished.connect(this, [this] { reset(); });
-    } else if (animation_names.contains(animation)) {
+        // The effect's ultimate visual is played again when its last use is over; one still playing
+        // finishes on its own and a new one takes its place.
+        UltimateEffect* made = ultimate_effect_.get();
+        const bool again = made != nullptr && made->is_spent();
+        auto aim = [&](UltimateEffect& u) {
+            u.target_animation = animation;
+            u.speed = speed_scale;
+            u.from = engine::WeakRef<Character>(setup.sender);
+        };
+        if (again) {
+            aim(*made);
+        } else {
+            if (made != nullptr) made->kept_for_reuse = false;
+            auto fresh = std::make_unique<UltimateEffect>();
+            aim(*fresh);
+            fresh->kept_for_reuse = true;
+            made = add_child(std::move(fresh));
+            ultimate_effect_ = engine::WeakRef<UltimateEffect>(made);
+        }
+        if (again) { // its last use's handlers are done with
+            ultimate_triggered_.disconnect();
+            ultimate_finished_.disconnect();
+        }
+        if (aoe) ultimate_triggered_ = made->triggered.connect(this, [this] { aoe_trigger_overlap(); });
+        ultimate_finished_ = made->finished.connect(this, [this] { reset(); });
+        if (again) made->play_again();
+    } else if (sprite_->get_sprite_frames()->has_animation(animation)) {
         sprite_->show();
         sprite_->play(animation);
         self_destruct_->start();

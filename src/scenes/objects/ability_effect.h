@@ -62,8 +62,7 @@ public:
     engine::StringName ability_name;
     bool active = false;
     bool suppress_gameplay_callback = false;
-    // What the sprite and the animation player offer.
-    std::set<engine::StringName> animation_names;
+    // What the animation player offers (the sprite's animations are its sprite frames').
     std::set<engine::StringName> anim_player_names;
 
     void setup_fx(const AbilityFxSetup& setup) override;
@@ -105,6 +104,8 @@ private:
     engine::CollisionShape2D* beam_shape_ = nullptr;
     engine::Timer* self_destruct_ = nullptr;
     engine::WeakRef<UltimateEffect> ultimate_effect_;
+    engine::Connection ultimate_triggered_;
+    engine::Connection ultimate_finished_;
     bool built_ = false;
     // A use counter: a wait that outlives its use does nothing.
     uint64_t use_ = 0;

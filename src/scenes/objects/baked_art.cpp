@@ -9,8 +9,10 @@
 namespace game {
 
 engine::Ref<engine::Texture> baked_texture(std::string_view res_path) {
+    engine::TextureCache& cache = engine::TextureCache::get_singleton();
+    if (engine::Ref<engine::ImageTexture> known = cache.cached(res_path)) return engine::Ref<engine::Texture>(known);
     if (!engine::FileSystem::current().exists(engine::path::globalize(res_path))) return {};
-    return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(res_path));
+    return engine::Ref<engine::Texture>(cache.load(res_path));
 }
 
 engine::Rect2 strip_frame(const engine::Ref<engine::Texture>& strip, int frame, float frame_width) {

@@ -1,6 +1,7 @@
 #include "scenes/objects/ultimate_effect.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/dictionary.h"
 #include "engine/nodes2d/animated_sprite2d.h"
@@ -59,22 +60,57 @@ engine::Ref<engine::Animation> UltimateEffect::make_animation(const StringName& 
     return anim;
 }
 
-void UltimateEffect::_enter_tree() {
-    if (anim_player_->has_animation(target_animation)) return; // entered once already
-    const std::string strip = AbilityEffect::strip_for(target_animation);
+namespace {
+
+// The missile's frames of an ultimate animation, shared by every effect that plays it once all its art
+// is there.
+engine::Ref<engine::SpriteFrames> missile_frames(const StringName& animation) {
+    static std::unordered_map<StringName, engine::Ref<engine::SpriteFrames>> shared;
+    auto it = shared.find(animation);
+    if (it != shared.end()) return it->second;
     auto frames = engine::make_ref<engine::SpriteFrames>();
-    if (engine::Ref<engine::Texture> tex = baked_texture(strip)) {
-        frames->add_frames_from_strip(StringName("default"), tex, FRAME_SIZE);
+    if (engine::Ref<engine::Texture> tex = baked_texture(AbilityEffect::strip_for(animation))) {
+        frames->add_frames_from_strip(StringName("default"), tex, UltimateEffect::FRAME_SIZE);
         const int count = std::max(frames->get_frame_count(StringName("default")), 1);
-        frames->set_animation_speed(StringName("default"), double(count) / LENGTH_SEC);
+        frames->set_animation_speed(StringName("default"), double(count) / UltimateEffect::LENGTH_SEC);
         frames->set_animation_loop(StringName("default"), false);
+        shared.emplace(animation, frames);
     }
-    missile_->set_sprite_frames(frames);
+    return frames;
+}
+
+} // namespace
+
+void UltimateEffect::_enter_tree() {
+    if (entered_) return; // entered once already
+    entered_ = true;
+    anim_player_->animation_finished.connect(this, [this](StringName) { on_animation_finished(); });
+    begin_use();
+}
+
+void UltimateEffect::play_again() {
+    if (!entered_) return; // its first use starts when it enters the tree
+    begin_use();
+}
+
+void UltimateEffect::begin_use() {
+    ending_ = false;
+    spent_ = false;
+    engine::Color opaque = get_modulate();
+    opaque.a = 1.0f;
+    set_modulate(opaque);
+    show();
+    if (missile_for_ != target_animation || !missile_->get_sprite_frames()) {
+        missile_->set_sprite_frames(missile_frames(target_animation));
+        missile_for_ = target_animation;
+    }
+    missile_->stop();
     missile_->set_speed_scale(static_cast<float>(speed));
     missile_->play(StringName("default"));
 
-    anim_player_->add_animation(target_animation, make_animation(target_animation));
-    anim_player_->animation_finished.connect(this, [this](StringName) { on_animation_finished(); });
+    if (!anim_player_->has_animation(target_animation))
+        anim_player_->add_animation(target_animation, make_animation(target_animation));
+    anim_player_->stop();
     anim_player_->set_speed_scale(speed);
     anim_player_->play(target_animation);
 }
@@ -88,8 +124,16 @@ void UltimateEffect::on_animation_finished() {
     fade->tween_property(modulate_property(), clear, FADE_SEC);
     fade->tween_callback(
         [this] {
+            if (!kept_for_reuse) {
+                finished.emit();
+                queue_free();
+                return;
+            }
+            // Spent before the holder hears of it: the holder may start the next use at once.
+            spent_ = true;
+            hide();
+            missile_->stop();
             finished.emit();
-            queue_free();
         },
         this);
 }

@@ -21,7 +21,8 @@ class Character;
 
 // The visual of one ultimate: a missile strip that an animation plays once. The animation's method
 // keys call the hooks below (the area hit, a burning patch, a screen shake, a sound, small random
-// variations). When the animation ends the effect fades out, emits `finished` and frees itself.
+// variations). When the animation ends the effect fades out, emits `finished` and frees itself, or,
+// when its holder keeps it for another use, hides until play_again().
 class UltimateEffect : public engine::Node2D {
 public:
     static constexpr double LENGTH_SEC = 0.9;
@@ -42,6 +43,13 @@ public:
 
     engine::Signal<> triggered;
     engine::Signal<> finished;
+
+    // Kept (hidden) after its use instead of freed, for the holder to play it again.
+    bool kept_for_reuse = false;
+    // Done with its use and hidden: play_again() may start the next one.
+    bool is_spent() const { return spent_; }
+    // Starts a new use with the current target_animation, speed and from, as a new effect would.
+    void play_again();
 
     // --- Hooks the animations call ---
     void aoe_trigger();
@@ -68,10 +76,14 @@ protected:
 
 private:
     void on_animation_finished();
+    void begin_use();
 
     engine::AnimationPlayer* anim_player_ = nullptr;
     engine::AnimatedSprite2D* missile_ = nullptr;
     bool ending_ = false;
+    bool entered_ = false;
+    bool spent_ = false;
+    engine::StringName missile_for_; // the animation whose strip the missile shows
 };
 
 } // namespace game
