@@ -18,8 +18,13 @@ void DeferredQueue::call_deferred(std::function<void()> fn, const Object* owner)
 
 size_t DeferredQueue::flush() {
     size_t ran = 0;
+    // The queue's own batch list keeps its room between frames; a flush called from inside a call
+    // works through a list of its own.
+    std::vector<Call> own;
+    const bool outer = !flushing_;
+    std::vector<Call>& batch = outer ? batch_ : own;
+    flushing_ = true;
     for (int round = 0; round < MAX_FLUSH_ROUNDS; ++round) {
-        std::deque<Call> batch;
         {
             std::lock_guard lock(mutex_);
             if (calls_.empty()) break;
@@ -30,7 +35,9 @@ size_t DeferredQueue::flush() {
             call.fn();
             ++ran;
         }
+        batch.clear(); // the calls' captures go here, outside the lock
     }
+    if (outer) flushing_ = false;
     return ran;
 }
 
@@ -40,7 +47,7 @@ size_t DeferredQueue::pending() const {
 }
 
 void DeferredQueue::clear() {
-    std::deque<Call> dropped;
+    std::vector<Call> dropped;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(calls_);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/object.h"
 
@@ -36,7 +36,9 @@ private:
         std::shared_ptr<detail::ObjectLifeline> owner; // null when unbound
     };
     mutable std::mutex mutex_;
-    std::deque<Call> calls_;
+    std::vector<Call> calls_;
+    std::vector<Call> batch_;  // the calls a flush is running (flush's thread only)
+    bool flushing_ = false;
 };
 
 // DeferredQueue::global().call_deferred(...)

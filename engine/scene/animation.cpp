@@ -45,10 +45,17 @@ void Animation::collect_method_calls(double from, double to, bool include_from,
             if (inside || (include_from && t == from)) out.push_back({t, static_cast<int>(ti), k});
         }
     }
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [forward](const MethodCall& a, const MethodCall& b) {
-                         return forward ? a.time < b.time : a.time > b.time;
-                     });
+    // In time order, keys of the same time in track and key order: an insertion sort, stable and
+    // without a buffer (a frame passes few keys).
+    for (size_t i = first + 1; i < out.size(); ++i) {
+        const MethodCall call = out[i];
+        size_t j = i;
+        while (j > first && (forward ? call.time < out[j - 1].time : call.time > out[j - 1].time)) {
+            out[j] = out[j - 1];
+            --j;
+        }
+        out[j] = call;
+    }
 }
 
 void Animation::call_method(const MethodCall& call) const {

@@ -141,15 +141,26 @@ void AnimationPlayer::_process_internal(const FrameTime& time) {
 }
 
 bool AnimationPlayer::fire_keys(const Animation& animation, double from, double to, bool include_from) {
-    std::vector<Animation::MethodCall> calls;
+    // The player's own list, kept between frames; a key that makes this player fire keys again
+    // meanwhile gets a list of its own.
+    std::vector<Animation::MethodCall> own;
+    std::vector<Animation::MethodCall>& calls = firing_ ? own : calls_;
+    calls.clear();
     animation.collect_method_calls(from, to, include_from, calls);
     if (calls.empty()) return true;
+    const bool outer = !firing_;
+    firing_ = true;
     const uint64_t generation = generation_;
     WeakRef<AnimationPlayer> self(this);
-    for (const Animation::MethodCall& call : calls) {
-        animation.call_method(call);
-        if (!self || generation_ != generation) return false;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        animation.call_method(calls[i]);
+        if (!self) return false;
+        if (generation_ != generation) {
+            if (outer) firing_ = false;
+            return false;
+        }
     }
+    if (outer) firing_ = false;
     return true;
 }
 

@@ -105,6 +105,7 @@ private:
     bool playing_ = false;
     bool arrived_ = false; // the next advance also calls keys at the playhead itself
     std::vector<Animation::MethodCall> calls_;
+    bool firing_ = false; // calls_ is being worked through
 };
 
 } // namespace engine

@@ -90,6 +90,8 @@ void CharacterManager::_rows_for_mob(std::vector<Character*>& out, const Diction
 std::vector<Character*> CharacterManager::get_candidate_targets(Character* from, const Dictionary& tags,
                                                                 bool confused) {
     std::vector<Character*> out;
+    // Room for every unit at once: one allocation, however the rows are gathered.
+    out.reserve(heroes.size() + summons.size() + mobs.size());
     const bool mob = from->is_mob();
     auto heroes_then_summons = [&] {
         _append_legal(out, heroes);

@@ -16,6 +16,17 @@ namespace game {
 using engine::Dictionary;
 using engine::StringName;
 
+namespace {
+
+// v.as_string() == text, without copying the text of a string entry.
+bool same_text(const engine::Variant& v, const std::string& text) {
+    if (const std::string* s = v.get_if<std::string>()) return *s == text;
+    if (const StringName* s = v.get_if<StringName>()) return s->str() == text;
+    return v.as_string() == text;
+}
+
+} // namespace
+
 void CharacterManager::_on_spawn_trigger(double total) {
     GameManager* gm = _gm();
     const int64_t cap = gm != nullptr && gm->is_economy_fast_forward_enabled() ? FAST_FORWARD_SPAWN_TICKS
@@ -404,7 +415,7 @@ void CharacterManager::mob_died(Character* mob) {
         const std::string& name = cls->char_name;
         bool unlocked = false;
         for (int64_t i = 0; i < gm->glossary_unlocks.size(); ++i)
-            if (gm->glossary_unlocks[i].as_string() == name) unlocked = true;
+            if (same_text(gm->glossary_unlocks[i], name)) unlocked = true;
         if (!unlocked) {
             const StringName key(name);
             // The first kill only opens the count (so a one-kill record unlocks at the second).
