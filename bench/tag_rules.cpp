@@ -1,7 +1,8 @@
 // The tag rules of one hit with a realistic tag set (a mid-game hero with items, skills and auras
 // striking a boss): the targeted pre-pass, the damage pass, the targeted post-pass and the dealer's
 // lifesteal, against the same four calls on rules that change nothing (the baseline), with heap
-// allocations counted per hit. And the live charge speed of 200 units, as one frame asks for it.
+// allocations counted per hit. And the live charge speed of 200 units, as one frame asks for it, and the
+// live stat refresh of one unit.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -148,19 +150,26 @@ struct Fight {
     }
 };
 
+// Runs step once per iteration and reports its heap allocations per step under the counter's name, with
+// the aim of none beside it.
+template <class Step> void count_allocations(benchmark::State& state, const std::string& counter, Step&& step) {
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        const int64_t before = g_allocations.load();
+        benchmark::DoNotOptimize(step());
+        allocations += g_allocations.load() - before;
+    }
+    state.counters[counter] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["aim_" + counter] = 0.0;
+}
+
 void run_strikes(benchmark::State& state, bool real) {
     Fight fight(real);
     for (int i = 0; i < 2000; ++i) // warm: every status the hits give is in place, every name interned
         fight.strike();
-    int64_t allocations = 0;
-    for (auto _ : state) {
-        const int64_t before = g_allocations.load();
-        benchmark::DoNotOptimize(fight.strike());
-        allocations += g_allocations.load() - before;
-    }
+    count_allocations(state, "allocs_per_hit", [&] { return fight.strike(); });
     state.SetItemsProcessed(state.iterations());
-    state.counters["allocs_per_hit"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
 void BM_HitTagPass_RealRules(benchmark::State& state) {
@@ -186,19 +195,45 @@ void BM_ChargeTags200Units(benchmark::State& state) {
         c->item_tags = tags({{"speed_up", 2}, {"item_auras", 1}});
         units.push_back(c);
     }
-    int64_t allocations = 0;
-    double sum = 0.0;
-    for (auto _ : state) {
-        const int64_t before = g_allocations.load();
+    count_allocations(state, "allocs_per_frame", [&] {
+        double sum = 0.0;
         for (Character* c : units)
             sum += c->tag_manager->check_charge_tags(c->passive_tags, c->status_tags, c->item_tags, c->charge_speed,
                                                      1.5);
-        allocations += g_allocations.load() - before;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+        return sum;
+    });
+    state.counters["aim_us_per_frame"] = 20.0;
 }
 BENCHMARK(BM_ChargeTags200Units);
+
+// The live stat passes a unit runs each time its statuses or items change (temporary stats, then maximum
+// health, as its stat refresh asks for them), warm, with the stats coming out as they did the last time:
+// allocations per refresh, against the same refresh on the pass-through rules.
+void run_refreshes(benchmark::State& state, bool real) {
+    Fight fight(real);
+    Character* hero = fight.hero;
+    static const StringName stats_key("stats"), max_hp("max_hp");
+    auto refresh = [&] {
+        const Dictionary temp = hero->tag_manager->get_temp_stats(hero->stats, hero->status_tags, hero->passive_tags,
+                                                                  hero->item_tags, 0, false, false);
+        const Dictionary out = temp.get(stats_key).as_dictionary();
+        const Dictionary health =
+            hero->tag_manager->get_health_adjustments(hero->item_tags, hero->passive_tags, 1000.0, false, false);
+        return out.size() + static_cast<int64_t>(health.get(max_hp).as_float());
+    };
+    for (int i = 0; i < 100; ++i)
+        refresh();
+    count_allocations(state, "allocs_per_refresh", refresh);
+}
+
+void BM_StatRefresh_RealRules(benchmark::State& state) {
+    run_refreshes(state, true);
+}
+BENCHMARK(BM_StatRefresh_RealRules);
+
+void BM_StatRefresh_PassThrough(benchmark::State& state) {
+    run_refreshes(state, false);
+}
+BENCHMARK(BM_StatRefresh_PassThrough);
 
 } // namespace

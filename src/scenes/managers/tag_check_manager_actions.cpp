@@ -114,7 +114,8 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     const ActionNames& a = action_names();
     const Character& unit = *parent_char;
     const Dictionary& ast = skills();
-    Dictionary out = attack_tags.duplicate();
+    // Room for the additions a unit usually makes, so the copy does not grow on the way.
+    Dictionary out = sized_copy(attack_tags, 8);
 
     if (unit.is_hero() && unit.chara_type == "dex")
         if (const Variant* v = ast.getptr(a.dex_cit_chance)) add_if_absent(out, a.dex_cit_chance, *v);

@@ -245,4 +245,13 @@ inline bool holds_tag(const engine::Dictionary& passive, const engine::Dictionar
     return passive.has(name) || status.has(name);
 }
 
+// A copy of the entries in their order (nested containers shared), sized at once for room more entries,
+// so that it is made in three allocations however many entries it has.
+inline engine::Dictionary sized_copy(const engine::Dictionary& d, int64_t room = 0) {
+    engine::Dictionary out;
+    out.reserve(d.size() + room);
+    d.for_each([&out](const engine::Variant& key, const engine::Variant& value) { out.set(key, value); });
+    return out;
+}
+
 } // namespace game
