@@ -71,9 +71,9 @@ public:
     }
 
     // Bit i set when the dictionary holds name i; values[i] is then its value (other values are left alone).
-    uint32_t scan(const Dictionary& d, const Variant* (&values)[N]) const {
+    // size is the dictionary's size, asked beforehand so that several dictionaries are fetched at once.
+    uint32_t scan(const Dictionary& d, int64_t size, const Variant* (&values)[N]) const {
         uint32_t bits = 0;
-        const int64_t size = d.size();
         if (size == 0) return bits;
         if (size > LARGE) {
             for (uint32_t i = 0; i < N; ++i)
@@ -168,14 +168,16 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
                     const Dictionary& ast, const GameManager* gm, Pass& pass) {
     const TagRuleNames& n = tag_rule_names();
     static const ChargeTables tables = make_charge_tables();
+    // Each status, passive and item dictionary is walked once (their sizes asked first, so that the three
+    // are fetched at once); the skills are looked up by name.
+    const int64_t status_size = status.size(), passive_size = passive.size(), item_count = items.size();
     const bool hero = unit.is_hero();
-    // Each status, passive and item dictionary is walked once; the skills are looked up by name.
     const Variant* values[CHARGE_NAMES];
-    const uint32_t in_status = tables.names.scan(status, values);
-    const uint32_t in_passive = tables.names.scan(passive, values) & PASSIVE_MASK;
+    const uint32_t in_status = tables.names.scan(status, status_size, values);
+    const uint32_t in_passive = tables.names.scan(passive, passive_size, values) & PASSIVE_MASK;
     const Variant* ammo = (in_passive & (1u << AMMO)) != 0 ? values[AMMO] : nullptr;
     const Variant* item_values[2];
-    const uint32_t in_items = tables.items.scan(items, item_values);
+    const uint32_t in_items = tables.items.scan(items, item_count, item_values);
     auto holds = [&](uint32_t name) { return ((in_status | in_passive) & (1u << name)) != 0; };
     auto has_status = [&](uint32_t name) { return (in_status & (1u << name)) != 0; };
     const std::string_view type = unit.chara_type;
