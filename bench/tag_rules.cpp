@@ -182,17 +182,22 @@ void BM_HitTagPass_PassThrough(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTagPass_PassThrough);
 
-// The live charge speed of 200 units with their statuses, items and skills: one frame's worth.
-void BM_ChargeTags200Units(benchmark::State& state) {
+// The live charge speed of 200 units with their statuses, items and skills: one frame's worth. Each unit
+// has item tags of its own, or (shared) the units of a kind share theirs, as the director hands out one
+// merged set to the mobs, the back-row heroes and the front-row heroes.
+void run_charges(benchmark::State& state, bool shared) {
     Fight fight(true);
     std::vector<Character*> units;
+    const Dictionary kinds[3] = {tags({{"speed_up", 2}, {"item_auras", 1}}), tags({{"speed_up", 2}, {"item_auras", 1}}),
+                                 tags({{"speed_up", 2}, {"item_auras", 1}})};
     for (int i = 0; i < 200; ++i) {
         Character* c = fight.add(i % 2 == 0 ? Character::Kind::HERO : Character::Kind::MOB, true);
         c->chara_type = i % 3 == 0 ? "dex" : "str";
         c->row = i % 4 == 0 ? 0 : 1;
         c->passive_tags = i % 5 == 0 ? tags({{"ammo", 3}}) : Dictionary();
         c->status_tags = tags({{"aura_speed", 1}, {"buff", 4}, {i % 7 == 0 ? "slow" : "haste", 3}});
-        c->item_tags = tags({{"speed_up", 2}, {"item_auras", 1}});
+        c->item_tags = shared ? kinds[c->is_hero() ? (c->row == 0 ? 1 : 2) : 0]
+                              : tags({{"speed_up", 2}, {"item_auras", 1}});
         units.push_back(c);
     }
     count_allocations(state, "allocs_per_frame", [&] {
@@ -204,7 +209,16 @@ void BM_ChargeTags200Units(benchmark::State& state) {
     });
     state.counters["aim_us_per_frame"] = 20.0;
 }
+
+void BM_ChargeTags200Units(benchmark::State& state) {
+    run_charges(state, false);
+}
 BENCHMARK(BM_ChargeTags200Units);
+
+void BM_ChargeTags200Units_SharedItems(benchmark::State& state) {
+    run_charges(state, true);
+}
+BENCHMARK(BM_ChargeTags200Units_SharedItems);
 
 // The live stat passes a unit runs each time its statuses or items change (temporary stats, then maximum
 // health, as its stat refresh asks for them), warm, with the stats coming out as they did the last time:

@@ -39,7 +39,8 @@ public:
                                                       const engine::Dictionary& passive,
                                                       double base_max_health, bool evolved, bool ascended,
                                                       engine::Dictionary* breakdown = nullptr) = 0;
-    // A new dictionary: a copy of the attack tags with the unit's additions.
+    // A copy of the attack tags with the unit's additions. Enriched tags are read-only to their holders: an
+    // unchanged enrichment of the same action may hand back the dictionary it handed out the last time.
     virtual engine::Dictionary append_attack_tags(const engine::Dictionary& passive,
                                                   const engine::Dictionary& status,
                                                   const engine::Dictionary& items,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -176,6 +177,14 @@ private:
     engine::Dictionary live_stats_result(const engine::Dictionary& stats);
     engine::Dictionary live_health_result(double max_hp);
     LiveResults live_;
+
+    // The last enrichments by action, so that an action whose tags and additions are unchanged gets the same
+    // dictionary again (enriched tags are read-only to every holder), and the scratch list of the writes.
+    static constexpr size_t MAX_KEPT_ACTIONS = 8;
+    std::vector<std::pair<engine::Dictionary, engine::Dictionary>> last_attacks_;
+    size_t next_kept_action_ = 0;
+    std::vector<std::pair<engine::StringName, engine::Variant>> attack_writes_;
+    template <class Overlay> engine::Dictionary enriched(const engine::Dictionary& action, const Overlay& out);
 };
 
 // The factory the composition root installs: every unit gets a TagCheckManager of its own.

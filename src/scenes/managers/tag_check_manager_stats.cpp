@@ -2,7 +2,6 @@
 // character sheet's breakdown of both.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <optional>
 #include <charconv>
 #include <cmath>
@@ -187,40 +186,17 @@ size_t stat_of(const Variant& key) {
     return STAT_COUNT;
 }
 
-bool same_plain_value(const Variant& a, const Variant& b) {
-    if (a.get_type() != b.get_type()) return false;
-    switch (a.get_type()) {
-    case Variant::NIL:
-    case Variant::BOOL:
-    case Variant::INT:
-    case Variant::STRING:
-    case Variant::STRING_NAME:
-        return a == b;
-    case Variant::FLOAT:
-        return std::bit_cast<uint64_t>(a.as_float()) == std::bit_cast<uint64_t>(b.as_float());
-    default:
-        return false; // a container or an object: a fresh copy would share the other one
-    }
-}
-
 // Whether last holds exactly what a copy of raw with the tracked stats set to work would hold: the same
 // keys in the same order, the tracked stats as these reals and every other value the same plain value.
 bool same_stats(const Dictionary& last, const Dictionary& raw, const std::array<double, STAT_COUNT>& work) {
     if (last.size() != raw.size()) return false;
     auto held = last.begin();
-    bool same = true;
-    raw.for_each([&](const Variant& key, const Variant& value) {
-        if (!same) return;
-        const auto [last_key, last_value] = *held;
-        ++held;
-        if (!same_plain_value(last_key, key)) {
-            same = false;
-            return;
-        }
+    return matches_alongside(raw, held, [&](const Variant& key, const Variant& value, const Variant& last_key,
+                                            const Variant& last_value) {
+        if (!same_plain_value(last_key, key)) return false;
         const size_t stat = stat_of(key);
-        same = stat < STAT_COUNT ? same_plain_value(last_value, Variant(work[stat])) : same_plain_value(last_value, value);
+        return stat < STAT_COUNT ? same_plain_value(last_value, Variant(work[stat])) : same_plain_value(last_value, value);
     });
-    return same;
 }
 
 } // namespace
