@@ -204,7 +204,7 @@ Error RenderServer::init(const RenderOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (headless_) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.window_width, options.window_height, 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+                                                  SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     } else {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -237,7 +237,7 @@ Error RenderServer::init(const RenderOptions& options) {
 }
 
 Error RenderServer::create_canvas() {
-    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, CANVAS_WIDTH,
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, CANVAS_WIDTH,
                                 CANVAS_HEIGHT);
     if (!canvas_) {
         push_error("Could not create the canvas: {}", SDL_GetError());
@@ -287,7 +287,7 @@ CanvasViewport RenderServer::get_viewport() const {
 Error RenderServer::resize_output(int width, int height) {
     if (!headless_ || !renderer_) return ERR_UNAVAILABLE;
     if (width <= 0 || height <= 0) return ERR_INVALID_PARAMETER;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
         push_error("Could not resize the output: {}", SDL_GetError());
