@@ -397,7 +397,9 @@ void PartyScreen::build_layout() {
     item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
     item_disable_screen->set_position(Vector2(20, 24));
     item_disable_screen->set_size(Vector2(440, 220));
-    make_panel(item_disable_screen, "ItemDisableBack", Vector2(0, 0), Vector2(440, 220));
+    // Opaque, so the screen below does not show between the icons.
+    auto* item_back = make_panel(item_disable_screen, "ItemDisableBack", Vector2(0, 0), Vector2(440, 220));
+    static_cast<engine::ColorRect*>(item_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
     item_allowance_label = make_label(item_disable_screen, "ItemAllowance", Vector2(8, 4), Vector2(300, 12));
     auto* close = make_button(item_disable_screen, "CloseButton", Vector2(380, 2), Vector2(56, 14), "Close");
     close->pressed.connect(this, [this] { _on_close_button_pressed(); });

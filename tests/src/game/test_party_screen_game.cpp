@@ -2,6 +2,7 @@
 // path leads, with the chosen party, into a battle whose director spawns those heroes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/game_root_test_support.h"
@@ -64,6 +65,7 @@ TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
 }
 
 TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleItStarts) {
+    load_game_texts();
     const std::string banned = "Fine Weapons";
     gm->skill_tags.set(engine::Variant("item_disables"), engine::Variant(int64_t{1}));
     gm->glossary_unlocks.push_back(engine::Variant(banned));
@@ -76,6 +78,10 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
     ASSERT_NE(icon, nullptr);
     click(icon);
     ASSERT_TRUE(icon->is_disabled);
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR")) {
+        harness->advance_seconds(1.0);
+        (void)harness->save_png(std::string(out) + "/party_item_disable_game.png");
+    }
     click(dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
     auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);

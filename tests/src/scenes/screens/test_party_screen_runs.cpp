@@ -11,6 +11,7 @@
 #include "engine/io/resource_loader.h"
 #include "engine/store/store_factory.h"
 #include "engine/ui/color_rect.h"
+#include "engine/ui/grid_container.h"
 #include "engine/ui/gui_manager.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
@@ -188,6 +189,35 @@ TEST(PartyScreenItems, AnUnknownItemInTheLoadoutStillShowsDisabledAndUsesTheAllo
     EXPECT_TRUE(veiled(bomb));
     EXPECT_EQ(screen->item_disables_remaining, 0);
     EXPECT_EQ(screen->disabled_item_list, Array{"Bomb"});
+}
+
+TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisables) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{2}));
+    for (const char* item : {"Bomb", "Plate Armor"})
+        h.gm->glossary_unlocks.push_back(Variant(std::string(item)));
+    h.gm->loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
+    Dictionary second = loadout_with_items(Array{"Plate Armor"});
+    second.set(Variant("id"), Variant(int64_t{1}));
+    h.gm->loadouts[1] = Variant(second);
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    const size_t icons = screen->item_icons.size();
+    EXPECT_TRUE(item_icon(screen, "Bomb")->is_disabled);
+    h.open_roster();
+    h.click(screen->starting_party->loadout_select_buttons[1]);
+    ASSERT_EQ(h.gm->selected_loadout, 1);
+    h.harness->advance_frames(1);
+    ASSERT_EQ(screen->item_icons.size(), icons);
+    EXPECT_FALSE(item_icon(screen, "Bomb")->is_disabled);
+    EXPECT_TRUE(veiled(item_icon(screen, "Plate Armor")));
+    EXPECT_EQ(screen->item_disables_remaining, 1);
+    // The grid holds only the new icons.
+    size_t shown = 0;
+    for (engine::Node* child : screen->item_grid->get_children())
+        if (auto* c = dynamic_cast<engine::Control*>(child); c != nullptr && c->is_visible() && !c->is_queued_for_deletion())
+            ++shown;
+    EXPECT_EQ(shown, icons);
 }
 
 TEST(PartyScreenItems, EveryItemTheDataFileListsHasItsIconInOrder) {
