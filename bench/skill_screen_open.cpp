@@ -71,7 +71,8 @@ struct Game {
                 gm->unlock_skill(game::SkillNode::id_from_name(node->get_name()), node->get_name(), "bench", 1, 1);
     }
     // One frame as the harness runs it (the tree steps, then the frame is drawn), with every line of
-    // every node built between the step and the drawing.
+    // every node built between the step and the drawing (the twelve nodes the queue served in the
+    // step build theirs a second time, so the figure errs high).
     void open_in_one_frame(bool full) {
         engine::SceneTree& tree = harness->tree();
         auto screen = game::SkillScreen::create(full);
