@@ -121,28 +121,31 @@ TEST_F(RenderServerTest, RotationTurnsAboutTheCentre) {
 TEST_F(RenderServerTest, StretchedSpritesCrossingTheCanvasEdgeKeepTheirTexels) {
     struct Case {
         const char* name;
+        Rect2 src;
         Rect2 dst;
         bool flip_h, flip_v;
         std::vector<std::pair<Vector2i, uint32_t>> expect;
     };
-    // Texels are 100 x 100 pixels (4 x 2 texture at 400 x 200), except the last case (50 x 50).
+    // Texels are 100 x 100 pixels (4 x 2 texture at 400 x 200), except over the bottom right (50 x 50).
     const std::vector<Case> cases = {
-        {"over the top left", Rect2(-150, -50, 400, 200), false, false,
+        {"over the top left", Rect2(), Rect2(-150, -50, 400, 200), false, false,
          {{{0, 0}, RED}, {{49, 10}, RED}, {{50, 10}, GREEN}, {{249, 10}, GREEN}, {{250, 10}, BLACK},
           {{200, 49}, GREEN}, {{200, 50}, BLACK}, {{149, 149}, GREEN}, {{0, 150}, BLACK}}},
-        {"over the top left, mirrored", Rect2(-150, -50, 400, 200), true, false,
+        {"over the top left, mirrored", Rect2(), Rect2(-150, -50, 400, 200), true, false,
          {{{0, 10}, GREEN}, {{49, 10}, GREEN}, {{50, 10}, RED}, {{249, 10}, RED}, {{250, 10}, BLACK},
           {{0, 100}, GREEN}, {{100, 100}, RED}}},
-        {"over the top left, upside down", Rect2(-150, -50, 400, 200), false, true,
+        {"over the top left, upside down", Rect2(), Rect2(-150, -50, 400, 200), false, true,
          {{{200, 0}, BLACK}, {{200, 49}, BLACK}, {{200, 50}, GREEN}, {{0, 100}, RED}, {{0, 150}, BLACK}}},
-        {"over the bottom right", Rect2(300, 200, 200, 100), false, false,
+        {"over the bottom right", Rect2(), Rect2(300, 200, 200, 100), false, false,
          {{{300, 200}, RED}, {{399, 249}, RED}, {{400, 249}, GREEN}, {{479, 249}, GREEN},
           {{420, 260}, GREEN}, {{460, 260}, BLACK}, {{299, 220}, BLACK}}},
+        {"the green half, over the left edge", Rect2(2, 0, 2, 2), Rect2(-100, 10, 200, 100), false, false,
+         {{{0, 10}, GREEN}, {{99, 59}, GREEN}, {{50, 60}, BLACK}, {{100, 10}, BLACK}}},
     };
     Ref<ImageTexture> tex = two_colour_texture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.draw_texture_rect(tex, Rect2(), c.dst, Color::white(), c.flip_h, c.flip_v);
+        server.draw_texture_rect(tex, c.src, c.dst, Color::white(), c.flip_h, c.flip_v);
         Image img = frame();
         for (const auto& [at, colour] : c.expect)
             EXPECT_EQ(rgba_at(img, at.x, at.y), colour) << "at " << at.x << "," << at.y;
