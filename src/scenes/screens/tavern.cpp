@@ -40,6 +40,8 @@ using engine::Vector2;
 
 namespace {
 
+// The battle's top bar (15 pixels) stays over the open tavern, so the header row starts below it.
+constexpr float HEADER_TOP = 18.0f;
 constexpr float CARD_TOP = 44.0f;
 constexpr float CARD_LEFT = 10.0f;
 constexpr float CARD_STEP = 93.0f;
@@ -125,14 +127,14 @@ void Tavern::build() {
     backdrop->set_size(Vector2(480, 270));
     backdrop->set_mouse_filter(MOUSE_FILTER_STOP);
     backdrop->set_texture(baked_texture("res://assets/tavern/tavern_board.png"));
-    auto* title = OfferCardParts::label(this, "TitleLabel", Vector2(12, 8), Vector2(120, 14));
+    auto* title = OfferCardParts::label(this, "TitleLabel", Vector2(12, HEADER_TOP + 4), Vector2(120, 14));
     title->set_key("TAVERN_TITLE");
     title->add_theme_color_override("font_color", light);
-    timer_label = OfferCardParts::label(this, "TimerLabel", Vector2(136, 8), Vector2(110, 14));
+    timer_label = OfferCardParts::label(this, "TimerLabel", Vector2(136, HEADER_TOP + 4), Vector2(110, 14));
     timer_label->add_theme_color_override("font_color", light);
 
     auto* holder = add_child(std::make_unique<engine::Control>("RefreshHolder"));
-    holder->set_position(Vector2(250, 4));
+    holder->set_position(Vector2(250, HEADER_TOP));
     holder->set_size(Vector2(150, 24));
     holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
     refresh_holder = holder;
@@ -151,7 +153,7 @@ void Tavern::build() {
     refresh_available_label->hide();
 
     auto* roster = add_child(std::make_unique<AudioButton>("RosterButton"));
-    roster->set_position(Vector2(404, 4));
+    roster->set_position(Vector2(404, HEADER_TOP));
     roster->set_size(Vector2(66, 20));
     roster->set_focus_mode(FOCUS_NONE);
     roster->set_key("Roster");

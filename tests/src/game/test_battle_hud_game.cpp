@@ -14,6 +14,7 @@
 #include "engine/nodes2d/canvas_renderer.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/gui_manager.h"
 #include "resources/item_resource.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
@@ -117,6 +118,19 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
     for (int i = 0; i < 40; ++i)
         s.step_frame();
     EXPECT_TRUE(s.tree().is_paused());
+    // The top bar stays over the open tavern: the tavern's own buttons stand clear of it.
+    engine::GuiManager& gui = engine::GuiManager::get(s.tree());
+    for (const char* name : {"RefreshButton", "RosterButton"}) {
+        auto* button = dynamic_cast<engine::Control*>(hud->tavern_holder()->find_child(name, true));
+        ASSERT_NE(button, nullptr) << name;
+        // Every point of the button's upper edge takes the pointer.
+        const engine::Vector2 top_left = button->get_global_position();
+        for (float x = 2.0f; x < button->get_size().x - 2.0f; x += 4.0f) {
+            const engine::Control* hit = gui.control_at(top_left + engine::Vector2(x, 1.0f));
+            EXPECT_TRUE(hit == button || (hit != nullptr && button->is_ancestor_of(hit)))
+                << name << " is covered at x " << x << " by " << (hit != nullptr ? hit->get_name() : std::string("nothing"));
+        }
+    }
     save_frame(s, "hud_tavern_open.png");
     hud->_on_hire_button_pressed();
     EXPECT_FALSE(s.tree().is_paused());
