@@ -93,6 +93,9 @@ case "$mode" in
         # Leaks fail a test too; the suppressions name only memory that libraries outside the game keep.
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
+        # The test lists are written when ctest first runs after a build; written once here, the two
+        # runs below only read them (two runs writing them at once have read each other's half files).
+        ctest --test-dir build-asan -N > /dev/null
         ctest --test-dir build-asan --output-on-failure --timeout 1800 -R "$longest" > build-asan/longest.log 2>&1 &
         longest_pid=$!
         asan_status=0

@@ -1,7 +1,8 @@
 // The tag rules of one hit with a realistic tag set (a mid-game hero with items, skills and auras
 // striking a boss): the targeted pre-pass, the damage pass, the targeted post-pass and the dealer's
 // lifesteal, against the same four calls on rules that change nothing (the baseline), with heap
-// allocations counted per hit. And the live charge speed of 200 units, as one frame asks for it.
+// allocations counted per hit. And the live charge speed of 200 units, as one frame asks for it, and the
+// live stat refresh of one unit.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -148,19 +150,26 @@ struct Fight {
     }
 };
 
+// Runs step once per iteration and reports its heap allocations per step under the counter's name, with
+// the aim of none beside it.
+template <class Step> void count_allocations(benchmark::State& state, const std::string& counter, Step&& step) {
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        const int64_t before = g_allocations.load();
+        benchmark::DoNotOptimize(step());
+        allocations += g_allocations.load() - before;
+    }
+    state.counters[counter] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["aim_" + counter] = 0.0;
+}
+
 void run_strikes(benchmark::State& state, bool real) {
     Fight fight(real);
     for (int i = 0; i < 2000; ++i) // warm: every status the hits give is in place, every name interned
         fight.strike();
-    int64_t allocations = 0;
-    for (auto _ : state) {
-        const int64_t before = g_allocations.load();
-        benchmark::DoNotOptimize(fight.strike());
-        allocations += g_allocations.load() - before;
-    }
+    count_allocations(state, "allocs_per_hit", [&] { return fight.strike(); });
     state.SetItemsProcessed(state.iterations());
-    state.counters["allocs_per_hit"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
 void BM_HitTagPass_RealRules(benchmark::State& state) {
@@ -173,32 +182,72 @@ void BM_HitTagPass_PassThrough(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTagPass_PassThrough);
 
-// The live charge speed of 200 units with their statuses, items and skills: one frame's worth.
-void BM_ChargeTags200Units(benchmark::State& state) {
+// The live charge speed of 200 units with their statuses, items and skills: one frame's worth. Each unit
+// has item tags of its own, or (shared) the units of a kind share theirs, as the director hands out one
+// merged set to the mobs, the back-row heroes and the front-row heroes.
+void run_charges(benchmark::State& state, bool shared) {
     Fight fight(true);
     std::vector<Character*> units;
+    const Dictionary kinds[3] = {tags({{"speed_up", 2}, {"item_auras", 1}}), tags({{"speed_up", 2}, {"item_auras", 1}}),
+                                 tags({{"speed_up", 2}, {"item_auras", 1}})};
     for (int i = 0; i < 200; ++i) {
         Character* c = fight.add(i % 2 == 0 ? Character::Kind::HERO : Character::Kind::MOB, true);
         c->chara_type = i % 3 == 0 ? "dex" : "str";
         c->row = i % 4 == 0 ? 0 : 1;
         c->passive_tags = i % 5 == 0 ? tags({{"ammo", 3}}) : Dictionary();
         c->status_tags = tags({{"aura_speed", 1}, {"buff", 4}, {i % 7 == 0 ? "slow" : "haste", 3}});
-        c->item_tags = tags({{"speed_up", 2}, {"item_auras", 1}});
+        c->item_tags = shared ? kinds[c->is_hero() ? (c->row == 0 ? 1 : 2) : 0]
+                              : tags({{"speed_up", 2}, {"item_auras", 1}});
         units.push_back(c);
     }
-    int64_t allocations = 0;
-    double sum = 0.0;
-    for (auto _ : state) {
-        const int64_t before = g_allocations.load();
+    count_allocations(state, "allocs_per_frame", [&] {
+        double sum = 0.0;
         for (Character* c : units)
             sum += c->tag_manager->check_charge_tags(c->passive_tags, c->status_tags, c->item_tags, c->charge_speed,
                                                      1.5);
-        allocations += g_allocations.load() - before;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+        return sum;
+    });
+    state.counters["aim_us_per_frame"] = 20.0;
+}
+
+void BM_ChargeTags200Units(benchmark::State& state) {
+    run_charges(state, false);
 }
 BENCHMARK(BM_ChargeTags200Units);
+
+void BM_ChargeTags200Units_SharedItems(benchmark::State& state) {
+    run_charges(state, true);
+}
+BENCHMARK(BM_ChargeTags200Units_SharedItems);
+
+// The live stat passes a unit runs each time its statuses or items change (temporary stats, then maximum
+// health, as its stat refresh asks for them), warm, with the stats coming out as they did the last time:
+// allocations per refresh, against the same refresh on the pass-through rules.
+void run_refreshes(benchmark::State& state, bool real) {
+    Fight fight(real);
+    Character* hero = fight.hero;
+    static const StringName stats_key("stats"), max_hp("max_hp");
+    auto refresh = [&] {
+        const Dictionary temp = hero->tag_manager->get_temp_stats(hero->stats, hero->status_tags, hero->passive_tags,
+                                                                  hero->item_tags, 0, false, false);
+        const Dictionary out = temp.get(stats_key).as_dictionary();
+        const Dictionary health =
+            hero->tag_manager->get_health_adjustments(hero->item_tags, hero->passive_tags, 1000.0, false, false);
+        return out.size() + static_cast<int64_t>(health.get(max_hp).as_float());
+    };
+    for (int i = 0; i < 100; ++i)
+        refresh();
+    count_allocations(state, "allocs_per_refresh", refresh);
+}
+
+void BM_StatRefresh_RealRules(benchmark::State& state) {
+    run_refreshes(state, true);
+}
+BENCHMARK(BM_StatRefresh_RealRules);
+
+void BM_StatRefresh_PassThrough(benchmark::State& state) {
+    run_refreshes(state, false);
+}
+BENCHMARK(BM_StatRefresh_PassThrough);
 
 } // namespace

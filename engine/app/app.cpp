@@ -78,8 +78,11 @@ int App::run(const CommandLine& cl) {
         if (cl.headless) {
             options = RenderOptions::offscreen_canvas();
         } else {
-            options.window_width = WINDOW_WIDTH;
-            options.window_height = WINDOW_HEIGHT;
+            // A small desktop gets a smaller window rather than one that runs off its edges.
+            const Vector2i size =
+                Display::fit_window_size({WINDOW_WIDTH, WINDOW_HEIGHT}, Display::usable_desktop_size());
+            options.window_width = size.x;
+            options.window_height = size.y;
             options.title = TITLE;
             options.resizable = true;
         }

@@ -40,6 +40,19 @@ bool Display::set_window_size(const Vector2i& size) {
     return true;
 }
 
+Vector2i Display::fit_window_size(const Vector2i& preferred, const Vector2i& usable) {
+    if (usable.x <= 0 || usable.y <= 0) return preferred;
+    if (preferred.x <= usable.x && preferred.y <= usable.y) return preferred;
+    const int scale = std::max(1, std::min(usable.x / MIN_WINDOW_WIDTH, usable.y / MIN_WINDOW_HEIGHT));
+    return {MIN_WINDOW_WIDTH * scale, MIN_WINDOW_HEIGHT * scale};
+}
+
+Vector2i Display::usable_desktop_size() {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0) return {};
+    return {area.w, area.h};
+}
+
 Vector2i Display::get_window_size() {
     if (!window_) return {};
     int w = 0, h = 0;

@@ -34,6 +34,12 @@ public:
     // Sizes below MIN_WINDOW_WIDTH x MIN_WINDOW_HEIGHT are raised to it.
     static bool set_window_size(const Vector2i& size);
     static Vector2i get_window_size();
+    // The window size to open with: `preferred` when it fits in `usable` (the desktop's free area),
+    // else the largest whole multiple of the minimum size that fits, the minimum at the least.
+    // A usable area of 0 x 0 (unknown) keeps `preferred`.
+    static Vector2i fit_window_size(const Vector2i& preferred, const Vector2i& usable);
+    // The desktop's free area of the first display (0 x 0 when unknown).
+    static Vector2i usable_desktop_size();
     // Puts the window in the middle of the display it is on.
     static bool center_window();
 

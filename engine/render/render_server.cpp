@@ -120,6 +120,67 @@ struct RenderServer::Command {
     std::vector<int> indices;
 };
 
+bool RenderServer::command_bounds(const Command& c, Rect2& out) {
+    if (c.kind == Command::GEOMETRY) {
+        if (c.vertices.empty()) return false;
+        float x0 = c.vertices[0].position.x, x1 = x0, y0 = c.vertices[0].position.y, y1 = y0;
+        for (const SDL_Vertex& v : c.vertices) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+        out = Rect2(x0, y0, x1 - x0, y1 - y0);
+        return true;
+    }
+    out = c.dst.abs();
+    if (c.kind == Command::TEXTURE && c.rotation != 0.0f) {
+        // Turned about its centre, it stays inside the circle through its corners.
+        const Vector2 centre = out.get_center();
+        const float r = out.size.length() * 0.5f;
+        out = Rect2(centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+    }
+    return true;
+}
+
+namespace {
+
+// Whether a box reaches into the visible rectangle, with a margin of two pixels. A box with a NaN
+// corner counts as visible (SDL decides).
+bool reaches(const Rect2& box, const Rect2& visible) {
+    constexpr float MARGIN = 2.0f;
+    const Vector2 end = box.get_end();
+    const Vector2 vend = visible.get_end();
+    return !(end.x < visible.position.x - MARGIN || end.y < visible.position.y - MARGIN ||
+             box.position.x > vend.x + MARGIN || box.position.y > vend.y + MARGIN);
+}
+
+// Trims a scaled, unturned copy to the whole source pixels that land on the canvas, so SDL never
+// stretches a picture much larger than the canvas (its software renderer stretches a copy that
+// crosses the canvas edge into a scratch surface of the copy's full size first). False when nothing
+// of it is on the canvas.
+bool trim_to_canvas(SDL_Rect& src, SDL_FRect& dst, bool flip_h, bool flip_v) {
+    auto axis = [](int& s0, int& sn, float& d0, float& dn, float limit, bool flipped) {
+        if (sn <= 0 || !(dn > 0.0f)) return true;
+        if (d0 >= 0.0f && d0 + dn <= limit) return true;
+        const float k = dn / float(sn); // canvas pixels per source pixel
+        // Source pixels in drawing order (mirrored copies run from the far edge).
+        const int first = std::clamp(int(std::floor((0.0f - d0) / k)), 0, sn);
+        const int last = std::clamp(int(std::ceil((limit - d0) / k)), 0, sn);
+        if (last <= first) return false;
+        const float start = d0 + float(first) * k;
+        s0 = flipped ? s0 + (sn - last) : s0 + first;
+        sn = last - first;
+        d0 = start;
+        dn = float(sn) * k;
+        return true;
+    };
+    return axis(src.x, src.w, dst.x, dst.w, float(RenderServer::CANVAS_WIDTH), flip_h) &&
+           axis(src.y, src.h, dst.y, dst.h, float(RenderServer::CANVAS_HEIGHT), flip_v);
+}
+
+} // namespace
+
 RenderServer::RenderServer() = default;
 
 RenderServer::~RenderServer() {
@@ -143,7 +204,7 @@ Error RenderServer::init(const RenderOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (headless_) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.window_width, options.window_height, 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+                                                  SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     } else {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -176,7 +237,7 @@ Error RenderServer::init(const RenderOptions& options) {
 }
 
 Error RenderServer::create_canvas() {
-    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, CANVAS_WIDTH,
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, CANVAS_WIDTH,
                                 CANVAS_HEIGHT);
     if (!canvas_) {
         push_error("Could not create the canvas: {}", SDL_GetError());
@@ -226,7 +287,7 @@ CanvasViewport RenderServer::get_viewport() const {
 Error RenderServer::resize_output(int width, int height) {
     if (!headless_ || !renderer_) return ERR_UNAVAILABLE;
     if (width <= 0 || height <= 0) return ERR_INVALID_PARAMETER;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
         push_error("Could not resize the output: {}", SDL_GetError());
@@ -264,11 +325,16 @@ void RenderServer::pop_clip_rect() {
 void RenderServer::queue(Command&& command) {
     command.layer = layer_;
     command.z = z_;
+    Rect2 visible(0.0f, 0.0f, float(CANVAS_WIDTH), float(CANVAS_HEIGHT));
     if (!clip_stack_.empty()) {
         command.clipped = true;
         command.clip = clip_stack_.back();
         if (!command.clip.has_area()) return; // everything is clipped away
+        visible = command.clip;
     }
+    // What lands wholly off the canvas (or outside the clip) is never sent to SDL.
+    Rect2 box;
+    if (!command_bounds(command, box) || !reaches(box, visible)) return;
     commands_.push_back(std::move(command));
 }
 
@@ -527,7 +593,10 @@ void RenderServer::submit_texture(const Command& c) {
             dst.h = -dst.h;
             f = SDL_RendererFlip(f ^ SDL_FLIP_VERTICAL);
         }
-        SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, f);
+        SDL_Rect part = src;
+        if (angle == 0.0 && !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
+            return;
+        SDL_RenderCopyExF(renderer_, tex, &part, &dst, angle, nullptr, f);
         ++stats_.sdl_draw_calls;
         ++stats_.texture_copies;
     };

@@ -151,6 +151,8 @@ public:
 
 private:
     struct Command;
+    // The box a command can touch on the canvas; false when it draws nothing.
+    static bool command_bounds(const Command& c, Rect2& out);
     void queue(Command&& command);
     void submit(const Command& command);
     void submit_texture(const Command& command);

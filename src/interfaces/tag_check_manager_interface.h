@@ -28,17 +28,19 @@ public:
     virtual double check_charge_tags(const engine::Dictionary& passive, const engine::Dictionary& status,
                                      const engine::Dictionary& items, double base_charge_speed,
                                      double speed_scale, engine::Dictionary* breakdown = nullptr) = 0;
-    // {"stats": effective stats, "breakdown": ...}; the raw stats are not changed.
+    // {"stats": effective stats, "breakdown": ...}; the raw stats are not changed. Without the breakdown the
+    // outer dictionary may be the rules' own, which their next such call overwrites: read it at once.
     virtual engine::Dictionary
     get_temp_stats(const engine::Dictionary& raw_stats, const engine::Dictionary& status,
                    const engine::Dictionary& passive, const engine::Dictionary& items, int64_t fatigue,
                    bool evolved, bool ascended, bool ultimate = false, bool with_breakdown = false) = 0;
-    // {"max_hp": adjusted maximum}.
+    // {"max_hp": adjusted maximum}; without a breakdown it may be the rules' own, as above.
     virtual engine::Dictionary get_health_adjustments(const engine::Dictionary& items,
                                                       const engine::Dictionary& passive,
                                                       double base_max_health, bool evolved, bool ascended,
                                                       engine::Dictionary* breakdown = nullptr) = 0;
-    // A new dictionary: a copy of the attack tags with the unit's additions.
+    // A copy of the attack tags with the unit's additions. Enriched tags are read-only to their holders: an
+    // unchanged enrichment of the same action may hand back the dictionary it handed out the last time.
     virtual engine::Dictionary append_attack_tags(const engine::Dictionary& passive,
                                                   const engine::Dictionary& status,
                                                   const engine::Dictionary& items,

@@ -361,8 +361,11 @@ void ItemManager::settle_multi(const std::string& key, bool (*member)(const Item
     multi->set_multi_items(owned, header);
     item_holder_->move_child(multi, place);
     std::vector<ItemIcon*> singles;
+    // Two copies of one item share one icon: it is taken out once.
     for (const auto& item : owned)
-        if (ItemIcon* icon = icon_for(item.get())) singles.push_back(icon);
+        if (ItemIcon* icon = icon_for(item.get()); icon != nullptr &&
+                                                   std::find(singles.begin(), singles.end(), icon) == singles.end())
+            singles.push_back(icon);
     for (ItemIcon* icon : singles)
         remove_icon(icon);
 }

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -153,9 +155,36 @@ private:
     void set_status(engine::Dictionary& status, const engine::StringName& name, int64_t length);
     engine::Dictionary add_status(engine::Dictionary status, const engine::StringName& name, int64_t length);
     engine::Dictionary remove_status(engine::Dictionary status, const engine::StringName& name);
+    // The operations above by interned name, for the passes that hold their names already.
+    engine::Dictionary add_intensity(const engine::Dictionary& status, const engine::Dictionary& incoming,
+                                     const engine::StringName& name);
+    double intensity_of(const engine::Dictionary& passive, const engine::Dictionary& status,
+                        const engine::StringName& name) const;
+    double skill_percentage(const engine::StringName& skill, std::string_view type_needed = {},
+                            std::string_view type_supplied = {}) const;
 
     // Names the countdown removes, kept between ticks so the tick allocates nothing once warm.
     std::vector<engine::StringName> expired_;
+
+    // What the live stat passes hand back, kept so that a warm pass allocates nothing: the result
+    // dictionaries are the rules' own and the next live call overwrites them; a stats dictionary is handed
+    // back again while a live pass of the same kind gives the same stats. Each is made when first needed.
+    struct LiveResults {
+        std::optional<engine::Dictionary> stats_out;  // {"stats", "breakdown"}
+        std::optional<engine::Dictionary> health_out; // {"max_hp"}
+        std::array<std::optional<engine::Dictionary>, 2> last_stats; // of a plain pass and of an ultimate one
+    };
+    engine::Dictionary live_stats_result(const engine::Dictionary& stats);
+    engine::Dictionary live_health_result(double max_hp);
+    LiveResults live_;
+
+    // The last enrichments by action, so that an action whose tags and additions are unchanged gets the same
+    // dictionary again (enriched tags are read-only to every holder), and the scratch list of the writes.
+    static constexpr size_t MAX_KEPT_ACTIONS = 8;
+    std::vector<std::pair<engine::Dictionary, engine::Dictionary>> last_attacks_;
+    size_t next_kept_action_ = 0;
+    std::vector<std::pair<engine::StringName, engine::Variant>> attack_writes_;
+    template <class Overlay> engine::Dictionary enriched(const engine::Dictionary& action, const Overlay& out);
 };
 
 // The factory the composition root installs: every unit gets a TagCheckManager of its own.

@@ -3,6 +3,8 @@
 // combinations.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
@@ -94,14 +96,89 @@ const ActionNames& action_names() {
     return names;
 }
 
-// Sets key to value unless the tags already hold it (a value written in the ability wins).
-void add_if_absent(Dictionary& tags, const StringName& key, const Variant& value) {
-    if (!tags.has(key)) tags[key] = value;
-}
-
 // The chance that at least one of n independent tries at p succeeds.
 double any_of(double p, int64_t n) {
     return 1.0 - std::pow(1.0 - std::clamp(p, 0.0, 1.0), static_cast<double>(n));
+}
+
+// The enrichment of an action, kept as its writes over the action's own tags so that the result can be
+// told apart from the last one before any dictionary is made. Reads see the writes first.
+class AttackOverlay {
+public:
+    using Writes = std::vector<std::pair<StringName, Variant>>;
+    AttackOverlay(const Dictionary& base, Writes& writes) : base_(base), writes_(writes) { writes_.clear(); }
+
+    const Variant* get(const StringName& key) const {
+        for (const auto& [k, v] : writes_)
+            if (k == key) return &v;
+        return base_.getptr(key);
+    }
+    bool has(const StringName& key) const { return get(key) != nullptr; }
+    double number(const StringName& key) const {
+        const Variant* v = get(key);
+        return v != nullptr ? TagParser::number(*v) : 0.0;
+    }
+    void set(const StringName& key, const Variant& value) {
+        for (auto& [k, v] : writes_)
+            if (k == key) {
+                v = value;
+                return;
+            }
+        writes_.emplace_back(key, value);
+    }
+
+    // The action's tags with the writes: written keys the action holds keep their place, the others
+    // follow in the order they were first written.
+    Dictionary build() const {
+        Dictionary out = sized_copy(base_, static_cast<int64_t>(writes_.size()));
+        for (const auto& [k, v] : writes_)
+            out[k] = v;
+        return out;
+    }
+
+    // Whether last holds exactly what build() would make.
+    bool built_as(const Dictionary& last) const {
+        int64_t added = 0;
+        for (const auto& [k, v] : writes_)
+            if (!base_.has(k)) ++added;
+        if (last.size() != base_.size() + added) return false;
+        auto held = last.begin();
+        bool same = matches_alongside(base_, held, [&](const Variant& key, const Variant& value,
+                                                       const Variant& last_key, const Variant& last_value) {
+            const Variant* now = &value;
+            for (const auto& [k, v] : writes_)
+                if (key_names(key, k)) now = &v;
+            return same_plain_value(last_key, key) && same_plain_value(last_value, *now);
+        });
+        for (const auto& [k, v] : writes_) {
+            if (!same) break;
+            if (base_.has(k)) continue;
+            const auto [last_key, last_value] = *held;
+            ++held;
+            same = same_plain_value(last_key, Variant(k)) && same_plain_value(last_value, v);
+        }
+        return same;
+    }
+
+private:
+    const Dictionary& base_;
+    Writes& writes_;
+};
+
+// Sets key to value unless the tags already hold it (a value written in the ability wins).
+void add_if_absent(AttackOverlay& tags, const StringName& key, const Variant& value) {
+    if (!tags.has(key)) tags.set(key, value);
+}
+
+// The same plain entries in the same order.
+bool same_entries(const Dictionary& a, const Dictionary& b) {
+    if (a.is_same(b)) return true;
+    if (a.size() != b.size()) return false;
+    auto held = b.begin();
+    return matches_alongside(a, held, [](const Variant& key, const Variant& value, const Variant& other_key,
+                                         const Variant& other_value) {
+        return same_plain_value(key, other_key) && same_plain_value(value, other_value);
+    });
 }
 
 } // namespace
@@ -114,30 +191,32 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     const ActionNames& a = action_names();
     const Character& unit = *parent_char;
     const Dictionary& ast = skills();
-    Dictionary out = attack_tags.duplicate();
+    // The writes are made over the action's tags; the result is built only when it is not the last one.
+    AttackOverlay::Writes writes = std::move(attack_writes_);
+    AttackOverlay out(attack_tags, writes);
 
     if (unit.is_hero() && unit.chara_type == "dex")
         if (const Variant* v = ast.getptr(a.dex_cit_chance)) add_if_absent(out, a.dex_cit_chance, *v);
-    out[a.crit_mult] = Variant(unit.crit_mult);
+    out.set(a.crit_mult, Variant(unit.crit_mult));
     if (passive.has(a.fire_type)) {
         add_if_absent(out, n.fire, Variant(int64_t{1}));
         if (!out.has(a.burn_chance) && !out.has(n.burn)) {
-            out[a.burn_chance] = Variant(int64_t{20});
+            out.set(a.burn_chance, Variant(int64_t{20}));
             add_if_absent(out, a.burn_intensity, Variant(int64_t{2}));
         }
     }
     if (passive.has(a.ice_type)) {
         add_if_absent(out, n.ice, Variant(int64_t{1}));
-        if (!out.has(a.freeze_chance) && !out.has(n.frozen)) out[a.freeze_chance] = Variant(int64_t{20});
+        if (!out.has(a.freeze_chance) && !out.has(n.frozen)) out.set(a.freeze_chance, Variant(int64_t{20}));
     }
     if (passive.has(a.lightning_type)) {
         add_if_absent(out, n.lightning, Variant(int64_t{1}));
-        if (!out.has(a.stun_chance) && !out.has(n.stun)) out[a.stun_chance] = Variant(int64_t{20});
+        if (!out.has(a.stun_chance) && !out.has(n.stun)) out.set(a.stun_chance, Variant(int64_t{20}));
     }
     if (passive.has(a.curse_type) && !out.has(a.curse_chance) && !out.has(n.curse))
-        out[a.curse_chance] = Variant(int64_t{20});
+        out.set(a.curse_chance, Variant(int64_t{20}));
     if (passive.has(a.doom_type) && !out.has(n.doom) && !out.has(a.doom_chance))
-        out[a.doom_chance] = Variant(int64_t{20});
+        out.set(a.doom_chance, Variant(int64_t{20}));
     if (holds_tag(passive, status, a.auto_crit)) add_if_absent(out, a.auto_crit, Variant(int64_t{1}));
     if (holds_tag(passive, status, a.crit_str)) add_if_absent(out, a.crit_str, Variant(int64_t{1}));
     if (holds_tag(passive, status, a.crit_up)) add_if_absent(out, a.crit_up, Variant(int64_t{1}));
@@ -151,7 +230,7 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     if (out.has(a.random_element)) {
         const double r = RNG::singleton().randf(RNG::COMBAT);
         const StringName& element = r > 0.66 ? n.fire : r > 0.33 ? n.ice : n.lightning;
-        out[element] = Variant(int64_t{1});
+        out.set(element, Variant(int64_t{1}));
     }
     if (const Variant* v = status.getptr(n.dueling_intensity)) add_if_absent(out, n.dueling_intensity, *v);
     if (const Variant* v = status.getptr(a.aura_combo_trigger_chance))
@@ -168,12 +247,12 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
     if (const Variant* v = items.getptr(a.item_brittle_on_crit)) add_if_absent(out, a.brittle_on_crit, *v);
     if (const Variant* v = items.getptr(a.item_boss_damage)) add_if_absent(out, n.boost_boss_damage, *v);
     if (holds_tag(passive, status, n.bring_low) && !out.has(n.bring_low)) {
-        out[n.bring_low] = Variant(int64_t{1});
+        out.set(n.bring_low, Variant(int64_t{1}));
         add_if_absent(out, a.no_crit, Variant(int64_t{1}));
     }
     if (const Variant* v = passive.getptr(n.mark_boost)) add_if_absent(out, n.mark_boost, *v);
     if (passive.has(a.oily_duration_bonus) && out.has(a.oily))
-        out[a.oily] = Variant(TagParser::number(out, a.oily) + 5.0);
+        out.set(a.oily, Variant(out.number(a.oily) + 5.0));
     if (const Variant* v = items.getptr(n.idol_of_glass)) add_if_absent(out, n.idol_of_glass, *v);
     BattleDirectorInterface* director = unit.character_manager;
     if (const Variant* v = items.getptr(n.idol_of_sieges)) {
@@ -190,9 +269,31 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
         if (attack_tags.has(a.ultimate)) add_if_absent(out, n.idol_of_power, *v);
     if (const Variant* v = items.getptr(a.idol_of_steel)) add_if_absent(out, a.idol_of_steel, *v);
     if (items.has(a.idol_of_poison) && attack_tags.has(n.physical))
-        out[a.poison] = out.has(a.poison) ? Variant(TagParser::number(out, a.poison) + 2.0) : Variant(int64_t{5});
-    return out;
+        out.set(a.poison, out.has(a.poison) ? Variant(out.number(a.poison) + 2.0) : Variant(int64_t{5}));
+    Dictionary result = enriched(attack_tags, out);
+    attack_writes_ = std::move(writes);
+    return result;
 }
+
+// The result of an enrichment: the last result for the same action when it holds the same, else a new one
+// (kept for next time in place of the oldest).
+template <class Overlay> Dictionary TagCheckManager::enriched(const Dictionary& action, const Overlay& out) {
+    for (auto& [input, output] : last_attacks_)
+        if (same_entries(input, action)) {
+            if (!out.built_as(output)) output = out.build();
+            input = action;
+            return output;
+        }
+    Dictionary made = out.build();
+    if (last_attacks_.size() < MAX_KEPT_ACTIONS) {
+        last_attacks_.emplace_back(action, made);
+    } else {
+        last_attacks_[next_kept_action_] = {action, made};
+        next_kept_action_ = (next_kept_action_ + 1) % MAX_KEPT_ACTIONS;
+    }
+    return made;
+}
+
 
 // --- the end of a cast --------------------------------------------------------------------------
 

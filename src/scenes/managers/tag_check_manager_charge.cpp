@@ -2,8 +2,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/array.h"
 #include "engine/i18n/translation_server.h"
@@ -54,27 +54,88 @@ struct BreakdownEntry {
     }
 };
 
-// Which of the names a dictionary holds, as bits in the names' order. A unit's dictionaries hold a
-// handful of entries, so one walk of their keys beats a lookup per name; a large one is looked up.
-template <size_t N> uint32_t held_names(const Dictionary& d, const std::array<const StringName*, N>& names) {
-    static_assert(N <= 32);
-    uint32_t bits = 0;
-    if (d.is_empty()) return bits;
-    if (static_cast<size_t>(d.size()) > N) {
-        for (size_t i = 0; i < N; ++i)
-            if (d.has(*names[i])) bits |= 1u << i;
+// A few tag names, numbered in their order, with a small table from an interned name to its number: one
+// walk of a unit's dictionary tells which of them it holds.
+template <uint32_t N> class NameSet {
+    static_assert(N <= 16);
+
+public:
+    explicit NameSet(const std::array<const StringName*, N>& names) : names_(names) {
+        for (uint32_t i = 0; i < N; ++i) {
+            size_t slot = slot_of(names[i]->entry());
+            while (keys_[slot] != nullptr)
+                slot = (slot + 1) & (SLOTS - 1);
+            keys_[slot] = names[i]->entry();
+            numbers_[slot] = i;
+        }
+    }
+
+    // Bit i set when the dictionary holds name i; values[i] is then its value (other values are left alone).
+    // size is the dictionary's size, asked beforehand so that several dictionaries are fetched at once.
+    uint32_t scan(const Dictionary& d, int64_t size, const Variant* (&values)[N]) const {
+        uint32_t bits = 0;
+        if (size == 0) return bits;
+        if (size > LARGE) {
+            for (uint32_t i = 0; i < N; ++i)
+                if (const Variant* v = d.getptr(*names_[i])) {
+                    bits |= 1u << i;
+                    values[i] = v;
+                }
+            return bits;
+        }
+        d.for_each([&](const Variant& key, const Variant& value) {
+            const uint32_t i = number_of(key);
+            if (i < N) {
+                bits |= 1u << i;
+                values[i] = &value;
+            }
+        });
         return bits;
     }
-    d.for_each([&](const Variant& key, const Variant&) {
+
+private:
+    static constexpr size_t SLOTS = 32;               // a power of two, at least twice N
+    static constexpr int64_t LARGE = 3 * int64_t{N} + 2; // past this a lookup per name costs less than a walk
+
+    static size_t slot_of(const void* entry) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(entry) >> 4) * 0x9E3779B97F4A7C15ull >> 59);
+    }
+    uint32_t number_of(const Variant& key) const {
         if (const StringName* name = key.get_if<StringName>()) {
-            for (size_t i = 0; i < N; ++i)
-                if (*name == *names[i]) bits |= 1u << i;
-        } else if (const std::string* text = key.get_if<std::string>()) {
-            for (size_t i = 0; i < N; ++i)
-                if (*text == names[i]->str()) bits |= 1u << i;
+            const void* entry = name->entry();
+            for (size_t slot = slot_of(entry);; slot = (slot + 1) & (SLOTS - 1)) {
+                if (keys_[slot] == entry) return numbers_[slot];
+                if (keys_[slot] == nullptr) return N;
+            }
         }
-    });
-    return bits;
+        if (const std::string* text = key.get_if<std::string>()) // a key stored as plain text
+            for (uint32_t i = 0; i < N; ++i)
+                if (*text == names_[i]->str()) return i;
+        return N;
+    }
+
+    std::array<const StringName*, N> names_;
+    const void* keys_[SLOTS] = {};
+    uint32_t numbers_[SLOTS] = {};
+};
+
+// The statuses and passives the factors ask about (the passives can carry the first six).
+enum ChargeName : uint32_t { HASTE, SUPER_HASTE, BUFF, SLOW, RELOADING, AMMO, PARRY, AURA_SPEED, STUN, FROZEN };
+constexpr uint32_t CHARGE_NAMES = 10;
+constexpr uint32_t PASSIVE_MASK = (1u << PARRY) - 1;
+// The items they ask about.
+enum ChargeItem : uint32_t { ITEM_AURAS, SPEED_UP };
+
+struct ChargeTables {
+    NameSet<CHARGE_NAMES> names;
+    NameSet<2> items;
+};
+
+ChargeTables make_charge_tables() {
+    const TagRuleNames& n = tag_rule_names();
+    return ChargeTables{NameSet<CHARGE_NAMES>({&n.haste, &n.super_haste, &n.buff, &n.slow, &n.reloading, &n.ammo,
+                                                &n.parry_stance, &n.aura_speed, &n.stun, &n.frozen}),
+                        NameSet<2>({&n.item_auras, &n.speed_up})};
 }
 
 std::string tr(const char* key) {
@@ -85,104 +146,105 @@ std::string labelled(const char* head, const char* what) {
     return tr(head) + ": " + tr(what);
 }
 
+// A live pass only multiplies: the reasons are never made.
+struct LiveCharge {
+    static constexpr bool SHEET = false;
+    double value;
+    template <class Reason> void mult(double factor, Reason&&) { value *= factor; }
+    template <class Reason> void set(double to, Reason&&) { value = to; }
+};
+
+// The sheet's pass also writes a reason line for every factor.
+struct SheetCharge {
+    static constexpr bool SHEET = true;
+    BreakdownEntry entry;
+    template <class Reason> void mult(double factor, Reason&& reason) { entry.apply_mult(factor, reason()); }
+    template <class Reason> void set(double to, Reason&& reason) { entry.apply_set(to, reason()); }
+};
+
+// The factors in their order, for both passes.
+template <class Pass>
+void charge_factors(Character& unit, const Dictionary& passive, const Dictionary& status, const Dictionary& items,
+                    const Dictionary& ast, const GameManager* gm, Pass& pass) {
+    const TagRuleNames& n = tag_rule_names();
+    static const ChargeTables tables = make_charge_tables();
+    // Each status, passive and item dictionary is walked once (their sizes asked first, so that the three
+    // are fetched at once); the skills are looked up by name.
+    const int64_t status_size = status.size(), passive_size = passive.size(), item_count = items.size();
+    const bool hero = unit.is_hero();
+    const Variant* values[CHARGE_NAMES];
+    const uint32_t in_status = tables.names.scan(status, status_size, values);
+    const uint32_t in_passive = tables.names.scan(passive, passive_size, values) & PASSIVE_MASK;
+    const Variant* ammo = (in_passive & (1u << AMMO)) != 0 ? values[AMMO] : nullptr;
+    const Variant* item_values[2];
+    const uint32_t in_items = tables.items.scan(items, item_count, item_values);
+    auto holds = [&](uint32_t name) { return ((in_status | in_passive) & (1u << name)) != 0; };
+    auto has_status = [&](uint32_t name) { return (in_status & (1u << name)) != 0; };
+    const std::string_view type = unit.chara_type;
+    const bool dex = type == std::string_view("dex");
+    const bool skilled = hero && !ast.is_empty();
+
+    if (skilled) {
+        if (const Variant* v = ast.getptr(n.action_speed_up))
+            pass.mult(1.0 + TagParser::number(*v) * 0.002, [] { return labelled("Skill", "Action Charge Up"); });
+        if (const Variant* v = ast.getptr(n.mod_tradeoff))
+            pass.mult(1.0 - TagParser::number(*v) * 0.01, [] { return labelled("Skill", "Tradeoff"); });
+    }
+    if (hero && unit.row == 0 && !dex && unit.character_manager != nullptr &&
+        !unit.character_manager->front_row_empty())
+        pass.mult(0.9, [] { return tr("In Back Row"); });
+    if (skilled) {
+        if (dex)
+            if (const Variant* v = ast.getptr(n.dex_speed))
+                pass.mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Nimble"); });
+        if (type == std::string_view("mag"))
+            if (const Variant* v = ast.getptr(n.mag_speed_boost))
+                pass.mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Rapid Casting"); });
+    }
+    if (unit.is_mob()) {
+        const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
+        pass.mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0), [] { return tr("Difficulty Scaling"); });
+    }
+    if (has_status(PARRY)) pass.mult(0.25, [] { return labelled("Status", "Parry Stance"); });
+    if (has_status(AURA_SPEED))
+        pass.mult((in_items & (1u << ITEM_AURAS)) != 0 ? 1.125 : 1.1,
+                  [] { return tr("Status") + ": " + tr("Aura") + " " + tr("Speed"); });
+    if (const Variant* v = (in_items & (1u << SPEED_UP)) != 0 ? item_values[SPEED_UP] : nullptr)
+        pass.mult(1.0 + TagParser::number(*v) * 0.05, [] { return labelled("Item", "Boots of Speed"); });
+    if (holds(HASTE)) pass.mult(2.0, [] { return tr("Haste"); });
+    if (holds(SUPER_HASTE)) pass.mult(5.0, [] { return tr("Super Haste"); });
+    if (holds(BUFF)) pass.mult(1.1, [] { return tr("Buff"); });
+    if (holds(SLOW)) pass.mult(0.5, [] { return tr("SLOW_STATUS"); });
+    if (holds(RELOADING)) pass.mult(0.3, [] { return tr("Reloading"); });
+    if (ammo != nullptr && unit.ammunition > 0) {
+        const double magazine = TagParser::number(*ammo);
+        pass.mult(5.0, [&] {
+            return tr("Ammo Left") + ": " +
+                   DataCatalog::num_to_string(magazine - static_cast<double>(unit.ammunition) + 1.0);
+        });
+        if (!Pass::SHEET) unit.change_animation_speed(2.0, -1.0, true);
+    }
+    if (has_status(STUN) || has_status(FROZEN))
+        pass.set(0.0, [] { return tr("Stunned or Frozen"); });
+}
+
 } // namespace
 
 double TagCheckManager::check_charge_tags(const Dictionary& passive, const Dictionary& status,
                                           const Dictionary& items, double charge_speed, double speed_scale,
                                           Dictionary* breakdown) {
+    if (breakdown == nullptr) {
+        LiveCharge pass{charge_speed * speed_scale};
+        charge_factors(*parent_char, passive, status, items, skills(), game(), pass);
+        return pass.value;
+    }
     const TagRuleNames& n = tag_rule_names();
-    const Character& unit = *parent_char;
-    const Dictionary& ast = skills();
-    const bool hero = unit.is_hero();
-    const bool sheet = breakdown != nullptr;
-    // The factors in order; a live pass multiplies, the sheet's pass also writes a reason line.
-    double live = charge_speed * speed_scale;
-    // Only the sheet's pass makes a record (a live pass allocates nothing).
-    std::optional<BreakdownEntry> entry;
-    if (sheet) entry.emplace(BreakdownEntry{charge_speed, Array()});
-    auto mult = [&](double factor, auto reason) {
-        if (sheet)
-            entry->apply_mult(factor, reason());
-        else
-            live *= factor;
-    };
-    // The names the factors ask of the statuses and passives, each dictionary read once.
-    enum : uint32_t {
-        HASTE = 1u << 0,
-        SUPER_HASTE = 1u << 1,
-        BUFF = 1u << 2,
-        SLOW = 1u << 3,
-        RELOADING = 1u << 4,
-        AMMO = 1u << 5,
-        PARRY = 1u << 6,
-        AURA_SPEED = 1u << 7,
-        STUN = 1u << 8,
-        FROZEN = 1u << 9,
-    };
-    const std::array<const StringName*, 10> names{&n.haste,     &n.super_haste,  &n.buff,       &n.slow,
-                                                  &n.reloading, &n.ammo,         &n.parry_stance, &n.aura_speed,
-                                                  &n.stun,      &n.frozen};
-    const std::array<const StringName*, 6> passive_names{&n.haste, &n.super_haste, &n.buff,
-                                                         &n.slow,  &n.reloading,   &n.ammo};
-    const uint32_t in_status = held_names(status, names);
-    const uint32_t in_passive = held_names(passive, passive_names);
-    auto holds = [&](uint32_t bit) { return ((in_status | in_passive) & bit) != 0; };
-
-    // Each name is looked up once: its entry, when present, gives the value.
-    const bool skilled = hero && !ast.is_empty();
-    if (skilled) {
-        if (const Variant* v = ast.getptr(n.action_speed_up))
-            mult(1.0 + TagParser::number(*v) * 0.002, [] { return labelled("Skill", "Action Charge Up"); });
-        if (const Variant* v = ast.getptr(n.mod_tradeoff))
-            mult(1.0 - TagParser::number(*v) * 0.01, [] { return labelled("Skill", "Tradeoff"); });
-    }
-    if (hero && unit.row == 0 && unit.chara_type != "dex" && unit.character_manager != nullptr &&
-        !unit.character_manager->front_row_empty())
-        mult(0.9, [] { return tr("In Back Row"); });
-    if (skilled) {
-        if (unit.chara_type == "dex")
-            if (const Variant* v = ast.getptr(n.dex_speed))
-                mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Nimble"); });
-        if (unit.chara_type == "mag")
-            if (const Variant* v = ast.getptr(n.mag_speed_boost))
-                mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Rapid Casting"); });
-    }
-    if (unit.is_mob()) {
-        const GameManager* gm = game();
-        const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
-        mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0), [] { return tr("Difficulty Scaling"); });
-    }
-    if (in_status & PARRY) mult(0.25, [] { return labelled("Status", "Parry Stance"); });
-    if (in_status & AURA_SPEED)
-        mult(items.has(n.item_auras) ? 1.125 : 1.1,
-             [] { return tr("Status") + ": " + tr("Aura") + " " + tr("Speed"); });
-    if (!items.is_empty())
-        if (const Variant* v = items.getptr(n.speed_up))
-            mult(1.0 + TagParser::number(*v) * 0.05, [] { return labelled("Item", "Boots of Speed"); });
-    if (holds(HASTE)) mult(2.0, [] { return tr("Haste"); });
-    if (holds(SUPER_HASTE)) mult(5.0, [] { return tr("Super Haste"); });
-    if (holds(BUFF)) mult(1.1, [] { return tr("Buff"); });
-    if (holds(SLOW)) mult(0.5, [] { return tr("SLOW_STATUS"); });
-    if (holds(RELOADING)) mult(0.3, [] { return tr("Reloading"); });
-    if ((in_passive & AMMO) && unit.ammunition > 0) {
-        const double a = TagParser::number(passive, n.ammo);
-        mult(5.0, [&] {
-            return tr("Ammo Left") + ": " +
-                   DataCatalog::num_to_string(a - static_cast<double>(unit.ammunition) + 1.0);
-        });
-        if (!sheet) parent_char->change_animation_speed(2.0, -1.0, true);
-    }
-    if (in_status & (STUN | FROZEN)) {
-        if (sheet)
-            entry->apply_set(0.0, tr("Stunned or Frozen"));
-        else
-            live = 0.0;
-    }
-    if (!sheet) return live;
+    SheetCharge pass{BreakdownEntry{charge_speed, Array()}};
+    charge_factors(*parent_char, passive, status, items, skills(), game(), pass);
     (*breakdown)[n.charge_speed] = Variant(Dictionary{{Variant(n.base), Variant(charge_speed)},
-                                                      {Variant(n.total), Variant(entry->value)},
-                                                      {Variant(n.lines), Variant(entry->lines)}});
-    return entry->value;
+                                                      {Variant(n.total), Variant(pass.entry.value)},
+                                                      {Variant(n.lines), Variant(pass.entry.lines)}});
+    return pass.entry.value;
 }
 
 } // namespace game

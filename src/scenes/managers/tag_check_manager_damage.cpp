@@ -39,7 +39,12 @@ struct SourceFacts {
 
 double TagCheckManager::get_skill_percentage(std::string_view skill, std::string_view type_needed,
                                              std::string_view type_supplied) const {
-    const Variant* v = skills().getptr(StringName(skill));
+    return skill_percentage(StringName(skill), type_needed, type_supplied);
+}
+
+double TagCheckManager::skill_percentage(const StringName& skill, std::string_view type_needed,
+                                             std::string_view type_supplied) const {
+    const Variant* v = skills().getptr(skill);
     if (v == nullptr || type_needed != type_supplied) return 0.0;
     return TagParser::number(*v) / 100.0;
 }
@@ -102,7 +107,7 @@ TagCheckManager::check_damage_tags(const Dictionary& passive, const Dictionary& 
     if (!is_heal && d > 0.0) {
         if (src.is_hero) {
             // 4. Hero source.
-            const double chance = get_skill_percentage("str_double_damage", "str", src_type);
+            const double chance = skill_percentage(n.str_double_damage, "str", src_type);
             if (rng.randf(RNG::COMBAT) <= chance) d *= 2.0;
             if (src_type == "str") {
                 if (ast.has(n.key_wide_arcs) && !ast.has(n.mod_scythe)) d *= 0.8;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <string>
+
 #include "engine/core/dictionary.h"
 #include "engine/core/string_name.h"
 
@@ -243,6 +247,56 @@ inline const TagRuleNames& tag_rule_names() {
 inline bool holds_tag(const engine::Dictionary& passive, const engine::Dictionary& status,
                       const engine::StringName& name) {
     return passive.has(name) || status.has(name);
+}
+
+// A copy of the entries in their order (nested containers shared), sized at once for room more entries,
+// so that it is made in three allocations however many entries it has.
+inline engine::Dictionary sized_copy(const engine::Dictionary& d, int64_t room = 0) {
+    engine::Dictionary out;
+    out.reserve(d.size() + room);
+    d.for_each([&out](const engine::Variant& key, const engine::Variant& value) { out.set(key, value); });
+    return out;
+}
+
+// The same plain value of the same kind (reals by their bits); containers and objects never count as the
+// same, since a fresh copy of a dictionary would share the one it was copied from.
+inline bool same_plain_value(const engine::Variant& a, const engine::Variant& b) {
+    using engine::Variant;
+    if (a.get_type() != b.get_type()) return false;
+    switch (a.get_type()) {
+    case Variant::NIL:
+    case Variant::BOOL:
+    case Variant::INT:
+    case Variant::STRING:
+    case Variant::STRING_NAME:
+        return a == b;
+    case Variant::FLOAT:
+        return std::bit_cast<uint64_t>(a.as_float()) == std::bit_cast<uint64_t>(b.as_float());
+    default:
+        return false;
+    }
+}
+
+// Whether a dictionary key names the same tag as name (a key may be stored as plain text).
+inline bool key_names(const engine::Variant& key, const engine::StringName& name) {
+    if (const engine::StringName* k = key.get_if<engine::StringName>()) return *k == name;
+    if (const std::string* text = key.get_if<std::string>()) return *text == name.str();
+    return false;
+}
+
+// Walks d in its order alongside the entries from other_at on, moving other_at along: whether
+// match(key, value, other_key, other_value) holds for every entry of d (the other side must have as many
+// entries left, which a caller makes sure of by comparing sizes first).
+template <class Match>
+bool matches_alongside(const engine::Dictionary& d, engine::Dictionary::Iterator& other_at, Match&& match) {
+    bool same = true;
+    d.for_each([&](const engine::Variant& key, const engine::Variant& value) {
+        if (!same) return;
+        const auto [other_key, other_value] = *other_at;
+        ++other_at;
+        same = match(key, value, other_key, other_value);
+    });
+    return same;
 }
 
 } // namespace game

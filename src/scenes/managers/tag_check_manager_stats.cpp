@@ -2,6 +2,7 @@
 // character sheet's breakdown of both.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -172,7 +173,70 @@ private:
     std::array<std::vector<std::pair<std::string, double>>, STAT_COUNT> by_add_;
 };
 
+// The tracked stat a key names, or STAT_COUNT.
+size_t stat_of(const Variant& key) {
+    const StatNames& s = stat_names();
+    if (const StringName* name = key.get_if<StringName>()) {
+        for (size_t i = 0; i < STAT_COUNT; ++i)
+            if (*name == s.stat[i]) return i;
+    } else if (const std::string* text = key.get_if<std::string>()) {
+        for (size_t i = 0; i < STAT_COUNT; ++i)
+            if (*text == s.stat[i].str()) return i;
+    }
+    return STAT_COUNT;
+}
+
+// Whether last holds exactly what a copy of raw with the tracked stats set to work would hold: the same
+// keys in the same order, the tracked stats as these reals and every other value the same plain value.
+bool same_stats(const Dictionary& last, const Dictionary& raw, const std::array<double, STAT_COUNT>& work) {
+    if (last.size() != raw.size()) return false;
+    auto held = last.begin();
+    return matches_alongside(raw, held, [&](const Variant& key, const Variant& value, const Variant& last_key,
+                                            const Variant& last_value) {
+        if (!same_plain_value(last_key, key)) return false;
+        const size_t stat = stat_of(key);
+        return stat < STAT_COUNT ? same_plain_value(last_value, Variant(work[stat])) : same_plain_value(last_value, value);
+    });
+}
+
 } // namespace
+
+namespace {
+// The breakdown of a live pass (none) and the reason lines it never writes, shared by every unit.
+const Dictionary& no_breakdown() {
+    static Dictionary none;
+    if (!none.is_empty()) none = Dictionary(); // someone wrote into the last one handed out
+    return none;
+}
+
+const Array& no_lines() {
+    static Array none;
+    if (none.size() != 0) none = Array();
+    return none;
+}
+
+// The rules' own result dictionary of a live pass, made when first needed and again when a reader changed
+// its shape.
+Dictionary& result_slot(std::optional<Dictionary>& slot, int64_t entries) {
+    if (!slot.has_value() || slot->size() != entries) slot.emplace();
+    return *slot;
+}
+} // namespace
+
+Dictionary TagCheckManager::live_stats_result(const Dictionary& stats) {
+    const StatNames& s = stat_names();
+    Dictionary& out = result_slot(live_.stats_out, 2);
+    out[s.stats] = Variant(stats);
+    out[s.breakdown] = Variant(no_breakdown());
+    return out;
+}
+
+Dictionary TagCheckManager::live_health_result(double max_hp) {
+    const StatNames& s = stat_names();
+    Dictionary& out = result_slot(live_.health_out, 1);
+    out[s.max_hp] = Variant(max_hp);
+    return out;
+}
 
 Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, const Dictionary& status,
                                            const Dictionary& passive, const Dictionary& items, int64_t fatigue,
@@ -187,8 +251,7 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     using breakdown::join;
     using breakdown::text;
 
-    Dictionary out_stats = current_stats.duplicate();
-    Dictionary record;
+    Dictionary record = with_breakdown ? Dictionary() : no_breakdown();
     std::array<double, STAT_COUNT> work{};
     for (size_t i = 0; i < STAT_COUNT; ++i) {
         const Variant* v = current_stats.getptr(s.stat[i]);
@@ -445,9 +508,20 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
             set_total(DEX);
         }
     }
+    if (with_breakdown) {
+        Dictionary out_stats = sized_copy(current_stats);
+        for (size_t i = 0; i < STAT_COUNT; ++i)
+            if (current_stats.has(s.stat[i])) out_stats[s.stat[i]] = Variant(work[i]);
+        return Dictionary{{Variant(s.stats), Variant(out_stats)}, {Variant(s.breakdown), Variant(record)}};
+    }
+    // Live: the same stats as the last live pass of this kind hand back that dictionary again.
+    std::optional<Dictionary>& last = live_.last_stats[ultimate ? 1 : 0];
+    if (last.has_value() && !last->is_same(current_stats) && same_stats(*last, current_stats, work))
+        return live_stats_result(*last);
+    last = sized_copy(current_stats);
     for (size_t i = 0; i < STAT_COUNT; ++i)
-        if (current_stats.has(s.stat[i])) out_stats[s.stat[i]] = Variant(work[i]);
-    return Dictionary{{Variant(s.stats), Variant(out_stats)}, {Variant(s.breakdown), Variant(record)}};
+        if (current_stats.has(s.stat[i])) (*last)[s.stat[i]] = Variant(work[i]);
+    return live_stats_result(*last);
 }
 
 std::string TagCheckManager::parse_tags_as_string(const Dictionary& tags) {
@@ -498,7 +572,7 @@ Dictionary TagCheckManager::get_health_adjustments(const Dictionary& items, cons
     using breakdown::join;
     const bool recording = record != nullptr;
     double hp = max_hp;
-    Array lines;
+    Array lines = recording ? Array() : no_lines();
     if (recording) {
         Dictionary entry = breakdown::make_entry(max_hp);
         (*record)[s.hp] = Variant(entry);
@@ -527,8 +601,9 @@ Dictionary TagCheckManager::get_health_adjustments(const Dictionary& items, cons
         Dictionary entry = record->get(s.hp).as_dictionary();
         entry[n.total] = Variant(hp);
     }
+    if (!recording) return live_health_result(round_half_away(hp));
     Dictionary out{{Variant(s.max_hp), Variant(round_half_away(hp))}};
-    if (recording) out[s.breakdown] = Variant(*record);
+    out[s.breakdown] = Variant(*record);
     return out;
 }
 

@@ -216,10 +216,15 @@ Dictionary TagCheckManager::remove_status(Dictionary status, const StringName& n
 
 // --- intensities and stacks ---------------------------------------------------------------------
 
-Dictionary TagCheckManager::add_intensity_tag(const Dictionary& status_in, const Dictionary& incoming,
+Dictionary TagCheckManager::add_intensity_tag(const Dictionary& status, const Dictionary& incoming,
                                               std::string_view name) {
+    return add_intensity(status, incoming, StringName(name));
+}
+
+Dictionary TagCheckManager::add_intensity(const Dictionary& status_in, const Dictionary& incoming,
+                                          const StringName& name) {
     Dictionary status = status_in;
-    const StringName& key = intensity_key(StringName(name));
+    const StringName& key = intensity_key(name);
     const Variant* given = incoming.getptr(key);
     const Variant* present = status.getptr(key);
     if (present == nullptr)
@@ -246,7 +251,12 @@ Dictionary TagCheckManager::add_stack_tag(const Dictionary& status_in, const Dic
 
 double TagCheckManager::get_intensity(const Dictionary& passive, const Dictionary& status,
                                       std::string_view name) const {
-    const StringName& key = intensity_key(StringName(name));
+    return intensity_of(passive, status, StringName(name));
+}
+
+double TagCheckManager::intensity_of(const Dictionary& passive, const Dictionary& status,
+                                     const StringName& name) const {
+    const StringName& key = intensity_key(name);
     return std::max(TagParser::number(status, key) + TagParser::number(passive, key), 1.0);
 }
 
@@ -303,7 +313,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     // 2. Regeneration.
     double percent = 0.0;
     if (hero && skills().has(n.key_regen)) percent += 2.0;
-    if (holds_tag(passive, status, n.regen)) percent += get_intensity(passive, status, "regen");
+    if (holds_tag(passive, status, n.regen)) percent += intensity_of(passive, status, n.regen);
     if (percent > 0.0) {
         const double amount = max * percent / 100.0 * (unit.is_boss ? 0.5 : 1.0);
         if (std::min(amount, max - unit.current_health) > 0.0) {
@@ -363,7 +373,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     static const Dictionary poison_tags{{StringName("poison"), int64_t{1}}};
     static const Dictionary fire_tags{{StringName("fire"), int64_t{1}}};
     if (status.has(n.poison)) {
-        double damage = max / 40.0 * get_intensity(passive, status, "poison");
+        double damage = max / 40.0 * intensity_of(passive, status, n.poison);
         if (unit.is_boss) damage /= 4.0;
         if (unit.is_final_boss) damage /= 4.0;
         unit.send_special_character_stat("poison", "damage_dealt", damage, unit.is_boss, unit.is_final_boss);
@@ -376,7 +386,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         double damage = max / 50.0;
         if (unit.is_boss) damage /= 5.0;
         if (unit.is_final_boss) damage /= 2.0;
-        damage *= get_intensity(passive, status, "burn");
+        damage *= intensity_of(passive, status, n.burn);
         unit.send_special_character_stat("burn", "damage_dealt", damage, unit.is_boss, unit.is_final_boss);
         unit.send_special_character_special_stat("burn", "burn_damage", damage);
         unit.set_last_attacker(unit.get_special_character("burn"));

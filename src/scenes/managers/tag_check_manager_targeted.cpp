@@ -112,7 +112,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
     bool ignore_debuff = false;
     if (unit.is_hero()) {
         const double chance =
-            get_skill_percentage("status_resist_chance") + 0.2 * num(items, n.item_ignore_debuffs);
+            skill_percentage(n.status_resist_chance) + 0.2 * num(items, n.item_ignore_debuffs);
         ignore_debuff = rng.randf(RNG::COMBAT) <= chance;
         const Dictionary& mods = map_mods();
         if (mods.has(n.scary_enemies) && rng.randf(RNG::COMBAT) < num(mods, n.scary_enemies) * 0.01) {
@@ -232,7 +232,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
             if (allowed && !resists(key)) {
                 record(key.str());
                 status = add_status(status, key, ticks(value));
-                status = add_intensity_tag(status, incoming, key.str());
+                status = add_intensity(status, incoming, key);
                 if (key == n.burn && status.has(n.frozen)) unit.unfreeze();
             }
         } else if (key == n.inspire) {
@@ -265,7 +265,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
                 status[n.power_intensity] = Variant(TagParser::number(*power) + TagParser::number(value));
             } else {
                 status = add_status(status, n.gain_power, -1);
-                status = add_intensity_tag(status, incoming, "gain_power");
+                status = add_intensity(status, incoming, n.gain_power);
             }
         } else if (key == n.reload) {
             unit.ammunition = 1;
@@ -341,7 +341,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
             combine("fire");
             if (!resists(n.burn) && rng.randf(RNG::COMBAT) <= ELEM_INFLICT_CHANCE) {
                 record("burn");
-                status = add_intensity_tag(status, incoming, "burn");
+                status = add_intensity(status, incoming, n.burn);
                 status = add_status(status, n.burn, 3);
                 if (status.has(n.frozen)) status = remove_status(status, n.frozen);
             }
@@ -397,7 +397,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
         if (incoming.has(n.burn_chance) && !resists(n.burn) &&
             roll_below(num(incoming, n.burn_chance) * 0.01)) {
             record("burn");
-            status = add_intensity_tag(status, incoming, "burn");
+            status = add_intensity(status, incoming, n.burn);
             status = add_status(status, n.burn, 5);
             if (status.has(n.frozen)) unit.unfreeze();
         }
@@ -521,7 +521,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(const Dictio
         } else if (key == n.lifelink || key == n.regen || key == n.confusion || key == n.poison) {
             if (!resists(key)) {
                 status = add_status(status, key, ticks(value));
-                status = add_intensity_tag(status, incoming, key.str());
+                status = add_intensity(status, incoming, key);
             }
         } else if (key == n.haste || key == n.super_haste) {
             status = remove_status(status, n.slow);

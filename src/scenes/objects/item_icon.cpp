@@ -41,7 +41,8 @@ ItemIcon::ItemIcon(std::string name) : engine::Control(std::move(name)) {
     enable_disable_->set_size(engine::Vector2(SIZE, SIZE));
     enable_disable_->pressed.connect(this, [this] { clicked.emit(!is_disabled); });
     disabled_rect_ = create_child<engine::ColorRect>("DisabledRect");
-    disabled_rect_->set_color(engine::Color(0.0f, 0.0f, 0.0f, 0.6f));
+    // A dark red veil: the item is kept out of the run.
+    disabled_rect_->set_color(engine::Color(0.32f, 0.02f, 0.04f, 0.72f));
     disabled_rect_->set_size(engine::Vector2(SIZE, SIZE));
     disabled_rect_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disabled_rect_->hide();

@@ -13,16 +13,19 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
+#include "engine/ui/grid_container.h"
 #include "engine/ui/h_slider.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/achievement.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
+#include "resources/item_catalog.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
 #include "scenes/managers/balance_utils.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
+#include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/party_widgets.h"
 #include "scenes/objects/stage_settings.h"
@@ -48,6 +51,9 @@ namespace {
 constexpr engine::Color PANEL_COLOR{0.12f, 0.10f, 0.16f, 0.92f};
 constexpr engine::Color VEIL_COLOR{0.04f, 0.03f, 0.06f, 0.55f};
 constexpr engine::Color LOCK_COLOR{0.48f, 0.14f, 0.19f, 1.0f};
+// The item-disable grid: sixteen icons a row.
+constexpr int ITEM_GRID_COLUMNS = 16;
+constexpr int ITEM_GRID_GAP = 4;
 
 bool unlocked(const Dictionary& achievements, std::string_view tag) {
     return HeroUnlockTable::achievement_unlocked(achievements, tag);
@@ -201,11 +207,22 @@ void PartyScreen::load_lists() {
                 if (auto m = RecordLoader::singleton().load<AdventureMap>(a[i].as_string())) maps.push_back(m);
     }
     endless_map = RecordLoader::singleton().load<AdventureMap>(lists->get(Variant("endless_map"), Variant("")).as_string());
+    // The disable list names its items; each name is looked up among every item record.
     const Variant items = lists->get(Variant("item_disable_list"), Variant());
     if (items.is_array()) {
+        const std::vector<engine::Ref<ItemResource>> records = ItemCatalog::load(ItemCatalog::spawnable_items());
         const Array a = items.as_array();
-        for (int64_t i = 0; i < a.size(); ++i)
-            if (a[i].is_text()) item_disable_list.push_back(a[i].as_string());
+        for (int64_t i = 0; i < a.size(); ++i) {
+            if (!a[i].is_text()) continue;
+            const std::string name = a[i].as_string();
+            const auto found = std::find_if(records.begin(), records.end(),
+                                            [&](const engine::Ref<ItemResource>& r) { return r->item_name == name; });
+            if (found == records.end()) {
+                engine::push_error(std::string("Item disable list: no item is named ") + name);
+                continue;
+            }
+            item_disable_list.push_back(*found);
+        }
     }
     daily_mods_override = load_mods(lists->get(Variant("daily_mods_override"), Variant()));
     daily_mods_negative = load_mods(lists->get(Variant("daily_mods_negative"), Variant()));
@@ -380,13 +397,18 @@ void PartyScreen::build_layout() {
     item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
     item_disable_screen->set_position(Vector2(20, 24));
     item_disable_screen->set_size(Vector2(440, 220));
-    make_panel(item_disable_screen, "ItemDisableBack", Vector2(0, 0), Vector2(440, 220));
+    // Opaque, so the screen below does not show between the icons.
+    auto* item_back = make_panel(item_disable_screen, "ItemDisableBack", Vector2(0, 0), Vector2(440, 220));
+    static_cast<engine::ColorRect*>(item_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
     item_allowance_label = make_label(item_disable_screen, "ItemAllowance", Vector2(8, 4), Vector2(300, 12));
     auto* close = make_button(item_disable_screen, "CloseButton", Vector2(380, 2), Vector2(56, 14), "Close");
     close->pressed.connect(this, [this] { _on_close_button_pressed(); });
-    item_grid = item_disable_screen->create_child<engine::Control>("ItemGridContent");
-    item_grid->set_position(Vector2(4, 20));
-    item_grid->set_size(Vector2(432, 196));
+    item_grid = item_disable_screen->create_child<engine::GridContainer>("ItemGridContent");
+    item_grid->set_columns(ITEM_GRID_COLUMNS);
+    item_grid->add_theme_constant_override("h_separation", ITEM_GRID_GAP);
+    item_grid->add_theme_constant_override("v_separation", ITEM_GRID_GAP);
+    const float grid_width = ITEM_GRID_COLUMNS * ItemIcon::SIZE + (ITEM_GRID_COLUMNS - 1) * ITEM_GRID_GAP;
+    item_grid->set_position(Vector2(std::floor((440.0f - grid_width) / 2.0f), 24));
     item_grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     item_disable_screen->hide();
 }
@@ -797,62 +819,57 @@ void PartyScreen::_on_new_starting_party_disabled_items_changed(Array new_list) 
     set_item_disables();
 }
 
-void PartyScreen::refresh_item_icon(AudioButton* icon, bool disabled) const {
-    icon->set_modulate(disabled ? engine::Color(0.5f, 0.15f, 0.15f, 1.0f) : engine::Color(1, 1, 1, 1));
-    icon->set_meta(engine::StringName("item_disabled"), Variant(disabled));
+void PartyScreen::show_item_allowance() {
+    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " + std::to_string(item_disables_remaining));
+}
+
+bool PartyScreen::toggle_item(bool disable, ItemIcon* icon) {
+    const Variant name(icon->item_resource->item_name);
+    if (!disable) {
+        ++item_disables_remaining;
+        icon->set_enabled();
+        disabled_item_list.erase(name);
+        return true;
+    }
+    if (item_disables_remaining <= 0) return false;
+    --item_disables_remaining;
+    icon->set_disabled();
+    if (!disabled_item_list.has(name)) disabled_item_list.push_back(name);
+    return true;
 }
 
 void PartyScreen::set_item_disables() {
     GameManager* g = gm();
     if (g != nullptr) g->disabled_items = Array();
-    for (AudioButton* icon : item_icons)
+    for (ItemIcon* icon : item_icons) {
+        icon->hide();
         icon->queue_free();
+    }
     item_icons.clear();
     item_disables_remaining = max_item_disables;
     Array remove;
     for (size_t i = 0; i < item_disable_list.size(); ++i) {
-        const std::string& name = item_disable_list[i];
-        const bool met = g != nullptr && g->glossary_unlocks.has(Variant(name));
-        const float x = 2.0f + 108.0f * static_cast<float>(i % 4);
-        const float y = 2.0f + 12.0f * static_cast<float>(i / 4);
-        auto* icon = make_button(item_grid, ("Item" + std::to_string(i)).c_str(), Vector2(x, y), Vector2(106, 11),
-                                 met ? name : "???");
-        icon->set_meta(engine::StringName("item_name"), Variant(name));
-        icon->pressed.connect(this, [this, icon] {
-            item_disable_or_enable(!icon->get_meta(engine::StringName("item_disabled"), Variant(false)).as_bool(), icon);
-        });
-        if (!met) icon->set_disabled(true);
-        refresh_item_icon(icon, false);
+        auto made = std::make_unique<ItemIcon>("ItemIcon" + std::to_string(i));
+        made->item_resource = item_disable_list[i];
+        made->disable_screen = true;
+        ItemIcon* icon = item_grid->add_child(std::move(made));
+        icon->clicked.connect(this, [this, icon](bool state) { item_disable_or_enable(state, icon); });
         item_icons.push_back(icon);
-        if (disabled_item_list.has(Variant(name))) {
-            if (item_disables_remaining > 0) {
-                --item_disables_remaining;
-                refresh_item_icon(icon, true);
-            } else {
-                remove.push_back(Variant(name));
-            }
-        }
+        // The loadout's disables are taken in the order of this list while the allowance lasts; the
+        // rest leave the loadout. Nothing is stored until the player toggles an item.
+        const Variant name(icon->item_resource->item_name);
+        if (disabled_item_list.has(name) && !toggle_item(true, icon)) remove.push_back(name);
     }
     // Names the list no longer offers stay in the loadout; names beyond the allowance leave it.
     for (int64_t i = 0; i < remove.size(); ++i)
         disabled_item_list.erase(remove[i]);
-    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " + std::to_string(item_disables_remaining));
+    show_item_allowance();
 }
 
-void PartyScreen::item_disable_or_enable(bool new_request, AudioButton* target_icon) {
-    if (target_icon == nullptr) return;
-    const Variant name = target_icon->get_meta(engine::StringName("item_name"), Variant(""));
-    if (!new_request) {
-        ++item_disables_remaining;
-        refresh_item_icon(target_icon, false);
-        disabled_item_list.erase(name);
-    } else {
-        if (item_disables_remaining <= 0) return;
-        --item_disables_remaining;
-        refresh_item_icon(target_icon, true);
-        if (!disabled_item_list.has(name)) disabled_item_list.push_back(name);
-    }
-    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " + std::to_string(item_disables_remaining));
+void PartyScreen::item_disable_or_enable(bool new_request, ItemIcon* target_icon) {
+    if (target_icon == nullptr || !target_icon->item_resource) return;
+    if (!toggle_item(new_request, target_icon)) return;
+    show_item_allowance();
     starting_party->save_loadout();
     if (GameManager* g = gm()) g->save_profile();
 }

@@ -13,6 +13,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "resources/adventure_map.h"
 #include "resources/char_class.h"
+#include "resources/item_resource.h"
 #include "resources/map_mod.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ class ColorRect;
 class Control;
 class HSlider;
 class SceneRegistry;
+class GridContainer;
 class TextureRect;
 } // namespace engine
 
@@ -32,6 +34,7 @@ class DiffMeter;
 class EndlessPreview;
 class MapDifficultyIndicator;
 class GameManager;
+class ItemIcon;
 class LocalizedLabel;
 class StartingParty;
 class SteamManager;
@@ -102,7 +105,8 @@ public:
     // --- Lists of the layout ----------------------------------------------------------------------
     std::vector<engine::Ref<AdventureMap>> maps;
     engine::Ref<AdventureMap> endless_map;
-    std::vector<std::string> item_disable_list;
+    // The items the disable screen offers, in display order (their names are listed in the data file).
+    std::vector<engine::Ref<ItemResource>> item_disable_list;
     std::vector<engine::Ref<CharClass>> all_heroes;
     std::vector<engine::Ref<CharClass>> unlocked_heroes;
     std::vector<engine::Ref<MapMod>> daily_mods_override;
@@ -128,7 +132,7 @@ public:
     void get_max_diff();
     void set_stats();
     void set_item_disables();
-    void item_disable_or_enable(bool new_request, AudioButton* target_icon);
+    void item_disable_or_enable(bool new_request, ItemIcon* target_icon);
     void generate_heroes();
     void got_player_rank(bool found, int64_t rank, int64_t score);
     static void remove_duplicates(engine::Array& arr);
@@ -191,9 +195,9 @@ public:
     std::array<LocalizedLabel*, 2> daily_mod_labels{};
     std::array<engine::TextureRect*, 2> daily_mod_icons{};
     engine::Control* item_disable_screen = nullptr;
-    engine::Control* item_grid = nullptr;
+    engine::GridContainer* item_grid = nullptr;
     LocalizedLabel* item_allowance_label = nullptr;
-    std::vector<AudioButton*> item_icons;
+    std::vector<ItemIcon*> item_icons;
 
 protected:
     void _ready() override;
@@ -210,7 +214,9 @@ private:
     void restore_boxes(bool with_difficulty);
     void fade_to(const std::string& path);
     int64_t slider_step() const;
-    void refresh_item_icon(AudioButton* icon, bool disabled) const;
+    // Disables or enables one icon's item within the allowance; false when nothing changed.
+    bool toggle_item(bool disable, ItemIcon* icon);
+    void show_item_allowance();
 
     bool started_ = false;
     engine::Control* ui_root_ = nullptr;

@@ -116,6 +116,66 @@ TEST_F(RenderServerTest, RotationTurnsAboutTheCentre) {
     EXPECT_EQ(rgba_at(img, 101, 101), BLACK);
 }
 
+// Large stretched copies that run off the canvas (backdrops) are cut to what shows; each texel must
+// still land where the whole copy would put it, mirrored or not.
+TEST_F(RenderServerTest, StretchedSpritesCrossingTheCanvasEdgeKeepTheirTexels) {
+    struct Case {
+        const char* name;
+        Rect2 src;
+        Rect2 dst;
+        bool flip_h, flip_v;
+        std::vector<std::pair<Vector2i, uint32_t>> expect;
+    };
+    // Texels are 100 x 100 pixels (4 x 2 texture at 400 x 200), except over the bottom right (50 x 50).
+    const std::vector<Case> cases = {
+        {"over the top left", Rect2(), Rect2(-150, -50, 400, 200), false, false,
+         {{{0, 0}, RED}, {{49, 10}, RED}, {{50, 10}, GREEN}, {{249, 10}, GREEN}, {{250, 10}, BLACK},
+          {{200, 49}, GREEN}, {{200, 50}, BLACK}, {{149, 149}, GREEN}, {{0, 150}, BLACK}}},
+        {"over the top left, mirrored", Rect2(), Rect2(-150, -50, 400, 200), true, false,
+         {{{0, 10}, GREEN}, {{49, 10}, GREEN}, {{50, 10}, RED}, {{249, 10}, RED}, {{250, 10}, BLACK},
+          {{0, 100}, GREEN}, {{100, 100}, RED}}},
+        {"over the top left, upside down", Rect2(), Rect2(-150, -50, 400, 200), false, true,
+         {{{200, 0}, BLACK}, {{200, 49}, BLACK}, {{200, 50}, GREEN}, {{0, 100}, RED}, {{0, 150}, BLACK}}},
+        {"over the bottom right", Rect2(), Rect2(300, 200, 200, 100), false, false,
+         {{{300, 200}, RED}, {{399, 249}, RED}, {{400, 249}, GREEN}, {{479, 249}, GREEN},
+          {{420, 260}, GREEN}, {{460, 260}, BLACK}, {{299, 220}, BLACK}}},
+        {"the green half, over the left edge", Rect2(2, 0, 2, 2), Rect2(-100, 10, 200, 100), false, false,
+         {{{0, 10}, GREEN}, {{99, 59}, GREEN}, {{50, 60}, BLACK}, {{100, 10}, BLACK}}},
+    };
+    Ref<ImageTexture> tex = two_colour_texture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.draw_texture_rect(tex, c.src, c.dst, Color::white(), c.flip_h, c.flip_v);
+        Image img = frame();
+        for (const auto& [at, colour] : c.expect)
+            EXPECT_EQ(rgba_at(img, at.x, at.y), colour) << "at " << at.x << "," << at.y;
+    }
+}
+
+// What lands wholly off the canvas, or outside the clip, is not sent to SDL at all; what reaches in,
+// even by turning about its centre, is drawn.
+TEST_F(RenderServerTest, OnlyWhatReachesTheCanvasIsSubmitted) {
+    Ref<ImageTexture> tex = two_colour_texture();
+    server.draw_circle(Vector2(-40, 50), 10, Color(1, 0, 0));
+    server.draw_rect(Rect2(500, 10, 20, 20), Color(1, 0, 0));
+    server.draw_texture_rect(tex, Rect2(), Rect2(10, 300, 8, 4));
+    server.draw_line(Vector2(-50, -5), Vector2(600, -5), Color::white(), 2.0f);
+    server.push_clip_rect(Rect2(100, 100, 50, 50));
+    server.draw_rect(Rect2(10, 10, 20, 20), Color(0, 1, 0));
+    server.pop_clip_rect();
+    EXPECT_EQ(server.get_queued_command_count(), 0u);
+
+    server.draw_circle(Vector2(-5, 50), 10, Color(1, 0, 0));
+    // 4 wide and 200 tall beside the canvas; a quarter turn lays it across the left edge.
+    server.draw_texture_rect(tex, Rect2(), Rect2(-30, 20, 4, 200), Color::white(), false, false,
+                             std::numbers::pi_v<float> / 2);
+    EXPECT_EQ(server.get_queued_command_count(), 2u);
+    Image img = frame();
+    EXPECT_EQ(server.get_stats().commands, 2);
+    EXPECT_EQ(rgba_at(img, 2, 50), RED);
+    EXPECT_NE(rgba_at(img, 30, 120), BLACK);
+}
+
 TEST_F(RenderServerTest, AtlasRegionsDrawTheirPartAndCompose) {
     Ref<ImageTexture> tex = two_colour_texture();
     Ref<AtlasTexture> right = AtlasTexture::create(tex, Rect2(2, 0, 2, 2));

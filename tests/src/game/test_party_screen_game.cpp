@@ -2,40 +2,56 @@
 // path leads, with the chosen party, into a battle whose director spawns those heroes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/game_root_test_support.h"
 #include "engine/ui/control.h"
 #include "scenes/characters/hero.h"
+#include "scenes/managers/item_manager.h"
+#include "scenes/objects/item_icon.h"
+#include "scenes/objects/item_purchase_button.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/hud.h"
 #include "scenes/screens/movable_character.h"
 #include "scenes/screens/party_screen.h"
 #include "scenes/screens/starting_party.h"
+#include "scenes/screens/tavern.h"
 
 namespace game {
 namespace {
 
-using PartyScreenGameTest = GameRootTest;
+class PartyScreenGameTest : public GameRootTest {
+protected:
+    // The party screen, opened on a profile whose first loadout holds this party.
+    PartyScreen* open_with_party(const engine::Array& party) {
+        gm->loadouts[0] = engine::Variant(engine::Dictionary{{"id", int64_t{0}},
+                                                             {"starting_party", party},
+                                                             {"disabled_heroes", engine::Array()},
+                                                             {"disabled_items", engine::Array()},
+                                                             {"autoplay_settings", engine::Dictionary()}});
+        EXPECT_EQ(harness->set_scene(PartyScreen::PATH), engine::OK);
+        harness->advance_frames(3);
+        return dynamic_cast<PartyScreen*>(harness->get_scene());
+    }
+    // Map 1, Start, and the battle it fades to.
+    BattleScene* start_on_first_map(PartyScreen* screen) {
+        click(dynamic_cast<engine::Control*>(harness->find_name("MapButton1")));
+        EXPECT_FALSE(screen->start_button->is_disabled());
+        click(screen->start_button);
+        harness->advance_seconds(2.0);
+        return dynamic_cast<BattleScene*>(harness->get_scene());
+    }
+};
 
 TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
     // A profile whose first loadout holds a ranger and an empty slot before the rest.
-    gm->loadouts[0] = engine::Variant(engine::Dictionary{
-        {"id", int64_t{0}},
-        {"starting_party", engine::Array{"RANGER_CLASS_NAME", "None", "WIZARD_CLASS_NAME", "None", "None"}},
-        {"disabled_heroes", engine::Array()},
-        {"disabled_items", engine::Array()},
-        {"autoplay_settings", engine::Dictionary()}});
-    ASSERT_EQ(harness->set_scene(PartyScreen::PATH), engine::OK);
-    harness->advance_frames(3);
-    auto* screen = dynamic_cast<PartyScreen*>(harness->get_scene());
+    PartyScreen* screen =
+        open_with_party(engine::Array{"RANGER_CLASS_NAME", "None", "WIZARD_CLASS_NAME", "None", "None"});
     ASSERT_NE(screen, nullptr);
-    click(dynamic_cast<engine::Control*>(harness->find_name("MapButton1")));
-    ASSERT_FALSE(screen->start_button->is_disabled());
-    click(screen->start_button);
-    harness->advance_seconds(2.0);
-    auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
+    auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);
     ASSERT_EQ(gm->party_array.size(), 2);
     // The director spawns the party it finds in the game state.
@@ -46,6 +62,55 @@ TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
         if (hero != nullptr && hero->hero_resource) classes.push_back(hero->hero_resource->char_name);
     std::sort(classes.begin(), classes.end());
     EXPECT_EQ(classes, (std::vector<std::string>{"RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"}));
+}
+
+TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleItStarts) {
+    load_game_texts();
+    const std::string banned = "Fine Weapons";
+    gm->skill_tags.set(engine::Variant("item_disables"), engine::Variant(int64_t{1}));
+    gm->glossary_unlocks.push_back(engine::Variant(banned));
+    PartyScreen* screen = open_with_party(engine::Array{"RANGER_CLASS_NAME"});
+    ASSERT_NE(screen, nullptr);
+    click(screen->starting_party->show_item_disable);
+    ItemIcon* icon = nullptr;
+    for (ItemIcon* i : screen->item_icons)
+        if (i->item_resource && i->item_resource->item_name == banned) icon = i;
+    ASSERT_NE(icon, nullptr);
+    click(icon);
+    ASSERT_TRUE(icon->is_disabled);
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR")) {
+        harness->advance_seconds(1.0);
+        (void)harness->save_png(std::string(out) + "/party_item_disable_game.png");
+    }
+    click(dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
+    auto* battle = start_on_first_map(screen);
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(gm->disabled_items.has(engine::Variant(banned)));
+
+    // The tavern's item cards, restocked many times, never show it.
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    auto* tavern = dynamic_cast<Tavern*>(hud->tavern());
+    ASSERT_NE(tavern, nullptr);
+    int offers = 0;
+    for (int restock = 0; restock < 25; ++restock) {
+        tavern->refresh();
+        harness->advance_seconds(1.5);
+        for (ItemPurchaseButton* card : tavern->item_buttons) {
+            if (!card->current_item_resource) continue;
+            ++offers;
+            EXPECT_NE(card->current_item_resource->item_name, banned) << "restock " << restock;
+        }
+    }
+    EXPECT_GT(offers, 40);
+    // Nor does a random drop.
+    auto* items = dynamic_cast<ItemManager*>(battle->item_manager());
+    ASSERT_NE(items, nullptr);
+    for (int drop = 0; drop < 80; ++drop) {
+        engine::Ref<ItemResource> item = items->add_random_item();
+        ASSERT_TRUE(item);
+        EXPECT_NE(item->item_name, banned);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log_capture.h"
 #include "engine/ui/grid_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
@@ -103,6 +104,22 @@ TEST_F(ItemManagerTest, FourthSpellbookFoldsTheBooksIntoOneIconAtTheHead) {
     harness->advance_seconds(ItemManager::BAR_GLIDE_SEC + 0.1);
     EXPECT_FLOAT_EQ(items->item_position()->get_position().y, items->default_position().y + ItemManager::SPELL_BAR_DROP)
         << "the bar makes room for the spell panel";
+}
+
+// A spellbook bought twice has one icon: folding takes that icon out once, quietly.
+TEST_F(ItemManagerTest, TwoCopiesOfABookFoldWithTheOthersWithoutComplaint) {
+    engine::LogCapture log;
+    const auto twice = fixture_spellbook("Book0", "spell_0");
+    items->add_item_record(twice);
+    items->add_item_record(twice);
+    items->add_item_record(fixture_spellbook("Book1", "spell_1"));
+    items->add_item_record(fixture_spellbook("Book2", "spell_2"));
+    settle();
+    ItemIcon* books = items->multi_icon(ItemManager::MULTI_SPELLBOOK_KEY);
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(items->bar_icons(), std::vector<ItemIcon*>{books});
+    EXPECT_EQ(books->stacks, 4);
+    EXPECT_EQ(log.error_count(), 0u) << (log.errors().empty() ? "" : log.errors().front());
 }
 
 TEST_F(ItemManagerTest, FiveBossIdolsFoldIntoOneIconSecondAfterTheSpellbooks) {

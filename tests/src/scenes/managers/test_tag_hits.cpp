@@ -626,6 +626,39 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
     gm->active_map_mods = Dictionary();
 }
 
+// A live refresh whose stats come out as the last time hands back the same stats dictionary; one whose
+// stats change hands back a new one and leaves the last as it was, and an ultimate keeps its own.
+TEST_F(TagHitsTest, LiveStatRefreshesHandBackUnchangedStats) {
+    Character* unit = real_unit(Character::Kind::HERO);
+    const StringName stats_key("stats");
+    auto live = [&](const Dictionary& raw, const Dictionary& status, bool ultimate = false) {
+        return rules(unit)
+            .get_temp_stats(raw, status, Dictionary(), Dictionary(), 0, false, false, ultimate)
+            .get(stats_key)
+            .as_dictionary();
+    };
+    const Dictionary raw = six(10);
+    const Dictionary first = live(raw, Dictionary());
+    EXPECT_TRUE(live(raw, Dictionary()).is_same(first));
+    EXPECT_TRUE(live(six(10), tags({{"assist", 1}})).is_same(first)); // equal stats from a new dictionary
+
+    const Dictionary buffed = live(raw, tags({{"buff", 3}}));
+    EXPECT_FALSE(buffed.is_same(first));
+    EXPECT_DOUBLE_EQ(num(buffed, "str"), 13.0);
+    EXPECT_DOUBLE_EQ(num(first, "str"), 10.0);
+
+    const Dictionary ultimate = live(raw, tags({{"buff", 3}}), true);
+    EXPECT_DOUBLE_EQ(num(ultimate, "str"), 25.0);
+    EXPECT_DOUBLE_EQ(num(live(raw, tags({{"buff", 3}})), "str"), 13.0);
+    EXPECT_TRUE(live(raw, tags({{"buff", 3}})).is_same(buffed));
+
+    // A stat written as a whole number in the raw stats comes back as a real, as it always did.
+    const Dictionary whole = live(tags({{"str", 10}, {"con", 10}, {"dex", 10}, {"mag", 10}, {"def", 10}, {"mdf", 10}}),
+                                  Dictionary());
+    EXPECT_TRUE(whole.get(StringName("str")).is_float());
+    EXPECT_EQ(raw.size(), 6);
+}
+
 TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     Character* unit = real_unit(Character::Kind::HERO);
     unit->chara_type = "dex";

@@ -732,6 +732,50 @@ TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
     }
 }
 
+// Enriched tags are read-only to their holders, so an unchanged enrichment of an action hands back the
+// tags it handed out before; a changed one makes new tags, in the order a first enrichment has them, and
+// leaves the ones handed out before as they were.
+TEST_F(TagReactionsTest, AnUnchangedEnrichmentHandsBackItsTagsAndAChangedOneMakesNew) {
+    Character* caster = real_unit(Character::Kind::HERO);
+    caster->crit_mult = 1.5;
+    const Dictionary items = tags({{"critical_up", 2}});
+    const Dictionary action = tags({{"physical", 1}, {"damage", 1}});
+    auto in_order = [](const Dictionary& d) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto [key, value] : d)
+            out.emplace_back(key.as_string(), value.as_string());
+        return out;
+    };
+    // What a caster that never enriched anything makes of the same action.
+    auto first_enrichment = [&](const Dictionary& status) {
+        Character* fresh = real_unit(Character::Kind::HERO);
+        fresh->crit_mult = caster->crit_mult;
+        return in_order(rules(fresh).append_attack_tags(Dictionary(), status, items, action));
+    };
+
+    const Dictionary first = rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action);
+    const Dictionary again = rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action);
+    EXPECT_TRUE(again.is_same(first));
+    const Dictionary copied = rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action.duplicate());
+    EXPECT_TRUE(copied.is_same(first)); // the same tags in a copy of the action
+    EXPECT_EQ(in_order(first), first_enrichment(Dictionary()));
+
+    caster->crit_mult = 2.0;
+    const Dictionary harder = rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action);
+    EXPECT_FALSE(harder.is_same(first));
+    EXPECT_EQ(num(harder, "crit_mult"), 2.0);
+    EXPECT_EQ(num(first, "crit_mult"), 1.5);
+    EXPECT_EQ(in_order(harder), first_enrichment(Dictionary()));
+
+    const Dictionary brittle = tags({{"brittle", 3}});
+    const Dictionary from_brittle = rules(caster).append_attack_tags(Dictionary(), brittle, items, action);
+    EXPECT_FALSE(from_brittle.is_same(harder));
+    EXPECT_EQ(num(from_brittle, "brittle_attacker"), 1.0);
+    EXPECT_FALSE(harder.has(StringName("brittle_attacker")));
+    EXPECT_EQ(in_order(from_brittle), first_enrichment(brittle));
+    EXPECT_EQ(action.size(), 2);
+}
+
 TEST_F(TagReactionsTest, CastEndsSettleMultipliersAmmunitionAndEvasion) {
     Character* gunner = real_unit(Character::Kind::HERO);
     const Dictionary passive = tags({{"ammo", 3}, {"evasive", 1}, {"tough", 1}});

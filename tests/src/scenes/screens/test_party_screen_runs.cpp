@@ -2,11 +2,21 @@
 // daily modifiers that switch game flags, and an adventure's start.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/nodes2d/node2d.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/io/resource_loader.h"
 #include "engine/store/store_factory.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/grid_container.h"
+#include "engine/ui/gui_manager.h"
+#include "engine/ui/label.h"
+#include "engine/ui/texture_rect.h"
 #include "resources/record_loader.h"
+#include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/file_manager.h"
@@ -45,10 +55,24 @@ Dictionary minimal_adventure() {
     return out;
 }
 
-AudioButton* item_icon(PartyScreen* screen, const std::string& name) {
-    for (AudioButton* icon : screen->item_icons)
-        if (icon->get_meta(engine::StringName("item_name"), Variant("")).as_string() == name) return icon;
+ItemIcon* item_icon(PartyScreen* screen, const std::string& name) {
+    for (ItemIcon* icon : screen->item_icons)
+        if (icon->item_resource && icon->item_resource->item_name == name) return icon;
     return nullptr;
+}
+
+bool veiled(const ItemIcon* icon) {
+    return icon->is_disabled && icon->disabled_rect()->is_visible();
+}
+
+// Rests the pointer on a point until the tooltip shows; its text, or "" when none shows.
+std::string tooltip_at(PartyScreenHarness& h, engine::Vector2 at) {
+    h.harness->move_mouse(at);
+    h.harness->advance_seconds(engine::GuiManager::TOOLTIP_DELAY + 0.3);
+    const engine::Control* tip = engine::GuiManager::get(h.harness->tree()).get_tooltip_control();
+    if (tip == nullptr) return {};
+    const auto* label = dynamic_cast<const engine::Label*>(tip->find_child("TooltipLabel"));
+    return label != nullptr ? label->get_text() : std::string();
 }
 
 TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReachesTheRun) {
@@ -65,14 +89,30 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept[0].as_string(), "Fine Weapons");
     EXPECT_EQ(kept[1].as_string(), "Bomb");
+    ItemIcon* bomb = item_icon(screen, "Bomb");
+    ItemIcon* potion = item_icon(screen, "Savior Potion");
+    ItemIcon* cape = item_icon(screen, "Cape of Agility");
+    ASSERT_TRUE(bomb && potion && cape && item_icon(screen, "Fine Weapons"));
+    EXPECT_TRUE(veiled(bomb));
+    EXPECT_TRUE(veiled(item_icon(screen, "Fine Weapons")));
+    EXPECT_FALSE(cape->is_disabled) << "beyond the allowance";
+    EXPECT_FALSE(cape->disabled_rect()->is_visible());
     // The screen opens from the starting party's button; enabling the bomb and disabling the potion.
     ASSERT_TRUE(screen->starting_party->show_item_disable->is_visible());
     h.click(screen->starting_party->show_item_disable);
     ASSERT_TRUE(screen->item_disable_screen->is_visible());
-    h.click(item_icon(screen, "Bomb"));
-    h.click(item_icon(screen, "Savior Potion"));
+    h.click(bomb);
+    EXPECT_FALSE(bomb->is_disabled);
+    EXPECT_FALSE(bomb->disabled_rect()->is_visible());
+    h.click(potion);
+    EXPECT_TRUE(veiled(potion));
     // With no allowance left a further disable does nothing.
-    h.click(item_icon(screen, "Cape of Agility"));
+    h.click(cape);
+    EXPECT_FALSE(cape->is_disabled);
+    EXPECT_FALSE(cape->disabled_rect()->is_visible());
+    EXPECT_EQ(screen->item_allowance_label->get_tr_key(), engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 0");
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)h.harness->save_png(std::string(out) + "/party_item_disables.png");
     h.click(dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
     EXPECT_FALSE(screen->item_disable_screen->is_visible());
     const Array stored = h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
@@ -85,15 +125,119 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     EXPECT_FALSE(h.gm->disabled_items.has(Variant("Bomb")));
 }
 
-TEST(PartyScreenItems, AnItemNotYetMetShowsAsUnknownAndCannotBeToggled) {
+TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAgain) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{3}));
+    h.gm->glossary_unlocks.push_back(Variant(std::string("Plate Armor")));
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    h.click(screen->starting_party->show_item_disable);
+    ItemIcon* armor = item_icon(screen, "Plate Armor");
+    ASSERT_NE(armor, nullptr);
+    EXPECT_FALSE(armor->is_disabled);
+    h.click(armor);
+    EXPECT_TRUE(veiled(armor));
+    EXPECT_EQ(screen->item_disables_remaining, 2);
+    EXPECT_EQ(screen->item_allowance_label->get_tr_key(), engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 2");
+    // Stored in the loadout and in the profile on disk as a list of item names.
+    EXPECT_EQ(h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array(),
+              Array{"Plate Armor"});
+    h.click(armor);
+    EXPECT_FALSE(armor->is_disabled);
+    EXPECT_FALSE(armor->disabled_rect()->is_visible());
+    EXPECT_EQ(screen->item_disables_remaining, 3);
+    EXPECT_TRUE(h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array().is_empty());
+}
+
+TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggled) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
+    h.gm->glossary_unlocks.push_back(Variant(std::string("Fine Weapons")));
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    h.click(screen->starting_party->show_item_disable);
+    ItemIcon* bomb = item_icon(screen, "Bomb");
+    ItemIcon* weapons = item_icon(screen, "Fine Weapons");
+    ASSERT_TRUE(bomb && weapons);
+    EXPECT_EQ(bomb->enable_disable(), nullptr) << "no toggle";
+    EXPECT_EQ(bomb->item_icon()->get_modulate(), engine::Color(0, 0, 0, 1));
+    EXPECT_NE(weapons->enable_disable(), nullptr);
+    EXPECT_EQ(weapons->item_icon()->get_modulate(), engine::Color(1, 1, 1, 1));
+    // Resting on it shows "???"; on a known item, its name and description.
+    EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(bomb)), "???");
+    const std::string known = tooltip_at(h, PartyScreenHarness::center(weapons));
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)h.harness->save_png(std::string(out) + "/party_item_tooltip.png");
+    EXPECT_EQ(known.rfind(LocalizedLabel::translate_key("Fine Weapons") + "\n-----\n", 0), 0u) << known;
+    EXPECT_GT(known.size(), LocalizedLabel::translate_key("Fine Weapons").size() + 7) << "with its description";
+    // A click on it changes nothing.
+    h.click(bomb);
+    EXPECT_FALSE(bomb->is_disabled);
+    EXPECT_EQ(screen->item_disables_remaining, 1);
+    EXPECT_TRUE(screen->disabled_item_list.is_empty());
+}
+
+TEST(PartyScreenItems, AnUnknownItemInTheLoadoutStillShowsDisabledAndUsesTheAllowance) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
+    h.gm->loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    ItemIcon* bomb = item_icon(screen, "Bomb");
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->item_icon()->get_tooltip_text(), "???");
+    EXPECT_TRUE(veiled(bomb));
+    EXPECT_EQ(screen->item_disables_remaining, 0);
+    EXPECT_EQ(screen->disabled_item_list, Array{"Bomb"});
+}
+
+TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisables) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{2}));
+    for (const char* item : {"Bomb", "Plate Armor"})
+        h.gm->glossary_unlocks.push_back(Variant(std::string(item)));
+    h.gm->loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
+    Dictionary second = loadout_with_items(Array{"Plate Armor"});
+    second.set(Variant("id"), Variant(int64_t{1}));
+    h.gm->loadouts[1] = Variant(second);
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    const size_t icons = screen->item_icons.size();
+    EXPECT_TRUE(item_icon(screen, "Bomb")->is_disabled);
+    h.open_roster();
+    h.click(screen->starting_party->loadout_select_buttons[1]);
+    ASSERT_EQ(h.gm->selected_loadout, 1);
+    h.harness->advance_frames(1);
+    ASSERT_EQ(screen->item_icons.size(), icons);
+    EXPECT_FALSE(item_icon(screen, "Bomb")->is_disabled);
+    EXPECT_TRUE(veiled(item_icon(screen, "Plate Armor")));
+    EXPECT_EQ(screen->item_disables_remaining, 1);
+    // The grid holds only the new icons.
+    size_t shown = 0;
+    for (engine::Node* child : screen->item_grid->get_children())
+        if (auto* c = dynamic_cast<engine::Control*>(child); c != nullptr && c->is_visible() && !c->is_queued_for_deletion())
+            ++shown;
+    EXPECT_EQ(shown, icons);
+}
+
+TEST(PartyScreenItems, EveryItemTheDataFileListsHasItsIconInOrder) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
     h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    AudioButton* bomb = item_icon(screen, "Bomb");
-    ASSERT_NE(bomb, nullptr);
-    EXPECT_EQ(bomb->get_tr_key(), "???");
-    EXPECT_TRUE(bomb->is_disabled());
+    const std::optional<Dictionary> lists = engine::ResourceLoader::load_json(PartyScreen::LISTS_PATH);
+    ASSERT_TRUE(lists.has_value());
+    const Array names = lists->get(Variant("item_disable_list"), Variant()).as_array();
+    ASSERT_FALSE(names.is_empty());
+    h.click(screen->starting_party->show_item_disable);
+    ASSERT_EQ(screen->item_icons.size(), static_cast<size_t>(names.size()));
+    for (int64_t i = 0; i < names.size(); ++i) {
+        const ItemIcon* icon = screen->item_icons[static_cast<size_t>(i)];
+        ASSERT_TRUE(icon->item_resource);
+        EXPECT_EQ(icon->item_resource->item_name, names[i].as_string());
+        EXPECT_TRUE(icon->disable_screen);
+        EXPECT_TRUE(icon->is_visible_in_tree());
+    }
 }
 
 TEST(DailyRank, TheRankLabelAndTheFirstRunsGemBonus) {
