@@ -50,8 +50,9 @@ build() { # build DIR [cmake args...] [--target TARGET]
         if [ "$1" = --target ]; then target=(--target "$2"); shift 2; else args+=("$1"); shift; fi
     done
     local launcher=()
-    # A compiler cache, when the machine has one, makes rebuilds of unchanged files free.
-    if command -v ccache >/dev/null 2>&1; then
+    # A compiler cache, when the machine has one, makes rebuilds of unchanged files free. CI starts
+    # from nothing each time, where a cache would only hold a second copy of every object on the disk.
+    if [ -z "${CI:-}" ] && command -v ccache >/dev/null 2>&1; then
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "${args[@]}" >/dev/null
@@ -81,7 +82,10 @@ case "$mode" in
         # optimisation fails here too.
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
         ctest --test-dir build-release --output-on-failure --timeout 900 -j "$jobs"
-        build build-asan -DCMAKE_BUILD_TYPE=Debug -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
+        # Line tables are all a sanitizer report needs to name files and lines; full debug information
+        # made this build over 12 GB.
+        build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+            -DROWGUARD_SANITIZE=ON -DROWGUARD_BUILD_BENCH=OFF
         # The tests that replay whole battles to compare them (seeds, drawing rates, the cosmetic
         # generator, with and without dice) ran above; under the sanitizers the battles' code runs in the
         # road tests, the dice in their own.
