@@ -17,14 +17,16 @@ const std::shared_ptr<detail::ObjectLifeline>& Object::lifeline() const {
         lifeline_ = std::make_shared<detail::ObjectLifeline>();
         lifeline_->object = alive_ ? const_cast<Object*>(this) : nullptr;
         lifeline_->id = id_;
+        id_shared_ = true;
     }
     return lifeline_;
 }
 
 void Object::renew_instance_id() {
-    if (!alive_) return;
+    if (!alive_ || !id_shared_) return;
     id_ = ObjectDB::renew_object(this, id_);
     if (lifeline_) lifeline_->id = id_;
+    id_shared_ = lifeline_ != nullptr;
 }
 
 void Object::invalidate_instance() {

@@ -24,7 +24,10 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    ObjectId get_instance_id() const { return id_; }
+    ObjectId get_instance_id() const {
+        id_shared_ = true;
+        return id_;
+    }
     // True until invalidate_instance() runs or the object is destroyed.
     bool is_instance_alive() const { return alive_; }
     // Class name for messages and debugging.
@@ -39,7 +42,8 @@ public:
 protected:
     // For an object that is about to be used again as if it were new (a pool's): it gets a fresh
     // instance id, so ids of its former life are no longer valid. Only while nothing refers to it
-    // weakly (see is_weakly_referenced).
+    // weakly (see is_weakly_referenced). An id that nobody has been given cannot be looked up, so it is
+    // kept (pools of timers renew hundreds a frame, mostly unseen).
     void renew_instance_id();
     // Cuts every weak reference, owner-bound signal connection and deferred call to this object and
     // removes it from ObjectDB. Runs automatically in ~Object; a derived class may call it first
@@ -49,6 +53,7 @@ protected:
 private:
     ObjectId id_;
     bool alive_ = true;
+    mutable bool id_shared_ = false; // get_instance_id or a lifeline has handed the id out
     mutable std::shared_ptr<detail::ObjectLifeline> lifeline_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/area2d.h"
@@ -101,6 +102,8 @@ struct Scratch {
     std::vector<size_t> first; // shapes of area i: [first[i], first[i + 1])
     std::vector<Rect2> bounds;
     std::vector<WeakRef<Area2D>> now;
+    std::vector<size_t> order, open, odd;
+    std::vector<std::pair<size_t, size_t>> hits;
 };
 
 Scratch& tick_scratch() {
@@ -177,17 +180,84 @@ void PhysicsSpace2D::update() {
     std::vector<WorldShape>& all = scratch.shapes;
     std::vector<size_t>& first = scratch.first;
     std::vector<Rect2>& bounds = scratch.bounds;
+    // Only areas that can take part in an overlap need their shapes: a monitoring one with a mask, and
+    // a monitorable one on a layer that some monitoring area watches.
+    uint32_t watched = 0;
+    for (const Area2D* a : areas_)
+        if (a->monitoring_) watched |= a->collision_mask_;
     all.clear();
     first.assign(n + 1, 0);
     bounds.assign(n, Rect2());
     for (size_t i = 0; i < n; ++i) {
         first[i] = all.size();
-        append_world_shapes(*areas_[i], all);
+        const Area2D& area = *areas_[i];
+        const bool takes_part = (area.monitoring_ && area.collision_mask_ != 0) ||
+                                (area.monitorable_ && (area.collision_layer_ & watched) != 0);
+        if (!takes_part) continue;
+        append_world_shapes(area, all);
         for (size_t k = first[i]; k < all.size(); ++k)
             bounds[i] = k == first[i] ? all[k].bounds : bounds[i].merge(all[k].bounds);
     }
     first[n] = all.size();
     const auto empty = [&](size_t i) { return first[i] == first[i + 1]; };
+    const auto sees = [&](size_t i, size_t j) {
+        const Area2D* a = areas_[i];
+        const Area2D* b = areas_[j];
+        return a->monitoring_ && b->monitorable_ && (a->collision_mask_ & b->collision_layer_) != 0;
+    };
+    const auto shapes_overlap = [&](size_t i, size_t j) {
+        if (!bounds_overlap(bounds[i], bounds[j])) return false;
+        for (size_t ka = first[i]; ka < first[i + 1]; ++ka)
+            for (size_t kb = first[j]; kb < first[j + 1]; ++kb)
+                if (overlap(all[ka], all[kb])) return true;
+        return false;
+    };
+
+    // Pairs whose bounds may meet, by a sweep along x: areas in order of their left edge, each
+    // compared with those still open (whose right edge it has not passed). The overlap test is
+    // symmetric, so each pair is tested once for both directions. Bounds that are not finite cannot be
+    // ordered; such areas are compared with every other.
+    std::vector<size_t>& order = scratch.order;
+    std::vector<size_t>& open = scratch.open;
+    std::vector<size_t>& odd = scratch.odd;
+    std::vector<std::pair<size_t, size_t>>& hits = scratch.hits; // (area, area it sees), sorted below
+    order.clear();
+    open.clear();
+    odd.clear();
+    hits.clear();
+    const auto finite = [](const Rect2& r) {
+        return std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.size.x) &&
+               std::isfinite(r.size.y) && std::isfinite(r.position.x + r.size.x) &&
+               std::isfinite(r.position.y + r.size.y);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (empty(i)) continue;
+        (finite(bounds[i]) ? order : odd).push_back(i);
+    }
+    const auto test_pair = [&](size_t i, size_t j) {
+        const bool i_sees_j = sees(i, j), j_sees_i = sees(j, i);
+        if ((!i_sees_j && !j_sees_i) || !shapes_overlap(i, j)) return;
+        if (i_sees_j) hits.emplace_back(i, j);
+        if (j_sees_i) hits.emplace_back(j, i);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const float xa = bounds[a].position.x, xb = bounds[b].position.x;
+        return xa < xb || (xa == xb && a < b);
+    });
+    for (size_t k : order) {
+        const float left = bounds[k].position.x;
+        std::erase_if(open, [&](size_t a) { return bounds[a].get_end().x < left; });
+        for (size_t a : open)
+            test_pair(a, k);
+        open.push_back(k);
+    }
+    for (size_t x = 0; x < odd.size(); ++x) {
+        for (size_t k : order)
+            test_pair(odd[x], k);
+        for (size_t y = x + 1; y < odd.size(); ++y)
+            test_pair(odd[x], odd[y]);
+    }
+    std::sort(hits.begin(), hits.end());
 
     struct Event {
         WeakRef<Area2D> area;
@@ -196,24 +266,12 @@ void PhysicsSpace2D::update() {
     };
     std::vector<Event> events;
     std::vector<WeakRef<Area2D>>& now = scratch.now;
+    size_t h = 0;
     for (size_t i = 0; i < n; ++i) {
         Area2D* a = areas_[i];
         now.clear();
-        if (a->monitoring_ && !empty(i)) {
-            for (size_t j = 0; j < n; ++j) {
-                Area2D* b = areas_[j];
-                if (i == j || !b->monitorable_ || !(a->collision_mask_ & b->collision_layer_)) continue;
-                if (empty(j) || !bounds_overlap(bounds[i], bounds[j])) continue;
-                bool hit = false;
-                for (size_t ka = first[i]; ka < first[i + 1] && !hit; ++ka)
-                    for (size_t kb = first[j]; kb < first[j + 1]; ++kb)
-                        if (overlap(all[ka], all[kb])) {
-                            hit = true;
-                            break;
-                        }
-                if (hit) now.emplace_back(b);
-            }
-        }
+        for (; h < hits.size() && hits[h].first == i; ++h)
+            now.emplace_back(areas_[hits[h].second]);
         for (const WeakRef<Area2D>& old : a->overlaps_)
             if (old && std::ranges::find(now, old) == now.end())
                 events.push_back(Event{WeakRef<Area2D>(a), old, false});

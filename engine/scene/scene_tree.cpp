@@ -179,8 +179,9 @@ void SceneTree::process_pass() {
 
 void SceneTree::process_timers(const FrameTime& time) {
     const size_t count = timers_.size();
+    // The list holds every timer until the pass ends (handlers only append), so a plain pointer is safe.
     for (size_t i = 0; i < count && i < timers_.size(); ++i) {
-        Ref<SceneTreeTimer> timer = timers_[i];
+        SceneTreeTimer* timer = timers_[i].get();
         if (timer->has_fired()) continue;
         const bool runs = timer->get_clock() == Clock::REAL || timer->is_process_always() || !paused_;
         if (runs) timer->advance(time.get(timer->get_clock()));

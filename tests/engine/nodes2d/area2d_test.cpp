@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,55 @@ TEST_F(Area2DTest, PointAndShapeQueriesWithMaskAndLimit) {
     EXPECT_EQ(
         names(space.intersect_shape(Shape2D::rectangle({4, 4}), Transform2D::from_translation({-15, 14}))),
         std::vector<std::string>{"L2"});
+}
+
+// A crowd of areas of every kind, moved about between ticks: after each tick every area sees exactly
+// what a one-by-one check of its shapes against every other area finds, in the order the areas
+// entered the tree. Some stand at the same left edge, some far off, one at a point that is not a
+// number, so the search that skips far pairs has its edge cases in play.
+TEST_F(Area2DTest, ACrowdSeesWhatAOneByOneCheckSees) {
+    std::mt19937 rng(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<Area2D*> crowd;
+    for (int i = 0; i < 120; ++i) {
+        const Shape2D shape =
+            i % 3 == 0 ? Shape2D::circle(uniform(1, 25)) : Shape2D::rectangle({uniform(1, 40), uniform(1, 40)});
+        Area2D* a = area("A" + std::to_string(i), {0, 0}, shape, 1u << (i % 3), i % 4 == 0 ? 0u : 1u << (i % 5 % 3));
+        if (i % 4 == 1) a->add_child(std::make_unique<CollisionShape2D>("Second", Shape2D::circle(6)));
+        a->set_rotation(uniform(0, 3));
+        a->set_scale({uniform(0.5f, 2), uniform(0.5f, 2)});
+        a->set_monitorable(i % 7 != 0);
+        crowd.push_back(a);
+    }
+    PhysicsSpace2D& space = PhysicsSpace2D::for_tree(*tree);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            Vector2 p(uniform(-50, 550), uniform(-50, 320));
+            if (i % 10 == 3) p.x = 100; // a column of equal left edges, near enough
+            if (i == 5) p = {1e30f, 0};
+            if (i == 9 && round % 2 == 1) p = {std::nanf(""), 0};
+            crowd[i]->set_position(p);
+            crowd[i]->set_monitoring(round % 3 != 2 || i % 2 == 0);
+        }
+        ticks(1);
+        for (Area2D* a : crowd) {
+            std::vector<Area2D*> expected;
+            if (a->is_monitoring()) {
+                for (Area2D* b : space.get_areas()) {
+                    if (b == a || !b->is_monitorable() || !(a->get_collision_mask() & b->get_collision_layer()))
+                        continue;
+                    bool hit = false;
+                    for (CollisionShape2D* s : a->get_active_shapes())
+                        for (Area2D* h : space.intersect_shape(s->get_shape(), s->get_global_transform(),
+                                                               b->get_collision_layer(), 1000))
+                            hit = hit || h == b;
+                    if (hit) expected.push_back(b);
+                }
+            }
+            ASSERT_EQ(a->get_overlapping_areas(), expected) << a->get_name();
+        }
+    }
 }
 
 TEST_F(Area2DTest, CollisionLayerValues) {
