@@ -9,7 +9,10 @@ Transform2D::Transform2D(float rotation, const Vector2& position)
     : Transform2D(rotation, Vector2(1, 1), position) {}
 
 Transform2D::Transform2D(float rotation, const Vector2& scale, const Vector2& position) {
-    const float c = std::cos(rotation), s = std::sin(rotation);
+    // Most nodes are not turned: cos(+0) and sin(+0) are exactly 1 and +0, so the result is the same
+    // to the bit without the two calls.
+    const bool unturned = rotation == 0.0f && !std::signbit(rotation);
+    const float c = unturned ? 1.0f : std::cos(rotation), s = unturned ? 0.0f : std::sin(rotation);
     x = Vector2(c, s) * scale.x;
     y = Vector2(-s, c) * scale.y;
     origin = position;

@@ -220,7 +220,9 @@ void MagicPanel::_enter_tree() {
 }
 
 void MagicPanel::_process(double /*delta*/) {
-    expand_button_->set_position(box_->get_position() + Vector2(6, box_->get_size().y));
+    // The box moves only while it slides or grows; a still button is not laid out again.
+    const Vector2 at = box_->get_position() + Vector2(6, box_->get_size().y);
+    if (at != expand_button_->get_position()) expand_button_->set_position(at);
 }
 
 void MagicPanel::show_up(bool instant) {
