@@ -70,6 +70,12 @@ public:
         shift_ = 0;
         size_ = 0;
     }
+    // Empties the sequence but keeps its segments for the next elements (slots back to defaults).
+    void clear_keeping_storage() {
+        for (size_t i = 0; i < size_; ++i)
+            (*this)[i] = T();
+        size_ = 0;
+    }
 
 private:
     static constexpr int MAX_SEGMENTS = 48;
@@ -230,6 +236,31 @@ void Dictionary::clear() {
     data_->table.clear();
     data_->live = 0;
     data_->used_slots = 0;
+}
+
+int64_t Dictionary::reference_count() const {
+    return int64_t(data_.use_count());
+}
+
+void Dictionary::clear_keeping_storage() {
+    Data& d = *data_;
+    d.entries.clear_keeping_storage();
+    std::fill(d.table.begin(), d.table.end(), Data::EMPTY);
+    d.live = 0;
+    d.used_slots = 0;
+}
+
+void Dictionary::assign(const Dictionary& from, bool deep) {
+    if (is_same(from)) return;
+    const Dictionary source = from; // from may be a value inside this dictionary
+    clear_keeping_storage();
+    reserve(source.size());
+    for (auto [key, value] : source) {
+        if (deep)
+            set(variant_internal::duplicate(key, true, 1), variant_internal::duplicate(value, true, 1));
+        else
+            set(key, value);
+    }
 }
 
 bool Dictionary::has(const Variant& key) const {
@@ -420,6 +451,7 @@ bool Dictionary::Iterator::operator==(const Iterator& o) const {
 namespace variant_internal {
 Dictionary duplicate_dictionary(const Dictionary& d, bool deep, int depth) {
     Dictionary out;
+    out.reserve(d.size());
     for (auto [key, value] : d) {
         if (deep && depth < MAX_RECURSION_DEPTH)
             out.set(duplicate(key, true, depth + 1), duplicate(value, true, depth + 1));

@@ -46,6 +46,8 @@ public:
     bool is_empty() const;
     bool empty() const { return is_empty(); }
     void clear();
+    // Empties the dictionary but keeps its room for the next entries.
+    void clear_keeping_storage();
 
     bool has(const Variant& key) const;
     template <class K>
@@ -93,6 +95,12 @@ public:
     // (keeping their position). Safe when other is this dictionary.
     void merge(const Dictionary& other, bool overwrite = false);
     Dictionary duplicate(bool deep = false) const;
+    // Makes this dictionary's entries a copy of from's (as duplicate(deep) would), in this storage:
+    // everyone who shares this dictionary sees the change. Keeps the room it had, so refilling a
+    // dictionary of the same size allocates nothing.
+    void assign(const Dictionary& from, bool deep = false);
+    // How many handles (including Variants and containers holding it) share this storage.
+    int64_t reference_count() const;
 
     bool is_same(const Dictionary& other) const { return data_ == other.data_; }
     // Deep equality: same keys (order does not matter) and values equal by Variant ==.

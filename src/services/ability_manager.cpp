@@ -177,9 +177,9 @@ void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
     request.reset();
 }
 
-Dictionary AbilityManager::make_source_snapshot(Character* unit) const {
+Dictionary AbilityManager::make_source_snapshot(Character* unit) {
     const Names& n = names();
-    Dictionary s;
+    Dictionary s = _dictionary_copies.blank();
     const bool valid = unit != nullptr && engine::is_instance_valid(unit);
     s.set(n.is_hero, valid && unit->is_hero());
     if (valid) s.set(n.character_id, unit->character_id);
@@ -194,8 +194,8 @@ Dictionary AbilityManager::make_source_snapshot(Character* unit) const {
     s.set(n.class_name, valid ? StringName(unit->character_class_name) : StringName());
     s.set(n.position, valid ? unit->get_global_position() : Vector2());
     if (valid) {
-        s.set(n.status_tags, unit->status_tags.duplicate());
-        s.set(n.passive_tags, unit->passive_tags.duplicate());
+        s.set(n.status_tags, _dictionary_copies.copy_of(unit->status_tags));
+        s.set(n.passive_tags, _dictionary_copies.copy_of(unit->passive_tags));
     }
     return s;
 }
@@ -303,8 +303,8 @@ engine::Ref<AbilityRequest> AbilityManager::submit_simple(
     const bool has_sender = sender != nullptr && engine::is_instance_valid(sender);
     request->sender_character_id = has_sender ? sender->character_id : 0;
     request->source_snapshot = make_source_snapshot(has_sender ? sender : nullptr);
-    request->attack_stats = attack_stats.duplicate(true);
-    request->attack_tags = attack_tags.duplicate();
+    request->attack_stats = _dictionary_copies.copy_of(attack_stats, true);
+    request->attack_tags = _dictionary_copies.copy_of(attack_tags);
     request->attack_mult = attack_mult;
     request->ability_key = ability_key;
     request->ability_name = ability_name.empty() ? ability_key : ability_name;

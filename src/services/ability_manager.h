@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/dictionary.h"
+#include "engine/core/dictionary_pool.h"
 #include "engine/core/ref_counted.h"
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
@@ -70,7 +71,10 @@ public:
     engine::Ref<AbilityRequest> obtain_request();
     // Resets the request and pools it when the given handle is its last one; the handle is emptied.
     void release_request(engine::Ref<AbilityRequest>& request);
-    engine::Dictionary make_source_snapshot(Character* unit) const;
+    // The caster's facts a request carries (a fresh dictionary nobody else holds).
+    engine::Dictionary make_source_snapshot(Character* unit);
+    // Where the copies that requests carry come from: storage of finished requests' copies is reused.
+    engine::DictionaryPool& dictionary_copies() { return _dictionary_copies; }
     // Queues one cast's requests; the vector is emptied.
     void submit_requests(std::vector<engine::Ref<AbilityRequest>>& requests);
     engine::Ref<AbilityRequest>
@@ -176,6 +180,7 @@ private:
     BattleDirectorInterface* _character_manager = nullptr;
     EffectServiceInterface* _effect_manager = nullptr;
     std::vector<RequestRef> _request_pool;
+    engine::DictionaryPool _dictionary_copies;
     RequestQueue _normal_queue;
     RequestQueue _injected_queue;
     RequestRef _active_request;

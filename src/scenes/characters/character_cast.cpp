@@ -199,16 +199,17 @@ void Character::_submit_prepared_cast() {
         character_manager->queue_event_report("magic_used", 1.0);
 
     // One stats snapshot per cast, shared by all its requests.
+    engine::DictionaryPool& copies = am->dictionary_copies();
     Dictionary snapshot_stats;
     if (cast.is_ultimate && tag_manager) {
-        snapshot_stats = tag_manager
-                             ->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
-                                              has_evolved, is_ascended, true)
-                             .get(n.stats_key)
-                             .as_dictionary()
-                             .duplicate(true);
+        snapshot_stats = copies.copy_of(tag_manager
+                                            ->get_temp_stats(stats, status_tags, passive_tags, item_tags,
+                                                             fatigue, has_evolved, is_ascended, true)
+                                            .get(n.stats_key)
+                                            .as_dictionary(),
+                                        true);
     } else {
-        snapshot_stats = _cached_stats.duplicate(true);
+        snapshot_stats = copies.copy_of(_cached_stats, true);
     }
     const Dictionary source_snapshot = am->make_source_snapshot(this);
 
@@ -236,7 +237,7 @@ void Character::_submit_prepared_cast() {
 
     for (size_t a = 0; a < actions; ++a) {
         const int64_t ai = static_cast<int64_t>(a);
-        Dictionary copy = cast.attack_tag_sets.get(ai).as_dictionary().duplicate();
+        Dictionary copy = copies.copy_of(cast.attack_tag_sets.get(ai).as_dictionary());
         const Dictionary target_tags = cast.target_tag_sets.get(ai).as_dictionary();
         if (cast.is_ultimate) copy.set(n.ultimate_tag, int64_t{1});
         int64_t repeats = TagParser::whole_number(copy, n.repeat, 1, 0, MAX_ACTION_REPEATS);
@@ -293,9 +294,9 @@ void Character::_submit_prepared_cast() {
                 am->release_request(request);
                 continue;
             }
-            request->target_tags = target_tags.duplicate();
-            request->targeting_status_tags = status_tags.duplicate();
-            request->targeting_passive_tags = passive_tags.duplicate();
+            request->target_tags = copies.copy_of(target_tags);
+            request->targeting_status_tags = copies.copy_of(status_tags);
+            request->targeting_passive_tags = copies.copy_of(passive_tags);
             request->ability_name = cast.ability_name;
             request->ability_key = cast.ability_key;
             request->cast_id = cast.cast_id;

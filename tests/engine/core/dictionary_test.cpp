@@ -222,3 +222,43 @@ TEST(Dictionary, FindKeyAndHasAll) {
     EXPECT_TRUE(d.has_all(Array{"a", "b"}));
     EXPECT_FALSE(d.has_all(Array{"a", "c"}));
 }
+
+TEST(Dictionary, AssignRefillsInPlaceWithNothingLeftOfTheOldEntries) {
+    Dictionary d{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}};
+    d.erase("c"); // a dead entry and a tombstone in the storage that is kept
+    Dictionary alias = d;
+    d.assign(Dictionary{{"x", 10}, {"b", 20}});
+    EXPECT_EQ(keys_of(d), (Array{"x", "b"}));
+    EXPECT_EQ(d.values(), (Array{10, 20}));
+    for (const char* gone : {"a", "c", "d", "e"})
+        EXPECT_FALSE(d.has(gone)) << gone;
+    EXPECT_EQ(d.get("b"), Variant(20));
+    EXPECT_TRUE(alias.is_same(d)); // the storage is rewritten, not replaced
+    EXPECT_EQ(alias.size(), 2);
+    // The refilled dictionary grows, erases and finds as a new one would.
+    for (int i = 0; i < 40; ++i)
+        d.set(i, i * 2);
+    EXPECT_TRUE(d.erase("x"));
+    EXPECT_EQ(d.size(), 41);
+    EXPECT_EQ(d.get(39), Variant(78));
+    EXPECT_EQ(d.key_at(0), Variant("b"));
+    d.assign(Dictionary());
+    EXPECT_TRUE(d.is_empty());
+    EXPECT_FALSE(d.has(0));
+}
+
+TEST(Dictionary, AssignCopiesNestedContainersOnlyWhenDeep) {
+    Dictionary inner{{"k", 1}};
+    const Dictionary source{{"inner", inner}, {"n", 2}};
+    Dictionary shallow, deep;
+    shallow.assign(source);
+    deep.assign(source, true);
+    inner.set("k", 99);
+    EXPECT_EQ(shallow.get("inner").as_dictionary().get("k"), Variant(99));
+    EXPECT_EQ(deep.get("inner").as_dictionary().get("k"), Variant(1));
+    // Taking the entries of a dictionary held inside it.
+    Dictionary outer{{"inner", Dictionary{{"z", 3}}}, {"other", 4}};
+    outer.assign(outer.get("inner").as_dictionary());
+    EXPECT_EQ(keys_of(outer), (Array{"z"}));
+    EXPECT_EQ(outer.get("z"), Variant(3));
+}
