@@ -278,6 +278,7 @@ public:
     std::vector<double> seen_mults;
     std::vector<int64_t> hit_times;
     std::vector<engine::Dictionary> seen_tags;
+    std::vector<engine::Dictionary> seen_status_tags; // the caster's status tags each request carried
     std::vector<AbilityRequest::ReactionSummary> reactions;
     double damage_per_hit = 0.0;
     int64_t receive_ability(const AbilityRequest& request) override {
@@ -285,6 +286,7 @@ public:
         seen_mults.push_back(request.attack_mult);
         hit_times.push_back(character_manager ? character_manager->combat_msec() : 0);
         seen_tags.push_back(request.attack_tags);
+        seen_status_tags.push_back(request.targeting_status_tags);
         const size_t i = seen_mults.size() - 1;
         if (damage_per_hit > 0.0) change_health(current_health - damage_per_hit, -1.0);
         return i < script.size() ? script[i] : HitReceiver::CONNECTED;

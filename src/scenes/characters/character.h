@@ -157,7 +157,8 @@ public:
     bool counter_attacking = false;
     engine::WeakRef<Character> current_target;
 
-    // The cast prepared at its start and submitted at the hit frame.
+    // The cast prepared at its start and submitted at the hit frame. The tag lists are the unit's
+    // own lists at the start (always set on a prepared cast); making an empty one costs nothing.
     struct PreparedCast {
         int64_t character_id = 0;
         bool is_ultimate = false;
@@ -165,11 +166,21 @@ public:
         engine::StringName ability_name;
         engine::StringName ability_key;
         std::vector<std::vector<engine::WeakRef<Character>>> targeting_array;
-        engine::Array target_tag_sets;
-        engine::Array attack_tag_sets;
-        engine::Array animations;
+        std::optional<engine::Array> target_tag_sets;
+        std::optional<engine::Array> attack_tag_sets;
+        std::optional<engine::Array> animations;
     };
     std::optional<PreparedCast> _prepared_cast;
+    // Working lists of casting, kept between casts so that a cast allocates nothing once they have
+    // room. `targeting` holds emptied target lists for the next prepared cast.
+    struct CastScratch {
+        std::vector<std::vector<engine::WeakRef<Character>>> targeting;
+        std::vector<Character*> found, action_targets, base, plan, valid, selection, planned;
+        std::vector<engine::Ref<AbilityRequest>> requests;
+    };
+    CastScratch _cast_scratch;
+    // Hands a cast's target lists, emptied, to the next cast.
+    void _keep_target_lists(PreparedCast& cast);
 
     // --- health ---
     double base_health = 100.0;
@@ -391,6 +402,10 @@ public:
                                             const std::vector<Character*>& base, int64_t hit_count,
                                             bool allow_repeats, bool fallback);
     static std::vector<Character*> _filter_valid_targets(const std::vector<Character*>& targets);
+    // The same as _build_hit_plan, into plan (which must not be base).
+    void _build_hit_plan_into(const engine::Dictionary& target_tags, const std::vector<Character*>& base,
+                              int64_t hit_count, bool allow_repeats, bool fallback,
+                              std::vector<Character*>& plan);
     static bool _is_default_random_targeting(const engine::Dictionary& target_tags) {
         return target_tags.is_empty();
     }

@@ -34,46 +34,70 @@ bool usable(const Character* c) {
     return c != nullptr && engine::is_instance_valid(c) && c->active;
 }
 
+void filter_valid_into(const std::vector<Character*>& targets, std::vector<Character*>& out) {
+    out.clear();
+    for (Character* c : targets)
+        if (usable(c)) out.push_back(c);
+}
+
 } // namespace
 
 std::vector<Character*> Character::_filter_valid_targets(const std::vector<Character*>& targets) {
     std::vector<Character*> out;
     out.reserve(targets.size());
-    for (Character* c : targets)
-        if (usable(c)) out.push_back(c);
+    filter_valid_into(targets, out);
     return out;
 }
 
 std::vector<Character*> Character::_build_hit_plan(const Dictionary& target_tags,
                                                    const std::vector<Character*>& base, int64_t hit_count,
                                                    bool allow_repeats, bool fallback) {
-    const std::vector<Character*> valid = _filter_valid_targets(base);
-    const size_t wanted = static_cast<size_t>(std::max<int64_t>(hit_count, 0));
     std::vector<Character*> plan;
+    _build_hit_plan_into(target_tags, base, hit_count, allow_repeats, fallback, plan);
+    return plan;
+}
+
+void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::vector<Character*>& base,
+                                     int64_t hit_count, bool allow_repeats, bool fallback,
+                                     std::vector<Character*>& plan) {
+    std::vector<Character*>& valid = _cast_scratch.valid;
+    filter_valid_into(base, valid);
+    const size_t wanted = static_cast<size_t>(std::max<int64_t>(hit_count, 0));
+    plan.clear();
     if (!allow_repeats) {
-        if (valid.size() >= wanted)
-            return std::vector<Character*>(valid.begin(), valid.begin() + static_cast<long>(wanted));
-        plan = valid;
-        if (!fallback) return plan;
+        if (valid.size() >= wanted) {
+            plan.assign(valid.begin(), valid.begin() + static_cast<long>(wanted));
+            return;
+        }
+        plan.assign(valid.begin(), valid.end());
+        if (!fallback) return;
     }
-    std::vector<Character*> selection;
+    std::vector<Character*>& selection = _cast_scratch.selection;
+    std::vector<Character*>& planned = _cast_scratch.planned;
     while (plan.size() < wanted) {
         selection.clear();
         if (character_manager != nullptr)
             character_manager->get_targets(this, target_tags, status_tags, passive_tags, selection);
-        selection = _filter_valid_targets(selection);
+        std::erase_if(selection, [](Character* c) { return !usable(c); });
         if (selection.empty()) break;
         const std::vector<Character*>* pool = &selection;
-        std::vector<Character*> planned;
+        planned.clear();
         if (fallback && !allow_repeats) {
-            planned = _filter_valid_targets(plan);
+            filter_valid_into(plan, planned);
             if (!planned.empty()) pool = &planned;
         }
         const int64_t pick =
             RNG::singleton().randi_range(RNG::TARGET, 0, static_cast<int64_t>(pool->size()) - 1);
         plan.push_back((*pool)[static_cast<size_t>(pick)]);
     }
-    return plan;
+}
+
+void Character::_keep_target_lists(PreparedCast& cast) {
+    for (auto& list : cast.targeting_array)
+        list.clear();
+    if (cast.targeting_array.size() >= _cast_scratch.targeting.size())
+        _cast_scratch.targeting = std::move(cast.targeting_array);
+    cast.targeting_array.clear();
 }
 
 void Character::_begin_queued_cast(bool is_ultimate_cast) {
@@ -95,10 +119,18 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     const Array& target_sets = is_ultimate_cast ? ultimate_target_tags : ability_target_tags;
     const Array& attack_sets = is_ultimate_cast ? ultimate_tags : ability_tags;
     PreparedCast cast;
+    // The lists of an earlier cast, emptied, keep their room for this one.
+    cast.targeting_array = std::move(_cast_scratch.targeting);
+    _cast_scratch.targeting.clear();
+    size_t lists = 0;
+    auto next_list = [&]() -> std::vector<engine::WeakRef<Character>>& {
+        if (lists == cast.targeting_array.size()) cast.targeting_array.emplace_back();
+        return cast.targeting_array[lists++];
+    };
     size_t found = 0;
     Character* locked = current_target.get();
     if (!is_ultimate_cast && locked != nullptr && locked->active) {
-        cast.targeting_array.push_back({engine::WeakRef<Character>(locked)});
+        next_list().emplace_back(locked);
         found = 1;
     } else {
         if (!is_ultimate_cast) {
@@ -107,7 +139,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
                 status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, "dueling")
                                           : (status_tags.erase(n.dueling), status_tags);
         }
-        std::vector<Character*> found_units;
+        std::vector<Character*>& found_units = _cast_scratch.found;
         for (const Variant& v : target_sets) {
             const Dictionary set = v.as_dictionary();
             found_units.clear();
@@ -117,14 +149,17 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
             } else if (character_manager != nullptr) {
                 character_manager->get_targets(this, set, status_tags, passive_tags, found_units);
             }
-            std::vector<engine::WeakRef<Character>> refs;
+            std::vector<engine::WeakRef<Character>>& refs = next_list();
+            refs.reserve(found_units.size());
             for (Character* c : found_units)
                 refs.emplace_back(c);
             found += refs.size();
-            cast.targeting_array.push_back(std::move(refs));
         }
+        found_units.clear();
     }
+    cast.targeting_array.resize(lists);
     if (found == 0) {
+        _keep_target_lists(cast);
         if (is_ultimate_cast) {
             ultimate_finished();
         } else {
@@ -187,6 +222,9 @@ void Character::_submit_prepared_cast() {
     const CharacterNames& n = character_names();
     AbilityManager* am = ability_manager();
     if (am == nullptr) return;
+    const Array& target_tag_sets = *cast.target_tag_sets;
+    const Array& attack_tag_sets = *cast.attack_tag_sets;
+    const Array& animations = *cast.animations;
 
     if (cast.is_ultimate) {
         if (ultimate_sfx >= 0) play_ability_sfx(ultimate_sfx, true);
@@ -195,7 +233,7 @@ void Character::_submit_prepared_cast() {
     } else if (ability_sfx >= 0) {
         play_ability_sfx(ability_sfx, false);
     }
-    if (any_set_has(cast.attack_tag_sets, n.magic) && character_manager != nullptr)
+    if (any_set_has(attack_tag_sets, n.magic) && character_manager != nullptr)
         character_manager->queue_event_report("magic_used", 1.0);
 
     // One stats snapshot per cast, shared by all its requests.
@@ -214,11 +252,11 @@ void Character::_submit_prepared_cast() {
     const Dictionary source_snapshot = am->make_source_snapshot(this);
 
     const size_t actions =
-        std::min({cast.targeting_array.size(), static_cast<size_t>(cast.target_tag_sets.size()),
-                  static_cast<size_t>(cast.attack_tag_sets.size())});
+        std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets.size()),
+                  static_cast<size_t>(attack_tag_sets.size())});
     bool shared_mode = !cast.is_ultimate && actions > 1;
     for (size_t a = 0; a < actions && shared_mode; ++a)
-        if (!cast.target_tag_sets.get(static_cast<int64_t>(a)).as_dictionary().is_empty())
+        if (!target_tag_sets.get(static_cast<int64_t>(a)).as_dictionary().is_empty())
             shared_mode = false;
     engine::WeakRef<Character> shared;
     bool shared_chosen = false;
@@ -229,7 +267,8 @@ void Character::_submit_prepared_cast() {
         cast.is_ultimate ? (is_final_boss ? FINAL_BOSS_TARGET_INTERVAL_MSEC : ULTIMATE_TARGET_INTERVAL_MSEC)
                          : 0;
     int64_t timeline = 0;
-    std::vector<engine::Ref<AbilityRequest>> requests;
+    std::vector<engine::Ref<AbilityRequest>>& requests = _cast_scratch.requests;
+    requests.clear();
     static const Dictionary counter_tags{{StringName("damage"), int64_t{1}},
                                          {StringName("physical"), int64_t{1}},
                                          {StringName("melee"), int64_t{1}},
@@ -237,14 +276,15 @@ void Character::_submit_prepared_cast() {
 
     for (size_t a = 0; a < actions; ++a) {
         const int64_t ai = static_cast<int64_t>(a);
-        Dictionary copy = copies.copy_of(cast.attack_tag_sets.get(ai).as_dictionary());
-        const Dictionary target_tags = cast.target_tag_sets.get(ai).as_dictionary();
+        Dictionary copy = copies.copy_of(attack_tag_sets.get(ai).as_dictionary());
+        const Dictionary target_tags = target_tag_sets.get(ai).as_dictionary();
         if (cast.is_ultimate) copy.set(n.ultimate_tag, int64_t{1});
         int64_t repeats = TagParser::whole_number(copy, n.repeat, 1, 0, MAX_ACTION_REPEATS);
         if (is_peasant && is_ascended) repeats += 1;
         const bool allow_repeats = copy.has(n.multiple_optional);
         const bool fallback = copy.has(n.multiple_fallback);
-        std::vector<Character*> action_targets;
+        std::vector<Character*>& action_targets = _cast_scratch.action_targets;
+        action_targets.clear();
         for (const auto& ref : cast.targeting_array[a])
             if (Character* c = ref.get()) action_targets.push_back(c);
         const int64_t hit_count = TagParser::whole_number(
@@ -258,14 +298,17 @@ void Character::_submit_prepared_cast() {
                                 (1.0 + 0.01 * TagParser::number(gm->active_skill_tags, n.mod_wider_arcs)));
         }
         for (int64_t r = 0; r < repeats; ++r) {
-            std::vector<Character*> base = action_targets;
+            std::vector<Character*>& base = _cast_scratch.base;
+            base.assign(action_targets.begin(), action_targets.end());
             if (shared_mode && shared_chosen) {
                 Character* s = shared.get();
-                if (usable(s)) base = {s};
+                if (usable(s)) base.assign(1, s);
             }
-            std::vector<Character*> plan =
-                counter_attacking ? base
-                                  : _build_hit_plan(target_tags, base, hit_count, allow_repeats, fallback);
+            std::vector<Character*>& plan = _cast_scratch.plan;
+            if (counter_attacking)
+                plan.assign(base.begin(), base.end());
+            else
+                _build_hit_plan_into(target_tags, base, hit_count, allow_repeats, fallback, plan);
             if (shared_mode && !shared_chosen && !plan.empty()) {
                 for (Character* c : plan) {
                     if (usable(c)) {
@@ -309,7 +352,7 @@ void Character::_submit_prepared_cast() {
             request->allow_repeats = allow_repeats;
             request->fallback = fallback;
             const StringName anim =
-                cast.animations.has_index(ai) ? cast.animations.get(ai).as_string_name() : StringName();
+                animations.has_index(ai) ? animations.get(ai).as_string_name() : StringName();
             request->animation = anim.empty() ? AbilityRequest::default_animation() : anim;
             request->is_aoe = copy.has(n.aoe);
             request->aoe_size = TagParser::whole_number(copy, n.aoe, -1, -MAX_AOE_SIZE, MAX_AOE_SIZE);
@@ -331,6 +374,7 @@ void Character::_submit_prepared_cast() {
         }
     }
     am->submit_requests(requests);
+    _keep_target_lists(cast);
 }
 
 void Character::play_ability_sfx(int64_t sound_index, bool important) {

@@ -321,8 +321,14 @@ public:
     // --- targeting and roster queries ---
     std::vector<Character*> get_candidate_targets(Character* from, const engine::Dictionary& target_tags,
                                                   bool confused);
+    // The same, into out (emptied first).
+    void get_candidate_targets_into(Character* from, const engine::Dictionary& target_tags, bool confused,
+                                    std::vector<Character*>& out);
     Character* weighted_pick_random(const std::vector<Character*>& targets);
     std::vector<Character*> weighted_pick_multiple(const std::vector<Character*>& targets, int64_t count);
+    // The same picks, appended to out; rest is working room (neither may be targets).
+    void weighted_pick_multiple_into(const std::vector<Character*>& targets, int64_t count,
+                                     std::vector<Character*>& out, std::vector<Character*>& rest);
     int64_t get_active_heroes() const;
     int64_t get_active_mobs() const;
     int64_t get_unique_heroes_count() const;
@@ -530,6 +536,8 @@ private:
     // Scratch lists of target selection (kept to avoid allocations).
     std::vector<Character*> scratch_candidates_;
     std::vector<Character*> scratch_pick_;
+    std::vector<Character*> scratch_rest_;
+    bool selecting_targets_ = false; // the scratch lists are in use by a get_targets call
     std::vector<double> scratch_weights_;
     std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
     // Engine seconds at set-up (the store's battle time).

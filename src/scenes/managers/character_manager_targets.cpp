@@ -1,5 +1,6 @@
 // Target selection and roster queries.
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 #include "resources/tag_parser.h"
@@ -33,12 +34,13 @@ double health_share(const Character* c) {
     return c->current_health / std::max(m, 0.01);
 }
 
-void dedupe(std::vector<Character*>& v) {
-    std::vector<Character*> out;
-    out.reserve(v.size());
-    for (Character* c : v)
-        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
-    v.swap(out);
+// Drops the repeats among v[first..], keeping each unit's first place.
+void dedupe_from(std::vector<Character*>& v, size_t first) {
+    const auto begin = v.begin() + static_cast<std::ptrdiff_t>(first);
+    auto kept = begin;
+    for (auto it = begin; it != v.end(); ++it)
+        if (std::find(begin, kept, *it) == kept) *kept++ = *it;
+    v.erase(kept, v.end());
 }
 
 std::string current_class(const Character* c) {
@@ -90,6 +92,13 @@ void CharacterManager::_rows_for_mob(std::vector<Character*>& out, const Diction
 std::vector<Character*> CharacterManager::get_candidate_targets(Character* from, const Dictionary& tags,
                                                                 bool confused) {
     std::vector<Character*> out;
+    get_candidate_targets_into(from, tags, confused, out);
+    return out;
+}
+
+void CharacterManager::get_candidate_targets_into(Character* from, const Dictionary& tags, bool confused,
+                                                  std::vector<Character*>& out) {
+    out.clear();
     // Room for every unit at once: one allocation, however the rows are gathered.
     out.reserve(heroes.size() + summons.size() + mobs.size());
     const bool mob = from->is_mob();
@@ -132,7 +141,6 @@ std::vector<Character*> CharacterManager::get_candidate_targets(Character* from,
     } else {
         _append_legal(out, mobs);
     }
-    return out;
 }
 
 Character* CharacterManager::weighted_pick_random(const std::vector<Character*>& targets) {
@@ -152,16 +160,21 @@ Character* CharacterManager::weighted_pick_random(const std::vector<Character*>&
 
 std::vector<Character*> CharacterManager::weighted_pick_multiple(const std::vector<Character*>& targets,
                                                                  int64_t count) {
-    std::vector<Character*> out;
-    if (targets.empty() || count <= 0) return out;
-    std::vector<Character*> rest = targets;
+    std::vector<Character*> out, rest;
+    weighted_pick_multiple_into(targets, count, out, rest);
+    return out;
+}
+
+void CharacterManager::weighted_pick_multiple_into(const std::vector<Character*>& targets, int64_t count,
+                                                   std::vector<Character*>& out, std::vector<Character*>& rest) {
+    if (targets.empty() || count <= 0) return;
+    rest.assign(targets.begin(), targets.end());
     const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(rest.size()));
     for (int64_t i = 0; i < n; ++i) {
         Character* pick = weighted_pick_random(rest);
         out.push_back(pick);
         rest.erase(std::find(rest.begin(), rest.end(), pick));
     }
-    return out;
 }
 
 void CharacterManager::get_targets(Character* from, const Dictionary& given_tags, const Dictionary& status_tags,
@@ -171,13 +184,24 @@ void CharacterManager::get_targets(Character* from, const Dictionary& given_tags
     const bool confused = status_tags.has(t.confusion) || passive_tags.has(t.confusion);
     const bool skirmish = status_tags.has(t.skirmish) || passive_tags.has(t.skirmish);
     const Dictionary* tags = &given_tags;
-    Dictionary widened;
+    std::optional<Dictionary> widened;
     if (skirmish && !given_tags.has(t.skirmish)) {
         widened = given_tags.duplicate();
-        widened.set(t.skirmish, int64_t{1});
-        tags = &widened;
+        widened->set(t.skirmish, int64_t{1});
+        tags = &*widened;
     }
-    std::vector<Character*> candidates = get_candidate_targets(from, *tags, confused);
+    // The kept lists serve the outermost call; a nested one (none is known) gets its own.
+    std::vector<Character*> own_candidates, own_rest;
+    const bool nested = selecting_targets_;
+    std::vector<Character*>& candidates = nested ? own_candidates : scratch_candidates_;
+    std::vector<Character*>& rest = nested ? own_rest : scratch_rest_;
+    selecting_targets_ = true;
+    struct Release {
+        bool& busy;
+        bool was;
+        ~Release() { busy = was; }
+    } release{selecting_targets_, nested};
+    get_candidate_targets_into(from, *tags, confused, candidates);
     const bool has_self = tags->has(t.self);
     if (!has_self && !tags->has(t.optional_self))
         candidates.erase(std::remove(candidates.begin(), candidates.end(), from), candidates.end());
@@ -189,12 +213,7 @@ void CharacterManager::get_targets(Character* from, const Dictionary& given_tags
                                         [&](Character* c) { return c->category != wanted; }),
                          candidates.end());
     }
-    auto finish = [&] {
-        std::vector<Character*> mine(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
-        dedupe(mine);
-        out.resize(first);
-        out.insert(out.end(), mine.begin(), mine.end());
-    };
+    auto finish = [&] { dedupe_from(out, first); };
     if (tags->has(t.all_enemies) || tags->has(t.all_allies) || tags->has(t.front_heroes) ||
         tags->has(t.back_heroes)) {
         if (confused) {
@@ -239,8 +258,7 @@ void CharacterManager::get_targets(Character* from, const Dictionary& given_tags
             const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(candidates.size()));
             out.insert(out.end(), candidates.begin(), candidates.begin() + std::max<int64_t>(n, 0));
         } else {
-            std::vector<Character*> picks = weighted_pick_multiple(candidates, count);
-            out.insert(out.end(), picks.begin(), picks.end());
+            weighted_pick_multiple_into(candidates, count, out, rest);
         }
     }
     if (out.size() == first && !candidates.empty())

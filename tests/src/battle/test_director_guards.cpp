@@ -1,6 +1,6 @@
 // Places where the battle director guards against a value that would break it: an ascension goal of
 // no kills, a boss list shorter than asked, a multi-target count of 0 or less, and boss points that
-// must never free a mob's point.
+// must never free a mob's point; target picks that add to a list without touching what it held.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -80,6 +80,39 @@ TEST(DirectorGuards, AMultiTargetChanceOfNoneOrLessStillPicksOneTarget) {
         std::vector<Character*> out;
         d->get_targets(caster, Dictionary{{StringName("multi_chance"), chance}}, none, none, out);
         EXPECT_EQ(out.size(), 1u) << "multi_chance " << chance;
+    }
+}
+
+TEST(DirectorGuards, TargetPicksAddToTheGivenListAndCarryNothingFromAnEarlierPick) {
+    Session b;
+    for (int i = 0; i < 60 * 30 && b.d()->mobs.size() < 5; ++i)
+        b.s->step_frame();
+    CharacterManager* d = b.d();
+    ASSERT_GE(d->mobs.size(), 5u);
+    for (Mob* m : d->mobs) {
+        m->active = true;
+        m->targetable = true;
+    }
+    Hero* caster = d->heroes.front();
+    Hero* other = d->heroes.back();
+    const Dictionary none;
+    const std::set<Character*> mobs(d->mobs.begin(), d->mobs.end());
+    const struct {
+        const char* tag;
+        size_t picks;
+    } table[] = {{"all_enemies", d->mobs.size()}, {"multiple", 3}, {"multi_chance", 1}, {"multiple", 2}};
+    for (const auto& row : table) {
+        // What the list held stays, repeats included; the pick itself has no repeats.
+        std::vector<Character*> out{other, other};
+        d->get_targets(caster, Dictionary{{StringName(row.tag), int64_t(row.picks)}}, none, none, out);
+        ASSERT_GE(out.size(), 2u) << row.tag;
+        EXPECT_EQ(out[0], other);
+        EXPECT_EQ(out[1], other);
+        const std::set<Character*> picked(out.begin() + 2, out.end());
+        EXPECT_EQ(out.size() - 2, row.picks) << row.tag;
+        EXPECT_EQ(picked.size(), row.picks) << row.tag;
+        for (Character* c : picked)
+            EXPECT_TRUE(mobs.count(c)) << row.tag;
     }
 }
 

@@ -147,6 +147,46 @@ TEST_F(CastTest, TwoActionsWithEmptyTargetTagsShareTheirTarget) {
     EXPECT_EQ(hit_units, 1);
 }
 
+// Casting keeps its working lists and copies between casts: a later cast hits only its own targets
+// and carries only the tags of its own start, while what an earlier cast handed out stays as it was.
+TEST_F(CastTest, ALaterCastCarriesNothingOfAnEarlierOne) {
+    std::vector<ScriptedUnit*> mobs;
+    for (int i = 0; i < 4; ++i)
+        mobs.push_back(add_scripted(Character::Kind::MOB, 1e6));
+    Character* hero = caster(Character::Kind::HERO, "(damage)", "()", "(damage),(damage)",
+                             "(all_enemies),(all_enemies)");
+    const StringName first_mark("first_mark"), second_mark("second_mark");
+    hero->status_tags.set(first_mark, 1);
+    hero->use_ultimate();
+    ASSERT_TRUE(hero->using_ability);
+    hero->anim_ready();
+    run_until(2000);
+    for (ScriptedUnit* m : mobs)
+        ASSERT_EQ(m->hit_times.size(), 2u);
+    hero->ultimate_finished();
+    hero->using_ability = false;
+
+    hero->status_tags.erase(first_mark);
+    hero->status_tags.set(second_mark, 2);
+    hero->use_ability();
+    ASSERT_TRUE(hero->using_ability);
+    hero->anim_ready();
+    run_until(4000);
+    int later_hits = 0;
+    for (ScriptedUnit* m : mobs) {
+        for (size_t i = 0; i < m->seen_status_tags.size(); ++i) {
+            const Dictionary& seen = m->seen_status_tags[i];
+            if (i < 2) {
+                EXPECT_EQ(seen, (Dictionary{{first_mark, 1}})) << "an earlier copy was rewritten";
+            } else {
+                ++later_hits;
+                EXPECT_EQ(seen, (Dictionary{{second_mark, 2}}));
+            }
+        }
+    }
+    EXPECT_EQ(later_hits, 1);
+}
+
 TEST_F(CastTest, LockedTargetTakesOnlyTheFirstAction) {
     ScriptedUnit* locked = add_scripted(Character::Kind::MOB, 1e6);
     ScriptedUnit* other = add_scripted(Character::Kind::MOB, 1e6);
