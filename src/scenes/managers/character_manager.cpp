@@ -603,7 +603,7 @@ void CharacterManager::begin_ability_report(int64_t cast_id, const StringName& a
         return;
     }
     if (caster == nullptr || caster->is_queued_for_deletion()) return;
-    engine::Ref<AbilityReport> report = engine::make_ref<AbilityReport>();
+    engine::Ref<AbilityReport> report = AbilityReport::obtain();
     report->cast_id = cast_id;
     report->t_msec = combat_msec_;
     report->ability_key = ability_key.str();
@@ -624,7 +624,7 @@ void CharacterManager::add_target_hit_report(int64_t cast_id, const engine::Ref<
     }
     auto found = ability_reports_.find(cast_id);
     if (found == ability_reports_.end()) {
-        engine::Ref<AbilityReport> placeholder = engine::make_ref<AbilityReport>();
+        engine::Ref<AbilityReport> placeholder = AbilityReport::obtain();
         placeholder->cast_id = cast_id;
         placeholder->t_msec = combat_msec_;
         placeholder->reason = "Ability";
@@ -665,9 +665,16 @@ void CharacterManager::_store_ability_report(int64_t cast_id, const engine::Ref<
     _ensure_ability_report_storage();
     auto existing = ability_reports_.find(cast_id);
     if (existing != ability_reports_.end()) {
-        existing->second = report;
+        if (existing->second.get() != report.get()) {
+            engine::Ref<AbilityReport> replaced = std::move(existing->second);
+            existing->second = report;
+            AbilityReport::recycle(replaced);
+        }
         return;
     }
+    // The evicted report's map entry is used again for the new one, and the report itself goes back
+    // to its pool unless somebody (a log viewer) still holds it.
+    decltype(ability_reports_)::node_type entry;
     if (_ability_report_count >= capacity) {
         const int64_t evicted = _ability_report_ids[static_cast<size_t>(_ability_report_write_index)];
         auto old = evicted == 0 ? ability_reports_.end() : ability_reports_.find(evicted);
@@ -676,13 +683,20 @@ void CharacterManager::_store_ability_report(int64_t cast_id, const engine::Ref<
             _clear_ability_reports("unspecified");
             _ability_report_count = 1;
         } else {
-            ability_reports_.erase(old);
+            entry = ability_reports_.extract(old);
+            AbilityReport::recycle(entry.mapped());
         }
     } else {
         ++_ability_report_count;
     }
     _ability_report_ids[static_cast<size_t>(_ability_report_write_index)] = cast_id;
-    ability_reports_[cast_id] = report;
+    if (entry) {
+        entry.key() = cast_id;
+        entry.mapped() = report;
+        ability_reports_.insert(std::move(entry));
+    } else {
+        ability_reports_[cast_id] = report;
+    }
     _ability_report_write_index = (_ability_report_write_index + 1) % capacity;
     if (static_cast<int64_t>(ability_reports_.size()) > capacity) {
         engine::push_error("Ability reports exceeded their hard limit. Storage was reset.");

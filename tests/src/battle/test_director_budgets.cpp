@@ -230,14 +230,25 @@ engine::Ref<AbilityReport> report_of(int64_t cast_id) {
     return r;
 }
 
-TEST(DirectorBudgets, TheReportRingEvictsTheOldestAndResetsItselfWhenItsBookkeepingIsWrong) {
+// A started battle whose report ring was emptied.
+struct EmptiedRing {
     TempUserDir dir;
-    BattleSession s(options());
+    BattleSession s{options()};
     std::string error;
-    ASSERT_TRUE(s.start(error)) << error;
-    s.step_frame();
-    CharacterManager* d = s.director();
-    d->_clear_ability_reports("test");
+    bool started = s.start(error);
+    CharacterManager* d = nullptr;
+    EmptiedRing() {
+        if (!started) return;
+        s.step_frame();
+        d = s.director();
+        d->_clear_ability_reports("test");
+    }
+};
+
+TEST(DirectorBudgets, TheReportRingEvictsTheOldestAndResetsItselfWhenItsBookkeepingIsWrong) {
+    EmptiedRing ring;
+    ASSERT_TRUE(ring.started) << ring.error;
+    CharacterManager* d = ring.d;
     for (int64_t id = 1; id <= CharacterManager::MAX_ABILITY_REPORTS; ++id)
         d->_store_ability_report(id, report_of(id));
     EXPECT_EQ(d->ability_report_count(), 5000);
@@ -271,6 +282,48 @@ TEST(DirectorBudgets, TheReportRingEvictsTheOldestAndResetsItselfWhenItsBookkeep
     d->begin_ability_report(9002, StringName("slash"), caster, false, -3);
     EXPECT_EQ(d->ability_report_count(), 2);
     EXPECT_EQ(d->ability_reports().at(9002)->hit_count, 0);
+}
+
+TEST(DirectorBudgets, AnEvictedReportIsReusedOnlyWhenNobodyHoldsItAndStartsClean) {
+    EmptiedRing ring;
+    ASSERT_TRUE(ring.started) << ring.error;
+    CharacterManager* d = ring.d;
+    auto with_hit = [](int64_t id) {
+        engine::Ref<AbilityReport> r = report_of(id);
+        engine::Ref<TargetHitReport> hit = engine::make_ref<TargetHitReport>();
+        hit->target_name = "Target " + std::to_string(id);
+        r->add_target_report(hit);
+        return r;
+    };
+    const engine::Ref<AbilityReport> viewed = with_hit(1); // a log viewer holds the oldest report
+    d->_store_ability_report(1, viewed);
+    for (int64_t id = 2; id <= CharacterManager::MAX_ABILITY_REPORTS; ++id)
+        d->_store_ability_report(id, with_hit(id));
+    const size_t reports_before = AbilityReport::pooled_count();
+    const size_t hits_before = TargetHitReport::pooled_count();
+    d->_store_ability_report(5001, report_of(5001)); // evicts the viewed report: left alone
+    EXPECT_EQ(AbilityReport::pooled_count(), reports_before);
+    EXPECT_EQ(viewed->cast_id, 1);
+    ASSERT_EQ(viewed->targets.size(), 1u);
+    EXPECT_EQ(viewed->targets[0]->target_name, "Target 1");
+    const AbilityReport* second = d->ability_reports().at(2).get();
+    d->_store_ability_report(5002, report_of(5002)); // evicts report 2, which nobody holds
+    EXPECT_EQ(AbilityReport::pooled_count(), reports_before + 1);
+    EXPECT_EQ(TargetHitReport::pooled_count(), hits_before + 1);
+    EXPECT_EQ(d->ability_reports().count(2), 0u);
+    // The next cast's report is that one again, with nothing of its old content (and storing it
+    // evicts report 3 into the pool).
+    d->begin_ability_report(9100, StringName("slash"), d->heroes.front(), true, 2);
+    EXPECT_EQ(AbilityReport::pooled_count(), reports_before + 1);
+    const engine::Ref<AbilityReport>& next = d->ability_reports().at(9100);
+    EXPECT_EQ(next.get(), second);
+    EXPECT_EQ(next->cast_id, 9100);
+    EXPECT_EQ(next->ability_key, "slash");
+    EXPECT_TRUE(next->targets.empty());
+    EXPECT_TRUE(next->is_aoe);
+    EXPECT_EQ(next->hit_count, 2);
+    EXPECT_EQ(d->ability_report_count(), CharacterManager::MAX_ABILITY_REPORTS);
+    EXPECT_EQ(d->ability_reports().size(), static_cast<size_t>(CharacterManager::MAX_ABILITY_REPORTS));
 }
 
 } // namespace

@@ -64,16 +64,23 @@ TEST(DirectorGuards, ABossDrawBeyondTheMapsListTakesItsLastBossAndAnEmptyListGiv
     diff->maps[1]->boss_list = kept;
 }
 
-TEST(DirectorGuards, AMultiTargetChanceOfNoneOrLessStillPicksOneTarget) {
-    Session b;
-    for (int i = 0; i < 60 * 30 && b.d()->mobs.size() < 3; ++i)
+// Plays until at least `count` mobs are on the field, then makes them all targets.
+CharacterManager* field_of_targets(Session& b, size_t count) {
+    for (int i = 0; i < 60 * 30 && b.d()->mobs.size() < count; ++i)
         b.s->step_frame();
     CharacterManager* d = b.d();
-    ASSERT_GE(d->mobs.size(), 3u);
+    EXPECT_GE(d->mobs.size(), count);
     for (Mob* m : d->mobs) {
         m->active = true;
         m->targetable = true;
     }
+    return d;
+}
+
+TEST(DirectorGuards, AMultiTargetChanceOfNoneOrLessStillPicksOneTarget) {
+    Session b;
+    CharacterManager* d = field_of_targets(b, 3);
+    ASSERT_GE(d->mobs.size(), 3u);
     Hero* caster = d->heroes.front();
     const Dictionary none;
     for (int64_t chance : {0, -4}) {
@@ -85,14 +92,8 @@ TEST(DirectorGuards, AMultiTargetChanceOfNoneOrLessStillPicksOneTarget) {
 
 TEST(DirectorGuards, TargetPicksAddToTheGivenListAndCarryNothingFromAnEarlierPick) {
     Session b;
-    for (int i = 0; i < 60 * 30 && b.d()->mobs.size() < 5; ++i)
-        b.s->step_frame();
-    CharacterManager* d = b.d();
+    CharacterManager* d = field_of_targets(b, 5);
     ASSERT_GE(d->mobs.size(), 5u);
-    for (Mob* m : d->mobs) {
-        m->active = true;
-        m->targetable = true;
-    }
     Hero* caster = d->heroes.front();
     Hero* other = d->heroes.back();
     const Dictionary none;
