@@ -401,9 +401,11 @@ void Character::_refresh_level_stats() {
 void Character::recache_ability() {
     _cached_attack_tags.clear();
     if (passive) {
-        _cached_ability_names = passive->ability_name + (ability ? ability->ability_name : std::string()) +
-                                (synergy_ability ? synergy_ability->ability_name : std::string()) +
-                                (ultimate ? ultimate->ability_name : std::string());
+        // Built in the string's own room: no temporaries.
+        _cached_ability_names.assign(passive->ability_name);
+        if (ability) _cached_ability_names += ability->ability_name;
+        if (synergy_ability) _cached_ability_names += synergy_ability->ability_name;
+        if (ultimate) _cached_ability_names += ultimate->ability_name;
     }
     for (const Variant& tags : ability_tags) {
         const Dictionary action = tags.as_dictionary();

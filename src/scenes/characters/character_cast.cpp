@@ -172,7 +172,8 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     _in_ultimate = is_ultimate_cast;
     const engine::Ref<AbilityResource>& resource =
         is_ultimate_cast ? ultimate : (has_evolved && synergy_ability ? synergy_ability : ability);
-    const StringName name(resource ? resource->ability_name : std::string());
+    static const std::string no_name;
+    const StringName name(resource ? resource->ability_name : no_name);
     AbilityManager* am = ability_manager();
     cast.cast_id = am ? am->allocate_cast_id() : 0;
     if (character_manager != nullptr && (is_mob() || any_set_has(attack_sets, n.heal)))
@@ -238,17 +239,15 @@ void Character::_submit_prepared_cast() {
 
     // One stats snapshot per cast, shared by all its requests.
     engine::DictionaryPool& copies = am->dictionary_copies();
-    Dictionary snapshot_stats;
-    if (cast.is_ultimate && tag_manager) {
-        snapshot_stats = copies.copy_of(tag_manager
-                                            ->get_temp_stats(stats, status_tags, passive_tags, item_tags,
-                                                             fatigue, has_evolved, is_ascended, true)
-                                            .get(n.stats_key)
-                                            .as_dictionary(),
-                                        true);
-    } else {
-        snapshot_stats = copies.copy_of(_cached_stats, true);
-    }
+    const Dictionary snapshot_stats =
+        cast.is_ultimate && tag_manager
+            ? copies.copy_of(tag_manager
+                                 ->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
+                                                  has_evolved, is_ascended, true)
+                                 .get(n.stats_key)
+                                 .as_dictionary(),
+                             true)
+            : copies.copy_of(_cached_stats, true);
     const Dictionary source_snapshot = am->make_source_snapshot(this);
 
     const size_t actions =
