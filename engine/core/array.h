@@ -76,6 +76,8 @@ public:
 
     // True when both handles share the same storage.
     bool is_same(const Array& other) const { return data_ == other.data_; }
+    // How many handles (including Variants and containers holding it) share this storage.
+    int64_t reference_count() const { return int64_t(data_.use_count()); }
     // Element-wise deep equality (Variant ==).
     bool operator==(const Array& other) const;
     bool operator!=(const Array& other) const { return !(*this == other); }

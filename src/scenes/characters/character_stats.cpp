@@ -369,25 +369,44 @@ void Character::send_special_character_special_stat(std::string_view tag, std::s
     if (Character* unit = _special_source(tag)) unit->store_special_stat(name, amount);
 }
 
+namespace {
+
+// Empties a container of the unit in its own room when nobody else holds it, and otherwise gives the
+// unit a new empty one, so that whoever holds the old one never sees it change.
+void empty_own(Dictionary& d) {
+    if (d.reference_count() == 1)
+        d.clear_keeping_storage();
+    else
+        d = Dictionary();
+}
+void empty_own(engine::Array& a) {
+    if (a.reference_count() == 1)
+        a.clear();
+    else
+        a = engine::Array();
+}
+
+} // namespace
+
 void Character::reset_mob() {
     set_visible(false);
     set_position(PARKING_POSITION);
     sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
-    battle_stats = Dictionary();
+    empty_own(battle_stats);
     frozen = false;
     attack_mult = 1.0;
     crit_mult = 1.0;
     defense_mult = 1.0;
     if (passive_timer) passive_timer->stop();
-    ability_tags = engine::Array();
-    ability_target_tags = engine::Array();
-    passive_tags = Dictionary();
-    ultimate_tags = engine::Array();
-    ultimate_target_tags = engine::Array();
-    status_tags = Dictionary();
-    special_characters = Dictionary();
-    ability_animation = engine::Array();
-    ultimate_animation = engine::Array();
+    empty_own(ability_tags);
+    empty_own(ability_target_tags);
+    empty_own(passive_tags);
+    empty_own(ultimate_tags);
+    empty_own(ultimate_target_tags);
+    empty_own(status_tags);
+    empty_own(special_characters);
+    empty_own(ability_animation);
+    empty_own(ultimate_animation);
     _cached_attack_tags.clear();
     level = 0.0;
     current_health = 100.0;

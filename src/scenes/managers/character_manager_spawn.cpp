@@ -518,8 +518,9 @@ void CharacterManager::character_left(Character* unit) {
     auto* mob = static_cast<Mob*>(unit);
     mark_nearby_stale(mobs);
     if (std::find(mobs.begin(), mobs.end(), mob) == mobs.end()) return;
-    const std::string name = mob->mob_resource ? mob->mob_resource->char_name : mob->character_class_name;
-    Dictionary entry = dead_mobs.get(StringName(name), Dictionary()).as_dictionary();
+    const std::string& name = mob->mob_resource ? mob->mob_resource->char_name : mob->character_class_name;
+    const Variant* known = dead_mobs.getptr(StringName(name));
+    Dictionary entry = known ? known->as_dictionary() : Dictionary();
     if (entry.is_empty()) {
         entry.set(StringName("sprite"), mob->mob_resource ? Variant(mob->mob_resource->char_texture) : Variant());
         entry.set(StringName("count"), int64_t{1});

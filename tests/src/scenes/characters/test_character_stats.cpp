@@ -9,6 +9,7 @@
 namespace game::testing {
 namespace {
 
+using engine::Array;
 using engine::Dictionary;
 using engine::StringName;
 
@@ -149,6 +150,30 @@ TEST_F(StatsTest, PooledMobStartsWithAFreshRecord) {
     mob->init_stats();
     EXPECT_EQ(mob->battle_stats.get(StringName("attacks_taken")).as_int(), 0);
     EXPECT_EQ(mob->battle_stats.get(StringName("alive")).as_int(), 0);
+}
+
+// A mob leaving play empties its tag lists; whoever still holds one of the old lists (a request, a
+// record) keeps it as it was, and one that nobody holds is emptied in its own room.
+TEST_F(StatsTest, APooledMobEmptiesItsTagsWithoutTouchingTheOnesOthersHold) {
+    Character* mob = add_unit(Character::Kind::MOB, 100);
+    const StringName stun("stun"), tough("tough");
+    mob->status_tags.set(stun, 2);
+    mob->passive_tags.set(tough, 1);
+    mob->ability_tags = Array{Dictionary{{StringName("damage"), 1}}};
+    const Dictionary held_status = mob->status_tags;
+    const Array held_abilities = mob->ability_tags;
+    mob->leave_play();
+    EXPECT_TRUE(mob->status_tags.is_empty());
+    EXPECT_TRUE(mob->passive_tags.is_empty());
+    EXPECT_TRUE(mob->ability_tags.is_empty());
+    EXPECT_FALSE(mob->status_tags.is_same(held_status));
+    EXPECT_FALSE(mob->ability_tags.is_same(held_abilities));
+    EXPECT_EQ(held_status, (Dictionary{{stun, 2}}));
+    EXPECT_EQ(held_abilities.size(), 1);
+    // Filled again after the reset, the lists hold only the new entries.
+    mob->passive_tags.set(StringName("swift"), 1);
+    EXPECT_EQ(mob->passive_tags.keys(), (Array{StringName("swift")}));
+    EXPECT_FALSE(mob->passive_tags.has(tough));
 }
 
 TEST_F(StatsTest, MaximumHealthKeepsTheRatio) {
