@@ -44,9 +44,9 @@ const std::string& StringName::str() const {
     return entry_ ? entry_->text : empty_string();
 }
 
-uint64_t StringName::text_hash() const {
+uint64_t StringName::empty_text_hash() {
     static const uint64_t EMPTY_HASH = hash_string(std::string_view());
-    return entry_ ? entry_->text_hash : EMPTY_HASH;
+    return EMPTY_HASH;
 }
 
 StringName StringName::search(std::string_view text) {

@@ -34,7 +34,7 @@ public:
     // Pointer hash: fast, but differs between runs. Use text_hash() for anything stored or seeded.
     size_t hash() const { return std::hash<const void*>()(entry_); }
     // engine::hash_string of the text, computed once at interning.
-    uint64_t text_hash() const;
+    uint64_t text_hash() const { return entry_ ? entry_->text_hash : empty_text_hash(); }
 
     bool operator==(const StringName& o) const { return entry_ == o.entry_; }
     bool operator!=(const StringName& o) const { return entry_ != o.entry_; }
@@ -52,6 +52,7 @@ public:
     const detail::StringNameEntry* entry() const { return entry_; }
 
 private:
+    static uint64_t empty_text_hash();
     const detail::StringNameEntry* entry_ = nullptr;
 };
 

@@ -102,9 +102,13 @@ void CPUParticles2D::advance(double delta) {
     const double dt = delta * speed_scale_;
     if (dt <= 0.0) return;
 
-    // Age and move the live particles.
-    for (Particle& p : pool_) {
+    // Age and move the live particles (the walk stops at the last of them; an idle emitter's pool is
+    // not walked at all).
+    int live = active_;
+    for (auto it = pool_.begin(); live > 0 && it != pool_.end(); ++it) {
+        Particle& p = *it;
         if (!p.alive) continue;
+        --live;
         p.age += dt;
         if (p.age >= lifetime_) {
             p.alive = false;

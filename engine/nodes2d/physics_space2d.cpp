@@ -269,9 +269,18 @@ void PhysicsSpace2D::update() {
     size_t h = 0;
     for (size_t i = 0; i < n; ++i) {
         Area2D* a = areas_[i];
+        const size_t from = h;
+        while (h < hits.size() && hits[h].first == i)
+            ++h;
+        // Most areas see what they saw last tick, in the same order (the order of the areas, which
+        // only loses or gains members): nothing to tell and nothing to copy.
+        bool same = a->overlaps_.size() == h - from;
+        for (size_t k = 0; same && k < h - from; ++k)
+            same = a->overlaps_[k].get() == areas_[hits[from + k].second];
+        if (same) continue;
         now.clear();
-        for (; h < hits.size() && hits[h].first == i; ++h)
-            now.emplace_back(areas_[hits[h].second]);
+        for (size_t k = from; k < h; ++k)
+            now.emplace_back(areas_[hits[k].second]);
         for (const WeakRef<Area2D>& old : a->overlaps_)
             if (old && std::ranges::find(now, old) == now.end())
                 events.push_back(Event{WeakRef<Area2D>(a), old, false});

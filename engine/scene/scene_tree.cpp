@@ -5,6 +5,7 @@
 
 #include "engine/core/deferred_queue.h"
 #include "engine/core/log.h"
+#include "engine/core/object_db.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event_key.h"
 #include "engine/scene/scene_registry.h"
@@ -137,7 +138,7 @@ void SceneTree::physics_tick() {
     scheduler_.resume_physics_waits(physics_frame_);
     physics_frame.emit();
     ProcessList& list = lists_[Node::LIST_PHYSICS];
-    if (list.dirty) rebuild_list(Node::LIST_PHYSICS);
+    prepare_list(Node::LIST_PHYSICS);
     const double delta = PHYSICS_STEP * time_scale_;
     const IteratingList walking(*this, Node::LIST_PHYSICS);
     for (size_t i = 0; i < list.nodes.size(); ++i) {
@@ -151,7 +152,7 @@ void SceneTree::process_pass() {
     process_frame.emit();
 
     ProcessList& list = lists_[Node::LIST_PROCESS];
-    if (list.dirty) rebuild_list(Node::LIST_PROCESS);
+    prepare_list(Node::LIST_PROCESS);
     const double delta = frame_time_.engine;
     {
         const IteratingList walking(*this, Node::LIST_PROCESS);
@@ -162,7 +163,7 @@ void SceneTree::process_pass() {
     }
 
     ProcessList& internal = lists_[Node::LIST_INTERNAL];
-    if (internal.dirty) rebuild_list(Node::LIST_INTERNAL);
+    prepare_list(Node::LIST_INTERNAL);
     const FrameTime time = frame_time_;
     {
         const IteratingList walking(*this, Node::LIST_INTERNAL);
@@ -254,16 +255,130 @@ void SceneTree::queue_delete(Node* node) {
 
 // --- Per-frame lists ------------------------------------------------------------------------------
 
-void SceneTree::list_add(Node* /*node*/, Node::List list) {
-    lists_[list].dirty = true;
+namespace {
+// Nodes the search for a joining node's place may look at before it gives up, and entries an insertion
+// may move along, before the list is collected again from the whole tree instead.
+constexpr int PLACE_SEARCH_BUDGET = 256;
+constexpr size_t PLACE_SHIFT_BUDGET = 1024;
+// Joiners held for a list that is being walked before the list is simply collected again.
+constexpr size_t MAX_PENDING = 256;
+// Holes are closed up when there are more than this many and they are over half the list.
+constexpr size_t HOLES_BEFORE_COMPACTING = 32;
+} // namespace
+
+void SceneTree::list_add(Node* node, Node::List list) {
+    ProcessList& pl = lists_[list];
+    if (pl.dirty || in_list(node, list)) return;
+    if (iterating_lists_ & (1u << list)) {
+        // Joins after the walk (a node added during a pass is processed from the next one on).
+        if (pl.pending.size() >= MAX_PENDING) {
+            pl.dirty = true;
+            pl.pending.clear();
+            return;
+        }
+        pl.pending.emplace_back(node, node->get_instance_id());
+        return;
+    }
+    if (!insert_in_order(node, list)) pl.dirty = true;
 }
 
 void SceneTree::list_remove(Node* node, Node::List list) {
     int32_t& slot = node->list_slot_[list];
-    auto& nodes = lists_[list].nodes;
-    if (slot >= 0 && static_cast<size_t>(slot) < nodes.size() && nodes[static_cast<size_t>(slot)] == node)
+    ProcessList& pl = lists_[list];
+    auto& nodes = pl.nodes;
+    if (slot >= 0 && static_cast<size_t>(slot) < nodes.size() && nodes[static_cast<size_t>(slot)] == node) {
         nodes[static_cast<size_t>(slot)] = nullptr;
+        ++pl.holes;
+    }
     slot = -1;
+}
+
+bool SceneTree::in_list(const Node* node, Node::List list) const {
+    const int32_t slot = node->list_slot_[list];
+    const auto& nodes = lists_[list].nodes;
+    return slot >= 0 && static_cast<size_t>(slot) < nodes.size() && nodes[static_cast<size_t>(slot)] == node;
+}
+
+// The last node of the subtree, in tree order, that is in the list.
+Node* SceneTree::last_listed_in(Node* subtree, Node::List list, int& budget) const {
+    for (size_t i = subtree->children_.size(); i-- > 0;) {
+        if (--budget < 0) return nullptr;
+        Node* child = subtree->children_[i].get();
+        if (child->listed_in_subtree_ == 0) continue;
+        if (Node* found = last_listed_in(child, list, budget)) return found;
+        if (budget < 0) return nullptr;
+    }
+    return in_list(subtree, list) ? subtree : nullptr;
+}
+
+bool SceneTree::insert_in_order(Node* node, Node::List list) {
+    // The node's place is right after the last listed node before it in tree order: in the subtrees
+    // of its earlier siblings (the nearest first), else its parent, else the same one level up.
+    int budget = PLACE_SEARCH_BUDGET;
+    Node* before = nullptr;
+    for (Node* at = node; at->parent_ != nullptr && before == nullptr; at = at->parent_) {
+        Node* parent = at->parent_;
+        if (at->index_ < 0 || static_cast<size_t>(at->index_) >= parent->children_.size() ||
+            parent->children_[static_cast<size_t>(at->index_)].get() != at)
+            return false;
+        for (int i = at->index_ - 1; i >= 0 && before == nullptr; --i) {
+            if (--budget < 0) return false;
+            Node* sibling = parent->children_[static_cast<size_t>(i)].get();
+            if (sibling->listed_in_subtree_ == 0) continue;
+            before = last_listed_in(sibling, list, budget);
+            if (budget < 0) return false;
+        }
+        if (before == nullptr && in_list(parent, list)) before = parent;
+    }
+    ProcessList& pl = lists_[list];
+    std::vector<Node*>& nodes = pl.nodes;
+    const size_t at = before != nullptr ? static_cast<size_t>(before->list_slot_[list]) + 1 : 0;
+    if (at < nodes.size() && nodes[at] == nullptr) { // a hole right there
+        nodes[at] = node;
+        node->list_slot_[list] = static_cast<int32_t>(at);
+        --pl.holes;
+        return true;
+    }
+    if (nodes.size() - at > PLACE_SHIFT_BUDGET) return false;
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
+    for (size_t k = at; k < nodes.size(); ++k)
+        if (nodes[k] != nullptr) nodes[k]->list_slot_[list] = static_cast<int32_t>(k);
+    return true;
+}
+
+void SceneTree::prepare_list(Node::List list) {
+    ProcessList& pl = lists_[list];
+    if (iterating_lists_ & (1u << list)) { // a pass nested in a walk of the same list
+        if (pl.dirty) rebuild_list(list);
+        return;
+    }
+    if (!pl.dirty && !pl.pending.empty()) {
+        for (const auto& [node, id] : pl.pending) {
+            // Freed since, left the tree again or stopped processing: nothing to place.
+            if (ObjectDB::get_instance(id) != node || node->tree_ != this || !node->list_flag(list) ||
+                in_list(node, list))
+                continue;
+            if (!insert_in_order(node, list)) {
+                pl.dirty = true;
+                break;
+            }
+        }
+        pl.pending.clear();
+    }
+    if (pl.dirty) {
+        rebuild_list(list);
+        return;
+    }
+    if (pl.holes > HOLES_BEFORE_COMPACTING && pl.holes * 2 > pl.nodes.size()) {
+        size_t kept = 0;
+        for (Node* n : pl.nodes) {
+            if (n == nullptr) continue;
+            n->list_slot_[list] = static_cast<int32_t>(kept);
+            pl.nodes[kept++] = n;
+        }
+        pl.nodes.resize(kept);
+        pl.holes = 0;
+    }
 }
 
 void SceneTree::collect_lists(Node* node, uint8_t lists) {
@@ -292,6 +407,8 @@ void SceneTree::rebuild_list(Node::List list) {
         for (Node* n : pl.nodes)
             if (n) n->list_slot_[l] = -1;
         pl.nodes.clear();
+        pl.pending.clear();
+        pl.holes = 0;
     }
     collect_lists(root_.get(), lists);
     for (int l = 0; l < Node::LIST_COUNT; ++l)
@@ -376,7 +493,7 @@ void SceneTree::push_input(InputEventPtr event) {
 
 void SceneTree::run_input_stage(Node::List list, const InputEvent& event) {
     ProcessList& pl = lists_[list];
-    if (pl.dirty) rebuild_list(list);
+    prepare_list(list);
     const IteratingList walking(*this, list);
     for (size_t i = pl.nodes.size(); i-- > 0;) {
         if (i >= pl.nodes.size()) continue;

@@ -470,6 +470,10 @@ void Character::ultimate_allowed() {
 void Character::new_character_added() {
     if (!is_inside_tree()) return;
     const double delay = RNG::singleton().randf_range(RNG::COMBAT, 0.1, 0.3);
+    // The flag is only ever cleared during the wait (an ability start), never set, so a unit that is
+    // not waiting now will not be then: it keeps its draw but needs no timer. In a swarm every arrival
+    // reaches every unit, and these timers were most of a frame's.
+    if (!waiting_for_target) return;
     engine::Ref<engine::SceneTreeTimer> wait = get_tree()->create_timer(delay, engine::Clock::GAME);
     wait->timeout.connect(this, [this] {
         if (waiting_for_target && active) use_ability();

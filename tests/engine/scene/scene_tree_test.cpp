@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/core/log_capture.h"
 #include "engine/core/weak_ref.h"
@@ -82,6 +86,107 @@ TEST_F(SceneTreeTest, ProcessFollowsSubtreesMovedTakenOutAndPutBack) {
     frames(2);
     EXPECT_EQ(log, (EventLog{"Leaf:process", "Right:process", "Leaf:process", "Right:process"}));
     EXPECT_GT(leaf->physics_count, ticks);
+}
+
+// A node that runs a hook in its own process step.
+class HookNode : public Node {
+public:
+    explicit HookNode(std::function<void()> hook) : Node("Hook"), hook_(std::move(hook)) { set_process(true); }
+
+protected:
+    void _process(double) override {
+        if (hook_) hook_();
+    }
+
+private:
+    std::function<void()> hook_;
+};
+
+// Hundreds of nodes join and leave, between frames and in the middle of a pass (new subtrees, frees,
+// moves to other parents and among siblings, flags switched): on the next quiet frame every processing
+// node runs exactly once, in tree order.
+TEST_F(SceneTreeTest, ProcessKeepsTreeOrderThroughJoinsAndLeavesAtAnyTime) {
+    std::mt19937 rng(3);
+    std::vector<WeakRef<Node>> nodes;
+    int next = 0;
+    auto pick = [&]() -> Node* {
+        std::erase_if(nodes, [](const WeakRef<Node>& w) { return !w || w->is_queued_for_deletion(); });
+        return nodes.empty() ? root() : nodes[rng() % nodes.size()].get();
+    };
+    auto probe = [&](std::string name) {
+        auto p = std::make_unique<ProbeNode>(std::move(name), &log);
+        p->set_process(rng() % 3 != 0);
+        p->set_physics_process(rng() % 2 == 0);
+        nodes.emplace_back(p.get());
+        return p;
+    };
+    auto mutate = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Node* n = pick();
+            switch (rng() % 8) {
+            case 0:
+            case 1:
+                n->add_child(probe("N" + std::to_string(next++)));
+                break;
+            case 2: { // a small subtree made outside the tree
+                auto top = probe("N" + std::to_string(next++));
+                auto* mid = top->add_child(probe("N" + std::to_string(next++)));
+                mid->add_child(probe("N" + std::to_string(next++)));
+                top->add_child(probe("N" + std::to_string(next++)));
+                n->add_child(std::move(top));
+                break;
+            }
+            case 3:
+                if (n != root()) n->queue_free();
+                break;
+            case 4:
+                if (n != root()) n->get_parent()->remove_child(n).reset();
+                break;
+            case 5: {
+                Node* to = pick();
+                bool inside = false; // not under itself
+                for (Node* a = to; a != nullptr; a = a->get_parent())
+                    inside = inside || a == n;
+                if (n != root() && !inside) n->reparent(to);
+                break;
+            }
+            case 6:
+                n->set_process(!n->is_processing());
+                break;
+            case 7:
+                if (n != root() && rng() % 4 == 0) n->get_parent()->move_child(n, 0);
+                break;
+            }
+        }
+    };
+    for (int i = 0; i < 80; ++i)
+        pick()->add_child(probe("N" + std::to_string(next++)));
+    bool busy = false;
+    root()->add_child(std::make_unique<HookNode>([&] {
+        if (busy) mutate(12);
+    }));
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        busy = frame % 2 == 0;
+        if (busy) {
+            mutate(12);
+            frames(1);
+            continue;
+        }
+        EventLog expected;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (dynamic_cast<ProbeNode*>(n) != nullptr && n->is_processing()) expected.push_back(n->get_name() + ":process");
+            for (int c = 0; c < n->get_child_count(); ++c)
+                walk(n->get_child(c));
+        };
+        walk(root());
+        log.clear();
+        frames(1);
+        EventLog ran;
+        for (const std::string& e : log)
+            if (e.ends_with(":process")) ran.push_back(e);
+        ASSERT_EQ(ran, expected);
+    }
 }
 
 TEST_F(SceneTreeTest, ProcessModesUnderPause) {
