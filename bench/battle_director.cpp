@@ -184,14 +184,18 @@ void BM_BaselineFrameWithEightHeroes(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineFrameWithEightHeroes)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// Heap allocations per frame of the full battle, after 600 frames of warm-up.
+// Heap allocations per frame of the full battle once warm.
 void BM_AllocationsPerFrame(benchmark::State& state) {
     FullField field(BattleSession::MAX_PARTY);
     if (!field.ok()) {
         state.SkipWithError("the battle did not start");
         return;
     }
-    for (int i = 0; i < 600; ++i) {
+    // Warm: at least 600 frames, and until the report ring is full, so its records and map entries
+    // are handed on rather than made.
+    const CharacterManager* director = field.session().director();
+    for (int i = 0; i < 600 || (i < 60 * 600 && director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
+         ++i) {
         field.top_up();
         field.session().step_frame();
     }

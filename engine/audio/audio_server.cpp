@@ -368,7 +368,17 @@ uint64_t AudioServer::start_voice(const std::shared_ptr<AudioStream>& stream, in
         }
     }
     const uint64_t id = next_voice_++;
-    Voice& placed = voices_.emplace(id, std::move(voice)).first->second;
+    Voice* slot = nullptr;
+    if (spare_voices_.empty()) {
+        slot = &voices_.emplace(id, std::move(voice)).first->second;
+    } else {
+        VoiceMap::node_type node = std::move(spare_voices_.back());
+        spare_voices_.pop_back();
+        node.key() = id;
+        node.mapped() = std::move(voice);
+        slot = &voices_.insert(std::move(node)).position->second;
+    }
+    Voice& placed = *slot;
     if (placed.channel >= 0) {
         apply_gain(placed);
         if (Mix_PlayChannel(placed.channel, placed.chunk.get(), placed.loop ? -1 : 0) < 0)
@@ -386,7 +396,15 @@ void AudioServer::stop_voice(uint64_t voice) {
     const auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     end_voice(it->second);
-    voices_.erase(it);
+    drop_voice(it);
+}
+
+AudioServer::VoiceMap::iterator AudioServer::drop_voice(VoiceMap::iterator it) {
+    const auto next = std::next(it);
+    VoiceMap::node_type node = voices_.extract(it);
+    node.mapped() = Voice{}; // lets go of the stream and the samples now
+    if (spare_voices_.size() < MAX_SPARE_VOICES) spare_voices_.push_back(std::move(node));
+    return next;
 }
 
 void AudioServer::stop_all() {
@@ -487,7 +505,7 @@ void AudioServer::advance(double seconds) {
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (!it->second.paused && step_voice(it->second, seconds)) {
             end_voice(it->second);
-            it = voices_.erase(it);
+            it = drop_voice(it);
         } else {
             ++it;
         }
@@ -498,7 +516,7 @@ void AudioServer::advance_voice(uint64_t voice, double seconds) {
     const auto it = voices_.find(voice);
     if (it == voices_.end() || !step_voice(it->second, seconds)) return;
     end_voice(it->second);
-    voices_.erase(it);
+    drop_voice(it);
 }
 
 // --- Pitched copies ----------------------------------------------------------------------------------

@@ -165,6 +165,11 @@ private:
     void refresh_gains();
     void apply_gain(const Voice& voice);
     void end_voice(Voice& voice);
+    using VoiceMap = std::map<uint64_t, Voice>;
+    // Takes an ended voice out of the map; its entry is kept (up to MAX_SPARE_VOICES) for the next
+    // start, so sounds started every frame cost no allocation. Returns the voice after it.
+    VoiceMap::iterator drop_voice(VoiceMap::iterator it);
+    static constexpr size_t MAX_SPARE_VOICES = 256;
     // Moves the voice on; true when it has ended.
     bool step_voice(Voice& voice, double seconds) const;
     std::shared_ptr<Mix_Chunk> pitched_chunk(const std::shared_ptr<AudioStream>& stream,
@@ -181,7 +186,8 @@ private:
     int device_channels_ = 2;
     uint64_t next_voice_ = 1;
     std::vector<Bus> buses_;
-    std::map<uint64_t, Voice> voices_; // ordered by start
+    VoiceMap voices_; // ordered by start
+    std::vector<VoiceMap::node_type> spare_voices_;
     std::unordered_map<std::string, std::shared_ptr<AudioStream>> streams_;
     std::unordered_map<std::string, std::shared_ptr<AudioStream>> on_demand_streams_;
     // The samples of on-demand streams, by path, while a voice or a holder keeps them.

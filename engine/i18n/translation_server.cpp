@@ -120,7 +120,7 @@ void TranslationServer::rebuild_chain() {
     }
 }
 
-const std::string* TranslationServer::find(const std::string& key) const {
+const std::string* TranslationServer::find(std::string_view key) const {
     for (const Table* table : chain_) {
         if (auto it = table->find(key); it != table->end()) {
             return &it->second;
@@ -129,17 +129,26 @@ const std::string* TranslationServer::find(const std::string& key) const {
     return nullptr;
 }
 
-std::string TranslationServer::translate(const std::string& key) const {
+std::string TranslationServer::translate(std::string_view key) const {
     const std::string* text = find(key);
-    return text ? *text : key;
+    return text ? *text : std::string(key);
+}
+
+void TranslationServer::translate_into(std::string& out, std::string_view key) const {
+    const std::string* text = find(key);
+    out.assign(text ? std::string_view(*text) : key);
 }
 
 bool TranslationServer::has_translation(std::string_view key) const {
-    return find(std::string(key)) != nullptr;
+    return find(key) != nullptr;
 }
 
-std::string tr(const std::string& key) {
+std::string tr(std::string_view key) {
     return TranslationServer::singleton().translate(key);
+}
+
+void tr_into(std::string& out, std::string_view key) {
+    TranslationServer::singleton().translate_into(out, key);
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/signal.h"
+#include "engine/core/text_map.h"
 
 namespace engine {
 
@@ -39,7 +40,9 @@ public:
     // Locales that have at least one text, in first-seen order.
     const std::vector<std::string>& loaded_locales() const { return locales_; }
 
-    std::string translate(const std::string& key) const;
+    std::string translate(std::string_view key) const;
+    // The same text, written into out (its storage is kept).
+    void translate_into(std::string& out, std::string_view key) const;
     bool has_translation(std::string_view key) const; // in any locale of the fallback chain
 
     Signal<> locale_changed;
@@ -48,9 +51,9 @@ public:
     static std::string language_of(std::string_view locale);
 
 private:
-    using Table = std::unordered_map<std::string, std::string>;
+    using Table = TextMap<std::string>;
     void rebuild_chain();
-    const std::string* find(const std::string& key) const;
+    const std::string* find(std::string_view key) const;
 
     std::unordered_map<std::string, Table> tables_; // locale -> key -> text
     std::vector<std::string> locales_;
@@ -59,6 +62,8 @@ private:
 };
 
 // Shorthand for TranslationServer::singleton().translate(key).
-std::string tr(const std::string& key);
+std::string tr(std::string_view key);
+// Shorthand for TranslationServer::singleton().translate_into(out, key).
+void tr_into(std::string& out, std::string_view key);
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/text_map.h"
 #include "engine/render/image_texture.h"
 
 namespace engine {
@@ -27,12 +28,7 @@ public:
     size_t size() const { return textures_.size(); }
 
 private:
-    // Looked up by string_view without making a string.
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, Ref<ImageTexture>, Hash, std::equal_to<>> textures_;
+    TextMap<Ref<ImageTexture>> textures_;
 };
 
 } // namespace engine

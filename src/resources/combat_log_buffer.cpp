@@ -28,11 +28,11 @@ CombatLogBuffer::CombatLogBuffer(int64_t max_events) : _max_events(std::max(MIN_
     _hp_max.resize(_max_events);
     _chance.resize(_max_events);
     const auto n = static_cast<size_t>(_max_events);
-    _reason.resize(n);
-    _src_name.resize(n);
-    _src_class_name.resize(n);
+    _reason.slots.resize(n);
+    _src_name.slots.resize(n);
+    _src_class_name.slots.resize(n);
     _src_portrait.resize(n);
-    _ability_key.resize(n);
+    _ability_key.slots.resize(n);
 }
 
 void CombatLogBuffer::push_event(int32_t etype, double amount, std::string_view reason, int64_t cast_id,
@@ -51,11 +51,11 @@ void CombatLogBuffer::push_event(int32_t etype, double amount, std::string_view 
     _hp_cur[i] = hp_cur;
     _hp_max[i] = hp_max;
     _chance[i] = static_cast<float>(chance);
-    _reason[s].assign(reason);
-    _src_name[s].assign(src_name);
-    _src_class_name[s].assign(src_class_name);
+    _reason.put(s, reason);
+    _src_name.put(s, src_name);
+    _src_class_name.put(s, src_class_name);
     _src_portrait[s] = src_portrait;
-    _ability_key[s].assign(ability_key);
+    _ability_key.put(s, ability_key);
     _head = (_head + 1) % _max_events;
     if (_count < _max_events) ++_count;
     if (t_msec > final_msec) final_msec = t_msec;
@@ -96,16 +96,18 @@ engine::Dictionary CombatLogBuffer::read_event(int64_t i) const {
     event.set(engine::StringName("t_msec"), _t_msec[i]);
     event.set(engine::StringName("etype"), int64_t(_etype[i]));
     event.set(engine::StringName("amount"), _amount[i]);
-    event.set(engine::StringName("reason"), _reason[s]);
+    event.set(engine::StringName("reason"), _reason.slots[s].str());
     event.set(engine::StringName("cast_id"), int64_t(_cast_id[i]));
     event.set(engine::StringName("amount2"), _amount2[i]);
     event.set(engine::StringName("is_crit"), _crit[i] != 0);
-    event.set(engine::StringName("src_name"), _src_name[s]);
-    event.set(engine::StringName("src_class_name"), _src_class_name[s]);
-    event.set(engine::StringName("src_portrait"), _src_portrait[s]);
+    event.set(engine::StringName("src_name"), _src_name.slots[s].str());
+    event.set(engine::StringName("src_class_name"), _src_class_name.slots[s].str());
+    // Portraits are read as plain text, however the unit keeps its path.
+    const engine::Variant& portrait = _src_portrait[s];
+    event.set(engine::StringName("src_portrait"), portrait.is_string_name() ? engine::Variant(portrait.as_string()) : portrait);
     event.set(engine::StringName("hp_cur"), _hp_cur[i]);
     event.set(engine::StringName("hp_max"), _hp_max[i]);
-    event.set(engine::StringName("ability_key"), _ability_key[s]);
+    event.set(engine::StringName("ability_key"), _ability_key.slots[s].str());
     event.set(engine::StringName("chance"), static_cast<double>(_chance[i]));
     return event;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/packed_array.h"
 #include "engine/core/ref_counted.h"
+#include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 
 namespace game {
@@ -77,11 +78,21 @@ private:
     engine::PackedFloat64Array _hp_cur;
     engine::PackedFloat64Array _hp_max;
     engine::PackedFloat32Array _chance;
-    std::vector<std::string> _reason;
-    std::vector<std::string> _src_name;
-    std::vector<std::string> _src_class_name;
+    // A column of texts, kept interned: the same few names and reasons come back all battle long, so
+    // an event stores a handle, not a copy. The column's last text is reused without a lookup.
+    struct TextColumn {
+        std::vector<engine::StringName> slots;
+        engine::StringName last;
+        void put(size_t i, std::string_view text) {
+            if (last.str() != text) last = engine::StringName(text);
+            slots[i] = last;
+        }
+    };
+    TextColumn _reason;
+    TextColumn _src_name;
+    TextColumn _src_class_name;
     std::vector<engine::Variant> _src_portrait;
-    std::vector<std::string> _ability_key;
+    TextColumn _ability_key;
 };
 
 } // namespace game

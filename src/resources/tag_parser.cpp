@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/string_utils.h"
+#include "engine/core/text_map.h"
 
 namespace game {
 
@@ -70,16 +71,10 @@ void read_entries(std::string_view text, Dictionary& tags, bool renumber_aura) {
     }
 }
 
-// Lookups by string_view without building a std::string key.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-};
-
 struct TagCache {
     std::mutex mutex;
-    std::unordered_map<std::string, Dictionary, TextHash, std::equal_to<>> flat;
-    std::unordered_map<std::string, Array, TextHash, std::equal_to<>> blocks;
+    engine::TextMap<Dictionary> flat;
+    engine::TextMap<Array> blocks;
 };
 
 TagCache& tag_cache() {

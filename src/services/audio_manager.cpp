@@ -96,7 +96,9 @@ void AudioManager::update_volumes() {
 }
 
 void AudioManager::begin_frame() {
-    _frame_play_counts.clear();
+    // The counts start again at zero; the categories stay, so counting makes no entries each frame.
+    for (auto& entry : _frame_play_counts)
+        entry.second = 0;
     _regular_starts_this_frame = 0;
     _important_starts_this_frame = 0;
     update_crowd_mod();
@@ -126,10 +128,12 @@ bool AudioManager::claim_start(bool important, std::string_view file) {
     }
     if (_regular_starts_this_frame >= max_regular_sound_starts_per_frame) return false;
     const int64_t now = static_cast<int64_t>(clock_msec());
-    std::string key(file);
-    auto it = _last_regular_start_msec.find(key);
+    auto it = _last_regular_start_msec.find(file);
     if (it != _last_regular_start_msec.end() && now - it->second < repeated_sound_cooldown_msec) return false;
-    _last_regular_start_msec[key] = now;
+    if (it == _last_regular_start_msec.end())
+        _last_regular_start_msec.emplace(std::string(file), now);
+    else
+        it->second = now;
     ++_regular_starts_this_frame;
     return true;
 }
@@ -137,8 +141,9 @@ bool AudioManager::claim_start(bool important, std::string_view file) {
 void AudioManager::play(const Request& request) {
     if (request.file.empty()) return;
     if (!request.category.empty()) {
-        int64_t& count = _frame_play_counts[request.category];
-        ++count;
+        auto it = _frame_play_counts.find(request.category);
+        if (it == _frame_play_counts.end()) it = _frame_play_counts.emplace(request.category, 0).first;
+        int64_t& count = ++it->second;
         if (count > MAX_SOUNDS_PER_FRAME) return;
     }
     const bool muted = request.target == Target::SMALL ? cached_small_muted : cached_sfx_muted;
@@ -154,10 +159,11 @@ void AudioManager::play(const Request& request) {
 }
 
 void AudioManager::start_sound(Target target, std::string_view file, double volume_db, double pitch) {
-    std::string key(file);
-    auto it = streams_.find(key);
-    if (it == streams_.end())
+    auto it = streams_.find(file);
+    if (it == streams_.end()) {
+        std::string key(file);
         it = streams_.emplace(key, engine::AudioServer::get().load_stream(SFX_FOLDER + key)).first;
+    }
     if (!it->second) return; // reported by the loader once; the start is simply silent
     engine::PolyphonicPlayer* player = target == Target::SMALL ? small_sfx_playback : sfx_playback;
     player->play_stream(it->second, volume_db, pitch);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/connection.h"
+#include "engine/core/text_map.h"
 #include "engine/scene/node.h"
 #include "interfaces/audio_manager_interface.h"
 
@@ -271,11 +272,11 @@ private:
     template <size_t N> static Sv pick(const std::array<Sv, N>& table);
     template <size_t N> static Sv entry(const std::array<Sv, N>& table, int64_t index);
 
-    std::unordered_map<std::string, int64_t> _frame_play_counts;
+    engine::TextMap<int64_t> _frame_play_counts;
     int64_t _regular_starts_this_frame = 0;
     int64_t _important_starts_this_frame = 0;
-    std::unordered_map<std::string, int64_t> _last_regular_start_msec;
-    std::unordered_map<std::string, std::shared_ptr<engine::AudioStream>> streams_;
+    engine::TextMap<int64_t> _last_regular_start_msec;
+    engine::TextMap<std::shared_ptr<engine::AudioStream>> streams_;
     engine::Connection frame_connection_;
     int sfx_bus_ = -1;
     int small_bus_ = -1;

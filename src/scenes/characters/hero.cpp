@@ -236,7 +236,7 @@ void Hero::_set_up() {
         syn_sprite = char_strip ? Variant(recolor_texture_multiply(char_strip, SYNERGY_MAROON)) : char_sprite;
         store_stat("modded_syn_path", Variant(cls.char_texture));
     } else {
-        syn_sprite = Variant(cls.syn_texture);
+        syn_sprite = Variant(StringName(cls.syn_texture));
     }
     if (is_summon)
         set_scale(Vector2(SUMMON_SCALE, SUMMON_SCALE));
@@ -263,7 +263,9 @@ void Hero::_set_up() {
 void Hero::_set_up_frames() {
     const CharClass& cls = *hero_resource;
     // The strip texture itself comes from the creator (char_strip); its path is what the records keep.
-    char_sprite = Variant(cls.char_name == "Vezeveradu" ? std::string(VEZEVERADU_STRIP) : cls.char_texture);
+    // Interned: every record of this unit copies the path without making a string.
+    char_sprite = Variant(StringName(cls.char_name == "Vezeveradu" ? std::string_view(VEZEVERADU_STRIP)
+                                                                    : std::string_view(cls.char_texture)));
     if (char_strip) {
         engine::Ref<engine::SpriteFrames> frames =
             StripFrames::create_frames_from_horizontal_strip(char_strip);

@@ -143,7 +143,8 @@ void Mob::define_mob() {
     entering_play = true;
 
     // Sprite.
-    char_sprite = Variant(cls.char_texture);
+    // Interned: every record of this unit copies the path without making a string.
+    char_sprite = Variant(StringName(cls.char_texture));
     glow_visible = cls.emissive;
     glow_padding = cls.emissive ? GLOW_PADDING : 0.0;
     glow_color = cls.emissison_color;
@@ -160,7 +161,7 @@ void Mob::define_mob() {
         if (cls.syn_texture.empty()) {
             engine::push_error(NO_SYNERGY_TEXTURE_MESSAGE);
         } else {
-            syn_sprite = Variant(cls.syn_texture);
+            syn_sprite = Variant(StringName(cls.syn_texture));
         }
         _evolve_quietly();
     }

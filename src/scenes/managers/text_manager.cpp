@@ -47,7 +47,7 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     }
     label->game_manager = game_manager;
     ++active_labels;
-    label->show_text(std::string(target_text), mode, text_location, speed_scale);
+    label->show_text(target_text, mode, text_location, speed_scale);
 }
 
 void TextManager::text_finished(FloatingText* label) {

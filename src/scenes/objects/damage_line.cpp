@@ -78,7 +78,7 @@ void DamageLine::_enter_tree() {
     if (shown_) return;
     shown_ = true;
     auto* icon = static_cast<CharIcon*>(portrait);
-    if (auto tex = texture.as_ref<engine::Texture>()) {
+    if (auto tex = stat_colors::texture_of(texture)) {
         icon->set_texture(tex);
         icon->cut();
     }

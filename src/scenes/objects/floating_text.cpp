@@ -47,14 +47,14 @@ double FloatingText::animation_length() const {
     return 0.0;
 }
 
-void FloatingText::show_text(const std::string& target_text, int64_t text_mode,
+void FloatingText::show_text(std::string_view target_text, int64_t text_mode,
                              engine::Vector2 target_position, double speed_scale) {
     const GameManager* gm = game_manager != nullptr ? game_manager : find_game_manager(this);
     show();
     set_position(target_position);
     set_z_index(BASE_LAYER);
     current_mode = text_mode;
-    new_text = target_text;
+    new_text.assign(target_text);
     speed_ = std::max(speed_scale, 0.05);
     if (text_mode == DAMAGE || text_mode == SPECIAL_DAMAGE) {
         // A cosmetic jitter, outside the seeded streams.
@@ -101,7 +101,7 @@ void FloatingText::show_text(const std::string& target_text, int64_t text_mode,
             break;
     }
     set_scale(engine::Vector2(static_cast<float>(scale), static_cast<float>(scale)));
-    translated_ = engine::tr(target_text);
+    engine::tr_into(translated_, target_text);
     start_ = get_position();
     elapsed_ = 0.0;
     set_modulate(engine::Color::white());

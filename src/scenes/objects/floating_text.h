@@ -43,7 +43,7 @@ public:
 
     engine::Signal<> available;
 
-    void show_text(const std::string& target_text, int64_t text_mode, engine::Vector2 target_position,
+    void show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
                    double speed_scale = 1.0);
 
     // What is drawn now: the label style, its prefix and the whole line.

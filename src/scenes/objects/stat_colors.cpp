@@ -36,4 +36,10 @@ engine::Ref<engine::Texture> load_portrait(std::string_view path) {
     return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(full));
 }
 
+engine::Ref<engine::Texture> texture_of(const engine::Variant& value) {
+    if (auto tex = value.as_ref<engine::Texture>()) return tex;
+    if (value.is_text()) return load_portrait(value.as_string());
+    return {};
+}
+
 } // namespace game::stat_colors

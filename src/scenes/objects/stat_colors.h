@@ -4,6 +4,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/ref_counted.h"
+#include "engine/core/variant.h"
 #include "engine/render/texture.h"
 
 namespace game::stat_colors {
@@ -27,5 +28,7 @@ engine::Ref<engine::Texture> ascended_marker();
 engine::Ref<engine::Texture> load_portrait(std::string_view path);
 // Whether load_portrait would read the file at path at all.
 bool is_safe_portrait_path(std::string_view path);
+// A picture given as a texture, or as a path to one (checked like the portraits).
+engine::Ref<engine::Texture> texture_of(const engine::Variant& value);
 
 } // namespace game::stat_colors

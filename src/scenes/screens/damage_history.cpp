@@ -251,7 +251,7 @@ void DamageHistory::inspect_damage(int64_t target_cast_id) {
         auto it = reports.find(target_cast_id);
         if (it != reports.end() && it->second) {
             const AbilityReport& report = *it->second;
-            if (auto tex = report.caster_portrait.as_ref<engine::Texture>()) {
+            if (auto tex = stat_colors::texture_of(report.caster_portrait)) {
                 details_icon->set_texture(tex);
                 static_cast<CharIcon*>(details_icon)->cut();
             }

@@ -8,11 +8,7 @@ namespace game {
 
 using engine::StringName;
 
-engine::Ref<engine::Texture> texture_of(const engine::Variant& value) {
-    if (auto tex = value.as_ref<engine::Texture>()) return tex;
-    if (value.is_text()) return stat_colors::load_portrait(value.as_string());
-    return {};
-}
+using stat_colors::texture_of;
 
 engine::Ref<engine::Texture> stat_portrait(const engine::Dictionary& stats) {
     if (stats.get(StringName("is_ascended"), false).as_bool()) {

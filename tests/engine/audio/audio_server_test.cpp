@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <SDL_mixer.h>
 
@@ -209,6 +210,44 @@ TEST_F(AudioFixture, AdvanceSkipsPausedVoicesAndBadTimes) {
     server().advance_voice(a, 0.8);
     EXPECT_FALSE(server().is_voice_playing(a));
     EXPECT_TRUE(server().is_voice_playing(b));
+}
+
+TEST_F(AudioFixture, AVoiceStartedAfterOthersEndedCarriesNothingOfThem) {
+    // Ended voices leave their entries for the next starts: a new voice must still begin from the
+    // start, with its own settings and a new id, and an ended voice lets go of its stream at once.
+    auto old_stream = sound("old.wav", 0.5);
+    auto new_stream = sound("new.wav", 1.0);
+    const long held = old_stream.use_count();
+    std::vector<uint64_t> ended;
+    for (int round = 0; round < 3; ++round) {
+        const uint64_t by_stop = server().start_voice(old_stream, 1, -6.0, 2.0, true);
+        const uint64_t by_end = server().start_voice(old_stream, 2, -3.0, 1.5, false);
+        const uint64_t by_step = server().start_voice(old_stream, 2, -9.0, 0.5, false);
+        server().set_voice_paused(by_stop, true);
+        server().advance(0.2);
+        server().stop_voice(by_stop);
+        server().advance(1.0);          // by_end runs out
+        server().advance_voice(by_step, 2.0); // and so does by_step
+        ended.insert(ended.end(), {by_stop, by_end, by_step});
+        EXPECT_EQ(server().get_voice_count(), 0);
+        EXPECT_EQ(old_stream.use_count(), held) << "an ended voice still holds its stream";
+
+        const uint64_t fresh = server().start_voice(new_stream, 0, 0.0, 1.0, false);
+        for (uint64_t id : ended) {
+            EXPECT_NE(fresh, id);
+            EXPECT_FALSE(server().is_voice_playing(id));
+        }
+        EXPECT_TRUE(server().is_voice_playing(fresh));
+        EXPECT_FALSE(server().is_voice_paused(fresh));
+        EXPECT_EQ(server().get_voice_position(fresh), 0.0);
+        EXPECT_EQ(server().get_voice_pitch(fresh), 1.0);
+        EXPECT_EQ(server().get_voice_volume_db(fresh), 0.0);
+        server().advance(0.5);
+        EXPECT_NEAR(server().get_voice_position(fresh), 0.5, 1e-9); // not looping: a one-second sound
+        server().advance(0.6);
+        EXPECT_FALSE(server().is_voice_playing(fresh));
+        ended.push_back(fresh);
+    }
 }
 
 TEST_F(AudioFixture, CurrentServerIsTheNewestAlive) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "engine/core/log_capture.h"
@@ -43,9 +44,17 @@ TEST(TranslationServer, FallbackChain) {
         {"fr", "ONLY_ES", "Only"},        {"de", "HELLO", "Hello"},
         {"en", "EMPTY_EN", "EMPTY_EN"},   {"fr", "NO_SUCH_KEY", "NO_SUCH_KEY"},
     };
+    // translate_into writes the same text over whatever the string held, and a key cut out of a
+    // longer text is looked up by its own characters only.
+    std::string out = "a much longer leftover text from an earlier line";
     for (const Case& c : cases) {
         ts.set_locale(c.locale);
         EXPECT_EQ(ts.translate(c.key), c.text) << c.locale << " " << c.key;
+        ts.translate_into(out, c.key);
+        EXPECT_EQ(out, c.text) << c.locale << " " << c.key;
+        const std::string padded = std::string(c.key) + "_AND_MORE";
+        ts.translate_into(out, std::string_view(padded).substr(0, std::strlen(c.key)));
+        EXPECT_EQ(out, c.text) << c.locale << " " << c.key;
     }
 }
 

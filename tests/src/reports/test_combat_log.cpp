@@ -17,6 +17,7 @@
 #include "scenes/objects/health_graph.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stat_colors.h"
+#include "engine/ui/texture_rect.h"
 #include "scenes/screens/damage_history.h"
 
 namespace game {
@@ -230,6 +231,33 @@ TEST_F(CombatLogWindow, ListsTheLastThirtySecondsNewestFirstAndPlotsOnlyHealthCh
     EXPECT_FLOAT_EQ(g->points()[2].x, g->get_size().x);
     EXPECT_FLOAT_EQ(g->points()[1].y, 0.0f);
     EXPECT_NEAR(g->points()[0].y, 0.1f * g->get_size().y, 1e-3);
+}
+
+TEST_F(CombatLogWindow, ALineShowsTheCausingCharactersPortraitFromItsPath) {
+    // Units keep their portraits as picture paths: the line loads the picture; a path outside the
+    // game's folders shows nothing.
+    const struct {
+        engine::Variant portrait;
+        bool shown;
+    } cases[] = {
+        {engine::Variant(engine::StringName("assets/characters/heroes/knight.png")), true},
+        {engine::Variant(std::string("assets/characters/heroes/knight.png")), true},
+        {engine::Variant(std::string("/etc/hostname.png")), false},
+        {engine::Variant(), false},
+    };
+    int64_t t = 1000;
+    for (const auto& c : cases) {
+        log->push_event(E::DAMAGE_TAKEN, 5, "Attack", 0, false, "Goblin", "GOBLIN_CLASS_NAME", c.portrait, 90, 100, t);
+        log->final_msec = t;
+        t += 1000;
+    }
+    open();
+    const std::vector<DamageLine*> lines = window->lines(); // newest first
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[std::size(cases) - 1 - i];
+        EXPECT_EQ(lines[i]->portrait->get_texture() != nullptr, c.shown) << c.portrait.stringify();
+    }
 }
 
 TEST_F(CombatLogWindow, ASingleHitShowsOneLineAndNoGraphAndOneInstantSpansOneMillisecond) {

@@ -107,6 +107,59 @@ TEST(CombatLogBuffer, ReadEventKeysTypesAndOrder) {
     EXPECT_TRUE(log.read_event(-1).is_empty());
 }
 
+TEST(CombatLogBuffer, TextsStayRightAsTheyRepeatChangeAndWrap) {
+    // Each event's texts read back as pushed, whether a text repeats the one before it, comes back
+    // after another, or is empty; and after the ring wraps over older events.
+    struct Row {
+        const char* reason;
+        const char* name;
+        const char* cls;
+        const char* key;
+    };
+    const std::vector<Row> rows = {
+        {"Poison", "Sir Aldous the Unbroken", "KNIGHT_CLASS_NAME", "SHIELD_BASH_ABILITY_NAME"},
+        {"Poison", "Sir Aldous the Unbroken", "KNIGHT_CLASS_NAME", "SHIELD_BASH_ABILITY_NAME"},
+        {"", "Meg", "WIZARD_CLASS_NAME", ""},
+        {"Poison", "Sir Aldous the Unbroken", "KNIGHT_CLASS_NAME", "SHIELD_BASH_ABILITY_NAME"},
+        {"Burn", "Meg", "WIZARD_CLASS_NAME", "FIREBALL_ABILITY_NAME"},
+        {"", "", "", ""},
+    };
+    CombatLogBuffer log(32);
+    for (int i = 0; i < 45; ++i) {
+        const Row& r = rows[size_t(i) % rows.size()];
+        log.push_event(CombatLogBuffer::DAMAGE_TAKEN, i + 1, r.reason, i, false, r.name, r.cls,
+                       engine::Variant(), 1, 2, i, r.key);
+    }
+    const engine::PackedInt32Array slots = log.get_all_indices();
+    ASSERT_EQ(slots.size(), 32);
+    for (int64_t k = 0; k < slots.size(); ++k) {
+        const int event = 13 + int(k); // events 13..44 are still kept
+        const Row& r = rows[size_t(event) % rows.size()];
+        const Dictionary e = log.read_event(slots[k]);
+        SCOPED_TRACE(event);
+        EXPECT_EQ(e.get("amount").as_float(), event + 1);
+        EXPECT_TRUE(e.get("reason").is_string());
+        EXPECT_EQ(e.get("reason").as_string(), r.reason);
+        EXPECT_EQ(e.get("src_name").as_string(), r.name);
+        EXPECT_EQ(e.get("src_class_name").as_string(), r.cls);
+        EXPECT_EQ(e.get("ability_key").as_string(), r.key);
+    }
+}
+
+TEST(CombatLogBuffer, AnInternedPortraitReadsAsPlainText) {
+    CombatLogBuffer log;
+    log.push_event(CombatLogBuffer::DAMAGE_TAKEN, 3, "", 1, false, "Bo", "ROGUE",
+                   engine::Variant(engine::StringName("assets/sprites/heroes/rogue.png")), 5, 9, 1);
+    log.push_event(CombatLogBuffer::DAMAGE_TAKEN, 3, "", 1, false, "Bo", "ROGUE",
+                   engine::Variant(std::string("assets/sprites/heroes/rogue_evolved.png")), 5, 9, 2);
+    const engine::Variant first = log.read_event(0).get("src_portrait");
+    const engine::Variant second = log.read_event(1).get("src_portrait");
+    EXPECT_TRUE(first.is_string());
+    EXPECT_EQ(first.as_string(), "assets/sprites/heroes/rogue.png");
+    EXPECT_TRUE(second.is_string());
+    EXPECT_EQ(second.as_string(), "assets/sprites/heroes/rogue_evolved.png");
+}
+
 TEST(CombatRecords, RecordOperations) {
     FakeUnit unit;
     unit.combat_log = engine::make_ref<CombatLogBuffer>();

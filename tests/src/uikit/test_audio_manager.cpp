@@ -121,6 +121,9 @@ TEST_F(AudioManagerTest, CategoryCapCountsDroppedCalls) {
 
     // A call dropped by the budget still counts toward its category's three.
     frames(1);
+    // A new frame counts every category from zero again.
+    EXPECT_EQ(audio->get_frame_play_count("ability_5"), 0);
+    EXPECT_EQ(audio->get_frame_play_count("ability_7"), 0);
     audio->starts.clear();
     audio->max_important_sound_starts_per_frame = 1;
     audio->play_boss_sfx(0);          // spends the important budget
