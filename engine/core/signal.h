@@ -34,19 +34,22 @@ template <class... Args> class Signal {
 public:
     using Handler = std::function<void(Args...)>;
 
-    Signal() : state_(std::make_shared<State>()) {}
+    // A signal makes its state at its first connection: most signals of most objects are never
+    // connected, and objects made every frame should not pay for them.
+    Signal() = default;
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
-    Signal(Signal&& o) noexcept : state_(std::exchange(o.state_, std::make_shared<State>())) {}
+    Signal(Signal&& o) noexcept : state_(std::exchange(o.state_, nullptr)) {}
     Signal& operator=(Signal&& o) noexcept {
         if (this != &o) {
             disconnect_all();
-            if (state_->emitting > 0) state_->keep_alive = state_;
-            state_ = std::exchange(o.state_, std::make_shared<State>());
+            if (state_ && state_->emitting > 0) state_->keep_alive = state_;
+            state_ = std::exchange(o.state_, nullptr);
         }
         return *this;
     }
     ~Signal() {
+        if (!state_) return;
         disconnect_all();
         // A handler destroyed the signal while it emits: the running emit releases the state.
         if (state_->emitting > 0) state_->keep_alive = std::move(state_);
@@ -67,7 +70,7 @@ public:
 
     void emit(detail::SignalParam<Args>... args) {
         State* state = state_.get();
-        if (state->slots.empty()) return;
+        if (state == nullptr || state->slots.empty()) return;
         ++state->emitting;
         const size_t count = state->slots.size();
         size_t dead = 0;
@@ -106,6 +109,7 @@ public:
     // Live connections (disconnected, fired one-shot and owner-freed ones do not count).
     size_t connection_count() const {
         size_t n = 0;
+        if (!state_) return 0;
         for (const auto& slot : state_->slots)
             if (slot->live()) ++n;
         return n;
@@ -113,13 +117,14 @@ public:
     bool has_connections() const { return connection_count() > 0; }
     // Is c a live connection of this signal?
     bool is_connected(const Connection& c) const {
-        if (!c.is_connected()) return false;
+        if (!c.is_connected() || !state_) return false;
         for (const auto& slot : state_->slots)
             if (Connection(slot) == c) return true;
         return false;
     }
     void disconnect(Connection& c) { c.disconnect(); }
     void disconnect_all() {
+        if (!state_) return;
         for (auto& slot : state_->slots)
             slot->connected = false;
         if (state_->emitting > 0)
@@ -144,6 +149,7 @@ private:
 
     Connection add(Handler fn, const Object* owner, uint32_t flags) {
         if (!fn) return Connection();
+        if (!state_) state_ = std::make_shared<State>();
         if (state_->destroyed && state_->emitting > 0) { // reconnecting after disconnect_all mid-emit
             state_->keep_alive = state_;                 // the running emit releases the old one
             state_ = std::make_shared<State>();
@@ -211,7 +217,7 @@ private:
         }
     }
 
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> state_; // null until the first connection
 };
 
 } // namespace engine

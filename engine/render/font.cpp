@@ -39,22 +39,22 @@ SDL_Color to_sdl(const Color& c) {
     return SDL_Color{c.r8(), c.g8(), c.b8(), c.a8()};
 }
 
-std::string to_utf8(const std::u32string& cps, size_t from, size_t to) {
-    std::string out;
+// Writes cps[from, to) as UTF-8 into out (its storage is kept).
+void to_utf8_into(std::string& out, const std::u32string& cps, size_t from, size_t to) {
+    out.clear();
     for (size_t i = from; i < to; ++i)
         append_utf8(out, cps[i]);
-    return out;
 }
 
 bool is_space(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
-// Line text from..to without the spaces at its end.
-std::string trimmed_line(const std::u32string& cps, size_t from, size_t to) {
+// Line text from..to without the spaces at its end, written into out.
+void trimmed_line_into(std::string& out, const std::u32string& cps, size_t from, size_t to) {
     while (to > from && is_space(cps[to - 1]))
         --to;
-    return to_utf8(cps, from, to);
+    to_utf8_into(out, cps, from, to);
 }
 
 bool can_break_before(const std::u32string& cps, size_t i, AutowrapMode mode) {
@@ -152,17 +152,29 @@ float Font::get_ascent(int size) {
 
 std::vector<Font::Run> Font::split_runs(std::string_view line) {
     std::vector<Run> runs;
-    for (char32_t cp : utf8_to_utf32(line)) {
+    runs.resize(split_runs_into(line, runs));
+    return runs;
+}
+
+size_t Font::split_runs_into(std::string_view line, std::vector<Run>& runs) {
+    utf8_to_utf32_into(scratch_cps_, line);
+    size_t used = 0;
+    for (char32_t cp : scratch_cps_) {
         int idx;
-        if (is_space(cp) && !runs.empty()) {
-            idx = runs.back().font_index; // spaces never split a run
+        if (is_space(cp) && used > 0) {
+            idx = runs[used - 1].font_index; // spaces never split a run
         } else {
             idx = std::max(find_font_for(cp), 0); // no font has it: the first draws its missing-glyph box
         }
-        if (runs.empty() || runs.back().font_index != idx) runs.push_back(Run{idx, std::string()});
-        append_utf8(runs.back().text, cp);
+        if (used == 0 || runs[used - 1].font_index != idx) {
+            if (used == runs.size()) runs.emplace_back();
+            runs[used].font_index = idx;
+            runs[used].text.clear();
+            ++used;
+        }
+        append_utf8(runs[used - 1].text, cp);
     }
-    return runs;
+    return used;
 }
 
 float Font::run_width(const Run& run, int size) {
@@ -174,8 +186,9 @@ float Font::run_width(const Run& run, int size) {
 
 float Font::measure(std::string_view line, int size) {
     float w = 0.0f;
-    for (const Run& run : split_runs(line))
-        w += run_width(run, size);
+    const size_t count = split_runs_into(line, scratch_runs_);
+    for (size_t i = 0; i < count; ++i)
+        w += run_width(scratch_runs_[i], size);
     return w;
 }
 
@@ -188,8 +201,20 @@ Vector2 Font::get_string_size(std::string_view text, int size) {
 
 TextLayout Font::layout(std::string_view text, int size, float wrap_width, AutowrapMode mode,
                         int line_spacing) {
-    size = clamp_size(size);
     TextLayout out;
+    layout_into(out, text, size, wrap_width, mode, line_spacing);
+    return out;
+}
+
+void Font::layout_into(TextLayout& out, std::string_view text, int size, float wrap_width, AutowrapMode mode,
+                       int line_spacing) {
+    size = clamp_size(size);
+    // Lines already in out are written over, keeping their storage.
+    size_t used = 0;
+    auto next_line = [&]() -> TextLayout::Line& {
+        if (used == out.lines.size()) out.lines.emplace_back();
+        return out.lines[used++];
+    };
     out.line_height = get_height(size);
     out.ascent = get_ascent(size);
     out.line_spacing = line_spacing;
@@ -202,20 +227,28 @@ TextLayout Font::layout(std::string_view text, int size, float wrap_width, Autow
             text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         if (!wrap) {
-            out.lines.push_back({std::string(para), measure(para, size)});
+            TextLayout::Line& line = next_line();
+            line.text.assign(para);
+            line.width = measure(para, size);
         } else {
-            std::u32string cps = utf8_to_utf32(para);
+            std::u32string& cps = layout_cps_;
+            utf8_to_utf32_into(cps, para);
             const size_t n = cps.size();
-            if (n == 0) out.lines.push_back({std::string(), 0.0f});
+            if (n == 0) {
+                TextLayout::Line& line = next_line();
+                line.text.clear();
+                line.width = 0.0f;
+            }
             size_t start = 0;
             while (start < n) {
                 size_t last_break = std::string::npos;
                 size_t i = start;
                 for (; i < n; ++i) {
                     if (i > start && can_break_before(cps, i, mode)) last_break = i;
-                    if (i > start && !is_space(cps[i]) &&
-                        measure(trimmed_line(cps, start, i + 1), size) > wrap_width)
-                        break;
+                    if (i > start && !is_space(cps[i])) {
+                        trimmed_line_into(layout_trial_, cps, start, i + 1);
+                        if (measure(layout_trial_, size) > wrap_width) break;
+                    }
                 }
                 size_t cut = n;
                 if (i < n) {
@@ -229,9 +262,9 @@ TextLayout Font::layout(std::string_view text, int size, float wrap_width, Autow
                             ++cut;
                     }
                 }
-                std::string line = trimmed_line(cps, start, cut);
-                float w = measure(line, size);
-                out.lines.push_back({std::move(line), w});
+                TextLayout::Line& line = next_line();
+                trimmed_line_into(line.text, cps, start, cut);
+                line.width = measure(line.text, size);
                 start = cut;
                 while (start < n && is_space(cps[start]))
                     ++start;
@@ -240,13 +273,13 @@ TextLayout Font::layout(std::string_view text, int size, float wrap_width, Autow
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
+    out.lines.resize(used);
     float widest = 0.0f;
     for (const auto& l : out.lines)
         widest = std::max(widest, l.width);
     size_t count = out.lines.size();
     out.size =
         Vector2(widest, count * out.line_height + (count > 0 ? (count - 1) * float(line_spacing) : 0.0f));
-    return out;
 }
 
 Image Font::render(const TextLayout& layout, int size, const Color& color, int outline_size,

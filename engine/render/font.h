@@ -60,6 +60,9 @@ public:
     // between any two characters.
     TextLayout layout(std::string_view text, int size, float wrap_width = -1.0f,
                       AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0);
+    // The same, written into out: a layout made again and again keeps its storage.
+    void layout_into(TextLayout& out, std::string_view text, int size, float wrap_width = -1.0f,
+                     AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0);
     Vector2 get_multiline_string_size(std::string_view text, int size, float wrap_width = -1.0f,
                                       AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0) {
         return layout(text, size, wrap_width, mode, line_spacing).size;
@@ -81,6 +84,9 @@ public:
         std::string text;
     };
     std::vector<Run> split_runs(std::string_view line);
+    // The same into runs, whose entries are written over (and added where there are too few); returns
+    // how many runs the line has. Entries past that are left as they are.
+    size_t split_runs_into(std::string_view line, std::vector<Run>& runs);
 
 private:
     TTF_Font* face(int index, int size, int outline = 0);
@@ -93,6 +99,11 @@ private:
     std::map<std::tuple<int, int, int>, TTF_Font*> faces_; // (index, size, outline)
     std::map<char32_t, int> glyph_owner_;
     int64_t render_count_ = 0;
+    // Working storage of measuring and laying out, kept between calls.
+    std::u32string scratch_cps_;
+    std::vector<Run> scratch_runs_;
+    std::u32string layout_cps_;
+    std::string layout_trial_;
 };
 
 } // namespace engine

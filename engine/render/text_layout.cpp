@@ -4,6 +4,12 @@ namespace engine {
 
 std::u32string utf8_to_utf32(std::string_view text) {
     std::u32string out;
+    utf8_to_utf32_into(out, text);
+    return out;
+}
+
+void utf8_to_utf32_into(std::u32string& out, std::string_view text) {
+    out.clear();
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -27,7 +33,6 @@ std::u32string utf8_to_utf32(std::string_view text) {
         out.push_back(cp);
         i += len;
     }
-    return out;
 }
 
 void append_utf8(std::string& out, char32_t cp) {

@@ -30,6 +30,8 @@ namespace engine {
 
 // UTF-8 -> code points; an invalid byte gives U+FFFD and decoding goes on with the next byte.
 std::u32string utf8_to_utf32(std::string_view text);
+// The same, written into out (its storage is kept).
+void utf8_to_utf32_into(std::u32string& out, std::string_view text);
 void append_utf8(std::string& out, char32_t code_point);
 // Chinese and Japanese characters (Han, kana, CJK punctuation, full-width forms), between any two of
 // which a line may break.

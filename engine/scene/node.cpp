@@ -523,7 +523,7 @@ void Node::start_task(Task task) {
         return;
     }
     prune_tasks();
-    auto core = std::make_shared<detail::TaskCore>();
+    auto core = std::allocate_shared<detail::TaskCore>(block_pool::Allocator<detail::TaskCore>{});
     Task::Handle handle = task.release();
     handle.promise().core = core.get();
     core->root = handle;

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/connection.h"
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
@@ -40,6 +41,10 @@ public:
     struct promise_type {
         detail::TaskCore* core = nullptr;     // the running task this frame belongs to
         std::coroutine_handle<> continuation; // the task awaiting this one, if nested
+
+        // Frames come from the block pool: the game starts short tasks every frame.
+        static void* operator new(size_t size) { return block_pool::allocate(size); }
+        static void operator delete(void* frame, size_t size) noexcept { block_pool::deallocate(frame, size); }
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

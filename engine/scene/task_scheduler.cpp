@@ -63,7 +63,9 @@ void TaskScheduler::add_physics_wait(TaskCore& core, std::coroutine_handle<> h, 
 }
 
 void TaskScheduler::resume_due(std::vector<Wait>& list, uint64_t now) {
-    std::vector<Wait> due;
+    // The list of due waits keeps its storage between passes (a nested pass makes its own).
+    std::vector<Wait> due = std::move(due_scratch_);
+    due.clear();
     std::erase_if(list, [&](const Wait& w) {
         auto core = w.core.lock();
         if (!core || !core->alive()) return true;
@@ -73,6 +75,8 @@ void TaskScheduler::resume_due(std::vector<Wait>& list, uint64_t now) {
     });
     for (const Wait& w : due)
         resume_task(w.core, w.handle);
+    due.clear();
+    if (due.capacity() > due_scratch_.capacity()) due_scratch_ = std::move(due);
 }
 
 void TaskScheduler::resume_frame_waits(uint64_t frame) {
@@ -84,7 +88,8 @@ void TaskScheduler::resume_physics_waits(uint64_t tick) {
 }
 
 void TaskScheduler::process_time_waits(const FrameTime& time) {
-    std::vector<Wait> due;
+    std::vector<Wait> due = std::move(due_scratch_);
+    due.clear();
     std::erase_if(time_waits_, [&](Wait& w) {
         auto core = w.core.lock();
         if (!core || !core->alive()) return true;
@@ -95,6 +100,8 @@ void TaskScheduler::process_time_waits(const FrameTime& time) {
     });
     for (const Wait& w : due)
         resume_task(w.core, w.handle);
+    due.clear();
+    if (due.capacity() > due_scratch_.capacity()) due_scratch_ = std::move(due);
 }
 
 void TaskScheduler::cancel_all() {

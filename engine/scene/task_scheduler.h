@@ -80,13 +80,14 @@ private:
         uint64_t stamp = 0; // frame or tick of registration
         Clock clock = Clock::ENGINE;
     };
-    static void resume_due(std::vector<Wait>& list, uint64_t now);
+    void resume_due(std::vector<Wait>& list, uint64_t now);
 
     std::vector<std::weak_ptr<TaskCore>> tracked_;
     size_t tracked_prune_at_ = 64;
     std::vector<Wait> time_waits_;
     std::vector<Wait> frame_waits_;
     std::vector<Wait> physics_waits_;
+    std::vector<Wait> due_scratch_; // storage for resume_due's list of due waits
 };
 
 } // namespace detail

@@ -12,9 +12,12 @@ const TextLayout& TextParagraph::get(const Ref<Font>& font, std::string_view tex
     if (valid_ && id == font_id_ && size == size_ && wrap_width == wrap_width_ && mode == mode_ &&
         line_spacing == line_spacing_ && text == text_)
         return layout_;
-    layout_ = font ? font->layout(text, size, wrap_width, mode, line_spacing) : TextLayout();
+    if (font)
+        font->layout_into(layout_, text, size, wrap_width, mode, line_spacing);
+    else
+        layout_ = TextLayout();
     valid_ = true;
-    text_ = std::string(text);
+    text_.assign(text);
     font_id_ = id;
     size_ = size;
     wrap_width_ = wrap_width;

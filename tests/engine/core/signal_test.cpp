@@ -280,3 +280,34 @@ TEST_F(SignalTest, ConnectAndCutRoundsKeepLiveHandlersInOrder) {
     EXPECT_EQ(order, expected);
     EXPECT_EQ(s.connection_count(), 20u);
 }
+
+TEST_F(SignalTest, UnconnectedAndMovedFromSignalsWorkLikeEmptyOnes) {
+    // A signal makes its state at its first connection; before that, and after its state moved to
+    // another signal, every operation behaves as on an empty signal.
+    Signal<int> never;
+    never.emit(1);
+    never.disconnect_all();
+    EXPECT_EQ(never.connection_count(), 0u);
+    EXPECT_FALSE(never.has_connections());
+    Connection none;
+    EXPECT_FALSE(never.is_connected(none));
+
+    std::vector<std::string> log;
+    Signal<int> first;
+    Connection a = first.connect([&](int v) { log.push_back(fmt::format("a{}", v)); });
+    Signal<int> second(std::move(first));
+    first.emit(2); // moved from: nothing runs
+    second.emit(3);
+    EXPECT_TRUE(second.is_connected(a));
+    EXPECT_FALSE(first.is_connected(a));
+    // The moved-from signal takes new connections of its own.
+    first.connect([&](int v) { log.push_back(fmt::format("b{}", v)); });
+    first.emit(4);
+    // Moving an unconnected signal over a connected one cuts the old connections.
+    second = std::move(never);
+    second.emit(5);
+    EXPECT_FALSE(a.is_connected());
+    second.connect([&](int v) { log.push_back(fmt::format("c{}", v)); });
+    second.emit(6);
+    EXPECT_EQ(log, (std::vector<std::string>{"a3", "b4", "c6"}));
+}

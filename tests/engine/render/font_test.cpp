@@ -162,6 +162,47 @@ TEST(FontTest, WrappedLinesFitTheWidthAndKeepEveryCharacter) {
     }
 }
 
+TEST(FontTest, ALayoutWrittenOverAnOlderOneMatchesAFreshOne) {
+    // Labels lay their text out again into the same storage: whatever the older layout held (more
+    // lines, fewer, longer texts, other scripts), the result is the one a fresh layout gives.
+    Ref<Font> font = Font::load("assets/themes/alagard.ttf");
+    ASSERT_TRUE(font);
+    struct Step {
+        const char* text;
+        float width;
+        int spacing;
+    };
+    const Step steps[] = {
+        {SAMPLES[5].text, 60.0f, 2},  {"12", -1.0f, 0},          {SAMPLES[1].text, 50.0f, 1},
+        {"", 80.0f, 0},               {"one\ntwo\n\nfour", -1.0f, 3}, {SAMPLES[10].text, 120.0f, 0},
+        {"Coins: 1,234", -1.0f, 0},   {"ab 英雄 cd", 30.0f, 2},   {"", -1.0f, 0},
+    };
+    TextLayout reused;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.text << " at " << step.width);
+        font->layout_into(reused, step.text, 16, step.width, AutowrapMode::WORD_SMART, step.spacing);
+        const TextLayout fresh = font->layout(step.text, 16, step.width, AutowrapMode::WORD_SMART, step.spacing);
+        ASSERT_EQ(reused.lines.size(), fresh.lines.size());
+        for (size_t i = 0; i < fresh.lines.size(); ++i) {
+            EXPECT_EQ(reused.lines[i].text, fresh.lines[i].text) << i;
+            EXPECT_FLOAT_EQ(reused.lines[i].width, fresh.lines[i].width) << i;
+        }
+        EXPECT_EQ(reused.size, fresh.size);
+        EXPECT_EQ(reused.line_spacing, step.spacing);
+        EXPECT_FLOAT_EQ(reused.line_height, fresh.line_height);
+    }
+    // Runs written over older, longer runs (in the plain chain, where Han text falls back).
+    Ref<Font> plain = Font::load("assets/themes/DURALITH.ttf");
+    ASSERT_TRUE(plain);
+    std::vector<Font::Run> runs = plain->split_runs("英雄 ab 英雄 cd ef");
+    const size_t count = plain->split_runs_into("ab 英雄", runs);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(runs[0].text, "ab ");
+    EXPECT_EQ(runs[0].font_index, 0);
+    EXPECT_EQ(runs[1].text, "英雄");
+    EXPECT_GT(runs[1].font_index, 0);
+}
+
 TEST(FontTest, BreakRules) {
     Ref<Font> font = Font::load("assets/themes/alagard.ttf");
     ASSERT_TRUE(font);
