@@ -104,7 +104,8 @@ public:
     virtual int64_t get_shared_classes_count(const Character* /*unit*/) const { return 0; }
     // Distinct classes among the active heroes that are not summons.
     virtual int64_t get_unique_heroes_count() const { return 0; }
-    // The item tags of a scope ("heroes", "mobs", ...), empty when none are kept.
+    // The item tags of a scope ("heroes", "mobs", ...), empty when none are kept. Read only: the set
+    // may be shared.
     virtual engine::Dictionary scope_item_tags(std::string_view /*scope*/) const { return {}; }
 
     // Fires whenever a unit has entered play; heroes and mobs listen with their new_character_added.

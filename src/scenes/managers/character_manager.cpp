@@ -757,6 +757,12 @@ void CharacterManager::item_update(bool finished_generation) {
                                                                              : Dictionary());
 }
 
+Dictionary CharacterManager::scope_item_tags(std::string_view scope) const {
+    if (const Variant* kept = item_tags.getptr(StringName(scope)); kept != nullptr && kept->is_dictionary())
+        return kept->as_dictionary();
+    return no_scope_tags_;
+}
+
 Dictionary CharacterManager::get_item_tags(const Character* unit) {
     static const StringName everyone("everyone"), heroes_scope("heroes"), back("back_heroes"),
         front("front_heroes"), mobs_scope("mobs");

@@ -251,6 +251,7 @@ public:
     void list_side(bool hero_side, std::vector<Character*>& out) const override;
     int64_t assign_character_id(Character* unit) override;
     engine::Dictionary get_item_tags(const Character* unit) override;
+    engine::Dictionary scope_item_tags(std::string_view scope) const override;
     void queue_event_report(std::string_view event_name, double value = 1.0) override;
     void queue_hp_visual_update(Character* unit) override;
     void hero_ready() override;
@@ -498,6 +499,7 @@ private:
     // get_item_tags of mobs, back-row and front-row heroes, until the items change.
     std::array<engine::Dictionary, 3> merged_item_tags_;
     std::array<bool, 3> merged_item_tags_valid_{};
+    engine::Dictionary no_scope_tags_; // what scope_item_tags gives for a scope without items
     std::unique_ptr<Hero> magic_standin_;
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;

@@ -16,6 +16,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/gui_manager.h"
 #include "resources/item_resource.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/objects/battle_stage.h"
@@ -147,6 +149,44 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
 }
 
 // Two bosses at once show two small bars one under the other.
+// Idols of Learning bought for the heroes soften the difficulty scaling of the mobs: each takes a
+// tenth off it, through the director's "heroes" item scope.
+TEST(BattleHudGame, LearningIdolsAmongTheHeroesWeakenTheMobs) {
+    TempUserDir dir;
+    BattleSession s(battle(1));
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    lessons_seen(s);
+    CharacterManager* d = s.director();
+    Mob* mob = nullptr;
+    for (int i = 0; i < 60 * 120 && mob == nullptr; ++i) {
+        s.step_frame();
+        for (Mob* m : d->mobs)
+            if (m != nullptr && !m->is_boss && m->current_health > 0.0) mob = m;
+    }
+    ASSERT_NE(mob, nullptr) << "no mob came";
+    s.game_manager()->difficulty_mod = 5.0; // scaling 1 + 0.15 * (5 - 1) = 1.6
+    // The mob's own rules, on plain stats of 10 with no tags of its own: only the scaling acts.
+    auto strength = [&] {
+        engine::Dictionary raw;
+        for (const char* stat : {"str", "con", "dex", "mag", "def", "mdf"})
+            raw.set(engine::StringName(stat), 10.0);
+        const engine::Dictionary out = mob->tag_manager->get_temp_stats(raw, engine::Dictionary(), engine::Dictionary(),
+                                                                        engine::Dictionary(), 0.0, false, false);
+        return out.get(engine::StringName("stats")).as_dictionary().get(engine::StringName("str")).as_float();
+    };
+    EXPECT_DOUBLE_EQ(strength(), 16.0);
+    EXPECT_TRUE(d->scope_item_tags("heroes").is_empty());
+
+    auto* items = scene_child<ItemManager>(s);
+    ASSERT_NE(items, nullptr);
+    for (int i = 0; i < 3; ++i)
+        items->add_item("resources/items/idols/idol_of_learning");
+    EXPECT_EQ(d->scope_item_tags("heroes").get(engine::StringName("idol_of_learning")).as_int(), 3);
+    // Three idols take three tenths off the scaling: 1 + 0.6 x 0.7.
+    EXPECT_DOUBLE_EQ(strength(), 14.0);
+}
+
 TEST(BattleHudGame, TwoBossesShowTwoSmallBars) {
     TempUserDir dir;
     BattleSession s(battle(2));
