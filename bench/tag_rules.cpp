@@ -71,7 +71,7 @@ public:
     void add_target_hit_report(int64_t, const engine::Ref<game::TargetHitReport>&) override {}
     void spawn_text(std::string_view, int64_t, engine::Vector2, double) override {}
     void add_special_scene(std::unique_ptr<engine::Node>, engine::Vector2) override {}
-    int64_t active_normal_bosses() const override { return 1; }
+    int64_t count_normal_bosses() const override { return 1; }
     int64_t next_id = 0;
 };
 

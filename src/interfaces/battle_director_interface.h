@@ -86,9 +86,9 @@ public:
 
     // --- what the tag rules read of the battle; a director that keeps none of it answers none or 0 ---
     // The mobs' adaptive resistances: status name to whole percent (null: none kept).
-    virtual const engine::Dictionary* mob_resistances() const { return nullptr; }
+    virtual const engine::Dictionary* adaptive_resistances() const { return nullptr; }
     // Active bosses that are not the final boss.
-    virtual int64_t active_normal_bosses() const { return 0; }
+    virtual int64_t count_normal_bosses() const { return 0; }
     // Active units of the category among the mobs (or among the summons), except one.
     virtual int64_t count_active_category(std::string_view /*category*/, bool /*summons*/,
                                           const Character* /*except*/) const {

@@ -332,10 +332,18 @@ public:
                                      std::vector<Character*>& out, std::vector<Character*>& rest);
     int64_t get_active_heroes() const;
     int64_t get_active_mobs() const;
-    int64_t get_unique_heroes_count() const;
+    int64_t get_unique_heroes_count() const override;
     int64_t get_shared_classes_count(std::string_view class_name) const;
-    bool am_in_largest_class_group(std::string_view class_name);
+    // What the tag rules read of the battle.
+    int64_t get_shared_classes_count(const Character* unit) const override;
+    bool am_in_largest_class_group(std::string_view class_name) const override;
+    const engine::Dictionary* adaptive_resistances() const override { return &mob_resistances; }
+    int64_t count_normal_bosses() const override { return active_normal_bosses; }
+    int64_t count_active_category(std::string_view category, bool summons, const Character* except) const override;
+    int64_t row_hero_count(int64_t row) const override;
     int64_t get_hero_class_count(std::string_view class_name) const;
+    // Active heroes whose current class (the synergy class once evolved) is class_name.
+    int64_t count_heroes_of_class(std::string_view class_name) const;
     void recalc_unique_classes();
     void recalc_largest_class_group();
     void get_highest_mag();

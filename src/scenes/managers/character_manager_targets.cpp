@@ -373,15 +373,45 @@ int64_t CharacterManager::get_unique_heroes_count() const {
 }
 
 int64_t CharacterManager::get_shared_classes_count(std::string_view class_name) const {
+    return std::max<int64_t>(count_heroes_of_class(class_name) - 1, 0);
+}
+
+int64_t CharacterManager::get_shared_classes_count(const Character* unit) const {
+    if (unit == nullptr) return 0;
+    return count_heroes_of_class(unit->has_evolved ? unit->synergy_class_name : unit->character_class_name);
+}
+
+int64_t CharacterManager::count_heroes_of_class(std::string_view class_name) const {
     int64_t n = 0;
     for (Hero* h : heroes)
         if (h->active && current_class(h) == class_name) ++n;
-    return std::max<int64_t>(n - 1, 0);
+    return n;
 }
 
-bool CharacterManager::am_in_largest_class_group(std::string_view class_name) {
-    if (largest_class_group.empty()) recalc_largest_class_group();
+bool CharacterManager::am_in_largest_class_group(std::string_view class_name) const {
+    // The cache is rebuilt on demand; asking does not change the battle.
+    if (largest_class_group.empty()) const_cast<CharacterManager*>(this)->recalc_largest_class_group();
     return largest_class_group == class_name;
+}
+
+int64_t CharacterManager::count_active_category(std::string_view category, bool among_summons,
+                                                const Character* except) const {
+    int64_t n = 0;
+    auto count = [&](const Character* c) {
+        if (c != nullptr && c != except && c->active && c->category == category) ++n;
+    };
+    if (among_summons)
+        for (const Hero* s : summons)
+            count(s);
+    else
+        for (const Mob* m : mobs)
+            count(m);
+    return n;
+}
+
+int64_t CharacterManager::row_hero_count(int64_t row) const {
+    const std::vector<Hero*>& list = row == 0 ? back_heroes : front_heroes;
+    return static_cast<int64_t>(std::count_if(list.begin(), list.end(), [](const Hero* h) { return h != nullptr && h->active; }));
 }
 
 int64_t CharacterManager::get_hero_class_count(std::string_view class_name) const {

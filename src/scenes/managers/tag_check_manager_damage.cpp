@@ -188,7 +188,7 @@ TagCheckManager::check_damage_tags(const Dictionary& passive, const Dictionary& 
         if (status.has(n.frozen) && attack.has(n.frozen_boost)) d *= 1.1;
         // 16. Reductions by passives.
         if (passive.has(n.boss_shield))
-            d *= (director != nullptr && director->active_normal_bosses() > 1) ? 0.6 : 1.25;
+            d *= (director != nullptr && director->count_normal_bosses() > 1) ? 0.6 : 1.25;
         if (passive.has(n.skeleton_shield)) {
             const int64_t others =
                 director != nullptr ? director->count_active_category("skeleton", false, &unit) : 0;

@@ -127,7 +127,7 @@ Dictionary TagCheckManager::add_status(Dictionary status, const StringName& name
 
     // A mob resists a debuff by its side's adaptive resistance; heroes never roll.
     if (type == DEBUFF && unit.is_mob() && unit.character_manager != nullptr) {
-        if (const Dictionary* resist = unit.character_manager->mob_resistances()) {
+        if (const Dictionary* resist = unit.character_manager->adaptive_resistances()) {
             if (const Variant* percent = resist->getptr(name)) {
                 const int64_t roll = RNG::singleton().randi_range(RNG::COMBAT, 1, 100);
                 if (static_cast<double>(roll) <= TagParser::number(*percent)) return status;

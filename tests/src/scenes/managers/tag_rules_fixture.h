@@ -102,8 +102,8 @@ public:
     engine::Dictionary hero_scope_items;
     RecordingFollowUps follow_ups;
 
-    const engine::Dictionary* mob_resistances() const override { return &resistances; }
-    int64_t active_normal_bosses() const override { return normal_bosses; }
+    const engine::Dictionary* adaptive_resistances() const override { return &resistances; }
+    int64_t count_normal_bosses() const override { return normal_bosses; }
     int64_t count_active_category(std::string_view, bool, const Character*) const override { return skeletons; }
     TagFollowUpInterface* tag_follow_ups() override { return &follow_ups; }
     int64_t row_hero_count(int64_t row) const override { return row == 0 ? back_heroes : front_heroes; }

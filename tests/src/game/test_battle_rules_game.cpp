@@ -1,0 +1,117 @@
+// What the tag rules ask of the battle, answered by the director of a battle started through the
+// game's composition root: the mobs' adaptive resistances, the normal bosses, units of a category,
+// the heroes of each row and the class groups.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle_cli.h"
+#include "common/battle_session_test_support.h"
+#include "common/io_test_support.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
+#include "scenes/managers/character_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Dictionary;
+using engine::StringName;
+
+class BattleRulesGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BattleSession::Options o;
+        o.map = 1;
+        o.seed = 5;
+        o.speed_index = 3;
+        o.max_seconds = 4000;
+        session = std::make_unique<BattleSession>(o);
+        std::string error;
+        ASSERT_TRUE(session->start(error)) << error;
+        d = session->director();
+        for (int i = 0; i < 60 * 120 && living_mobs() < 2; ++i)
+            session->step_frame();
+        ASSERT_GE(living_mobs(), 2) << "the mobs did not come";
+    }
+    int living_mobs() const {
+        int n = 0;
+        for (Mob* m : d->mobs)
+            n += m != nullptr && m->active && m->current_health > 0.0 && !m->is_boss ? 1 : 0;
+        return n;
+    }
+    Mob* mob(int index) const {
+        for (Mob* m : d->mobs)
+            if (m != nullptr && m->active && m->current_health > 0.0 && !m->is_boss && index-- == 0) return m;
+        return nullptr;
+    }
+
+    TempUserDir dir;
+    std::unique_ptr<BattleSession> session;
+    CharacterManager* d = nullptr;
+};
+
+TEST_F(BattleRulesGame, AMobResistsADebuffByItsSidesAdaptiveResistance) {
+    Mob* m = mob(0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->tag_manager, nullptr);
+    d->mob_resistances = Dictionary{{StringName("poison"), int64_t{100}}};
+    // A whole resistance turns every poison away; other debuffs still land.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
+    EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "burn", 3).has(StringName("burn")));
+    // Without the resistance the poison lands.
+    d->mob_resistances = Dictionary();
+    EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
+}
+
+TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) {
+    const BattleDirectorInterface& rules_view = *d;
+    // Normal bosses, as the director counts them.
+    d->active_normal_bosses = 2;
+    EXPECT_EQ(rules_view.count_normal_bosses(), 2);
+    d->active_normal_bosses = 0;
+    EXPECT_EQ(rules_view.count_normal_bosses(), 0);
+
+    // Other active mobs of a category.
+    Mob* a = mob(0);
+    Mob* b = mob(1);
+    ASSERT_NE(b, nullptr);
+    a->category = "skeleton";
+    b->category = "skeleton";
+    EXPECT_EQ(rules_view.count_active_category("skeleton", false, a), 1);
+    EXPECT_EQ(rules_view.count_active_category("skeleton", false, nullptr), 2);
+    EXPECT_EQ(rules_view.count_active_category("skeleton", true, nullptr), 0) << "no skeleton summons";
+    b->active = false;
+    EXPECT_EQ(rules_view.count_active_category("skeleton", false, a), 0);
+    b->active = true;
+
+    // The heroes of each row.
+    int64_t back = 0, front = 0;
+    for (Hero* h : d->back_heroes)
+        back += h->active ? 1 : 0;
+    for (Hero* h : d->front_heroes)
+        front += h->active ? 1 : 0;
+    EXPECT_GT(back + front, 0);
+    EXPECT_EQ(rules_view.row_hero_count(0), back);
+    EXPECT_EQ(rules_view.row_hero_count(1), front);
+
+    // Class groups: the heroes of a class, the asker included, and the one largest group of three.
+    ASSERT_FALSE(d->heroes.empty());
+    Hero* first = d->heroes.front();
+    int64_t same = 0;
+    for (Hero* h : d->heroes)
+        same += h->active && h->character_class_name == first->character_class_name && !h->has_evolved ? 1 : 0;
+    EXPECT_EQ(rules_view.get_shared_classes_count(first), same);
+    for (Hero* h : d->heroes)
+        if (h->active && !h->has_evolved) h->character_class_name = "KNIGHT_CLASS_NAME";
+    d->largest_class_group.clear();
+    EXPECT_EQ(rules_view.am_in_largest_class_group("KNIGHT_CLASS_NAME"), d->get_active_heroes() >= 3);
+    EXPECT_FALSE(rules_view.am_in_largest_class_group("WIZARD_CLASS_NAME"));
+}
+
+} // namespace
+} // namespace game
