@@ -72,6 +72,9 @@ public:
     // point is free.
     virtual Character* summon_on_kill(Character* killer, std::string_view mob_class_path,
                                       int64_t fleeting) = 0;
+    // Mobs of a summon table entry ("skeleton", "worms", ...) for the source's side (the mob side
+    // without a source).
+    virtual void summon_mob(std::string_view /*summon_name*/, Character* /*source*/) {}
 
     // The per-cast hit reports.
     virtual void begin_ability_report(int64_t cast_id, const engine::StringName& ability_key,

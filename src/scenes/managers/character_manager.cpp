@@ -65,7 +65,7 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     spawn_protection = make_timer(*this, "SpawnProtection", 1.0, true);
     revenge_timer = make_timer(*this, "RevengeTimer", 1.0, true);
     make_timer(*this, "TutorialTimer", 1.0, true);
-    follow_ups_ = create_child<BattleFollowUps>();
+    follow_ups_ = create_child<BattleFollowUps>(this);
     evaluate_timer->timeout.connect(this, [this] { _on_evaluate_timer_timeout(); });
     level_timer->timeout.connect(this, [this] { _on_level_timer_timeout(); });
     final_boss_timer->timeout.connect(this, [this] {

@@ -317,7 +317,7 @@ public:
     bool spawn_mob(const engine::Ref<CharClass>& mob_resource = {}, bool summoned = false, double level = -1.0);
     void spawn_boss(engine::Ref<CharClass> mob_resource = {}, bool final_boss = false, double level = -1.0,
                     bool sidekick = false);
-    void summon_mob(std::string_view summon_name, Character* from_who);
+    void summon_mob(std::string_view summon_name, Character* from_who) override;
 
     // --- targeting and roster queries ---
     std::vector<Character*> get_candidate_targets(Character* from, const engine::Dictionary& target_tags,

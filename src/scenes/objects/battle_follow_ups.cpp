@@ -7,6 +7,7 @@
 #include "scenes/objects/bounce_attack.h"
 #include "scenes/objects/chain_lightning.h"
 #include "scenes/objects/dice_rolling.h"
+#include "scenes/objects/loot_object.h"
 #include "scenes/objects/zone_manager.h"
 
 namespace game {
@@ -30,7 +31,29 @@ Dictionary zone_config(double lifetime, double size = 0.0) {
 
 } // namespace
 
-BattleFollowUps::BattleFollowUps() : engine::Node2D("BattleFollowUps") {}
+BattleFollowUps::BattleFollowUps(BattleDirectorInterface* director)
+    : engine::Node2D("BattleFollowUps"), director_(director) {}
+
+void BattleFollowUps::summon_mob(std::string_view name, Character* source) {
+    if (director_ != nullptr) director_->summon_mob(name, source);
+}
+
+Character* BattleFollowUps::summon_hero(Character* summoner, std::string_view class_record, int64_t fleeting_ticks) {
+    return director_ != nullptr ? director_->summon_on_kill(summoner, class_record, fleeting_ticks) : nullptr;
+}
+
+double BattleFollowUps::collect_coins(Character* /*collector*/) {
+    if (!is_inside_tree()) return 0.0;
+    double found = 0.0;
+    // Picking a coin up takes it out of the group: walk a copy.
+    for (engine::Node* node : get_tree()->get_nodes_in_group(StringName("coins"))) {
+        auto* coin = dynamic_cast<LootObject*>(node);
+        if (coin == nullptr || coin->current_item != LootObject::COIN || coin->picked_up) continue;
+        found += static_cast<double>(coin->value);
+        coin->pick_up();
+    }
+    return found;
+}
 
 engine::Node* BattleFollowUps::handler_parent() {
     engine::Node* parent = get_parent();

@@ -6,6 +6,7 @@
 
 #include "engine/core/dictionary.h"
 #include "engine/nodes2d/node2d.h"
+#include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
 
 namespace game {
@@ -14,10 +15,11 @@ namespace game {
 // magma fault and the thorns chain through pooled chain handlers placed under this node's parent,
 // bounces through pooled bounce handlers, zones through the battle's zone manager (group
 // "zone_manager"), the dice through the dice roller (group "dice_roller"), and the unit's
-// neighbours of its own side. A battle without a zone manager or dice simply lacks them.
+// neighbours of its own side, summons through the battle director, and coin collection over the
+// coins on the field (group "coins"). A battle without a zone manager or dice simply lacks them.
 class BattleFollowUps : public engine::Node2D, public TagFollowUpInterface {
 public:
-    BattleFollowUps();
+    explicit BattleFollowUps(BattleDirectorInterface* director = nullptr);
     const char* get_class_name() const override { return "BattleFollowUps"; }
 
     void spawn_chain_lightning(Character* source, Character* first, const engine::Dictionary& stats, int64_t cast_id,
@@ -37,9 +39,14 @@ public:
                        Character* source, double size, double lifetime) override;
     void spawn_dice(const engine::Dictionary& stats, Character* source) override;
     void nearby_characters(Character* unit, double distance, std::vector<Character*>& out) override;
+    void summon_mob(std::string_view name, Character* source) override;
+    Character* summon_hero(Character* summoner, std::string_view class_record, int64_t fleeting_ticks) override;
+    double collect_coins(Character* collector) override;
 
 private:
     engine::Node* handler_parent();
+
+    BattleDirectorInterface* director_ = nullptr; // the director that made these handlers, which outlives them
 };
 
 } // namespace game

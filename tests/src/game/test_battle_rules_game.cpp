@@ -12,7 +12,9 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
+#include "engine/scene/scene_tree.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/loot_object.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -111,6 +113,63 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
     d->largest_class_group.clear();
     EXPECT_EQ(rules_view.am_in_largest_class_group("KNIGHT_CLASS_NAME"), d->get_active_heroes() >= 3);
     EXPECT_FALSE(rules_view.am_in_largest_class_group("WIZARD_CLASS_NAME"));
+}
+
+// The summon and collect tags reach the battle: a hero hit by them raises its turret and its wolf
+// through the director, a summon request brings mobs, and collecting sweeps the coins on the field.
+TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
+    Hero* hero = nullptr;
+    for (Hero* h : d->heroes)
+        if (h != nullptr && h->active && !h->is_summon) hero = h;
+    ASSERT_NE(hero, nullptr);
+    auto hit = [&](Character& target, const char* tag) {
+        return target.check_targeted_tags_post(target.status_tags, Dictionary{{StringName(tag), int64_t{1}}},
+                                               Dictionary(), Dictionary(), Dictionary(), hero, true, true, true, 0, "");
+    };
+
+    const size_t summons = d->summons.size();
+    hit(*hero, "summon_turret");
+    ASSERT_EQ(d->summons.size(), summons + 1) << "the turret came";
+    Hero* turret = d->summons.back();
+    EXPECT_EQ(hero->personal_summon.get(), static_cast<Character*>(turret));
+    EXPECT_EQ(turret->fleeting_duration, 30);
+    // A second turret for 45 ticks, which does not become the personal summon.
+    hit(*hero, "summon_turret");
+    ASSERT_EQ(d->summons.size(), summons + 2);
+    EXPECT_EQ(d->summons.back()->fleeting_duration, 45);
+    EXPECT_EQ(hero->personal_summon.get(), static_cast<Character*>(turret));
+
+    // A summon request for the hero's side.
+    const size_t mobs = d->mobs.size();
+    Mob* target = mob(0);
+    ASSERT_NE(target, nullptr);
+    target->check_targeted_tags_post(target->status_tags, Dictionary{{StringName("summon"), "skeleton"}}, Dictionary(),
+                                     Dictionary(), Dictionary(), nullptr, true, true, false, 0, "");
+    EXPECT_EQ(d->mobs.size() + d->summons.size(), mobs + summons + 3) << "one skeleton joined the battle";
+
+    // Coins on the field, then a collect.
+    std::vector<LootObject*> coins;
+    for (int i = 0; i < 60 * 300 && coins.empty(); ++i) {
+        session->step_frame();
+        for (engine::Node* node : session->tree().get_nodes_in_group(StringName("coins")))
+            if (auto* coin = dynamic_cast<LootObject*>(node); coin && coin->current_item == LootObject::COIN && !coin->picked_up)
+                coins.push_back(coin);
+    }
+    ASSERT_FALSE(coins.empty()) << "no coins fell";
+    double value = 0.0;
+    for (LootObject* coin : coins)
+        value += static_cast<double>(coin->value);
+    auto coins_found = [&] {
+        return hero->battle_stats.get(StringName("special_stats"))
+            .as_dictionary()
+            .get(StringName("coins_found"))
+            .as_float();
+    };
+    const double found_before = coins_found();
+    hit(*hero, "collect");
+    for (LootObject* coin : coins)
+        EXPECT_TRUE(coin->picked_up);
+    EXPECT_GE(coins_found() - found_before, value);
 }
 
 } // namespace
