@@ -368,17 +368,7 @@ uint64_t AudioServer::start_voice(const std::shared_ptr<AudioStream>& stream, in
         }
     }
     const uint64_t id = next_voice_++;
-    Voice* slot = nullptr;
-    if (spare_voices_.empty()) {
-        slot = &voices_.emplace(id, std::move(voice)).first->second;
-    } else {
-        VoiceMap::node_type node = std::move(spare_voices_.back());
-        spare_voices_.pop_back();
-        node.key() = id;
-        node.mapped() = std::move(voice);
-        slot = &voices_.insert(std::move(node)).position->second;
-    }
-    Voice& placed = *slot;
+    Voice& placed = spare_voices_.put(voices_, id, std::move(voice))->second;
     if (placed.channel >= 0) {
         apply_gain(placed);
         if (Mix_PlayChannel(placed.channel, placed.chunk.get(), placed.loop ? -1 : 0) < 0)
@@ -400,11 +390,7 @@ void AudioServer::stop_voice(uint64_t voice) {
 }
 
 AudioServer::VoiceMap::iterator AudioServer::drop_voice(VoiceMap::iterator it) {
-    const auto next = std::next(it);
-    VoiceMap::node_type node = voices_.extract(it);
-    node.mapped() = Voice{}; // lets go of the stream and the samples now
-    if (spare_voices_.size() < MAX_SPARE_VOICES) spare_voices_.push_back(std::move(node));
-    return next;
+    return spare_voices_.take(voices_, it); // lets go of the stream and the samples now
 }
 
 void AudioServer::stop_all() {

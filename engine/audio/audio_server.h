@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/audio_stream.h"
+#include "engine/core/spare_nodes.h"
 
 #include <cstdint>
 #include <list>
@@ -187,7 +188,7 @@ private:
     uint64_t next_voice_ = 1;
     std::vector<Bus> buses_;
     VoiceMap voices_; // ordered by start
-    std::vector<VoiceMap::node_type> spare_voices_;
+    SpareNodes<VoiceMap> spare_voices_{MAX_SPARE_VOICES};
     std::unordered_map<std::string, std::shared_ptr<AudioStream>> streams_;
     std::unordered_map<std::string, std::shared_ptr<AudioStream>> on_demand_streams_;
     // The samples of on-demand streams, by path, while a voice or a holder keeps them.

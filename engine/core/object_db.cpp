@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/spare_nodes.h"
 
 namespace engine {
 
@@ -20,39 +21,18 @@ struct Registry {
     std::mutex mutex;
     ById by_id;
     ByPointer by_pointer;
-    std::vector<ById::node_type> spare_ids;
-    std::vector<ByPointer::node_type> spare_pointers;
+    SpareNodes<ById> spare_ids{SPARE_MAX};
+    SpareNodes<ByPointer> spare_pointers{SPARE_MAX};
     std::atomic<uint64_t> next_id{1};
 
-    // Inserts key -> value, in a spare entry when there is one.
-    template <class Map> static void insert(Map& map, std::vector<typename Map::node_type>& spare,
-                                            typename Map::key_type key, typename Map::mapped_type value) {
-        if (spare.empty()) {
-            map.emplace(key, value);
-            return;
-        }
-        typename Map::node_type node = std::move(spare.back());
-        spare.pop_back();
-        node.key() = key;
-        node.mapped() = value;
-        map.insert(std::move(node));
-    }
     void add(uint64_t id, Object* object) {
-        insert(by_id, spare_ids, id, object);
-        auto it = by_pointer.find(object);
-        if (it != by_pointer.end())
-            it->second = id;
-        else
-            insert(by_pointer, spare_pointers, object, id);
+        spare_ids.put(by_id, id, object);
+        spare_pointers.put(by_pointer, object, id);
     }
     void remove(const Object* object, uint64_t id) {
-        if (ById::node_type node = by_id.extract(id); node && spare_ids.size() < SPARE_MAX)
-            spare_ids.push_back(std::move(node));
+        spare_ids.take(by_id, id);
         auto it = by_pointer.find(object);
-        if (it != by_pointer.end() && it->second == id) {
-            ByPointer::node_type node = by_pointer.extract(it);
-            if (spare_pointers.size() < SPARE_MAX) spare_pointers.push_back(std::move(node));
-        }
+        if (it != by_pointer.end() && it->second == id) spare_pointers.take(by_pointer, it);
     }
 };
 

@@ -59,6 +59,11 @@ public:
         ease_ = ease;
         return this;
     }
+    // The value it ends on (takes effect when the tweener next begins).
+    PropertyTweener* to(const T& value) {
+        final_ = value;
+        return this;
+    }
     // Starts from this value instead of the getter's.
     PropertyTweener* from(const T& value) {
         from_ = value;

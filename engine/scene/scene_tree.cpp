@@ -474,6 +474,14 @@ Ref<Tween> SceneTree::create_tween() {
     return tween;
 }
 
+bool SceneTree::replay_tween(const Ref<Tween>& tween) {
+    if (!tween || tween->is_valid()) return false;
+    tween->rewind();
+    // An ended tween may still be in the list until the end of the pass that ended it.
+    if (std::find(tweens_.begin(), tweens_.end(), tween) == tweens_.end()) register_tween(tween);
+    return true;
+}
+
 void SceneTree::register_tween(const Ref<Tween>& tween) {
     tweens_.push_back(tween);
 }

@@ -98,6 +98,11 @@ public:
     Ref<SceneTreeTimer> create_timer(double seconds, Clock clock = Clock::ENGINE, bool process_always = true);
     // A tween owned by the tree, bound to no node.
     Ref<Tween> create_tween();
+    // Runs a tween made by create_tween that has ended (finished or killed) again from its first
+    // step, with the same steps, settings and bound node, starting in the next tween pass as a new
+    // one would: for a fade played at every use of a pooled effect. Returns false, and changes
+    // nothing, for a tween that is still running or waiting to start.
+    bool replay_tween(const Ref<Tween>& tween);
     // Tweens that are still running or waiting to start (bound ones included).
     std::vector<Ref<Tween>> get_processed_tweens() const;
 

@@ -121,6 +121,15 @@ bool Tween::should_process(bool tree_paused) const {
     return !tree_paused;
 }
 
+void Tween::rewind() {
+    dead_ = false;
+    paused_ = false;
+    started_ = false;
+    current_step_ = 0;
+    loops_done_ = 0;
+    total_time_ = 0.0;
+}
+
 void Tween::start_step(size_t index) {
     for (size_t i = 0; i < steps_[index].size(); ++i)
         steps_[index][i]->start();

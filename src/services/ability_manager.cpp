@@ -123,12 +123,12 @@ void AbilityManager::clear_battle() {
 
 void AbilityManager::register_character(Character* unit) {
     if (unit == nullptr || unit->character_id <= 0) return;
-    _characters_by_id[unit->character_id] = engine::WeakRef<Character>(unit);
+    _character_entries.put(_characters_by_id, unit->character_id, engine::WeakRef<Character>(unit));
 }
 
 void AbilityManager::unregister_character(int64_t id) {
     if (id <= 0) return;
-    _characters_by_id.erase(id);
+    _character_entries.take(_characters_by_id, id);
 }
 
 Character* AbilityManager::get_character(int64_t id) {
@@ -137,7 +137,7 @@ Character* AbilityManager::get_character(int64_t id) {
     if (it == _characters_by_id.end()) return nullptr;
     Character* unit = it->second.get();
     if (unit == nullptr || unit->character_id != id) {
-        _characters_by_id.erase(it);
+        _character_entries.take(_characters_by_id, it);
         return nullptr;
     }
     return unit;

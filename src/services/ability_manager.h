@@ -7,6 +7,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/dictionary_pool.h"
 #include "engine/core/ref_counted.h"
+#include "engine/core/spare_nodes.h"
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
@@ -185,6 +186,8 @@ private:
     RequestQueue _injected_queue;
     RequestRef _active_request;
     std::unordered_map<int64_t, engine::WeakRef<Character>> _characters_by_id;
+    // Entries of units that left, for the next units (ids are never reused, so keys always change).
+    engine::SpareNodes<std::unordered_map<int64_t, engine::WeakRef<Character>>> _character_entries;
     std::vector<CastState> _cast_states;
     std::unordered_map<int64_t, SpecialPayload> _pending_special_impacts;
     int64_t _next_special_impact_id = 1;

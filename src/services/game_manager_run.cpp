@@ -218,7 +218,8 @@ void GameManager::hero_died(engine::Node* dead_character) {
     if (active_map_mods.has("starters_only")) change_resource("supply_max", -1);
     if (get_party_hero_count() > 0) {
         screen_shake(DEATH_SHAKE);
-        if (!settings.get("disable_slow_mo", false).as_bool()) {
+        static const engine::StringName DISABLE_SLOW_MO("disable_slow_mo");
+        if (!settings.get(DISABLE_SLOW_MO, false).as_bool()) {
             set_time_scale(0.3);
             engine::Ref<engine::Tween> tween = make_time_scale_tween();
             add_time_scale_step(*tween, engine_speed / 2.0, 0.2, engine::Tween::EASE_IN_OUT);
@@ -257,7 +258,8 @@ void GameManager::final_boss_phase_increase() {
 }
 
 void GameManager::screen_shake(double amount) {
-    if (settings.get("disable_screen_shake", false).as_bool()) return;
+    static const engine::StringName DISABLE_SHAKE("disable_screen_shake");
+    if (settings.get(DISABLE_SHAKE, false).as_bool()) return;
     if (CameraInterface* camera = find_camera(get_tree())) camera->add_trauma(amount);
 }
 

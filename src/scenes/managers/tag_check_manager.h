@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/dictionary.h"
+#include "engine/core/dictionary_pool.h"
 #include "engine/core/string_name.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "interfaces/tag_rules_factory_interface.h"
@@ -173,6 +174,9 @@ private:
         std::optional<engine::Dictionary> stats_out;  // {"stats", "breakdown"}
         std::optional<engine::Dictionary> health_out; // {"max_hp"}
         std::array<std::optional<engine::Dictionary>, 2> last_stats; // of a plain pass and of an ultimate one
+        // New stats dictionaries are written into ones nobody holds any more (the unit lets go of its
+        // old stats when it takes the new ones).
+        engine::DictionaryPool stats_copies{4};
     };
     engine::Dictionary live_stats_result(const engine::Dictionary& stats);
     engine::Dictionary live_health_result(double max_hp);

@@ -518,7 +518,7 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     std::optional<Dictionary>& last = live_.last_stats[ultimate ? 1 : 0];
     if (last.has_value() && !last->is_same(current_stats) && same_stats(*last, current_stats, work))
         return live_stats_result(*last);
-    last = sized_copy(current_stats);
+    last = live_.stats_copies.copy_of(current_stats);
     for (size_t i = 0; i < STAT_COUNT; ++i)
         if (current_stats.has(s.stat[i])) (*last)[s.stat[i]] = Variant(work[i]);
     return live_stats_result(*last);

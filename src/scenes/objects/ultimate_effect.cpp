@@ -118,11 +118,15 @@ void UltimateEffect::begin_use() {
 void UltimateEffect::on_animation_finished() {
     if (ending_) return;
     ending_ = true;
-    engine::Ref<engine::Tween> fade = create_tween();
     engine::Color clear = get_modulate();
     clear.a = 0.0f;
-    fade->tween_property(modulate_property(), clear, FADE_SEC);
-    fade->tween_callback(
+    if (fade_ && is_inside_tree() && get_tree()->replay_tween(fade_)) {
+        fade_to_->to(clear);
+        return;
+    }
+    fade_ = create_tween();
+    fade_to_ = fade_->tween_property(modulate_property(), clear, FADE_SEC);
+    fade_->tween_callback(
         [this] {
             if (!kept_for_reuse) {
                 finished.emit();

@@ -6,7 +6,10 @@
 #include "engine/core/signal.h"
 #include "engine/core/string_name.h"
 #include "engine/core/weak_ref.h"
+#include "engine/core/color.h"
+#include "engine/core/ref_counted.h"
 #include "engine/nodes2d/node2d.h"
+#include "engine/scene/tween.h"
 
 namespace engine {
 class AnimatedSprite2D;
@@ -84,6 +87,9 @@ private:
     bool entered_ = false;
     bool spent_ = false;
     engine::StringName missile_for_; // the animation whose strip the missile shows
+    // The fade at the end of a use, made once and played again at each later use.
+    engine::Ref<engine::Tween> fade_;
+    engine::PropertyTweener<engine::Color>* fade_to_ = nullptr;
 };
 
 } // namespace game

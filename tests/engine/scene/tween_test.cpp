@@ -219,6 +219,49 @@ TEST_F(TweenTest, EndlessLoopRunsUntilKilledAndAZeroTimeLoopIsStopped) {
     EXPECT_TRUE(capture.has_error("endless loop"));
 }
 
+TEST_F(TweenTest, AnEndedTweenReplaysLikeANewOne) {
+    // A replayed tween runs its steps again from the value at its new start, to its final value
+    // (changed between runs), calls its callback once per run, and times exactly like a fresh one.
+    double v = 0.0;
+    int calls = 0, finishes = 0;
+    Ref<Tween> tween = tree->create_tween();
+    PropertyTweener<double>* to = tween->tween_property(prop(&v), 8.0, 0.5);
+    tween->tween_callback([&] { ++calls; });
+    tween->finished.connect([&] { ++finishes; });
+    EXPECT_FALSE(tree->replay_tween(tween)) << "a running tween is left alone";
+    run(4);
+    EXPECT_DOUBLE_EQ(v, 8.0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(tween->is_valid());
+    EXPECT_TRUE(tree->get_processed_tweens().empty());
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        v = 2.0;
+        to->to(-6.0 * (round + 1));
+        Ref<Tween> fresh = tree->create_tween();
+        double w = 2.0;
+        fresh->tween_property(prop(&w), -6.0 * (round + 1), 0.5);
+        ASSERT_TRUE(tree->replay_tween(tween));
+        EXPECT_TRUE(tween->is_valid());
+        for (int f = 0; f < 4; ++f) {
+            run(1);
+            EXPECT_DOUBLE_EQ(v, w) << "frame " << f;
+        }
+        EXPECT_EQ(calls, round + 2);
+        EXPECT_EQ(finishes, round + 2);
+        EXPECT_FALSE(tween->is_valid());
+    }
+    // A killed tween can be replayed too.
+    ASSERT_TRUE(tree->replay_tween(tween));
+    run(1);
+    tween->kill();
+    ASSERT_TRUE(tree->replay_tween(tween));
+    run(4);
+    EXPECT_EQ(calls, 5);
+    EXPECT_TRUE(tree->get_processed_tweens().empty());
+}
+
 TEST_F(TweenTest, KillStopsWithoutFinished) {
     double v = 0;
     bool finished = false;
