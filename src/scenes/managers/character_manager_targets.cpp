@@ -43,8 +43,9 @@ void dedupe_from(std::vector<Character*>& v, size_t first) {
     v.erase(kept, v.end());
 }
 
-std::string current_class(const Character* c) {
-    return c->has_evolved ? static_cast<const Hero*>(c)->synergy_class_name : c->character_class_name;
+// A unit's class for the class groups: its synergy class once evolved.
+const std::string& current_class(const Character* c) {
+    return c->has_evolved ? c->synergy_class_name : c->character_class_name;
 }
 
 } // namespace
@@ -377,8 +378,7 @@ int64_t CharacterManager::get_shared_classes_count(std::string_view class_name) 
 }
 
 int64_t CharacterManager::get_shared_classes_count(const Character* unit) const {
-    if (unit == nullptr) return 0;
-    return count_heroes_of_class(unit->has_evolved ? unit->synergy_class_name : unit->character_class_name);
+    return unit != nullptr ? count_heroes_of_class(current_class(unit)) : 0;
 }
 
 int64_t CharacterManager::count_heroes_of_class(std::string_view class_name) const {
@@ -424,7 +424,7 @@ void CharacterManager::recalc_unique_classes() {
     unique_classes.clear();
     for (Hero* h : heroes) {
         if (!h->active) continue;
-        const std::string c = current_class(h);
+        const std::string& c = current_class(h);
         if (std::find(unique_classes.begin(), unique_classes.end(), c) == unique_classes.end())
             unique_classes.push_back(c);
     }
@@ -434,7 +434,7 @@ void CharacterManager::recalc_largest_class_group() {
     std::vector<std::pair<std::string, int64_t>> counts;
     for (Hero* h : heroes) {
         if (!h->active) continue;
-        const std::string c = current_class(h);
+        const std::string& c = current_class(h);
         auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& p) { return p.first == c; });
         if (it == counts.end())
             counts.emplace_back(c, 1);
