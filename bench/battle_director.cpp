@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -111,8 +111,8 @@ public:
         BattleSession::Options o = standard_battle(9);
         o.mode = GameManager::ENDLESS;
         for (int i = 0; i < heroes; ++i) {
-            static const char* classes[] = {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "paladin",
-                                            "druid"};
+            static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
+                                            "cleric", "rogue",   "paladin", "druid"};
             o.party.append(Dictionary{{StringName("hero_class"), classes[i % 8]}, {StringName("level"), 60}});
         }
         session_ = std::make_unique<BattleSession>(o);
@@ -162,7 +162,9 @@ void frame_times(benchmark::State& state, int heroes) {
     }
     auto report = [&](std::vector<double>& v, const std::string& suffix) {
         std::sort(v.begin(), v.end());
-        auto at = [&](double q) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))]; };
+        auto at = [&](double q) {
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
+        };
         state.counters["p50" + suffix] = at(0.50);
         state.counters["p99" + suffix] = at(0.99);
         state.counters["max" + suffix] = v.empty() ? 0.0 : v.back();
@@ -194,7 +196,8 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     // Warm: at least 600 frames, and until the report ring is full, so its records and map entries
     // are handed on rather than made.
     const CharacterManager* director = field.session().director();
-    for (int i = 0; i < 600 || (i < 60 * 600 && director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
+    for (int i = 0; i < 600 || (i < 60 * 600 &&
+                                director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
          ++i) {
         field.top_up();
         field.session().step_frame();
@@ -214,7 +217,8 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
         ++frames;
     }
     if (sites > 0) bench_support::AllocationSites::report(sites, 14, frames);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["aim_allocs_per_frame"] = 0.0;
 }
 BENCHMARK(BM_AllocationsPerFrame)->Unit(benchmark::kMicrosecond)->Iterations(1000);
@@ -232,7 +236,8 @@ void BM_BaselineAllocationsEmptyTree(benchmark::State& state) {
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
 }
 BENCHMARK(BM_BaselineAllocationsEmptyTree)->Iterations(1000);
 

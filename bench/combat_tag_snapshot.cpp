@@ -16,23 +16,28 @@ using engine::Array;
 using engine::Dictionary;
 
 Dictionary snapshot() {
-    return Dictionary{{"damage", 57.0},
-                      {"source_id", 12},
-                      {"source_is_hero", true},
-                      {"source_chara_type", "dex"},
-                      {"target_is_mob", true},
-                      {"target_current_health", 640.0},
-                      {"target_max_health", 900.0},
-                      {"attack_tags", Dictionary{{"damage", 1}, {"physical", 1}, {"ranged", 1}, {"idol_of_power", 1}}},
-                      {"incoming_tags", Dictionary{{"damage", 1}, {"poison", 4}, {"poison_intensity", 2},
-                                                   {"stun_chance", 20}, {"marked_on_hit", 10}, {"chain_lightning", 2}}},
-                      {"passive_tags", Dictionary{{"thorns", 5}}},
-                      {"status_tags", Dictionary{{"marked", 3}, {"burn", 2}, {"burn_intensity", 1}, {"shield", -1}}},
-                      {"active_skill_tags", Dictionary{{"key_ricochet_shot", 2}, {"key_robinhood", 1}}},
-                      {"debuff_tags", Array{"poison", "burn", "stun", "marked", "slow"}},
-                      {"buff_tags", Array{"buff", "haste", "shield"}},
-                      {"rolls", Dictionary{{"stun_chance", 0.1}, {"marked_on_hit", 0.9}, {"chain_lightning", 0.7}}},
-                      {"stats", Dictionary{{"dex", 30.0}, {"str", 8.0}}}};
+    return Dictionary{
+        {"damage", 57.0},
+        {"source_id", 12},
+        {"source_is_hero", true},
+        {"source_chara_type", "dex"},
+        {"target_is_mob", true},
+        {"target_current_health", 640.0},
+        {"target_max_health", 900.0},
+        {"attack_tags", Dictionary{{"damage", 1}, {"physical", 1}, {"ranged", 1}, {"idol_of_power", 1}}},
+        {"incoming_tags", Dictionary{{"damage", 1},
+                                     {"poison", 4},
+                                     {"poison_intensity", 2},
+                                     {"stun_chance", 20},
+                                     {"marked_on_hit", 10},
+                                     {"chain_lightning", 2}}},
+        {"passive_tags", Dictionary{{"thorns", 5}}},
+        {"status_tags", Dictionary{{"marked", 3}, {"burn", 2}, {"burn_intensity", 1}, {"shield", -1}}},
+        {"active_skill_tags", Dictionary{{"key_ricochet_shot", 2}, {"key_robinhood", 1}}},
+        {"debuff_tags", Array{"poison", "burn", "stun", "marked", "slow"}},
+        {"buff_tags", Array{"buff", "haste", "shield"}},
+        {"rolls", Dictionary{{"stun_chance", 0.1}, {"marked_on_hit", 0.9}, {"chain_lightning", 0.7}}},
+        {"stats", Dictionary{{"dex", 30.0}, {"str", 8.0}}}};
 }
 
 void BM_SnapshotDamagePass(benchmark::State& state) {
@@ -66,5 +71,3 @@ void BM_SnapshotBatchOf512OnThePool(benchmark::State& state) {
 BENCHMARK(BM_SnapshotBatchOf512OnThePool)->Arg(1)->Arg(4);
 
 } // namespace
-
-

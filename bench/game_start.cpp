@@ -26,7 +26,8 @@ void BM_GameStartToFirstFrame(benchmark::State& state) {
     double peak = 0.0;
     for (auto _ : state) {
         const bench_support::GameRun run = bench_support::run_game_once(
-            binary, user_dir.fresh(), {"--headless", "--fixed-fps", "60", "--frames", "1", "--store", "absent"});
+            binary, user_dir.fresh(),
+            {"--headless", "--fixed-fps", "60", "--frames", "1", "--store", "absent"});
         if (!run.ok) {
             state.SkipWithError(("the game did not run: " + binary).c_str());
             break;
@@ -65,10 +66,10 @@ void BM_MusicHeldOnADevice(benchmark::State& state) {
                 seconds += clip->stream->get_length();
         }
         const auto* first = music->get_clip(music->get_initial_clip());
-        const double bytes_per_second = first != nullptr && first->stream && first->stream->get_length() > 0.0
-                                            ? static_cast<double>(server.get_on_demand_bytes()) /
-                                                  first->stream->get_length()
-                                            : 0.0;
+        const double bytes_per_second =
+            first != nullptr && first->stream && first->stream->get_length() > 0.0
+                ? static_cast<double>(server.get_on_demand_bytes()) / first->stream->get_length()
+                : 0.0;
         all_clips_mb = seconds * bytes_per_second / (1024.0 * 1024.0);
         player->stop();
         server.clear_stream_cache();

@@ -22,8 +22,8 @@
 #include "engine/nodes2d/canvas_renderer.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/node.h"
-#include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/store/store_factory.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
@@ -68,7 +68,8 @@ struct Game {
         game::GameManager* gm = services->game_manager();
         for (engine::Node* child : tree->skill_tree->get_children())
             if (auto* node = dynamic_cast<game::SkillNode*>(child))
-                gm->unlock_skill(game::SkillNode::id_from_name(node->get_name()), node->get_name(), "bench", 1, 1);
+                gm->unlock_skill(game::SkillNode::id_from_name(node->get_name()), node->get_name(), "bench",
+                                 1, 1);
     }
     // One frame as the harness runs it (the tree steps, then the frame is drawn), with every line of
     // every node built between the step and the drawing (the twelve nodes the queue served in the
@@ -117,7 +118,8 @@ void BM_OpenSkillScreen(benchmark::State& state) {
     g.unlock_everything();
     for (auto _ : state)
         g.open(full, with_lines);
-    state.SetLabel(std::string(full ? "whole tree" : "empty tree") + (with_lines ? ", until every line is built" : ", first frame"));
+    state.SetLabel(std::string(full ? "whole tree" : "empty tree") +
+                   (with_lines ? ", until every line is built" : ", first frame"));
 }
 BENCHMARK(BM_OpenSkillScreen)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 

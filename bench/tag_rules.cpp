@@ -96,19 +96,29 @@ struct Fight {
     explicit Fight(bool real) {
         gm = tree.get_root()->create_child<game::GameManager>();
         tree.get_root()->create_child<game::AbilityManager>();
-        gm->active_skill_tags = tags({{"boost_str", 20}, {"key_str_mastery", 10}, {"key_unlucky", 10},
-                                      {"key_fire_damage", 15}, {"skill_opening_move", 10},
-                                      {"str_double_damage", 10}, {"skill_lifesteal", 2}, {"mod_win_more", 1}});
+        gm->active_skill_tags = tags({{"boost_str", 20},
+                                      {"key_str_mastery", 10},
+                                      {"key_unlucky", 10},
+                                      {"key_fire_damage", 15},
+                                      {"skill_opening_move", 10},
+                                      {"str_double_damage", 10},
+                                      {"skill_lifesteal", 2},
+                                      {"mod_win_more", 1}});
         gm->difficulty_mod = 8.0;
         game::RNG::singleton().set_seed(99);
         hero = add(Character::Kind::HERO, real);
         hero->chara_type = "str";
         hero->row = 1;
         hero->passive_tags = tags({{"fire_type", 1}, {"lifelink", 3}, {"mark_boost", 10}, {"tough", 1}});
-        hero->item_tags = tags({{"critical_up", 2}, {"str_up", 2}, {"idol_of_glass", 1}, {"lifelink", 2},
-                                {"boost_boss_damage", 2}, {"marked_on_hit", 3}, {"speed_up", 1}});
-        hero->status_tags = tags({{"aura_str", 1}, {"aura_speed", 1}, {"buff", 8}, {"dueling", -1},
-                                  {"dueling_intensity", 2}});
+        hero->item_tags = tags({{"critical_up", 2},
+                                {"str_up", 2},
+                                {"idol_of_glass", 1},
+                                {"lifelink", 2},
+                                {"boost_boss_damage", 2},
+                                {"marked_on_hit", 3},
+                                {"speed_up", 1}});
+        hero->status_tags = tags(
+            {{"aura_str", 1}, {"aura_speed", 1}, {"buff", 8}, {"dueling", -1}, {"dueling_intensity", 2}});
         boss = add(Character::Kind::MOB, real);
         boss->is_boss = true;
         boss->passive_tags = tags({{"boss_shield", 1}, {"thorns", 5}});
@@ -126,7 +136,8 @@ struct Fight {
             c->tag_manager = std::make_unique<PlainRules>();
         c->character_manager = &director;
         c->base_health = 1e12;
-        c->stats = tags({{"str", 40.0}, {"con", 0.0}, {"dex", 20.0}, {"mag", 5.0}, {"def", 15.0}, {"mdf", 10.0}});
+        c->stats =
+            tags({{"str", 40.0}, {"con", 0.0}, {"dex", 20.0}, {"mag", 5.0}, {"def", 15.0}, {"mdf", 10.0}});
         c->init_stats();
         c->entered_play();
         c->spawn_protection_timer->stop();
@@ -136,13 +147,13 @@ struct Fight {
     double strike() {
         hero->current_health = hero->max_health * 0.5; // lifesteal has health to give back
         boss->status_tags = boss->tag_manager->check_targeted_tags_pre(boss->status_tags, hit, hero);
-        const game::CombatUnit::DamageTagResult dmg = boss->tag_manager->check_damage_tags(
-            boss->passive_tags, boss->status_tags, hit, boss->item_tags, 120.0, hero->attack_mult, hero, true,
-            snapshot);
+        const game::CombatUnit::DamageTagResult dmg =
+            boss->tag_manager->check_damage_tags(boss->passive_tags, boss->status_tags, hit, boss->item_tags,
+                                                 120.0, hero->attack_mult, hero, true, snapshot);
         boss->status_tags = dmg.status;
         const game::CombatUnit::PostTagResult post = boss->tag_manager->check_targeted_tags_post(
-            boss->status_tags, hit, stats, boss->item_tags, boss->resistances, hero, true, true, true, ++cast_id,
-            "Strike");
+            boss->status_tags, hit, stats, boss->item_tags, boss->resistances, hero, true, true, true,
+            ++cast_id, "Strike");
         boss->status_tags = post.status;
         hero->tag_manager->check_on_damage_dealt(hit, hero->passive_tags, hero->status_tags, hero->item_tags,
                                                  dmg.amount);
@@ -152,7 +163,8 @@ struct Fight {
 
 // Runs step once per iteration and reports its heap allocations per step under the counter's name, with
 // the aim of none beside it.
-template <class Step> void count_allocations(benchmark::State& state, const std::string& counter, Step&& step) {
+template <class Step>
+void count_allocations(benchmark::State& state, const std::string& counter, Step&& step) {
     int64_t allocations = 0;
     for (auto _ : state) {
         const int64_t before = g_allocations.load();
@@ -188,7 +200,8 @@ BENCHMARK(BM_HitTagPass_PassThrough);
 void run_charges(benchmark::State& state, bool shared) {
     Fight fight(true);
     std::vector<Character*> units;
-    const Dictionary kinds[3] = {tags({{"speed_up", 2}, {"item_auras", 1}}), tags({{"speed_up", 2}, {"item_auras", 1}}),
+    const Dictionary kinds[3] = {tags({{"speed_up", 2}, {"item_auras", 1}}),
+                                 tags({{"speed_up", 2}, {"item_auras", 1}}),
                                  tags({{"speed_up", 2}, {"item_auras", 1}})};
     for (int i = 0; i < 200; ++i) {
         Character* c = fight.add(i % 2 == 0 ? Character::Kind::HERO : Character::Kind::MOB, true);
@@ -203,8 +216,8 @@ void run_charges(benchmark::State& state, bool shared) {
     count_allocations(state, "allocs_per_frame", [&] {
         double sum = 0.0;
         for (Character* c : units)
-            sum += c->tag_manager->check_charge_tags(c->passive_tags, c->status_tags, c->item_tags, c->charge_speed,
-                                                     1.5);
+            sum += c->tag_manager->check_charge_tags(c->passive_tags, c->status_tags, c->item_tags,
+                                                     c->charge_speed, 1.5);
         return sum;
     });
     state.counters["aim_us_per_frame"] = 20.0;
@@ -228,11 +241,11 @@ void run_refreshes(benchmark::State& state, bool real) {
     Character* hero = fight.hero;
     static const StringName stats_key("stats"), max_hp("max_hp");
     auto refresh = [&] {
-        const Dictionary temp = hero->tag_manager->get_temp_stats(hero->stats, hero->status_tags, hero->passive_tags,
-                                                                  hero->item_tags, 0, false, false);
+        const Dictionary temp = hero->tag_manager->get_temp_stats(
+            hero->stats, hero->status_tags, hero->passive_tags, hero->item_tags, 0, false, false);
         const Dictionary out = temp.get(stats_key).as_dictionary();
-        const Dictionary health =
-            hero->tag_manager->get_health_adjustments(hero->item_tags, hero->passive_tags, 1000.0, false, false);
+        const Dictionary health = hero->tag_manager->get_health_adjustments(
+            hero->item_tags, hero->passive_tags, 1000.0, false, false);
         return out.size() + static_cast<int64_t>(health.get(max_hp).as_float());
     };
     for (int i = 0; i < 100; ++i)

@@ -15,9 +15,9 @@
 #include "engine/core/dictionary.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
-#include "scenes/characters/character.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "scenes/characters/character.h"
 #include "services/ability_manager.h"
 
 namespace {
@@ -108,9 +108,7 @@ struct Battle {
         snapshot = am->make_source_snapshot(sender);
         batch.reserve(kRequestsPerCast);
     }
-    ~Battle() {
-        am->clear_battle();
-    }
+    ~Battle() { am->clear_battle(); }
     Character* add(Character::Kind kind) {
         auto* c = tree.get_root()->create_child<Character>(kind);
         c->tag_manager = std::make_unique<PlainRules>();

@@ -10,20 +10,20 @@
 #include <unistd.h>
 
 #include "engine/app/command_line.h"
-#include "engine/core/string_name.h"
 #include "engine/core/deferred_queue.h"
+#include "engine/core/string_name.h"
 #include "engine/io/json.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
 #include "interfaces/battle_results_interface.h"
+#include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
-#include "scenes/objects/magic_panel.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
-#include "resources/hero_gen.h"
+#include "scenes/objects/magic_panel.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
@@ -36,9 +36,9 @@ using engine::StringName;
 using engine::Variant;
 
 const std::vector<std::string>& BattleSession::default_party_classes() {
-    static const std::vector<std::string> classes{"KNIGHT_CLASS_NAME", "WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME",
-                                                  "WIZARD_CLASS_NAME", "CLERIC_CLASS_NAME",  "ROGUE_CLASS_NAME",
-                                                  "PALADIN_CLASS_NAME", "DRUID_CLASS_NAME"};
+    static const std::vector<std::string> classes{
+        "KNIGHT_CLASS_NAME", "WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME",  "WIZARD_CLASS_NAME",
+        "CLERIC_CLASS_NAME", "ROGUE_CLASS_NAME",   "PALADIN_CLASS_NAME", "DRUID_CLASS_NAME"};
     return classes;
 }
 
@@ -112,14 +112,16 @@ bool BattleSession::start(std::string& error) {
     gm->active_skill_tags = gm->build_active_skill_tags();
     if (gm->active_map_mods.has("extra_skilled")) {
         for (int64_t i = 0; i < gm->active_skill_tags.size(); ++i)
-            gm->active_skill_tags.set(gm->active_skill_tags.key_at(i), gm->active_skill_tags.value_at(i).as_int() * 2);
+            gm->active_skill_tags.set(gm->active_skill_tags.key_at(i),
+                                      gm->active_skill_tags.value_at(i).as_int() * 2);
     }
     gm->game_speed = options_.speed_index;
     gm->party_array = party;
     gm->game_active = true;
     if (options_.autoplay) {
         gm->idle_mode = true;
-        for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
+        for (const char* key :
+             {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
             gm->autoplay_settings.set(engine::StringName(key), true);
     }
     if (!options_.spells.empty()) {
@@ -156,7 +158,8 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
         return false;
     }
     if (given.size() > MAX_PARTY) {
-        error = "the party has " + std::to_string(given.size()) + " heroes (at most " + std::to_string(MAX_PARTY) + ")";
+        error = "the party has " + std::to_string(given.size()) + " heroes (at most " +
+                std::to_string(MAX_PARTY) + ")";
         return false;
     }
     for (int64_t i = 0; i < given.size(); ++i) {
@@ -178,7 +181,8 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
         }
         double level = 5.0;
         if (const Variant* l = entry.getptr(StringName("level"))) {
-            if (!l->is_num() || !std::isfinite(l->as_float()) || l->as_float() < 1.0 || l->as_float() > 1000.0) {
+            if (!l->is_num() || !std::isfinite(l->as_float()) || l->as_float() < 1.0 ||
+                l->as_float() > 1000.0) {
                 error = where + ": \"level\" must be a number from 1 to 1000";
                 return false;
             }
@@ -322,7 +326,8 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     for (const Hero* h : d->heroes)
         w.kills += h->battle_stats.get(StringName("enemies_killed"), int64_t{0}).as_int();
     for (const auto& [name, entry] : d->dead_mobs)
-        if (entry.is_dictionary()) w.dead_mobs += entry.as_dictionary().get(StringName("count"), int64_t{0}).as_int();
+        if (entry.is_dictionary())
+            w.dead_mobs += entry.as_dictionary().get(StringName("count"), int64_t{0}).as_int();
     w.coins = static_cast<double>(gm->coins);
     w.skill_points = gm->skill_points;
     w.difficulty = gm->difficulty_mod;
@@ -349,10 +354,12 @@ void BattleSession::record_wave() {
 
 std::string BattleSession::WaveDigest::to_string() const {
     char text[256];
-    std::snprintf(text, sizeof text, "wave %lld kills %lld dead %lld coins %.17g sp %lld diff %.17g tier %lld hp %.17g statuses %lld",
-                  static_cast<long long>(wave), static_cast<long long>(kills), static_cast<long long>(dead_mobs),
-                  coins, static_cast<long long>(skill_points), difficulty, static_cast<long long>(tier), health_sum,
-                  static_cast<long long>(status_count));
+    std::snprintf(
+        text, sizeof text,
+        "wave %lld kills %lld dead %lld coins %.17g sp %lld diff %.17g tier %lld hp %.17g statuses %lld",
+        static_cast<long long>(wave), static_cast<long long>(kills), static_cast<long long>(dead_mobs), coins,
+        static_cast<long long>(skill_points), difficulty, static_cast<long long>(tier), health_sum,
+        static_cast<long long>(status_count));
     std::string out = text;
     for (uint64_t d : draws) {
         out += ' ';

@@ -29,12 +29,14 @@ int refuse(const std::string& message) {
 
 } // namespace
 
-int BattleWindow::run(const std::vector<std::string>& args, const engine::CommandLine& cl, const TreeHook& on_tree) {
+int BattleWindow::run(const std::vector<std::string>& args, const engine::CommandLine& cl,
+                      const TreeHook& on_tree) {
     int64_t map = 0;
     if (!whole_number(cl.battle, map) || !BattleScene::is_playable_map(map))
         return refuse("unknown map '" + cl.battle + "' for --battle (maps 1-5 and 7-11)");
     int64_t mode = GameManager::BATTLE;
-    if (cl.mode == "endless") mode = GameManager::ENDLESS;
+    if (cl.mode == "endless")
+        mode = GameManager::ENDLESS;
     else if (!cl.mode.empty() && cl.mode != "battle")
         return refuse("unknown mode '" + cl.mode + "' for --mode (battle or endless)");
     int64_t speed = 1;

@@ -9,42 +9,42 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
-#include "scenes/characters/character.h"
-#include "scenes/characters/mob_drops.h"
-#include "scenes/managers/ascension_manager.h"
 #include "resources/hero_gen.h"
-#include "scenes/managers/effect_manager.h"
-#include "scenes/managers/character_manager.h"
-#include "scenes/objects/battle_stage.h"
-#include "scenes/objects/idle_options.h"
-#include "scenes/objects/magic_panel.h"
-#include "scenes/managers/tutorial_manager.h"
-#include "scenes/objects/special_ability.h"
-#include "scenes/objects/synergy_effect.h"
-#include "scenes/managers/tag_check_manager.h"
-#include "scenes/screens/ascension_screen.h"
-#include "scenes/screens/battle_results.h"
-#include "scenes/screens/battle_scene.h"
-#include "scenes/screens/hud.h"
-#include "scenes/screens/idol_choice.h"
-#include "scenes/managers/item_manager.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
+#include "scenes/characters/character.h"
+#include "scenes/characters/mob_drops.h"
+#include "scenes/managers/ascension_manager.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/effect_manager.h"
+#include "scenes/managers/item_manager.h"
+#include "scenes/managers/tag_check_manager.h"
+#include "scenes/managers/tutorial_manager.h"
+#include "scenes/objects/battle_stage.h"
+#include "scenes/objects/idle_options.h"
+#include "scenes/objects/magic_panel.h"
+#include "scenes/objects/special_ability.h"
+#include "scenes/objects/synergy_effect.h"
+#include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/battle_results.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/character_sheet.h"
 #include "scenes/screens/clarity_menu.h"
 #include "scenes/screens/credits_screen.h"
+#include "scenes/screens/damage_history.h"
+#include "scenes/screens/glossary.h"
+#include "scenes/screens/hud.h"
+#include "scenes/screens/idol_choice.h"
+#include "scenes/screens/lineup_showcase.h"
 #include "scenes/screens/main_menu.h"
+#include "scenes/screens/party_screen.h"
 #include "scenes/screens/pause_menu.h"
 #include "scenes/screens/settings_menu.h"
-#include "scenes/screens/store_page_prompt.h"
-#include "scenes/screens/character_sheet.h"
-#include "scenes/screens/glossary.h"
-#include "scenes/screens/damage_history.h"
-#include "scenes/screens/lineup_showcase.h"
-#include "scenes/screens/party_screen.h"
 #include "scenes/screens/skill_screen.h"
-#include "scenes/screens/tavern.h"
 #include "scenes/screens/stats_screen.h"
+#include "scenes/screens/store_page_prompt.h"
+#include "scenes/screens/tavern.h"
 #include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
@@ -242,7 +242,9 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     };
     battle.make_idol_choice = [](BattleScene&) -> std::unique_ptr<engine::Node> {
         auto choice = std::make_unique<IdolChoice>();
-        choice->find_item = [](const std::string& path) { return RecordLoader::singleton().load<ItemResource>(path); };
+        choice->find_item = [](const std::string& path) {
+            return RecordLoader::singleton().load<ItemResource>(path);
+        };
         return choice;
     };
     // Every battle has its spell panel with the game's spell catalogue; once it has slid in, the
@@ -289,7 +291,8 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // glossary.
     MainMenu::set_plugins({[](GameManager& gm) {
         for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags)) gm.unlock_glossary(row.char_name);
+            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+                gm.unlock_glossary(row.char_name);
     }});
 }
 

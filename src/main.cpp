@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "battle_cli.h"
+#include "battle_window.h"
 #include "engine/app/app.h"
+#include "engine/app/command_line.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
-#include "battle_cli.h"
-#include "battle_window.h"
-#include "engine/app/command_line.h"
 #include "game_services.h"
 #include "services/game_manager.h"
 
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         if (cl && !cl->battle.empty() && !cl->help) {
             // Headless, or without a display, the battle runs through to its summary; with one it
             // opens in the window.
-            const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+            const bool display =
+                std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
             if (cl->headless || !display) return game::run_battle_command(*cl);
             return game::BattleWindow::run(args, *cl);
         }

@@ -81,7 +81,8 @@ public:
             sites.push_back(&s);
             addresses.insert(addresses.end(), s.frames.begin(), s.frames.begin() + s.depth);
         }
-        std::sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) { return a->count > b->count; });
+        std::sort(sites.begin(), sites.end(),
+                  [](const Site* a, const Site* b) { return a->count > b->count; });
         const Names names = symbolize(addresses);
         const double frames_measured = static_cast<double>(std::max<int64_t>(per, 1));
         auto own = [&](const Site& s) {
@@ -90,8 +91,8 @@ public:
                 auto it = names.find(s.frames[static_cast<size_t>(f)]);
                 if (it == names.end()) continue;
                 for (const std::string& n : it->second)
-                    if (n.rfind("std::", 0) != 0 && n.rfind("void std::", 0) != 0 && n.rfind("bool std::", 0) != 0 &&
-                        n.rfind("__gnu_cxx", 0) != 0 &&
+                    if (n.rfind("std::", 0) != 0 && n.rfind("void std::", 0) != 0 &&
+                        n.rfind("bool std::", 0) != 0 && n.rfind("__gnu_cxx", 0) != 0 &&
                         (n.find("engine::") != std::string::npos || n.find("game::") != std::string::npos))
                         out.push_back(n);
             }
@@ -103,22 +104,26 @@ public:
             total += s->count;
             const std::vector<std::string> f = own(*s);
             const std::string key = f.empty() ? std::string("?") : f.front();
-            auto it = std::find_if(by_site.begin(), by_site.end(), [&](const auto& e) { return e.first == key; });
+            auto it =
+                std::find_if(by_site.begin(), by_site.end(), [&](const auto& e) { return e.first == key; });
             if (it == by_site.end())
                 by_site.emplace_back(key, s->count);
             else
                 it->second += s->count;
         }
-        std::sort(by_site.begin(), by_site.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::sort(by_site.begin(), by_site.end(),
+                  [](const auto& a, const auto& b) { return a.second > b.second; });
         std::fprintf(stderr, "allocations: %.2f per frame, %zu distinct stacks\ncall sites:\n",
                      static_cast<double>(total) / frames_measured, sites.size());
         for (int i = 0; i < top && i < static_cast<int>(by_site.size()); ++i)
-            std::fprintf(stderr, "  %7.2f  %s\n", static_cast<double>(by_site[static_cast<size_t>(i)].second) / frames_measured,
+            std::fprintf(stderr, "  %7.2f  %s\n",
+                         static_cast<double>(by_site[static_cast<size_t>(i)].second) / frames_measured,
                          by_site[static_cast<size_t>(i)].first.c_str());
         std::fprintf(stderr, "stacks:\n");
         for (int i = 0; i < top && i < static_cast<int>(sites.size()); ++i) {
             const Site& s = *sites[static_cast<size_t>(i)];
-            std::fprintf(stderr, "#%d  %.2f per frame\n", i + 1, static_cast<double>(s.count) / frames_measured);
+            std::fprintf(stderr, "#%d  %.2f per frame\n", i + 1,
+                         static_cast<double>(s.count) / frames_measured);
             const std::vector<std::string> f = own(s);
             for (int k = 0; k < frames && k < static_cast<int>(f.size()); ++k)
                 std::fprintf(stderr, "    %s\n", f[static_cast<size_t>(k)].c_str());
@@ -151,8 +156,8 @@ private:
         for (void* a : addresses) {
             Dl_info info{};
             if (dladdr(a, &info) == 0 || info.dli_fname == nullptr) continue;
-            by_module[info.dli_fname].emplace_back(
-                a, reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(info.dli_fbase) - 1);
+            by_module[info.dli_fname].emplace_back(a, reinterpret_cast<uintptr_t>(a) -
+                                                          reinterpret_cast<uintptr_t>(info.dli_fbase) - 1);
         }
         Names names;
         for (const auto& [module, list] : by_module) {
@@ -162,12 +167,14 @@ private:
             std::string text;
             for (const auto& entry : list) {
                 char line[64];
-                std::snprintf(line, sizeof line, "0x%llx\n0x0\n", static_cast<unsigned long long>(entry.second));
+                std::snprintf(line, sizeof line, "0x%llx\n0x0\n",
+                              static_cast<unsigned long long>(entry.second));
                 text += line;
             }
             if (write(fd, text.data(), text.size()) < 0) text.clear();
             close(fd);
-            const std::string command = "addr2line -C -f -p -i -e '" + module + "' < " + input + " 2>/dev/null";
+            const std::string command =
+                "addr2line -C -f -p -i -e '" + module + "' < " + input + " 2>/dev/null";
             size_t index = 0;
             if (FILE* p = popen(command.c_str(), "r")) {
                 char line[4096];

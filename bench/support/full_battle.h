@@ -41,7 +41,8 @@ inline game::BattleSession::Options full_battle_options() {
     o.speed_index = 5;
     o.mode = game::GameManager::ENDLESS;
     o.max_seconds = 6.0 * 3600.0;
-    static const char* classes[] = {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "paladin", "druid"};
+    static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
+                                    "cleric", "rogue",   "paladin", "druid"};
     for (int i = 0; i < game::BattleSession::MAX_PARTY; ++i)
         o.party.append(engine::Dictionary{{engine::StringName("hero_class"), classes[i % 8]},
                                           {engine::StringName("level"), 60}});

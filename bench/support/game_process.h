@@ -75,7 +75,8 @@ inline GameRun run_game_once(const std::string& binary, const std::string& user_
 class BenchUserDir {
 public:
     explicit BenchUserDir(const std::string& tag)
-        : path_(std::filesystem::temp_directory_path() / ("rowguard_bench_" + tag + "_" + std::to_string(::getpid()))) {}
+        : path_(std::filesystem::temp_directory_path() /
+                ("rowguard_bench_" + tag + "_" + std::to_string(::getpid()))) {}
     ~BenchUserDir() { std::filesystem::remove_all(path_); }
     BenchUserDir(const BenchUserDir&) = delete;
     BenchUserDir& operator=(const BenchUserDir&) = delete;

@@ -117,7 +117,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         } else if (a == "--battle" || a == "--mode" || a == "--speed" || a == "--party") {
             const std::string* v = value(a.c_str());
             if (!v) return std::nullopt;
-            std::string& field = a == "--battle" ? cl.battle : a == "--mode" ? cl.mode : a == "--speed" ? cl.speed : cl.party;
+            std::string& field = a == "--battle"  ? cl.battle
+                                 : a == "--mode"  ? cl.mode
+                                 : a == "--speed" ? cl.speed
+                                                  : cl.party;
             field = *v;
         } else {
             error = "unknown option '" + a + "'";

@@ -11,12 +11,12 @@ namespace engine {
 struct CommandLine {
     bool headless = false;
     bool help = false;
-    int fixed_fps = 0;              // 0: real frame deltas
-    std::optional<int64_t> frames;  // quit after this many frames
-    std::optional<double> seconds;  // quit after this much (game-loop) time
-    std::string scene;              // start scene path; empty: the game's first screen
+    int fixed_fps = 0;             // 0: real frame deltas
+    std::optional<int64_t> frames; // quit after this many frames
+    std::optional<double> seconds; // quit after this much (game-loop) time
+    std::string scene;             // start scene path; empty: the game's first screen
     std::optional<uint64_t> seed;
-    std::string screenshot;  // PNG of the last frame
+    std::string screenshot; // PNG of the last frame
     std::string store = "local";
     // One whole battle (the game checks the values): map, mode, speed index and a party file.
     std::string battle;

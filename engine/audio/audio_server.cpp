@@ -508,7 +508,8 @@ void AudioServer::advance_voice(uint64_t voice, double seconds) {
 // --- Pitched copies ----------------------------------------------------------------------------------
 
 std::shared_ptr<Mix_Chunk> AudioServer::pitched_chunk(const std::shared_ptr<AudioStream>& stream,
-                                                      const std::shared_ptr<Mix_Chunk>& source, double pitch) {
+                                                      const std::shared_ptr<Mix_Chunk>& source,
+                                                      double pitch) {
     const int percent = static_cast<int>(std::lround(pitch * 100.0));
     if (percent == 100) return source;
     const PitchedKey key{stream.get(), percent};

@@ -37,9 +37,9 @@ public:
     void set_initial_clip(int index);
 
     // Reads a clip list ("name<TAB>file<TAB>loop|once<TAB>next" per line, "#" comments) and opens each
-    // file from the list's folder through the AudioServer, to be decoded when the clip plays. Returns null (reported) when the list cannot
-    // be read or a line is bad; a clip whose file fails to load is reported and kept without a stream
-    // (it plays as silence), so the clips after it keep their index.
+    // file from the list's folder through the AudioServer, to be decoded when the clip plays. Returns null
+    // (reported) when the list cannot be read or a line is bad; a clip whose file fails to load is reported
+    // and kept without a stream (it plays as silence), so the clips after it keep their index.
     static std::shared_ptr<AudioStreamInteractive> load_clip_list(const std::string& path);
 
 private:

@@ -37,7 +37,7 @@ private:
     };
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
-    std::vector<Call> batch_;  // the calls a flush is running (flush's thread only)
+    std::vector<Call> batch_; // the calls a flush is running (flush's thread only)
     bool flushing_ = false;
 };
 

@@ -189,7 +189,8 @@ private:
         const size_t first_spare = state.spare.size();
         for (size_t i = live; i < slots.size(); ++i) {
             // A slot that a Connection or a queued deferred call still holds is never reused.
-            if (slots[i].use_count() == 1 && state.spare.size() < SPARE_MAX) state.spare.push_back(std::move(slots[i]));
+            if (slots[i].use_count() == 1 && state.spare.size() < SPARE_MAX)
+                state.spare.push_back(std::move(slots[i]));
         }
         slots.resize(live);
         for (size_t i = first_spare; i < state.spare.size(); ++i) {

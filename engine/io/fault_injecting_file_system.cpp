@@ -48,7 +48,8 @@ int FaultInjectingFileSystem::failures() const {
     return failures_;
 }
 
-Error FaultInjectingFileSystem::check(Op op, std::string_view path_a, std::string_view path_b, bool* partial) {
+Error FaultInjectingFileSystem::check(Op op, std::string_view path_a, std::string_view path_b,
+                                      bool* partial) {
     std::lock_guard lock(mutex_);
     ++calls_[static_cast<size_t>(op)];
     Error result = OK;

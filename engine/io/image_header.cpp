@@ -21,7 +21,8 @@ uint32_t le24(const uint8_t* p) {
 
 std::optional<ImageSize> png_size(const uint8_t* b, size_t n) {
     static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < 24 || std::memcmp(b, SIGNATURE, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return std::nullopt;
+    if (n < 24 || std::memcmp(b, SIGNATURE, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+        return std::nullopt;
     return ImageSize{be32(b + 16), be32(b + 20)};
 }
 
@@ -43,7 +44,8 @@ std::optional<ImageSize> jpeg_size(const uint8_t* b, size_t n) {
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt; // end or scan data before a frame
         const size_t length = be16(b + at + 2);
         if (length < 2) return std::nullopt;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > n) return std::nullopt;
             return ImageSize{be16(b + at + 7), be16(b + at + 5)};

@@ -171,7 +171,7 @@ Error PosixFileSystem::stat(std::string_view path, FileInfo& out) {
     if (::stat(real.c_str(), &st) != 0) {
         return fail(errno, false);
     }
-    out.kind = S_ISREG(st.st_mode) ? FileInfo::Kind::FILE
+    out.kind = S_ISREG(st.st_mode)   ? FileInfo::Kind::FILE
                : S_ISDIR(st.st_mode) ? FileInfo::Kind::DIR
                                      : FileInfo::Kind::OTHER;
     out.size = static_cast<uint64_t>(st.st_size);

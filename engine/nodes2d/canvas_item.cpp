@@ -74,7 +74,8 @@ int CanvasItem::get_absolute_z_index() const {
 
 CanvasItem* CanvasItem::get_parent_item() const {
     Node* parent = get_parent();
-    return parent != nullptr && parent->is_kind(KIND_CANVAS_ITEM) ? static_cast<CanvasItem*>(parent) : nullptr;
+    return parent != nullptr && parent->is_kind(KIND_CANVAS_ITEM) ? static_cast<CanvasItem*>(parent)
+                                                                  : nullptr;
 }
 
 Transform2D CanvasItem::get_global_transform() const {

@@ -290,7 +290,8 @@ float focal_pixels(const DiceCamera& c) {
 Vec3 DiceCamera::project_position(float px, float py, float depth) const {
     const float f = focal_pixels(*this);
     // The camera looks down -y; screen right is +x, screen down is +z.
-    const Vec3 dir = Vec3((px - viewport_width / 2.0f) / f, -1.0f, (py - viewport_height / 2.0f) / f).normalized();
+    const Vec3 dir =
+        Vec3((px - viewport_width / 2.0f) / f, -1.0f, (py - viewport_height / 2.0f) / f).normalized();
     return position + dir * depth;
 }
 

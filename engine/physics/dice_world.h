@@ -19,7 +19,9 @@ struct Vec3 {
     constexpr Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
-    constexpr Vec3 cross(const Vec3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    constexpr Vec3 cross(const Vec3& o) const {
+        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+    }
     float length() const;
     Vec3 normalized() const;
     constexpr bool operator==(const Vec3& o) const = default;

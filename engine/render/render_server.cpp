@@ -594,7 +594,8 @@ void RenderServer::submit_texture(const Command& c) {
             f = SDL_RendererFlip(f ^ SDL_FLIP_VERTICAL);
         }
         SDL_Rect part = src;
-        if (angle == 0.0 && !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
+        if (angle == 0.0 &&
+            !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;
         SDL_RenderCopyExF(renderer_, tex, &part, &dst, angle, nullptr, f);
         ++stats_.sdl_draw_calls;

@@ -222,9 +222,9 @@ private:
     bool list_flag(List list) const;
     // One bit per list the node is in (bit LIST_PROCESS, ...).
     uint8_t list_bits() const {
-        return static_cast<uint8_t>(process_ << LIST_PROCESS | physics_process_ << LIST_PHYSICS |
-                                    process_input_ << LIST_INPUT | process_unhandled_input_ << LIST_UNHANDLED_INPUT |
-                                    process_internal_ << LIST_INTERNAL);
+        return static_cast<uint8_t>(
+            process_ << LIST_PROCESS | physics_process_ << LIST_PHYSICS | process_input_ << LIST_INPUT |
+            process_unhandled_input_ << LIST_UNHANDLED_INPUT | process_internal_ << LIST_INTERNAL);
     }
     void set_list_flag(List list, bool enable);
     std::string unique_child_name(const std::string& wanted, const Node* exclude) const;

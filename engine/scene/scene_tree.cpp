@@ -200,7 +200,8 @@ void SceneTree::process_timers(const FrameTime& time) {
     timers_.resize(kept);
     // The list is whole before any handler is destroyed: a destructor may create a timer.
     for (Ref<SceneTreeTimer>& t : fired_timers_) {
-        if (t->get_reference_count() == 1 && !t->is_weakly_referenced() && spare_timers_.size() < SPARE_TIMERS_MAX) {
+        if (t->get_reference_count() == 1 && !t->is_weakly_referenced() &&
+            spare_timers_.size() < SPARE_TIMERS_MAX) {
             t->retire();
             spare_timers_.push_back(std::move(t));
         }
@@ -400,7 +401,8 @@ void SceneTree::rebuild_list(Node::List list) {
     // is walking now is left as it is until its own pass comes round again.
     uint8_t lists = static_cast<uint8_t>(1u << list);
     for (int l = 0; l < Node::LIST_COUNT; ++l)
-        if (lists_[l].dirty && !(iterating_lists_ & (1u << l))) lists = static_cast<uint8_t>(lists | (1u << l));
+        if (lists_[l].dirty && !(iterating_lists_ & (1u << l)))
+            lists = static_cast<uint8_t>(lists | (1u << l));
     for (int l = 0; l < Node::LIST_COUNT; ++l) {
         if (!(lists & (1u << l))) continue;
         ProcessList& pl = lists_[l];

@@ -44,7 +44,9 @@ public:
 
         // Frames come from the block pool: the game starts short tasks every frame.
         static void* operator new(size_t size) { return block_pool::allocate(size); }
-        static void operator delete(void* frame, size_t size) noexcept { block_pool::deallocate(frame, size); }
+        static void operator delete(void* frame, size_t size) noexcept {
+            block_pool::deallocate(frame, size);
+        }
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

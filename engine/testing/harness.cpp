@@ -107,7 +107,8 @@ void Harness::click(const Vector2& at, MouseButton button) {
     release_mouse(at, button);
 }
 
-void Harness::drag(const Vector2& from, const Vector2& to, int frames, MouseButton button, double hold_seconds) {
+void Harness::drag(const Vector2& from, const Vector2& to, int frames, MouseButton button,
+                   double hold_seconds) {
     press_mouse(from, button);
     if (hold_seconds > 0.0) advance_seconds(hold_seconds);
     const int n = frames > 0 ? frames : 1;

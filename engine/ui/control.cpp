@@ -377,7 +377,7 @@ void Control::notify_theme_changed() {
 
 #define ROWGUARD_OVERRIDE_FUNCS(Kind, Type, map)                                                             \
     void Control::add_theme_##Kind##_override(const std::string& name, Type value) {                         \
-        /* The same value again changes nothing, and is not measured again. */                                \
+        /* The same value again changes nothing, and is not measured again. */                               \
         if (auto it = map.find(name); it != map.end() && it->second == value) return;                        \
         map[name] = std::move(value);                                                                        \
         _theme_changed();                                                                                    \

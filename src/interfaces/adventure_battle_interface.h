@@ -71,7 +71,9 @@ public:
     }
     void delete_adventure_data() override { deleted = true; }
     engine::Dictionary current_magic_settings() const override { return magic_settings; }
-    void set_current_magic_settings(const engine::Dictionary& settings) override { magic_settings = settings; }
+    void set_current_magic_settings(const engine::Dictionary& settings) override {
+        magic_settings = settings;
+    }
     engine::Dictionary run_stats;
     engine::Dictionary adventure_stats() const override { return run_stats; }
 };

@@ -16,9 +16,10 @@ public:
     virtual ~BattleResultsInterface() = default;
     // results_stats: the 17-key summary; battle_stats_array: the per-hero statistics list.
     // finished runs once when the player leaves the screen.
-    virtual void show_results(const engine::Dictionary& results_stats, const engine::Array& battle_stats_array,
-                              const engine::Dictionary& dead_mobs, const engine::Dictionary& unlocks,
-                              bool final_adventure_stats, std::function<void()> finished) = 0;
+    virtual void show_results(const engine::Dictionary& results_stats,
+                              const engine::Array& battle_stats_array, const engine::Dictionary& dead_mobs,
+                              const engine::Dictionary& unlocks, bool final_adventure_stats,
+                              std::function<void()> finished) = 0;
 };
 
 class NullBattleResults : public BattleResultsInterface {

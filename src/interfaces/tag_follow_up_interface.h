@@ -52,7 +52,8 @@ public:
     // Picks up every coin on the field that is not picked up yet; returns their value.
     virtual double collect_coins(Character* /*collector*/) { return 0.0; }
     // The unit's own side within distance pixels, itself left out.
-    virtual void nearby_characters(Character* /*unit*/, double /*distance*/, std::vector<Character*>& /*out*/) {}
+    virtual void nearby_characters(Character* /*unit*/, double /*distance*/,
+                                   std::vector<Character*>& /*out*/) {}
 };
 
 } // namespace game

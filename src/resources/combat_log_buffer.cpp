@@ -104,7 +104,8 @@ engine::Dictionary CombatLogBuffer::read_event(int64_t i) const {
     event.set(engine::StringName("src_class_name"), _src_class_name.slots[s].str());
     // Portraits are read as plain text, however the unit keeps its path.
     const engine::Variant& portrait = _src_portrait[s];
-    event.set(engine::StringName("src_portrait"), portrait.is_string_name() ? engine::Variant(portrait.as_string()) : portrait);
+    event.set(engine::StringName("src_portrait"),
+              portrait.is_string_name() ? engine::Variant(portrait.as_string()) : portrait);
     event.set(engine::StringName("hp_cur"), _hp_cur[i]);
     event.set(engine::StringName("hp_max"), _hp_max[i]);
     event.set(engine::StringName("ability_key"), _ability_key.slots[s].str());

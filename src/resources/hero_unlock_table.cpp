@@ -18,7 +18,8 @@ bool HeroUnlockTable::achievement_unlocked(const engine::Dictionary& achievement
 }
 
 bool HeroUnlockTable::check_hero_unlock(std::string_view skill_tag, std::string_view ach_tag,
-                                        const engine::Dictionary& achievements, const engine::Dictionary& skill_tags) {
+                                        const engine::Dictionary& achievements,
+                                        const engine::Dictionary& skill_tags) {
     if (!ach_tag.empty()) return achievement_unlocked(achievements, ach_tag);
     if (skill_tag.empty()) return false;
     return skill_tags.has(engine::Variant(std::string(skill_tag)));

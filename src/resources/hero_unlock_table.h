@@ -19,7 +19,8 @@ public:
     };
     static constexpr size_t ROW_COUNT = 37;
     static constexpr std::array<std::string_view, 5> STARTING_CLASSES{
-        "WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "CLERIC_CLASS_NAME"};
+        "WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME",
+        "CLERIC_CLASS_NAME"};
     static constexpr std::array<Row, ROW_COUNT> ROWS{{
         {"", "map_1_quest1", "DUELIST_CLASS_NAME"},
         {"", "map_2_quest1", "PEASANT_CLASS_NAME"},
@@ -63,8 +64,10 @@ public:
     // One row: an achievement row holds when its tag is in the "Unlocked" list of achievements; a skill
     // row holds when skill_tags has its key, whatever the amount.
     static bool check_hero_unlock(std::string_view skill_tag, std::string_view ach_tag,
-                                  const engine::Dictionary& achievements, const engine::Dictionary& skill_tags);
-    static bool holds(const Row& row, const engine::Dictionary& achievements, const engine::Dictionary& skill_tags) {
+                                  const engine::Dictionary& achievements,
+                                  const engine::Dictionary& skill_tags);
+    static bool holds(const Row& row, const engine::Dictionary& achievements,
+                      const engine::Dictionary& skill_tags) {
         return check_hero_unlock(row.skill_tag, row.ach_tag, achievements, skill_tags);
     }
     // True when the achievement tag is in the "Unlocked" list.

@@ -8,7 +8,8 @@ namespace game {
 
 namespace {
 
-template <size_t N> std::vector<std::string> paths_of(const std::array<const char*, N>& list, size_t count = N) {
+template <size_t N>
+std::vector<std::string> paths_of(const std::array<const char*, N>& list, size_t count = N) {
     std::vector<std::string> out;
     for (size_t i = 0; i < count && i < N; ++i) {
         if (std::string_view(list[i]) == ItemCatalog::UNSOLD_CONTRACT ||
@@ -82,7 +83,8 @@ std::vector<engine::Ref<ItemResource>> ItemCatalog::load(const std::vector<std::
     std::vector<engine::Ref<ItemResource>> out;
     out.reserve(paths.size());
     for (const std::string& p : paths)
-        if (engine::Ref<ItemResource> item = RecordLoader::singleton().load<ItemResource>(p)) out.push_back(item);
+        if (engine::Ref<ItemResource> item = RecordLoader::singleton().load<ItemResource>(p))
+            out.push_back(item);
     return out;
 }
 

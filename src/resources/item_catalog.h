@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ref_counted.h"
@@ -64,39 +64,24 @@ public:
         "resources/items/endless/blessed_chalice",
     };
     static constexpr std::array<const char*, 7> ELEMENTAL_ITEMS{
-        "resources/items/elemental/oil_flask",
-        "resources/items/elemental/tidestone",
-        "resources/items/elemental/frostbite_whetstone",
-        "resources/items/elemental/salamander_scale",
-        "resources/items/elemental/hearthstone",
-        "resources/items/elemental/grounding_rod",
+        "resources/items/elemental/oil_flask",           "resources/items/elemental/tidestone",
+        "resources/items/elemental/frostbite_whetstone", "resources/items/elemental/salamander_scale",
+        "resources/items/elemental/hearthstone",         "resources/items/elemental/grounding_rod",
         "resources/items/elemental/anchor_boots",
     };
     static constexpr std::array<const char*, 25> IDOLS{
-        "resources/items/idols/idol_of_glass",
-        "resources/items/idols/idol_of_ruin",
-        "resources/items/idols/idol_of_lineage",
-        "resources/items/idols/idol_of_sieges",
-        "resources/items/idols/idol_of_power",
-        "resources/items/idols/idol_of_magic",
-        "resources/items/idols/idol_of_steel",
-        "resources/items/idols/idol_of_poison",
-        "resources/items/idols/idol_of_cowards",
-        "resources/items/idols/idol_of_unity",
-        "resources/items/idols/idol_of_individualism",
-        "resources/items/idols/idol_of_loneliness",
-        "resources/items/idols/idol_of_the_champion",
-        "resources/items/idols/idol_of_gods",
-        "resources/items/idols/idol_of_giants",
-        "resources/items/idols/idol_of_blood",
-        "resources/items/idols/idol_of_draining",
-        "resources/items/idols/idol_of_fear",
-        "resources/items/idols/idol_of_pain",
-        "resources/items/idols/idol_of_learning",
-        "resources/items/idols/idol_of_apprentices",
-        "resources/items/idols/idol_of_skill",
-        "resources/items/idols/idol_of_second_chances",
-        "resources/items/idols/idol_of_shapeshifting",
+        "resources/items/idols/idol_of_glass",          "resources/items/idols/idol_of_ruin",
+        "resources/items/idols/idol_of_lineage",        "resources/items/idols/idol_of_sieges",
+        "resources/items/idols/idol_of_power",          "resources/items/idols/idol_of_magic",
+        "resources/items/idols/idol_of_steel",          "resources/items/idols/idol_of_poison",
+        "resources/items/idols/idol_of_cowards",        "resources/items/idols/idol_of_unity",
+        "resources/items/idols/idol_of_individualism",  "resources/items/idols/idol_of_loneliness",
+        "resources/items/idols/idol_of_the_champion",   "resources/items/idols/idol_of_gods",
+        "resources/items/idols/idol_of_giants",         "resources/items/idols/idol_of_blood",
+        "resources/items/idols/idol_of_draining",       "resources/items/idols/idol_of_fear",
+        "resources/items/idols/idol_of_pain",           "resources/items/idols/idol_of_learning",
+        "resources/items/idols/idol_of_apprentices",    "resources/items/idols/idol_of_skill",
+        "resources/items/idols/idol_of_second_chances", "resources/items/idols/idol_of_shapeshifting",
         "resources/items/idols/idol_of_greed",
     };
 

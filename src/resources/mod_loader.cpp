@@ -76,7 +76,8 @@ public:
             bool known = std::find(extra.begin(), extra.end(), name) != extra.end();
             for (const FieldInfo& f : fields)
                 known = known || (!f.mod_key.empty() && f.mod_key == name);
-            if (!known) engine::push_warning(fmt::format("Unknown mod field \"{}\" in {} ignored", name, path_));
+            if (!known)
+                engine::push_warning(fmt::format("Unknown mod field \"{}\" in {} ignored", name, path_));
         }
     }
 
@@ -140,14 +141,16 @@ public:
 
     // Every mod field of `fields` that `object` holds, converted; blank texts left out when
     // `skip_blank_text` (an override keeps the built-in's text).
-    Dictionary read(const Dictionary& object, const std::vector<FieldInfo>& fields, bool skip_blank_text) const {
+    Dictionary read(const Dictionary& object, const std::vector<FieldInfo>& fields,
+                    bool skip_blank_text) const {
         Dictionary out;
         for (const FieldInfo& f : fields) {
             if (f.mod_key.empty() || f.mod_form == ModForm::IMAGE || f.mod_form == ModForm::ABILITY) continue;
             const Variant* value = object.getptr(Variant(std::string(f.mod_key)));
             if (value == nullptr) continue;
             if (skip_blank_text && value->is_string() && is_blank(*value)) continue;
-            if (std::optional<Variant> converted = convert(f, *value)) out.set(std::string(f.name), *converted);
+            if (std::optional<Variant> converted = convert(f, *value))
+                out.set(std::string(f.name), *converted);
         }
         return out;
     }
@@ -236,7 +239,8 @@ bool has_override(const Dictionary& d) {
     return false;
 }
 
-Ref<AbilityResource> with_overrides(const AbilityResource& base, const Dictionary& d, const std::string& path) {
+Ref<AbilityResource> with_overrides(const AbilityResource& base, const Dictionary& d,
+                                    const std::string& path) {
     const ModReader reader(path);
     reader.warn_unknown(d, ability_table(), {"base_ability"});
     Ref<AbilityResource> copy = base.duplicate();
@@ -319,7 +323,8 @@ Ref<AbilityResource> fill_slot(const Dictionary& hero, const char* key, const Ab
 
 // Reads a file of the mods folder: only a regular file (links followed) of at most `limit` bytes is
 // opened, so a link to a device or a pipe never blocks the scan. The reason of a refusal in words.
-std::optional<std::string> read_mod_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& out) {
+std::optional<std::string> read_mod_bytes(const std::string& path, uint64_t limit,
+                                          std::vector<uint8_t>& out) {
     out.clear();
     engine::FileInfo info;
     if (fs().stat(path, info) != engine::OK) return std::string("it cannot be read");
@@ -380,10 +385,10 @@ bool load_image(const std::string& name, const std::string& folder, const std::s
     if (size->width == 0 || size->height == 0 || size->width > ModLoader::MAX_IMAGE_SIDE ||
         size->height > ModLoader::MAX_IMAGE_SIDE ||
         uint64_t{size->width} * size->height > ModLoader::MAX_IMAGE_PIXELS) {
-        engine::push_warning(fmt::format("Mod texture refused, it is {} x {} pixels (at most {} on a side and "
-                                         "{} pixels): {}",
-                                         size->width, size->height, ModLoader::MAX_IMAGE_SIDE,
-                                         ModLoader::MAX_IMAGE_PIXELS, joined));
+        engine::push_warning(fmt::format(
+            "Mod texture refused, it is {} x {} pixels (at most {} on a side and "
+            "{} pixels): {}",
+            size->width, size->height, ModLoader::MAX_IMAGE_SIDE, ModLoader::MAX_IMAGE_PIXELS, joined));
         return false;
     }
     if (engine::Image::load_from_memory(bytes.data(), bytes.size()).is_empty()) {

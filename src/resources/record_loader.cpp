@@ -44,7 +44,7 @@ template <class T> struct Field {
     int64_t max = INT64_MAX;
     double low = -HUGE_VAL; // range of a fractional field
     double high = HUGE_VAL;
-    bool texture = false;        // a text field holding an asset path
+    bool texture = false;          // a text field holding an asset path
     const char* mod_key = nullptr; // key of a hero mod file
     ModForm mod = ModForm::NONE;
 };
@@ -427,7 +427,8 @@ template <class T> engine::Dictionary write_fields(const T& record) {
                     d.set(f.name, value.duplicate(true));
                 } else if constexpr (std::is_same_v<M, engine::Ref<AbilityResource>>) {
                     d.set(f.name, value ? engine::Variant(write_fields(*value)) : engine::Variant());
-                } else if constexpr (requires { typename M::value_type; } && !std::is_same_v<M, std::string>) {
+                } else if constexpr (requires { typename M::value_type; } &&
+                                     !std::is_same_v<M, std::string>) {
                     d.set(f.name, engine::Array());
                 } else if constexpr (requires { value.get(); }) {
                     d.set(f.name, "");
@@ -500,7 +501,8 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
             known = known || key.as_string() == f.name;
         if (!known) {
             engine::push_warning("Unknown record field \"" + key.as_string() + "\"" +
-                                 (source.empty() ? std::string() : " in " + std::string(source)) + " ignored");
+                                 (source.empty() ? std::string() : " in " + std::string(source)) +
+                                 " ignored");
         }
     }
     for (const Field<T>& f : fields) {
@@ -639,7 +641,8 @@ engine::Dictionary RecordLoader::to_dictionary(const AbilityResource& record) {
     return write_fields(record);
 }
 
-bool RecordLoader::fill(AbilityResource& r, const engine::Dictionary& d, std::string& e, std::string_view source) {
+bool RecordLoader::fill(AbilityResource& r, const engine::Dictionary& d, std::string& e,
+                        std::string_view source) {
     return fill_fields(r, d, e, source);
 }
 bool RecordLoader::fill(CharClass& r, const engine::Dictionary& d, std::string& e, std::string_view source) {
@@ -688,7 +691,8 @@ template <class T> engine::Ref<T> RecordLoader::load_uncached(const std::string&
         engine::push_error("Could not load record " + path + " (" + file + "): " + error);
         return {};
     }
-    if constexpr (requires { TagRegistry::check_record(*record, path); }) TagRegistry::check_record(*record, path);
+    if constexpr (requires { TagRegistry::check_record(*record, path); })
+        TagRegistry::check_record(*record, path);
     return record;
 }
 

@@ -87,7 +87,8 @@ public:
     // the record does not have is ignored with a warning naming it and `source` (the file).
     bool fill(AbilityResource& record, const engine::Dictionary& data, std::string& error,
               std::string_view source = {});
-    bool fill(CharClass& record, const engine::Dictionary& data, std::string& error, std::string_view source = {});
+    bool fill(CharClass& record, const engine::Dictionary& data, std::string& error,
+              std::string_view source = {});
     bool fill(ItemResource& record, const engine::Dictionary& data, std::string& error);
     bool fill(MagicResource& record, const engine::Dictionary& data, std::string& error);
     bool fill(SkillResource& record, const engine::Dictionary& data, std::string& error);
@@ -99,7 +100,8 @@ public:
 private:
     template <class T> engine::Ref<T> load_uncached(const std::string& path);
     template <class T>
-    bool fill_fields(T& record, const engine::Dictionary& data, std::string& error, std::string_view source = {});
+    bool fill_fields(T& record, const engine::Dictionary& data, std::string& error,
+                     std::string_view source = {});
 
     mutable std::recursive_mutex mutex_;
     std::map<std::string, engine::Ref<engine::RefCounted>> cache_;

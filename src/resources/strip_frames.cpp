@@ -8,14 +8,14 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"
 #include "engine/core/rect2.h"
-#include "engine/core/string_utils.h"
 #include "engine/core/rect2i.h"
+#include "engine/core/string_utils.h"
+#include "engine/io/path.h"
+#include "engine/io/resource_loader.h"
 #include "engine/render/atlas_texture.h"
 #include "engine/render/image.h"
 #include "engine/render/image_texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/io/path.h"
-#include "engine/io/resource_loader.h"
 
 namespace game {
 

@@ -69,8 +69,8 @@ constexpr std::string_view TAG_NAMES[] = {
     "dex_stats", "mag_stats", "def_stats", "str_up", "item_dex_up", "mag_up", "item_def_hp", "item_mag_mdf",
     "defense_up", "hp_up", "slow_immune", "stun_immune", "item_freeze_immune", "item_burn_immune",
     "item_ignore_debuffs", "heal_when_buffed", "bloodthirst_up", "alert_up", "def_block_chance", "deflect_up",
-    "evasion_up", "item_block_damage_up", "item_crit_on_dodge", "mag_deflect_up", "dex_exp",
-    "str_exp", "def_exp", "mag_exp", "item_evasion_up", "item_reduce_crit",
+    "evasion_up", "item_block_damage_up", "item_crit_on_dodge", "mag_deflect_up", "dex_exp", "str_exp",
+    "def_exp", "mag_exp", "item_evasion_up", "item_reduce_crit",
     // idols
     "idol_of_glass", "idol_of_ruin", "idol_of_lineage", "idol_of_sieges", "idol_of_power", "idol_of_magic",
     "idol_of_steel", "idol_of_poison", "idol_of_cowards", "idol_of_unity", "idol_of_individualism",

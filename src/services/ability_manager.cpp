@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/scene/scene_tree.h"
-#include "scenes/characters/character.h"
 #include "interfaces/battle_director_interface.h"
+#include "scenes/characters/character.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
+#include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/input/input_event.h"
-#include "engine/core/string_utils.h"
 #include "engine/io/config_file.h"
 #include "engine/io/file_system.h"
 #include "engine/io/path.h"
@@ -728,7 +728,8 @@ void FileManager::enable_locale_screenshots(std::span<const std::string_view> lo
 }
 
 void FileManager::_input(const engine::InputEvent& event) {
-    if (screenshot_locales_.empty() || !event.is_action_pressed(engine::StringName("take_locale_screenshots")))
+    if (screenshot_locales_.empty() ||
+        !event.is_action_pressed(engine::StringName("take_locale_screenshots")))
         return;
     if (engine::SceneTree* tree = get_tree()) tree->set_input_as_handled();
     if (screenshots_running_) return;

@@ -14,7 +14,6 @@
 #include "engine/render/font.h"
 #include "engine/scene/node.h"
 #include "engine/scene/tween.h"
-#include "resources/char_class.h"
 #include "interfaces/adventure_manager_interface.h"
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/character_manager_interface.h"
@@ -22,6 +21,7 @@
 #include "interfaces/service_ref.h"
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/window_interface.h"
+#include "resources/char_class.h"
 
 // The one shared game and run state of the process: mode, map and difficulty, the party, the
 // resources, the run switches, the profile-held progress and the settings. Its signals are the game's

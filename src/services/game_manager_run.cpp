@@ -7,8 +7,8 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
-#include "services/game_manager.h"
 #include "interfaces/camera_interface.h"
+#include "services/game_manager.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/theme.h"
+#include "interfaces/glossary_interface.h"
 #include "resources/record_loader.h"
 #include "services/game_manager.h"
-#include "interfaces/glossary_interface.h"
 
 namespace game {
 

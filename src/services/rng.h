@@ -74,7 +74,9 @@ public:
     // Seed of a stream for a base seed: the stable hash of [base_seed, seed name].
     static uint64_t stream_seed(int64_t base_seed, Stream stream);
     // Where a stream stands (its generator state): equal for two runs that drew alike from it.
-    uint64_t stream_position(Stream stream) const { return streams_[static_cast<size_t>(stream)].get_state(); }
+    uint64_t stream_position(Stream stream) const {
+        return streams_[static_cast<size_t>(stream)].get_state();
+    }
 
 private:
     engine::RandomNumberGenerator& gen(Stream stream);

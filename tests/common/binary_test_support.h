@@ -38,9 +38,9 @@ protected:
     void SetUp() override {
         // The game is built beside the test programs; ROWGUARD_TEST_BINARY_DIR can point elsewhere.
         const char* dir = std::getenv("ROWGUARD_TEST_BINARY_DIR");
-        const std::filesystem::path folder = dir != nullptr && *dir != 0
-                                                 ? std::filesystem::path(dir)
-                                                 : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        const std::filesystem::path folder =
+            dir != nullptr && *dir != 0 ? std::filesystem::path(dir)
+                                        : std::filesystem::read_symlink("/proc/self/exe").parent_path();
         binary_ = folder / "rowguard";
         ASSERT_TRUE(std::filesystem::exists(binary_)) << "no game binary at " << binary_;
         tmp_ = std::filesystem::temp_directory_path() /
@@ -62,8 +62,8 @@ protected:
     // Arguments are plain words chosen by the tests (no quoting needed).
     ProcessResult run(const std::string& args) {
         const std::filesystem::path out = tmp_ / "out.txt", err = tmp_ / "err.txt";
-        const std::string command = "ROWGUARD_USER_DIR='" + user_dir().string() + "' '" + binary_.string() + "' " +
-                                    args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const std::string command = "ROWGUARD_USER_DIR='" + user_dir().string() + "' '" + binary_.string() +
+                                    "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         ProcessResult r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

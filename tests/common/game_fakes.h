@@ -16,7 +16,6 @@
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node.h"
-#include "services/game_manager.h"
 #include "interfaces/adventure_manager_interface.h"
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/camera_interface.h"
@@ -25,6 +24,7 @@
 #include "interfaces/hud_interface.h"
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/window_interface.h"
+#include "services/game_manager.h"
 
 namespace game::testing {
 

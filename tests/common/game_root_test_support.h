@@ -27,8 +27,8 @@ protected:
         engine::testing::Harness::Options options;
         options.registry = &registry;
         harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(harness->tree(),
-                                                  GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+        services = std::make_unique<GameServices>(
+            harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
         harness->advance_frames(1);
         gm = services->game_manager();
         ASSERT_NE(gm, nullptr);

@@ -15,10 +15,10 @@
 #include "engine/nodes2d/area2d.h"
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/testing/harness.h"
+#include "interfaces/hero_hooks.h"
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
 #include "scenes/characters/hero.h"
-#include "interfaces/hero_hooks.h"
 
 namespace game::testing {
 

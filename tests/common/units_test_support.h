@@ -18,15 +18,15 @@
 #include "engine/core/dictionary.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/character_manager_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
-#include "interfaces/battle_director_interface.h"
-#include "interfaces/tag_check_manager_interface.h"
 #include "scenes/managers/pass_through_tag_rules.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
-#include "interfaces/character_manager_interface.h"
 #include "services/rng.h"
 
 namespace game::testing {
@@ -64,13 +64,14 @@ public:
                                const engine::Dictionary&, const engine::Dictionary&, double) override {
         ++damage_dealt_calls;
     }
-    CombatUnit::PostTagResult check_targeted_tags_post(const engine::Dictionary& status,
-                                                       const engine::Dictionary& attack_tags,
-                                                       const engine::Dictionary& a, const engine::Dictionary& b,
-                                                       const engine::Dictionary& c, Character* sender, bool d,
-                                                       bool e, bool f, int64_t g, std::string_view h) override {
+    CombatUnit::PostTagResult
+    check_targeted_tags_post(const engine::Dictionary& status, const engine::Dictionary& attack_tags,
+                             const engine::Dictionary& a, const engine::Dictionary& b,
+                             const engine::Dictionary& c, Character* sender, bool d, bool e, bool f,
+                             int64_t g, std::string_view h) override {
         if (on_post_pass) on_post_pass();
-        return game::PassThroughTagRules::check_targeted_tags_post(status, attack_tags, a, b, c, sender, d, e, f, g, h);
+        return game::PassThroughTagRules::check_targeted_tags_post(status, attack_tags, a, b, c, sender, d, e,
+                                                                   f, g, h);
     }
     CombatUnit::AfterAttackedResult after_attacked_effects(const engine::Dictionary& passive,
                                                            const engine::Dictionary& status,

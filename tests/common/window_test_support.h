@@ -31,9 +31,9 @@
 #include "engine/core/vector2.h"
 #include "engine/render/canvas_viewport.h"
 #include "engine/render/render_server.h"
-#include "engine/ui/control.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/control.h"
 #include "game_services.h"
 #include "services/game_manager.h"
 
@@ -75,7 +75,8 @@ inline void keep_gl_drivers_loaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* out) {
             const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
+            if (name.find("_dri.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
             return 0;
         },
         &drivers);
@@ -104,8 +105,8 @@ public:
                 dup2(null_fd, STDERR_FILENO);
             }
             const std::string fd = std::to_string(ready_pipe[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready_pipe[1]);
@@ -160,8 +161,8 @@ private:
 inline bool find_game_window(const std::string& display, std::string& window, int& width, int& height) {
     window = output_of("DISPLAY=" + display + " xdotool search --name '^Rowguard$' 2>/dev/null");
     if (window.empty()) return false;
-    std::istringstream geometry(output_of("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window +
-                                          " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
+    std::istringstream geometry(output_of("DISPLAY=" + display + " xdotool getwindowgeometry --shell " +
+                                          window + " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '"));
     std::string field;
     width = height = 0;
     while (geometry >> field) {
@@ -212,7 +213,9 @@ public:
     // The window as a PNG picture, where ImageMagick's import is installed; false otherwise.
     bool screenshot(const std::string& path) const {
         if (id_.empty() || !have("import")) return false;
-        return std::system(("import -display " + display_ + " -window " + id_ + " '" + path + "' >/dev/null 2>&1").c_str()) == 0;
+        return std::system(
+                   ("import -display " + display_ + " -window " + id_ + " '" + path + "' >/dev/null 2>&1")
+                       .c_str()) == 0;
     }
 
 private:
@@ -221,14 +224,15 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// Plays `--battle 1` (seed 3, 60 frames a second, at most `seconds` of game time) in a real window on the display,
-// with every lesson seen so that no lesson panel takes the pointer; on_frame runs as each frame
+// Plays `--battle 1` (seed 3, 60 frames a second, at most `seconds` of game time) in a real window on the
+// display, with every lesson seen so that no lesson panel takes the pointer; on_frame runs as each frame
 // starts. The exit code of the game, or -1 when the command line was refused.
-inline int run_battle_window(const VirtualDisplay& display, std::function<void(engine::SceneTree&, GameServices&)> on_frame,
+inline int run_battle_window(const VirtualDisplay& display,
+                             std::function<void(engine::SceneTree&, GameServices&)> on_frame,
                              int seconds = 120) {
     display.make_current();
-    const std::vector<std::string> args{"--battle", "1", "--seed", "3", "--fixed-fps", "60", "--seconds",
-                                        std::to_string(seconds)};
+    const std::vector<std::string> args{"--battle",    "1",  "--seed",    "3",
+                                        "--fixed-fps", "60", "--seconds", std::to_string(seconds)};
     std::string error;
     const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
     if (!cl.has_value()) return -1;
@@ -248,7 +252,8 @@ inline int run_battle_window(const VirtualDisplay& display, std::function<void(e
 // and its services through the composition root (with the store client `store`), opening at `scene`,
 // with the command line `args`. on_start runs once the services stand, on_frame as each frame starts.
 // The exit code of the game.
-inline int run_game_window(const VirtualDisplay& display, const std::string& scene, const std::vector<std::string>& args,
+inline int run_game_window(const VirtualDisplay& display, const std::string& scene,
+                           const std::vector<std::string>& args,
                            const std::function<void(engine::SceneTree&, GameServices&)>& on_start,
                            const std::function<void(engine::SceneTree&, GameServices&)>& on_frame,
                            const std::string& store = "absent") {
@@ -281,7 +286,9 @@ using game::keep_gl_drivers_loaded;
 using game::output_of;
 using game::VirtualDisplay;
 using game::xdotool;
-inline bool have_virtual_display_tools() { return have_window_tools(); }
+inline bool have_virtual_display_tools() {
+    return have_window_tools();
+}
 } // namespace testing
 
 } // namespace game

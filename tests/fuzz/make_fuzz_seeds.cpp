@@ -26,8 +26,8 @@
 
 namespace fs = std::filesystem;
 using engine::Dictionary;
-using engine::Variant;
 using engine::VarFormat;
+using engine::Variant;
 
 namespace {
 
@@ -57,8 +57,8 @@ void collect_tags(const Variant& value, const std::string& key, std::set<std::st
         for (int64_t i = 0; i < a.size(); ++i)
             collect_tags(a[i], key, out);
     } else if (value.is_string()) {
-        const bool tag_key = key.find("tags") != std::string::npos || key == "resistances" || key == "weaknesses" ||
-                             key == "ability_animation";
+        const bool tag_key = key.find("tags") != std::string::npos || key == "resistances" ||
+                             key == "weaknesses" || key == "ability_animation";
         if (tag_key && !value.as_string().empty()) out.insert(value.as_string());
     }
 }
@@ -81,14 +81,23 @@ Dictionary as_mod(const Dictionary& record) {
         if (value == nullptr || f.mod_form == ModForm::NONE) continue;
         Variant v = *value;
         switch (f.mod_form) {
-            case ModForm::ROW_NAME: v = mod_name(ModLoader::CHAR_ROW_MAP, v); break;
-            case ModForm::GRADE_NAME: v = mod_name(ModLoader::SCALING_MAP, v); break;
-            case ModForm::STAT_NAME: v = mod_name(ModLoader::PREFERRED_STAT_MAP, v); break;
-            case ModForm::IMAGE: v = std::string("hero.png"); break;
+            case ModForm::ROW_NAME:
+                v = mod_name(ModLoader::CHAR_ROW_MAP, v);
+                break;
+            case ModForm::GRADE_NAME:
+                v = mod_name(ModLoader::SCALING_MAP, v);
+                break;
+            case ModForm::STAT_NAME:
+                v = mod_name(ModLoader::PREFERRED_STAT_MAP, v);
+                break;
+            case ModForm::IMAGE:
+                v = std::string("hero.png");
+                break;
             case ModForm::ABILITY:
                 if (v.is_string()) v = fs::path(v.as_string()).stem().string();
                 break;
-            default: break;
+            default:
+                break;
         }
         mod.set(f.mod_key.empty() ? std::string(f.name) : std::string(f.mod_key), v);
     }
@@ -167,10 +176,11 @@ int main(int argc, char** argv) {
             config.set_value(file.stem().string(), key.as_string(), record.get(key));
         ok = write(out / "config_parser" / name, config.to_text()) && ok;
 
-        if (file.parent_path().filename() == "heroes" || file.parent_path().parent_path().filename() == "heroes")
-        {
+        if (file.parent_path().filename() == "heroes" ||
+            file.parent_path().parent_path().filename() == "heroes") {
             ok = write(out / "mod_loader" / name, engine::JSON::stringify(as_mod(record), 4)) && ok;
-            ok = write(out / "mod_loader" / (name + "w"), engine::JSON::stringify(as_wrapped_mod(record, data), 4)) &&
+            ok = write(out / "mod_loader" / (name + "w"),
+                       engine::JSON::stringify(as_wrapped_mod(record, data), 4)) &&
                  ok;
         }
     }

@@ -33,7 +33,8 @@ AbilityPools::Pool AbilityPools::peasant_ultimate_pool(const std::vector<engine:
     for (const engine::Ref<CharClass>& cls : classes) {
         if (!borrowable(cls) || !usable(cls->ultimate)) continue;
         const std::string& name = cls->ultimate->ability_name;
-        if (std::find(std::begin(GATED_ULTIMATES), std::end(GATED_ULTIMATES), name) != std::end(GATED_ULTIMATES))
+        if (std::find(std::begin(GATED_ULTIMATES), std::end(GATED_ULTIMATES), name) !=
+            std::end(GATED_ULTIMATES))
             continue;
         pool.push_back(cls->ultimate);
     }

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "engine/scene/timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hit_calc.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/hero.h"
-#include "interfaces/battle_director_interface.h"
-#include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
 

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/input_event.h"
 #include "engine/nodes2d/area2d.h"
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/input/input_event.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "interfaces/tag_rules_factory_interface.h"
 #include "resources/data_catalog.h"
+#include "resources/hero_gen.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
-#include "interfaces/battle_director_interface.h"
-#include "resources/hero_gen.h"
-#include "interfaces/tag_check_manager_interface.h"
-#include "interfaces/tag_rules_factory_interface.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -30,7 +30,7 @@ using engine::Variant;
 namespace {
 const TagRulesFactoryInterface* g_tag_rules_factory = nullptr;
 const SpecialSceneFactory* g_special_scene_factory = nullptr;
-}
+} // namespace
 
 Character::Character(Kind unit_kind) : kind(unit_kind) {
     const CharacterNames& n = character_names();

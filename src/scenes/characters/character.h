@@ -18,17 +18,17 @@
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
+#include "interfaces/pointer_pickable.h"
 #include "resources/ability_request.h"
 #include "resources/ability_resource.h"
 #include "resources/combat_unit.h"
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
-#include "interfaces/pointer_pickable.h"
 
 namespace engine {
 class Area2D;
 class Timer;
-}
+} // namespace engine
 
 namespace game {
 
@@ -47,12 +47,17 @@ class TagRulesFactoryInterface;
 // class record and start the entrance animation; the unit's scene calls back into it from its
 // animation tracks (entered_play, anim_ready, ability_finished, ultimate_finished, died_animation,
 // leave_play).
-class Character : public engine::Node2D, public CombatUnit, public PointerPickable, public AbilityTargetInterface {
+class Character : public engine::Node2D,
+                  public CombatUnit,
+                  public PointerPickable,
+                  public AbilityTargetInterface {
 public:
     const char* get_class_name() const override { return "Character"; }
 
     // What an ability request takes of its target.
-    engine::WeakRef<Character> ability_target_ref() const override { return engine::WeakRef<Character>(this); }
+    engine::WeakRef<Character> ability_target_ref() const override {
+        return engine::WeakRef<Character>(this);
+    }
     int64_t ability_target_id() const override { return character_id; }
     engine::Vector2 ability_target_position() const override { return get_global_position(); }
 

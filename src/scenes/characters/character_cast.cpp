@@ -2,12 +2,12 @@
 
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "resources/hero_gen.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "resources/hero_gen.h"
-#include "interfaces/battle_director_interface.h"
-#include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
@@ -250,13 +250,11 @@ void Character::_submit_prepared_cast() {
             : copies.copy_of(_cached_stats, true);
     const Dictionary source_snapshot = am->make_source_snapshot(this);
 
-    const size_t actions =
-        std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets.size()),
-                  static_cast<size_t>(attack_tag_sets.size())});
+    const size_t actions = std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets.size()),
+                                     static_cast<size_t>(attack_tag_sets.size())});
     bool shared_mode = !cast.is_ultimate && actions > 1;
     for (size_t a = 0; a < actions && shared_mode; ++a)
-        if (!target_tag_sets.get(static_cast<int64_t>(a)).as_dictionary().is_empty())
-            shared_mode = false;
+        if (!target_tag_sets.get(static_cast<int64_t>(a)).as_dictionary().is_empty()) shared_mode = false;
     engine::WeakRef<Character> shared;
     bool shared_chosen = false;
 
@@ -356,7 +354,7 @@ void Character::_submit_prepared_cast() {
             request->is_aoe = copy.has(n.aoe);
             request->aoe_size = TagParser::whole_number(copy, n.aoe, -1, -MAX_AOE_SIZE, MAX_AOE_SIZE);
             request->is_special = copy.has(n.special);
-            request->special_scene = !request->is_special     ? nullptr
+            request->special_scene = !request->is_special   ? nullptr
                                      : special_effect_scene ? special_effect_scene
                                                             : special_scene_factory();
             request->ready_at_msec = base_time + timeline;

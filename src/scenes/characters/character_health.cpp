@@ -6,22 +6,21 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/store_stats_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "resources/hit_receiver.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "interfaces/battle_director_interface.h"
-#include "interfaces/tag_check_manager_interface.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "interfaces/store_stats_interface.h"
 #include "services/rng.h"
 
 // Receiving a delivered hit, health, death and revive, and the health bar's visibility.
 
 namespace game {
-
 
 using engine::Dictionary;
 using engine::StringName;

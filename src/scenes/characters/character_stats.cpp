@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "engine/scene/timer.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
+#include "resources/hero_gen.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "interfaces/battle_director_interface.h"
-#include "resources/hero_gen.h"
-#include "interfaces/tag_check_manager_interface.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 

@@ -33,7 +33,8 @@ float GaugeBar::fill_width() const {
 void GaugeBar::_draw(engine::CanvasDrawer& drawer) {
     drawer.draw_rect(engine::Rect2(engine::Vector2(), size_), TRACK_COLOR);
     const float width = fill_width();
-    if (width > 0.0f) drawer.draw_rect(engine::Rect2(engine::Vector2(), engine::Vector2(width, size_.y)), fill_);
+    if (width > 0.0f)
+        drawer.draw_rect(engine::Rect2(engine::Vector2(), engine::Vector2(width, size_.y)), fill_);
 }
 
 } // namespace game

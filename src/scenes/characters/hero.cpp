@@ -15,16 +15,16 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "resources/class_key.h"
-#include "scenes/characters/ability_pools.h"
-#include "scenes/characters/gauge_bar.h"
 #include "resources/data_catalog.h"
+#include "resources/hero_gen.h"
 #include "resources/record_enums.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
-#include "interfaces/battle_director_interface.h"
-#include "resources/hero_gen.h"
-#include "interfaces/tag_check_manager_interface.h"
+#include "scenes/characters/ability_pools.h"
+#include "scenes/characters/gauge_bar.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 
@@ -137,7 +137,8 @@ bool Hero::gives_auras() const {
 
 bool Hero::picked_by_battle_input() const {
     const engine::SceneTree* tree = get_tree();
-    return tree != nullptr && tree->get_first_node_in_group(StringName(PointerPickable::PICKER_GROUP)) != nullptr;
+    return tree != nullptr &&
+           tree->get_first_node_in_group(StringName(PointerPickable::PICKER_GROUP)) != nullptr;
 }
 
 bool Hero::is_under_pointer(Vector2 pointer) const {
@@ -265,7 +266,7 @@ void Hero::_set_up_frames() {
     // The strip texture itself comes from the creator (char_strip); its path is what the records keep.
     // Interned: every record of this unit copies the path without making a string.
     char_sprite = Variant(StringName(cls.char_name == "Vezeveradu" ? std::string_view(VEZEVERADU_STRIP)
-                                                                    : std::string_view(cls.char_texture)));
+                                                                   : std::string_view(cls.char_texture)));
     if (char_strip) {
         engine::Ref<engine::SpriteFrames> frames =
             StripFrames::create_frames_from_horizontal_strip(char_strip);
@@ -505,8 +506,10 @@ void Hero::_process(double delta) {
 
 void Hero::_slide_carried_figure(double delta) {
     Vector2 figure = sprite_holder->get_global_position();
-    if (figure.distance_squared_to(visual_move_to_position) > DRAG_JUMP_DISTANCE_SQ) figure = visual_move_to_position;
-    figure = figure.lerp(visual_move_to_position, static_cast<float>(std::min(delta * DRAG_FOLLOW_RATE, 1.0)));
+    if (figure.distance_squared_to(visual_move_to_position) > DRAG_JUMP_DISTANCE_SQ)
+        figure = visual_move_to_position;
+    figure =
+        figure.lerp(visual_move_to_position, static_cast<float>(std::min(delta * DRAG_FOLLOW_RATE, 1.0)));
     sprite_holder->set_global_position(figure);
     // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
     aura_area->set_global_position(figure);

@@ -17,9 +17,9 @@
 #include "engine/render/texture.h"
 #include "engine/scene/task.h"
 #include "engine/scene/tween.h"
+#include "interfaces/hero_hooks.h"
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
-#include "interfaces/hero_hooks.h"
 
 namespace engine {
 class InputEvent;

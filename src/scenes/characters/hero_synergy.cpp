@@ -9,10 +9,10 @@
 #include "engine/scene/tween.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
-#include "services/rng.h"
 #include "scenes/characters/hero.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
+#include "services/rng.h"
 
 namespace game {
 

@@ -15,15 +15,14 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
+#include "resources/hero_gen.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_pools.h"
 #include "scenes/characters/character_names.h"
-#include "resources/hero_gen.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 
 namespace game {
-
 
 using engine::Array;
 using engine::Dictionary;

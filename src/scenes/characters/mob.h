@@ -10,8 +10,8 @@
 #include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/scene/task.h"
-#include "resources/char_class.h"
 #include "interfaces/boss_bar_interface.h"
+#include "resources/char_class.h"
 #include "scenes/characters/character.h"
 
 namespace game {

@@ -6,11 +6,11 @@
 
 #include "engine/core/string_name.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/battle_director_interface.h"
+#include "resources/drop_calc.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob.h"
-#include "interfaces/battle_director_interface.h"
-#include "resources/drop_calc.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 

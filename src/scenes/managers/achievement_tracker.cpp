@@ -9,9 +9,9 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_tree.h"
-#include "services/game_manager.h"
 #include "interfaces/loot_interface.h"
 #include "interfaces/notification_interface.h"
+#include "services/game_manager.h"
 #include "services/steam_manager.h"
 
 namespace game {

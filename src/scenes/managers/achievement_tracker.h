@@ -11,9 +11,9 @@
 #include "engine/core/signal.h"
 #include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
-#include "resources/achievement.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/unlock_rows_interface.h"
+#include "resources/achievement.h"
 
 namespace game {
 

@@ -13,11 +13,11 @@
 #include "resources/data_catalog.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
-#include "scenes/objects/battle_follow_ups.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/pass_through_tag_rules.h"
 #include "scenes/managers/spawn_node.h"
+#include "scenes/objects/battle_follow_ups.h"
 #include "services/ability_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -88,7 +88,9 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
 
 CharacterManager::~CharacterManager() = default;
 
-TagFollowUpInterface* CharacterManager::tag_follow_ups() { return follow_ups_; }
+TagFollowUpInterface* CharacterManager::tag_follow_ups() {
+    return follow_ups_;
+}
 
 void CharacterManager::set_services(Services services) {
     services_ = std::move(services);
@@ -220,7 +222,8 @@ engine::Task CharacterManager::_setup_sequence() {
         if (gm->game_mode == GameManager::ENDLESS && !gm->boss_rush)
             waves_til_boss = rng.randi_range(RNG::BATTLE, MIN_WAVES_TIL_BOSS, MAX_WAVES_TIL_BOSS);
         if (gm->game_mode == GameManager::ENDLESS)
-            waves_til_transition = rng.randi_range(RNG::BATTLE, MIN_WAVES_TIL_TRANSITION, MAX_WAVES_TIL_TRANSITION);
+            waves_til_transition =
+                rng.randi_range(RNG::BATTLE, MIN_WAVES_TIL_TRANSITION, MAX_WAVES_TIL_TRANSITION);
         total_waves = -1;
     }
     // The ascension goal never reaches 0 (a meter of 0 kills would divide by zero).
@@ -616,7 +619,8 @@ void CharacterManager::begin_ability_report(int64_t cast_id, const StringName& a
     _store_ability_report(cast_id, report);
 }
 
-void CharacterManager::add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& target_report) {
+void CharacterManager::add_target_hit_report(int64_t cast_id,
+                                             const engine::Ref<TargetHitReport>& target_report) {
     if (cast_id == 0 || !target_report) return;
     if (std::this_thread::get_id() != main_thread_id()) {
         engine::push_error("add_target_hit_report() was called outside the main thread.");
@@ -644,7 +648,8 @@ void CharacterManager::_ensure_ability_report_storage() {
     if (capacity <= 0) {
         _clear_ability_reports("MAX_ABILITY_REPORTS <= 0");
     } else if (ring != capacity) {
-        _clear_ability_reports("ring size mismatch: " + std::to_string(ring) + " != " + std::to_string(capacity));
+        _clear_ability_reports("ring size mismatch: " + std::to_string(ring) +
+                               " != " + std::to_string(capacity));
     } else if (_ability_report_count < 0) {
         _clear_ability_reports("negative report count");
     } else if (_ability_report_count > capacity) {
@@ -654,8 +659,9 @@ void CharacterManager::_ensure_ability_report_storage() {
     } else if (_ability_report_write_index >= capacity) {
         _clear_ability_reports("write index exceeded maximum");
     } else if (static_cast<int64_t>(ability_reports_.size()) != _ability_report_count) {
-        _clear_ability_reports("dictionary/count mismatch: dictionary=" + std::to_string(ability_reports_.size()) +
-                               " count=" + std::to_string(_ability_report_count));
+        _clear_ability_reports(
+            "dictionary/count mismatch: dictionary=" + std::to_string(ability_reports_.size()) +
+            " count=" + std::to_string(_ability_report_count));
     }
 }
 
@@ -724,11 +730,14 @@ void CharacterManager::_clear_ability_reports(std::string_view reason) {
 // --- item scopes ----------------------------------------------------------------------------------
 
 void CharacterManager::item_update(bool finished_generation) {
-    battle_stats.set(StringName("item_bought"), battle_stats.get(StringName("item_bought"), int64_t{0}).as_int() + 1);
-    static const std::array<std::string_view, 5> SCOPES{"everyone", "heroes", "back_heroes", "front_heroes", "mobs"};
+    battle_stats.set(StringName("item_bought"),
+                     battle_stats.get(StringName("item_bought"), int64_t{0}).as_int() + 1);
+    static const std::array<std::string_view, 5> SCOPES{"everyone", "heroes", "back_heroes", "front_heroes",
+                                                        "mobs"};
     for (std::string_view scope : SCOPES)
-        item_tags.set(StringName(scope), services_.item_manager != nullptr ? services_.item_manager->get_item_tags(scope)
-                                                                           : Dictionary());
+        item_tags.set(StringName(scope), services_.item_manager != nullptr
+                                             ? services_.item_manager->get_item_tags(scope)
+                                             : Dictionary());
     for (size_t i = 0; i < merged_item_tags_.size(); ++i) {
         merged_item_tags_[i] = Dictionary();
         merged_item_tags_valid_[i] = false;
@@ -753,8 +762,8 @@ void CharacterManager::item_update(bool finished_generation) {
             m->recalculate_stats();
         }
     if (finished_generation && services_.spells != nullptr)
-        services_.spells->load_magic_settings(services_.adventure != nullptr ? services_.adventure->current_magic_settings()
-                                                                             : Dictionary());
+        services_.spells->load_magic_settings(
+            services_.adventure != nullptr ? services_.adventure->current_magic_settings() : Dictionary());
 }
 
 Dictionary CharacterManager::scope_item_tags(std::string_view scope) const {

@@ -29,8 +29,8 @@
 #include "interfaces/hero_hooks.h"
 #include "interfaces/idol_choice_interface.h"
 #include "interfaces/item_manager_interface.h"
-#include "interfaces/spell_panel_interface.h"
 #include "interfaces/loot_manager_interface.h"
+#include "interfaces/spell_panel_interface.h"
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
@@ -265,7 +265,8 @@ public:
     void begin_ability_report(int64_t cast_id, const engine::StringName& ability_key, Character* caster,
                               bool is_aoe, int64_t hits) override;
     void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) override;
-    void spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) override;
+    void spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
+                    double speed_scale) override;
     void add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) override;
     // The battle's chains, bounces, zones and dice started by the tag rules.
     TagFollowUpInterface* tag_follow_ups() override;
@@ -291,7 +292,9 @@ public:
     Character* summon_hero(Hero* owner, std::string_view mob_class_path) override;
 
     // --- Mob::Battle ---
-    Mob::BossBar* get_new_bossbar() override { return services_.hud != nullptr ? services_.hud->get_new_bossbar() : nullptr; }
+    Mob::BossBar* get_new_bossbar() override {
+        return services_.hud != nullptr ? services_.hud->get_new_bossbar() : nullptr;
+    }
     void boss_arrived(Mob::BossBar* bar) override {
         if (services_.hud != nullptr) services_.hud->boss_arrived(bar);
     }
@@ -314,7 +317,8 @@ public:
     Hero* summon_hero(Hero* summoner, bool simulacrum, const engine::Ref<CharClass>& hero_resource,
                       engine::Dictionary hero_dict, int64_t fleeting_duration);
     // --- spawning of mobs and bosses ---
-    bool spawn_mob(const engine::Ref<CharClass>& mob_resource = {}, bool summoned = false, double level = -1.0);
+    bool spawn_mob(const engine::Ref<CharClass>& mob_resource = {}, bool summoned = false,
+                   double level = -1.0);
     void spawn_boss(engine::Ref<CharClass> mob_resource = {}, bool final_boss = false, double level = -1.0,
                     bool sidekick = false);
     void summon_mob(std::string_view summon_name, Character* from_who) override;
@@ -339,7 +343,8 @@ public:
     bool am_in_largest_class_group(std::string_view class_name) const override;
     const engine::Dictionary* adaptive_resistances() const override { return &mob_resistances; }
     int64_t count_normal_bosses() const override { return active_normal_bosses; }
-    int64_t count_active_category(std::string_view category, bool summons, const Character* except) const override;
+    int64_t count_active_category(std::string_view category, bool summons,
+                                  const Character* except) const override;
     int64_t row_hero_count(int64_t row) const override;
     int64_t get_hero_class_count(std::string_view class_name) const;
     // Active heroes whose current class (the synergy class once evolved) is class_name.
@@ -416,11 +421,13 @@ public:
                                                  bool require_different_resources);
     static HeroPair _choose_ascend_pair(const HeroPair& other_pair, const HeroPair& peasant_pair,
                                         const std::vector<std::string>& priority);
-    static int64_t _get_pair_ascend_priority_rank(const HeroPair& pair, const std::vector<std::string>& priority);
+    static int64_t _get_pair_ascend_priority_rank(const HeroPair& pair,
+                                                  const std::vector<std::string>& priority);
     static std::string _get_ascend_priority_name(const Hero* hero);
     engine::Node* ascension_screen() const { return ascension_screen_.get(); }
     double ascension_progress() const {
-        return kills_to_ascension > 0 ? current_ascension_kills / static_cast<double>(kills_to_ascension) : 0.0;
+        return kills_to_ascension > 0 ? current_ascension_kills / static_cast<double>(kills_to_ascension)
+                                      : 0.0;
     }
     int64_t ascensions_done = 0;
 
@@ -465,7 +472,8 @@ private:
     void _close_ascension_screen();
     void _build_spawn_points();
     SpawnNode* _choose_hero_point(const engine::Dictionary& hero_dict, const CharClass& cls);
-    SpawnNode* _choose_summon_point(Hero* summoner, const engine::Dictionary& hero_dict, const CharClass& cls);
+    SpawnNode* _choose_summon_point(Hero* summoner, const engine::Dictionary& hero_dict,
+                                    const CharClass& cls);
     engine::Ref<CharClass> _class_of_dict(const engine::Dictionary& hero_dict, bool hero_placement);
     void _set_hero_fields(Hero& hero, const engine::Dictionary& d, const engine::Ref<CharClass>& cls,
                           bool simulacrum, bool summon);

@@ -55,7 +55,8 @@ bool CharacterManager::is_ascension_possible() const {
 }
 
 void CharacterManager::increase_ascension(double amount) {
-    const engine::Dictionary hero_tags = item_tags.get(StringName("heroes"), engine::Dictionary()).as_dictionary();
+    const engine::Dictionary hero_tags =
+        item_tags.get(StringName("heroes"), engine::Dictionary()).as_dictionary();
     const int64_t apprentices = hero_tags.get(StringName("idol_of_apprentices"), int64_t{0}).as_int();
     if (apprentices > 0) amount *= 1.0 + static_cast<double>(apprentices) * APPRENTICE_BONUS;
     const double goal = static_cast<double>(std::max<int64_t>(kills_to_ascension, 1));
@@ -112,7 +113,8 @@ void CharacterManager::ascension_pressed() {
     screen->cancelled_signal().connect(this, [this] { ascension_cancelled(); });
     // The screen stands in the HUD, over the battle and under the HUD's own windows.
     engine::Node* parent = dynamic_cast<engine::Node*>(services_.hud);
-    if (parent == nullptr || !parent->is_inside_tree()) parent = get_parent() != nullptr ? get_parent() : this;
+    if (parent == nullptr || !parent->is_inside_tree())
+        parent = get_parent() != nullptr ? get_parent() : this;
     ascension_screen_ = engine::WeakRef<engine::Node>(parent->add_child(std::move(node)));
 }
 
@@ -152,9 +154,10 @@ std::string CharacterManager::_get_ascend_priority_name(const Hero* hero) {
     return hero != nullptr && hero->hero_resource ? hero->hero_resource->char_name : std::string();
 }
 
-CharacterManager::HeroPair CharacterManager::_get_prioritized_ascend_pair(const std::vector<Hero*>& candidates,
-                                                                          const std::vector<std::string>& priority,
-                                                                          bool require_different_resources) {
+CharacterManager::HeroPair
+CharacterManager::_get_prioritized_ascend_pair(const std::vector<Hero*>& candidates,
+                                               const std::vector<std::string>& priority,
+                                               bool require_different_resources) {
     if (candidates.size() < 2) return {nullptr, nullptr};
     engine::Array order;
     for (int64_t i = 0; i < static_cast<int64_t>(candidates.size()); ++i)
@@ -181,7 +184,7 @@ CharacterManager::HeroPair CharacterManager::_get_prioritized_ascend_pair(const 
 }
 
 int64_t CharacterManager::_get_pair_ascend_priority_rank(const HeroPair& pair,
-                                                          const std::vector<std::string>& priority) {
+                                                         const std::vector<std::string>& priority) {
     int64_t rank = static_cast<int64_t>(priority.size());
     for (const Hero* h : {pair.first, pair.second}) {
         const auto it = std::find(priority.begin(), priority.end(), _get_ascend_priority_name(h));

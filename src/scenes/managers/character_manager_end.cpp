@@ -61,7 +61,8 @@ engine::Task CharacterManager::_end_flow() {
     if (services_.hud != nullptr) services_.hud->cover_ui(0);
     if (gm == nullptr) co_return;
     // The player finishes (or leaves) an open ascension before the heroes walk off.
-    while (ascension_screen_.get() != nullptr) co_await engine::wait_signal(finished_ascending);
+    while (ascension_screen_.get() != nullptr)
+        co_await engine::wait_signal(finished_ascending);
     gm->party_array = save_hero_array();
     if (services_.adventure != nullptr && services_.item_manager != nullptr)
         services_.adventure->set_item_array(services_.item_manager->get_item_names());
@@ -81,28 +82,34 @@ engine::Task CharacterManager::_end_flow() {
     const bool adventure = gm->game_mode == GameManager::ADVENTURE;
     if (adventure) {
         gm->recent_battle_stats = list.duplicate(true);
-        if (services_.adventure != nullptr) services_.adventure->merge_battle_results_into_adventure(battle_stats, list);
+        if (services_.adventure != nullptr)
+            services_.adventure->merge_battle_results_into_adventure(battle_stats, list);
     }
-    const bool final_stats = adventure && (gm->final_battle || !battle_stats.get(StringName("success"), false).as_bool());
+    const bool final_stats =
+        adventure && (gm->final_battle || !battle_stats.get(StringName("success"), false).as_bool());
     gm->game_speed = 0;
     gm->game_speed_changed.emit(0);
     battle_over = true;
     if (services_.results != nullptr) {
         engine::WeakRef<CharacterManager> self(this);
         const bool to_route = adventure && !final_stats;
-        services_.results->show_results(battle_stats, list, dead_mobs, unlocks_dict, final_stats, [self, to_route] {
-            CharacterManager* me = self.get();
-            if (me == nullptr) return;
-            GameManager* g = me->_gm();
-            if (to_route && me->services_.adventure != nullptr) {
-                me->services_.adventure->set_adventure_difficulty(me->services_.adventure->adventure_difficulty() + 1);
-                if (g != nullptr) g->left_battle.emit();
-                if (me->services_.fade_to_scene) me->services_.fade_to_scene(GameManager::TRAVERSE_SCENE);
-            } else if (g != nullptr) {
-                g->restart_game();
-                if (me->services_.fade_to_scene) me->services_.fade_to_scene(GameManager::MAIN_MENU_SCENE);
-            }
-        });
+        services_.results->show_results(battle_stats, list, dead_mobs, unlocks_dict, final_stats,
+                                        [self, to_route] {
+                                            CharacterManager* me = self.get();
+                                            if (me == nullptr) return;
+                                            GameManager* g = me->_gm();
+                                            if (to_route && me->services_.adventure != nullptr) {
+                                                me->services_.adventure->set_adventure_difficulty(
+                                                    me->services_.adventure->adventure_difficulty() + 1);
+                                                if (g != nullptr) g->left_battle.emit();
+                                                if (me->services_.fade_to_scene)
+                                                    me->services_.fade_to_scene(GameManager::TRAVERSE_SCENE);
+                                            } else if (g != nullptr) {
+                                                g->restart_game();
+                                                if (me->services_.fade_to_scene)
+                                                    me->services_.fade_to_scene(GameManager::MAIN_MENU_SCENE);
+                                            }
+                                        });
     }
     battle_finished.emit();
 }
@@ -112,7 +119,8 @@ engine::Array CharacterManager::save_hero_array() {
     const bool final_battle = gm != nullptr && gm->final_battle;
     engine::Array out;
     for (Hero* h : heroes)
-        if (final_battle || (!h->is_simulacrum && (h->active || h->entering_play))) out.append(h->convert_to_dict());
+        if (final_battle || (!h->is_simulacrum && (h->active || h->entering_play)))
+            out.append(h->convert_to_dict());
     return out;
 }
 
@@ -121,7 +129,8 @@ engine::Array CharacterManager::get_stats() {
     if (gm != nullptr) gm->change_engine_speed(GameManager::DEFAULT_GAME_SPEED);
     BattleStoreInterface* store = services_.store;
     if (store != nullptr) {
-        const double now = get_tree() != nullptr ? get_tree()->get_elapsed_time(engine::Clock::REAL) : _battle_start_sec;
+        const double now =
+            get_tree() != nullptr ? get_tree()->get_elapsed_time(engine::Clock::REAL) : _battle_start_sec;
         const auto seconds = static_cast<int64_t>(std::max(now - _battle_start_sec, 0.0));
         store->set_statistic("battle_time_total", seconds, true);
         store->set_statistic("battles_completed", int64_t{1}, true);
@@ -180,8 +189,10 @@ void CharacterManager::_on_level_timer_timeout() {
     if (gm == nullptr || !gm->game_active) return;
     time_elapsed += gm->turbo_mode ? 2 : 1;
     if (_diff() != nullptr) _diff()->set_time(time_elapsed);
-    if (gm->idle_mode && gm->autoplay_settings.get(StringName("auto_magic"), false).as_bool()) auto_cast_magic();
-    if (total_waves > 0 && current_wave_ >= total_waves && !map_completed && mobs.empty() && !spawning) finish_map();
+    if (gm->idle_mode && gm->autoplay_settings.get(StringName("auto_magic"), false).as_bool())
+        auto_cast_magic();
+    if (total_waves > 0 && current_wave_ >= total_waves && !map_completed && mobs.empty() && !spawning)
+        finish_map();
 }
 
 void CharacterManager::finish_map() {
@@ -280,7 +291,8 @@ void CharacterManager::final_boss_finished(bool last_flash) {
         start_task(_final_boss_finished_battle());
         return;
     }
-    if (auto* screen = dynamic_cast<AscensionScreenInterface*>(ascension_screen_.get())) screen->cancel_remotely();
+    if (auto* screen = dynamic_cast<AscensionScreenInterface*>(ascension_screen_.get()))
+        screen->cancel_remotely();
     if (services_.hud != nullptr) services_.hud->hide_ascension();
     if (!last_flash) return;
     start_task(_final_boss_finished_adventure());

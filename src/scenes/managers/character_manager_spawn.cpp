@@ -4,15 +4,15 @@
 
 #include "engine/core/log.h"
 #include "engine/random/global_rng.h"
-#include "interfaces/tag_check_manager_interface.h"
 #include "engine/scene/timer.h"
+#include "interfaces/tag_check_manager_interface.h"
+#include "resources/hero_gen.h"
 #include "resources/record_loader.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/battle_units.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
-#include "resources/hero_gen.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
 #include "services/game_manager.h"
@@ -120,8 +120,10 @@ void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const e
     if (d.get(StringName("is_ascended"), false).as_bool()) {
         hero.is_ascended = true;
         if (GameManager* gm = _gm()) {
-            hero.ascended_class1 = gm->get_char_resource(d.get(StringName("ascended_class1"), "").as_string());
-            hero.ascended_class2 = gm->get_char_resource(d.get(StringName("ascended_class2"), "").as_string());
+            hero.ascended_class1 =
+                gm->get_char_resource(d.get(StringName("ascended_class1"), "").as_string());
+            hero.ascended_class2 =
+                gm->get_char_resource(d.get(StringName("ascended_class2"), "").as_string());
         }
     }
 }
@@ -164,9 +166,10 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
         engine::print(std::string("Ascended: ") +
                       (d.get(StringName("is_ascended"), false).as_bool() ? "true" : "false"));
         engine::print("Preferred row: " + std::to_string(d.get(StringName("row"), cls->char_row).as_int()));
-        engine::print("Saved spawn index: " + (d.has(StringName("spawn_index"))
-                                                   ? std::to_string(d.get(StringName("spawn_index"), -1).as_int())
-                                                   : std::string("NONE")));
+        engine::print("Saved spawn index: " +
+                      (d.has(StringName("spawn_index"))
+                           ? std::to_string(d.get(StringName("spawn_index"), -1).as_int())
+                           : std::string("NONE")));
         engine::print("Back free points: " + std::to_string(back_free) + " / " +
                       std::to_string(hero_backrow_spawnpoints.size()));
         engine::print("Front free points: " + std::to_string(front_free) + " / " +
@@ -207,7 +210,8 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
     if (has_index) {
         if (no_back_row) {
             preferred = summon_back_spawnpoints;
-            preferred.insert(preferred.end(), summon_front_spawnpoints.begin(), summon_front_spawnpoints.end());
+            preferred.insert(preferred.end(), summon_front_spawnpoints.begin(),
+                             summon_front_spawnpoints.end());
         } else {
             preferred = row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
             fallback = row == 0 ? summon_front_spawnpoints : summon_back_spawnpoints;
@@ -237,8 +241,9 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
     return pick_point(candidates);
 }
 
-Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum, const engine::Ref<CharClass>& hero_resource,
-                                    Dictionary d, int64_t fleeting_duration) {
+Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
+                                    const engine::Ref<CharClass>& hero_resource, Dictionary d,
+                                    int64_t fleeting_duration) {
     if (d.is_empty()) d = HeroGen::create_hero(get_average_hero_level(), false, hero_resource, false);
     if (d.is_empty()) return nullptr;
     if (summoner != nullptr && summoner->active && !summoner->personal_summon.get())
@@ -271,7 +276,8 @@ Character* CharacterManager::summon_hero(Hero* owner, std::string_view mob_class
     return summon_hero(owner, false, cls, Dictionary(), -1);
 }
 
-Character* CharacterManager::summon_on_kill(Character* killer, std::string_view mob_class_path, int64_t fleeting) {
+Character* CharacterManager::summon_on_kill(Character* killer, std::string_view mob_class_path,
+                                            int64_t fleeting) {
     engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(mob_class_path);
     if (!cls) return nullptr;
     return summon_hero(dynamic_cast<Hero*>(killer), false, cls, Dictionary(), fleeting);
@@ -284,11 +290,13 @@ void CharacterManager::_request_summon_rows_refresh() {
 void CharacterManager::_prepare_shell() {
     if (allowed_to_spawn) return;
     if (static_cast<int64_t>(_summon_shell_pool.size()) >= summon_shell_pool_target) return;
-    _summon_shell_pool.push_back(services_.make_hero ? services_.make_hero() : std::make_unique<BattleHero>());
+    _summon_shell_pool.push_back(services_.make_hero ? services_.make_hero()
+                                                     : std::make_unique<BattleHero>());
 }
 
 HeroSpawnPoint* CharacterManager::get_associated_summon_point(int64_t target_point, int64_t target_row) {
-    const std::vector<SpawnNode*>& list = target_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
+    const std::vector<SpawnNode*>& list =
+        target_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
     if (target_point < 0 || target_point >= static_cast<int64_t>(list.size())) return nullptr;
     SpawnNode* p = list[static_cast<size_t>(target_point)];
     return p->occupied ? nullptr : p;
@@ -297,7 +305,8 @@ HeroSpawnPoint* CharacterManager::get_associated_summon_point(int64_t target_poi
 // --- mobs and bosses -------------------------------------------------------------------------------
 
 int64_t CharacterManager::_considered_wave() const {
-    if (_mode(GameManager::ADVENTURE) && services_.adventure != nullptr) return services_.adventure->wave_count();
+    if (_mode(GameManager::ADVENTURE) && services_.adventure != nullptr)
+        return services_.adventure->wave_count();
     return current_wave_;
 }
 
@@ -319,7 +328,8 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     if (!cls) return false;
     if (static_cast<int64_t>(used_mob_points.size()) > EXTRA_POINTS_AFTER && !added_extra_mob_spawns) {
         added_extra_mob_spawns = true;
-        mob_spawnpoints.insert(mob_spawnpoints.end(), extra_mob_spawnpoints.begin(), extra_mob_spawnpoints.end());
+        mob_spawnpoints.insert(mob_spawnpoints.end(), extra_mob_spawnpoints.begin(),
+                               extra_mob_spawnpoints.end());
     }
     std::vector<SpawnNode*> candidates;
     auto consider = [&](const std::vector<SpawnNode*>& list) {
@@ -334,7 +344,8 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     if (candidates.empty()) return false;
     SpawnNode* point = pick_point(candidates);
     used_mob_points.push_back(point->mob_id);
-    if (level < 0.0) level = _diff() != nullptr ? _diff()->get_enemy_level(assigned_wave_type, false, wave) : 1.0;
+    if (level < 0.0)
+        level = _diff() != nullptr ? _diff()->get_enemy_level(assigned_wave_type, false, wave) : 1.0;
     const double hp_mult = average < 10.0 ? 0.1 * average : 1.0;
     int64_t special = Character::SPC_NONE;
     if (gm != nullptr) {
@@ -351,8 +362,8 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         roll_mod("burning_enemies", Character::FIRE);
     }
     if (mob_manager == nullptr) return false;
-    Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, assigned_wave_type == Tough, special, summoned,
-                                      current_speed_scale_);
+    Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, assigned_wave_type == Tough, special,
+                                      summoned, current_speed_scale_);
     if (mob == nullptr) {
         used_mob_points.pop_back();
         return false;
@@ -398,8 +409,8 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (!final_boss) {
         gm->active_boss = true;
         ++active_normal_bosses;
-        boss->starting_level = level >= 0.0 ? level
-                                            : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
+        boss->starting_level =
+            level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
     } else if (gm->game_mode == GameManager::BATTLE) {
         ++active_normal_bosses;
         gm->active_boss = true;
@@ -434,7 +445,8 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
 
 void CharacterManager::_boss_music() {
     // The intro clip is a look, not a gameplay draw: the process-wide generator picks it.
-    static constexpr std::array<const char*, 4> INTROS{"Boss Intro1", "Boss Intro2", "Boss Intro3", "Boss Intro4"};
+    static constexpr std::array<const char*, 4> INTROS{"Boss Intro1", "Boss Intro2", "Boss Intro3",
+                                                       "Boss Intro4"};
     const int64_t i = engine::global_rng().randi_range(0, 3);
     if (services_.play_music) services_.play_music(INTROS[static_cast<size_t>(i)]);
 }
@@ -459,12 +471,15 @@ void CharacterManager::summon_mob(std::string_view summon_name, Character* from_
     if (entry == nullptr) return;
     if (entry->name == "wormlord" && active_normal_bosses >= 3) return;
     RNG& rng = RNG::singleton();
-    const int64_t count = entry->low == entry->high ? entry->low : rng.randi_range(RNG::SPAWNING, entry->low, entry->high);
+    const int64_t count =
+        entry->low == entry->high ? entry->low : rng.randi_range(RNG::SPAWNING, entry->low, entry->high);
     engine::Ref<CharClass> first = RecordLoader::singleton().load<CharClass>(entry->classes[0]);
     if (!first) return;
     for (int64_t i = 0; i < count; ++i) {
-        const int64_t pick = rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(entry->classes.size()) - 1);
-        engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(entry->classes[static_cast<size_t>(pick)]);
+        const int64_t pick =
+            rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(entry->classes.size()) - 1);
+        engine::Ref<CharClass> cls =
+            RecordLoader::singleton().load<CharClass>(entry->classes[static_cast<size_t>(pick)]);
         if (!cls) continue;
         if (first->is_boss)
             spawn_boss(cls, false, -1.0, true);
@@ -522,7 +537,8 @@ void CharacterManager::character_left(Character* unit) {
     const Variant* known = dead_mobs.getptr(StringName(name));
     Dictionary entry = known ? known->as_dictionary() : Dictionary();
     if (entry.is_empty()) {
-        entry.set(StringName("sprite"), mob->mob_resource ? Variant(mob->mob_resource->char_texture) : Variant());
+        entry.set(StringName("sprite"),
+                  mob->mob_resource ? Variant(mob->mob_resource->char_texture) : Variant());
         entry.set(StringName("count"), int64_t{1});
         dead_mobs.set(StringName(name), entry);
     } else {

@@ -38,9 +38,8 @@ MagicIndicator* CharacterManager::_make_indicator(MagicResource* spell, bool aut
         summon_hero(summoner, true, engine::Ref<CharClass>(), hero_dict, SIMULACRUM_TICKS);
     };
     MagicIndicator* made = indicator.get();
-    made->spell_cast.connect(this, [this](MagicIndicator* which, engine::Ref<MagicResource> what) {
-        on_spell_cast(which, what);
-    });
+    made->spell_cast.connect(
+        this, [this](MagicIndicator* which, engine::Ref<MagicResource> what) { on_spell_cast(which, what); });
     add_child(std::move(indicator));
     return made;
 }
@@ -57,7 +56,8 @@ void CharacterManager::target_magic_clicked(Character* who) {
 
 void CharacterManager::on_spell_cast(MagicIndicator* indicator, const engine::Ref<MagicResource>& spell) {
     if (spell && services_.spells != nullptr) services_.spells->spell_cast(*spell);
-    battle_stats.set(StringName("spells_cast"), battle_stats.get(StringName("spells_cast"), int64_t{0}).as_int() + 1);
+    battle_stats.set(StringName("spells_cast"),
+                     battle_stats.get(StringName("spells_cast"), int64_t{0}).as_int() + 1);
     queue_event_report("magic_used");
     if (indicator != nullptr && indicator == magic_indicator_.get())
         start_task(_forget_indicator(engine::WeakRef<MagicIndicator>(indicator)));
@@ -78,7 +78,8 @@ void CharacterManager::auto_cast_magic() {
     start_task(_aim_auto_indicator(engine::WeakRef<MagicIndicator>(indicator), heroes_side));
 }
 
-engine::Task CharacterManager::_aim_auto_indicator(engine::WeakRef<MagicIndicator> indicator, bool heroes_side) {
+engine::Task CharacterManager::_aim_auto_indicator(engine::WeakRef<MagicIndicator> indicator,
+                                                   bool heroes_side) {
     co_await engine::next_frame();
     MagicIndicator* aimed = indicator.get();
     if (aimed == nullptr) co_return;

@@ -1,7 +1,7 @@
 // Target selection and roster queries.
 #include <algorithm>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
@@ -17,11 +17,11 @@ using engine::StringName;
 namespace {
 
 struct TargetTags {
-    StringName ally{"ally"}, all_allies{"all_allies"}, all_enemies{"all_enemies"}, front_heroes{"front_heroes"},
-        back_heroes{"back_heroes"}, skirmish{"skirmish"}, prefer_back{"prefer_back"}, self{"self"},
-        optional_self{"optional_self"}, category{"category"}, lowest_hp{"lowest_hp"}, highest_hp{"highest_hp"},
-        lowest_def{"lowest_def"}, multiple{"multiple"}, multi_chance{"multi_chance"}, confusion{"confusion"},
-        is_mob{"is_mob"}, doom{"doom"}, def{"def"};
+    StringName ally{"ally"}, all_allies{"all_allies"}, all_enemies{"all_enemies"},
+        front_heroes{"front_heroes"}, back_heroes{"back_heroes"}, skirmish{"skirmish"},
+        prefer_back{"prefer_back"}, self{"self"}, optional_self{"optional_self"}, category{"category"},
+        lowest_hp{"lowest_hp"}, highest_hp{"highest_hp"}, lowest_def{"lowest_def"}, multiple{"multiple"},
+        multi_chance{"multi_chance"}, confusion{"confusion"}, is_mob{"is_mob"}, doom{"doom"}, def{"def"};
 };
 const TargetTags& tt() {
     static const TargetTags t;
@@ -167,7 +167,8 @@ std::vector<Character*> CharacterManager::weighted_pick_multiple(const std::vect
 }
 
 void CharacterManager::weighted_pick_multiple_into(const std::vector<Character*>& targets, int64_t count,
-                                                   std::vector<Character*>& out, std::vector<Character*>& rest) {
+                                                   std::vector<Character*>& out,
+                                                   std::vector<Character*>& rest) {
     if (targets.empty() || count <= 0) return;
     rest.assign(targets.begin(), targets.end());
     const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(rest.size()));
@@ -178,8 +179,9 @@ void CharacterManager::weighted_pick_multiple_into(const std::vector<Character*>
     }
 }
 
-void CharacterManager::get_targets(Character* from, const Dictionary& given_tags, const Dictionary& status_tags,
-                                   const Dictionary& passive_tags, std::vector<Character*>& out) {
+void CharacterManager::get_targets(Character* from, const Dictionary& given_tags,
+                                   const Dictionary& status_tags, const Dictionary& passive_tags,
+                                   std::vector<Character*>& out) {
     if (!_is_valid_target(from)) return;
     const TargetTags& t = tt();
     const bool confused = status_tags.has(t.confusion) || passive_tags.has(t.confusion);
@@ -250,7 +252,8 @@ void CharacterManager::get_targets(Character* from, const Dictionary& given_tags
         int64_t count = 0;
         if (tags->has(t.multi_chance)) {
             const int64_t M = static_cast<int64_t>(TagParser::number(*tags, t.multi_chance));
-            count = RNG::singleton().randi_range(RNG::TARGET, std::max<int64_t>(M - M / 3, 1), std::max<int64_t>(M, 1));
+            count = RNG::singleton().randi_range(RNG::TARGET, std::max<int64_t>(M - M / 3, 1),
+                                                 std::max<int64_t>(M, 1));
         } else {
             count = static_cast<int64_t>(TagParser::number(*tags, t.multiple));
         }
@@ -357,7 +360,8 @@ double CharacterManager::get_average_hero_level() const {
 }
 
 int64_t CharacterManager::get_active_heroes() const {
-    return static_cast<int64_t>(std::count_if(heroes.begin(), heroes.end(), [](Hero* h) { return h->active; }));
+    return static_cast<int64_t>(
+        std::count_if(heroes.begin(), heroes.end(), [](Hero* h) { return h->active; }));
 }
 
 int64_t CharacterManager::get_active_mobs() const {
@@ -411,7 +415,8 @@ int64_t CharacterManager::count_active_category(std::string_view category, bool 
 
 int64_t CharacterManager::row_hero_count(int64_t row) const {
     const std::vector<Hero*>& list = row == 0 ? back_heroes : front_heroes;
-    return static_cast<int64_t>(std::count_if(list.begin(), list.end(), [](const Hero* h) { return h != nullptr && h->active; }));
+    return static_cast<int64_t>(
+        std::count_if(list.begin(), list.end(), [](const Hero* h) { return h != nullptr && h->active; }));
 }
 
 int64_t CharacterManager::get_hero_class_count(std::string_view class_name) const {
@@ -460,8 +465,8 @@ void CharacterManager::get_highest_mag() {
     static const StringName mag("mag");
     for (Hero* h : heroes)
         if (h->active && !h->_cached_stats.is_empty())
-            gm->magic_power = std::max<int64_t>(gm->magic_power,
-                                                static_cast<int64_t>(TagParser::number(h->_cached_stats, mag)));
+            gm->magic_power = std::max<int64_t>(
+                gm->magic_power, static_cast<int64_t>(TagParser::number(h->_cached_stats, mag)));
 }
 
 void CharacterManager::compile_stats() {

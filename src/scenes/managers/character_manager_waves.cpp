@@ -29,8 +29,8 @@ bool same_text(const engine::Variant& v, const std::string& text) {
 
 void CharacterManager::_on_spawn_trigger(double total) {
     GameManager* gm = _gm();
-    const int64_t cap = gm != nullptr && gm->is_economy_fast_forward_enabled() ? FAST_FORWARD_SPAWN_TICKS
-                                                                                : SPAWN_TICK_CAP;
+    const int64_t cap =
+        gm != nullptr && gm->is_economy_fast_forward_enabled() ? FAST_FORWARD_SPAWN_TICKS : SPAWN_TICK_CAP;
     const int64_t attempts = std::min<int64_t>(static_cast<int64_t>(total), cap);
     if (!map_started) return;
     if (spawning) {
@@ -55,8 +55,8 @@ void CharacterManager::_on_spawn_trigger(double total) {
 void CharacterManager::start_new_wave() {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
-    const bool held = gm->active_boss && !gm->boss_rush && gm->game_mode != GameManager::ADVENTURE &&
-                      !vezeveradu_active;
+    const bool held =
+        gm->active_boss && !gm->boss_rush && gm->game_mode != GameManager::ADVENTURE && !vezeveradu_active;
     if (!held) {
         if (gm->game_mode == GameManager::ADVENTURE && services_.adventure != nullptr)
             services_.adventure->set_wave_count(services_.adventure->wave_count() + 1);
@@ -103,7 +103,8 @@ void CharacterManager::_update_spawn_quota() {
         wave = services_.adventure->wave_count() / 2;
     spawn_quota = _diff()->get_spawn_amount(hero_count, assigned_wave_type, wave);
     if (gm->active_final_boss) spawn_quota = static_cast<int64_t>(std::trunc(spawn_quota * 0.75));
-    if (gm->active_boss) spawn_quota = static_cast<int64_t>(std::trunc(spawn_quota * (gm->boss_rush ? 0.75 : 0.5)));
+    if (gm->active_boss)
+        spawn_quota = static_cast<int64_t>(std::trunc(spawn_quota * (gm->boss_rush ? 0.75 : 0.5)));
     max_enemies = spawn_quota;
 }
 
@@ -153,7 +154,10 @@ void CharacterManager::choose_new_wave() {
             spawn_boss(RecordLoader::singleton().load<CharClass>(FINAL_BOSS_RECORD), true);
         }
         if (boss_ready && _diff() != nullptr) {
-            const int64_t index = current_wave_ == 25 ? 0 : current_wave_ == 50 ? 1 : current_wave_ == 75 ? 2 : -1;
+            const int64_t index = current_wave_ == 25   ? 0
+                                  : current_wave_ == 50 ? 1
+                                  : current_wave_ == 75 ? 2
+                                                        : -1;
             if (index >= 0)
                 if (engine::Ref<CharClass> boss = _diff()->spawn_battle_boss(index, index)) spawn_boss(boss);
             _diff()->wave_beaten(current_wave_ - 1);
@@ -181,7 +185,8 @@ void CharacterManager::_handle_post_wave_progression() {
         --waves_til_transition;
         --waves_til_boss;
         if (_diff() != nullptr) _diff()->wave_beaten(current_wave_ - 1);
-        if (waves_til_transition == 1 && services_.stage != nullptr) services_.stage->prepare_for_transition();
+        if (waves_til_transition == 1 && services_.stage != nullptr)
+            services_.stage->prepare_for_transition();
         if (waves_til_transition == 0) endless_mode_teleport();
     } else if (gm->game_mode == GameManager::BATTLE) {
         if (gm->boss_rush) --waves_til_boss;
@@ -218,11 +223,14 @@ void CharacterManager::boss_died(const engine::Ref<CharClass>& cls, bool is_side
     if (cls->char_name == FINAL_BOSS_NAME) return;
     ++bosses_beaten;
     if (special_quest_info.has(StringName("tracking_hero_type"))) {
-        if (cls->char_name == "Orc Warchief" && special_quest_info.get(StringName("used_only_def_heroes"), false).as_bool())
+        if (cls->char_name == "Orc Warchief" &&
+            special_quest_info.get(StringName("used_only_def_heroes"), false).as_bool())
             gm->event_report("special_quest_1", 1.0);
-        if (cls->char_name == "Primal Spirit" && special_quest_info.get(StringName("strike_force"), false).as_bool())
+        if (cls->char_name == "Primal Spirit" &&
+            special_quest_info.get(StringName("strike_force"), false).as_bool())
             gm->event_report("special_quest_3", 1.0);
-        if (cls->char_name == "Cryogorgon" && special_quest_info.get(StringName("used_only_str_heroes"), false).as_bool())
+        if (cls->char_name == "Cryogorgon" &&
+            special_quest_info.get(StringName("used_only_str_heroes"), false).as_bool())
             gm->event_report("special_quest_4", 1.0);
     }
     if (tracking_ascension) increase_ascension(static_cast<double>(kills_to_ascension / 10));
@@ -265,23 +273,27 @@ bool CharacterManager::add_idol(bool show_hud) {
         best_of_both("mod_best_of_both"), temp_false("temp_false_idols");
     const Dictionary& skills = gm->active_skill_tags;
     if (skills.has(false_idols)) {
-        const double add = TagParser::number(skills, false_idols) + TagParser::number(skills, true_falsehoods);
+        const double add =
+            TagParser::number(skills, false_idols) + TagParser::number(skills, true_falsehoods);
         gm->active_skill_tags.set(temp_false, TagParser::number(skills, temp_false) + add);
         if (!skills.has(best_of_both)) return false;
     }
-    const bool automatic = (gm->autoplay_settings.get(StringName("auto_idol"), false).as_bool() && gm->idle_mode) ||
-                           skills.has(best_of_both);
+    const bool automatic =
+        (gm->autoplay_settings.get(StringName("auto_idol"), false).as_bool() && gm->idle_mode) ||
+        skills.has(best_of_both);
     if (automatic) {
         std::vector<std::string> candidates;
-        std::vector<std::string> owned =
-            services_.item_manager != nullptr ? services_.item_manager->get_boss_items() : std::vector<std::string>{};
+        std::vector<std::string> owned = services_.item_manager != nullptr
+                                             ? services_.item_manager->get_boss_items()
+                                             : std::vector<std::string>{};
         for (const std::string& idol : boss_rewards)
             if (std::find(owned.begin(), owned.end(), idol) == owned.end()) candidates.push_back(idol);
         if (candidates.empty()) return false;
         RNG& rng = RNG::singleton();
         std::string choice;
         if (skills.has(best_of_both)) {
-            choice = candidates[static_cast<size_t>(rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(candidates.size()) - 1))];
+            choice = candidates[static_cast<size_t>(
+                rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(candidates.size()) - 1))];
         } else {
             const engine::Array priority =
                 gm->autoplay_settings.get(StringName("idol_priority"), engine::Array()).as_array();
@@ -323,10 +335,12 @@ bool CharacterManager::add_idol(bool show_hud) {
             int64_t best = -1;
             for (size_t i = 0; i < offer.size(); ++i) {
                 const int64_t r = rank(offer[i]);
-                if (r >= 0 && (best < 0 || r < rank(offer[static_cast<size_t>(best)]))) best = static_cast<int64_t>(i);
+                if (r >= 0 && (best < 0 || r < rank(offer[static_cast<size_t>(best)])))
+                    best = static_cast<int64_t>(i);
             }
             choice = best >= 0 ? offer[static_cast<size_t>(best)]
-                               : offer[static_cast<size_t>(rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(offer.size()) - 1))];
+                               : offer[static_cast<size_t>(
+                                     rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(offer.size()) - 1))];
         }
         ++idols_added_automatically;
         if (services_.item_manager != nullptr) {
@@ -349,8 +363,9 @@ void CharacterManager::spawn_idol_screen() {
     for (Hero* h : heroes)
         if (h != nullptr) h->drop_character(true);
     showing_idol_screen = true;
-    const std::vector<std::string> owned =
-        services_.item_manager != nullptr ? services_.item_manager->get_boss_items() : std::vector<std::string>{};
+    const std::vector<std::string> owned = services_.item_manager != nullptr
+                                               ? services_.item_manager->get_boss_items()
+                                               : std::vector<std::string>{};
     if (static_cast<int64_t>(owned.size()) > MAX_OWNED_IDOLS_FOR_WINDOW) return;
     if (services_.idol_choice == nullptr) {
         showing_idol_screen = false;
@@ -399,10 +414,13 @@ void CharacterManager::rewards_finished(const std::string& item) {
 void CharacterManager::hero_died(Character* hero) {
     GameManager* gm = _gm();
     if (hero != nullptr && !hero->is_summon)
-        battle_stats.set(StringName("heroes_lost"), battle_stats.get(StringName("heroes_lost"), int64_t{0}).as_int() + 1);
-    if (gm != nullptr && gm->active_skill_tags.has(StringName("key_revenge")) && revenge_timer->is_stopped()) {
+        battle_stats.set(StringName("heroes_lost"),
+                         battle_stats.get(StringName("heroes_lost"), int64_t{0}).as_int() + 1);
+    if (gm != nullptr && gm->active_skill_tags.has(StringName("key_revenge")) &&
+        revenge_timer->is_stopped()) {
         used_bomb();
-        revenge_timer->start(std::max(TagParser::number(gm->active_skill_tags, StringName("key_revenge")), 0.01));
+        revenge_timer->start(
+            std::max(TagParser::number(gm->active_skill_tags, StringName("key_revenge")), 0.01));
     }
 }
 

@@ -10,7 +10,8 @@ CombatDamageTagBatchResolverNode::CombatDamageTagBatchResolverNode()
     : CombatTagBatchResolver("CombatDamageTagBatchResolverNode", &CombatTagRules::check_damage_tags_data,
                              "Damage tag batch completed: ") {}
 
-bool CombatDamageTagBatchResolverNode::queue_damage_tag_check(Character* target, const engine::Dictionary& input,
+bool CombatDamageTagBatchResolverNode::queue_damage_tag_check(Character* target,
+                                                              const engine::Dictionary& input,
                                                               const engine::Dictionary& context) {
     return queue_check(target, input, context);
 }

@@ -11,7 +11,9 @@ void CombatDamageTagThreadJob::setup(const Dictionary& input) {
     result_ = Dictionary();
 }
 
-void CombatDamageTagThreadJob::run() { result_ = CombatTagRules::check_damage_tags_data(input_); }
+void CombatDamageTagThreadJob::run() {
+    result_ = CombatTagRules::check_damage_tags_data(input_);
+}
 
 Dictionary CombatDamageTagThreadJob::take_result() {
     Dictionary out = result_;

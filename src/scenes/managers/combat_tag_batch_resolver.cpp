@@ -32,7 +32,8 @@ bool CombatTagBatchResolver::batch_finished() const {
     return in_flight_ && pool_ != nullptr && pool_->is_group_task_completed(group_);
 }
 
-bool CombatTagBatchResolver::queue_check(Character* target, const Dictionary& input, const Dictionary& context) {
+bool CombatTagBatchResolver::queue_check(Character* target, const Dictionary& input,
+                                         const Dictionary& context) {
     if (!enabled || pool_ == nullptr) return false;
     if (target == nullptr || !engine::is_instance_valid(target)) return false;
     if (!offers_continuation(target)) return false;

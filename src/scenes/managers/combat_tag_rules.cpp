@@ -160,7 +160,8 @@ public:
                 x *= 0.7;
             if (type == CombatTagRules::DEBUFF && flag("target_is_mob") && has_skill("key_longer_debuffs"))
                 x *= 2.0;
-            if (const Variant* present = status_.getptr(name)) x = std::min(present->as_float() + x / 1.5, 1.5 * x);
+            if (const Variant* present = status_.getptr(name))
+                x = std::min(present->as_float() + x / 1.5, 1.5 * x);
             stored = std::max(int64_t(std::ceil(x)), int64_t(1));
         }
         status_[name] = stored;
@@ -202,7 +203,8 @@ public:
         status_.erase(StringName(name.str() + "_intensity"));
         if (status_.has(name)) {
             if (name.equals("frozen")) record("unfreeze");
-            if (name.equals("haste") || name.equals("super_haste") || name.equals("slow")) record("reset_animation_speed");
+            if (name.equals("haste") || name.equals("super_haste") || name.equals("slow"))
+                record("reset_animation_speed");
             Dictionary forget = make("remove_special_character");
             forget["tag"] = name;
             record(forget);
@@ -307,9 +309,11 @@ double hit_steps(Pass& p, double d) {
         if (p.has_skill("key_unlucky")) d *= 1.0 + p.skill("key_unlucky") / 100.0;
         if (attack.has("counterattack") && p.has_skill("key_counterattacks"))
             d *= 1.0 + p.skill("key_counterattacks") / 100.0;
-        if (attack.has("ranged") && attack.has("physical") && !attack.has("magic") && p.has_skill("key_robinhood"))
+        if (attack.has("ranged") && attack.has("physical") && !attack.has("magic") &&
+            p.has_skill("key_robinhood"))
             d *= 1.5;
-        if (attack.has("fire") && p.has_skill("key_fire_damage")) d *= 1.0 + p.skill("key_fire_damage") / 100.0;
+        if (attack.has("fire") && p.has_skill("key_fire_damage"))
+            d *= 1.0 + p.skill("key_fire_damage") / 100.0;
         if (attack.has("ice") && p.has_skill("key_ice_damage")) d *= 1.0 + p.skill("key_ice_damage") / 100.0;
         if (attack.has("lightning") && p.has_skill("key_lightning_damage"))
             d *= 1.0 + p.skill("key_lightning_damage") / 100.0;
@@ -325,7 +329,8 @@ double hit_steps(Pass& p, double d) {
     }
 
     // 3. The charm that shakes coins loose.
-    if (attack.has("drop_coins_charm") && p.roll("drop_coins_charm") < v(attack, "drop_coins_charm") / 100.0) {
+    if (attack.has("drop_coins_charm") &&
+        p.roll("drop_coins_charm") < v(attack, "drop_coins_charm") / 100.0) {
         Dictionary r = Pass::make("spawn_coins");
         r["scatter"] = true;
         p.record(r);
@@ -587,13 +592,15 @@ struct Targeted {
         } else if (tag.equals("evasive")) {
             p.special(tag);
             p.add_status("evade_next", len(tag));
-        } else if (tag.equals("parry_stance") || tag.equals("double_str") || tag.equals("double_dex") || tag.equals("double_mag") ||
-                   tag.equals("double_def") || tag.equals("def_up") || tag.equals("goading") || tag.equals("highlighted") ||
-                   tag.equals("enchanted_damage") || tag.equals("moneybags") || tag.equals("major_regen") || tag.equals("riposte") ||
+        } else if (tag.equals("parry_stance") || tag.equals("double_str") || tag.equals("double_dex") ||
+                   tag.equals("double_mag") || tag.equals("double_def") || tag.equals("def_up") ||
+                   tag.equals("goading") || tag.equals("highlighted") || tag.equals("enchanted_damage") ||
+                   tag.equals("moneybags") || tag.equals("major_regen") || tag.equals("riposte") ||
                    tag.equals("strong_curse") || tag.equals("off_balance")) {
             p.special(tag);
             p.add_status(tag, len(tag));
-        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") || tag.equals("poison") || tag.equals("burn")) {
+        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") ||
+                   tag.equals("poison") || tag.equals("burn")) {
             const bool helpful = tag.equals("lifelink") || tag.equals("regen");
             if ((!ignore_debuffs || helpful) && !resisted(tag)) {
                 p.special(tag);
@@ -685,10 +692,11 @@ struct Targeted {
             summon_mob();
         } else if (tag.equals("evasive")) {
             p.add_status("evade_next", len(tag));
-        } else if (tag.equals("buff") || tag.equals("parry_stance") || tag.equals("def_up") || tag.equals("strong_curse") ||
-                   tag.equals("off_balance")) {
+        } else if (tag.equals("buff") || tag.equals("parry_stance") || tag.equals("def_up") ||
+                   tag.equals("strong_curse") || tag.equals("off_balance")) {
             p.add_status(tag, len(tag));
-        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") || tag.equals("poison") || tag.equals("burn")) {
+        } else if (tag.equals("lifelink") || tag.equals("regen") || tag.equals("confusion") ||
+                   tag.equals("poison") || tag.equals("burn")) {
             if (!resisted(tag)) {
                 p.add_status(tag, len(tag));
                 p.intensity_copy(incoming, tag);
@@ -790,7 +798,8 @@ struct Targeted {
 
     void heal_when_buffed() {
         const Dictionary items = p.dict("item_tags");
-        if (incoming.has("heal") || !items.has("heal_when_buffed") || incoming.has("thrill") || p.source_id() == 0)
+        if (incoming.has("heal") || !items.has("heal_when_buffed") || incoming.has("thrill") ||
+            p.source_id() == 0)
             return;
         bool buffed = false;
         const Array keys = incoming.keys();

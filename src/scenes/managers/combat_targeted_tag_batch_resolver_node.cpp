@@ -29,7 +29,8 @@ bool CombatTargetedTagBatchResolverNode::offers_continuation(Character* target) 
 
 void CombatTargetedTagBatchResolverNode::continue_target(Character* target, const engine::Dictionary& context,
                                                          const engine::Dictionary& result) {
-    dynamic_cast<TargetedTagContinuation*>(target)->continue_receive_ability_after_targeted_tags(context, result);
+    dynamic_cast<TargetedTagContinuation*>(target)->continue_receive_ability_after_targeted_tags(context,
+                                                                                                 result);
 }
 
 } // namespace game

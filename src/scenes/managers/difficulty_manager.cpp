@@ -41,12 +41,12 @@ GameManager* DifficultyManager::_gm() const {
 void DifficultyManager::load_content() {
     // Map records by index: [0] falls back to map 1, [6] (the final-boss map) plays as the fortress.
     static constexpr std::array<const char*, 12> MAP_RECORDS{
-        "resources/maps/map_01_deep_woods",      "resources/maps/map_01_deep_woods",
-        "resources/maps/map_02_dusty_canyon",    "resources/maps/map_03_lost_caverns",
+        "resources/maps/map_01_deep_woods",       "resources/maps/map_01_deep_woods",
+        "resources/maps/map_02_dusty_canyon",     "resources/maps/map_03_lost_caverns",
         "resources/maps/map_04_forgotten_temple", "resources/maps/map_05_burning_fortress",
         "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
-        "resources/maps/map_08_ashen_cliffs",    "resources/maps/map_09_frozen_caves",
-        "resources/maps/map_10_ruined_temple",   "resources/maps/map_11_dead_stronghold"};
+        "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
+        "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
     maps.clear();
     for (const char* path : MAP_RECORDS)
         maps.push_back(RecordLoader::singleton().load<AdventureMap>(path));
@@ -205,7 +205,8 @@ const AdventureMap* DifficultyManager::current_map_record() const {
 engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, std::string_view boss_name) {
     GameManager* gm = _gm();
     const AdventureMap* map = current_map_record();
-    std::vector<engine::Ref<CharClass>> list = map != nullptr ? map->mob_list : std::vector<engine::Ref<CharClass>>{};
+    std::vector<engine::Ref<CharClass>> list =
+        map != nullptr ? map->mob_list : std::vector<engine::Ref<CharClass>>{};
     std::vector<engine::Ref<CharClass>> candidates;
     auto minions = boss_name.empty() ? boss_spawns.end() : boss_spawns.find(std::string(boss_name));
     if (minions != boss_spawns.end()) {
@@ -221,7 +222,8 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
             if (wave_type == 1) a /= 2.0;
             if (wave_type == 2) start = static_cast<int64_t>(std::floor(a / 2.0));
         }
-        const int64_t end = std::min<int64_t>(static_cast<int64_t>(std::floor(a)), static_cast<int64_t>(list.size()));
+        const int64_t end =
+            std::min<int64_t>(static_cast<int64_t>(std::floor(a)), static_cast<int64_t>(list.size()));
         for (int64_t i = start; i < end; ++i)
             candidates.push_back(list[static_cast<size_t>(i)]);
     }
@@ -248,7 +250,8 @@ engine::Ref<CharClass> DifficultyManager::get_boss(double) {
         }
     }
     if (candidates.empty()) return {};
-    const int64_t pick = RNG::singleton().randi_range(RNG::BATTLE, 0, static_cast<int64_t>(candidates.size()) - 1);
+    const int64_t pick =
+        RNG::singleton().randi_range(RNG::BATTLE, 0, static_cast<int64_t>(candidates.size()) - 1);
     return candidates[static_cast<size_t>(pick)];
 }
 
@@ -272,22 +275,22 @@ int64_t DifficultyManager::get_spawn_amount(int64_t hero_count, int64_t wave_typ
     const double wc = static_cast<double>(current_wave) / 5.0;
     double low = 0.0, high = 0.0;
     switch (wave_type) {
-    case 0:
-        low = static_cast<double>(T - 2);
-        high = static_cast<double>(T + T / 3);
-        break;
-    case 1:
-        low = static_cast<double>(T + T / 2);
-        high = static_cast<double>(T + T / 2) + hc;
-        break;
-    case 2:
-        low = static_cast<double>(T) - hc;
-        high = static_cast<double>(T) - hc / 2.0;
-        break;
-    default:
-        low = static_cast<double>(T - 4);
-        high = static_cast<double>(T);
-        break;
+        case 0:
+            low = static_cast<double>(T - 2);
+            high = static_cast<double>(T + T / 3);
+            break;
+        case 1:
+            low = static_cast<double>(T + T / 2);
+            high = static_cast<double>(T + T / 2) + hc;
+            break;
+        case 2:
+            low = static_cast<double>(T) - hc;
+            high = static_cast<double>(T) - hc / 2.0;
+            break;
+        default:
+            low = static_cast<double>(T - 4);
+            high = static_cast<double>(T);
+            break;
     }
     low += wc;
     high += wc;
@@ -318,8 +321,8 @@ double DifficultyManager::get_wave_based_level(double w) {
             return std::max(round_half_away(l0 + (l1 - l0) * t), 1.0);
         }
     }
-    return std::max(round_half_away(1000000.0 * std::pow(POST_500_LEVEL_MULT, (w - 500.0) / POST_500_WAVE_STEP)),
-                    1.0);
+    return std::max(
+        round_half_away(1000000.0 * std::pow(POST_500_LEVEL_MULT, (w - 500.0) / POST_500_WAVE_STEP)), 1.0);
 }
 
 double DifficultyManager::get_hero_count_level_mult(double n) {

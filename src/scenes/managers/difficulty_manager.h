@@ -48,10 +48,10 @@ public:
     static constexpr int64_t TIER_SCROLL = 64;
     static constexpr int64_t SEGMENTS_AT_START = 23;
     static constexpr std::array<std::string_view, 25> difficulty_names{
-        "Relaxed", "Very Easy", "Easy",      "Normal",     "Medium",   "Tricky",   "Challenge",
-        "Hard",    "Harsh",     "Very Hard", "Brutal",     "Nightmare", "Insane",  "Ferocious",
-        "Savage",  "Vicious",   "Punishing", "Extreme",    "Relentless", "Ruthless", "Overkill",
-        "Impossible", "Godlike", "Hell",     "Abyss"};
+        "Relaxed",    "Very Easy", "Easy",      "Normal",  "Medium",     "Tricky",   "Challenge",
+        "Hard",       "Harsh",     "Very Hard", "Brutal",  "Nightmare",  "Insane",   "Ferocious",
+        "Savage",     "Vicious",   "Punishing", "Extreme", "Relentless", "Ruthless", "Overkill",
+        "Impossible", "Godlike",   "Hell",      "Abyss"};
     enum SkipIncrementMode : int64_t { KEEP = 0, SET_TO_TIER = 1, SET_TO_PROGRESS = 2 };
 
     DifficultyManager();

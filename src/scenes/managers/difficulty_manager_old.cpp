@@ -46,13 +46,13 @@ void DifficultyManagerOld::_exit_tree() {
 }
 
 void DifficultyManagerOld::choose_lists(int64_t map) {
-    const std::array<const ClassList*, 11> mobs{&null_biome,         &biome_forest,       &biome_canyon,
-                                                &biome_caves,        &biome_temple,       &biome_fortress,
-                                                &biome_fortress,     &biome_burning_woods, &biome_ashen_canyon,
-                                                &biome_frozen_cave,  &biome_ruined_temple};
-    const std::array<const ClassList*, 11> boss{&null_biome,   &forest_bosses, &canyon_bosses, &cave_bosses,
-                                                &temple_bosses, &null_biome,   &null_biome,    &forest_bosses,
-                                                &canyon_bosses, &cave_bosses,  &temple_bosses};
+    const std::array<const ClassList*, 11> mobs{&null_biome,        &biome_forest,        &biome_canyon,
+                                                &biome_caves,       &biome_temple,        &biome_fortress,
+                                                &biome_fortress,    &biome_burning_woods, &biome_ashen_canyon,
+                                                &biome_frozen_cave, &biome_ruined_temple};
+    const std::array<const ClassList*, 11> boss{
+        &null_biome, &forest_bosses, &canyon_bosses, &cave_bosses, &temple_bosses, &null_biome,
+        &null_biome, &forest_bosses, &canyon_bosses, &cave_bosses, &temple_bosses};
     // The debug room takes the last lists; maps past the table have none.
     const size_t at = map < 0 ? mobs.size() - 1 : static_cast<size_t>(map);
     mob_list = at < mobs.size() ? mobs[at] : &null_biome;

@@ -108,7 +108,8 @@ void EffectManager::spawn_fish(engine::Vector2 where) {
     std::unique_ptr<engine::Node2D> fish = fish_factory();
     if (!fish) return;
     // The fish lies among the mobs; without a mob holder it stays with the effects.
-    engine::Node2D* placed = parent != nullptr ? parent->add_child(std::move(fish)) : add_child(std::move(fish));
+    engine::Node2D* placed =
+        parent != nullptr ? parent->add_child(std::move(fish)) : add_child(std::move(fish));
     placed->set_global_position(where + engine::Vector2(0.0f, FISH_DROP));
 }
 

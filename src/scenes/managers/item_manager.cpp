@@ -132,11 +132,14 @@ void ItemManager::add_item_record(const engine::Ref<ItemResource>& new_item, boo
         // The slot number stands in the passive tags; a slot outside the three is refused.
         int64_t slot = -1;
         const std::string& digits = new_item->passive_tags;
-        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        if (!digits.empty() &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
             digits.size() < 3)
             slot = std::stoll(digits);
-        if (slot < 0 || slot >= static_cast<int64_t>(std::tuple_size_v<decltype(GameManager::owned_consumables)>)) {
-            engine::push_error("ItemManager: consumable '{}' has no slot 0 to 2 ('{}')", new_item->item_name, digits);
+        if (slot < 0 ||
+            slot >= static_cast<int64_t>(std::tuple_size_v<decltype(GameManager::owned_consumables)>)) {
+            engine::push_error("ItemManager: consumable '{}' has no slot 0 to 2 ('{}')", new_item->item_name,
+                               digits);
             return;
         }
         if (gm != nullptr) {
@@ -149,7 +152,8 @@ void ItemManager::add_item_record(const engine::Ref<ItemResource>& new_item, boo
     if (gm != nullptr && just_purchased && !new_item->buy_once && gm->every_other_item) {
         static const engine::StringName coupon("key_shop_coupon");
         if (gm->active_skill_tags.has(coupon))
-            count = 1 + std::max<int64_t>(0, static_cast<int64_t>(TagParser::number(gm->active_skill_tags, coupon)));
+            count = 1 + std::max<int64_t>(
+                            0, static_cast<int64_t>(TagParser::number(gm->active_skill_tags, coupon)));
     }
     for (int64_t i = 0; i < count; ++i) {
         current_items.push_back(new_item);
@@ -170,7 +174,8 @@ engine::Ref<ItemResource> ItemManager::add_random_item() {
     }
     if (records.empty()) return {};
     const int64_t pick = RNG::singleton().pick_random(RNG::LOOT, candidates).as_int();
-    engine::Ref<ItemResource> item = records[static_cast<size_t>(std::clamp<int64_t>(pick, 0, records.size() - 1))];
+    engine::Ref<ItemResource> item =
+        records[static_cast<size_t>(std::clamp<int64_t>(pick, 0, records.size() - 1))];
     add_item_record(item);
     add_icons();
     return item;
@@ -184,7 +189,8 @@ void ItemManager::remove_item(const std::string& /*item_name*/) {
 
 engine::Dictionary ItemManager::get_item_tags(std::string_view targets) const {
     engine::Dictionary tags;
-    static const std::array<std::string_view, 5> GROUPS{"everyone", "heroes", "back_heroes", "front_heroes", "mobs"};
+    static const std::array<std::string_view, 5> GROUPS{"everyone", "heroes", "back_heroes", "front_heroes",
+                                                        "mobs"};
     if (std::find(GROUPS.begin(), GROUPS.end(), targets) == GROUPS.end()) return tags;
     for (const auto& item : current_items) {
         if (!item || item->target_tags != targets) continue;
@@ -304,8 +310,10 @@ engine::Task ItemManager::spawn_pass() {
             item_icons_[item.get()] = engine::WeakRef<ItemIcon>(icon_node);
         }
         if (!spawn_queue.empty()) {
-            if (first_spawn) co_await engine::next_frame();
-            else co_await engine::wait_seconds(LATER_ICON_GAP_SEC);
+            if (first_spawn)
+                co_await engine::next_frame();
+            else
+                co_await engine::wait_seconds(LATER_ICON_GAP_SEC);
         }
     }
     finish_multi_icons();
@@ -330,12 +338,16 @@ engine::Task ItemManager::place_bar() {
 void ItemManager::remove_icon(ItemIcon* icon) {
     if (icon == nullptr) return;
     for (auto it = item_icons_.begin(); it != item_icons_.end();) {
-        if (it->second.get() == icon) it = item_icons_.erase(it);
-        else ++it;
+        if (it->second.get() == icon)
+            it = item_icons_.erase(it);
+        else
+            ++it;
     }
     for (auto it = multi_icons_.begin(); it != multi_icons_.end();) {
-        if (it->second.get() == icon) it = multi_icons_.erase(it);
-        else ++it;
+        if (it->second.get() == icon)
+            it = multi_icons_.erase(it);
+        else
+            ++it;
     }
     // Out of the bar at once; freed at the end of the frame, as a caller may still hold it.
     icon->reparent(this, false);
@@ -363,8 +375,8 @@ void ItemManager::settle_multi(const std::string& key, bool (*member)(const Item
     std::vector<ItemIcon*> singles;
     // Two copies of one item share one icon: it is taken out once.
     for (const auto& item : owned)
-        if (ItemIcon* icon = icon_for(item.get()); icon != nullptr &&
-                                                   std::find(singles.begin(), singles.end(), icon) == singles.end())
+        if (ItemIcon* icon = icon_for(item.get());
+            icon != nullptr && std::find(singles.begin(), singles.end(), icon) == singles.end())
             singles.push_back(icon);
     for (ItemIcon* icon : singles)
         remove_icon(icon);
@@ -373,7 +385,8 @@ void ItemManager::settle_multi(const std::string& key, bool (*member)(const Item
 void ItemManager::finish_multi_icons() {
     settle_multi(MULTI_SPELLBOOK_KEY, &is_spellbook, MAX_SINGLE_SPELLBOOKS, ItemIcon::SPELLBOOK_HEADER, 0);
     const int idol_place = multi_icon(MULTI_SPELLBOOK_KEY) != nullptr ? 1 : 0;
-    settle_multi(MULTI_BOSS_ITEM_KEY, &is_boss_idol, MAX_SINGLE_BOSS_ITEMS, ItemIcon::BOSS_ITEMS_HEADER, idol_place);
+    settle_multi(MULTI_BOSS_ITEM_KEY, &is_boss_idol, MAX_SINGLE_BOSS_ITEMS, ItemIcon::BOSS_ITEMS_HEADER,
+                 idol_place);
 }
 
 // --- developer window -----------------------------------------------------------------------------

@@ -67,7 +67,8 @@ public:
     void add_item(const std::string& item_path) override;
     void add_purchased_item(const std::string& item_path) override;
     void add_icons() override;
-    void add_item_record(const engine::Ref<ItemResource>& item, bool just_purchased = false, bool emit = true) override;
+    void add_item_record(const engine::Ref<ItemResource>& item, bool just_purchased = false,
+                         bool emit = true) override;
     int64_t get_item_count(std::string_view item_name) const override;
     void set_item_bar_visible(bool visible) override { set_visible(visible); }
     // --- PickupItemsInterface

@@ -6,8 +6,9 @@
 
 namespace game {
 
-Mob* MobManager::spawn_mob(const engine::Ref<CharClass>& target_resource, SpawnNode* target_point, double level,
-                           double hp_mult, bool tough, int64_t special_type, bool summoned, double speed_scale) {
+Mob* MobManager::spawn_mob(const engine::Ref<CharClass>& target_resource, SpawnNode* target_point,
+                           double level, double hp_mult, bool tough, int64_t special_type, bool summoned,
+                           double speed_scale) {
     Mob* mob = nullptr;
     while (!available_mobs.empty() && mob == nullptr) {
         mob = available_mobs.front().get();

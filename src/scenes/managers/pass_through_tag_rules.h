@@ -34,26 +34,27 @@ public:
         return breakdown != nullptr ? base : base * speed_scale;
     }
     engine::Dictionary get_temp_stats(const engine::Dictionary& raw, const engine::Dictionary&,
-                                      const engine::Dictionary&, const engine::Dictionary&, int64_t, bool, bool,
-                                      bool, bool) override {
+                                      const engine::Dictionary&, const engine::Dictionary&, int64_t, bool,
+                                      bool, bool, bool) override {
         static const engine::StringName stats("stats"), breakdown("breakdown");
         return engine::Dictionary{{stats, raw.duplicate()}, {breakdown, engine::Dictionary()}};
     }
-    engine::Dictionary get_health_adjustments(const engine::Dictionary&, const engine::Dictionary&, double base,
-                                              bool, bool, engine::Dictionary*) override {
+    engine::Dictionary get_health_adjustments(const engine::Dictionary&, const engine::Dictionary&,
+                                              double base, bool, bool, engine::Dictionary*) override {
         static const engine::StringName max_hp("max_hp");
         return engine::Dictionary{{max_hp, base}};
     }
     engine::Dictionary append_attack_tags(const engine::Dictionary&, const engine::Dictionary&,
-                                          const engine::Dictionary&, const engine::Dictionary& attack_tags) override {
+                                          const engine::Dictionary&,
+                                          const engine::Dictionary& attack_tags) override {
         return attack_tags.duplicate();
     }
-    PassiveAndStatus after_ability_effects(const engine::Dictionary& passive, const engine::Dictionary& status,
-                                           double) override {
+    PassiveAndStatus after_ability_effects(const engine::Dictionary& passive,
+                                           const engine::Dictionary& status, double) override {
         return {passive, status};
     }
-    void check_on_damage_dealt(const engine::Dictionary&, const engine::Dictionary&, const engine::Dictionary&,
-                               const engine::Dictionary&, double) override {}
+    void check_on_damage_dealt(const engine::Dictionary&, const engine::Dictionary&,
+                               const engine::Dictionary&, const engine::Dictionary&, double) override {}
     engine::Dictionary check_targeted_tags_pre(const engine::Dictionary& status, const engine::Dictionary&,
                                                Character*) override {
         return status;
@@ -67,8 +68,8 @@ public:
     CombatUnit::PostTagResult check_targeted_tags_post(const engine::Dictionary& status,
                                                        const engine::Dictionary& attack_tags,
                                                        const engine::Dictionary&, const engine::Dictionary&,
-                                                       const engine::Dictionary&, Character*, bool, bool, bool,
-                                                       int64_t, std::string_view) override {
+                                                       const engine::Dictionary&, Character*, bool, bool,
+                                                       bool, int64_t, std::string_view) override {
         static const engine::StringName damage("damage"), heal("heal");
         return {attack_tags.has(damage) || attack_tags.has(heal), std::string(), status};
     }

@@ -7,8 +7,8 @@
 #include "engine/nodes2d/area2d.h"
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/nodes2d/node2d.h"
-#include "scenes/characters/hero.h"
 #include "interfaces/hero_hooks.h"
+#include "scenes/characters/hero.h"
 
 namespace game {
 

@@ -97,12 +97,11 @@ public:
 
     // A reduced targeted pass that nothing in the game calls: no gate, no ignore-debuff roll, no special
     // text, and no sources recorded by its tag walk.
-    CombatUnit::PostTagResult check_targeted_tags_fast(const engine::Dictionary& status,
-                                                       const engine::Dictionary& attack_tags,
-                                                       const engine::Dictionary& attack_stats,
-                                                       const engine::Dictionary& items,
-                                                       const engine::Dictionary& resistances, Character* sender,
-                                                       int64_t cast_id, std::string_view ability_name);
+    CombatUnit::PostTagResult
+    check_targeted_tags_fast(const engine::Dictionary& status, const engine::Dictionary& attack_tags,
+                             const engine::Dictionary& attack_stats, const engine::Dictionary& items,
+                             const engine::Dictionary& resistances, Character* sender, int64_t cast_id,
+                             std::string_view ability_name);
 
     // Tag texts: "key" for a true value, "key:number" for a number, other values left out, joined
     // with ", "; and a text split at "," into its non-empty parts, each trimmed of spaces.
@@ -171,8 +170,8 @@ private:
     // dictionaries are the rules' own and the next live call overwrites them; a stats dictionary is handed
     // back again while a live pass of the same kind gives the same stats. Each is made when first needed.
     struct LiveResults {
-        std::optional<engine::Dictionary> stats_out;  // {"stats", "breakdown"}
-        std::optional<engine::Dictionary> health_out; // {"max_hp"}
+        std::optional<engine::Dictionary> stats_out;                 // {"stats", "breakdown"}
+        std::optional<engine::Dictionary> health_out;                // {"max_hp"}
         std::array<std::optional<engine::Dictionary>, 2> last_stats; // of a plain pass and of an ultimate one
         // New stats dictionaries are written into ones nobody holds any more (the unit lets go of its
         // old stats when it takes the new ones).
@@ -188,7 +187,8 @@ private:
     std::vector<std::pair<engine::Dictionary, engine::Dictionary>> last_attacks_;
     size_t next_kept_action_ = 0;
     std::vector<std::pair<engine::StringName, engine::Variant>> attack_writes_;
-    template <class Overlay> engine::Dictionary enriched(const engine::Dictionary& action, const Overlay& out);
+    template <class Overlay>
+    engine::Dictionary enriched(const engine::Dictionary& action, const Overlay& out);
 };
 
 // The factory the composition root installs: every unit gets a TagCheckManager of its own.

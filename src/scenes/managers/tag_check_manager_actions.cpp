@@ -143,13 +143,15 @@ public:
             if (!base_.has(k)) ++added;
         if (last.size() != base_.size() + added) return false;
         auto held = last.begin();
-        bool same = matches_alongside(base_, held, [&](const Variant& key, const Variant& value,
-                                                       const Variant& last_key, const Variant& last_value) {
-            const Variant* now = &value;
-            for (const auto& [k, v] : writes_)
-                if (key_names(key, k)) now = &v;
-            return same_plain_value(last_key, key) && same_plain_value(last_value, *now);
-        });
+        bool same = matches_alongside(base_, held,
+                                      [&](const Variant& key, const Variant& value, const Variant& last_key,
+                                          const Variant& last_value) {
+                                          const Variant* now = &value;
+                                          for (const auto& [k, v] : writes_)
+                                              if (key_names(key, k)) now = &v;
+                                          return same_plain_value(last_key, key) &&
+                                                 same_plain_value(last_value, *now);
+                                      });
         for (const auto& [k, v] : writes_) {
             if (!same) break;
             if (base_.has(k)) continue;
@@ -175,10 +177,11 @@ bool same_entries(const Dictionary& a, const Dictionary& b) {
     if (a.is_same(b)) return true;
     if (a.size() != b.size()) return false;
     auto held = b.begin();
-    return matches_alongside(a, held, [](const Variant& key, const Variant& value, const Variant& other_key,
-                                         const Variant& other_value) {
-        return same_plain_value(key, other_key) && same_plain_value(value, other_value);
-    });
+    return matches_alongside(
+        a, held,
+        [](const Variant& key, const Variant& value, const Variant& other_key, const Variant& other_value) {
+            return same_plain_value(key, other_key) && same_plain_value(value, other_value);
+        });
 }
 
 } // namespace
@@ -294,7 +297,6 @@ template <class Overlay> Dictionary TagCheckManager::enriched(const Dictionary& 
     return made;
 }
 
-
 // --- the end of a cast --------------------------------------------------------------------------
 
 TagCheckManagerInterface::PassiveAndStatus
@@ -357,8 +359,8 @@ CombatUnit::AfterAttackedResult TagCheckManager::after_attacked_effects(const Di
         if (!counter && items.has(a.counter_up))
             counter = rng.randf(RNG::COMBAT) < any_of(TagParser::number(items, a.counter_up) * 0.05, times);
         if (!counter && skills().has(a.skill_counterpoint))
-            counter =
-                rng.randf(RNG::COMBAT) < any_of(TagParser::number(skills(), a.skill_counterpoint) * 0.01, times);
+            counter = rng.randf(RNG::COMBAT) <
+                      any_of(TagParser::number(skills(), a.skill_counterpoint) * 0.01, times);
     }
     if (holds_tag(passive, status, a.penance) && from != nullptr && from->is_mob()) {
         const double amount = (100.0 - unit.current_ult) * 0.04 * nd;
@@ -409,7 +411,8 @@ Dictionary TagCheckManager::check_event(std::string_view event, double amount, c
         if (holds_tag(passive, status, a.bloodthirst)) charge_up(amount * 5.0);
         if (items.has(a.bloodthirst_up)) {
             const double value = TagParser::number(items, a.bloodthirst_up) * amount;
-            if (unit.current_charge + value > 100.0) unit.excess_charge = (unit.current_charge + value - 100.0) / 2.0;
+            if (unit.current_charge + value > 100.0)
+                unit.excess_charge = (unit.current_charge + value - 100.0) / 2.0;
             charge_up(value);
         }
     } else if (event == "mob_entered") {
@@ -463,7 +466,8 @@ void TagCheckManager::check_combination_tags(Character* from, const Dictionary& 
     } else if (element == "lightning") {
         if (status.has(a.oily) && roll()) {
             use_up(a.oily);
-            if (follow != nullptr) follow->spawn_chain_lightning(from, &unit, stats, cast_id, ability_name, 1.0);
+            if (follow != nullptr)
+                follow->spawn_chain_lightning(from, &unit, stats, cast_id, ability_name, 1.0);
         }
         if (status.has(n.wet) && roll()) {
             use_up(n.wet);

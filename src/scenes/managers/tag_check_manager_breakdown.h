@@ -28,9 +28,8 @@ inline void append_line(engine::Array& lines, const std::string& reason, double 
             return;
         }
     }
-    lines.push_back(engine::Variant(
-        engine::Dictionary{{engine::Variant(n.reason), engine::Variant(reason)},
-                           {engine::Variant(n.delta), engine::Variant(delta)}}));
+    lines.push_back(engine::Variant(engine::Dictionary{{engine::Variant(n.reason), engine::Variant(reason)},
+                                                       {engine::Variant(n.delta), engine::Variant(delta)}}));
 }
 
 // An entry {"base": value, "total": value, "lines": []}.

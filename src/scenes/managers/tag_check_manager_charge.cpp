@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    static constexpr size_t SLOTS = 32;               // a power of two, at least twice N
+    static constexpr size_t SLOTS = 32;                  // a power of two, at least twice N
     static constexpr int64_t LARGE = 3 * int64_t{N} + 2; // past this a lookup per name costs less than a walk
 
     static size_t slot_of(const void* entry) {
@@ -120,7 +120,18 @@ private:
 };
 
 // The statuses and passives the factors ask about (the passives can carry the first six).
-enum ChargeName : uint32_t { HASTE, SUPER_HASTE, BUFF, SLOW, RELOADING, AMMO, PARRY, AURA_SPEED, STUN, FROZEN };
+enum ChargeName : uint32_t {
+    HASTE,
+    SUPER_HASTE,
+    BUFF,
+    SLOW,
+    RELOADING,
+    AMMO,
+    PARRY,
+    AURA_SPEED,
+    STUN,
+    FROZEN
+};
 constexpr uint32_t CHARGE_NAMES = 10;
 constexpr uint32_t PASSIVE_MASK = (1u << PARRY) - 1;
 // The items they ask about.
@@ -133,8 +144,8 @@ struct ChargeTables {
 
 ChargeTables make_charge_tables() {
     const TagRuleNames& n = tag_rule_names();
-    return ChargeTables{NameSet<CHARGE_NAMES>({&n.haste, &n.super_haste, &n.buff, &n.slow, &n.reloading, &n.ammo,
-                                                &n.parry_stance, &n.aura_speed, &n.stun, &n.frozen}),
+    return ChargeTables{NameSet<CHARGE_NAMES>({&n.haste, &n.super_haste, &n.buff, &n.slow, &n.reloading,
+                                               &n.ammo, &n.parry_stance, &n.aura_speed, &n.stun, &n.frozen}),
                         NameSet<2>({&n.item_auras, &n.speed_up})};
 }
 
@@ -164,8 +175,8 @@ struct SheetCharge {
 
 // The factors in their order, for both passes.
 template <class Pass>
-void charge_factors(Character& unit, const Dictionary& passive, const Dictionary& status, const Dictionary& items,
-                    const Dictionary& ast, const GameManager* gm, Pass& pass) {
+void charge_factors(Character& unit, const Dictionary& passive, const Dictionary& status,
+                    const Dictionary& items, const Dictionary& ast, const GameManager* gm, Pass& pass) {
     const TagRuleNames& n = tag_rule_names();
     static const ChargeTables tables = make_charge_tables();
     // Each status, passive and item dictionary is walked once (their sizes asked first, so that the three
@@ -186,7 +197,8 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
 
     if (skilled) {
         if (const Variant* v = ast.getptr(n.action_speed_up))
-            pass.mult(1.0 + TagParser::number(*v) * 0.002, [] { return labelled("Skill", "Action Charge Up"); });
+            pass.mult(1.0 + TagParser::number(*v) * 0.002,
+                      [] { return labelled("Skill", "Action Charge Up"); });
         if (const Variant* v = ast.getptr(n.mod_tradeoff))
             pass.mult(1.0 - TagParser::number(*v) * 0.01, [] { return labelled("Skill", "Tradeoff"); });
     }
@@ -199,7 +211,8 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
                 pass.mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Nimble"); });
         if (type == std::string_view("mag"))
             if (const Variant* v = ast.getptr(n.mag_speed_boost))
-                pass.mult(1.0 + TagParser::number(*v) / 100.0, [] { return labelled("Skill", "Rapid Casting"); });
+                pass.mult(1.0 + TagParser::number(*v) / 100.0,
+                          [] { return labelled("Skill", "Rapid Casting"); });
     }
     if (unit.is_mob()) {
         const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
@@ -224,8 +237,7 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
         });
         if (!Pass::SHEET) unit.change_animation_speed(2.0, -1.0, true);
     }
-    if (has_status(STUN) || has_status(FROZEN))
-        pass.set(0.0, [] { return tr("Stunned or Frozen"); });
+    if (has_status(STUN) || has_status(FROZEN)) pass.set(0.0, [] { return tr("Stunned or Frozen"); });
 }
 
 } // namespace

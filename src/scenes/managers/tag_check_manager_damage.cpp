@@ -43,7 +43,7 @@ double TagCheckManager::get_skill_percentage(std::string_view skill, std::string
 }
 
 double TagCheckManager::skill_percentage(const StringName& skill, std::string_view type_needed,
-                                             std::string_view type_supplied) const {
+                                         std::string_view type_supplied) const {
     const Variant* v = skills().getptr(skill);
     if (v == nullptr || type_needed != type_supplied) return 0.0;
     return TagParser::number(*v) / 100.0;
@@ -220,7 +220,8 @@ TagCheckManager::check_damage_tags(const Dictionary& passive, const Dictionary& 
         if (status.has(n.thorns)) p += status.has(n.thorns_intensity) ? num(status, n.thorns_intensity) : 1.0;
         if (attack.has(n.brittle_attacker)) p += 20.0;
         if (passive.has(n.thorny)) p += 30.0;
-        if (p > 0.0 && live && unit.is_hero() != from->is_hero() && !holds_tag(passive, status, n.invulnerable)) {
+        if (p > 0.0 && live && unit.is_hero() != from->is_hero() &&
+            !holds_tag(passive, status, n.invulnerable)) {
             double t = std::ceil(d * p / 100.0);
             if (passive.has(n.thorny)) t *= 2.0;
             if (!from->is_hero()) {

@@ -264,16 +264,16 @@ inline bool same_plain_value(const engine::Variant& a, const engine::Variant& b)
     using engine::Variant;
     if (a.get_type() != b.get_type()) return false;
     switch (a.get_type()) {
-    case Variant::NIL:
-    case Variant::BOOL:
-    case Variant::INT:
-    case Variant::STRING:
-    case Variant::STRING_NAME:
-        return a == b;
-    case Variant::FLOAT:
-        return std::bit_cast<uint64_t>(a.as_float()) == std::bit_cast<uint64_t>(b.as_float());
-    default:
-        return false;
+        case Variant::NIL:
+        case Variant::BOOL:
+        case Variant::INT:
+        case Variant::STRING:
+        case Variant::STRING_NAME:
+            return a == b;
+        case Variant::FLOAT:
+            return std::bit_cast<uint64_t>(a.as_float()) == std::bit_cast<uint64_t>(b.as_float());
+        default:
+            return false;
     }
 }
 

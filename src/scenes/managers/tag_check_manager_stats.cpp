@@ -2,9 +2,9 @@
 // character sheet's breakdown of both.
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,7 +127,8 @@ public:
         mult_[stat] *= factor;
         if (recording_) record(by_mult_[stat], reason(), factor, true);
     }
-    template <class Reason> void mult_many(std::initializer_list<size_t> stats, double factor, Reason&& reason) {
+    template <class Reason>
+    void mult_many(std::initializer_list<size_t> stats, double factor, Reason&& reason) {
         if (!recording_) {
             for (size_t s : stats)
                 mult_[s] *= factor;
@@ -152,8 +153,12 @@ public:
     double product(size_t stat) const { return mult_[stat]; }
     double sum(size_t stat) const { return add_[stat]; }
     bool up(size_t stat) const { return up_[stat]; }
-    const std::vector<std::pair<std::string, double>>& mult_reasons(size_t stat) const { return by_mult_[stat]; }
-    const std::vector<std::pair<std::string, double>>& add_reasons(size_t stat) const { return by_add_[stat]; }
+    const std::vector<std::pair<std::string, double>>& mult_reasons(size_t stat) const {
+        return by_mult_[stat];
+    }
+    const std::vector<std::pair<std::string, double>>& add_reasons(size_t stat) const {
+        return by_add_[stat];
+    }
 
 private:
     static void record(std::vector<std::pair<std::string, double>>& list, const std::string& reason,
@@ -191,12 +196,14 @@ size_t stat_of(const Variant& key) {
 bool same_stats(const Dictionary& last, const Dictionary& raw, const std::array<double, STAT_COUNT>& work) {
     if (last.size() != raw.size()) return false;
     auto held = last.begin();
-    return matches_alongside(raw, held, [&](const Variant& key, const Variant& value, const Variant& last_key,
-                                            const Variant& last_value) {
-        if (!same_plain_value(last_key, key)) return false;
-        const size_t stat = stat_of(key);
-        return stat < STAT_COUNT ? same_plain_value(last_value, Variant(work[stat])) : same_plain_value(last_value, value);
-    });
+    return matches_alongside(
+        raw, held,
+        [&](const Variant& key, const Variant& value, const Variant& last_key, const Variant& last_value) {
+            if (!same_plain_value(last_key, key)) return false;
+            const size_t stat = stat_of(key);
+            return stat < STAT_COUNT ? same_plain_value(last_value, Variant(work[stat]))
+                                     : same_plain_value(last_value, value);
+        });
 }
 
 } // namespace
@@ -239,8 +246,9 @@ Dictionary TagCheckManager::live_health_result(double max_hp) {
 }
 
 Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, const Dictionary& status,
-                                           const Dictionary& passive, const Dictionary& items, int64_t fatigue,
-                                           bool evolved, bool ascended, bool ultimate, bool with_breakdown) {
+                                           const Dictionary& passive, const Dictionary& items,
+                                           int64_t fatigue, bool evolved, bool ascended, bool ultimate,
+                                           bool with_breakdown) {
     const StatNames& s = stat_names();
     const TagRuleNames& n = tag_rule_names();
     const Character& unit = *parent_char;
@@ -258,7 +266,9 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
         work[i] = v != nullptr ? TagParser::number(*v) : 0.0;
         if (with_breakdown) record[s.stat[i]] = Variant(breakdown::make_entry(work[i]));
     }
-    auto entry_lines = [&](size_t i) { return record.get(s.stat[i]).as_dictionary().get(n.lines).as_array(); };
+    auto entry_lines = [&](size_t i) {
+        return record.get(s.stat[i]).as_dictionary().get(n.lines).as_array();
+    };
     auto set_total = [&](size_t i) {
         if (!with_breakdown) return;
         Dictionary e = record.get(s.stat[i]).as_dictionary();
@@ -293,8 +303,8 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     // Pre-pass.
     if (hero) {
         static constexpr const char* BOOST_REASONS[STAT_COUNT] = {"Improved Strength", "Improved Health",
-                                                                   "Improved Agility",  "Improved Magic",
-                                                                   "Improved Defense",  "Improved Wisdom"};
+                                                                  "Improved Agility",  "Improved Magic",
+                                                                  "Improved Defense",  "Improved Wisdom"};
         // The table's order: str, dex, con, mag, def, mdf.
         static constexpr size_t BOOST_ORDER[STAT_COUNT] = {STR, DEX, CON, MAG, DEF, MDF};
         for (size_t i : BOOST_ORDER) {
@@ -359,22 +369,26 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
         acc.round_up(MDF);
     }
     if (hero && ast.has(s.building_str_con)) {
-        acc.mult_many({STR, CON}, 1.0 + 0.01 * skill(s.building_str_con), [] { return join("Building", "Barracks"); });
+        acc.mult_many({STR, CON}, 1.0 + 0.01 * skill(s.building_str_con),
+                      [] { return join("Building", "Barracks"); });
         acc.round_up(STR);
         acc.round_up(CON);
     }
     if (hero && ast.has(s.building_dex_def)) {
-        acc.mult_many({DEX, DEF}, 1.0 + 0.01 * skill(s.building_dex_def), [] { return join("Building", "Dojo"); });
+        acc.mult_many({DEX, DEF}, 1.0 + 0.01 * skill(s.building_dex_def),
+                      [] { return join("Building", "Dojo"); });
         acc.round_up(DEX);
         acc.round_up(DEF);
     }
     if (hero && ast.has(s.building_all_stats))
-        acc.mult_all_but_con(1.0 + 0.01 * skill(s.building_all_stats), [] { return join("Building", "Farm"); });
+        acc.mult_all_but_con(1.0 + 0.01 * skill(s.building_all_stats),
+                             [] { return join("Building", "Farm"); });
     BattleDirectorInterface* director = unit.character_manager;
     if (items.has(s.idol_of_unity)) {
         const int64_t shared = director != nullptr ? director->get_shared_classes_count(&unit) : 0;
         const double others = static_cast<double>(std::max<int64_t>(shared - 1, 0));
-        acc.mult_all_but_con(1.0 + 0.02 * others * item(s.idol_of_unity), [] { return text("Idol of Unity"); });
+        acc.mult_all_but_con(1.0 + 0.02 * others * item(s.idol_of_unity),
+                             [] { return text("Idol of Unity"); });
     }
     if (items.has(s.idol_of_individualism)) {
         const double u = director != nullptr ? static_cast<double>(director->get_unique_heroes_count()) : 0.0;
@@ -382,7 +396,8 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
                              [] { return text("Idol of Individualism"); });
     }
     if (items.has(s.idol_of_loneliness) && gm != nullptr && gm->supply_current < 20)
-        acc.mult_all_but_con(1.0 + 0.02 * item(s.idol_of_loneliness) * static_cast<double>(20 - gm->supply_current),
+        acc.mult_all_but_con(1.0 + 0.02 * item(s.idol_of_loneliness) *
+                                       static_cast<double>(20 - gm->supply_current),
                              [] { return text("Idol of Loneliness"); });
     if (items.has(s.idol_of_the_champion)) {
         const double m = 1.0 + 0.25 * item(s.idol_of_the_champion);
@@ -409,8 +424,10 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     if (items.has(s.mag_stats) && type == "mag")
         acc.mult_all_but_con(1.0 + 0.02 * item(s.mag_stats), [] { return join("Item", "Arcane Wardrobe"); });
     if (items.has(s.def_stats) && type == "def")
-        acc.mult_all_but_con(1.0 + 0.02 * item(s.def_stats), [] { return join("Item", "Protector's Shield"); });
-    auto item_row = [&](const StringName& key, std::initializer_list<size_t> stats, double per, const char* name) {
+        acc.mult_all_but_con(1.0 + 0.02 * item(s.def_stats),
+                             [] { return join("Item", "Protector's Shield"); });
+    auto item_row = [&](const StringName& key, std::initializer_list<size_t> stats, double per,
+                        const char* name) {
         if (!items.has(key)) return;
         acc.mult_many(stats, 1.0 + per * item(key), [name] { return join("Item", name); });
         for (size_t i : stats)
@@ -435,10 +452,12 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     }
     if (holds_tag(passive, status, s.money_motivated)) {
         const double coins = gm != nullptr ? static_cast<double>(gm->coins) : 0.0;
-        acc.add(DEX, round_half_away(std::min(coins / 4.0, base[DEX])), [] { return text("Money Motivated"); });
+        acc.add(DEX, round_half_away(std::min(coins / 4.0, base[DEX])),
+                [] { return text("Money Motivated"); });
     }
     if (const Variant* power = status.getptr(s.power_intensity))
-        acc.mult_all_but_con(1.0 + 0.01 * TagParser::number(*power), [] { return join("Status", "Power Increase"); });
+        acc.mult_all_but_con(1.0 + 0.01 * TagParser::number(*power),
+                             [] { return join("Status", "Power Increase"); });
     // The ascended peasant carries "super_vengeance" as a passive, so it counts from either.
     if (holds_tag(passive, status, s.super_vengeance))
         acc.mult_all_but_con(2.0, [] { return join("Status", "Vengeance"); });
@@ -453,9 +472,11 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     if (in_status(s.aura_defense))
         acc.mult_many({DEF, MDF}, 1.0 + aura_e, [] { return join("Aura", "PALADIN_PASSIVE"); });
     if (in_status(s.aura_str)) acc.mult(STR, 1.0 + aura_e, [] { return join("Aura", "SMITH_PASSIVE"); });
-    if (in_status(s.aura_mag)) acc.mult(MAG, 1.0 + aura_e, [] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
+    if (in_status(s.aura_mag))
+        acc.mult(MAG, 1.0 + aura_e, [] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
     if (in_status(s.aura_improved_summons))
-        acc.mult_all_but_con(items.has(s.item_auras) ? 1.25 : 1.2, [] { return join("Aura", "TAMER_PASSIVE"); });
+        acc.mult_all_but_con(items.has(s.item_auras) ? 1.25 : 1.2,
+                             [] { return join("Aura", "TAMER_PASSIVE"); });
     if (in_status(s.buff)) acc.mult_all_but_con(1.25, [] { return join("Status", "Temp Stat Buff"); });
     if (in_status(s.strong_curse))
         acc.mult_all_but_con(0.7, [] { return join("Status", "Strongly Cursed"); });
@@ -482,7 +503,8 @@ Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, cons
     if (in_status(s.summoned)) acc.mult_all_but_con(0.75, [] { return text("Summon"); });
     if (ultimate) acc.mult_all_but_con(2.0, [] { return std::string("Ultimate active"); });
     if (fatigue > 0)
-        acc.mult_all_but_con(1.0 - 0.1 * static_cast<double>(fatigue), [] { return std::string("Fatigued"); });
+        acc.mult_all_but_con(1.0 - 0.1 * static_cast<double>(fatigue),
+                             [] { return std::string("Fatigued"); });
 
     // The values, and with the breakdown one line per reason measured against the base alone.
     for (size_t i = 0; i < STAT_COUNT; ++i) {

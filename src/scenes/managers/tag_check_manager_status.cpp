@@ -73,8 +73,8 @@ const TagCheckManagerFactory& TagCheckManagerFactory::instance() {
 
 StatusRowInterface* TagCheckManager::status_row() {
     if (status_manager == nullptr && parent_char != nullptr)
-        status_manager = dynamic_cast<StatusRowInterface*>(
-            parent_char->get_node_or_null(StatusRowInterface::NODE_NAME));
+        status_manager =
+            dynamic_cast<StatusRowInterface*>(parent_char->get_node_or_null(StatusRowInterface::NODE_NAME));
     return status_manager;
 }
 

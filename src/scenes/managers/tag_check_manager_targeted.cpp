@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/battle_director_interface.h"
-#include "interfaces/tag_follow_up_interface.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/battle_director_interface.h"
+#include "interfaces/tag_follow_up_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -165,7 +165,8 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
             if (unit.is_hero()) {
                 Character* pet = unit.personal_summon.get();
                 if (pet == nullptr) {
-                    summon_for(key == n.command_wolf ? "resources/mobs/animals/direwolf" : "resources/mobs/animals/warg",
+                    summon_for(key == n.command_wolf ? "resources/mobs/animals/direwolf"
+                                                     : "resources/mobs/animals/warg",
                                0, true);
                 } else if (pet->active) {
                     pet->excess_charge = pet->current_charge / 2.0;
@@ -181,11 +182,13 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
         } else if (key == n.mob_brambles || key == n.mob_confusion) {
             if (battle != nullptr && battle->has_zones()) {
                 const bool brambles = key == n.mob_brambles;
-                static const Dictionary bramble_tags{{StringName("rooted"), int64_t{5}}, {StringName("slow"), int64_t{5}}};
+                static const Dictionary bramble_tags{{StringName("rooted"), int64_t{5}},
+                                                     {StringName("slow"), int64_t{5}}};
                 static const Dictionary delirium_tags{{StringName("confusion"), int64_t{5}}};
                 battle->spawn_zones_random(TagParser::to_whole(TagParser::number(value), 0, 1000),
-                                           brambles ? bramble_tags : delirium_tags, brambles ? "brambles" : "delirium",
-                                           from, (brambles ? 12.0 : 8.0) / zone_speed);
+                                           brambles ? bramble_tags : delirium_tags,
+                                           brambles ? "brambles" : "delirium", from,
+                                           (brambles ? 12.0 : 8.0) / zone_speed);
             }
         } else if (key == n.slowing_area) {
             if (battle != nullptr && battle->has_zones()) {
@@ -492,11 +495,9 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
     return {process, text, status};
 }
 
-CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(const Dictionary& status_in,
-                                                                    const Dictionary& incoming,
-                                                                    const Dictionary& stats, const Dictionary& items,
-                                                                    const Dictionary& resistances_in, Character* from,
-                                                                    int64_t, std::string_view) {
+CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(
+    const Dictionary& status_in, const Dictionary& incoming, const Dictionary& stats, const Dictionary& items,
+    const Dictionary& resistances_in, Character* from, int64_t, std::string_view) {
     const TagRuleNames& n = tag_rule_names();
     Dictionary status = status_in;
     Dictionary resistances = resistances_in;
@@ -516,7 +517,8 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(const Dictio
         if (key == n.summon) {
             if (battle != nullptr) battle->summon_mob(value.as_string(), from);
         } else if (key == n.buff || key == n.evasive || key == n.parry_stance || key == n.def_up ||
-                   key == n.off_balance || key == n.oily || key == n.wet || key == n.brittle || key == n.burn) {
+                   key == n.off_balance || key == n.oily || key == n.wet || key == n.brittle ||
+                   key == n.burn) {
             status = add_status(status, key == n.evasive ? n.evade_next : key, ticks(value));
         } else if (key == n.lifelink || key == n.regen || key == n.confusion || key == n.poison) {
             if (!resists(key)) {

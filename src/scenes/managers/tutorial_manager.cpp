@@ -41,7 +41,8 @@ public:
 
 protected:
     void _draw(engine::CanvasDrawer& drawer) override {
-        drawer.draw_circle(Vector2(), TutorialManager::CIRCLE_RADIUS, Color(1.0f, 0.85f, 0.3f, 1.0f), false, 2.0f);
+        drawer.draw_circle(Vector2(), TutorialManager::CIRCLE_RADIUS, Color(1.0f, 0.85f, 0.3f, 1.0f), false,
+                           2.0f);
     }
 };
 
@@ -125,8 +126,8 @@ void TutorialManager::build() {
          {std::tuple{"fade_in", 0.0f, 1.0f}, std::tuple{"fade_out", 1.0f, 0.0f}}) {
         auto anim = engine::Ref<engine::Animation>(new engine::Animation());
         anim->set_length(FADE_SEC);
-        const int track = anim->add_value_track<float>(
-            [this](const float& a) { set_modulate(Color(1, 1, 1, a)); }, this);
+        const int track =
+            anim->add_value_track<float>([this](const float& a) { set_modulate(Color(1, 1, 1, a)); }, this);
         anim->value_track_insert_key(track, 0.0, from);
         anim->value_track_insert_key(track, FADE_SEC, to);
         animation_player_->add_animation(StringName(name), anim);
@@ -167,13 +168,27 @@ void TutorialManager::trigger_tutorial() {
     for (const Lesson& lesson : LESSONS) {
         bool present = false;
         switch (lesson.subject) {
-        case Subject::READY: present = synergy_hero_ready.is_valid(); break;
-        case Subject::AURA: present = aura_hero.is_valid(); break;
-        case Subject::SYNERGY: present = synergy_hero.is_valid(); break;
-        case Subject::NONE: present = true; break;
-        case Subject::PICKUP: present = item_scene.is_valid(); break;
-        case Subject::MAGIC: present = has_magic; break;
-        case Subject::BOSS: present = boss_attack.is_valid(); break;
+            case Subject::READY:
+                present = synergy_hero_ready.is_valid();
+                break;
+            case Subject::AURA:
+                present = aura_hero.is_valid();
+                break;
+            case Subject::SYNERGY:
+                present = synergy_hero.is_valid();
+                break;
+            case Subject::NONE:
+                present = true;
+                break;
+            case Subject::PICKUP:
+                present = item_scene.is_valid();
+                break;
+            case Subject::MAGIC:
+                present = has_magic;
+                break;
+            case Subject::BOSS:
+                present = boss_attack.is_valid();
+                break;
         }
         if (!present || flag_set(lesson.flag)) continue;
         tutorial_active = true;
@@ -206,47 +221,48 @@ void TutorialManager::continue_tutorial() {
     timeout_->start();
     const Vector2 here = circle_->get_position();
     switch (tutorial_progress) {
-    case 0: {
-        engine::Node* first = is_inside_tree() ? get_tree()->get_first_node_in_group(StringName("hero")) : nullptr;
-        auto* hero = dynamic_cast<engine::Node2D*>(first);
-        place_step(random_window_position(), true, hero != nullptr ? hero->get_global_position() : here);
-        awaiting_continue = true;
-        break;
-    }
-    case 2:
-        place_step(random_window_position(), true, position_of(synergy_hero, here));
-        awaiting_continue = true;
-        break;
-    case 4:
-        place_step(random_window_position(), true, step4_marker_->get_position());
-        break;
-    case 5:
-        place_step(aura_panel_marker_->get_position(), true, position_of(aura_hero, here));
-        awaiting_continue = true;
-        break;
-    case 7:
-        place_step(left_marker_->get_position(), true, position_of(item_scene, here));
-        awaiting_continue = false;
-        break;
-    case 8:
-        place_step(left_marker_->get_position(), true, magic_marker_->get_position());
-        awaiting_continue = true;
-        break;
-    case 9:
-        move_circle(mana_marker_->get_position(), line_marker_position());
-        awaiting_continue = false;
-        break;
-    case 10:
-        place_step(random_window_position(), true, position_of(synergy_hero_ready, here));
-        awaiting_continue = false;
-        break;
-    case 11:
-        place_step(random_window_position(), true, position_of(boss_attack, here));
-        awaiting_continue = false;
-        break;
-    default: // the second halves 1, 3 and 6 keep the panel and the pointer
-        awaiting_continue = false;
-        break;
+        case 0: {
+            engine::Node* first =
+                is_inside_tree() ? get_tree()->get_first_node_in_group(StringName("hero")) : nullptr;
+            auto* hero = dynamic_cast<engine::Node2D*>(first);
+            place_step(random_window_position(), true, hero != nullptr ? hero->get_global_position() : here);
+            awaiting_continue = true;
+            break;
+        }
+        case 2:
+            place_step(random_window_position(), true, position_of(synergy_hero, here));
+            awaiting_continue = true;
+            break;
+        case 4:
+            place_step(random_window_position(), true, step4_marker_->get_position());
+            break;
+        case 5:
+            place_step(aura_panel_marker_->get_position(), true, position_of(aura_hero, here));
+            awaiting_continue = true;
+            break;
+        case 7:
+            place_step(left_marker_->get_position(), true, position_of(item_scene, here));
+            awaiting_continue = false;
+            break;
+        case 8:
+            place_step(left_marker_->get_position(), true, magic_marker_->get_position());
+            awaiting_continue = true;
+            break;
+        case 9:
+            move_circle(mana_marker_->get_position(), line_marker_position());
+            awaiting_continue = false;
+            break;
+        case 10:
+            place_step(random_window_position(), true, position_of(synergy_hero_ready, here));
+            awaiting_continue = false;
+            break;
+        case 11:
+            place_step(random_window_position(), true, position_of(boss_attack, here));
+            awaiting_continue = false;
+            break;
+        default: // the second halves 1, 3 and 6 keep the panel and the pointer
+            awaiting_continue = false;
+            break;
     }
     set_tutorial_text(tutorial_progress);
     ok_button_->set_key(awaiting_continue ? "Continue" : "Ok!");
@@ -260,8 +276,10 @@ void TutorialManager::place_step(Vector2 panel_position, bool place_panel, Vecto
         move_circle(pointer, line_marker_position());
         animation_player_->play(StringName("fade_in"));
     };
-    if (is_inside_tree()) start_task(after_one_frame(point));
-    else point();
+    if (is_inside_tree())
+        start_task(after_one_frame(point));
+    else
+        point();
 }
 
 void TutorialManager::set_tutorial_text(int64_t step) {

@@ -59,7 +59,9 @@ public:
     engine::WeakRef<engine::Node2D> item_scene;
     bool has_magic = false;
     engine::WeakRef<engine::Node2D> boss_attack;
-    void set_boss_attack(engine::Node2D* attack) override { boss_attack = engine::WeakRef<engine::Node2D>(attack); }
+    void set_boss_attack(engine::Node2D* attack) override {
+        boss_attack = engine::WeakRef<engine::Node2D>(attack);
+    }
     bool skip = false;
     bool line_active = false;
     engine::Vector2 line_target;
@@ -105,7 +107,8 @@ private:
     void place_step(engine::Vector2 panel_position, bool place_panel, engine::Vector2 pointer);
     engine::Vector2 random_window_position() const;
     engine::Vector2 line_marker_position() const;
-    static engine::Vector2 position_of(const engine::WeakRef<engine::Node2D>& subject, engine::Vector2 fallback);
+    static engine::Vector2 position_of(const engine::WeakRef<engine::Node2D>& subject,
+                                       engine::Vector2 fallback);
 
     GameManager* game_manager_ = nullptr;
     engine::Node2D* circle_ = nullptr;

@@ -37,19 +37,19 @@ constexpr const char* SPARK = "res://assets/effects/ability_spark.png";
 
 // The sprite's own animations: the names abilities use, each drawn with its family's strip.
 constexpr std::array<std::pair<std::string_view, const char*>, 52> SPRITE_ANIMATIONS{{
-    {"slash", SLASH},         {"stab", SLASH},          {"thrust", SLASH},        {"heavy_slash", SLASH},
-    {"holy_slash", SLASH},    {"axe_chop", SLASH},      {"arrow", SLASH},         {"gunshot", SLASH},
-    {"card_throw", SLASH},    {"whip_crack", SLASH},    {"vine_whip", SLASH},     {"fishing_hook", SLASH},
-    {"bite", BITE},           {"claw", BITE},           {"howl", BITE},           {"smash", BURST},
-    {"punch", BURST},         {"palm_strike", BURST},   {"nova", BURST},          {"crit_nova", BURST},
-    {"burst", BURST},         {"dice", BURST},          {"fire_explosion", FIRE}, {"red_explosion", FIRE},
-    {"fireball", FIRE},       {"fire", FIRE},           {"sun_spear", FIRE},      {"frost", FROST},
-    {"frost_axe", FROST},     {"ice_javelin", FROST},   {"water_bolt", FROST},    {"heal", HEAL},
-    {"heal_sparkle", HEAL},   {"buff", HEAL},           {"shield", HEAL},         {"ward_glyph", HEAL},
-    {"inspire_spark", HEAL},  {"music_note", HEAL},     {"bloom", HEAL},          {"vines", HEAL},
-    {"shadow", DARK},         {"shadow_bolt", DARK},    {"curse", DARK},          {"hex_bolt", DARK},
-    {"skull_bolt", DARK},     {"poison", DARK},         {"delirium", DARK},       {"spark", SPARK},
-    {"bolt", SPARK},          {"arcane_bolt", SPARK},   {"lightning", SPARK},     {"storm", SPARK},
+    {"slash", SLASH},        {"stab", SLASH},        {"thrust", SLASH},        {"heavy_slash", SLASH},
+    {"holy_slash", SLASH},   {"axe_chop", SLASH},    {"arrow", SLASH},         {"gunshot", SLASH},
+    {"card_throw", SLASH},   {"whip_crack", SLASH},  {"vine_whip", SLASH},     {"fishing_hook", SLASH},
+    {"bite", BITE},          {"claw", BITE},         {"howl", BITE},           {"smash", BURST},
+    {"punch", BURST},        {"palm_strike", BURST}, {"nova", BURST},          {"crit_nova", BURST},
+    {"burst", BURST},        {"dice", BURST},        {"fire_explosion", FIRE}, {"red_explosion", FIRE},
+    {"fireball", FIRE},      {"fire", FIRE},         {"sun_spear", FIRE},      {"frost", FROST},
+    {"frost_axe", FROST},    {"ice_javelin", FROST}, {"water_bolt", FROST},    {"heal", HEAL},
+    {"heal_sparkle", HEAL},  {"buff", HEAL},         {"shield", HEAL},         {"ward_glyph", HEAL},
+    {"inspire_spark", HEAL}, {"music_note", HEAL},   {"bloom", HEAL},          {"vines", HEAL},
+    {"shadow", DARK},        {"shadow_bolt", DARK},  {"curse", DARK},          {"hex_bolt", DARK},
+    {"skull_bolt", DARK},    {"poison", DARK},       {"delirium", DARK},       {"spark", SPARK},
+    {"bolt", SPARK},         {"arcane_bolt", SPARK}, {"lightning", SPARK},     {"storm", SPARK},
 }};
 
 // The animation player's animations: a ring that swells and fades.
@@ -63,11 +63,12 @@ AbilityEffect::AbilityEffect() : engine::Node2D("AbilityEffect") {
     ring_ = create_child<engine::Sprite2D>("Ring");
     anim_player_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
     area_ = create_child<engine::Area2D>("Area2D");
-    area_shape_ = area_->create_child<engine::CollisionShape2D>("AreaShape", engine::Shape2D::circle(AREA_RADIUS));
-    pierce_shape_ =
-        area_->create_child<engine::CollisionShape2D>("PierceShape", engine::Shape2D::rectangle(Vector2(160.0f, 16.0f)));
-    beam_shape_ =
-        area_->create_child<engine::CollisionShape2D>("BeamShape", engine::Shape2D::rectangle(Vector2(24.0f, 120.0f)));
+    area_shape_ =
+        area_->create_child<engine::CollisionShape2D>("AreaShape", engine::Shape2D::circle(AREA_RADIUS));
+    pierce_shape_ = area_->create_child<engine::CollisionShape2D>(
+        "PierceShape", engine::Shape2D::rectangle(Vector2(160.0f, 16.0f)));
+    beam_shape_ = area_->create_child<engine::CollisionShape2D>(
+        "BeamShape", engine::Shape2D::rectangle(Vector2(24.0f, 120.0f)));
     for (engine::CollisionShape2D* s : {area_shape_, pierce_shape_, beam_shape_})
         s->set_disabled(true);
     area_->set_monitoring(false);
@@ -87,7 +88,9 @@ AbilityEffect::AbilityEffect() : engine::Node2D("AbilityEffect") {
     set_position(Vector2(-100.0f, -100.0f));
 }
 
-void AbilityEffect::_enter_tree() { build_animations(); }
+void AbilityEffect::_enter_tree() {
+    build_animations();
+}
 
 namespace {
 
@@ -127,7 +130,8 @@ void AbilityEffect::build_animations() {
         auto anim = engine::make_ref<engine::Animation>(PLAYER_ANIMATION_SEC);
         engine::Sprite2D* ring_sprite = ring_;
         const int frame = anim->add_value_track<double>(
-            [ring_sprite](const double& f) { ring_sprite->set_frame(std::clamp(static_cast<int>(f), 0, 3)); }, ring_);
+            [ring_sprite](const double& f) { ring_sprite->set_frame(std::clamp(static_cast<int>(f), 0, 3)); },
+            ring_);
         anim->value_track_insert_key<double>(frame, 0.0, 0.0);
         anim->value_track_insert_key<double>(frame, PLAYER_ANIMATION_SEC, 3.99);
         const int grow = anim->add_value_track<double>(
@@ -160,14 +164,19 @@ std::string AbilityEffect::strip_for(const StringName& anim) {
 
 engine::CollisionShape2D* AbilityEffect::get_shape(AreaShape shape) const {
     switch (shape) {
-        case AreaShape::PIERCE: return pierce_shape_;
-        case AreaShape::BEAM: return beam_shape_;
-        case AreaShape::AREA: return area_shape_;
+        case AreaShape::PIERCE:
+            return pierce_shape_;
+        case AreaShape::BEAM:
+            return beam_shape_;
+        case AreaShape::AREA:
+            return area_shape_;
     }
     return area_shape_;
 }
 
-UltimateEffect* AbilityEffect::get_ultimate_effect() const { return ultimate_effect_.get(); }
+UltimateEffect* AbilityEffect::get_ultimate_effect() const {
+    return ultimate_effect_.get();
+}
 
 void AbilityEffect::setup_fx(const AbilityFxSetup& setup) {
     build_animations();
@@ -278,8 +287,9 @@ void AbilityEffect::aoe_trigger_distance(int64_t distance) {
     Character* centre = target.get();
     if (centre != nullptr) {
         const AreaUnits::Side side = centre->is_hero() ? AreaUnits::Side::HEROES : AreaUnits::Side::MOBS;
-        std::vector<Character*> hits = AreaUnits::near(*centre, centre->get_global_position(),
-                                                       static_cast<double>(distance * DISTANCE_UNIT), side, centre);
+        std::vector<Character*> hits =
+            AreaUnits::near(*centre, centre->get_global_position(),
+                            static_cast<double>(distance * DISTANCE_UNIT), side, centre);
         hits.push_back(centre);
         deliver(hits);
     }

@@ -30,9 +30,12 @@ bool shape_holds(const engine::CollisionShape2D& shape, engine::Vector2 global_p
 
 bool AreaUnits::on_side(const Character& unit, Side side) {
     switch (side) {
-        case Side::HEROES: return unit.is_hero();
-        case Side::MOBS: return unit.is_mob();
-        case Side::ANY: return true;
+        case Side::HEROES:
+            return unit.is_hero();
+        case Side::MOBS:
+            return unit.is_mob();
+        case Side::ANY:
+            return true;
     }
     return false;
 }
@@ -66,7 +69,8 @@ std::vector<Character*> AreaUnits::near(const engine::Node& scope, engine::Vecto
     std::vector<Character*> out;
     for (Character* unit : in_play(scope)) {
         if (unit == except || !on_side(*unit, side)) continue;
-        if (static_cast<double>(unit->get_global_position().distance_to(point)) <= distance) out.push_back(unit);
+        if (static_cast<double>(unit->get_global_position().distance_to(point)) <= distance)
+            out.push_back(unit);
     }
     return out;
 }

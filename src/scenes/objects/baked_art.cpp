@@ -10,7 +10,8 @@ namespace game {
 
 engine::Ref<engine::Texture> baked_texture(std::string_view res_path) {
     engine::TextureCache& cache = engine::TextureCache::get_singleton();
-    if (engine::Ref<engine::ImageTexture> known = cache.cached(res_path)) return engine::Ref<engine::Texture>(known);
+    if (engine::Ref<engine::ImageTexture> known = cache.cached(res_path))
+        return engine::Ref<engine::Texture>(known);
     if (!engine::FileSystem::current().exists(engine::path::globalize(res_path))) return {};
     return engine::Ref<engine::Texture>(cache.load(res_path));
 }

@@ -38,8 +38,8 @@ double uniform(double low, double high) {
 }
 
 engine::Ref<engine::Texture> art(std::string_view image) {
-    const std::string path =
-        engine::path::join(engine::path::RES_PREFIX, std::string(BattleBackground::ART_FOLDER) + std::string(image) + ".png");
+    const std::string path = engine::path::join(
+        engine::path::RES_PREFIX, std::string(BattleBackground::ART_FOLDER) + std::string(image) + ".png");
     return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(path));
 }
 
@@ -50,9 +50,9 @@ engine::Sprite2D* full_screen_sprite(engine::Node* parent, const char* name, int
     return sprite;
 }
 
-engine::CPUParticles2D* emitter(engine::Node* parent, const char* name, Vector2 at, const Color& color, int amount,
-                                double lifetime, Vector2 direction, float spread, float v_min, float v_max,
-                                Vector2 gravity, float size) {
+engine::CPUParticles2D* emitter(engine::Node* parent, const char* name, Vector2 at, const Color& color,
+                                int amount, double lifetime, Vector2 direction, float spread, float v_min,
+                                float v_max, Vector2 gravity, float size) {
     auto* e = parent->create_child<engine::CPUParticles2D>(name);
     e->set_position(at);
     e->set_color(color);
@@ -116,9 +116,10 @@ void BattleBackground::build() {
 
     // The forest's fireflies: small glowing points that drift, each at its own pace.
     for (int i = 0; i < 6; ++i) {
-        auto* fly = emitter(features_[FIREFLIES], "Firefly", Vector2(40.0f + 80.0f * i, 120.0f + 20.0f * (i % 3)),
-                            Color(1.0f, 0.95f, 0.45f, 0.9f), 3, 5.0, Vector2(0, -1), 180.0f, 2.0f, 6.0f,
-                            Vector2(0, -0.5f), 1.0f);
+        auto* fly =
+            emitter(features_[FIREFLIES], "Firefly", Vector2(40.0f + 80.0f * i, 120.0f + 20.0f * (i % 3)),
+                    Color(1.0f, 0.95f, 0.45f, 0.9f), 3, 5.0, Vector2(0, -1), 180.0f, 2.0f, 6.0f,
+                    Vector2(0, -0.5f), 1.0f);
         fly->show();
         fly->set_emitting(true);
         if (engine::global_rng().randf() < 0.5) fly->set_color(Color(0.7f, 1.0f, 0.5f, 0.9f));
@@ -127,8 +128,8 @@ void BattleBackground::build() {
     }
 
     auto put = [this](Feature f, engine::CPUParticles2D* e) { features_[f] = e; };
-    put(DUST, emitter(this, "Dust", Vector2(0, 200), Color(0.85f, 0.7f, 0.5f, 0.5f), 40, 6.0, Vector2(1, -0.1f),
-                      20.0f, 40.0f, 90.0f, Vector2(0, 2), 2.0f));
+    put(DUST, emitter(this, "Dust", Vector2(0, 200), Color(0.85f, 0.7f, 0.5f, 0.5f), 40, 6.0,
+                      Vector2(1, -0.1f), 20.0f, 40.0f, 90.0f, Vector2(0, 2), 2.0f));
     put(DIRT, emitter(this, "Dirt", Vector2(0, 240), Color(0.55f, 0.4f, 0.25f, 0.7f), 25, 4.0, Vector2(1, 0),
                       15.0f, 60.0f, 120.0f, Vector2(0, 10), 1.0f));
     put(WATER_DRIP, emitter(this, "WaterDrip", Vector2(240, 0), Color(0.6f, 0.8f, 1.0f, 0.8f), 12, 1.5,
@@ -137,8 +138,8 @@ void BattleBackground::build() {
                          Vector2(0.15f, 1), 40.0f, 250.0f, 320.0f, Vector2(0, 0), 1.0f));
     put(FG_RAIN, emitter(this, "ForegroundRain", Vector2(240, -20), Color(0.75f, 0.85f, 1.0f, 0.8f), 80, 0.9,
                          Vector2(0.2f, 1), 40.0f, 350.0f, 420.0f, Vector2(0, 0), 2.0f));
-    put(SMOKE_1, emitter(this, "Smoke1", Vector2(90, 150), Color(0.3f, 0.3f, 0.32f, 0.5f), 20, 5.0, Vector2(0.2f, -1),
-                         20.0f, 8.0f, 18.0f, Vector2(2, -2), 4.0f));
+    put(SMOKE_1, emitter(this, "Smoke1", Vector2(90, 150), Color(0.3f, 0.3f, 0.32f, 0.5f), 20, 5.0,
+                         Vector2(0.2f, -1), 20.0f, 8.0f, 18.0f, Vector2(2, -2), 4.0f));
     put(SMOKE_2, emitter(this, "Smoke2", Vector2(400, 140), Color(0.25f, 0.25f, 0.27f, 0.5f), 20, 5.0,
                          Vector2(-0.2f, -1), 20.0f, 8.0f, 18.0f, Vector2(-2, -2), 4.0f));
     put(EMBERS_LEFT, emitter(this, "EmbersLeft", Vector2(30, 270), Color(1.0f, 0.55f, 0.1f, 0.9f), 24, 3.0,
@@ -173,10 +174,11 @@ void BattleBackground::build() {
     };
     temple_flash_ = flash("TempleFlash");
     ruined_temple_flash_ = flash("RuinedTempleFlash");
-    transition_particles_ = emitter(this, "TransitionParticles", Vector2(240, 135), Color(1.0f, 1.0f, 1.0f, 0.8f), 80,
-                                    1.5, Vector2(1, 0), 180.0f, 60.0f, 160.0f, Vector2(0, 0), 2.0f);
-    boss_explosion_ = emitter(this, "BossExplosion", Vector2(360, 135), Color(1.0f, 0.9f, 0.6f, 1.0f), 150, 1.0,
-                              Vector2(1, 0), 180.0f, 80.0f, 260.0f, Vector2(0, 0), 3.0f);
+    transition_particles_ =
+        emitter(this, "TransitionParticles", Vector2(240, 135), Color(1.0f, 1.0f, 1.0f, 0.8f), 80, 1.5,
+                Vector2(1, 0), 180.0f, 60.0f, 160.0f, Vector2(0, 0), 2.0f);
+    boss_explosion_ = emitter(this, "BossExplosion", Vector2(360, 135), Color(1.0f, 0.9f, 0.6f, 1.0f), 150,
+                              1.0, Vector2(1, 0), 180.0f, 80.0f, 260.0f, Vector2(0, 0), 3.0f);
     for (auto* e : {transition_particles_, boss_explosion_})
         e->set_z_index(47);
 
@@ -215,15 +217,17 @@ void BattleBackground::build_animations() {
     transition->value_track_insert_key(haze, TRANSITION_SEC, 0.0f);
     const int swap = transition->add_method_track(this);
     transition->method_track_insert_key(swap, TRANSITION_SEC * 0.5, [this] { transition_switch(); });
-    transition->method_track_insert_key(swap, TRANSITION_SEC, [this] { transition_particles_->set_emitting(false); });
+    transition->method_track_insert_key(swap, TRANSITION_SEC,
+                                        [this] { transition_particles_->set_emitting(false); });
     // The final boss's tour: the whole stage flickers.
     auto tour = make("final_boss_tour", TOUR_SEC);
-    const int flicker = tour->add_value_track<float>(
-        [this](const float& v) { set_modulate(Color(v, v, v, 1.0f)); }, this);
+    const int flicker =
+        tour->add_value_track<float>([this](const float& v) { set_modulate(Color(v, v, v, 1.0f)); }, this);
     tour->value_track_insert_key(flicker, 0.0, 2.0f);
     tour->value_track_insert_key(flicker, TOUR_SEC, 1.0f);
     auto cosmos = make("cosmos", 4.0);
-    const int drift = cosmos->add_value_track<Vector2>([this](const Vector2& p) { cosmos_->set_position(p); }, this);
+    const int drift =
+        cosmos->add_value_track<Vector2>([this](const Vector2& p) { cosmos_->set_position(p); }, this);
     cosmos->value_track_insert_key(drift, 0.0, Vector2(0, 0));
     cosmos->value_track_insert_key(drift, 4.0, Vector2(0, 0));
     // Bats cross the cave from one side to the other.
@@ -244,7 +248,8 @@ void BattleBackground::build_animations() {
     }
     for (const char* name : {"thunderstrike", "thunderstrike_temple_ruined"}) {
         auto strike = make(name, STRIKE_SEC);
-        engine::Node2D* overlay = std::string_view(name) == "thunderstrike" ? temple_flash_ : ruined_temple_flash_;
+        engine::Node2D* overlay =
+            std::string_view(name) == "thunderstrike" ? temple_flash_ : ruined_temple_flash_;
         const int calls = strike->add_method_track(this);
         strike->method_track_insert_key(calls, 0.0, [this, overlay] {
             bolt_->show();
@@ -270,8 +275,10 @@ void BattleBackground::set_game_manager(GameManager* gm) {
 
 void BattleBackground::_enter_tree() {
     engine::Node2D::_enter_tree();
-    if (game_manager_ == nullptr) set_game_manager(find_game_manager(this));
-    else new_settings();
+    if (game_manager_ == nullptr)
+        set_game_manager(find_game_manager(this));
+    else
+        new_settings();
 }
 
 void BattleBackground::_exit_tree() {
@@ -346,8 +353,10 @@ void BattleBackground::switch_after_a_frame(int64_t map, bool teleport) {
             animation_player_->play(StringName("final_boss_tour"));
         }
     };
-    if (is_inside_tree()) start_task(after_one_frame(change));
-    else change();
+    if (is_inside_tree())
+        start_task(after_one_frame(change));
+    else
+        change();
 }
 
 void BattleBackground::set_background(int64_t map) {
@@ -411,64 +420,67 @@ void BattleBackground::change_background(int64_t map) {
             set_feature(f, true);
     };
     switch (map) {
-    case 1:
-        on({FIREFLIES});
-        break;
-    case 2:
-        on({CANYON_ASSETS});
-        if (ambient) schedule(uniform(8.0, 15.0) / m);
-        break;
-    case 3:
-        on({CAVE_ASSETS});
-        if (ambient) schedule(uniform(5.0, 10.0) / m);
-        break;
-    case 4:
-        on({TEMPLE_ASSETS, TEMPLE_FG_ASSETS, BG_RAIN});
-        show_art(background_sprite_, TEMPLE_BACKGROUND, background_);
-        if (ambient) schedule(5.0 / m);
-        break;
-    case 5:
-        on({FORTRESS_MIDGROUND, FORTRESS_BACKGROUND_ASSETS, FIRE_FG_ASSETS, SMOKE_1, SMOKE_2, EMBERS_LEFT,
-            EMBERS_RIGHT});
-        show_art(background_sprite_, FORTRESS_BACKGROUND, background_);
-        break;
-    case 6: {
-        cosmos_->set_self_modulate(Color(1, 1, 1, 0));
-        if (cosmos_tween_) cosmos_tween_->kill();
-        cosmos_tween_ = create_tween();
-        cosmos_tween_->tween_property(cosmos_->self_modulate_property(), Color(1, 1, 1, 1), COSMOS_FADE_SEC)
-            ->set_trans(engine::Tween::TRANS_SINE)
-            ->set_ease(engine::Tween::EASE_OUT);
-        animation_player_->queue(StringName("cosmos"));
-        break;
-    }
-    case 7:
-        on({FIRE_FG_ASSETS, FG_SHADER, EMBERS_LEFT, EMBERS_RIGHT});
-        break;
-    case 8:
-        on({CANYON_ASSETS, ASHES});
-        break;
-    case 9:
-        on({CAVE_ASSETS, WATER_DRIP});
-        break;
-    case 10:
-        on({TEMPLE_ASSETS, TEMPLE_FG_ASSETS, FG_RAIN, BG_RAIN});
-        show_art(background_sprite_, TEMPLE_BACKGROUND, background_);
-        if (ambient) schedule(5.0 / m);
-        break;
-    case 11:
-        on({FORTRESS_MIDGROUND, SMOKE_2, CANYON_ASSETS, ASHES});
-        show_art(background_sprite_, FORTRESS_BACKGROUND, background_);
-        break;
-    default:
-        break;
+        case 1:
+            on({FIREFLIES});
+            break;
+        case 2:
+            on({CANYON_ASSETS});
+            if (ambient) schedule(uniform(8.0, 15.0) / m);
+            break;
+        case 3:
+            on({CAVE_ASSETS});
+            if (ambient) schedule(uniform(5.0, 10.0) / m);
+            break;
+        case 4:
+            on({TEMPLE_ASSETS, TEMPLE_FG_ASSETS, BG_RAIN});
+            show_art(background_sprite_, TEMPLE_BACKGROUND, background_);
+            if (ambient) schedule(5.0 / m);
+            break;
+        case 5:
+            on({FORTRESS_MIDGROUND, FORTRESS_BACKGROUND_ASSETS, FIRE_FG_ASSETS, SMOKE_1, SMOKE_2, EMBERS_LEFT,
+                EMBERS_RIGHT});
+            show_art(background_sprite_, FORTRESS_BACKGROUND, background_);
+            break;
+        case 6: {
+            cosmos_->set_self_modulate(Color(1, 1, 1, 0));
+            if (cosmos_tween_) cosmos_tween_->kill();
+            cosmos_tween_ = create_tween();
+            cosmos_tween_
+                ->tween_property(cosmos_->self_modulate_property(), Color(1, 1, 1, 1), COSMOS_FADE_SEC)
+                ->set_trans(engine::Tween::TRANS_SINE)
+                ->set_ease(engine::Tween::EASE_OUT);
+            animation_player_->queue(StringName("cosmos"));
+            break;
+        }
+        case 7:
+            on({FIRE_FG_ASSETS, FG_SHADER, EMBERS_LEFT, EMBERS_RIGHT});
+            break;
+        case 8:
+            on({CANYON_ASSETS, ASHES});
+            break;
+        case 9:
+            on({CAVE_ASSETS, WATER_DRIP});
+            break;
+        case 10:
+            on({TEMPLE_ASSETS, TEMPLE_FG_ASSETS, FG_RAIN, BG_RAIN});
+            show_art(background_sprite_, TEMPLE_BACKGROUND, background_);
+            if (ambient) schedule(5.0 / m);
+            break;
+        case 11:
+            on({FORTRESS_MIDGROUND, SMOKE_2, CANYON_ASSETS, ASHES});
+            show_art(background_sprite_, FORTRESS_BACKGROUND, background_);
+            break;
+        default:
+            break;
     }
 }
 
 void BattleBackground::play_map_animation(std::string_view name) {
     const StringName anim{name};
-    if (animation_player_->get_current_animation() == StringName("transition")) animation_player_->queue(anim);
-    else animation_player_->play(anim);
+    if (animation_player_->get_current_animation() == StringName("transition"))
+        animation_player_->queue(anim);
+    else
+        animation_player_->play(anim);
 }
 
 void BattleBackground::_on_effect_timer_timeout() {
@@ -476,32 +488,32 @@ void BattleBackground::_on_effect_timer_timeout() {
     const double m = ambient_divisor();
     AudioManager* audio = AudioManager::get_singleton();
     switch (current_map) {
-    case 2: {
-        const bool now_on = !feature_on(DUST);
-        set_feature(DUST, now_on);
-        set_feature(DIRT, now_on);
-        if (ambient) schedule(now_on ? uniform(5.0, 10.0) : uniform(10.0, 20.0));
-        break;
-    }
-    case 3: {
-        if (audio != nullptr) audio->play_map_sfx(1);
-        static constexpr std::array<std::string_view, 3> bats{"bat1", "bat2", "bat3"};
-        play_map_animation(bats[static_cast<size_t>(engine::global_rng().randi_range(0, 2))]);
-        if (ambient) schedule(uniform(5.0, 25.0) / m);
-        break;
-    }
-    case 4:
-    case 10: {
-        if (audio != nullptr) audio->play_map_sfx(0);
-        const auto spot = static_cast<size_t>(engine::global_rng().randi_range(0, LIGHTNING_SPAWNS - 1));
-        bolt_->set_position(lightning_spawns_[spot]);
-        bolt_->set_flip_h(engine::global_rng().randf() < 0.5);
-        play_map_animation(current_map == 4 ? "thunderstrike" : "thunderstrike_temple_ruined");
-        if (ambient) schedule(uniform(2.0, 15.0) / m);
-        break;
-    }
-    default:
-        break;
+        case 2: {
+            const bool now_on = !feature_on(DUST);
+            set_feature(DUST, now_on);
+            set_feature(DIRT, now_on);
+            if (ambient) schedule(now_on ? uniform(5.0, 10.0) : uniform(10.0, 20.0));
+            break;
+        }
+        case 3: {
+            if (audio != nullptr) audio->play_map_sfx(1);
+            static constexpr std::array<std::string_view, 3> bats{"bat1", "bat2", "bat3"};
+            play_map_animation(bats[static_cast<size_t>(engine::global_rng().randi_range(0, 2))]);
+            if (ambient) schedule(uniform(5.0, 25.0) / m);
+            break;
+        }
+        case 4:
+        case 10: {
+            if (audio != nullptr) audio->play_map_sfx(0);
+            const auto spot = static_cast<size_t>(engine::global_rng().randi_range(0, LIGHTNING_SPAWNS - 1));
+            bolt_->set_position(lightning_spawns_[spot]);
+            bolt_->set_flip_h(engine::global_rng().randf() < 0.5);
+            play_map_animation(current_map == 4 ? "thunderstrike" : "thunderstrike_temple_ruined");
+            if (ambient) schedule(uniform(2.0, 15.0) / m);
+            break;
+        }
+        default:
+            break;
     }
 }
 

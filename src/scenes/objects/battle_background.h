@@ -34,10 +34,10 @@ public:
     static constexpr const char* GROUP = "battle_background";
     static constexpr const char* ART_FOLDER = "assets/backgrounds/";
     static constexpr std::array<std::string_view, 12> foregrounds{
-        "forest_background_final",       "forest_background_final",   "canyon_background_darker",
-        "cave_background_final",         "temple_foreground_final",   "fortress_foreground_final",
-        "fortress_foreground_final",     "forest_background_burning", "canyon_background_rough",
-        "cave_background_frozen",        "temple_foreground_ruined_final", "dead_fortress_foreground_final"};
+        "forest_background_final",   "forest_background_final",        "canyon_background_darker",
+        "cave_background_final",     "temple_foreground_final",        "fortress_foreground_final",
+        "fortress_foreground_final", "forest_background_burning",      "canyon_background_rough",
+        "cave_background_frozen",    "temple_foreground_ruined_final", "dead_fortress_foreground_final"};
     static constexpr std::string_view debug_art = "debug_room";
     static constexpr std::string_view TEMPLE_BACKGROUND = "temple_background_final";
     static constexpr std::string_view FORTRESS_BACKGROUND = "fortress_background_final";

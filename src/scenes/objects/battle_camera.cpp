@@ -37,8 +37,9 @@ void BattleCamera::shake() {
     ++noise_y;
     const auto y = static_cast<double>(noise_y);
     set_rotation(static_cast<float>(max_roll * amount * noise.noise(0.0, y)));
-    set_offset(default_offset + engine::Vector2(static_cast<float>(max_offset.x * amount * noise.noise(1000.0, y)),
-                                                static_cast<float>(max_offset.y * amount * noise.noise(2000.0, y))));
+    set_offset(default_offset +
+               engine::Vector2(static_cast<float>(max_offset.x * amount * noise.noise(1000.0, y)),
+                               static_cast<float>(max_offset.y * amount * noise.noise(2000.0, y))));
 }
 
 void BattleCamera::add_trauma(double amount) {
@@ -70,8 +71,8 @@ void BattleCamera::zoom_on_character(engine::Node* character, int64_t zoom_level
     zoom_tween_->tween_property<engine::Vector2>(this, set_zoom_fn, get_zoom_fn, zoom, ZOOM_SECONDS);
     zoom_tween_->tween_property(position_property(), position, ZOOM_SECONDS);
     zoom_tween_->chain()->tween_interval(ZOOM_RETURN_AFTER - ZOOM_SECONDS);
-    zoom_tween_->chain()->tween_property<engine::Vector2>(this, set_zoom_fn, get_zoom_fn, engine::Vector2(1.0f, 1.0f),
-                                                           ZOOM_SECONDS);
+    zoom_tween_->chain()->tween_property<engine::Vector2>(this, set_zoom_fn, get_zoom_fn,
+                                                          engine::Vector2(1.0f, 1.0f), ZOOM_SECONDS);
     zoom_tween_->tween_property(position_property(), initial_position, ZOOM_SECONDS);
 }
 

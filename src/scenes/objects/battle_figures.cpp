@@ -68,7 +68,8 @@ void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
     gather(director->summons);
     gather(director->mobs);
     // Lower on the screen stands in front.
-    std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.second.y < b.second.y; });
+    std::stable_sort(units.begin(), units.end(),
+                     [](const auto& a, const auto& b) { return a.second.y < b.second.y; });
     const engine::Vector2 origin = get_global_position();
     for (auto& [unit, at] : units)
         draw_unit(drawer, *unit, at - origin);
@@ -77,15 +78,17 @@ void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
 void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, engine::Vector2 at) {
     auto* hero = dynamic_cast<Hero*>(&unit);
     auto* mob = dynamic_cast<Mob*>(&unit);
-    const engine::Ref<CharClass>& cls = hero != nullptr ? hero->hero_resource : mob != nullptr ? mob->mob_resource
-                                                                                                : engine::Ref<CharClass>();
+    const engine::Ref<CharClass>& cls = hero != nullptr  ? hero->hero_resource
+                                        : mob != nullptr ? mob->mob_resource
+                                                         : engine::Ref<CharClass>();
     if (!cls) return;
     if (mob != nullptr && mob->sprite_holder_alpha <= 0.0) return;
     engine::Ref<engine::SpriteFrames> frames = frames_for(cls->char_texture);
     float half = 16.0f, height = 32.0f;
     if (frames) {
         engine::StringName anim(unit.current_animation.empty() ? "idle" : unit.current_animation);
-        if (!frames->has_animation(anim)) anim = engine::StringName(frames->has_animation(engine::StringName("idle")) ? "idle" : "default");
+        if (!frames->has_animation(anim))
+            anim = engine::StringName(frames->has_animation(engine::StringName("idle")) ? "idle" : "default");
         Playing& playing = playing_[&unit];
         if (playing.animation != anim.str()) {
             playing.animation = anim.str();
@@ -104,8 +107,9 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
                 height = size.y;
                 engine::Color tint = unit.sprite_modulate;
                 if (mob != nullptr) tint.a *= static_cast<float>(mob->sprite_holder_alpha);
-                drawer.draw_texture_rect(texture, engine::Rect2(at.x - half, at.y - height + 4.0f, size.x, size.y), tint,
-                                         mob != nullptr);
+                drawer.draw_texture_rect(texture,
+                                         engine::Rect2(at.x - half, at.y - height + 4.0f, size.x, size.y),
+                                         tint, mob != nullptr);
             }
         }
     }
@@ -126,8 +130,10 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
     y = at.y + 5.0f;
     const float charge = static_cast<float>(std::clamp(unit.current_charge / Character::FULL_BAR, 0.0, 1.0));
     const float ult = static_cast<float>(std::clamp(unit.current_ult / Character::FULL_BAR, 0.0, 1.0));
-    drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, 2.0f * BAR_HEIGHT - 1.0f + 2.0f), BAR_BACK);
-    if (hero->charge_bar_visible) drawer.draw_rect(engine::Rect2(x, y, width * charge, BAR_HEIGHT - 1.0f), CHARGE_COLOR);
+    drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, 2.0f * BAR_HEIGHT - 1.0f + 2.0f),
+                     BAR_BACK);
+    if (hero->charge_bar_visible)
+        drawer.draw_rect(engine::Rect2(x, y, width * charge, BAR_HEIGHT - 1.0f), CHARGE_COLOR);
     if (hero->small_ult_bar_visible || hero->large_ult_bar_visible)
         drawer.draw_rect(engine::Rect2(x, y + BAR_HEIGHT, width * ult, BAR_HEIGHT - 1.0f), ULT_COLOR);
 }

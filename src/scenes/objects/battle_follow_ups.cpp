@@ -19,7 +19,8 @@ namespace {
 
 ZoneManager* zone_manager_of(const engine::Node& node) {
     if (!node.is_inside_tree()) return nullptr;
-    return dynamic_cast<ZoneManager*>(node.get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
+    return dynamic_cast<ZoneManager*>(
+        node.get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
 }
 
 Dictionary zone_config(double lifetime, double size = 0.0) {
@@ -38,7 +39,8 @@ void BattleFollowUps::summon_mob(std::string_view name, Character* source) {
     if (director_ != nullptr) director_->summon_mob(name, source);
 }
 
-Character* BattleFollowUps::summon_hero(Character* summoner, std::string_view class_record, int64_t fleeting_ticks) {
+Character* BattleFollowUps::summon_hero(Character* summoner, std::string_view class_record,
+                                        int64_t fleeting_ticks) {
     return director_ != nullptr ? director_->summon_on_kill(summoner, class_record, fleeting_ticks) : nullptr;
 }
 
@@ -69,8 +71,8 @@ void BattleFollowUps::spawn_chain_lightning(Character* source, Character* first,
 
 void BattleFollowUps::spawn_bounce(Character* source, Character* first, const Dictionary& stats,
                                    const Dictionary& tags, int64_t cast_id, std::string_view ability_name,
-                                   double damage_mult, int64_t min_bounces, int64_t max_bounces, double chance,
-                                   int64_t effect_type, int64_t range) {
+                                   double damage_mult, int64_t min_bounces, int64_t max_bounces,
+                                   double chance, int64_t effect_type, int64_t range) {
     BounceSettings settings;
     settings.damage_mult = damage_mult;
     settings.min_bounces = min_bounces;
@@ -85,17 +87,21 @@ void BattleFollowUps::spawn_bounce(Character* source, Character* first, const Di
 void BattleFollowUps::spawn_magma_fault(Character* source, Character* first, const Dictionary& stats,
                                         int64_t cast_id, std::string_view ability_name) {
     ChainLightning::get_handler(handler_parent())
-        ->try_chain(source, first, stats, cast_id, StringName(ability_name), ChainSettings::for_magma_fault());
+        ->try_chain(source, first, stats, cast_id, StringName(ability_name),
+                    ChainSettings::for_magma_fault());
 }
 
 void BattleFollowUps::spawn_thorns_chain(Character* caster, Character* first, double thorns) {
-    const Dictionary stats{{StringName("str"), thorns}, {StringName("dex"), thorns}, {StringName("con"), 0.0},
-                           {StringName("mag"), 0.0},    {StringName("def"), 0.0},    {StringName("mdf"), 0.0}};
+    const Dictionary stats{{StringName("str"), thorns}, {StringName("dex"), thorns},
+                           {StringName("con"), 0.0},    {StringName("mag"), 0.0},
+                           {StringName("def"), 0.0},    {StringName("mdf"), 0.0}};
     ChainLightning::get_handler(handler_parent())
         ->try_chain(caster, first, stats, 0, StringName("Thorns"), ChainSettings::for_prickly_thorns());
 }
 
-bool BattleFollowUps::has_zones() const { return zone_manager_of(*this) != nullptr; }
+bool BattleFollowUps::has_zones() const {
+    return zone_manager_of(*this) != nullptr;
+}
 
 void BattleFollowUps::spawn_zones_random(int64_t count, const Dictionary& tags, std::string_view effect_type,
                                          Character* source, double lifetime) {
@@ -113,14 +119,16 @@ void BattleFollowUps::spawn_zone_at(Character* at, const Dictionary& tags, std::
 
 void BattleFollowUps::spawn_dice(const Dictionary& stats, Character* source) {
     if (!is_inside_tree()) return;
-    if (auto* dice = dynamic_cast<DiceRolling*>(get_tree()->get_first_node_in_group(StringName(DiceRolling::GROUP))))
+    if (auto* dice =
+            dynamic_cast<DiceRolling*>(get_tree()->get_first_node_in_group(StringName(DiceRolling::GROUP))))
         dice->spawn_dice(stats, source);
 }
 
 void BattleFollowUps::nearby_characters(Character* unit, double distance, std::vector<Character*>& out) {
     if (unit == nullptr) return;
     const AreaUnits::Side side = unit->is_hero() ? AreaUnits::Side::HEROES : AreaUnits::Side::MOBS;
-    const std::vector<Character*> found = AreaUnits::near(*unit, unit->get_global_position(), distance, side, unit);
+    const std::vector<Character*> found =
+        AreaUnits::near(*unit, unit->get_global_position(), distance, side, unit);
     out.insert(out.end(), found.begin(), found.end());
 }
 

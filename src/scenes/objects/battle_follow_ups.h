@@ -22,14 +22,14 @@ public:
     explicit BattleFollowUps(BattleDirectorInterface* director = nullptr);
     const char* get_class_name() const override { return "BattleFollowUps"; }
 
-    void spawn_chain_lightning(Character* source, Character* first, const engine::Dictionary& stats, int64_t cast_id,
-                               std::string_view ability_name, double power) override;
+    void spawn_chain_lightning(Character* source, Character* first, const engine::Dictionary& stats,
+                               int64_t cast_id, std::string_view ability_name, double power) override;
     void spawn_bounce(Character* source, Character* first, const engine::Dictionary& stats,
                       const engine::Dictionary& tags, int64_t cast_id, std::string_view ability_name,
                       double damage_mult, int64_t min_bounces, int64_t max_bounces, double chance,
                       int64_t effect_type, int64_t range) override;
-    void spawn_magma_fault(Character* source, Character* first, const engine::Dictionary& stats, int64_t cast_id,
-                           std::string_view ability_name) override;
+    void spawn_magma_fault(Character* source, Character* first, const engine::Dictionary& stats,
+                           int64_t cast_id, std::string_view ability_name) override;
     void spawn_thorns_chain(Character* caster, Character* first, double thorns) override;
 
     bool has_zones() const override;
@@ -40,13 +40,15 @@ public:
     void spawn_dice(const engine::Dictionary& stats, Character* source) override;
     void nearby_characters(Character* unit, double distance, std::vector<Character*>& out) override;
     void summon_mob(std::string_view name, Character* source) override;
-    Character* summon_hero(Character* summoner, std::string_view class_record, int64_t fleeting_ticks) override;
+    Character* summon_hero(Character* summoner, std::string_view class_record,
+                           int64_t fleeting_ticks) override;
     double collect_coins(Character* collector) override;
 
 private:
     engine::Node* handler_parent();
 
-    BattleDirectorInterface* director_ = nullptr; // the director that made these handlers, which outlives them
+    BattleDirectorInterface* director_ =
+        nullptr; // the director that made these handlers, which outlives them
 };
 
 } // namespace game

@@ -82,9 +82,9 @@ void BattleInput::_on_battle_ended() {
 engine::Node* BattleInput::pick_at(engine::Vector2 world_position) const {
     if (!is_inside_tree()) return nullptr;
     const engine::Shape2D circle = engine::Shape2D::circle(QUERY_RADIUS);
-    const auto hits = engine::PhysicsSpace2D::for_tree(*get_tree())
-                          .intersect_shape(circle, engine::Transform2D(0.0f, world_position), hero_click_mask,
-                                           max_hits);
+    const auto hits =
+        engine::PhysicsSpace2D::for_tree(*get_tree())
+            .intersect_shape(circle, engine::Transform2D(0.0f, world_position), hero_click_mask, max_hits);
     engine::Node* preferred = nullptr;
     engine::Node* fallback = nullptr;
     for (engine::Area2D* area : hits) {
@@ -93,14 +93,14 @@ engine::Node* BattleInput::pick_at(engine::Vector2 world_position) const {
         if (figure == nullptr || dynamic_cast<engine::Node2D*>(owner) == nullptr) continue;
         if (target_layer >= 0 && figure->pointer_input_layer() != target_layer) continue;
         switch (figure->pick_preference()) {
-        case PointerPickable::Preference::STARTING_HERO:
-            preferred = owner;
-            continue;
-        case PointerPickable::Preference::READY_TO_EVOLVE:
-            if (preferred == nullptr || screen_y(owner) > screen_y(preferred)) preferred = owner;
-            continue;
-        case PointerPickable::Preference::NONE:
-            break;
+            case PointerPickable::Preference::STARTING_HERO:
+                preferred = owner;
+                continue;
+            case PointerPickable::Preference::READY_TO_EVOLVE:
+                if (preferred == nullptr || screen_y(owner) > screen_y(preferred)) preferred = owner;
+                continue;
+            case PointerPickable::Preference::NONE:
+                break;
         }
         if (fallback == nullptr || screen_y(owner) > screen_y(fallback)) fallback = owner;
     }

@@ -2,12 +2,12 @@
 
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_registry.h"
+#include "engine/scene/timer.h"
+#include "scenes/characters/hero.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/managers/tutorial_manager.h"
-#include "scenes/characters/hero.h"
-#include "engine/scene/timer.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
 #include "scenes/objects/battle_figures.h"
@@ -63,8 +63,10 @@ void BattleStage::init_tutorial() {
 void BattleStage::report_synergy(Character* hero, bool is_ready) {
     if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
     if (game_manager_ != nullptr && game_manager_->system == "Mobile") return;
-    if (is_ready) tutorial_manager_->synergy_hero_ready = hero;
-    else tutorial_manager_->synergy_hero = hero;
+    if (is_ready)
+        tutorial_manager_->synergy_hero_ready = hero;
+    else
+        tutorial_manager_->synergy_hero = hero;
     tutorial_manager_->trigger_tutorial();
 }
 
@@ -102,8 +104,9 @@ void BattleStage::connect_game_manager(GameManager* gm) {
     game_manager_ = gm;
     if (gm == nullptr) return;
     // The field dims while the battle is paused.
-    speed_changed_ = gm->game_speed_changed.connect(
-        this, [this](int64_t index) { faded_rect_->set_opacity(index == 0 || tutorial_active ? 1.0f : 0.0f); });
+    speed_changed_ = gm->game_speed_changed.connect(this, [this](int64_t index) {
+        faded_rect_->set_opacity(index == 0 || tutorial_active ? 1.0f : 0.0f);
+    });
 }
 
 void BattleStage::set_game_manager(GameManager* gm) {
@@ -146,15 +149,17 @@ void BattleStage::set_input_disabled(bool disabled) {
     input_->disabled = disabled;
 }
 
-void BattleStage::spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) {
+void BattleStage::spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
+                             double speed_scale) {
     texts_->spawn_text(text, type, position, speed_scale);
 }
 
 void BattleStage::spawn_fx(const engine::StringName& animation, Character* sender, Character* target,
-                           int64_t action_index, double speed, int64_t cast_id, const engine::StringName& ability_name,
-                           int64_t aoe_size, bool ultimate, int64_t aoe_type, bool suppress_callback) {
-    effects_->spawn_fx(animation, sender, target, action_index, speed, cast_id, ability_name, aoe_size, ultimate,
-                       aoe_type, suppress_callback);
+                           int64_t action_index, double speed, int64_t cast_id,
+                           const engine::StringName& ability_name, int64_t aoe_size, bool ultimate,
+                           int64_t aoe_type, bool suppress_callback) {
+    effects_->spawn_fx(animation, sender, target, action_index, speed, cast_id, ability_name, aoe_size,
+                       ultimate, aoe_type, suppress_callback);
 }
 
 } // namespace game

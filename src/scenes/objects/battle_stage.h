@@ -30,10 +30,10 @@ class LootManager;
 class TextManager;
 class TutorialManager;
 
-// The stage a battle is shown and touched on: the map's backdrop, the fighters with their bars, the camera, the pointer picker, the
-// pooled effects, floating texts and pickups, the dimming overlay and the speed steps. The battle
-// director reaches it through BattleStageInterface, and the delivered hits' effects through the
-// stage's EffectServiceInterface, which starts them in the stage's effect pool.
+// The stage a battle is shown and touched on: the map's backdrop, the fighters with their bars, the camera,
+// the pointer picker, the pooled effects, floating texts and pickups, the dimming overlay and the speed
+// steps. The battle director reaches it through BattleStageInterface, and the delivered hits' effects through
+// the stage's EffectServiceInterface, which starts them in the stage's effect pool.
 class BattleStage : public engine::Node2D, public BattleStageInterface, public EffectServiceInterface {
 public:
     explicit BattleStage(std::string name = "BattleStage");
@@ -54,12 +54,13 @@ public:
     void start_warble() override;
     bool lesson_showing() const override { return tutorial_active; }
     void set_input_disabled(bool disabled) override;
-    void spawn_text(std::string_view text, int64_t type, engine::Vector2 position, double speed_scale) override;
+    void spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
+                    double speed_scale) override;
 
     // --- EffectServiceInterface ---
-    void spawn_fx(const engine::StringName& animation, Character* sender, Character* target, int64_t action_index,
-                  double speed, int64_t cast_id, const engine::StringName& ability_name, int64_t aoe_size,
-                  bool ultimate, int64_t aoe_type, bool suppress_callback) override;
+    void spawn_fx(const engine::StringName& animation, Character* sender, Character* target,
+                  int64_t action_index, double speed, int64_t cast_id, const engine::StringName& ability_name,
+                  int64_t aoe_size, bool ultimate, int64_t aoe_type, bool suppress_callback) override;
 
     // --- the lessons ---
     static constexpr double TUTORIAL_TIMER_SEC = 3.0;

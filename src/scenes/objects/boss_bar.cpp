@@ -16,7 +16,8 @@
 namespace game {
 
 namespace {
-const engine::StringName INTRO("boss_health_intro"), EXIT("boss_health_exit"), SMALL("get_small"), BIG("get_big");
+const engine::StringName INTRO("boss_health_intro"), EXIT("boss_health_exit"), SMALL("get_small"),
+    BIG("get_big");
 }
 
 BossBar::BossBar(std::string name) : engine::Control(std::move(name)) {
@@ -55,7 +56,8 @@ BossBar::BossBar(std::string name) : engine::Control(std::move(name)) {
     intro_player_ = create_child<engine::AnimationPlayer>("IntroPlayer");
     intro_player_->add_animation(INTRO, ui_anim::opacity(this, {{0.0, 0.0f}, {0.5, 1.0f}}));
     intro_player_->add_animation(EXIT, ui_anim::opacity(this, {{0.0, 1.0f}, {0.5, 0.0f}}));
-    intro_player_->animation_finished.connect(this, [this](const engine::StringName& n) { on_intro_finished(n); });
+    intro_player_->animation_finished.connect(this,
+                                              [this](const engine::StringName& n) { on_intro_finished(n); });
     size_player_ = create_child<engine::AnimationPlayer>("SizePlayer");
     const engine::Vector2 one(1, 1), small(SMALL_SCALE, SMALL_SCALE);
     size_player_->add_animation(SMALL, ui_anim::scale(this, {{0.0, one}, {0.2, small}}));
@@ -146,10 +148,12 @@ void BossBar::tween_two_numbers(double a_from, double b_from, double a_to, doubl
         ->set_ease(engine::Tween::EASE_OUT);
     const double start = health_bar_->get_value();
     engine::ProgressBar* bar = health_bar_;
-    counter_tween_->tween_method<double>([bar](const double& v) { bar->set_value(v); }, start, 100.0, duration, this)
+    counter_tween_
+        ->tween_method<double>([bar](const double& v) { bar->set_value(v); }, start, 100.0, duration, this)
         ->set_trans(engine::Tween::TRANS_SINE)
         ->set_ease(engine::Tween::EASE_OUT);
-    counter_tween_->chain()->tween_callback([this, a_to, b_to] { set_health_text(pair_text(a_to, b_to)); }, this);
+    counter_tween_->chain()->tween_callback([this, a_to, b_to] { set_health_text(pair_text(a_to, b_to)); },
+                                            this);
 }
 
 } // namespace game

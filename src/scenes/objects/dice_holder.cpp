@@ -36,8 +36,8 @@ DiceHolder::~DiceHolder() {
 
 void DiceHolder::build_table() {
     const float t = 1.0f;
-    table_bodies_.push_back(world_.add_box(Vec3(TABLE_HALF_X + t, t, TABLE_HALF_Z + t), 0.0f, Vec3(0.0f, -t, 0.0f),
-                                           0.7f, 0.3f));
+    table_bodies_.push_back(
+        world_.add_box(Vec3(TABLE_HALF_X + t, t, TABLE_HALF_Z + t), 0.0f, Vec3(0.0f, -t, 0.0f), 0.7f, 0.3f));
     const float h = WALL_HEIGHT;
     table_bodies_.push_back(
         world_.add_box(Vec3(t, h, TABLE_HALF_Z + t), 0.0f, Vec3(TABLE_HALF_X + t, h, 0.0f), 0.3f, 0.6f));
@@ -118,7 +118,8 @@ engine::Task DiceHolder::_spawn_boss_proxy(engine::WeakRef<Character> unit, Vect
 void DiceHolder::step_dice(double delta) {
     std::vector<Die*> dice;
     for (engine::Node* child : table_->get_children())
-        if (auto* d = dynamic_cast<Die*>(child); d != nullptr && !d->is_queued_for_deletion()) dice.push_back(d);
+        if (auto* d = dynamic_cast<Die*>(child); d != nullptr && !d->is_queued_for_deletion())
+            dice.push_back(d);
     for (Die* d : dice)
         d->physics_tick(delta);
     world_.step(delta);
@@ -158,12 +159,12 @@ void DiceHolder::_draw(engine::CanvasDrawer& drawer) {
         drawer.draw_circle(at + Vector2(1.0f, 2.0f), size * 0.55f, engine::Color(0.0f, 0.0f, 0.0f, 0.35f));
         drawer.draw_set_transform(at, yaw);
         const engine::Rect2 rect(-size / 2.0f, -size / 2.0f, size, size);
-        const engine::Color tint = d->flashing ? engine::Color(1.0f, 1.0f, 0.6f, 1.0f) : engine::Color::white();
+        const engine::Color tint =
+            d->flashing ? engine::Color(1.0f, 1.0f, 0.6f, 1.0f) : engine::Color::white();
         if (faces_) {
-            drawer.draw_texture_rect_region(faces_, rect,
-                                            strip_frame(faces_, static_cast<int>(d->get_top_face_index()) - 1,
-                                                        FACE_PIXELS),
-                                            tint);
+            drawer.draw_texture_rect_region(
+                faces_, rect, strip_frame(faces_, static_cast<int>(d->get_top_face_index()) - 1, FACE_PIXELS),
+                tint);
         } else {
             drawer.draw_rect(rect, tint);
         }

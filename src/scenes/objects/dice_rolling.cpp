@@ -44,13 +44,15 @@ void DiceRolling::roll_dice() {
     for (Die* d : dice) {
         const auto x = static_cast<float>(rng.randf_range(RNG::DICE, 30.0, 50.0));
         const auto z = static_cast<float>(rng.randf_range(RNG::DICE, 30.0, 50.0));
-        if (d != nullptr && d->world() != nullptr) d->world()->set_linear_velocity(d->get_body(), Vec3(x, 0.0f, z));
+        if (d != nullptr && d->world() != nullptr)
+            d->world()->set_linear_velocity(d->get_body(), Vec3(x, 0.0f, z));
     }
     for (Die* d : dice) {
         const auto x = static_cast<float>(rng.randf_range(RNG::DICE, 5.0, 25.0));
         const auto y = static_cast<float>(rng.randf_range(RNG::DICE, -10.0, 10.0));
         const auto z = static_cast<float>(rng.randf_range(RNG::DICE, 5.0, 25.0));
-        if (d != nullptr && d->world() != nullptr) d->world()->set_angular_velocity(d->get_body(), Vec3(x, y, z));
+        if (d != nullptr && d->world() != nullptr)
+            d->world()->set_angular_velocity(d->get_body(), Vec3(x, y, z));
     }
     for (Die* d : dice)
         if (d != nullptr) d->setup();

@@ -25,12 +25,15 @@ void FadedRect::fade_to(float opacity, double seconds) {
     }
     if (tween_) tween_->kill();
     tween_ = create_tween();
-    tween_->tween_property(modulate_property(), engine::Color(1, 1, 1, std::clamp(opacity, 0.0f, 1.0f)), seconds)
+    tween_
+        ->tween_property(modulate_property(), engine::Color(1, 1, 1, std::clamp(opacity, 0.0f, 1.0f)),
+                         seconds)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
 
 void FadedRect::_draw(engine::CanvasDrawer& drawer) {
-    drawer.draw_rect(engine::Rect2(-40.0f, -40.0f, 560.0f, 350.0f), engine::Color(0.02f, 0.02f, 0.06f, DIM_ALPHA));
+    drawer.draw_rect(engine::Rect2(-40.0f, -40.0f, 560.0f, 350.0f),
+                     engine::Color(0.02f, 0.02f, 0.06f, DIM_ALPHA));
 }
 
 } // namespace game

@@ -107,7 +107,8 @@ void Fish::_process(double delta) {
     }
     hop_elapsed_ += delta;
     const double t = std::min(hop_elapsed_ / HOP_SEC, 1.0);
-    const float spin = static_cast<float>(engine::ease_value(engine::TransitionType::CUBIC, engine::EaseType::OUT, t));
+    const float spin =
+        static_cast<float>(engine::ease_value(engine::TransitionType::CUBIC, engine::EaseType::OUT, t));
     sprite_rotation_ = rotation_from_ + (target_rotation_ - rotation_from_) * spin;
     const float glide =
         static_cast<float>(engine::ease_value(engine::TransitionType::CUBIC, engine::EaseType::IN_OUT, t));
@@ -115,7 +116,8 @@ void Fish::_process(double delta) {
     // Along the arc: up to the middle point, then down to the end, the handles along the hop.
     const float along = static_cast<float>(t);
     if (along < 0.5f)
-        sprite_offset_ = cubic(engine::Vector2(), engine::Vector2(), hop_mid_ - hop_handle_, hop_mid_, along * 2.0f);
+        sprite_offset_ =
+            cubic(engine::Vector2(), engine::Vector2(), hop_mid_ - hop_handle_, hop_mid_, along * 2.0f);
     else
         sprite_offset_ = cubic(hop_mid_, hop_mid_ + hop_handle_, hop_end_, hop_end_, along * 2.0f - 1.0f);
     queue_redraw();
@@ -124,7 +126,8 @@ void Fish::_process(double delta) {
 
 void Fish::_draw(engine::CanvasDrawer& drawer) {
     const float size = static_cast<float>(FRAME_SIZE);
-    drawer.draw_circle(shadow_offset_ + engine::Vector2(0.0f, 4.0f), 4.0f, engine::Color(0.0f, 0.0f, 0.0f, 0.35f));
+    drawer.draw_circle(shadow_offset_ + engine::Vector2(0.0f, 4.0f), 4.0f,
+                       engine::Color(0.0f, 0.0f, 0.0f, 0.35f));
     if (!strip_) return;
     drawer.draw_set_transform(sprite_offset_, sprite_rotation_);
     const engine::Rect2 src(size * static_cast<float>(variation_ * FLOP_FRAMES + frame_), 0.0f, size, size);

@@ -47,8 +47,8 @@ double FloatingText::animation_length() const {
     return 0.0;
 }
 
-void FloatingText::show_text(std::string_view target_text, int64_t text_mode,
-                             engine::Vector2 target_position, double speed_scale) {
+void FloatingText::show_text(std::string_view target_text, int64_t text_mode, engine::Vector2 target_position,
+                             double speed_scale) {
     const GameManager* gm = game_manager != nullptr ? game_manager : find_game_manager(this);
     show();
     set_position(target_position);

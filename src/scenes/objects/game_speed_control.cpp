@@ -33,7 +33,8 @@ void GameSpeedControl::set_game_manager(GameManager* gm) {
     settings_changed_.disconnect();
     game_manager_ = gm;
     if (gm == nullptr) return;
-    speed_changed_ = gm->game_speed_changed.connect(this, [this](int64_t index) { apply_speed_index(index); });
+    speed_changed_ =
+        gm->game_speed_changed.connect(this, [this](int64_t index) { apply_speed_index(index); });
     settings_changed_ = gm->settings_changed.connect(this, [this] { read_settings(); });
     read_settings();
     current_speed = std::clamp<int64_t>(gm->game_speed - 1, 0, max_speed);
@@ -42,8 +43,10 @@ void GameSpeedControl::set_game_manager(GameManager* gm) {
 
 void GameSpeedControl::_enter_tree() {
     engine::Label::_enter_tree();
-    if (game_manager_ == nullptr) set_game_manager(find_game_manager(this));
-    else apply_speed_index(game_manager_->game_speed);
+    if (game_manager_ == nullptr)
+        set_game_manager(find_game_manager(this));
+    else
+        apply_speed_index(game_manager_->game_speed);
 }
 
 void GameSpeedControl::_exit_tree() {
@@ -68,8 +71,10 @@ void GameSpeedControl::broadcast(int64_t index) {
 void GameSpeedControl::on_game_speed_pressed(int64_t step) {
     current_speed = std::clamp<int64_t>(step, 0, MAX_STEP);
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_speed_sfx(current_speed);
-    if (!paused) broadcast(current_speed + 1);
-    else show_speed(0);
+    if (!paused)
+        broadcast(current_speed + 1);
+    else
+        show_speed(0);
 }
 
 void GameSpeedControl::on_pause_speed_toggled(bool on) {

@@ -47,7 +47,8 @@ void HealthGraph::set_events_with_ids(const engine::Array& events, const engine:
         if (!events[i].is_dictionary()) continue;
         const Dictionary e = events[i].as_dictionary();
         const int64_t type = etype_of(e);
-        if ((type != CombatLogBuffer::DAMAGE_TAKEN && type != CombatLogBuffer::HEAL_RECEIVED) || amount_of(e) <= 0.0)
+        if ((type != CombatLogBuffer::DAMAGE_TAKEN && type != CombatLogBuffer::HEAL_RECEIVED) ||
+            amount_of(e) <= 0.0)
             continue;
         events_.push_back(e);
         ids_.push_back(ids[i]);
@@ -71,7 +72,8 @@ void HealthGraph::rebuild_points() {
     for (const Dictionary& e : events_) {
         const double t = static_cast<double>(e.get(StringName("t_msec"), int64_t{0}).as_int() - first_msec_);
         const double hp = std::clamp(e.get(StringName("hp_cur"), 0.0).as_float(), 0.0, largest_max_);
-        points_.emplace_back(static_cast<float>(t / span * width), static_cast<float>((1.0 - hp / largest_max_) * height));
+        points_.emplace_back(static_cast<float>(t / span * width),
+                             static_cast<float>((1.0 - hp / largest_max_) * height));
     }
 }
 
@@ -95,7 +97,8 @@ std::string HealthGraph::hover_text(size_t i) const {
     const int64_t end = window_end_msec >= 0 ? window_end_msec : last_msec_;
     const double seconds_before = static_cast<double>(end - t) / 1000.0;
     const bool heal = etype_of(e) == CombatLogBuffer::HEAL_RECEIVED;
-    return fmt::format("{:.2f}s  {}{}", seconds_before, heal ? "+" : "-", DataCatalog::num_to_string(amount_of(e)));
+    return fmt::format("{:.2f}s  {}{}", seconds_before, heal ? "+" : "-",
+                       DataCatalog::num_to_string(amount_of(e)));
 }
 
 void HealthGraph::_gui_input(const engine::InputEvent& event) {

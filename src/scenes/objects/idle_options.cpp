@@ -33,8 +33,9 @@ using engine::Vector2;
 namespace {
 const char* const TABS[4] = {"heroes", "items", "idols", "spells"};
 const char* const TAB_TEXTS[4] = {"AUTOPLAY_HEROES", "AUTOPLAY_ITEMS", "AUTOPLAY_IDOLS", "AUTOPLAY_SPELLS"};
-const char* const FILTER_KEYS[7] = {"buy_normal_heroes", "buy_synergy_heroes", "buy_ascended_heroes", "buy_str_heroes",
-                                    "buy_dex_heroes",    "buy_def_heroes",     "buy_mag_heroes"};
+const char* const FILTER_KEYS[7] = {"buy_normal_heroes", "buy_synergy_heroes", "buy_ascended_heroes",
+                                    "buy_str_heroes",    "buy_dex_heroes",     "buy_def_heroes",
+                                    "buy_mag_heroes"};
 Dictionary g_empty_settings;
 
 bool array_has_name(const Array& a, const std::string& name) {
@@ -439,12 +440,13 @@ void IdleOptions::refresh() {
             quantity = q.is_num() ? q.as_int() : 0;
         }
         row->set_position(Vector2(0, ResourceOrderRow::HEIGHT * static_cast<float>(i)));
-        row->setup(entry, static_cast<int64_t>(i), entry_disabled(tab, entry), entry_run_banned(tab, entry), tab, marked,
-                   quantity);
+        row->setup(entry, static_cast<int64_t>(i), entry_disabled(tab, entry), entry_run_banned(tab, entry),
+                   tab, marked, quantity);
         ordered_list.push_back(row);
     }
     list_->set_custom_minimum_size(
-        Vector2(ResourceOrderRow::WIDTH, std::max(LIST_HEIGHT, ResourceOrderRow::HEIGHT * static_cast<float>(list->size()))));
+        Vector2(ResourceOrderRow::WIDTH,
+                std::max(LIST_HEIGHT, ResourceOrderRow::HEIGHT * static_cast<float>(list->size()))));
     sync();
 }
 
@@ -523,7 +525,8 @@ void IdleOptions::ascend_toggled(int64_t row_index, bool new_state) {
     const Array disabled = key_array("idle_disabled_heroes");
     ascend.clear();
     for (const Variant& v : priority)
-        if (marked.count(v.as_string()) && !array_has_name(disabled, v.as_string())) ascend.append(v.as_string());
+        if (marked.count(v.as_string()) && !array_has_name(disabled, v.as_string()))
+            ascend.append(v.as_string());
 }
 
 void IdleOptions::quantity_changed(int64_t row_index, int64_t new_quantity) {

@@ -38,8 +38,10 @@ public:
     static constexpr int64_t MIN_IDOLS_ENABLED = 3;
     static constexpr int64_t MIN_SPELLS_ENABLED = 0;
     static constexpr int64_t PRIORITY_VERSION = 2;
-    static constexpr const char* NO_TEMPLATE_ERROR = "The autoplay options need a row template to build their lists.";
-    static constexpr const char* WRONG_TEMPLATE_ERROR = "The resource_order_row scene does not use ResourceOrderRow.";
+    static constexpr const char* NO_TEMPLATE_ERROR =
+        "The autoplay options need a row template to build their lists.";
+    static constexpr const char* WRONG_TEMPLATE_ERROR =
+        "The resource_order_row scene does not use ResourceOrderRow.";
     static constexpr float LIST_TOP = 40.0f;
     static constexpr float LIST_HEIGHT = 120.0f;
     static constexpr double ENGINE_SPEED_MIN = 0.25;

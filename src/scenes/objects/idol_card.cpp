@@ -1,8 +1,8 @@
 #include "scenes/objects/idol_card.h"
 
+#include "engine/input/input.h"
 #include "engine/random/global_rng.h"
 #include "engine/random/random_number_generator.h"
-#include "engine/input/input.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
@@ -65,12 +65,13 @@ IdolCard::IdolCard(std::string name) : engine::Control(std::move(name)) {
     rerolls_left_->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
-    auto bob = ui_anim::position(select_button_, {{0.0, engine::Vector2(26, 20)},
-                                                  {2.5, engine::Vector2(26, 17)},
-                                                  {5.0, engine::Vector2(26, 20)}});
+    auto bob = ui_anim::position(
+        select_button_,
+        {{0.0, engine::Vector2(26, 20)}, {2.5, engine::Vector2(26, 17)}, {5.0, engine::Vector2(26, 20)}});
     bob->set_loop_mode(engine::Animation::LOOP_LINEAR);
     anim_->add_animation(FLOAT, bob);
-    anim_->add_animation(SELECTED, ui_anim::scale(this, {{0.0, engine::Vector2(1, 1)}, {0.3, engine::Vector2(1.15f, 1.15f)}}));
+    anim_->add_animation(
+        SELECTED, ui_anim::scale(this, {{0.0, engine::Vector2(1, 1)}, {0.3, engine::Vector2(1.15f, 1.15f)}}));
     anim_->add_animation(NOT_SELECTED, ui_anim::opacity(this, {{0.0, 1.0f}, {0.5, 0.0f}}));
     auto reroll = ui_anim::scale(select_button_, {{0.0, engine::Vector2(1, 1)},
                                                   {REROLL_SWAP_SEC, engine::Vector2(0, 1)},

@@ -53,15 +53,17 @@ ItemIcon::ItemIcon(std::string name) : engine::Control(std::move(name)) {
     count_label_->hide();
     anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
     const engine::Vector2 one(1, 1);
-    anim_->add_animation(engine::StringName("add_stack"),
-                         ui_anim::scale(this, {{0.0, one}, {0.08, engine::Vector2(1.25f, 1.25f)}, {0.2, one}}));
+    anim_->add_animation(
+        engine::StringName("add_stack"),
+        ui_anim::scale(this, {{0.0, one}, {0.08, engine::Vector2(1.25f, 1.25f)}, {0.2, one}}));
     auto despawn = ui_anim::scale(this, {{0.0, one}, {0.25, engine::Vector2(0, 0)}});
     anim_->add_animation(engine::StringName("despawn"), despawn);
 }
 
 std::string ItemIcon::describe(const ItemResource& item) {
-    return LocalizedLabel::replace_placeholders(LocalizedLabel::translate_key(item.item_description), item.item_impact,
-                                                item.item_impact, item.item_impact_secondary, item.item_impact_tertiary);
+    return LocalizedLabel::replace_placeholders(LocalizedLabel::translate_key(item.item_description),
+                                                item.item_impact, item.item_impact,
+                                                item.item_impact_secondary, item.item_impact_tertiary);
 }
 
 void ItemIcon::_enter_tree() {
@@ -128,7 +130,8 @@ void ItemIcon::add_stack(int64_t amount) {
     anim_->play(engine::StringName("add_stack"));
 }
 
-void ItemIcon::set_multi_items(const std::vector<engine::Ref<ItemResource>>& items, const std::string& multi_item_header) {
+void ItemIcon::set_multi_items(const std::vector<engine::Ref<ItemResource>>& items,
+                               const std::string& multi_item_header) {
     is_multi_item = true;
     shown_ = true;
     header_ = multi_item_header;
@@ -138,7 +141,8 @@ void ItemIcon::set_multi_items(const std::vector<engine::Ref<ItemResource>>& ite
         enable_disable_->queue_free();
         enable_disable_ = nullptr;
     }
-    std::string text = LocalizedLabel::translate_key(multi_item_header) + " x" + std::to_string(stacks) + "\n-----";
+    std::string text =
+        LocalizedLabel::translate_key(multi_item_header) + " x" + std::to_string(stacks) + "\n-----";
     if (multi_item_header == BOSS_ITEMS_HEADER) {
         idol_glow_ = true;
         item_icon_->set_texture(baked_texture(BOSS_ITEM_TEXTURE));

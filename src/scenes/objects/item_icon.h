@@ -47,7 +47,8 @@ public:
     bool display_only = false;
 
     void despawn();
-    void set_multi_items(const std::vector<engine::Ref<ItemResource>>& items, const std::string& multi_item_header);
+    void set_multi_items(const std::vector<engine::Ref<ItemResource>>& items,
+                         const std::string& multi_item_header);
     void add_stack(int64_t amount = 1);
     void set_disabled();
     void set_enabled();

@@ -64,12 +64,15 @@ void ItemPurchaseButton::build() {
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     item_picture = picture;
-    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, 66), Vector2(WIDTH - 8, 10));
+    consumable_label =
+        OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, 66), Vector2(WIDTH - 8, 10));
     consumable_label->set_key("CONSUMABLE");
     consumable_label->hide();
-    coupon_label = OfferCardParts::label(preview_box, "CouponLabel", Vector2(WIDTH - 22, 30), Vector2(18, 10));
+    coupon_label =
+        OfferCardParts::label(preview_box, "CouponLabel", Vector2(WIDTH - 22, 30), Vector2(18, 10));
     coupon_label->hide();
-    auto* twice = preview_box->add_child(std::make_unique<engine::ColorRect>("GetTwice", Color(1.0f, 0.9f, 0.3f, 0.35f)));
+    auto* twice = preview_box->add_child(
+        std::make_unique<engine::ColorRect>("GetTwice", Color(1.0f, 0.9f, 0.3f, 0.35f)));
     twice->set_position(Vector2(WIDTH / 2.0f - 20.0f, 26));
     twice->set_size(Vector2(40, 40));
     twice->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -77,11 +80,14 @@ void ItemPurchaseButton::build() {
     get_twice = twice;
 
     stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, 6), Vector2(WIDTH, 94));
-    item_stats_name_label = OfferCardParts::label(stats_box, "ItemStatsNameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 12));
-    item_description_label = OfferCardParts::label(stats_box, "ItemDescriptionLabel", Vector2(4, 16), Vector2(WIDTH - 8, 76));
+    item_stats_name_label =
+        OfferCardParts::label(stats_box, "ItemStatsNameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 12));
+    item_description_label =
+        OfferCardParts::label(stats_box, "ItemDescriptionLabel", Vector2(4, 16), Vector2(WIDTH - 8, 76));
     item_description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     stats_box->hide();
-    show_glossary_spacer = OfferCardParts::box(this, "ShowGlossarySpacer", Vector2(WIDTH - 16, 4), Vector2(12, 12));
+    show_glossary_spacer =
+        OfferCardParts::box(this, "ShowGlossarySpacer", Vector2(WIDTH - 16, 4), Vector2(12, 12));
     show_glossary_spacer->hide();
 
     add_price_box();
@@ -113,12 +119,13 @@ void ItemPurchaseButton::_first_enter_tree() {
 // ---- the rules --------------------------------------------------------------------------------
 
 int64_t ItemPurchaseButton::apply_coin_soft_cap(double value) {
-    return static_cast<int64_t>(OfferCardParts::soft_cap(value, static_cast<double>(GameManager::PURCHASE_SOFT_CAP),
-                                                         static_cast<double>(GameManager::ITEM_PURCHASE_HARD_CAP),
-                                                         PRICE_SOFTNESS));
+    return static_cast<int64_t>(
+        OfferCardParts::soft_cap(value, static_cast<double>(GameManager::PURCHASE_SOFT_CAP),
+                                 static_cast<double>(GameManager::ITEM_PURCHASE_HARD_CAP), PRICE_SOFTNESS));
 }
 
-int64_t ItemPurchaseButton::price_of(int64_t base_price, double party_level, int64_t items_held, double discount) {
+int64_t ItemPurchaseButton::price_of(int64_t base_price, double party_level, int64_t items_held,
+                                     double discount) {
     const double level = std::max(1.0, party_level);
     double mult = 1.0 + static_cast<double>(std::max<int64_t>(0, items_held)) * PRICE_PER_ITEM;
     const double base = static_cast<double>(base_price);
@@ -132,7 +139,8 @@ void ItemPurchaseButton::work_out_price() {
     const GameManager* g = gm();
     const double level = g != nullptr ? g->get_party_average_level() : 1.0;
     int64_t held = 0;
-    if (ItemManagerInterface* items = item_manager()) held = items->held_item_count();
+    if (ItemManagerInterface* items = item_manager())
+        held = items->held_item_count();
     else if (TavernAdventureInterface* adv = tavern_node ? tavern_node->card_adventure() : nullptr)
         held = static_cast<int64_t>(adv->item_array().size());
     double discount = 0.0;
@@ -142,7 +150,8 @@ void ItemPurchaseButton::work_out_price() {
         const Dictionary skills = adv->adventure_skills();
         if (skills.has(StringName("key_bargain_bins"))) discount = skill_value(skills, "key_bargain_bins");
     }
-    price = current_item_resource ? price_of(current_item_resource->base_price, level, held, discount) : price;
+    price =
+        current_item_resource ? price_of(current_item_resource->base_price, level, held, discount) : price;
     price_label->set_key(DataCatalog::num_to_string(static_cast<double>(price), 2));
 }
 
@@ -240,8 +249,10 @@ engine::Task ItemPurchaseButton::close_stats_later(int64_t token) {
 }
 
 void ItemPurchaseButton::_on_purchase_button_pressed() {
-    if (showing_stats) hide_stats();
-    else show_stats();
+    if (showing_stats)
+        hide_stats();
+    else
+        show_stats();
 }
 
 void ItemPurchaseButton::set_card_disabled(bool value) {
@@ -288,7 +299,8 @@ void ItemPurchaseButton::deliver(bool with_coupon) {
     int64_t copies = 1;
     if (with_coupon && g->active_skill_tags.has(StringName("key_shop_coupon")) && !item->buy_once &&
         g->every_other_item)
-        copies += std::max<int64_t>(0, static_cast<int64_t>(skill_value(g->active_skill_tags, "key_shop_coupon")));
+        copies +=
+            std::max<int64_t>(0, static_cast<int64_t>(skill_value(g->active_skill_tags, "key_shop_coupon")));
     if (TavernAdventureInterface* adv = tavern_node ? tavern_node->card_adventure() : nullptr) {
         for (int64_t i = 0; i < copies; ++i)
             adv->append_item(item->item_name);
@@ -355,11 +367,14 @@ Dictionary ItemPurchaseButton::to_dict() const {
     return d;
 }
 
-void ItemPurchaseButton::load_from_dict(const Dictionary& data, const std::vector<engine::Ref<ItemResource>>& base,
+void ItemPurchaseButton::load_from_dict(const Dictionary& data,
+                                        const std::vector<engine::Ref<ItemResource>>& base,
                                         const std::vector<engine::Ref<ItemResource>>& extra) {
     const auto flag = [&](const char* key) { return saved_flag(data, key); };
     const Variant saved_price = data.get("price");
-    price = saved_price.is_int() ? std::clamp<int64_t>(saved_price.as_int(), 0, GameManager::ITEM_PURCHASE_HARD_CAP) : 1;
+    price = saved_price.is_int()
+                ? std::clamp<int64_t>(saved_price.as_int(), 0, GameManager::ITEM_PURCHASE_HARD_CAP)
+                : 1;
     showing_stats = flag("showing_stats");
     went_away = flag("went_away");
     const bool was_disabled = flag("disabled");

@@ -51,7 +51,8 @@ public:
     void go_away();
     void come_in();
     engine::Dictionary to_dict() const;
-    void load_from_dict(const engine::Dictionary& data, const std::vector<engine::Ref<ItemResource>>& base_item_list,
+    void load_from_dict(const engine::Dictionary& data,
+                        const std::vector<engine::Ref<ItemResource>>& base_item_list,
                         const std::vector<engine::Ref<ItemResource>>& extra_item_list);
     void event_occured(const std::string& event_name, double event_amount, double event_total);
     bool purchased_visible() const;

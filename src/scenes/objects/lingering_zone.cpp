@@ -19,8 +19,8 @@ using engine::StringName;
 using engine::Vector2;
 
 LingeringZone::LingeringZone() : engine::Area2D("LingeringZone") {
-    shape_node_ = create_child<engine::CollisionShape2D>("CollisionShape2D",
-                                                         engine::Shape2D::circle(DEFAULT_RADIUS));
+    shape_node_ =
+        create_child<engine::CollisionShape2D>("CollisionShape2D", engine::Shape2D::circle(DEFAULT_RADIUS));
     shadow_ = create_child<engine::Sprite2D>();
     shadow_->set_name("Shadow");
     shadow_->set_texture(baked_texture(SHADOW_TEXTURE));
@@ -34,7 +34,8 @@ LingeringZone::LingeringZone() : engine::Area2D("LingeringZone") {
 }
 
 GameManager* LingeringZone::game_manager() const {
-    if (ZoneManager* m = zone_manager.get(); m != nullptr && m->game_manager != nullptr) return m->game_manager;
+    if (ZoneManager* m = zone_manager.get(); m != nullptr && m->game_manager != nullptr)
+        return m->game_manager;
     return Character::game_manager();
 }
 

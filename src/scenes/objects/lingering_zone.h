@@ -69,8 +69,8 @@ public:
     double game_speed_factor = 1.0;
     double drawn_scale = 1.0;
 
-    void setup(const engine::Dictionary& in_tags, int64_t in_targets, const engine::StringName& in_effect_type,
-               Character* who_cast);
+    void setup(const engine::Dictionary& in_tags, int64_t in_targets,
+               const engine::StringName& in_effect_type, Character* who_cast);
     void fade_out();
     void _on_area_entered(engine::Area2D* area);
 

@@ -63,21 +63,21 @@ char32_t decode_before(std::string_view text, size_t end) {
 // and every kind of space stand between words.
 bool is_word_char(char32_t c) {
     if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0 || c == '_';
-    if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;             // feminine/masculine ordinal, micro
-    if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;      // Latin-1 letters, Latin Extended-A/B
-    if (c >= 0x250 && c <= 0x2AF) return true;                        // IPA extensions
-    if (c >= 0x300 && c <= 0x36F) return true;                        // combining accents
+    if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;       // feminine/masculine ordinal, micro
+    if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7; // Latin-1 letters, Latin Extended-A/B
+    if (c >= 0x250 && c <= 0x2AF) return true;                  // IPA extensions
+    if (c >= 0x300 && c <= 0x36F) return true;                  // combining accents
     if (c >= 0x370 && c <= 0x3FF) return c != 0x37E && c != 0x387 && c != 0x375; // Greek
-    if (c >= 0x400 && c <= 0x52F) return c < 0x482 || c > 0x489;     // Cyrillic and its supplement
-    if (c >= 0x1C80 && c <= 0x1C8F) return true;                      // Cyrillic Extended-C
-    if (c >= 0x1E00 && c <= 0x1EFF) return true;                      // Latin Extended Additional
-    if (c >= 0x1F00 && c <= 0x1FFF) return c != 0x1FBD && !(c >= 0x1FBF && c <= 0x1FC1) &&
-                                           !(c >= 0x1FCD && c <= 0x1FCF) && !(c >= 0x1FDD && c <= 0x1FDF) &&
-                                           !(c >= 0x1FED && c <= 0x1FEF) && c < 0x1FFD; // Greek Extended
-    if (c >= 0x2DE0 && c <= 0x2DFF) return true;                      // Cyrillic Extended-A
-    if (c >= 0xA640 && c <= 0xA69F) return true;                      // Cyrillic Extended-B
-    if (c >= 0xA720 && c <= 0xA7FF) return true;                      // Latin Extended-D
-    if (c >= 0xFB00 && c <= 0xFB06) return true;                      // Latin ligatures
+    if (c >= 0x400 && c <= 0x52F) return c < 0x482 || c > 0x489; // Cyrillic and its supplement
+    if (c >= 0x1C80 && c <= 0x1C8F) return true;                 // Cyrillic Extended-C
+    if (c >= 0x1E00 && c <= 0x1EFF) return true;                 // Latin Extended Additional
+    if (c >= 0x1F00 && c <= 0x1FFF)
+        return c != 0x1FBD && !(c >= 0x1FBF && c <= 0x1FC1) && !(c >= 0x1FCD && c <= 0x1FCF) &&
+               !(c >= 0x1FDD && c <= 0x1FDF) && !(c >= 0x1FED && c <= 0x1FEF) && c < 0x1FFD; // Greek Extended
+    if (c >= 0x2DE0 && c <= 0x2DFF) return true; // Cyrillic Extended-A
+    if (c >= 0xA640 && c <= 0xA69F) return true; // Cyrillic Extended-B
+    if (c >= 0xA720 && c <= 0xA7FF) return true; // Latin Extended-D
+    if (c >= 0xFB00 && c <= 0xFB06) return true; // Latin ligatures
     return false;
 }
 

@@ -10,7 +10,8 @@
 namespace game {
 
 MagicButton::MagicButton(engine::Ref<MagicResource> spell)
-    : engine::Button(spell ? spell->magic_name : std::string("MagicButton")), magic_resource(std::move(spell)) {
+    : engine::Button(spell ? spell->magic_name : std::string("MagicButton")),
+      magic_resource(std::move(spell)) {
     set_custom_minimum_size(engine::Vector2(SIZE, SIZE));
     set_size(engine::Vector2(SIZE, SIZE));
     set_focus_mode(FOCUS_NONE);

@@ -38,8 +38,10 @@ const StringName RIGHT_MOUSE("right_mouse");
 
 std::string trim(std::string_view s) {
     size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
+        --b;
     return std::string(s.substr(a, b - a));
 }
 
@@ -88,7 +90,8 @@ Dictionary MagicIndicator::parse_add_tags(const std::string& text) {
     return out;
 }
 
-int64_t MagicIndicator::spell_amount(int64_t magic_power, double mag_multiplier, const Dictionary& skill_tags) {
+int64_t MagicIndicator::spell_amount(int64_t magic_power, double mag_multiplier,
+                                     const Dictionary& skill_tags) {
     auto amount = static_cast<int64_t>(static_cast<double>(magic_power) * mag_multiplier);
     const Variant boost = skill_tags.get(StringName("boost_spells"), Variant());
     if (!boost.is_nil() && boost.is_num())
@@ -152,7 +155,8 @@ void MagicIndicator::_enter_tree() {
     auto* shape = dynamic_cast<engine::CollisionShape2D*>(detect_->get_node("Shape"));
     if (shape != nullptr) shape->set_shape(engine::Shape2D::circle(radius));
     circle_->set_scale(Vector2(radius / CIRCLE_ART_RADIUS, radius / CIRCLE_ART_RADIUS));
-    if (!magic_resource->magic_icon.empty()) icon_->set_texture(baked_texture("res://" + magic_resource->magic_icon));
+    if (!magic_resource->magic_icon.empty())
+        icon_->set_texture(baked_texture("res://" + magic_resource->magic_icon));
     if (magic_resource->single_target) {
         single_target = true;
         circle_->set_texture(baked_texture(MARKER_ART));
@@ -177,7 +181,8 @@ void MagicIndicator::build_animations() {
     anim_->add_animation(StringName(GLOW), glow);
     if (magic_resource->magic_animation.empty()) return;
     const bool calm = magic_resource->healing || !magic_resource->damaging;
-    const engine::Color tint = calm ? engine::Color(0.6f, 1.0f, 0.7f, 1.0f) : engine::Color(1.0f, 0.8f, 0.5f, 1.0f);
+    const engine::Color tint =
+        calm ? engine::Color(0.6f, 1.0f, 0.7f, 1.0f) : engine::Color(1.0f, 0.8f, 0.5f, 1.0f);
     engine::Ref<engine::Animation> cast(new engine::Animation());
     const double impact = magic_resource->immediate ? 0.0 : 0.4;
     cast->set_length(impact + 0.6);
@@ -306,7 +311,8 @@ void MagicIndicator::fire_magic() {
 }
 
 void MagicIndicator::play_audio(int64_t index) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_magic_sfx(index, auto_magic ? AUTO_VOLUME : 1.0);
+    if (AudioManager* audio = AudioManager::get_singleton())
+        audio->play_magic_sfx(index, auto_magic ? AUTO_VOLUME : 1.0);
 }
 
 void MagicIndicator::trigger_effect(Character* with_target) {
@@ -359,7 +365,8 @@ void MagicIndicator::apply_to(Character* target) {
         stats.set(StringName("mdf"), int64_t{0});
         Character* caster = battle.magic_standin ? battle.magic_standin() : nullptr;
         engine::Node* parent = get_parent() != nullptr ? get_parent() : this;
-        ChainLightning::get_handler(parent)->try_chain(caster, target, stats, 0, StringName("Chain Lightning"),
+        ChainLightning::get_handler(parent)->try_chain(caster, target, stats, 0,
+                                                       StringName("Chain Lightning"),
                                                        ChainSettings::for_chain_lightning_spell());
     }
     if (text.find("summon_simulacrum") != std::string::npos) {
@@ -410,7 +417,8 @@ void MagicIndicator::end_effect() {
                                             : nullptr;
         if (zones != nullptr) {
             GameManager* g = gm();
-            const Dictionary config = zone_config(*magic_resource, g != nullptr ? g->skill_tags : Dictionary());
+            const Dictionary config =
+                zone_config(*magic_resource, g != nullptr ? g->skill_tags : Dictionary());
             zones->spawn_zone_at(get_global_position(), magic_resource->lingering_tags, 0,
                                  StringName(magic_resource->lingering_effect), nullptr, config);
         }
@@ -434,7 +442,8 @@ void MagicIndicator::go_away() {
     engine::Color clear = circle_->get_modulate();
     clear.a = 0.0f;
     fade->set_parallel(true);
-    fade->tween_property(circle_->modulate_property(), clear, FADE_SEC)->set_trans(engine::Tween::TRANS_CUBIC);
+    fade->tween_property(circle_->modulate_property(), clear, FADE_SEC)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
     fade->tween_property(icon_->modulate_property(), engine::Color(1, 1, 1, 0), FADE_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
     fade->set_parallel(false);

@@ -69,7 +69,8 @@ public:
     // replaces the earlier one.
     static engine::Dictionary parse_add_tags(const std::string& text);
     // The spell's strength: magic power × multiplier, raised by boost_spells (fractions dropped).
-    static int64_t spell_amount(int64_t magic_power, double mag_multiplier, const engine::Dictionary& skill_tags);
+    static int64_t spell_amount(int64_t magic_power, double mag_multiplier,
+                                const engine::Dictionary& skill_tags);
 
     // The zone a lingering spell leaves: size radius / 50 and a 10-second life, both raised by
     // boost_spells, keeping to the spell's sides.

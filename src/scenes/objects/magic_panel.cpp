@@ -1,8 +1,8 @@
 #include "scenes/objects/magic_panel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,18 +53,19 @@ engine::Array array_of(const Dictionary& d, const char* key, const char* fallbac
 
 const std::vector<std::string>& MagicPanel::catalogue_paths() {
     static const std::vector<std::string> paths{
-        "resources/spells/comet",         "resources/spells/healing_light",   "resources/spells/lightning_bolt",
-        "resources/spells/frost_nova",    "resources/spells/entangle",        "resources/spells/haste",
-        "resources/spells/aegis",         "resources/spells/lightning_storm", "resources/spells/chain_lightning",
-        "resources/spells/empower",       "resources/spells/mind_control",    "resources/spells/simulacrum",
-        "resources/spells/confusion",     "resources/spells/hex_of_weakness", "resources/spells/sanctuary"};
+        "resources/spells/comet",      "resources/spells/healing_light",   "resources/spells/lightning_bolt",
+        "resources/spells/frost_nova", "resources/spells/entangle",        "resources/spells/haste",
+        "resources/spells/aegis",      "resources/spells/lightning_storm", "resources/spells/chain_lightning",
+        "resources/spells/empower",    "resources/spells/mind_control",    "resources/spells/simulacrum",
+        "resources/spells/confusion",  "resources/spells/hex_of_weakness", "resources/spells/sanctuary"};
     return paths;
 }
 
 std::vector<Ref<MagicResource>> MagicPanel::load_catalogue() {
     std::vector<Ref<MagicResource>> out;
     for (const std::string& path : catalogue_paths())
-        if (Ref<MagicResource> spell = RecordLoader::singleton().load<MagicResource>(path)) out.push_back(spell);
+        if (Ref<MagicResource> spell = RecordLoader::singleton().load<MagicResource>(path))
+            out.push_back(spell);
     return out;
 }
 
@@ -261,8 +262,8 @@ void MagicPanel::add_spell(const std::string& spell_tag) {
 void MagicPanel::add_button(const Ref<MagicResource>& spell) {
     if (GameManager* g = gm()) g->unlock_glossary(spell->magic_name);
     auto* button = column_->add_child(std::make_unique<MagicButton>(spell));
-    button->magic_selected.connect(
-        this, [this](MagicButton* b, Ref<MagicResource> s) { on_magic_selected(b, s); });
+    button->magic_selected.connect(this,
+                                   [this](MagicButton* b, Ref<MagicResource> s) { on_magic_selected(b, s); });
     button->magic_mouseover.connect(this, [this](Ref<MagicResource> s) { show_details(s); });
     button->magic_mouse_left.connect(this, [this] { details_->hide(); });
     current_buttons.push_back(button);
@@ -274,7 +275,8 @@ void MagicPanel::add_button(const Ref<MagicResource>& spell) {
         }
     if (slot >= 0) assigned_shortcuts[static_cast<size_t>(slot)] = button;
     button->set_shortcut_number(slot);
-    button->new_shortcut_requested.connect(this, [this](MagicButton* b, int64_t n) { button_shortcut_change(b, n); });
+    button->new_shortcut_requested.connect(
+        this, [this](MagicButton* b, int64_t n) { button_shortcut_change(b, n); });
 }
 
 MagicButton* MagicPanel::button_named(const std::string& name) const {
@@ -293,9 +295,10 @@ void MagicPanel::set_mana(int64_t mana) {
     mana_label_->set_text(std::to_string(current_mana) + " / " + std::to_string(MAX_MANA));
     if (mana_tween_) mana_tween_->kill();
     mana_tween_ = create_tween();
-    mana_tween_->tween_property<double>(
-        mana_bar_, [this](const double& v) { mana_bar_->set_value(v); }, [this] { return mana_bar_->get_value(); },
-        static_cast<double>(current_mana), MANA_TWEEN_SEC)
+    mana_tween_
+        ->tween_property<double>(
+            mana_bar_, [this](const double& v) { mana_bar_->set_value(v); },
+            [this] { return mana_bar_->get_value(); }, static_cast<double>(current_mana), MANA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
 
@@ -373,7 +376,8 @@ MagicResource* MagicPanel::try_auto_cast() {
 
 void MagicPanel::on_magic_selected(MagicButton* button, const Ref<MagicResource>& spell) {
     column_->move_child(button, 0);
-    current_buttons.erase(std::remove(current_buttons.begin(), current_buttons.end(), button), current_buttons.end());
+    current_buttons.erase(std::remove(current_buttons.begin(), current_buttons.end(), button),
+                          current_buttons.end());
     current_buttons.insert(current_buttons.begin(), button);
     magic_pressed.emit(spell.get());
     if (expanded) reduce_panel();
@@ -427,13 +431,19 @@ void MagicPanel::_on_expand_button_pressed() {
     const float target = std::min(whole, UNFOLDED_MAX_HEIGHT);
     fold_tween_ = create_tween();
     fold_tween_->set_parallel(true);
-    fold_tween_->tween_property<Vector2>(
-        clip_, [this](const Vector2& v) { clip_->set_custom_minimum_size(v); clip_->set_size(v); },
-        [this] { return clip_->get_size(); }, Vector2(MagicButton::SIZE, target), UNFOLD_SEC)
+    fold_tween_
+        ->tween_property<Vector2>(
+            clip_,
+            [this](const Vector2& v) {
+                clip_->set_custom_minimum_size(v);
+                clip_->set_size(v);
+            },
+            [this] { return clip_->get_size(); }, Vector2(MagicButton::SIZE, target), UNFOLD_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
-    fold_tween_->tween_property<Vector2>(
-        box_, [this](const Vector2& v) { box_->set_size(v); }, [this] { return box_->get_size(); },
-        Vector2(box_->get_size().x, target + 6.0f), UNFOLD_SEC)
+    fold_tween_
+        ->tween_property<Vector2>(
+            box_, [this](const Vector2& v) { box_->set_size(v); }, [this] { return box_->get_size(); },
+            Vector2(box_->get_size().x, target + 6.0f), UNFOLD_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
 
@@ -444,9 +454,10 @@ void MagicPanel::reduce_panel() {
     clip_->set_custom_minimum_size(Vector2());
     clip_->set_size(Vector2(MagicButton::SIZE, FOLDED_HEIGHT - 6.0f));
     fold_tween_ = create_tween();
-    fold_tween_->tween_property<Vector2>(
-        box_, [this](const Vector2& v) { box_->set_size(v); }, [this] { return box_->get_size(); },
-        Vector2(box_->get_size().x, FOLDED_HEIGHT), FOLD_SEC)
+    fold_tween_
+        ->tween_property<Vector2>(
+            box_, [this](const Vector2& v) { box_->set_size(v); }, [this] { return box_->get_size(); },
+            Vector2(box_->get_size().x, FOLDED_HEIGHT), FOLD_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
 
@@ -463,7 +474,8 @@ Dictionary MagicPanel::save_magic_settings() const {
     engine::Array order;
     for (int i = 0; i < column_->get_child_count(); ++i) {
         auto* b = dynamic_cast<MagicButton*>(column_->get_child(i));
-        if (b != nullptr && std::find(current_buttons.begin(), current_buttons.end(), b) != current_buttons.end())
+        if (b != nullptr &&
+            std::find(current_buttons.begin(), current_buttons.end(), b) != current_buttons.end())
             order.append(name_of(b));
     }
     engine::Array hotkeys;

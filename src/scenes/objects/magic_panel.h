@@ -10,8 +10,8 @@
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/ui/control.h"
-#include "interfaces/spell_panel_interface.h"
 #include "engine/ui/v_box_container.h"
+#include "interfaces/spell_panel_interface.h"
 #include "resources/magic_resource.h"
 
 namespace engine {

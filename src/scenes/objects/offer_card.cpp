@@ -65,7 +65,8 @@ void OfferCard::add_price_box() {
     price_box = OfferCardParts::price_box(this, Vector2(4, HEIGHT - 44), WIDTH - 8, price_label);
 }
 
-engine::ColorRect* OfferCard::add_cover(const std::string& name, float alpha, float height, MouseFilter filter) {
+engine::ColorRect* OfferCard::add_cover(const std::string& name, float alpha, float height,
+                                        MouseFilter filter) {
     auto* cover = add_child(std::make_unique<engine::ColorRect>(name, Color(0, 0, 0, alpha)));
     cover->set_size(Vector2(WIDTH, height));
     cover->set_mouse_filter(filter);
@@ -111,8 +112,10 @@ void OfferCard::stop_sliding() {
 }
 
 void OfferCard::show_next_offer(double delay, double settle) {
-    if (is_on_screen()) start_task(slide_to_new_offer(delay, settle));
-    else refresh_offer();
+    if (is_on_screen())
+        start_task(slide_to_new_offer(delay, settle));
+    else
+        refresh_offer();
 }
 
 engine::Task OfferCard::slide_to_new_offer(double delay, double settle) {

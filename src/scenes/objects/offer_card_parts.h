@@ -22,8 +22,8 @@ public:
                                       LocalizedLabel*& price_label);
     // Whether the control lies on the visible canvas.
     static bool on_screen(const engine::Control& control);
-    // A value above soft, with R = hard - soft and o = value - soft, becomes soft + R * o / (o + softness * R),
-    // at most hard; not a number and plus infinity give hard, minus infinity and negative values 0.
+    // A value above soft, with R = hard - soft and o = value - soft, becomes soft + R * o / (o + softness *
+    // R), at most hard; not a number and plus infinity give hard, minus infinity and negative values 0.
     static double soft_cap(double value, double soft, double hard, double softness);
 };
 

@@ -28,7 +28,8 @@ bool nearly(float a, float b) {
     return engine::is_equal_approx(double(a), double(b));
 }
 
-const Vector2 SCREEN_CENTRE(engine::RenderServer::CANVAS_WIDTH * 0.5f, engine::RenderServer::CANVAS_HEIGHT * 0.5f);
+const Vector2 SCREEN_CENTRE(engine::RenderServer::CANVAS_WIDTH * 0.5f,
+                            engine::RenderServer::CANVAS_HEIGHT * 0.5f);
 
 } // namespace
 
@@ -67,7 +68,8 @@ void PanZoomCamera::advance_camera(double delta) {
     if (!nearly(get_zoom().x, zoom_target.x) || !nearly(get_zoom().y, zoom_target.y))
         set_zoom(get_zoom().lerp(zoom_target, w));
     const Vector2 p = get_position();
-    if (!nearly(p.x, target_position.x) || !nearly(p.y, target_position.y)) set_position(p.lerp(target_position, w));
+    if (!nearly(p.x, target_position.x) || !nearly(p.y, target_position.y))
+        set_position(p.lerp(target_position, w));
     continue_drag();
     clamp_position();
     shake(delta, w);
@@ -79,8 +81,10 @@ void PanZoomCamera::shake(double delta, float weight) {
         ++noise_y;
         const double y = double(noise_y);
         set_rotation(max_roll * last_shake_amount_ * float(shake_noise_.get_noise_2d(0.0, y)));
-        set_offset(Vector2(default_offset.x + max_offset.x * last_shake_amount_ * float(shake_noise_.get_noise_2d(1000.0, y)),
-                           default_offset.y + max_offset.y * last_shake_amount_ * float(shake_noise_.get_noise_2d(2000.0, y))));
+        set_offset(Vector2(default_offset.x + max_offset.x * last_shake_amount_ *
+                                                  float(shake_noise_.get_noise_2d(1000.0, y)),
+                           default_offset.y + max_offset.y * last_shake_amount_ *
+                                                  float(shake_noise_.get_noise_2d(2000.0, y))));
         trauma = std::max(0.0f, trauma - decay * float(delta));
         return;
     }
@@ -151,7 +155,8 @@ float PanZoomCamera::clamp_zoom(float zoom) const {
 }
 
 float PanZoomCamera::snap_zoom(float zoom) const {
-    if (snap_step > 0.0f) return clamp_zoom(float(std::round(double(zoom) / double(snap_step)) * double(snap_step)));
+    if (snap_step > 0.0f)
+        return clamp_zoom(float(std::round(double(zoom) / double(snap_step)) * double(snap_step)));
     std::vector<float> allowed;
     for (float level : zoom_levels)
         if (level >= min_zoom && level <= max_zoom) allowed.push_back(level);
@@ -187,7 +192,8 @@ void PanZoomCamera::change_zoom(float zoom, const Vector2& anchor, bool instant)
 // --- Box ----------------------------------------------------------------------------------------------
 
 Vector2 PanZoomCamera::clamp_to_box(const Vector2& point) const {
-    return Vector2(std::clamp(point.x, std::min(min_x, max_x), max_x), std::clamp(point.y, std::min(min_y, max_y), max_y));
+    return Vector2(std::clamp(point.x, std::min(min_x, max_x), max_x),
+                   std::clamp(point.y, std::min(min_y, max_y), max_y));
 }
 
 void PanZoomCamera::clamp_position() {
@@ -368,7 +374,8 @@ void PanZoomCamera::update_pinch() {
     if (!(dist > 0.0f) || !(pinch_start_dist_ > 0.0f)) return;
     const Vector2 mid = (a->position + b->position) * 0.5f;
     if (mid != pinch_last_midpoint_) {
-        target_position = clamp_to_box(target_position - (mid - pinch_last_midpoint_) / std::max(get_zoom().x, ZOOM_EPSILON));
+        target_position = clamp_to_box(target_position -
+                                       (mid - pinch_last_midpoint_) / std::max(get_zoom().x, ZOOM_EPSILON));
         set_position(target_position);
         pinch_last_midpoint_ = mid;
     }

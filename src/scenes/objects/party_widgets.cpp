@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/io/path.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
-#include "engine/io/path.h"
 #include "scenes/objects/baked_art.h"
 
 namespace game {
@@ -36,7 +36,8 @@ void DiffMeter::change_diff(int64_t n) {
 
 // --- Map difficulty indicator ------------------------------------------------------------------------
 
-MapDifficultyIndicator::MapDifficultyIndicator(std::string name, int maps, int steps) : engine::Control(std::move(name)) {
+MapDifficultyIndicator::MapDifficultyIndicator(std::string name, int maps, int steps)
+    : engine::Control(std::move(name)) {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     set_size(Vector2(6.0f * static_cast<float>(steps), 5));
     for (int m = 0; m < maps; ++m) {
@@ -44,8 +45,8 @@ MapDifficultyIndicator::MapDifficultyIndicator(std::string name, int maps, int s
         picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
         picture->set_size(get_size());
         for (int s = 1; s <= steps; ++s) {
-            auto* mark = picture->add_child(
-                std::make_unique<engine::ColorRect>(std::to_string(s), engine::Color(0.9f, 0.35f, 0.2f, 1.0f)));
+            auto* mark = picture->add_child(std::make_unique<engine::ColorRect>(
+                std::to_string(s), engine::Color(0.9f, 0.35f, 0.2f, 1.0f)));
             mark->set_position(Vector2(6.0f * static_cast<float>(s - 1), 0));
             mark->set_size(Vector2(4, 4));
             mark->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -87,9 +88,10 @@ EndlessPreview::EndlessPreview(std::string name) : engine::Control(std::move(nam
     stars_ = create_child<engine::Control>("Stars");
     stars_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 6; ++i) {
-        auto* star = stars_->add_child(std::make_unique<engine::ColorRect>("Star" + std::to_string(i),
-                                                                           engine::Color(1.0f, 0.94f, 0.48f, 1.0f)));
-        star->set_position(Vector2(6.0f + 10.0f * static_cast<float>(i), 4.0f + 6.0f * static_cast<float>(i % 3)));
+        auto* star = stars_->add_child(std::make_unique<engine::ColorRect>(
+            "Star" + std::to_string(i), engine::Color(1.0f, 0.94f, 0.48f, 1.0f)));
+        star->set_position(
+            Vector2(6.0f + 10.0f * static_cast<float>(i), 4.0f + 6.0f * static_cast<float>(i % 3)));
         star->set_size(Vector2(2, 2));
         star->set_mouse_filter(MOUSE_FILTER_IGNORE);
     }

@@ -36,7 +36,8 @@ private:
 // marks up to a step.
 class MapDifficultyIndicator : public engine::Control {
 public:
-    explicit MapDifficultyIndicator(std::string name = "MapDifficultyIndicator", int maps = 11, int steps = 10);
+    explicit MapDifficultyIndicator(std::string name = "MapDifficultyIndicator", int maps = 11,
+                                    int steps = 10);
     const char* get_class_name() const override { return "MapDifficultyIndicator"; }
 
     void change_map(int64_t id);

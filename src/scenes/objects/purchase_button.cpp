@@ -71,21 +71,24 @@ void PurchaseButton::build() {
     icon->set_size(Vector2(32, 32));
     icon->set_mouse_filter(MOUSE_FILTER_IGNORE);
     char_icon = icon;
-    auto* type = preview_box->add_child(std::make_unique<engine::ColorRect>("CharTypeIndic", Color(1, 1, 1, 0.8f)));
+    auto* type =
+        preview_box->add_child(std::make_unique<engine::ColorRect>("CharTypeIndic", Color(1, 1, 1, 0.8f)));
     type->set_position(Vector2(8, 4));
     type->set_size(Vector2(8, 8));
     char_type_indic = type;
     speed_label = OfferCardParts::label(preview_box, "SpeedLabel", Vector2(4, 34), Vector2(WIDTH - 8, 10));
-    synergy_label = OfferCardParts::label(preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
+    synergy_label =
+        OfferCardParts::label(preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
 
     stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, 40), Vector2(WIDTH, 64));
     for (size_t i = 0; i < stat_labels.size(); ++i) {
-        const float x = 6.0f + static_cast<float>(i % 2) * 40.0f, y = 2.0f + static_cast<float>(i / 2) * 14.0f;
-        auto* caption = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(), Vector2(x, y),
-                              Vector2(18, 10));
+        const float x = 6.0f + static_cast<float>(i % 2) * 40.0f,
+                    y = 2.0f + static_cast<float>(i / 2) * 14.0f;
+        auto* caption = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
+                                              Vector2(x, y), Vector2(18, 10));
         caption->set_key(STAT_CAPTIONS[i]);
-        stat_labels[i] = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(), Vector2(x + 18, y),
-                               Vector2(20, 10));
+        stat_labels[i] = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(),
+                                               Vector2(x + 18, y), Vector2(20, 10));
     }
     stats_box->hide();
 
@@ -94,7 +97,8 @@ void PurchaseButton::build() {
     count_badge->hide();
 
     add_price_box();
-    purchased_label = OfferCardParts::label(this, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
+    purchased_label =
+        OfferCardParts::label(this, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14));
     purchased_label->set_key("HERO_HIRED");
     purchased_label->hide();
     full_label = OfferCardParts::label(this, "FullLabel", Vector2(4, HEIGHT - 58), Vector2(WIDTH - 8, 12));
@@ -128,8 +132,10 @@ void PurchaseButton::_first_enter_tree() {
     }
     if (free_hero) {
         const Color gold(1.0f, 0.84f, 0.0f), sky(0.53f, 0.81f, 0.92f);
-        if (generate_ascended) purchase_button->set_modulate(gold);
-        else if (generate_evolved) purchase_button->set_modulate(sky);
+        if (generate_ascended)
+            purchase_button->set_modulate(gold);
+        else if (generate_evolved)
+            purchase_button->set_modulate(sky);
         sheet_sprite->hide();
         pin->hide();
         price_box->hide();
@@ -156,7 +162,8 @@ void PurchaseButton::random_sheet() {
     // Looks only: the process-wide generator, never a seeded stream.
     engine::RandomNumberGenerator& rng = engine::global_rng();
     const int64_t picture = rng.randi_range(1, 3);
-    sheet_sprite->set_texture(baked_texture("res://assets/tavern/hero_board_" + std::to_string(picture) + ".png"));
+    sheet_sprite->set_texture(
+        baked_texture("res://assets/tavern/hero_board_" + std::to_string(picture) + ".png"));
     set_rotation(static_cast<float>(rng.randf_range(-7.0, 7.0) * M_PI / 180.0));
     static const std::array<Color, 5> PINS{Color(1, 0, 0), Color(0, 0, 1), Color(0, 0.5f, 0),
                                            Color(0.54f, 0.17f, 0.89f), Color(1, 0.65f, 0)};
@@ -170,9 +177,9 @@ double PurchaseButton::apply_stat_price_soft_cap(double value) {
 }
 
 int64_t PurchaseButton::apply_coin_soft_cap(double value) {
-    return static_cast<int64_t>(OfferCardParts::soft_cap(value, static_cast<double>(GameManager::PURCHASE_SOFT_CAP),
-                                                         static_cast<double>(GameManager::PURCHASE_HARD_CAP),
-                                                         COIN_SOFTNESS));
+    return static_cast<int64_t>(
+        OfferCardParts::soft_cap(value, static_cast<double>(GameManager::PURCHASE_SOFT_CAP),
+                                 static_cast<double>(GameManager::PURCHASE_HARD_CAP), COIN_SOFTNESS));
 }
 
 double PurchaseButton::level_blend(double average_level) {
@@ -210,9 +217,12 @@ std::array<double, 6> PurchaseButton::displayed_stats(const Dictionary& hero, bo
     const Array grades = hero.get(StringName("scaling_array")).as_array();
     for (size_t i = 0; i < out.size(); ++i) {
         double v = number(stats.get(StringName(STAT_ORDER[i])));
-        const double grade = static_cast<int64_t>(i) < grades.size() ? number(grades[static_cast<int64_t>(i)]) : 0.0;
-        if (ascended) v *= 1.0 + 0.1 * (grade + 1.0);
-        else if (synergy) v *= 1.0 + 0.05 * grade;
+        const double grade =
+            static_cast<int64_t>(i) < grades.size() ? number(grades[static_cast<int64_t>(i)]) : 0.0;
+        if (ascended)
+            v *= 1.0 + 0.1 * (grade + 1.0);
+        else if (synergy)
+            v *= 1.0 + 0.05 * grade;
         out[i] = v;
     }
     return out;
@@ -221,8 +231,10 @@ std::array<double, 6> PurchaseButton::displayed_stats(const Dictionary& hero, bo
 int64_t PurchaseButton::price_of(const Dictionary& hero, int64_t head_count, bool adventure, bool ascended,
                                  bool synergy) {
     double mult = std::max(static_cast<double>(head_count) / (adventure ? 15.0 : 18.0), 1.0);
-    if (ascended) mult *= 1.4;
-    else if (synergy) mult *= 1.2;
+    if (ascended)
+        mult *= 1.4;
+    else if (synergy)
+        mult *= 1.2;
     double highest = 0.0;
     const Dictionary stats = hero.get(StringName("stats")).as_dictionary();
     for (const char* key : STAT_ORDER)
@@ -241,8 +253,8 @@ const char* PurchaseButton::speed_key(double charge_speed) {
 
 // ---- offers -----------------------------------------------------------------------------------
 
-void PurchaseButton::register_hero(const std::vector<engine::Ref<CharClass>>& possible_heroes, bool force_evolved,
-                                   bool force_ascended) {
+void PurchaseButton::register_hero(const std::vector<engine::Ref<CharClass>>& possible_heroes,
+                                   bool force_evolved, bool force_ascended) {
     current_possible_heroes = possible_heroes;
     if (went_away) {
         // Mid-slide the card keeps what it shows; otherwise it rolls out of sight.
@@ -271,8 +283,10 @@ void PurchaseButton::refresh_offer() {
     hire_button->set_disabled(went_away);
     purchased_label->hide();
     price_box->hide();
-    if (g != nullptr && g->check_resource("supply_current", 1)) hide_full();
-    else show_full();
+    if (g != nullptr && g->check_resource("supply_current", 1))
+        hide_full();
+    else
+        show_full();
     if (current_possible_heroes.empty()) {
         character_dict = Dictionary();
         current_resource = engine::Ref<CharClass>();
@@ -280,10 +294,12 @@ void PurchaseButton::refresh_offer() {
     }
     RNG& rng = RNG::singleton();
     const auto draw_class = [&](const std::vector<engine::Ref<CharClass>>& from) {
-        return from[static_cast<size_t>(rng.randi_range(RNG::SHOP, 0, static_cast<int64_t>(from.size()) - 1))];
+        return from[static_cast<size_t>(
+            rng.randi_range(RNG::SHOP, 0, static_cast<int64_t>(from.size()) - 1))];
     };
     engine::Ref<CharClass> cls = draw_class(current_possible_heroes);
-    const double a = std::max(g != nullptr ? g->get_party_average_level() : MIN_AVERAGE_LEVEL, MIN_AVERAGE_LEVEL);
+    const double a =
+        std::max(g != nullptr ? g->get_party_average_level() : MIN_AVERAGE_LEVEL, MIN_AVERAGE_LEVEL);
 
     // How many of that class the party has.
     int64_t count = 0;
@@ -291,13 +307,14 @@ void PurchaseButton::refresh_offer() {
         count = cls ? battle->get_hero_class_count(cls->char_name) : 0;
     } else if (g != nullptr && cls) {
         for (const Variant& h : g->party_array)
-            if (h.is_dictionary() && h.as_dictionary().get(StringName("hero_class")).as_string() == cls->char_name)
+            if (h.is_dictionary() &&
+                h.as_dictionary().get(StringName("hero_class")).as_string() == cls->char_name)
                 ++count;
     }
     if (count > 0) {
         count_label->set_key("x" + std::to_string(count));
-        count_badge->set_tooltip_text(
-            LocalizedLabel::replace_placeholders(LocalizedLabel::translate_key("HERO_COUNT_DESC"), count, 0, 0, 0));
+        count_badge->set_tooltip_text(LocalizedLabel::replace_placeholders(
+            LocalizedLabel::translate_key("HERO_COUNT_DESC"), count, 0, 0, 0));
         count_badge->show();
     } else {
         count_badge->hide();
@@ -338,8 +355,10 @@ void PurchaseButton::refresh_offer() {
         }
         const auto& build = HeroGen::sources().build_ascended_charclass;
         engine::Ref<CharClass> ascended = build ? build(first, second) : engine::Ref<CharClass>();
-        if (ascended) cls = ascended;
-        else generate_ascended = false;
+        if (ascended)
+            cls = ascended;
+        else
+            generate_ascended = false;
     }
 
     character_dict = cls ? HeroGen::create_hero(level, false, cls) : Dictionary();
@@ -377,19 +396,23 @@ void PurchaseButton::show_texts(bool restored) {
     const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
     name_label->set_key(character_dict.get(StringName("hero_name"), std::string()).as_string());
     if (current_resource) {
-        const std::string& tex = evolved && !current_resource->syn_texture.empty() ? current_resource->syn_texture
-                                                                                    : current_resource->char_texture;
+        const std::string& tex = evolved && !current_resource->syn_texture.empty()
+                                     ? current_resource->syn_texture
+                                     : current_resource->char_texture;
         char_icon->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, tex)));
-        class_label->set_key(evolved ? current_resource->synergy_name
-                                     : character_dict.get(StringName("hero_class"), std::string()).as_string());
+        class_label->set_key(evolved
+                                 ? current_resource->synergy_name
+                                 : character_dict.get(StringName("hero_class"), std::string()).as_string());
     } else if (restored) {
         // An ascended offer comes back without its generated class: its two parts name it.
-        class_label->set_key(character_dict.get(StringName("ascended_class1"), std::string()).as_string() + " / " +
+        class_label->set_key(character_dict.get(StringName("ascended_class1"), std::string()).as_string() +
+                             " / " +
                              character_dict.get(StringName("ascended_class2"), std::string()).as_string());
     }
     const double level = number(character_dict.get(StringName("level")));
     level_label->prefix = LocalizedLabel::translate_key("LEVEL_SHORT") + " ";
-    level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level)) : DataCatalog::num_to_string(level, 2));
+    level_label->set_key(restored ? std::to_string(static_cast<int64_t>(level))
+                                  : DataCatalog::num_to_string(level, 2));
     const std::array<double, 6> shown = displayed_stats(character_dict, ascended, evolved);
     for (size_t i = 0; i < stat_labels.size(); ++i)
         stat_labels[i]->set_key(DataCatalog::num_to_string(shown[i]));
@@ -414,8 +437,10 @@ void PurchaseButton::show_texts(bool restored) {
 // ---- full supply ------------------------------------------------------------------------------
 
 void PurchaseButton::supply_update(int64_t current, int64_t max) {
-    if (!hired && current < max) hide_full();
-    else if (!hired) show_full();
+    if (!hired && current < max)
+        hide_full();
+    else if (!hired)
+        show_full();
 }
 
 void PurchaseButton::show_full() {
@@ -449,7 +474,8 @@ void PurchaseButton::hide_full() {
 
 bool PurchaseButton::can_purchase() const {
     const GameManager* g = gm();
-    return g != nullptr && !went_away && g->check_resource("coins", price) && g->check_resource("supply_current", 1);
+    return g != nullptr && !went_away && g->check_resource("coins", price) &&
+           g->check_resource("supply_current", 1);
 }
 
 bool PurchaseButton::place_in_battle() {
@@ -551,7 +577,8 @@ Dictionary PurchaseButton::to_dict() const {
     return d;
 }
 
-void PurchaseButton::load_from_dict(const Dictionary& data, const std::vector<engine::Ref<CharClass>>& possible_heroes) {
+void PurchaseButton::load_from_dict(const Dictionary& data,
+                                    const std::vector<engine::Ref<CharClass>>& possible_heroes) {
     current_possible_heroes = possible_heroes;
     const auto flag = [&](const char* key) { return saved_flag(data, key); };
     const auto whole = [&](const char* key, int64_t fallback) {
@@ -591,8 +618,10 @@ void PurchaseButton::load_from_dict(const Dictionary& data, const std::vector<en
     } else {
         const GameManager* g = gm();
         hire_button->set_disabled(went_away);
-        if (g != nullptr && g->check_resource("supply_current", 1)) hide_full();
-        else show_full();
+        if (g != nullptr && g->check_resource("supply_current", 1))
+            hide_full();
+        else
+            show_full();
     }
     if (character_dict.is_empty()) return;
     show_texts(true);

@@ -59,7 +59,8 @@ public:
     void come_in();
     void set_disabled();
     engine::Dictionary to_dict() const;
-    void load_from_dict(const engine::Dictionary& data, const std::vector<engine::Ref<CharClass>>& possible_heroes);
+    void load_from_dict(const engine::Dictionary& data,
+                        const std::vector<engine::Ref<CharClass>>& possible_heroes);
     void supply_update(int64_t new_current_supply, int64_t new_max_supply);
 
     // The card's number in the tavern (the digits of its name), 0 without any.

@@ -134,8 +134,8 @@ Dictionary ResourceOrderRow::drag_data(int64_t index) {
 }
 
 void ResourceOrderRow::setup(const Variant& new_resource_data, int64_t new_index, bool new_is_disabled,
-                             bool new_is_run_disabled, const std::string& new_resource_group, bool ascend_enabled,
-                             int64_t quantity_limit) {
+                             bool new_is_run_disabled, const std::string& new_resource_group,
+                             bool ascend_enabled, int64_t quantity_limit) {
     configuring_ = true;
     cancel_touch();
     resource_data = new_resource_data;
@@ -276,7 +276,8 @@ void ResourceOrderRow::_process(double /*delta*/) {
 
 std::unique_ptr<engine::Control> ResourceOrderRow::make_preview() const {
     auto preview = std::make_unique<ResourceOrderRow>();
-    preview->setup(resource_data, row_index, is_disabled, is_run_disabled, resource_group, ascend_prio, quantity_max);
+    preview->setup(resource_data, row_index, is_disabled, is_run_disabled, resource_group, ascend_prio,
+                   quantity_max);
     preview->set_modulate(engine::Color(1.0f, 1.0f, 1.0f, 0.75f));
     preview->set_mouse_filter(MOUSE_FILTER_IGNORE);
     preview->set_process(false);
@@ -311,7 +312,8 @@ void ResourceOrderRow::_mouse_entered() {
 
 void ResourceOrderRow::_mouse_exited() {
     // Moving onto the row's own buttons keeps the options button.
-    if (!showing_options && !get_global_rect().has_point(get_global_mouse_position())) options_button_->hide();
+    if (!showing_options && !get_global_rect().has_point(get_global_mouse_position()))
+        options_button_->hide();
 }
 
 void ResourceOrderRow::_on_options_button_pressed() {

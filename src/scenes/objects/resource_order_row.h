@@ -58,8 +58,8 @@ public:
     bool ascend_prio = false;
 
     void setup(const engine::Variant& new_resource_data, int64_t new_index, bool new_is_disabled,
-               bool new_is_run_disabled, const std::string& new_resource_group = "", bool ascend_enabled = false,
-               int64_t quantity_limit = 0);
+               bool new_is_run_disabled, const std::string& new_resource_group = "",
+               bool ascend_enabled = false, int64_t quantity_limit = 0);
     void release_to_pool();
     bool has_entry() const { return !resource_data.is_nil(); }
     bool touch_active() const { return touch_active_; }

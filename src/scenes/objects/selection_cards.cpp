@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "engine/core/variant.h"
+#include "engine/io/path.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
 #include "engine/ui/texture_rect.h"
-#include "engine/io/path.h"
 #include "resources/data_catalog.h"
-#include "scenes/objects/baked_art.h"
 #include "scenes/characters/character.h"
+#include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
@@ -72,7 +72,8 @@ void CharacterCard::_enter_tree() {
     engine::Button::_enter_tree();
     if (!hero_resource) {
         if (GameManager* gm = find_game_manager(this))
-            hero_resource = gm->get_char_resource(char_dict.get(Variant("hero_class"), Variant("")).as_string());
+            hero_resource =
+                gm->get_char_resource(char_dict.get(Variant("hero_class"), Variant("")).as_string());
     }
     name_label->set_key(char_dict.get(Variant("hero_name"), Variant("")).as_string());
     const bool evolved = char_dict.get(Variant("has_evolved"), Variant(false)).as_bool();
@@ -86,9 +87,11 @@ void CharacterCard::_enter_tree() {
     const double level = char_dict.get(Variant("level"), Variant(1.0)).as_float();
     level_label->suffix = " " + std::to_string(static_cast<int64_t>(std::floor(level)));
     level_label->set_key("LVL");
-    exp_label->suffix = ": " + DataCatalog::num_to_string(char_dict.get(Variant("current_exp"), Variant(0.0)));
+    exp_label->suffix =
+        ": " + DataCatalog::num_to_string(char_dict.get(Variant("current_exp"), Variant(0.0)));
     exp_label->set_key("Experience");
-    exp_req_label->suffix = " " + DataCatalog::num_to_string(char_dict.get(Variant("exp_required"), Variant(0.0)));
+    exp_req_label->suffix =
+        " " + DataCatalog::num_to_string(char_dict.get(Variant("exp_required"), Variant(0.0)));
     exp_req_label->set_key("EXP_TO_LVL");
 }
 
@@ -100,7 +103,8 @@ void CharacterCard::open_sheet() {
         if (CharacterCard* card = self.get()) card->retire();
     });
     if (!sheet) return;
-    if (auto* control = dynamic_cast<engine::Control*>(sheet.get())) control->set_position(Vector2(SHEET_X, SHEET_Y));
+    if (auto* control = dynamic_cast<engine::Control*>(sheet.get()))
+        control->set_position(Vector2(SHEET_X, SHEET_Y));
     engine::Node* hud = get_tree()->get_first_node_in_group(engine::StringName(HUD_GROUP));
     (hud != nullptr ? hud : static_cast<engine::Node*>(this))->add_child(std::move(sheet));
 }
@@ -164,12 +168,16 @@ void SelectionCard::open_stats() {
 void SelectionCard::body_pressed() {
     if (is_lock_shown()) return;
     if (is_select_card) {
-        if (!showing_stats) emit_selected();
-        else hide_stats();
+        if (!showing_stats)
+            emit_selected();
+        else
+            hide_stats();
         return;
     }
-    if (showing_stats) hide_stats();
-    else open_stats();
+    if (showing_stats)
+        hide_stats();
+    else
+        open_stats();
 }
 
 // --- Hero selection card ---------------------------------------------------------------------------
@@ -181,10 +189,12 @@ HeroSelectButton::HeroSelectButton(std::string name) : SelectionCard(std::move(n
     char_icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     class_label = add_label(preview_box, "ClassLabel", Vector2(2, 48), Vector2(60, 12));
     class_label_stats = add_label(stats_box, "ClassLabelStats", Vector2(2, 2), Vector2(46, 10));
-    const std::array<const char*, 6> names{"StrLabel", "ConLabel", "DexLabel", "MagLabel", "DefLabel", "MdfLabel"};
+    const std::array<const char*, 6> names{"StrLabel", "ConLabel", "DexLabel",
+                                           "MagLabel", "DefLabel", "MdfLabel"};
     for (size_t i = 0; i < 6; ++i)
-        grade_labels[i] = add_label(stats_box, names[i], Vector2(2.0f + 30.0f * float(i % 2), 14.0f + 10.0f * float(i / 2)),
-                                    Vector2(28, 10));
+        grade_labels[i] =
+            add_label(stats_box, names[i], Vector2(2.0f + 30.0f * float(i % 2), 14.0f + 10.0f * float(i / 2)),
+                      Vector2(28, 10));
     spd_label = add_label(stats_box, "SpdLabel", Vector2(2, 46), Vector2(60, 10));
     details_button->pressed.connect(this, [this] {
         if (is_lock_shown() || !char_resource) return;
@@ -224,8 +234,9 @@ void HeroSelectButton::show_hero(const engine::Ref<CharClass>& new_resource) {
     }
     class_label->set_key(new_resource->char_name);
     if (!is_select_card) class_label_stats->set_key(new_resource->char_name);
-    const std::array<int64_t, 6> grades{new_resource->str_scaling, new_resource->con_scaling, new_resource->dex_scaling,
-                                        new_resource->mag_scaling, new_resource->def_scaling, new_resource->mdf_scaling};
+    const std::array<int64_t, 6> grades{new_resource->str_scaling, new_resource->con_scaling,
+                                        new_resource->dex_scaling, new_resource->mag_scaling,
+                                        new_resource->def_scaling, new_resource->mdf_scaling};
     for (size_t i = 0; i < 6; ++i)
         grade_labels[i]->set_key(grade(grades[i]));
     spd_label->set_key(speed_key(new_resource->charge_speed));

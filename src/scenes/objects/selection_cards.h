@@ -38,9 +38,9 @@ public:
     static constexpr const char* HUD_GROUP = "hud";
     // Makes the character sheet of a hero: its dictionary, its live unit (or null), whether it is
     // summoned, and what to call when the sheet retires the hero.
-    using SheetFactory = std::function<std::unique_ptr<engine::Node>(const engine::Dictionary& hero_dict,
-                                                                     Character* hero_node, bool summoned,
-                                                                     std::function<void()> hero_retired)>;
+    using SheetFactory =
+        std::function<std::unique_ptr<engine::Node>(const engine::Dictionary& hero_dict, Character* hero_node,
+                                                    bool summoned, std::function<void()> hero_retired)>;
 
     explicit CharacterCard(std::string name = "CharacterCard");
     const char* get_class_name() const override { return "CharacterCard"; }

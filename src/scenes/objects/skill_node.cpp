@@ -137,18 +137,21 @@ void SkillNode::build_parts() {
 void SkillNode::build_animations() {
     engine::Node2D* socket = socket_sprite;
     auto reset = engine::make_ref<engine::Animation>(0.01);
-    const int reset_track = reset->add_value_track<Color>([socket](const Color& c) { socket->set_modulate(c); }, socket);
+    const int reset_track =
+        reset->add_value_track<Color>([socket](const Color& c) { socket->set_modulate(c); }, socket);
     reset->value_track_insert_key(reset_track, 0.0, Color::white());
     animation_player->add_animation(ANIM_RESET, reset);
 
     auto locked = engine::make_ref<engine::Animation>(0.3);
-    const int locked_track = locked->add_value_track<Color>([socket](const Color& c) { socket->set_modulate(c); }, socket);
+    const int locked_track =
+        locked->add_value_track<Color>([socket](const Color& c) { socket->set_modulate(c); }, socket);
     locked->value_track_insert_key(locked_track, 0.0, Color::white());
     locked->value_track_insert_key(locked_track, 0.3, Color(0.45f, 0.3f, 0.3f, 0.7f));
     animation_player->add_animation(ANIM_LOCKED, locked);
 
     auto activate = engine::make_ref<engine::Animation>(0.4);
-    const int pulse = activate->add_value_track<Vector2>([socket](const Vector2& s) { socket->set_scale(s); }, socket);
+    const int pulse =
+        activate->add_value_track<Vector2>([socket](const Vector2& s) { socket->set_scale(s); }, socket);
     activate->value_track_insert_key(pulse, 0.0, Vector2(1.3f, 1.3f) * default_scale);
     activate->value_track_insert_key(pulse, 0.4, Vector2(1.0f, 1.0f) * default_scale);
     animation_player->add_animation(ANIM_ACTIVATE, activate);
@@ -297,7 +300,8 @@ void SkillNode::update_visuals() {
     Ref<Tween> tween = create_tween();
     tween->set_parallel(true);
     tween->tween_property(skill_sprite->modulate_property(), target, 0.5)->set_trans(Tween::TRANS_CUBIC);
-    tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0), 0.5)->set_trans(Tween::TRANS_CUBIC);
+    tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0), 0.5)
+        ->set_trans(Tween::TRANS_CUBIC);
 }
 
 void SkillNode::play_glow() {
@@ -483,14 +487,17 @@ void SkillNode::unlock(double ring_seconds) {
     if (is_inside_tree()) {
         Ref<Tween> tween = create_tween();
         tween->set_parallel(true);
-        tween->tween_property(progress_circle->modulate_property(), Color(1, 1, 1, 0), ring_seconds)->set_trans(Tween::TRANS_CUBIC);
+        tween->tween_property(progress_circle->modulate_property(), Color(1, 1, 1, 0), ring_seconds)
+            ->set_trans(Tween::TRANS_CUBIC);
         tween->tween_property(progress_sprite->modulate_property(), with_alpha(activated_color, 0.0f), 0.5)
             ->set_trans(Tween::TRANS_CUBIC);
-        tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0.25f), 0.5)->set_trans(Tween::TRANS_CUBIC);
+        tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0.25f), 0.5)
+            ->set_trans(Tween::TRANS_CUBIC);
         tween->tween_property(socket_sprite->scale_property(), Vector2(default_scale, default_scale), 0.5)
             ->set_trans(Tween::TRANS_BACK)
             ->set_ease(Tween::EASE_OUT);
-        tween->tween_property(skill_sprite->modulate_property(), activated_color, 0.5)->set_trans(Tween::TRANS_CUBIC);
+        tween->tween_property(skill_sprite->modulate_property(), activated_color, 0.5)
+            ->set_trans(Tween::TRANS_CUBIC);
         for (const WeakRef<SkillNode>& ref : connects_from) {
             SkillNode* prereq = ref.get();
             const int i = line_index_for(prereq);
@@ -508,7 +515,8 @@ void SkillNode::confirmed_press() {
     GameManager* gm = GameManager::get_singleton();
     if (is_keystone) {
         if (gm != nullptr) gm->unlock_achievement(KEY_ACHIEVEMENT, 0);
-        if (SteamManager* steam = SteamManager::get_singleton()) steam->fire_steam_achievement(KEY_ACHIEVEMENT);
+        if (SteamManager* steam = SteamManager::get_singleton())
+            steam->fire_steam_achievement(KEY_ACHIEVEMENT);
         if (gm != nullptr) gm->screen_shake(KEYSTONE_SHAKE);
     } else if (gm != nullptr) {
         gm->screen_shake(NODE_SHAKE);
@@ -551,7 +559,8 @@ void SkillNode::set_available(bool value) {
 
 bool SkillNode::unlock_from_skill_tree_migration() {
     const GameManager* gm = GameManager::get_singleton();
-    if (!counts_toward_full_tree() || activated || (gm != nullptr && gm->unlocked_skills.has(skill_id))) return false;
+    if (!counts_toward_full_tree() || activated || (gm != nullptr && gm->unlocked_skills.has(skill_id)))
+        return false;
     activate_on_ready = true;
     quick_confirm(false);
     return true;
@@ -584,7 +593,8 @@ void SkillNode::deactivate() {
     for (const WeakRef<SkillNode>& ref : connects_from)
         if (SkillNode* prereq = ref.get(); prereq && prereq->activated) update_connection(prereq);
     skill_deactivated.emit(this);
-    if (skill_resource && skill_resource->skill_name == THE_BEGINNING && is_inside_tree()) start_task(restart_beginning());
+    if (skill_resource && skill_resource->skill_name == THE_BEGINNING && is_inside_tree())
+        start_task(restart_beginning());
 }
 
 engine::Task SkillNode::restart_beginning() {
@@ -708,7 +718,8 @@ void SkillNode::tween_point(Line2D* line, int point, const Vector2& global_point
 }
 
 void SkillNode::rebuild_connections() {
-    if (layout_lines.empty() || drawn_lines.empty() || !layout_lines[0].is_valid() || !drawn_lines[0].is_valid())
+    if (layout_lines.empty() || drawn_lines.empty() || !layout_lines[0].is_valid() ||
+        !drawn_lines[0].is_valid())
         return;
     _line_index_by_prereq.clear();
     _prereq_by_line_index.clear();
@@ -814,7 +825,8 @@ void SkillNode::queue_connection_rebuild() {
     _connection_rebuild_processor = WeakRef<SkillNode>(this);
     get_tree()->call_deferred(
         [this] {
-            if (_connection_rebuild_processor.get() == this && is_inside_tree()) start_task(run_rebuild_queue(this));
+            if (_connection_rebuild_processor.get() == this && is_inside_tree())
+                start_task(run_rebuild_queue(this));
         },
         this);
 }
@@ -862,16 +874,18 @@ void SkillNode::search(const std::string& search_text) {
 }
 
 engine::Dictionary SkillNode::get_saved_skill_data() const {
-    return engine::Dictionary{{"node_name", get_name()},
-                              {"skill_name", skill_resource ? skill_resource->skill_effect : std::string()},
-                              {"levels", int64_t{1}},
-                              {"value_per_level", skill_resource ? skill_resource->skill_amount : int64_t{0}}};
+    return engine::Dictionary{
+        {"node_name", get_name()},
+        {"skill_name", skill_resource ? skill_resource->skill_effect : std::string()},
+        {"levels", int64_t{1}},
+        {"value_per_level", skill_resource ? skill_resource->skill_amount : int64_t{0}}};
 }
 
 void SkillNode::sync_saved_skill_data() {
     GameManager* gm = GameManager::get_singleton();
     if (blank_skill || gm == nullptr || !gm->unlocked_skills.has(skill_id)) return;
-    gm->update_saved_skill(skill_id, get_name(), skill_resource->skill_effect, 1, skill_resource->skill_amount);
+    gm->update_saved_skill(skill_id, get_name(), skill_resource->skill_effect, 1,
+                           skill_resource->skill_amount);
 }
 
 } // namespace game

@@ -79,8 +79,10 @@ void SkillPanel::build() {
         row.up = create_child<engine::Button>(std::string(LABELS[i].first) + "Up", "+");
         row.up->set_position(Vector2(180, y));
         row.up->set_size(Vector2(15, ROW_HEIGHT - 3));
-        row.down->gui_input.connect(this, [this, key](const engine::InputEvent& e) { on_step_button_input(key, -1, e); });
-        row.up->gui_input.connect(this, [this, key](const engine::InputEvent& e) { on_step_button_input(key, +1, e); });
+        row.down->gui_input.connect(
+            this, [this, key](const engine::InputEvent& e) { on_step_button_input(key, -1, e); });
+        row.up->gui_input.connect(
+            this, [this, key](const engine::InputEvent& e) { on_step_button_input(key, +1, e); });
         ui[key] = row;
     }
     nova_holder = create_child<engine::Node2D>("NovaHolder");
@@ -224,8 +226,8 @@ std::string SkillPanel::_format_percent(double value, int decimals, std::string_
         text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
     if (text == "-0") text = "0";
-    const bool comma = std::find(DataCatalog::comma_countries.begin(), DataCatalog::comma_countries.end(), locale) !=
-                       DataCatalog::comma_countries.end();
+    const bool comma = std::find(DataCatalog::comma_countries.begin(), DataCatalog::comma_countries.end(),
+                                 locale) != DataCatalog::comma_countries.end();
     if (comma) std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
@@ -243,7 +245,8 @@ void SkillPanel::refresh_skill_ui(std::string_view skill_key) {
     } else {
         row.percent->prefix = "+";
         row.percent->suffix = "%";
-        row.percent->set_key(_format_percent(double(level) * display_per_level(skill_key), display_decimals(skill_key),
+        row.percent->set_key(_format_percent(double(level) * display_per_level(skill_key),
+                                             display_decimals(skill_key),
                                              engine::TranslationServer::singleton().get_locale()));
     }
     row.cost->set_key(std::to_string(price));
@@ -282,7 +285,8 @@ int SkillPanel::_apply_steps(std::string_view skill_key, int dir, int steps) {
     return done;
 }
 
-void SkillPanel::on_step_button_input(const std::string& skill_key, int dir, const engine::InputEvent& event) {
+void SkillPanel::on_step_button_input(const std::string& skill_key, int dir,
+                                      const engine::InputEvent& event) {
     const auto* mb = event.as<engine::InputEventMouseButton>();
     if (mb == nullptr) return;
     if (mb->button_index == engine::MOUSE_BUTTON_RIGHT && mb->pressed) {

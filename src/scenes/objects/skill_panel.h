@@ -34,8 +34,8 @@ public:
     static constexpr std::string_view DMG_RED_KEY = "all_dmg_red";
     static constexpr std::string_view EXTRA_KEYSTONES_KEY = "extra_keystones";
     static constexpr std::string_view COIN_GAIN_KEY = "coins_up";
-    static constexpr std::array<std::string_view, 5> SKILL_KEYS{ALL_STATS_KEY, SPEED_UP_KEY, ULT_UP_KEY, DMG_RED_KEY,
-                                                                EXTRA_KEYSTONES_KEY};
+    static constexpr std::array<std::string_view, 5> SKILL_KEYS{ALL_STATS_KEY, SPEED_UP_KEY, ULT_UP_KEY,
+                                                                DMG_RED_KEY, EXTRA_KEYSTONES_KEY};
     static constexpr std::array<std::string_view, 5> CAPTION_KEYS{
         "STATUP_ALL_STATS", "STATUP_ACTION_SPEED", "STATUP_ULT_SPEED", "STATUP_DAMAGE_REDUCTION",
         "STATUP_EXTRA_KEYSTONE"};

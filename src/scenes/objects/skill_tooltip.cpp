@@ -40,7 +40,8 @@ Ref<engine::Texture> status_picture(const std::string& name) {
 }
 
 Ref<engine::Texture> picture(std::string_view path) {
-    return engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + std::string(path));
+    return engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) +
+                                                      std::string(path));
 }
 
 template <class T> T* small_label(engine::Node* parent, const char* name) {
@@ -226,7 +227,8 @@ Vector2 SkillTooltip::opening_offset(float pointer_window_x, float scale) {
 }
 
 Vector2 SkillTooltip::follow_offset(float pointer_window_x, float scale) {
-    return pointer_window_x < FLIP_X ? Vector2(10.0f, -30.0f * scale) : Vector2(-15.0f - 135.0f * scale, -30.0f * scale);
+    return pointer_window_x < FLIP_X ? Vector2(10.0f, -30.0f * scale)
+                                     : Vector2(-15.0f - 135.0f * scale, -30.0f * scale);
 }
 
 float SkillTooltip::scale_for_zoom(double zoom_level, bool mobile) {
@@ -282,7 +284,9 @@ void SkillTooltip::leave() {
     tween->tween_property(panel->size_property(), Vector2(panel->get_size().x, 0.0f), 0.25)
         ->set_trans(Tween::TRANS_CUBIC)
         ->set_ease(Tween::EASE_IN);
-    tween->tween_property(modulate_property(), Color(1, 1, 1, 0), 0.4)->set_trans(Tween::TRANS_CUBIC)->set_ease(Tween::EASE_IN);
+    tween->tween_property(modulate_property(), Color(1, 1, 1, 0), 0.4)
+        ->set_trans(Tween::TRANS_CUBIC)
+        ->set_ease(Tween::EASE_IN);
     tween->chain()->tween_callback([this] { queue_free(); }, this);
 }
 

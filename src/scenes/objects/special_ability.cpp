@@ -16,9 +16,9 @@
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
 #include "interfaces/notification_hud_interface.h"
+#include "interfaces/pickup_services_interface.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
-#include "interfaces/pickup_services_interface.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/baked_art.h"
 #include "services/ability_manager.h"
@@ -76,7 +76,8 @@ SpecialAbility::SpecialAbility() : engine::Node2D("SpecialAbility") {
     if (engine::Ref<engine::Texture> tex = baked_texture(WARNING_TEXTURE)) notify_sprite_->set_texture(tex);
     mouse_warning_ = warning_holder_->create_child<engine::Node2D>("MouseWarning");
     disable_button_ = warning_holder_->create_child<engine::TextureButton>("DisableButton");
-    if (engine::Ref<engine::Texture> tex = baked_texture(BUTTON_TEXTURE)) disable_button_->set_texture_normal(tex);
+    if (engine::Ref<engine::Texture> tex = baked_texture(BUTTON_TEXTURE))
+        disable_button_->set_texture_normal(tex);
     disable_button_->set_position(Vector2(-12.0f, 20.0f));
     disable_button_->set_size(Vector2(24.0f, 12.0f));
     disable_button_->pressed.connect(this, [this] { _on_disable_button_pressed(); });
@@ -88,7 +89,9 @@ SpecialAbility::SpecialAbility() : engine::Node2D("SpecialAbility") {
     build_animations();
 }
 
-SpecialAbility::~SpecialAbility() { speed_connection_.disconnect(); }
+SpecialAbility::~SpecialAbility() {
+    speed_connection_.disconnect();
+}
 
 void SpecialAbility::configure(const SpecialSceneSetup& setup) {
     sender = engine::WeakRef<Character>(setup.sender);
@@ -131,7 +134,9 @@ void SpecialAbility::build_animations() {
         anim->method_track_insert_key(calls, WARNING_SEC, [this] { activate(); });
         anim->method_track_insert_key(calls, WARNING_SEC, [this] { screen_shake(0.6); });
         const int frames = anim->add_value_track<double>(
-            [beam](const double& f) { beam->set_frame(std::clamp(static_cast<int>(f), 0, beam->get_hframes() - 1)); },
+            [beam](const double& f) {
+                beam->set_frame(std::clamp(static_cast<int>(f), 0, beam->get_hframes() - 1));
+            },
             beam_sprite_);
         anim->value_track_insert_key<double>(frames, WARNING_SEC, 0.0);
         anim->value_track_insert_key<double>(frames, WARNING_SEC + STRIKE_SEC, 3.99);
@@ -212,7 +217,8 @@ void SpecialAbility::_on_disable_button_mouse_entered() {
 void SpecialAbility::_on_disable_button_pressed() {
     if (enabled || triggered) return;
     if (is_inside_tree()) {
-        if (auto* hud = dynamic_cast<NotificationHudInterface*>(get_tree()->get_first_node_in_group(StringName(HUD_GROUP))))
+        if (auto* hud = dynamic_cast<NotificationHudInterface*>(
+                get_tree()->get_first_node_in_group(StringName(HUD_GROUP))))
             hud->reset_pause_focus();
     }
     if (mode == 0) {
@@ -297,7 +303,8 @@ void SpecialAbility::report(const std::vector<Character*>& targets) {
     if (ability_impact_token != 0) {
         const int64_t token = ability_impact_token;
         ability_impact_token = 0;
-        if (AbilityManager* queue = Character::ability_manager()) queue->complete_special_impact(token, targets, weakened);
+        if (AbilityManager* queue = Character::ability_manager())
+            queue->complete_special_impact(token, targets, weakened);
         return;
     }
     if (Character* from = sender.get())
@@ -318,7 +325,8 @@ void SpecialAbility::set_modes(int64_t new_mode, bool centre, double lowest_angl
         notify_sprite_->set_modulate(engine::Color(1.0f, 0.3f, 0.3f, 1.0f));
     }
     if (centre && is_inside_tree()) {
-        if (auto* middle = dynamic_cast<engine::Node2D*>(get_tree()->get_first_node_in_group(StringName("heroes_middle"))))
+        if (auto* middle = dynamic_cast<engine::Node2D*>(
+                get_tree()->get_first_node_in_group(StringName("heroes_middle"))))
             set_global_position(middle->get_global_position());
     }
 }

@@ -11,7 +11,8 @@
 namespace game {
 
 std::string exact_number(double value) {
-    if (value == std::floor(value) && std::fabs(value) < 9.0e15) return fmt::format("{}", static_cast<int64_t>(value));
+    if (value == std::floor(value) && std::fabs(value) < 9.0e15)
+        return fmt::format("{}", static_cast<int64_t>(value));
     return fmt::format("{:.2f}", value);
 }
 

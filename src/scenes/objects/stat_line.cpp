@@ -72,7 +72,8 @@ int64_t integer(const Dictionary& d, const char* key) {
 
 } // namespace
 
-StatLine::StatLine(bool with_header, std::string name) : engine::VBoxContainer(std::move(name)), with_header_(with_header) {
+StatLine::StatLine(bool with_header, std::string name)
+    : engine::VBoxContainer(std::move(name)), with_header_(with_header) {
     add_theme_constant_override("separation", 0);
     if (with_header_)
         build_header();
@@ -297,27 +298,27 @@ void StatLine::fill_details() {
 
 void StatLine::apply_alive_state() {
     switch (alive) {
-    case DIED:
-        cross_mark->show();
-        portrait->set_modulate(stat_colors::LIGHT_GREY);
-        alive_label->set_key("DEAD");
-        alive_label->add_theme_color_override("font_color", stat_colors::DARK_RED);
-        break;
-    case RETIRED:
-        cross_mark->show();
-        portrait->set_modulate(stat_colors::LIGHT_GREY);
-        alive_label->set_key("Retired!");
-        alive_label->add_theme_color_override("font_color", stat_colors::DARK_SLATE_GREY);
-        break;
-    case ASCENDED:
-        ascended_mark->set_texture(stat_colors::ascended_marker());
-        ascended_mark->show();
-        portrait->set_modulate(stat_colors::LIGHT_GREY);
-        alive_label->set_key("ASCENDED");
-        alive_label->add_theme_color_override("font_color", stat_colors::SKY_BLUE);
-        break;
-    default:
-        break;
+        case DIED:
+            cross_mark->show();
+            portrait->set_modulate(stat_colors::LIGHT_GREY);
+            alive_label->set_key("DEAD");
+            alive_label->add_theme_color_override("font_color", stat_colors::DARK_RED);
+            break;
+        case RETIRED:
+            cross_mark->show();
+            portrait->set_modulate(stat_colors::LIGHT_GREY);
+            alive_label->set_key("Retired!");
+            alive_label->add_theme_color_override("font_color", stat_colors::DARK_SLATE_GREY);
+            break;
+        case ASCENDED:
+            ascended_mark->set_texture(stat_colors::ascended_marker());
+            ascended_mark->show();
+            portrait->set_modulate(stat_colors::LIGHT_GREY);
+            alive_label->set_key("ASCENDED");
+            alive_label->add_theme_color_override("font_color", stat_colors::SKY_BLUE);
+            break;
+        default:
+            break;
     }
 }
 
@@ -360,7 +361,8 @@ int StatLine::get_expanded_size() const {
 }
 
 void StatLine::set_details_open(bool open) {
-    if (details_button != nullptr && details_button->is_pressed() != open) details_button->set_pressed_no_signal(open);
+    if (details_button != nullptr && details_button->is_pressed() != open)
+        details_button->set_pressed_no_signal(open);
     if (open && details == nullptr) {
         // Built the first time it opens: a list of many lines stays light.
         build_details();

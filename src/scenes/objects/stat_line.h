@@ -107,7 +107,8 @@ public:
     bool details_open() const;
 
     static double get_mitigation_percent(double potential, double actual, bool allow_negative = false);
-    static std::string get_mitigation_percent_str(double potential, double actual, bool allow_negative = false);
+    static std::string get_mitigation_percent_str(double potential, double actual,
+                                                  bool allow_negative = false);
     static std::string title_case_from_snake(std::string_view text);
     static std::string format_time(int64_t total_time);
     // The whole percentage of a share, rounded half away from zero.

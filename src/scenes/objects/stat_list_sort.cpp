@@ -57,7 +57,8 @@ Variant read_key(const engine::Node& line, const SortKey& key) {
 
 Variant normalise(const Variant& value, bool case_sensitive) {
     if (value.is_nil()) return Variant(std::string());
-    if (value.is_text()) return Variant(case_sensitive ? value.as_string() : engine::to_lower(value.as_string()));
+    if (value.is_text())
+        return Variant(case_sensitive ? value.as_string() : engine::to_lower(value.as_string()));
     if (value.is_num()) return value;
     if (value.is_bool()) return Variant(int64_t{value.as_bool() ? 1 : 0});
     const std::string text = value.as_string();
@@ -106,9 +107,10 @@ void sort_vbox_children(engine::Node* content, const SortKey& key, bool ascendin
     records.reserve(children.size());
     for (engine::Node* child : children) {
         if (child->is_queued_for_deletion()) continue;
-        records.push_back({child->get_index(), normalise(read_key(*child, key), case_sensitive),
-                           secondary ? normalise(read_key(*child, *secondary), secondary_case_sensitive) : Variant(),
-                           child});
+        records.push_back(
+            {child->get_index(), normalise(read_key(*child, key), case_sensitive),
+             secondary ? normalise(read_key(*child, *secondary), secondary_case_sensitive) : Variant(),
+             child});
     }
     std::sort(records.begin(), records.end(), [&](const Record& a, const Record& b) {
         if (const int c = order(a.primary, b.primary, ascending); c != 0) return c < 0;
@@ -152,7 +154,8 @@ void StatListOwner::_on_filter_pressed(const std::string& target_button, int64_t
     const bool arrow_visible = list.header != nullptr && list.header->arrow_visible();
     const bool show = stat_list::advance_sort_state(state, target_button, arrow_visible);
     if (list.header != nullptr)
-        list.header->set_filter_state(state.current_category, show, state.current_sort == SortDirection::Ascending);
+        list.header->set_filter_state(state.current_category, show,
+                                      state.current_sort == SortDirection::Ascending);
     sort_list(tab);
 }
 
@@ -161,7 +164,8 @@ void StatListOwner::sort_list(int64_t tab) {
     const List& list = lists[static_cast<size_t>(tab)];
     const ListSortState& state = sort_state[static_cast<size_t>(tab)];
     stat_list::sort_vbox_children(list.content, SortKey(state.current_category),
-                                  state.current_sort == SortDirection::Ascending, false, SortKey("hero_name"));
+                                  state.current_sort == SortDirection::Ascending, false,
+                                  SortKey("hero_name"));
 }
 
 void StatListOwner::swapped_categories(bool showing_healing, int64_t target_tab) {

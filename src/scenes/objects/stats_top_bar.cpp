@@ -37,7 +37,8 @@ engine::Ref<engine::Texture> small_icon(const engine::Color& colour, bool cross)
     engine::Image image = engine::Image::create(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            const bool on = cross ? (x == 3 || x == 4 || y == 3 || y == 4) : (x + y >= 4 && x + y <= 10 && x - y <= 3 && y - x <= 3);
+            const bool on = cross ? (x == 3 || x == 4 || y == 3 || y == 4)
+                                  : (x + y >= 4 && x + y <= 10 && x - y <= 3 && y - x <= 3);
             if (on) image.set_pixel(x, y, colour);
         }
     return engine::Ref<engine::Texture>(engine::ImageTexture::create_from_image(image));
@@ -144,7 +145,9 @@ void StatsTopBar::set_filter_state(const std::string& target_filter, bool show_d
     }
     std::function<engine::Control*(engine::Node*)> find = [&](engine::Node* node) -> engine::Control* {
         for (engine::Node* child : node->get_children()) {
-            if (auto* c = dynamic_cast<engine::Control*>(child); c != nullptr && c->get_name() == target_filter) return c;
+            if (auto* c = dynamic_cast<engine::Control*>(child);
+                c != nullptr && c->get_name() == target_filter)
+                return c;
             if (engine::Control* deeper = find(child)) return deeper;
         }
         return nullptr;

@@ -64,7 +64,8 @@ void SynergyEffect::_enter_tree() {
         else if (given.is_text()) {
             // A class record names its art inside the game's files ("assets/..."); other paths stand.
             const std::string path = given.as_string();
-            const bool in_game_files = !path.empty() && path.front() != '/' && path.find("://") == std::string::npos;
+            const bool in_game_files =
+                !path.empty() && path.front() != '/' && path.find("://") == std::string::npos;
             sprite = engine::TextureCache::get_singleton().load(
                 in_game_files ? engine::path::join(engine::path::RES_PREFIX, path) : path);
         }

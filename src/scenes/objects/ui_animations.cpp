@@ -16,7 +16,8 @@ template <class T> double last_time(std::initializer_list<std::pair<double, T>> 
 }
 } // namespace
 
-void add_opacity(engine::Animation& anim, engine::CanvasItem* item, std::initializer_list<std::pair<double, float>> keys) {
+void add_opacity(engine::Animation& anim, engine::CanvasItem* item,
+                 std::initializer_list<std::pair<double, float>> keys) {
     const int track = anim.add_value_track<float>(
         [item](const float& a) {
             engine::Color c = item->get_modulate();
@@ -30,13 +31,14 @@ void add_opacity(engine::Animation& anim, engine::CanvasItem* item, std::initial
 
 void add_position(engine::Animation& anim, engine::Control* control,
                   std::initializer_list<std::pair<double, engine::Vector2>> keys) {
-    const int track =
-        anim.add_value_track<engine::Vector2>([control](const engine::Vector2& p) { control->set_position(p); }, control);
+    const int track = anim.add_value_track<engine::Vector2>(
+        [control](const engine::Vector2& p) { control->set_position(p); }, control);
     for (const auto& k : keys)
         anim.value_track_insert_key(track, k.first, k.second);
 }
 
-engine::Ref<engine::Animation> opacity(engine::CanvasItem* item, std::initializer_list<std::pair<double, float>> keys) {
+engine::Ref<engine::Animation> opacity(engine::CanvasItem* item,
+                                       std::initializer_list<std::pair<double, float>> keys) {
     auto anim = engine::make_ref<engine::Animation>(last_time(keys));
     add_opacity(*anim, item, keys);
     return anim;
@@ -45,8 +47,8 @@ engine::Ref<engine::Animation> opacity(engine::CanvasItem* item, std::initialize
 engine::Ref<engine::Animation> scale(engine::Control* control,
                                      std::initializer_list<std::pair<double, engine::Vector2>> keys) {
     auto anim = engine::make_ref<engine::Animation>(last_time(keys));
-    const int track =
-        anim->add_value_track<engine::Vector2>([control](const engine::Vector2& s) { control->set_scale(s); }, control);
+    const int track = anim->add_value_track<engine::Vector2>(
+        [control](const engine::Vector2& s) { control->set_scale(s); }, control);
     for (const auto& k : keys)
         anim->value_track_insert_key(track, k.first, k.second);
     return anim;

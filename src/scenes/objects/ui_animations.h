@@ -19,13 +19,15 @@ namespace game {
 // scale or position through the keys given as (time, value), over the last key's time.
 namespace ui_anim {
 
-engine::Ref<engine::Animation> opacity(engine::CanvasItem* item, std::initializer_list<std::pair<double, float>> keys);
+engine::Ref<engine::Animation> opacity(engine::CanvasItem* item,
+                                       std::initializer_list<std::pair<double, float>> keys);
 engine::Ref<engine::Animation> scale(engine::Control* control,
                                      std::initializer_list<std::pair<double, engine::Vector2>> keys);
 engine::Ref<engine::Animation> position(engine::Control* control,
                                         std::initializer_list<std::pair<double, engine::Vector2>> keys);
 // Adds an opacity track to an animation that has its length already.
-void add_opacity(engine::Animation& anim, engine::CanvasItem* item, std::initializer_list<std::pair<double, float>> keys);
+void add_opacity(engine::Animation& anim, engine::CanvasItem* item,
+                 std::initializer_list<std::pair<double, float>> keys);
 void add_position(engine::Animation& anim, engine::Control* control,
                   std::initializer_list<std::pair<double, engine::Vector2>> keys);
 

@@ -12,8 +12,8 @@
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
-#include "scenes/characters/character.h"
 #include "interfaces/battle_director_interface.h"
+#include "scenes/characters/character.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/zone_manager.h"
@@ -142,12 +142,15 @@ void UltimateEffect::on_animation_finished() {
         this);
 }
 
-void UltimateEffect::aoe_trigger() { triggered.emit(); }
+void UltimateEffect::aoe_trigger() {
+    triggered.emit();
+}
 
 void UltimateEffect::linger_fire() {
     Character* caster = from.get();
     if (caster == nullptr || !is_inside_tree()) return;
-    auto* zones = dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
+    auto* zones =
+        dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
     if (zones == nullptr) return;
     engine::Dictionary config;
     config[StringName("size")] = LINGER_SIZE;

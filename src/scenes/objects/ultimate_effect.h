@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/color.h"
+#include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/core/string_name.h"
 #include "engine/core/weak_ref.h"
-#include "engine/core/color.h"
-#include "engine/core/ref_counted.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/tween.h"
 

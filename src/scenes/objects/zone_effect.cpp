@@ -52,7 +52,9 @@ ZoneEffect::ZoneEffect() : engine::Node2D("ZoneEffect") {
     for (int i = 0; i < 4; ++i) {
         auto* e = create_child<engine::CPUParticles2D>(EMITTER_NAMES[i]);
         const EmitterLook& look = EMITTER_LOOKS[i];
-        if (motes) e->set_texture(engine::Ref<engine::Texture>(engine::AtlasTexture::create(motes, strip_frame(motes, look.frame, 4.0f))));
+        if (motes)
+            e->set_texture(engine::Ref<engine::Texture>(
+                engine::AtlasTexture::create(motes, strip_frame(motes, look.frame, 4.0f))));
         e->set_color_ramp(look.color, Color(look.color.r, look.color.g, look.color.b, 0.0f));
         e->set_gravity(look.gravity);
         e->set_amount(4);

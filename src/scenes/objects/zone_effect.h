@@ -26,7 +26,7 @@ public:
     // The flame strip is drawn at a fifth of the particle size the scale range was made for.
     static constexpr float FIRE_ART_SCALE = 5.0f;
     static constexpr const char* EMITTER_NAMES[4] = {"DeliriumEffect", "RegenEffect", "StormEffect",
-                                                      "SlowEffect"};
+                                                     "SlowEffect"};
 
     ZoneEffect();
     const char* get_class_name() const override { return "ZoneEffect"; }

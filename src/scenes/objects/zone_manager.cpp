@@ -130,16 +130,17 @@ void ZoneManager::apply_config(LingeringZone& zone, const Dictionary& config) co
     }
     if (has("scale_min")) zone.scale_min = num("scale_min");
     if (has("scale_max")) zone.scale_max = num("scale_max");
-    if (has("random_rotation")) zone.random_rotation = config.get(StringName("random_rotation"), false).as_bool();
+    if (has("random_rotation"))
+        zone.random_rotation = config.get(StringName("random_rotation"), false).as_bool();
     if (has("random_flip_x")) zone.random_flip_x = config.get(StringName("random_flip_x"), false).as_bool();
     if (has("max_visual_sprites")) zone.max_visual_cells = static_cast<int64_t>(num("max_visual_sprites"));
     if (has("max_visual_cells")) zone.max_visual_cells = static_cast<int64_t>(num("max_visual_cells"));
     if (has("max_grid_checks")) zone.max_grid_checks = static_cast<int64_t>(num("max_grid_checks"));
 }
 
-LingeringZone* ZoneManager::spawn_zone_at(Vector2 global_pos, const Dictionary& zone_tags, int64_t zone_targets,
-                                          const StringName& effect_type, Character* from,
-                                          const Dictionary& config) {
+LingeringZone* ZoneManager::spawn_zone_at(Vector2 global_pos, const Dictionary& zone_tags,
+                                          int64_t zone_targets, const StringName& effect_type,
+                                          Character* from, const Dictionary& config) {
     if (!lingering_zone_scene) return nullptr;
     std::unique_ptr<engine::Node> made = lingering_zone_scene();
     if (made == nullptr) return nullptr;
@@ -208,8 +209,8 @@ engine::Task ZoneManager::_spawn_random(int64_t count, Dictionary zone_tags, int
         markers_.pop_back();
         if (marker == nullptr) continue;
         if (had_source && from.get() == nullptr) co_return;
-        if (LingeringZone* z =
-                spawn_zone_at(marker->get_global_position(), zone_tags, zone_targets, effect_type, from.get(), config))
+        if (LingeringZone* z = spawn_zone_at(marker->get_global_position(), zone_tags, zone_targets,
+                                             effect_type, from.get(), config))
             out->emplace_back(z);
         ++spawned;
         if (spawned < n) {
@@ -273,9 +274,12 @@ void ZoneManager::build_zone_visuals(LingeringZone* zone) {
     const engine::Rect2 bounds = xf.xform(shape_bounds(shape));
     double c = zone->visual_cell_size > 0.0 ? zone->visual_cell_size : visual_grid_size;
     c = std::max(c, MIN_CELL_SIZE);
-    const double density = std::clamp(zone->visual_density < 0.0 ? default_density : zone->visual_density, 0.0, 1.0);
-    const int64_t max_cells = zone->max_visual_cells > 0 ? zone->max_visual_cells : default_max_visual_cells_per_zone;
-    const int64_t max_checks = zone->max_grid_checks > 0 ? zone->max_grid_checks : default_max_grid_checks_per_zone;
+    const double density =
+        std::clamp(zone->visual_density < 0.0 ? default_density : zone->visual_density, 0.0, 1.0);
+    const int64_t max_cells =
+        zone->max_visual_cells > 0 ? zone->max_visual_cells : default_max_visual_cells_per_zone;
+    const int64_t max_checks =
+        zone->max_grid_checks > 0 ? zone->max_grid_checks : default_max_grid_checks_per_zone;
 
     const auto x0 = static_cast<int64_t>(std::floor(bounds.position.x / c));
     const auto x1 = static_cast<int64_t>(std::floor((bounds.position.x + bounds.size.x) / c));
@@ -306,7 +310,8 @@ void ZoneManager::build_zone_visuals(LingeringZone* zone) {
             }
             const double scale = hi > 0.0 ? rng.randf_range(lo, hi) : 1.0;
             const bool flip = zone->random_flip_x && rng.randf() < 0.5;
-            const double rotation = zone->random_rotation ? rng.randf_range(0.0, 2.0 * std::numbers::pi) : 0.0;
+            const double rotation =
+                zone->random_rotation ? rng.randf_range(0.0, 2.0 * std::numbers::pi) : 0.0;
             Dictionary cand;
             cand.set(StringName("zone_id"), id);
             cand.set(StringName("cell_key"), engine::Vector2i(static_cast<int>(x), static_cast<int>(y)));

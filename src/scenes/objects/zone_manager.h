@@ -68,10 +68,10 @@ public:
                                  int64_t zone_targets, const engine::StringName& effect_type, Character* from,
                                  const engine::Dictionary& config = engine::Dictionary());
     // Spawns count zones on random markers over several frames; the list fills as they come.
-    std::shared_ptr<const ZoneList> spawn_zones_random(int64_t count, const engine::Dictionary& zone_tags,
-                                                       int64_t zone_targets,
-                                                       const engine::StringName& effect_type, Character* from,
-                                                       const engine::Dictionary& config = engine::Dictionary());
+    std::shared_ptr<const ZoneList>
+    spawn_zones_random(int64_t count, const engine::Dictionary& zone_tags, int64_t zone_targets,
+                       const engine::StringName& effect_type, Character* from,
+                       const engine::Dictionary& config = engine::Dictionary());
 
     void unregister_zone(LingeringZone* zone);
     void unregister_zone_by_id(int64_t zone_id);
@@ -118,8 +118,8 @@ private:
     engine::Node2D* take_cell(const std::string& scene);
     void refill_markers();
     engine::Task _spawn_random(int64_t count, engine::Dictionary zone_tags, int64_t zone_targets,
-                               engine::StringName effect_type, engine::WeakRef<Character> from, bool had_source,
-                               engine::Dictionary config, std::shared_ptr<ZoneList> out);
+                               engine::StringName effect_type, engine::WeakRef<Character> from,
+                               bool had_source, engine::Dictionary config, std::shared_ptr<ZoneList> out);
 
     std::map<std::string, SceneBuilder> cell_scenes_;
     std::vector<engine::WeakRef<engine::Node2D>> markers_;

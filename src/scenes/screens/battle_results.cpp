@@ -10,9 +10,10 @@ BattleResults::BattleResults(std::string name) : engine::Node(std::move(name)) {
     add_to_group(engine::StringName(GROUP));
 }
 
-void BattleResults::show_results(const engine::Dictionary& results_stats, const engine::Array& battle_stats_array,
-                                 const engine::Dictionary& dead_mobs, const engine::Dictionary& unlocks,
-                                 bool final_adventure_stats, std::function<void()> finished) {
+void BattleResults::show_results(const engine::Dictionary& results_stats,
+                                 const engine::Array& battle_stats_array, const engine::Dictionary& dead_mobs,
+                                 const engine::Dictionary& unlocks, bool final_adventure_stats,
+                                 std::function<void()> finished) {
     if (StatsScreen* open = screen_.get()) open->queue_free();
     ++shown_;
     auto layer = std::make_unique<engine::CanvasLayer>("StatsLayer");

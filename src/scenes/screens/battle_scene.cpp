@@ -68,7 +68,8 @@ BattleScene::BattleScene()
 
 void BattleScene::install_plugins() {
     const Plugins& p = plugins();
-    auto add = [this](const std::function<std::unique_ptr<engine::Node>(BattleScene&)>& factory) -> engine::Node* {
+    auto add =
+        [this](const std::function<std::unique_ptr<engine::Node>(BattleScene&)>& factory) -> engine::Node* {
         if (!factory) return nullptr;
         std::unique_ptr<engine::Node> node = factory(*this);
         return node != nullptr ? add_child(std::move(node)) : nullptr;
@@ -77,8 +78,8 @@ void BattleScene::install_plugins() {
         using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
         if (auto* service = dynamic_cast<T*>(node)) slot = service;
     };
-    for (const auto* factory : {&p.make_stage, &p.make_hud, &p.make_item_manager, &p.make_results, &p.make_effects,
-                                &p.make_spell_panel, &p.make_idol_choice}) {
+    for (const auto* factory : {&p.make_stage, &p.make_hud, &p.make_item_manager, &p.make_results,
+                                &p.make_effects, &p.make_spell_panel, &p.make_idol_choice}) {
         engine::Node* node = add(*factory);
         if (node == nullptr) continue;
         use(node, stage_in_use_);
@@ -102,7 +103,8 @@ BattleScene::~BattleScene() = default;
 void BattleScene::open_character_sheet(Hero* unit) {
     engine::SceneTree* tree = get_tree();
     if (tree == nullptr || unit == nullptr) return;
-    std::unique_ptr<engine::Node> node = tree->get_scene_registry().instantiate(CharacterSheetInterface::PATH);
+    std::unique_ptr<engine::Node> node =
+        tree->get_scene_registry().instantiate(CharacterSheetInterface::PATH);
     auto* sheet = dynamic_cast<CharacterSheetInterface*>(node.get());
     if (sheet == nullptr) return;
     sheet->set_hero_node(unit);
@@ -142,10 +144,14 @@ void BattleScene::build_spawn_points() {
         int columns;
     };
     const Holder holders[8] = {
-        {"HeroBackPoints", HERO_POINTS_PER_ROW, 40, 60, -6, 8, 5},  {"HeroFrontPoints", HERO_POINTS_PER_ROW, 110, 60, -6, 8, 5},
-        {"MobPoints1", MOB_POINTS_FIRST, 300, 50, 14, 10, 5},        {"MobPoints2", MOB_POINTS_SECOND, 370, 50, 14, 10, 5},
-        {"MobPointsExtra", MOB_POINTS_EXTRA, 440, 50, 8, 10, 4},     {"HordePoints", HORDE_POINTS, 260, 40, 12, 9, 5},
-        {"SummonBackPoints", HERO_POINTS_PER_ROW, 60, 66, -6, 8, 5}, {"SummonFrontPoints", HERO_POINTS_PER_ROW, 130, 66, -6, 8, 5},
+        {"HeroBackPoints", HERO_POINTS_PER_ROW, 40, 60, -6, 8, 5},
+        {"HeroFrontPoints", HERO_POINTS_PER_ROW, 110, 60, -6, 8, 5},
+        {"MobPoints1", MOB_POINTS_FIRST, 300, 50, 14, 10, 5},
+        {"MobPoints2", MOB_POINTS_SECOND, 370, 50, 14, 10, 5},
+        {"MobPointsExtra", MOB_POINTS_EXTRA, 440, 50, 8, 10, 4},
+        {"HordePoints", HORDE_POINTS, 260, 40, 12, 9, 5},
+        {"SummonBackPoints", HERO_POINTS_PER_ROW, 60, 66, -6, 8, 5},
+        {"SummonFrontPoints", HERO_POINTS_PER_ROW, 130, 66, -6, 8, 5},
     };
     for (int i = 0; i < 8; ++i) {
         const Holder& h = holders[i];
@@ -265,7 +271,8 @@ void BattleScene::_enter_tree() {
     }
     set_level();
     // Which languages battles are played in.
-    store_in_use_->set_statistic("locale_" + engine::TranslationServer::singleton().get_locale(), int64_t{1}, false);
+    store_in_use_->set_statistic("locale_" + engine::TranslationServer::singleton().get_locale(), int64_t{1},
+                                 false);
 }
 
 void BattleScene::_exit_tree() {
@@ -274,26 +281,26 @@ void BattleScene::_exit_tree() {
 
 std::string BattleScene::music_of(int64_t map, bool final_battle) {
     switch (map) {
-    case -1:
-        return "Debug Theme";
-    case 1:
-    case 7:
-        return "Forest Theme";
-    case 2:
-    case 8:
-        return "Canyon Theme";
-    case 3:
-    case 9:
-        return "Cave Theme";
-    case 4:
-    case 10:
-        return "Temple Theme";
-    case 5:
-        return final_battle ? "Fortress Theme" : "Burning Fortress";
-    case 11:
-        return "Burning Fortress";
-    default:
-        return "Forest Theme";
+        case -1:
+            return "Debug Theme";
+        case 1:
+        case 7:
+            return "Forest Theme";
+        case 2:
+        case 8:
+            return "Canyon Theme";
+        case 3:
+        case 9:
+            return "Cave Theme";
+        case 4:
+        case 10:
+            return "Temple Theme";
+        case 5:
+            return final_battle ? "Fortress Theme" : "Burning Fortress";
+        case 11:
+            return "Burning Fortress";
+        default:
+            return "Forest Theme";
     }
 }
 

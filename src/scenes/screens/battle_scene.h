@@ -46,17 +46,17 @@ public:
     static constexpr int SHEET_LAYER = 20;
     // The idols on offer when a boss's blueprint is turned into an idol.
     static constexpr std::array<const char*, 25> IDOL_REWARDS{
-        "resources/items/idols/idol_of_glass",       "resources/items/idols/idol_of_ruin",
-        "resources/items/idols/idol_of_lineage",     "resources/items/idols/idol_of_sieges",
-        "resources/items/idols/idol_of_power",       "resources/items/idols/idol_of_magic",
-        "resources/items/idols/idol_of_steel",       "resources/items/idols/idol_of_poison",
-        "resources/items/idols/idol_of_cowards",     "resources/items/idols/idol_of_unity",
-        "resources/items/idols/idol_of_individualism", "resources/items/idols/idol_of_loneliness",
-        "resources/items/idols/idol_of_the_champion", "resources/items/idols/idol_of_gods",
-        "resources/items/idols/idol_of_giants",      "resources/items/idols/idol_of_blood",
-        "resources/items/idols/idol_of_draining",    "resources/items/idols/idol_of_fear",
-        "resources/items/idols/idol_of_pain",        "resources/items/idols/idol_of_learning",
-        "resources/items/idols/idol_of_apprentices", "resources/items/idols/idol_of_skill",
+        "resources/items/idols/idol_of_glass",          "resources/items/idols/idol_of_ruin",
+        "resources/items/idols/idol_of_lineage",        "resources/items/idols/idol_of_sieges",
+        "resources/items/idols/idol_of_power",          "resources/items/idols/idol_of_magic",
+        "resources/items/idols/idol_of_steel",          "resources/items/idols/idol_of_poison",
+        "resources/items/idols/idol_of_cowards",        "resources/items/idols/idol_of_unity",
+        "resources/items/idols/idol_of_individualism",  "resources/items/idols/idol_of_loneliness",
+        "resources/items/idols/idol_of_the_champion",   "resources/items/idols/idol_of_gods",
+        "resources/items/idols/idol_of_giants",         "resources/items/idols/idol_of_blood",
+        "resources/items/idols/idol_of_draining",       "resources/items/idols/idol_of_fear",
+        "resources/items/idols/idol_of_pain",           "resources/items/idols/idol_of_learning",
+        "resources/items/idols/idol_of_apprentices",    "resources/items/idols/idol_of_skill",
         "resources/items/idols/idol_of_second_chances", "resources/items/idols/idol_of_shapeshifting",
         "resources/items/idols/idol_of_greed"};
 

@@ -30,15 +30,18 @@ constexpr float LEFT = 30.0f;
 constexpr float CONTROL_X = 124.0f;
 constexpr float ROW = 18.0f;
 
-LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 92.0f) {
+LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
+                        float width = 92.0f) {
     return menu_label(parent, name, key, at, Vector2(width, 12));
 }
 
-engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at, double min, double max, double step) {
+engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at, double min, double max,
+                        double step) {
     return menu_slider(parent, name, at, Vector2(100, 11), min, max, step);
 }
 
-engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at, std::initializer_list<const char*> keys) {
+engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at,
+                              std::initializer_list<const char*> keys) {
     engine::OptionButton* o = menu_options(parent, name, at, Vector2(100, 13));
     for (const char* key : keys)
         o->add_item(engine::TranslationServer::singleton().translate(key));
@@ -49,11 +52,11 @@ engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at
 
 engine::Dictionary ClarityMenu::defaults() {
     return engine::Dictionary{
-        {"cursor_size", int64_t{0}},       {"ability_vfx_scale", 1.0},     {"show_ability_text", true},
-        {"ability_text_scale", 1.0},       {"show_damage_numbers", true},  {"show_healing_numbers", true},
-        {"show_crit_numbers", true},       {"damage_text_scale", 1.0},     {"gauge_setting", int64_t{0}},
-        {"ultimate_vfx", int64_t{0}},      {"disable_screen_shake", false}, {"hp_bar_transparency", 1.0},
-        {"show_other_auras", true},        {"aura_transparency", 0.5},
+        {"cursor_size", int64_t{0}},  {"ability_vfx_scale", 1.0},      {"show_ability_text", true},
+        {"ability_text_scale", 1.0},  {"show_damage_numbers", true},   {"show_healing_numbers", true},
+        {"show_crit_numbers", true},  {"damage_text_scale", 1.0},      {"gauge_setting", int64_t{0}},
+        {"ultimate_vfx", int64_t{0}}, {"disable_screen_shake", false}, {"hp_bar_transparency", 1.0},
+        {"show_other_auras", true},   {"aura_transparency", 0.5},
     };
 }
 
@@ -73,10 +76,14 @@ void ClarityMenu::build() {
     MenuRows rows(this, LEFT, CONTROL_X, 30.0f, ROW, 92.0f);
     cursor_size_button = options(this, "cursor_size_button", rows.next("CursorLabel", "CLARITY_CURSOR"),
                                  {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"});
-    disable_screen_shake = menu_box(this, "disable_screen_shake", rows.next("ShakeLabel", "CLARITY_NO_SHAKE"), 11.0f);
-    ability_effect_slider = slider(this, "ability_effect_slider", rows.next("EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
-    show_abilities_box = menu_box(this, "show_abilities_box", rows.next("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"), 11.0f);
-    ability_text_slider = slider(this, "ability_text_slider", rows.next("AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
+    disable_screen_shake =
+        menu_box(this, "disable_screen_shake", rows.next("ShakeLabel", "CLARITY_NO_SHAKE"), 11.0f);
+    ability_effect_slider = slider(this, "ability_effect_slider",
+                                   rows.next("EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
+    show_abilities_box =
+        menu_box(this, "show_abilities_box", rows.next("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"), 11.0f);
+    ability_text_slider = slider(this, "ability_text_slider",
+                                 rows.next("AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
     // The three kinds of numbers share a row.
     const Vector2 numbers = rows.next("NumbersLabel", "CLARITY_NUMBERS");
     show_damage_box = menu_box(this, "show_damage_box", numbers, 11.0f);
@@ -85,9 +92,11 @@ void ClarityMenu::build() {
     caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", numbers + Vector2(51, 0), 32.0f);
     show_crits_box = menu_box(this, "show_crits_box", numbers + Vector2(82, 0), 11.0f);
     caption(this, "CritLabel", "CLARITY_SHOW_CRITS", numbers + Vector2(95, 0), 32.0f);
-    damage_text_slider = slider(this, "damage_text_slider", rows.next("DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
-    gauge_button = options(this, "gauge_button", rows.next("GaugeLabel", "CLARITY_GAUGES"),
-                           {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"});
+    damage_text_slider = slider(this, "damage_text_slider",
+                                rows.next("DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
+    gauge_button = options(
+        this, "gauge_button", rows.next("GaugeLabel", "CLARITY_GAUGES"),
+        {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"});
     hp_bar_slider = slider(this, "hp_bar_slider", rows.next("HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
     // The aura box and its opacity share a row.
     const Vector2 auras = rows.next("AuraLabel", "CLARITY_SHOW_AURAS");
@@ -107,14 +116,19 @@ void ClarityMenu::build() {
     cursor_sprite->set_mouse_filter(MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 2; ++i) {
         const float x = 300.0f + float(i) * 70.0f;
-        health_bars.push_back(menu_bar(this, "HealthBar" + std::to_string(i), Vector2(x, 70), Vector2(40, 4), 0.8));
+        health_bars.push_back(
+            menu_bar(this, "HealthBar" + std::to_string(i), Vector2(x, 70), Vector2(40, 4), 0.8));
         health_bars.back()->set_self_modulate(Color(0.3f, 0.9f, 0.3f, 1.0f));
-        action_bars.push_back(menu_bar(this, "ActionBar" + std::to_string(i), Vector2(x, 76), Vector2(40, 3), 0.5));
-        half_bars.push_back(menu_bar(this, "HalfBar" + std::to_string(i), Vector2(x, 80), Vector2(20, 2), 0.6));
-        ultimate_bars.push_back(menu_bar(this, "UltimateBar" + std::to_string(i), Vector2(x, 80), Vector2(40, 4), 0.3));
+        action_bars.push_back(
+            menu_bar(this, "ActionBar" + std::to_string(i), Vector2(x, 76), Vector2(40, 3), 0.5));
+        half_bars.push_back(
+            menu_bar(this, "HalfBar" + std::to_string(i), Vector2(x, 80), Vector2(20, 2), 0.6));
+        ultimate_bars.push_back(
+            menu_bar(this, "UltimateBar" + std::to_string(i), Vector2(x, 80), Vector2(40, 4), 0.3));
         auto* figure = create_child<engine::TextureRect>("Figure" + std::to_string(i));
-        const engine::Ref<engine::Texture> strip = baked_texture(i == 0 ? "res://assets/characters/heroes/warrior.png"
-                                                                        : "res://assets/characters/heroes/wizard.png");
+        const engine::Ref<engine::Texture> strip =
+            baked_texture(i == 0 ? "res://assets/characters/heroes/warrior.png"
+                                 : "res://assets/characters/heroes/wizard.png");
         if (strip) figure->set_texture(engine::AtlasTexture::create(strip, strip_frame(strip, 0, 32.0f)));
         figure->set_position(Vector2(x + 4, 86));
         figure->set_size(Vector2(32, 32));
@@ -139,11 +153,12 @@ void ClarityMenu::build() {
     const char* number_keys[] = {"CLARITY_SAMPLE_DAMAGE", "CLARITY_SAMPLE_HEALING", "CLARITY_SAMPLE_CRIT"};
     const Color number_colors[] = {Color(1, 1, 1, 1), Color(0.4f, 1.0f, 0.4f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
     for (int i = 0; i < 3; ++i) {
-        damage_numbers[size_t(i)] = caption(this, ("DamageNumber" + std::to_string(i)).c_str(), number_keys[i],
-                                            Vector2(266.0f + float(i) * 58.0f, 180), 50.0f);
+        damage_numbers[size_t(i)] = caption(this, ("DamageNumber" + std::to_string(i)).c_str(),
+                                            number_keys[i], Vector2(266.0f + float(i) * 58.0f, 180), 50.0f);
         damage_numbers[size_t(i)]->set_self_modulate(number_colors[i]);
     }
-    for (LocalizedLabel* l : {ability_label, ult_label, damage_numbers[0], damage_numbers[1], damage_numbers[2]})
+    for (LocalizedLabel* l :
+         {ability_label, ult_label, damage_numbers[0], damage_numbers[1], damage_numbers[2]})
         l->set_pivot_offset(Vector2(0, 6));
 
     const MenuWindowButtons foot = menu_window_buttons(this);
@@ -157,10 +172,11 @@ void ClarityMenu::build() {
     // Every control redraws the preview.
     for (engine::OptionButton* o : {cursor_size_button, gauge_button, ultimate_vfx})
         o->item_selected.connect(this, [this](int) { update_visuals(); });
-    for (engine::CheckBox* b : {disable_screen_shake, show_abilities_box, show_damage_box, show_healing_box, show_crits_box,
-                                show_auras_box})
+    for (engine::CheckBox* b : {disable_screen_shake, show_abilities_box, show_damage_box, show_healing_box,
+                                show_crits_box, show_auras_box})
         b->toggled.connect(this, [this](bool) { update_visuals(); });
-    for (engine::HSlider* s : {ability_effect_slider, ability_text_slider, damage_text_slider, hp_bar_slider, aura_slider})
+    for (engine::HSlider* s :
+         {ability_effect_slider, ability_text_slider, damage_text_slider, hp_bar_slider, aura_slider})
         s->value_changed.connect(this, [this](double) { update_visuals(); });
 }
 
@@ -183,7 +199,8 @@ void ClarityMenu::align_to_settings() {
         const Variant def = fallback.get(key, Variant());
         Variant value = gm != nullptr ? gm->settings.get(key, def) : def;
         // A stored value of another kind reads as the default.
-        if (def.get_type() == Variant::BOOL ? value.get_type() != Variant::BOOL : !value.is_num()) value = def;
+        if (def.get_type() == Variant::BOOL ? value.get_type() != Variant::BOOL : !value.is_num())
+            value = def;
         captured.set(key, value);
     }
 }
@@ -201,10 +218,11 @@ void ClarityMenu::reset_options() {
         {show_crits_box, "show_crit_numbers"},          {show_auras_box, "show_other_auras"}};
     for (const auto& [b, key] : boxes)
         b->set_pressed_no_signal(captured.get(key, false).as_bool());
-    const std::pair<engine::HSlider*, const char*> sliders[] = {
-        {ability_effect_slider, "ability_vfx_scale"}, {ability_text_slider, "ability_text_scale"},
-        {damage_text_slider, "damage_text_scale"},    {hp_bar_slider, "hp_bar_transparency"},
-        {aura_slider, "aura_transparency"}};
+    const std::pair<engine::HSlider*, const char*> sliders[] = {{ability_effect_slider, "ability_vfx_scale"},
+                                                                {ability_text_slider, "ability_text_scale"},
+                                                                {damage_text_slider, "damage_text_scale"},
+                                                                {hp_bar_slider, "hp_bar_transparency"},
+                                                                {aura_slider, "aura_transparency"}};
     for (const auto& [s, key] : sliders)
         s->set_value_no_signal(captured.get(key, 1.0).as_float());
 }

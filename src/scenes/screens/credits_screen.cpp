@@ -20,7 +20,8 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
     panel->set_position(Vector2(60, 20));
     panel->set_size(Vector2(360, 230));
     panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    const char* lines[] = {"CREDITS_TITLE", "CREDITS_MADE_BY", "CREDITS_ART", "CREDITS_SOUND", "CREDITS_THANKS"};
+    const char* lines[] = {"CREDITS_TITLE", "CREDITS_MADE_BY", "CREDITS_ART", "CREDITS_SOUND",
+                           "CREDITS_THANKS"};
     float y = 28.0f;
     for (const char* key : lines) {
         auto* label = add_child(std::make_unique<LocalizedLabel>(key));

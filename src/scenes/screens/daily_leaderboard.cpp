@@ -77,8 +77,8 @@ void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries
     show_entries(leaderboard_contents, entries, leaderboard_line, shown_lines_);
 }
 
-void DailyLeaderboard::show_entries(engine::Node* list, const engine::Array& entries, const LineFactory& line_factory,
-                                    int64_t& shown_lines) {
+void DailyLeaderboard::show_entries(engine::Node* list, const engine::Array& entries,
+                                    const LineFactory& line_factory, int64_t& shown_lines) {
     SteamManager* steam = SteamManager::get_singleton();
     const int64_t own_id = steam ? steam->steam_id : 0;
     // The answer to the request for the player's own entry holds that entry alone, or nothing when the
@@ -120,7 +120,8 @@ void DailyLeaderboard::_on_daily_player_rank_received(bool found, int64_t rank, 
     show_rank(daily_rank_label, found, rank, score, rank_found_);
 }
 
-void DailyLeaderboard::show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score, bool& rank_found) {
+void DailyLeaderboard::show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score,
+                                 bool& rank_found) {
     if (!label) return;
     SteamManager* steam = SteamManager::get_singleton();
     const int64_t count = steam ? steam->current_total_lb_count : 0;

@@ -46,8 +46,8 @@ public:
     // Fills list with one line per entry of a downloaded batch, every other line shaded; shown_lines
     // counts the lines shown. The answer to the player's own entry (that entry alone, or nothing)
     // leaves a list already shown as it is. Shared with the statistics screen's board.
-    static void show_entries(engine::Node* list, const engine::Array& entries, const LineFactory& line_factory,
-                             int64_t& shown_lines);
+    static void show_entries(engine::Node* list, const engine::Array& entries,
+                             const LineFactory& line_factory, int64_t& shown_lines);
     // Shows the player's rank, " / " and the board's size on label; rank_found remembers a found rank,
     // which a later top list without the player leaves in place.
     static void show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score, bool& rank_found);

@@ -138,7 +138,8 @@ std::vector<DamageLine*> DamageHistory::lines() const {
     std::vector<DamageLine*> out;
     if (list == nullptr) return out;
     for (engine::Node* child : list->get_children())
-        if (auto* l = dynamic_cast<DamageLine*>(child); l != nullptr && !l->is_queued_for_deletion()) out.push_back(l);
+        if (auto* l = dynamic_cast<DamageLine*>(child); l != nullptr && !l->is_queued_for_deletion())
+            out.push_back(l);
     return out;
 }
 
@@ -197,25 +198,25 @@ void DamageHistory::build_lines() {
         line->cast_id = e.get(StringName("cast_id"), int64_t{0}).as_int();
         const double amount = e.get(StringName("amount"), 0.0).as_float();
         switch (e.get(StringName("etype"), int64_t{-1}).as_int()) {
-        case CombatLogBuffer::DAMAGE_TAKEN:
-            line->result = "-" + num(amount);
-            line->reason = e.get(StringName("reason"), std::string()).as_string();
-            line->is_crit = e.get(StringName("is_crit"), false).as_bool();
-            break;
-        case CombatLogBuffer::HEAL_RECEIVED:
-            line->result = "+" + num(amount);
-            line->reason = e.get(StringName("reason"), std::string()).as_string();
-            break;
-        case CombatLogBuffer::DODGE:
-            line->result = "DODGED";
-            line->reason = tr("Attack");
-            line->chance = e.get(StringName("chance"), 0.0).as_float();
-            break;
-        default:
-            line->result = "BLOCKED";
-            line->reason = tr("Attack");
-            line->chance = e.get(StringName("chance"), 0.0).as_float();
-            break;
+            case CombatLogBuffer::DAMAGE_TAKEN:
+                line->result = "-" + num(amount);
+                line->reason = e.get(StringName("reason"), std::string()).as_string();
+                line->is_crit = e.get(StringName("is_crit"), false).as_bool();
+                break;
+            case CombatLogBuffer::HEAL_RECEIVED:
+                line->result = "+" + num(amount);
+                line->reason = e.get(StringName("reason"), std::string()).as_string();
+                break;
+            case CombatLogBuffer::DODGE:
+                line->result = "DODGED";
+                line->reason = tr("Attack");
+                line->chance = e.get(StringName("chance"), 0.0).as_float();
+                break;
+            default:
+                line->result = "BLOCKED";
+                line->reason = tr("Attack");
+                line->chance = e.get(StringName("chance"), 0.0).as_float();
+                break;
         }
         line->get_details.connect(this, [this](int64_t cast) { inspect_damage(cast); });
         DamageLine* added = list->add_child(std::move(line));
@@ -263,12 +264,14 @@ void DamageHistory::inspect_damage(int64_t target_cast_id) {
 
 std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
     std::string s;
-    s += fmt::format("{}: {}\n", tr("Ability"), tr(ar.ability_name.empty() ? ar.ability_key : ar.ability_name));
+    s += fmt::format("{}: {}\n", tr("Ability"),
+                     tr(ar.ability_name.empty() ? ar.ability_key : ar.ability_name));
     s += fmt::format("{}: {} ({})\n", tr("Caster"), ar.caster_name, tr(ar.caster_class));
     s += fmt::format("{}: {}\n", tr("Cast ID"), ar.cast_id);
     s += RULE;
     s += fmt::format("{}: {}\n", tr("Reason"), tr(ar.reason));
-    s += fmt::format("{}: {}   {}: {}\n", tr("AOE"), tr(ar.is_aoe ? "YES" : "NO"), tr("Hit Count"), ar.hit_count);
+    s += fmt::format("{}: {}   {}: {}\n", tr("AOE"), tr(ar.is_aoe ? "YES" : "NO"), tr("Hit Count"),
+                     ar.hit_count);
     std::string tags;
     for (int64_t i = 0; i < ar.tags.size(); ++i)
         tags += (i > 0 ? ", " : "") + ar.tags[i];
@@ -290,17 +293,20 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
     s += fmt::format("{}: {}\n", tr("Targets"), ar.targets.size());
     s += fmt::format("{}: {}\n", tr("Total Damage"), num(static_cast<double>(total_damage)));
     s += fmt::format("{}: {}\n", tr("Total Healing"), num(static_cast<double>(total_healing)));
-    s += fmt::format("{}: {}   {} {}   {} {}   {} {}\n", tr("Hits"), hits, tr("Crits:"), crits, tr("Dodged:"), dodges,
-                     tr("Blocked:"), blocks);
+    s += fmt::format("{}: {}   {} {}   {} {}   {} {}\n", tr("Hits"), hits, tr("Crits:"), crits, tr("Dodged:"),
+                     dodges, tr("Blocked:"), blocks);
     s += DOUBLE_RULE;
     int64_t i = 0;
     for (const auto& t : ar.targets) {
         if (!t) continue;
         ++i;
         s += fmt::format("{} {}: {} ({})\n", tr("Target"), i, t->target_name, tr(t->target_class));
-        s += fmt::format("{}: {} / {}  ->  {} / {}\n", tr("HP"), num(t->hp_before), num(t->hp_max), num(t->hp_after),
-                         num(t->hp_max));
-        std::string outcome = tr(t->was_heal ? "HEAL" : t->evaded ? "DODGED" : t->blocked ? "BLOCKED" : "HIT");
+        s += fmt::format("{}: {} / {}  ->  {} / {}\n", tr("HP"), num(t->hp_before), num(t->hp_max),
+                         num(t->hp_after), num(t->hp_max));
+        std::string outcome = tr(t->was_heal  ? "HEAL"
+                                 : t->evaded  ? "DODGED"
+                                 : t->blocked ? "BLOCKED"
+                                              : "HIT");
         if (t->crit) outcome += fmt::format(" ({})", tr("CRIT"));
         if (!t->result.empty()) outcome += fmt::format(" [{}]", tr(t->result));
         s += fmt::format("{}: {}\n", tr("Outcome"), outcome);
@@ -309,8 +315,8 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
         else
             s += fmt::format("{}: -{}\n", tr("Damage Taken"), num(t->final_damage));
         auto roll = [&](const char* what, const char* pad, double chance, int64_t rolled, bool success) {
-            s += fmt::format("{}:{}{:5.1f}% ({} {}) -> {}\n", tr(what), pad, chance * 100.0, tr("roll"), rolled,
-                             tr(success ? "SUCCESS" : "FAIL"));
+            s += fmt::format("{}:{}{:5.1f}% ({} {}) -> {}\n", tr(what), pad, chance * 100.0, tr("roll"),
+                             rolled, tr(success ? "SUCCESS" : "FAIL"));
         };
         if (t->evade_chance >= 0.0) roll("Dodge", " ", t->evade_chance, t->evade_roll, t->evaded);
         if (t->block_chance >= 0.0) roll("Block", " ", t->block_chance, t->block_roll, t->blocked);
@@ -319,11 +325,12 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
         s += fmt::format("\n{}:\n", tr("Damage Breakdown"));
         s += fmt::format("  {}: {}\n", tr("Use Defense"), tr(t->use_defense ? "YES" : "NO"));
         s += fmt::format("  {}:   {}\n", tr("Potential"), num(t->damage_potential));
-        s += fmt::format("  {}:   {}={}  {}={}\n", tr("Base"), tr("Phys"), num(std::round(t->phys_base)), tr("Mag"),
-                         num(std::round(t->magic_base)));
+        s += fmt::format("  {}:   {}={}  {}={}\n", tr("Base"), tr("Phys"), num(std::round(t->phys_base)),
+                         tr("Mag"), num(std::round(t->magic_base)));
         s += fmt::format("  {}:  {}={} ({} {:4.1f}%)  {}={} ({} {:4.1f}%)\n", tr("After"), tr("Phys"),
-                         num(std::round(t->phys_after_def)), tr("Reduction"), t->phys_reduction * 100.0, tr("Mag"),
-                         num(std::round(t->magic_after_mdef)), tr("Reduction"), t->magic_reduction * 100.0);
+                         num(std::round(t->phys_after_def)), tr("Reduction"), t->phys_reduction * 100.0,
+                         tr("Mag"), num(std::round(t->magic_after_mdef)), tr("Reduction"),
+                         t->magic_reduction * 100.0);
         s += fmt::format("  {}:   x{:.2f}\n", tr("Multiplier"), t->weakness_resist_mult);
         s += fmt::format("  {}: {} -> {}\n", tr("TagMgr"), num(t->pre_tag_damage), num(t->post_tag_damage));
         s += RULE;

@@ -12,8 +12,8 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
-#include "resources/ability_report.h"
 #include "interfaces/hud_windows_interface.h"
+#include "resources/ability_report.h"
 #include "resources/combat_log_buffer.h"
 
 namespace engine {
@@ -68,7 +68,6 @@ public:
     void inspect_damage(int64_t target_cast_id);
     static std::string format_ability_report(const AbilityReport& ar);
     void close();
-
 
 protected:
     void _enter_tree() override;

@@ -19,8 +19,8 @@
 #include "scenes/screens/glossary_ascensions_window.h"
 #include "scenes/screens/glossary_char_window.h"
 #include "scenes/screens/glossary_item_window.h"
-#include "scenes/screens/glossary_status_window.h"
 #include "scenes/screens/glossary_page_parts.h"
+#include "scenes/screens/glossary_status_window.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -77,26 +77,29 @@ void Glossary::build() {
     // The window draws above the battle and its HUD, and away from the battle camera.
     auto* layer = create_child<engine::CanvasLayer>("Layer");
     layer->set_layer(LAYER);
-    engine::Control* content = Parts::make<engine::Control>(layer, "Content", Vector2(), Vector2(480.0f, 270.0f));
+    engine::Control* content =
+        Parts::make<engine::Control>(layer, "Content", Vector2(), Vector2(480.0f, 270.0f));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto* veil = Parts::make<engine::ColorRect>(content, "Veil", Vector2(), Vector2(480.0f, 270.0f));
     veil->set_color(engine::Color(0.0f, 0.0f, 0.0f, 0.6f));
     Parts::make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
     category_selector = Parts::make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 12.0f),
-                                                   Vector2(128.0f, 16.0f));
+                                                          Vector2(128.0f, 16.0f));
     for (int i = 0; i < CATEGORY_COUNT; ++i)
         category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
     category_selector->item_selected.connect(this, [this](int index) { _on_category_selected(index); });
     list_scroller = Parts::make<engine::ScrollContainer>(content, "ListScroller", Vector2(12.0f, 32.0f),
-                                                  Vector2(130.0f, 226.0f));
+                                                         Vector2(130.0f, 226.0f));
     entry_list = list_scroller->add_child(std::make_unique<engine::VBoxContainer>("EntryList"));
 
-    back_button = Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
+    back_button =
+        Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
     back_button->set_key("GLOSSARY_BACK");
     forward_button =
         Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
     forward_button->set_key("GLOSSARY_FORWARD");
-    close_button = Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
+    close_button =
+        Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
     close_button->set_key("GLOSSARY_CLOSE");
     back_button->set_disabled(true);
     forward_button->set_disabled(true);

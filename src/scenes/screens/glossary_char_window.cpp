@@ -128,7 +128,8 @@ void GlossaryCharWindow::build() {
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     title = Parts::make<LocalizedLabel>(this, "Title", Vector2(42.0f, 2.0f), Vector2(180.0f, 13.0f));
     type_line = Parts::make<engine::Label>(this, "TypeLine", Vector2(42.0f, 15.0f), Vector2(180.0f, 11.0f));
-    speed_label = Parts::make<LocalizedLabel>(this, "SpeedLabel", Vector2(42.0f, 26.0f), Vector2(90.0f, 11.0f));
+    speed_label =
+        Parts::make<LocalizedLabel>(this, "SpeedLabel", Vector2(42.0f, 26.0f), Vector2(90.0f, 11.0f));
     for (size_t i = 0; i < grade_labels.size(); ++i) {
         auto* caption = Parts::make<LocalizedLabel>(
             this, std::string(GRADE_CAPTIONS[i]) + "Caption",
@@ -138,10 +139,12 @@ void GlossaryCharWindow::build() {
             this, std::string(GRADE_CAPTIONS[i]) + "Grade",
             Vector2(238.0f + 34.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)), Vector2(8.0f, 11.0f));
     }
-    description = Parts::make<engine::Label>(this, "Description", Vector2(4.0f, 39.0f), Vector2(312.0f, 30.0f));
+    description =
+        Parts::make<engine::Label>(this, "Description", Vector2(4.0f, 39.0f), Vector2(312.0f, 30.0f));
     description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
 
-    origin_row = Parts::make<engine::Control>(this, "OriginRow", Vector2(4.0f, 70.0f), Vector2(312.0f, 30.0f));
+    origin_row =
+        Parts::make<engine::Control>(this, "OriginRow", Vector2(4.0f, 70.0f), Vector2(312.0f, 30.0f));
     origin_heading = Parts::make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(138.0f, 12.0f));
     origin_names =
         Parts::make<engine::Label>(origin_row, "Names", Vector2(NAMES_X, NAMES_Y), Vector2(200.0f, 16.0f));
@@ -159,7 +162,7 @@ void GlossaryCharWindow::build() {
     synergy_toggle->set_key("GLOSSARY_SYNERGY");
 
     ability_panel = Parts::make<AbilityPanel>(this, "AbilityPanel", Vector2(4.0f, 101.0f),
-                                       Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
+                                              Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
     auto* res_caption =
         Parts::make<LocalizedLabel>(this, "ResistCaption", Vector2(4.0f, 203.0f), Vector2(70.0f, 11.0f));
     res_caption->set_key("GLOSSARY_RESISTANCES");

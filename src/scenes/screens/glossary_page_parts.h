@@ -23,8 +23,8 @@ class LocalizedLabel;
 class GlossaryPageParts {
 public:
     // A new child of parent at a place and size.
-    template <class T> static T* make(engine::Node* parent, const std::string& name, engine::Vector2 at,
-                                      engine::Vector2 size) {
+    template <class T>
+    static T* make(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size) {
         T* node = parent->add_child(std::make_unique<T>(name));
         node->set_position(at);
         node->set_size(size);

@@ -5,8 +5,8 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/texture_rect.h"
 #include "scenes/objects/localized_label.h"
-#include "scenes/screens/glossary_page_parts.h"
 #include "scenes/objects/stage_settings.h"
+#include "scenes/screens/glossary_page_parts.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -30,7 +30,8 @@ void GlossaryStatusWindow::build() {
     title = head.title;
     description = head.description;
     unlocked_box = Parts::tick_box(this, "Unlocked", "GLOSSARY_UNLOCKED", Vector2(42.0f, 20.0f));
-    unlocks_box = Parts::make<engine::Control>(this, "UnlocksBox", Vector2(4.0f, 140.0f), Vector2(312.0f, 40.0f));
+    unlocks_box =
+        Parts::make<engine::Control>(this, "UnlocksBox", Vector2(4.0f, 140.0f), Vector2(312.0f, 40.0f));
     auto* caption = Parts::make<LocalizedLabel>(unlocks_box, "Caption", Vector2(), Vector2(312.0f, 12.0f));
     caption->set_key("GLOSSARY_UNLOCKS");
     unlocks_label =

@@ -20,10 +20,10 @@
 #include "engine/ui/style_box.h"
 #include "engine/ui/texture_button.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/battle_results_interface.h"
 #include "interfaces/hud_windows_interface.h"
 #include "interfaces/item_manager_interface.h"
 #include "scenes/characters/hero.h"
-#include "interfaces/battle_results_interface.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/notification_manager.h"
 #include "scenes/objects/baked_art.h"
@@ -81,8 +81,8 @@ engine::Label* make_label(engine::Node* parent, const char* name, engine::Vector
     return label;
 }
 
-LocalizedLabel* make_key_label(engine::Node* parent, const char* name, const std::string& key, engine::Vector2 at,
-                               engine::Vector2 size) {
+LocalizedLabel* make_key_label(engine::Node* parent, const char* name, const std::string& key,
+                               engine::Vector2 at, engine::Vector2 size) {
     auto* label = parent->create_child<LocalizedLabel>(name);
     label->set_position(at);
     label->set_size(size);
@@ -99,8 +99,8 @@ engine::Control* make_group(engine::Node* parent, const char* name) {
     return group;
 }
 
-engine::TextureRect* make_picture(engine::Node* parent, const char* name, const char* texture, engine::Vector2 at,
-                                  engine::Vector2 size) {
+engine::TextureRect* make_picture(engine::Node* parent, const char* name, const char* texture,
+                                  engine::Vector2 at, engine::Vector2 size) {
     auto* picture = parent->create_child<engine::TextureRect>(name);
     picture->set_texture(baked_texture(texture));
     picture->set_position(at);
@@ -156,8 +156,8 @@ void HUD::build_layout() {
     static const char* const RESOURCE_NAMES[4] = {"CoinsLabel", "WoodLabel", "OreLabel", "SupplyLabel"};
     for (int i = 0; i < 4; ++i)
         resource_labels_[static_cast<size_t>(i)] =
-            make_label(adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(4.0f + 60.0f * static_cast<float>(i), 16.0f),
-                       engine::Vector2(56, 10));
+            make_label(adventure_ui_, RESOURCE_NAMES[i],
+                       engine::Vector2(4.0f + 60.0f * static_cast<float>(i), 16.0f), engine::Vector2(56, 10));
     adventure_ui_->hide();
     overworld_elements_ = make_group(layout_, "OverworldElements");
     overworld_elements_->hide();
@@ -198,7 +198,8 @@ void HUD::build_layout() {
     roster_button_->set_position(engine::Vector2(242, 1));
     roster_button_->set_size(engine::Vector2(52, 12));
     roster_button_->pressed.connect(this, [this] { _on_roster_button_pressed(); });
-    roster_label_ = make_key_label(roster_button_, "RosterLabel", "Roster", CAPTION_AT, engine::Vector2(52, 10));
+    roster_label_ =
+        make_key_label(roster_button_, "RosterLabel", "Roster", CAPTION_AT, engine::Vector2(52, 10));
     refresh_progress_ = menu_bar_->create_child<engine::ProgressBar>("RefreshProgress");
     refresh_progress_->set_min(0.0);
     refresh_progress_->set_max(static_cast<double>(RESTOCK_SECONDS));
@@ -280,14 +281,17 @@ void HUD::build_layout() {
     defeat->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
     defeat->hide();
     defeat_screen_ = defeat;
-    make_picture(defeat, "DefeatBanner", "res://assets/sprites/ui/hud/defeat_banner.png", engine::Vector2(176, 70),
-                 engine::Vector2(128, 64));
-    make_key_label(defeat, "DefeatTitle", "HUD_DEFEAT_TITLE", engine::Vector2(140, 140), engine::Vector2(200, 16));
-    make_key_label(defeat, "DefeatHint", "HUD_DEFEAT_HINT", engine::Vector2(100, 158), engine::Vector2(280, 12));
+    make_picture(defeat, "DefeatBanner", "res://assets/sprites/ui/hud/defeat_banner.png",
+                 engine::Vector2(176, 70), engine::Vector2(128, 64));
+    make_key_label(defeat, "DefeatTitle", "HUD_DEFEAT_TITLE", engine::Vector2(140, 140),
+                   engine::Vector2(200, 16));
+    make_key_label(defeat, "DefeatHint", "HUD_DEFEAT_HINT", engine::Vector2(100, 158),
+                   engine::Vector2(280, 12));
     quit_button_ = defeat->create_child<engine::Button>("QuitButton");
     quit_button_->set_position(engine::Vector2(200, 190));
     quit_button_->set_size(engine::Vector2(80, 16));
-    make_key_label(quit_button_, "QuitLabel", "HUD_MAIN_MENU", engine::Vector2(0, 2), engine::Vector2(80, 12));
+    make_key_label(quit_button_, "QuitLabel", "HUD_MAIN_MENU", engine::Vector2(0, 2),
+                   engine::Vector2(80, 12));
     quit_button_->pressed.connect(this, [this] { on_quit_button_pressed(); });
 }
 
@@ -312,11 +316,13 @@ void HUD::build_animations() {
     const int hide_calls = hide->add_method_track(this);
     hide->method_track_insert_key(hide_calls, 0.3, [this] { ascension_button_->hide(); });
     anim_->add_animation(engine::StringName("ascension_hide"), hide);
-    auto idol_show = ui_anim::position(idol_button_, {{0.0, engine::Vector2(482, 40)}, {0.6, engine::Vector2(452, 40)}});
+    auto idol_show =
+        ui_anim::position(idol_button_, {{0.0, engine::Vector2(482, 40)}, {0.6, engine::Vector2(452, 40)}});
     const int show_calls = idol_show->add_method_track(this);
     idol_show->method_track_insert_key(show_calls, 0.0, [this] { idol_button_->show(); });
     anim_->add_animation(engine::StringName("idol_button_show"), idol_show);
-    auto idol_hide = ui_anim::position(idol_button_, {{0.0, engine::Vector2(452, 40)}, {0.6, engine::Vector2(482, 40)}});
+    auto idol_hide =
+        ui_anim::position(idol_button_, {{0.0, engine::Vector2(452, 40)}, {0.6, engine::Vector2(482, 40)}});
     const int hide_idol = idol_hide->add_method_track(this);
     idol_hide->method_track_insert_key(hide_idol, 0.6, [this] { idol_button_->hide(); });
     anim_->add_animation(engine::StringName("idol_button_hide"), idol_hide);
@@ -458,7 +464,8 @@ void HUD::update_coins(int64_t new_amount) {
 
 void HUD::refresh_consumables() {
     for (size_t i = 0; i < consumable_buttons_.size(); ++i) {
-        const bool usable = game_manager_ != nullptr && game_manager_->owned_consumables[i] && game_manager_->in_battle;
+        const bool usable =
+            game_manager_ != nullptr && game_manager_->owned_consumables[i] && game_manager_->in_battle;
         consumable_buttons_[i]->set_disabled(!usable);
     }
 }
@@ -569,7 +576,8 @@ void HUD::uncover_ui(bool restore_speed) {
     if (restore_speed && !pause_speed_button_->is_pressed()) {
         if (game_manager_ != nullptr && game_manager_->final_battle && game_manager_->boss_phase == 0)
             on_game_speed_pressed(0);
-        else set_game_speed(current_speed + 1);
+        else
+            set_game_speed(current_speed + 1);
     }
     if (game_manager_ != nullptr && game_manager_->game_speed > 0) pause_tavern_clocks(false);
 }
@@ -591,7 +599,8 @@ void HUD::focus_pause() {
     engine::WeakRef<engine::Button> button(pause_speed_button_);
     get_tree()->call_deferred(
         [button] {
-            if (engine::Button* b = button.get(); b != nullptr && b->is_inside_tree() && b->is_visible_in_tree())
+            if (engine::Button* b = button.get();
+                b != nullptr && b->is_inside_tree() && b->is_visible_in_tree())
                 b->grab_focus();
         },
         this);
@@ -637,14 +646,16 @@ void HUD::slide_tavern(engine::Vector2 to, bool ease_in) {
 
 void HUD::copy_hover_style(engine::BaseButton* button) {
     if (game_manager_ == nullptr || game_manager_->system == "PC" || button == nullptr) return;
-    engine::Ref<engine::StyleBox> style = button->get_theme_stylebox(button->is_disabled() ? "disabled" : "normal");
+    engine::Ref<engine::StyleBox> style =
+        button->get_theme_stylebox(button->is_disabled() ? "disabled" : "normal");
     if (!style) return;
     button->add_theme_stylebox_override("hover", style);
     button->add_theme_stylebox_override("hover_pressed", style);
 }
 
 void HUD::_on_hire_button_pressed() {
-    if (!showing_tavern) show_tavern();
+    if (!showing_tavern)
+        show_tavern();
     else {
         hide_tavern();
         copy_hover_style(hire_button_);
@@ -652,7 +663,8 @@ void HUD::_on_hire_button_pressed() {
 }
 
 void HUD::_on_roster_button_pressed() {
-    if (!showing_tavern) show_tavern(true);
+    if (!showing_tavern)
+        show_tavern(true);
     else {
         hide_tavern();
         copy_hover_style(roster_button_);
@@ -667,14 +679,16 @@ void HUD::show_tavern(bool skip_to_roster) {
     pause_game(false);
     if (skip_to_roster) tavern_->skip_to_roster();
     slide_tavern(tavern_extended, false);
-    if (game_manager_ != nullptr && game_manager_->game_mode == GameManager::ADVENTURE && game_manager_->in_battle)
+    if (game_manager_ != nullptr && game_manager_->game_mode == GameManager::ADVENTURE &&
+        game_manager_->in_battle)
         tavern_->only_show_roster();
 }
 
 void HUD::hide_tavern() {
     unpause_game();
-    const bool adventure_battle =
-        game_manager_ != nullptr && game_manager_->game_mode == GameManager::ADVENTURE && game_manager_->in_battle;
+    const bool adventure_battle = game_manager_ != nullptr &&
+                                  game_manager_->game_mode == GameManager::ADVENTURE &&
+                                  game_manager_->in_battle;
     set_hire_text(adventure_battle ? "Roster" : "Hire");
     roster_label_->set_key("Roster");
     if (engine::SceneTree* tree = get_tree()) {
@@ -687,7 +701,8 @@ void HUD::hide_tavern() {
     pause_screen_->hide();
     tavern_->hide_tavern();
     focus_pause();
-    if (is_inside_tree()) start_task(after_seconds_real(TAVERN_CLOSED_DELAY_SEC, [this] { tavern_closed.emit(); }));
+    if (is_inside_tree())
+        start_task(after_seconds_real(TAVERN_CLOSED_DELAY_SEC, [this] { tavern_closed.emit(); }));
 }
 
 void HUD::_on_tavern_new_time(int64_t total_time) {
@@ -726,7 +741,8 @@ engine::Task HUD::after_frames(int frames, std::function<void()> then) {
 // --- windows and run transitions ------------------------------------------------------------------
 
 void HUD::set_autoplay_panel(bool on) {
-    if (auto* panel = dynamic_cast<AutoplayOptionsInterface*>(autoplay_panel_.get())) panel->change_visible(on);
+    if (auto* panel = dynamic_cast<AutoplayOptionsInterface*>(autoplay_panel_.get()))
+        panel->change_visible(on);
 }
 
 void HUD::show_character_sheet(Hero* unit) {
@@ -811,7 +827,8 @@ void HUD::left_battle() {
         adventure_ui_->show();
         battle_ui_->hide();
         hire_button_->set_disabled(false);
-        if (game_manager_ != nullptr) supply_changed(game_manager_->supply_current, game_manager_->supply_max);
+        if (game_manager_ != nullptr)
+            supply_changed(game_manager_->supply_current, game_manager_->supply_max);
     }
     consumable_row_->hide();
     refresh_consumables();
@@ -860,9 +877,10 @@ void HUD::show_stats() {
     const bool final_stats = gm != nullptr && gm->game_mode == GameManager::ADVENTURE &&
                              !results_stats.get(engine::StringName("success"), false).as_bool();
     const engine::WeakRef<HUD> self(this);
-    results->show_results(results_stats, stats, manager->dead_mobs, manager->unlocks_dict, final_stats, [self] {
-        if (HUD* hud = self.get()) hud->on_quit_button_pressed();
-    });
+    results->show_results(results_stats, stats, manager->dead_mobs, manager->unlocks_dict, final_stats,
+                          [self] {
+                              if (HUD* hud = self.get()) hud->on_quit_button_pressed();
+                          });
 }
 
 void HUD::on_quit_button_pressed() {
@@ -875,7 +893,8 @@ void HUD::on_quit_button_pressed() {
         if ((fade = dynamic_cast<FadeManager*>(child)) != nullptr) break;
     auto finish = [this] {
         if (engine::SceneTree* t = get_tree()) {
-            if (engine::Node* difficulty = t->get_first_node_in_group(engine::StringName("difficulty_manager")))
+            if (engine::Node* difficulty =
+                    t->get_first_node_in_group(engine::StringName("difficulty_manager")))
                 difficulty->queue_free();
         }
         removing_ = true;

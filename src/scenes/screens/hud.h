@@ -162,7 +162,9 @@ public:
     engine::Label* coin_label() const { return coin_label_; }
     engine::Label* hero_count_label() const { return hero_count_label_; }
     engine::Label* resource_label(int index) const { return resource_labels_[static_cast<size_t>(index)]; }
-    engine::Button* consumable_button(int index) const { return consumable_buttons_[static_cast<size_t>(index)]; }
+    engine::Button* consumable_button(int index) const {
+        return consumable_buttons_[static_cast<size_t>(index)];
+    }
     engine::Control* consumable_row() const { return consumable_row_; }
     engine::Control* tavern_holder() const { return tavern_holder_; }
     engine::Control* defeat_screen() const { return defeat_screen_; }

@@ -30,7 +30,8 @@ constexpr double BLUEPRINT_FLIGHT_SEC = 1.0, IDOL_RAISE_SEC = 0.6, BLUEPRINT_BUR
 constexpr double BAR_GLIDE_SEC = 0.2;
 constexpr float BOSS_BAR_X = 140.0f, BOSS_BAR_Y = 18.0f, BOSS_BAR_STEP = 14.0f;
 
-engine::Vector2 bezier(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3, float t) {
+engine::Vector2 bezier(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3,
+                       float t) {
     const float u = 1.0f - t;
     return p0 * (u * u * u) + p1 * (3.0f * u * u * t) + p2 * (3.0f * u * t * t) + p3 * (t * t * t);
 }
@@ -126,9 +127,12 @@ void HUD::_process(double delta) {
 void HUD::set_ascension_progress(double total) {
     ascension_holder_->show();
     double alpha = total;
-    if (ascended_once) alpha = 1.0;
-    else if (total < 0.25) alpha = 0.0;
-    else if (total > 0.5 && !ascension_particles_->is_emitting()) ascension_particles_->set_emitting(true);
+    if (ascended_once)
+        alpha = 1.0;
+    else if (total < 0.25)
+        alpha = 0.0;
+    else if (total > 0.5 && !ascension_particles_->is_emitting())
+        ascension_particles_->set_emitting(true);
     ascension_particles_->set_speed_scale(total);
     const float s = static_cast<float>(1.0 + total);
     ascension_label_->set_scale(engine::Vector2(s, s));
@@ -183,7 +187,8 @@ void HUD::ascension_cancelled() {
 // --- skill gems -----------------------------------------------------------------------------------
 
 void HUD::show_skill_points() {
-    skill_gem_count_->prefix = DataCatalog::num_to_separated_string(static_cast<double>(display_skill_points)) + " ";
+    skill_gem_count_->prefix =
+        DataCatalog::num_to_separated_string(static_cast<double>(display_skill_points)) + " ";
     skill_gem_count_->refresh();
 }
 
@@ -210,11 +215,13 @@ void HUD::got_skill_gem(engine::Vector2 location, int64_t amount) {
             engine::TextureRect* g = gem_ref.get();
             if (g == nullptr) return;
             const engine::Vector2 start = g->get_position();
-            const engine::Vector2 target = skill_tome_->get_position() + tome_emitter_->get_position() - engine::Vector2(8, 8);
+            const engine::Vector2 target =
+                skill_tome_->get_position() + tome_emitter_->get_position() - engine::Vector2(8, 8);
             const engine::Vector2 direction = (target - start).normalized();
             auto go = create_tween();
             go->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
-            go->tween_property(g->position_property(), TOME_OUT + tome_emitter_->get_position() - engine::Vector2(8, 8),
+            go->tween_property(g->position_property(),
+                               TOME_OUT + tome_emitter_->get_position() - engine::Vector2(8, 8),
                                GEM_FLIGHT_SEC)
                 ->set_trans(engine::Tween::TRANS_BACK)
                 ->set_ease(engine::Tween::EASE_IN);
@@ -280,12 +287,13 @@ void HUD::got_boss_idol_blueprint(engine::Vector2 location, bool reveal_idol_but
     engine::WeakRef<engine::TextureRect> ref(blueprint);
     auto flight = create_tween();
     flight->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
-    flight->tween_method<double>(
-              [ref, location, p1, p2, landing, half](const double& t) {
-                  if (engine::TextureRect* b = ref.get())
-                      b->set_position(bezier(location, p1, p2, landing, static_cast<float>(t)) - half);
-              },
-              0.0, 1.0, BLUEPRINT_FLIGHT_SEC, this)
+    flight
+        ->tween_method<double>(
+            [ref, location, p1, p2, landing, half](const double& t) {
+                if (engine::TextureRect* b = ref.get())
+                    b->set_position(bezier(location, p1, p2, landing, static_cast<float>(t)) - half);
+            },
+            0.0, 1.0, BLUEPRINT_FLIGHT_SEC, this)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_IN_OUT);
     flight->tween_callback(
@@ -381,8 +389,10 @@ void HUD::lay_out_boss_bars() {
         auto glide = bar->create_tween();
         glide->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
         glide->tween_property(bar->position_property(), boss_bar_markers[i], BAR_GLIDE_SEC);
-        if (staying.size() <= 1) bar->get_big();
-        else bar->get_small();
+        if (staying.size() <= 1)
+            bar->get_big();
+        else
+            bar->get_small();
     }
 }
 

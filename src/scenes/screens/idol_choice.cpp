@@ -7,8 +7,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
-#include "resources/tag_parser.h"
 #include "resources/item_resource.h"
+#include "resources/tag_parser.h"
 #include "scenes/objects/idol_card.h"
 #include "scenes/objects/localized_label.h"
 #include "services/game_manager.h"
@@ -100,10 +100,13 @@ void IdolChoice::open(const Offer& offer, Finished finished, Cancelled cancelled
 engine::Task IdolChoice::opening() {
     co_await engine::wait_seconds(REROLLS_AFTER_SEC, engine::Clock::REAL);
     GameManager* gm = GameManager::get_singleton();
-    if (reused_rerolls >= 0) rerolls_remaining = reused_rerolls;
+    if (reused_rerolls >= 0)
+        rerolls_remaining = reused_rerolls;
     else if (gm != nullptr && gm->skill_tags.has(engine::StringName("reroll")))
-        rerolls_remaining = std::max<int64_t>(0, static_cast<int64_t>(TagParser::number(gm->skill_tags, engine::StringName("reroll"))));
-    else rerolls_remaining = 0;
+        rerolls_remaining = std::max<int64_t>(
+            0, static_cast<int64_t>(TagParser::number(gm->skill_tags, engine::StringName("reroll"))));
+    else
+        rerolls_remaining = 0;
     for (const std::string& owned : items_to_ignore)
         remove_one(boss_rewards, owned);
     // A kept offer comes back as it was; one that is not whole is set aside for a fresh draw.

@@ -10,12 +10,12 @@
 #include "engine/render/texture_cache.h"
 #include "engine/scene/scene_registry.h"
 #include "resources/char_class.h"
+#include "resources/hero_gen.h"
 #include "resources/record_enums.h"
 #include "resources/record_loader.h"
 #include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
-#include "resources/hero_gen.h"
 
 namespace game {
 
@@ -30,7 +30,6 @@ namespace {
 std::string resolved(std::string_view path) {
     return engine::path::join(engine::path::RES_PREFIX, path);
 }
-
 
 engine::Variant field(const Dictionary& d, const char* key) {
     return d.get(engine::Variant(StringName(key)));

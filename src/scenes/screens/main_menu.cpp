@@ -61,7 +61,8 @@ MainMenu::MainMenu(std::string name) : engine::Control(std::move(name)) {
 MainMenu::~MainMenu() = default;
 
 void MainMenu::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE), [] { return std::make_unique<MainMenu>(); });
+    registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
+                            [] { return std::make_unique<MainMenu>(); });
 }
 
 // --- Layout ---------------------------------------------------------------------------------------
@@ -151,8 +152,8 @@ void MainMenu::build_intro() {
     anim->value_track_insert_key(buttons_track, 1.6, 0.0f);
     anim->value_track_insert_key(buttons_track, 2.6, 1.0f);
     engine::Control* bolt = lit_bolt;
-    const int bolt_track = anim->add_value_track<float>(
-        [bolt](const float& a) { bolt->set_modulate(Color(1, 1, 1, a)); }, bolt);
+    const int bolt_track =
+        anim->add_value_track<float>([bolt](const float& a) { bolt->set_modulate(Color(1, 1, 1, a)); }, bolt);
     for (const double strike : {0.9, 2.2}) {
         anim->value_track_insert_key(bolt_track, strike - 0.01, 0.0f);
         anim->value_track_insert_key(bolt_track, strike, 1.0f);
@@ -246,11 +247,13 @@ void MainMenu::apply_settings(const GameManager& gm) {
             engine::Display::set_fullscreen(true);
         } else {
             engine::Display::set_fullscreen(false);
-            engine::Display::set_window_size(resolution_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
+            engine::Display::set_window_size(
+                resolution_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
         }
         engine::Display::set_vsync_mode(vsync_mode(s.get("vsync", int64_t{0}).as_int()));
     }
-    engine::Display::set_max_fps(int(std::clamp<int64_t>(s.get("fps_limit", int64_t{-1}).as_int(), -1, 100000)));
+    engine::Display::set_max_fps(
+        int(std::clamp<int64_t>(s.get("fps_limit", int64_t{-1}).as_int(), -1, 100000)));
     if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) {
         const double master = s.get("master", GameManager::START_MASTER_VOLUME).as_float();
         audio->set_bus_mute(0, master < 0.001);
@@ -264,7 +267,8 @@ void MainMenu::apply_settings(const GameManager& gm) {
 // --- Intro ----------------------------------------------------------------------------------------
 
 void MainMenu::_input(const engine::InputEvent& event) {
-    if (!anim_player->is_playing() || anim_player->get_current_animation() != engine::StringName(INTRO)) return;
+    if (!anim_player->is_playing() || anim_player->get_current_animation() != engine::StringName(INTRO))
+        return;
     if (anim_player->get_current_animation_position() >= INTRO_DONE) return;
     bool skip = false;
     if (const auto* mb = dynamic_cast<const engine::InputEventMouseButton*>(&event))

@@ -55,17 +55,17 @@ std::string version_text() {
 
 engine::Display::VsyncMode vsync_mode(int64_t entry) {
     switch (entry) {
-    case 1:
-        return engine::Display::VSYNC_ENABLED;
-    case 2:
-        return engine::Display::VSYNC_DISABLED;
-    default:
-        return engine::Display::VSYNC_ADAPTIVE;
+        case 1:
+            return engine::Display::VSYNC_ENABLED;
+        case 2:
+            return engine::Display::VSYNC_DISABLED;
+        default:
+            return engine::Display::VSYNC_ADAPTIVE;
     }
 }
 
-LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
-                           engine::Vector2 size) {
+LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const std::string& key,
+                           engine::Vector2 at, engine::Vector2 size) {
     auto* label = parent->add_child(std::make_unique<LocalizedLabel>(name));
     label->set_key(key);
     label->set_position(at);
@@ -74,8 +74,8 @@ LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const 
     return label;
 }
 
-AudioButton* menu_button(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
-                         engine::Vector2 size) {
+AudioButton* menu_button(engine::Node* parent, const std::string& name, const std::string& key,
+                         engine::Vector2 at, engine::Vector2 size) {
     auto* button = parent->add_child(std::make_unique<AudioButton>(name));
     button->set_key(key);
     button->set_position(at);
@@ -83,8 +83,8 @@ AudioButton* menu_button(engine::Node* parent, const std::string& name, const st
     return button;
 }
 
-engine::HSlider* menu_slider(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
-                             double min, double max, double step) {
+engine::HSlider* menu_slider(engine::Node* parent, const std::string& name, engine::Vector2 at,
+                             engine::Vector2 size, double min, double max, double step) {
     auto* slider = parent->add_child(std::make_unique<engine::HSlider>(name));
     slider->set_min(min);
     slider->set_max(max);
@@ -110,8 +110,8 @@ engine::OptionButton* menu_options(engine::Node* parent, const std::string& name
     return options;
 }
 
-engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
-                              double value) {
+engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, engine::Vector2 at,
+                              engine::Vector2 size, double value) {
     auto* bar = parent->add_child(std::make_unique<engine::ProgressBar>(name));
     bar->set_min(0.0);
     bar->set_max(1.0);
@@ -140,7 +140,8 @@ MenuWindowButtons menu_window_buttons(engine::Node* parent) {
     const engine::Vector2 size(110, 16);
     MenuWindowButtons b;
     b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(40, 240), size);
-    b.reset = menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(185, 240), size);
+    b.reset =
+        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(185, 240), size);
     b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(330, 240), size);
     return b;
 }

@@ -39,15 +39,15 @@ engine::Display::VsyncMode vsync_mode(int64_t entry);
 // through; check boxes are toggles.
 LocalizedLabel* menu_label(engine::Node* parent, const std::string& name, const std::string& key,
                            engine::Vector2 at, engine::Vector2 size);
-AudioButton* menu_button(engine::Node* parent, const std::string& name, const std::string& key, engine::Vector2 at,
-                         engine::Vector2 size);
-engine::HSlider* menu_slider(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
-                             double min, double max, double step);
+AudioButton* menu_button(engine::Node* parent, const std::string& name, const std::string& key,
+                         engine::Vector2 at, engine::Vector2 size);
+engine::HSlider* menu_slider(engine::Node* parent, const std::string& name, engine::Vector2 at,
+                             engine::Vector2 size, double min, double max, double step);
 engine::CheckBox* menu_box(engine::Node* parent, const std::string& name, engine::Vector2 at, float side);
 engine::OptionButton* menu_options(engine::Node* parent, const std::string& name, engine::Vector2 at,
                                    engine::Vector2 size);
-engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
-                              double value);
+engine::ProgressBar* menu_bar(engine::Node* parent, const std::string& name, engine::Vector2 at,
+                              engine::Vector2 size, double value);
 
 // The backdrop of a settings window over the whole screen: a cover of the given colour and the framed
 // panel.
@@ -64,7 +64,8 @@ MenuWindowButtons menu_window_buttons(engine::Node* parent);
 // Rows down a window, one under the other: a caption on the left of each and its control beside it.
 class MenuRows {
 public:
-    MenuRows(engine::Node* parent, float caption_x, float control_x, float y, float row_height, float caption_width)
+    MenuRows(engine::Node* parent, float caption_x, float control_x, float y, float row_height,
+             float caption_width)
         : parent_(parent), caption_x_(caption_x), control_x_(control_x), y_(y), row_height_(row_height),
           caption_width_(caption_width) {}
     // Adds the caption of the next row and returns where its control goes.

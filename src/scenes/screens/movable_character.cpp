@@ -54,7 +54,8 @@ MovableCharacter::~MovableCharacter() = default;
 
 StartingParty* MovableCharacter::party_select() const {
     if (!is_inside_tree()) return nullptr;
-    return dynamic_cast<StartingParty*>(get_tree()->get_first_node_in_group(engine::StringName(StartingParty::GROUP)));
+    return dynamic_cast<StartingParty*>(
+        get_tree()->get_first_node_in_group(engine::StringName(StartingParty::GROUP)));
 }
 
 PointerPickable::Preference MovableCharacter::pick_preference() const {
@@ -69,7 +70,8 @@ void MovableCharacter::_enter_tree() {
     if (!char_resource || set_up_) return;
     set_up_ = true;
     origin_node = position_node;
-    if (engine::Ref<engine::Texture> strip = AscensionFigure::texture_of(engine::Variant(char_resource->char_texture)))
+    if (engine::Ref<engine::Texture> strip =
+            AscensionFigure::texture_of(engine::Variant(char_resource->char_texture)))
         sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
     sprite->stop();
     sprite->set_frame(0);
@@ -86,8 +88,10 @@ void MovableCharacter::_enter_tree() {
 
 void MovableCharacter::_process(double delta) {
     const float x = get_global_position().x;
-    if (x < FACING_X) sprite->set_flip_h(true);
-    else if (x > FACING_X) sprite->set_flip_h(false);
+    if (x < FACING_X)
+        sprite->set_flip_h(true);
+    else if (x > FACING_X)
+        sprite->set_flip_h(false);
 
     GameManager* gm = find_game_manager(this);
     const double speed = gm != nullptr ? gm->engine_speed : 1.0;
@@ -209,9 +213,12 @@ void MovableCharacter::update_carry_overlaps() {
     if (drop_points != nullptr) {
         for (SpawnNode* p : *drop_points) {
             const bool inside = p->zone_shown && (p->get_global_position() - at).length() <= DROP_ZONE_RADIUS;
-            const bool known = std::find(points_touched.begin(), points_touched.end(), p) != points_touched.end();
-            if (inside && !known) _on_reposition_area_area_entered(p);
-            else if (!inside && known) _on_reposition_area_area_exited(p);
+            const bool known =
+                std::find(points_touched.begin(), points_touched.end(), p) != points_touched.end();
+            if (inside && !known)
+                _on_reposition_area_area_entered(p);
+            else if (!inside && known)
+                _on_reposition_area_area_exited(p);
         }
     }
     if (swap_candidates != nullptr) {
@@ -232,8 +239,10 @@ void MovableCharacter::update_carry_overlaps() {
     }
     if (engine::Control* trash = trash_zone.get()) {
         const bool inside = trash->is_visible_in_tree() && trash->get_global_rect().has_point(at);
-        if (inside && !over_trash) _on_trash_area_area_entered();
-        else if (!inside && over_trash) _on_trash_area_area_exited();
+        if (inside && !over_trash)
+            _on_trash_area_area_entered();
+        else if (!inside && over_trash)
+            _on_trash_area_area_exited();
     }
 }
 
@@ -250,7 +259,8 @@ void MovableCharacter::_on_reposition_area_area_exited(SpawnNode* point) {
         closest_node = nullptr;
         point->hovered = false;
     }
-    points_touched.erase(std::remove(points_touched.begin(), points_touched.end(), point), points_touched.end());
+    points_touched.erase(std::remove(points_touched.begin(), points_touched.end(), point),
+                         points_touched.end());
     check_closest_points();
 }
 
@@ -350,7 +360,8 @@ void MovableCharacter::return_home() {
         if (!locked_character && !banished) can_pick_up = true;
         points_touched.clear();
     };
-    const engine::Vector2 target = position_node != nullptr ? position_node->get_global_position() : get_global_position();
+    const engine::Vector2 target =
+        position_node != nullptr ? position_node->get_global_position() : get_global_position();
     const double distance = (target - get_global_position()).length();
     if (distance <= 0.0 || !is_inside_tree()) {
         if (position_node != nullptr) set_global_position(target);
@@ -363,7 +374,8 @@ void MovableCharacter::return_home() {
     const double t = distance / WALK_SPEED;
     walk_tween_ = create_tween();
     walk_tween_->tween_property(sprite->rotation_property(), 0.0f, t)->set_trans(engine::Tween::TRANS_CUBIC);
-    walk_tween_->parallel()->tween_property(global_position_property(), target, t)
+    walk_tween_->parallel()
+        ->tween_property(global_position_property(), target, t)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_OUT);
     walk_tween_->tween_callback(arrive, this);

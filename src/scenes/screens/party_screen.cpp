@@ -73,7 +73,8 @@ bool any_unlocked_contains(const Dictionary& achievements, std::string_view need
     return false;
 }
 
-LocalizedLabel* make_label(engine::Node* parent, const char* name, Vector2 at, Vector2 size, const std::string& key = "") {
+LocalizedLabel* make_label(engine::Node* parent, const char* name, Vector2 at, Vector2 size,
+                           const std::string& key = "") {
     auto* l = parent->add_child(std::make_unique<LocalizedLabel>(name));
     l->set_position(at);
     l->set_size(size);
@@ -82,7 +83,8 @@ LocalizedLabel* make_label(engine::Node* parent, const char* name, Vector2 at, V
     return l;
 }
 
-AudioButton* make_button(engine::Node* parent, const char* name, Vector2 at, Vector2 size, const std::string& key) {
+AudioButton* make_button(engine::Node* parent, const char* name, Vector2 at, Vector2 size,
+                         const std::string& key) {
     auto* b = parent->add_child(std::make_unique<AudioButton>(name));
     b->set_position(at);
     b->set_size(size);
@@ -120,7 +122,8 @@ std::vector<engine::Ref<MapMod>> load_mods(const Variant& list) {
     const Array a = list.as_array();
     for (int64_t i = 0; i < a.size(); ++i) {
         if (!a[i].is_text()) continue;
-        if (engine::Ref<MapMod> mod = RecordLoader::singleton().load<MapMod>(a[i].as_string())) out.push_back(mod);
+        if (engine::Ref<MapMod> mod = RecordLoader::singleton().load<MapMod>(a[i].as_string()))
+            out.push_back(mod);
     }
     return out;
 }
@@ -129,9 +132,11 @@ std::vector<engine::Ref<MapMod>> load_mods(const Variant& list) {
 
 // --- Rules ------------------------------------------------------------------------------------------
 
-PartyScreen::MapAccess PartyScreen::map_access(int64_t map_id, const Dictionary& achievements, bool store_ready) {
+PartyScreen::MapAccess PartyScreen::map_access(int64_t map_id, const Dictionary& achievements,
+                                               bool store_ready) {
     if (map_id == ENDLESS_MAP) return {true, ""};
-    if (map_id == DAILY_MAP) return {store_ready, store_ready ? "" : std::string(SteamManager::DISCONNECTED_TOOLTIP)};
+    if (map_id == DAILY_MAP)
+        return {store_ready, store_ready ? "" : std::string(SteamManager::DISCONNECTED_TOOLTIP)};
     for (const MapLock& lock : MAP_LOCKS) {
         if (lock.map_id != map_id) continue;
         if (lock.achievement[0] == '\0') return {true, ""};
@@ -204,19 +209,23 @@ void PartyScreen::load_lists() {
         const Array a = map_list_value.as_array();
         for (int64_t i = 0; i < a.size(); ++i)
             if (a[i].is_text())
-                if (auto m = RecordLoader::singleton().load<AdventureMap>(a[i].as_string())) maps.push_back(m);
+                if (auto m = RecordLoader::singleton().load<AdventureMap>(a[i].as_string()))
+                    maps.push_back(m);
     }
-    endless_map = RecordLoader::singleton().load<AdventureMap>(lists->get(Variant("endless_map"), Variant("")).as_string());
+    endless_map = RecordLoader::singleton().load<AdventureMap>(
+        lists->get(Variant("endless_map"), Variant("")).as_string());
     // The disable list names its items; each name is looked up among every item record.
     const Variant items = lists->get(Variant("item_disable_list"), Variant());
     if (items.is_array()) {
-        const std::vector<engine::Ref<ItemResource>> records = ItemCatalog::load(ItemCatalog::spawnable_items());
+        const std::vector<engine::Ref<ItemResource>> records =
+            ItemCatalog::load(ItemCatalog::spawnable_items());
         const Array a = items.as_array();
         for (int64_t i = 0; i < a.size(); ++i) {
             if (!a[i].is_text()) continue;
             const std::string name = a[i].as_string();
-            const auto found = std::find_if(records.begin(), records.end(),
-                                            [&](const engine::Ref<ItemResource>& r) { return r->item_name == name; });
+            const auto found =
+                std::find_if(records.begin(), records.end(),
+                             [&](const engine::Ref<ItemResource>& r) { return r->item_name == name; });
             if (found == records.end()) {
                 engine::push_error(std::string("Item disable list: no item is named ") + name);
                 continue;
@@ -235,13 +244,16 @@ void PartyScreen::build_layout() {
     auto* backdrop = back->add_child(std::make_unique<engine::TextureRect>("Backdrop"));
     backdrop->set_size(Vector2(480, 270));
     backdrop->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    backdrop->set_texture(AscensionFigure::texture_of(Variant(std::string("assets/ui/party_screen_backdrop.png"))));
+    backdrop->set_texture(
+        AscensionFigure::texture_of(Variant(std::string("assets/ui/party_screen_backdrop.png"))));
     auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
     party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
 
     starting_party = add_child(std::make_unique<StartingParty>("NewStartingParty"));
-    starting_party->is_roster_valid.connect(this, [this](bool v, bool m) { _on_new_starting_party_is_roster_valid(v, m); });
-    starting_party->disabled_items_changed.connect(this, [this](Array l) { _on_new_starting_party_disabled_items_changed(l); });
+    starting_party->is_roster_valid.connect(
+        this, [this](bool v, bool m) { _on_new_starting_party_is_roster_valid(v, m); });
+    starting_party->disabled_items_changed.connect(
+        this, [this](Array l) { _on_new_starting_party_disabled_items_changed(l); });
     starting_party->disable_items_pressed.connect(this, [this] {
         if (item_disable_screen != nullptr) item_disable_screen->show();
     });
@@ -302,12 +314,15 @@ void PartyScreen::build_layout() {
     map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     endless_preview = map_panel->add_child(std::make_unique<EndlessPreview>("EndlessPreview"));
     endless_preview->set_position(Vector2(8, 6));
-    for (const char* picture : {"assets/backgrounds/maps/deep_woods_button.png", "assets/backgrounds/maps/dusty_canyon_button.png",
-                                "assets/backgrounds/maps/lost_caverns_button.png"})
-        if (auto t = AscensionFigure::texture_of(Variant(std::string(picture)))) endless_preview->textures.push_back(t);
+    for (const char* picture :
+         {"assets/backgrounds/maps/deep_woods_button.png", "assets/backgrounds/maps/dusty_canyon_button.png",
+          "assets/backgrounds/maps/lost_caverns_button.png"})
+        if (auto t = AscensionFigure::texture_of(Variant(std::string(picture))))
+            endless_preview->textures.push_back(t);
     endless_preview->hide();
     map_name_label = make_label(map_panel, "MapNameLabel", Vector2(76, 6), Vector2(156, 14));
-    return_to_map_list = make_button(map_panel, "ReturnToMapList", Vector2(76, 24), Vector2(76, 14), "PARTY_MAP_LIST");
+    return_to_map_list =
+        make_button(map_panel, "ReturnToMapList", Vector2(76, 24), Vector2(76, 14), "PARTY_MAP_LIST");
     return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
     show_quests = make_button(map_panel, "ShowQuests", Vector2(156, 24), Vector2(76, 14), "PARTY_QUESTS");
     show_quests->set_toggle_mode(true);
@@ -326,7 +341,8 @@ void PartyScreen::build_layout() {
     diff_slider->set_step(1);
     diff_slider->set_tick_count(NORMAL_STEPS);
     diff_slider->value_changed.connect(this, [this](double v) { _on_diff_slider_value_changed(v); });
-    map_difficulty_indicator = mode_options->add_child(std::make_unique<MapDifficultyIndicator>("MapDifficultyIndicator"));
+    map_difficulty_indicator =
+        mode_options->add_child(std::make_unique<MapDifficultyIndicator>("MapDifficultyIndicator"));
     map_difficulty_indicator->set_position(Vector2(164, 19));
     for (size_t i = 0; i < diff_locks.size(); ++i)
         diff_locks[i] = make_lock(mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
@@ -354,20 +370,23 @@ void PartyScreen::build_layout() {
     daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 2), Vector2(224, 12));
     daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(224, 12));
-    daily_rank_label = make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(124, 12), "PARTY_DAILY_RANK");
+    daily_rank_label =
+        make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(124, 12), "PARTY_DAILY_RANK");
     daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 44), Vector2(110, 12));
     daily_diff_meter = daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
     daily_diff_meter->set_position(Vector2(120, 46));
     for (size_t i = 0; i < 2; ++i) {
         const float y = 60.0f + 24.0f * static_cast<float>(i);
-        auto* icon = daily_panel->add_child(std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
+        auto* icon =
+            daily_panel->add_child(std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
         icon->set_position(Vector2(8, y));
         icon->set_size(Vector2(16, 16));
         daily_mod_icons[i] = icon;
-        daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
-                                         Vector2(204, 16));
+        daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(),
+                                         Vector2(28, y), Vector2(204, 16));
     }
-    show_leaderboard = make_button(daily_panel, "ShowLeaderboard", Vector2(136, 28), Vector2(92, 14), "PARTY_LEADERBOARD");
+    show_leaderboard =
+        make_button(daily_panel, "ShowLeaderboard", Vector2(136, 28), Vector2(92, 14), "PARTY_LEADERBOARD");
     show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     daily_panel->hide();
     map_panel->hide();
@@ -378,12 +397,14 @@ void PartyScreen::build_layout() {
     preview->set_size(Vector2(236, 160));
     preview->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     make_panel(preview, "PreviewBack", Vector2(4, 2), Vector2(232, 158));
-    const std::array<const char*, 6> captions{"PARTY_MOB_STATS", "PARTY_BOSS_STATS", "PARTY_ENEMY_SPEED",
+    const std::array<const char*, 6> captions{"PARTY_MOB_STATS",  "PARTY_BOSS_STATS", "PARTY_ENEMY_SPEED",
                                               "PARTY_SKILL_GEMS", "PARTY_EXPERIENCE", "PARTY_COINS"};
-    const std::array<const char*, 6> names{"MobStats", "BossStats", "EnemySpeed", "SkillGems", "Experience", "Coins"};
+    const std::array<const char*, 6> names{"MobStats",  "BossStats",  "EnemySpeed",
+                                           "SkillGems", "Experience", "Coins"};
     for (size_t i = 0; i < 6; ++i) {
         const float y = 10.0f + 22.0f * static_cast<float>(i);
-        make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(12, y), Vector2(140, 14), captions[i]);
+        make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(12, y), Vector2(140, 14),
+                   captions[i]);
         stat_labels[i] = make_label(preview, names[i], Vector2(160, y), Vector2(70, 14));
     }
 
@@ -413,12 +434,13 @@ void PartyScreen::build_layout() {
     item_disable_screen->hide();
 }
 
-void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open, const std::string& tooltip) {
+void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open,
+                                 const std::string& tooltip) {
     const size_t index = map_buttons.size();
     const float x = 8.0f + 114.0f * static_cast<float>(index % 2);
     const float y = 20.0f + 22.0f * static_cast<float>(index / 2);
-    auto* b = make_button(map_list, ("MapButton" + std::to_string(map->map_id)).c_str(), Vector2(x, y), Vector2(110, 20),
-                          map->map_name);
+    auto* b = make_button(map_list, ("MapButton" + std::to_string(map->map_id)).c_str(), Vector2(x, y),
+                          Vector2(110, 20), map->map_name);
     if (!open) {
         b->set_disabled(true);
         b->set_tooltip_text(engine::tr(tooltip));
@@ -436,8 +458,8 @@ void PartyScreen::_ready() {
     // 1. The mode, and today's rank.
     g->game_mode = GameManager::BATTLE;
     if (SteamManager* s = steam()) {
-        rank_connection_ =
-            s->daily_player_rank_received.connect(this, [this](bool f, int64_t r, int64_t sc) { got_player_rank(f, r, sc); });
+        rank_connection_ = s->daily_player_rank_received.connect(
+            this, [this](bool f, int64_t r, int64_t sc) { got_player_rank(f, r, sc); });
         s->request_player_rank_today();
     }
     // 2. Music.
@@ -457,29 +479,35 @@ void PartyScreen::_ready() {
     std::vector<engine::Ref<CharClass>> table_unlocked;
     for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS) {
         // Rows whose class has no record yet are passed over rather than shown as another class.
-        auto it = std::find_if(all_heroes.begin(), all_heroes.end(),
-                               [&](const engine::Ref<CharClass>& c) { return c && c->char_name == row.char_name; });
+        auto it = std::find_if(all_heroes.begin(), all_heroes.end(), [&](const engine::Ref<CharClass>& c) {
+            return c && c->char_name == row.char_name;
+        });
         if (it == all_heroes.end()) continue;
-        const bool holds = GameManager::DEBUG_MODE || HeroUnlockTable::holds(row, g->achievements, g->skill_tags);
+        const bool holds =
+            GameManager::DEBUG_MODE || HeroUnlockTable::holds(row, g->achievements, g->skill_tags);
         (holds ? table_unlocked : locked_heroes).push_back(*it);
     }
     unlocked_heroes.insert(unlocked_heroes.end(), table_unlocked.begin(), table_unlocked.end());
     std::vector<engine::Ref<CharClass>> rest;
     for (const auto& cls : all_heroes) {
-        const auto in = [&](const std::vector<engine::Ref<CharClass>>& l) { return std::find(l.begin(), l.end(), cls) != l.end(); };
+        const auto in = [&](const std::vector<engine::Ref<CharClass>>& l) {
+            return std::find(l.begin(), l.end(), cls) != l.end();
+        };
         if (cls && !in(unlocked_heroes) && !in(locked_heroes)) rest.push_back(cls);
     }
     // 4. Hero mods are read again on every visit.
     g->mod_heroes = ModLoader::load_modded_heroes();
     // 5. The roster.
     starting_party->unlocked_heroes = unlocked_heroes;
-    starting_party->unlocked_heroes.insert(starting_party->unlocked_heroes.end(), g->mod_heroes.begin(), g->mod_heroes.end());
+    starting_party->unlocked_heroes.insert(starting_party->unlocked_heroes.end(), g->mod_heroes.begin(),
+                                           g->mod_heroes.end());
     starting_party->locked_heroes = locked_heroes;
     starting_party->locked_heroes.insert(starting_party->locked_heroes.end(), rest.begin(), rest.end());
     starting_party->generate_heroes();
     // 6. and 7. The endless map.
     if (!g->endless_unlocked && any_unlocked_contains(g->achievements, "quest3")) g->endless_unlocked = true;
-    if ((unlocked(g->achievements, "map_11_quest2") || g->endless_unlocked || GameManager::DEBUG_MODE) && endless_map)
+    if ((unlocked(g->achievements, "map_11_quest2") || g->endless_unlocked || GameManager::DEBUG_MODE) &&
+        endless_map)
         add_map_button(endless_map, true, "");
     // 8. The maps.
     SteamManager* s = steam();
@@ -526,7 +554,8 @@ void PartyScreen::_ready() {
     }
     // 14. The item-disable allowance.
     if (g->skill_tags.has(Variant("item_disables"))) {
-        max_item_disables = std::max<int64_t>(0, g->skill_tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int());
+        max_item_disables =
+            std::max<int64_t>(0, g->skill_tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int());
         item_disables_remaining = max_item_disables;
     }
     set_stats();
@@ -570,10 +599,12 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
         if (child->get_name() != "QuestBack") child->queue_free();
     for (size_t i = 0; i < target_map->quests.size(); ++i) {
         engine::Ref<Achievement> quest = Achievement::load(target_map->quests[i]);
-        auto* line = make_label(quest_box, ("Quest" + std::to_string(i)).c_str(), Vector2(10, 6.0f + 16.0f * float(i)),
-                                Vector2(220, 14), quest ? quest->ach_name : target_map->quests[i]);
-        if (quest && unlocked(g->achievements, RecordLoader::normalize(target_map->quests[i]).substr(
-                                                     RecordLoader::normalize(target_map->quests[i]).rfind('/') + 1)))
+        auto* line =
+            make_label(quest_box, ("Quest" + std::to_string(i)).c_str(), Vector2(10, 6.0f + 16.0f * float(i)),
+                       Vector2(220, 14), quest ? quest->ach_name : target_map->quests[i]);
+        if (quest && unlocked(g->achievements,
+                              RecordLoader::normalize(target_map->quests[i])
+                                  .substr(RecordLoader::normalize(target_map->quests[i]).rfind('/') + 1)))
             line->set_modulate(engine::Color(0.6f, 1.0f, 0.6f, 1.0f));
     }
     const bool daily = target_map->map_id == DAILY_MAP;
@@ -640,8 +671,9 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     set_stats();
     // Turbo opens with the map's third quest, and always on the endless map.
     turbo_box->set_pressed(false);
-    const bool turbo_open = target_map->map_id == ENDLESS_MAP ||
-                            unlocked(g->achievements, "map_" + std::to_string(target_map->map_id) + "_quest3");
+    const bool turbo_open =
+        target_map->map_id == ENDLESS_MAP ||
+        unlocked(g->achievements, "map_" + std::to_string(target_map->map_id) + "_quest3");
     turbo_box->set_disabled(!turbo_open);
     mode_locks[0]->set_visible(!turbo_open);
     if (!daily) restore_boxes(true);
@@ -687,7 +719,8 @@ void PartyScreen::_on_diff_slider_value_changed(double value) {
         return;
     }
     map_difficulty_indicator->change_diff(value);
-    if (GameManager* g = gm()) g->last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
+    if (GameManager* g = gm())
+        g->last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
     set_stats();
 }
 
@@ -779,8 +812,10 @@ void PartyScreen::_on_new_starting_party_is_roster_valid(bool valid, bool modded
     if (!valid) {
         set_start(false, "Party invalid!");
     } else if (current_map_resource) {
-        if (current_map_resource->map_id == DAILY_MAP && modded) set_start(false, "Party invalid!");
-        else set_start(true, "");
+        if (current_map_resource->map_id == DAILY_MAP && modded)
+            set_start(false, "Party invalid!");
+        else
+            set_start(true, "");
     }
 }
 
@@ -790,8 +825,10 @@ void PartyScreen::_on_battle_toggled(bool toggled_on) {
         if (g != nullptr) g->game_mode = GameManager::BATTLE;
         battle_content->show();
         adventure_content->hide();
-        if (current_map_resource) set_start(party_ready(), party_ready() ? "" : "Party invalid!");
-        else set_start(false, "Pick a map!");
+        if (current_map_resource)
+            set_start(party_ready(), party_ready() ? "" : "Party invalid!");
+        else
+            set_start(false, "Pick a map!");
         adventure_toggle->set_pressed_no_signal(false);
     } else if (!adventure_toggle->is_pressed()) {
         battle_toggle->set_pressed_no_signal(true);
@@ -820,7 +857,8 @@ void PartyScreen::_on_new_starting_party_disabled_items_changed(Array new_list) 
 }
 
 void PartyScreen::show_item_allowance() {
-    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " + std::to_string(item_disables_remaining));
+    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " +
+                                  std::to_string(item_disables_remaining));
 }
 
 bool PartyScreen::toggle_item(bool disable, ItemIcon* icon) {
@@ -896,7 +934,8 @@ void PartyScreen::got_player_rank(bool found, int64_t rank, int64_t /*score*/) {
     set_stats();
 }
 
-// --- Start --------------------------------------------------------------------------------------------------
+// --- Start
+// --------------------------------------------------------------------------------------------------
 
 void PartyScreen::generate_heroes() {
     GameManager* g = gm();
@@ -954,12 +993,14 @@ void PartyScreen::_on_start_button_pressed() {
     while (g->loadouts.size() < GameManager::LOADOUT_COUNT)
         g->loadouts.push_back(Dictionary());
     const Variant stored = g->loadouts[slot];
-    Dictionary record = stored.is_dictionary() && !stored.as_dictionary().is_empty() ? stored.as_dictionary()
-                                                                                      : g->default_loadout.duplicate(true);
+    Dictionary record = stored.is_dictionary() && !stored.as_dictionary().is_empty()
+                            ? stored.as_dictionary()
+                            : g->default_loadout.duplicate(true);
     const Variant autoplay = record.get(Variant("autoplay_settings"), Variant());
     if (!autoplay.is_dictionary() || autoplay.as_dictionary().is_empty())
         record.set(Variant("autoplay_settings"), Variant(g->autoplay_settings.duplicate(true)));
-    g->autoplay_settings = record.get(Variant("autoplay_settings"), Variant(Dictionary())).as_dictionary().duplicate(true);
+    g->autoplay_settings =
+        record.get(Variant("autoplay_settings"), Variant(Dictionary())).as_dictionary().duplicate(true);
     const auto list = [&record](const char* key) {
         const Variant v = record.get(Variant(key), Variant());
         return v.is_array() ? v.as_array().duplicate() : Array();
@@ -983,9 +1024,12 @@ void PartyScreen::_on_start_button_pressed() {
         const engine::Ref<AdventureMap> map = current_map_resource;
         g->map_special_type = map ? map->associated_type : 0;
         if (g->game_mode == GameManager::BATTLE) g->difficulty_mod = map ? map->base_difficulty : 1.0;
-        if (g->daily_run) g->difficulty_mod = static_cast<double>(daily_diff);
-        else g->difficulty_mod += static_cast<double>(STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)]);
-        const int64_t fresh = g->active_skill_tags.get(Variant("skill_fresh_start"), Variant(int64_t{0})).as_int();
+        if (g->daily_run)
+            g->difficulty_mod = static_cast<double>(daily_diff);
+        else
+            g->difficulty_mod += static_cast<double>(STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)]);
+        const int64_t fresh =
+            g->active_skill_tags.get(Variant("skill_fresh_start"), Variant(int64_t{0})).as_int();
         g->set_coin_balance(Variant(START_COINS + fresh));
         if (g->active_map_mods.has(Variant("starters_only"))) {
             g->supply_max = g->party_array.size();

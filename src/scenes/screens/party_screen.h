@@ -85,7 +85,8 @@ public:
         {1, "", ""},
     }};
     // The achievements that open difficulty steps 2 to 5.
-    static constexpr std::array<const char*, 4> STEP_LOCKS{"map_2_quest2", "map_4_quest2", "map_7_quest2", "map_9_quest2"};
+    static constexpr std::array<const char*, 4> STEP_LOCKS{"map_2_quest2", "map_4_quest2", "map_7_quest2",
+                                                           "map_9_quest2"};
     static constexpr std::array<int64_t, 10> DAILY_WEIGHTS{4, 4, 4, 3, 2, 2, 1, 1, 1, 1};
 
     // Whether a map button is open, and the tooltip of a locked one ("" when open or without one).

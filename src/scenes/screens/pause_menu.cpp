@@ -31,7 +31,8 @@ LocalizedLabel* label(engine::Node* parent, const std::string& name, const std::
     return menu_label(parent, name, key, at, size);
 }
 
-AudioButton* button(engine::Node* parent, const char* name, const char* key, Vector2 at, Vector2 size = Vector2(120, 18)) {
+AudioButton* button(engine::Node* parent, const char* name, const char* key, Vector2 at,
+                    Vector2 size = Vector2(120, 18)) {
     return menu_button(parent, name, key, at, size);
 }
 
@@ -63,7 +64,8 @@ void PauseMenu::build() {
     frame->set_position(Vector2(80, 20));
     frame->set_size(Vector2(320, 230));
     frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    label(this, "Title", "PAUSE_TITLE", Vector2(90, 26), Vector2(300, 14))->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+    label(this, "Title", "PAUSE_TITLE", Vector2(90, 26), Vector2(300, 14))
+        ->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
 
     auto* gem = create_child<engine::TextureRect>("GemIcon");
     gem->set_texture(baked_texture("res://assets/sprites/status/skill_gem.png"));
@@ -110,7 +112,8 @@ void PauseMenu::build() {
     for (size_t i = 0; i < stat_values.size(); ++i) {
         const float row = 16.0f + float(i) * 14.0f;
         label(stats_holder, std::string(names[i]) + "_caption", names[i], Vector2(0, row), Vector2(100, 12));
-        stat_values[i] = label(stats_holder, std::string(names[i]) + "_value", "+0%", Vector2(108, row), Vector2(50, 12));
+        stat_values[i] =
+            label(stats_holder, std::string(names[i]) + "_value", "+0%", Vector2(108, row), Vector2(50, 12));
     }
 
     // The confirmations.
@@ -178,8 +181,9 @@ void PauseMenu::fill_skills() {
     const GameManager* gm = GameManager::get_singleton();
     AdventureManagerInterface* adventure = gm != nullptr ? gm->get_adventure_manager() : nullptr;
     const engine::Dictionary skills =
-        gm != nullptr && gm->game_mode == GameManager::ADVENTURE && adventure != nullptr ? adventure->skill_list()
-                                                                                          : engine::Dictionary();
+        gm != nullptr && gm->game_mode == GameManager::ADVENTURE && adventure != nullptr
+            ? adventure->skill_list()
+            : engine::Dictionary();
     if (skills.is_empty()) {
         skill_panel->hide();
         return;

@@ -47,17 +47,19 @@ constexpr float RIGHT = 232.0f;
 constexpr float ROW = 16.0f;
 
 // The six gameplay boxes and their keys, in the order the window captures them.
-constexpr std::array<const char*, 6> OPTION_KEYS{"auto_synergy",      "faster_speeds",    "numeric_difficulty",
-                                                 "reduce_speed_boss", "disable_quicktime", "use_sci_notation"};
-constexpr std::array<const char*, 6> OPTION_CAPTIONS{"SETTINGS_AUTO_SYNERGY",    "SETTINGS_FASTER_SPEEDS",
-                                                     "SETTINGS_NUMERIC_DIFFICULTY", "SETTINGS_REDUCE_SPEED_BOSS",
-                                                     "SETTINGS_DISABLE_QUICKTIME", "SETTINGS_SCI_NOTATION"};
+constexpr std::array<const char*, 6> OPTION_KEYS{"auto_synergy",       "faster_speeds",
+                                                 "numeric_difficulty", "reduce_speed_boss",
+                                                 "disable_quicktime",  "use_sci_notation"};
+constexpr std::array<const char*, 6> OPTION_CAPTIONS{
+    "SETTINGS_AUTO_SYNERGY",      "SETTINGS_FASTER_SPEEDS",     "SETTINGS_NUMERIC_DIFFICULTY",
+    "SETTINGS_REDUCE_SPEED_BOSS", "SETTINGS_DISABLE_QUICKTIME", "SETTINGS_SCI_NOTATION"};
 // Keys that Close writes back besides the ones the controls capture.
-constexpr std::array<const char*, 4> UNCONTROLLED_KEYS{"show_ability_text", "show_damage_numbers", "disable_slow_mo",
-                                                       "disable_screen_shake"};
+constexpr std::array<const char*, 4> UNCONTROLLED_KEYS{"show_ability_text", "show_damage_numbers",
+                                                       "disable_slow_mo", "disable_screen_shake"};
 constexpr std::array<const char*, 4> VOLUME_KEYS{"master", "music", "sfx", "small_sfx"};
 
-LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at, float width = 82.0f) {
+LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
+                        float width = 82.0f) {
     return menu_label(parent, name, key, at, Vector2(width, 12));
 }
 
@@ -101,7 +103,8 @@ int64_t setting_int(const engine::Dictionary& s, const char* key, int64_t fallba
 } // namespace
 
 SettingsMenu::SettingsMenu(std::string name)
-    : engine::Control(std::move(name)), delete_wipe_enabled(GameManager::CHEAT_MODE || GameManager::DEBUG_MODE) {
+    : engine::Control(std::move(name)),
+      delete_wipe_enabled(GameManager::CHEAT_MODE || GameManager::DEBUG_MODE) {
     // It works while the pause menu holds the game paused.
     set_process_mode(PROCESS_MODE_ALWAYS);
     build();
@@ -152,14 +155,15 @@ void SettingsMenu::build() {
     pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
     full_screen_mode = box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0));
     MenuRows window_rows(pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + 1, 82.0f);
-    resolution_option_button =
-        options(pc_only_settings, "resolution_option_button", window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
+    resolution_option_button = options(pc_only_settings, "resolution_option_button",
+                                       window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
     // The window's actual size, beside the list.
     resolution_text = pc_only_settings->create_child<engine::Label>("ResolutionText");
     resolution_text->set_position(Vector2(LEFT_CONTROL + 108, ROW + 1));
     resolution_text->set_size(Vector2(76, 12));
     resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    vsync_selector = options(pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
+    vsync_selector =
+        options(pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
         vsync_selector->add_item(tr(key));
 
@@ -212,11 +216,13 @@ void SettingsMenu::build() {
     box_panel->set_position(Vector2(130, 84));
     box_panel->set_size(Vector2(220, 100));
     box_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    auto* question = caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(140, 92), 200.0f);
+    auto* question =
+        caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(140, 92), 200.0f);
     question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(140, 108), 200.0f);
     hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    reset_progress_bar = menu_bar(reset_profile_box, "ResetProgressBar", Vector2(150, 128), Vector2(180, 8), 0.0);
+    reset_progress_bar =
+        menu_bar(reset_profile_box, "ResetProgressBar", Vector2(150, 128), Vector2(180, 8), 0.0);
     reset_progress_bar->hide();
     yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(150, 150), Vector2(80, 18));
     yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
@@ -226,8 +232,8 @@ void SettingsMenu::build() {
     anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));
     auto flash = engine::make_ref<engine::Animation>(0.6);
     engine::Control* panel_ref = box_panel;
-    const int track = flash->add_value_track<Color>([panel_ref](const Color& c) { panel_ref->set_modulate(c); },
-                                                    panel_ref);
+    const int track =
+        flash->add_value_track<Color>([panel_ref](const Color& c) { panel_ref->set_modulate(c); }, panel_ref);
     flash->value_track_insert_key(track, 0.0, Color(1.0f, 0.4f, 0.4f, 1.0f));
     flash->value_track_insert_key(track, 0.6, Color(1, 1, 1, 1));
     anim_player->add_animation(engine::StringName("reset_profile"), flash);
@@ -236,8 +242,8 @@ void SettingsMenu::build() {
     master_slider->value_changed.connect(this, [this](double v) { _on_master_slider_value_changed(v); });
     music_slider->value_changed.connect(this, [this](double v) { _on_music_slider_value_changed(v); });
     sfx_slider->value_changed.connect(this, [this](double v) { _on_sound_effects_slider_value_changed(v); });
-    small_sfx_slider->value_changed.connect(this,
-                                            [this](double v) { _on_small_sound_effects_slider_value_changed(v); });
+    small_sfx_slider->value_changed.connect(
+        this, [this](double v) { _on_small_sound_effects_slider_value_changed(v); });
     full_screen_mode->toggled.connect(this, [this](bool on) { _on_full_screen_mode_item_selected(on); });
     resolution_option_button->item_selected.connect(
         this, [this](int i) { _on_resolution_option_button_item_selected(i); });
@@ -284,7 +290,8 @@ void SettingsMenu::_ready() {
     for (int bus = 0; bus < 4; ++bus)
         sliders[bus]->set_value(audio != nullptr ? audio->get_bus_volume_linear(bus) : 1.0);
     const engine::Dictionary& s = gm->settings;
-    engine::CheckBox* boxes[] = {auto_syn, enable_faster, numeric_difficulty, reduce_speed_boss, disable_quicktimes, use_sci_box};
+    engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,
+                                 reduce_speed_boss, disable_quicktimes, use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         boxes[i]->set_pressed_no_signal(setting_bool(s, OPTION_KEYS[i], false));
     reduce_map_fx_slider->set_value(setting_float(s, "reduce_bg_effects", 0.7));
@@ -387,7 +394,8 @@ void SettingsMenu::set_bus_linear(int bus, double value) {
 
 void SettingsMenu::_on_master_slider_value_changed(double value) {
     set_bus_linear(0, value);
-    if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) audio->set_bus_mute(0, value == 0.0);
+    if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
+        audio->set_bus_mute(0, value == 0.0);
 }
 
 void SettingsMenu::_on_music_slider_value_changed(double value) {
@@ -431,10 +439,12 @@ void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
         engine::Display::set_fullscreen(false);
         resolution_option_button->set_disabled(false);
         const GameManager* gm = GameManager::get_singleton();
-        const int64_t stored = gm != nullptr ? setting_int(gm->settings, "resolution", MainMenu::DEFAULT_RESOLUTION)
-                                             : MainMenu::DEFAULT_RESOLUTION;
-        const int index = int(stored >= 0 && stored < int64_t(MainMenu::resolutions.size()) ? stored
-                                                                                           : MainMenu::DEFAULT_RESOLUTION);
+        const int64_t stored = gm != nullptr
+                                   ? setting_int(gm->settings, "resolution", MainMenu::DEFAULT_RESOLUTION)
+                                   : MainMenu::DEFAULT_RESOLUTION;
+        const int index =
+            int(stored >= 0 && stored < int64_t(MainMenu::resolutions.size()) ? stored
+                                                                              : MainMenu::DEFAULT_RESOLUTION);
         resolution_option_button->select(index);
         _on_resolution_option_button_item_selected(index);
     }
@@ -458,7 +468,8 @@ void SettingsMenu::_on_fps_limit_item_selected(int index) {
 void SettingsMenu::_on_language_option_item_selected(int index) {
     if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
     engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
-    if (GameManager* gm = GameManager::get_singleton()) gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
+    if (GameManager* gm = GameManager::get_singleton())
+        gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
 }
 
 // --- Apply, close, reset ---------------------------------------------------------------------------
@@ -477,7 +488,8 @@ void SettingsMenu::_on_applyand_close_pressed() {
         s.set("resolution", int64_t(std::max(0, resolution_option_button->get_selected())));
         s.set("vsync", int64_t(std::max(0, vsync_selector->get_selected())));
     }
-    engine::CheckBox* boxes[] = {auto_syn, enable_faster, numeric_difficulty, reduce_speed_boss, disable_quicktimes, use_sci_box};
+    engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,
+                                 reduce_speed_boss, disable_quicktimes, use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         s.set(OPTION_KEYS[i], boxes[i]->is_pressed());
     s.set("reduce_bg_effects", reduce_map_fx_slider->get_value());
@@ -522,7 +534,8 @@ void SettingsMenu::_on_reset_to_default_pressed() {
     GameManager* gm = GameManager::get_singleton();
     if (gm == nullptr) return;
     for (int bus = 0; bus < 4; ++bus)
-        if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) audio->set_bus_volume_db(bus, 0.0);
+        if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
+            audio->set_bus_volume_db(bus, 0.0);
     engine::Dictionary& s = gm->settings;
     s.set("show_ability_text", true);
     s.set("show_damage_numbers", true);
@@ -534,7 +547,8 @@ void SettingsMenu::_on_reset_to_default_pressed() {
         s.set(key, false);
     s.set("fps_limit", int64_t{0});
     s.set("vfx_limit", int64_t{0});
-    engine::CheckBox* boxes[] = {auto_syn, enable_faster, numeric_difficulty, reduce_speed_boss, disable_quicktimes, use_sci_box, reset_tutorial};
+    engine::CheckBox* boxes[] = {auto_syn,           enable_faster, numeric_difficulty, reduce_speed_boss,
+                                 disable_quicktimes, use_sci_box,   reset_tutorial};
     for (engine::CheckBox* b : boxes)
         b->set_pressed_no_signal(false);
     fps_limit->select(0);

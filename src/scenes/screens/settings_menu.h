@@ -37,11 +37,19 @@ class LocalizedLabel;
 class SettingsMenu : public engine::Control, public WindowInterface {
 public:
     static constexpr const char* PATH = "scenes/screens/settings_menu";
-    static constexpr std::array<const char*, 11> LANGUAGE_LOCALES{"en", "zh",    "zh_TW",  "ko",    "ja", "fr",
-                                                                  "ru", "pt_BR", "es_419", "es_ES", "de"};
-    static constexpr std::array<const char*, 11> LANGUAGE_NAMES{
-        "English", "简体中文", "繁體中文", "한국어", "日本語", "Français",
-        "Русский", "Português (Brasil)", "Español (Latinoamérica)", "Español (España)", "Deutsch"};
+    static constexpr std::array<const char*, 11> LANGUAGE_LOCALES{
+        "en", "zh", "zh_TW", "ko", "ja", "fr", "ru", "pt_BR", "es_419", "es_ES", "de"};
+    static constexpr std::array<const char*, 11> LANGUAGE_NAMES{"English",
+                                                                "简体中文",
+                                                                "繁體中文",
+                                                                "한국어",
+                                                                "日本語",
+                                                                "Français",
+                                                                "Русский",
+                                                                "Português (Brasil)",
+                                                                "Español (Latinoamérica)",
+                                                                "Español (España)",
+                                                                "Deutsch"};
     static constexpr std::array<int64_t, 6> FPS_LIMITS{-1, 30, 60, 90, 120, 144};
     static constexpr double SAMPLE_DELAY = 0.5;
     static constexpr int _DELETE_TAPS_REQUIRED = 5;

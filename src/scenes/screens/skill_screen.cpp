@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/io/resource_loader.h"
 #include "engine/nodes2d/canvas_layer.h"
@@ -22,7 +23,6 @@
 #include "engine/ui/line_edit.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
-#include "engine/i18n/translation_server.h"
 #include "resources/data_catalog.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/audio_button.h"
@@ -55,7 +55,8 @@ const Vector2 PANEL_HIDDEN(140.0f, 290.0f);
 engine::Sprite2D* backdrop(engine::Node* parent, const char* name, const char* art, float scale) {
     auto* holder = parent->add_child(std::make_unique<engine::Node2D>(name));
     auto* sprite = holder->add_child(std::make_unique<engine::Sprite2D>("Picture"));
-    sprite->set_texture(engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + art));
+    sprite->set_texture(
+        engine::TextureCache::get_singleton().load(std::string(engine::path::RES_PREFIX) + art));
     sprite->set_scale(Vector2(scale, scale));
     return sprite;
 }
@@ -104,7 +105,8 @@ bool SkillScreen::build_tree(engine::Node2D* container, std::string_view layout_
             engine::push_error("Skill tree layout has a bad or repeated node id: {}", id);
             continue;
         }
-        auto* node = container->add_child(std::make_unique<SkillNode>(SkillNode::NAME_PREFIX + std::to_string(id)));
+        auto* node =
+            container->add_child(std::make_unique<SkillNode>(SkillNode::NAME_PREFIX + std::to_string(id)));
         const std::string record = d.get("record", "").as_string();
         if (!record.empty()) node->skill_resource = RecordLoader::singleton().load<SkillResource>(record);
         const engine::Array pos = d.get("position", engine::Array()).as_array();
@@ -116,14 +118,16 @@ bool SkillScreen::build_tree(engine::Node2D* container, std::string_view layout_
         node->skill_cost_override = d.get("skill_cost_override", -1).as_int();
         node->activated = d.get("activated", false).as_bool();
         by_id[id] = node;
-        pending.push_back({node, d.get("connects_from", engine::Array()).as_array(), d.get("exclusive_with", -1).as_int()});
+        pending.push_back(
+            {node, d.get("connects_from", engine::Array()).as_array(), d.get("exclusive_with", -1).as_int()});
     }
     for (const Pending& p : pending) {
         for (const engine::Variant& v : p.connects_from) {
             const auto it = by_id.find(v.as_int());
             if (it != by_id.end()) p.node->connects_from.emplace_back(it->second);
         }
-        if (const auto it = by_id.find(p.exclusive_with); it != by_id.end()) p.node->exclusive_with = WeakRef<SkillNode>(it->second);
+        if (const auto it = by_id.find(p.exclusive_with); it != by_id.end())
+            p.node->exclusive_with = WeakRef<SkillNode>(it->second);
     }
     return true;
 }
@@ -137,7 +141,8 @@ void SkillScreen::build() {
     background_area->set_size(Vector2(480, 270));
     background_area->set_mouse_filter(engine::Control::MOUSE_FILTER_PASS);
     background_area->gui_input.connect(this, [this](const engine::InputEvent& e) {
-        if (e.get_type() == engine::InputEvent::MOUSE_BUTTON && search_field->has_focus()) search_field->release_focus();
+        if (e.get_type() == engine::InputEvent::MOUSE_BUTTON && search_field->has_focus())
+            search_field->release_focus();
     });
 
     backdrop(this, "Background2", "assets/skill_tree/background2.png", 6.0f);
@@ -226,7 +231,8 @@ void SkillScreen::build() {
     for (const auto& [name, from, to] : {std::tuple{SHOW_ANIM, PANEL_HIDDEN, PANEL_SHOWN},
                                          std::tuple{HIDE_ANIM, PANEL_SHOWN, PANEL_HIDDEN}}) {
         auto anim = engine::make_ref<engine::Animation>(0.3);
-        const int track = anim->add_value_track<Vector2>([panel](const Vector2& p) { panel->set_position(p); }, panel);
+        const int track =
+            anim->add_value_track<Vector2>([panel](const Vector2& p) { panel->set_position(p); }, panel);
         anim->value_track_insert_key(track, 0.0, from);
         anim->value_track_insert_key(track, 0.3, to);
         inf_stats_anim->add_animation(name, anim);
@@ -272,7 +278,8 @@ void SkillScreen::_ready() {
         if (gm->get_achievement_status(QUEST_4)) ++base_max_keystones;
         if (gm->get_achievement_status(QUEST_5)) ++base_max_keystones;
     }
-    max_keystones = base_max_keystones + (infinite_stat_up ? infinite_stat_up->skill_level(SkillPanel::EXTRA_KEYSTONES_KEY) : 0);
+    max_keystones = base_max_keystones +
+                    (infinite_stat_up ? infinite_stat_up->skill_level(SkillPanel::EXTRA_KEYSTONES_KEY) : 0);
     // 3. Touch hints.
     if (gm != nullptr && gm->system == "Mobile") {
         deactivate_tut_box->hide();
@@ -370,7 +377,8 @@ void SkillScreen::_process(double /*delta*/) {
     glowing_stars->set_position(parallax(cam_origin, c, 7.0f));
     background->set_position(parallax(cam_origin, c, 10.0f));
     background2->set_position(parallax(cam_origin, c, 12.0f));
-    const Vector2 z(std::clamp(pan_camera->get_zoom().x, 0.8f, 1.1f), std::clamp(pan_camera->get_zoom().y, 0.8f, 1.1f));
+    const Vector2 z(std::clamp(pan_camera->get_zoom().x, 0.8f, 1.1f),
+                    std::clamp(pan_camera->get_zoom().y, 0.8f, 1.1f));
     glowing_stars->set_scale(Vector2(0.9f, 0.9f) + z / 7.0f);
     background->set_scale(Vector2(0.9f, 0.9f) + z / 9.0f);
     background2->set_scale(Vector2(0.9f, 0.9f) + z / 11.0f);
@@ -383,7 +391,8 @@ bool SkillScreen::_was_skill_tree_complete_at_revision(int64_t revision) const {
     bool any = false;
     for (const WeakRef<SkillNode>& ref : all_skills) {
         const SkillNode* node = ref.get();
-        if (node == nullptr || node->introduced_in_skill_tree_revision > revision || !node->counts_toward_full_tree())
+        if (node == nullptr || node->introduced_in_skill_tree_revision > revision ||
+            !node->counts_toward_full_tree())
             continue;
         any = true;
         // The root that the layout activates is never among the saved ids; it counts as unlocked.
@@ -405,7 +414,8 @@ bool SkillScreen::_migrate_completed_skill_tree_if_needed() {
         for (const WeakRef<SkillNode>& ref : all_skills) {
             SkillNode* node = ref.get();
             if (node == nullptr || node->introduced_in_skill_tree_revision <= saved ||
-                node->introduced_in_skill_tree_revision > CURRENT_SKILL_TREE_REVISION || !node->counts_toward_full_tree())
+                node->introduced_in_skill_tree_revision > CURRENT_SKILL_TREE_REVISION ||
+                !node->counts_toward_full_tree())
                 continue;
             if (node->unlock_from_skill_tree_migration()) ++unlocked;
         }
@@ -431,7 +441,9 @@ void SkillScreen::move_button(const Vector2& to, bool instant) {
         return;
     }
     Ref<Tween> tween = create_tween();
-    tween->tween_property(show_inf_skills->position_property(), to, 0.5)->set_trans(Tween::TRANS_CUBIC)->set_ease(Tween::EASE_OUT);
+    tween->tween_property(show_inf_skills->position_property(), to, 0.5)
+        ->set_trans(Tween::TRANS_CUBIC)
+        ->set_ease(Tween::EASE_OUT);
 }
 
 void SkillScreen::show_infinite_skill_button(bool instant) {
@@ -479,8 +491,10 @@ void SkillScreen::new_deactivation(SkillNode* skill) {
 
 void SkillScreen::failed_to_keystone() {
     Ref<Tween> tween = create_tween();
-    tween->tween_property(keystone_text_holder->modulate_property(), Color(1, 0, 0, 1), 0.15)->set_ease(Tween::EASE_OUT);
-    tween->tween_property(keystone_text_holder->modulate_property(), Color::white(), 0.15)->set_ease(Tween::EASE_IN);
+    tween->tween_property(keystone_text_holder->modulate_property(), Color(1, 0, 0, 1), 0.15)
+        ->set_ease(Tween::EASE_OUT);
+    tween->tween_property(keystone_text_holder->modulate_property(), Color::white(), 0.15)
+        ->set_ease(Tween::EASE_IN);
 }
 
 void SkillScreen::_on_infinite_stat_up_extra_keystones_changed(int64_t extra_amount) {
@@ -517,7 +531,8 @@ void SkillScreen::_find_best_path_to(SkillNode* node, std::vector<SkillNode*>& p
         (node->exclusive_with.is_valid() && branch.count(node->exclusive_with.get())))
         return;
     if (node->is_keystone) {
-        const auto on_path = std::count_if(path.begin(), path.end(), [](const SkillNode* n) { return n->is_keystone; });
+        const auto on_path =
+            std::count_if(path.begin(), path.end(), [](const SkillNode* n) { return n->is_keystone; });
         if (node->max_keystones_reached || keystones_active + int64_t(on_path) + 1 > max_keystones) return;
     }
     branch.insert(node);
@@ -563,7 +578,8 @@ bool SkillScreen::activate_path_to(SkillNode* target) {
     if (path.empty()) return false;
     GameManager* gm = GameManager::get_singleton();
     const int64_t total = get_activation_path_cost(path);
-    if (gm == nullptr || !gm->check_resource("skill_points", total) || !gm->spend_resource("skill_points", total))
+    if (gm == nullptr || !gm->check_resource("skill_points", total) ||
+        !gm->spend_resource("skill_points", total))
         return false;
     std::vector<WeakRef<SkillNode>> order;
     for (auto it = path.rbegin(); it != path.rend(); ++it)

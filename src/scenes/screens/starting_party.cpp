@@ -131,8 +131,8 @@ void StartingParty::_enter_tree() {
     GameManager* g = gm();
     const Dictionary tags = g != nullptr ? g->skill_tags : Dictionary();
     if (tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int() > 0) show_item_disable->show();
-    party_slots = std::clamp<int64_t>(BASE_SLOTS + tags.get(Variant("skill_initial_party"), Variant(int64_t{0})).as_int(),
-                                      0, MAX_SLOTS);
+    party_slots = std::clamp<int64_t>(
+        BASE_SLOTS + tags.get(Variant("skill_initial_party"), Variant(int64_t{0})).as_int(), 0, MAX_SLOTS);
     battle_input->clicking_disabled = true;
     if (tags.has(Variant("disable"))) {
         if (g != nullptr && g->system == "Mobile") tap_mode_button->show();
@@ -161,7 +161,8 @@ void StartingParty::ensure_roster_points(size_t required_total) {
         const int col = static_cast<int>(current % ROSTER_COLUMNS);
         const int row = static_cast<int>(current / ROSTER_COLUMNS);
         auto* p = class_spawn_holder->create_child<SpawnNode>("RosterPoint" + std::to_string(current));
-        p->set_position(Vector2(ROSTER_X + ROSTER_DX * static_cast<float>(col), ROSTER_Y + dy * static_cast<float>(row)));
+        p->set_position(
+            Vector2(ROSTER_X + ROSTER_DX * static_cast<float>(col), ROSTER_Y + dy * static_cast<float>(row)));
         ++current;
     }
 }
@@ -222,8 +223,8 @@ engine::Task StartingParty::generate_heroes_task() {
     roster_figure_holder->hide();
 }
 
-MovableCharacter* StartingParty::make_figure(const engine::Ref<CharClass>& cls, SpawnNode* point, bool party_member,
-                                             bool locked) {
+MovableCharacter* StartingParty::make_figure(const engine::Ref<CharClass>& cls, SpawnNode* point,
+                                             bool party_member, bool locked) {
     auto figure = std::make_unique<MovableCharacter>(party_member ? "PartyHero" : "RosterHero");
     MovableCharacter* f = figure.get();
     f->char_resource = cls;
@@ -251,7 +252,8 @@ void StartingParty::connect_figure(MovableCharacter* f, bool roster) {
     f->dropped.connect(this, [this, f] { char_dropped(f); });
     f->trashed.connect(this, [this, f] { char_trashed(f); });
     f->took_place_of.connect(this, [this](MovableCharacter* a, MovableCharacter* b) { char_swapped(a, b); });
-    if (roster) f->banish_update.connect(this, [this](MovableCharacter* who, bool b) { check_valid_party(who, b); });
+    if (roster)
+        f->banish_update.connect(this, [this](MovableCharacter* who, bool b) { check_valid_party(who, b); });
 }
 
 // --- Loadouts --------------------------------------------------------------------------------------------
@@ -282,7 +284,8 @@ void StartingParty::switch_loadout(int64_t index) {
         g->loadouts.push_back(Dictionary());
     const Variant stored = g->loadouts[index];
     const bool has_record = stored.is_dictionary() && !stored.as_dictionary().is_empty();
-    current_loadout = has_record ? stored.as_dictionary().duplicate(true) : g->default_loadout.duplicate(true);
+    current_loadout =
+        has_record ? stored.as_dictionary().duplicate(true) : g->default_loadout.duplicate(true);
     current_loadout.set(Variant("id"), Variant(index));
     // Records of older profiles kept the party, the bans and the item list apart from the loadouts:
     // the first loadout selected takes them over.
@@ -344,9 +347,12 @@ bool StartingParty::in_party(const MovableCharacter* figure) const {
                        [figure](const engine::WeakRef<MovableCharacter>& r) { return r.get() == figure; });
 }
 
-void StartingParty::remove_ref(std::vector<engine::WeakRef<MovableCharacter>>& list, const MovableCharacter* figure) {
+void StartingParty::remove_ref(std::vector<engine::WeakRef<MovableCharacter>>& list,
+                               const MovableCharacter* figure) {
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [figure](const engine::WeakRef<MovableCharacter>& r) { return r.get() == figure || !r.is_valid(); }),
+                              [figure](const engine::WeakRef<MovableCharacter>& r) {
+                                  return r.get() == figure || !r.is_valid();
+                              }),
                list.end());
 }
 
@@ -368,7 +374,8 @@ void StartingParty::switch_party_roster(const Array& new_starting_party) {
             continue;
         }
         engine::Ref<CharClass> cls = g != nullptr ? g->get_char_resource(name) : engine::Ref<CharClass>();
-        if (!cls || !is_unlocked(cls.get())) cls = g != nullptr ? g->get_char_resource(INITIAL_PARTY[i]) : cls;
+        if (!cls || !is_unlocked(cls.get()))
+            cls = g != nullptr ? g->get_char_resource(INITIAL_PARTY[i]) : cls;
         if (!cls) continue;
         starting_party.push_back(cls);
         make_figure(cls, point, true, false);
@@ -419,11 +426,13 @@ void StartingParty::refresh_loadout_icons() {
     std::vector<MovableCharacter*> sorted;
     for (const auto& ref : party_heroes)
         if (MovableCharacter* f = ref.get()) sorted.push_back(f);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const MovableCharacter* a, const MovableCharacter* b) { return a->point_id < b->point_id; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const MovableCharacter* a, const MovableCharacter* b) {
+        return a->point_id < b->point_id;
+    });
     for (MovableCharacter* f : sorted) {
         if (n >= loadout_icons.size()) break;
-        if (engine::Ref<engine::Texture> strip = AscensionFigure::texture_of(Variant(f->char_resource->char_texture))) {
+        if (engine::Ref<engine::Texture> strip =
+                AscensionFigure::texture_of(Variant(f->char_resource->char_texture))) {
             loadout_icons[n]->set_texture(strip);
             loadout_icons[n]->cut();
         }
@@ -435,7 +444,8 @@ void StartingParty::check_valid_party(MovableCharacter* who_changed, bool /*is_b
     GameManager* g = gm();
     if (who_changed != nullptr && who_changed->char_resource) {
         Array bans = text_array(current_loadout.get(Variant("disabled_heroes"), Variant(Array())));
-        if (!current_loadout.has(Variant("disabled_heroes"))) current_loadout.set(Variant("disabled_heroes"), Variant(bans));
+        if (!current_loadout.has(Variant("disabled_heroes")))
+            current_loadout.set(Variant("disabled_heroes"), Variant(bans));
         const Variant name(who_changed->char_resource->char_name);
         const bool mod = who_changed->char_resource->mod_char;
         if (bans.has(name) && !who_changed->banished) {
@@ -524,7 +534,8 @@ void StartingParty::char_dropped(MovableCharacter* target_char) {
     end_carry();
     target_char->set_z_index(std::max(0, target_char->get_z_index() - 1));
     SpawnNode* point = target_char->position_node;
-    const bool on_party_point = std::find(party_points.begin(), party_points.end(), point) != party_points.end();
+    const bool on_party_point =
+        std::find(party_points.begin(), party_points.end(), point) != party_points.end();
     if (!on_party_point) {
         target_char->return_home();
         return;
@@ -543,7 +554,8 @@ void StartingParty::char_dropped(MovableCharacter* target_char) {
         target_char->origin_node = point;
         check_valid_party();
     } else {
-        if (target_char->last_position_node != nullptr) target_char->last_position_node->temp_owner = Variant();
+        if (target_char->last_position_node != nullptr)
+            target_char->last_position_node->temp_owner = Variant();
         point->temp_owner = Variant(target_char->char_resource);
         point->occupied = true;
     }

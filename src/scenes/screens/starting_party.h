@@ -40,8 +40,9 @@ public:
     static constexpr int64_t BASE_SLOTS = 5;
     static constexpr int64_t MIN_UNBANNED = 5;
     static constexpr std::array<const char*, 10> INITIAL_PARTY{
-        "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME", "CLERIC_CLASS_NAME",
-        "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME", "CLERIC_CLASS_NAME"};
+        "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME",   "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME",
+        "CLERIC_CLASS_NAME",  "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME",  "RANGER_CLASS_NAME",
+        "WIZARD_CLASS_NAME",  "CLERIC_CLASS_NAME"};
     static constexpr const char* EMPTY_SLOT = "None";
     // Where the party and the roster stand on the canvas.
     static constexpr float PARTY_Y = 236.0f;
@@ -141,7 +142,8 @@ private:
     void end_carry();
     void refresh_counter();
     void refresh_loadout_icons();
-    static void remove_ref(std::vector<engine::WeakRef<MovableCharacter>>& list, const MovableCharacter* figure);
+    static void remove_ref(std::vector<engine::WeakRef<MovableCharacter>>& list,
+                           const MovableCharacter* figure);
 
     std::vector<engine::WeakRef<MovableCharacter>> all_figures_;
     bool generated_ = false;

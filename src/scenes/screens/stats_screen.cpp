@@ -60,7 +60,8 @@ engine::Label* value(engine::Node* parent, const char* name, float width = 60) {
 }
 
 // A "caption value" row of a results panel; returns the value label.
-engine::Label* result_row(engine::Node* grid, const char* name, const char* key, LocalizedLabel** caption_out = nullptr) {
+engine::Label* result_row(engine::Node* grid, const char* name, const char* key,
+                          LocalizedLabel** caption_out = nullptr) {
     LocalizedLabel* c = caption(grid, (std::string(name) + "Caption").c_str(), key);
     if (caption_out != nullptr) *caption_out = c;
     return value(grid, name);
@@ -69,7 +70,6 @@ engine::Label* result_row(engine::Node* grid, const char* name, const char* key,
 std::string whole(const Variant& v) {
     return std::to_string(v.is_num() ? v.as_int() : int64_t{0});
 }
-
 
 } // namespace
 
@@ -238,7 +238,8 @@ void StatsScreen::_enter_tree() {
     entered_ = true;
     GameManager* gm = GameManager::get_singleton();
     const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
-    if (battle_stats_array.size() == 0 && gm != nullptr) battle_stats_array = gm->recent_battle_stats.duplicate(false);
+    if (battle_stats_array.size() == 0 && gm != nullptr)
+        battle_stats_array = gm->recent_battle_stats.duplicate(false);
     if (adventure) adventure_stats_array = gm->adventure_stats.duplicate(false);
     fill_results();
     if (final_adventure_stats) {
@@ -275,7 +276,9 @@ engine::Task StatsScreen::run_entry() {
     engine::Ref<engine::Tween> slide = create_tween();
     slide->set_clock(engine::Clock::REAL);
     slide->set_parallel(true);
-    slide->tween_property(static_cast<engine::Control*>(window)->position_property(), WINDOW_REST, SLIDE_SECONDS)
+    slide
+        ->tween_property(static_cast<engine::Control*>(window)->position_property(), WINDOW_REST,
+                         SLIDE_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_OUT);
     slide->tween_property(background->modulate_property(), engine::Color(1, 1, 1, 0.5f), SLIDE_SECONDS)
@@ -288,9 +291,11 @@ engine::Task StatsScreen::run_entry() {
         hero_icons->hide();
         leaderboard_box->show();
         if (steam != nullptr) {
-            steam->daily_entries_downloaded.connect(this, [this](engine::Array entries) { got_lb_entries(entries); });
-            steam->daily_player_rank_received.connect(
-                this, [this](bool found, int64_t rank, int64_t score) { got_player_rank(found, rank, score); });
+            steam->daily_entries_downloaded.connect(
+                this, [this](engine::Array entries) { got_lb_entries(entries); });
+            steam->daily_player_rank_received.connect(this, [this](bool found, int64_t rank, int64_t score) {
+                got_player_rank(found, rank, score);
+            });
         }
     }
     // Real time: neither a pause nor the slow motion of a last hero's fall holds the screen up.
@@ -362,7 +367,8 @@ void StatsScreen::fill_results() {
     } else {
         items_label->set_text(whole(r.get(StringName("item_bought"), int64_t{0})));
     }
-    level_label->set_text(DataCatalog::num_to_string(r.get(StringName("highest_hero_level"), 0.0).as_float()));
+    level_label->set_text(
+        DataCatalog::num_to_string(r.get(StringName("highest_hero_level"), 0.0).as_float()));
     const double coins = r.get(StringName("coins_collected"), 0.0).as_float();
     coins_label->set_text(DataCatalog::num_to_string(coins));
     coins_label->set_tooltip_text(exact_number(coins));
@@ -399,20 +405,22 @@ Dictionary StatsScreen::adventure_mvp(const Dictionary& mvp_data) {
 void StatsScreen::fill_adventure_results() {
     const Dictionary& t = adventure_totals;
     adventure_header->set_key(results_stats.get(StringName("success"), false).as_bool() ? WON_ADVENTURE_TEXT
-                                                                                         : PARTY_DIED_TEXT);
+                                                                                        : PARTY_DIED_TEXT);
     adv_waves_label->set_text(whole(t.get(StringName("waves_cleared"), int64_t{0})));
     adv_kills_label->set_text(whole(t.get(StringName("kills"), int64_t{0})));
     const double damage = t.get(StringName("damage_dealt"), 0.0).as_float();
     adv_damage_label->set_text(DataCatalog::num_to_string(damage));
     adv_damage_label->set_tooltip_text(exact_number(damage));
     adv_items_label->set_text(whole(t.get(StringName("items_acquired"), int64_t{0})));
-    adv_level_label->set_text(DataCatalog::num_to_string(t.get(StringName("highest_level"), int64_t{0}).as_float()));
+    adv_level_label->set_text(
+        DataCatalog::num_to_string(t.get(StringName("highest_level"), int64_t{0}).as_float()));
     const double coins = t.get(StringName("coins_collected"), 0.0).as_float();
     adv_coins_label->set_text(DataCatalog::num_to_string(coins));
     adv_coins_label->set_tooltip_text(exact_number(coins));
     adv_gems_label->set_text(whole(t.get(StringName("gems_collected"), int64_t{0})));
     const Variant mvp_value = t.get(StringName("mvp_data"), Dictionary());
-    const Dictionary mvp = adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
+    const Dictionary mvp =
+        adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
     if (!mvp.is_empty()) {
         adv_mvp_label->set_key(mvp.get(StringName("hero_name"), std::string()).as_string());
         adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
@@ -456,10 +464,12 @@ void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engin
         line->hero_texture = stat_portrait(stats);
         line->copy_stats(stats);
         line->combat_log = stats.get(StringName("combat_log")).as_ref<CombatLogBuffer>();
-        line->combat_log_requested.connect(this, [this](engine::Ref<CombatLogBuffer> log) { show_combat_log(log); });
+        line->combat_log_requested.connect(
+            this, [this](engine::Ref<CombatLogBuffer> log) { show_combat_log(log); });
         line->set_smaller(compact);
         StatLine* raw = line.get();
-        line->stats_expanded.connect(this, [this, raw, tab_index] { start_task(lists.statline_expanded(raw, tab_index)); });
+        line->stats_expanded.connect(
+            this, [this, raw, tab_index] { start_task(lists.statline_expanded(raw, tab_index)); });
         target_container->add_child(std::move(line));
     }
 }

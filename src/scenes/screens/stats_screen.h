@@ -134,7 +134,8 @@ public:
     void got_player_rank(bool found, int64_t rank, int64_t score);
     void _on_compact_toggled(bool on);
     void _on_continue_pressed();
-    void add_stats_to_container(const engine::Array& stats_array, engine::Node* target_container, int64_t tab_index);
+    void add_stats_to_container(const engine::Array& stats_array, engine::Node* target_container,
+                                int64_t tab_index);
 
     // The MVP of the adventure's "mvp_data": the first of the highest kills plus assists; empty when
     // there is none.

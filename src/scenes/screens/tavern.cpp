@@ -148,7 +148,8 @@ void Tavern::build() {
     cost_box->set_name("RefreshCostGolder");
     refresh_cost_golder = cost_box;
     refresh_cost_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.3f));
-    refresh_available_label = OfferCardParts::label(holder, "RefreshAvailableLabel", Vector2(68, 2), Vector2(80, 16));
+    refresh_available_label =
+        OfferCardParts::label(holder, "RefreshAvailableLabel", Vector2(68, 2), Vector2(80, 16));
     refresh_available_label->add_theme_color_override("font_color", light);
     refresh_available_label->hide();
 
@@ -167,7 +168,8 @@ void Tavern::build() {
     }
     const std::vector<engine::Ref<ItemResource>> fallback = ItemCatalog::load(ItemCatalog::fallback_items());
     for (int64_t i = 0; i < ITEM_CARDS; ++i) {
-        auto* card = add_child(std::make_unique<ItemPurchaseButton>("ItemPurchaseButton" + std::to_string(i + 1)));
+        auto* card =
+            add_child(std::make_unique<ItemPurchaseButton>("ItemPurchaseButton" + std::to_string(i + 1)));
         card->tavern_node = this;
         card->fallback_items = fallback;
         item_buttons[static_cast<size_t>(i)] = card;
@@ -199,7 +201,8 @@ void Tavern::load_lists() {
         const std::string tail = std::string("/") + file;
         for (const std::string& p : mobs)
             if (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) {
-                if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p)) evil_list.push_back(c);
+                if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p))
+                    evil_list.push_back(c);
                 break;
             }
     }
@@ -220,8 +223,8 @@ TavernAdventureInterface* Tavern::card_adventure() {
 
 TavernBattleInterface* Tavern::card_battle() {
     if (!is_inside_tree()) return nullptr;
-    auto* director =
-        dynamic_cast<CharacterManager*>(get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
+    auto* director = dynamic_cast<CharacterManager*>(
+        get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
     if (director == nullptr) return nullptr;
     director_hire_->director = engine::WeakRef<CharacterManager>(director);
     return director_hire_.get();
@@ -229,9 +232,11 @@ TavernBattleInterface* Tavern::card_battle() {
 
 ItemManagerInterface* Tavern::card_item_manager() {
     if (!is_inside_tree()) return nullptr;
-    if (auto* items = dynamic_cast<ItemManagerInterface*>(get_tree()->get_first_node_in_group(StringName("item_manager"))))
+    if (auto* items = dynamic_cast<ItemManagerInterface*>(
+            get_tree()->get_first_node_in_group(StringName("item_manager"))))
         return items;
-    if (auto* scene = dynamic_cast<BattleScene*>(get_tree()->get_current_scene())) return scene->item_manager();
+    if (auto* scene = dynamic_cast<BattleScene*>(get_tree()->get_current_scene()))
+        return scene->item_manager();
     return nullptr;
 }
 
@@ -253,13 +258,16 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
     std::vector<engine::Ref<CharClass>> out;
     if (g == nullptr) return out;
     if (g->evil_mode) return evil_list;
-    static constexpr std::array<std::pair<const char*, const char*>, 4> ONLY{
-        {{"only_def_heroes", "def"}, {"only_str_heroes", "str"}, {"only_mag_heroes", "mag"}, {"only_dex_heroes", "dex"}}};
+    static constexpr std::array<std::pair<const char*, const char*>, 4> ONLY{{{"only_def_heroes", "def"},
+                                                                              {"only_str_heroes", "str"},
+                                                                              {"only_mag_heroes", "mag"},
+                                                                              {"only_dex_heroes", "dex"}}};
     for (const auto& [mod, type] : ONLY) {
         if (!g->active_map_mods.has(StringName(mod))) continue;
         restricted = true;
         for (const engine::Ref<CharClass>& c : g->hero_resources)
-            if (c && c->char_name != TURRET && HeroGen::compare_chara_type_from_resource(*c, type)) out.push_back(c);
+            if (c && c->char_name != TURRET && HeroGen::compare_chara_type_from_resource(*c, type))
+                out.push_back(c);
         return out;
     }
     for (const char* p : DEFAULT_HEROES)
@@ -267,7 +275,8 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
     if (g->game_mode == GameManager::ADVENTURE) return out;
     for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS) {
         if (!HeroUnlockTable::holds(row, g->achievements, g->skill_tags)) continue;
-        if (engine::Ref<CharClass> c = const_cast<GameManager*>(g)->get_char_resource(std::string(row.char_name)))
+        if (engine::Ref<CharClass> c =
+                const_cast<GameManager*>(g)->get_char_resource(std::string(row.char_name)))
             out.push_back(c);
     }
     if (!g->daily_run)
@@ -327,7 +336,8 @@ std::vector<std::string> Tavern::hero_list() const {
     return out;
 }
 
-void Tavern::update_hero_classes(const std::vector<engine::Ref<CharClass>>& new_list, bool special_restrictions) {
+void Tavern::update_hero_classes(const std::vector<engine::Ref<CharClass>>& new_list,
+                                 bool special_restrictions) {
     const GameManager* g = gm();
     hero_list_.clear();
     for (const engine::Ref<CharClass>& c : new_list) {
@@ -338,13 +348,15 @@ void Tavern::update_hero_classes(const std::vector<engine::Ref<CharClass>>& new_
     }
     if (hero_list_.size() < 3)
         for (const char* p : DEFAULT_HEROES)
-            if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p)) hero_list_.push_back(c);
+            if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p))
+                hero_list_.push_back(c);
 }
 
 void Tavern::remove_item_using_name(const std::string& item_name, bool banned) {
     for (auto* list : {&item_list, &endless_item_list, &elemental_item_list, &idol_item_list}) {
-        const auto it = std::find_if(list->begin(), list->end(),
-                                     [&](const engine::Ref<ItemResource>& i) { return i && i->item_name == item_name; });
+        const auto it = std::find_if(list->begin(), list->end(), [&](const engine::Ref<ItemResource>& i) {
+            return i && i->item_name == item_name;
+        });
         if (it == list->end()) continue;
         if ((*it)->buy_once || banned) list->erase(it);
         return;
@@ -354,8 +366,8 @@ void Tavern::remove_item_using_name(const std::string& item_name, bool banned) {
 // ---- the rules --------------------------------------------------------------------------------
 
 int64_t Tavern::restock_price(int64_t cost, double p) {
-    double next = std::clamp(static_cast<double>(cost) * RESTOCK_PRICE_FACTOR, static_cast<double>(MIN_REROLL_COST),
-                             static_cast<double>(MAX_REROLL_COST));
+    double next = std::clamp(static_cast<double>(cost) * RESTOCK_PRICE_FACTOR,
+                             static_cast<double>(MIN_REROLL_COST), static_cast<double>(MAX_REROLL_COST));
     next = std::trunc(next);
     // A budgeting skill of 100 or more would make the price negative, which no one can pay: held at 100.
     if (p != 0.0) next = std::trunc(next * (1.0 - std::clamp(p, 0.0, 100.0) / 100.0));
@@ -364,9 +376,9 @@ int64_t Tavern::restock_price(int64_t cost, double p) {
 
 int64_t Tavern::refresh_price(int64_t cost, double p) {
     const double factor = REFRESH_PRICE_FACTOR - std::clamp(p, 0.0, 100.0) / 100.0;
-    return static_cast<int64_t>(std::trunc(std::clamp(static_cast<double>(cost) * factor,
-                                                      static_cast<double>(MIN_REROLL_COST),
-                                                      static_cast<double>(MAX_REROLL_COST))));
+    return static_cast<int64_t>(
+        std::trunc(std::clamp(static_cast<double>(cost) * factor, static_cast<double>(MIN_REROLL_COST),
+                              static_cast<double>(MAX_REROLL_COST))));
 }
 
 const char* Tavern::layout_for_roll(double r) {
@@ -377,11 +389,16 @@ const char* Tavern::layout_for_roll(double r) {
 
 double Tavern::item_weight(int64_t rarity) {
     switch (rarity) {
-    case 0: return 5.0;
-    case 1: return 3.0;
-    case 2: return 2.0;
-    case 3: return 1.0;
-    default: return -1.0;
+        case 0:
+            return 5.0;
+        case 1:
+            return 3.0;
+        case 2:
+            return 2.0;
+        case 3:
+            return 1.0;
+        default:
+            return -1.0;
     }
 }
 
@@ -504,7 +521,8 @@ void Tavern::arrange_cards() {
             buttons[i]->set_position(Vector2(CARD_LEFT + CARD_STEP * static_cast<float>(slot++), CARD_TOP));
     for (size_t i = 0; i < item_buttons.size(); ++i)
         if (layout_shows_item(current_shop_layout, static_cast<int64_t>(i) + 1))
-            item_buttons[i]->set_position(Vector2(CARD_LEFT + CARD_STEP * static_cast<float>(slot++), CARD_TOP));
+            item_buttons[i]->set_position(
+                Vector2(CARD_LEFT + CARD_STEP * static_cast<float>(slot++), CARD_TOP));
 }
 
 void Tavern::_on_restock_timer_timeout() {
@@ -552,7 +570,8 @@ engine::Task Tavern::unlock_refresh_later(int64_t token) {
 }
 
 void Tavern::new_game_speed(int64_t new_speed) {
-    const size_t index = static_cast<size_t>(std::clamp<int64_t>(new_speed, 0, GameManager::GAME_SPEEDS.size() - 1));
+    const size_t index =
+        static_cast<size_t>(std::clamp<int64_t>(new_speed, 0, GameManager::GAME_SPEEDS.size() - 1));
     const double speed = GameManager::GAME_SPEEDS[index];
     if (speed == 0.0) {
         pause_timer(true);
@@ -618,8 +637,10 @@ void Tavern::remove_item(const engine::Ref<ItemResource>& target) {
 void Tavern::_on_roster_button_pressed() {
     roster_button->set_disabled(true);
     roster_showing = !roster_->is_in();
-    if (roster_showing) roster_->slide_in(false);
-    else roster_->slide_out(false);
+    if (roster_showing)
+        roster_->slide_in(false);
+    else
+        roster_->slide_out(false);
 }
 
 void Tavern::_on_roster_done_moving() {
@@ -701,21 +722,25 @@ bool Tavern::load_from_dict(const Dictionary& given) {
     ++restock_token_;
     restocking_ = false;
     const bool adventure = in_adventure();
-    free_refreshes = adventure ? adv->free_refreshes() : std::max<int64_t>(0, whole(data.get("free_refreshes"), 0));
+    free_refreshes =
+        adventure ? adv->free_refreshes() : std::max<int64_t>(0, whole(data.get("free_refreshes"), 0));
     reroll_cost = std::clamp<int64_t>(whole(data.get("reroll_cost"), START_REROLL_COST), 0, MAX_REROLL_COST);
     roster_showing = flag(data, "roster_showing", false);
     using_dicts = flag(data, "using_dicts", false);
-    seconds_to_go = std::clamp<int64_t>(whole(data.get("seconds_to_go"), RESTOCK_SECONDS), 1, RESTOCK_SECONDS);
+    seconds_to_go =
+        std::clamp<int64_t>(whole(data.get("seconds_to_go"), RESTOCK_SECONDS), 1, RESTOCK_SECONDS);
     auto_buy_heroes = flag(data, "auto_buy_heroes", false);
     auto_buy_items = flag(data, "auto_buy_items", false);
     const Variant layout = data.get("current_shop_layout");
     const std::string name = layout.is_string() ? layout.as_string() : std::string();
-    current_shop_layout = name == SHOP_LAYOUT_THIRD_ITEM || name == SHOP_LAYOUT_FOURTH_HERO ? name : SHOP_LAYOUT_DEFAULT;
+    current_shop_layout =
+        name == SHOP_LAYOUT_THIRD_ITEM || name == SHOP_LAYOUT_FOURTH_HERO ? name : SHOP_LAYOUT_DEFAULT;
     const Variant saved_heroes = data.get("temp_purchased_heroes");
     temp_purchased_heroes = Array();
     if (saved_heroes.is_array())
         for (const Variant& h : saved_heroes.as_array())
-            if (h.is_dictionary()) temp_purchased_heroes.push_back(Variant(h.as_dictionary().duplicate(true)));
+            if (h.is_dictionary())
+                temp_purchased_heroes.push_back(Variant(h.as_dictionary().duplicate(true)));
     show_reroll_cost();
     show_countdown();
     if (adventure) {
@@ -726,7 +751,8 @@ bool Tavern::load_from_dict(const Dictionary& given) {
     if (hero_records.is_array()) {
         const Array& list = hero_records.as_array();
         for (int64_t i = 0; i < std::min<int64_t>(HERO_CARDS, list.size()); ++i)
-            if (list[i].is_dictionary()) buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), hero_list_);
+            if (list[i].is_dictionary())
+                buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), hero_list_);
     }
     // Every pool is searched, so a saved elemental item or idol comes back as itself too.
     std::vector<engine::Ref<ItemResource>> offered = endless_item_list;
@@ -737,7 +763,8 @@ bool Tavern::load_from_dict(const Dictionary& given) {
         const Array& list = item_records.as_array();
         for (int64_t i = 0; i < std::min<int64_t>(ITEM_CARDS, list.size()); ++i)
             if (list[i].is_dictionary())
-                item_buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), item_list, offered);
+                item_buttons[static_cast<size_t>(i)]->load_from_dict(list[i].as_dictionary(), item_list,
+                                                                     offered);
     }
     _sync_layout_visibility();
     if (card_battle() == nullptr) using_dicts = true;

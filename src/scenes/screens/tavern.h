@@ -37,8 +37,8 @@ public:
     const char* get_class_name() const override { return "Tavern"; }
     static constexpr const char* PATH = "scenes/screens/tavern";
     static constexpr std::array<const char*, 5> DEFAULT_HEROES{
-        "resources/heroes/warrior", "resources/heroes/rogue", "resources/heroes/ranger", "resources/heroes/wizard",
-        "resources/heroes/cleric"};
+        "resources/heroes/warrior", "resources/heroes/rogue", "resources/heroes/ranger",
+        "resources/heroes/wizard", "resources/heroes/cleric"};
     static constexpr const char* SHOP_LAYOUT_DEFAULT = "default";
     static constexpr const char* SHOP_LAYOUT_THIRD_ITEM = "third_item";
     static constexpr const char* SHOP_LAYOUT_FOURTH_HERO = "fourth_hero";
@@ -57,16 +57,49 @@ public:
     static constexpr int64_t ITEM_CARDS = 3;
     static constexpr const char* TURRET = "TURRET_CLASS_NAME";
     // The classes evil mode offers: the mob each hero class turns into.
-    static constexpr std::array<const char*, 43> EVIL_LIST{
-        "orc_grunt",      "death_knight",         "deep_gnome_mage",  "goblin",           "moss_golem",
-        "living_statue",  "goblin_bomber",        "cult_fanatic",     "imp",              "ash_orc",
-        "temple_acolyte", "green_slime",          "goblin_banner_bearer", "infernal_knight", "storm_vulture",
-        "kobold_miner",   "oracle",               "ice_golem",        "demon_soldier",    "goblin_skirmisher",
-        "frost_wraith",   "zombie",               "kobold_slinger",   "doom_skeleton_mage", "grave_priest",
-        "skeleton_soldier", "skeleton_northman",  "bramble_witch",    "crystal_golem",    "flame_pixie",
-        "cult_executioner", "rock_beetle",        "direwolf",         "temple_guardian",  "fire_witch",
-        "cliff_harpy",    "goblin_sparker",       "ash_goblin",       "infernal_stoker",  "glow_shroom",
-        "mimic",          "skeleton",             "cult_hexer"};
+    static constexpr std::array<const char*, 43> EVIL_LIST{"orc_grunt",
+                                                           "death_knight",
+                                                           "deep_gnome_mage",
+                                                           "goblin",
+                                                           "moss_golem",
+                                                           "living_statue",
+                                                           "goblin_bomber",
+                                                           "cult_fanatic",
+                                                           "imp",
+                                                           "ash_orc",
+                                                           "temple_acolyte",
+                                                           "green_slime",
+                                                           "goblin_banner_bearer",
+                                                           "infernal_knight",
+                                                           "storm_vulture",
+                                                           "kobold_miner",
+                                                           "oracle",
+                                                           "ice_golem",
+                                                           "demon_soldier",
+                                                           "goblin_skirmisher",
+                                                           "frost_wraith",
+                                                           "zombie",
+                                                           "kobold_slinger",
+                                                           "doom_skeleton_mage",
+                                                           "grave_priest",
+                                                           "skeleton_soldier",
+                                                           "skeleton_northman",
+                                                           "bramble_witch",
+                                                           "crystal_golem",
+                                                           "flame_pixie",
+                                                           "cult_executioner",
+                                                           "rock_beetle",
+                                                           "direwolf",
+                                                           "temple_guardian",
+                                                           "fire_witch",
+                                                           "cliff_harpy",
+                                                           "goblin_sparker",
+                                                           "ash_goblin",
+                                                           "infernal_stoker",
+                                                           "glow_shroom",
+                                                           "mimic",
+                                                           "skeleton",
+                                                           "cult_hexer"};
 
     Tavern();
     ~Tavern() override;
@@ -92,7 +125,8 @@ public:
     void remove_item(const engine::Ref<ItemResource>& target_item) override;
 
     // --- the rest of the shop ---
-    void update_hero_classes(const std::vector<engine::Ref<CharClass>>& new_list, bool special_restrictions = false);
+    void update_hero_classes(const std::vector<engine::Ref<CharClass>>& new_list,
+                             bool special_restrictions = false);
     const std::vector<engine::Ref<CharClass>>& hero_classes() const { return hero_list_; }
     void remove_item_using_name(const std::string& item_name, bool banned = false);
     engine::Dictionary to_dict();

@@ -101,7 +101,8 @@ PurchaseButton* Tavern::_get_priority_hero_button() {
         for (PurchaseButton* card : candidates) {
             const bool named = std::find(card->hero_prio_names.begin(), card->hero_prio_names.end(), name) !=
                                card->hero_prio_names.end();
-            if (named && _hero_purchase_type_is_enabled(*card) && is_type_filter_allowed(card->char_type)) return card;
+            if (named && _hero_purchase_type_is_enabled(*card) && is_type_filter_allowed(card->char_type))
+                return card;
         }
     }
     return nullptr;

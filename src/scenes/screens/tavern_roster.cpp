@@ -43,7 +43,6 @@ std::string text_of(const Dictionary& d, const char* key) {
     return d.get(StringName(key), std::string()).as_string();
 }
 
-
 engine::CheckBox* toggle(engine::Node* parent, const char* name, const char* caption) {
     auto* t = parent->add_child(std::make_unique<engine::CheckBox>(name));
     t->set_toggle_mode(true);
@@ -110,7 +109,8 @@ bool TavernRoster::in_adventure() const {
 void TavernRoster::slide_in(bool instant) {
     CharacterManager* director = nullptr;
     if (get_tree() != nullptr)
-        director = dynamic_cast<CharacterManager*>(get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
+        director = dynamic_cast<CharacterManager*>(
+            get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
     char_manager = director;
     using_dicts = director == nullptr;
     toggling_ = true;
@@ -179,12 +179,14 @@ void TavernRoster::_on_tab_toggled(bool adventure, bool pressed) {
 }
 
 std::string TavernRoster::class_entry(const Dictionary& stats) {
-    if (stats.get(StringName("is_ascended"), false).as_bool()) return LocalizedLabel::translate_key(ASCENDED_HEROES);
+    if (stats.get(StringName("is_ascended"), false).as_bool())
+        return LocalizedLabel::translate_key(ASCENDED_HEROES);
     return LocalizedLabel::translate_key(text_of(stats, "base_character_class")) + "/" +
            LocalizedLabel::translate_key(text_of(stats, "syn_character_class"));
 }
 
-void TavernRoster::collect_classes(const Array& entries, std::vector<std::string>& out, std::vector<ClassChoice>& keys) {
+void TavernRoster::collect_classes(const Array& entries, std::vector<std::string>& out,
+                                   std::vector<ClassChoice>& keys) {
     out.clear();
     keys.clear();
     for (const Variant& v : entries) {
@@ -272,7 +274,8 @@ void TavernRoster::fill_roster() {
 void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBoxContainer* target_container,
                                           int64_t tab_index, bool swapped) {
     GameManager* gm = GameManager::get_singleton();
-    const bool compact = gm != nullptr && gm->settings.get(StringName("minimize_stat_lines"), false).as_bool();
+    const bool compact =
+        gm != nullptr && gm->settings.get(StringName("minimize_stat_lines"), false).as_bool();
     for (const Variant& v : stats_array) {
         if (!v.is_dictionary()) continue;
         const Dictionary entry = v.as_dictionary();
@@ -283,10 +286,10 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
         line->is_ascended = entry.get(StringName("is_ascended"), false).as_bool();
         line->set_smaller(compact);
         StatLine* raw = line.get();
-        line->combat_log_requested.connect(this, [this, entry, raw](engine::Ref<CombatLogBuffer>) {
-            show_char_stats(entry, raw);
-        });
-        line->stats_expanded.connect(this, [this, raw, tab_index] { start_task(lists.statline_expanded(raw, tab_index)); });
+        line->combat_log_requested.connect(
+            this, [this, entry, raw](engine::Ref<CombatLogBuffer>) { show_char_stats(entry, raw); });
+        line->stats_expanded.connect(
+            this, [this, raw, tab_index] { start_task(lists.statline_expanded(raw, tab_index)); });
         target_container->add_child(std::move(line));
         raw->swap_categories(swapped);
         button_array.emplace_back(raw);
@@ -300,9 +303,11 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
     engine::Ref<CharClass> cls;
     if (gm != nullptr) {
         if (ascended) {
-            AscensionManager::ClassArray parents{gm->get_char_resource(text_of(hero_dict, "ascended_class1")),
-                                                 gm->get_char_resource(text_of(hero_dict, "ascended_class2"))};
-            if (parents[0] && parents[1]) cls = AscensionManager::singleton().build_ascended_charclass(parents);
+            AscensionManager::ClassArray parents{
+                gm->get_char_resource(text_of(hero_dict, "ascended_class1")),
+                gm->get_char_resource(text_of(hero_dict, "ascended_class2"))};
+            if (parents[0] && parents[1])
+                cls = AscensionManager::singleton().build_ascended_charclass(parents);
         }
         if (!cls) cls = gm->get_char_resource(text_of(hero_dict, "hero_class"));
     }
@@ -331,8 +336,10 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
     if (ascended && cls) {
         entry.set(StringName("is_ascended"), true);
         entry.set(StringName("ascension_texture"), cls->char_texture);
-        entry.set(StringName("ascended_class1"), cls->ascended_from.size() > 0 ? cls->ascended_from[0] : std::string());
-        entry.set(StringName("ascended_class2"), cls->ascended_from.size() > 1 ? cls->ascended_from[1] : std::string());
+        entry.set(StringName("ascended_class1"),
+                  cls->ascended_from.size() > 0 ? cls->ascended_from[0] : std::string());
+        entry.set(StringName("ascended_class2"),
+                  cls->ascended_from.size() > 1 ? cls->ascended_from[1] : std::string());
     }
     return entry;
 }
@@ -364,7 +371,8 @@ void TavernRoster::show_char_stats(const Dictionary& target_hero_dict, StatLine*
     const Dictionary hero_dict = dict_value.is_dictionary() ? dict_value.as_dictionary() : Dictionary();
     const bool live = char_manager.get() != nullptr && hero != nullptr && hero->is_inside_tree();
     if (!live && hero_dict.is_empty()) return;
-    std::unique_ptr<engine::Node> made = tree->get_scene_registry().instantiate(CharacterSheetInterface::PATH);
+    std::unique_ptr<engine::Node> made =
+        tree->get_scene_registry().instantiate(CharacterSheetInterface::PATH);
     auto* sheet = dynamic_cast<CharacterSheetInterface*>(made.get());
     if (sheet == nullptr) {
         engine::push_warning("The roster has no character sheet to open.");
@@ -379,8 +387,10 @@ void TavernRoster::show_char_stats(const Dictionary& target_hero_dict, StatLine*
     engine::WeakRef<StatLine> line(stat_line);
     Dictionary entry = target_hero_dict;
     sheet->hero_retired.connect(this, [this, entry, line] { retire(entry, line.get()); });
-    sheet->name_changed.connect(this, [this, line](const std::string& name) { hero_name_changed(name, line.get()); });
-    if (auto* control = dynamic_cast<engine::Control*>(made.get())) control->set_position(Vector2(SHEET_X, SHEET_Y));
+    sheet->name_changed.connect(
+        this, [this, line](const std::string& name) { hero_name_changed(name, line.get()); });
+    if (auto* control = dynamic_cast<engine::Control*>(made.get()))
+        control->set_position(Vector2(SHEET_X, SHEET_Y));
     engine::Node* hud = tree->get_first_node_in_group(StringName(BattleHudInterface::GROUP));
     (hud != nullptr ? hud : tree->get_root())->add_child(std::move(made));
 }
@@ -417,7 +427,8 @@ std::vector<StatLine*> TavernRoster::lines(int64_t tab) const {
     std::vector<StatLine*> out;
     const engine::VBoxContainer* list = tab == 0 ? battle_list : adventure_list;
     for (engine::Node* n : list->get_children())
-        if (auto* l = dynamic_cast<StatLine*>(n); l != nullptr && !l->is_queued_for_deletion()) out.push_back(l);
+        if (auto* l = dynamic_cast<StatLine*>(n); l != nullptr && !l->is_queued_for_deletion())
+            out.push_back(l);
     return out;
 }
 

@@ -92,7 +92,8 @@ private:
         std::string base_key;
         std::string synergy_key;
     };
-    void collect_classes(const engine::Array& entries, std::vector<std::string>& out, std::vector<ClassChoice>& keys);
+    void collect_classes(const engine::Array& entries, std::vector<std::string>& out,
+                         std::vector<ClassChoice>& keys);
     void _on_tab_toggled(bool adventure, bool pressed);
     bool in_adventure() const;
 

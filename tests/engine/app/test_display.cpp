@@ -45,11 +45,9 @@ TEST(Display, TheOpeningWindowFitsTheDesktop) {
         {{1920, 1040}, {1440, 810}}, // room to spare
         {{1440, 810}, {1440, 810}},  // exactly
         {{1280, 690}, {960, 540}},   // a 1280 x 720 screen with a panel
-        {{1366, 728}, {960, 540}},
-        {{1024, 560}, {960, 540}},
-        {{800, 560}, {480, 270}},
-        {{400, 200}, {480, 270}},  // smaller than the canvas: the least size
-        {{0, 0}, {1440, 810}},     // unknown desktop
+        {{1366, 728}, {960, 540}},   {{1024, 560}, {960, 540}},
+        {{800, 560}, {480, 270}},    {{400, 200}, {480, 270}}, // smaller than the canvas: the least size
+        {{0, 0}, {1440, 810}},                                 // unknown desktop
     };
     for (const Case& c : cases)
         EXPECT_EQ(Display::fit_window_size(Vector2i(1440, 810), c.usable), c.expected)

@@ -226,7 +226,7 @@ TEST_F(AudioFixture, AVoiceStartedAfterOthersEndedCarriesNothingOfThem) {
         server().set_voice_paused(by_stop, true);
         server().advance(0.2);
         server().stop_voice(by_stop);
-        server().advance(1.0);          // by_end runs out
+        server().advance(1.0);                // by_end runs out
         server().advance_voice(by_step, 2.0); // and so does by_step
         ended.insert(ended.end(), {by_stop, by_end, by_step});
         EXPECT_EQ(server().get_voice_count(), 0);

@@ -31,8 +31,8 @@ bool intact(const Held& h) {
 
 TEST(BlockPool, BlocksInUseNeverOverlapWhateverTheirSizes) {
     // Sizes on and around the size-class edges, a large one that is never kept, and a zero.
-    const size_t sizes[] = {1, 63, 64, 65, 127, 128, 200, 1000, pool::MAX_POOLED_SIZE, pool::MAX_POOLED_SIZE + 1,
-                            5000, 0};
+    const size_t sizes[] = {
+        1, 63, 64, 65, 127, 128, 200, 1000, pool::MAX_POOLED_SIZE, pool::MAX_POOLED_SIZE + 1, 5000, 0};
     std::vector<Held> held;
     unsigned char mark = 1;
     for (int round = 0; round < 3; ++round) {

@@ -84,7 +84,7 @@ TEST(Dictionary, InsertNewAndForEach) {
     Variant* a = d.insert_new(Variant("a"));
     ASSERT_NE(a, nullptr);
     *a = 1;
-    EXPECT_EQ(d.insert_new(Variant("a")), nullptr);              // present: refused, value kept
+    EXPECT_EQ(d.insert_new(Variant("a")), nullptr);             // present: refused, value kept
     EXPECT_EQ(d.insert_new(Variant(StringName("a"))), nullptr); // same text is the same key
     EXPECT_NE(d.insert_new(Variant(1.0)), nullptr);
     EXPECT_NE(d.insert_new(Variant(1)), nullptr); // 1 and 1.0 are two keys

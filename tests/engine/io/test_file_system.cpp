@@ -208,9 +208,9 @@ TEST(FileSystem, StatTellsFilesFoldersAndOthersApart) {
         uint64_t size;
     };
     const Case cases[] = {
-        {"a.txt", OK, FileInfo::Kind::FILE, 5},       {"dir", OK, FileInfo::Kind::DIR, 0},
-        {"dir_link", OK, FileInfo::Kind::DIR, 0},      {"null_link", OK, FileInfo::Kind::OTHER, 0},
-        {"pipe", OK, FileInfo::Kind::OTHER, 0},        {"missing", ERR_FILE_NOT_FOUND, FileInfo::Kind::OTHER, 0},
+        {"a.txt", OK, FileInfo::Kind::FILE, 5},   {"dir", OK, FileInfo::Kind::DIR, 0},
+        {"dir_link", OK, FileInfo::Kind::DIR, 0}, {"null_link", OK, FileInfo::Kind::OTHER, 0},
+        {"pipe", OK, FileInfo::Kind::OTHER, 0},   {"missing", ERR_FILE_NOT_FOUND, FileInfo::Kind::OTHER, 0},
     };
     for (const Case& c : cases) {
         FileInfo info;

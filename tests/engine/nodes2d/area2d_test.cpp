@@ -172,9 +172,10 @@ TEST_F(Area2DTest, ACrowdSeesWhatAOneByOneCheckSees) {
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     std::vector<Area2D*> crowd;
     for (int i = 0; i < 120; ++i) {
-        const Shape2D shape =
-            i % 3 == 0 ? Shape2D::circle(uniform(1, 25)) : Shape2D::rectangle({uniform(1, 40), uniform(1, 40)});
-        Area2D* a = area("A" + std::to_string(i), {0, 0}, shape, 1u << (i % 3), i % 4 == 0 ? 0u : 1u << (i % 5 % 3));
+        const Shape2D shape = i % 3 == 0 ? Shape2D::circle(uniform(1, 25))
+                                         : Shape2D::rectangle({uniform(1, 40), uniform(1, 40)});
+        Area2D* a =
+            area("A" + std::to_string(i), {0, 0}, shape, 1u << (i % 3), i % 4 == 0 ? 0u : 1u << (i % 5 % 3));
         if (i % 4 == 1) a->add_child(std::make_unique<CollisionShape2D>("Second", Shape2D::circle(6)));
         a->set_rotation(uniform(0, 3));
         a->set_scale({uniform(0.5f, 2), uniform(0.5f, 2)});
@@ -197,7 +198,8 @@ TEST_F(Area2DTest, ACrowdSeesWhatAOneByOneCheckSees) {
             std::vector<Area2D*> expected;
             if (a->is_monitoring()) {
                 for (Area2D* b : space.get_areas()) {
-                    if (b == a || !b->is_monitorable() || !(a->get_collision_mask() & b->get_collision_layer()))
+                    if (b == a || !b->is_monitorable() ||
+                        !(a->get_collision_mask() & b->get_collision_layer()))
                         continue;
                     bool hit = false;
                     for (CollisionShape2D* s : a->get_active_shapes())

@@ -173,15 +173,22 @@ TEST(FontTest, ALayoutWrittenOverAnOlderOneMatchesAFreshOne) {
         int spacing;
     };
     const Step steps[] = {
-        {SAMPLES[5].text, 60.0f, 2},  {"12", -1.0f, 0},          {SAMPLES[1].text, 50.0f, 1},
-        {"", 80.0f, 0},               {"one\ntwo\n\nfour", -1.0f, 3}, {SAMPLES[10].text, 120.0f, 0},
-        {"Coins: 1,234", -1.0f, 0},   {"ab 英雄 cd", 30.0f, 2},   {"", -1.0f, 0},
+        {SAMPLES[5].text, 60.0f, 2},
+        {"12", -1.0f, 0},
+        {SAMPLES[1].text, 50.0f, 1},
+        {"", 80.0f, 0},
+        {"one\ntwo\n\nfour", -1.0f, 3},
+        {SAMPLES[10].text, 120.0f, 0},
+        {"Coins: 1,234", -1.0f, 0},
+        {"ab 英雄 cd", 30.0f, 2},
+        {"", -1.0f, 0},
     };
     TextLayout reused;
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << step.text << " at " << step.width);
         font->layout_into(reused, step.text, 16, step.width, AutowrapMode::WORD_SMART, step.spacing);
-        const TextLayout fresh = font->layout(step.text, 16, step.width, AutowrapMode::WORD_SMART, step.spacing);
+        const TextLayout fresh =
+            font->layout(step.text, 16, step.width, AutowrapMode::WORD_SMART, step.spacing);
         ASSERT_EQ(reused.lines.size(), fresh.lines.size());
         for (size_t i = 0; i < fresh.lines.size(); ++i) {
             EXPECT_EQ(reused.lines[i].text, fresh.lines[i].text) << i;

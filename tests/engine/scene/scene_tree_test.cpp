@@ -91,7 +91,9 @@ TEST_F(SceneTreeTest, ProcessFollowsSubtreesMovedTakenOutAndPutBack) {
 // A node that runs a hook in its own process step.
 class HookNode : public Node {
 public:
-    explicit HookNode(std::function<void()> hook) : Node("Hook"), hook_(std::move(hook)) { set_process(true); }
+    explicit HookNode(std::function<void()> hook) : Node("Hook"), hook_(std::move(hook)) {
+        set_process(true);
+    }
 
 protected:
     void _process(double) override {
@@ -124,38 +126,38 @@ TEST_F(SceneTreeTest, ProcessKeepsTreeOrderThroughJoinsAndLeavesAtAnyTime) {
         for (int i = 0; i < count; ++i) {
             Node* n = pick();
             switch (rng() % 8) {
-            case 0:
-            case 1:
-                n->add_child(probe("N" + std::to_string(next++)));
-                break;
-            case 2: { // a small subtree made outside the tree
-                auto top = probe("N" + std::to_string(next++));
-                auto* mid = top->add_child(probe("N" + std::to_string(next++)));
-                mid->add_child(probe("N" + std::to_string(next++)));
-                top->add_child(probe("N" + std::to_string(next++)));
-                n->add_child(std::move(top));
-                break;
-            }
-            case 3:
-                if (n != root()) n->queue_free();
-                break;
-            case 4:
-                if (n != root()) n->get_parent()->remove_child(n).reset();
-                break;
-            case 5: {
-                Node* to = pick();
-                bool inside = false; // not under itself
-                for (Node* a = to; a != nullptr; a = a->get_parent())
-                    inside = inside || a == n;
-                if (n != root() && !inside) n->reparent(to);
-                break;
-            }
-            case 6:
-                n->set_process(!n->is_processing());
-                break;
-            case 7:
-                if (n != root() && rng() % 4 == 0) n->get_parent()->move_child(n, 0);
-                break;
+                case 0:
+                case 1:
+                    n->add_child(probe("N" + std::to_string(next++)));
+                    break;
+                case 2: { // a small subtree made outside the tree
+                    auto top = probe("N" + std::to_string(next++));
+                    auto* mid = top->add_child(probe("N" + std::to_string(next++)));
+                    mid->add_child(probe("N" + std::to_string(next++)));
+                    top->add_child(probe("N" + std::to_string(next++)));
+                    n->add_child(std::move(top));
+                    break;
+                }
+                case 3:
+                    if (n != root()) n->queue_free();
+                    break;
+                case 4:
+                    if (n != root()) n->get_parent()->remove_child(n).reset();
+                    break;
+                case 5: {
+                    Node* to = pick();
+                    bool inside = false; // not under itself
+                    for (Node* a = to; a != nullptr; a = a->get_parent())
+                        inside = inside || a == n;
+                    if (n != root() && !inside) n->reparent(to);
+                    break;
+                }
+                case 6:
+                    n->set_process(!n->is_processing());
+                    break;
+                case 7:
+                    if (n != root() && rng() % 4 == 0) n->get_parent()->move_child(n, 0);
+                    break;
             }
         }
     };
@@ -175,7 +177,8 @@ TEST_F(SceneTreeTest, ProcessKeepsTreeOrderThroughJoinsAndLeavesAtAnyTime) {
         }
         EventLog expected;
         std::function<void(Node*)> walk = [&](Node* n) {
-            if (dynamic_cast<ProbeNode*>(n) != nullptr && n->is_processing()) expected.push_back(n->get_name() + ":process");
+            if (dynamic_cast<ProbeNode*>(n) != nullptr && n->is_processing())
+                expected.push_back(n->get_name() + ":process");
             for (int c = 0; c < n->get_child_count(); ++c)
                 walk(n->get_child(c));
         };

@@ -56,7 +56,8 @@ TEST(AutoplayBattle, AutoplayCastsThePartysSpellsAndTheSameSeedPlaysTheSameBattl
 
 TEST(AutoplayBattle, TheCommandLineTurnsAutoplayOnAndChecksTheSpells) {
     std::string error;
-    const auto cl = engine::CommandLine::parse({"--battle", "1", "--autoplay", "--spells", "Comet,Aegis"}, error);
+    const auto cl =
+        engine::CommandLine::parse({"--battle", "1", "--autoplay", "--spells", "Comet,Aegis"}, error);
     ASSERT_TRUE(cl.has_value()) << error;
     EXPECT_TRUE(cl->autoplay);
     EXPECT_EQ(cl->spells, "Comet,Aegis");

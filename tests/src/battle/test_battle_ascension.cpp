@@ -193,7 +193,8 @@ TEST_F(PairChoice, ThePriorityListPicksTheFirstHeroAndAnyOtherClassTheSecond) {
     std::set<Hero*> seconds;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         RNG::singleton().set_seed(seed);
-        const CharacterManager::HeroPair pair = CharacterManager::_get_prioritized_ascend_pair({a, b, c}, {"B"}, true);
+        const CharacterManager::HeroPair pair =
+            CharacterManager::_get_prioritized_ascend_pair({a, b, c}, {"B"}, true);
         ASSERT_EQ(pair.first, b);
         ASSERT_TRUE(pair.second == a || pair.second == c);
         seconds.insert(pair.second);
@@ -229,7 +230,8 @@ TEST_F(PairChoice, ThePairOfTheBetterListedClassWinsAndTiesAreDrawnEvenly) {
         {others, peasants, {"X", "A", "PEASANT_CLASS_NAME"}, others},
     };
     for (const Case& c : cases) {
-        const CharacterManager::HeroPair got = CharacterManager::_choose_ascend_pair(c.other, c.peasant, c.list);
+        const CharacterManager::HeroPair got =
+            CharacterManager::_choose_ascend_pair(c.other, c.peasant, c.list);
         EXPECT_EQ(got, c.expected);
     }
     // Neither listed: a coin toss between the two pairs.

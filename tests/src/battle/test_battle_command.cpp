@@ -28,10 +28,13 @@ protected:
 TEST_F(BattleCommandTest, BadMapsModesSpeedsAndPartiesExitWithCodeTwo) {
     const std::string bad_json = write("bad.json", "[{\"hero_class\": ").string();
     const std::string not_list = write("dict.json", "{\"hero_class\": \"knight\"}").string();
-    const std::string unknown = write("unknown.json", "[{\"hero_class\": \"knight\"}, {\"hero_class\": \"dragon\"}]").string();
+    const std::string unknown =
+        write("unknown.json", "[{\"hero_class\": \"knight\"}, {\"hero_class\": \"dragon\"}]").string();
     const std::string empty = write("empty.json", "[]").string();
-    const std::string bad_level = write("level.json", "[{\"hero_class\": \"knight\", \"level\": -3}]").string();
-    const std::string bad_type = write("type.json", "[{\"hero_class\": \"knight\", \"max_health\": \"lots\"}]").string();
+    const std::string bad_level =
+        write("level.json", "[{\"hero_class\": \"knight\", \"level\": -3}]").string();
+    const std::string bad_type =
+        write("type.json", "[{\"hero_class\": \"knight\", \"max_health\": \"lots\"}]").string();
     struct Case {
         std::string args;
         std::string message;
@@ -62,7 +65,8 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     const std::string party = write("party.json", "[{\"hero_class\": \"knight\", \"level\": 3},"
                                                   " {\"hero_class\": \"wizard\", \"hero_name\": \"Ada\"}]")
                                   .string();
-    const ProcessResult r = run("--battle 2 --mode endless --seed 7 --speed 5 --party " + party + " --headless");
+    const ProcessResult r =
+        run("--battle 2 --mode endless --seed 7 --speed 5 --party " + party + " --headless");
     ASSERT_EQ(r.code, 0) << r.err;
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
     ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
@@ -80,7 +84,8 @@ TEST_F(BattleCommandTest, OneSeedPrintsTheSameSummaryAtEveryDrawingRate) {
     const ProcessResult a = run("--battle 1 --seed 4 --speed 5 --headless");
     ASSERT_EQ(a.code, 0) << a.err;
     for (const char* fps : {"30", "60", "144"}) {
-        const ProcessResult b = run(std::string("--battle 1 --seed 4 --speed 5 --headless --fixed-fps ") + fps);
+        const ProcessResult b =
+            run(std::string("--battle 1 --seed 4 --speed 5 --headless --fixed-fps ") + fps);
         EXPECT_EQ(b.out, a.out) << fps;
     }
     const ProcessResult other = run("--battle 1 --seed 5 --speed 5 --headless");

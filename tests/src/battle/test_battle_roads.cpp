@@ -23,10 +23,12 @@ namespace {
 using engine::StringName;
 
 engine::Array party_of(int count, int level) {
-    static const char* classes[] = {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "paladin", "druid"};
+    static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
+                                    "cleric", "rogue",   "paladin", "druid"};
     engine::Array party;
     for (int i = 0; i < count; ++i)
-        party.append(engine::Dictionary{{StringName("hero_class"), classes[i % 8]}, {StringName("level"), level}});
+        party.append(
+            engine::Dictionary{{StringName("hero_class"), classes[i % 8]}, {StringName("level"), level}});
     return party;
 }
 

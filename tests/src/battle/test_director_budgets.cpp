@@ -194,7 +194,7 @@ TEST(DirectorBudgets, CharacterIdsAreNeverReusedWithinABattleEvenByPooledMobs) {
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
-    std::map<int64_t, const Character*> owner;  // id -> the unit that held it
+    std::map<int64_t, const Character*> owner;   // id -> the unit that held it
     std::map<const Character*, int64_t> last_id; // unit -> its latest id
     int64_t reentries = 0;
     bool clash = false;

@@ -37,7 +37,9 @@ public:
         if (scope == "mobs") return Dictionary{{StringName("mob_tag"), int64_t{3}}};
         return {};
     }
-    std::vector<std::string> get_spell_tags() const override { return {"fireball", "fireball", "frost_nova"}; }
+    std::vector<std::string> get_spell_tags() const override {
+        return {"fireball", "fireball", "frost_nova"};
+    }
     std::vector<std::string> get_item_names() const override { return {"lucky_coin"}; }
     std::vector<std::string> get_boss_items() const override { return {}; }
     void add_item(const std::string&) override { items_updated.emit(false); }
@@ -86,7 +88,8 @@ TEST(DirectorServices, ItemScopesGiveEachCharacterItsTagsAndSpellItemsBringThePa
     for (int i = 0; i < 60 * 60 && d->mobs.empty(); ++i)
         s.step_frame();
     ASSERT_FALSE(d->mobs.empty());
-    EXPECT_EQ(keys_of(d->get_item_tags(d->mobs.front())), (std::vector<std::string>{"shared_tag=2", "mob_tag=3"}));
+    EXPECT_EQ(keys_of(d->get_item_tags(d->mobs.front())),
+              (std::vector<std::string>{"shared_tag=2", "mob_tag=3"}));
     // The spells reached the panel once each, and its saved settings were loaded after the generation.
     NullSpellPanel& panel = s.scene()->null_spell_panel();
     EXPECT_TRUE(panel.on_screen);
@@ -202,7 +205,8 @@ TEST(DirectorServices, TheIdolButtonOpensTheChoiceWhichKeepsACancelledOfferAndSp
     // A second press while the window shows opens nothing.
     hud.idol_pressed.emit();
     EXPECT_EQ(window.opened, 1);
-    const std::vector<std::string> offer{"resources/items/idols/idol_of_glass", "resources/items/idols/idol_of_pain",
+    const std::vector<std::string> offer{"resources/items/idols/idol_of_glass",
+                                         "resources/items/idols/idol_of_pain",
                                          "resources/items/idols/idol_of_greed"};
     window.cancelled(offer, 2);
     EXPECT_EQ(d->idols_waiting, 2);
@@ -218,11 +222,12 @@ TEST(DirectorServices, TheIdolButtonOpensTheChoiceWhichKeepsACancelledOfferAndSp
     hud.idol_pressed.emit();
     ASSERT_EQ(window.opened, 3);
     EXPECT_TRUE(window.last_offer.reused_items.empty());
-    EXPECT_EQ(window.last_offer.items_to_ignore, std::vector<std::string>{"resources/items/idols/idol_of_pain"});
+    EXPECT_EQ(window.last_offer.items_to_ignore,
+              std::vector<std::string>{"resources/items/idols/idol_of_pain"});
     window.finished("resources/items/idols/idol_of_glass");
     EXPECT_EQ(d->idols_waiting, 0);
-    EXPECT_EQ(hud.calls, (std::vector<std::string>{"pause", "unpause", "pause", "idols 1", "unpause", "pause", "idols 0",
-                                                   "idol_done", "unpause"}));
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"pause", "unpause", "pause", "idols 1", "unpause", "pause",
+                                                   "idols 0", "idol_done", "unpause"}));
 }
 
 } // namespace

@@ -95,10 +95,10 @@ TEST(MapContent, EachMapPlaysItsMusic) {
         int64_t map;
         bool final_battle;
         const char* music;
-    } table[] = {{-1, false, "Debug Theme"},     {1, false, "Forest Theme"},    {7, false, "Forest Theme"},
-                 {2, false, "Canyon Theme"},     {8, false, "Canyon Theme"},    {3, false, "Cave Theme"},
-                 {9, false, "Cave Theme"},       {4, false, "Temple Theme"},    {10, false, "Temple Theme"},
-                 {5, false, "Burning Fortress"}, {5, true, "Fortress Theme"},   {11, false, "Burning Fortress"},
+    } table[] = {{-1, false, "Debug Theme"},     {1, false, "Forest Theme"},  {7, false, "Forest Theme"},
+                 {2, false, "Canyon Theme"},     {8, false, "Canyon Theme"},  {3, false, "Cave Theme"},
+                 {9, false, "Cave Theme"},       {4, false, "Temple Theme"},  {10, false, "Temple Theme"},
+                 {5, false, "Burning Fortress"}, {5, true, "Fortress Theme"}, {11, false, "Burning Fortress"},
                  {6, false, "Forest Theme"},     {0, false, "Forest Theme"}};
     for (const auto& row : table)
         EXPECT_EQ(BattleScene::music_of(row.map, row.final_battle), row.music) << "map " << row.map;

@@ -49,8 +49,7 @@ Played play(BattleSession::Options o, const std::function<void(BattleSession&)>&
     return p;
 }
 
-template <class T>
-int count_in(engine::Node* node) {
+template <class T> int count_in(engine::Node* node) {
     int n = dynamic_cast<T*>(node) != nullptr ? 1 : 0;
     for (engine::Node* child : node->get_children())
         n += count_in<T>(child);
@@ -101,10 +100,22 @@ TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     EXPECT_EQ(s.game_overs(), 1);
     EXPECT_FALSE(s.game_manager()->game_active);
     const engine::Dictionary summary = s.summary();
-    const std::vector<std::string> keys{"success",          "kills",           "damage_dealt",  "healing_dealt",
-                                        "wave_reached",     "spells_cast",     "item_bought",   "heroes_hired",
-                                        "highest_hero_level", "coins_collected", "skill_gems_collected", "mvp",
-                                        "mvp_icon",         "mvp_kills",       "mvp_assists",   "map_name",
+    const std::vector<std::string> keys{"success",
+                                        "kills",
+                                        "damage_dealt",
+                                        "healing_dealt",
+                                        "wave_reached",
+                                        "spells_cast",
+                                        "item_bought",
+                                        "heroes_hired",
+                                        "highest_hero_level",
+                                        "coins_collected",
+                                        "skill_gems_collected",
+                                        "mvp",
+                                        "mvp_icon",
+                                        "mvp_kills",
+                                        "mvp_assists",
+                                        "map_name",
                                         "heroes_lost"};
     std::vector<std::string> seen;
     for (const auto& [k, v] : summary)
@@ -205,7 +216,9 @@ TEST(WholeBattle, TheCosmeticGeneratorNeverChangesTheGameplay) {
     // The fire ultimates lay burning patches on the way, whose timing once followed a cosmetic draw.
     size_t most_zones = 0;
     const Played pa = play(a, [&most_zones](BattleSession& s) {
-        most_zones = std::max(most_zones, s.director()->get_tree()->get_nodes_in_group(StringName(LingeringZone::GROUP)).size());
+        most_zones =
+            std::max(most_zones,
+                     s.director()->get_tree()->get_nodes_in_group(StringName(LingeringZone::GROUP)).size());
     });
     const Played pb = play(b);
     ASSERT_GE(pa.waves, 20);
@@ -301,8 +314,8 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
     for (int i = 0; i < 60 * 30 && closest_pair() >= 200.0f; ++i)
         s.step_frame();
     ASSERT_LT(closest_pair(), 200.0f);
-    follow->spawn_bounce(caster, struck, stats, engine::Dictionary{{StringName("damage"), int64_t(1)}}, 0, "Bounce",
-                         1.0, 1, 1, 1.0, 1, 200);
+    follow->spawn_bounce(caster, struck, stats, engine::Dictionary{{StringName("damage"), int64_t(1)}}, 0,
+                         "Bounce", 1.0, 1, 1, 1.0, 1, 200);
     int most_orbs = 0;
     for (int i = 0; i < 120 && most_orbs == 0; ++i) {
         s.step_frame();
@@ -324,7 +337,6 @@ TEST(WholeBattle, TheTagRulesChainsAndZonesHappenOnTheField) {
 } // namespace
 } // namespace game
 
-
 #include "scenes/objects/dice_rolling.h"
 
 namespace game {
@@ -344,10 +356,12 @@ TEST(WholeBattle, AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed) 
     bool high_roller = false;
     const Played pa = play(a, [&](BattleSession& s) {
         engine::SceneTree* tree = s.director()->get_tree();
-        if (auto* table = dynamic_cast<DiceRolling*>(tree->get_first_node_in_group(StringName(DiceRolling::GROUP))))
+        if (auto* table =
+                dynamic_cast<DiceRolling*>(tree->get_first_node_in_group(StringName(DiceRolling::GROUP))))
             most_dice = std::max(most_dice, static_cast<int>(table->get_child_count()));
         for (const Hero* h : s.director()->heroes)
-            if (h->character_class_name == "GAMBLER_CLASS_NAME" && h->status_tags.has(StringName("high_roller")))
+            if (h->character_class_name == "GAMBLER_CLASS_NAME" &&
+                h->status_tags.has(StringName("high_roller")))
                 high_roller = true;
     });
     const Played pb = play(b);

@@ -80,16 +80,36 @@ FieldRules rules_from(const std::vector<game::FieldInfo>& table) {
     for (const game::FieldInfo& f : table) {
         Kind kind = Kind::Text;
         switch (f.kind) {
-            case game::FieldKind::TEXT: kind = Kind::Text; break;
-            case game::FieldKind::TEXTURE: kind = Kind::Texture; break;
-            case game::FieldKind::BOOL: kind = Kind::Bool; break;
-            case game::FieldKind::INT: kind = Kind::Int; break;
-            case game::FieldKind::REAL: kind = Kind::Real; break;
-            case game::FieldKind::COLOUR: kind = Kind::Colour; break;
-            case game::FieldKind::RECORD: kind = Kind::Ref; break;
-            case game::FieldKind::RECORD_LIST: kind = Kind::RefArray; break;
-            case game::FieldKind::TEXT_LIST: kind = Kind::TextArray; break;
-            case game::FieldKind::OBJECT: kind = Kind::Object; break;
+            case game::FieldKind::TEXT:
+                kind = Kind::Text;
+                break;
+            case game::FieldKind::TEXTURE:
+                kind = Kind::Texture;
+                break;
+            case game::FieldKind::BOOL:
+                kind = Kind::Bool;
+                break;
+            case game::FieldKind::INT:
+                kind = Kind::Int;
+                break;
+            case game::FieldKind::REAL:
+                kind = Kind::Real;
+                break;
+            case game::FieldKind::COLOUR:
+                kind = Kind::Colour;
+                break;
+            case game::FieldKind::RECORD:
+                kind = Kind::Ref;
+                break;
+            case game::FieldKind::RECORD_LIST:
+                kind = Kind::RefArray;
+                break;
+            case game::FieldKind::TEXT_LIST:
+                kind = Kind::TextArray;
+                break;
+            case game::FieldKind::OBJECT:
+                kind = Kind::Object;
+                break;
         }
         rules.emplace(std::string(f.name), FieldRule{kind, f.min, f.max});
     }
@@ -671,8 +691,8 @@ void ContentChecker::check_creatures(const ContentSet& set, std::vector<std::str
         const bool boss = path.rfind(boss_prefix, 0) == 0;
         if (rec.value("is_hero", false)) errors.push_back(path + ": a mob or boss needs is_hero false");
         if (rec.value("is_boss", !boss) != boss)
-            errors.push_back(path +
-                             (boss ? ": a boss record needs is_boss true" : ": a mob record needs is_boss false"));
+            errors.push_back(
+                path + (boss ? ": a boss record needs is_boss true" : ": a mob record needs is_boss false"));
         // A name written as a text key (capitals, digits, "_") needs its English text; others are shown as
         // they stand.
         const std::string name = str(rec, "char_name");

@@ -48,7 +48,8 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         CharacterManager* d = battle->director();
         for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
-            d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true, false);
+            d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
+                                    false);
         gm->supply_max = 10;
         gm->supply_current = 3;
         for (int i = 0; i < 20 && !(d->map_started && all_active(d)); ++i)
@@ -70,7 +71,8 @@ protected:
         harness->advance_seconds(1.0);
     }
     AscensionScreen* open_screen() {
-        return dynamic_cast<AscensionScreen*>(harness->tree().get_root()->find_child("AscensionScreen", true));
+        return dynamic_cast<AscensionScreen*>(
+            harness->tree().get_root()->find_child("AscensionScreen", true));
     }
     bool settled(AscensionScreen* s) {
         return s->get_state() == AscensionScreen::State::CHOOSING &&
@@ -142,8 +144,10 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
         harness->advance_frames(1);
     ASSERT_TRUE(settled(screen));
     harness->advance_seconds(0.6);
-    drag(screen->ascension_characters.at(0)->get_global_position(), screen->plinth_point1->get_global_position());
-    drag(screen->ascension_characters.at(1)->get_global_position(), screen->plinth_point2->get_global_position());
+    drag(screen->ascension_characters.at(0)->get_global_position(),
+         screen->plinth_point1->get_global_position());
+    drag(screen->ascension_characters.at(1)->get_global_position(),
+         screen->plinth_point2->get_global_position());
     if (const char* shot = std::getenv("ASCENSION_SHOT")) harness->save_png(std::string(shot) + ".pair.png");
     ASSERT_TRUE(screen->is_pair_valid());
     click(screen->ascend_button);

@@ -43,7 +43,8 @@ protected:
     SpawnNode* free_point_of_other_row(Hero* hero) {
         CharacterManager* director = battle->director();
         const bool front = hero->row == RecordEnums::FRONT_ROW;
-        for (SpawnNode* point : front ? director->hero_backrow_spawnpoints : director->hero_frontrow_spawnpoints)
+        for (SpawnNode* point :
+             front ? director->hero_backrow_spawnpoints : director->hero_frontrow_spawnpoints)
             if (!point->occupied && !point->disable) return point;
         return nullptr;
     }

@@ -15,8 +15,8 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/gui_manager.h"
-#include "resources/item_resource.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/item_resource.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
@@ -130,7 +130,8 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
         for (float x = 2.0f; x < button->get_size().x - 2.0f; x += 4.0f) {
             const engine::Control* hit = gui.control_at(top_left + engine::Vector2(x, 1.0f));
             EXPECT_TRUE(hit == button || (hit != nullptr && button->is_ancestor_of(hit)))
-                << name << " is covered at x " << x << " by " << (hit != nullptr ? hit->get_name() : std::string("nothing"));
+                << name << " is covered at x " << x << " by "
+                << (hit != nullptr ? hit->get_name() : std::string("nothing"));
         }
     }
     save_frame(s, "hud_tavern_open.png");
@@ -171,8 +172,8 @@ TEST(BattleHudGame, LearningIdolsAmongTheHeroesWeakenTheMobs) {
         engine::Dictionary raw;
         for (const char* stat : {"str", "con", "dex", "mag", "def", "mdf"})
             raw.set(engine::StringName(stat), 10.0);
-        const engine::Dictionary out = mob->tag_manager->get_temp_stats(raw, engine::Dictionary(), engine::Dictionary(),
-                                                                        engine::Dictionary(), 0.0, false, false);
+        const engine::Dictionary out = mob->tag_manager->get_temp_stats(
+            raw, engine::Dictionary(), engine::Dictionary(), engine::Dictionary(), 0.0, false, false);
         return out.get(engine::StringName("stats")).as_dictionary().get(engine::StringName("str")).as_float();
     };
     EXPECT_DOUBLE_EQ(strength(), 16.0);

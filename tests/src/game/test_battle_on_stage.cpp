@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle_cli.h"
+#include "common/battle_session_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/nodes2d/canvas_renderer.h"
 #include "engine/render/render_server.h"
@@ -17,7 +18,6 @@
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
-#include "common/battle_session_test_support.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/objects/battle_background.h"
@@ -82,7 +82,8 @@ TEST(BattleOnStage, EveryMapShowsItsBattle) {
         }
         EXPECT_FALSE(s.is_over());
         EXPECT_EQ(stage->background()->current_map, map);
-        EXPECT_EQ(stage->background()->foreground_image(), BattleBackground::foregrounds[static_cast<size_t>(map)]);
+        EXPECT_EQ(stage->background()->foreground_image(),
+                  BattleBackground::foregrounds[static_cast<size_t>(map)]);
         EXPECT_GT(most_labels, 0) << "floating numbers";
         EXPECT_GT(most_effects, 0) << "hit effects";
         EXPECT_GT(most_pickups, 0u) << "pickups";

@@ -8,11 +8,11 @@
 #include "battle_cli.h"
 #include "common/battle_session_test_support.h"
 #include "common/io_test_support.h"
+#include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
-#include "engine/scene/scene_tree.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/loot_object.h"
 #include "services/game_manager.h"
@@ -106,7 +106,8 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
     Hero* first = d->heroes.front();
     int64_t same = 0;
     for (Hero* h : d->heroes)
-        same += h->active && h->character_class_name == first->character_class_name && !h->has_evolved ? 1 : 0;
+        same +=
+            h->active && h->character_class_name == first->character_class_name && !h->has_evolved ? 1 : 0;
     EXPECT_EQ(rules_view.get_shared_classes_count(first), same);
     for (Hero* h : d->heroes)
         if (h->active && !h->has_evolved) h->character_class_name = "KNIGHT_CLASS_NAME";
@@ -124,7 +125,8 @@ TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
     ASSERT_NE(hero, nullptr);
     auto hit = [&](Character& target, const char* tag) {
         return target.check_targeted_tags_post(target.status_tags, Dictionary{{StringName(tag), int64_t{1}}},
-                                               Dictionary(), Dictionary(), Dictionary(), hero, true, true, true, 0, "");
+                                               Dictionary(), Dictionary(), Dictionary(), hero, true, true,
+                                               true, 0, "");
     };
 
     const size_t summons = d->summons.size();
@@ -143,8 +145,9 @@ TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
     const size_t mobs = d->mobs.size();
     Mob* target = mob(0);
     ASSERT_NE(target, nullptr);
-    target->check_targeted_tags_post(target->status_tags, Dictionary{{StringName("summon"), "skeleton"}}, Dictionary(),
-                                     Dictionary(), Dictionary(), nullptr, true, true, false, 0, "");
+    target->check_targeted_tags_post(target->status_tags, Dictionary{{StringName("summon"), "skeleton"}},
+                                     Dictionary(), Dictionary(), Dictionary(), nullptr, true, true, false, 0,
+                                     "");
     EXPECT_EQ(d->mobs.size() + d->summons.size(), mobs + summons + 3) << "one skeleton joined the battle";
 
     // Coins on the field, then a collect.
@@ -152,7 +155,8 @@ TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
     for (int i = 0; i < 60 * 300 && coins.empty(); ++i) {
         session->step_frame();
         for (engine::Node* node : session->tree().get_nodes_in_group(StringName("coins")))
-            if (auto* coin = dynamic_cast<LootObject*>(node); coin && coin->current_item == LootObject::COIN && !coin->picked_up)
+            if (auto* coin = dynamic_cast<LootObject*>(node);
+                coin && coin->current_item == LootObject::COIN && !coin->picked_up)
                 coins.push_back(coin);
     }
     ASSERT_FALSE(coins.empty()) << "no coins fell";

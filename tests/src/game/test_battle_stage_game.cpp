@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "common/game_root_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "engine/testing/harness.h"
-#include "common/game_root_test_support.h"
 #include "game_services.h"
+#include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
 #include "scenes/objects/battle_input.h"
 #include "scenes/objects/battle_stage.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/game_speed_control.h"
-#include "scenes/managers/tutorial_manager.h"
 #include "services/game_manager.h"
 
 namespace game {

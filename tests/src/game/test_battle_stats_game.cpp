@@ -49,7 +49,8 @@ class BattleStatsGame : public ::testing::Test {
 protected:
     void open_game(std::string_view store) {
         GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE), [] { return std::make_unique<StandInMenu>(); });
+        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
+                                [] { return std::make_unique<StandInMenu>(); });
         engine::testing::Harness::Options options;
         options.registry = &registry;
         options.seed = 4;
@@ -65,10 +66,12 @@ protected:
     }
     BattleScene* start_battle(GameManager::GameMode mode) {
         GameServices::seed(4);
-        static const char* classes[] = {"knight", "warrior", "ranger", "wizard", "cleric", "rogue", "paladin", "druid"};
+        static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
+                                        "cleric", "rogue",   "paladin", "druid"};
         engine::Array given;
         for (const char* c : classes)
-            given.append(engine::Dictionary{{StringName("hero_class"), c}, {StringName("level"), int64_t{40}}});
+            given.append(
+                engine::Dictionary{{StringName("hero_class"), c}, {StringName("level"), int64_t{40}}});
         engine::Array party;
         std::string error;
         EXPECT_TRUE(BattleSession::complete_party(given, party, error)) << error;
@@ -91,7 +94,8 @@ protected:
             CharacterManager* d = battle->director();
             if (frame % 120 == 0)
                 for (Mob* m : std::vector<Mob*>(d->mobs))
-                    if (m->active) m->change_health(m->is_final_boss ? m->current_health - 0.1 * m->max_health : 0.0);
+                    if (m->active)
+                        m->change_health(m->is_final_boss ? m->current_health - 0.1 * m->max_health : 0.0);
             harness->tree().step(harness->get_step());
         }
     }
@@ -182,11 +186,13 @@ TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
     play([&] { return d->current_wave() >= 12; }, 60 * 60 * 30);
     ASSERT_GE(d->current_wave(), 12);
     gm->hero_invuln = false;
-    play([&] {
-        for (Hero* h : std::vector<Hero*>(d->heroes))
-            if (h->active) h->change_health(0.0);
-        return d->game_over_shown > 0;
-    }, 60 * 30);
+    play(
+        [&] {
+            for (Hero* h : std::vector<Hero*>(d->heroes))
+                if (h->active) h->change_health(0.0);
+            return d->game_over_shown > 0;
+        },
+        60 * 30);
     ASSERT_EQ(d->game_over_shown, 1);
     // Leaving from the game-over screen, as the HUD does: the battle's service shows its statistics.
     auto* results = dynamic_cast<BattleResultsInterface*>(

@@ -70,7 +70,8 @@ protected:
         director->spawn_hero_from_dict(
             HeroGen::create_hero(5.0, false, gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
         const auto all_active = [director] {
-            return director->heroes.size() == 2 && director->heroes.front()->active && director->heroes.back()->active;
+            return director->heroes.size() == 2 && director->heroes.front()->active &&
+                   director->heroes.back()->active;
         };
         for (int i = 0; i < 10 && !all_active(); ++i)
             harness->advance_seconds(0.5);

@@ -26,16 +26,17 @@ TEST_F(FrontEndGame, TheRegistryBuildsEachFrontEndScreenUnderItsPath) {
         std::string path;
         bool window; // takes Escape from the window stack
     };
-    for (const Case& c : {Case{std::string(GameManager::MAIN_MENU_SCENE), false},
-                          Case{PauseMenuInterface::PATH, true}, Case{"scenes/screens/settings_menu", true},
-                          Case{"scenes/screens/clarity_menu", true}, Case{"scenes/screens/credits", false},
-                          Case{"scenes/screens/please_wishlist", false}}) {
+    for (const Case& c :
+         {Case{std::string(GameManager::MAIN_MENU_SCENE), false}, Case{PauseMenuInterface::PATH, true},
+          Case{"scenes/screens/settings_menu", true}, Case{"scenes/screens/clarity_menu", true},
+          Case{"scenes/screens/credits", false}, Case{"scenes/screens/please_wishlist", false}}) {
         SCOPED_TRACE(c.path);
         std::unique_ptr<engine::Node> made = registry.instantiate(c.path);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(dynamic_cast<WindowInterface*>(made.get()) != nullptr, c.window);
     }
-    EXPECT_NE(dynamic_cast<PauseMenuInterface*>(registry.instantiate(PauseMenuInterface::PATH).get()), nullptr);
+    EXPECT_NE(dynamic_cast<PauseMenuInterface*>(registry.instantiate(PauseMenuInterface::PATH).get()),
+              nullptr);
 }
 
 TEST_F(FrontEndGame, DeletingTheAdventureSaveDisablesTheMenusLoad) {
@@ -68,10 +69,10 @@ TEST_F(FrontEndGame, OpeningTheMainMenuPutsEveryEarnedClassInTheGlossary) {
 }
 
 TEST_F(FrontEndGame, TheFrontEndArtIsBaked) {
-    for (const char* path : {"res://assets/ui/main_menu/background.png", "res://assets/ui/main_menu/title.png",
-                             "res://assets/ui/main_menu/lightning.png", "res://assets/ui/settings/panel.png",
-                             "res://assets/ui/settings/pause_panel.png", "res://assets/ui/settings/aura.png",
-                             "res://assets/ui/settings/spark.png"})
+    for (const char* path : {"res://assets/ui/main_menu/background.png",
+                             "res://assets/ui/main_menu/title.png", "res://assets/ui/main_menu/lightning.png",
+                             "res://assets/ui/settings/panel.png", "res://assets/ui/settings/pause_panel.png",
+                             "res://assets/ui/settings/aura.png", "res://assets/ui/settings/spark.png"})
         EXPECT_TRUE(baked_texture(path)) << path;
     for (int64_t size = 0; size < int64_t(MainMenu::CURSOR_IMAGES.size()); ++size) {
         const engine::Ref<engine::Texture> cursor = baked_texture(MainMenu::cursor_image_path(size));

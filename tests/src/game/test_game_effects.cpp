@@ -38,8 +38,8 @@ TEST_F(GameEffectsTest, ABattlesHitVisualsArePooledAbilityEffects) {
     EffectManager* effects = find_effects(scene.get());
     ASSERT_NE(effects, nullptr) << "the battle scene has the game's effect manager";
     auto* unit = scene->create_child<Character>(Character::Kind::MOB);
-    effects->spawn_fx(engine::StringName("slash"), nullptr, unit, 0, 1.0, 0, engine::StringName(), -1, false, -1,
-                      false);
+    effects->spawn_fx(engine::StringName("slash"), nullptr, unit, 0, 1.0, 0, engine::StringName(), -1, false,
+                      -1, false);
     ASSERT_EQ(effects->pool_size(), 1u);
     bool made_ability_effect = false;
     for (engine::Node* child : effects->get_children())

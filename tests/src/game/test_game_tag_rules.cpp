@@ -7,11 +7,11 @@
 #include <string>
 
 #include "battle_cli.h"
+#include "common/game_root_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
-#include "common/game_root_test_support.h"
 #include "game_services.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
@@ -56,12 +56,14 @@ TEST_F(GameTagRulesTest, EveryUnitOfTheOpeningSceneHasTheRealRules) {
 TEST_F(GameTagRulesTest, AStatusChangesTheUnitsSheetAndItsCharge) {
     Character* hero = first(true);
     ASSERT_NE(hero, nullptr);
-    const double str_before = hero->get_char_stats().get(StringName("stats")).as_dictionary().get(StringName("str")).as_float();
+    const double str_before =
+        hero->get_char_stats().get(StringName("stats")).as_dictionary().get(StringName("str")).as_float();
     ASSERT_GT(str_before, 0.0);
     hero->add_forced_status("double_str", 5);
     const engine::Dictionary sheet = hero->get_char_stats();
     // The sheet rounds once after every factor, so the doubled stat is within one of twice the shown one.
-    EXPECT_NEAR(sheet.get(StringName("stats")).as_dictionary().get(StringName("str")).as_float(), 2.0 * str_before, 1.0);
+    EXPECT_NEAR(sheet.get(StringName("stats")).as_dictionary().get(StringName("str")).as_float(),
+                2.0 * str_before, 1.0);
 
     // A stunned unit's bar stands still in its own frame loop; without the stun it fills.
     hero->active = true;
@@ -82,7 +84,8 @@ TEST_F(GameTagRulesTest, PoisonTicksOnAMobOfTheGame) {
     ASSERT_GT(before, 0.0);
     mob->add_forced_status("poison", 3);
     ASSERT_TRUE(mob->status_tags.has(StringName("poison")));
-    mob->status_tags = mob->tag_manager->process_status_tick(mob->passive_tags, mob->status_tags, mob->item_tags, 1.0);
+    mob->status_tags =
+        mob->tag_manager->process_status_tick(mob->passive_tags, mob->status_tags, mob->item_tags, 1.0);
     EXPECT_LT(mob->current_health, before);
     EXPECT_EQ(mob->status_tags.get(StringName("poison")).as_int(), 2);
 }
@@ -127,7 +130,8 @@ TEST(GameTagRulesBattle, EveryFighterOfABattleHasTheRealRules) {
                     continue;
                 now[name] = value.as_int();
                 ++timed;
-                if (auto it = before.find(name); it != before.end() && value.as_int() == it->second - 1) ++counted_down;
+                if (auto it = before.find(name); it != before.end() && value.as_int() == it->second - 1)
+                    ++counted_down;
             }
             before = std::move(now);
         };

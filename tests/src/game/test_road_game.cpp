@@ -50,7 +50,8 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
     for (const bool endless : {false, true}) {
         SCOPED_TRACE(endless ? "endless" : "battle");
         if (endless) gm->unlock_achievement("map_1_quest3", 0);
-        for (const engine::Variant& lesson : gm->tutorial.keys()) gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
         gm->game_opened = true; // the intro was seen
         services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
         finish_fade();

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "common/game_root_test_support.h"
 #include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/testing/harness.h"
-#include "common/game_root_test_support.h"
 #include "game_services.h"
+#include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
-#include "resources/hero_gen.h"
 #include "scenes/objects/pan_zoom_camera.h"
 #include "scenes/objects/skill_node.h"
 #include "scenes/screens/battle_scene.h"
@@ -44,12 +44,13 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return -1.0;
         battle->director()->spawn_hero_from_dict(hero.duplicate(true), true, false);
         // The hero walks in and takes its place; from then on the battle's own health rule holds.
-        for (int i = 0; i < 10 && !(battle->director()->heroes.size() == 1 && battle->director()->heroes.front()->active); ++i)
+        for (int i = 0; i < 10 && !(battle->director()->heroes.size() == 1 &&
+                                    battle->director()->heroes.front()->active);
+             ++i)
             harness->advance_seconds(0.5);
         if (battle->director()->heroes.empty() || battle->director()->heroes.front() == nullptr) return -1.0;
         return battle->director()->heroes.front()->max_health;
     }
-
 };
 
 TEST_F(SkillTreeGameTest, AHealthSkillBoughtOnTheScreenRaisesTheHeroesHealthInTheNextBattle) {
@@ -60,7 +61,8 @@ TEST_F(SkillTreeGameTest, AHealthSkillBoughtOnTheScreenRaisesTheHeroesHealthInTh
     gm->skill_points = 60;
     SkillScreen* screen = open_skill_screen();
     ASSERT_NE(screen, nullptr);
-    auto* node = dynamic_cast<SkillNode*>(screen->skill_tree->get_node_or_null("SkillNode" + std::to_string(HEALTH_I)));
+    auto* node = dynamic_cast<SkillNode*>(
+        screen->skill_tree->get_node_or_null("SkillNode" + std::to_string(HEALTH_I)));
     ASSERT_NE(node, nullptr);
     harness->click(node->get_global_transform_with_canvas().get_origin());
     harness->advance_frames(1);

@@ -18,12 +18,12 @@
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/lingering_zone.h"
+#include "scenes/objects/localized_label.h"
 #include "scenes/objects/magic_button.h"
 #include "scenes/objects/magic_indicator.h"
-#include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/objects/zone_manager.h"
-#include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
 
@@ -220,17 +220,20 @@ TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
     // The mobs under the circle are held (a flying or resisting one may shrug off the roots).
     bool held = false;
     for (Mob* m : director->mobs)
-        held = held || m->status_tags.has(engine::StringName("rooted")) || m->status_tags.has(engine::StringName("slow"));
+        held = held || m->status_tags.has(engine::StringName("rooted")) ||
+               m->status_tags.has(engine::StringName("slow"));
     EXPECT_TRUE(held);
-    const std::vector<engine::Node*> left = harness->tree().get_nodes_in_group(engine::StringName(LingeringZone::GROUP));
+    const std::vector<engine::Node*> left =
+        harness->tree().get_nodes_in_group(engine::StringName(LingeringZone::GROUP));
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(static_cast<LingeringZone*>(left.front())->side_filter, 0) << "mobs only";
     // Ground that keeps to the mobs' side leaves a hero standing in it alone; the heroes' side takes it
     // (the slow itself may still be shrugged off by the hero's own rules).
     Hero* hero = director->heroes.front();
     const engine::Dictionary tags{{engine::StringName("slow"), int64_t{1}}};
-    LingeringZone* mobs_only = zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"),
-                                                    nullptr, engine::Dictionary{{engine::StringName("sides"), int64_t{0}}});
+    LingeringZone* mobs_only =
+        zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
+                             engine::Dictionary{{engine::StringName("sides"), int64_t{0}}});
     ASSERT_NE(mobs_only, nullptr);
     const engine::WeakRef<LingeringZone> mobs_zone(mobs_only);
     harness->advance_frames(10);
@@ -238,8 +241,9 @@ TEST_F(SpellsGameTest, ALingeringSpellLeavesGroundThatKeepsToItsSide) {
     if (LingeringZone* z = mobs_zone.get()) {
         EXPECT_EQ(z->affected_count(), 0u) << "no hero is taken";
     }
-    LingeringZone* heroes_only = zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"),
-                                                      nullptr, engine::Dictionary{{engine::StringName("sides"), int64_t{1}}});
+    LingeringZone* heroes_only =
+        zones->spawn_zone_at(hero->get_global_position(), tags, 0, engine::StringName("brambles"), nullptr,
+                             engine::Dictionary{{engine::StringName("sides"), int64_t{1}}});
     ASSERT_NE(heroes_only, nullptr);
     const engine::WeakRef<LingeringZone> heroes_zone(heroes_only);
     harness->advance_frames(10);
@@ -315,7 +319,8 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     // The hero has walked in onto its point.
     auto* point = dynamic_cast<engine::Node2D*>(hero->position_node);
     ASSERT_NE(point, nullptr);
-    for (int i = 0; i < 40 && hero->get_global_position().distance_to(point->get_global_position()) > 1.0f; ++i)
+    for (int i = 0; i < 40 && hero->get_global_position().distance_to(point->get_global_position()) > 1.0f;
+         ++i)
         harness->advance_seconds(0.25);
     const Vector2 at = hero->get_global_position();
     ASSERT_LT(at.x, 220.0f);
@@ -341,7 +346,8 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     ASSERT_NE(director->armed_indicator(), nullptr);
     harness->click(hero->get_global_position());
     EXPECT_EQ(panel->current_mana, 30);
-    EXPECT_TRUE(hero->current_ult >= 100.0 || hero->using_ability) << "the ultimate is full (or already cast)";
+    EXPECT_TRUE(hero->current_ult >= 100.0 || hero->using_ability)
+        << "the ultimate is full (or already cast)";
 }
 
 TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
@@ -365,7 +371,8 @@ TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
     for (int i = 0; i < 40 && !joined; ++i) {
         harness->advance_seconds(0.5);
         for (Hero* h : director->heroes)
-            if (h->is_mind_controlled && h->hero_resource && h->hero_resource->char_name == mob_class) joined = true;
+            if (h->is_mind_controlled && h->hero_resource && h->hero_resource->char_name == mob_class)
+                joined = true;
     }
     EXPECT_TRUE(joined) << "the mob fights for the party";
     EXPECT_EQ(gm->supply_current, supply + 1);

@@ -28,7 +28,8 @@ protected:
     Tavern* battle_with_tavern(int64_t seed) {
         GameServices::seed(static_cast<uint64_t>(seed));
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys()) gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -46,7 +47,8 @@ protected:
     // The names of the heroes of the battle, in order.
     std::vector<std::string> hero_names() const {
         std::vector<std::string> out;
-        for (const Hero* h : battle->director()->heroes) out.push_back(h->hero_resource ? h->hero_resource->char_name : "");
+        for (const Hero* h : battle->director()->heroes)
+            out.push_back(h->hero_resource ? h->hero_resource->char_name : "");
         return out;
     }
 

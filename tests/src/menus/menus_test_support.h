@@ -48,7 +48,8 @@ protected:
 
     static void SetUpTestSuite() {
         // The game's own texts, as the binary loads them.
-        engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+        engine::TranslationServer::singleton().load_folder(
+            engine::path::join(engine::path::data_dir(), "translations"));
     }
     void SetUp() override {
         engine::TranslationServer::singleton().set_locale("en");

@@ -48,8 +48,8 @@ TEST_F(ClarityMenuTest, TheGaugeEntriesShowTheirBars) {
     };
     ClarityMenu* c = open_clarity();
     ASSERT_NE(c, nullptr);
-    for (const Case& k : {Case{0, true, true, false}, Case{1, true, false, false}, Case{2, false, false, true},
-                          Case{3, false, false, false}}) {
+    for (const Case& k : {Case{0, true, true, false}, Case{1, true, false, false},
+                          Case{2, false, false, true}, Case{3, false, false, false}}) {
         SCOPED_TRACE(k.entry);
         choose(c->gauge_button, k.entry);
         EXPECT_EQ(shown(c->action_bars), k.action ? 2 : 0);
@@ -109,7 +109,8 @@ TEST_F(ClarityMenuTest, ResetPutsTheFourteenDefaultsInAtOnceWithoutAnnouncing) {
     const engine::Dictionary defaults = ClarityMenu::defaults();
     EXPECT_EQ(defaults.size(), 14);
     for (const engine::Variant& key : defaults.keys())
-        EXPECT_EQ(gm->settings.get(key, engine::Variant()), defaults.get(key, engine::Variant())) << key.as_string();
+        EXPECT_EQ(gm->settings.get(key, engine::Variant()), defaults.get(key, engine::Variant()))
+            << key.as_string();
     EXPECT_EQ(c->gauge_button->get_selected(), 0);
     EXPECT_TRUE(c->show_crits_box->is_pressed());
     EXPECT_EQ(announced, 0);

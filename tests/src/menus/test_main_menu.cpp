@@ -8,9 +8,9 @@
 #include "engine/audio/audio_server.h"
 #include "engine/os/display.h"
 #include "engine/scene/animation_player.h"
-#include "scenes/objects/localized_label.h"
 #include "menus_test_support.h"
 #include "scenes/objects/audio_button.h"
+#include "scenes/objects/localized_label.h"
 #include "scenes/screens/credits_screen.h"
 #include "scenes/screens/settings_menu.h"
 

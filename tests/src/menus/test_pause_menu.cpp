@@ -36,7 +36,9 @@ protected:
         return menu->cover->is_visible() &&
                (menu->confirm_window->is_visible() || menu->adventure_confirm_window->is_visible());
     }
-    engine::Control* yes_of(engine::Control* window) { return window->get_node_as<engine::Control>("YesButton"); }
+    engine::Control* yes_of(engine::Control* window) {
+        return window->get_node_as<engine::Control>("YesButton");
+    }
 
     std::vector<std::string> signals;
 };
@@ -87,7 +89,8 @@ TEST_F(PauseMenuTest, YesOnMainMenuLeavesTheRunStillPaused) {
     EXPECT_EQ(find<PauseMenu>("PauseMenu"), nullptr);
     EXPECT_TRUE(gm->windows_open.empty());
     EXPECT_TRUE(harness->tree().is_paused()) << "the game stays paused on the way out";
-    EXPECT_TRUE(services->file_manager()->has_adventure_data()) << "an endless run leaves the adventure save alone";
+    EXPECT_TRUE(services->file_manager()->has_adventure_data())
+        << "an endless run leaves the adventure save alone";
 }
 
 TEST_F(PauseMenuTest, LeavingAnAdventureBattleGivesTheAdventureUp) {

@@ -33,7 +33,8 @@ protected:
     void slide(engine::HSlider* slider, float fraction) {
         const engine::Rect2 r = slider->get_global_rect();
         const float grabber = float(slider->get_theme_constant("grabber_size"));
-        harness->click(engine::Vector2(r.position.x + grabber / 2 + fraction * (r.size.x - grabber), r.get_center().y));
+        harness->click(
+            engine::Vector2(r.position.x + grabber / 2 + fraction * (r.size.x - grabber), r.get_center().y));
     }
     // Opens the list and picks an entry.
     void choose(engine::OptionButton* options, int index) {

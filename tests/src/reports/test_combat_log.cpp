@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_container.h"
+#include "engine/ui/texture_rect.h"
 #include "reports_test_support.h"
 #include "resources/ability_report.h"
 #include "resources/target_hit_report.h"
@@ -17,7 +18,6 @@
 #include "scenes/objects/health_graph.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stat_colors.h"
-#include "engine/ui/texture_rect.h"
 #include "scenes/screens/damage_history.h"
 
 namespace game {
@@ -81,63 +81,62 @@ TEST(CombatLogInspection, OneCastWithADodgedACriticalAndAHealedTarget) {
     healed->result = "Overheal";
     ar.add_target_report(healed);
 
-    const std::string expected =
-        "Ability: fireball\n"
-        "Caster: Mira (WIZARD_CLASS_NAME)\n"
-        "Cast ID: 42\n"
-        "--------------------------\n"
-        "Reason: Ability\n"
-        "AOE: YES   Hit Count: 1\n"
-        "Tags: magic_damage, burn:3\n"
-        "--------------------------\n"
-        "Targets: 3\n"
-        "Total Damage: 89\n"   // 0 + 89.5 with the fraction dropped
-        "Total Healing: 30\n"  // 30.7 with the fraction dropped
-        "Hits: 2   Crits: 1   Dodged: 1   Blocked: 0\n"
-        "==========================\n"
-        "Target 1: Bo (KNIGHT_CLASS_NAME)\n"
-        "HP: 120 / 200  ->  120 / 200\n"
-        "Outcome: DODGED\n"
-        "Damage Taken: -0\n"
-        "Dodge:  25.0% (roll 12) -> SUCCESS\n"
-        "\n"
-        "Damage Breakdown:\n"
-        "  Use Defense: YES\n"
-        "  Potential:   80\n"
-        "  Base:   Phys=0  Mag=80\n"
-        "  After:  Phys=0 (Reduction  0.0%)  Mag=0 (Reduction 30.0%)\n"
-        "  Multiplier:   x1.00\n"
-        "  TagMgr: 0 -> 0\n"
-        "--------------------------\n"
-        "Target 2: Cy (ROGUE_CLASS_NAME)\n"
-        "HP: 150 / 150  ->  61 / 150\n"
-        "Outcome: HIT (CRIT)\n"
-        "Damage Taken: -90\n"
-        "Dodge:   5.0% (roll 80) -> FAIL\n"
-        "Block:  10.0% (roll 40) -> FAIL\n"
-        "Crit:   20.0% (roll 7) -> SUCCESS\n"
-        "\n"
-        "Damage Breakdown:\n"
-        "  Use Defense: YES\n"
-        "  Potential:   100\n"
-        "  Base:   Phys=0  Mag=120\n"
-        "  After:  Phys=0 (Reduction  0.0%)  Mag=90 (Reduction 25.4%)\n"
-        "  Multiplier:   x1.25\n"
-        "  TagMgr: 90 -> 90\n"
-        "--------------------------\n"
-        "Target 3: Di (CLERIC_CLASS_NAME)\n"
-        "HP: 40 / 100  ->  71 / 100\n"
-        "Outcome: HEAL [Overheal]\n"
-        "Healing Received: +31\n"
-        "\n"
-        "Damage Breakdown:\n"
-        "  Use Defense: NO\n"
-        "  Potential:   31\n"
-        "  Base:   Phys=0  Mag=0\n"
-        "  After:  Phys=0 (Reduction  0.0%)  Mag=0 (Reduction  0.0%)\n"
-        "  Multiplier:   x1.00\n"
-        "  TagMgr: 0 -> 0\n"
-        "--------------------------\n";
+    const std::string expected = "Ability: fireball\n"
+                                 "Caster: Mira (WIZARD_CLASS_NAME)\n"
+                                 "Cast ID: 42\n"
+                                 "--------------------------\n"
+                                 "Reason: Ability\n"
+                                 "AOE: YES   Hit Count: 1\n"
+                                 "Tags: magic_damage, burn:3\n"
+                                 "--------------------------\n"
+                                 "Targets: 3\n"
+                                 "Total Damage: 89\n"  // 0 + 89.5 with the fraction dropped
+                                 "Total Healing: 30\n" // 30.7 with the fraction dropped
+                                 "Hits: 2   Crits: 1   Dodged: 1   Blocked: 0\n"
+                                 "==========================\n"
+                                 "Target 1: Bo (KNIGHT_CLASS_NAME)\n"
+                                 "HP: 120 / 200  ->  120 / 200\n"
+                                 "Outcome: DODGED\n"
+                                 "Damage Taken: -0\n"
+                                 "Dodge:  25.0% (roll 12) -> SUCCESS\n"
+                                 "\n"
+                                 "Damage Breakdown:\n"
+                                 "  Use Defense: YES\n"
+                                 "  Potential:   80\n"
+                                 "  Base:   Phys=0  Mag=80\n"
+                                 "  After:  Phys=0 (Reduction  0.0%)  Mag=0 (Reduction 30.0%)\n"
+                                 "  Multiplier:   x1.00\n"
+                                 "  TagMgr: 0 -> 0\n"
+                                 "--------------------------\n"
+                                 "Target 2: Cy (ROGUE_CLASS_NAME)\n"
+                                 "HP: 150 / 150  ->  61 / 150\n"
+                                 "Outcome: HIT (CRIT)\n"
+                                 "Damage Taken: -90\n"
+                                 "Dodge:   5.0% (roll 80) -> FAIL\n"
+                                 "Block:  10.0% (roll 40) -> FAIL\n"
+                                 "Crit:   20.0% (roll 7) -> SUCCESS\n"
+                                 "\n"
+                                 "Damage Breakdown:\n"
+                                 "  Use Defense: YES\n"
+                                 "  Potential:   100\n"
+                                 "  Base:   Phys=0  Mag=120\n"
+                                 "  After:  Phys=0 (Reduction  0.0%)  Mag=90 (Reduction 25.4%)\n"
+                                 "  Multiplier:   x1.25\n"
+                                 "  TagMgr: 90 -> 90\n"
+                                 "--------------------------\n"
+                                 "Target 3: Di (CLERIC_CLASS_NAME)\n"
+                                 "HP: 40 / 100  ->  71 / 100\n"
+                                 "Outcome: HEAL [Overheal]\n"
+                                 "Healing Received: +31\n"
+                                 "\n"
+                                 "Damage Breakdown:\n"
+                                 "  Use Defense: NO\n"
+                                 "  Potential:   31\n"
+                                 "  Base:   Phys=0  Mag=0\n"
+                                 "  After:  Phys=0 (Reduction  0.0%)  Mag=0 (Reduction  0.0%)\n"
+                                 "  Multiplier:   x1.00\n"
+                                 "  TagMgr: 0 -> 0\n"
+                                 "--------------------------\n";
     EXPECT_EQ(DamageHistory::format_ability_report(ar), expected);
 
     // Without a name, tags or targets.
@@ -166,10 +165,10 @@ protected:
         harness.reset();
         engine::TranslationServer::singleton().clear();
     }
-    void push(int32_t type, double amount, int64_t t, double hp, const char* reason = "Attack", int64_t cast = 0,
-              bool crit = false, double chance = 0.0) {
-        log->push_event(type, amount, reason, cast, crit, "Goblin", "GOBLIN_CLASS_NAME", engine::Variant(), hp, 100.0,
-                        t, "", chance);
+    void push(int32_t type, double amount, int64_t t, double hp, const char* reason = "Attack",
+              int64_t cast = 0, bool crit = false, double chance = 0.0) {
+        log->push_event(type, amount, reason, cast, crit, "Goblin", "GOBLIN_CLASS_NAME", engine::Variant(),
+                        hp, 100.0, t, "", chance);
         log->final_msec = std::max(log->final_msec, t);
     }
     DamageHistory* open() {
@@ -198,9 +197,9 @@ protected:
 };
 
 TEST_F(CombatLogWindow, ListsTheLastThirtySecondsNewestFirstAndPlotsOnlyHealthChanges) {
-    push(E::DAMAGE_TAKEN, 5, 9999, 95);            // 30,001 ms before the latest: out
-    push(E::DAMAGE_TAKEN, 10, 10000, 90);          // exactly 30,000 ms before: listed
-    push(E::ABILITY_USED, 0, 12000, 90);           // never a line
+    push(E::DAMAGE_TAKEN, 5, 9999, 95);   // 30,001 ms before the latest: out
+    push(E::DAMAGE_TAKEN, 10, 10000, 90); // exactly 30,000 ms before: listed
+    push(E::ABILITY_USED, 0, 12000, 90);  // never a line
     push(E::DODGE, 0, 15000, 90, "Attack", 7, false, 0.125);
     push(E::HEAL_RECEIVED, 20, 20000, 100, "Regen");
     push(E::BLOCK, 0, 25000, 100, "Attack", 0, false, 0.3);
@@ -247,7 +246,8 @@ TEST_F(CombatLogWindow, ALineShowsTheCausingCharactersPortraitFromItsPath) {
     };
     int64_t t = 1000;
     for (const auto& c : cases) {
-        log->push_event(E::DAMAGE_TAKEN, 5, "Attack", 0, false, "Goblin", "GOBLIN_CLASS_NAME", c.portrait, 90, 100, t);
+        log->push_event(E::DAMAGE_TAKEN, 5, "Attack", 0, false, "Goblin", "GOBLIN_CLASS_NAME", c.portrait, 90,
+                        100, t);
         log->final_msec = t;
         t += 1000;
     }
@@ -271,8 +271,11 @@ TEST_F(CombatLogWindow, ASingleHitShowsOneLineAndNoGraphAndOneInstantSpansOneMil
     engine::Array events;
     engine::PackedInt32Array ids;
     for (int i = 0; i < 3; ++i) {
-        events.append(engine::Dictionary{{"etype", int64_t{E::DAMAGE_TAKEN}}, {"amount", 5.0}, {"t_msec", int64_t{700}},
-                                         {"hp_cur", 150.0 - 60.0 * i}, {"hp_max", 100.0}});
+        events.append(engine::Dictionary{{"etype", int64_t{E::DAMAGE_TAKEN}},
+                                         {"amount", 5.0},
+                                         {"t_msec", int64_t{700}},
+                                         {"hp_cur", 150.0 - 60.0 * i},
+                                         {"hp_max", 100.0}});
         ids.append(i);
     }
     ids.append(3); // the shorter list sets the count

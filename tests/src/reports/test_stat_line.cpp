@@ -7,11 +7,11 @@
 #include "common/ui_test_support.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
-#include "scenes/objects/audio_button.h"
 #include "engine/ui/v_box_container.h"
 #include "reports_test_support.h"
-#include "scenes/objects/localized_label.h"
 #include "resources/mod_loader.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/localized_label.h"
 #include "scenes/objects/special_stat.h"
 #include "scenes/objects/stat_colors.h"
 #include "scenes/objects/stat_line.h"
@@ -123,9 +123,9 @@ TEST_F(StatLineTest, HealersShowHealingPerSecondWithItsTooltip) {
 
 TEST_F(StatLineTest, LongNamesAndBigSpecialAmountsGetTooltips) {
     Dictionary d = testing::hero_stats("Fourteen Chars", "KNIGHT_CLASS_NAME");
-    d.set("special_stats", Dictionary{{"thorns_damage_x", 999999.0},    // "Thorns Damage X" is 15
-                                      {"summon_damage", 1000000.0},     // "Summon Damage" is 13
-                                      {"bleed_damage_a", 12.5}});       // "Bleed Damage A" is 14
+    d.set("special_stats", Dictionary{{"thorns_damage_x", 999999.0}, // "Thorns Damage X" is 15
+                                      {"summon_damage", 1000000.0},  // "Summon Damage" is 13
+                                      {"bleed_damage_a", 12.5}});    // "Bleed Damage A" is 14
     StatLine* line = show(d);
     EXPECT_EQ(line->name_label->get_tooltip_text(), "");
     ASSERT_TRUE(line->special_panel->is_visible());

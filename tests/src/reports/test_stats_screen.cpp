@@ -129,10 +129,18 @@ TEST_F(StatsScreenTest, EndlessModeIsTheFirstUnlockWhateverTheOrder) {
 
 TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotBeChosen) {
     gm->game_mode = GameManager::BATTLE;
-    const Dictionary results{{"success", true},          {"map_name", "Forest"},        {"kills", int64_t{412}},
-                             {"damage_dealt", 123456.0}, {"wave_reached", int64_t{33}}, {"item_bought", int64_t{4}},
-                             {"highest_hero_level", 17.0}, {"coins_collected", 2500.0}, {"skill_gems_collected", 3.0},
-                             {"mvp", "Ann"},             {"mvp_kills", 40.0},           {"mvp_assists", 12.0}};
+    const Dictionary results{{"success", true},
+                             {"map_name", "Forest"},
+                             {"kills", int64_t{412}},
+                             {"damage_dealt", 123456.0},
+                             {"wave_reached", int64_t{33}},
+                             {"item_bought", int64_t{4}},
+                             {"highest_hero_level", 17.0},
+                             {"coins_collected", 2500.0},
+                             {"skill_gems_collected", 3.0},
+                             {"mvp", "Ann"},
+                             {"mvp_kills", 40.0},
+                             {"mvp_assists", 12.0}};
     open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME")}, results);
     EXPECT_EQ(screen->result_label->get_text(), "Map Completed!");
     EXPECT_EQ(screen->kills_label->get_text(), "412");
@@ -155,15 +163,20 @@ TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAn
                                 testing::hero_stats("Bo", "ROGUE_CLASS_NAME", 800, 25)};
     auto made = StatsScreen::create();
     made->battle_stats_array = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 90, 3)};
-    made->results_stats = Dictionary{{"success", false}, {"heroes_lost", int64_t{2}}, {"wave_reached", int64_t{7}}};
+    made->results_stats =
+        Dictionary{{"success", false}, {"heroes_lost", int64_t{2}}, {"wave_reached", int64_t{7}}};
     made->final_adventure_stats = true;
     // Bo and Cy tie at 30; Bo appeared first. Cy is ascended without a picture of the pair.
     made->adventure_totals = Dictionary{
         {"kills", int64_t{55}},
-        {"mvp_data", Dictionary{{"Ann", Dictionary{{"hero_name", "Ann"}, {"kills", int64_t{10}}, {"assists", int64_t{5}}}},
-                                {"Bo", Dictionary{{"hero_name", "Bo"}, {"kills", int64_t{20}}, {"assists", int64_t{10}}}},
-                                {"Cy", Dictionary{{"hero_name", "Cy"}, {"kills", int64_t{30}}, {"is_ascended", true},
-                                                  {"character_texture", "assets/characters/heroes/knight.png"}}}}},
+        {"mvp_data",
+         Dictionary{
+             {"Ann", Dictionary{{"hero_name", "Ann"}, {"kills", int64_t{10}}, {"assists", int64_t{5}}}},
+             {"Bo", Dictionary{{"hero_name", "Bo"}, {"kills", int64_t{20}}, {"assists", int64_t{10}}}},
+             {"Cy", Dictionary{{"hero_name", "Cy"},
+                               {"kills", int64_t{30}},
+                               {"is_ascended", true},
+                               {"character_texture", "assets/characters/heroes/knight.png"}}}}},
         {"map_history", Array{Dictionary{{"map_name", "Forest"}}, Dictionary{{"map_name", "Canyon"}}}}};
     screen = harness->set_scene_as(std::move(made));
     harness->advance_frames(1);
@@ -179,7 +192,9 @@ TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAn
     EXPECT_EQ(screen->adventure_lines().size(), 2u);
     EXPECT_FALSE(screen->tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
 
-    const Dictionary cy_only{{"Cy", Dictionary{{"hero_name", "Cy"}, {"kills", int64_t{1}}, {"is_ascended", true},
+    const Dictionary cy_only{{"Cy", Dictionary{{"hero_name", "Cy"},
+                                               {"kills", int64_t{1}},
+                                               {"is_ascended", true},
                                                {"character_texture", "assets/x.png"}}}};
     EXPECT_EQ(StatsScreen::adventure_mvp(cy_only).get("hero_name").as_string(), "Cy");
     EXPECT_TRUE(StatsScreen::adventure_mvp(Dictionary()).is_empty());
@@ -234,7 +249,8 @@ TEST_F(StatsScreenTest, ColumnsSortTheBattleListInThreePressesAndTheSwapResetsTo
 
 TEST_F(StatsScreenTest, TheCompactToggleWritesTheSettingAndResizesEveryLine) {
     gm->settings.set("minimize_stat_lines", false);
-    open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME"), testing::hero_stats("Bo", "KNIGHT_CLASS_NAME")});
+    open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME"),
+               testing::hero_stats("Bo", "KNIGHT_CLASS_NAME")});
     settle();
     EXPECT_FALSE(screen->compact_toggle->is_pressed());
     EXPECT_FLOAT_EQ(screen->battle_lines()[0]->get_custom_minimum_size().y, StatLine::LARGE_HEIGHT);

@@ -41,7 +41,8 @@ protected:
         GameRootTest::SetUp();
         testing::load_report_texts();
         (void)engine::TranslationServer::singleton().load_csv_text(
-            "keys,en\nKNIGHT_CLASS_NAME,Knight\nPALADIN_CLASS_NAME,Paladin\nMAGE_T,Mage\nARCHMAGE_T,Archmage\n");
+            "keys,en\nKNIGHT_CLASS_NAME,Knight\nPALADIN_CLASS_NAME,Paladin\nMAGE_T,Mage\nARCHMAGE_T,"
+            "Archmage\n");
     }
     void TearDown() override {
         GameRootTest::TearDown();
@@ -76,7 +77,8 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     EXPECT_EQ(roster->tabs->get_current_tab(), 1);
     EXPECT_TRUE(roster->adventure_toggle->is_pressed());
     EXPECT_TRUE(roster->battle_toggle->is_disabled());
-    EXPECT_EQ(names(1), (std::vector<std::string>{"Ann", "Bo", "Cy"})) << "name order until a column is chosen";
+    EXPECT_EQ(names(1), (std::vector<std::string>{"Ann", "Bo", "Cy"}))
+        << "name order until a column is chosen";
     // Cy was hired since the last battle: level, name and class, no figures yet.
     StatLine* cy = roster->lines(1)[2];
     EXPECT_EQ(cy->hero_class, "PALADIN_CLASS_NAME");
@@ -91,8 +93,9 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     EXPECT_TRUE(bo_line->log_button->is_disabled());
     EXPECT_EQ(bo_line->log_button->get_tr_key(), "View Sheet");
     // The party member's own dictionary is its entry's.
-    EXPECT_EQ(roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
-              "Ann");
+    EXPECT_EQ(
+        roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
+        "Ann");
     EXPECT_EQ(gm->adventure_stats.size(), 2) << "filling the roster stores nothing";
     EXPECT_FALSE(gm->adventure_stats[0].as_dictionary().has("hero_dict"));
     // Pressing the pressed toggle changes nothing.
@@ -108,8 +111,9 @@ TEST_F(RosterTest, ARenamedHeroKeepsItsTotalsByItsLastingId) {
     open_out_of_battle();
     ASSERT_EQ(roster->lines(1).size(), 1u) << "one line, not the old totals and a blank newcomer";
     EXPECT_EQ(roster->lines(1)[0]->kills, 12);
-    EXPECT_EQ(roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
-              "Annabel");
+    EXPECT_EQ(
+        roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
+        "Annabel");
 }
 
 TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
@@ -147,8 +151,9 @@ TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparte
     };
     Dictionary asc = hero("Dee", "KNIGHT_CLASS_NAME", "", 0);
     asc.set("is_ascended", true);
-    gm->adventure_stats = Array{hero("Ann", "MAGE_T", "PALADIN_CLASS_NAME", 0), hero("Bo", "ARCHMAGE_T", "", 0),
-                                hero("Cy", "MAGE_T", "PALADIN_CLASS_NAME", 1), asc};
+    gm->adventure_stats =
+        Array{hero("Ann", "MAGE_T", "PALADIN_CLASS_NAME", 0), hero("Bo", "ARCHMAGE_T", "", 0),
+              hero("Cy", "MAGE_T", "PALADIN_CLASS_NAME", 1), asc};
     open_out_of_battle();
     ASSERT_EQ(roster->class_filter->get_item_count(), 4);
     EXPECT_EQ(roster->class_filter->get_item_text(0), "Class Filter");
@@ -161,8 +166,8 @@ TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparte
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {1, false, {"Ann", "Cy"}},          // "Mage" does not take in the Archmage
-        {1, true, {"Ann"}},                 // the fallen Cy goes with the switch on
+        {1, false, {"Ann", "Cy"}}, // "Mage" does not take in the Archmage
+        {1, true, {"Ann"}},        // the fallen Cy goes with the switch on
         {2, false, {"Bo"}},
         {3, false, {"Dee"}},
         {0, true, {"Ann", "Bo", "Dee"}},

@@ -11,9 +11,9 @@
 #include "engine/core/variant.h"
 #include "resources/char_class.h"
 #include "resources/data_catalog.h"
+#include "resources/hero_gen.h"
 #include "resources/rolling_stat_window.h"
 #include "scenes/characters/character.h"
-#include "resources/hero_gen.h"
 #include "services/rng.h"
 
 namespace game {

@@ -252,7 +252,8 @@ TEST_F(ModLoaderTest, NumbersAreHeldToTheirRangesAndBadValuesAreWarned) {
         {R"("base_health": -5)", [](const CharClass& c) { return engine::Variant(c.base_health); },
          int64_t{10}, "Mod field \"base_health\" in " + f + ": -5 is outside 10 to 1000; 10 is used"},
         {R"("base_health": 1e300)", [](const CharClass& c) { return engine::Variant(c.base_health); },
-         int64_t{100}, "Mod field \"base_health\" in " + f + ": not a usable whole number; the default is kept"},
+         int64_t{100},
+         "Mod field \"base_health\" in " + f + ": not a usable whole number; the default is kept"},
         {R"("flying": 1)", [](const CharClass& c) { return engine::Variant(c.flying); }, false,
          "Mod field \"flying\" in " + f + ": not true or false; the default is kept"},
         {R"("char_description": 5)", [](const CharClass& c) { return engine::Variant(c.char_description); },
@@ -273,11 +274,13 @@ TEST_F(ModLoaderTest, NumbersAreHeldToTheirRangesAndBadValuesAreWarned) {
             load(std::string(R"({"char_name": "N", "char_texture": "hero.png", )") + c.fields + "}");
         ASSERT_TRUE(hero) << c.fields;
         EXPECT_EQ(c.get(*hero), c.expected) << c.fields;
-        EXPECT_TRUE(log.has_warning(c.warning)) << c.fields << "\n  expected: " << c.warning
-                                                << "\n  got: " << (log.warnings().empty() ? "" : log.warnings()[0]);
+        EXPECT_TRUE(log.has_warning(c.warning))
+            << c.fields << "\n  expected: " << c.warning
+            << "\n  got: " << (log.warnings().empty() ? "" : log.warnings()[0]);
     }
     engine::LogCapture log;
-    EXPECT_TRUE(load(R"({"hero": {"char_name": "N", "char_texture": "hero.png"}, "abilities": {}, "extra": 1})"));
+    EXPECT_TRUE(
+        load(R"({"hero": {"char_name": "N", "char_texture": "hero.png"}, "abilities": {}, "extra": 1})"));
     EXPECT_TRUE(log.has_warning("Unknown mod field \"extra\" in " + f + " ignored"));
     EXPECT_EQ(log.warning_count(), 1u);
 }
@@ -304,9 +307,9 @@ TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
     namespace sfs = std::filesystem;
     const sfs::path root(mods.path());
     mods.write("hero.json", R"({"char_name": "ONE", "char_texture": "hero.png"})");
-    sfs::create_directory_symlink(".", root / "a");            // a loop back to the mods folder
+    sfs::create_directory_symlink(".", root / "a"); // a loop back to the mods folder
     sfs::create_directories(root / "sub");
-    sfs::create_directory_symlink("..", root / "sub" / "up");  // a second loop
+    sfs::create_directory_symlink("..", root / "sub" / "up"); // a second loop
     TempUserDir elsewhere;
     elsewhere.write("far.json", R"({"char_name": "FAR", "char_texture": "hero.png"})");
     sfs::create_directory_symlink(elsewhere.path(), root / "outside");
@@ -323,10 +326,10 @@ TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
         std::string warning;
     };
     const Expect expected[] = {
-        {"loop a", "Mod folder skipped, it was already read (a link to a folder seen before): " +
-                       mods.file("a")},
-        {"loop up", "Mod folder skipped, it was already read (a link to a folder seen before): " +
-                        mods.file("sub/up")},
+        {"loop a",
+         "Mod folder skipped, it was already read (a link to a folder seen before): " + mods.file("a")},
+        {"loop up",
+         "Mod folder skipped, it was already read (a link to a folder seen before): " + mods.file("sub/up")},
         {"outside", "Mod file refused, it leads outside the mods folder: " + mods.file("outside")},
         {"device", "Mod file refused, it leads outside the mods folder: " + mods.file("zero.json")},
         {"pipe", "Mod file refused, it is not a regular file: " + mods.file("pipe.json")},
@@ -361,7 +364,8 @@ TEST_F(ModLoaderTest, ScanLimitsDepthAndFileCount) {
 // Images are measured by their header before any pixel is decoded.
 TEST_F(ModLoaderTest, OversizedAndFakeImagesAreRefusedBeforeDecoding) {
     // A PNG header that claims 16384 x 16384 pixels, followed by filler.
-    std::string huge("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06\x00\x00\x00", 29);
+    std::string huge(
+        "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06\x00\x00\x00", 29);
     huge += std::string(4096, '\0');
     mods.write("huge.png", huge);
     {
@@ -376,9 +380,11 @@ TEST_F(ModLoaderTest, OversizedAndFakeImagesAreRefusedBeforeDecoding) {
     };
     const Case cases[] = {
         {"huge.png", "Mod texture refused, it is 16384 x 16384 pixels (at most 4096 on a side and 4194304 "
-                     "pixels): " + mods.file("huge.png")},
-        {"wide.png", "Mod texture refused, it is 4097 x 1 pixels (at most 4096 on a side and 4194304 pixels): " +
-                         mods.file("wide.png")},
+                     "pixels): " +
+                         mods.file("huge.png")},
+        {"wide.png",
+         "Mod texture refused, it is 4097 x 1 pixels (at most 4096 on a side and 4194304 pixels): " +
+             mods.file("wide.png")},
         {"fake.png", "Mod texture refused, it is not a PNG, JPEG or WebP image: " + mods.file("fake.png")},
         {"huge_file.png", "Mod texture refused, it is larger than 8192 KB: " + mods.file("huge_file.png")},
     };

@@ -117,7 +117,8 @@ protected:
         for (const NodeSpec& s : specs) {
             for (int f : s.from)
                 by_id[s.id]->connects_from.emplace_back(by_id.at(f));
-            if (s.exclusive_with >= 0) by_id[s.id]->exclusive_with = engine::WeakRef<SkillNode>(by_id.at(s.exclusive_with));
+            if (s.exclusive_with >= 0)
+                by_id[s.id]->exclusive_with = engine::WeakRef<SkillNode>(by_id.at(s.exclusive_with));
         }
         return show(std::move(made));
     }
@@ -129,7 +130,8 @@ protected:
     }
 
     SkillNode* node(int id) const {
-        return dynamic_cast<SkillNode*>(screen->skill_tree->get_node_or_null(SkillNode::NAME_PREFIX + std::to_string(id)));
+        return dynamic_cast<SkillNode*>(
+            screen->skill_tree->get_node_or_null(SkillNode::NAME_PREFIX + std::to_string(id)));
     }
     std::vector<int> activated_ids() const {
         std::vector<int> out;
@@ -138,7 +140,9 @@ protected:
         return out;
     }
     // Where a node of the plane shows on the canvas.
-    static engine::Vector2 on_screen(const engine::Node2D* n) { return n->get_global_transform_with_canvas().get_origin(); }
+    static engine::Vector2 on_screen(const engine::Node2D* n) {
+        return n->get_global_transform_with_canvas().get_origin();
+    }
     void click_node(int id, engine::MouseButton button = engine::MOUSE_BUTTON_LEFT) {
         harness->click(on_screen(node(id)), button);
         harness->advance_frames(1);

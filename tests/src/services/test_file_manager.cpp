@@ -330,7 +330,8 @@ TEST_F(FileManagerTest, BackupRefreshThatFailsKeepsTheOldBackup) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const char* name : {"profile.save", "profile.save.bak", "profile.save.tmp", "profile.save.bak.tmp"})
+        for (const char* name :
+             {"profile.save", "profile.save.bak", "profile.save.tmp", "profile.save.bak.tmp"})
             FileSystem::real().remove(dir.file(name));
         FileManager fm;
         fm.set_clock([] { return 0.0; });
@@ -368,7 +369,8 @@ TEST_F(FileManagerTest, UnreadableTempProfileIsSetAside) {
     const std::string aside = temp_profile() + ".damaged";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const char* name : {"profile.save", "profile.save.bak", "profile.save.tmp", "profile.save.tmp.damaged"})
+        for (const char* name :
+             {"profile.save", "profile.save.bak", "profile.save.tmp", "profile.save.tmp.damaged"})
             FileSystem::real().remove(dir.file(name));
         dir.write("profile.save.tmp", c.bytes);
         if (c.with_backup) write_value(backup_profile(), sample_profile(3));
@@ -396,10 +398,14 @@ TEST_F(FileManagerTest, ProfileLoadMessagesSayWhatHappened) {
     };
     const std::string fresh = "No readable profile or backup was found: starting a fresh profile.";
     const std::vector<Case> cases{
-        {"broken main, no backup", true, false,
+        {"broken main, no backup",
+         true,
+         false,
          {"Main profile save failed validation, and there is no backup: " + backup_profile(), fresh},
          {"Trying backup"}},
-        {"broken main and backup", true, true,
+        {"broken main and backup",
+         true,
+         true,
          {"Main profile save failed validation. Trying backup: " + backup_profile(), fresh},
          {}},
         {"nothing yet", false, false, {}, {"Trying backup", fresh}},

@@ -38,13 +38,15 @@ public:
         return it != colors.end() ? it->second : Color(1, 1, 1, 1);
     }
     LocaleFlag() : engine::Node2D("Flag") {
-        connection_ = engine::TranslationServer::singleton().locale_changed.connect(this, [this] { queue_redraw(); });
+        connection_ =
+            engine::TranslationServer::singleton().locale_changed.connect(this, [this] { queue_redraw(); });
     }
     ~LocaleFlag() override { connection_.disconnect(); }
 
 protected:
     void _draw(engine::CanvasDrawer& drawer) override {
-        drawer.draw_rect(engine::Rect2(0, 0, 40, 40), color_of(engine::TranslationServer::singleton().get_locale()));
+        drawer.draw_rect(engine::Rect2(0, 0, 40, 40),
+                         color_of(engine::TranslationServer::singleton().get_locale()));
     }
 
 private:

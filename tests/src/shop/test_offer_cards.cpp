@@ -82,9 +82,11 @@ TEST_F(OfferCardsTest, ACardGivenNoItemFallsBackOrHidesWhenEveryFallbackIsDisabl
     ASSERT_TRUE(card->current_item_resource);
     const std::vector<std::string> fallbacks = ItemCatalog::fallback_items();
     bool among = false;
-    for (const std::string& p : fallbacks) among = among || item(p).get() == card->current_item_resource.get();
+    for (const std::string& p : fallbacks)
+        among = among || item(p).get() == card->current_item_resource.get();
     EXPECT_TRUE(among);
-    for (const std::string& p : fallbacks) gm->disabled_items.push_back(Variant(item(p)->item_name));
+    for (const std::string& p : fallbacks)
+        gm->disabled_items.push_back(Variant(item(p)->item_name));
     card->register_item({});
     EXPECT_FALSE(card->is_visible());
     EXPECT_TRUE(card->disabled);
@@ -99,7 +101,8 @@ TEST_F(OfferCardsTest, AFreeHeroCardTakesOneSupplyPlaceAndJoinsTheParty) {
     card->set_position(engine::Vector2(0, -300));
     card->register_hero(tavern->hero_classes());
     ASSERT_FALSE(card->character_dict.is_empty());
-    EXPECT_FALSE(card->generate_evolved || card->generate_ascended) << "a free card is never special by chance";
+    EXPECT_FALSE(card->generate_evolved || card->generate_ascended)
+        << "a free card is never special by chance";
     int picked = 0;
     card->hero_picked.connect(card, [&] { ++picked; });
     gm->set_coin_balance(Variant(int64_t{0}), true);

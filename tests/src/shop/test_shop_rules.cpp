@@ -29,10 +29,14 @@ TEST(ShopRules, PaidRefreshesRiseAndTimedRestocksLowerThePrice) {
         int64_t refreshed;
     };
     const Case cases[] = {
-        {73, 0, 54, 109},          {10, 0, 10, 15},     {10, 20, 8, 13},
-        {999999, 0, 749999, 999999}, {900000, 0, 675000, 999999},
+        {73, 0, 54, 109},
+        {10, 0, 10, 15},
+        {10, 20, 8, 13},
+        {999999, 0, 749999, 999999},
+        {900000, 0, 675000, 999999},
         // A budgeting skill of 100 or more never makes the price negative.
-        {10, 100, 0, 10},          {40, 250, 0, 20},
+        {10, 100, 0, 10},
+        {40, 250, 0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cost << " budgeting " << c.budgeting);
@@ -45,7 +49,8 @@ TEST(ShopRules, TheLayoutRollShowsFiveCardsInEveryLayout) {
     const std::pair<double, const char*> rolls[] = {{0.0, "third_item"},   {0.1499, "third_item"},
                                                     {0.15, "fourth_hero"}, {0.3999, "fourth_hero"},
                                                     {0.4, "default"},      {0.999, "default"}};
-    for (const auto& [r, layout] : rolls) EXPECT_STREQ(Tavern::layout_for_roll(r), layout) << r;
+    for (const auto& [r, layout] : rolls)
+        EXPECT_STREQ(Tavern::layout_for_roll(r), layout) << r;
     struct Shown {
         const char* layout;
         std::array<bool, 4> heroes;
@@ -91,10 +96,11 @@ TEST(ShopRules, StatAndCoinSoftCapsOfAHero) {
     EXPECT_EQ(PurchaseButton::apply_stat_price_soft_cap(NaN), 6000000.0);
     EXPECT_EQ(PurchaseButton::apply_stat_price_soft_cap(INF), 6000000.0);
     EXPECT_EQ(PurchaseButton::apply_stat_price_soft_cap(-INF), 0.0);
-    const std::pair<double, int64_t> coins[] = {{20000000.0, 11663864}, {9999999.9, 9999999}, {123.9, 123},
-                                                {-3.0, 0},              {NaN, 999999999},      {INF, 999999999},
-                                                {-INF, 0},              {1e300, 999999999}};
-    for (const auto& [value, price] : coins) EXPECT_EQ(PurchaseButton::apply_coin_soft_cap(value), price) << value;
+    const std::pair<double, int64_t> coins[] = {
+        {20000000.0, 11663864}, {9999999.9, 9999999}, {123.9, 123}, {-3.0, 0},
+        {NaN, 999999999},       {INF, 999999999},     {-INF, 0},    {1e300, 999999999}};
+    for (const auto& [value, price] : coins)
+        EXPECT_EQ(PurchaseButton::apply_coin_soft_cap(value), price) << value;
 }
 
 TEST(ShopRules, ItemPricesAndTheItemCap) {
@@ -105,18 +111,27 @@ TEST(ShopRules, ItemPricesAndTheItemCap) {
         double discount;
         int64_t price;
     };
-    const Case cases[] = {{100, 1, 0, 0, 112},  {100, 6, 0, 0, 112},  {100, 7, 0, 0, 124},
-                          {100, 10, 3, 0, 227}, {250, 20, 10, 10, 1512}, {100, 0, 0, 0, 112},
+    const Case cases[] = {{100, 1, 0, 0, 112},
+                          {100, 6, 0, 0, 112},
+                          {100, 7, 0, 0, 124},
+                          {100, 10, 3, 0, 227},
+                          {250, 20, 10, 10, 1512},
+                          {100, 0, 0, 0, 112},
                           // A discount of 100 % or more is held at 90 %: an item is never free.
                           {100, 1, 0, 150, 11}};
     for (const Case& c : cases)
         EXPECT_EQ(ItemPurchaseButton::price_of(c.base, c.level, c.held, c.discount), c.price)
             << c.base << " " << c.level << " " << c.held << " " << c.discount;
-    const std::pair<double, int64_t> caps[] = {{20000000.0, 11663365},    {100000000.0, 24736841},
-                                               {1000000000000.0, 845787587}, {NaN, 849999999},
-                                               {INF, 849999999},          {-INF, 0},
-                                               {-1.0, 0},                 {9999999.0, 9999999}};
-    for (const auto& [value, price] : caps) EXPECT_EQ(ItemPurchaseButton::apply_coin_soft_cap(value), price) << value;
+    const std::pair<double, int64_t> caps[] = {{20000000.0, 11663365},
+                                               {100000000.0, 24736841},
+                                               {1000000000000.0, 845787587},
+                                               {NaN, 849999999},
+                                               {INF, 849999999},
+                                               {-INF, 0},
+                                               {-1.0, 0},
+                                               {9999999.0, 9999999}};
+    for (const auto& [value, price] : caps)
+        EXPECT_EQ(ItemPurchaseButton::apply_coin_soft_cap(value), price) << value;
 }
 
 TEST(ShopRules, OfferLevelsStayNearThePartysAverage) {
@@ -150,7 +165,8 @@ TEST(ShopRules, SpecialKindChancesAndPrices) {
     EXPECT_EQ(PurchaseButton::ascended_chance(5000), 0.5);
     const auto hero = [](double level, double highest) {
         engine::Dictionary stats;
-        for (const char* k : {"str", "con", "dex", "mag", "def", "mdf"}) stats.set(engine::StringName(k), 10.0);
+        for (const char* k : {"str", "con", "dex", "mag", "def", "mdf"})
+            stats.set(engine::StringName(k), 10.0);
         stats.set(engine::StringName("dex"), highest);
         return engine::Dictionary{{engine::StringName("level"), level}, {engine::StringName("stats"), stats}};
     };
@@ -161,20 +177,24 @@ TEST(ShopRules, SpecialKindChancesAndPrices) {
         bool adventure, ascended, synergy;
         int64_t price;
     };
-    const Case cases[] = {{50, 120, 9, false, false, true, 864},  {3, 20, 5, false, false, false, 56},
-                          {3, 20, 36, false, false, false, 112},  {3, 20, 30, true, false, false, 112},
-                          {10, 100, 0, false, true, false, 308},  {10, 100, 0, false, true, true, 308}};
+    const Case cases[] = {{50, 120, 9, false, false, true, 864}, {3, 20, 5, false, false, false, 56},
+                          {3, 20, 36, false, false, false, 112}, {3, 20, 30, true, false, false, 112},
+                          {10, 100, 0, false, true, false, 308}, {10, 100, 0, false, true, true, 308}};
     for (const Case& c : cases)
-        EXPECT_EQ(PurchaseButton::price_of(hero(c.level, c.highest), c.heads, c.adventure, c.ascended, c.synergy), c.price)
+        EXPECT_EQ(
+            PurchaseButton::price_of(hero(c.level, c.highest), c.heads, c.adventure, c.ascended, c.synergy),
+            c.price)
             << c.level << " " << c.highest << " " << c.heads;
 }
 
 TEST(ShopRules, ShownStatsAndSpeedWords) {
     engine::Dictionary stats;
-    for (const char* k : {"str", "con", "dex", "mag", "def", "mdf"}) stats.set(engine::StringName(k), 100.0);
-    const engine::Dictionary hero{{engine::StringName("stats"), stats},
-                                  {engine::StringName("scaling_array"),
-                                   engine::Array{int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{4}, int64_t{5}}}};
+    for (const char* k : {"str", "con", "dex", "mag", "def", "mdf"})
+        stats.set(engine::StringName(k), 100.0);
+    const engine::Dictionary hero{
+        {engine::StringName("stats"), stats},
+        {engine::StringName("scaling_array"),
+         engine::Array{int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{4}, int64_t{5}}}};
     const auto plain = PurchaseButton::displayed_stats(hero, false, false);
     const auto evolved = PurchaseButton::displayed_stats(hero, false, true);
     const auto ascended = PurchaseButton::displayed_stats(hero, true, true);
@@ -183,10 +203,11 @@ TEST(ShopRules, ShownStatsAndSpeedWords) {
         EXPECT_DOUBLE_EQ(evolved[g], 100.0 * (1.0 + 0.05 * static_cast<double>(g)));
         EXPECT_DOUBLE_EQ(ascended[g], 100.0 * (1.0 + 0.1 * static_cast<double>(g + 1)));
     }
-    const std::pair<double, const char*> speeds[] = {{0.29, "Very Slow"}, {0.3, "Slow"},  {0.49, "Slow"},
-                                                     {0.5, "Average"},    {0.51, "Fast"}, {0.79, "Fast"},
+    const std::pair<double, const char*> speeds[] = {{0.29, "Very Slow"}, {0.3, "Slow"},     {0.49, "Slow"},
+                                                     {0.5, "Average"},    {0.51, "Fast"},    {0.79, "Fast"},
                                                      {0.8, "Very Fast"},  {2.0, "Very Fast"}};
-    for (const auto& [speed, key] : speeds) EXPECT_STREQ(PurchaseButton::speed_key(speed), key) << speed;
+    for (const auto& [speed, key] : speeds)
+        EXPECT_STREQ(PurchaseButton::speed_key(speed), key) << speed;
 }
 
 } // namespace

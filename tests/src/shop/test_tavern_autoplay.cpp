@@ -25,7 +25,8 @@ public:
         set("auto_item", false);
         // Four cards on the board, none of them dear; no item on offer.
         tavern->buttons[3]->went_away = false;
-        for (ItemPurchaseButton* c : tavern->item_buttons) c->went_away = true;
+        for (ItemPurchaseButton* c : tavern->item_buttons)
+            c->went_away = true;
         gm->set_coin_balance(Variant(int64_t{100}), true);
         tavern->reroll_cost = 100000;
         // The ticks are the test's own.
@@ -34,7 +35,8 @@ public:
     void set(const char* key, const Variant& value) { gm->autoplay_settings.set(StringName(key), value); }
     static Array names(std::initializer_list<const char*> list) {
         Array a;
-        for (const char* n : list) a.push_back(Variant(n));
+        for (const char* n : list)
+            a.push_back(Variant(n));
         return a;
     }
     // The card autoplay bought this tick (0 none, else its number).
@@ -56,7 +58,8 @@ struct PickCase {
 class PriorityPick : public TavernAutoplayTest, public testing::WithParamInterface<PickCase> {
 public:
     void board(std::array<const char*, 4> classes, std::array<const char*, 4> types) {
-        for (size_t i = 0; i < 4; ++i) offer(tavern->buttons[i], hero_class(classes[i]), types[i], 10);
+        for (size_t i = 0; i < 4; ++i)
+            offer(tavern->buttons[i], hero_class(classes[i]), types[i], 10);
     }
     void priority(std::initializer_list<const char*> list) { set("hero_priority", names(list)); }
     Tavern* shop() { return tavern; }
@@ -182,7 +185,8 @@ TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomH
     set("auto_item", true);
     gm->set_coin_balance(Variant(int64_t{100000}), true);
     const char* kinds[] = {"knight", "bard", "monk", "priest"};
-    for (size_t i = 0; i < 4; ++i) offer(tavern->buttons[i], hero_class(kinds[i]), "none", 50);
+    for (size_t i = 0; i < 4; ++i)
+        offer(tavern->buttons[i], hero_class(kinds[i]), "none", 50);
     const char* paths[] = {"resources/items/endless/fine_weapons", "resources/items/endless/plate_armor",
                            "resources/items/endless/boots_of_speed"};
     for (size_t i = 0; i < 3; ++i) {
@@ -193,11 +197,14 @@ TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomH
     harness->advance_seconds(0.1);
     const size_t items_before = battle->item_manager()->get_item_names().size();
     int64_t hired_before = 0;
-    for (PurchaseButton* c : tavern->buttons) hired_before += c->hired ? 1 : 0;
+    for (PurchaseButton* c : tavern->buttons)
+        hired_before += c->hired ? 1 : 0;
     tavern->_on_auto_purchase_timer_timeout();
     int64_t hired = 0, items_bought = 0;
-    for (PurchaseButton* c : tavern->buttons) hired += c->hired ? 1 : 0;
-    for (ItemPurchaseButton* c : tavern->item_buttons) items_bought += c->purchased_visible() ? 1 : 0;
+    for (PurchaseButton* c : tavern->buttons)
+        hired += c->hired ? 1 : 0;
+    for (ItemPurchaseButton* c : tavern->item_buttons)
+        items_bought += c->purchased_visible() ? 1 : 0;
     EXPECT_EQ(hired - hired_before, 1);
     EXPECT_EQ(items_bought, 1);
     EXPECT_EQ(battle->item_manager()->get_item_names().size() - items_before, 1u);
@@ -248,7 +255,8 @@ TEST_F(TavernAutoplayTest, ItemPrioritiesAndExclusionsPickTheItemCard) {
         harness->advance_seconds(0.1);
         set("item_priority", names(c.priority));
         set("idle_disabled_items", names(c.disabled));
-        gm->autoplay_settings.set(StringName("quantity_limits"), Dictionary{{"Plate Armor", c.limit_of_plate}});
+        gm->autoplay_settings.set(StringName("quantity_limits"),
+                                  Dictionary{{"Plate Armor", c.limit_of_plate}});
         tavern->_on_auto_purchase_timer_timeout();
         int bought = 0;
         for (size_t i = 0; i < 3; ++i)

@@ -23,20 +23,25 @@ TEST_F(TavernShopTest, ARestockHandsOutOneHeroCardAFrameAndOneItemCardEveryFifth
     ASSERT_TRUE(open_tavern(false, true));
     std::vector<Dictionary> before_heroes;
     std::vector<engine::Ref<ItemResource>> before_items;
-    for (PurchaseButton* c : tavern->buttons) before_heroes.push_back(c->character_dict);
-    for (ItemPurchaseButton* c : tavern->item_buttons) before_items.push_back(c->current_item_resource);
+    for (PurchaseButton* c : tavern->buttons)
+        before_heroes.push_back(c->character_dict);
+    for (ItemPurchaseButton* c : tavern->item_buttons)
+        before_items.push_back(c->current_item_resource);
     gm->set_coin_balance(Variant(int64_t{1000}), true);
     tavern->_on_refresh_button_pressed();
     std::vector<int> hero_frame(4, -1), item_frame(3, -1);
     for (int frame = 0; frame < 120 && tavern->is_restocking(); ++frame) {
         for (size_t i = 0; i < 4; ++i)
-            if (hero_frame[i] < 0 && tavern->buttons[i]->character_dict != before_heroes[i]) hero_frame[i] = frame;
+            if (hero_frame[i] < 0 && tavern->buttons[i]->character_dict != before_heroes[i])
+                hero_frame[i] = frame;
         for (size_t i = 0; i < 3; ++i)
-            if (item_frame[i] < 0 && tavern->item_buttons[i]->current_item_resource != before_items[i]) item_frame[i] = frame;
+            if (item_frame[i] < 0 && tavern->item_buttons[i]->current_item_resource != before_items[i])
+                item_frame[i] = frame;
         harness->advance_frames(1);
     }
     EXPECT_FALSE(tavern->is_restocking());
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(hero_frame[i], static_cast<int>(i)) << "hero card " << i + 1;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(hero_frame[i], static_cast<int>(i)) << "hero card " << i + 1;
     // 0.2 s is 12 frames at 60 per second; the first item card follows the last hero card.
     for (size_t i = 1; i < 3; ++i) {
         if (item_frame[i] >= 0 && item_frame[i - 1] >= 0) {
@@ -54,7 +59,8 @@ TEST_F(TavernShopTest, TheCountdownTicksEachSecondAndItsRestockLowersTheRefreshP
     tavern->new_time.connect(tavern, [&](int64_t t) { ticks.push_back(t); });
     harness->advance_seconds(60.05);
     ASSERT_EQ(ticks.size(), 60u);
-    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(ticks[i], static_cast<int64_t>(i) + 1);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i], static_cast<int64_t>(i) + 1);
     EXPECT_EQ(tavern->reroll_cost, 54);
     EXPECT_EQ(tavern->seconds_to_go, 60);
     EXPECT_TRUE(tavern->is_restocking()) << "the 60th second renews the stock";
@@ -147,7 +153,8 @@ TEST_F(TavernShopTest, AHireThatFindsNoPlaceIsRefunded) {
     ASSERT_TRUE(open_tavern(true));
     CharacterManager* director = battle->director();
     for (auto* list : {&director->hero_frontrow_spawnpoints, &director->hero_backrow_spawnpoints})
-        for (SpawnNode* p : *list) p->occupied = true;
+        for (SpawnNode* p : *list)
+            p->occupied = true;
     PurchaseButton* card = tavern->buttons[0];
     gm->set_coin_balance(Variant(card->price + 10), true);
     const int64_t coins = gm->coins, supply = gm->supply_current;
@@ -206,7 +213,8 @@ TEST_F(TavernShopTest, TheCouponDoublesEverySecondPaidPurchaseOfANormalItem) {
         for (ItemPurchaseButton* other : tavern->item_buttons) {
             if (other != card && other->current_item_resource && !other->current_item_resource->buy_once &&
                 !other->current_item_resource->consumable && other->is_visible()) {
-                EXPECT_EQ(other->coupon_label->is_visible(), s.every_other_after) << "every mark follows the turn";
+                EXPECT_EQ(other->coupon_label->is_visible(), s.every_other_after)
+                    << "every mark follows the turn";
             }
         }
     }
@@ -268,8 +276,10 @@ TEST_F(TavernShopTest, TheSaveRecordRestoresTheSameShopAndIsUsedUpOnce) {
     const Dictionary saved = tavern->to_dict();
     const std::string layout = tavern->current_shop_layout;
     std::vector<Dictionary> hero_records, item_records;
-    for (PurchaseButton* c : tavern->buttons) hero_records.push_back(c->to_dict());
-    for (ItemPurchaseButton* c : tavern->item_buttons) item_records.push_back(c->to_dict());
+    for (PurchaseButton* c : tavern->buttons)
+        hero_records.push_back(c->to_dict());
+    for (ItemPurchaseButton* c : tavern->item_buttons)
+        item_records.push_back(c->to_dict());
 
     gm->set_coin_balance(Variant(int64_t{1000}), true);
     tavern->_on_refresh_button_pressed();
@@ -307,12 +317,13 @@ TEST_F(TavernShopTest, TheSaveRecordRestoresTheSameShopAndIsUsedUpOnce) {
 
 TEST_F(TavernShopTest, ADamagedSaveRecordFallsBackToDefaults) {
     ASSERT_TRUE(open_tavern(false, true));
-    const Dictionary damaged{{"reroll_cost", "many"},
-                             {"seconds_to_go", int64_t{-40}},
-                             {"current_shop_layout", "sideways"},
-                             {"temp_purchased_heroes", engine::Array{int64_t{3}, "x"}},
-                             {"hero_buttons", engine::Array{int64_t{1}, Dictionary{{"price", "free"}, {"hired", "yes"}}}},
-                             {"item_buttons", "none"}};
+    const Dictionary damaged{
+        {"reroll_cost", "many"},
+        {"seconds_to_go", int64_t{-40}},
+        {"current_shop_layout", "sideways"},
+        {"temp_purchased_heroes", engine::Array{int64_t{3}, "x"}},
+        {"hero_buttons", engine::Array{int64_t{1}, Dictionary{{"price", "free"}, {"hired", "yes"}}}},
+        {"item_buttons", "none"}};
     ASSERT_TRUE(tavern->load_from_dict(damaged));
     EXPECT_EQ(tavern->reroll_cost, Tavern::START_REROLL_COST);
     EXPECT_EQ(tavern->seconds_to_go, 1);
@@ -346,8 +357,8 @@ TEST_F(TavernShopTest, AFewerThanThreeClassListIsPaddedAndTheTurretIsNeverOffere
     ASSERT_TRUE(open_tavern(false, true));
     tavern->update_hero_classes({hero_class("knight"), hero_class("bard")});
     EXPECT_EQ(tavern->hero_classes().size(), 7u);
-    tavern->update_hero_classes({hero_class("knight"), hero_class("element_update_heroes/turret"), hero_class("bard"),
-                                 hero_class("monk")});
+    tavern->update_hero_classes({hero_class("knight"), hero_class("element_update_heroes/turret"),
+                                 hero_class("bard"), hero_class("monk")});
     EXPECT_EQ(tavern->hero_classes().size(), 3u);
     gm->disabled_heroes.push_back(Variant("KNIGHT_CLASS_NAME"));
     tavern->update_hero_classes({hero_class("knight"), hero_class("bard"), hero_class("monk")});

@@ -126,7 +126,8 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
         EXPECT_EQ(IdleOptions::name_of(editor->hero_list[0]), heroes[2]);
         EXPECT_EQ(strings(key("idol_priority")), (std::vector<std::string>{"Idol 3", "Idol 0"}));
         EXPECT_TRUE(key("ascend_priority").is_empty());
-        EXPECT_EQ(gm->autoplay_settings.get(StringName("quantity_limits"), Variant()).get_type(), Variant::DICTIONARY);
+        EXPECT_EQ(gm->autoplay_settings.get(StringName("quantity_limits"), Variant()).get_type(),
+                  Variant::DICTIONARY);
     }
     // An empty idol list is refilled with every idol, all switched on.
     gm->autoplay_settings = Dictionary{{StringName("idol_priority"), Array()}};
@@ -188,8 +189,8 @@ struct MoveCase {
 
 TEST_F(IdleOptionsTest, MovesPutTheEntryInThePlaceOfTheRowItWasDroppedOn) {
     const MoveCase cases[] = {
-        {4, 1, {0, 4, 1, 2, 3, 5}}, {1, 5, {0, 2, 3, 4, 1, 5}}, {2, 2, {0, 1, 2, 3, 4, 5}},
-        {2, 3, {0, 1, 2, 3, 4, 5}}, {0, 99, {1, 2, 3, 4, 0, 5}}, {5, 0, {0, 1, 2, 3, 4, 5}},
+        {4, 1, {0, 4, 1, 2, 3, 5}},  {1, 5, {0, 2, 3, 4, 1, 5}},  {2, 2, {0, 1, 2, 3, 4, 5}},
+        {2, 3, {0, 1, 2, 3, 4, 5}},  {0, 99, {1, 2, 3, 4, 0, 5}}, {5, 0, {0, 1, 2, 3, 4, 5}},
         {-1, 0, {0, 1, 2, 3, 4, 5}}, {9, 0, {0, 1, 2, 3, 4, 5}},
     };
     for (const MoveCase& c : cases) {
@@ -225,9 +226,11 @@ TEST_F(IdleOptionsTest, SwitchingOffKeepsTheMinimumAndMovesTheEntryToTheEnd) {
     // Idols: off leaves idol_priority, on comes back after the last enabled one.
     editor->show_resource_list("idols");
     editor->disable_toggled(0);
-    EXPECT_EQ(strings(key("idol_priority")), (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4"}));
+    EXPECT_EQ(strings(key("idol_priority")),
+              (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4"}));
     editor->disable_toggled(4);
-    EXPECT_EQ(strings(key("idol_priority")), (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4", "Idol 0"}));
+    EXPECT_EQ(strings(key("idol_priority")),
+              (std::vector<std::string>{"Idol 1", "Idol 2", "Idol 3", "Idol 4", "Idol 0"}));
     // Every spell may be switched off.
     editor->show_resource_list("spells");
     for (int i = 0; i < 15; ++i)
@@ -244,11 +247,13 @@ TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
     editor->ascend_toggled(1, false);
     EXPECT_EQ(strings(key("ascend_priority")), (std::vector<std::string>{heroes[3]}));
     editor->quantity_changed(2, 4);
-    const Dictionary limits = gm->autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+    const Dictionary limits =
+        gm->autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
     EXPECT_EQ(limits.get(StringName(heroes[2]), 0).as_int(), 4);
     editor->show_resource_list("spells");
     editor->quantity_changed(0, 9);
-    EXPECT_EQ(gm->autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary().size(), 1);
+    EXPECT_EQ(gm->autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary().size(),
+              1);
     // The switches write their keys at once; the filters count as on when missing.
     EXPECT_TRUE(editor->switch_box("buy_str_heroes")->is_pressed());
     EXPECT_TRUE(editor->hero_shade()->is_visible());
@@ -261,7 +266,8 @@ TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
     gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
     make_editor();
     if (const char* shot = std::getenv("SPELLS_SHOT")) {
-        engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+        engine::TranslationServer::singleton().load_folder(
+            engine::path::join(engine::path::data_dir(), "translations"));
         editor->change_visible(true);
         harness->advance_frames(2);
         harness->save_png(shot);
@@ -315,7 +321,8 @@ TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
     engine::testing::Harness::Options options;
     options.registry = &registry;
     harness = std::make_unique<engine::testing::Harness>(options);
-    services = std::make_unique<GameServices>(harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+    services = std::make_unique<GameServices>(harness->tree(),
+                                              GameServices::Options{std::string(engine::StoreFactory::FAKE)});
     harness->advance_frames(1);
     gm = services->game_manager();
     gm->idle_mode = true;

@@ -30,9 +30,9 @@ TEST(MagicIndicatorRules, PlacementFollowsTheSidesAndTheTopBand) {
         bool allowed;
     };
     const Case cases[] = {
-        {true, false, {250, 150}, false}, {true, false, {220, 150}, true},  {true, false, {100, 150}, true},
-        {false, true, {200, 150}, false}, {false, true, {220, 150}, true},  {false, true, {300, 150}, true},
-        {true, true, {10, 150}, true},    {true, true, {470, 150}, true},   {false, true, {300, 99}, false},
+        {true, false, {250, 150}, false}, {true, false, {220, 150}, true}, {true, false, {100, 150}, true},
+        {false, true, {200, 150}, false}, {false, true, {220, 150}, true}, {false, true, {300, 150}, true},
+        {true, true, {10, 150}, true},    {true, true, {470, 150}, true},  {false, true, {300, 99}, false},
         {false, true, {300, 100}, true},  {true, false, {100, 20}, false},
     };
     for (const Case& c : cases)
@@ -58,12 +58,14 @@ TEST(MagicIndicatorRules, StrengthIsMagicPowerTimesTheMultiplierRaisedBySpellBoo
         Variant boost;
         int64_t amount;
     };
-    const Case cases[] = {{37, 2.0, Variant(int64_t{15}), 85}, {37, 2.0, Variant(), 74}, {10, 0.0, Variant(int64_t{50}), 0},
-                          {1000, 3.0, Variant(int64_t{0}), 3000}, {7, 1.5, Variant(), 10}, {0, 5.0, Variant(int64_t{20}), 0}};
+    const Case cases[] = {
+        {37, 2.0, Variant(int64_t{15}), 85},    {37, 2.0, Variant(), 74}, {10, 0.0, Variant(int64_t{50}), 0},
+        {1000, 3.0, Variant(int64_t{0}), 3000}, {7, 1.5, Variant(), 10},  {0, 5.0, Variant(int64_t{20}), 0}};
     for (const Case& c : cases) {
         Dictionary tags;
         if (!c.boost.is_nil()) tags.set(StringName("boost_spells"), c.boost);
-        EXPECT_EQ(MagicIndicator::spell_amount(c.power, c.mult, tags), c.amount) << c.power << " x " << c.mult;
+        EXPECT_EQ(MagicIndicator::spell_amount(c.power, c.mult, tags), c.amount)
+            << c.power << " x " << c.mult;
     }
 }
 
@@ -74,7 +76,8 @@ TEST(MagicIndicatorRules, TagTextBecomesStatusesWithTheirLengths) {
     EXPECT_EQ(a.size(), 2);
     EXPECT_TRUE(MagicIndicator::parse_add_tags("chain_lightning").has(StringName("chain_lightning")));
     EXPECT_EQ(MagicIndicator::parse_add_tags("haste:3,haste:8").get(StringName("haste"), 0).as_int(), 8);
-    EXPECT_EQ(MagicIndicator::parse_add_tags("mark:abc").get(StringName("mark"), Variant()).as_string(), "abc");
+    EXPECT_EQ(MagicIndicator::parse_add_tags("mark:abc").get(StringName("mark"), Variant()).as_string(),
+              "abc");
     EXPECT_TRUE(MagicIndicator::parse_add_tags("").is_empty());
     EXPECT_TRUE(MagicIndicator::parse_add_tags(" , ,").is_empty());
 }

@@ -10,8 +10,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
-#include "src/spells/spells_test_support.h"
 #include "services/game_manager.h"
+#include "src/spells/spells_test_support.h"
 
 namespace game {
 namespace {
@@ -45,8 +45,9 @@ struct RegenCase {
 
 TEST_F(SpellPanelTest, ARegenerationTickAddsWholeMana) {
     const RegenCase cases[] = {
-        {50, Variant(), false, 51}, {99, Variant(), true, 100}, {100, Variant(), true, 100},
-        {50, Variant(int64_t{10}), false, 52}, {50, Variant(int64_t{5}), false, 51}, {50, Variant(), true, 55},
+        {50, Variant(), false, 51},           {99, Variant(), true, 100},
+        {100, Variant(), true, 100},          {50, Variant(int64_t{10}), false, 52},
+        {50, Variant(int64_t{5}), false, 51}, {50, Variant(), true, 55},
         {0, Variant(int64_t{10}), true, 6},
     };
     for (const RegenCase& c : cases) {
@@ -67,8 +68,8 @@ TEST_F(SpellPanelTest, RegenerationKeepsPaceWithEachGameSpeed) {
         double period;
         bool paused;
     };
-    const PaceCase cases[] = {{1.0, 1.0, false}, {1.5, 1.0 / 1.5, false}, {2.0, 0.5, false},
-                              {3.5, 1.0 / 3.5, false}, {5.0, 0.2, false}, {0.1, 4.0, false},
+    const PaceCase cases[] = {{1.0, 1.0, false},       {1.5, 1.0 / 1.5, false}, {2.0, 0.5, false},
+                              {3.5, 1.0 / 3.5, false}, {5.0, 0.2, false},       {0.1, 4.0, false},
                               {0.0, 4.0, true}};
     for (const PaceCase& c : cases) {
         make_panel();
@@ -85,7 +86,8 @@ TEST_F(SpellPanelTest, RegenerationKeepsPaceWithEachGameSpeed) {
         ASSERT_EQ(panel->current_mana, 20);
         panel->change_speed_scale(factor);
         harness->advance_seconds(6.05);
-        const int64_t expected = factor <= 0.0 ? 20 : 20 + static_cast<int64_t>(6.0 * std::max(factor, 0.25) + 1e-9);
+        const int64_t expected =
+            factor <= 0.0 ? 20 : 20 + static_cast<int64_t>(6.0 * std::max(factor, 0.25) + 1e-9);
         EXPECT_EQ(panel->current_mana, expected) << "factor " << factor;
     }
 }
@@ -173,7 +175,12 @@ TEST_F(SpellPanelTest, AutoCastFollowsThePriorityList) {
         {"below 75 mana", {"Comet"}, 74, {}, {}, ""},
         {"too dear", {"Simulacrum"}, 80, {}, {}, ""},
         {"no spells", {}, 100, {}, {}, ""},
-        {"first listed affordable", {"Comet", "Frost_Nova", "Aegis"}, 80, {"Simulacrum", "Aegis", "Comet"}, {}, "Aegis"},
+        {"first listed affordable",
+         {"Comet", "Frost_Nova", "Aegis"},
+         80,
+         {"Simulacrum", "Aegis", "Comet"},
+         {},
+         "Aegis"},
         {"disabled skipped", {"Comet", "Aegis"}, 100, {"Aegis", "Comet"}, {"Aegis"}, "Comet"},
         {"all listed disabled", {"Comet", "Aegis"}, 100, {"Aegis", "Comet"}, {"Aegis", "Comet"}, ""},
         {"not listed", {"Comet"}, 100, {"Aegis"}, {}, ""},
@@ -229,13 +236,16 @@ TEST_F(SpellPanelTest, TheArrangementIsSavedAndRestoredAsFarAsItFits) {
          {"Frost Nova", "", "Aegis", "", "", "", "", "", "Comet"}},
         {"old keys, unknown and repeated names",
          Dictionary{{StringName("order"), names({"Ghost", "Frost Nova", "", "Frost Nova"})},
-                    {StringName("shortcuts"), names({"Aegis", "Aegis", "Ghost", "Comet", "", "", "", "", "", "Frost Nova"})}},
+                    {StringName("shortcuts"),
+                     names({"Aegis", "Aegis", "Ghost", "Comet", "", "", "", "", "", "Frost Nova"})}},
          {"Frost Nova", "Comet", "Aegis"},
          {"Aegis", "Frost Nova", "", "Comet", "", "", "", "", ""}},
-        {"no keys", Dictionary{{StringName("version"), int64_t{1}}},
+        {"no keys",
+         Dictionary{{StringName("version"), int64_t{1}}},
          {"Comet", "Frost Nova", "Aegis"},
          {"Comet", "Frost Nova", "Aegis", "", "", "", "", "", ""}},
-        {"wrong types", Dictionary{{StringName("button_order"), int64_t{3}}, {StringName("hotkeys"), names({"Aegis"})}},
+        {"wrong types",
+         Dictionary{{StringName("button_order"), int64_t{3}}, {StringName("hotkeys"), names({"Aegis"})}},
          {"Comet", "Frost Nova", "Aegis"},
          {"Aegis", "Comet", "Frost Nova", "", "", "", "", "", ""}},
     };
@@ -251,7 +261,8 @@ TEST_F(SpellPanelTest, TheArrangementIsSavedAndRestoredAsFarAsItFits) {
             EXPECT_EQ(order[static_cast<int64_t>(i)].as_string(), c.order[i]) << c.what << " order " << i;
         ASSERT_EQ(hotkeys.size(), 9) << c.what;
         for (size_t i = 0; i < 9; ++i)
-            EXPECT_EQ(hotkeys[static_cast<int64_t>(i)].as_string(), c.hotkeys[i]) << c.what << " hotkey " << i;
+            EXPECT_EQ(hotkeys[static_cast<int64_t>(i)].as_string(), c.hotkeys[i])
+                << c.what << " hotkey " << i;
         // What was saved restores to the same arrangement on a new panel.
         const Dictionary again = saved.duplicate(true);
         make_panel({"Aegis", "Comet", "Frost_Nova"});

@@ -13,8 +13,8 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/label.h"
 #include "engine/ui/spin_box.h"
-#include "scenes/objects/localized_label.h"
 #include "resources/item_resource.h"
+#include "scenes/objects/localized_label.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/objects/resource_order_row.h"
 #include "services/game_manager.h"
@@ -72,8 +72,12 @@ TEST_F(RowTest, ADropAsksForThePlaceOfTheRowItLandedOn) {
     const DropCase cases[] = {
         {2, 5, Variant(ResourceOrderRow::drag_data(2)), true, {2, 6}},
         {2, 0, Variant(ResourceOrderRow::drag_data(2)), true, {2, 0}},
-        {0, 3, Variant(Dictionary{{StringName("type"), std::string("other")}, {StringName("from_index"), int64_t{0}}}),
-         false, {}},
+        {0,
+         3,
+         Variant(
+             Dictionary{{StringName("type"), std::string("other")}, {StringName("from_index"), int64_t{0}}}),
+         false,
+         {}},
         {0, 3, Variant(Dictionary{{StringName("type"), std::string("resource_order_row")}}), false, {}},
         {0, 3, Variant(std::string("resource_order_row")), false, {}},
     };
@@ -91,7 +95,6 @@ TEST_F(RowTest, ADropAsksForThePlaceOfTheRowItLandedOn) {
     make_row(hero(), 1, true);
     EXPECT_FALSE(row->_can_drop_data(Vector2(), Variant(ResourceOrderRow::drag_data(2))));
     EXPECT_TRUE(row->_get_drag_data(Vector2()).is_nil());
-
 }
 
 TEST_F(RowTest, FillingAndTheOptionsOfEachKindOfEntry) {

@@ -1,8 +1,8 @@
 // The battle in a real window on a virtual X server: the game opens `--battle 1` in its window, and
 // real pointer events from xdotool press a hero, carry it over the field toward a free spawn point of
 // the other row and let it go: the hero is picked up, its figure moves with the pointer, and the
-// release puts it down on that point, in the other row. Skipped where Xvfb or xdotool is missing (`./rowguard.sh test` installs
-// both).
+// release puts it down on that point, in the other row. Skipped where Xvfb or xdotool is missing
+// (`./rowguard.sh test` installs both).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,23 +20,23 @@
 #include <vector>
 
 #include "battle_window.h"
-#include "common/window_test_support.h"
 #include "common/io_test_support.h"
+#include "common/window_test_support.h"
 #include "engine/app/command_line.h"
+#include "engine/core/weak_ref.h"
+#include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
 #include "resources/record_enums.h"
-#include "services/game_manager.h"
-#include "engine/scene/scene_registry.h"
 #include "scenes/characters/hero.h"
+#include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/spawn_node.h"
-#include "scenes/characters/mob.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/objects/magic_indicator.h"
 #include "scenes/objects/magic_panel.h"
-#include "scenes/objects/audio_button.h"
 #include "scenes/screens/character_sheet.h"
-#include "engine/core/weak_ref.h"
+#include "services/game_manager.h"
 
 namespace game {
 namespace {
@@ -52,60 +52,61 @@ public:
         auto* director = dynamic_cast<CharacterManager*>(
             tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
         switch (step_) {
-        case Step::WAIT_FOR_BATTLE:
-            if (director == nullptr || !director->map_started || director->heroes.empty()) break;
-            if (!find_window() || !choose(*director)) {
-                failure = "no window or no free spawn point";
-                tree.quit(1);
-                return;
-            }
-            window_.move_to(from_);
-            next(Step::PRESS, 10);
-            break;
-        case Step::PRESS:
-            if (frame_ < wait_until_) break;
-            xdo("mousedown 1");
-            next(Step::CARRY, 30); // held well past the press that picks a hero up
-            break;
-        case Step::CARRY:
-            if (frame_ < wait_until_) break;
-            if (moves_ == 0) carried_seen = hero_->carried;
-            if (moves_ < MOVES) {
-                ++moves_;
-                const float t = static_cast<float>(moves_) / MOVES;
-                window_.move_to(from_ + (to_ - from_) * t);
-                wait_until_ = frame_ + 2;
+            case Step::WAIT_FOR_BATTLE:
+                if (director == nullptr || !director->map_started || director->heroes.empty()) break;
+                if (!find_window() || !choose(*director)) {
+                    failure = "no window or no free spawn point";
+                    tree.quit(1);
+                    return;
+                }
+                window_.move_to(from_);
+                next(Step::PRESS, 10);
                 break;
-            }
-            if (moves_ == MOVES) {
-                // The figure slides after the pointer: give it a moment to catch up.
-                ++moves_;
-                wait_until_ = frame_ + 30;
+            case Step::PRESS:
+                if (frame_ < wait_until_) break;
+                xdo("mousedown 1");
+                next(Step::CARRY, 30); // held well past the press that picks a hero up
                 break;
-            }
-            // The carried hero's figure followed the pointer over the field.
-            carried_to = hero_->sprite_holder->get_global_position();
-            still_carried = hero_->carried;
-            next(Step::DROP, 10);
-            break;
-        case Step::DROP:
-            if (frame_ < wait_until_) break;
-            xdo("mouseup 1");
-            next(Step::CHECK, 60);
-            break;
-        case Step::CHECK:
-            if (frame_ < wait_until_) break;
-            released = !hero_->carried;
-            landed = hero_->position_node == target_;
-            landed_row = hero_->row;
-            target_row = target_ != nullptr ? target_->row : -2; // the scene and its points are gone once the run ends
-            landed_at = hero_->get_global_position();
-            target_free_after = target_ != nullptr && !target_->occupied;
-            tree.quit(0);
-            step_ = Step::DONE;
-            break;
-        case Step::DONE:
-            break;
+            case Step::CARRY:
+                if (frame_ < wait_until_) break;
+                if (moves_ == 0) carried_seen = hero_->carried;
+                if (moves_ < MOVES) {
+                    ++moves_;
+                    const float t = static_cast<float>(moves_) / MOVES;
+                    window_.move_to(from_ + (to_ - from_) * t);
+                    wait_until_ = frame_ + 2;
+                    break;
+                }
+                if (moves_ == MOVES) {
+                    // The figure slides after the pointer: give it a moment to catch up.
+                    ++moves_;
+                    wait_until_ = frame_ + 30;
+                    break;
+                }
+                // The carried hero's figure followed the pointer over the field.
+                carried_to = hero_->sprite_holder->get_global_position();
+                still_carried = hero_->carried;
+                next(Step::DROP, 10);
+                break;
+            case Step::DROP:
+                if (frame_ < wait_until_) break;
+                xdo("mouseup 1");
+                next(Step::CHECK, 60);
+                break;
+            case Step::CHECK:
+                if (frame_ < wait_until_) break;
+                released = !hero_->carried;
+                landed = hero_->position_node == target_;
+                landed_row = hero_->row;
+                target_row = target_ != nullptr ? target_->row
+                                                : -2; // the scene and its points are gone once the run ends
+                landed_at = hero_->get_global_position();
+                target_free_after = target_ != nullptr && !target_->occupied;
+                tree.quit(0);
+                step_ = Step::DONE;
+                break;
+            case Step::DONE:
+                break;
         }
         if (frame_ > 60 * 60 && step_ != Step::DONE) {
             failure = "the battle never got going";
@@ -142,7 +143,8 @@ private:
         hero_ = director.heroes.front();
         from_ = hero_->get_global_position();
         const bool front = hero_->row == RecordEnums::FRONT_ROW;
-        for (SpawnNode* point : front ? director.hero_backrow_spawnpoints : director.hero_frontrow_spawnpoints) {
+        for (SpawnNode* point :
+             front ? director.hero_backrow_spawnpoints : director.hero_frontrow_spawnpoints) {
             if (point->occupied || point->disable) continue;
             to_ = point->get_global_position();
             target_position = to_;
@@ -178,42 +180,42 @@ public:
         }
         if (frame_ < wait_until_) return;
         switch (step_) {
-        case Step::WAIT_FOR_BATTLE:
-            if (director == nullptr || !director->map_started || director->heroes.empty() ||
-                !director->heroes.front()->active || !window_.find())
-                return;
-            hero_ = engine::WeakRef<Hero>(director->heroes.front());
-            window_.move_to(hero_.get()->get_global_position());
-            next(Step::RIGHT_PRESS, 10);
-            break;
-        case Step::RIGHT_PRESS:
-            window_.xdo("click 3");
-            next(Step::CHECK_OPEN, 60);
-            break;
-        case Step::CHECK_OPEN: {
-            CharacterSheet* sheet = find_sheet(tree);
-            opened = sheet != nullptr && hero_.get() != nullptr && sheet->hero_node.get() == hero_.get();
-            if (sheet == nullptr) {
-                failure = "no sheet opened";
-                tree.quit(1);
-                return;
+            case Step::WAIT_FOR_BATTLE:
+                if (director == nullptr || !director->map_started || director->heroes.empty() ||
+                    !director->heroes.front()->active || !window_.find())
+                    return;
+                hero_ = engine::WeakRef<Hero>(director->heroes.front());
+                window_.move_to(hero_.get()->get_global_position());
+                next(Step::RIGHT_PRESS, 10);
+                break;
+            case Step::RIGHT_PRESS:
+                window_.xdo("click 3");
+                next(Step::CHECK_OPEN, 60);
+                break;
+            case Step::CHECK_OPEN: {
+                CharacterSheet* sheet = find_sheet(tree);
+                opened = sheet != nullptr && hero_.get() != nullptr && sheet->hero_node.get() == hero_.get();
+                if (sheet == nullptr) {
+                    failure = "no sheet opened";
+                    tree.quit(1);
+                    return;
+                }
+                const engine::Rect2 close = sheet->close_button->get_global_rect();
+                window_.move_to(close.position + close.size * 0.5f);
+                next(Step::CLOSE, 10);
+                break;
             }
-            const engine::Rect2 close = sheet->close_button->get_global_rect();
-            window_.move_to(close.position + close.size * 0.5f);
-            next(Step::CLOSE, 10);
-            break;
-        }
-        case Step::CLOSE:
-            window_.xdo("click 1");
-            next(Step::CHECK_CLOSED, 60);
-            break;
-        case Step::CHECK_CLOSED:
-            closed = find_sheet(tree) == nullptr;
-            step_ = Step::DONE;
-            tree.quit(0);
-            break;
-        case Step::DONE:
-            break;
+            case Step::CLOSE:
+                window_.xdo("click 1");
+                next(Step::CHECK_CLOSED, 60);
+                break;
+            case Step::CHECK_CLOSED:
+                closed = find_sheet(tree) == nullptr;
+                step_ = Step::DONE;
+                tree.quit(0);
+                break;
+            case Step::DONE:
+                break;
         }
     }
 
@@ -244,13 +246,15 @@ TEST(BattleWindow, AHeroIsPickedUpAndCarriedWithRealPointerEvents) {
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
     PointerScript script(display.name());
-    const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
+    const int code =
+        run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_TRUE(script.carried_seen) << "the press picked the hero up";
     EXPECT_TRUE(script.still_carried) << "the hero stayed in hand while the pointer moved";
     EXPECT_LT(script.carried_to.distance_to(script.target_position), 4.0f)
-        << "the carried hero moved with the pointer from " << script.carried_from().x << "," << script.carried_from().y;
+        << "the carried hero moved with the pointer from " << script.carried_from().x << ","
+        << script.carried_from().y;
     EXPECT_GT(script.carried_to.distance_to(script.carried_from()), 20.0f);
     EXPECT_TRUE(script.released) << "the release put the hero down";
     EXPECT_TRUE(script.landed) << "the hero stands on the point it was let go over";
@@ -280,53 +284,53 @@ public:
             }
         }
         switch (step_) {
-        case 0:
-            if (director == nullptr || panel_ == nullptr || !director->map_started) break;
-            for (Mob* m : director->mobs) {
-                const engine::Vector2 p = m->get_global_position();
-                if (m->active && p.x > 250 && p.y > 120 && p.y < 240) target_ = m;
-            }
-            if (target_ == nullptr) break;
-            if (!window_.find()) {
-                failure = "no window";
-                tree.quit(1);
-                return;
-            }
-            window_.move_to(engine::Vector2(300, 200));
-            step_ = 1;
-            wait_until_ = frame_ + 10;
-            break;
-        case 1:
-            if (frame_ < wait_until_) break;
-            window_.xdo("key --window " + window_.id() + " 1");
-            step_ = 2;
-            wait_until_ = frame_ + 10;
-            break;
-        case 2:
-            if (frame_ < wait_until_) break;
-            armed = director != nullptr && director->armed_indicator() != nullptr;
-            at_ = target_->get_global_position();
-            window_.move_to(at_);
-            step_ = 3;
-            wait_until_ = frame_ + 10;
-            break;
-        case 3:
-            if (frame_ < wait_until_) break;
-            followed = director->armed_indicator() != nullptr &&
-                       director->armed_indicator()->get_global_position().distance_to(at_) < 4.0f;
-            window_.xdo("click 1");
-            step_ = 4;
-            wait_until_ = frame_ + 60;
-            break;
-        case 4:
-            if (frame_ < wait_until_) break;
-            mana = panel_->current_mana;
-            struck = target_->current_health <= 0.0 || !target_->active;
-            tree.quit(0);
-            step_ = 5;
-            break;
-        default:
-            break;
+            case 0:
+                if (director == nullptr || panel_ == nullptr || !director->map_started) break;
+                for (Mob* m : director->mobs) {
+                    const engine::Vector2 p = m->get_global_position();
+                    if (m->active && p.x > 250 && p.y > 120 && p.y < 240) target_ = m;
+                }
+                if (target_ == nullptr) break;
+                if (!window_.find()) {
+                    failure = "no window";
+                    tree.quit(1);
+                    return;
+                }
+                window_.move_to(engine::Vector2(300, 200));
+                step_ = 1;
+                wait_until_ = frame_ + 10;
+                break;
+            case 1:
+                if (frame_ < wait_until_) break;
+                window_.xdo("key --window " + window_.id() + " 1");
+                step_ = 2;
+                wait_until_ = frame_ + 10;
+                break;
+            case 2:
+                if (frame_ < wait_until_) break;
+                armed = director != nullptr && director->armed_indicator() != nullptr;
+                at_ = target_->get_global_position();
+                window_.move_to(at_);
+                step_ = 3;
+                wait_until_ = frame_ + 10;
+                break;
+            case 3:
+                if (frame_ < wait_until_) break;
+                followed = director->armed_indicator() != nullptr &&
+                           director->armed_indicator()->get_global_position().distance_to(at_) < 4.0f;
+                window_.xdo("click 1");
+                step_ = 4;
+                wait_until_ = frame_ + 60;
+                break;
+            case 4:
+                if (frame_ < wait_until_) break;
+                mana = panel_->current_mana;
+                struck = target_->current_health <= 0.0 || !target_->active;
+                tree.quit(0);
+                step_ = 5;
+                break;
+            default:
+                break;
         }
         if (frame_ > 60 * 90 && step_ < 5) {
             failure = "the battle never got going";
@@ -371,7 +375,8 @@ TEST(BattleWindow, ARightPressOnAHeroOpensItsSheetAndTheCloseButtonClosesIt) {
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
     TempUserDir user;
     SheetScript script(display.name());
-    const int code = run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
+    const int code =
+        run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.opened) << "the right press opened that hero's sheet";
     EXPECT_TRUE(script.closed) << "the close button closed it";

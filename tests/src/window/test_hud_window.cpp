@@ -55,36 +55,36 @@ public:
         auto* director = dynamic_cast<CharacterManager*>(
             tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
         switch (step_) {
-        case WAIT:
-            if (hud == nullptr || director == nullptr || !director->map_started) return;
-            if (!window_.find()) {
-                failure = "no window";
-                tree.quit(1);
+            case WAIT:
+                if (hud == nullptr || director == nullptr || !director->map_started) return;
+                if (!window_.find()) {
+                    failure = "no window";
+                    tree.quit(1);
+                    return;
+                }
+                speed_before = gm.game_speed;
+                click(centre(hud->speed_button()), 1);
+                break;
+            case FASTER:
+                speed_after_left = gm.game_speed;
+                click(centre(hud->speed_button()), 3);
+                break;
+            case SLOWER:
+                speed_after_right = gm.game_speed;
+                click(centre(hud->hire_button()), 1);
+                break;
+            case OPEN:
+                tavern_opened = hud->showing_tavern;
+                paused_while_open = tree.is_paused();
+                click(centre(hud->hire_button()), 1);
+                break;
+            case SHUT:
+                tavern_shut = !hud->showing_tavern;
+                running_after = !tree.is_paused();
+                tree.quit(0);
+                break;
+            case DONE:
                 return;
-            }
-            speed_before = gm.game_speed;
-            click(centre(hud->speed_button()), 1);
-            break;
-        case FASTER:
-            speed_after_left = gm.game_speed;
-            click(centre(hud->speed_button()), 3);
-            break;
-        case SLOWER:
-            speed_after_right = gm.game_speed;
-            click(centre(hud->hire_button()), 1);
-            break;
-        case OPEN:
-            tavern_opened = hud->showing_tavern;
-            paused_while_open = tree.is_paused();
-            click(centre(hud->hire_button()), 1);
-            break;
-        case SHUT:
-            tavern_shut = !hud->showing_tavern;
-            running_after = !tree.is_paused();
-            tree.quit(0);
-            break;
-        case DONE:
-            return;
         }
         step_ = static_cast<Step>(step_ + 1);
         wait_until_ = frame_ + 10;

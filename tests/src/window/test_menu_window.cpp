@@ -16,10 +16,10 @@
 #include "engine/app/app.h"
 #include "engine/os/display.h"
 #include "engine/render/render_server.h"
-#include "engine/ui/check_box.h"
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/check_box.h"
 #include "game_services.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/screens/credits_screen.h"
@@ -47,80 +47,81 @@ public:
         auto* menu = dynamic_cast<MainMenu*>(tree.get_current_scene());
         engine::Node* root = tree.get_root();
         switch (step_) {
-        case Step::WAIT_FOR_WINDOW: {
-            if (menu == nullptr || !window_.find()) break;
-            const engine::Vector2i output = engine::RenderServer::get_singleton()->get_output_size();
-            if (output != MainMenu::resolution_size(RESOLUTION)) break;
-            window_size = engine::Display::get_window_size();
-            output_size = output;
-            next(Step::SKIP_INTRO, 10);
-            break;
-        }
-        case Step::SKIP_INTRO:
-            // Over Play: the first click only ends the intro.
-            click_on(menu->play_button);
-            next(Step::CHECK_INTRO, 20);
-            break;
-        case Step::CHECK_INTRO:
-            intro_skipped = services_->game_manager()->game_opened &&
-                            menu->anim_player->get_current_animation_position() >= MainMenu::INTRO_DONE - 1e-6;
-            still_on_menu_after_skip = tree.get_current_scene() == menu;
-            click_on(menu->settings_button);
-            next(Step::CHECK_SETTINGS, 20);
-            break;
-        case Step::CHECK_SETTINGS: {
-            auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
-            settings_opened = settings != nullptr;
-            if (settings == nullptr) return fail(tree, "Settings did not open its window");
-            // Full screen at once, from the box the saved settings left unticked.
-            click_on(settings->full_screen_mode);
-            next(Step::CHECK_FULLSCREEN, 30);
-            break;
-        }
-        case Step::CHECK_FULLSCREEN: {
-            went_fullscreen = engine::Display::is_fullscreen();
-            auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
-            if (settings == nullptr) return fail(tree, "the settings window went away");
-            click_on(settings->full_screen_mode);
-            next(Step::CHECK_WINDOWED, 30);
-            break;
-        }
-        case Step::CHECK_WINDOWED: {
-            back_windowed = !engine::Display::is_fullscreen();
-            windowed_size = engine::Display::get_window_size();
-            auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
-            if (settings == nullptr) return fail(tree, "the settings window went away");
-            click_on(settings->close_button);
-            next(Step::CHECK_SETTINGS_CLOSED, 20);
-            break;
-        }
-        case Step::CHECK_SETTINGS_CLOSED:
-            settings_closed = root->find_child("SettingsMenu", true) == nullptr;
-            click_on(menu->credits_button);
-            next(Step::CHECK_CREDITS, 20);
-            break;
-        case Step::CHECK_CREDITS: {
-            auto* credits = dynamic_cast<CreditsScreen*>(root->find_child("CreditsScreen", true));
-            credits_opened = credits != nullptr;
-            if (credits == nullptr) return fail(tree, "Credits did not open");
-            click_on(credits->close_button);
-            next(Step::CHECK_CREDITS_CLOSED, 20);
-            break;
-        }
-        case Step::CHECK_CREDITS_CLOSED:
-            credits_closed = root->find_child("CreditsScreen", true) == nullptr;
-            click_on(menu->play_button);
-            next(Step::CHECK_PLAY, 60);
-            break;
-        case Step::CHECK_PLAY: {
-            engine::Node* scene = tree.get_current_scene();
-            scene_after_play = scene != nullptr ? scene->get_scene_file_path() : "";
-            step_ = Step::DONE;
-            tree.quit(0);
-            break;
-        }
-        case Step::DONE:
-            break;
+            case Step::WAIT_FOR_WINDOW: {
+                if (menu == nullptr || !window_.find()) break;
+                const engine::Vector2i output = engine::RenderServer::get_singleton()->get_output_size();
+                if (output != MainMenu::resolution_size(RESOLUTION)) break;
+                window_size = engine::Display::get_window_size();
+                output_size = output;
+                next(Step::SKIP_INTRO, 10);
+                break;
+            }
+            case Step::SKIP_INTRO:
+                // Over Play: the first click only ends the intro.
+                click_on(menu->play_button);
+                next(Step::CHECK_INTRO, 20);
+                break;
+            case Step::CHECK_INTRO:
+                intro_skipped =
+                    services_->game_manager()->game_opened &&
+                    menu->anim_player->get_current_animation_position() >= MainMenu::INTRO_DONE - 1e-6;
+                still_on_menu_after_skip = tree.get_current_scene() == menu;
+                click_on(menu->settings_button);
+                next(Step::CHECK_SETTINGS, 20);
+                break;
+            case Step::CHECK_SETTINGS: {
+                auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
+                settings_opened = settings != nullptr;
+                if (settings == nullptr) return fail(tree, "Settings did not open its window");
+                // Full screen at once, from the box the saved settings left unticked.
+                click_on(settings->full_screen_mode);
+                next(Step::CHECK_FULLSCREEN, 30);
+                break;
+            }
+            case Step::CHECK_FULLSCREEN: {
+                went_fullscreen = engine::Display::is_fullscreen();
+                auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
+                if (settings == nullptr) return fail(tree, "the settings window went away");
+                click_on(settings->full_screen_mode);
+                next(Step::CHECK_WINDOWED, 30);
+                break;
+            }
+            case Step::CHECK_WINDOWED: {
+                back_windowed = !engine::Display::is_fullscreen();
+                windowed_size = engine::Display::get_window_size();
+                auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
+                if (settings == nullptr) return fail(tree, "the settings window went away");
+                click_on(settings->close_button);
+                next(Step::CHECK_SETTINGS_CLOSED, 20);
+                break;
+            }
+            case Step::CHECK_SETTINGS_CLOSED:
+                settings_closed = root->find_child("SettingsMenu", true) == nullptr;
+                click_on(menu->credits_button);
+                next(Step::CHECK_CREDITS, 20);
+                break;
+            case Step::CHECK_CREDITS: {
+                auto* credits = dynamic_cast<CreditsScreen*>(root->find_child("CreditsScreen", true));
+                credits_opened = credits != nullptr;
+                if (credits == nullptr) return fail(tree, "Credits did not open");
+                click_on(credits->close_button);
+                next(Step::CHECK_CREDITS_CLOSED, 20);
+                break;
+            }
+            case Step::CHECK_CREDITS_CLOSED:
+                credits_closed = root->find_child("CreditsScreen", true) == nullptr;
+                click_on(menu->play_button);
+                next(Step::CHECK_PLAY, 60);
+                break;
+            case Step::CHECK_PLAY: {
+                engine::Node* scene = tree.get_current_scene();
+                scene_after_play = scene != nullptr ? scene->get_scene_file_path() : "";
+                step_ = Step::DONE;
+                tree.quit(0);
+                break;
+            }
+            case Step::DONE:
+                break;
         }
     }
 
@@ -187,7 +188,8 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
     GameServices::register_scenes(registry);
     // The party screen is another area's; a stand-in until it is registered.
     if (!registry.has_scene(MainMenu::PARTY_SCENE))
-        registry.register_scene(std::string(MainMenu::PARTY_SCENE), [] { return std::make_unique<engine::Node>("PartyScreen"); });
+        registry.register_scene(std::string(MainMenu::PARTY_SCENE),
+                                [] { return std::make_unique<engine::Node>("PartyScreen"); });
 
     MenuPointerScript script(display.name());
     const int code = run_game_window(

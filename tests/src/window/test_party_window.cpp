@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/io_test_support.h"
+#include "common/window_test_support.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
@@ -16,7 +17,6 @@
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/party_screen.h"
 #include "services/game_manager.h"
-#include "common/window_test_support.h"
 
 namespace game {
 namespace {
@@ -38,38 +38,38 @@ public:
         if (frame_ < wait_until_) return;
         auto* screen = dynamic_cast<PartyScreen*>(tree.get_current_scene());
         switch (step_) {
-        case Step::RESIZE:
-            if (screen == nullptr || !window_.find()) break;
-            window_.xdo("windowsize " + window_.id() + " " + std::to_string(WINDOW_WIDTH) + " " +
-                        std::to_string(WINDOW_HEIGHT));
-            next(Step::PICK_MAP, 30);
-            break;
-        case Step::PICK_MAP: {
-            if (screen == nullptr) break;
-            window_.find();
-            window_size = {window_.width(), window_.height()};
-            click_at(tree, screen->get_node_or_null("UI/Root/BattleContent/MapList/MapButton1"));
-            next(Step::START, 30);
-            break;
-        }
-        case Step::START:
-            if (screen == nullptr) break;
-            picked_map = screen->current_map_resource ? screen->current_map_resource->map_id : -1;
-            click_at(tree, screen->start_button);
-            next(Step::WAIT_FOR_BATTLE, 10);
-            break;
-        case Step::WAIT_FOR_BATTLE:
-            if (dynamic_cast<BattleScene*>(tree.get_current_scene()) == nullptr) break;
-            if (GameManager* gm = services.game_manager()) {
-                battle_map = gm->current_map;
-                party_size = gm->party_array.size();
+            case Step::RESIZE:
+                if (screen == nullptr || !window_.find()) break;
+                window_.xdo("windowsize " + window_.id() + " " + std::to_string(WINDOW_WIDTH) + " " +
+                            std::to_string(WINDOW_HEIGHT));
+                next(Step::PICK_MAP, 30);
+                break;
+            case Step::PICK_MAP: {
+                if (screen == nullptr) break;
+                window_.find();
+                window_size = {window_.width(), window_.height()};
+                click_at(tree, screen->get_node_or_null("UI/Root/BattleContent/MapList/MapButton1"));
+                next(Step::START, 30);
+                break;
             }
-            in_battle = true;
-            step_ = Step::DONE;
-            tree.quit(0);
-            break;
-        case Step::DONE:
-            break;
+            case Step::START:
+                if (screen == nullptr) break;
+                picked_map = screen->current_map_resource ? screen->current_map_resource->map_id : -1;
+                click_at(tree, screen->start_button);
+                next(Step::WAIT_FOR_BATTLE, 10);
+                break;
+            case Step::WAIT_FOR_BATTLE:
+                if (dynamic_cast<BattleScene*>(tree.get_current_scene()) == nullptr) break;
+                if (GameManager* gm = services.game_manager()) {
+                    battle_map = gm->current_map;
+                    party_size = gm->party_array.size();
+                }
+                in_battle = true;
+                step_ = Step::DONE;
+                tree.quit(0);
+                break;
+            case Step::DONE:
+                break;
         }
     }
 
@@ -106,10 +106,9 @@ TEST(PartyWindow, RealClicksPickMapOneAndStartTheBattleInAnOddSizedWindow) {
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
     PartyClicks script(display.name());
-    const int code = run_game_window(display, PartyScreen::PATH, {"--fixed-fps", "60", "--seconds", "60"}, nullptr,
-                                     [&script](engine::SceneTree& tree, GameServices& services) {
-                                         script.frame(tree, services);
-                                     });
+    const int code = run_game_window(
+        display, PartyScreen::PATH, {"--fixed-fps", "60", "--seconds", "60"}, nullptr,
+        [&script](engine::SceneTree& tree, GameServices& services) { script.frame(tree, services); });
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_EQ(script.window_size, std::make_pair(WINDOW_WIDTH, WINDOW_HEIGHT));

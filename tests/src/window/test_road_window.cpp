@@ -68,8 +68,9 @@ public:
             return;
         }
         const Step& step = steps_[step_];
-        if (frame_ - step_started_ > STEP_FRAMES) return fail("did not land within " + std::to_string(STEP_FRAMES / 60) +
-                                                              " s: " + (why_.empty() ? "no reason given" : why_));
+        if (frame_ - step_started_ > STEP_FRAMES)
+            return fail("did not land within " + std::to_string(STEP_FRAMES / 60) +
+                        " s: " + (why_.empty() ? "no reason given" : why_));
         why_.clear();
         if (!step.landed()) return;
         if (!failure.empty()) return;
@@ -84,7 +85,9 @@ public:
 
     bool finished() const { return done_ && failure.empty() && step_ >= steps_.size(); }
     // The step the walk stands at.
-    std::string at() const { return step_ < steps_.size() ? steps_[step_].name + " (" + why_ + ")" : "the end"; }
+    std::string at() const {
+        return step_ < steps_.size() ? steps_[step_].name + " (" + why_ + ")" : "the end";
+    }
 
     std::string failure;
     std::vector<std::string> reached;
@@ -131,7 +134,8 @@ private:
     bool settled(const engine::Control* control, const std::string& what) {
         if (control == nullptr) return wait("no " + what);
         if (!control->is_visible_in_tree()) return wait(what + " is hidden");
-        if (const auto* button = dynamic_cast<const engine::BaseButton*>(control); button && button->is_disabled())
+        if (const auto* button = dynamic_cast<const engine::BaseButton*>(control);
+            button && button->is_disabled())
             return wait(what + " is disabled");
         return standing_still(control, what);
     }
@@ -139,7 +143,8 @@ private:
     bool standing_still(const engine::Control* control, const std::string& what) {
         if (control == nullptr) return wait("no " + what);
         const engine::Rect2 r = control->get_global_rect();
-        if (r.position == settle_rect_.position && r.size == settle_rect_.size) ++settle_count_;
+        if (r.position == settle_rect_.position && r.size == settle_rect_.size)
+            ++settle_count_;
         else {
             settle_rect_ = r;
             settle_count_ = 0;
@@ -169,8 +174,8 @@ private:
                               return true;
                           },
                           [this] {
-                              window_.xdo("windowsize " + window_.id() + " " + std::to_string(WINDOW_WIDTH) + " " +
-                                          std::to_string(WINDOW_HEIGHT));
+                              window_.xdo("windowsize " + window_.id() + " " + std::to_string(WINDOW_WIDTH) +
+                                          " " + std::to_string(WINDOW_HEIGHT));
                           }});
         steps_.push_back({"the window takes its odd size and the intro plays out",
                           [this] {
@@ -180,7 +185,8 @@ private:
                               if (output_size != engine::Vector2i(WINDOW_WIDTH, WINDOW_HEIGHT))
                                   return wait("the game draws at " + std::to_string(output_size.x) + "x" +
                                               std::to_string(output_size.y));
-                              if (gm() == nullptr || !gm()->game_opened) return wait("the intro is still playing");
+                              if (gm() == nullptr || !gm()->game_opened)
+                                  return wait("the intro is still playing");
                               return settled(menu->play_button, "Play");
                           },
                           [this] {
@@ -192,8 +198,9 @@ private:
                               auto* party = dynamic_cast<PartyScreen*>(scene());
                               if (party == nullptr) return wait("no party screen");
                               if (fading()) return wait("still fading");
-                              return settled(dynamic_cast<engine::Control*>(party->get_node_or_null(MAP_BUTTON)),
-                                             "the map 1 button");
+                              return settled(
+                                  dynamic_cast<engine::Control*>(party->get_node_or_null(MAP_BUTTON)),
+                                  "the map 1 button");
                           },
                           [this] {
                               click(dynamic_cast<engine::Control*>(scene()->get_node_or_null(MAP_BUTTON)),
@@ -213,7 +220,8 @@ private:
                           }});
         steps_.push_back({"Start leads into the battle with its HUD",
                           [this] {
-                              if (dynamic_cast<BattleScene*>(scene()) == nullptr) return wait("no battle scene");
+                              if (dynamic_cast<BattleScene*>(scene()) == nullptr)
+                                  return wait("no battle scene");
                               if (fading()) return wait("still fading");
                               CharacterManager* cm = director();
                               if (cm == nullptr || !cm->map_started || cm->heroes.empty())
@@ -231,7 +239,8 @@ private:
         steps_.push_back({"the hire button opens the tavern with its offers",
                           [this] {
                               HUD* hud = HUD::live_instance();
-                              if (hud == nullptr || !hud->showing_tavern) return wait("the tavern is not open");
+                              if (hud == nullptr || !hud->showing_tavern)
+                                  return wait("the tavern is not open");
                               Tavern* t = tavern();
                               if (t == nullptr) return wait("no tavern");
                               PurchaseButton* card = t->buttons[0];
@@ -259,8 +268,8 @@ private:
                               coins_after = gm()->coins;
                               supply_after = gm()->supply_current;
                               if (heroes_after <= heroes_before)
-                                  return wait("no hero joined (" + std::to_string(heroes_after) + " heroes, " +
-                                              std::to_string(coins_after) + " coins)");
+                                  return wait("no hero joined (" + std::to_string(heroes_after) +
+                                              " heroes, " + std::to_string(coins_after) + " coins)");
                               return true;
                           },
                           [this] { window_.key("Escape"); }});
@@ -274,27 +283,30 @@ private:
                           [this] { window_.key("Escape"); }});
         steps_.push_back({"the second Escape opens the pause menu",
                           [this] {
-                              auto* pause = dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
+                              auto* pause =
+                                  dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
                               if (pause == nullptr) return wait("no pause menu");
                               return settled(pause->main_menu_button, "the pause menu's Main Menu");
                           },
                           [this] {
                               screenshot("pause");
-                              auto* pause = dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
+                              auto* pause =
+                                  dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
                               click(pause->main_menu_button, "the pause menu's Main Menu");
                           }});
-        steps_.push_back({"Main Menu asks to confirm",
-                          [this] {
-                              auto* pause = dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
-                              if (pause == nullptr) return wait("the pause menu went away");
-                              if (pause->confirm_window == nullptr || !pause->confirm_window->is_visible_in_tree())
-                                  return wait("no confirmation shows");
-                              return settled(pause->confirm_window->get_node_as<engine::Control>("YesButton"), "Yes");
-                          },
-                          [this] {
-                              auto* pause = dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
-                              click(pause->confirm_window->get_node_as<engine::Control>("YesButton"), "Yes");
-                          }});
+        steps_.push_back(
+            {"Main Menu asks to confirm",
+             [this] {
+                 auto* pause = dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
+                 if (pause == nullptr) return wait("the pause menu went away");
+                 if (pause->confirm_window == nullptr || !pause->confirm_window->is_visible_in_tree())
+                     return wait("no confirmation shows");
+                 return settled(pause->confirm_window->get_node_as<engine::Control>("YesButton"), "Yes");
+             },
+             [this] {
+                 auto* pause = dynamic_cast<PauseMenu*>(tree_->get_root()->find_child("PauseMenu", true));
+                 click(pause->confirm_window->get_node_as<engine::Control>("YesButton"), "Yes");
+             }});
         steps_.push_back({"Yes shows the battle's statistics",
                           [this] {
                               StatsScreen* stats = stats_screen();
@@ -342,7 +354,8 @@ TEST(RoadWindow, OneRunFromTheMainMenuThroughABattleBackToTheMenuWithRealInput) 
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
     // As the game binary starts: its texts, then its scenes, seed and services, at the main menu.
-    engine::TranslationServer::singleton().load_folder(engine::path::join(engine::path::data_dir(), "translations"));
+    engine::TranslationServer::singleton().load_folder(
+        engine::path::join(engine::path::data_dir(), "translations"));
     RoadWalk walk(display.name());
     const int code = run_game_window(
         display, std::string(GameManager::MAIN_MENU_SCENE),

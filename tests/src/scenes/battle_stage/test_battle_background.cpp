@@ -58,20 +58,34 @@ TEST_F(BattleBackgroundTest, EachMapShowsItsFeatures) {
         {1, {BG::FIREFLIES}, "forest_background_final", "", false},
         {2, {BG::CANYON_ASSETS}, "canyon_background_darker", "", true},
         {3, {BG::CAVE_ASSETS}, "cave_background_final", "", true},
-        {4, {BG::TEMPLE_ASSETS, BG::TEMPLE_FG_ASSETS, BG::BG_RAIN}, "temple_foreground_final",
-         "temple_background_final", true},
+        {4,
+         {BG::TEMPLE_ASSETS, BG::TEMPLE_FG_ASSETS, BG::BG_RAIN},
+         "temple_foreground_final",
+         "temple_background_final",
+         true},
         {5,
-         {BG::FORTRESS_MIDGROUND, BG::FORTRESS_BACKGROUND_ASSETS, BG::FIRE_FG_ASSETS, BG::SMOKE_1, BG::SMOKE_2,
-          BG::EMBERS_LEFT, BG::EMBERS_RIGHT},
-         "fortress_foreground_final", "fortress_background_final", false},
-        {7, {BG::FIRE_FG_ASSETS, BG::FG_SHADER, BG::EMBERS_LEFT, BG::EMBERS_RIGHT}, "forest_background_burning", "",
+         {BG::FORTRESS_MIDGROUND, BG::FORTRESS_BACKGROUND_ASSETS, BG::FIRE_FG_ASSETS, BG::SMOKE_1,
+          BG::SMOKE_2, BG::EMBERS_LEFT, BG::EMBERS_RIGHT},
+         "fortress_foreground_final",
+         "fortress_background_final",
+         false},
+        {7,
+         {BG::FIRE_FG_ASSETS, BG::FG_SHADER, BG::EMBERS_LEFT, BG::EMBERS_RIGHT},
+         "forest_background_burning",
+         "",
          false},
         {8, {BG::CANYON_ASSETS, BG::ASHES}, "canyon_background_rough", "", false},
         {9, {BG::CAVE_ASSETS, BG::WATER_DRIP}, "cave_background_frozen", "", false},
-        {10, {BG::TEMPLE_ASSETS, BG::TEMPLE_FG_ASSETS, BG::FG_RAIN, BG::BG_RAIN}, "temple_foreground_ruined_final",
-         "temple_background_final", true},
-        {11, {BG::FORTRESS_MIDGROUND, BG::SMOKE_2, BG::CANYON_ASSETS, BG::ASHES}, "dead_fortress_foreground_final",
-         "fortress_background_final", false},
+        {10,
+         {BG::TEMPLE_ASSETS, BG::TEMPLE_FG_ASSETS, BG::FG_RAIN, BG::BG_RAIN},
+         "temple_foreground_ruined_final",
+         "temple_background_final",
+         true},
+        {11,
+         {BG::FORTRESS_MIDGROUND, BG::SMOKE_2, BG::CANYON_ASSETS, BG::ASHES},
+         "dead_fortress_foreground_final",
+         "fortress_background_final",
+         false},
         {0, {}, "debug_room", "", false},
         {-1, {}, "debug_room", "", false},
         {40, {}, "debug_room", "", false},
@@ -90,8 +104,8 @@ TEST_F(BattleBackgroundTest, EachMapShowsItsFeatures) {
             if (from == 5) expected.insert(BG::FORTRESS_BACKGROUND_ASSETS);
             EXPECT_EQ(on_features(), expected) << "from " << from;
             EXPECT_EQ(bg->foreground_image(), c.foreground);
-            EXPECT_EQ(bg->background_image(), from == 5 && c.background[0] == '\0' ? "fortress_background_final"
-                                                                                   : c.background);
+            EXPECT_EQ(bg->background_image(),
+                      from == 5 && c.background[0] == '\0' ? "fortress_background_final" : c.background);
             EXPECT_EQ(!bg->effect_timer()->is_stopped(), c.timer);
         }
     }
@@ -200,7 +214,8 @@ TEST_F(BattleBackgroundTest, TransitionAndTeleport) {
 TEST_F(BattleBackgroundTest, CosmosWarbleAndLastFlash) {
     switch_to(5);
     switch_to(6);
-    EXPECT_TRUE(bg->feature_on(BG::FORTRESS_BACKGROUND_ASSETS)) << "the fortress backdrop stays for the cosmos";
+    EXPECT_TRUE(bg->feature_on(BG::FORTRESS_BACKGROUND_ASSETS))
+        << "the fortress backdrop stays for the cosmos";
     EXPECT_EQ(bg->background_image(), "fortress_background_final");
     frames(180);
     EXPECT_GT(bg->cosmos_alpha(), 0.5f);

@@ -27,7 +27,8 @@ TEST_F(BattleCameraTest, TraumaAddsOnlyFromEqualOrStronger) {
     struct Case {
         double before, amount, after;
     };
-    const Case cases[] = {{0.5, 0.3, 0.5}, {0.5, 0.6, 1.0}, {0.2, 0.2, 0.4}, {0.0, 0.25, 0.25}, {0.9, 1.5, 1.0}};
+    const Case cases[] = {
+        {0.5, 0.3, 0.5}, {0.5, 0.6, 1.0}, {0.2, 0.2, 0.4}, {0.0, 0.25, 0.25}, {0.9, 1.5, 1.0}};
     for (const Case& c : cases) {
         camera->trauma = c.before;
         camera->add_trauma(c.amount);

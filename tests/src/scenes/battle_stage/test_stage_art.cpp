@@ -22,27 +22,31 @@ engine::Vector2 baked_size(std::string_view asset) {
 }
 
 TEST(StageArt, EveryBackdropIsAFullCanvas) {
-    std::vector<std::string> names(BattleBackground::foregrounds.begin(), BattleBackground::foregrounds.end());
-    for (std::string_view extra : {BattleBackground::debug_art, BattleBackground::TEMPLE_BACKGROUND,
-                                   BattleBackground::FORTRESS_BACKGROUND, std::string_view("cosmos"),
-                                   std::string_view("glow")})
+    std::vector<std::string> names(BattleBackground::foregrounds.begin(),
+                                   BattleBackground::foregrounds.end());
+    for (std::string_view extra :
+         {BattleBackground::debug_art, BattleBackground::TEMPLE_BACKGROUND,
+          BattleBackground::FORTRESS_BACKGROUND, std::string_view("cosmos"), std::string_view("glow")})
         names.emplace_back(extra);
     for (const std::string& name : names)
-        EXPECT_EQ(baked_size(std::string(BattleBackground::ART_FOLDER) + name + ".png"), engine::Vector2(480, 270))
+        EXPECT_EQ(baked_size(std::string(BattleBackground::ART_FOLDER) + name + ".png"),
+                  engine::Vector2(480, 270))
             << name;
     EXPECT_NE(baked_size(std::string(BattleBackground::ART_FOLDER) + "bat.png"), engine::Vector2());
-    EXPECT_NE(baked_size(std::string(BattleBackground::ART_FOLDER) + "lightning_bolt.png"), engine::Vector2());
+    EXPECT_NE(baked_size(std::string(BattleBackground::ART_FOLDER) + "lightning_bolt.png"),
+              engine::Vector2());
 }
 
 TEST(StageArt, EveryPickupHasItsSprite) {
-    std::vector<std::string> paths{std::string(LootObject::BLUEPRINT_ART), std::string(LootObject::HEALTH_ART),
-                                   std::string(LootObject::DRAUGHT_ART)};
+    std::vector<std::string> paths{std::string(LootObject::BLUEPRINT_ART),
+                                   std::string(LootObject::HEALTH_ART), std::string(LootObject::DRAUGHT_ART)};
     for (const auto* list : {&LootObject::coin_arts, &LootObject::loot_arts})
         for (std::string_view name : *list)
             paths.push_back(std::string(LootObject::OBJECT_ART) + std::string(name) + ".png");
     for (std::string_view name : LootObject::skill_gem_arts)
         paths.push_back(std::string(LootObject::OBJECT_ART) + std::string(name) + ".png");
-    for (const std::string& path : paths) EXPECT_EQ(baked_size(path), engine::Vector2(16, 16)) << path;
+    for (const std::string& path : paths)
+        EXPECT_EQ(baked_size(path), engine::Vector2(16, 16)) << path;
 }
 
 } // namespace

@@ -33,9 +33,7 @@ protected:
         back = add_point(1, 1, Vector2(120, 150));
         knight_hero = add_hero(knight, "K", 5, Vector2(), front);
         stage = scene->create_child<BattleStage>();
-        stage->change_game_speed = [this](double target, double mult) {
-            speeds.push_back({target, mult});
-        };
+        stage->change_game_speed = [this](double target, double mult) { speeds.push_back({target, mult}); };
         harness->advance_frames(1);
         tutorial = stage->tutorial_manager();
         ASSERT_NE(tutorial, nullptr);
@@ -118,9 +116,10 @@ TEST_F(TutorialTest, LessonOrderAndPendingSubjects) {
     pickup->set_position(Vector2(300, 200));
     tutorial->set_item_scene(pickup);
     tutorial->has_magic = true;
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"TUTORIAL11", "synergy_ready"}, {"TUTORIAL1", "move_characters"}, {"TUTORIAL8", "pick_ups"},
-        {"TUTORIAL9", "magic"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"TUTORIAL11", "synergy_ready"},
+                                                                       {"TUTORIAL1", "move_characters"},
+                                                                       {"TUTORIAL8", "pick_ups"},
+                                                                       {"TUTORIAL9", "magic"}};
     for (const auto& [text, flag_key] : expected) {
         SCOPED_TRACE(text);
         tutorial->trigger_tutorial();

@@ -38,10 +38,16 @@ TEST_F(AbilityPoolsTest, PeasantPoolsTakeTheOtherClassesAbilities) {
     none_ult->ultimate = ability_record("None");
     auto no_synergy = hero_class("SMITH");
     no_synergy->synergy_ability = engine::Ref<AbilityResource>();
-    const std::vector<engine::Ref<CharClass>> classes{
-        hero_class("WARRIOR"), hero_class("PEASANT"),       hero_class("DUELIST"), hero_class("TURRET"),
-        hero_class("FIRESTARTER"), hero_class("MODDED", true), none_ult,           no_synergy,
-        engine::Ref<CharClass>(), hero_class("WIZARD")};
+    const std::vector<engine::Ref<CharClass>> classes{hero_class("WARRIOR"),
+                                                      hero_class("PEASANT"),
+                                                      hero_class("DUELIST"),
+                                                      hero_class("TURRET"),
+                                                      hero_class("FIRESTARTER"),
+                                                      hero_class("MODDED", true),
+                                                      none_ult,
+                                                      no_synergy,
+                                                      engine::Ref<CharClass>(),
+                                                      hero_class("WIZARD")};
     EXPECT_EQ(names(AbilityPools::peasant_synergy_pool(classes)),
               (std::vector<std::string>{"WARRIOR_SYNERGY", "DUELIST_SYNERGY", "FIRESTARTER_SYNERGY",
                                         "MONK_SYNERGY", "WIZARD_SYNERGY"}));
@@ -56,9 +62,10 @@ TEST_F(AbilityPoolsTest, TheGamesRecordsFillThePools) {
     ASSERT_EQ(gm->hero_resources.size(), 43u);
     EXPECT_EQ(AbilityPools::peasant_synergy_pool(gm->hero_resources).size(), 41u);
     EXPECT_EQ(AbilityPools::peasant_ultimate_pool(gm->hero_resources).size(), 39u);
-    EXPECT_EQ(names(AbilityPools::final_boss_pool()),
-              (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE", "FINAL_BOSS_SOUL_REND",
-                                        "FINAL_BOSS_PIT_BOMB", "FINAL_BOSS_CALL_OF_THE_PIT"}));
+    EXPECT_EQ(
+        names(AbilityPools::final_boss_pool()),
+        (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE", "FINAL_BOSS_SOUL_REND",
+                                  "FINAL_BOSS_PIT_BOMB", "FINAL_BOSS_CALL_OF_THE_PIT"}));
 }
 
 // Every hero set up in battle carries the scene's pools from the game state's classes, so an evolved
@@ -68,16 +75,17 @@ TEST_F(AbilityPoolsTest, HeroesCarryThePoolsAndAnEvolvedPeasantDrawsFromThem) {
     auto peasant_class = hero_class("PEASANT");
     Hero* peasant = add_hero(peasant_class, "P", 10, Vector2(100, 100));
     ASSERT_TRUE(peasant->is_peasant);
-    EXPECT_EQ(names(peasant->synergy_abilities), (std::vector<std::string>{"WARRIOR_SYNERGY", "WIZARD_SYNERGY"}));
-    EXPECT_EQ(names(peasant->ultimate_ablities), (std::vector<std::string>{"WARRIOR_ULTIMATE", "WIZARD_ULTIMATE"}));
+    EXPECT_EQ(names(peasant->synergy_abilities),
+              (std::vector<std::string>{"WARRIOR_SYNERGY", "WIZARD_SYNERGY"}));
+    EXPECT_EQ(names(peasant->ultimate_ablities),
+              (std::vector<std::string>{"WARRIOR_ULTIMATE", "WIZARD_ULTIMATE"}));
     peasant->synergy_evolve(nullptr);
     ASSERT_TRUE(peasant->synergy_ability);
     const std::string drawn = peasant->synergy_ability->ability_name;
     EXPECT_TRUE(drawn == "WARRIOR_SYNERGY" || drawn == "WIZARD_SYNERGY") << drawn;
 
-    Hero* own = add_hero(hero_class("WARRIOR"), "W", 10, Vector2(140, 100), nullptr, true, [](Hero& h) {
-        h.synergy_abilities = {ability_record("OWN_SYNERGY", "(damage)")};
-    });
+    Hero* own = add_hero(hero_class("WARRIOR"), "W", 10, Vector2(140, 100), nullptr, true,
+                         [](Hero& h) { h.synergy_abilities = {ability_record("OWN_SYNERGY", "(damage)")}; });
     EXPECT_EQ(names(own->synergy_abilities), std::vector<std::string>{"OWN_SYNERGY"});
 }
 

@@ -153,8 +153,8 @@ TEST_F(CastTest, ALaterCastCarriesNothingOfAnEarlierOne) {
     std::vector<ScriptedUnit*> mobs;
     for (int i = 0; i < 4; ++i)
         mobs.push_back(add_scripted(Character::Kind::MOB, 1e6));
-    Character* hero = caster(Character::Kind::HERO, "(damage)", "()", "(damage),(damage)",
-                             "(all_enemies),(all_enemies)");
+    Character* hero =
+        caster(Character::Kind::HERO, "(damage)", "()", "(damage),(damage)", "(all_enemies),(all_enemies)");
     const StringName first_mark("first_mark"), second_mark("second_mark");
     hero->status_tags.set(first_mark, 1);
     hero->use_ultimate();

@@ -18,9 +18,10 @@ TEST(GaugeBarTest, ValueIsClampedAndFillsInWholePixels) {
         double value, kept;
         float width;
     };
-    const Case cases[] = {{0.0, 0.0, 0.0f},   {50.0, 50.0, 10.0f}, {100.0, 100.0, 20.0f}, {-5.0, 0.0, 0.0f},
-                          {250.0, 100.0, 20.0f}, {2.4, 2.4, 0.0f},  {2.6, 2.6, 1.0f},
-                          {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0f}};
+    const Case cases[] = {{0.0, 0.0, 0.0f},      {50.0, 50.0, 10.0f},
+                          {100.0, 100.0, 20.0f}, {-5.0, 0.0, 0.0f},
+                          {250.0, 100.0, 20.0f}, {2.4, 2.4, 0.0f},
+                          {2.6, 2.6, 1.0f},      {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         GaugeBar bar("Bar", Vector2(20.0f, 1.0f), Color(1, 0, 0, 1));

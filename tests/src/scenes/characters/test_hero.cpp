@@ -555,7 +555,7 @@ TEST_F(DragTest, DraggedFigureSlidesAndTilts) {
 
     // Each move below is one frame.
     const float step = 10.0f * 25.0f / 60.0f; // a frame's share of a 10-pixel way
-    harness->move_mouse(Vector2(170, 130));  // near, to the right
+    harness->move_mouse(Vector2(170, 130));   // near, to the right
     EXPECT_NEAR(figure().x, 160.0f + step, 0.01f);
     EXPECT_NEAR(a->carried_speed, step, 0.01);
     EXPECT_NEAR(tilt(), step * 3.0f, 0.05f);

@@ -10,13 +10,13 @@
 #include "engine/core/log_capture.h"
 #include "engine/input/input_event_action.h"
 #include "engine/os/time.h"
-#include "engine/scene/timer.h"
 #include "engine/random/global_rng.h"
+#include "engine/scene/timer.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
 #include "scenes/characters/mob.h"
-#include "services/rng.h"
 #include "services/game_manager.h"
+#include "services/rng.h"
 
 namespace game {
 namespace {
@@ -587,8 +587,9 @@ TEST_F(MobTest, FinalBossRotatesThroughItsRecordedAttacks) {
     std::vector<std::string> pool;
     for (const auto& a : fb->ultimate_ablities)
         pool.push_back(a->ability_name);
-    EXPECT_EQ(pool, (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE", "FINAL_BOSS_SOUL_REND",
-                                              "FINAL_BOSS_PIT_BOMB", "FINAL_BOSS_CALL_OF_THE_PIT"}));
+    EXPECT_EQ(pool, (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE",
+                                              "FINAL_BOSS_SOUL_REND", "FINAL_BOSS_PIT_BOMB",
+                                              "FINAL_BOSS_CALL_OF_THE_PIT"}));
     // An ordinary mob carries no rotation.
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();

@@ -9,12 +9,12 @@
 
 #include "common/units_test_support.h"
 #include "engine/scene/node.h"
+#include "interfaces/adventure_loot_interface.h"
+#include "interfaces/loot_manager_interface.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/mob.h"
 #include "scenes/characters/mob_drops.h"
 #include "services/game_manager.h"
-#include "interfaces/adventure_loot_interface.h"
-#include "interfaces/loot_manager_interface.h"
 #include "services/rng.h"
 
 namespace game {

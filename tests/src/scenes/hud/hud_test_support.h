@@ -12,7 +12,8 @@
 
 namespace game::testing {
 
-inline engine::Ref<ItemResource> fixture_item(const std::string& name, const std::string& passive = "healing_up",
+inline engine::Ref<ItemResource> fixture_item(const std::string& name,
+                                              const std::string& passive = "healing_up",
                                               const std::string& targets = "heroes") {
     auto item = engine::make_ref<ItemResource>();
     item->item_name = name;

@@ -52,7 +52,9 @@ TEST_F(HudBarsTest, AscensionBarOpacityFollowsTheProgress) {
         float opacity;
         bool particles;
     };
-    const Case cases[] = {{false, 0.2, 0.0f, false}, {false, 0.3, 0.3f, false}, {false, 0.6, 0.6f, true},
+    const Case cases[] = {{false, 0.2, 0.0f, false},
+                          {false, 0.3, 0.3f, false},
+                          {false, 0.6, 0.6f, true},
                           {true, 0.1, 1.0f, true}};
     harness->advance_seconds(1.0);
     EXPECT_FALSE(hud->ascension_bar()->is_visible_in_tree()) << "hidden until the first progress";

@@ -142,7 +142,8 @@ TEST_F(HudScreenTest, PauseToggleHoldsTheChosenStep) {
     harness->click(centre(hud->hire_button()));
     ASSERT_TRUE(hud->showing_tavern);
     harness->tap_key(engine::KEY_P);
-    EXPECT_FALSE(hud->pause_speed_button()->is_pressed()) << "the pause key does nothing while the tree is paused";
+    EXPECT_FALSE(hud->pause_speed_button()->is_pressed())
+        << "the pause key does nothing while the tree is paused";
     EXPECT_EQ(gm->game_speed, 2);
 }
 
@@ -273,7 +274,8 @@ TEST_F(HudScreenTest, ALostBattleShowsTheDefeatScreenOnce) {
     EXPECT_TRUE(hud->quit_button()->is_visible());
     harness->click(engine::Vector2(100, 100));
     harness->advance_frames(2);
-    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR")) (void)harness->save_png(std::string(out) + "/hud_defeat_alone.png");
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/hud_defeat_alone.png");
     EXPECT_GE(hud->animation_player()->get_current_animation_position(), 5.0);
 }
 

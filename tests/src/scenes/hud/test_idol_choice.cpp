@@ -40,7 +40,8 @@ protected:
         // The battle pauses the game while the choice is open.
         harness->tree().set_paused(true);
     }
-    void open(std::vector<std::string> reused = {}, int64_t reused_rerolls = -1, std::vector<std::string> ignore = {}) {
+    void open(std::vector<std::string> reused = {}, int64_t reused_rerolls = -1,
+              std::vector<std::string> ignore = {}) {
         IdolChoiceInterface::Offer offer;
         offer.pool = pool;
         offer.items_to_ignore = std::move(ignore);
@@ -135,7 +136,8 @@ TEST_F(IdolChoiceTest, CancelKeepsTheOfferAndItsRerolls) {
 
     open(cancelled_items, cancelled_rerolls);
     const std::vector<std::string> again = choice->shown_items();
-    EXPECT_EQ(std::set<std::string>(again.begin(), again.end()), std::set<std::string>(offer.begin(), offer.end()));
+    EXPECT_EQ(std::set<std::string>(again.begin(), again.end()),
+              std::set<std::string>(offer.begin(), offer.end()));
     EXPECT_EQ(choice->rerolls_remaining, 1);
     harness->click(centre(choice->cancel_button()));
     // Spent rerolls stay spent.

@@ -67,7 +67,8 @@ TEST_F(ItemManagerTest, ShopCouponAddsCopiesToEveryOtherPurchase) {
         bool buy_once;
         int64_t copies;
     };
-    const Case cases[] = {{true, true, false, 3}, {false, true, false, 1}, {true, false, false, 1}, {true, true, true, 1}};
+    const Case cases[] = {
+        {true, true, false, 3}, {false, true, false, 1}, {true, false, false, 1}, {true, true, true, 1}};
     gm->active_skill_tags.set(engine::StringName("key_shop_coupon"), int64_t{2});
     int n = 0;
     for (const Case& c : cases) {
@@ -102,7 +103,8 @@ TEST_F(ItemManagerTest, FourthSpellbookFoldsTheBooksIntoOneIconAtTheHead) {
     EXPECT_EQ(books->item_icon()->get_tooltip_text(), "Spellbooks x4\n-----\nBook0\nBook1\nBook2\nBook3");
     EXPECT_EQ(items->spells_owned, 4);
     harness->advance_seconds(ItemManager::BAR_GLIDE_SEC + 0.1);
-    EXPECT_FLOAT_EQ(items->item_position()->get_position().y, items->default_position().y + ItemManager::SPELL_BAR_DROP)
+    EXPECT_FLOAT_EQ(items->item_position()->get_position().y,
+                    items->default_position().y + ItemManager::SPELL_BAR_DROP)
         << "the bar makes room for the spell panel";
 }
 
@@ -158,8 +160,12 @@ TEST_F(ItemManagerTest, TagCountsByGroupAndSpells) {
         int64_t count;
         int64_t size;
     };
-    const Case cases[] = {{"heroes", "healing_up", 2, 1}, {"front_heroes", "damage_up", 1, 1}, {"mobs", "slow", 1, 1},
-                          {"everyone", "", 0, 0},         {"back_heroes", "", 0, 0},          {"spell", "", 0, 0},
+    const Case cases[] = {{"heroes", "healing_up", 2, 1},
+                          {"front_heroes", "damage_up", 1, 1},
+                          {"mobs", "slow", 1, 1},
+                          {"everyone", "", 0, 0},
+                          {"back_heroes", "", 0, 0},
+                          {"spell", "", 0, 0},
                           {"nobody", "", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targets);
@@ -170,7 +176,9 @@ TEST_F(ItemManagerTest, TagCountsByGroupAndSpells) {
         }
     }
     EXPECT_EQ(items->get_spell_tags(), std::vector<std::string>{"spell_storm"});
-    EXPECT_EQ(items->get_spell_tag_counts().get(engine::Variant(std::string("spell_storm")), int64_t{0}).as_int(), 2);
+    EXPECT_EQ(
+        items->get_spell_tag_counts().get(engine::Variant(std::string("spell_storm")), int64_t{0}).as_int(),
+        2);
 }
 
 TEST_F(ItemManagerTest, ConsumablesTakeTheirSlotAndNeverEnterTheBar) {

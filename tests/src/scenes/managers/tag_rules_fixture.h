@@ -64,7 +64,9 @@ public:
     double coins = 0.0;
     std::vector<Character*> near;
     double last_lifetime = 0.0;
-    void summon_mob(std::string_view name, Character*) override { calls.push_back("summon_mob " + std::string(name)); }
+    void summon_mob(std::string_view name, Character*) override {
+        calls.push_back("summon_mob " + std::string(name));
+    }
     Character* summon_hero(Character*, std::string_view record, int64_t fleeting) override {
         calls.push_back("summon_hero " + std::string(record) + " " + std::to_string(fleeting));
         return make_summon ? make_summon() : nullptr;
@@ -104,7 +106,9 @@ public:
 
     const engine::Dictionary* adaptive_resistances() const override { return &resistances; }
     int64_t count_normal_bosses() const override { return normal_bosses; }
-    int64_t count_active_category(std::string_view, bool, const Character*) const override { return skeletons; }
+    int64_t count_active_category(std::string_view, bool, const Character*) const override {
+        return skeletons;
+    }
     TagFollowUpInterface* tag_follow_ups() override { return &follow_ups; }
     int64_t row_hero_count(int64_t row) const override { return row == 0 ? back_heroes : front_heroes; }
     bool am_in_largest_class_group(std::string_view) const override { return largest_group; }
@@ -141,7 +145,9 @@ protected:
         unit->create_child<RecordingStatusRow>();
         return unit;
     }
-    static TagCheckManager& rules(Character* unit) { return static_cast<TagCheckManager&>(*unit->tag_manager); }
+    static TagCheckManager& rules(Character* unit) {
+        return static_cast<TagCheckManager&>(*unit->tag_manager);
+    }
     static RecordingStatusRow* row(Character* unit) {
         return dynamic_cast<RecordingStatusRow*>(unit->get_node_or_null(StatusRowInterface::NODE_NAME));
     }

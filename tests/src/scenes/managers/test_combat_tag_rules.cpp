@@ -20,7 +20,9 @@ using engine::Variant;
 
 using Entries = std::initializer_list<std::pair<Variant, Variant>>;
 
-Dictionary dict(Entries e) { return Dictionary(e); }
+Dictionary dict(Entries e) {
+    return Dictionary(e);
+}
 
 // The record types, in order.
 std::vector<std::string> types(const Dictionary& out) {
@@ -62,11 +64,16 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
         double damage;
     };
     const std::vector<Case> cases = {
-        {"weak below one leaves it", dict({{"damage", 100.0}, {"attack_tags", dict({{"weak", 0.5}})}}), 100.0},
+        {"weak below one leaves it", dict({{"damage", 100.0}, {"attack_tags", dict({{"weak", 0.5}})}}),
+         100.0},
         {"weak 2 halves", dict({{"damage", 100.0}, {"attack_tags", dict({{"weak", 2}})}}), 50.0},
-        {"weak halves a heal too", dict({{"damage", 100.0}, {"attack_tags", dict({{"weak", 2}, {"heal", 1}})}}), 50.0},
+        {"weak halves a heal too",
+         dict({{"damage", 100.0}, {"attack_tags", dict({{"weak", 2}, {"heal", 1}})}}), 50.0},
         {"demi damage on a mob",
-         dict({{"damage", 7.0}, {"target_current_health", 300.0}, {"attack_tags", dict({{"demi_damage", 1}})}}), 150.0},
+         dict({{"damage", 7.0},
+               {"target_current_health", 300.0},
+               {"attack_tags", dict({{"demi_damage", 1}})}}),
+         150.0},
         {"demi damage on the final boss",
          dict({{"damage", 7.0},
                {"target_current_health", 900.0},
@@ -81,25 +88,34 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
                {"target_sidekick", true},
                {"attack_tags", dict({{"instant_death", 1}})}}),
          500.0},
-        {"idol of power 2 gives 1.5", dict({{"damage", 100.0}, {"attack_tags", dict({{"idol_of_power", 2}})}}), 150.0},
-        {"skeleton shield of five", dict({{"damage", 100.0}, {"passive_tags", dict({{"skeleton_shield", 1}})},
-                                          {"skeleton_count", 5}}),
+        {"idol of power 2 gives 1.5",
+         dict({{"damage", 100.0}, {"attack_tags", dict({{"idol_of_power", 2}})}}), 150.0},
+        {"skeleton shield of five",
+         dict({{"damage", 100.0}, {"passive_tags", dict({{"skeleton_shield", 1}})}, {"skeleton_count", 5}}),
          80.0},
         {"skeleton shield is not capped",
-         dict({{"damage", 100.0}, {"passive_tags", dict({{"skeleton_shield", 1}})}, {"skeleton_count", 20}}), 20.0},
+         dict({{"damage", 100.0}, {"passive_tags", dict({{"skeleton_shield", 1}})}, {"skeleton_count", 20}}),
+         20.0},
         {"lone boss shield takes more",
-         dict({{"damage", 100.0}, {"passive_tags", dict({{"boss_shield", 1}})}, {"active_normal_bosses", 1}}), 125.0},
+         dict({{"damage", 100.0}, {"passive_tags", dict({{"boss_shield", 1}})}, {"active_normal_bosses", 1}}),
+         125.0},
         {"boss shield among bosses",
-         dict({{"damage", 100.0}, {"passive_tags", dict({{"boss_shield", 1}})}, {"active_normal_bosses", 2}}), 60.0},
+         dict({{"damage", 100.0}, {"passive_tags", dict({{"boss_shield", 1}})}, {"active_normal_bosses", 2}}),
+         60.0},
         {"runic mark with a boost",
-         dict({{"damage", 100.0}, {"status_tags", dict({{"runic_mark", 3}})}, {"attack_tags", dict({{"mark_boost", 10}})}}),
+         dict({{"damage", 100.0},
+               {"status_tags", dict({{"runic_mark", 3}})},
+               {"attack_tags", dict({{"mark_boost", 10}})}}),
          145.0},
         {"marked", dict({{"damage", 100.0}, {"status_tags", dict({{"marked", 3}})}}), 125.0},
         {"rooted single target", dict({{"damage", 100.0}, {"status_tags", dict({{"rooted", 3}})}}), 120.0},
         {"rooted under an area hit",
-         dict({{"damage", 100.0}, {"status_tags", dict({{"rooted", 3}})}, {"attack_tags", dict({{"aoe", 1}})}}), 100.0},
-        {"hero boost for a hero attacker", dict({{"damage", 100.0}, {"source_is_hero", true}, {"hero_boost", true}}),
-         140.0},
+         dict({{"damage", 100.0},
+               {"status_tags", dict({{"rooted", 3}})},
+               {"attack_tags", dict({{"aoe", 1}})}}),
+         100.0},
+        {"hero boost for a hero attacker",
+         dict({{"damage", 100.0}, {"source_is_hero", true}, {"hero_boost", true}}), 140.0},
         {"hero boost against the party", dict({{"damage", 100.0}, {"hero_boost", true}}), 60.0},
         {"duel against an outsider",
          dict({{"damage", 100.0},
@@ -116,17 +132,23 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
                {"source_id", 7}}),
          100.0},
         {"honour halved on a mob",
-         dict({{"damage", 100.0}, {"attack_tags", dict({{"dueling_intensity", 4}, {"super_honor", 1}})}}), 120.0},
+         dict({{"damage", 100.0}, {"attack_tags", dict({{"dueling_intensity", 4}, {"super_honor", 1}})}}),
+         120.0},
         {"bring low on a boss",
-         dict({{"damage", 10.0}, {"target_current_health", 300.0}, {"target_is_boss", true},
+         dict({{"damage", 10.0},
+               {"target_current_health", 300.0},
+               {"target_is_boss", true},
                {"attack_tags", dict({{"bring_low", 1}})}}),
          20.0},
         {"a hit is rounded half away from zero", dict({{"damage", 2.5}}), 3.0},
-        {"heal under doom", dict({{"damage", 100.0}, {"attack_tags", dict({{"heal", 1}})},
-                                  {"status_tags", dict({{"doom", 3}})}}),
+        {"heal under doom",
+         dict(
+             {{"damage", 100.0}, {"attack_tags", dict({{"heal", 1}})}, {"status_tags", dict({{"doom", 3}})}}),
          75.0},
         {"heal ignores marks",
-         dict({{"damage", 100.0}, {"attack_tags", dict({{"heal", 1}})}, {"status_tags", dict({{"marked", 3}})}}),
+         dict({{"damage", 100.0},
+               {"attack_tags", dict({{"heal", 1}})},
+               {"status_tags", dict({{"marked", 3}})}}),
          100.0},
         {"reduced healing on a hero",
          dict({{"damage", 100.0},
@@ -153,7 +175,10 @@ TEST(CombatTagRulesTest, DamageStepsGiveTheirFactors) {
                {"rolls", dict({{"str_double_damage", 0.5}})},
                {"active_skill_tags", dict({{"str_double_damage", 50}})}}),
          20.0},
-        {"demi heal", dict({{"damage", 10.0}, {"target_max_health", 300.0}, {"attack_tags", dict({{"heal", 1}, {"demi_heal", 1}})}}),
+        {"demi heal",
+         dict({{"damage", 10.0},
+               {"target_max_health", 300.0},
+               {"attack_tags", dict({{"heal", 1}, {"demi_heal", 1}})}}),
          150.0},
     };
     for (const Case& c : cases) {
@@ -167,7 +192,8 @@ TEST(CombatTagRulesTest, AShieldTakesTheHitAndIsUsedUp) {
         dict({{"damage", 40.0}, {"status_tags", dict({{"shield", -1}})}}));
     EXPECT_EQ(out.get("damage").as_float(), 0.0);
     EXPECT_FALSE(out.get("status_tags").as_dictionary().has("shield"));
-    EXPECT_EQ(types(out), (std::vector<std::string>{"remove_special_character", "status_ui_remove", "stats_require_update"}));
+    EXPECT_EQ(types(out), (std::vector<std::string>{"remove_special_character", "status_ui_remove",
+                                                    "stats_require_update"}));
     EXPECT_EQ(of_type(out, "status_ui_remove")[0].get("tag").as_string(), "shield");
 }
 
@@ -247,12 +273,12 @@ TEST(CombatTagRulesTest, NoAttackerMeansNoRecordsThatActOnOne) {
     // The divine shield itself still lands.
     EXPECT_EQ(damage.get("status_tags").as_dictionary().get("shield").as_int(), -1);
 
-    const Dictionary targeted = CombatTagRules::check_targeted_tags_data(
-        dict({{"incoming_tags", dict({{"buff", 3}, {"shield", 1}})},
-              {"buff_tags", Array{"buff", "shield"}},
-              {"item_tags", dict({{"heal_when_buffed", 5}})},
-              {"target_max_health", 100.0},
-              {"source_stats_mag", 10.0}}));
+    const Dictionary targeted =
+        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"buff", 3}, {"shield", 1}})},
+                                                       {"buff_tags", Array{"buff", "shield"}},
+                                                       {"item_tags", dict({{"heal_when_buffed", 5}})},
+                                                       {"target_max_health", 100.0},
+                                                       {"source_stats_mag", 10.0}}));
     EXPECT_TRUE(of_type(targeted, "store_special_stat_source").empty());
     EXPECT_TRUE(of_type(targeted, "heal_parent_from_source").empty());
     const auto special = of_type(targeted, "add_special_character");
@@ -262,22 +288,22 @@ TEST(CombatTagRulesTest, NoAttackerMeansNoRecordsThatActOnOne) {
 }
 
 TEST(CombatTagRulesTest, WithoutRollsOnlyTheChainFiresAndTheChanceRulesStayQuiet) {
-    const Dictionary out = CombatTagRules::check_targeted_tags_data(
-        dict({{"incoming_tags", dict({{"chain_lightning", 2},
-                                      {"drop_coins", 1},
-                                      {"potion_chance", 1},
-                                      {"freeze_chance", 99},
-                                      {"stun_chance", 99},
-                                      {"burn_chance", 99},
-                                      {"marked_on_hit", 40},
-                                      {"fire", 1},
-                                      {"lightning", 1},
-                                      {"ice", 1}})},
-              {"source_id", 3},
-              {"source_is_hero", true},
-              {"target_is_hero", true},
-              {"active_map_mods", dict({{"scary_enemies", 100}})},
-              {"stats", dict({{"mag", 12.0}})}}));
+    const Dictionary out =
+        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"chain_lightning", 2},
+                                                                               {"drop_coins", 1},
+                                                                               {"potion_chance", 1},
+                                                                               {"freeze_chance", 99},
+                                                                               {"stun_chance", 99},
+                                                                               {"burn_chance", 99},
+                                                                               {"marked_on_hit", 40},
+                                                                               {"fire", 1},
+                                                                               {"lightning", 1},
+                                                                               {"ice", 1}})},
+                                                       {"source_id", 3},
+                                                       {"source_is_hero", true},
+                                                       {"target_is_hero", true},
+                                                       {"active_map_mods", dict({{"scary_enemies", 100}})},
+                                                       {"stats", dict({{"mag", 12.0}})}}));
     EXPECT_EQ(types(out), std::vector<std::string>{"spawn_chain_lightning"});
     const Dictionary chain = of_type(out, "spawn_chain_lightning")[0];
     EXPECT_EQ(chain.get("power").as_int(), 2);
@@ -306,8 +332,8 @@ TEST(CombatTagRulesTest, RollsDecideEachChanceRule) {
     };
     // A rule that fires below v / 100 and the elements that fire at most 0.15.
     const std::vector<Case> cases = {
-        {"stun_chance", 30, 0.29, true}, {"stun_chance", 30, 0.30, false}, {"doom_chance", 10, 0.05, true},
-        {"curse_chance", 10, 0.5, false}, {"lightning", 1, 0.15, true},    {"lightning", 1, 0.151, false},
+        {"stun_chance", 30, 0.29, true},  {"stun_chance", 30, 0.30, false}, {"doom_chance", 10, 0.05, true},
+        {"curse_chance", 10, 0.5, false}, {"lightning", 1, 0.15, true},     {"lightning", 1, 0.151, false},
     };
     for (const Case& c : cases) {
         const Dictionary out = CombatTagRules::check_targeted_tags_data(
@@ -316,8 +342,10 @@ TEST(CombatTagRulesTest, RollsDecideEachChanceRule) {
         EXPECT_EQ(!status.is_empty(), c.fires) << c.tag << " at " << c.roll;
     }
     // The snapshot's lightning stun is two ticks long, and its statistic has its own name.
-    const Dictionary stunned = CombatTagRules::check_targeted_tags_data(
-        dict({{"incoming_tags", dict({{"lightning", 1}})}, {"rolls", dict({{"lightning", 0.0}})}, {"source_id", 4}}));
+    const Dictionary stunned =
+        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"lightning", 1}})},
+                                                       {"rolls", dict({{"lightning", 0.0}})},
+                                                       {"source_id", 4}}));
     EXPECT_EQ(stunned.get("status_tags").as_dictionary().get("stun").as_int(), 2);
     EXPECT_EQ(of_type(stunned, "store_special_stat_source")[0].get("stat").as_string(), "enemies_stunned");
 }
@@ -356,11 +384,11 @@ TEST(CombatTagRulesTest, MobResistanceRollRefusesUpToTheResistance) {
         }
     }
     // The default roll refuses nothing below a resistance of 101.
-    const Dictionary strong = CombatTagRules::check_targeted_tags_data(
-        dict({{"incoming_tags", dict({{"poison", 4}})},
-              {"target_is_mob", true},
-              {"debuff_tags", Array{"poison"}},
-              {"mob_resistances", dict({{"poison", 101}})}}));
+    const Dictionary strong =
+        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"poison", 4}})},
+                                                       {"target_is_mob", true},
+                                                       {"debuff_tags", Array{"poison"}},
+                                                       {"mob_resistances", dict({{"poison", 101}})}}));
     EXPECT_FALSE(strong.get("status_tags").as_dictionary().has("poison"));
 }
 
@@ -382,10 +410,10 @@ TEST(CombatTagRulesTest, RefreshLengthsFollowTheSnapshotRule) {
             << c.present.as_int() << " + " << c.incoming;
     }
     // No item buff duration here: a new buff keeps its length.
-    const Dictionary buffed = CombatTagRules::check_targeted_tags_data(
-        dict({{"incoming_tags", dict({{"buff", 4}})},
-              {"buff_tags", Array{"buff"}},
-              {"item_tags", dict({{"item_buff_duration", 1}})}}));
+    const Dictionary buffed =
+        CombatTagRules::check_targeted_tags_data(dict({{"incoming_tags", dict({{"buff", 4}})},
+                                                       {"buff_tags", Array{"buff"}},
+                                                       {"item_tags", dict({{"item_buff_duration", 1}})}}));
     EXPECT_EQ(buffed.get("status_tags").as_dictionary().get("buff").as_int(), 4);
 }
 
@@ -423,8 +451,8 @@ TEST(CombatTagRulesTest, TheInputIsNeverChanged) {
 }
 
 TEST(CombatTagRulesTest, InspireTopsUpTheChargeAndNamesIt) {
-    const Dictionary out = CombatTagRules::check_targeted_tags_data(
-        dict({{"incoming_tags", dict({{"inspire", 30}})}, {"target_current_charge", 80.0}, {"source_id", 2}}));
+    const Dictionary out = CombatTagRules::check_targeted_tags_data(dict(
+        {{"incoming_tags", dict({{"inspire", 30}})}, {"target_current_charge", 80.0}, {"source_id", 2}}));
     const auto charge = of_type(out, "add_current_charge");
     ASSERT_EQ(charge.size(), 1u);
     EXPECT_EQ(charge[0].get("amount").as_float(), 20.0);

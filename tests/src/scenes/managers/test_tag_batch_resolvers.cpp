@@ -34,7 +34,8 @@ public:
         bool targeted = false;
     };
     std::vector<Delivery>* log = nullptr;
-    void continue_receive_ability_after_damage_tags(const Dictionary& context, const Dictionary& result) override {
+    void continue_receive_ability_after_damage_tags(const Dictionary& context,
+                                                    const Dictionary& result) override {
         log->push_back({context, result, false});
     }
     void continue_receive_ability_after_targeted_tags(const Dictionary& context,
@@ -170,7 +171,8 @@ TEST_F(ResolverTest, AResultForAUnitThatDiedLeftOrWasFreedIsDropped) {
     ContinuingUnit* freed = continuing();
     ContinuingUnit* alive = continuing();
     for (ContinuingUnit* u : {dead, inactive, freed, alive})
-        damage->queue_damage_tag_check(u, numbered(1), Dictionary{{"who", int64_t(u->get_instance_id().value)}});
+        damage->queue_damage_tag_check(u, numbered(1),
+                                       Dictionary{{"who", int64_t(u->get_instance_id().value)}});
     tick_after_batch(damage);
     dead->current_health = 0.0;
     inactive->active = false;
@@ -185,7 +187,8 @@ TEST_F(ResolverTest, AResultForAUnitThatDiedLeftOrWasFreedIsDropped) {
 // Snapshots that exercise most of both passes.
 std::vector<Dictionary> snapshot_table() {
     const Array buffs{"buff", "haste", "shield", "regen"};
-    const Array debuffs{"poison", "burn", "stun", "slow", "marked", "runic_mark", "aegis_mark", "frozen", "doom"};
+    const Array debuffs{"poison",     "burn",       "stun",   "slow", "marked",
+                        "runic_mark", "aegis_mark", "frozen", "doom"};
     std::vector<Dictionary> t;
     t.push_back(Dictionary());
     t.push_back(Dictionary{{"damage", 40.0}, {"status_tags", Dictionary{{"shield", -1}}}});
@@ -221,18 +224,20 @@ std::vector<Dictionary> snapshot_table() {
                            {"source_chara_type", "dex"},
                            {"active_skill_tags", Dictionary{{"key_ricochet_shot", 2}}},
                            {"stats", Dictionary{{"dex", 14.0}}}});
-    t.push_back(Dictionary{{"full_path", false},
-                           {"incoming_tags", Dictionary{{"frozen", 1}, {"burn", 2}, {"haste", 3}, {"marked", 4}}},
-                           {"resistances", Dictionary{{"burn", true}}},
-                           {"buff_tags", buffs},
-                           {"debuff_tags", debuffs}});
-    t.push_back(Dictionary{{"incoming_tags", Dictionary{{"random_buff", 1}, {"random_debuff", 1}, {"inspire", 40}}},
-                           {"chosen_random_buff", "regen"},
-                           {"chosen_random_debuff", "stun"},
-                           {"target_is_hero", true},
-                           {"status_resist_chance", 0.5},
-                           {"rolls", Dictionary{{"status_resist_chance", 0.7}}},
-                           {"target_current_charge", 30.0}});
+    t.push_back(
+        Dictionary{{"full_path", false},
+                   {"incoming_tags", Dictionary{{"frozen", 1}, {"burn", 2}, {"haste", 3}, {"marked", 4}}},
+                   {"resistances", Dictionary{{"burn", true}}},
+                   {"buff_tags", buffs},
+                   {"debuff_tags", debuffs}});
+    t.push_back(
+        Dictionary{{"incoming_tags", Dictionary{{"random_buff", 1}, {"random_debuff", 1}, {"inspire", 40}}},
+                   {"chosen_random_buff", "regen"},
+                   {"chosen_random_debuff", "stun"},
+                   {"target_is_hero", true},
+                   {"status_resist_chance", 0.5},
+                   {"rolls", Dictionary{{"status_resist_chance", 0.7}}},
+                   {"target_current_charge", 30.0}});
     return t;
 }
 
@@ -247,7 +252,8 @@ TEST_F(ResolverTest, BatchResultsEqualTheRuleOnTheMainThread) {
             ASSERT_TRUE(targeted->queue_targeted_tag_check(unit, table[i], Dictionary{{"case", int64_t(i)}}));
         }
     }
-    for (int t = 0; t < 10 && (damage->has_pending_or_active_work() || targeted->has_pending_or_active_work()); ++t) {
+    for (int t = 0;
+         t < 10 && (damage->has_pending_or_active_work() || targeted->has_pending_or_active_work()); ++t) {
         tick_after_batch(damage);
         tick_after_batch(targeted);
     }
@@ -256,12 +262,14 @@ TEST_F(ResolverTest, BatchResultsEqualTheRuleOnTheMainThread) {
         const Dictionary& snapshot = table[size_t(d.context.get("case").as_int())];
         const Dictionary expected = d.targeted ? CombatTagRules::check_targeted_tags_data(snapshot)
                                                : CombatTagRules::check_damage_tags_data(snapshot);
-        ASSERT_EQ(d.result, expected) << "case " << d.context.get("case").as_int() << (d.targeted ? " targeted" : " damage");
+        ASSERT_EQ(d.result, expected)
+            << "case " << d.context.get("case").as_int() << (d.targeted ? " targeted" : " damage");
     }
 
     CombatDamageTagThreader threader(*pool);
     for (const Dictionary& snapshot : table)
-        EXPECT_EQ(threader.run_check_damage_tags_sync(snapshot), CombatTagRules::check_damage_tags_data(snapshot));
+        EXPECT_EQ(threader.run_check_damage_tags_sync(snapshot),
+                  CombatTagRules::check_damage_tags_data(snapshot));
 }
 
 TEST_F(ResolverTest, ACheckedSnapshotIsCopiedSoTheCallerMayChangeItAtOnce) {

@@ -20,9 +20,9 @@ class TagReactionsTest : public TagRulesTest {
 protected:
     CombatUnit::PostTagResult post(Character* receiver, Character* source, const Dictionary& incoming,
                                    bool alive = true, bool connected = true) {
-        return rules(receiver).check_targeted_tags_post(receiver->status_tags, incoming, six_stats(), receiver->item_tags,
-                                                        receiver->resistances, source, alive, connected,
-                                                        source != nullptr, 1, "Hit");
+        return rules(receiver).check_targeted_tags_post(receiver->status_tags, incoming, six_stats(),
+                                                        receiver->item_tags, receiver->resistances, source,
+                                                        alive, connected, source != nullptr, 1, "Hit");
     }
     static Dictionary six_stats() {
         return tags({{"str", 10}, {"con", 0}, {"dex", 10}, {"mag", 8}, {"def", 0}, {"mdf", 0}});
@@ -164,8 +164,14 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     Character* lucky = real_unit(Character::Kind::HERO);
     lucky->item_tags = tags({{"item_ignore_debuffs", 5}});
     const auto spared = post(lucky, real_unit(Character::Kind::MOB),
-                             tags({{"poison", 3}, {"burn", 3}, {"confusion", 3}, {"slow", 3}, {"goading", 3},
-                                   {"curse_chance", 100}, {"stun", 3}, {"random_debuff", 1}}));
+                             tags({{"poison", 3},
+                                   {"burn", 3},
+                                   {"confusion", 3},
+                                   {"slow", 3},
+                                   {"goading", 3},
+                                   {"curse_chance", 100},
+                                   {"stun", 3},
+                                   {"random_debuff", 1}}));
     for (const char* gone : {"poison", "burn", "confusion", "curse", "stun"})
         EXPECT_FALSE(spared.status.has(StringName(gone))) << gone;
     EXPECT_TRUE(spared.status.has(StringName("slow")));
@@ -252,7 +258,6 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
         post(fishing, hero, tags({{"item_chance", 0}}));
     EXPECT_GE(fish, 1);
     EXPECT_LE(fish, 15);
-
 }
 
 // Step 8 of the targeted pass beyond the table above: the plain element side effects, fear on a scary
@@ -328,12 +333,21 @@ TEST_F(TagReactionsTest, TheFastTargetedPass) {
     Character* mob = real_unit(Character::Kind::MOB);
     mob->item_tags = tags({{"stun_immune", 1}});
     reseed(SEED);
-    const auto result = rules(mob).check_targeted_tags_fast(
-        Dictionary(),
-        tags({{"damage", 1}, {"buff", 3}, {"evasive", 2}, {"burn", 4}, {"poison", 3}, {"poison_intensity", 2},
-              {"shield", 1}, {"armor_break", 2}, {"frozen", 9}, {"stun_chance", 100}, {"marked", 4},
-              {"curse", 3}}),
-        six_stats(), mob->item_tags, mob->resistances, hero, 1, "Hit");
+    const auto result =
+        rules(mob).check_targeted_tags_fast(Dictionary(),
+                                            tags({{"damage", 1},
+                                                  {"buff", 3},
+                                                  {"evasive", 2},
+                                                  {"burn", 4},
+                                                  {"poison", 3},
+                                                  {"poison_intensity", 2},
+                                                  {"shield", 1},
+                                                  {"armor_break", 2},
+                                                  {"frozen", 9},
+                                                  {"stun_chance", 100},
+                                                  {"marked", 4},
+                                                  {"curse", 3}}),
+                                            six_stats(), mob->item_tags, mob->resistances, hero, 1, "Hit");
     EXPECT_TRUE(result.damage_or_heal);
     EXPECT_EQ(result.special_text, "");
     const Dictionary& st = result.status;
@@ -414,7 +428,8 @@ TEST_F(TagReactionsTest, GateAndHeroRollsComeInTheirOrder) {
         SCOPED_TRACE(r.what);
         r.receiver->status_tags = Dictionary();
         reseed(SEED);
-        const auto result = post(r.receiver, mob == r.receiver ? hero : mob, r.incoming, r.alive, r.connected);
+        const auto result =
+            post(r.receiver, mob == r.receiver ? hero : mob, r.incoming, r.alive, r.connected);
         EXPECT_EQ(draws(), r.draws);
         EXPECT_EQ(result.status.has(StringName("slow")), r.slowed);
     }
@@ -485,12 +500,16 @@ TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
         {"dice for a hero source", tags({{"gamble", 1}}), false, {"dice"}},
         {"a mob summon by name", tags({{"summon", Variant("worms")}}), false, {"summon_mob worms"}},
         {"no zones without a zone manager", tags({{"mob_brambles", 3}, {"slowing_area", 1}}), false, {}},
-        {"brambles and a slowing area", tags({{"mob_brambles", 3}, {"slowing_area", 1}}), true,
+        {"brambles and a slowing area",
+         tags({{"mob_brambles", 3}, {"slowing_area", 1}}),
+         true,
          {"zones 3 brambles", "zone slow"}},
         {"coins collected", tags({{"collect", 1}}), false, {"collect"}},
         {"oil spreads to the neighbours", tags({{"oily_area", 1}}), false, {"nearby 80"}},
         {"curse spreads nearer", tags({{"curse_spread", 1}}), false, {"nearby 30"}},
-        {"three doom skeletons", tags({{"summon_doom_skeletons", 1}}), false,
+        {"three doom skeletons",
+         tags({{"summon_doom_skeletons", 1}}),
+         false,
          {"summon_hero resources/mobs/undead/doom_skeleton_mage 40",
           "summon_hero resources/mobs/undead/doom_skeleton_mage 40",
           "summon_hero resources/mobs/undead/doom_skeleton_mage 40"}},
@@ -526,7 +545,8 @@ TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
     // With a personal summon, a turret is another one for 45 ticks that does not take its place.
     battle.calls.clear();
     post(receiver, hero, tags({{"summon_turret", 1}}));
-    EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/heroes/element_update_heroes/turret 45"});
+    EXPECT_EQ(battle.calls,
+              std::vector<std::string>{"summon_hero resources/heroes/element_update_heroes/turret 45"});
     EXPECT_EQ(receiver->personal_summon.get(), wolf);
 }
 
@@ -551,7 +571,8 @@ TEST_F(TagReactionsTest, BurnOnAFrozenReceiverThawsItButTheFireSideEffectEndsThe
 TEST_F(TagReactionsTest, TheBountyMarkIsSetBeforeTheHitAndPaysAtZeroHealth) {
     Character* hero = real_unit(Character::Kind::HERO);
     Character* mob = real_unit(Character::Kind::MOB);
-    mob->status_tags = rules(mob).check_targeted_tags_pre(mob->status_tags, tags({{"bounty_claim", 1}}), hero);
+    mob->status_tags =
+        rules(mob).check_targeted_tags_pre(mob->status_tags, tags({{"bounty_claim", 1}}), hero);
     EXPECT_EQ(mob->status_tags.get(StringName("bounty_claim")).as_int(), 1);
     EXPECT_EQ(mob->get_special_character("bounty_claim"), hero);
     rules(mob).check_on_zero_health(mob->passive_tags, mob->status_tags);
@@ -582,25 +603,26 @@ TEST_F(TagReactionsTest, EnrichmentAddsWhatTheCasterCarries) {
     const Row rows[] = {
         {"3-4 fire type", tags({{"fire_type", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
          tags({{"fire", 1}, {"burn_chance", 20}, {"burn_intensity", 2}})},
-        {"4 fire type leaves a burning ability alone", tags({{"fire_type", 1}}), none, none, tags({{"burn", 3}}), 0, 0,
-         tags({{"burn_chance", absent}, {"burn_intensity", absent}})},
-        {"4 an authored burn chance wins", tags({{"fire_type", 1}}), none, none, tags({{"burn_chance", 50}}), 0, 0,
-         tags({{"burn_chance", 50}, {"burn_intensity", absent}})},
-        {"14-15 brittle on hit, no brittle attacker", tags({{"on_hit_brittle", 1}}), tags({{"brittle", 3}}), none,
-         tags({{"damage", 1}}), 0, 0, tags({{"brittle", 5}, {"brittle_attacker", absent}})},
+        {"4 fire type leaves a burning ability alone", tags({{"fire_type", 1}}), none, none,
+         tags({{"burn", 3}}), 0, 0, tags({{"burn_chance", absent}, {"burn_intensity", absent}})},
+        {"4 an authored burn chance wins", tags({{"fire_type", 1}}), none, none, tags({{"burn_chance", 50}}),
+         0, 0, tags({{"burn_chance", 50}, {"burn_intensity", absent}})},
+        {"14-15 brittle on hit, no brittle attacker", tags({{"on_hit_brittle", 1}}), tags({{"brittle", 3}}),
+         none, tags({{"damage", 1}}), 0, 0, tags({{"brittle", 5}, {"brittle_attacker", absent}})},
         {"15 a brittle caster", none, tags({{"brittle", 3}}), none, tags({{"damage", 1}}), 0, 0,
          tags({{"brittle_attacker", 1}})},
         {"41 idol of poison on a physical action", none, none, tags({{"idol_of_poison", 1}}),
          tags({{"physical", 1}}), 0, 0, tags({{"poison", 5}})},
         {"41 idol of poison raises poison", none, none, tags({{"idol_of_poison", 1}}),
          tags({{"physical", 1}, {"poison", 3}}), 0, 0, tags({{"poison", 5}})},
-        {"34 longer oil", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"oily", 5}}), 0, 0, tags({{"oily", 10}})},
+        {"34 longer oil", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"oily", 5}}), 0, 0,
+         tags({{"oily", 10}})},
         {"34 no oil, no bonus", tags({{"oily_duration_bonus", 1}}), none, none, tags({{"damage", 1}}), 0, 0,
          tags({{"oily", absent}})},
         {"36 sieges with even rows", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 2, 2,
          tags({{"idol_of_sieges", absent}})},
-        {"36 sieges with a thin back row", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}), 1, 2,
-         tags({{"idol_of_sieges", 1}})},
+        {"36 sieges with a thin back row", none, none, tags({{"idol_of_sieges", 1}}), tags({{"damage", 1}}),
+         1, 2, tags({{"idol_of_sieges", 1}})},
         {"32 bring low takes away crits", none, tags({{"bring_low", 3}}), none, tags({{"damage", 1}}), 0, 0,
          tags({{"bring_low", 1}, {"no_crit", 1}})},
         {"28 oil on physical hits", none, none, tags({{"item_phys_oily", 2}}), tags({{"physical", 1}}), 0, 0,
@@ -639,8 +661,8 @@ TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
     const Row rows[] = {
         {"1 a dex hero's crit chance skill", "dex", tags({{"dex_cit_chance", 10}}), none, none, none,
          tags({{"damage", 1}}), false, tags({{"dex_cit_chance", 10}})},
-        {"1 not for a str hero", "str", tags({{"dex_cit_chance", 10}}), none, none, none, tags({{"damage", 1}}), false,
-         tags({{"dex_cit_chance", absent}})},
+        {"1 not for a str hero", "str", tags({{"dex_cit_chance", 10}}), none, none, none,
+         tags({{"damage", 1}}), false, tags({{"dex_cit_chance", absent}})},
         {"1 the ability's own value wins", "dex", tags({{"dex_cit_chance", 10}}), none, none, none,
          tags({{"dex_cit_chance", 30}}), false, tags({{"dex_cit_chance", 30}})},
         {"2 crit_mult is overwritten", "str", none, none, none, none, tags({{"crit_mult", 3}}), false,
@@ -649,53 +671,53 @@ TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
          tags({{"burn_intensity", 5}}), false, tags({{"burn_chance", 20}, {"burn_intensity", 5}})},
         {"5-6 ice type", "str", none, tags({{"ice_type", 1}}), none, none, tags({{"damage", 1}}), false,
          tags({{"ice", 1}, {"freeze_chance", 20}})},
-        {"6 not on a freezing ability", "str", none, tags({{"ice_type", 1}}), none, none, tags({{"frozen", 1}}), false,
-         tags({{"ice", 1}, {"freeze_chance", absent}})},
-        {"7-8 lightning type", "str", none, tags({{"lightning_type", 1}}), none, none, tags({{"damage", 1}}), false,
-         tags({{"lightning", 1}, {"stun_chance", 20}})},
+        {"6 not on a freezing ability", "str", none, tags({{"ice_type", 1}}), none, none,
+         tags({{"frozen", 1}}), false, tags({{"ice", 1}, {"freeze_chance", absent}})},
+        {"7-8 lightning type", "str", none, tags({{"lightning_type", 1}}), none, none, tags({{"damage", 1}}),
+         false, tags({{"lightning", 1}, {"stun_chance", 20}})},
         {"8 an authored stun chance wins", "str", none, tags({{"lightning_type", 1}}), none, none,
          tags({{"stun_chance", 40}}), false, tags({{"stun_chance", 40}})},
         {"9 curse type", "str", none, tags({{"curse_type", 1}}), none, none, tags({{"damage", 1}}), false,
          tags({{"curse_chance", 20}})},
-        {"9 not on a cursing ability", "str", none, tags({{"curse_type", 1}}), none, none, tags({{"curse", 3}}), false,
-         tags({{"curse_chance", absent}})},
+        {"9 not on a cursing ability", "str", none, tags({{"curse_type", 1}}), none, none,
+         tags({{"curse", 3}}), false, tags({{"curse_chance", absent}})},
         {"10 doom type", "str", none, tags({{"doom_type", 1}}), none, none, tags({{"damage", 1}}), false,
          tags({{"doom_chance", 20}})},
-        {"10 not on a dooming ability", "str", none, tags({{"doom_type", 1}}), none, none, tags({{"doom", 3}}), false,
-         tags({{"doom_chance", absent}})},
+        {"10 not on a dooming ability", "str", none, tags({{"doom_type", 1}}), none, none,
+         tags({{"doom", 3}}), false, tags({{"doom_chance", absent}})},
         {"11-13 crit statuses and passives", "str", none, tags({{"crit_str", 1}}),
          tags({{"auto_crit", 3}, {"crit_up", 2}}), none, tags({{"damage", 1}}), false,
          tags({{"auto_crit", 1}, {"crit_str", 1}, {"crit_up", 1}})},
         {"16 a wet caster", "str", none, none, tags({{"wet", 3}}), none, tags({{"damage", 1}}), false,
          tags({{"wet_attacker", 1}})},
         {"17-19 boosts of the passives", "str", none,
-         tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}}), none, none, tags({{"damage", 1}}), false,
-         tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}})},
-        {"21 the duel's intensity", "str", none, none, tags({{"dueling", -1}, {"dueling_intensity", 3}}), none,
-         tags({{"damage", 1}}), false, tags({{"dueling_intensity", 3}})},
+         tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}}), none, none,
+         tags({{"damage", 1}}), false, tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}})},
+        {"21 the duel's intensity", "str", none, none, tags({{"dueling", -1}, {"dueling_intensity", 3}}),
+         none, tags({{"damage", 1}}), false, tags({{"dueling_intensity", 3}})},
         {"24-27 items on the hit", "str", none, none, none,
          tags({{"critical_up", 2}, {"crit_dam_up", 3}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}}),
          tags({{"damage", 1}}), false,
          tags({{"critical_up", 2}, {"crit_dam_up", 3}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}})},
         {"24 the ability's own value wins", "str", none, none, none, tags({{"critical_up", 2}}),
          tags({{"critical_up", 7}}), false, tags({{"critical_up", 7}})},
-        {"28 no oil on a magic hit", "str", none, none, none, tags({{"item_phys_oily", 2}}), tags({{"magic", 1}}), false,
-         tags({{"oily_chance", absent}})},
-        {"29 water on magic hits", "str", none, none, none, tags({{"item_magic_wet", 1}}), tags({{"magic", 1}}), false,
-         tags({{"wet_chance", 5}})},
-        {"29 not on a physical hit", "str", none, none, none, tags({{"item_magic_wet", 1}}), tags({{"physical", 1}}),
-         false, tags({{"wet_chance", absent}})},
+        {"28 no oil on a magic hit", "str", none, none, none, tags({{"item_phys_oily", 2}}),
+         tags({{"magic", 1}}), false, tags({{"oily_chance", absent}})},
+        {"29 water on magic hits", "str", none, none, none, tags({{"item_magic_wet", 1}}),
+         tags({{"magic", 1}}), false, tags({{"wet_chance", 5}})},
+        {"29 not on a physical hit", "str", none, none, none, tags({{"item_magic_wet", 1}}),
+         tags({{"physical", 1}}), false, tags({{"wet_chance", absent}})},
         {"30-31 brittle on crit and boss damage", "str", none, none, none,
          tags({{"item_brittle_on_crit", 2}, {"item_boss_damage", 3}}), tags({{"damage", 1}}), false,
          tags({{"brittle_on_crit", 2}, {"boost_boss_damage", 3}})},
         {"33 mark boost", "str", none, tags({{"mark_boost", 20}}), none, none, tags({{"damage", 1}}), false,
          tags({{"mark_boost", 20}})},
-        {"35 idol of glass", "str", none, none, none, tags({{"idol_of_glass", 1}}), tags({{"damage", 1}}), false,
-         tags({{"idol_of_glass", 1}})},
+        {"35 idol of glass", "str", none, none, none, tags({{"idol_of_glass", 1}}), tags({{"damage", 1}}),
+         false, tags({{"idol_of_glass", 1}})},
         {"37 lineage in the largest class group", "str", none, none, none, tags({{"idol_of_lineage", 2}}),
          tags({{"damage", 1}}), true, tags({{"idol_of_lineage", 2}})},
-        {"37 not outside it", "str", none, none, none, tags({{"idol_of_lineage", 2}}), tags({{"damage", 1}}), false,
-         tags({{"idol_of_lineage", absent}})},
+        {"37 not outside it", "str", none, none, none, tags({{"idol_of_lineage", 2}}), tags({{"damage", 1}}),
+         false, tags({{"idol_of_lineage", absent}})},
         {"38 and 40 idols of magic and steel", "str", none, none, none,
          tags({{"idol_of_magic", 1}, {"idol_of_steel", 2}}), tags({{"damage", 1}}), false,
          tags({{"idol_of_magic", 1}, {"idol_of_steel", 2}})},
@@ -756,7 +778,8 @@ TEST_F(TagReactionsTest, AnUnchangedEnrichmentHandsBackItsTagsAndAChangedOneMake
     const Dictionary first = rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action);
     const Dictionary again = rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action);
     EXPECT_TRUE(again.is_same(first));
-    const Dictionary copied = rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action.duplicate());
+    const Dictionary copied =
+        rules(caster).append_attack_tags(Dictionary(), Dictionary(), items, action.duplicate());
     EXPECT_TRUE(copied.is_same(first)); // the same tags in a copy of the action
     EXPECT_EQ(in_order(first), first_enrichment(Dictionary()));
 
@@ -790,7 +813,8 @@ TEST_F(TagReactionsTest, CastEndsSettleMultipliersAmmunitionAndEvasion) {
     EXPECT_EQ(gunner->attack_mult, 1.0);
     EXPECT_EQ(gunner->defense_mult, 1.1);
     // Any attack spends the evasion.
-    auto after = rules(gunner).after_attacked_effects(passive, gunner->status_tags, Dictionary(), 1.0, nullptr, 1);
+    auto after =
+        rules(gunner).after_attacked_effects(passive, gunner->status_tags, Dictionary(), 1.0, nullptr, 1);
     EXPECT_FALSE(after.status.has(StringName("evade_next")));
 
     // Under focus_target the multiplier keeps growing, and dueling stays while the target stands.
@@ -813,7 +837,8 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
         EXPECT_DOUBLE_EQ(hero->current_ult, after);
     }
     hero->attack_mult = 1.0;
-    rules(hero).after_attacked_effects(tags({{"orc_rage", 1}, {"grudge", 1}}), Dictionary(), Dictionary(), 1.0, mob, 3);
+    rules(hero).after_attacked_effects(tags({{"orc_rage", 1}, {"grudge", 1}}), Dictionary(), Dictionary(),
+                                       1.0, mob, 3);
     EXPECT_DOUBLE_EQ(hero->attack_mult, 1.6);
     EXPECT_EQ(mob->status_tags.get(StringName("marked")).as_int(), 6);
 
@@ -824,12 +849,14 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
         reseed(seed);
         Character* fencer = real_unit(Character::Kind::HERO);
         fencer->using_ability = true; // a won counter while casting is lost
-        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob, attacks);
+        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob,
+                                             attacks);
         EXPECT_EQ(draws(), 1);
         EXPECT_FALSE(fencer->counter_attacking);
         reseed(seed);
         fencer->using_ability = false;
-        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob, attacks);
+        rules(fencer).after_attacked_effects(tags({{"riposte", 1}}), Dictionary(), Dictionary(), 1.0, mob,
+                                             attacks);
         EXPECT_EQ(special(fencer, "countered"), counters ? 1.0 : 0.0);
     }
     // Cowards: never a boss, only at a third of the health or below.
@@ -837,7 +864,8 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
     boss->is_boss = true;
     boss->current_health = 10.0;
     reseed(SEED);
-    rules(boss).after_attacked_effects(Dictionary(), Dictionary(), tags({{"idol_of_cowards", 1}}), 1.0, hero, 100);
+    rules(boss).after_attacked_effects(Dictionary(), Dictionary(), tags({{"idol_of_cowards", 1}}), 1.0, hero,
+                                       100);
     EXPECT_EQ(draws(), 0);
     EXPECT_FALSE(boss->is_running);
 }
@@ -847,9 +875,10 @@ TEST_F(TagReactionsTest, AttackedUnitsDoPenanceRageGrudgeAndCounter) {
 TEST_F(TagReactionsTest, LifestealRecordsWhatHealthIsMissing) {
     Character* hero = real_unit(Character::Kind::HERO, 100.0);
     hero->current_health = 50.0;
-    rules(hero).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 5}}), Dictionary(), Dictionary(), 10.0);
+    rules(hero).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 5}}), Dictionary(), Dictionary(),
+                                      10.0);
     EXPECT_EQ(special(hero, "health_drained"), 1.0); // ceil(0.5) = 1, recorded
-    EXPECT_EQ(hero->current_health, 50.0);            // and a gain of 1 does not heal
+    EXPECT_EQ(hero->current_health, 50.0);           // and a gain of 1 does not heal
     rules(hero).check_on_damage_dealt(tags({{"attack_lifelink", 10}}), Dictionary(), tags({{"lifelink", 3}}),
                                       tags({{"idol_of_draining", 1}}), 100.0);
     // 10 % of the hit, 1 % of a lifelink status without intensity and 10 % of one draining idol.
@@ -857,7 +886,8 @@ TEST_F(TagReactionsTest, LifestealRecordsWhatHealthIsMissing) {
     EXPECT_EQ(special(hero, "health_drained"), 22.0);
     // At full health nothing is recorded.
     Character* full = real_unit(Character::Kind::HERO, 100.0);
-    rules(full).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 50}}), Dictionary(), Dictionary(), 10.0);
+    rules(full).check_on_damage_dealt(Dictionary(), tags({{"lifelink", 50}}), Dictionary(), Dictionary(),
+                                      10.0);
     EXPECT_EQ(special(full, "health_drained"), 0.0);
 }
 
@@ -877,16 +907,17 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         {"fire on brittle breaks armor", "fire", tags({{"brittle", 5}}), none, none, true, "brittle", true,
          "armor_break"},
         {"lightning on wet stuns", "lightning", tags({{"wet", 5}}), none, none, true, "wet", true, "stun"},
-        {"lightning on oil chains", "lightning", tags({{"oily", 5}}), none, none, true, "oily", true, nullptr},
-        {"ice on brittle starts a thorns chain", "ice", tags({{"brittle", 5}}), none, none, true, "brittle", true,
+        {"lightning on oil chains", "lightning", tags({{"oily", 5}}), none, none, true, "oily", true,
          nullptr},
+        {"ice on brittle starts a thorns chain", "ice", tags({{"brittle", 5}}), none, none, true, "brittle",
+         true, nullptr},
         {"ice on wet freezes", "ice", tags({{"wet", 5}}), none, none, true, "wet", true, "frozen"},
         {"a missed roll", "ice", tags({{"wet", 5}}), none, none, false, "wet", false, nullptr},
-        {"combo chance up 30 makes 0.25", "ice", tags({{"wet", 5}}), none, tags({{"combo_chance_up", 30}}), false, "wet",
-         true, "frozen"},
+        {"combo chance up 30 makes 0.25", "ice", tags({{"wet", 5}}), none, tags({{"combo_chance_up", 30}}),
+         false, "wet", true, "frozen"},
         {"ignite oily always", "ignite_oily", tags({{"oily", 5}}), none, none, false, "oily", true, nullptr},
-        {"resisting ignite oily", "ignite_oily", tags({{"oily", 5}}), tags({{"ignite_oily", true}}), none, true, "oily",
-         false, nullptr},
+        {"resisting ignite oily", "ignite_oily", tags({{"oily", 5}}), tags({{"ignite_oily", true}}), none,
+         true, "oily", false, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -898,7 +929,8 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         Character* mob = real_unit(Character::Kind::MOB);
         Dictionary status = r.status.duplicate();
         mob->status_tags = status;
-        rules(mob).check_combination_tags(hero, six_stats(), 1, "Hit", r.element, r.attack, status, r.resistances);
+        rules(mob).check_combination_tags(hero, six_stats(), 1, "Hit", r.element, r.attack, status,
+                                          r.resistances);
         EXPECT_EQ(status.has(StringName(r.used_up)), !r.fires);
         EXPECT_EQ(special(hero, "comboes_triggered"), r.fires ? 1.0 : 0.0);
         if (r.fires) {
@@ -911,8 +943,8 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
     // The two chains: lightning on oil with power 1, ice on brittle with str + mag / 2 of the attack.
     RecordingFollowUps& battle = tags_director->follow_ups;
     for (const auto& [element, held, call, power] :
-         std::vector<std::tuple<const char*, const char*, const char*, double>>{{"lightning", "oily", "chain", 1.0},
-                                                                               {"ice", "brittle", "thorns", 14.0}}) {
+         std::vector<std::tuple<const char*, const char*, const char*, double>>{
+             {"lightning", "oily", "chain", 1.0}, {"ice", "brittle", "thorns", 14.0}}) {
         SCOPED_TRACE(element);
         reseed_where(1, [](const std::vector<double>& d) { return d[0] <= 0.15; });
         battle.calls.clear();
@@ -920,7 +952,8 @@ TEST_F(TagReactionsTest, ElementCombinationsUseUpTheirDebuff) {
         Character* mob = real_unit(Character::Kind::MOB);
         Dictionary status = tags({{held, 5}});
         mob->status_tags = status;
-        rules(mob).check_combination_tags(hero, six_stats(), 1, "Hit", element, Dictionary(), status, Dictionary());
+        rules(mob).check_combination_tags(hero, six_stats(), 1, "Hit", element, Dictionary(), status,
+                                          Dictionary());
         EXPECT_EQ(battle.calls, std::vector<std::string>{call});
         EXPECT_EQ(battle.last_power, power);
     }
@@ -946,7 +979,8 @@ TEST_F(TagReactionsTest, BattleEventsReachTheirReactions) {
         {"hero_killed", 1, none, tags({{"mulch", 3}}), none, 520, 50, 0, 1, 60, nullptr},
         {"hero_killed", 1, tags({{"vengeful", 1}}), none, none, 500, 50, 0, 1, 60, "vengeance"},
         {"mob_killed", 5, tags({{"group_reliant", 1}}), none, none, 400, 50, 0, 1, 60, nullptr},
-        {"mob_killed", 5, tags({{"group_reliant", 1}}), tags({{"invulnerable", 3}}), none, 500, 50, 0, 1, 60, nullptr},
+        {"mob_killed", 5, tags({{"group_reliant", 1}}), tags({{"invulnerable", 3}}), none, 500, 50, 0, 1, 60,
+         nullptr},
         {"mob_killed", 3, tags({{"bloodthirst", 1}}), none, none, 500, 65, 0, 1, 60, nullptr},
         {"mob_killed", 1, none, none, tags({{"bloodthirst_up", 10}}), 500, 60, 0, 1, 60, nullptr},
         {"hero_entered", 4, tags({{"alert", 1}}), none, none, 500, 50, 0, 1, 60, nullptr},
@@ -962,7 +996,8 @@ TEST_F(TagReactionsTest, BattleEventsReachTheirReactions) {
         unit->current_charge = 50.0;
         unit->current_ult = 60.0;
         unit->attack_mult = 1.0;
-        const Dictionary out = rules(unit).check_event(r.event, r.amount, r.passive, r.status.duplicate(), r.items);
+        const Dictionary out =
+            rules(unit).check_event(r.event, r.amount, r.passive, r.status.duplicate(), r.items);
         EXPECT_DOUBLE_EQ(unit->current_health, r.health);
         EXPECT_DOUBLE_EQ(unit->current_charge, r.charge);
         EXPECT_DOUBLE_EQ(unit->excess_charge, r.excess);

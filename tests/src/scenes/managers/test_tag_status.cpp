@@ -26,14 +26,29 @@ TEST_F(TagStatusTest, StoredLengthsFollowTheLengthRule) {
         {"new, no modifier", false, "curse", 0, 3, {}, {}, {}, 3},
         {"new buff with longer buffs", false, "haste", 0, 4, {}, tags({{"item_buff_duration", 1}}), {}, 9},
         {"new, length 0", false, "curse", 0, 0, {}, {}, {}, 1},
-        {"new debuff on a mob, reduced and longer", true, "curse", 0, 5, tags({{"aura_reduced_debuff", 1}}), {},
-         tags({{"key_longer_debuffs", 1}}), 7},
+        {"new debuff on a mob, reduced and longer",
+         true,
+         "curse",
+         0,
+         5,
+         tags({{"aura_reduced_debuff", 1}}),
+         {},
+         tags({{"key_longer_debuffs", 1}}),
+         7},
         {"refresh 2 with 3", false, "curse", 2, 3, {}, {}, {}, 4},
         {"refresh 10 with 2 is cut to the cap", false, "curse", 10, 2, {}, {}, {}, 3},
         {"permanent refreshed with 5 becomes timed", false, "curse", -1, 5, {}, {}, {}, 3},
         {"refresh with a negative length is permanent", false, "curse", 4, -1, {}, {}, {}, -1},
         {"improved buffs add a tick", false, "haste", 0, 3, tags({{"aura_improved_buffs", 1}}), {}, {}, 4},
-        {"longer debuffs leave heroes alone", false, "curse", 0, 5, {}, {}, tags({{"key_longer_debuffs", 1}}), 5},
+        {"longer debuffs leave heroes alone",
+         false,
+         "curse",
+         0,
+         5,
+         {},
+         {},
+         tags({{"key_longer_debuffs", 1}}),
+         5},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -113,7 +128,8 @@ TEST_F(TagStatusTest, CountdownFadesTheLastThreeTicksAndRemovesAtZero) {
     row(unit)->calls.clear();
     for (int i = 0; i < 5; ++i)
         status = r.decrement_status_tags(status);
-    EXPECT_EQ(row(unit)->calls, (std::vector<std::string>{"fade curse", "fade curse", "fade curse", "remove curse"}));
+    EXPECT_EQ(row(unit)->calls,
+              (std::vector<std::string>{"fade curse", "fade curse", "fade curse", "remove curse"}));
     EXPECT_FALSE(status.has(StringName("curse")));
     EXPECT_EQ(status.get(StringName("shield")).as_int(), -1);
     EXPECT_TRUE(status.has(StringName("poison_intensity"))); // companions never count down
@@ -234,7 +250,8 @@ TEST_F(TagStatusTest, TickHealsByRegenerationWithItsCreditAndSource) {
         unit->current_health = 500.0;
         gm->active_skill_tags = r.skills;
         const double credited_before = stat(healer, "healing_dealt");
-        unit->status_tags = rules(unit).process_status_tick(Dictionary(), r.status.duplicate(), Dictionary(), 1.0);
+        unit->status_tags =
+            rules(unit).process_status_tick(Dictionary(), r.status.duplicate(), Dictionary(), 1.0);
         EXPECT_DOUBLE_EQ(unit->current_health, 500.0 + r.healed);
         EXPECT_DOUBLE_EQ(stat(healer, "healing_dealt") - credited_before, r.healed);
     }
@@ -269,7 +286,8 @@ TEST_F(TagStatusTest, TickPoisonAndBurnTakeTheirFractionsAndCreditTheSource) {
         unit->is_boss = r.boss;
         unit->is_final_boss = r.final_boss;
         unit->add_special_character(r.status, source);
-        unit->status_tags = rules(unit).process_status_tick(Dictionary(), tags({{r.status, 3}}), Dictionary(), 1.0);
+        unit->status_tags =
+            rules(unit).process_status_tick(Dictionary(), tags({{r.status, 3}}), Dictionary(), 1.0);
         const double expected = 64000.0 * r.fraction;
         EXPECT_NEAR(unit->current_health, 64000.0 - expected, 1e-6);
         EXPECT_NEAR(special(source, r.special), expected, 1e-6);
@@ -288,7 +306,12 @@ TEST_F(TagStatusTest, TickSetsTargetWeightDoomAndLastDitchHaste) {
     };
     const Row rows[] = {
         {"unassuming and goading", true, "str", tags({{"unassuming", 1}}), tags({{"goading", 3}}), {}, 3.75},
-        {"heroic defender highlighted", true, "def", {}, tags({{"highlighted", 3}}), tags({{"key_heroic_defenders", 1}}),
+        {"heroic defender highlighted",
+         true,
+         "def",
+         {},
+         tags({{"highlighted", 3}}),
+         tags({{"key_heroic_defenders", 1}}),
          16.0},
         {"defender hero", true, "def", {}, {}, {}, 3.0},
         {"defender mob", false, "def", {}, {}, {}, 2.0},
@@ -318,7 +341,8 @@ TEST_F(TagStatusTest, TickSetsTargetWeightDoomAndLastDitchHaste) {
     Character* lasting = real_unit(Character::Kind::HERO);
     lasting->item_tags = tags({{"item_buff_duration", 1}});
     lasting->current_health = 40.0;
-    lasting->status_tags = rules(lasting).process_status_tick(Dictionary(), lasting->status_tags, Dictionary(), 1.0);
+    lasting->status_tags =
+        rules(lasting).process_status_tick(Dictionary(), lasting->status_tags, Dictionary(), 1.0);
     EXPECT_EQ(lasting->status_tags.get(StringName("haste")).as_int(), 2);
 }
 
@@ -344,17 +368,23 @@ TEST_F(TagStatusTest, TwoSeededRunsGiveTheSameStatusHistory) {
         Character* mob = real_unit(Character::Kind::MOB, 500.0);
         Character* hero = real_unit(Character::Kind::HERO, 500.0);
         std::vector<std::string> history;
-        const Dictionary hit = tags({{"damage", 1}, {"fire", 1}, {"ice", 1}, {"lightning", 1}, {"stun_chance", 30},
+        const Dictionary hit = tags({{"damage", 1},
+                                     {"fire", 1},
+                                     {"ice", 1},
+                                     {"lightning", 1},
+                                     {"stun_chance", 30},
                                      {"partial_regen", 1}});
         for (int t = 0; t < 20; ++t) {
-            auto post = rules(mob).check_targeted_tags_post(mob->status_tags, hit, hero->stats, Dictionary(),
-                                                            mob->resistances, hero, true, true, true, t, "Hit");
+            auto post =
+                rules(mob).check_targeted_tags_post(mob->status_tags, hit, hero->stats, Dictionary(),
+                                                    mob->resistances, hero, true, true, true, t, "Hit");
             mob->status_tags = post.status;
             mob->status_tags = rules(mob).process_status_tick(tags({{"partial_regen", 2}}), mob->status_tags,
                                                               Dictionary(), 1.0);
             std::string line;
             for (int64_t i = 0; i < mob->status_tags.size(); ++i)
-                line += mob->status_tags.key_at(i).as_string() + "=" + mob->status_tags.value_at(i).as_string() + ";";
+                line += mob->status_tags.key_at(i).as_string() + "=" +
+                        mob->status_tags.value_at(i).as_string() + ";";
             history.push_back(line + std::to_string(mob->current_health));
         }
         return history;

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "common/units_test_support.h"
-#include "engine/render/image.h"
-#include "engine/testing/harness.h"
 #include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/nodes2d/area2d.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "engine/random/global_rng.h"
+#include "engine/render/image.h"
 #include "engine/scene/animation_player.h"
+#include "engine/testing/harness.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
 #include "scenes/characters/battle_events.h"
@@ -27,9 +28,8 @@
 #include "scenes/objects/synergy_effect.h"
 #include "scenes/objects/ultimate_effect.h"
 #include "scenes/objects/zone_manager.h"
-#include "services/rng.h"
-#include "engine/random/global_rng.h"
 #include "services/game_manager.h"
+#include "services/rng.h"
 
 namespace game {
 namespace {
@@ -113,7 +113,8 @@ TEST_F(VisualsTest, SizeFacingAndTheSpritesAnimation) {
         {"a mob's bite is mirrored", "bite", boss, -1, false, -1.0f, 1.0f, 1.0f, "bite"},
         {"an area of 15", "fireball", caster, 15, false, 1.5f, 1.5f, 1.0f, "fireball"},
         {"an ultimate without area grows", "smash", caster, -1, true, 1.2f, 1.2f, 1.0f, "smash"},
-        {"the red explosion keeps its size", "red_explosion", caster, -1, false, 1.0f, 1.0f, 1.2f, "red_explosion"},
+        {"the red explosion keeps its size", "red_explosion", caster, -1, false, 1.0f, 1.0f, 1.2f,
+         "red_explosion"},
         {"an unknown name plays the slash", "mystery_glow", caster, -1, false, 1.0f, 1.0f, 1.0f, "slash"},
     };
     ScriptedUnit* target = add_scripted(Character::Kind::MOB, 500.0, Vector2(200.0f, 100.0f));
@@ -230,8 +231,10 @@ TEST_F(VisualsTest, ThePoolGetsEveryEffectBackOnceAndIsIdleAfterwards) {
     for (int wave = 0; wave < 3; ++wave) {
         manager->spawn_fx(StringName("slash"), caster, target, 0, 1.0, 0, StringName(), -1, false, -1, false);
         manager->spawn_fx(StringName("nova"), caster, target, 0, 1.0, 0, StringName(), 12, false, 0, false);
-        manager->spawn_fx(StringName("ultimate_meteor"), caster, target, 0, 2.0, 0, StringName(), 10, true, 0, false);
-        manager->spawn_fx(StringName("slash"), caster, nullptr, 0, 1.0, 0, StringName(), -1, false, -1, false);
+        manager->spawn_fx(StringName("ultimate_meteor"), caster, target, 0, 2.0, 0, StringName(), 10, true, 0,
+                          false);
+        manager->spawn_fx(StringName("slash"), caster, nullptr, 0, 1.0, 0, StringName(), -1, false, -1,
+                          false);
         run(0.1);
     }
     EXPECT_GT(manager->active_fx, 0);

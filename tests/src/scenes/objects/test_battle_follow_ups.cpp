@@ -72,8 +72,8 @@ TEST_F(FollowUpsTest, AChainFromTheTagHopsOverTheFirstUnitsSideWithinRange) {
 }
 
 TEST_F(FollowUpsTest, ABounceGoesOnToOneNeighbourAtATime) {
-    follow->spawn_bounce(caster, mobs[0], stats, Dictionary{{StringName("damage"), int64_t(1)}}, 0, "Ricochet", 0.75,
-                         1, 1, 0.65, 0, 120);
+    follow->spawn_bounce(caster, mobs[0], stats, Dictionary{{StringName("damage"), int64_t(1)}}, 0,
+                         "Ricochet", 0.75, 1, 1, 0.65, 0, 120);
     run(2.0);
     size_t hit = 0;
     for (ScriptedUnit* m : mobs)

@@ -123,11 +123,18 @@ TEST_F(FollowUpTest, ChainWavesHalveTheMultiplierAndStopAsTheSettingsSay) {
          ChainSettings::from_reals(0.75, 1, 4, 8.0, 40, true, false, 0),
          3,
          {{0.25}, {}, {}}},
-        {"rolls that never succeed hit nobody", ChainSettings::from_reals(0.5, 1, 3, -1.0, 70), 3, {{}, {}, {}}},
-        {"magma never runs a third wave", ChainSettings::from_reals(0.6, 0, 2, 8.0, 70, false, false, 2), 4,
+        {"rolls that never succeed hit nobody",
+         ChainSettings::from_reals(0.5, 1, 3, -1.0, 70),
+         3,
+         {{}, {}, {}}},
+        {"magma never runs a third wave",
+         ChainSettings::from_reals(0.6, 0, 2, 8.0, 70, false, false, 2),
+         4,
          {{}, {0.6}, {0.3}, {}}},
         {"fewer distinct candidates than the minimum ends the chain",
-         ChainSettings::from_reals(0.5, 2, 3, 8.0, 70), 3, {{}, {}, {}}},
+         ChainSettings::from_reals(0.5, 2, 3, 8.0, 70),
+         3,
+         {{}, {}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,18 +290,21 @@ TEST_F(FollowUpTest, RicochetMultipliersFallByAQuarterPerHop) {
         std::vector<double> expected; // every hit over the line, in hop order
     };
     const Case cases[] = {
-        {"ricochet of four", BounceSettings::from_reals(0.75, 1, 4, 1.0, 0, 60),
+        {"ricochet of four",
+         BounceSettings::from_reals(0.75, 1, 4, 1.0, 0, 60),
          {0.75, 0.5625, 0.421875, 0.31640625}},
         {"one hop, no roll", BounceSettings::from_reals(1.0, 1, 1, -1.0, 1, 60), {1.0}},
         {"a failing roll after the minimum", BounceSettings::from_reals(1.0, 2, 4, -1.0, 0, 60), {1.0, 0.75}},
-        {"with the first target at a quarter", BounceSettings::from_reals(1.0, 1, 1, 1.0, 0, 60, true),
+        {"with the first target at a quarter",
+         BounceSettings::from_reals(1.0, 1, 1, 1.0, 0, 60, true),
          {0.25, 1.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const float base = 1000.0f * static_cast<float>(&c - cases);
         // A line: each hop has exactly one candidate.
-        std::vector<ScriptedUnit*> line = mobs_at({base, base + 50.0f, base + 100.0f, base + 150.0f, base + 200.0f});
+        std::vector<ScriptedUnit*> line =
+            mobs_at({base, base + 50.0f, base + 100.0f, base + 150.0f, base + 200.0f});
         BounceAttack* b = BounceAttack::get_handler(director);
         b->try_bounce(caster, line[0], stats, Dictionary{{StringName("damage"), 1}}, 0, StringName("r"), c.s);
         run(1.5);

@@ -69,13 +69,14 @@ TEST_F(DiceTest, TheTopFaceIsReadFromTheAxisNearestToUp) {
         int64_t face;
     };
     const Case cases[] = {
-        {{0, 1, 0}, 2}, {{0, -1, 0}, 5}, {{1, 0, 0}, 6}, {{-1, 0, 0}, 1}, {{0, 0, 1}, 3}, {{0, 0, -1}, 4},
-        {{0.7f, 0.7f, 0.0f}, 2},  // a tie goes to y
-        {{0.6f, 0.0f, -0.6f}, 6}, // then x before z
+        {{0, 1, 0}, 2},           {{0, -1, 0}, 5}, {{1, 0, 0}, 6},          {{-1, 0, 0}, 1},
+        {{0, 0, 1}, 3},           {{0, 0, -1}, 4}, {{0.7f, 0.7f, 0.0f}, 2}, // a tie goes to y
+        {{0.6f, 0.0f, -0.6f}, 6},                                           // then x before z
         {{0.2f, -0.3f, 0.9f}, 3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Die::top_face_for(c.up_local), c.face) << c.up_local.x << "," << c.up_local.y << "," << c.up_local.z;
+        EXPECT_EQ(Die::top_face_for(c.up_local), c.face)
+            << c.up_local.x << "," << c.up_local.y << "," << c.up_local.z;
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Die::top_face_for(cases[i].up_local) + Die::top_face_for(cases[i].up_local * -1.0f), 7);
 }
@@ -88,9 +89,9 @@ TEST_F(DiceTest, ADieLyingFlatSettlesAfterItsStillTimeAndASixMakesAHighRoller) {
         bool high_roller;
     };
     const Case cases[] = {
-        {{0, 0, 1}, HALF_PI, 6, true},   // local +x turned up
-        {{1, 0, 0}, 0.0f, 2, false},     // as placed, +y up
-        {{1, 0, 0}, -HALF_PI, 3, false}, // +z up
+        {{0, 0, 1}, HALF_PI, 6, true},                                               // local +x turned up
+        {{1, 0, 0}, 0.0f, 2, false},                                                 // as placed, +y up
+        {{1, 0, 0}, -HALF_PI, 3, false},                                             // +z up
         {{1, 0, 0}, 4.0f * static_cast<float>(std::numbers::pi) / 180.0f, 2, false}, // tilted 4 degrees
     };
     for (const Case& c : cases) {
@@ -148,14 +149,18 @@ TEST_F(DiceTest, AStrikeOnAProxyBecomesADiceHitGradedByImpact) {
         const char* name;
         int64_t speed;
         std::vector<float> raw_forces;
-        std::vector<double> mults;      // impact of each strike that hits
-        Dictionary last_tags_subset;     // what the last hit carries
+        std::vector<double> mults;   // impact of each strike that hits
+        Dictionary last_tags_subset; // what the last hit carries
         bool weak_absent = false;
     };
     const Case cases[] = {
         {"force 25 at speed 1", 1, {25.0f}, {2.5}, Dictionary{{StringName("strong"), 2}}, true},
         {"force 25 at speed 5", 5, {25.0f}, {0.5}, Dictionary{{StringName("weak"), 2}}},
-        {"strong 3 then weak 2 together", 1, {30.0f, 8.0f * 1.0f}, {3.0}, Dictionary{{StringName("strong"), 3}}},
+        {"strong 3 then weak 2 together",
+         1,
+         {30.0f, 8.0f * 1.0f},
+         {3.0},
+         Dictionary{{StringName("strong"), 3}}},
         {"tags accumulate", 1, {30.0f, 11.0f}, {3.0, 1.1}, Dictionary{{StringName("strong"), 3}}},
         {"a raw force of 10 never strikes", 1, {10.0f}, {}, Dictionary()},
         {"very hard strikes are capped at 5", 1, {80.0f}, {5.0}, Dictionary{{StringName("strong"), 5}}},

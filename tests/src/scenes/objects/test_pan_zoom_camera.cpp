@@ -52,7 +52,9 @@ protected:
         cam->magnification_changed.connect(cam, [this](double z) { announced.push_back(z); });
     }
     void touch(int i, bool down, Vector2 at) { harness.send(InputEventScreenTouch::make(i, down, at)); }
-    void drag(int i, Vector2 to, Vector2 rel = Vector2()) { harness.send(InputEventScreenDrag::make(i, to, rel)); }
+    void drag(int i, Vector2 to, Vector2 rel = Vector2()) {
+        harness.send(InputEventScreenDrag::make(i, to, rel));
+    }
 
     engine::testing::Harness harness;
     PanZoomCamera* cam = nullptr;
@@ -71,10 +73,11 @@ TEST_F(Camera, SnapsToTheStepOrToTheNearestLevel) {
         float snapped;
     };
     const Case cases[] = {
-        {0.05f, 0.3f, 3.0f, 1.44f, 1.45f},  {0.05f, 0.3f, 3.0f, 1.74f, 1.75f}, {0.05f, 0.3f, 3.0f, 0.26f, 0.3f},
-        {0.05f, 0.3f, 3.0f, 3.4f, 3.0f},    {0.0f, 0.3f, 3.0f, 0.9f, 1.0f},     {0.0f, 0.3f, 3.0f, 0.4f, 0.3f},
-        {0.0f, 0.3f, 3.0f, 1.75f, 1.5f},    {0.0f, 0.3f, 3.0f, 0.1f, 0.3f},     {0.0f, 0.3f, 3.0f, 2.6f, 3.0f},
-        {0.0f, 3.5f, 4.0f, 1.0f, 3.5f},
+        {0.05f, 0.3f, 3.0f, 1.44f, 1.45f}, {0.05f, 0.3f, 3.0f, 1.74f, 1.75f},
+        {0.05f, 0.3f, 3.0f, 0.26f, 0.3f},  {0.05f, 0.3f, 3.0f, 3.4f, 3.0f},
+        {0.0f, 0.3f, 3.0f, 0.9f, 1.0f},    {0.0f, 0.3f, 3.0f, 0.4f, 0.3f},
+        {0.0f, 0.3f, 3.0f, 1.75f, 1.5f},   {0.0f, 0.3f, 3.0f, 0.1f, 0.3f},
+        {0.0f, 0.3f, 3.0f, 2.6f, 3.0f},    {0.0f, 3.5f, 4.0f, 1.0f, 3.5f},
     };
     for (const Case& c : cases) {
         cam->snap_step = c.step;
@@ -114,10 +117,8 @@ TEST_F(Camera, AFingerThatWentDownOnAControlNeverPans) {
         bool pans;
     };
     const Case cases[] = {
-        {"button", Vector2(30, 20), false},
-        {"slider", Vector2(40, 46), false},
-        {"text field", Vector2(320, 18), false},
-        {"picture-only button", Vector2(20, 70), true},
+        {"button", Vector2(30, 20), false},      {"slider", Vector2(40, 46), false},
+        {"text field", Vector2(320, 18), false}, {"picture-only button", Vector2(20, 70), true},
         {"open plane", Vector2(200, 200), true},
     };
     for (const Case& c : cases) {

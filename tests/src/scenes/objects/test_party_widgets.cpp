@@ -20,7 +20,8 @@ TEST(DiffMeter, ShowsTheFirstIconsInWhite) {
     for (int64_t n : {0, 3, 10, 12}) {
         meter->change_diff(n);
         for (size_t i = 0; i < meter->icons().size(); ++i)
-            EXPECT_EQ(meter->icons()[i]->get_modulate() == DiffMeter::ON, static_cast<int64_t>(i) < n) << n << " " << i;
+            EXPECT_EQ(meter->icons()[i]->get_modulate() == DiffMeter::ON, static_cast<int64_t>(i) < n)
+                << n << " " << i;
     }
 }
 
@@ -36,7 +37,9 @@ TEST(MapDifficultyIndicator, ShowsOneMapsPictureWithTheMarksUpToTheStep) {
     indicator->change_diff(3.7);
     for (engine::Control* picture : indicator->map_scenes())
         for (int k = 1; k <= 10; ++k)
-            EXPECT_EQ(dynamic_cast<engine::Control*>(picture->get_node_or_null(std::to_string(k)))->is_visible(), k <= 3);
+            EXPECT_EQ(
+                dynamic_cast<engine::Control*>(picture->get_node_or_null(std::to_string(k)))->is_visible(),
+                k <= 3);
 }
 
 engine::Ref<engine::Texture> plain_texture() {

@@ -32,8 +32,9 @@ TEST(HeroSelectButton, SpeedBandsAndGradeLetters) {
         double speed;
         const char* key;
     };
-    for (const Case& c : {Case{0.29, "Very Slow"}, Case{0.3, "Slow"}, Case{0.49, "Slow"}, Case{0.5, "Average"},
-                          Case{0.55, "Fast"}, Case{0.79, "Fast"}, Case{0.8, "Very Fast"}}) {
+    for (const Case& c :
+         {Case{0.29, "Very Slow"}, Case{0.3, "Slow"}, Case{0.49, "Slow"}, Case{0.5, "Average"},
+          Case{0.55, "Fast"}, Case{0.79, "Fast"}, Case{0.8, "Very Fast"}}) {
         EXPECT_EQ(HeroSelectButton::speed_key(c.speed), c.key) << c.speed;
     }
     engine::testing::Harness h;
@@ -86,8 +87,9 @@ TEST(CharacterCard, AnEvolvedHeroShowsItsSynergyNameAndAPressOpensItsSheet) {
     engine::testing::Harness h;
     auto owned = std::make_unique<CharacterCard>();
     owned->hero_resource = hero_class(0.5);
-    owned->char_dict = engine::Dictionary{{"hero_name", "Brenna"}, {"hero_class", "TEST_CLASS_NAME"}, {"has_evolved", true},
-                                          {"level", 7.6}, {"current_exp", 1500.0}, {"exp_required", 2000.0}};
+    owned->char_dict = engine::Dictionary{{"hero_name", "Brenna"}, {"hero_class", "TEST_CLASS_NAME"},
+                                          {"has_evolved", true},   {"level", 7.6},
+                                          {"current_exp", 1500.0}, {"exp_required", 2000.0}};
     bool summoned = true;
     std::function<void()> retire;
     owned->sheet_scene = [&](const engine::Dictionary&, Character*, bool s, std::function<void()> r) {

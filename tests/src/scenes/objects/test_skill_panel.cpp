@@ -41,13 +41,24 @@ TEST(StatUpPercent, IsWrittenWithTheLocalesDecimalMark) {
         const char* text;
     };
     const Case cases[] = {
-        {0.2, 1, "en", "0.2"},   {0.2, 1, "de", "0,2"},   {0.2, 1, "es_419", "0.2"}, {0.2, 1, "fr", "0,2"},
-        {0.2, 1, "pt_BR", "0,2"}, {0.2, 1, "ru", "0,2"},  {0.6000000001, 1, "en", "0.6"}, {1.0, 1, "de", "1"},
-        {1.2, 1, "en", "1.2"},   {0.0, 1, "en", "0"},     {2.5, 0, "en", "3"},        {-2.5, 0, "en", "-3"},
-        {7.0, 0, "de", "7"},     {19.999, 1, "en", "20"},
+        {0.2, 1, "en", "0.2"},
+        {0.2, 1, "de", "0,2"},
+        {0.2, 1, "es_419", "0.2"},
+        {0.2, 1, "fr", "0,2"},
+        {0.2, 1, "pt_BR", "0,2"},
+        {0.2, 1, "ru", "0,2"},
+        {0.6000000001, 1, "en", "0.6"},
+        {1.0, 1, "de", "1"},
+        {1.2, 1, "en", "1.2"},
+        {0.0, 1, "en", "0"},
+        {2.5, 0, "en", "3"},
+        {-2.5, 0, "en", "-3"},
+        {7.0, 0, "de", "7"},
+        {19.999, 1, "en", "20"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SkillPanel::_format_percent(c.value, c.decimals, c.locale), c.text) << c.value << " " << c.locale;
+        EXPECT_EQ(SkillPanel::_format_percent(c.value, c.decimals, c.locale), c.text)
+            << c.value << " " << c.locale;
 }
 
 class StatUps : public testing::SkillTreeTest {
@@ -75,7 +86,9 @@ protected:
         const LocalizedLabel* l = panel->ui.find(key)->second.percent;
         return l->prefix + l->get_tr_key() + l->suffix;
     }
-    std::string price_text(std::string_view key) const { return panel->ui.find(key)->second.cost->get_tr_key(); }
+    std::string price_text(std::string_view key) const {
+        return panel->ui.find(key)->second.cost->get_tr_key();
+    }
     int64_t level(std::string_view key) const { return panel->skill_level(key); }
 
     SkillPanel* panel = nullptr;

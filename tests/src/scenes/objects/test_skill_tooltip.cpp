@@ -34,7 +34,8 @@ TEST(SkillTooltipScale, KeepsTheTooltipReadableAtEveryZoom) {
         float mobile;
     };
     const Case cases[] = {
-        {0.3, 3.25f, 3.583f}, {0.5, 1.892f, 2.142f}, {1.0, 0.811f, 1.061f}, {2.0, 0.541f, 0.791f}, {3.0, 0.4f, 0.65f},
+        {0.3, 3.25f, 3.583f},  {0.5, 1.892f, 2.142f}, {1.0, 0.811f, 1.061f},
+        {2.0, 0.541f, 0.791f}, {3.0, 0.4f, 0.65f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(SkillTooltip::scale_for_zoom(c.zoom, false), c.pc, 1e-3) << c.zoom;
@@ -117,8 +118,10 @@ TEST_F(Tooltips, IsDrawnPixelForPixelAtEveryZoomWithEveryLineInsideThePanel) {
             for (const engine::Control* c : {static_cast<const engine::Control*>(tip->name_label),
                                              static_cast<const engine::Control*>(tip->desc_label),
                                              static_cast<const engine::Control*>(tip->cost_label)}) {
-                const float right = (c->get_global_position().x - tip->clipping_container->get_global_position().x) /
-                                        tip->get_scale().x + c->get_size().x;
+                const float right =
+                    (c->get_global_position().x - tip->clipping_container->get_global_position().x) /
+                        tip->get_scale().x +
+                    c->get_size().x;
                 EXPECT_LE(right, inner + 0.5f) << c->get_name();
                 EXPECT_GE(c->get_size().x, c->get_combined_minimum_size().x) << c->get_name();
             }
@@ -131,7 +134,9 @@ TEST_F(Tooltips, IsDrawnPixelForPixelAtEveryZoomWithEveryLineInsideThePanel) {
 TEST_F(Tooltips, ATouchTooltipOnAnActivatedNodeOffersDisable) {
     gm->system = "Mobile";
     gm->skill_points = 0;
-    open({{.id = 0, .cost = 0, .activated = true}, {.id = 1, .from = {0}, .cost = 10}, {.id = 2, .from = {1}, .cost = 10}});
+    open({{.id = 0, .cost = 0, .activated = true},
+          {.id = 1, .from = {0}, .cost = 10},
+          {.id = 2, .from = {1}, .cost = 10}});
     gm->skill_points = 10;
     node(1)->left_click();
     ASSERT_TRUE(node(1)->activated);

@@ -39,7 +39,10 @@ TEST_F(SkillTreeRules, RefundCascadesToNodesThatLoseTheirSupport) {
     const NodeSpec root{.id = 0, .cost = 0, .activated = true};
     const Case cases[] = {
         {"a chain falls below the refunded node",
-         {root, {.id = 1, .from = {0}, .cost = 60}, {.id = 2, .from = {1}, .cost = 250}, {.id = 3, .from = {2}, .cost = 400}},
+         {root,
+          {.id = 1, .from = {0}, .cost = 60},
+          {.id = 2, .from = {1}, .cost = 250},
+          {.id = 3, .from = {2}, .cost = 400}},
          {1, 2, 3},
          1,
          {0}},
@@ -85,8 +88,7 @@ TEST_F(SkillTreeRules, RefundCascadesToNodesThatLoseTheirSupport) {
         // The profile written last holds both the refund and the removal.
         EXPECT_EQ(saved_points(), refunded);
         const engine::Dictionary profile = services->file_manager()->load_player_data();
-        EXPECT_EQ(profile.get("unlocked_skills", engine::Array()).as_array().size(),
-                  c.left_on.size() - 1);
+        EXPECT_EQ(profile.get("unlocked_skills", engine::Array()).as_array().size(), c.left_on.size() - 1);
     }
 }
 
@@ -191,7 +193,8 @@ TEST_F(SkillTreeRules, LinesAreBuiltTwelveNodesAFrame) {
     std::unique_ptr<SkillScreen> made = SkillScreen::create(false);
     std::vector<SkillNode*> nodes;
     for (const NodeSpec& s : tree) {
-        auto* n = made->skill_tree->add_child(std::make_unique<SkillNode>("SkillNode" + std::to_string(s.id)));
+        auto* n =
+            made->skill_tree->add_child(std::make_unique<SkillNode>("SkillNode" + std::to_string(s.id)));
         n->skill_resource = record(s);
         n->activated = s.activated;
         n->set_position(engine::Vector2(s.x, s.y));
@@ -200,7 +203,8 @@ TEST_F(SkillTreeRules, LinesAreBuiltTwelveNodesAFrame) {
     for (size_t i = 1; i < nodes.size(); ++i)
         nodes[i]->connects_from.emplace_back(nodes[0]);
     auto built = [&] {
-        return std::count_if(nodes.begin() + 1, nodes.end(), [](SkillNode* n) { return n->line_index_for(n->connects_from[0].get()) == 0; });
+        return std::count_if(nodes.begin() + 1, nodes.end(),
+                             [](SkillNode* n) { return n->line_index_for(n->connects_from[0].get()) == 0; });
     };
     screen = harness->set_scene_as(std::move(made));
     std::vector<long> per_frame{long(built())};
@@ -213,7 +217,8 @@ TEST_F(SkillTreeRules, LinesAreBuiltTwelveNodesAFrame) {
     for (size_t i = 1; i < per_frame.size(); ++i)
         if (per_frame[i] != per_frame[i - 1]) steps.push_back(per_frame[i] - per_frame[i - 1]);
     if (per_frame[0] > 0) steps.insert(steps.begin(), per_frame[0]);
-    EXPECT_EQ(steps, (std::vector<long>{12, 12, 6})) << per_frame[0] << " " << per_frame[1] << " " << per_frame[2];
+    EXPECT_EQ(steps, (std::vector<long>{12, 12, 6}))
+        << per_frame[0] << " " << per_frame[1] << " " << per_frame[2];
     EXPECT_FALSE(SkillNode::is_connection_rebuild_queue_running());
     // Each line runs from the prerequisite to the node.
     engine::Line2D* line = nodes[7]->layout_lines[0].get();
@@ -267,11 +272,12 @@ TEST(SkillNodeLook, SocketScaleFollowsTheCost) {
         bool keystone;
         float scale;
     };
-    const Case cases[] = {{60, false, 0.8f},   {150, false, 0.8f},   {1999, false, 0.8f}, {2000, false, 0.9f},
-                          {2500, false, 0.9f}, {3000, false, 1.0f},  {5000, false, 1.2f}, {8000, false, 1.5f},
+    const Case cases[] = {{60, false, 0.8f},    {150, false, 0.8f},  {1999, false, 0.8f}, {2000, false, 0.9f},
+                          {2500, false, 0.9f},  {3000, false, 1.0f}, {5000, false, 1.2f}, {8000, false, 1.5f},
                           {99999, false, 1.5f}, {150, true, 1.0f},   {9000, true, 1.0f}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(SkillNode::scale_for_cost(c.cost, c.keystone), c.scale) << c.cost << " " << c.keystone;
+        EXPECT_FLOAT_EQ(SkillNode::scale_for_cost(c.cost, c.keystone), c.scale)
+            << c.cost << " " << c.keystone;
     EXPECT_EQ(SkillNode::id_from_name("SkillNode57"), 57);
     EXPECT_EQ(SkillNode::id_from_name("SkillNode"), -1);
     EXPECT_EQ(SkillNode::id_from_name("SkillNode5x"), -1);
@@ -294,7 +300,10 @@ TEST_F(SkillTreeRules, RandomUnlocksAndRefundsKeepTheTreeLegalAndThePointsWhole)
         const int count = 14 + int(random() % 10);
         std::vector<NodeSpec> tree{{.id = 0, .cost = 0, .activated = true}};
         for (int i = 1; i < count; ++i) {
-            NodeSpec s{.id = i, .cost = int64_t(10 + random() % 300), .x = float(i % 7) * 40, .y = float(i / 7) * 40};
+            NodeSpec s{.id = i,
+                       .cost = int64_t(10 + random() % 300),
+                       .x = float(i % 7) * 40,
+                       .y = float(i / 7) * 40};
             const int n_from = 1 + int(random() % 3);
             for (int k = 0; k < n_from; ++k) {
                 const int f = int(random() % unsigned(i));
@@ -356,7 +365,6 @@ TEST_F(SkillTreeRules, RandomUnlocksAndRefundsKeepTheTreeLegalAndThePointsWhole)
     }
 }
 
-
 TEST_F(SkillTreeRules, CheapestPathTiesGoToTheEarlierPrerequisiteAndAvoidLockedNodes) {
     struct Case {
         const char* what;
@@ -368,12 +376,18 @@ TEST_F(SkillTreeRules, CheapestPathTiesGoToTheEarlierPrerequisiteAndAvoidLockedN
     const NodeSpec root{.id = 0, .cost = 0, .activated = true};
     const Case cases[] = {
         {"equal chains: the one through the earlier prerequisite",
-         {root, {.id = 1, .from = {0}, .cost = 100}, {.id = 2, .from = {0}, .cost = 100}, {.id = 3, .from = {2, 1}, .cost = 50}},
+         {root,
+          {.id = 1, .from = {0}, .cost = 100},
+          {.id = 2, .from = {0}, .cost = 100},
+          {.id = 3, .from = {2, 1}, .cost = 50}},
          {},
          3,
          {3, 2}},
         {"the cheaper chain wins whatever the order",
-         {root, {.id = 1, .from = {0}, .cost = 90}, {.id = 2, .from = {0}, .cost = 100}, {.id = 3, .from = {2, 1}, .cost = 50}},
+         {root,
+          {.id = 1, .from = {0}, .cost = 90},
+          {.id = 2, .from = {0}, .cost = 100},
+          {.id = 3, .from = {2, 1}, .cost = 50}},
          {},
          3,
          {3, 1}},
@@ -387,7 +401,9 @@ TEST_F(SkillTreeRules, CheapestPathTiesGoToTheEarlierPrerequisiteAndAvoidLockedN
          3,
          {3, 2}},
         {"no way round: no path",
-         {root, {.id = 1, .from = {0}, .cost = 10, .exclusive_with = 3}, {.id = 2, .from = {1}, .cost = 50},
+         {root,
+          {.id = 1, .from = {0}, .cost = 10, .exclusive_with = 3},
+          {.id = 2, .from = {1}, .cost = 50},
           {.id = 3, .from = {0}, .cost = 10, .exclusive_with = 1}},
          {3},
          2,
@@ -437,13 +453,14 @@ TEST_F(SkillTreeRules, RevisionMigrationGivesNewNodesToACompleteTree) {
         std::vector<int> activated_after;
         bool wrote_mark;
     };
-    const std::vector<NodeSpec> tree{{.id = 0, .cost = 0, .activated = true},
-                                     {.id = 1, .from = {0}, .cost = 10},
-                                     {.id = 2, .from = {1}, .cost = 10},
-                                     {.id = 3, .from = {0}, .cost = 10, .keystone = true},
-                                     {.id = 4, .from = {2}, .cost = 10, .revision = 2},
-                                     {.id = 5, .from = {0}, .cost = 10, .keystone = true, .revision = 2},
-                                     {.id = 6, .from = {0}, .cost = 10, .ignore_for_full = true, .revision = 2}};
+    const std::vector<NodeSpec> tree{
+        {.id = 0, .cost = 0, .activated = true},
+        {.id = 1, .from = {0}, .cost = 10},
+        {.id = 2, .from = {1}, .cost = 10},
+        {.id = 3, .from = {0}, .cost = 10, .keystone = true},
+        {.id = 4, .from = {2}, .cost = 10, .revision = 2},
+        {.id = 5, .from = {0}, .cost = 10, .keystone = true, .revision = 2},
+        {.id = 6, .from = {0}, .cost = 10, .ignore_for_full = true, .revision = 2}};
     const Case cases[] = {
         {"complete at revision 1: the counting new node comes free", {1, 2}, 0, {0, 1, 2, 4}, true},
         {"already at revision 2: nothing", {1, 2}, 2, {0, 1, 2}, true},
@@ -463,7 +480,10 @@ TEST_F(SkillTreeRules, RevisionMigrationGivesNewNodesToACompleteTree) {
         EXPECT_EQ(gm->infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
         services->file_manager()->flush_saves();
         const engine::Dictionary saved = services->file_manager()->load_player_data();
-        EXPECT_EQ(saved.get("infinite_skill_levels", engine::Dictionary()).as_dictionary().get("_skill_tree_revision", 0).as_int(),
+        EXPECT_EQ(saved.get("infinite_skill_levels", engine::Dictionary())
+                      .as_dictionary()
+                      .get("_skill_tree_revision", 0)
+                      .as_int(),
                   c.wrote_mark ? 2 : 0);
     }
 }
@@ -472,7 +492,8 @@ TEST_F(SkillTreeRules, KeystoneCounterCountsAchievementsAndExtraKeystones) {
     gm->unlock_achievement("special_quest_4");
     gm->unlock_achievement("special_quest_5");
     gm->infinite_skill_levels.set("extra_keystones", 2);
-    open({{.id = 0, .cost = 0, .activated = true}, {.id = 1, .from = {0}, .cost = 10, .keystone = true}}, false);
+    open({{.id = 0, .cost = 0, .activated = true}, {.id = 1, .from = {0}, .cost = 10, .keystone = true}},
+         false);
     EXPECT_EQ(screen->base_max_keystones, 5);
     EXPECT_EQ(screen->keystone_counter_text(), "0/7");
 }

@@ -58,9 +58,12 @@ protected:
             .get(StringName(stat), 0.0)
             .as_float();
     }
-    engine::Area2D* area_of(Character* u) { return static_cast<engine::Area2D*>(u->get_node("InteractArea")); }
+    engine::Area2D* area_of(Character* u) {
+        return static_cast<engine::Area2D*>(u->get_node("InteractArea"));
+    }
     LingeringZone* zone(const Dictionary& tags, int64_t targets = 0, const char* kind = "brambles",
-                        Character* from = nullptr, const Dictionary& config = Dictionary(), Vector2 at = Vector2()) {
+                        Character* from = nullptr, const Dictionary& config = Dictionary(),
+                        Vector2 at = Vector2()) {
         return zones->spawn_zone_at(at, tags, targets, StringName(kind), from, config);
     }
 
@@ -84,7 +87,8 @@ TEST_F(ZoneTest, ALifetimeRunsInGameTimeAndStandsStillWhilePaused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         set_speed(c.speed);
-        const engine::WeakRef<LingeringZone> z(zone({}, 0, "burn", nullptr, Dictionary{{StringName("lifetime"), 10.0}}));
+        const engine::WeakRef<LingeringZone> z(
+            zone({}, 0, "burn", nullptr, Dictionary{{StringName("lifetime"), 10.0}}));
         step(c.alive_at);
         ASSERT_NE(z.get(), nullptr);
         EXPECT_FALSE(z->is_dying);
@@ -105,7 +109,8 @@ TEST_F(ZoneTest, ALifetimeRunsInGameTimeAndStandsStillWhilePaused) {
 
 TEST_F(ZoneTest, AUnitIsAffectedOnceAndTheCapCountsDistinctUnits) {
     Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
-    LingeringZone* z = zone(Dictionary{{StringName("rooted"), 5}, {StringName("slow"), 5}}, 2, "brambles", caster);
+    LingeringZone* z =
+        zone(Dictionary{{StringName("rooted"), 5}, {StringName("slow"), 5}}, 2, "brambles", caster);
     Character* a = unit_with_area(Character::Kind::HERO, Vector2());
     Character* b = unit_with_area(Character::Kind::HERO, Vector2());
     Character* c = unit_with_area(Character::Kind::HERO, Vector2());
@@ -188,7 +193,8 @@ TEST_F(ZoneTest, ARandomBatchUsesEachMarkerOnceAndStopsWithItsSource) {
     for (int i = 0; i < 3; ++i)
         tree->get_root()->create_child<engine::Node2D>("Marker")->add_to_group(StringName("zone_markers"));
     Character* caster = unit_with_area(Character::Kind::MOB, Vector2(300.0f, 0.0f));
-    auto batch = zones->spawn_zones_random(5, Dictionary{{StringName("slow"), 5}}, 0, StringName("slow"), caster);
+    auto batch =
+        zones->spawn_zones_random(5, Dictionary{{StringName("slow"), 5}}, 0, StringName("slow"), caster);
     EXPECT_EQ(batch->size(), 1u); // the first comes at once, the rest 0.15 game seconds apart
     set_speed(0);
     step(2.0);
@@ -221,8 +227,10 @@ TEST_F(ZoneTest, ACircleOfThirtyFillsOnlyTheCellsWhoseCentreLiesInside) {
             const double cx = (x + 0.5) * 12.0, cy = (y + 0.5) * 12.0;
             inside += (cx * cx + cy * cy <= 900.0) ? 1 : 0;
         }
-    const Dictionary exact{{StringName("scale_min"), 1.0}, {StringName("scale_max"), 1.0},
-                           {StringName("density"), 1.0},   {StringName("jitter"), 0.0}};
+    const Dictionary exact{{StringName("scale_min"), 1.0},
+                           {StringName("scale_max"), 1.0},
+                           {StringName("density"), 1.0},
+                           {StringName("jitter"), 0.0}};
     Dictionary big = exact.duplicate();
     big.set(StringName("scale_min"), 4.0);
     big.set(StringName("scale_max"), 4.0);
@@ -246,8 +254,8 @@ TEST_F(ZoneTest, ACircleOfThirtyFillsOnlyTheCellsWhoseCentreLiesInside) {
 }
 
 TEST_F(ZoneTest, CellsArePlacedTwentyFourAFrameAndGoBackToTheirPoolWhenTheZoneDies) {
-    const Dictionary dense{{StringName("scale_min"), 4.0}, {StringName("scale_max"), 4.0},
-                           {StringName("density"), 1.0}};
+    const Dictionary dense{
+        {StringName("scale_min"), 4.0}, {StringName("scale_max"), 4.0}, {StringName("density"), 1.0}};
     LingeringZone* z = zone({}, 0, "burn", nullptr, dense);
     const int64_t id = static_cast<int64_t>(z->get_instance_id().value);
     step(1.0 / 60.0); // the visuals are built at the end of the spawning frame

@@ -25,13 +25,15 @@ namespace game {
 
 class PartyScreenHarness {
 public:
-    explicit PartyScreenHarness(std::string_view store_backend, int fps = engine::testing::Harness::DEFAULT_FPS) {
+    explicit PartyScreenHarness(std::string_view store_backend,
+                                int fps = engine::testing::Harness::DEFAULT_FPS) {
         GameServices::register_scenes(registry);
         engine::testing::Harness::Options options;
         options.registry = &registry;
         options.fixed_fps = fps;
         harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(harness->tree(), GameServices::Options{std::string(store_backend)});
+        services = std::make_unique<GameServices>(harness->tree(),
+                                                  GameServices::Options{std::string(store_backend)});
         harness->advance_frames(1);
         gm = services->game_manager();
     }
@@ -81,7 +83,9 @@ public:
     }
     MovableCharacter* roster_figure(std::string_view class_key) const {
         for (const auto& ref : screen()->starting_party->roster_heroes)
-            if (MovableCharacter* f = ref.get(); f && f->char_resource && f->char_resource->char_name == class_key) return f;
+            if (MovableCharacter* f = ref.get();
+                f && f->char_resource && f->char_resource->char_name == class_key)
+                return f;
         return nullptr;
     }
     engine::Vector2 slot(size_t i) const {
@@ -90,14 +94,21 @@ public:
     std::vector<std::string> party_classes() const {
         std::vector<std::string> out;
         for (int64_t i = 0; i < gm->party_array.size(); ++i)
-            out.push_back(gm->party_array[i].as_dictionary().get(engine::Variant("hero_class"), engine::Variant("")).as_string());
+            out.push_back(gm->party_array[i]
+                              .as_dictionary()
+                              .get(engine::Variant("hero_class"), engine::Variant(""))
+                              .as_string());
         return out;
     }
     engine::Array saved_party(int64_t loadout) const {
-        return gm->loadouts[loadout].as_dictionary().get(engine::Variant("starting_party"), engine::Variant()).as_array();
+        return gm->loadouts[loadout]
+            .as_dictionary()
+            .get(engine::Variant("starting_party"), engine::Variant())
+            .as_array();
     }
     void unlock(std::initializer_list<const char*> tags) {
-        engine::Array list = gm->achievements.get(engine::Variant("Unlocked"), engine::Variant(engine::Array())).as_array();
+        engine::Array list =
+            gm->achievements.get(engine::Variant("Unlocked"), engine::Variant(engine::Array())).as_array();
         for (const char* t : tags)
             list.push_back(engine::Variant(std::string(t)));
         gm->achievements.set(engine::Variant("Unlocked"), engine::Variant(list));

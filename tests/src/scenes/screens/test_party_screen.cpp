@@ -13,9 +13,9 @@
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/party_widgets.h"
 #include "scenes/screens/battle_scene.h"
-#include "src/scenes/screens/party_screen_test_support.h"
 #include "services/rng.h"
 #include "services/steam_manager.h"
+#include "src/scenes/screens/party_screen_test_support.h"
 
 namespace game {
 namespace {
@@ -28,7 +28,8 @@ TEST(PartyScreenLocks, ANewProfileOpensMapOneOnlyAndTheDailyRunOnlyWithAStoreCli
         std::string_view backend;
         bool daily_open;
     };
-    for (const Case& c : {Case{engine::StoreFactory::FAKE, true}, Case{engine::StoreFactory::ABSENT, false}}) {
+    for (const Case& c :
+         {Case{engine::StoreFactory::FAKE, true}, Case{engine::StoreFactory::ABSENT, false}}) {
         SCOPED_TRACE(std::string(c.backend));
         PartyScreenHarness h(c.backend);
         PartyScreen* screen = h.open();
@@ -36,9 +37,11 @@ TEST(PartyScreenLocks, ANewProfileOpensMapOneOnlyAndTheDailyRunOnlyWithAStoreCli
         ASSERT_NE(h.map_button(1), nullptr);
         EXPECT_FALSE(h.map_button(1)->is_disabled());
         const std::vector<std::pair<int64_t, std::string>> locked{
-            {2, "MAP2_UNLOCK_REQUIREMENT"}, {3, "MAP3_UNLOCK_REQUIREMENT"}, {4, "MAP4_UNLOCK_REQUIREMENT"},
-            {5, "MAP5_UNLOCK_REQUIREMENT"}, {7, "MAP6_UNLOCK_REQUIREMENT"}, {8, "MAP7_UNLOCK_REQUIREMENT"},
-            {9, "MAP8_UNLOCK_REQUIREMENT"}, {10, "MAP9_UNLOCK_REQUIREMENT"}, {11, "MAP10_UNLOCK_REQUIREMENT"}};
+            {2, "MAP2_UNLOCK_REQUIREMENT"},  {3, "MAP3_UNLOCK_REQUIREMENT"},
+            {4, "MAP4_UNLOCK_REQUIREMENT"},  {5, "MAP5_UNLOCK_REQUIREMENT"},
+            {7, "MAP6_UNLOCK_REQUIREMENT"},  {8, "MAP7_UNLOCK_REQUIREMENT"},
+            {9, "MAP8_UNLOCK_REQUIREMENT"},  {10, "MAP9_UNLOCK_REQUIREMENT"},
+            {11, "MAP10_UNLOCK_REQUIREMENT"}};
         for (const auto& [id, key] : locked) {
             ASSERT_NE(h.map_button(id), nullptr) << id;
             EXPECT_TRUE(h.map_button(id)->is_disabled()) << id;
@@ -47,7 +50,8 @@ TEST(PartyScreenLocks, ANewProfileOpensMapOneOnlyAndTheDailyRunOnlyWithAStoreCli
         ASSERT_NE(h.map_button(PartyScreen::DAILY_MAP), nullptr);
         EXPECT_EQ(!h.map_button(PartyScreen::DAILY_MAP)->is_disabled(), c.daily_open);
         if (!c.daily_open) {
-            EXPECT_EQ(h.map_button(PartyScreen::DAILY_MAP)->get_tooltip_text(), engine::tr("STEAM_DISCONNECTED"));
+            EXPECT_EQ(h.map_button(PartyScreen::DAILY_MAP)->get_tooltip_text(),
+                      engine::tr("STEAM_DISCONNECTED"));
         }
         EXPECT_EQ(h.map_button(PartyScreen::ENDLESS_MAP), nullptr);
         EXPECT_TRUE(screen->turbo_box->is_disabled());
@@ -96,7 +100,9 @@ TEST(PartyScreenStart, MapOneStartsABattleWithTheInitialPartyAtLevelThree) {
     EXPECT_EQ(h.gm->current_map, 1);
     EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, 1.0);
     EXPECT_EQ(h.party_classes(), INITIAL_FIVE);
-    EXPECT_DOUBLE_EQ(h.gm->party_array[0].as_dictionary().get(engine::Variant("level"), engine::Variant(0.0)).as_float(), 3.0);
+    EXPECT_DOUBLE_EQ(
+        h.gm->party_array[0].as_dictionary().get(engine::Variant("level"), engine::Variant(0.0)).as_float(),
+        3.0);
     EXPECT_EQ(h.gm->supply_max, PartyScreen::BASE_SUPPLY);
     EXPECT_EQ(h.gm->last_mode_select, 0);
 }
@@ -108,7 +114,8 @@ TEST(PartyScreenStart, TheStepAddsToTheMapsBaseDifficultyAndTheEndlessMapPlaysOn
         GameManager::GameMode mode;
         double difficulty;
     };
-    for (const Case& c : {Case{2, 3, GameManager::BATTLE, 6.0}, Case{PartyScreen::ENDLESS_MAP, 8, GameManager::ENDLESS, 18.0}}) {
+    for (const Case& c : {Case{2, 3, GameManager::BATTLE, 6.0},
+                          Case{PartyScreen::ENDLESS_MAP, 8, GameManager::ENDLESS, 18.0}}) {
         SCOPED_TRACE(c.map);
         PartyScreenHarness h(engine::StoreFactory::FAKE);
         h.unlock({"map_1_quest2", "map_2_quest2", "map_4_quest2", "map_1_quest3"});
@@ -129,7 +136,8 @@ TEST(PartyScreenStart, TheStepAddsToTheMapsBaseDifficultyAndTheEndlessMapPlaysOn
             // The endless record's base difficulty (1) plus the step's 17.
             EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, c.difficulty);
         }
-        EXPECT_EQ(h.gm->last_game_settings.get(engine::Variant("difficulty"), engine::Variant(0)).as_int(), c.step);
+        EXPECT_EQ(h.gm->last_game_settings.get(engine::Variant("difficulty"), engine::Variant(0)).as_int(),
+                  c.step);
     }
 }
 
@@ -187,7 +195,8 @@ struct DailyDraw {
     bool operator==(const DailyDraw&) const = default;
 };
 
-DailyDraw choose_daily(int64_t server_time, int fps, const char* tz, const char* locale, double system_clock) {
+DailyDraw choose_daily(int64_t server_time, int fps, const char* tz, const char* locale,
+                       double system_clock) {
     setenv("TZ", tz, 1);
     tzset();
     PartyScreenHarness h(engine::StoreFactory::FAKE, fps);
@@ -211,8 +220,8 @@ DailyDraw choose_daily(int64_t server_time, int fps, const char* tz, const char*
 }
 
 TEST(DailyRun, TheDrawsComeFromTheUtcDateAloneWhateverTheZoneLocaleFrameRateOrSystemClock) {
-    constexpr int64_t MORNING = 1741305600 + 3600;    // 7 March 2025, 01:00 UTC
-    constexpr int64_t EVENING = 1741305600 + 82800;   // 7 March 2025, 23:00 UTC
+    constexpr int64_t MORNING = 1741305600 + 3600;  // 7 March 2025, 01:00 UTC
+    constexpr int64_t EVENING = 1741305600 + 82800; // 7 March 2025, 23:00 UTC
     constexpr int64_t NEXT_DAY = 1741305600 + 86400 + 60;
     const DailyDraw base = choose_daily(MORNING, 60, "UTC", "en", 0.0);
     EXPECT_GE(base.difficulty, 1);
@@ -226,8 +235,9 @@ TEST(DailyRun, TheDrawsComeFromTheUtcDateAloneWhateverTheZoneLocaleFrameRateOrSy
         const char* locale;
         double system_clock;
     };
-    for (const Case& c : {Case{EVENING, 30, "Pacific/Kiritimati", "de", 1.0e9}, Case{MORNING, 144, "America/Adak", "ja", 0.0},
-                          Case{EVENING, 60, "Asia/Kolkata", "fr", 2.0e9}}) {
+    for (const Case& c :
+         {Case{EVENING, 30, "Pacific/Kiritimati", "de", 1.0e9}, Case{MORNING, 144, "America/Adak", "ja", 0.0},
+          Case{EVENING, 60, "Asia/Kolkata", "fr", 2.0e9}}) {
         SCOPED_TRACE(c.tz);
         EXPECT_EQ(choose_daily(c.time, c.fps, c.tz, c.locale, c.system_clock), base);
     }
@@ -289,7 +299,8 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
     EXPECT_EQ(h.gm->game_mode, GameManager::ENDLESS);
     EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, static_cast<double>(daily_diff));
-    EXPECT_EQ(h.gm->active_map_mods.get(engine::Variant(mods[0]->mod_tag), engine::Variant(0)).as_int(), mods[0]->default_value * 2);
+    EXPECT_EQ(h.gm->active_map_mods.get(engine::Variant(mods[0]->mod_tag), engine::Variant(0)).as_int(),
+              mods[0]->default_value * 2);
     EXPECT_FALSE(h.gm->turbo_mode);
 }
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/nodes2d/node2d.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/resource_loader.h"
+#include "engine/nodes2d/node2d.h"
 #include "engine/store/store_factory.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/grid_container.h"
@@ -45,10 +45,18 @@ Dictionary minimal_adventure() {
         if (!key.required) continue;
         Variant value;
         switch (key.type) {
-        case FileManager::KeyType::INTEGER: value = Variant(int64_t{0}); break;
-        case FileManager::KeyType::NUMBER: value = Variant(0.0); break;
-        case FileManager::KeyType::DICTIONARY: value = Variant(Dictionary()); break;
-        default: value = Variant(Array()); break;
+            case FileManager::KeyType::INTEGER:
+                value = Variant(int64_t{0});
+                break;
+            case FileManager::KeyType::NUMBER:
+                value = Variant(0.0);
+                break;
+            case FileManager::KeyType::DICTIONARY:
+                value = Variant(Dictionary());
+                break;
+            default:
+                value = Variant(Array());
+                break;
         }
         out.set(Variant(std::string(key.name)), value);
     }
@@ -115,7 +123,8 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
         (void)h.harness->save_png(std::string(out) + "/party_item_disables.png");
     h.click(dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
     EXPECT_FALSE(screen->item_disable_screen->is_visible());
-    const Array stored = h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
+    const Array stored =
+        h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_TRUE(stored.has(Variant("Fine Weapons")));
     EXPECT_TRUE(stored.has(Variant("Savior Potion")));
@@ -146,7 +155,8 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     EXPECT_FALSE(armor->is_disabled);
     EXPECT_FALSE(armor->disabled_rect()->is_visible());
     EXPECT_EQ(screen->item_disables_remaining, 3);
-    EXPECT_TRUE(h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array().is_empty());
+    EXPECT_TRUE(
+        h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array().is_empty());
 }
 
 TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggled) {
@@ -169,7 +179,8 @@ TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggle
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)h.harness->save_png(std::string(out) + "/party_item_tooltip.png");
     EXPECT_EQ(known.rfind(LocalizedLabel::translate_key("Fine Weapons") + "\n-----\n", 0), 0u) << known;
-    EXPECT_GT(known.size(), LocalizedLabel::translate_key("Fine Weapons").size() + 7) << "with its description";
+    EXPECT_GT(known.size(), LocalizedLabel::translate_key("Fine Weapons").size() + 7)
+        << "with its description";
     // A click on it changes nothing.
     h.click(bomb);
     EXPECT_FALSE(bomb->is_disabled);
@@ -215,7 +226,8 @@ TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisa
     // The grid holds only the new icons.
     size_t shown = 0;
     for (engine::Node* child : screen->item_grid->get_children())
-        if (auto* c = dynamic_cast<engine::Control*>(child); c != nullptr && c->is_visible() && !c->is_queued_for_deletion())
+        if (auto* c = dynamic_cast<engine::Control*>(child);
+            c != nullptr && c->is_visible() && !c->is_queued_for_deletion())
             ++shown;
     EXPECT_EQ(shown, icons);
 }
@@ -318,7 +330,8 @@ TEST(PartyScreenStart, TheAdventureStaysLockedWhileTheGameHasNoRouteScreen) {
 TEST(PartyScreenStart, AnAdventureStartsWithItsOwnCoinsAndDifficultyAndDropsTheOldAdventure) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
     // A stand-in route screen for the adventure to start on.
-    h.registry.register_scene(PartyScreen::ROUTE_SCENE, [] { return std::make_unique<engine::Node2D>("Route"); });
+    h.registry.register_scene(PartyScreen::ROUTE_SCENE,
+                              [] { return std::make_unique<engine::Node2D>("Route"); });
     FileManager* files = h.services->file_manager();
     files->save_adventure_data(minimal_adventure());
     files->flush_saves();

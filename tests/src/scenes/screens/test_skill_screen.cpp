@@ -18,8 +18,8 @@ namespace {
 
 using engine::Vector2;
 
-constexpr int HEALTH_I = 84;   // 60 points, from the root
-constexpr int HEALTH_II = 85;  // 250 points, from HEALTH_I
+constexpr int HEALTH_I = 84;    // 60 points, from the root
+constexpr int HEALTH_II = 85;   // 250 points, from HEALTH_I
 constexpr int FIRST_AID_I = 86; // 350 points, from HEALTH_II
 
 class SkillScreenPlay : public testing::SkillTreeTest {
@@ -27,7 +27,10 @@ protected:
     void give_points(int64_t points) { gm->skill_points = points; }
     engine::Array saved_unlocked() {
         services->file_manager()->flush_saves();
-        return services->file_manager()->load_player_data().get("unlocked_skills", engine::Array()).as_array();
+        return services->file_manager()
+            ->load_player_data()
+            .get("unlocked_skills", engine::Array())
+            .as_array();
     }
     PanZoomCamera* camera() const { return screen->pan_camera; }
     // Lets the camera's glide reach its targets (one long camera step), then draws a frame.
@@ -199,8 +202,10 @@ TEST_F(SkillScreenPlay, FingerPansPastTheDeadzoneAndPinchZooms) {
     harness->send(engine::InputEventScreenTouch::make(2, true, Vector2(280, 135)));
     EXPECT_TRUE(cam->is_pinching());
     for (int i = 1; i <= 4; ++i) {
-        harness->send(engine::InputEventScreenDrag::make(1, Vector2(200.0f - 10.0f * float(i), 135), Vector2(-10, 0)));
-        harness->send(engine::InputEventScreenDrag::make(2, Vector2(280.0f + 10.0f * float(i), 135), Vector2(10, 0)));
+        harness->send(
+            engine::InputEventScreenDrag::make(1, Vector2(200.0f - 10.0f * float(i), 135), Vector2(-10, 0)));
+        harness->send(
+            engine::InputEventScreenDrag::make(2, Vector2(280.0f + 10.0f * float(i), 135), Vector2(10, 0)));
     }
     EXPECT_NEAR(cam->get_zoom().x, 2.0f, 1e-4);
     // Lifting one finger ends the pinch.
@@ -222,7 +227,8 @@ TEST_F(SkillScreenPlay, TapOpensTheTooltipWhoseButtonUnlocksAndThenDisables) {
     EXPECT_FALSE(tip->unlock_button->is_disabled());
     EXPECT_TRUE(node(HEALTH_I)->is_highlighted());
     harness->advance_seconds(0.8);
-    const Vector2 button = tip->unlock_button->get_global_transform_with_canvas().xform(tip->unlock_button->get_size() * 0.5f);
+    const Vector2 button =
+        tip->unlock_button->get_global_transform_with_canvas().xform(tip->unlock_button->get_size() * 0.5f);
     harness->touch_tap(0, button);
     harness->advance_frames(2);
     EXPECT_TRUE(node(HEALTH_I)->activated);
@@ -244,7 +250,8 @@ TEST_F(SkillScreenPlay, TapOpensTheTooltipWhoseButtonUnlocksAndThenDisables) {
 
 TEST_F(SkillScreenPlay, SearchHighlightsAndEscapeOnlyLeavesTheField) {
     open_shipped();
-    const Vector2 field = screen->search_field->get_global_position() + screen->search_field->get_size() * 0.5f;
+    const Vector2 field =
+        screen->search_field->get_global_position() + screen->search_field->get_size() * 0.5f;
     harness->click(field);
     harness->type_text("health");
     harness->advance_frames(1);

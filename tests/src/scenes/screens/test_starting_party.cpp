@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/nodes2d/animated_sprite2d.h"
-#include "engine/testing/harness.h"
 #include "engine/store/store_factory.h"
+#include "engine/testing/harness.h"
 #include "scenes/objects/localized_label.h"
 #include "src/scenes/screens/party_screen_test_support.h"
 
@@ -41,16 +41,24 @@ TEST(StartingParty, StoredPartiesMeetTheUsableSlots) {
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases{
-        {"new profile, 5 slots", 0, Array(),
-         {"WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME", "CLERIC_CLASS_NAME"}},
-        {"new profile, 7 slots", 2, Array(),
-         {"WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME", "CLERIC_CLASS_NAME",
-          "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}},
-        {"5 stored, 7 slots", 2,
-         Array{"CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME"},
-         {"CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME",
-          "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}},
-        {"7 stored, 5 slots; a locked class and a None", 0,
+        {"new profile, 5 slots",
+         0,
+         Array(),
+         {"WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME",
+          "CLERIC_CLASS_NAME"}},
+        {"new profile, 7 slots",
+         2,
+         Array(),
+         {"WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME",
+          "CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}},
+        {"5 stored, 7 slots",
+         2,
+         Array{"CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME",
+               "CLERIC_CLASS_NAME"},
+         {"CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME", "CLERIC_CLASS_NAME",
+          "CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}},
+        {"7 stored, 5 slots; a locked class and a None",
+         0,
          Array{"None", "DUELIST_CLASS_NAME", "WIZARD_CLASS_NAME", "WIZARD_CLASS_NAME", "WIZARD_CLASS_NAME",
                "WIZARD_CLASS_NAME", "WIZARD_CLASS_NAME"},
          {"ROGUE_CLASS_NAME", "WIZARD_CLASS_NAME", "WIZARD_CLASS_NAME", "WIZARD_CLASS_NAME"}},
@@ -78,7 +86,8 @@ TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected)
     ASSERT_NE(screen, nullptr);
     const Dictionary stored = h.gm->loadouts[3].as_dictionary();
     EXPECT_EQ(stored.get(Variant("id"), Variant()).as_int(), 3);
-    EXPECT_EQ(stored.get(Variant("starting_party"), Variant()).as_array()[0].as_string(), "RANGER_CLASS_NAME");
+    EXPECT_EQ(stored.get(Variant("starting_party"), Variant()).as_array()[0].as_string(),
+              "RANGER_CLASS_NAME");
     const Array items = stored.get(Variant("disabled_items"), Variant()).as_array();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].as_string(), "Bomb");
@@ -110,8 +119,12 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     EXPECT_EQ(h.gm->selected_loadout, 2);
     EXPECT_EQ(h.saved_party(2).size(), 10);
     EXPECT_EQ(names(party->starting_party)[1], "ROGUE_CLASS_NAME");
-    EXPECT_TRUE(h.gm->loadouts[2].as_dictionary().get(Variant("autoplay_settings"), Variant()).as_dictionary()
-                    .get(Variant("auto_hero"), Variant(false)).as_bool());
+    EXPECT_TRUE(h.gm->loadouts[2]
+                    .as_dictionary()
+                    .get(Variant("autoplay_settings"), Variant())
+                    .as_dictionary()
+                    .get(Variant("auto_hero"), Variant(false))
+                    .as_bool());
     // Back on the first loadout, its empty slot is empty again.
     h.click(party->loadout_select_buttons[0]);
     EXPECT_EQ(party->starting_party.size(), 4u);
@@ -127,7 +140,8 @@ TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
     h.gm->skill_tags.set(Variant("disable"), Variant(int64_t{2}));
     h.gm->skill_tags.set(Variant("unlock_bard"), Variant(int64_t{1}));
     // Three stored bans against two disables: the first two in roster order stay.
-    h.gm->loadouts[0] = Variant(loadout_with(Array(), Array{"CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}));
+    h.gm->loadouts[0] =
+        Variant(loadout_with(Array(), Array{"CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     StartingParty* party = screen->starting_party;
@@ -307,7 +321,8 @@ TEST(StartingParty, AManyClassRosterStaysAboveTheParty) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
     auto owned = std::make_unique<StartingParty>();
     for (int i = 0; i < 64; ++i)
-        owned->unlocked_heroes.push_back(h.gm->hero_resources[static_cast<size_t>(i) % h.gm->hero_resources.size()]);
+        owned->unlocked_heroes.push_back(
+            h.gm->hero_resources[static_cast<size_t>(i) % h.gm->hero_resources.size()]);
     StartingParty* party = h.harness->set_scene_as(std::move(owned));
     party->generate_heroes();
     h.harness->advance_frames(3);

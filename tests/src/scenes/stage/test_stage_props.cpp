@@ -153,8 +153,8 @@ TEST_F(StagePropsTest, BombDetonatesOnceAmongTheMobsPotionNever) {
         made->bomb_detonated.connect([&detonations] { ++detonations; });
         engine::WeakRef<ConsumableEffect> effect(field->add_child(std::move(made)));
         frames(1);
-        EXPECT_EQ(effect->get_global_position(), mode == ConsumableEffect::BOMB ? Vector2(330.0f, 140.0f)
-                                                                                 : Vector2(90.0f, 140.0f));
+        EXPECT_EQ(effect->get_global_position(),
+                  mode == ConsumableEffect::BOMB ? Vector2(330.0f, 140.0f) : Vector2(90.0f, 140.0f));
         frames(static_cast<int>(ConsumableEffect::BOMB_SEC * ConsumableEffect::DETONATION_SHARE * 60) + 1);
         ASSERT_TRUE(effect.get() != nullptr);
         EXPECT_EQ(detonations, mode == ConsumableEffect::BOMB ? 1 : 0);
