@@ -16,7 +16,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-i
 # The tests also check number formatting under a comma-decimal process locale, open the game's window
 # on a virtual X server driven by real pointer events, and build the fuzz harnesses with clang and its
 # libFuzzer runtime.
-test_packages=(locales-all xvfb xdotool x11-utils clang-14 libclang-rt-14-dev)
+test_packages=(locales-all xvfb xdotool x11-utils clang-14 libclang-rt-14-dev clang-format)
 # Inputs each fuzz harness tries after its seeds (ROWGUARD_FUZZ_RUNS to change).
 fuzz_runs="${ROWGUARD_FUZZ_RUNS:-20000}"
 fuzz_harnesses=(value_decoder config_parser json_reader tag_parser mod_loader)
@@ -59,6 +59,21 @@ build() { # build DIR [cmake args...] [--target TARGET]
     cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
+# Every C++ file of the project keeps the one shape .clang-format gives it; a file that differs fails the
+# test run before anything builds, with the command that mends it.
+check_format() {
+    local files log
+    log="$(mktemp)"
+    files="$(git ls-files '*.cpp' '*.h' 2>/dev/null || find engine src tests bench tools -name '*.cpp' -o -name '*.h')"
+    if ! printf '%s\n' "$files" | xargs -r -P "$jobs" -n 40 clang-format --dry-run --Werror >/dev/null 2>"$log"; then
+        grep -E '^[^ ]+:[0-9]+:[0-9]+: error' "$log" | cut -d: -f1 | sort -u | sed 's/^/  unformatted: /'
+        echo "Run: clang-format -i FILE... (or git ls-files '*.cpp' '*.h' | xargs clang-format -i)"
+        rm -f "$log"
+        exit 1
+    fi
+    rm -f "$log"
+}
+
 mode=run
 case "${1:-}" in
     test|bench) mode="$1"; shift ;;
@@ -78,6 +93,7 @@ case "$mode" in
     test)
         packages+=("${test_packages[@]}")
         install_packages
+        check_format
         # One optimised build serves the tests and the benchmarks, so code that only warns at full
         # optimisation fails here too.
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON

@@ -1,5 +1,7 @@
 #include "engine/io/path.h"
 
+#include "build_config.h"
+
 #include <filesystem>
 #include <system_error>
 

@@ -1,5 +1,7 @@
 #include "engine/render/font_manifest.h"
 
+#include "build_config.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "engine/store/store_client.h"
 
+#include "build_config.h"
+
 #include <charconv>
 #include <cstring>
 #include <utility>

@@ -2,6 +2,8 @@
 // Bakes the placeholder unit art from the text sources in tools/art_baker: a strip and an animation
 // manifest per class, the hero synergy and ascension part strips, and optionally a contact sheet.
 #include <cstdio>
+
+#include "build_config.h"
 #include <string>
 
 #include "art_baker.h"

@@ -2,6 +2,8 @@
 // Synthesises the game's sound effects and music from tools/sfx_baker/sounds.txt and music.txt.
 #include "sfx_baker.h"
 
+#include "build_config.h"
+
 #include <cstdio>
 #include <string>
 

@@ -1,6 +1,8 @@
 // Runs the sound baker into a temporary folder and checks what it writes.
 #include "audio_test_support.h"
 
+#include "build_config.h"
+
 #include "engine/audio/audio_stream_interactive.h"
 
 #include <gtest/gtest.h>

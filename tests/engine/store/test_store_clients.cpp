@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 // together; and each check really fires when one record is broken.
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -248,7 +250,8 @@ TEST_F(HeroContent, MobAndBossRecordsAreChecked) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"unknown field", [&](ContentSet& s) { find(s, warg)["char_nmae"] = "X"; }, warg + ": unknown field char_nmae"},
+        {"unknown field", [&](ContentSet& s) { find(s, warg)["char_nmae"] = "X"; },
+         warg + ": unknown field char_nmae"},
         {"wrong type", [&](ContentSet& s) { find(s, warg)["base_health"] = "lots"; },
          warg + ": field base_health has the wrong type"},
         {"charge out of range", [&](ContentSet& s) { find(s, warg)["charge_speed"] = 0; },
@@ -261,9 +264,11 @@ TEST_F(HeroContent, MobAndBossRecordsAreChecked) {
          warg + ": a mob record needs is_boss false"},
         {"hero flag", [&](ContentSet& s) { find(s, warg)["is_hero"] = true; },
          warg + ": a mob or boss needs is_hero false"},
-        {"missing ability", [&](ContentSet& s) { find(s, warg)["ability"] = "resources/abilities/mob_abilities/nope"; },
+        {"missing ability",
+         [&](ContentSet& s) { find(s, warg)["ability"] = "resources/abilities/mob_abilities/nope"; },
          warg + ": ability resources/abilities/mob_abilities/nope names no ability record"},
-        {"missing sidekick", [&](ContentSet& s) { find(s, boss)["sidekicks"][0] = "resources/mobs/animals/nope"; },
+        {"missing sidekick",
+         [&](ContentSet& s) { find(s, boss)["sidekicks"][0] = "resources/mobs/animals/nope"; },
          boss + ": sidekick resources/mobs/animals/nope names no mob or boss record"},
         {"name without text", [&](ContentSet& s) { find(s, warg)["char_name"] = "NO_SUCH_MOB_NAME"; },
          warg + ": NO_SUCH_MOB_NAME has no English text in mobs.csv"},

@@ -2,6 +2,8 @@
 // code that applies it. Tags whose readers live in screens still to come are listed with the screen.
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,11 +38,11 @@ const std::map<std::string, std::string>& waiting_for() {
             {"skill_initial_party", "the party screen's starting slots"},
             {"skill_fresh_start", "the party screen's starting coins"},
         };
-        for (const char* hero : {"barbarian", "bard",     "battlemage", "brawler",     "construct", "druid",
-                                 "firestarter", "fisherman", "gambler", "geomancer", "guardian", "gunslinger",
-                                 "knight",  "merc",       "necromancer", "northman", "paladin", "samurai",
-                                 "shield_mage", "smith", "sorcerer", "swashbuckler", "tamer", "tideborn",
-                                 "tinker",  "valkyries"})
+        for (const char* hero :
+             {"barbarian",    "bard",     "battlemage", "brawler",  "construct",   "druid",  "firestarter",
+              "fisherman",    "gambler",  "geomancer",  "guardian", "gunslinger",  "knight", "merc",
+              "necromancer",  "northman", "paladin",    "samurai",  "shield_mage", "smith",  "sorcerer",
+              "swashbuckler", "tamer",    "tideborn",   "tinker",   "valkyries"})
             m[std::string("unlock_") + hero] = "the hero-unlock table";
         return m;
     }();

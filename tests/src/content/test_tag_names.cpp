@@ -2,6 +2,8 @@
 // is reported with its file and field while the record is kept.
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <stdlib.h>
 
 #include <filesystem>

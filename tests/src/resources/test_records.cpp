@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <stdlib.h>
 
 #include <string>
@@ -132,7 +134,8 @@ TEST(Records, EveryBuiltInClassRecordLoadsCleanly) {
         for (const std::string& path : paths)
             EXPECT_TRUE(records.load<CharClass>(path)) << path;
         EXPECT_EQ(log.error_count(), 0u) << folder << ": " << (log.errors().empty() ? "" : log.errors()[0]);
-        EXPECT_EQ(log.warning_count(), 0u) << folder << ": " << (log.warnings().empty() ? "" : log.warnings()[0]);
+        EXPECT_EQ(log.warning_count(), 0u)
+            << folder << ": " << (log.warnings().empty() ? "" : log.warnings()[0]);
     }
 }
 
@@ -146,8 +149,10 @@ TEST_F(RecordFixture, NumbersOutsideTheirRangesAndUnknownFieldsNameTheFileAndFie
         {"r/still.json", R"({"charge_speed": 0})", "\"charge_speed\" must be inside its range (0.2 to 1)"},
         {"r/fast.json", R"({"ult_speed": 5.5})", "\"ult_speed\" must be inside its range (0.02 to 0.2)"},
         {"r/frail.json", R"({"base_health": 0})", "\"base_health\" must be inside its range (10 to 1000)"},
-        {"r/grind.json", R"({"kills_to_unlock": -1})", "\"kills_to_unlock\" must be inside its range (0 to 1000)"},
-        {"r/loud.json", R"({"passive": "r/loud_ability"})", "\"ability_sfx\" must be inside its range (-1 to 34)"},
+        {"r/grind.json", R"({"kills_to_unlock": -1})",
+         "\"kills_to_unlock\" must be inside its range (0 to 1000)"},
+        {"r/loud.json", R"({"passive": "r/loud_ability"})",
+         "\"ability_sfx\" must be inside its range (-1 to 34)"},
     };
     data.write("r/loud_ability.json", R"({"ability_name": "L", "ability_sfx": 35})");
     RecordLoader& records = RecordLoader::singleton();
@@ -156,9 +161,11 @@ TEST_F(RecordFixture, NumbersOutsideTheirRangesAndUnknownFieldsNameTheFileAndFie
         engine::LogCapture log;
         const std::string path = RecordLoader::normalize(bad.file);
         EXPECT_FALSE(records.load<CharClass>(path)) << bad.file;
-        EXPECT_TRUE(log.has_error("Could not load record " + path + " (" + RecordLoader::file_path(path) + ")"))
+        EXPECT_TRUE(
+            log.has_error("Could not load record " + path + " (" + RecordLoader::file_path(path) + ")"))
             << bad.file;
-        EXPECT_TRUE(log.has_error(bad.reason)) << bad.file << ": " << (log.errors().empty() ? "" : log.errors().back());
+        EXPECT_TRUE(log.has_error(bad.reason))
+            << bad.file << ": " << (log.errors().empty() ? "" : log.errors().back());
     }
     data.write("r/typo.json", R"({"char_nmae": "X", "char_name": "Y"})");
     engine::LogCapture log;

@@ -2,6 +2,8 @@
 // baked icon and has its texts, and the lists keep to their rules.
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -59,7 +61,8 @@ TEST_F(ItemRecordsTest, EveryItemLoadsWithItsIconAndTexts) {
         if (!it->consumable && !it->item_spell) {
             EXPECT_TRUE(TagRegistry::get().unknown_tags(it->passive_tags).empty()) << it->passive_tags;
         }
-        const std::set<std::string> scopes{"everyone", "heroes", "back_heroes", "front_heroes", "mobs", "spell"};
+        const std::set<std::string> scopes{"everyone",     "heroes", "back_heroes",
+                                           "front_heroes", "mobs",   "spell"};
         EXPECT_TRUE(scopes.count(it->target_tags)) << it->target_tags;
     }
     EXPECT_EQ(log.error_count(), 0u);
@@ -92,8 +95,9 @@ TEST_F(ItemRecordsTest, ConsumableSlotIsReadOnlyFromADigitInRange) {
         bool consumable;
         int64_t slot;
     };
-    const Case cases[] = {{"0", true, 0}, {"2", true, 2}, {"3", true, -1},  {"-1", true, -1},
-                          {"1x", true, -1}, {"", true, -1}, {"1", false, -1}, {"99999999999999999999", true, -1}};
+    const Case cases[] = {
+        {"0", true, 0},   {"2", true, 2}, {"3", true, -1},  {"-1", true, -1},
+        {"1x", true, -1}, {"", true, -1}, {"1", false, -1}, {"99999999999999999999", true, -1}};
     for (const Case& c : cases) {
         ItemResource it;
         it.passive_tags = c.tag;
@@ -113,7 +117,8 @@ TEST_F(ItemRecordsTest, ShopListsHoldTheirKindsOnly) {
         << "all ordinary items but the critical edge, and the spellbooks";
     EXPECT_EQ(ItemCatalog::elemental_items().size(), 7u);
     EXPECT_EQ(ItemCatalog::random_drop_items().size(), 31u + 3u);
-    for (const std::string& p : ItemCatalog::fallback_items()) EXPECT_TRUE(item(p)) << p;
+    for (const std::string& p : ItemCatalog::fallback_items())
+        EXPECT_TRUE(item(p)) << p;
 }
 
 TEST_F(ItemRecordsTest, EverySpellbookTeachesItsSpellOnce) {
@@ -129,7 +134,8 @@ TEST_F(ItemRecordsTest, EverySpellbookTeachesItsSpellOnce) {
         // The book's tag names its spell: "spell_haste" is the haste spell's, the others its name with
         // underscores.
         std::string expected = it->associated_spell->magic_name;
-        for (char& c : expected) c = c == ' ' ? '_' : c;
+        for (char& c : expected)
+            c = c == ' ' ? '_' : c;
         if (expected == "HASTE_SPELL") expected = "spell_haste";
         EXPECT_EQ(it->passive_tags, expected) << book;
         EXPECT_TRUE(tags.insert(it->passive_tags).second);

@@ -3,6 +3,8 @@
 // the battle's item manager, and a purchase without the coins for it changes nothing.
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -29,7 +31,8 @@ class TavernScreenTest : public GameRootTest {
 protected:
     // A battle through the composition root, and the tavern opened over it as the battle HUD opens it.
     void open_over_battle() {
-        engine::TranslationServer::singleton().load_folder(engine::path::join(ROWGUARD_DATA_DIR, "translations"));
+        engine::TranslationServer::singleton().load_folder(
+            engine::path::join(ROWGUARD_DATA_DIR, "translations"));
         gm->restart_game();
         for (const engine::Variant& lesson : gm->tutorial.keys())
             gm->tutorial.set(lesson, true);
@@ -55,12 +58,14 @@ protected:
     }
     PurchaseButton* shown_hero_card(int skip = 0) {
         for (PurchaseButton* card : tavern->buttons)
-            if (!card->went_away && card->is_visible() && !card->character_dict.is_empty() && skip-- == 0) return card;
+            if (!card->went_away && card->is_visible() && !card->character_dict.is_empty() && skip-- == 0)
+                return card;
         return nullptr;
     }
     ItemPurchaseButton* shown_item_card() {
         for (ItemPurchaseButton* card : tavern->item_buttons)
-            if (!card->went_away && card->is_visible() && !card->disabled && card->current_item_resource) return card;
+            if (!card->went_away && card->is_visible() && !card->disabled && card->current_item_resource)
+                return card;
         return nullptr;
     }
     bool battle_has_hero(const std::string& hero_name) const {

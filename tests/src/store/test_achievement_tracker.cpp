@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,11 +17,11 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/store/fake_store_client.h"
+#include "interfaces/loot_interface.h"
+#include "interfaces/notification_interface.h"
 #include "resources/achievement.h"
 #include "scenes/managers/achievement_tracker.h"
 #include "services/game_manager.h"
-#include "interfaces/loot_interface.h"
-#include "interfaces/notification_interface.h"
 #include "services/steam_manager.h"
 
 using namespace engine;

@@ -2,6 +2,8 @@
 // format texts carry the placeholders their code fills.
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>

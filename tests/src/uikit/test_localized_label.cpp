@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <string>
 #include <vector>
 
@@ -80,8 +82,8 @@ TEST_F(LocalizedLabelTest, PlaceholdersAreWholeTokensInEveryScript) {
           {"amt\u3000回", "7\u3000回"}}},
         {"fr",
          {{"Inflige amt dégâts", "Inflige 7 dégâts"},
-          {"+amt1\u00a0%", "+10\u00a0%"},      // no-break space before the sign
-          {"amt1\u202f%", "10\u202f%"},        // narrow no-break space
+          {"+amt1\u00a0%", "+10\u00a0%"},       // no-break space before the sign
+          {"amt1\u202f%", "10\u202f%"},         // narrow no-break space
           {"éamt Éamt amté", "éamt Éamt amté"}, // accented letters join the word
           {"«\u00a0amt\u00a0»", "«\u00a07\u00a0»"}}},
         {"ru",
@@ -107,7 +109,11 @@ TEST_F(LocalizedLabelTest, PlaceholdersAreWholeTokensInEveryScript) {
         }
     }
     // A broken byte sequence never joins a word and never breaks the text around it.
-    EXPECT_EQ(LocalizedLabel::replace_placeholders("\xff" "amt\xc3", 7, -1, -1, -1), "\xff" "7\xc3");
+    EXPECT_EQ(LocalizedLabel::replace_placeholders("\xff"
+                                                   "amt\xc3",
+                                                   7, -1, -1, -1),
+              "\xff"
+              "7\xc3");
 }
 
 TEST_F(LocalizedLabelTest, ResolvesKeyPlaceholdersArgsPrefixAndSuffix) {

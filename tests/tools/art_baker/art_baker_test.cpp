@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

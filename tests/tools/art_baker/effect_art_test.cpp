@@ -1,6 +1,8 @@
 // The drawing scripts of the battle effects and status icons.
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 #include <string>
 
 #include "tools/art_baker/effect_art.h"
