@@ -94,6 +94,48 @@ const HeroGen::Sources& HeroGen::sources() {
     return sources_storage();
 }
 
+const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
+    static const std::vector<FieldInfo> fields = [] {
+        const std::vector<FieldInfo>& record = RecordLoader::fields<CharClass>();
+        const auto from_record = [&record](std::string_view name) {
+            FieldInfo f = *RecordLoader::find_field(record, name);
+            f.kind = FieldKind::REAL; // stored as a number in the dictionary
+            f.mod_key = {};
+            f.mod_form = ModForm::NONE;
+            return f;
+        };
+        using K = FieldKind;
+        return std::vector<FieldInfo>{
+            {"hero_name", K::TEXT, 0, 0},
+            {"hero_id", K::TEXT, 0, 0},
+            {"base_class", K::TEXT, 0, 0},
+            {"hero_class", K::TEXT, 0, 0},
+            {"texture", K::TEXTURE, 0, 0},
+            {"level", K::REAL, 1.0, MAX_LEVEL},
+            {"stat_biases", K::OBJECT, 0.0, 10.0},
+            {"scaling_array", K::OBJECT, 0.0, static_cast<double>(MAX_GRADE)},
+            {"stats", K::OBJECT, 0.0, MAX_HERO_STAT},
+            {"max_health", K::REAL, 1.0, MAX_HERO_HEALTH},
+            from_record("base_health"),
+            {"current_exp", K::REAL, 0.0, MAX_HERO_EXP},
+            {"exp_required", K::REAL, 0.0, MAX_HERO_EXP},
+            from_record("charge_speed"),
+            {"syn_exp", K::REAL, 0.0, MAX_HERO_EXP},
+            {"syn_exp_to_evolve", K::REAL, 0.0, MAX_HERO_EXP},
+            {"has_evolved", K::BOOL, 0, 0},
+            {"synergy_class", K::TEXT, 0, 0},
+            {"is_ascended", K::BOOL, 0, 0},
+            {"ascended_class1", K::TEXT, 0, 0},
+            {"ascended_class2", K::TEXT, 0, 0},
+            {"cheated_death", K::BOOL, 0, 0},
+            {"ultimate_charge", K::REAL, 0.0, 100.0},
+            {"spawn_index", K::INT, -1.0, MAX_SPAWN_INDEX},
+            {"row", K::INT, -1.0, 1.0},
+        };
+    }();
+    return fields;
+}
+
 engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
                                         const engine::Ref<CharClass>& char_class, bool random_ascension) {
     const Sources& src = sources();
