@@ -187,8 +187,10 @@ bool BattleSession::start(std::string& error) {
     return true;
 }
 
-bool BattleSession::complete_party(const engine::Array& given, engine::Array& party, std::string& error) {
-    party.clear();
+bool BattleSession::complete_party(const engine::Array& given, engine::Array& out, std::string& error) {
+    out.clear();
+    // Filled here and handed over only whole: a refused party gives nothing.
+    engine::Array party;
     if (given.is_empty()) {
         error = "the party is empty";
         return false;
@@ -253,6 +255,7 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
         }
         party.append(hero);
     }
+    out = party;
     return true;
 }
 

@@ -102,7 +102,8 @@ public:
     // Checks a party: a list of 1 to MAX_PARTY hero dictionaries whose classes the game knows and whose
     // every value fits the hero dictionary's field table (HeroGen::dictionary_fields). Each entry is
     // completed from a new hero of its class, so a short dictionary (just "hero_class") is a whole
-    // hero. False with a message naming the entry, its hero and the field when one is unusable.
+    // hero. False with a message naming the entry, its hero and the field when one is unusable (and
+    // nothing in party).
     static bool complete_party(const engine::Array& given, engine::Array& party, std::string& error);
     // Reads and checks a party file: a regular file of at most PARTY_FILE_LIMIT bytes (never waited
     // for, so a pipe is refused at once) holding such a list as JSON.

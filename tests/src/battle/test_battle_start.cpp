@@ -156,6 +156,8 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
          "\"texture\" must be its class's picture"},
         {R"({"hero_class": "knight", "hero_name": "Ada", "level": 5000})",
          "party entry 1 (Ada): \"level\" must be a number from 1 to 1000"},
+        {R"({"hero_class": "knight"}, {"hero_class": "cleric", "row": 7})",
+         "party entry 2: \"row\" must be a whole number from -1 to 1"},
         {R"({"hero_class": "knight", "hero_name": "Ada", "row": 0, "spawn_index": 3, "max_health": 400,
              "stats": {"str": 12.5}, "ultimate_charge": 40, "has_evolved": true})",
          ""},
@@ -175,6 +177,7 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
             continue;
         }
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(party.is_empty()) << "a refused party gives no hero at all";
     }
     // Every hero the game makes fits the table, up to the highest level a party file may ask for.
     for (const engine::Ref<CharClass>& cls : session.game_manager()->hero_resources) {
