@@ -140,6 +140,7 @@ void FileManager::start() {
     if (_save_thread.joinable()) return;
     _thread_active.store(true);
     writer_running_.store(true);
+    stopped_.store(false);
     _save_thread = std::thread([this] { _save_thread_func(); });
 }
 
@@ -149,6 +150,7 @@ void FileManager::shutdown() {
     _save_semaphore.post();
     if (_save_thread.joinable()) _save_thread.join();
     writer_running_.store(false);
+    stopped_.store(true);
 }
 
 void FileManager::set_clock(std::function<double()> clock) {
@@ -197,6 +199,11 @@ void FileManager::save_settings(const engine::Dictionary& settings) {
 }
 
 void FileManager::save_file(std::string path, engine::PackedByteArray bytes, FileDone done) {
+    // After shutdown nobody would take the slot again: the file is written at once.
+    if (stopped_.load()) {
+        _write_other_file({std::move(path), std::move(bytes), std::move(done)});
+        return;
+    }
     std::lock_guard lock(_save_mutex);
     for (PendingFile& pending : _pending_files) {
         if (pending.path != path) continue;

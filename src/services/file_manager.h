@@ -143,6 +143,7 @@ public:
     // a newer content replacing an older one, and the writer puts them over the file in one step
     // (FileSystem::replace_file) after the three files above. `done` runs on the writing thread with
     // the result and its reason in words; a content replaced before it was written is not reported.
+    // After shutdown the file is written at once, on the caller's thread.
     using FileDone = std::function<void(engine::Error, const std::string&)>;
     void save_file(std::string path, engine::PackedByteArray bytes, FileDone done = {});
     // Returns when no slot is dirty and no batch is being written. Without a running writer the
@@ -253,6 +254,8 @@ private:
     double _save_timer = 0.0;
     std::atomic<bool> _thread_active{true};
     std::atomic<bool> writer_running_{false};
+    // Set by shutdown: files handed in later are written at once.
+    std::atomic<bool> stopped_{false};
     std::atomic<bool> playtest_mode_{false};
     double _last_profile_backup_time = LAST_BACKUP_START;
     bool settings_file_kept_ = false;

@@ -298,7 +298,11 @@ TEST_F(FileDamageTest, OtherFilesWaitForTheBatchAndTheNewestIsWrittenOnce) {
     EXPECT_NE(reason.find("(ERR_FILE_CANT_WRITE)"), std::string::npos) << reason;
     EXPECT_EQ(dir.read("store.save"), "content 20");
     EXPECT_FALSE(exists("store.save.tmp"));
+    // Once the service has shut down (the last moments of the game), a file is written at once.
+    layer.faults().reset();
     files.shutdown();
+    files.save_file(path, engine::PackedByteArray(std::vector<uint8_t>{'l', 'a', 's', 't'}));
+    EXPECT_EQ(dir.read("store.save"), "last");
 }
 
 } // namespace
