@@ -49,21 +49,21 @@ struct CommandLine {
     // One flag: the one place that says what it takes, where it may be used and what the help says of
     // it. A new flag is one row of flags() (and its field above).
     struct Flag {
-        std::string_view name;  // "--fixed-fps"
-        std::string_view alias; // "-h", or empty
+        std::string_view name = {};  // "--fixed-fps"
+        std::string_view alias = {}; // "-h", or empty
         Value value = Value::NONE;
-        std::string_view value_name; // "N" in the help
-        double min = 0.0;            // WHOLE and NUMBER
+        std::string_view value_name = {}; // "N" in the help
+        double min = 0.0;                 // WHOLE and NUMBER
         double max = 0.0;
-        std::string_view choices; // CHOICE: the words, separated by spaces
+        std::string_view choices = {}; // CHOICE: the words, separated by spaces
         // What the refusal of a bad value says the flag takes ("a whole number from 1 to 5"); empty:
         // said from the kind and range.
-        std::string_view takes;
+        std::string_view takes = {};
         // The flag is only valid beside one of these flags (space-separated); empty: anywhere.
-        std::string_view needs;
+        std::string_view needs = {};
         // The flag is refused beside any of these (space-separated).
-        std::string_view excludes;
-        std::string_view help;
+        std::string_view excludes = {};
+        std::string_view help = {};
         // Stores the checked value.
         void (*apply)(CommandLine& out, const Parsed& value) = nullptr;
     };

@@ -105,32 +105,40 @@ const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
             return f;
         };
         using K = FieldKind;
+        const auto field = [](std::string_view name, FieldKind kind, double min = 0.0, double max = 0.0) {
+            FieldInfo f;
+            f.name = name;
+            f.kind = kind;
+            f.min = min;
+            f.max = max;
+            return f;
+        };
         return std::vector<FieldInfo>{
-            {"hero_name", K::TEXT, 0, 0},
-            {"hero_id", K::TEXT, 0, 0},
-            {"base_class", K::TEXT, 0, 0},
-            {"hero_class", K::TEXT, 0, 0},
-            {"texture", K::TEXTURE, 0, 0},
-            {"level", K::REAL, 1.0, MAX_LEVEL},
-            {"stat_biases", K::OBJECT, 0.0, 10.0},
-            {"scaling_array", K::OBJECT, 0.0, static_cast<double>(MAX_GRADE)},
-            {"stats", K::OBJECT, 0.0, MAX_HERO_STAT},
-            {"max_health", K::REAL, 1.0, MAX_HERO_HEALTH},
+            field("hero_name", K::TEXT),
+            field("hero_id", K::TEXT),
+            field("base_class", K::TEXT),
+            field("hero_class", K::TEXT),
+            field("texture", K::TEXTURE),
+            field("level", K::REAL, 1.0, MAX_LEVEL),
+            field("stat_biases", K::OBJECT, 0.0, 10.0),
+            field("scaling_array", K::OBJECT, 0.0, static_cast<double>(MAX_GRADE)),
+            field("stats", K::OBJECT, 0.0, MAX_HERO_STAT),
+            field("max_health", K::REAL, 1.0, MAX_HERO_HEALTH),
             from_record("base_health"),
-            {"current_exp", K::REAL, 0.0, MAX_HERO_EXP},
-            {"exp_required", K::REAL, 0.0, MAX_HERO_EXP},
+            field("current_exp", K::REAL, 0.0, MAX_HERO_EXP),
+            field("exp_required", K::REAL, 0.0, MAX_HERO_EXP),
             from_record("charge_speed"),
-            {"syn_exp", K::REAL, 0.0, MAX_HERO_EXP},
-            {"syn_exp_to_evolve", K::REAL, 0.0, MAX_HERO_EXP},
-            {"has_evolved", K::BOOL, 0, 0},
-            {"synergy_class", K::TEXT, 0, 0},
-            {"is_ascended", K::BOOL, 0, 0},
-            {"ascended_class1", K::TEXT, 0, 0},
-            {"ascended_class2", K::TEXT, 0, 0},
-            {"cheated_death", K::BOOL, 0, 0},
-            {"ultimate_charge", K::REAL, 0.0, 100.0},
-            {"spawn_index", K::INT, -1.0, MAX_SPAWN_INDEX},
-            {"row", K::INT, -1.0, 1.0},
+            field("syn_exp", K::REAL, 0.0, MAX_HERO_EXP),
+            field("syn_exp_to_evolve", K::REAL, 0.0, MAX_HERO_EXP),
+            field("has_evolved", K::BOOL),
+            field("synergy_class", K::TEXT),
+            field("is_ascended", K::BOOL),
+            field("ascended_class1", K::TEXT),
+            field("ascended_class2", K::TEXT),
+            field("cheated_death", K::BOOL),
+            field("ultimate_charge", K::REAL, 0.0, 100.0),
+            field("spawn_index", K::INT, -1.0, MAX_SPAWN_INDEX),
+            field("row", K::INT, -1.0, 1.0),
         };
     }();
     return fields;

@@ -151,8 +151,11 @@ TEST(CommandLine, TheHelpListsEveryFlagOfTheTable) {
         ASSERT_NE(at, std::string::npos) << line;
         const std::string row = usage.substr(at, usage.find('\n', at) - at);
         EXPECT_NE(row.find(std::string(f.help)), std::string::npos) << row;
-        for (std::string_view need : {f.needs, f.excludes})
-            if (!need.empty()) EXPECT_NE(row.find(std::string(need)), std::string::npos) << row;
+        for (std::string_view need : {f.needs, f.excludes}) {
+            if (!need.empty()) {
+                EXPECT_NE(row.find(std::string(need)), std::string::npos) << row;
+            }
+        }
     }
     EXPECT_NE(usage.find("--scene PATH"), std::string::npos);
     EXPECT_NE(usage.find("(not with --battle)"), std::string::npos);

@@ -29,6 +29,8 @@ using rowguard_test::ProcessResult;
 class BattleCommandTest : public rowguard_test::GameBinaryTest {
 protected:
     BattleCommandTest() : GameBinaryTest("rowguard_battle_test_", "user") {}
+    // Starts a long headless endless battle as a child process and stops it with the signal.
+    void stop_an_endless_battle(int signal);
 };
 
 TEST_F(BattleCommandTest, BadMapsModesSpeedsAndPartiesExitWithCodeTwo) {
@@ -147,20 +149,39 @@ TEST_F(BattleCommandTest, WithoutAScratchFolderTheBattleDoesNotRunAndThePlayersF
     const std::string profile = "the player's own profile";
     write("user/profile.save", profile);
     const std::string not_a_folder = write("not_a_folder", "a file").string();
-    const ProcessResult r = run("--battle 1 --headless", 60, "TMPDIR=" + not_a_folder);
-    EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(
-        r.err.find("cannot make a scratch folder for the battle in '" + not_a_folder + "' (Not a directory)"),
-        std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(rowguard_test::read_file(user_dir() / "profile.save"), profile);
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(user_dir()), fs::directory_iterator()).size(), 1u);
+    const std::string missing = (tmp_ / "missing").string();
+    struct Case {
+        std::string tmpdir;
+        std::string reason;
+    } cases[] = {
+        {not_a_folder, "Not a directory"},
+        {missing, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = run("--battle 1 --headless", 60, "TMPDIR=" + c.tmpdir);
+        EXPECT_EQ(r.code, 1) << c.tmpdir << "\n" << r.err;
+        EXPECT_NE(r.err.find("cannot make a scratch folder for the battle in '" + c.tmpdir + "' (" +
+                             c.reason + ")"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(rowguard_test::read_file(user_dir() / "profile.save"), profile);
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(user_dir()), fs::directory_iterator()).size(),
+                  1u)
+            << "the battle wrote into the player's folder";
+    }
 }
 
-// SIGTERM ends a headless endless battle at once: what was pending is written, its scratch folder is
-// removed, the player's profile is left alone, and the process ends by that signal.
-TEST_F(BattleCommandTest, SigtermStopsAnEndlessBattleAndRemovesItsScratchFolder) {
+// SIGTERM (or Ctrl-C's SIGINT) ends a headless endless battle at once: what was pending is written, its
+// scratch folder is removed, the player's profile is left alone, and the process ends by that signal.
+TEST_F(BattleCommandTest, SigtermOrSigintStopsAnEndlessBattleAndRemovesItsScratchFolder) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        stop_an_endless_battle(signal);
+    }
+}
+
+void BattleCommandTest::stop_an_endless_battle(int signal) {
     engine::Dictionary profile;
     profile.set("version", 1.115);
     profile.set("skill_points", int64_t{777});
@@ -204,7 +225,7 @@ TEST_F(BattleCommandTest, SigtermStopsAnEndlessBattleAndRemovesItsScratchFolder)
     ASSERT_FALSE(ended_early) << rowguard_test::read_file(tmp_ / "err.txt");
     ASSERT_EQ(scratch_folders().size(), 1u);
     usleep(300 * 1000);
-    ASSERT_EQ(kill(child, SIGTERM), 0);
+    ASSERT_EQ(kill(child, signal), 0);
     // Within a second (longer under the sanitizers, which slow every step of the shutdown).
 #if defined(__SANITIZE_ADDRESS__)
     constexpr int LIMIT_MS = 5000;
@@ -220,8 +241,8 @@ TEST_F(BattleCommandTest, SigtermStopsAnEndlessBattleAndRemovesItsScratchFolder)
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
-    EXPECT_TRUE(exited) << "the battle went on past SIGTERM";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_TRUE(exited) << "the battle went on past the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
     EXPECT_TRUE(scratch_folders().empty()) << "the scratch folder was left behind";
     EXPECT_EQ(rowguard_test::read_file(user_dir() / "profile.save"), before);
     const std::string err = rowguard_test::read_file(tmp_ / "err.txt");
