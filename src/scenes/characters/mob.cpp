@@ -329,7 +329,7 @@ void Mob::_scale_health_base(double factor) {
 }
 
 void Mob::_clear_statuses() {
-    status_tags = Dictionary();
+    clear_statuses();
 }
 
 engine::Task Mob::_wait_animation(std::string name) {

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/status_row_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
@@ -72,10 +73,14 @@ const TagCheckManagerFactory& TagCheckManagerFactory::instance() {
 }
 
 StatusRowInterface* TagCheckManager::status_row() {
-    if (status_manager == nullptr && parent_char != nullptr)
-        status_manager =
-            dynamic_cast<StatusRowInterface*>(parent_char->get_node_or_null(StatusRowInterface::NODE_NAME));
-    return status_manager;
+    if (parent_char == nullptr) return nullptr;
+    // A unit of a battle shows its statuses; one made without its icon row is a fault of its scene.
+    if (parent_char->status_row == nullptr && parent_char->character_manager != nullptr &&
+        parent_char->is_inside_tree() && !missing_row_reported_) {
+        missing_row_reported_ = true;
+        ConnectionFaults::missing("status icon row", "the tag rules of a battle unit");
+    }
+    return parent_char->status_row;
 }
 
 GameManager* TagCheckManager::game() const {

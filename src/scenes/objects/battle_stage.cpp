@@ -32,6 +32,25 @@ BattleStage::BattleStage(std::string name) : engine::Node2D(std::move(name)) {
     controls_ = create_child<engine::CanvasLayer>("StageControls");
     controls_->set_layer(5);
     speed_ = controls_->create_child<GameSpeedControl>();
+    hand_pickup_services();
+}
+
+ServiceRef<LootManagerInterface> BattleStage::loot_manager() {
+    return ServiceRef<LootManagerInterface>(loot_);
+}
+
+void BattleStage::set_pickup_services(const PickupServices& services) {
+    pickup_services_.director = services.director;
+    pickup_services_.hud = services.hud;
+    pickup_services_.items = services.items;
+    hand_pickup_services();
+}
+
+void BattleStage::hand_pickup_services() {
+    pickup_services_.texts = ServiceRef<FloatingTextInterface>(texts_);
+    if (tutorial_manager_ != nullptr)
+        pickup_services_.tutorial = ServiceRef<PickupTutorialInterface>(tutorial_manager_);
+    loot_->set_pickup_services(pickup_services_);
 }
 
 BattleStage::~BattleStage() {
@@ -58,6 +77,7 @@ void BattleStage::init_tutorial() {
     tutorial_timer_->set_wait_time(TUTORIAL_TIMER_SEC);
     tutorial_timer_->timeout.connect(this, [this] { _on_tutorial_timer_timeout(); });
     tutorial_timer_->start();
+    hand_pickup_services();
 }
 
 void BattleStage::report_synergy(Character* hero, bool is_ready) {

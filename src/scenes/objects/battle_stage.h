@@ -56,6 +56,8 @@ public:
     void set_input_disabled(bool disabled) override;
     void spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
                     double speed_scale) override;
+    ServiceRef<LootManagerInterface> loot_manager() override;
+    void set_pickup_services(const PickupServices& services) override;
 
     // --- EffectServiceInterface ---
     void spawn_fx(const engine::StringName& animation, Character* sender, Character* target,
@@ -98,6 +100,9 @@ protected:
 
 private:
     void connect_game_manager(GameManager* gm);
+    // The pickups answer to the battle's services and to the stage's own lessons and texts.
+    void hand_pickup_services();
+    PickupServices pickup_services_;
     // The factor of the player's chosen speed (-1, keep it, without a game state).
     double chosen_speed() const;
     GameManager* game_manager_ = nullptr;

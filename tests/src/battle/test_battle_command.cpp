@@ -71,7 +71,7 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
     ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
     const engine::Dictionary summary = parsed->as_dictionary();
-    EXPECT_EQ(summary.size(), 18) << r.out; // the 17 summary keys and the outcome
+    EXPECT_EQ(summary.size(), 19) << r.out; // the 17 summary keys, the outcome and the census
     EXPECT_EQ(summary.get("outcome", "").as_string(), "game_over");
     EXPECT_EQ(summary.get("map_name", "").as_string(), "Endless");
     EXPECT_EQ(summary.get("heroes_lost", 0).as_int(), 2);
