@@ -227,6 +227,7 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         auto stage = std::make_unique<BattleStage>();
         // Item finds drop the ordinary items of the random drops.
         stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
+        stage->set_director(scene.director());
         const engine::WeakRef<CharacterManager> director(scene.director());
         stage->change_game_speed = [director](double target, double speed_mult) {
             if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);

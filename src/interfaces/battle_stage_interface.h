@@ -34,6 +34,8 @@ public:
                             double /*speed_scale*/) {}
     // A lesson of the tutorial is showing (the player's speed choice waits for it to close).
     virtual bool lesson_showing() const { return false; }
+    // The battle's lessons (none: the stage teaches nothing).
+    virtual ServiceRef<PickupTutorialInterface> lessons() { return {}; }
     // The battle's loot: where drops fall and pickups come from (none: the stage shows no pickups).
     virtual ServiceRef<LootManagerInterface> loot_manager() { return {}; }
     // Whom the stage's pickups answer to: the battle's director, HUD and item bar (the stage adds its

@@ -33,6 +33,7 @@ class Timer;
 namespace game {
 
 class AbilityManager;
+class EffectServiceInterface;
 class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
@@ -376,6 +377,9 @@ public:
     void reset_speed_scale();
     // Empties the status dictionary; every icon of the status row expires.
     void clear_statuses();
+    // The battle's ability effects, reported missing when the unit is in a battle without them (what
+    // names the caller); null outside a battle.
+    EffectServiceInterface* battle_effects(std::string_view what) const;
     void change_speed_scale_temp(double new_scale);
     void change_animation_speed(double new_speed = -1.0, double new_mult = -1.0,
                                 bool only_from_default = false);

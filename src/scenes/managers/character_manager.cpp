@@ -21,6 +21,7 @@
 #include "scenes/objects/battle_follow_ups.h"
 #include "scenes/objects/consumable_effect.h"
 #include "scenes/objects/dice_holder.h"
+#include "scenes/objects/special_ability.h"
 #include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
@@ -603,8 +604,31 @@ void CharacterManager::report_synergy(Hero* unit, bool ready) {
     if (services_.stage != nullptr) services_.stage->report_synergy(unit, ready);
 }
 
+namespace {
+
+// The middle of where a side's units stand (the side's spawn points), or the fallback.
+engine::Vector2 middle_of(const std::vector<SpawnNode*>& points, engine::Vector2 fallback) {
+    if (points.empty()) return fallback;
+    engine::Vector2 sum;
+    for (const SpawnNode* p : points)
+        sum += p->get_global_position();
+    return sum / static_cast<float>(points.size());
+}
+
+} // namespace
+
 void CharacterManager::add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) {
     if (!scene) return;
+    // A boss's special attack is told the battle's lessons, its HUD and where the party stands.
+    if (auto* attack = dynamic_cast<SpecialAbility*>(scene.get())) {
+        SpecialAbility::Battle battle;
+        if (services_.stage != nullptr) battle.lessons = services_.stage->lessons();
+        battle.hud =
+            ServiceRef<NotificationHudInterface>(dynamic_cast<engine::Object*>(services_.hud),
+                                                 dynamic_cast<NotificationHudInterface*>(services_.hud));
+        battle.heroes_middle = middle_of(hero_frontrow_spawnpoints, HEROES_MIDDLE);
+        attack->set_battle(std::move(battle));
+    }
     if (auto* n2d = dynamic_cast<engine::Node2D*>(scene.get())) n2d->set_position(position);
     add_child(std::move(scene));
 }
@@ -810,19 +834,6 @@ Dictionary CharacterManager::get_item_tags(const Character* unit) {
 }
 
 // --- consumables ----------------------------------------------------------------------------------
-
-namespace {
-
-// The middle of where a side's units stand (the side's spawn points), or the fallback.
-engine::Vector2 middle_of(const std::vector<SpawnNode*>& points, engine::Vector2 fallback) {
-    if (points.empty()) return fallback;
-    engine::Vector2 sum;
-    for (const SpawnNode* p : points)
-        sum += p->get_global_position();
-    return sum / static_cast<float>(points.size());
-}
-
-} // namespace
 
 ConsumableEffect* CharacterManager::_play_consumable(int64_t mode) {
     auto effect = std::make_unique<ConsumableEffect>();

@@ -285,6 +285,8 @@ public:
     void add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) override;
     // The battle's chains, bounces, zones and dice started by the tag rules.
     TagFollowUpInterface* tag_follow_ups() override;
+    EffectServiceInterface* effect_service() override { return services_.effects; }
+    ServiceRef<LootManagerInterface> loot_manager() const override { return services_.loot_manager; }
 
     // --- CharacterManagerInterface ---
     double get_average_hero_level() const override;

@@ -330,8 +330,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     // 3. Storm.
     if (status.has(n.storm) && rng.randf(RNG::COMBAT) < 0.1) {
         if (unit.is_inside_tree()) {
-            auto* effects = dynamic_cast<EffectServiceInterface*>(
-                unit.get_tree()->get_first_node_in_group(StringName("effect_manager")));
+            EffectServiceInterface* effects = unit.battle_effects("the storm of the tag rules");
             static const StringName storm_fx("ultimate_lightning_storm"), storm_name("Storm");
             if (effects != nullptr)
                 effects->spawn_fx(storm_fx, nullptr, &unit, -1, unit.speed_scale, 0, storm_name, 0, false, 0,

@@ -35,6 +35,12 @@ BattleStage::BattleStage(std::string name) : engine::Node2D(std::move(name)) {
     hand_pickup_services();
 }
 
+ServiceRef<PickupTutorialInterface> BattleStage::lessons() {
+    // The lessons are made as the stage enters the tree.
+    init_tutorial();
+    return ServiceRef<PickupTutorialInterface>(tutorial_manager_);
+}
+
 ServiceRef<LootManagerInterface> BattleStage::loot_manager() {
     return ServiceRef<LootManagerInterface>(loot_);
 }
@@ -139,6 +145,10 @@ void BattleStage::set_game_manager(GameManager* gm) {
     texts_->game_manager = gm;
 }
 
+void BattleStage::set_director(CharacterManager* director) {
+    figures_->set_director(director);
+}
+
 void BattleStage::remove_speed_control() {
     if (speed_ == nullptr) return;
     std::unique_ptr<engine::Node> gone = controls_->remove_child(speed_);
@@ -172,6 +182,10 @@ void BattleStage::set_input_disabled(bool disabled) {
 void BattleStage::spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
                              double speed_scale) {
     texts_->spawn_text(text, type, position, speed_scale);
+}
+
+void BattleStage::spawn_fish(engine::Vector2 where) {
+    effects_->spawn_fish(where);
 }
 
 void BattleStage::spawn_fx(const engine::StringName& animation, Character* sender, Character* target,

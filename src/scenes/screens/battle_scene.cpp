@@ -10,6 +10,7 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "scenes/managers/battle_units.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
@@ -96,6 +97,18 @@ void BattleScene::install_plugins() {
     if (p.store) {
         if (BattleStoreInterface* store = p.store()) store_in_use_ = store;
     }
+    // With the game's services plugged in, a battle that kept a stand-in lost a real one.
+    if (!p.make_stage) return;
+    const std::pair<bool, const char*> kept[] = {{stage_in_use_ == stage_.get(), "battle stage"},
+                                                 {hud_in_use_ == hud_.get(), "battle HUD"},
+                                                 {items_in_use_ == items_.get(), "item bar"},
+                                                 {results_in_use_ == results_.get(), "statistics screen"},
+                                                 {spells_in_use_ == spells_.get(), "spell panel"},
+                                                 {idol_choice_in_use_ == idol_choice_.get(), "idol choice"},
+                                                 {store_in_use_ == store_.get(), "store client"},
+                                                 {effects_in_use_ == nullptr, "battle effects"}};
+    for (const auto& [stand_in, what] : kept)
+        if (stand_in) ConnectionFaults::stand_in(what, "the battle scene");
 }
 
 BattleScene::~BattleScene() = default;
