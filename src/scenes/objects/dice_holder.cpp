@@ -115,9 +115,9 @@ CharCollider* DiceHolder::spawn_3d_at_2d_node(Character* unit, Vector2 local_poi
 
 engine::Task DiceHolder::_spawn_boss_proxy(engine::WeakRef<Character> unit, Vector2 local_point, int64_t id) {
     co_await engine::next_frame();
-    // A boss that died or left within that frame gets no proxy.
+    // A boss that went within that frame gets no proxy; one still entering play gets it.
     Character* boss = unit.get();
-    if (boss == nullptr || !boss->active || boss->character_id != id) co_return;
+    if (boss == nullptr || boss->character_id != id || boss->current_health <= 0.0) co_return;
     place_proxy(boss, local_point);
 }
 
