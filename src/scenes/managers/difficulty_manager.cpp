@@ -25,7 +25,7 @@ double round_half_away(double v) {
     return std::round(v);
 }
 // The readout stands at the top left, under the HUD's bar and its trim.
-constexpr float READOUT_X = 2.0f;
+constexpr float READOUT_X = 1.0f;
 constexpr float READOUT_Y = 26.0f;
 } // namespace
 

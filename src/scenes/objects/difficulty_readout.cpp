@@ -25,8 +25,10 @@ constexpr float LINE_HEIGHT = 10.0f;
 constexpr float NAME_WIDTH = 80.0f;
 constexpr float NUMBER_X = 82.0f, NUMBER_WIDTH = 18.0f;
 constexpr float TIME_WIDTH = 34.0f;
-constexpr float CAPTION_WIDTH = 102.0f;
-constexpr float COUNT_GAP = 4.0f;
+// "Waves Cleared:" takes 112 pixels of the pixel font: its box fits it without shrinking the font, and
+// a count of up to three figures stands at the right end.
+constexpr float CAPTION_WIDTH = 112.0f;
+constexpr float COUNT_GAP = 1.0f;
 const Color BACK{0.1f, 0.08f, 0.13f, 0.7f};
 const Color MARKER{1.0f, 1.0f, 1.0f, 1.0f};
 
@@ -49,10 +51,11 @@ DifficultyReadout::DifficultyReadout() : engine::Control("DifficultyReadout") {
     tier_number_->hide();
     time_ = make_line<engine::Label>(*this, "Time", Vector2(WIDTH - TIME_WIDTH - 2.0f, NAME_Y), TIME_WIDTH);
     time_->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
-    caption_ = make_line<LocalizedLabel>(*this, "WaveCaption", Vector2(2.0f, WAVES_Y), CAPTION_WIDTH);
+    caption_ = make_line<LocalizedLabel>(*this, "WaveCaption", Vector2(1.0f, WAVES_Y), CAPTION_WIDTH);
     wave_count_ =
-        make_line<engine::Label>(*this, "WaveCount", Vector2(2.0f + CAPTION_WIDTH + COUNT_GAP, WAVES_Y),
-                                 WIDTH - CAPTION_WIDTH - COUNT_GAP - 4.0f);
+        make_line<engine::Label>(*this, "WaveCount", Vector2(1.0f + CAPTION_WIDTH + COUNT_GAP, WAVES_Y),
+                                 WIDTH - CAPTION_WIDTH - COUNT_GAP - 2.0f);
+    wave_count_->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     set_modulate(Color(1.0f, 1.0f, 1.0f, 0.0f));
     set_process(true);
 }

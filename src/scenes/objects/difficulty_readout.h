@@ -23,8 +23,8 @@ class LocalizedLabel;
 // difficulty manager tells it and reads nothing itself.
 class DifficultyReadout : public engine::Control {
 public:
-    static constexpr float WIDTH = 136.0f;
-    static constexpr float HEIGHT = 28.0f;
+    static constexpr float WIDTH = 138.0f;
+    static constexpr float HEIGHT = 30.0f;
     // One tier of the strip is this wide; the strip shows a little more than four.
     static constexpr float SEGMENT_WIDTH = 24.0f;
     static constexpr float STRIP_HEIGHT = 4.0f;

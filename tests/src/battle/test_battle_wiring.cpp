@@ -271,7 +271,8 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
     EXPECT_EQ(director()->bombs_detonated, 1);
     EXPECT_GT(camera->trauma, shake_before) << "the detonation shakes the screen";
     for (const auto& [m, health] : before) {
-        if (m->active) EXPECT_LE(m->current_health, std::max(health - 0.75 * m->max_health, 0.0) + 1.0);
+        if (!m->active) continue;
+        EXPECT_LE(m->current_health, std::max(health - 0.75 * m->max_health, 0.0) + 1.0);
     }
 }
 
@@ -289,7 +290,8 @@ TEST_F(BattleWiring, EveryMobAndBossStandsOnTheDiceTableWhileItIsInPlay) {
     };
     frames(60);
     for (Mob* m : director()->mobs) {
-        if (m->active) EXPECT_EQ(proxies_of(m), 1) << m->character_class_name;
+        if (!m->active) continue;
+        EXPECT_EQ(proxies_of(m), 1) << m->character_class_name;
     }
     for (Hero* h : director()->heroes)
         EXPECT_EQ(proxies_of(h), 0) << "heroes get no proxy";
