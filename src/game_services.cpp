@@ -1,8 +1,10 @@
 #include "game_services.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
+#include "battle_census.h"
 #include "engine/core/weak_ref.h"
 #include "engine/io/file_system.h"
 #include "engine/scene/node.h"
@@ -13,6 +15,7 @@
 #include "interfaces/main_menu_interface.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
+#include "resources/item_catalog.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "scenes/characters/character.h"
@@ -21,6 +24,7 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/item_manager.h"
+#include "scenes/managers/loot_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_stage.h"
@@ -105,6 +109,9 @@ public:
     void store_steam_data() override {
         if (SteamManager* s = steam_.get()) s->store_steam_data();
     }
+    void fire_steam_achievement(std::string_view achievement) override {
+        if (SteamManager* s = steam_.get()) s->fire_steam_achievement(achievement);
+    }
     bool is_on_leaderboard() const override {
         const SteamManager* s = steam_.get();
         return s == nullptr || s->is_on_leaderboard;
@@ -121,7 +128,16 @@ private:
 
 GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
 
+namespace {
+std::atomic<int64_t> g_roots_made{0};
+} // namespace
+
+int64_t GameServices::roots_made() {
+    return g_roots_made.load();
+}
+
 GameServices::GameServices(engine::SceneTree& tree, Options options) {
+    ++g_roots_made;
     create_services(tree, options);
     connect_services(tree);
     connect_later_subsystems(tree);
@@ -169,6 +185,8 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     fade_manager_ = root->create_child<FadeManager>();
     adventure_manager_ = root->create_child<NullAdventureManager>();
     ability_manager_ = root->create_child<AbilityManager>();
+    // The census watches the tree from the start, so it sees every battle's parts enter.
+    census_ = root->create_child<BattleCensus>();
 }
 
 void GameServices::connect_services(engine::SceneTree& tree) {
@@ -225,6 +243,9 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // the director.
     battle.make_stage = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto stage = std::make_unique<BattleStage>();
+        // Item finds drop the ordinary items of the random drops.
+        stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
+        stage->set_director(scene.director());
         const engine::WeakRef<CharacterManager> director(scene.director());
         stage->change_game_speed = [director](double target, double speed_mult) {
             if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
@@ -334,6 +355,9 @@ NullAdventureManager* GameServices::adventure_manager() const {
 }
 AbilityManager* GameServices::ability_manager() const {
     return ability_manager_.get();
+}
+BattleCensus* GameServices::census() const {
+    return census_.get();
 }
 
 } // namespace game

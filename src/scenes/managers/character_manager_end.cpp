@@ -224,6 +224,7 @@ void CharacterManager::finish_map() {
     if (services_.stage != nullptr) services_.stage->set_input_disabled(true);
     gm->game_active = false;
     if (gm->current_map != 5) {
+        if (_diff() != nullptr) _diff()->battle_end();
         if (services_.play_music) services_.play_music("Victory Music");
         if (gm->game_mode == GameManager::BATTLE) _on_evaluate_timer_timeout();
     } else {
@@ -295,6 +296,7 @@ void CharacterManager::final_boss_finished(bool last_flash) {
         screen->cancel_remotely();
     if (services_.hud != nullptr) services_.hud->hide_ascension();
     if (!last_flash) return;
+    if (_diff() != nullptr) _diff()->battle_end();
     start_task(_final_boss_finished_adventure());
 }
 

@@ -25,8 +25,10 @@ class Hero;
 class CharacterManager;
 class EffectServiceInterface;
 class TagCheckManagerInterface;
+class DiceHolder;
 class DifficultyManager;
 class MobManager;
+class ZoneManager;
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the
 // difficulty manager, the battle's timers and the map's music. The services of later subsystems
@@ -137,6 +139,8 @@ private:
 
     CharacterManager* director_ = nullptr;
     DifficultyManager* difficulty_ = nullptr;
+    ZoneManager* zones_ = nullptr;
+    DiceHolder* dice_ = nullptr;
     MobManager* mob_manager_ = nullptr;
     std::unique_ptr<NullBattleHud> hud_;
     std::unique_ptr<NullItemManager> items_;
