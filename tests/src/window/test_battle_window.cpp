@@ -420,7 +420,7 @@ TEST(BattleWindow, AnAutoplayBattleInTheWindowHiresAndShowsThePartysSpells) {
                           },
                           240, {"--autoplay", "--spells", "Comet", "--speed", "5"});
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(supply_at_start, "8 / 20") << "the eight heroes of the party take their supply";
+    EXPECT_EQ(supply_at_start, "10 / 20") << "the ten heroes of the party take their supply";
     EXPECT_TRUE(panel_shown) << "the spell panel is on screen";
     EXPECT_EQ(spells, "Comet");
     EXPECT_GT(most_heroes, 8) << "autoplay hired a hero within four minutes of battle (" << frame
