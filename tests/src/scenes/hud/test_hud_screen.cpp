@@ -42,6 +42,7 @@ public:
     FakeSheet() : engine::Control("CharacterSheet") {}
     void set_hero_node(Hero*) override {}
     void set_hero_dict(const engine::Dictionary&, bool) override {}
+    void stand_figure(std::unique_ptr<engine::Node>) override {}
     void go_away() override {
         sheet_closed.emit();
         queue_free();
