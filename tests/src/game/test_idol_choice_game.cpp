@@ -30,12 +30,7 @@ protected:
     void SetUp() override {
         GameRootTest::SetUp();
         load_game_texts();
-        gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
-        harness->advance_frames(1);
-        battle = dynamic_cast<BattleScene*>(harness->get_scene());
+        battle = enter_battle();
         ASSERT_NE(battle, nullptr);
         director = battle->director();
         director->spawn_hero_from_dict(
