@@ -965,6 +965,8 @@ void HUD::on_quit_button_pressed() {
         queue_free();
     };
     if (fade == nullptr || !tree->get_scene_registry().has_scene(MAIN_MENU_PATH)) {
+        engine::push_error(std::string("HUD: no screen fade or no main menu scene \"") + MAIN_MENU_PATH +
+                           "\" to end the run on");
         finish();
         return;
     }

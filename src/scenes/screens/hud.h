@@ -140,6 +140,10 @@ public:
     void set_battle(BattleScene* battle);
     void show_stats();
     void on_quit_button_pressed();
+    bool leave_run() override {
+        on_quit_button_pressed();
+        return true;
+    }
     void _pause_menu_closed();
     void set_autoplay_panel(bool on);
     // --- ascension bar, fly-ins, idols, boss bars (6.108)

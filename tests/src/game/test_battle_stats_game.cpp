@@ -194,6 +194,8 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr);
     EXPECT_TRUE(gm->party_array.is_empty());
+    EXPECT_EQ(HUD::live_instance(), nullptr) << "the run's HUD goes with the run";
+    EXPECT_EQ(harness->tree().get_first_node_in_group(StringName("difficulty_manager")), nullptr);
 }
 
 TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
