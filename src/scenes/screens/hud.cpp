@@ -372,8 +372,12 @@ void HUD::_enter_tree() {
                            "\"; Hire and Roster open an empty board");
     }
     tavern_->new_time.connect(this, [this](int64_t seconds) { _on_tavern_new_time(seconds); });
-    if (std::unique_ptr<engine::Node> panel = instantiate(AutoplayOptionsInterface::PATH))
+    if (std::unique_ptr<engine::Node> panel = instantiate(AutoplayOptionsInterface::PATH);
+        dynamic_cast<AutoplayOptionsInterface*>(panel.get()) != nullptr)
         autoplay_panel_ = engine::WeakRef<engine::Node>(layout_->add_child(std::move(panel)));
+    else
+        engine::push_error(std::string("HUD: no autoplay options scene \"") + AutoplayOptionsInterface::PATH +
+                           "\"; the autoplay toggle opens nothing");
     create_child<NotificationManager>();
     if (gm != nullptr) {
         if (gm->system == "Mobile") pause_menu_button_->show();
@@ -549,11 +553,14 @@ void HUD::pause_game(bool show_pause_screen) {
     if (!show_pause_screen) return;
     if (pause_menu_.get() != nullptr) return;
     std::unique_ptr<engine::Node> menu = instantiate(PauseMenuInterface::PATH);
-    if (menu == nullptr) return; // no pause menu in this build: the game just stays paused
-    if (auto* pm = dynamic_cast<PauseMenuInterface*>(menu.get())) {
-        pm->pause_menu_closed.connect(this, [this] { _pause_menu_closed(); });
-        pm->return_to_menu.connect(this, [this] { show_stats(); });
+    auto* pm = dynamic_cast<PauseMenuInterface*>(menu.get());
+    if (pm == nullptr) {
+        engine::push_error(std::string("HUD: no pause menu scene \"") + PauseMenuInterface::PATH +
+                           "\"; the game stays paused without it");
+        return;
     }
+    pm->pause_menu_closed.connect(this, [this] { _pause_menu_closed(); });
+    pm->return_to_menu.connect(this, [this] { show_stats(); });
     pause_menu_ = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(menu)));
 }
 
