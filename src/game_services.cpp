@@ -73,7 +73,14 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     SkillScreen::register_scene(scenes);
     PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
-    Tavern::register_scene(scenes);
+    // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
+    scenes.register_scene(Tavern::PATH, [] {
+        std::unique_ptr<Tavern> tavern = Tavern::create();
+        TavernRoster* roster = tavern->add_child(TavernRoster::create());
+        roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
+        tavern->set_roster(roster);
+        return tavern;
+    });
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -258,10 +265,13 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         for (engine::Node* child : scene.get_children())
             if (auto* stage = dynamic_cast<BattleStage*>(child)) stage->remove_speed_control();
         if (HUD* live = HUD::live_instance()) {
+            live->set_battle(&scene);
             scene.set_hud(live);
             return nullptr;
         }
-        return std::make_unique<HUD>();
+        auto hud = std::make_unique<HUD>();
+        hud->set_battle(&scene);
+        return hud;
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto items = std::make_unique<ItemManager>();

@@ -105,7 +105,6 @@ public:
     static constexpr double KILL_TIMER_SEC = 60.0;
     static constexpr double BATTLE_END_EVALUATE_SEC = 5.0;
     static constexpr double BATTLE_END_PAUSE_SEC = 2.5;
-    static constexpr int64_t MAX_OWNED_IDOLS_FOR_WINDOW = 12;
     static constexpr int64_t BOSSES_PER_IDOL = 5;
     static constexpr int64_t BOSS_RUSH_BOSSES_PER_IDOL = 10;
     static constexpr const char* FINAL_BOSS_RECORD = "resources/bosses/final_boss";

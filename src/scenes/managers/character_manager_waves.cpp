@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/scene/timer.h"
 #include "resources/connection_faults.h"
 #include "resources/item_resource.h"
@@ -398,15 +399,29 @@ void CharacterManager::spawn_idol_screen() {
     if (showing_idol_screen) return;
     for (Hero* h : heroes)
         if (h != nullptr) h->drop_character(true);
-    showing_idol_screen = true;
     const std::vector<std::string> owned = services_.item_manager != nullptr
                                                ? services_.item_manager->get_boss_items()
                                                : std::vector<std::string>{};
-    if (static_cast<int64_t>(owned.size()) > MAX_OWNED_IDOLS_FOR_WINDOW) return;
-    if (services_.idol_choice == nullptr) {
-        showing_idol_screen = false;
+    // The window opens whenever an idol is left to offer, however many the party owns. With every
+    // idol owned no blueprint can be spent: the waiting ones go and the button with them, so the
+    // button never stands there doing nothing.
+    const bool idol_left =
+        std::any_of(boss_rewards.begin(), boss_rewards.end(), [&owned](const std::string& p) {
+            return std::find(owned.begin(), owned.end(), p) == owned.end();
+        });
+    if (!idol_left) {
+        idols_waiting = 0;
+        if (services_.hud != nullptr) {
+            services_.hud->update_idols_remaining(0);
+            services_.hud->idol_done();
+        }
         return;
     }
+    if (services_.idol_choice == nullptr) {
+        engine::push_error("CharacterManager: no idol choice service to open for the waiting blueprints");
+        return;
+    }
+    showing_idol_screen = true;
     if (services_.hud != nullptr) services_.hud->pause_game(false);
     IdolChoiceInterface::Offer offer;
     offer.pool = boss_rewards;

@@ -16,6 +16,7 @@
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
+#include "scenes/objects/cursor_glow.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/zone_manager.h"
 #include "services/audio_manager.h"
@@ -63,6 +64,8 @@ BattleScene::BattleScene()
     director_->mob_manager = mob_manager_;
     build_spawn_points();
     build_follow_up_grounds();
+    // The pointer's glow of the "cursor_size" setting.
+    create_child<CursorGlow>(GameManager::get_singleton());
     install_plugins();
     wire_director();
 }

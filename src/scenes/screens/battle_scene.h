@@ -106,6 +106,8 @@ public:
     NullIdolChoice& null_idol_choice() { return *idol_choice_; }
     // The item manager in use (the real one or the stand-in).
     ItemManagerInterface* item_manager() const { return items_in_use_; }
+    // The statistics screen service in use (the real one or the stand-in).
+    BattleResultsInterface* results() const { return results_in_use_; }
 
     // Real services of later subsystems (not owned); call before the scene enters the tree.
     void set_hud(BattleHudInterface* hud);
