@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "tile_world/grid_utils.h"
+#include "tile_world/grid_walk.h"
 
 namespace game {
 
@@ -11,8 +12,6 @@ using engine::Vector2i;
 
 namespace {
 
-constexpr int ORTH[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-constexpr int DIAG[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 constexpr double START_G = 1.0e30;
 constexpr double MIN_COST_START = 1.0e19;
 constexpr double IMPROVEMENT = 0.000000001;
@@ -132,34 +131,27 @@ GridUtils::Cells GridUtils::fastest_path(Cell start, Cell goal, int64_t w, int64
     open.cells.reserve(open.keys.capacity());
     g[size_t(s)] = 0.0f;
     open.push(double(est[size_t(s)]), int32_t(s));
-    auto expand = [&](int64_t cur, int64_t nx, int64_t ny, double length) {
-        if (!in_bounds_xy(nx, ny, w, h)) return;
-        const int64_t n = ny * w + nx;
-        if (passable[size_t(n)] == 0 || closed[size_t(n)]) return;
-        const double candidate = double(g[size_t(cur)]) + double(move_cost[size_t(n)]) * length;
-        if (!(candidate + IMPROVEMENT < double(g[size_t(n)]))) return;
-        g[size_t(n)] = float(candidate);
-        parent[size_t(n)] = int32_t(cur);
-        open.push(double(g[size_t(n)]) + double(est[size_t(n)]), int32_t(n));
-    };
     while (!open.empty()) {
-        const auto [key, cur] = open.pop();
+        const std::pair<double, int32_t> top = open.pop();
+        const double key = top.first;
+        const int32_t cur = top.second;
         if (key > double(g[size_t(cur)]) + double(est[size_t(cur)]) + OUTDATED) continue;
         if (closed[size_t(cur)]) continue;
         closed[size_t(cur)] = 1;
         if (cur == t) break;
-        const int64_t x = cur % w, y = cur / w;
-        for (const auto& o : ORTH)
-            expand(cur, x + o[0], y + o[1], 1.0);
-        if (!diagonals) continue;
-        for (const auto& o : DIAG) {
-            const int64_t nx = x + o[0], ny = y + o[1];
-            if (!in_bounds_xy(nx, ny, w, h)) continue;
-            if (forbid_corner_cutting &&
-                (passable[size_t(y * w + nx)] == 0 || passable[size_t(ny * w + x)] == 0))
-                continue;
-            expand(cur, nx, ny, _SQRT2);
-        }
+        grid_walk::visit_neighbours(cur % w, cur / w, w, h, passable, diagonals, forbid_corner_cutting,
+                                    [&](int64_t nx, int64_t ny, bool diagonal) {
+                                        const int64_t n = ny * w + nx;
+                                        if (passable[size_t(n)] == 0 || closed[size_t(n)]) return false;
+                                        const double candidate =
+                                            double(g[size_t(cur)]) +
+                                            double(move_cost[size_t(n)]) * (diagonal ? _SQRT2 : 1.0);
+                                        if (!(candidate + IMPROVEMENT < double(g[size_t(n)]))) return false;
+                                        g[size_t(n)] = float(candidate);
+                                        parent[size_t(n)] = int32_t(cur);
+                                        open.push(double(g[size_t(n)]) + double(est[size_t(n)]), int32_t(n));
+                                        return false;
+                                    });
     }
     if (parent[size_t(t)] == -1) return out;
     return walk_back(parent, s, t, w);
@@ -186,25 +178,15 @@ GridUtils::Cells GridUtils::shortest_path(Cell start, Cell goal, int64_t w, int6
             found = true;
             break;
         }
-        const int64_t x = cur % w, y = cur / w;
-        auto visit = [&](int64_t nx, int64_t ny) {
-            const int64_t n = ny * w + nx;
-            if (visited[size_t(n)] || passable[size_t(n)] == 0) return;
-            visited[size_t(n)] = 1;
-            parent[size_t(n)] = cur;
-            q_enq(q, int32_t(n));
-        };
-        for (const auto& o : ORTH)
-            if (in_bounds_xy(x + o[0], y + o[1], w, h)) visit(x + o[0], y + o[1]);
-        if (!diagonals) continue;
-        for (const auto& o : DIAG) {
-            const int64_t nx = x + o[0], ny = y + o[1];
-            if (!in_bounds_xy(nx, ny, w, h)) continue;
-            if (forbid_corner_cutting &&
-                (passable[size_t(y * w + nx)] == 0 || passable[size_t(ny * w + x)] == 0))
-                continue;
-            visit(nx, ny);
-        }
+        grid_walk::visit_neighbours(cur % w, cur / w, w, h, passable, diagonals, forbid_corner_cutting,
+                                    [&](int64_t nx, int64_t ny, bool) {
+                                        const int64_t n = ny * w + nx;
+                                        if (visited[size_t(n)] || passable[size_t(n)] == 0) return false;
+                                        visited[size_t(n)] = 1;
+                                        parent[size_t(n)] = cur;
+                                        q_enq(q, int32_t(n));
+                                        return false;
+                                    });
     }
     if (!found) return out;
     return walk_back(parent, s, t, w);

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/variant.h"
+#include "tile_world/grid_walk.h"
 #include "tile_world/map_data.h"
 
 namespace game {
@@ -14,8 +15,8 @@ using engine::Vector2i;
 
 namespace {
 
-constexpr int ORTH[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-constexpr int DIAG[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+using grid_walk::DIAG;
+using grid_walk::ORTH;
 
 Vector2i cell_at(int64_t index, int64_t w) {
     return Vector2i(int32_t(index % w), int32_t(index / w));
@@ -23,11 +24,6 @@ Vector2i cell_at(int64_t index, int64_t w) {
 
 bool passable_at(GridUtils::Mask mask, int64_t x, int64_t y, int64_t w) {
     return mask[size_t(y * w + x)] != 0;
-}
-
-// The corner rule: both orthogonal cells beside a diagonal step are passable.
-bool corner_ok(GridUtils::Mask mask, int64_t x, int64_t y, int dx, int dy, int64_t w) {
-    return passable_at(mask, x + dx, y, w) && passable_at(mask, x, y + dy, w);
 }
 
 template <class Test>
@@ -247,33 +243,26 @@ int32_t GridUtils::distance_to_steps_fast(Cell start, Cell goal, int64_t w, int6
     IntQueue q = q_init(w * h);
     dist[size_t(idx(start.x, start.y, w))] = 0;
     q_enq(q, int32_t(idx(start.x, start.y, w)));
-    // Trying one neighbour: KEEP_GOING, or the step count at which the goal was seen.
-    auto try_push = [&](int64_t nx, int64_t ny, int32_t n) -> int32_t {
-        const int64_t ni = idx(nx, ny, w);
-        if (dist[size_t(ni)] != -1) return KEEP_GOING;
-        if (ni == goal_index && goal_reachable) return n;
-        if (!passable_at(passable, nx, ny, w)) return KEEP_GOING;
-        dist[size_t(ni)] = n;
-        q_enq(q, int32_t(ni));
-        return KEEP_GOING;
-    };
     while (!q_empty(q)) {
         const int32_t cur = q_deq(q);
         const int32_t d = dist[size_t(cur)];
         if (d >= max_steps) continue;
-        const int64_t x = cur % w, y = cur / w;
-        for (const auto& o : ORTH) {
-            if (!in_bounds_xy(x + o[0], y + o[1], w, h)) continue;
-            const int32_t found = try_push(x + o[0], y + o[1], d + 1);
-            if (found != KEEP_GOING) return found;
-        }
-        if (!diagonals) continue;
-        for (const auto& o : DIAG) {
-            if (!in_bounds_xy(x + o[0], y + o[1], w, h)) continue;
-            if (forbid_corner_cutting && !corner_ok(passable, x, y, o[0], o[1], w)) continue;
-            const int32_t found = try_push(x + o[0], y + o[1], d + 1);
-            if (found != KEEP_GOING) return found;
-        }
+        // Trying one neighbour (try_push): the goal, when reachable, ends the search at its first sighting.
+        int32_t found = KEEP_GOING;
+        grid_walk::visit_neighbours(cur % w, cur / w, w, h, passable, diagonals, forbid_corner_cutting,
+                                    [&](int64_t nx, int64_t ny, bool) {
+                                        const int64_t ni = idx(nx, ny, w);
+                                        if (dist[size_t(ni)] != -1) return false;
+                                        if (ni == goal_index && goal_reachable) {
+                                            found = d + 1;
+                                            return true;
+                                        }
+                                        if (!passable_at(passable, nx, ny, w)) return false;
+                                        dist[size_t(ni)] = d + 1;
+                                        q_enq(q, int32_t(ni));
+                                        return false;
+                                    });
+        if (found != KEEP_GOING) return found;
     }
     return -1;
 }
@@ -296,21 +285,14 @@ std::vector<int32_t> GridUtils::multi_source_distances(const Cells& sources, int
         const int32_t cur = q_deq(q);
         const int32_t d = dist[size_t(cur)];
         if (d >= max_steps) continue;
-        const int64_t x = cur % w, y = cur / w;
-        auto visit = [&](int64_t nx, int64_t ny) {
-            const int64_t ni = idx(nx, ny, w);
-            if (dist[size_t(ni)] != -1 || passable[size_t(ni)] == 0) return;
-            dist[size_t(ni)] = d + 1;
-            q_enq(q, int32_t(ni));
-        };
-        for (const auto& o : ORTH)
-            if (in_bounds_xy(x + o[0], y + o[1], w, h)) visit(x + o[0], y + o[1]);
-        if (!diagonals) continue;
-        for (const auto& o : DIAG) {
-            if (!in_bounds_xy(x + o[0], y + o[1], w, h)) continue;
-            if (forbid_corner_cutting && !corner_ok(passable, x, y, o[0], o[1], w)) continue;
-            visit(x + o[0], y + o[1]);
-        }
+        grid_walk::visit_neighbours(cur % w, cur / w, w, h, passable, diagonals, forbid_corner_cutting,
+                                    [&](int64_t nx, int64_t ny, bool) {
+                                        const int64_t ni = idx(nx, ny, w);
+                                        if (dist[size_t(ni)] != -1 || passable[size_t(ni)] == 0) return false;
+                                        dist[size_t(ni)] = d + 1;
+                                        q_enq(q, int32_t(ni));
+                                        return false;
+                                    });
     }
     return dist;
 }

@@ -31,16 +31,6 @@ const engine::StringName K_OWNER("owner");
 const engine::StringName K_ACTIVE("active");
 const engine::StringName K_POSITION("position");
 
-// A whole number of a dictionary form: an integer, or a real without a fraction.
-std::optional<int64_t> whole_number(const Variant& v) {
-    if (v.is_int()) return v.as_int();
-    if (v.is_float()) {
-        const double d = v.as_float();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return int64_t(d);
-    }
-    return std::nullopt;
-}
-
 // One of a layer's arrays read from a dictionary form: a packed array or a list of whole numbers
 // within 32 bits. nullopt for anything else.
 std::optional<PackedInt32Array> int32_array(const Variant& v) {
@@ -64,7 +54,7 @@ std::optional<PackedInt32Array> int32_array(const Variant& v) {
     if (const auto* a = v.get_if<Array>()) {
         out.vector().reserve(size_t(a->size()));
         for (const Variant& e : *a) {
-            const std::optional<int64_t> n = whole_number(e);
+            const std::optional<int64_t> n = MapData::whole_number(e);
             if (!n || !take(*n)) return std::nullopt;
         }
         return out;
@@ -78,11 +68,20 @@ bool usable_site(const MapData& map, const Variant& key, const Variant& value) {
     if (key.get_type() != Variant::VECTOR2I) return true; // "ruin", "fow" and other records
     const Vector2i cell = key.as_vector2i();
     if (!map.in_bounds(cell.x, cell.y) || !value.is_dictionary()) return false;
-    const std::optional<int64_t> type = whole_number(value.as_dictionary().get(K_TYPE));
+    const std::optional<int64_t> type = MapData::whole_number(value.as_dictionary().get(K_TYPE));
     return type && MapData::is_meta_type(*type);
 }
 
 } // namespace
+
+std::optional<int64_t> MapData::whole_number(const Variant& v) {
+    if (v.is_int()) return v.as_int();
+    if (v.is_float()) {
+        const double d = v.as_float();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return int64_t(d);
+    }
+    return std::nullopt;
+}
 
 bool MapData::is_meta_type(int64_t type) {
     switch (type) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/packed_array.h"
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
+#include "engine/core/variant.h"
 #include "engine/core/vector2i.h"
 #include "engine/random/simplex_noise.h"
 #include "tile_world/grid_utils.h"
@@ -62,6 +64,9 @@ public:
     };
     // The tile types whose cells get a meta record: the building sites. LAIR is not one.
     static bool is_meta_type(int64_t type);
+    // A whole number of a stored world or slot: an integer, or a real without a fraction (and small
+    // enough to be one exactly).
+    static std::optional<int64_t> whole_number(const engine::Variant& value);
 
     struct Layer {
         engine::PackedInt32Array source, ax, ay, type, alt;

@@ -31,6 +31,7 @@
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/objects/ui_animations.h"
+#include "scenes/screens/building_menu.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/game_manager.h"
@@ -583,6 +584,10 @@ void HUD::uncover_ui(bool restore_speed) {
 }
 
 void HUD::esc_pressed() {
+    if (building_menu_ != nullptr && building_menu_->is_open()) {
+        hide_building_menu();
+        return;
+    }
     if (auto* sheet = dynamic_cast<CharacterSheetInterface*>(current_sheet_.get())) {
         sheet->go_away();
         return;
@@ -881,6 +886,31 @@ void HUD::show_stats() {
                           [self] {
                               if (HUD* hud = self.get()) hud->on_quit_button_pressed();
                           });
+}
+
+// --- building window ------------------------------------------------------------------------------
+
+void HUD::show_building_menu(BuildingNode* building, StrategyMapInterface* map) {
+    if (building_menu_ == nullptr) {
+        building_menu_ = window_layer_->create_child<BuildingMenu>();
+        building_menu_->close_pressed.connect(this, [this] { hide_building_menu(); });
+    }
+    pause_game();
+    building_menu_->show_building(building, map);
+}
+
+void HUD::_on_upgrade_button_pressed(int64_t slot) {
+    if (building_menu_ != nullptr) building_menu_->select_upgrade(slot);
+}
+
+void HUD::_on_purchase_upgrade_button_pressed() {
+    if (building_menu_ != nullptr) building_menu_->purchase_upgrade();
+}
+
+void HUD::hide_building_menu() {
+    if (building_menu_ == nullptr || !building_menu_->is_open()) return;
+    unpause_game();
+    building_menu_->close();
 }
 
 void HUD::on_quit_button_pressed() {
