@@ -4,9 +4,11 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/nodes2d/tile_map_layer.h"
 #include "engine/nodes2d/tile_set_atlas_source.h"
 #include "engine/render/atlas_texture.h"
 #include "scenes/objects/baked_art.h"
+#include "tile_world/map_data.h"
 
 namespace game {
 
@@ -110,6 +112,14 @@ Ref<engine::SpriteFrames> OverworldArt::walker_frames(std::string_view strip_pat
     }
     cache.emplace(std::string(strip_path), frames);
     return frames;
+}
+
+void OverworldArt::paint_world(engine::TileMapLayer& target, const MapData& world, int64_t layer) {
+    if (!world.valid_layer(layer) || world.layer(layer).size() != world.cell_count()) return;
+    const MapData::Layer& cells = world.layer(layer);
+    for (int64_t i = 0; i < world.cell_count(); ++i)
+        target.set_cell(Vector2i(int32_t(i % world.width), int32_t(i / world.width)), cells.source[i],
+                        Vector2i(cells.ax[i], cells.ay[i]), 0);
 }
 
 Ref<engine::Texture> OverworldArt::resource_icon(std::string_view resource) {

@@ -7,7 +7,13 @@
 #include "engine/nodes2d/sprite_frames.h"
 #include "engine/nodes2d/tile_set.h"
 
+namespace engine {
+class TileMapLayer;
+}
+
 namespace game {
+
+class MapData;
 
 // The tile sets and figures of the tile world, made once from the baked art and shared: the world's
 // terrain and buildings (source 0 the land atlas, source 1 the water), the fog and shroud, and the path
@@ -37,6 +43,9 @@ public:
     // A walking figure's animations ("idle", "walk_down", "walk_up", "walk_left", "walk_right") from a
     // strip of ten 16 x 16 frames, two each; null (with an error) when the strip is missing.
     static engine::Ref<engine::SpriteFrames> walker_frames(std::string_view strip_path);
+    // Draws every cell of a world's layer on a tile layer with the world's tiles, each with its source and
+    // atlas cell and alternative 0 (the world's own alternatives are not shown).
+    static void paint_world(engine::TileMapLayer& target, const MapData& world, int64_t layer = 0);
     // The resource icon of "coins", "wood" or "ore" (the building's and the cost line's); null otherwise.
     static engine::Ref<engine::Texture> resource_icon(std::string_view resource);
 };

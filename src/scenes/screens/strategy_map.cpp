@@ -336,10 +336,7 @@ void StrategyMap::spawn_map() {
     gen_.init_map(current_map);
     current_map->meta_cell_changed.connect(
         this, [this](Vector2i cell, Dictionary data) { meta_cell_changed(cell, data); });
-    const MapData::Layer& layer = current_map->layer(0);
-    for (int64_t i = 0; i < current_map->cell_count(); ++i)
-        world_layer_->set_cell(Vector2i(int32_t(i % map_width_), int32_t(i / map_width_)), layer.source[i],
-                               Vector2i(layer.ax[i], layer.ay[i]), 0);
+    OverworldArt::paint_world(*world_layer_, *current_map);
     StrategyMapState* s = state();
     if (s != nullptr) points_of_interest = s->points_of_interest;
     const Array keys = current_map->meta.keys();

@@ -52,8 +52,11 @@ using engine::Vector2i;
 
 class StrategyMapGameTest : public GameRootTest {
 protected:
+    static constexpr uint64_t SEED = 7;
     void SetUp() override {
         GameRootTest::SetUp();
+        // One world for every run of a test, whichever tests ran before it.
+        GameServices::seed(SEED);
         load_game_texts();
         for (const Variant& lesson : gm->tutorial.keys())
             gm->tutorial.set(lesson, true);
@@ -233,6 +236,12 @@ TEST_F(StrategyMapGameTest, AHeldMinePaysOnTheResourceTimer) {
     map->hero()->move_order(mine, map->current_map, map->passability_mask(), map->move_cost(), 80, 60);
     ASSERT_TRUE(walk_to(map, mine, 120.0));
     ASSERT_EQ(owner_of(map, mine), BuildingNode::OWNER_PLAYER);
+    // Buildings taken on the way are given up, so that the mine alone pays.
+    map->points_of_interest.for_each([&](const Variant& cell, const Variant&) {
+        if (cell.as_vector2i() == mine) return;
+        if (BuildingNode* b = building_at(map, cell.as_vector2i()))
+            b->change_owner(BuildingNode::OWNER_NOBODY);
+    });
     // Wait for a tick to pass, then measure one whole period.
     const int64_t coins = gm->coins, ore = gm->ore;
     harness->advance_seconds(StrategyMap::RESOURCE_SECONDS + 0.1);
