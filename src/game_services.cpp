@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "battle_cli.h"
 #include "engine/core/log.h"
 #include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
@@ -46,6 +45,7 @@
 #include "scenes/screens/pause_menu.h"
 #include "scenes/screens/settings_menu.h"
 #include "scenes/screens/skill_screen.h"
+#include "scenes/screens/starting_party.h"
 #include "scenes/screens/stats_screen.h"
 #include "scenes/screens/store_page_prompt.h"
 #include "scenes/screens/strategy_map.h"
@@ -346,8 +346,23 @@ void GameServices::connect_strategy_map() {
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
     map.make_hud = [] { return std::make_unique<HUD>(); };
-    // A new world's party when the game state has none: the default party of the battle command.
-    map.starting_party = [] { return BattleSession::default_party(); };
+    // A new world's party when the game state has none: the game's own starting party, as the party
+    // screen makes it (each hero takes one point of supply).
+    const engine::WeakRef<GameManager> party_state(game_manager_.get());
+    map.starting_party = [party_state] {
+        engine::Array party;
+        GameManager* g = party_state.get();
+        if (g == nullptr) return party;
+        for (int64_t i = 0; i < StartingParty::BASE_SLOTS; ++i) {
+            engine::Ref<CharClass> cls = g->get_char_resource(StartingParty::INITIAL_PARTY[size_t(i)]);
+            if (!cls) continue;
+            g->spend_resource("supply_current", 1);
+            const engine::Dictionary hero =
+                HeroGen::create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
+            if (!hero.is_empty()) party.push_back(hero);
+        }
+        return party;
+    };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
