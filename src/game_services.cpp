@@ -6,9 +6,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/weak_ref.h"
+#include "engine/io/file_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/store/local_store_client.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
 #include "resources/building.h"
@@ -155,8 +157,24 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     file_manager_ = files;
     game_manager_ = root->add_child(std::make_unique<GameManager>(files));
     audio_manager_ = root->create_child<AudioManager>();
-    steam_manager_ =
-        root->add_child(std::make_unique<SteamManager>(engine::StoreFactory::create(options.store_backend)));
+    // The local store keeps its file through the save thread: one write of its newest state per batch,
+    // off the game thread. Should the save service be gone (the last moments of shutdown), it writes
+    // at once.
+    std::unique_ptr<engine::StoreClient> store = engine::StoreFactory::create(options.store_backend);
+    if (auto* local = dynamic_cast<engine::LocalStoreClient*>(store.get())) {
+        const engine::WeakRef<FileManager> writer(files);
+        local->set_file_writer([writer](std::string path, engine::PackedByteArray bytes,
+                                        engine::LocalStoreClient::WriteDone done) {
+            if (FileManager* f = writer.get()) {
+                f->save_file(std::move(path), std::move(bytes), std::move(done));
+                return;
+            }
+            const engine::Error error =
+                engine::FileSystem::replace_file(path, bytes.data(), static_cast<size_t>(bytes.size()));
+            done(error, error == engine::OK ? std::string() : engine::FileSystem::describe_error(error));
+        });
+    }
+    steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store)));
     // The random streams and the ascension builder are the process's own (RNG::singleton,
     // AscensionManager::singleton); they need no node.
     fade_manager_ = root->create_child<FadeManager>();

@@ -26,6 +26,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/label.h"
 #include "game_services.h"
 #include "resources/record_enums.h"
 #include "scenes/characters/hero.h"
@@ -35,7 +36,9 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/magic_indicator.h"
 #include "scenes/objects/magic_panel.h"
+#include "scenes/screens/battle_scene.h"
 #include "scenes/screens/character_sheet.h"
+#include "scenes/screens/hud.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -380,6 +383,48 @@ TEST(BattleWindow, ARightPressOnAHeroOpensItsSheetAndTheCloseButtonClosesIt) {
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.opened) << "the right press opened that hero's sheet";
     EXPECT_TRUE(script.closed) << "the close button closed it";
+}
+
+// `--battle 1 --autoplay --spells Comet` in a real window is the battle the same flags start headless:
+// the HUD reads the party's supply, the panel shows the party's spell, and autoplay hires heroes with
+// the coins the battle brings.
+TEST(BattleWindow, AnAutoplayBattleInTheWindowHiresAndShowsThePartysSpells) {
+    if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    TempUserDir user;
+    std::string supply_at_start;
+    std::string spells;
+    bool panel_shown = false;
+    int64_t most_heroes = 0;
+    int64_t frame = 0;
+    const int code =
+        run_battle_window(display,
+                          [&](engine::SceneTree& tree, GameServices& services) {
+                              ++frame;
+                              auto* director = dynamic_cast<CharacterManager*>(
+                                  tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
+                              if (director == nullptr || !director->map_started) return;
+                              if (supply_at_start.empty())
+                                  if (HUD* hud = HUD::live_instance())
+                                      supply_at_start = hud->hero_count_label()->get_text();
+                              if (auto* scene = dynamic_cast<BattleScene*>(tree.get_current_scene()))
+                                  if (auto* panel = dynamic_cast<MagicPanel*>(scene->spell_panel())) {
+                                      panel_shown = panel->on_screen;
+                                      spells.clear();
+                                      for (const engine::Ref<MagicResource>& spell : panel->current_magics)
+                                          spells += spell->magic_name;
+                                  }
+                              most_heroes = std::max(most_heroes, services.game_manager()->supply_current);
+                              if (most_heroes > 8) tree.quit(0);
+                          },
+                          240, {"--autoplay", "--spells", "Comet", "--speed", "5"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(supply_at_start, "8 / 20") << "the eight heroes of the party take their supply";
+    EXPECT_TRUE(panel_shown) << "the spell panel is on screen";
+    EXPECT_EQ(spells, "Comet");
+    EXPECT_GT(most_heroes, 8) << "autoplay hired a hero within four minutes of battle (" << frame
+                              << " frames)";
 }
 
 } // namespace
