@@ -152,13 +152,21 @@ void HUD::build_layout() {
     }
     consumable_row_->hide();
 
-    // Route-screen parts: the resource row (coins, wood, ore, supply).
+    // Route-screen parts: the resource row (coins, wood, ore, supply), each with its icon, under the
+    // tavern's edge.
     adventure_ui_ = make_group(layout_, "AdventureUI");
     static const char* const RESOURCE_NAMES[4] = {"CoinsLabel", "WoodLabel", "OreLabel", "SupplyLabel"};
-    for (int i = 0; i < 4; ++i)
-        resource_labels_[static_cast<size_t>(i)] =
-            make_label(adventure_ui_, RESOURCE_NAMES[i],
-                       engine::Vector2(4.0f + 60.0f * static_cast<float>(i), 16.0f), engine::Vector2(56, 10));
+    static const char* const RESOURCE_ICONS[4] = {
+        "res://assets/sprites/ui/hud/coin.png", "res://assets/sprites/overworld/resource-logs.png",
+        "res://assets/sprites/overworld/resource-ore.png", "res://assets/sprites/ui/hud/heroes.png"};
+    for (int i = 0; i < 4; ++i) {
+        const float x = 4.0f + 60.0f * static_cast<float>(i);
+        const std::string icon = std::string(RESOURCE_NAMES[i]) + "Icon";
+        make_picture(adventure_ui_, icon.c_str(), RESOURCE_ICONS[i], engine::Vector2(x, 28),
+                     engine::Vector2(10, 10));
+        resource_labels_[static_cast<size_t>(i)] = make_label(
+            adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(x + 12, 27), engine::Vector2(44, 10));
+    }
     adventure_ui_->hide();
     overworld_elements_ = make_group(layout_, "OverworldElements");
     overworld_elements_->hide();
