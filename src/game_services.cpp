@@ -1,10 +1,12 @@
 #include "game_services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <utility>
 
 #include "battle_census.h"
+#include "engine/core/log.h"
 #include "engine/core/weak_ref.h"
 #include "engine/io/file_system.h"
 #include "engine/scene/node.h"
@@ -13,6 +15,7 @@
 #include "engine/store/local_store_client.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
+#include "resources/building.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_catalog.h"
@@ -48,8 +51,10 @@
 #include "scenes/screens/pause_menu.h"
 #include "scenes/screens/settings_menu.h"
 #include "scenes/screens/skill_screen.h"
+#include "scenes/screens/starting_party.h"
 #include "scenes/screens/stats_screen.h"
 #include "scenes/screens/store_page_prompt.h"
+#include "scenes/screens/strategy_map.h"
 #include "scenes/screens/tavern.h"
 #include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
@@ -60,7 +65,10 @@
 #include "services/game_manager.h"
 #include "services/null_adventure_manager.h"
 #include "services/rng.h"
+#include "services/save_system.h"
 #include "services/steam_manager.h"
+#include "services/strategy_map_state.h"
+#include "tile_world/map_data.h"
 
 namespace game {
 
@@ -95,6 +103,8 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
+    // The adventure prototypes: the strategy map.
+    StrategyMap::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -157,6 +167,7 @@ GameServices::~GameServices() {
     Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
     MainMenu::set_plugins({});
+    StrategyMap::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -194,6 +205,8 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     ability_manager_ = root->create_child<AbilityManager>();
     // The census watches the tree from the start, so it sees every battle's parts enter.
     census_ = root->create_child<BattleCensus>();
+    save_system_ = std::make_unique<SaveSystem>();
+    strategy_map_ = std::make_shared<StrategyMapState>();
 }
 
 void GameServices::connect_services(engine::SceneTree& tree) {
@@ -235,7 +248,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     });
 }
 
-void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
+void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     // Every unit the game creates fights by the real tag rules: units made outside a battle get them
     // when they enter the tree, the battle's director hands them to every unit it spawns.
     Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
@@ -332,17 +345,78 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         return results;
     };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
-    battle.fade_to_scene = [fade](std::string_view path) {
+    // A battle met on the strategy map fights with the map's run as its adventure, and its end leads
+    // back to the map after a won battle; a lost one ends the map's run at the main menu.
+    const std::shared_ptr<StrategyMapState> map_state = strategy_map_;
+    engine::SceneTree* battle_tree = &tree;
+    battle.adventure = [map_state, battle_tree]() {
+        return map_state->take_battle(battle_tree->get_frame());
+    };
+    const engine::WeakRef<GameManager> run_state(game_manager_.get());
+    battle.fade_to_scene = [fade, map_state, run_state](std::string_view path) {
+        if (map_state->map_battle_running()) {
+            map_state->end_map_battle();
+            if (path == GameManager::TRAVERSE_SCENE) {
+                path = StrategyMap::PATH;
+            } else {
+                map_state->reset();
+                if (GameManager* g = run_state.get()) g->current_map_data = engine::Variant();
+            }
+        }
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     BattleScene::set_plugins(std::move(battle));
     // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
     // glossary.
     MainMenu::set_plugins({[](GameManager& gm) {
-        for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
-                gm.unlock_glossary(row.char_name);
-    }});
+                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
+                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+                                       gm.unlock_glossary(row.char_name);
+                           },
+                           save_system_.get(), strategy_map_});
+    connect_strategy_map();
+}
+
+void GameServices::connect_strategy_map() {
+    StrategyMap::Plugins map;
+    map.state = strategy_map_;
+    map.saves = save_system_.get();
+    // Every building type a world can hold has its record; a missing one is reported here.
+    RecordLoader& records = RecordLoader::singleton();
+    for (const std::string& path : records.list_records(Building::FOLDER, false))
+        if (engine::Ref<Building> record = records.load<Building>(path))
+            map.building_resources.push_back(record);
+    for (int32_t type = 0; type < MapData::TILE_TYPE_COUNT; ++type) {
+        if (!MapData::is_meta_type(type)) continue;
+        const bool found =
+            std::any_of(map.building_resources.begin(), map.building_resources.end(),
+                        [type](const engine::Ref<Building>& r) { return r->associated_map_type == type; });
+        if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
+    }
+    map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
+    map.make_hud = [] { return std::make_unique<HUD>(); };
+    // A new world's party when the game state has none: the game's own starting party, as the party
+    // screen makes it (each hero takes one point of supply).
+    const engine::WeakRef<GameManager> party_state(game_manager_.get());
+    map.starting_party = [party_state] {
+        engine::Array party;
+        GameManager* g = party_state.get();
+        if (g == nullptr) return party;
+        for (int64_t i = 0; i < StartingParty::BASE_SLOTS; ++i) {
+            engine::Ref<CharClass> cls = g->get_char_resource(StartingParty::INITIAL_PARTY[size_t(i)]);
+            if (!cls) continue;
+            g->spend_resource("supply_current", 1);
+            const engine::Dictionary hero =
+                HeroGen::create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
+            if (!hero.is_empty()) party.push_back(hero);
+        }
+        return party;
+    };
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
+    map.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    StrategyMap::set_plugins(std::move(map));
 }
 
 FileManager* GameServices::file_manager() const {

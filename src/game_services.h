@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/weak_ref.h"
@@ -20,7 +21,9 @@ class FadeManager;
 class FileManager;
 class GameManager;
 class NullAdventureManager;
+class SaveSystem;
 class SteamManager;
+class StrategyMapState;
 
 // The game's composition root: it creates every process-wide service at the root of the scene tree in
 // the start-up order, and connects each to the services, records, sources and hooks it uses. The game
@@ -60,6 +63,9 @@ public:
     AbilityManager* ability_manager() const;
     // The count of battle features that reached the player (the headless summary's "census").
     BattleCensus* census() const;
+    // The strategy map's save slots and the state it hands on between its screens.
+    SaveSystem* save_system() const { return save_system_.get(); }
+    StrategyMapState* strategy_map() const { return strategy_map_.get(); }
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -71,6 +77,8 @@ private:
     // Where the subsystems that land later plug in: the units' tag-rule factory, the battle director's
     // scene, the real adventure service in place of the null one, and any new global service.
     void connect_later_subsystems(engine::SceneTree& tree);
+    // The strategy map's records, slots, state, HUD, starting party and fade.
+    void connect_strategy_map();
 
     engine::WeakRef<FileManager> file_manager_;
     engine::WeakRef<GameManager> game_manager_;
@@ -80,6 +88,8 @@ private:
     engine::WeakRef<NullAdventureManager> adventure_manager_;
     engine::WeakRef<AbilityManager> ability_manager_;
     engine::WeakRef<BattleCensus> census_;
+    std::unique_ptr<SaveSystem> save_system_;
+    std::shared_ptr<StrategyMapState> strategy_map_;
 };
 
 } // namespace game

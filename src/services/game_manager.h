@@ -241,7 +241,7 @@ public:
     int64_t fatigue = 0;
     int64_t battles_entered = 0;
     std::array<int64_t, 2> spawned_ascensions{0, 0};
-    // The strategy-map prototype's world (its dictionary form), or nil.
+    // The strategy-map prototype's world (a MapData), or nil.
     engine::Variant current_map_data;
     std::string current_music;
 

@@ -34,6 +34,7 @@
 #include "scenes/objects/stage_settings.h"
 #include "scenes/objects/ui_animations.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/building_menu.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/game_manager.h"
@@ -154,13 +155,21 @@ void HUD::build_layout() {
     }
     consumable_row_->hide();
 
-    // Route-screen parts: the resource row (coins, wood, ore, supply).
+    // Route-screen parts: the resource row (coins, wood, ore, supply), each with its icon, under the
+    // tavern's edge.
     adventure_ui_ = make_group(layout_, "AdventureUI");
     static const char* const RESOURCE_NAMES[4] = {"CoinsLabel", "WoodLabel", "OreLabel", "SupplyLabel"};
-    for (int i = 0; i < 4; ++i)
-        resource_labels_[static_cast<size_t>(i)] =
-            make_label(adventure_ui_, RESOURCE_NAMES[i],
-                       engine::Vector2(4.0f + 60.0f * static_cast<float>(i), 16.0f), engine::Vector2(56, 10));
+    static const char* const RESOURCE_ICONS[4] = {
+        "res://assets/sprites/ui/hud/coin.png", "res://assets/sprites/overworld/resource-logs.png",
+        "res://assets/sprites/overworld/resource-ore.png", "res://assets/sprites/ui/hud/heroes.png"};
+    for (int i = 0; i < 4; ++i) {
+        const float x = 4.0f + 60.0f * static_cast<float>(i);
+        const std::string icon = std::string(RESOURCE_NAMES[i]) + "Icon";
+        make_picture(adventure_ui_, icon.c_str(), RESOURCE_ICONS[i], engine::Vector2(x, 28),
+                     engine::Vector2(10, 10));
+        resource_labels_[static_cast<size_t>(i)] = make_label(
+            adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(x + 12, 27), engine::Vector2(44, 10));
+    }
     adventure_ui_->hide();
     overworld_elements_ = make_group(layout_, "OverworldElements");
     overworld_elements_->hide();
@@ -596,6 +605,10 @@ void HUD::uncover_ui(bool restore_speed) {
 }
 
 void HUD::esc_pressed() {
+    if (building_menu_ != nullptr && building_menu_->is_open()) {
+        hide_building_menu();
+        return;
+    }
     if (auto* sheet = dynamic_cast<CharacterSheetInterface*>(current_sheet_.get())) {
         sheet->go_away();
         return;
@@ -952,6 +965,31 @@ void HUD::show_stats() {
                           [self] {
                               if (HUD* hud = self.get()) hud->on_quit_button_pressed();
                           });
+}
+
+// --- building window ------------------------------------------------------------------------------
+
+void HUD::show_building_menu(BuildingNode* building, StrategyMapInterface* map) {
+    if (building_menu_ == nullptr) {
+        building_menu_ = window_layer_->create_child<BuildingMenu>();
+        building_menu_->close_pressed.connect(this, [this] { hide_building_menu(); });
+    }
+    pause_game();
+    building_menu_->show_building(building, map);
+}
+
+void HUD::_on_upgrade_button_pressed(int64_t slot) {
+    if (building_menu_ != nullptr) building_menu_->select_upgrade(slot);
+}
+
+void HUD::_on_purchase_upgrade_button_pressed() {
+    if (building_menu_ != nullptr) building_menu_->purchase_upgrade();
+}
+
+void HUD::hide_building_menu() {
+    if (building_menu_ == nullptr || !building_menu_->is_open()) return;
+    unpause_game();
+    building_menu_->close();
 }
 
 void HUD::on_quit_button_pressed() {

@@ -38,10 +38,13 @@ namespace game {
 
 class BattleScene;
 class BossBar;
+class BuildingMenu;
+class BuildingNode;
 class Character;
 class CharacterManager;
 class GameManager;
 class LocalizedLabel;
+class StrategyMapInterface;
 
 // The run's on-screen overlay: resources, consumables and the speed steps; the tavern it slides open
 // and shut; the ascension bar, skill gems, idol button and boss bars; the defeat screen. It is the
@@ -161,6 +164,13 @@ public:
     BossBarInterface* get_new_bossbar() override;
     void boss_arrived(BossBarInterface* target_boss_bar) override;
     void boss_left(BossBarInterface* target_boss_bar) override;
+
+    // --- the strategy map's building window: it pauses the game while it is open
+    void show_building_menu(BuildingNode* building, StrategyMapInterface* map);
+    void _on_upgrade_button_pressed(int64_t slot);
+    void _on_purchase_upgrade_button_pressed();
+    void hide_building_menu();
+    BuildingMenu* building_menu() const { return building_menu_; }
 
     // --- what tests and the layout look at
     engine::Control* ui_block() const { return ui_block_; }
@@ -299,6 +309,7 @@ private:
     engine::Control* idol_blueprint_target_ = nullptr;
     engine::Control* boss_holder_ = nullptr;
     engine::Control* fly_layer_ = nullptr;
+    BuildingMenu* building_menu_ = nullptr;
 };
 
 } // namespace game

@@ -24,10 +24,13 @@
 #include "scenes/screens/credits_screen.h"
 #include "scenes/screens/menu_support.h"
 #include "scenes/screens/settings_menu.h"
+#include "scenes/screens/strategy_map.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
+#include "services/save_system.h"
+#include "services/strategy_map_state.h"
 
 namespace game {
 
@@ -282,6 +285,11 @@ void MainMenu::apply_settings(const GameManager& gm) {
 // --- Intro ----------------------------------------------------------------------------------------
 
 void MainMenu::_input(const engine::InputEvent& event) {
+    if (event.is_action_pressed(engine::StringName(SLOT_LOADER_ACTION))) {
+        load_file(SLOT_LOADER_SLOT);
+        set_input_as_handled();
+        return;
+    }
     if (!anim_player->is_playing() || anim_player->get_current_animation() != engine::StringName(INTRO))
         return;
     if (anim_player->get_current_animation_position() >= INTRO_DONE) return;
@@ -343,6 +351,28 @@ void MainMenu::_on_load_pressed() {
         return;
     }
     fade_to(GameManager::TRAVERSE_SCENE);
+}
+
+bool MainMenu::load_file(std::string_view slot) {
+    GameManager* gm = GameManager::get_singleton();
+    const Plugins& p = plugins();
+    if (gm == nullptr || p.saves == nullptr || !p.strategy_map) {
+        engine::push_error("The slot loader has no save slots to read");
+        return false;
+    }
+    const engine::Dictionary payload = p.saves->load_game(slot);
+    if (payload.is_empty()) return false;
+    std::optional<StrategyMapState::Slot> stored = StrategyMapState::read_slot(payload);
+    if (!stored) return false;
+    gm->current_map_data = engine::Variant(stored->map);
+    gm->party_array = stored->party;
+    p.strategy_map->set_current_difficulty(stored->difficulty);
+    gm->adventure_stats = stored->stats;
+    p.strategy_map->points_of_interest = stored->points_of_interest;
+    p.strategy_map->adventure_hero_cell = stored->hero_cell;
+    p.strategy_map->adventure_enemies = stored->enemies;
+    fade_to(StrategyMap::PATH);
+    return true;
 }
 
 void MainMenu::_on_skill_tree_pressed() {
