@@ -38,11 +38,15 @@ void CharCollider::_enter_tree() {
 }
 
 void CharCollider::_exit_tree() {
+    leave_world();
+}
+
+void CharCollider::leave_world() {
     if (DiceHolder* h = holder_.get(); h != nullptr && body_ != DiceWorld::NO_BODY) {
         h->unregister_body(body_);
         h->world().remove_body(body_);
-        body_ = DiceWorld::NO_BODY;
     }
+    body_ = DiceWorld::NO_BODY;
 }
 
 bool CharCollider::stands_for_live_owner() const {
@@ -53,6 +57,8 @@ bool CharCollider::stands_for_live_owner() const {
 void CharCollider::remove_later() {
     if (removing_) return;
     removing_ = true;
+    // It strikes nothing from now on: the dice pass where it stood.
+    leave_world();
     queue_free();
 }
 
