@@ -10,12 +10,18 @@
 #include "battle_window.h"
 #include "engine/app/app.h"
 #include "engine/app/command_line.h"
+#include "engine/core/log.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
 #include "services/game_manager.h"
+
+namespace {
+// The game's messages, in the user folder, written anew at each start.
+constexpr const char* LOG_FILE = "rowguard.log";
+} // namespace
 
 int main(int argc, char** argv) {
     // A bad translation file is reported and skipped; the keys it held show as themselves.
@@ -28,6 +34,14 @@ int main(int argc, char** argv) {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::string error;
         const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
+        // The game's messages are shown on stdout only when asked; else a game with a window keeps
+        // them in its log file (a battle from the command line, whose user folder is a scratch one,
+        // keeps none).
+        engine::set_print_to_stdout(cl && cl->verbose);
+        if (cl && cl->battle.empty() && !cl->help) {
+            if (const std::string dir = engine::path::user_dir(); !dir.empty())
+                engine::set_log_file(engine::path::join(dir, LOG_FILE));
+        }
         if (cl && !cl->battle.empty() && !cl->help) {
             // Headless, or without a display, the battle runs through to its summary; with one it
             // opens in the window.

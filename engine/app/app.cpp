@@ -129,7 +129,9 @@ int App::run(const CommandLine& cl) {
         server.shutdown();
     }
     SDL_Quit();
-    if (code != EXIT_CODE_USAGE) std::printf("%s\n", describe(summary_).c_str());
+    // A run bounded by the command line reports what it did; a player's session ends quietly.
+    const bool report = cl.frames.has_value() || cl.seconds.has_value() || cl.verbose;
+    if (code != EXIT_CODE_USAGE && report) std::printf("%s\n", describe(summary_).c_str());
     return code;
 }
 
