@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
 
 #include "engine/app/command_line.h"
+#include "engine/audio/audio_server.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/string_name.h"
 #include "engine/io/json.h"
@@ -489,6 +491,9 @@ int run_battle_command(const engine::CommandLine& cl) {
         close(summary_fd);
     };
     ScratchUserDir user_dir;
+    // Headless, the battle's sounds are kept count of by a server that opens no device.
+    std::optional<engine::AudioServer> silent_audio;
+    if (cl.headless) silent_audio.emplace(engine::AudioServer::Options{.silent = true});
     BattleSession session(options);
     std::string error;
     if (!session.start(error)) {
