@@ -56,6 +56,8 @@ public:
     // made when missing or stale. Used by the render server.
     SDL_Texture* get_sdl_texture(SDL_Renderer* renderer, uint64_t renderer_generation);
     SDL_Texture* get_sdl_silhouette(SDL_Renderer* renderer, uint64_t renderer_generation);
+    // Grows with every change of the pixels (update()).
+    uint64_t get_version() const { return version_; }
     // Number of uploads so far (tests check that unchanged textures are not uploaded again).
     int64_t get_upload_count() const { return upload_count_; }
 

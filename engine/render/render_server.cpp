@@ -118,6 +118,21 @@ struct RenderServer::Command {
     Material material;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    // The version of the base texture's pixels when queued.
+    uint64_t texture_version = 0;
+
+    // Whether two commands draw the same thing.
+    bool same_as(const Command& o) const {
+        auto same_bytes = [](const auto& a, const auto& b) {
+            return a.size() == b.size() &&
+                   (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+        };
+        return kind == o.kind && layer == o.layer && z == o.z && clipped == o.clipped && clip == o.clip &&
+               texture.get() == o.texture.get() && texture_version == o.texture_version && src == o.src &&
+               dst == o.dst && color == o.color && flip_h == o.flip_h && flip_v == o.flip_v &&
+               rotation == o.rotation && material == o.material && same_bytes(vertices, o.vertices) &&
+               same_bytes(indices, o.indices);
+    }
 };
 
 bool RenderServer::command_bounds(const Command& c, Rect2& out) {
@@ -254,6 +269,8 @@ Error RenderServer::create_canvas() {
 }
 
 void RenderServer::destroy_output() {
+    shown_.clear();
+    output_stale_ = true;
     if (renderer_) SDL_DestroyRenderer(renderer_); // also destroys every texture made with it
     renderer_ = nullptr;
     canvas_ = nullptr;
@@ -335,6 +352,9 @@ void RenderServer::queue(Command&& command) {
     // What lands wholly off the canvas (or outside the clip) is never sent to SDL.
     Rect2 box;
     if (!command_bounds(command, box) || !reaches(box, visible)) return;
+    if (command.texture)
+        if (const ImageTexture* base = command.texture->get_base())
+            command.texture_version = base->get_version();
     commands_.push_back(std::move(command));
 }
 
@@ -483,6 +503,21 @@ void RenderServer::end_frame() {
         commands_.clear();
         return;
     }
+    if (window_ != nullptr) {
+        const Vector2i output = get_output_size();
+        const bool same = !output_stale_ && output == shown_output_size_ &&
+                          commands_.size() == shown_.size() &&
+                          std::equal(commands_.begin(), commands_.end(), shown_.begin(),
+                                     [](const Command& a, const Command& b) { return a.same_as(b); });
+        if (same) {
+            stats_.commands = static_cast<int64_t>(commands_.size());
+            stats_.unchanged = true;
+            commands_.clear();
+            return;
+        }
+        shown_output_size_ = output;
+        output_stale_ = false;
+    }
     SDL_SetRenderTarget(renderer_, canvas_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_Color clear = to_sdl(clear_color_);
@@ -521,6 +556,7 @@ void RenderServer::end_frame() {
         ++stats_.commands;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (window_ != nullptr) std::swap(shown_, commands_);
     commands_.clear();
 
     // Scale the canvas onto the output, letterboxed.
