@@ -300,6 +300,17 @@ const Variant* Dictionary::find_name(const StringName& key) const {
     return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
 }
 
+const Variant* Dictionary::find_text(std::string_view text) const {
+    const int64_t slot =
+        data_->find_slot(hash_combine(TEXT_TAG, hash_string(text)), [text](const Variant& k) {
+            if (auto n = k.get_if<StringName>()) return n->str() == text;
+            if (auto s = k.get_if<std::string>()) return *s == text;
+            return false;
+        });
+    if (slot < 0) return nullptr;
+    return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+}
+
 Variant& Dictionary::index_name(const StringName& key) {
     if (const Variant* v = find_name(key)) return *const_cast<Variant*>(v);
     return data_->insert(Variant(key), name_hash(key), Variant());
