@@ -70,7 +70,11 @@ build_game() {
     fi
     mkdir -p "$dir"
     : > "$log"
-    if ! cmake -S . -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # The game is built as the tests test it (Release). Without a compiler cache the common headers are
+    # precompiled; with one, the cache serves the unchanged files instead.
+    local pch=ON
+    [ ${#launcher[@]} -gt 0 ] && [ -z "${CCACHE_DISABLE:-}" ] && pch=OFF
+    if ! cmake -S . -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DROWGUARD_PCH="$pch" \
             -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF >>"$log" 2>&1; then
         cat "$log"
         exit 1
