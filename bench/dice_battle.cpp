@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle_cli.h"
+#include "bench/support/allocation_counter.h"
 #include "bench/support/full_battle.h"
 #include "engine/core/dictionary.h"
 #include "scenes/characters/mob.h"
@@ -53,7 +54,7 @@ void report_quantiles(benchmark::State& state, std::vector<double>& ms) {
 void battle_frames(benchmark::State& state, bool gamblers) {
     bench_support::ScratchUser user;
     std::vector<double> ms;
-    double dice_made = 0.0, most_dice = 0.0, frames = 0.0;
+    double dice_made = 0.0, most_dice = 0.0, frames = 0.0, allocations = 0.0;
     for (auto _ : state) {
         BattleSession::Options o;
         o.seed = 3;
@@ -74,6 +75,7 @@ void battle_frames(benchmark::State& state, bool gamblers) {
             return;
         }
         holder->get_table()->child_entered_tree.connect([&](engine::Node*) { ++dice_made; });
+        const int64_t allocations_before = bench_support::allocations.load(std::memory_order_relaxed);
         while (!s.is_over() && s.frames() < 60 * 60 * 20) {
             const auto t0 = Clock::now();
             s.step_frame();
@@ -81,12 +83,15 @@ void battle_frames(benchmark::State& state, bool gamblers) {
             most_dice = std::max(most_dice, static_cast<double>(holder->get_table()->get_child_count()));
         }
         frames += static_cast<double>(s.frames());
+        allocations += static_cast<double>(bench_support::allocations.load(std::memory_order_relaxed) -
+                                           allocations_before);
     }
     report_quantiles(state, ms);
     const double n = std::max<double>(static_cast<double>(state.iterations()), 1.0);
     state.counters["frames"] = frames / n;
     state.counters["dice_made"] = dice_made / n;
     state.counters["most_dice_at_once"] = most_dice;
+    state.counters["allocs_per_frame"] = allocations / std::max(frames, 1.0);
     state.counters["aim_p99_ms"] = 1.0;
 }
 
@@ -151,7 +156,10 @@ void BM_BaselineDiceTickWhileAThrowRolls(benchmark::State& state) {
     for (auto _ : state) {
         // Once both dice have settled (they would fade with the tree's tweens, which do not run
         // here) a new pair is thrown.
-        if (table.holder()->world().moving_count() == 0) {
+        bool rolling = false;
+        for (engine::Node* child : dice->get_children())
+            if (auto* d = dynamic_cast<game::Die*>(child); d != nullptr && !d->is_frozen()) rolling = true;
+        if (!rolling) {
             state.PauseTiming();
             while (dice->get_child_count() > 0)
                 dice->remove_child(dice->get_child(0)).reset();

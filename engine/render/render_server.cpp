@@ -573,7 +573,9 @@ void RenderServer::submit(const Command& c) {
     switch (c.kind) {
         case Command::FILL_RECT: {
             SDL_Color col = to_sdl(c.color);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            // An opaque fill covers what is under it whatever the blend: the plain fill is the same
+            // pixels, made without blending each one.
+            SDL_SetRenderDrawBlendMode(renderer_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
             SDL_FRect r{c.dst.position.x, c.dst.position.y, c.dst.size.x, c.dst.size.y};
             SDL_RenderFillRectF(renderer_, &r);
