@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/full_battle.h"
 
 #include <algorithm>
@@ -160,17 +161,8 @@ void frame_times(benchmark::State& state, int heroes) {
         cpu_ms.push_back((cpu_now() - c0) * 1000.0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    auto report = [&](std::vector<double>& v, const std::string& suffix) {
-        std::sort(v.begin(), v.end());
-        auto at = [&](double q) {
-            return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
-        };
-        state.counters["p50" + suffix] = at(0.50);
-        state.counters["p99" + suffix] = at(0.99);
-        state.counters["max" + suffix] = v.empty() ? 0.0 : v.back();
-    };
-    report(ms, "_ms");
-    report(cpu_ms, "_cpu_ms");
+    bench_support::report_times(state, ms, "_ms");
+    bench_support::report_times(state, cpu_ms, "_cpu_ms");
     state.counters["aim_ms"] = 0.5;
     state.counters["units"] = units / std::max<double>(static_cast<double>(state.iterations()), 1.0);
 }

@@ -13,17 +13,11 @@
 #include <vector>
 
 #include "bench/support/drawn_battle.h"
+#include "bench/support/frame_times.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Processor time of the calling thread, in milliseconds.
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 class FullStage : public bench_support::DrawnFullBattle {
 public:
@@ -54,27 +48,14 @@ void frame_times(benchmark::State& state, bool drawn) {
         units += static_cast<double>(stage.units());
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        const double c0 = thread_cpu_ms();
+        const double c0 = bench_support::thread_cpu_ms();
         stage.logic();
         if (drawn) stage.draw();
-        cpu_ms.push_back(thread_cpu_ms() - c0);
+        cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    auto report = [&state](std::vector<double>& v, const std::string& suffix) {
-        std::sort(v.begin(), v.end());
-        auto at = [&](double q) {
-            return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
-        };
-        double sum = 0.0;
-        for (double x : v)
-            sum += x;
-        state.counters["mean" + suffix] = v.empty() ? 0.0 : sum / static_cast<double>(v.size());
-        state.counters["p50" + suffix] = at(0.50);
-        state.counters["p99" + suffix] = at(0.99);
-        state.counters["max" + suffix] = v.empty() ? 0.0 : v.back();
-    };
-    report(ms, "_ms");
-    report(cpu_ms, "_cpu_ms");
+    bench_support::report_times(state, ms, "_ms");
+    bench_support::report_times(state, cpu_ms, "_cpu_ms");
     state.counters["aim_mean_ms"] = 2.0;
     state.counters["aim_p99_ms"] = 4.0;
     state.counters["units"] = units / std::max<double>(static_cast<double>(state.iterations()), 1.0);

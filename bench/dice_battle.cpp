@@ -13,6 +13,7 @@
 
 #include "battle_cli.h"
 #include "bench/support/allocation_counter.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/full_battle.h"
 #include "engine/core/dictionary.h"
 #include "scenes/characters/mob.h"
@@ -36,24 +37,10 @@ DiceHolder* dice_holder_of(BattleSession& s) {
     return nullptr;
 }
 
-void report_quantiles(benchmark::State& state, std::vector<double>& ms) {
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) {
-        return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
-    };
-    double sum = 0.0;
-    for (double v : ms)
-        sum += v;
-    state.counters["mean_ms"] = ms.empty() ? 0.0 : sum / static_cast<double>(ms.size());
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
-}
-
 // A whole battle on the first map at speed index 5 with autoplay, frame by frame.
 void battle_frames(benchmark::State& state, bool gamblers) {
     bench_support::ScratchUser user;
-    std::vector<double> ms;
+    std::vector<double> ms, cpu_ms;
     double dice_made = 0.0, most_dice = 0.0, frames = 0.0, allocations = 0.0;
     for (auto _ : state) {
         BattleSession::Options o;
@@ -78,7 +65,9 @@ void battle_frames(benchmark::State& state, bool gamblers) {
         const int64_t allocations_before = bench_support::allocations.load(std::memory_order_relaxed);
         while (!s.is_over() && s.frames() < 60 * 60 * 20) {
             const auto t0 = Clock::now();
+            const double c0 = bench_support::thread_cpu_ms();
             s.step_frame();
+            cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             most_dice = std::max(most_dice, static_cast<double>(holder->get_table()->get_child_count()));
         }
@@ -86,7 +75,8 @@ void battle_frames(benchmark::State& state, bool gamblers) {
         allocations += static_cast<double>(bench_support::allocations.load(std::memory_order_relaxed) -
                                            allocations_before);
     }
-    report_quantiles(state, ms);
+    bench_support::report_times(state, ms, "_ms");
+    bench_support::report_times(state, cpu_ms, "_cpu_ms");
     const double n = std::max<double>(static_cast<double>(state.iterations()), 1.0);
     state.counters["frames"] = frames / n;
     state.counters["dice_made"] = dice_made / n;

@@ -44,20 +44,8 @@ BENCHMARK(BM_GameStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMilliseco
 // the process's own start): the game binary from its start to its exit. Baseline in the same run: the
 // same binary asked for its usage, which starts the process (libraries, texts) and leaves.
 void game_runs(benchmark::State& state, const std::vector<std::string>& args) {
-    const std::string binary = bench_support::game_binary();
-    const bench_support::BenchUserDir user_dir("battle");
-    std::vector<double> seconds;
-    for (auto _ : state) {
-        const bench_support::GameRun run = bench_support::run_game_once(binary, user_dir.fresh(), args);
-        if (!run.ok) {
-            state.SkipWithError(("the game did not run: " + binary).c_str());
-            break;
-        }
-        state.SetIterationTime(run.seconds);
-        seconds.push_back(run.seconds * 1000.0);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    state.counters["median_ms"] = seconds.empty() ? 0.0 : seconds[seconds.size() / 2];
+    const std::vector<double> ms = bench_support::time_game_runs(state, "battle", args);
+    state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
 }
 
 void BM_HeadlessBattleSetUpAndExit(benchmark::State& state) {
