@@ -185,11 +185,13 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
         state.SkipWithError("the battle did not start");
         return;
     }
-    // Warm: at least 600 frames, and until the report ring is full, so its records and map entries
-    // are handed on rather than made.
+    // Warm: at least 600 frames (ROWGUARD_BENCH_WARM_FRAMES to change), and until the report ring is
+    // full, so its records and map entries are handed on rather than made.
     const CharacterManager* director = field.session().director();
-    for (int i = 0; i < 600 || (i < 60 * 600 &&
-                                director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
+    const char* warm_env = std::getenv("ROWGUARD_BENCH_WARM_FRAMES");
+    const int warm = warm_env != nullptr ? std::max(0, std::atoi(warm_env)) : 600;
+    for (int i = 0; i < warm || (i < 60 * 600 &&
+                                 director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
          ++i) {
         field.top_up();
         field.session().step_frame();

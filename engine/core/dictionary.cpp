@@ -70,6 +70,12 @@ public:
         shift_ = 0;
         size_ = 0;
     }
+    // Keeps the first count elements; the slots after them go back to defaults, their storage kept.
+    void truncate(size_t count) {
+        for (size_t i = count; i < size_; ++i)
+            (*this)[i] = T();
+        size_ = std::min(size_, count);
+    }
     // Empties the sequence but keeps its segments for the next elements (slots back to defaults).
     void clear_keeping_storage() {
         for (size_t i = 0; i < size_; ++i)
@@ -154,12 +160,16 @@ struct Dictionary::Data {
         return capacity;
     }
 
+    // Closes the holes of erased entries in place, in order, and indexes the entries again; the
+    // storage is kept, so compacting allocates nothing.
     void compact() {
-        StableVector<Entry> kept;
-        kept.reserve(live);
-        for (size_t n = 0; n < entries.size(); ++n)
-            if (entries[n].alive) kept.push_back(std::move(entries[n]));
-        entries = std::move(kept);
+        size_t out = 0;
+        for (size_t n = 0; n < entries.size(); ++n) {
+            if (!entries[n].alive) continue;
+            if (out != n) entries[out] = std::move(entries[n]);
+            ++out;
+        }
+        entries.truncate(out);
         rebuild_table(capacity_for(entries.size() + 1));
     }
 
