@@ -284,10 +284,13 @@ void CanvasDrawer::replay(CanvasBatcher& out, const Transform2D& item_transform,
                 break;
             }
             case Op::STRING: {
+                // The colour part of the modulation tints the text's picture; its alpha fades the
+                // picture as it is drawn, so a fading text is rendered once.
+                const Color tint(modulate.r, modulate.g, modulate.b, 1.0f);
                 TextCache::Params params = c.text;
-                params.color = params.color * modulate;
-                params.outline_color = params.outline_color * modulate;
-                out.server().draw_string(c.font, t.xform(c.a).round(), get_string(c), params);
+                params.color = params.color * tint;
+                params.outline_color = params.outline_color * tint;
+                out.server().draw_string(c.font, t.xform(c.a).round(), get_string(c), params, modulate.a);
                 break;
             }
             case Op::SET_TRANSFORM:

@@ -469,11 +469,12 @@ void RenderServer::draw_circle(const Vector2& center, float radius, const Color&
 }
 
 Vector2 RenderServer::draw_string(const Ref<Font>& font, const Vector2& position, std::string_view text,
-                                  const TextCache::Params& params) {
+                                  const TextCache::Params& params, float alpha) {
     const TextCache::Entry& entry = text_cache_.get(font, text, params);
-    if (entry.texture) {
+    if (entry.texture && alpha > 0.0f) {
         float o = float(std::max(0, params.outline_size));
-        draw_texture_rect(entry.texture, Rect2(), Rect2(position - Vector2(o, o), entry.texture->get_size()));
+        draw_texture_rect(entry.texture, Rect2(), Rect2(position - Vector2(o, o), entry.texture->get_size()),
+                          Color(1.0f, 1.0f, 1.0f, std::min(alpha, 1.0f)));
     }
     return entry.layout.size;
 }

@@ -140,9 +140,10 @@ public:
     void draw_circle(const Vector2& center, float radius, const Color& color, bool filled = true,
                      float width = 1.0f);
     // Text with its top-left corner at position, through the text cache (unchanged text is not
-    // rendered again). Returns the laid-out size.
+    // rendered again), drawn with its alpha times `alpha`: a text fading out is the same cached
+    // picture drawn fainter, not a new picture each frame. Returns the laid-out size.
     Vector2 draw_string(const Ref<Font>& font, const Vector2& position, std::string_view text,
-                        const TextCache::Params& params = TextCache::Params());
+                        const TextCache::Params& params = TextCache::Params(), float alpha = 1.0f);
     // Coloured (texture null) or textured triangles; uv are normalised coordinates of the texture's
     // base. Used by SpriteBatch.
     void draw_geometry(const Ref<Texture>& texture, std::span<const SpriteBatch::Vertex> vertices,
