@@ -11,6 +11,7 @@
 #include "engine/nodes2d/line2d.h"
 #include "engine/nodes2d/polygon2d.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "engine/render/font.h"
 #include "engine/render/image_texture.h"
 #include "tests/common/render_test_support.h"
 #include "tests/common/scene_test_support.h"
@@ -292,6 +293,39 @@ TEST_F(CanvasPixelTest, TurnsTooSmallToSeeAreDrawnUpright) {
     EXPECT_EQ(server.get_stats().geometry_calls, 0);
     EXPECT_TRUE(pixel_is(img, 198, 101, 0xff0000ffu));
     EXPECT_TRUE(pixel_is(img, 202, 101, 0x0000ffffu));
+}
+
+// Draws one line of text in white.
+class Caption : public Node2D {
+public:
+    explicit Caption(Ref<Font> font) : Node2D("Caption"), font_(std::move(font)) {}
+
+protected:
+    void _draw(CanvasDrawer& drawer) override { drawer.draw_string(font_, Vector2(), "fading 123"); }
+
+private:
+    Ref<Font> font_;
+};
+
+// A text that fades (its item's alpha falls frame by frame) is rendered into the text cache once and
+// drawn fainter each frame; a change of the modulation's colour tints it anew.
+TEST_F(CanvasPixelTest, AFadingTextIsRenderedOnceAndDrawnFainter) {
+    Ref<Font> font = Font::load("assets/themes/m5x7.ttf");
+    ASSERT_TRUE(font);
+    auto* caption = tree->get_root()->add_child(std::make_unique<Caption>(font));
+    caption->set_position({20, 20});
+    TextCache& cache = server.get_text_cache();
+    const int64_t misses = cache.get_misses();
+    for (int i = 0; i < 10; ++i) {
+        caption->set_modulate(Color(1, 1, 1, 1.0f - 0.09f * float(i)));
+        caption->queue_redraw();
+        render();
+    }
+    EXPECT_EQ(cache.get_misses() - misses, 1) << "one rendering for the whole fade";
+    caption->set_modulate(Color(1, 0, 0, 0.5f));
+    caption->queue_redraw();
+    render();
+    EXPECT_EQ(cache.get_misses() - misses, 2) << "a new tint is a new picture";
 }
 
 TEST_F(CanvasPixelTest, SpritesOfOneTextureAreBatched) {
