@@ -1,16 +1,21 @@
 #include "game_services.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
+#include "battle_census.h"
 #include "engine/core/weak_ref.h"
+#include "engine/io/file_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/store/local_store_client.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
+#include "resources/item_catalog.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "scenes/characters/character.h"
@@ -19,6 +24,7 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/item_manager.h"
+#include "scenes/managers/loot_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_stage.h"
@@ -67,7 +73,14 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     SkillScreen::register_scene(scenes);
     PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
-    Tavern::register_scene(scenes);
+    // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
+    scenes.register_scene(Tavern::PATH, [] {
+        std::unique_ptr<Tavern> tavern = Tavern::create();
+        TavernRoster* roster = tavern->add_child(TavernRoster::create());
+        roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
+        tavern->set_roster(roster);
+        return tavern;
+    });
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -103,6 +116,9 @@ public:
     void store_steam_data() override {
         if (SteamManager* s = steam_.get()) s->store_steam_data();
     }
+    void fire_steam_achievement(std::string_view achievement) override {
+        if (SteamManager* s = steam_.get()) s->fire_steam_achievement(achievement);
+    }
     bool is_on_leaderboard() const override {
         const SteamManager* s = steam_.get();
         return s == nullptr || s->is_on_leaderboard;
@@ -119,7 +135,16 @@ private:
 
 GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
 
+namespace {
+std::atomic<int64_t> g_roots_made{0};
+} // namespace
+
+int64_t GameServices::roots_made() {
+    return g_roots_made.load();
+}
+
 GameServices::GameServices(engine::SceneTree& tree, Options options) {
+    ++g_roots_made;
     create_services(tree, options);
     connect_services(tree);
     connect_later_subsystems(tree);
@@ -144,13 +169,31 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     file_manager_ = files;
     game_manager_ = root->add_child(std::make_unique<GameManager>(files));
     audio_manager_ = root->create_child<AudioManager>();
-    steam_manager_ =
-        root->add_child(std::make_unique<SteamManager>(engine::StoreFactory::create(options.store_backend)));
+    // The local store keeps its file through the save thread: one write of its newest state per batch,
+    // off the game thread. Should the save service be gone (the last moments of shutdown), it writes
+    // at once.
+    std::unique_ptr<engine::StoreClient> store = engine::StoreFactory::create(options.store_backend);
+    if (auto* local = dynamic_cast<engine::LocalStoreClient*>(store.get())) {
+        const engine::WeakRef<FileManager> writer(files);
+        local->set_file_writer([writer](std::string path, engine::PackedByteArray bytes,
+                                        engine::LocalStoreClient::WriteDone done) {
+            if (FileManager* f = writer.get()) {
+                f->save_file(std::move(path), std::move(bytes), std::move(done));
+                return;
+            }
+            const engine::Error error =
+                engine::FileSystem::replace_file(path, bytes.data(), static_cast<size_t>(bytes.size()));
+            done(error, error == engine::OK ? std::string() : engine::FileSystem::describe_error(error));
+        });
+    }
+    steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store)));
     // The random streams and the ascension builder are the process's own (RNG::singleton,
     // AscensionManager::singleton); they need no node.
     fade_manager_ = root->create_child<FadeManager>();
     adventure_manager_ = root->create_child<NullAdventureManager>();
     ability_manager_ = root->create_child<AbilityManager>();
+    // The census watches the tree from the start, so it sees every battle's parts enter.
+    census_ = root->create_child<BattleCensus>();
 }
 
 void GameServices::connect_services(engine::SceneTree& tree) {
@@ -207,6 +250,9 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // the director.
     battle.make_stage = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto stage = std::make_unique<BattleStage>();
+        // Item finds drop the ordinary items of the random drops.
+        stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
+        stage->set_director(scene.director());
         const engine::WeakRef<CharacterManager> director(scene.director());
         stage->change_game_speed = [director](double target, double speed_mult) {
             if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
@@ -219,10 +265,13 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         for (engine::Node* child : scene.get_children())
             if (auto* stage = dynamic_cast<BattleStage*>(child)) stage->remove_speed_control();
         if (HUD* live = HUD::live_instance()) {
+            live->set_battle(&scene);
             scene.set_hud(live);
             return nullptr;
         }
-        return std::make_unique<HUD>();
+        auto hud = std::make_unique<HUD>();
+        hud->set_battle(&scene);
+        return hud;
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto items = std::make_unique<ItemManager>();
@@ -316,6 +365,9 @@ NullAdventureManager* GameServices::adventure_manager() const {
 }
 AbilityManager* GameServices::ability_manager() const {
     return ability_manager_.get();
+}
+BattleCensus* GameServices::census() const {
+    return census_.get();
 }
 
 } // namespace game

@@ -15,6 +15,7 @@ namespace game {
 
 class AbilityManager;
 class AudioManager;
+class BattleCensus;
 class FadeManager;
 class FileManager;
 class GameManager;
@@ -40,6 +41,8 @@ public:
     static void register_scenes(engine::SceneRegistry& scenes);
     // The base seed of the game's random streams (the command line's --seed).
     static void seed(uint64_t base_seed);
+    // How many roots the process has built (a test that built one is a whole-game test).
+    static int64_t roots_made();
 
     explicit GameServices(engine::SceneTree& tree);
     GameServices(engine::SceneTree& tree, Options options);
@@ -55,6 +58,8 @@ public:
     FadeManager* fade_manager() const;
     NullAdventureManager* adventure_manager() const;
     AbilityManager* ability_manager() const;
+    // The count of battle features that reached the player (the headless summary's "census").
+    BattleCensus* census() const;
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -74,6 +79,7 @@ private:
     engine::WeakRef<FadeManager> fade_manager_;
     engine::WeakRef<NullAdventureManager> adventure_manager_;
     engine::WeakRef<AbilityManager> ability_manager_;
+    engine::WeakRef<BattleCensus> census_;
 };
 
 } // namespace game

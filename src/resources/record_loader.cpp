@@ -633,6 +633,44 @@ const FieldInfo* RecordLoader::find_field(const std::vector<FieldInfo>& fields, 
     return nullptr;
 }
 
+std::string RecordLoader::value_fault(const FieldInfo& field, const engine::Variant& value) {
+    const auto range = [&field] { return number_text(field.min) + " to " + number_text(field.max); };
+    const auto number_fits = [&field](const engine::Variant& v) {
+        return v.is_num() && std::isfinite(v.as_float()) && v.as_float() >= field.min &&
+               v.as_float() <= field.max;
+    };
+    switch (field.kind) {
+        case FieldKind::INT:
+            if (!value.is_int() || !number_fits(value)) return "must be a whole number from " + range();
+            return {};
+        case FieldKind::REAL:
+            if (!number_fits(value)) return "must be a number from " + range();
+            return {};
+        case FieldKind::BOOL:
+            return value.is_bool() ? std::string() : std::string("must be true or false");
+        case FieldKind::TEXT:
+        case FieldKind::TEXTURE:
+            return value.is_text() ? std::string() : std::string("must be text");
+        case FieldKind::OBJECT: {
+            if (value.is_dictionary()) {
+                for (const auto& [key, entry] : value.as_dictionary())
+                    if (!number_fits(entry))
+                        return "must hold numbers from " + range() + " (\"" + key.as_string() +
+                               "\" does not)";
+                return {};
+            }
+            if (value.is_array()) {
+                for (const engine::Variant& entry : value.as_array())
+                    if (!number_fits(entry)) return "must hold numbers from " + range();
+                return {};
+            }
+            return "must be a dictionary or a list of numbers";
+        }
+        default:
+            return {};
+    }
+}
+
 engine::Dictionary RecordLoader::to_dictionary(const CharClass& record) {
     return write_fields(record);
 }

@@ -36,8 +36,10 @@ class Tween;
 
 namespace game {
 
+class BattleScene;
 class BossBar;
 class Character;
+class CharacterManager;
 class GameManager;
 class LocalizedLabel;
 
@@ -128,11 +130,20 @@ public:
     // A hero pressed on the battlefield.
     void show_character_sheet(Hero* unit) override;
     void show_combat_log(CombatLogBuffer* target_log) override;
+    // A sheet the tavern's roster opens over the open tavern: it becomes the sheet Escape closes.
+    void show_roster_sheet(std::unique_ptr<engine::Node> sheet);
     void entered_battle() override;
     void left_battle();
     void show_game_over() override;
+    // The battle this HUD shows (it outlives the battle scene); its director, results and items are
+    // the ones the end of the run and the tavern's closing reach.
+    void set_battle(BattleScene* battle);
     void show_stats();
     void on_quit_button_pressed();
+    bool leave_run() override {
+        on_quit_button_pressed();
+        return true;
+    }
     void _pause_menu_closed();
     void set_autoplay_panel(bool on);
     // --- ascension bar, fly-ins, idols, boss bars (6.108)
@@ -224,6 +235,8 @@ private:
     engine::Task after_seconds_real(double seconds, std::function<void()> then);
     engine::Task after_frames(int frames, std::function<void()> then);
     std::unique_ptr<engine::Node> instantiate(const char* path) const;
+    // A still copy of a hero's sprite at its place and scale on screen.
+    static std::unique_ptr<engine::Node> copy_hero_sprite(const Hero& hero);
 
     GameManager* game_manager_ = nullptr;
     bool removing_ = false;
@@ -231,6 +244,9 @@ private:
     TavernInterface* tavern_ = nullptr;
     engine::WeakRef<engine::Node> tavern_node_;
     engine::WeakRef<engine::Node> current_sheet_;
+    engine::WeakRef<engine::Node> roster_sheet_;
+    engine::WeakRef<BattleScene> battle_;
+    engine::WeakRef<CharacterManager> stats_shown_for_;
     engine::WeakRef<engine::Node> sheet_sprite_;
     engine::WeakRef<engine::Node> pause_menu_;
     engine::WeakRef<engine::Node> autoplay_panel_;

@@ -220,6 +220,22 @@ engine::Vector2i MainMenu::resolution_size(int64_t index) {
     return resolutions[size_t(index)];
 }
 
+engine::Vector2i MainMenu::windowed_size(int64_t index) {
+    return engine::Display::fit_window_size(resolution_size(index), engine::Display::usable_desktop_size());
+}
+
+std::vector<int64_t> MainMenu::resolutions_by_size() {
+    std::vector<int64_t> order;
+    for (size_t i = 0; i < resolutions.size(); ++i)
+        order.push_back(int64_t(i));
+    std::stable_sort(order.begin(), order.end(), [](int64_t a, int64_t b) {
+        const engine::Vector2i& l = resolutions[size_t(a)];
+        const engine::Vector2i& r = resolutions[size_t(b)];
+        return l.x != r.x ? l.x > r.x : l.y > r.y;
+    });
+    return order;
+}
+
 std::string MainMenu::cursor_image_path(int64_t size_index) {
     if (size_index < 0 || size_index >= int64_t(CURSOR_IMAGES.size())) size_index = 0;
     return std::string(CURSOR_FOLDER) + CURSOR_IMAGES[size_t(size_index)];
@@ -247,8 +263,7 @@ void MainMenu::apply_settings(const GameManager& gm) {
             engine::Display::set_fullscreen(true);
         } else {
             engine::Display::set_fullscreen(false);
-            engine::Display::set_window_size(
-                resolution_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
+            engine::Display::set_window_size(windowed_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
         }
         engine::Display::set_vsync_mode(vsync_mode(s.get("vsync", int64_t{0}).as_int()));
     }
@@ -319,12 +334,14 @@ void MainMenu::_on_load_pressed() {
     GameManager* gm = GameManager::get_singleton();
     FileManager* files = gm != nullptr ? gm->get_file_manager() : nullptr;
     if (gm == nullptr || files == nullptr || !files->has_adventure_data()) return;
-    gm->autoplay_settings.set("auto_hero", false);
-    gm->autoplay_settings.set("auto_item", false);
+    gm->suspend_idle_buy_switches();
     gm->game_mode = GameManager::ADVENTURE;
     const engine::Dictionary data = files->load_adventure_data();
     AdventureManagerInterface* adventure = gm->get_adventure_manager();
-    if (adventure == nullptr || !adventure->load_adventure(data)) return;
+    if (adventure == nullptr || !adventure->load_adventure(data)) {
+        gm->resume_idle_buy_switches();
+        return;
+    }
     fade_to(GameManager::TRAVERSE_SCENE);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/vector2i.h"
 #include "engine/scene/task.h"
@@ -91,6 +92,11 @@ public:
     static bool apply_cursor(int64_t size_index);
     // The window size of a resolution index (the default one when out of range).
     static engine::Vector2i resolution_size(int64_t index);
+    // The window size for a "resolution" index, made to fit the desktop's free area (the largest
+    // whole multiple of the canvas that fits when the size itself does not).
+    static engine::Vector2i windowed_size(int64_t index);
+    // The indices of `resolutions`, widest first (then tallest), as the settings list shows them.
+    static std::vector<int64_t> resolutions_by_size();
 
     // --- Layout parts ---------------------------------------------------------------------------
     engine::TextureRect* background = nullptr;
