@@ -32,6 +32,7 @@
 #include "resources/record_loader.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/objects/magic_panel.h"
@@ -470,6 +471,12 @@ std::string BattleSession::summary_json() const {
     Dictionary out = summary().duplicate(true);
     // The icon is a texture path or nothing; the summary keeps it as text.
     out.set(StringName("outcome"), end_reason_);
+    // The achievements the battle unlocked, in order.
+    engine::Array unlocked;
+    if (const AchievementTracker* tracker = scene_ != nullptr ? scene_->achievement_tracker() : nullptr)
+        for (const std::string& tag : tracker->unlocked_tags)
+            unlocked.append(tag);
+    out.set(StringName("achievements"), unlocked);
     if (const BattleCensus* census = services_->census())
         out.set(StringName("census"), census->to_dictionary());
     return engine::JSON::stringify(out, 2) + "\n";

@@ -98,7 +98,8 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
     ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
     const engine::Dictionary summary = parsed->as_dictionary();
-    EXPECT_EQ(summary.size(), 19) << r.out; // the 17 summary keys, the outcome and the census
+    EXPECT_EQ(summary.size(), 20) << r.out; // the 17 summary keys, the outcome, the achievements, the census
+    EXPECT_TRUE(summary.get("achievements", engine::Variant()).is_array()) << r.out;
     EXPECT_EQ(summary.get("outcome", "").as_string(), "game_over");
     EXPECT_EQ(summary.get("map_name", "").as_string(), "Endless");
     EXPECT_EQ(summary.get("heroes_lost", 0).as_int(), 2);
@@ -107,8 +108,9 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     EXPECT_NE(r.err.find("battle over (game_over) at wave"), std::string::npos) << r.err;
 }
 
-// The demo battle on autoplay: heroes are hired, and its summary ends with the census of what reached
-// the player, without a failed connection.
+// The demo battle on autoplay: heroes are hired, the scratch profile's first feats and map 1's first
+// quest are unlocked, and its summary ends with the census of what reached the player, without a failed
+// connection.
 TEST_F(BattleCommandTest, AnAutoplayBattlePrintsItsCensusWithoutAFailedConnection) {
     const ProcessResult r = run("--battle 1 --autoplay --seed 1 --seconds 900 --headless");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -120,13 +122,17 @@ TEST_F(BattleCommandTest, AnAutoplayBattlePrintsItsCensusWithoutAFailedConnectio
     const engine::Dictionary counts = census.as_dictionary();
     for (const char* key :
          {"status_icons", "poison_icons", "wave_captions", "potion_heals", "items_dropped", "items_collected",
-          "spells_cast", "heroes_hired", "dice_hits", "sheets_opened", "rosters_opened", "statistics_shown",
-          "statistics_continued", "failed_connections"})
+          "spells_cast", "heroes_hired", "dice_hits", "achievements_unlocked", "sheets_opened",
+          "rosters_opened", "statistics_shown", "statistics_continued", "failed_connections"})
         EXPECT_TRUE(counts.has(key)) << key;
     EXPECT_GT(counts.get("status_icons", 0).as_int(), 0);
     EXPECT_GT(counts.get("wave_captions", 0).as_int(), 0);
     EXPECT_GT(counts.get("heroes_hired", 0).as_int(), 0);
     EXPECT_EQ(counts.get("failed_connections", -1).as_int(), 0);
+    const engine::Array unlocked = parsed->as_dictionary().get("achievements", engine::Array()).as_array();
+    EXPECT_TRUE(unlocked.has("first_hunt")) << r.out;
+    EXPECT_TRUE(unlocked.has("map_1_quest1")) << r.out;
+    EXPECT_EQ(counts.get("achievements_unlocked", 0).as_int(), unlocked.size());
 }
 
 TEST_F(BattleCommandTest, OneSeedPrintsTheSameSummaryAtEveryDrawingRate) {

@@ -2,8 +2,9 @@
 // daily run), each checked for what the player sees of every battle feature: an icon over a poisoned
 // unit, the wave caption, a potion's heal with its number and its log line, an item found by a hero
 // and collected into the item bar, a spell from a spellbook bought in the tavern cast from the panel,
-// heroes hired by autoplay, a die striking a mob, a character sheet opened, and the statistics screen
-// shown and continued. The census counts the same effects, and no connection failed.
+// heroes hired by autoplay, a die striking a mob, an achievement unlocked, a character sheet opened,
+// and the statistics screen shown and continued. The census counts the same effects, and no connection
+// failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "battle_census.h"
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "common/whole_battle_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -51,11 +53,6 @@ namespace {
 
 using engine::StringName;
 
-class StandInMenu : public engine::Node {
-public:
-    StandInMenu() : engine::Node("StandInMenu") {}
-};
-
 // What a battle showed the player, seen where it is shown.
 struct Seen {
     bool poison_icon_over_unit = false;
@@ -85,26 +82,9 @@ bool has_log_line(const Character& unit, int32_t type, std::string_view reason) 
     return false;
 }
 
-class BattleCensusGame : public ::testing::Test {
+class BattleCensusGame : public WholeBattleTest {
 protected:
-    void SetUp() override {
-        GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<StandInMenu>(); });
-        engine::testing::Harness::Options options;
-        options.registry = &registry;
-        options.seed = 5;
-        harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(
-            harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
-        harness->advance_frames(1);
-        gm = services->game_manager();
-    }
-    void TearDown() override {
-        harness.reset();
-        services.reset();
-        engine::DeferredQueue::global().clear();
-    }
+    void SetUp() override { open_game(engine::StoreFactory::FAKE, 5); }
 
     // A run on autoplay as the player sets it up: every automatic action on, and the item list left to
     // the spellbooks alone, so autoplay saves for them and the panel gets their spells.
@@ -272,18 +252,13 @@ protected:
         EXPECT_EQ(c.spells_cast, seen.spells_cast_from_panel);
         EXPECT_EQ(c.heroes_hired, seen.heroes_hired);
         EXPECT_EQ(c.dice_hits, seen.dice_strikes);
+        EXPECT_GT(c.achievements_unlocked, 0) << "a fresh profile's first battle meets its first feats";
         EXPECT_EQ(c.sheets_opened, 1);
         EXPECT_EQ(c.statistics_shown, 1);
         EXPECT_EQ(c.statistics_continued, 1);
         EXPECT_EQ(BattleCensus::failed_connections(), 0) << ConnectionFaults::describe();
     }
 
-    TempUserDir user_dir;
-    engine::SceneRegistry registry;
-    std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameServices> services;
-    GameManager* gm = nullptr;
-    BattleScene* battle = nullptr;
     Seen seen;
     int64_t bar_items = 0;
 };
