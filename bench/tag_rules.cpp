@@ -21,11 +21,11 @@
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/rng.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace {
 std::atomic<int64_t>& g_allocations = bench_support::allocations;

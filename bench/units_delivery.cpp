@@ -17,8 +17,8 @@
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
-#include "services/ability_manager.h"
 
 namespace {
 std::atomic<int64_t>& g_allocations = bench_support::allocations;

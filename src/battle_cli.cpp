@@ -28,6 +28,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -37,7 +38,6 @@
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/party_screen.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -21,13 +21,13 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/pass_through_tag_rules.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game::testing {
 

@@ -5,11 +5,11 @@
 
 #include "engine/os/time.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/rng.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 
 namespace game {

@@ -13,12 +13,12 @@
 #include "common/io_test_support.h"
 #include "engine/core/dictionary.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {
