@@ -51,11 +51,6 @@ namespace {
 
 using engine::StringName;
 
-class StandInMenu : public engine::Node {
-public:
-    StandInMenu() : engine::Node("StandInMenu") {}
-};
-
 // What a battle showed the player, seen where it is shown.
 struct Seen {
     bool poison_icon_over_unit = false;
@@ -90,7 +85,7 @@ protected:
     void SetUp() override {
         GameServices::register_scenes(registry);
         registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<StandInMenu>(); });
+                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
         engine::testing::Harness::Options options;
         options.registry = &registry;
         options.seed = 5;
