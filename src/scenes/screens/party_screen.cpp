@@ -22,6 +22,7 @@
 #include "resources/item_catalog.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/managers/balance_utils.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -36,7 +37,6 @@
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 
 namespace game {

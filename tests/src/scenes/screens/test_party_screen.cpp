@@ -10,10 +10,10 @@
 #include "engine/store/store_factory.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/h_slider.h"
+#include "resources/rng.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/party_widgets.h"
 #include "scenes/screens/battle_scene.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 #include "src/scenes/screens/party_screen_test_support.h"
 
