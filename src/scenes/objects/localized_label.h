@@ -76,6 +76,9 @@ public:
     // --- Shared with the button ----------------------------------------------------------------------
     // The translation of key in the current locale (the key itself when the catalogue lacks it).
     static std::string translate_key(const std::string& key);
+    // Whether a character joins a word for the placeholders: letters and digits of the Latin, Greek
+    // and Cyrillic scripts and '_'. CJK characters, punctuation and every kind of space do not.
+    static bool is_word_char(char32_t c);
     // Replaces each whole-word "amt1", "amt2", "amt3" and "amt" (not parts of longer words) by its
     // value, where that value is not -1.
     static std::string replace_placeholders(std::string text, int64_t amt, int64_t amt1, int64_t amt2,
