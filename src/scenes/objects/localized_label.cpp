@@ -145,6 +145,7 @@ LocalizedLabel::LocaleFont LocalizedLabel::locale_font_for(std::string_view loca
 }
 
 std::string LocalizedLabel::resolve_text() const {
+    if (literal_) return prefix + tr_key_ + suffix;
     std::string text = translate_key(tr_key_);
     text = replace_placeholders(std::move(text), amt, amt1, amt2, amt3);
     text = apply_args(text, tr_args_);
@@ -182,12 +183,21 @@ void LocalizedLabel::on_locale_changed() {
 // --- Operations --------------------------------------------------------------------------------------
 
 void LocalizedLabel::set_key(const std::string& key, const engine::Array& args) {
+    literal_ = false;
     tr_key_ = key;
     tr_args_ = args;
     if (label_ready_) refresh();
 }
 
+void LocalizedLabel::set_name(const std::string& name) {
+    literal_ = true;
+    tr_key_ = name;
+    tr_args_ = engine::Array();
+    if (label_ready_) refresh();
+}
+
 void LocalizedLabel::set_tr_key(const std::string& key) {
+    literal_ = false;
     tr_key_ = key;
     if (label_ready_) refresh();
 }
@@ -198,6 +208,7 @@ void LocalizedLabel::set_args(const engine::Array& args) {
 }
 
 void LocalizedLabel::clear_key() {
+    literal_ = false;
     tr_key_.clear();
     tr_args_ = engine::Array();
     if (!keep_text_when_empty) set_text("");
