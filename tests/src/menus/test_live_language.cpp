@@ -3,6 +3,7 @@
 // the choice survives a restart; names kept in saves stay as they are.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ protected:
 
     // Switches to each locale and back, checking that every text seen in English changed at once
     // (within the frames a button's refresh takes) and came back. switch_to does what the player does.
-    template <class Switch> void walk_locales(const char* screen, Switch&& switch_to) {
+    template <class Switch> void walk_locales(const char* screen, const char* shot, Switch&& switch_to) {
         SCOPED_TRACE(screen);
         harness->advance_frames(3);
         const std::vector<Shown> english = visible_texts();
@@ -103,6 +104,8 @@ protected:
             mark_missing(english, locale);
             switch_to(locale);
             harness->advance_frames(SETTLE_FRAMES);
+            if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+                (void)harness->save_png(std::string(out) + "/" + shot + "_" + locale + ".png");
             for (const Shown& s : english) {
                 const std::string now = shown_text(s.control);
                 EXPECT_NE(now, s.text) << s.where << " still shows \"" << s.text << "\"";
@@ -145,7 +148,7 @@ TEST_F(LiveLanguageTest, TheMainMenuAndTheSettingsTurnAtOnceToEachLanguageThroug
     ASSERT_NE(menu, nullptr);
     SettingsMenu* w = open_settings(menu);
     ASSERT_NE(w, nullptr);
-    walk_locales("main menu with its settings",
+    walk_locales("main menu with its settings", "settings",
                  [&](const std::string& locale) { choose_language(w, locale); });
     // The real texts of the translators arrive too: the menu's Play button in Japanese.
     choose_language(w, "ja");
@@ -174,16 +177,16 @@ TEST_F(LiveLanguageTest, TheChoiceSurvivesARestart) {
 TEST_F(LiveLanguageTest, ThePartyScreenTurnsAtOnce) {
     ASSERT_EQ(harness->set_scene(PartyScreen::PATH), engine::OK);
     harness->advance_frames(2);
-    walk_locales("party screen", set_language);
+    walk_locales("party screen", "party", set_language);
 }
 
 TEST_F(LiveLanguageTest, TheSkillScreenAndTheGlossaryTurnAtOnce) {
     ASSERT_EQ(harness->set_scene(SkillScreen::PATH), engine::OK);
     harness->advance_frames(2);
-    walk_locales("skill screen", set_language);
+    walk_locales("skill screen", "skills", set_language);
     ASSERT_EQ(harness->set_scene(Glossary::PATH), engine::OK);
     harness->advance_frames(2);
-    walk_locales("glossary", set_language);
+    walk_locales("glossary", "glossary", set_language);
 }
 
 TEST_F(LiveLanguageTest, TheBattleHudWithTheTavernOpenTurnsAtOnceAndKeepsTheHeroesNames) {
@@ -205,7 +208,7 @@ TEST_F(LiveLanguageTest, TheBattleHudWithTheTavernOpenTurnsAtOnceAndKeepsTheHero
     click(hud->roster_button());
     harness->advance_seconds(1.0);
     ASSERT_TRUE(hud->showing_tavern);
-    walk_locales("battle HUD with the tavern open", set_language);
+    walk_locales("battle HUD with the tavern open", "tavern", set_language);
 
     auto* roster = dynamic_cast<TavernRoster*>(harness->tree().get_root()->find_child("TavernRoster", true));
     ASSERT_NE(roster, nullptr);
