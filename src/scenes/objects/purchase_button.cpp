@@ -394,7 +394,7 @@ void PurchaseButton::refresh_offer() {
 void PurchaseButton::show_texts(bool restored) {
     const bool evolved = character_dict.get(StringName("has_evolved"), false).as_bool();
     const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
-    name_label->set_key(character_dict.get(StringName("hero_name"), std::string()).as_string());
+    name_label->set_name(character_dict.get(StringName("hero_name"), std::string()).as_string());
     if (current_resource) {
         const std::string& tex = evolved && !current_resource->syn_texture.empty()
                                      ? current_resource->syn_texture
