@@ -32,18 +32,13 @@
 
 namespace game {
 
-class StandInMenu : public engine::Node {
-public:
-    StandInMenu() : engine::Node("StandInMenu") {}
-};
-
 class WholeBattleTest : public ::testing::Test {
 protected:
     void open_game(std::string_view store, int64_t seed) {
         seed_ = seed;
         GameServices::register_scenes(registry);
         registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<StandInMenu>(); });
+                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
         engine::testing::Harness::Options options;
         options.registry = &registry;
         options.seed = static_cast<uint64_t>(seed);
