@@ -71,12 +71,8 @@ void BattleCensus::watch(engine::Node* node) {
         if (listen()) ++counts_.sheets_opened;
     } else if (auto* roster = dynamic_cast<TavernRoster*>(node)) {
         if (!listen()) return;
-        // The roster has slid in when it stands at its place on screen.
-        const engine::WeakRef<TavernRoster> shown(roster);
-        roster->done_moving.connect(this, [this, shown] {
-            if (TavernRoster* r = shown.get(); r != nullptr && r->get_position() == r->final_pos)
-                ++counts_.rosters_opened;
-        });
+        // Counted when it stands at its place on screen (the HUD's Roster button sets it there at once).
+        roster->shown.connect(this, [this] { ++counts_.rosters_opened; });
     } else if (auto* stats = dynamic_cast<StatsScreen*>(node)) {
         if (!listen()) return;
         ++counts_.statistics_shown;
