@@ -13,7 +13,6 @@
 #include "battle_census.h"
 #include "common/whole_battle_test_support.h"
 #include "engine/i18n/translation_server.h"
-#include "engine/io/path.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/store/local_store_client.h"
@@ -60,15 +59,10 @@ struct Unlock {
 
 class AchievementsGame : public WholeBattleTest {
 protected:
+    // The game's texts are read by its root; the pictures and rows are checked in English.
     void SetUp() override {
         open_game(engine::StoreFactory::LOCAL, 6);
-        engine::TranslationServer::singleton().load_folder(
-            engine::path::join(engine::path::data_dir(), "translations"));
         engine::TranslationServer::singleton().set_locale("en");
-    }
-    void TearDown() override {
-        engine::TranslationServer::singleton().clear();
-        WholeBattleTest::TearDown();
     }
 
     // A battle on map 1 whose unlocks are each looked at as they happen.
