@@ -430,6 +430,24 @@ engine::Ref<Dialogue> Dialogue::load(std::string_view path, const Rules& rules,
     return parse(text, path, rules, errors);
 }
 
+std::vector<engine::Ref<Dialogue>> Dialogue::load_folder(const Rules& rules,
+                                                         std::vector<std::string>& errors) {
+    std::vector<engine::Ref<Dialogue>> out;
+    const std::string dir = engine::path::globalize(std::string(engine::path::RES_PREFIX) + FOLDER);
+    std::vector<engine::DirEntry> entries;
+    if (engine::FileSystem::current().list_dir(dir, entries) != engine::OK) {
+        errors.push_back(std::string(FOLDER) + ":0: folder: cannot list " + dir);
+        return out;
+    }
+    std::vector<std::string> names;
+    for (const engine::DirEntry& entry : entries)
+        if (!entry.is_dir && engine::ends_with(entry.name, EXTENSION)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (engine::Ref<Dialogue> d = load(std::string(FOLDER) + "/" + name, rules, errors)) out.push_back(d);
+    return out;
+}
+
 bool Dialogue::has_title(std::string_view title) const {
     return std::any_of(titles_.begin(), titles_.end(), [&](const auto& t) { return t.first == title; });
 }

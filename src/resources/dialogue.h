@@ -94,6 +94,10 @@ public:
     // The same for a text already read; `path` names it in the faults and gives its title.
     static engine::Ref<Dialogue> parse(std::string_view text, std::string_view path, const Rules& rules,
                                        std::vector<std::string>& errors);
+    // Every dialogue file of the events folder, in name order; the files with faults are left out, each
+    // fault in `errors`.
+    static std::vector<engine::Ref<Dialogue>> load_folder(const Rules& rules,
+                                                          std::vector<std::string>& errors);
     // The title of a dialogue file: its name without the extension, underscores as spaces, each word
     // capitalised; "(Unsaved Resource)" for no path.
     static std::string display_name(std::string_view path);
