@@ -245,8 +245,10 @@ void GameMap::find_hud() {
         return;
     }
     hud_ = engine::WeakRef<HUD>(live);
-    // Between battles: the resource row instead of the battle's bar.
+    // Between battles: the resource row instead of the battle's bar, and the veil a battle's end laid
+    // over the screen lifted, so the chart can be pressed.
     live->left_battle();
+    live->uncover_ui(false);
     live->update_resources();
 }
 

@@ -7,6 +7,12 @@
 
 #include "engine/core/log_capture.h"
 #include "engine/ui/color_rect.h"
+#include "interfaces/battle_results_interface.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/screens/battle_results.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/hud.h"
+#include "scenes/screens/stats_screen.h"
 
 namespace game {
 namespace {
@@ -265,6 +271,90 @@ TEST_F(NodeMapGameTest, TheChartScrollsWithTheWheelAndByDraggingInsideItsEdges) 
     harness->advance_seconds(3.0);
     EXPECT_GE(m->camera()->get_position().y, -m->camera_edge_y) << "the top edge holds";
     EXPECT_FLOAT_EQ(m->camera_target_y, -m->camera_edge_y);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
+    GameMap* m = open_map();
+    ASSERT_NE(m, nullptr);
+    MapIcon* first = available_icon(m, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->mapnode()->type, MapNode::BATTLE) << "the chart starts with battles";
+    const int64_t row = first->mapnode()->row, column = first->mapnode()->column;
+    const int64_t biome = first->mapnode()->biome;
+    press_icon(m, first);
+    press_enter(m);
+    ASSERT_TRUE(wait_for([this] { return services->fade_manager()->is_fading(); }, GameMap::TRAVEL_TIME + 1.0));
+    EXPECT_EQ(gm->battles_entered, 1);
+    EXPECT_EQ(gm->current_map, biome) << "the node's biome is the battle map";
+    ASSERT_TRUE(state()->stored_map());
+    EXPECT_EQ(state()->stored_map()->rows_passed, 1);
+    finish_fade();
+    auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
+    ASSERT_NE(battle, nullptr) << "the battle scene runs the battle";
+    CharacterManager* director = battle->director();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->services().adventure, state()) << "the node map's run is the battle's adventure";
+    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    hud->on_game_speed_pressed(HUD::MAX_STEP);
+    for (int i = 0; i < 60 * 60 * 8 && !director->battle_over; ++i)
+        harness->advance_frames(1);
+    ASSERT_TRUE(director->battle_over);
+    EXPECT_EQ(director->battle_stats.get("wave_reached").as_int(), NodeMapState::BATTLE_WAVES);
+    ASSERT_TRUE(director->battle_stats.get("success").as_bool()) << "the party won";
+    auto* results = dynamic_cast<BattleResults*>(
+        harness->tree().get_first_node_in_group(engine::StringName(BattleResultsInterface::GROUP)));
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(results->screen(), nullptr);
+    harness->advance_seconds(3.0);
+    click(results->screen()->continue_button);
+    harness->advance_seconds(1.0);
+    finish_fade();
+    GameMap* back = map();
+    ASSERT_NE(back, nullptr) << "the battle leads back to the node map";
+    EXPECT_EQ(back->rows_passed, 1);
+    ASSERT_TRUE(back->last_map_selected);
+    EXPECT_EQ(back->last_map_selected->row, row);
+    EXPECT_EQ(back->last_map_selected->column, column);
+    MapIcon* fought = back->icon_of(back->last_map_selected.get());
+    ASSERT_NE(fought, nullptr);
+    EXPECT_EQ(fought->look(), MapIcon::SELECTED);
+    EXPECT_EQ(back->party_marker()->get_global_position(), fought->get_global_position()) << "where it fought";
+    for (MapIcon* icon : back->icons())
+        EXPECT_EQ(icon->is_available(), back->last_map_selected->leads_to(icon->mapnode().get()));
+    // The reward screen's rations show as a change, and the chart unlocks.
+    EXPECT_TRUE(back->rations_changing);
+    ASSERT_TRUE(wait_for([back] { return !back->rations_changing; }, 5.0));
+    EXPECT_EQ(back->rations_change_label()->get_text(), "0");
+    EXPECT_TRUE(back->camera_unlocked);
+    EXPECT_FALSE(gm->in_battle);
+    EXPECT_EQ(state()->wave_count(), NodeMapState::BATTLE_WAVES) << "the run counts the waves fought";
+    // The party goes on from there: nothing of the battle covers the chart.
+    ASSERT_NE(back->hud(), nullptr);
+    EXPECT_FALSE(back->hud()->ui_block()->is_visible());
+    press_icon(back, available_icon(back));
+    EXPECT_FALSE(back->enter_button()->is_disabled());
+}
+
+TEST_F(NodeMapGameTest, ALostBattleEndsTheNodeMapsRun) {
+    GameMap* m = open_map();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(state()->stored_map());
+    state()->append_item("Fine Weapons");
+    state()->battle_pending = true;
+    ASSERT_EQ(BattleScene::plugins().adventure(), state()) << "the battle the map started is the run's";
+    BattleScene::plugins().fade_to_scene(GameManager::MAIN_MENU_SCENE);
+    EXPECT_FALSE(state()->stored_map()) << "the chart is gone";
+    EXPECT_TRUE(state()->item_array().empty());
+    EXPECT_FALSE(state()->map_battle_running());
+    EXPECT_EQ(BattleScene::plugins().adventure(), nullptr) << "a later battle is not the map's";
 }
 
 } // namespace
