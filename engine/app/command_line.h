@@ -28,6 +28,8 @@ struct CommandLine {
     // Autoplay plays the --battle by itself; --spells names the spellbooks its party starts with.
     bool autoplay = false;
     std::string spells;
+    // The game's messages are shown on stdout too (else they go to its log file only).
+    bool verbose = false;
 
     // What a flag takes after it.
     enum class Value {
