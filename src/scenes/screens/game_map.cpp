@@ -556,7 +556,8 @@ void GameMap::open_event() {
     auto made = std::make_unique<EventWindow>(generator_of(p));
     made->dialogue_resource = p.event_list[pick];
     const std::string picture = pick < p.event_images.size() ? p.event_images[pick] : std::string();
-    made->event_texture = baked_texture(engine::path::join(engine::path::RES_PREFIX, picture));
+    if (!picture.empty())
+        made->event_texture = baked_texture(engine::path::join(engine::path::RES_PREFIX, picture));
     window_opened(windows_->add_child(std::move(made)));
 }
 

@@ -289,7 +289,8 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     const int64_t biome = first->mapnode()->biome;
     press_icon(m, first);
     press_enter(m);
-    ASSERT_TRUE(wait_for([this] { return services->fade_manager()->is_fading(); }, GameMap::TRAVEL_TIME + 1.0));
+    ASSERT_TRUE(
+        wait_for([this] { return services->fade_manager()->is_fading(); }, GameMap::TRAVEL_TIME + 1.0));
     EXPECT_EQ(gm->battles_entered, 1);
     EXPECT_EQ(gm->current_map, biome) << "the node's biome is the battle map";
     ASSERT_TRUE(state()->stored_map());
@@ -326,7 +327,8 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     MapIcon* fought = back->icon_of(back->last_map_selected.get());
     ASSERT_NE(fought, nullptr);
     EXPECT_EQ(fought->look(), MapIcon::SELECTED);
-    EXPECT_EQ(back->party_marker()->get_global_position(), fought->get_global_position()) << "where it fought";
+    EXPECT_EQ(back->party_marker()->get_global_position(), fought->get_global_position())
+        << "where it fought";
     for (MapIcon* icon : back->icons())
         EXPECT_EQ(icon->is_available(), back->last_map_selected->leads_to(icon->mapnode().get()));
     // The reward screen's rations show as a change, and the chart unlocks.

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "engine/core/log_capture.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/record_loader.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/dice_outcome.h"
 #include "scenes/objects/event_dice_tray.h"
@@ -180,6 +182,81 @@ TEST_F(NodeMapWindowsTest, AShopSellsAnItemThatTheNextBattleFightsWith) {
     ASSERT_NE(battle->director()->services().item_manager, nullptr);
     const std::vector<std::string> held = battle->director()->services().item_manager->get_item_names();
     EXPECT_NE(std::find(held.begin(), held.end(), item), held.end()) << "the battle fights with the item";
+}
+
+// With nothing to show, an event or shop node is passed by (with an error), never a pick from an empty
+// list; a shop window whose shops hold no stock shows bare shelves and still lets the party leave.
+TEST_F(NodeMapWindowsTest, EmptyEventAndShopListsPassTheNodeBy) {
+    const GameMap::Plugins saved = GameMap::plugins();
+    for (const int64_t type : {MapNode::EVENT, MapNode::SHOP}) {
+        SCOPED_TRACE(type == MapNode::EVENT ? "events" : "shops");
+        GameMap::Plugins empty = saved;
+        empty.event_list.clear();
+        empty.event_images.clear();
+        empty.shops.clear();
+        GameMap::set_plugins(empty);
+        state()->reset();
+        GameMap* m = open_map();
+        ASSERT_NE(m, nullptr);
+        engine::LogCapture log;
+        m->debug = type;
+        press_icon(m, available_icon(m, 0));
+        press_enter(m);
+        ASSERT_TRUE(wait_until_settled(m));
+        EXPECT_EQ(m->open_window(), nullptr);
+        EXPECT_EQ(m->rows_passed, 1) << "the node is finished";
+        EXPECT_EQ(log.error_count(), 1u);
+    }
+    GameMap::set_plugins(saved);
+    // Shops without stock.
+    engine::RandomNumberGenerator rng(2);
+    std::vector<ShopStock> bare{{engine::make_ref<ItemShop>(), {}}};
+    engine::LogCapture log;
+    auto* scene = harness->set_scene_as(std::make_unique<engine::Control>("Scene"));
+    auto* w = scene->add_child(std::make_unique<ShopWindow>(rng, state(), bare));
+    harness->advance_frames(2);
+    EXPECT_EQ(log.error_count(), 1u);
+    EXPECT_EQ(w->current_shop, nullptr);
+    for (ItemPurchaseButton* card : w->item_buttons)
+        EXPECT_FALSE(card->is_visible());
+    bool finished = false;
+    w->finished.connect([&finished] { finished = true; });
+    click(w->leave_button());
+    harness->advance_seconds(AdventureWindow::LEAVE_SECONDS + 0.1);
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(NodeMapWindowsTest, EveryCardOfAOneItemShopOffersThatItemAndEveryPurchaseIsThanked) {
+    engine::RandomNumberGenerator rng(4);
+    engine::Ref<ItemShop> shop = engine::make_ref<ItemShop>();
+    shop->shop_name = "Ye Olde Shoppe";
+    shop->intro_text = "SHOP_PEDDLER_INTRO";
+    shop->purchase_text = "SHOP_PEDDLER_THANKS";
+    engine::Ref<ItemResource> item =
+        RecordLoader::singleton().load<ItemResource>("resources/items/endless/fine_weapons");
+    ASSERT_TRUE(item);
+    auto* scene = harness->set_scene_as(std::make_unique<engine::Control>("Scene"));
+    auto* w =
+        scene->add_child(std::make_unique<ShopWindow>(rng, state(), std::vector<ShopStock>{{shop, {item}}}));
+    harness->advance_seconds(OfferCard::SLIDE_SECONDS + 0.1);
+    EXPECT_EQ(w->title()->get_text(), "Ye Olde Shoppe") << "as written";
+    EXPECT_EQ(w->speech()->get_tr_key(), "SHOP_PEDDLER_INTRO");
+    gm->set_coin_balance(engine::Variant(int64_t{100000}), true);
+    for (ItemPurchaseButton* card : w->item_buttons) {
+        EXPECT_EQ(card->current_item_resource, item);
+        w->speech()->set_key("");
+        click(card->actual_purchase_button);
+        EXPECT_EQ(w->speech()->get_tr_key(), "SHOP_PEDDLER_THANKS");
+    }
+    EXPECT_EQ(state()->item_array(), (std::vector<std::string>(3, "Fine Weapons")));
+    // A bought slot is not refilled.
+    for (ItemPurchaseButton* card : w->item_buttons)
+        EXPECT_TRUE(card->purchased_visible());
+    // Changing the language keeps the shop's name as written.
+    engine::TranslationServer::singleton().set_locale("de");
+    harness->advance_frames(2);
+    EXPECT_EQ(w->title()->get_text(), "Ye Olde Shoppe");
+    engine::TranslationServer::singleton().set_locale("en");
 }
 
 } // namespace
