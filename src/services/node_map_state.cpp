@@ -1,6 +1,6 @@
 #include "services/node_map_state.h"
 
-#include "services/rng.h"
+#include "resources/rng.h"
 
 namespace game {
 

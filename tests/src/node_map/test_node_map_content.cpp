@@ -105,7 +105,9 @@ TEST(NodeMapContent, EveryShopSellsItemsItsButtonsCanDeliver) {
             engine::Ref<ItemResource> item = records.load<ItemResource>(item_path);
             ASSERT_TRUE(item) << item_path;
             EXPECT_FALSE(item->boss_item) << "idols are not sold in shops";
-            if (item->consumable) EXPECT_GE(ItemCatalog::consumable_slot(*item), 0) << item_path;
+            if (item->consumable) {
+                EXPECT_GE(ItemCatalog::consumable_slot(*item), 0) << item_path;
+            }
         }
     }
     for (const char* key : {"NODE_MAP_ENTER", "NODE_SHOP_LEAVE", "NODE_SHOP_EMPTY", "EVENT_DICE_DETAILS",
