@@ -137,6 +137,11 @@ public:
     // party with its supply, autoplay), enters the battle scene and gives the party its spells. False
     // with a message for a bad map, mode, party or spell.
     bool start(std::string& error);
+    // Autoplay as a player sets it up to play by itself: the idle mode with every automatic action on
+    // and, unless the player has put the items in an order of their own, the spellbooks alone wanted
+    // (one copy of each) and the other items switched off, so autoplay saves its coins for the books
+    // (their price grows with the waves) and the spell panel gets spells for it to cast.
+    static void set_up_autoplay(GameManager& gm);
     BattleSession(const BattleSession&) = delete;
     BattleSession& operator=(const BattleSession&) = delete;
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "battle_census.h"
 #include "engine/core/log.h"
@@ -17,6 +19,7 @@
 #include "engine/store/local_store_client.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
+#include "resources/achievement.h"
 #include "resources/building.h"
 #include "resources/dialogue.h"
 #include "resources/hero_gen.h"
@@ -29,11 +32,13 @@
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/managers/loot_manager.h"
+#include "scenes/managers/notification_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/idle_options.h"
@@ -363,6 +368,26 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
             }
         };
         return panel;
+    };
+    // Every battle tracks the game's achievements (the maps' quests among them): an unlock goes to the
+    // profile, the toasts over the HUD, the store client, the battle's unlock rows and its loot, which
+    // drops the skill-gem reward at the scene's gem marker. The records are read at the first battle.
+    auto achievement_records = std::make_shared<std::optional<std::vector<engine::Ref<Achievement>>>>();
+    const engine::WeakRef<GameManager> achievement_state(game_manager_.get());
+    const engine::WeakRef<SteamManager> achievement_store(steam_manager_);
+    battle.make_achievements = [achievement_records, achievement_state,
+                                achievement_store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        if (!achievement_records->has_value()) *achievement_records = AchievementTracker::game_records();
+        auto tracker = std::make_unique<AchievementTracker>();
+        tracker->achievements = **achievement_records;
+        tracker->set_game_manager(achievement_state.get());
+        tracker->set_steam_manager(achievement_store.get());
+        tracker->char_manager = scene.director();
+        const ServiceRef<LootManagerInterface> loot = scene.stage()->loot_manager();
+        tracker->loot = ServiceRef<LootInterface>(loot.object(), loot.get());
+        if (auto* hud = dynamic_cast<HUD*>(scene.hud())) tracker->toasts = hud->notifications();
+        tracker->gem_marker = scene.gem_marker();
+        return tracker;
     };
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);

@@ -33,6 +33,7 @@
 #include "interfaces/pickup_services_interface.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/spell_panel_interface.h"
+#include "interfaces/unlock_rows_interface.h"
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
@@ -65,7 +66,8 @@ class CharacterManager : public engine::Node2D,
                          public HeroBattleHooks,
                          public Mob::Battle,
                          public AscensionHeroSpawner,
-                         public PickupDirectorInterface {
+                         public PickupDirectorInterface,
+                         public UnlockRowsInterface {
 public:
     const char* get_class_name() const override { return "CharacterManager"; }
     static constexpr const char* GROUP = "character_manager";
@@ -192,6 +194,7 @@ public:
     engine::Array dead_hero_stats;
     engine::Dictionary dead_mobs;
     engine::Dictionary unlocks_dict;
+    engine::Dictionary get_unlocks_dict() override { return unlocks_dict; }
     engine::Dictionary mob_resistances;
     engine::Dictionary item_tags;
     engine::Dictionary inactive_mobs;
