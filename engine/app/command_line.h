@@ -28,6 +28,11 @@ struct CommandLine {
     // Autoplay plays the --battle by itself; --spells names the spellbooks its party starts with.
     bool autoplay = false;
     std::string spells;
+    // Developer tools: the main menu's developer entry (the debug room), the frame-rate overlay on
+    // every screen, and the sequence the trailer scene plays.
+    bool developer = false;
+    bool perf_overlay = false;
+    std::string trailer;
 
     // What a flag takes after it.
     enum class Value {

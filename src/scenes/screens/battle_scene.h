@@ -44,6 +44,7 @@ public:
     static constexpr int64_t BOSS_POINTS = 6;
     static constexpr int64_t ZONE_MARKERS = 12;
     static constexpr int SHEET_LAYER = 20;
+    static constexpr int64_t DEBUG_ROOM_MAP = -1;
     // The idols on offer when a boss's blueprint is turned into an idol.
     static constexpr std::array<const char*, 25> IDOL_REWARDS{
         "resources/items/idols/idol_of_glass",          "resources/items/idols/idol_of_ruin",
@@ -73,6 +74,8 @@ public:
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_spell_panel;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_idol_choice;
+        // The debug room's overlay, added over a battle on map -1 (after the services above).
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_debug_room;
         // The adventure's run state (not owned); null: the scene's own plain record.
         std::function<AdventureBattleInterface*()> adventure;
         // The store client (not owned); null: the scene's own record of what it was asked.

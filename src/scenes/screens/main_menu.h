@@ -34,6 +34,7 @@ public:
     static constexpr const char* GROUP = MainMenuInterface::GROUP;
     static constexpr std::string_view PARTY_SCENE = "scenes/screens/party_screen";
     static constexpr std::string_view SKILL_SCENE = "scenes/screens/skill_screen";
+    static constexpr std::string_view BATTLE_SCENE = "scenes/screens/battle_scene";
     static constexpr const char* INTRO = "start";
     // Where the intro stands complete; skipping jumps here.
     static constexpr double INTRO_DONE = 2.95;
@@ -59,6 +60,9 @@ public:
     // to the glossary (nothing until it is plugged in).
     struct Plugins {
         std::function<void(GameManager&)> check_glossary_unlocks;
+        // The developer entry (the debug room) is offered: a developer build, or the game started
+        // for developers.
+        bool developer_entry = false;
     };
     static void set_plugins(Plugins plugins);
 
@@ -84,6 +88,8 @@ public:
     void _on_settings_pressed();
     void _on_credits_button_pressed();
     void _on_exit_pressed();
+    // The developer entry: the debug room, a battle on map -1 at the plain difficulty.
+    void _on_debug_pressed();
 
     // The pointer image for a size index (0 when out of range), as a res:// path.
     static std::string cursor_image_path(int64_t size_index);
@@ -103,6 +109,8 @@ public:
     AudioButton* settings_button = nullptr;
     AudioButton* credits_button = nullptr;
     AudioButton* exit_button = nullptr;
+    // Shown only where the developer entry is offered.
+    AudioButton* debug_button = nullptr;
     LocalizedLabel* credits_text = nullptr;
     engine::Label* version_label = nullptr;
     engine::AnimationPlayer* anim_player = nullptr;
