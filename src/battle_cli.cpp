@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "battle_census.h"
 #include "engine/app/command_line.h"
+#include "engine/audio/audio_server.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/string_name.h"
 #include "engine/io/file_system.h"
@@ -24,6 +27,7 @@
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
 #include "interfaces/battle_results_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/record_loader.h"
 #include "scenes/characters/hero.h"
@@ -45,8 +49,9 @@ using engine::Variant;
 
 const std::vector<std::string>& BattleSession::default_party_classes() {
     static const std::vector<std::string> classes{
-        "KNIGHT_CLASS_NAME", "WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME",  "WIZARD_CLASS_NAME",
-        "CLERIC_CLASS_NAME", "ROGUE_CLASS_NAME",   "PALADIN_CLASS_NAME", "DRUID_CLASS_NAME"};
+        "KNIGHT_CLASS_NAME",  "WARRIOR_CLASS_NAME",  "RANGER_CLASS_NAME",  "WIZARD_CLASS_NAME",
+        "CLERIC_CLASS_NAME",  "ROGUE_CLASS_NAME",    "PALADIN_CLASS_NAME", "DRUID_CLASS_NAME",
+        "GAMBLER_CLASS_NAME", "FISHERMAN_CLASS_NAME"};
     return classes;
 }
 
@@ -467,6 +472,8 @@ std::string BattleSession::summary_json() const {
     Dictionary out = summary().duplicate(true);
     // The icon is a texture path or nothing; the summary keeps it as text.
     out.set(StringName("outcome"), end_reason_);
+    if (const BattleCensus* census = services_->census())
+        out.set(StringName("census"), census->to_dictionary());
     return engine::JSON::stringify(out, 2) + "\n";
 }
 
@@ -616,6 +623,9 @@ private:
 int play_headless(const engine::CommandLine& cl, const BattleSession::Options& options, std::string& json) {
     ScratchUserDir user_dir;
     if (!user_dir.error().empty()) return refuse(BattleSession::EXIT_FAILED, user_dir.error());
+    // The battle's sounds are kept count of by a server that opens no device (and so starts no sound
+    // thread for the exit to wait on).
+    const engine::AudioServer silent_audio(engine::AudioServer::Options{.silent = true});
     // The last frame is drawn only when a screenshot is asked for; the drawing starts before the battle
     // so that its pictures are made for it.
     std::unique_ptr<engine::RenderServer> server;
@@ -672,6 +682,12 @@ int run_battle_command(const engine::CommandLine& cl) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return 128 + signal;
+    }
+    // A battle that failed to connect what it needs has not shown what it should: it fails.
+    if (code == 0 && BattleCensus::failed_connections() > 0) {
+        std::fprintf(stderr, "rowguard: the battle failed to connect what it needs:\n%s",
+                     ConnectionFaults::describe().c_str());
+        return BattleCensus::EXIT_FAILED_CONNECTION;
     }
     return code;
 }

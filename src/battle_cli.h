@@ -90,7 +90,8 @@ public:
         bool operator==(const WaveDigest&) const = default;
     };
 
-    // Hero classes of the default party (no class whose play depends on thrown dice).
+    // Hero classes of the default party: the eight basic classes, with a gambler who throws the dice
+    // and a fisherman whose catches drop items, so a demo battle shows both.
     static const std::vector<std::string>& default_party_classes();
     // The default party: one hero of each default class at level, drawn on the STATS stream.
     static engine::Array default_party(double level = DEFAULT_PARTY_LEVEL);

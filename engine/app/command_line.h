@@ -28,6 +28,8 @@ struct CommandLine {
     // Autoplay plays the --battle by itself; --spells names the spellbooks its party starts with.
     bool autoplay = false;
     std::string spells;
+    // The game's messages are shown on stdout too (else they go to its log file only).
+    bool verbose = false;
     // Developer tools: the main menu's developer entry (the debug room), the frame-rate overlay on
     // every screen, and the sequence the trailer scene plays.
     bool developer = false;

@@ -21,12 +21,14 @@ namespace game {
 
 class AbilityResource;
 class AdventureMap;
+class Building;
 class CharClass;
 class GlossaryResource;
 class ItemResource;
 class MagicResource;
 class MapMod;
 class MapReward;
+class OverworldRoamer;
 class SkillResource;
 
 // How a field is written in a record file.
@@ -101,6 +103,8 @@ public:
     bool fill(MapMod& record, const engine::Dictionary& data, std::string& error);
     bool fill(MapReward& record, const engine::Dictionary& data, std::string& error);
     bool fill(AdventureMap& record, const engine::Dictionary& data, std::string& error);
+    bool fill(Building& record, const engine::Dictionary& data, std::string& error);
+    bool fill(OverworldRoamer& record, const engine::Dictionary& data, std::string& error);
 
 private:
     template <class T> engine::Ref<T> load_uncached(const std::string& path);

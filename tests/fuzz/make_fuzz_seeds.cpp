@@ -3,8 +3,9 @@
 // SEED_FOLDER/<harness>/ gets: the record files (json_reader), the records encoded as save values
 // (value_decoder, with a save built to make a decoder over-reserve) and as config text (config_parser),
 // every tag text of the records (tag_parser), the hero records in both mod-file forms beside a
-// picture called hero.png (mod_loader), settings files (settings_file) and party files of the hero
-// records' classes (party_file).
+// picture called hero.png (mod_loader), settings files (settings_file), party files of the hero
+// records' classes (party_file), and strategy-map save slots with generated worlds, alone and in their
+// slot (world_slot).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "resources/char_class.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
+#include "tile_world/map_gen.h"
 
 namespace fs = std::filesystem;
 using engine::Dictionary;
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     }
     engine::LogCapture quiet;
     for (const char* harness : {"json_reader", "value_decoder", "config_parser", "tag_parser", "mod_loader",
-                                "settings_file", "party_file"})
+                                "settings_file", "party_file", "world_slot"})
         fs::create_directories(out / harness);
 
     std::vector<fs::path> records;
@@ -245,6 +247,41 @@ int main(int argc, char** argv) {
                "fps_limit = 75\nlocale = \"pt-BR\"\n") &&
          ok;
     ok = write(out / "settings_file" / "kinds", settings.to_text()) && ok;
+
+    // Save slots of the strategy map: a generated world in its slot with points, a hero cell and an
+    // enemy, the same world alone, and a small world with every record kind.
+    {
+        engine::RandomNumberGenerator rng(5);
+        for (const int64_t width : {int64_t{80}, int64_t{12}}) {
+            game::MapGen gen(rng);
+            engine::Ref<game::MapData> world = gen.generate_map(width, width * 3 / 4, 1);
+            world->fow_init(1);
+            const Dictionary slot{
+                {Variant(std::string("version")), Variant(int64_t{1})},
+                {Variant(std::string("timestamp")), Variant(1.5)},
+                {Variant(std::string("mapdata")), Variant(world->to_dict())},
+                {Variant(std::string("party_array")), Variant(engine::Array{Variant(Dictionary())})},
+                {Variant(std::string("difficulty")), Variant(int64_t{3})},
+                {Variant(std::string("stats")), Variant(engine::Array())},
+                {Variant(std::string("points_of_interest")),
+                 Variant(Dictionary{
+                     {Variant(engine::Vector2i(2, 2)),
+                      Variant(Dictionary{{Variant(std::string("point_owner")), Variant(int64_t{1})}})}})},
+                {Variant(std::string("hero_cell")), Variant(engine::Vector2i(3, 3))},
+                {Variant(std::string("enemies")),
+                 Variant(engine::Array{Variant(Dictionary{
+                     {Variant(std::string("cell")), Variant(engine::Vector2i(4, 4))},
+                     {Variant(std::string("target_location")), Variant(engine::Vector2i(2, 2))}})})}};
+            for (const Variant& form : {Variant(slot), Variant(world->to_dict())}) {
+                const engine::PackedByteArray bytes = engine::encode_var(form);
+                ok = write(out / "world_slot" /
+                               ("w" + std::to_string(width) +
+                                (form.as_dictionary().has("mapdata") ? "s" : "m")),
+                           bytes.data(), size_t(bytes.size())) &&
+                     ok;
+            }
+        }
+    }
 
     int t = 0;
     for (const std::string& tag : tags)

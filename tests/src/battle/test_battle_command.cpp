@@ -98,13 +98,35 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
     ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
     const engine::Dictionary summary = parsed->as_dictionary();
-    EXPECT_EQ(summary.size(), 18) << r.out; // the 17 summary keys and the outcome
+    EXPECT_EQ(summary.size(), 19) << r.out; // the 17 summary keys, the outcome and the census
     EXPECT_EQ(summary.get("outcome", "").as_string(), "game_over");
     EXPECT_EQ(summary.get("map_name", "").as_string(), "Endless");
     EXPECT_EQ(summary.get("heroes_lost", 0).as_int(), 2);
     EXPECT_GT(summary.get("wave_reached", 0).as_int(), 0);
     // One progress line on stderr.
     EXPECT_NE(r.err.find("battle over (game_over) at wave"), std::string::npos) << r.err;
+}
+
+// The demo battle on autoplay: heroes are hired, and its summary ends with the census of what reached
+// the player, without a failed connection.
+TEST_F(BattleCommandTest, AnAutoplayBattlePrintsItsCensusWithoutAFailedConnection) {
+    const ProcessResult r = run("--battle 1 --autoplay --seed 1 --seconds 900 --headless");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Failed connection"), std::string::npos) << r.err;
+    const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
+    ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
+    const engine::Variant census = parsed->as_dictionary().get("census", engine::Variant());
+    ASSERT_TRUE(census.is_dictionary()) << r.out;
+    const engine::Dictionary counts = census.as_dictionary();
+    for (const char* key :
+         {"status_icons", "poison_icons", "wave_captions", "potion_heals", "items_dropped", "items_collected",
+          "spells_cast", "heroes_hired", "dice_hits", "sheets_opened", "rosters_opened", "statistics_shown",
+          "statistics_continued", "failed_connections"})
+        EXPECT_TRUE(counts.has(key)) << key;
+    EXPECT_GT(counts.get("status_icons", 0).as_int(), 0);
+    EXPECT_GT(counts.get("wave_captions", 0).as_int(), 0);
+    EXPECT_GT(counts.get("heroes_hired", 0).as_int(), 0);
+    EXPECT_EQ(counts.get("failed_connections", -1).as_int(), 0);
 }
 
 TEST_F(BattleCommandTest, OneSeedPrintsTheSameSummaryAtEveryDrawingRate) {

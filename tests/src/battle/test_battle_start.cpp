@@ -113,7 +113,7 @@ TEST(BattleStart, OneCommandLineStartsTheSameRunWithAndWithoutAWindow) {
     // What the flags mean, once: autoplay switches every automatic action on, the spells are on the
     // shown panel, and each hero of the party takes its supply.
     const std::string autoplay = headless_start(command_lines[1]);
-    EXPECT_NE(autoplay.find("mode 1 map 2 speed 3 supply 8/20 idle 1 auto_hero 1 auto_item 1 auto_idol 1 "
+    EXPECT_NE(autoplay.find("mode 1 map 2 speed 3 supply 10/20 idle 1 auto_hero 1 auto_item 1 auto_idol 1 "
                             "auto_ascend 1 auto_magic 1 auto_bomb 1"),
               std::string::npos)
         << autoplay;
