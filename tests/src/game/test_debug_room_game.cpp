@@ -152,8 +152,16 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     ASSERT_NE(stage->loot(), nullptr);
     for (int i = 0; i < 20; ++i)
         stage->loot()->sg_try_drop(5, 1000, engine::Vector2(300, 150), true);
-    for (LootObject* pickup : stage->loot()->field())
-        EXPECT_NE(pickup->current_item, LootObject::SKILL_GEM);
+    const auto gems = [&] {
+        return std::count_if(stage->loot()->field().begin(), stage->loot()->field().end(),
+                             [](LootObject* p) { return p->current_item == LootObject::SKILL_GEM; });
+    };
+    EXPECT_EQ(gems(), 0);
+    // The same forced drop outside the room does drop a gem.
+    gm->current_map = 1;
+    stage->loot()->sg_try_drop(5, 1000, engine::Vector2(300, 150), true);
+    gm->current_map = -1;
+    EXPECT_EQ(gems(), 1);
 
     spawn(*overlay, "Spawn Hero", 0, "5");
     ASSERT_EQ(director->heroes.size(), 1u);
