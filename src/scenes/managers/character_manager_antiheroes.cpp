@@ -7,7 +7,7 @@
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
+#include "resources/rng.h"
 
 namespace game {
 

@@ -28,7 +28,7 @@
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
-#include "scenes/objects/battle_stage.h"
+#include "scenes/screens/battle_stage.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/debug_room_overlay.h"
