@@ -11,6 +11,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
+#include "resources/record_loader.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/objects/item_icon.h"
 #include "scenes/screens/trailer_character.h"
@@ -262,9 +263,10 @@ bool TrailerScene::pick_pair(const std::vector<engine::Ref<CharClass>>& list, st
 }
 
 engine::Task TrailerScene::play_ascensions() {
+    const engine::Ref<CharClass> peasant = RecordLoader::singleton().load<CharClass>(PEASANT_RECORD);
     std::vector<engine::Ref<CharClass>> list;
     for (const engine::Ref<CharClass>& hero : heroes)
-        if (hero && hero->char_name != "PEASANT_CLASS_NAME") list.push_back(hero);
+        if (hero && !(peasant && hero->char_name == peasant->char_name)) list.push_back(hero);
     engine::RandomNumberGenerator& rng = engine::global_rng();
     rng.shuffle(list);
     std::set<std::string> used;
