@@ -35,17 +35,17 @@ namespace {
 
 // The overlay keeps to the parts of the screen the battle's HUD leaves free: the menus in one row on
 // the ground below the field (right of the consumables), the spawn panel in the top right corner
-// (right of the boss bars, above the mobs) and the console on the left under the item bar (above the
-// heroes).
+// below the top bar's band (right of the boss bars, above the mobs) and the console on the left under
+// the difficulty readout (above the heroes).
 constexpr float MENU_X = 70.0f;
 constexpr float MENU_Y = 244.0f;
 constexpr float MENU_WIDTH = 66.0f;
 constexpr float MENU_GAP = 2.0f;
 constexpr float ROW_HEIGHT = 12.0f;
-const Vector2 PANEL_AT(342.0f, 16.0f);
+const Vector2 PANEL_AT(342.0f, 28.0f);
 const Vector2 PANEL_SIZE(136.0f, 74.0f);
 constexpr float CHOICE_HEIGHT = 10.0f;
-const Vector2 CONSOLE_AT(2.0f, 42.0f);
+const Vector2 CONSOLE_AT(2.0f, 58.0f);
 const Vector2 CONSOLE_SIZE(136.0f, 46.0f);
 const Color PANEL_COLOR(0.06f, 0.05f, 0.10f, 0.82f);
 const Color LINE_COLOR(0.80f, 0.95f, 0.80f, 1.0f);

@@ -17,9 +17,12 @@
 #include "engine/core/log_capture.h"
 #include "engine/io/path.h"
 #include "engine/io/var_serializer.h"
+#include "engine/ui/base_button.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
 #include "engine/ui/scroll_container.h"
+#include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -28,10 +31,12 @@
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
-#include "scenes/screens/battle_stage.h"
+#include "scenes/objects/difficulty_readout.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/battle_stage.h"
 #include "scenes/screens/debug_room_overlay.h"
+#include "scenes/screens/hud.h"
 #include "scenes/screens/main_menu.h"
 #include "services/antihero_store.h"
 #include "services/fade_manager.h"
@@ -365,6 +370,52 @@ TEST_F(DebugRoomGame, TheConsoleScrollsToANewLineWhileScrolledUp) {
     const engine::Rect2 line = newest->get_global_rect();
     EXPECT_GE(line.position.y, view.position.y - 0.5f);
     EXPECT_LE(line.position.y + line.size.y, view.position.y + view.size.y + 0.5f) << "the newest line shows";
+}
+
+// Every text, button and picture the battle shows around the field, with its name.
+void collect_drawn(engine::Node& node, std::vector<std::pair<std::string, engine::Rect2>>& out) {
+    if (auto* item = dynamic_cast<engine::CanvasItem*>(&node); item != nullptr && !item->is_visible_in_tree())
+        return;
+    if (auto* control = dynamic_cast<engine::Control*>(&node)) {
+        const auto* label = dynamic_cast<engine::Label*>(control);
+        const bool drawn = (label != nullptr && !label->get_text().empty()) ||
+                           dynamic_cast<engine::BaseButton*>(control) != nullptr ||
+                           dynamic_cast<engine::TextureRect*>(control) != nullptr;
+        if (drawn) out.emplace_back(std::string(node.get_name()), control->get_global_rect());
+    }
+    for (engine::Node* child : node.get_children())
+        collect_drawn(*child, out);
+}
+
+// The overlay's panel, console and menus lie over none of the HUD's texts, buttons and pictures, nor
+// over the difficulty readout, nor over each other.
+TEST_F(DebugRoomGame, TheOverlayLeavesTheBattleHudInSight) {
+    DebugRoomOverlay* overlay = enter_debug_room();
+    ASSERT_NE(overlay, nullptr);
+    click(entry(*overlay, "Spawn Boss"));
+    ASSERT_TRUE(overlay->spawn_panel->is_visible_in_tree());
+    std::vector<std::pair<std::string, engine::Rect2>> pieces{
+        {"SpawnPanel", overlay->spawn_panel->get_global_rect()},
+        {"Console", overlay->console->get_global_rect()}};
+    for (AudioButton* b : overlay->spawn_menu)
+        pieces.emplace_back(b->get_tr_key(), b->get_global_rect());
+    for (AudioButton* b : overlay->action_menu)
+        pieces.emplace_back(b->get_tr_key(), b->get_global_rect());
+    for (size_t a = 0; a < pieces.size(); ++a)
+        for (size_t b = a + 1; b < pieces.size(); ++b)
+            EXPECT_FALSE(pieces[a].second.intersects(pieces[b].second))
+                << pieces[a].first << " and " << pieces[b].first;
+
+    std::vector<std::pair<std::string, engine::Rect2>> hud;
+    for (engine::Node* node : harness->tree().get_nodes_in_group(engine::StringName(HUD::GROUP)))
+        collect_drawn(*node, hud);
+    auto* readout = harness->find_as<DifficultyReadout>("DifficultyReadout");
+    ASSERT_NE(readout, nullptr);
+    hud.emplace_back("DifficultyReadout", readout->get_global_rect());
+    ASSERT_GT(hud.size(), 5u) << "the HUD's top bar and consumables are found";
+    for (const auto& [name, rect] : hud)
+        for (const auto& [piece, at] : pieces)
+            EXPECT_FALSE(at.intersects(rect)) << piece << " lies over the HUD's " << name;
 }
 
 // Without the developer switch the shipped main menu offers no way into the room.
