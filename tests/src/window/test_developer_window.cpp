@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,12 +18,14 @@
 #include "engine/os/display.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
+#include "engine/ui/check_box.h"
 #include "engine/ui/label.h"
 #include "engine/ui/v_box_container.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/performance_details.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/combination_bench.h"
 #include "scenes/screens/debug_room_overlay.h"
 #include "scenes/screens/main_menu.h"
 #include "scenes/screens/trailer_scene.h"
@@ -79,6 +82,71 @@ TEST(DeveloperWindow, TheTrailersAscensionSequencePlaysToItsEndInFullScreen) {
     EXPECT_TRUE(full_screen) << "the trailer takes the whole screen";
     ASSERT_TRUE(finished) << "the sequence did not end in 40 s of game time";
     EXPECT_EQ(pairs, static_cast<size_t>(TrailerScene::ASCENSIONS));
+    for (const std::string& shot : shots)
+        std::printf("screenshot: %s\n", shot.c_str());
+}
+
+// The bench in a window: every pair built, the pages captured from the real frame into the user
+// folder, then two classes chosen with real clicks on their toggles preview their ascended class.
+TEST(DeveloperWindow, TheBenchSavesItsPagesAndPreviewsAPairClickedOnItsToggles) {
+    if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
+    TempUserDir user;
+    GameWindow window(display.name());
+    const auto windowed = [](engine::SceneTree& tree, GameServices& services) {
+        all_lessons_seen(tree, services);
+        services.game_manager()->settings.set("fullscreen_mode", false);
+        services.game_manager()->settings.set("resolution", RESOLUTION);
+    };
+    size_t pages = 0;
+    std::string preview;
+    std::vector<std::string> shots;
+    int step = 0;
+    int64_t frame = 0;
+    int64_t wait_until = 0;
+    const int code =
+        run_game_window(display, CombinationBench::SHORT_NAME,
+                        {"--scene", CombinationBench::SHORT_NAME, "--fixed-fps", "60", "--seconds", "60"},
+                        windowed, [&](engine::SceneTree& tree, GameServices&) {
+                            ++frame;
+                            auto* bench = dynamic_cast<CombinationBench*>(tree.get_current_scene());
+                            if (bench == nullptr || frame < wait_until) return;
+                            switch (step) {
+                                case 0: // the capture has run and the toggles are offered
+                                    if (bench->capture_running || bench->saved_pages.empty() ||
+                                        bench->fixed_toggles.size() < 8 || !window.find())
+                                        return;
+                                    pages = bench->saved_pages.size();
+                                    window.click_on(bench->fixed_toggles[0]);
+                                    ++step;
+                                    wait_until = frame + 20;
+                                    return;
+                                case 1:
+                                    window.click_on(bench->fixed_toggles[7]);
+                                    ++step;
+                                    wait_until = frame + 30;
+                                    return;
+                                default:
+                                    preview = bench->preview_label->get_text();
+                                    if (!screenshot_dir().empty()) {
+                                        const std::string path =
+                                            screenshot_dir() + "/combination_bench_preview.png";
+                                        if (window.screenshot(path)) shots.push_back(path);
+                                    }
+                                    tree.quit(0);
+                            }
+                        });
+    EXPECT_EQ(code, 0);
+    const std::string folder =
+        engine::path::join(engine::path::user_dir(), CombinationBench::SCREENSHOT_FOLDER);
+    EXPECT_GT(pages, 100u) << "903 rows take many pages";
+    for (size_t k : {size_t{0}, pages - 1}) {
+        const std::string page = engine::path::join(folder, "screen" + std::to_string(k) + ".png");
+        EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+        EXPECT_GT(std::filesystem::file_size(page), 1000u) << page << " holds a picture of the rows";
+    }
+    EXPECT_FALSE(preview.empty()) << "the two clicked classes were previewed";
     for (const std::string& shot : shots)
         std::printf("screenshot: %s\n", shot.c_str());
 }
