@@ -1,6 +1,7 @@
 // The developers' tools in a real window on a virtual X server, started as the game binary starts
-// them: the trailer's ascension sequence played to its end in full screen, and the way into the debug
-// room with real clicks (the main menu's Debug control, the spawn menu, a choice, Spawn), with the
+// them: the trailer's ascension sequence played to its end in full screen, the combination bench's
+// pages and a preview chosen with real clicks, and the way into the debug room with real clicks (the
+// main menu's Debug control, the spawn menu, a choice, Spawn, a boss, Save Antiheroes), with the
 // frame-rate overlay over it. Skipped where Xvfb or xdotool is missing. With ROWGUARD_SCREENSHOT_DIR
 // set, pictures of the window are kept there.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/label.h"
 #include "engine/ui/v_box_container.h"
+#include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/performance_details.h"
@@ -29,6 +31,7 @@
 #include "scenes/screens/debug_room_overlay.h"
 #include "scenes/screens/main_menu.h"
 #include "scenes/screens/trailer_scene.h"
+#include "services/antihero_store.h"
 #include "services/fade_manager.h"
 #include "services/game_manager.h"
 
@@ -151,8 +154,8 @@ TEST(DeveloperWindow, TheBenchSavesItsPagesAndPreviewsAPairClickedOnItsToggles) 
         std::printf("screenshot: %s\n", shot.c_str());
 }
 
-// Main menu, Debug, Spawn Hero, the first hero, Spawn: each click a real one, each waiting for the
-// last to land.
+// Main menu, Debug, Spawn Hero, the third hero, Spawn, Spawn Boss, Spawn, Save Antiheroes: each click
+// a real one, each waiting for the last to land.
 class DebugRoomWalk {
 public:
     explicit DebugRoomWalk(std::string display) : window_(std::move(display)) {}
@@ -195,10 +198,23 @@ public:
                 chosen = overlay_->current_spawn_target;
                 window_.click_on(overlay_->spawn_button);
                 return next(30);
-            case 5: {
+            case 5: // then a boss: the panel now offers the bosses
+                window_.click_on(overlay_->spawn_menu[2]);
+                return next(20);
+            case 6:
+                window_.click_on(overlay_->spawn_button);
+                return next(30);
+            case 7: // and the hero kept as the antihero team
+                window_.click_on(overlay_->action_menu[0]);
+                return next(30);
+            case 8: {
                 auto* director = dynamic_cast<CharacterManager*>(
                     tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
                 heroes = director != nullptr ? director->heroes.size() : 0;
+                if (director != nullptr)
+                    for (const Mob* mob : director->mobs)
+                        if (mob->is_boss && !mob->sidekick) ++bosses;
+                antiheroes = gm_ != nullptr ? gm_->antihero_array.size() : 0;
                 if (auto* overlay =
                         dynamic_cast<PerformanceDetails*>(tree.get_root()->find_child("PerformanceDetails")))
                     fps_text = overlay->fps_label->get_text();
@@ -214,6 +230,8 @@ public:
     std::string failure;
     int64_t chosen = -1;
     size_t heroes = 0;
+    size_t bosses = 0;
+    int64_t antiheroes = 0;
     std::string fps_text;
     std::vector<std::string> shots;
 
@@ -266,6 +284,11 @@ TEST(DeveloperWindow, ADeveloperSpawnsAHeroInTheDebugRoomWithRealClicks) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(walk.chosen, 2) << "the click chose the third hero of the list";
     EXPECT_EQ(walk.heroes, 1u) << "Spawn put the hero on the field";
+    EXPECT_EQ(walk.bosses, 1u) << "after Spawn Boss, Spawn put a boss on the field";
+    EXPECT_EQ(walk.antiheroes, 1) << "Save Antiheroes kept the hero on the field";
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(engine::path::join(engine::path::user_dir(), AntiheroStore::FILE)))
+        << "the team went to its own store";
     EXPECT_EQ(walk.fps_text, "FPS: 60") << "the frame-rate overlay lies over the room";
     for (const std::string& shot : walk.shots)
         std::printf("screenshot: %s\n", shot.c_str());
