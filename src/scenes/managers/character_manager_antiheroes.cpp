@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "resources/rng.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
 #include "services/game_manager.h"
-#include "resources/rng.h"
 
 namespace game {
 
