@@ -97,6 +97,7 @@ BattleSession::BattleSession(Options options) : options_(std::move(options)) {
     GameServices::seed(options_.seed);
     GameServices::Options service_options;
     service_options.store_backend = options_.store_backend;
+    service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
     tree_->step(1.0 / 60.0);
 }
@@ -106,6 +107,7 @@ BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options
     GameServices::seed(options_.seed);
     GameServices::Options service_options;
     service_options.store_backend = options_.store_backend;
+    service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
 }
 
@@ -553,6 +555,7 @@ bool BattleSession::options_from(const engine::CommandLine& cl, Options& options
     options.max_frames = cl.frames;
     options.party_file = cl.party;
     options.autoplay = cl.autoplay;
+    options.perf_overlay = cl.perf_overlay;
     options.spells.clear();
     for (size_t start = 0; !cl.spells.empty() && start <= cl.spells.size();) {
         size_t comma = cl.spells.find(',', start);

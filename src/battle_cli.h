@@ -68,6 +68,8 @@ public:
         std::vector<std::string> spells;
         // The battle ends on the real statistics screen (else on the scene's record of its results).
         bool statistics_screen = false;
+        // The frame-rate overlay over the battle (--perf-overlay).
+        bool perf_overlay = false;
         // Runs on the battle scene before it enters the tree (tests plug in their services here).
         std::function<void(BattleScene&)> prepare_scene;
     };

@@ -350,6 +350,12 @@ public:
     void spawn_boss(engine::Ref<CharClass> mob_resource = {}, bool final_boss = false, double level = -1.0,
                     bool sidekick = false);
     void summon_mob(std::string_view summon_name, Character* from_who) override;
+    // --- anti-heroes of the debug room: hero classes fighting on the mobs' side ---
+    // Places every dictionary of antihero_array of the game state with spawn_antihero.
+    void spawn_antihero_team();
+    // A mob of the dictionary's hero_class at its level on an anti-hero point of its row (its saved
+    // spawn_index when that point exists); false when the class is unknown or no point can be had.
+    bool spawn_antihero(const engine::Dictionary& antihero_dict);
 
     // --- targeting and roster queries ---
     std::vector<Character*> get_candidate_targets(Character* from, const engine::Dictionary& target_tags,

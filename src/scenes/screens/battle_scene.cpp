@@ -103,6 +103,8 @@ void BattleScene::install_plugins() {
     if (p.adventure) {
         if (AdventureBattleInterface* adventure = p.adventure()) adventure_in_use_ = adventure;
     }
+    const GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr && gm->current_map == DEBUG_ROOM_MAP) add(p.make_debug_room);
     if (p.store) {
         if (BattleStoreInterface* store = p.store()) store_in_use_ = store;
     }

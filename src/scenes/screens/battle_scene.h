@@ -48,6 +48,7 @@ public:
     static constexpr int64_t ZONE_MARKERS = 12;
     inline static const engine::Vector2 GEM_MARKER_AT{120.0f, 160.0f};
     static constexpr int SHEET_LAYER = 20;
+    static constexpr int64_t DEBUG_ROOM_MAP = -1;
     // The idols on offer when a boss's blueprint is turned into an idol.
     static constexpr std::array<const char*, 25> IDOL_REWARDS{
         "resources/items/idols/idol_of_glass",          "resources/items/idols/idol_of_ruin",
@@ -80,6 +81,8 @@ public:
         // The achievement tracker, made after the others (so it can be handed the HUD's toasts and the
         // stage's loot); the game always has one.
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_achievements;
+        // The debug room's overlay, added over a battle on map -1 (after the services above).
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_debug_room;
         // The adventure's run state (not owned); null: the scene's own plain record.
         std::function<AdventureBattleInterface*()> adventure;
         // The store client (not owned); null: the scene's own record of what it was asked.
