@@ -80,8 +80,9 @@ void BattleCensus::watch(engine::Node* node) {
     }
 }
 
-engine::Dictionary BattleCensus::to_dictionary() const {
+engine::Dictionary BattleCensus::to_dictionary(Scope scope) const {
     engine::Dictionary out;
+    const bool screens = scope == Scope::WITH_PLAYER_SCREENS;
     const std::pair<const char*, int64_t> entries[] = {
         {"status_icons", counts_.status_icons},
         {"poison_icons", counts_.poison_icons},
@@ -93,14 +94,14 @@ engine::Dictionary BattleCensus::to_dictionary() const {
         {"heroes_hired", counts_.heroes_hired},
         {"dice_hits", counts_.dice_hits},
         {"achievements_unlocked", counts_.achievements_unlocked},
-        {"sheets_opened", counts_.sheets_opened},
-        {"rosters_opened", counts_.rosters_opened},
-        {"statistics_shown", counts_.statistics_shown},
-        {"statistics_continued", counts_.statistics_continued},
+        {"sheets_opened", screens ? counts_.sheets_opened : -1},
+        {"rosters_opened", screens ? counts_.rosters_opened : -1},
+        {"statistics_shown", screens ? counts_.statistics_shown : -1},
+        {"statistics_continued", screens ? counts_.statistics_continued : -1},
         {"failed_connections", failed_connections()},
     };
     for (const auto& [key, value] : entries)
-        out.set(engine::StringName(key), value);
+        if (value >= 0) out.set(engine::StringName(key), value);
     return out;
 }
 

@@ -44,8 +44,11 @@ public:
     const Counts& counts() const { return counts_; }
     // Failed connections logged since the faults were last cleared.
     static int64_t failed_connections();
-    // The counts by name, in the order above, with "failed_connections" last.
-    engine::Dictionary to_dictionary() const;
+    // The counts by name, in the order above, with "failed_connections" last. A battle with nobody
+    // at the controls (the headless command line) leaves out the screens only a player opens: the
+    // sheet, the roster and the statistics screen.
+    enum class Scope { WITH_PLAYER_SCREENS, BATTLE_ALONE };
+    engine::Dictionary to_dictionary(Scope scope = Scope::WITH_PLAYER_SCREENS) const;
 
 protected:
     void _enter_tree() override;

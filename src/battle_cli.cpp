@@ -514,7 +514,7 @@ std::string BattleSession::summary_json() const {
             unlocked.append(tag);
     out.set(StringName("achievements"), unlocked);
     if (const BattleCensus* census = services_->census())
-        out.set(StringName("census"), census->to_dictionary());
+        out.set(StringName("census"), census->to_dictionary(BattleCensus::Scope::BATTLE_ALONE));
     return engine::JSON::stringify(out, 2) + "\n";
 }
 

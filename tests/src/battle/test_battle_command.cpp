@@ -111,7 +111,8 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
 // The demo battle on autoplay, played to its end: heroes are hired, spellbooks bought and their spells
 // cast, the scratch profile's first feats and map 1's first quest unlocked, and its summary ends with
 // the census of what reached the player, every effect of the battle itself seen, without a failed
-// connection. The screens a player opens (sheet, roster, statistics) wait for a player.
+// connection. The screens only a player opens (sheet, roster, statistics) are left out of it: the
+// whole-game census tests count those.
 TEST_F(BattleCommandTest, AnAutoplayBattlePrintsItsCensusWithoutAFailedConnection) {
     const ProcessResult r = run("--battle 1 --autoplay --headless --seed 1");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -126,9 +127,9 @@ TEST_F(BattleCommandTest, AnAutoplayBattlePrintsItsCensusWithoutAFailedConnectio
           "spells_cast", "heroes_hired", "dice_hits", "achievements_unlocked"})
         EXPECT_GT(counts.get(key, 0).as_int(), 0) << key << " in " << r.out;
     for (const char* key : {"sheets_opened", "rosters_opened", "statistics_shown", "statistics_continued"})
-        EXPECT_EQ(counts.get(key, -1).as_int(), 0) << key;
+        EXPECT_FALSE(counts.has(key)) << key;
     EXPECT_EQ(counts.get("failed_connections", -1).as_int(), 0);
-    EXPECT_EQ(counts.size(), 15);
+    EXPECT_EQ(counts.size(), 11);
     const engine::Array unlocked = parsed->as_dictionary().get("achievements", engine::Array()).as_array();
     EXPECT_TRUE(unlocked.has("first_hunt")) << r.out;
     EXPECT_TRUE(unlocked.has("map_1_quest1")) << r.out;
