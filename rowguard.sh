@@ -109,6 +109,7 @@ case "$mode" in
         replays='OneSeedPrintsTheSameSummaryAtEveryDrawingRate|TheDrawingRateDoesNotChangeTheBattle'
         replays+='|TheCosmeticGeneratorNeverChangesTheGameplay|OneSeedPlaysTheSameBattleAndAnotherSeedAnother'
         replays+='|AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed'
+        replays+='|OneSeedPlaysTheSameBattleAtBothSpeeds'
         longest='EndlessInTurboReachesWave300'
         # Leaks fail a test too; the suppressions name only memory that libraries outside the game keep.
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -323,6 +323,7 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     const GameManager* gm = game_manager();
     if (d == nullptr || gm == nullptr) return w;
     w.wave = d->current_wave();
+    w.combat_msec = d->combat_msec();
     for (const Hero* h : d->heroes)
         w.kills += h->battle_stats.get(StringName("enemies_killed"), int64_t{0}).as_int();
     for (const auto& [name, entry] : d->dead_mobs)
@@ -354,12 +355,13 @@ void BattleSession::record_wave() {
 
 std::string BattleSession::WaveDigest::to_string() const {
     char text[256];
-    std::snprintf(
-        text, sizeof text,
-        "wave %lld kills %lld dead %lld coins %.17g sp %lld diff %.17g tier %lld hp %.17g statuses %lld",
-        static_cast<long long>(wave), static_cast<long long>(kills), static_cast<long long>(dead_mobs), coins,
-        static_cast<long long>(skill_points), difficulty, static_cast<long long>(tier), health_sum,
-        static_cast<long long>(status_count));
+    std::snprintf(text, sizeof text,
+                  "wave %lld at %lld ms kills %lld dead %lld coins %.17g sp %lld diff %.17g tier %lld hp "
+                  "%.17g statuses %lld",
+                  static_cast<long long>(wave), static_cast<long long>(combat_msec),
+                  static_cast<long long>(kills), static_cast<long long>(dead_mobs), coins,
+                  static_cast<long long>(skill_points), difficulty, static_cast<long long>(tier), health_sum,
+                  static_cast<long long>(status_count));
     std::string out = text;
     for (uint64_t d : draws) {
         out += ' ';

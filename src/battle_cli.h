@@ -73,6 +73,8 @@ public:
     // One line of the per-wave digest.
     struct WaveDigest {
         int64_t wave = 0;
+        // The battle's game time at the wave's start, in milliseconds.
+        int64_t combat_msec = 0;
         int64_t kills = 0;
         int64_t dead_mobs = 0;
         double coins = 0.0;

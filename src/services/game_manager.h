@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -233,6 +234,10 @@ public:
     bool every_other_item = true;
     bool shapeshift_active = false;
     int64_t game_speed = 1;
+    // The factor of GAME_SPEEDS the game stands at (0 while stopped).
+    double game_speed_factor() const {
+        return GAME_SPEEDS[static_cast<size_t>(std::clamp<int64_t>(game_speed, 0, GAME_SPEEDS.size() - 1))];
+    }
     double engine_speed = DEFAULT_GAME_SPEED;
     bool char_ulting = false;
     double recent_ults = 0.0;

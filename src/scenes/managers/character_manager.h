@@ -465,6 +465,8 @@ protected:
 private:
     engine::Task _setup_sequence();
     engine::Task _final_battle_sequence();
+    // The director's timers that count game time take the game speed.
+    void _apply_speed_to_clocks();
     engine::Task _end_flow();
     engine::Task _boss_group(int64_t count);
     engine::Task _final_boss_finished_battle();

@@ -9,6 +9,7 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "services/game_manager.h"
+#include "services/game_time.h"
 #include "services/rng.h"
 
 namespace game {
@@ -125,7 +126,7 @@ void CharacterManager::_apply_wave_difficulty_growth() {
 engine::Task CharacterManager::_boss_group(int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         spawn_boss();
-        co_await engine::wait_seconds(BOSS_GROUP_PAUSE_SEC / std::max(current_speed_scale_, 0.25));
+        co_await wait_game_seconds(BOSS_GROUP_PAUSE_SEC);
     }
 }
 

@@ -167,7 +167,9 @@ void DifficultyManager::set_speed_scale(double new_scale) {
         return;
     }
     diff_timer_->set_paused(false);
-    diff_timer_->set_wait_time(DIFF_TIMER_SEC / new_scale);
+    // The clock counts game seconds: it runs at the speed, so a change of speed (the first one
+    // included, which comes after the clock has started) carries the time already counted.
+    diff_timer_->set_speed_scale(new_scale);
 }
 
 void DifficultyManager::battle_started() {
