@@ -5,6 +5,9 @@
 #                            then build the tests with AddressSanitizer and run them again, then build
 #                            the fuzz harnesses with clang and run each for a fixed number of inputs
 #   ./rowguard.sh bench      build the benchmarks in Release (the same build-release/ as the tests) and run them
+#   ./rowguard.sh balance    build the game and the balance simulator in Release and play its grid of seeded
+#                            autoplay battles, four at a time (tool_balance --help: maps, steps, profiles,
+#                            parties, seeds, --jobs N for more at once)
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -76,7 +79,7 @@ check_format() {
 
 mode=run
 case "${1:-}" in
-    test|bench) mode="$1"; shift ;;
+    test|bench|balance) mode="$1"; shift ;;
     --) shift ;;
 esac
 case "$mode" in
@@ -138,6 +141,12 @@ case "$mode" in
             "./build-fuzz/fuzz_$h" -runs="$fuzz_runs" -seed=1 -malloc_limit_mb=512 -rss_limit_mb=2048 \
                 -artifact_prefix=build-fuzz/ "build-fuzz/corpus/$h" "build-fuzz/seeds/$h"
         done
+        ;;
+    balance)
+        install_packages
+        build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON \
+            --target tool_balance
+        exec ./build-release/tool_balance "$@"
         ;;
     bench)
         install_packages

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "game_services.h"
 #include "interfaces/battle_results_interface.h"
 #include "resources/hero_gen.h"
+#include "run_profile.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -93,6 +92,13 @@ bool BattleSession::start(std::string& error) {
         error = "unknown mode " + std::to_string(options_.mode);
         return false;
     }
+    const int64_t steps =
+        options_.mode == GameManager::ENDLESS ? GameManager::ENDLESS_STEPS : GameManager::BATTLE_STEPS;
+    if (options_.difficulty_step < 1 || options_.difficulty_step > steps) {
+        error = "unknown difficulty step " + std::to_string(options_.difficulty_step) + " (1 to " +
+                std::to_string(steps) + ")";
+        return false;
+    }
     engine::Array party;
     if (!options_.party.is_empty()) {
         if (!complete_party(options_.party, party, error)) return false;
@@ -108,15 +114,17 @@ bool BattleSession::start(std::string& error) {
     gm->boss_rush = options_.boss_rush;
     gm->final_battle = options_.final_battle;
     gm->active_map_mods = options_.map_mods;
-    // The run fights with the skills bought on the profile's tree, doubled on an "extra_skilled" map.
-    gm->active_skill_tags = gm->build_active_skill_tags();
-    if (gm->active_map_mods.has("extra_skilled")) {
-        for (int64_t i = 0; i < gm->active_skill_tags.size(); ++i)
-            gm->active_skill_tags.set(gm->active_skill_tags.key_at(i),
-                                      gm->active_skill_tags.value_at(i).as_int() * 2);
-    }
     gm->game_speed = options_.speed_index;
     gm->party_array = party;
+    // The run as the party screen starts it: the profile's skills, the map's difficulty and the step's,
+    // the coins and the supply.
+    GameManager::BattleRun run;
+    if (const engine::Ref<AdventureMap> record = DifficultyManager::map_record(options_.map)) {
+        run.base_difficulty = record->base_difficulty;
+        run.map_special_type = record->associated_type;
+    }
+    run.difficulty_step = options_.difficulty_step;
+    gm->begin_battle_run(run);
     gm->game_active = true;
     if (options_.autoplay) {
         gm->idle_mode = true;
@@ -148,6 +156,12 @@ bool BattleSession::start(std::string& error) {
     }
     // Each wave's digest is taken as it begins, inside the battle's own step.
     director()->wave_started.connect(director(), [this](int64_t) { record_wave(); });
+    // The end is noted in the logic frame it comes in.
+    tree_->process_frame.connect(director(), [this] {
+        const CharacterManager* d = director();
+        if (end_msec_ < 0 && d != nullptr && (results_shown() > 0 || d->game_over_shown > 0))
+            end_msec_ = d->combat_msec();
+    });
     return true;
 }
 
@@ -351,6 +365,9 @@ void BattleSession::record_wave() {
     if (d == nullptr || d->current_wave() == last_wave_) return;
     last_wave_ = d->current_wave();
     digests_.push_back(make_digest());
+    // A run that stops at a wave ends as that wave begins.
+    if (options_.stop_at_wave > 0 && last_wave_ >= options_.stop_at_wave && end_msec_ < 0)
+        end_msec_ = digests_.back().combat_msec;
 }
 
 std::string BattleSession::WaveDigest::to_string() const {
@@ -386,6 +403,10 @@ std::string BattleSession::summary_json() const {
     Dictionary out = summary().duplicate(true);
     // The icon is a texture path or nothing; the summary keeps it as text.
     out.set(StringName("outcome"), end_reason_);
+    // How long the battle lasted in game time.
+    if (const CharacterManager* d = director())
+        out.set(StringName("game_seconds"),
+                static_cast<double>(end_msec_ >= 0 ? end_msec_ : d->combat_msec()) / 1000.0);
     return engine::JSON::stringify(out, 2) + "\n";
 }
 
@@ -407,38 +428,6 @@ bool parse_int(const std::string& text, int64_t& out) {
     out = v;
     return true;
 }
-
-// A fresh user folder for the run, so a demo battle neither reads nor changes the player's saves, and
-// two runs with one seed start from the same profile.
-class ScratchUserDir {
-public:
-    ScratchUserDir() {
-        std::error_code ec;
-        std::string base = std::filesystem::temp_directory_path(ec).string();
-        if (ec || base.empty()) base = "/tmp";
-        std::string pattern = base + "/rowguard-battle-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-            if (const char* old = std::getenv("ROWGUARD_USER_DIR")) previous_ = old;
-            had_previous_ = std::getenv("ROWGUARD_USER_DIR") != nullptr;
-            setenv("ROWGUARD_USER_DIR", path_.c_str(), 1);
-        }
-    }
-    ~ScratchUserDir() {
-        if (path_.empty()) return;
-        if (had_previous_)
-            setenv("ROWGUARD_USER_DIR", previous_.c_str(), 1);
-        else
-            unsetenv("ROWGUARD_USER_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::string path_;
-    std::string previous_;
-    bool had_previous_ = false;
-};
 
 } // namespace
 
@@ -467,6 +456,15 @@ int run_battle_command(const engine::CommandLine& cl) {
     options.store_backend = cl.store.empty() ? "local" : cl.store;
     if (cl.seconds) options.max_seconds = *cl.seconds;
     options.party_file = cl.party;
+    if (!cl.difficulty.empty()) {
+        const int64_t steps =
+            options.mode == GameManager::ENDLESS ? GameManager::ENDLESS_STEPS : GameManager::BATTLE_STEPS;
+        int64_t step = 0;
+        if (!parse_int(cl.difficulty, step) || step < 1 || step > steps)
+            return usage_error("bad difficulty step '" + cl.difficulty + "' for --difficulty (1 to " +
+                               std::to_string(steps) + ")");
+        options.difficulty_step = step;
+    }
     options.autoplay = cl.autoplay;
     for (size_t start = 0; !cl.spells.empty() && start <= cl.spells.size();) {
         size_t end = cl.spells.find(',', start);
@@ -490,7 +488,16 @@ int run_battle_command(const engine::CommandLine& cl) {
         dup2(summary_fd, STDOUT_FILENO);
         close(summary_fd);
     };
-    ScratchUserDir user_dir;
+    // A fresh user folder, so the battle neither reads nor changes the player's saves and two runs
+    // with one seed start from the same profile: a copy of --profile, or a new one.
+    RunProfile user_dir;
+    if (!cl.profile.empty()) {
+        std::string error;
+        if (!user_dir.use_copy_of(cl.profile, error)) {
+            restore_stdout();
+            return usage_error(error);
+        }
+    }
     BattleSession session(options);
     std::string error;
     if (!session.start(error)) {

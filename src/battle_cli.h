@@ -49,6 +49,8 @@ public:
         std::string party_file;
         // Drawing rate the tree is stepped at (the logic runs at 60 Hz whatever it is).
         int fixed_fps = 60;
+        // The difficulty step (1 to 5; endless 1 to 10), added to the map's base difficulty.
+        int64_t difficulty_step = 1;
         bool turbo = false;
         bool boss_rush = false;
         bool final_battle = false;
@@ -108,8 +110,8 @@ public:
     explicit BattleSession(Options options);
     ~BattleSession();
 
-    // Sets up the run in the game state and enters the battle scene. False with a message for a bad
-    // map, mode or party.
+    // Sets up the run in the game state as the party screen does (skills, difficulty, coins, supply)
+    // and enters the battle scene. False with a message for a bad map, mode, difficulty or party.
     bool start(std::string& error);
     BattleSession(const BattleSession&) = delete;
     BattleSession& operator=(const BattleSession&) = delete;
@@ -129,7 +131,8 @@ public:
 
     // The battle summary (the director's battle statistics once the end flow has built them).
     engine::Dictionary summary() const;
-    // The summary as JSON with the keys in their order, plus the run's own keys.
+    // The summary as JSON with the keys in their order, plus the run's own keys: the outcome and the
+    // battle's length in game seconds.
     std::string summary_json() const;
     const std::vector<WaveDigest>& wave_digests() const { return digests_; }
     // Every wave's digest as text, one line a wave.
@@ -157,6 +160,9 @@ private:
     BattleScene* scene_ = nullptr;
     std::vector<WaveDigest> digests_;
     int64_t last_wave_ = 0;
+    // The battle's game time when it ended (the statistics or the game over came), taken in the logic
+    // frame it ended in, whatever the drawing rate; -1 while it goes on.
+    int64_t end_msec_ = -1;
     int64_t frames_ = 0;
     double seconds_ = 0.0;
     std::string end_reason_;

@@ -9,6 +9,8 @@
 #include "engine/app/command_line.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
+#include "run_profile.h"
+#include "scenes/managers/difficulty_manager.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
 
@@ -43,6 +45,20 @@ int BattleWindow::run(const std::vector<std::string>& args, const engine::Comman
     if (!cl.speed.empty() && (!whole_number(cl.speed, speed) || speed < 1 ||
                               speed >= static_cast<int64_t>(GameManager::GAME_SPEEDS.size())))
         return refuse("bad speed index '" + cl.speed + "' for --speed (1 to 5)");
+    const int64_t steps =
+        mode == GameManager::ENDLESS ? GameManager::ENDLESS_STEPS : GameManager::BATTLE_STEPS;
+    int64_t step = 1;
+    if (!cl.difficulty.empty() && (!whole_number(cl.difficulty, step) || step < 1 || step > steps))
+        return refuse("bad difficulty step '" + cl.difficulty + "' for --difficulty (1 to " +
+                      std::to_string(steps) + ")");
+    // With --profile the battle plays on a copy of that profile in a folder of its own; without, on
+    // the player's own profile.
+    std::unique_ptr<RunProfile> profile_copy;
+    if (!cl.profile.empty()) {
+        profile_copy = std::make_unique<RunProfile>();
+        std::string error;
+        if (!profile_copy->use_copy_of(cl.profile, error)) return refuse(error);
+    }
 
     engine::App app;
     app.set_seed_hook(&GameServices::seed);
@@ -68,6 +84,13 @@ int BattleWindow::run(const std::vector<std::string>& args, const engine::Comman
         gm->game_speed = speed;
         gm->party_array = party;
         gm->game_active = true;
+        GameManager::BattleRun run;
+        if (const engine::Ref<AdventureMap> record = DifficultyManager::map_record(map)) {
+            run.base_difficulty = record->base_difficulty;
+            run.map_special_type = record->associated_type;
+        }
+        run.difficulty_step = step;
+        gm->begin_battle_run(run);
         if (on_tree) on_tree(tree, *services);
     });
     app.set_default_scene(BattleScene::PATH);

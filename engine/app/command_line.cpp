@@ -32,6 +32,8 @@ std::string CommandLine::usage() {
            "  --mode NAME         battle mode of --battle: battle or endless (default battle)\n"
            "  --speed INDEX       game speed index of --battle, 1 to 5 (default 1)\n"
            "  --party FILE        JSON list of hero dictionaries for --battle\n"
+           "  --difficulty STEP   difficulty step of --battle, 1 to 5 (endless: 1 to 10; default 1)\n"
+           "  --profile FILE      play --battle on a copy of this profile (the file is never written)\n"
            "  --autoplay          --battle plays by itself (buys, casts, combines)\n"
            "  --spells LIST       comma-separated spell tags the --battle party starts with\n"
            "  --help              show this text\n";
@@ -114,13 +116,16 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             const std::string* v = value("--spells");
             if (!v) return std::nullopt;
             cl.spells = *v;
-        } else if (a == "--battle" || a == "--mode" || a == "--speed" || a == "--party") {
+        } else if (a == "--battle" || a == "--mode" || a == "--speed" || a == "--party" ||
+                   a == "--difficulty" || a == "--profile") {
             const std::string* v = value(a.c_str());
             if (!v) return std::nullopt;
-            std::string& field = a == "--battle"  ? cl.battle
-                                 : a == "--mode"  ? cl.mode
-                                 : a == "--speed" ? cl.speed
-                                                  : cl.party;
+            std::string& field = a == "--battle"       ? cl.battle
+                                 : a == "--mode"       ? cl.mode
+                                 : a == "--speed"      ? cl.speed
+                                 : a == "--difficulty" ? cl.difficulty
+                                 : a == "--profile"    ? cl.profile
+                                                       : cl.party;
             field = *v;
         } else {
             error = "unknown option '" + a + "'";

@@ -38,18 +38,28 @@ GameManager* DifficultyManager::_gm() const {
     return GameManager::get_singleton();
 }
 
+namespace {
+
+// Map records by index: [0] falls back to map 1, [6] (the final-boss map) plays as the fortress.
+constexpr std::array<const char*, 12> MAP_RECORDS{
+    "resources/maps/map_01_deep_woods",       "resources/maps/map_01_deep_woods",
+    "resources/maps/map_02_dusty_canyon",     "resources/maps/map_03_lost_caverns",
+    "resources/maps/map_04_forgotten_temple", "resources/maps/map_05_burning_fortress",
+    "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
+    "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
+    "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
+
+} // namespace
+
+engine::Ref<AdventureMap> DifficultyManager::map_record(int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(MAP_RECORDS.size())) return {};
+    return RecordLoader::singleton().load<AdventureMap>(MAP_RECORDS[static_cast<size_t>(index)]);
+}
+
 void DifficultyManager::load_content() {
-    // Map records by index: [0] falls back to map 1, [6] (the final-boss map) plays as the fortress.
-    static constexpr std::array<const char*, 12> MAP_RECORDS{
-        "resources/maps/map_01_deep_woods",       "resources/maps/map_01_deep_woods",
-        "resources/maps/map_02_dusty_canyon",     "resources/maps/map_03_lost_caverns",
-        "resources/maps/map_04_forgotten_temple", "resources/maps/map_05_burning_fortress",
-        "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
-        "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
-        "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
     maps.clear();
-    for (const char* path : MAP_RECORDS)
-        maps.push_back(RecordLoader::singleton().load<AdventureMap>(path));
+    for (size_t i = 0; i < MAP_RECORDS.size(); ++i)
+        maps.push_back(map_record(static_cast<int64_t>(i)));
     boss_spawns.clear();
     std::string text;
     const std::string file = engine::path::join(engine::path::data_dir(), "resources/json/boss_spawns.json");

@@ -25,7 +25,7 @@ protected:
     BattleCommandTest() : GameBinaryTest("rowguard_battle_test_", "user") {}
 };
 
-TEST_F(BattleCommandTest, BadMapsModesSpeedsAndPartiesExitWithCodeTwo) {
+TEST_F(BattleCommandTest, BadMapsModesSpeedsDifficultiesAndPartiesExitWithCodeTwo) {
     const std::string bad_json = write("bad.json", "[{\"hero_class\": ").string();
     const std::string not_list = write("dict.json", "{\"hero_class\": \"knight\"}").string();
     const std::string unknown =
@@ -52,6 +52,10 @@ TEST_F(BattleCommandTest, BadMapsModesSpeedsAndPartiesExitWithCodeTwo) {
         {"--battle 1 --party " + empty, "the party is empty"},
         {"--battle 1 --party " + bad_level, "party entry 1: \"level\" must be a number from 1 to 1000"},
         {"--battle 1 --party " + bad_type, "party entry 1: \"max_health\" has the wrong type"},
+        {"--battle 1 --difficulty 0", "bad difficulty step '0' for --difficulty (1 to 5)"},
+        {"--battle 1 --difficulty 6", "bad difficulty step '6' for --difficulty (1 to 5)"},
+        {"--battle 1 --mode endless --difficulty 11", "bad difficulty step '11' for --difficulty (1 to 10)"},
+        {"--battle 1 --difficulty hard", "bad difficulty step 'hard'"},
     };
     for (const Case& c : cases) {
         const ProcessResult r = run(c.args + " --headless");
@@ -71,7 +75,8 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
     ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
     const engine::Dictionary summary = parsed->as_dictionary();
-    EXPECT_EQ(summary.size(), 18) << r.out; // the 17 summary keys and the outcome
+    EXPECT_EQ(summary.size(), 19) << r.out; // the 17 summary keys, the outcome and the game time
+    EXPECT_GT(summary.get("game_seconds", 0.0).as_float(), 0.0);
     EXPECT_EQ(summary.get("outcome", "").as_string(), "game_over");
     EXPECT_EQ(summary.get("map_name", "").as_string(), "Endless");
     EXPECT_EQ(summary.get("heroes_lost", 0).as_int(), 2);
