@@ -65,10 +65,13 @@ struct Options {
 struct Battle {
     std::vector<std::string> args;
     std::string summary_file;
+    std::string log_file;
     // The grid cell or class-table row it belongs to.
     std::string cell;
     // Results.
     bool played = false;
+    // The game reported an error (a record that did not load, ...): its numbers are not to be trusted.
+    bool errors = false;
     double waves = 0.0;
     bool won = false;
     double seconds = 0.0;
@@ -210,6 +213,9 @@ void play(std::vector<Battle>& battles, int jobs) {
         Battle& b = battles[it->second];
         running.erase(it);
         ++done;
+        std::string log;
+        if (engine::FileSystem::read_text(b.log_file, log) == engine::OK)
+            b.errors = log.find("ERROR: ") != std::string::npos;
         std::string text;
         if (engine::FileSystem::read_text(b.summary_file, text) != engine::OK) return;
         const std::optional<engine::Variant> parsed = engine::JSON::parse(text);
@@ -229,7 +235,8 @@ void play(std::vector<Battle>& battles, int jobs) {
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, b.summary_file.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, b.log_file.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
             std::vector<char*> argv;
             for (std::string& arg : b.args)
                 argv.push_back(arg.data());
@@ -331,6 +338,7 @@ int main(int argc, char** argv) {
         b.summary_file = o.out + "/" + cell + "_seed" + std::to_string(seed) + ".json";
         for (char& c : b.summary_file)
             if (c == ' ') c = '_';
+        b.log_file = b.summary_file.substr(0, b.summary_file.size() - 5) + ".log";
         b.args = {o.game,
                   "--battle",
                   std::to_string(map),
@@ -427,6 +435,14 @@ int main(int argc, char** argv) {
                         base.waves > 0.0 ? s.waves / base.waves : 0.0);
         }
     }
-    std::fprintf(stderr, "tool_balance: profiles, parties and summaries kept in %s\n", o.out.c_str());
+    std::fprintf(stderr, "tool_balance: profiles, parties, summaries and logs kept in %s\n", o.out.c_str());
+    const auto broken =
+        std::count_if(battles.begin(), battles.end(), [](const Battle& b) { return b.errors || !b.played; });
+    if (broken > 0) {
+        std::fprintf(stderr,
+                     "tool_balance: %ld battles reported errors or gave no summary (see their logs)\n",
+                     static_cast<long>(broken));
+        return 1;
+    }
     return 0;
 }

@@ -175,5 +175,52 @@ TEST_F(BalanceToolTest, TheSmallestGridPrintsOneRowPerCellAndKeepsItsFiles) {
     EXPECT_TRUE(WIFEXITED(bad) && WEXITSTATUS(bad) == 2);
 }
 
+// A stand-in for the game shows what the simulator makes of each battle's summary and log: the mean,
+// lowest and highest waves over the seeds, the share won and the length; and a battle that logged an
+// error or gave no summary fails the run, its numbers not to be trusted.
+TEST_F(BalanceToolTest, EachBattlesSummaryCountsAndABattleThatWentWrongFailsTheRun) {
+    const std::string tool = (binary_.parent_path() / "tool_balance").string();
+    struct Case {
+        const char* what;
+        const char* on_seed_2; // shell commands the stand-in runs for seed 2 instead of its summary
+        int code;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"every battle sound", "", 0, "| 1 | 1 | new_player | starters | 20.0 | 10-30 | 33% | 2.0 |"},
+        {"a battle logs an error", "echo 'ERROR: no such record' >&2", 1,
+         "| 1 | 1 | new_player | starters | 20.0 | 10-30 | 33% | 2.0 |"},
+        {"a battle gives no summary", "exit 3", 1,
+         "| 1 | 1 | new_player | starters | 20.0 | 10-30 | 50% | 2.0 |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Seed N reaches wave 10 N in 120 game seconds; seed 3 wins.
+        const std::filesystem::path game =
+            write("game.sh",
+                  std::string("#!/bin/sh\nseed=0\nwhile [ $# -gt 0 ]; do [ \"$1\" = --seed ] && seed=$2; "
+                              "shift; done\n[ $seed = 2 ] && { ") +
+                      (*c.on_seed_2 ? c.on_seed_2 : ":") +
+                      "; }\nwon=false; [ $seed = 3 ] && won=true\n"
+                      "echo \"{\\\"wave_reached\\\": $((seed * 10)), \\\"success\\\": $won, "
+                      "\\\"game_seconds\\\": 120}\"\n");
+        std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+        const std::string command = "'" + tool + "' --game '" + game.string() +
+                                    "' --maps 1 --seeds 3 --profiles new_player --parties starters "
+                                    "--class-table off --out '" +
+                                    (tmp_ / "results").string() + "' >'" + (tmp_ / "table.txt").string() +
+                                    "' 2>'" + (tmp_ / "log.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        const std::string log = rowguard_test::read_file(tmp_ / "log.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << log;
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << log;
+        const std::string table = rowguard_test::read_file(tmp_ / "table.txt");
+        EXPECT_NE(table.find(c.row), std::string::npos) << table;
+        if (c.code != 0) {
+            EXPECT_NE(log.find("1 battles reported errors or gave no summary"), std::string::npos) << log;
+        }
+    }
+}
+
 } // namespace
 } // namespace game
