@@ -1,6 +1,8 @@
 #include "run_profile.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -59,11 +61,16 @@ std::optional<engine::Variant> checked_profile(const std::string& path, std::vec
 } // namespace
 
 RunProfile::RunProfile() {
-    std::error_code ec;
-    std::string base = std::filesystem::temp_directory_path(ec).string();
-    if (ec || base.empty()) base = "/tmp";
-    std::string pattern = base + "/rowguard-run-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp != nullptr && *tmp != 0 ? std::string(tmp) : std::string("/tmp");
+    std::string pattern = base + "/rowguard-battle-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        const int err = errno;
+        error_ = "cannot make a scratch folder for the battle in '" + base + "' (" + std::strerror(err) +
+                 "); the battle would otherwise play on the player's own files. Set TMPDIR to a folder "
+                 "that can be written.";
+        return;
+    }
     path_ = pattern;
     if (const char* old = std::getenv(USER_DIR_ENV)) {
         previous_ = old;
@@ -92,7 +99,7 @@ bool RunProfile::read(const std::string& path, engine::Dictionary& profile, std:
 
 bool RunProfile::use_copy_of(const std::string& path, std::string& error) {
     if (path_.empty()) {
-        error = "no folder could be made for the run's copy of the profile";
+        error = error_;
         return false;
     }
     std::vector<uint8_t> bytes;

@@ -15,8 +15,9 @@ public:
     // The largest profile file taken (a real profile is a few kilobytes).
     static constexpr size_t MAX_PROFILE_BYTES = 16u << 20;
 
-    // Makes the fresh folder and points the game's user folder (ROWGUARD_USER_DIR) at it; the folder
-    // is removed and the old setting restored when this goes.
+    // Makes the fresh folder in the folder TMPDIR names (else /tmp) and points the game's user folder
+    // (ROWGUARD_USER_DIR) at it; the folder is removed and the old setting restored when this goes.
+    // When it cannot be made, error() says why and the run must not start.
     RunProfile();
     ~RunProfile();
     RunProfile(const RunProfile&) = delete;
@@ -31,10 +32,12 @@ public:
     static bool read(const std::string& path, engine::Dictionary& profile, std::string& error);
 
     const std::string& folder() const { return path_; }
+    const std::string& error() const { return error_; }
 
 private:
     std::string path_;
     std::string previous_;
+    std::string error_;
     bool had_previous_ = false;
 };
 

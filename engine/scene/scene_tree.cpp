@@ -99,9 +99,14 @@ void SceneTree::step(double real_delta) {
     } else {
         logic_accumulator_ = std::max(logic_accumulator_ - frames, 0.0);
     }
-    const double engine_delta = stopped ? 0.0 : PHYSICS_STEP / logic_rate_;
-    for (int i = 0; i < frames && fixed_logic_step_; ++i)
-        step_once(PHYSICS_STEP / rate, engine_delta, 1);
+    // Each frame's real and engine time follow the time scale it starts at, not the one the drawn frame
+    // started at: a slow motion or a stop that begins inside a drawn frame then reads the same clocks
+    // however many frames a drawn frame holds.
+    for (int i = 0; i < frames && fixed_logic_step_; ++i) {
+        const bool stopped_now = time_scale_ <= 0.0;
+        const double now_rate = stopped_now ? 1.0 : logic_rate_ * time_scale_;
+        step_once(PHYSICS_STEP / now_rate, stopped_now ? 0.0 : PHYSICS_STEP / logic_rate_, 1);
+    }
 }
 
 void SceneTree::step_once(double real_delta, double engine_delta, int ticks) {

@@ -9,10 +9,10 @@
 #include "resources/data_catalog.h"
 #include "resources/hit_calc.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/hero.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -239,11 +239,12 @@ double take_tick_damage(Character& unit, const Dictionary& damage_tags, double a
     return real;
 }
 
-void item_heal(Character& unit, double percentage) {
+bool item_heal(Character& unit, double percentage) {
     const double amount = unit.max_health * percentage;
-    if (!(std::min(amount, unit.max_health - unit.current_health) > 0.0)) return;
+    if (!(std::min(amount, unit.max_health - unit.current_health) > 0.0)) return false;
     unit.record_heal_received(amount, "Potion", false, &unit, 0);
     unit.heal(0.0, percentage, false, true);
+    return true;
 }
 
 void item_exp(Character& /*unit*/, double /*percentage*/) {}

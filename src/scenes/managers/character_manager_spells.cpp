@@ -4,12 +4,12 @@
 
 #include "engine/scene/scene_tree.h"
 #include "resources/magic_resource.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/magic_indicator.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 
@@ -59,6 +59,7 @@ void CharacterManager::on_spell_cast(MagicIndicator* indicator, const engine::Re
     battle_stats.set(StringName("spells_cast"),
                      battle_stats.get(StringName("spells_cast"), int64_t{0}).as_int() + 1);
     queue_event_report("magic_used");
+    spell_cast.emit(spell.get());
     if (indicator != nullptr && indicator == magic_indicator_.get())
         start_task(_forget_indicator(engine::WeakRef<MagicIndicator>(indicator)));
 }

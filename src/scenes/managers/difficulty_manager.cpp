@@ -9,12 +9,14 @@
 #include "engine/io/file_system.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
+#include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "interfaces/adventure_battle_interface.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
+#include "scenes/objects/difficulty_readout.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 
@@ -22,6 +24,9 @@ namespace {
 double round_half_away(double v) {
     return std::round(v);
 }
+// The readout stands at the top left, under the HUD's bar and its trim.
+constexpr float READOUT_X = 1.0f;
+constexpr float READOUT_Y = 26.0f;
 } // namespace
 
 DifficultyManager::DifficultyManager() : engine::Node("DifficultyManager") {
@@ -32,6 +37,11 @@ DifficultyManager::DifficultyManager() : engine::Node("DifficultyManager") {
         if (gm == nullptr || gm->game_mode == GameManager::ADVENTURE || !gm->game_active) return;
         tick_difficulty();
     });
+    readout_layer_ = create_child<engine::CanvasLayer>("ReadoutLayer");
+    readout_layer_->set_layer(READOUT_LAYER);
+    readout_ = readout_layer_->create_child<DifficultyReadout>();
+    readout_->set_position(engine::Vector2(READOUT_X, READOUT_Y));
+    show_readout();
 }
 
 GameManager* DifficultyManager::_gm() const {
@@ -39,7 +49,6 @@ GameManager* DifficultyManager::_gm() const {
 }
 
 namespace {
-
 // Map records by index: [0] falls back to map 1, [6] (the final-boss map) plays as the fortress.
 constexpr std::array<const char*, 12> MAP_RECORDS{
     "resources/maps/map_01_deep_woods",       "resources/maps/map_01_deep_woods",
@@ -48,43 +57,63 @@ constexpr std::array<const char*, 12> MAP_RECORDS{
     "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
     "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
     "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
-
 } // namespace
 
 engine::Ref<AdventureMap> DifficultyManager::map_record(int64_t index) {
     if (index < 0 || index >= static_cast<int64_t>(MAP_RECORDS.size())) return {};
     return RecordLoader::singleton().load<AdventureMap>(MAP_RECORDS[static_cast<size_t>(index)]);
 }
-
 void DifficultyManager::load_content() {
     maps.clear();
     for (size_t i = 0; i < MAP_RECORDS.size(); ++i)
         maps.push_back(map_record(static_cast<int64_t>(i)));
     boss_spawns.clear();
+    if (!read_boss_spawn_paths()) return;
+    for (const auto& [boss, paths] : boss_spawn_paths_)
+        minions_of(boss);
+}
+
+void DifficultyManager::prepare_content() {
+    maps.assign(MAP_RECORDS.size(), engine::Ref<AdventureMap>());
+    boss_spawns.clear();
+    read_boss_spawn_paths();
+}
+
+bool DifficultyManager::read_boss_spawn_paths() {
+    boss_spawn_paths_.clear();
     std::string text;
     const std::string file = engine::path::join(engine::path::data_dir(), "resources/json/boss_spawns.json");
     if (engine::FileSystem::read_text(file, text) != engine::OK) {
         engine::push_warning("Could not read the boss minion lists " + file);
-        return;
+        return false;
     }
     const std::optional<engine::Variant> parsed = engine::JSON::parse(text);
     if (!parsed || !parsed->is_dictionary()) {
         engine::push_warning("The boss minion lists " + file + " are not a JSON object");
-        return;
+        return false;
     }
     const engine::Dictionary lists = parsed->as_dictionary();
     for (const engine::Variant& key : lists.keys()) {
         const engine::Variant value = lists.get(key, engine::Variant());
         if (!value.is_array()) continue;
-        std::vector<engine::Ref<CharClass>> classes;
+        std::vector<std::string> paths;
         const engine::Array arr = value.as_array();
-        for (int64_t i = 0; i < arr.size(); ++i) {
-            if (!arr[i].is_string()) continue;
-            engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(arr[i].as_string());
-            if (cls) classes.push_back(cls);
-        }
-        boss_spawns[key.as_string()] = std::move(classes);
+        for (int64_t i = 0; i < arr.size(); ++i)
+            if (arr[i].is_string()) paths.push_back(arr[i].as_string());
+        boss_spawn_paths_[key.as_string()] = std::move(paths);
     }
+    return true;
+}
+
+const std::vector<engine::Ref<CharClass>>* DifficultyManager::minions_of(std::string_view boss_name) {
+    if (auto it = boss_spawns.find(std::string(boss_name)); it != boss_spawns.end()) return &it->second;
+    auto paths = boss_spawn_paths_.find(std::string(boss_name));
+    if (paths == boss_spawn_paths_.end()) return nullptr;
+    std::vector<engine::Ref<CharClass>> classes;
+    for (const std::string& path : paths->second)
+        if (engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(path))
+            classes.push_back(cls);
+    return &(boss_spawns[paths->first] = std::move(classes));
 }
 
 void DifficultyManager::_enter_tree() {
@@ -96,10 +125,30 @@ void DifficultyManager::_enter_tree() {
                                   [this](const std::string& name, double, double) { mob_defeated(name); });
         gm->battle_started.connect(this, [this] { battle_started(); });
         gm->left_battle.connect(this, [this] { left_battle(); });
+        gm->settings_changed.connect(this, [this] { new_settings(); });
         if (gm->game_mode == GameManager::ADVENTURE && adventure != nullptr)
             skip_to_difficulty(adventure->current_difficulty());
     }
     if (diff_timer_->is_stopped()) diff_timer_->start();
+    new_settings();
+}
+
+void DifficultyManager::new_settings() {
+    const GameManager* gm = _gm();
+    readout_->set_numeric(gm != nullptr &&
+                          gm->settings.get(engine::StringName("numeric_difficulty"), false).as_bool());
+}
+
+void DifficultyManager::show_readout() {
+    // The name is the key of its tier's name, with the count of tiers past the last name after it.
+    const std::string_view last(difficulty_names.back());
+    const bool past_names = tier_label.size() > last.size() && tier_label.compare(0, last.size(), last) == 0;
+    const std::string_view key = past_names ? last : std::string_view(tier_label);
+    const std::string_view suffix =
+        past_names ? std::string_view(tier_label).substr(last.size()) : std::string_view();
+    readout_->show_tier(difficulty, key, suffix);
+    readout_->show_waves(wave_caption, wave_number_shown, wave_number_visible);
+    readout_->show_time(time_text);
 }
 
 // --- the tier clock ------------------------------------------------------------------------------
@@ -137,6 +186,7 @@ void DifficultyManager::increase_difficulty() {
     ++difficulty;
     tier_label = tier_name(difficulty);
     segments = std::max<int64_t>(segments, std::max<int64_t>(2, difficulty + 1));
+    show_readout();
 }
 
 void DifficultyManager::skip_to_difficulty(int64_t target, int64_t mode) {
@@ -146,6 +196,7 @@ void DifficultyManager::skip_to_difficulty(int64_t target, int64_t mode) {
         tier_label = tier_name(1);
         scroll = 0;
         segments = SEGMENTS_AT_START;
+        show_readout();
     }
     scroll = required_pos_for_tier(target);
     while (difficulty < target)
@@ -190,10 +241,16 @@ void DifficultyManager::battle_started() {
     if (gm->game_mode == GameManager::ADVENTURE) {
         if (adventure != nullptr && adventure->current_difficulty() != difficulty)
             skip_to_difficulty(adventure->current_difficulty());
-        if (gm->current_map != 5) wave_caption = "Waves Left:";
+        if (gm->current_map != 5) {
+            wave_caption = "Waves Left:";
+            readout_->fade_in();
+        }
     } else {
         wave_caption = "Waves Cleared:";
+        if (time_text.empty()) time_text = format_time(0);
+        readout_->fade_in();
     }
+    show_readout();
 }
 
 void DifficultyManager::left_battle() {
@@ -210,8 +267,9 @@ const AdventureMap* DifficultyManager::current_map_record() const {
     GameManager* gm = _gm();
     const int64_t map = gm != nullptr ? gm->current_map : 1;
     const int64_t last = static_cast<int64_t>(maps.size()) - 1;
-    const int64_t index = map < 0 || map > last ? last : map;
-    return maps[static_cast<size_t>(index)].get();
+    const size_t index = static_cast<size_t>(map < 0 || map > last ? last : map);
+    if (!maps[index]) maps[index] = map_record(static_cast<int64_t>(index));
+    return maps[index].get();
 }
 
 engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, std::string_view boss_name) {
@@ -220,9 +278,9 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
     std::vector<engine::Ref<CharClass>> list =
         map != nullptr ? map->mob_list : std::vector<engine::Ref<CharClass>>{};
     std::vector<engine::Ref<CharClass>> candidates;
-    auto minions = boss_name.empty() ? boss_spawns.end() : boss_spawns.find(std::string(boss_name));
-    if (minions != boss_spawns.end()) {
-        candidates = minions->second;
+    const std::vector<engine::Ref<CharClass>>* minions = boss_name.empty() ? nullptr : minions_of(boss_name);
+    if (minions != nullptr) {
+        candidates = *minions;
     } else {
         double a = 2.0 + static_cast<double>(difficulty) / 1.5;
         int64_t start = 0;
@@ -372,10 +430,15 @@ void DifficultyManager::set_snapshot(double hero_level) {
 
 // --- readouts -----------------------------------------------------------------------------------
 
+void DifficultyManager::battle_end() {
+    readout_->fade_out();
+}
+
 void DifficultyManager::set_waves(int64_t n) {
     if (n <= 0) return;
     waves_left = n;
     wave_number_shown = n;
+    show_readout();
 }
 
 void DifficultyManager::new_wave(int64_t n) {
@@ -388,23 +451,27 @@ void DifficultyManager::new_wave(int64_t n) {
         wave_caption = "Clear Remaining Enemies";
         wave_number_visible = false;
     }
+    show_readout();
 }
 
 void DifficultyManager::wave_beaten(int64_t n) {
     wave_number_shown = n;
+    show_readout();
 }
 
 void DifficultyManager::set_final_stage() {
     wave_number_visible = false;
     wave_caption = "Survive";
+    show_readout();
 }
 
 void DifficultyManager::set_time(int64_t t) {
     if (t < 0) {
         wave_caption = "Clear Remaining Enemies";
-        return;
+    } else {
+        time_text = format_time(t);
     }
-    time_text = format_time(t);
+    show_readout();
 }
 
 std::string DifficultyManager::format_time(int64_t t) {

@@ -13,18 +13,21 @@
 #include "resources/char_class.h"
 
 namespace engine {
+class CanvasLayer;
 class Timer;
-}
+} // namespace engine
 
 namespace game {
 
 class AdventureBattleInterface;
+class DifficultyReadout;
 class GameManager;
 
 // The battle's difficulty clock and the numbers that make enemies harder: the tier, which rises with
 // time and kills (fixed per battle in an adventure), the mob and boss classes to spawn, a wave's mob
 // quota and a new enemy's level. It lives at the root of the scene tree and outlives battle scenes,
-// so an adventure's tier carries across the route.
+// so an adventure's tier carries across the route. It shows its tier, the wave count and the battle's
+// time at the top of the battle screen.
 class DifficultyManager : public engine::Node {
 public:
     const char* get_class_name() const override { return "DifficultyManager"; }
@@ -47,6 +50,8 @@ public:
     static constexpr int64_t FIRST_TIER_SCROLL = 56;
     static constexpr int64_t TIER_SCROLL = 64;
     static constexpr int64_t SEGMENTS_AT_START = 23;
+    // The readout's canvas layer: over the battle, under the HUD (10) and its tavern.
+    static constexpr int READOUT_LAYER = 9;
     static constexpr std::array<std::string_view, 25> difficulty_names{
         "Relaxed",    "Very Easy", "Easy",      "Normal",  "Medium",     "Tricky",   "Challenge",
         "Hard",       "Harsh",     "Very Hard", "Brutal",  "Nightmare",  "Insane",   "Ferocious",
@@ -57,15 +62,20 @@ public:
     DifficultyManager();
 
     // --- settings ---
-    // One record per map index 0..11 (index -1 takes the last).
-    std::vector<engine::Ref<AdventureMap>> maps;
+    // One record per map index 0..11 (index -1 takes the last); after prepare_content, a map's entry
+    // is loaded the first time a battle asks for it.
+    mutable std::vector<engine::Ref<AdventureMap>> maps;
     // The record of the map at a map index (0 and 6 stand for maps 1 and 5); null outside 0 to 11.
     static engine::Ref<AdventureMap> map_record(int64_t index);
-    // Boss class name -> the mob classes waves draw while that boss lives.
-    std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;
+    // Boss class name -> the mob classes waves draw while that boss lives (after prepare_content, a
+    // boss's list is loaded the first time it is asked for).
+    mutable std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;
     AdventureBattleInterface* adventure = nullptr;
-    // Loads the maps and the boss minions from the data folder.
+    // Loads every map and every boss's minions from the data folder.
     void load_content();
+    // Sets the content up to be loaded as the battle uses it: one battle plays one map and meets a
+    // few bosses, so it loads those records only.
+    void prepare_content();
 
     // --- state ---
     int64_t difficulty = 1;
@@ -97,7 +107,8 @@ public:
     void wave_beaten(int64_t total_beaten);
     void set_final_stage();
     void set_time(int64_t total_time);
-    void battle_end() {}
+    // The readout fades out.
+    void battle_end();
     void set_speed_scale(double new_scale);
     static std::string format_time(int64_t total_time);
     double get_considered_level(double snapshot, double average) const;
@@ -110,15 +121,27 @@ public:
     void battle_started();
     void left_battle();
     void mob_defeated(const std::string& event_name);
+    // Reads "numeric_difficulty": the tier's number instead of the strip's marker.
+    void new_settings();
+    // The readout at the top of the battle screen.
+    DifficultyReadout* readout() const { return readout_; }
 
 protected:
     void _enter_tree() override;
 
 private:
     void increase_difficulty();
+    // The readout shows the tier, the wave caption and count, and the time as they stand.
+    void show_readout();
     GameManager* _gm() const;
     engine::Timer* diff_timer_ = nullptr;
+    engine::CanvasLayer* readout_layer_ = nullptr;
+    DifficultyReadout* readout_ = nullptr;
     bool connected_ = false;
+    // Reads the boss minion lists' record paths; false (with a warning) when the file is unusable.
+    bool read_boss_spawn_paths();
+    const std::vector<engine::Ref<CharClass>>* minions_of(std::string_view boss_name);
+    std::unordered_map<std::string, std::vector<std::string>> boss_spawn_paths_;
 };
 
 } // namespace game

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/random/random_number_generator.h"
+#include "engine/scene/node_pool.h"
 #include "interfaces/loot_manager_interface.h"
 #include "interfaces/loot_pool_interface.h"
+#include "interfaces/pickup_services_interface.h"
 #include "resources/item_resource.h"
 
 namespace game {
@@ -64,6 +66,13 @@ public:
     Clock now_seconds;
     // Found in the tree when not set.
     GameManager* game_manager = nullptr;
+    // Whom the pickups answer to when collected; every pickup, made or to come, gets them.
+    void set_pickup_services(const PickupServices& services);
+    const PickupServices& pickup_services() const { return pickup_services_; }
+
+    // A pickup of a kind fell on the field; one was collected and took effect.
+    engine::Signal<int64_t> loot_dropped;
+    engine::Signal<int64_t> loot_collected;
 
     // --- LootManagerInterface ------------------------------------------------------------------------
     void spawn_loot(int64_t item_type, int64_t value, engine::Vector2 position, bool auto_pickup) override;
@@ -80,6 +89,7 @@ public:
                             bool value_already_tracked);
     void resolve_coin_payout(int64_t value) override;
     engine::Vector2 loot_pool_position() const override { return get_global_position(); }
+    void pickup_collected(int64_t kind) override { loot_collected.emit(kind); }
     void loot_ready(LootObject* pickup);
 
     int64_t sg_wave_cap(int64_t wave) const;
@@ -108,8 +118,8 @@ public:
     int64_t sg_carry() const { return _sg_carry; }
     void set_sg_carry(int64_t carry) { _sg_carry = carry; }
     const std::vector<LootObject*>& field() const { return current_items_; }
-    size_t idle_count() const { return available_items_.size(); }
-    size_t pool_size() const { return pool_.size(); }
+    size_t idle_count() const { return pickups_.waiting_count(); }
+    size_t pool_size() const { return pickups_.made_count(); }
     // The generator of the gem amounts (a seeded stream of its own).
     engine::RandomNumberGenerator& gem_rng() { return gem_rng_; }
 
@@ -123,9 +133,9 @@ private:
     LootObject* take_pickup();
     double now() const;
 
-    std::deque<LootObject*> available_items_;
     std::vector<LootObject*> current_items_;
-    std::vector<LootObject*> pool_;
+    // The pickup idle longest is the next one used.
+    engine::NodePool<LootObject> pickups_;
     int64_t _pending_coin_value = 0;
     engine::Vector2 _pending_coin_position;
     double _overflow_coin_fraction = 0.0;
@@ -139,6 +149,7 @@ private:
     int64_t _sg_carry = 0;
     double _sg_wave_mult = 1.0;
     engine::RandomNumberGenerator gem_rng_;
+    PickupServices pickup_services_;
 };
 
 } // namespace game

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/follow_up_hits.h"
 #include "services/game_time.h"
-#include "services/rng.h"
 
 namespace game {
 

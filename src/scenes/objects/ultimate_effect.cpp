@@ -13,13 +13,14 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "interfaces/battle_director_interface.h"
+#include "resources/connection_faults.h"
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/zone_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 
@@ -155,7 +156,10 @@ void UltimateEffect::linger_fire() {
     if (caster == nullptr || !is_inside_tree()) return;
     auto* zones =
         dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
-    if (zones == nullptr) return;
+    if (zones == nullptr) {
+        ConnectionFaults::missing("zone manager", "an ultimate's burning patch");
+        return;
+    }
     engine::Dictionary config;
     config[StringName("size")] = LINGER_SIZE;
     // Game seconds: the zone counts them down at the game speed.

@@ -22,6 +22,7 @@
 #include "resources/item_catalog.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/managers/balance_utils.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -36,7 +37,6 @@
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 
 namespace game {
@@ -154,11 +154,10 @@ int64_t PartyScreen::max_step_for(const Dictionary& achievements) {
 }
 
 std::string PartyScreen::daily_mod_description(const MapMod& mod) {
-    std::string text = engine::tr(mod.mod_description);
-    const std::string amount = std::to_string(mod.default_value * 2);
-    for (size_t at = text.find("amt"); at != std::string::npos; at = text.find("amt", at + amount.size()))
-        text.replace(at, 3, amount);
-    return text;
+    // The label's own rule: only a whole "amt" token is filled, never the letters inside a word.
+    return LocalizedLabel::replace_placeholders(engine::tr(mod.mod_description), mod.default_value * 2,
+                                                LocalizedLabel::UNSET, LocalizedLabel::UNSET,
+                                                LocalizedLabel::UNSET);
 }
 
 void PartyScreen::remove_duplicates(Array& arr) {
@@ -1026,10 +1025,8 @@ void PartyScreen::_on_start_button_pressed() {
             g->game_mode = GameManager::BATTLE;
             g->current_map = id;
         }
-        if (!g->idle_mode) {
-            g->autoplay_settings.set(Variant("auto_hero"), Variant(false));
-            g->autoplay_settings.set(Variant("auto_item"), Variant(false));
-        }
+        // The loadout keeps its idle-buy switches (the run's end puts them back).
+        if (!g->idle_mode) g->suspend_idle_buy_switches();
         g->last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
         g->last_game_settings.set(Variant("turbo_mode"), Variant(turbo_box->is_pressed()));
         g->last_game_settings.set(Variant("boss_rush"), Variant(boss_rush_box->is_pressed()));
@@ -1042,8 +1039,7 @@ void PartyScreen::_on_start_button_pressed() {
     g->boss_rush = false;
     g->daily_run = false;
     g->idle_mode = false;
-    g->autoplay_settings.set(Variant("auto_hero"), Variant(false));
-    g->autoplay_settings.set(Variant("auto_item"), Variant(false));
+    g->suspend_idle_buy_switches();
     g->last_mode_select = 1;
     g->save_profile();
     if (FileManager* files = g->get_file_manager()) files->erase_adventure_data();

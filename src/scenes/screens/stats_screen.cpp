@@ -301,10 +301,8 @@ engine::Task StatsScreen::run_entry() {
     // Real time: neither a pause nor the slow motion of a last hero's fall holds the screen up.
     co_await engine::wait_seconds(ICONS_DELAY, engine::Clock::REAL);
     if (daily) {
-        if (SteamManager* s = SteamManager::get_singleton()) {
-            s->request_player_rank_today();
-            s->download_top_today("", LEADERBOARD_TOP);
-        }
+        // The top places follow once the player's own entry is in (got_player_rank).
+        if (SteamManager* s = SteamManager::get_singleton()) s->request_player_rank_today();
         co_return;
     }
     co_await add_hero_icons();
@@ -373,7 +371,7 @@ void StatsScreen::fill_results() {
     coins_label->set_text(DataCatalog::num_to_string(coins));
     coins_label->set_tooltip_text(exact_number(coins));
     gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
-    mvp_label->set_key(r.get(StringName("mvp"), std::string()).as_string());
+    mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
     if (auto tex = texture_of(r.get(StringName("mvp_icon")))) {
         mvp_icon->set_texture(tex);
         mvp_icon->cut();
@@ -422,7 +420,7 @@ void StatsScreen::fill_adventure_results() {
     const Dictionary mvp =
         adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
     if (!mvp.is_empty()) {
-        adv_mvp_label->set_key(mvp.get(StringName("hero_name"), std::string()).as_string());
+        adv_mvp_label->set_name(mvp.get(StringName("hero_name"), std::string()).as_string());
         adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
         adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
         engine::Ref<engine::Texture> portrait;
@@ -538,6 +536,7 @@ void StatsScreen::got_lb_entries(const engine::Array& entries) {
 void StatsScreen::got_player_rank(bool found, int64_t rank, int64_t score) {
     loading_indicator->hide();
     DailyLeaderboard::show_rank(rank_label, found, rank, score, rank_found_);
+    DailyLeaderboard::request_top_after_rank(this, top_requested_);
 }
 
 void StatsScreen::_on_compact_toggled(bool on) {

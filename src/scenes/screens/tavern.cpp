@@ -18,6 +18,7 @@
 #include "resources/hero_gen.h"
 #include "resources/item_catalog.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
@@ -27,7 +28,6 @@
 #include "scenes/objects/purchase_button.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 
@@ -78,7 +78,8 @@ public:
     }
 };
 
-// Until the roster screen lands: a panel that is in or out and says so at once.
+// What the tavern slides when it was made without its roster (an error, logged): a panel that is in or
+// out and says so at once.
 class Tavern::NullRoster : public engine::Control, public TavernRosterInterface {
 public:
     NullRoster() : engine::Control("RosterNode") { set_mouse_filter(MOUSE_FILTER_IGNORE); }
@@ -175,9 +176,6 @@ void Tavern::build() {
         item_buttons[static_cast<size_t>(i)] = card;
     }
 
-    auto* stand_in = add_child(std::make_unique<NullRoster>());
-    own_roster_ = stand_in;
-
     auto* restock = add_child(std::make_unique<engine::Timer>("RestockTimer"));
     restock->set_wait_time(1.0);
     restock->set_autostart(true);
@@ -196,6 +194,11 @@ void Tavern::load_lists() {
     endless_item_list = ItemCatalog::load(ItemCatalog::endless_items());
     elemental_item_list = ItemCatalog::load(ItemCatalog::elemental_items());
     idol_item_list = ItemCatalog::load(ItemCatalog::idol_items());
+    evil_list.clear();
+}
+
+const std::vector<engine::Ref<CharClass>>& Tavern::evil_classes() const {
+    if (!evil_list.empty()) return evil_list;
     std::vector<std::string> mobs = RecordLoader::singleton().list_records("resources/mobs", true);
     for (const char* file : EVIL_LIST) {
         const std::string tail = std::string("/") + file;
@@ -206,6 +209,7 @@ void Tavern::load_lists() {
                 break;
             }
     }
+    return evil_list;
 }
 
 GameManager* Tavern::gm() const {
@@ -247,7 +251,12 @@ void Tavern::_enter_tree() {
     // Moving with the HUD to the root of the tree enters it again: the shop is set up once.
     if (set_up_done_) return;
     set_up_done_ = true;
-    if (roster_ == nullptr) roster_ = own_roster_;
+    if (roster_ == nullptr) {
+        engine::push_error("Tavern: no roster was handed to the tavern '" + get_path() +
+                           "'; its Roster buttons show nothing");
+        own_roster_ = add_child(std::make_unique<NullRoster>());
+        roster_ = own_roster_;
+    }
     roster_->done_moving.connect(this, [this] { _on_roster_done_moving(); });
     set_up();
 }
@@ -257,7 +266,7 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
     const GameManager* g = gm();
     std::vector<engine::Ref<CharClass>> out;
     if (g == nullptr) return out;
-    if (g->evil_mode) return evil_list;
+    if (g->evil_mode) return evil_classes();
     static constexpr std::array<std::pair<const char*, const char*>, 4> ONLY{{{"only_def_heroes", "def"},
                                                                               {"only_str_heroes", "str"},
                                                                               {"only_mag_heroes", "mag"},

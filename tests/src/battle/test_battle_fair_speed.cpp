@@ -7,6 +7,8 @@
 // - lingering zones and a boss's special attack run their own clock at the speed divided by 1.25 from
 //   speed 2.0 up (1.0, 1.5, 1.6, 2.8, 4.0): speeds 1.0 and 1.5 play alike, and so do 2.0, 3.5 and 5.0,
 //   and a party and map that lay no zones play alike at every speed;
+// - the physics dice a gambler throws fly faster at a faster speed but fall and step on the engine's own
+//   clock, so a die thrown at another speed strikes elsewhere: these parties hold no gambler;
 // - the cooldown between two skill gems counts wall-clock time, so that a faster speed does not farm
 //   gems faster: these battles read that clock from the battle's game time instead (the loot manager's
 //   clock), as a player who never changes the speed sees it.
@@ -20,7 +22,7 @@
 #include "common/io_test_support.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/loot_manager.h"
-#include "scenes/objects/battle_stage.h"
+#include "scenes/screens/battle_stage.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -76,11 +78,14 @@ TEST(FairSpeed, OneSeedPlaysTheSameBattleAtBothSpeeds) {
     // Neither the party (no druid, witch, geomancer or fire ultimate) nor the mobs of map 2 lay zones.
     const std::vector<std::string> no_zones{"knight", "warrior", "ranger", "cleric",
                                             "rogue",  "paladin", "bard",   "priest"};
+    // The default party without its gambler, with the druid's and the wizard's zones.
+    const std::vector<std::string> zones{"knight", "warrior", "ranger", "wizard",   "cleric",
+                                         "rogue",  "paladin", "druid",  "fisherman"};
     const Case cases[] = {
         {"speed 1.0 and 5.0, a battle without zones", 2, 1, 5, no_zones, false, 4},
-        {"speed 1.0 and 1.5, the default party with its zones", 1, 1, 2, {}, false, 5},
-        {"speed 2.0 and 5.0, the default party with its zones", 1, 3, 5, {}, false, 6},
-        {"speed 3.5 and 5.0, autoplay buying, casting and combining", 3, 4, 5, {}, true, 7},
+        {"speed 1.0 and 1.5, a party with its zones", 1, 1, 2, zones, false, 5},
+        {"speed 2.0 and 5.0, a party with its zones", 1, 3, 5, zones, false, 6},
+        {"speed 3.5 and 5.0, autoplay buying, casting and combining", 3, 4, 5, zones, true, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
