@@ -96,5 +96,34 @@ TEST(EndlessStall, SummonedMobsDoNotKeepAWaveWaiting) {
     EXPECT_EQ(f.d->current_wave(), wave + 1);
 }
 
+// The whole road: a party the mobs cannot kill (the game's invulnerable-heroes switch) plays endless
+// from the Burning Fortress past waves 86 to 89, where the waves once stood still for good, and nothing
+// but the party strikes a mob. The waves grow slow as the field fills, but they keep coming.
+TEST(EndlessStall, AnInvulnerablePartyReachesWave120WithoutHelp) {
+    TempUserDir dir;
+    BattleSession::Options o;
+    o.mode = GameManager::ENDLESS;
+    o.map = 5;
+    o.seed = 3;
+    o.speed_index = 5;
+    o.stop_at_wave = 120;
+    o.max_seconds = 8 * 3600.0;
+    const char* classes[] = {"knight", "paladin", "cleric", "warrior",     "wizard",
+                             "ranger", "druid",   "rogue",  "necromancer", "priest"};
+    for (int i = 0; i < 20; ++i) {
+        engine::Dictionary hero;
+        hero.set(engine::StringName("hero_class"), classes[i % 10]);
+        hero.set(engine::StringName("level"), 100.0);
+        o.party.append(hero);
+    }
+    BattleSession s(o);
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    s.game_manager()->hero_invuln = true;
+    s.run();
+    EXPECT_EQ(s.end_reason(), "wave_limit");
+    EXPECT_EQ(s.director()->current_wave(), 120);
+}
+
 } // namespace
 } // namespace game
