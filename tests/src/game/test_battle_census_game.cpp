@@ -286,7 +286,9 @@ protected:
 TEST_F(BattleCensusGame, AnAutoplayBattleShowsEveryFeature) {
     start(GameManager::BATTLE, false);
     CharacterManager* d = battle->director();
-    play_until([&] { return d->current_wave() >= 24; }, 60 * 60 * 40);
+    // The battle's autoplay saves for a spellbook longer than the endless run's: it plays on until the
+    // first spell is cast.
+    play_until([&] { return d->current_wave() >= 24 && seen.spells_cast_from_panel > 0; }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
     leave_through_statistics();
