@@ -10,6 +10,7 @@
 #   ./rowguard.sh balance    build the game and the balance simulator in Release and play its grid of seeded
 #                            autoplay battles, four at a time (tool_balance --help: maps, steps, profiles,
 #                            parties, seeds, --jobs N for more at once)
+#   ./rowguard.sh lines      count the lines of code, comments and all lines of the project's C++ sources
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -129,7 +130,7 @@ check_format() {
 
 mode=run
 case "${1:-}" in
-    test|bench|balance) mode="$1"; shift ;;
+    test|bench|balance|lines) mode="$1"; shift ;;
     --) shift ;;
 esac
 case "$mode" in
@@ -197,6 +198,10 @@ case "$mode" in
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON \
             --target tool_balance
         exec ./build-release/tool_balance "$@"
+    lines)
+        build build -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF \
+            --target tool_line_counter >/dev/null
+        exec ./build/tool_line_counter "$@"
         ;;
     bench)
         install_packages

@@ -26,13 +26,16 @@
 #include "interfaces/battle_results_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
+#include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "run_profile.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
+#include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
@@ -91,6 +94,7 @@ BattleSession::BattleSession(Options options) : options_(std::move(options)) {
     GameServices::seed(options_.seed);
     GameServices::Options service_options;
     service_options.store_backend = options_.store_backend;
+    service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
     tree_->step(1.0 / 60.0);
 }
@@ -100,7 +104,33 @@ BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options
     GameServices::seed(options_.seed);
     GameServices::Options service_options;
     service_options.store_backend = options_.store_backend;
+    service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
+}
+
+void BattleSession::set_up_autoplay(GameManager& gm) {
+    gm.idle_mode = true;
+    Dictionary& settings = gm.autoplay_settings;
+    for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
+        settings.set(StringName(key), true);
+    const Variant chosen = settings.get(StringName("item_priority"), Variant());
+    if (chosen.get_type() == Variant::ARRAY && !chosen.as_array().is_empty()) return;
+    engine::Array books;
+    engine::Array others;
+    Dictionary limits = settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+    for (const Variant& entry : IdleOptions::authored_items()) {
+        const auto* item = entry.as_object<ItemResource>();
+        if (item == nullptr) continue;
+        if (item->item_spell) {
+            books.append(item->item_name);
+            if (!limits.has(StringName(item->item_name))) limits.set(StringName(item->item_name), int64_t{1});
+        } else {
+            others.append(item->item_name);
+        }
+    }
+    settings.set(StringName("item_priority"), books);
+    settings.set(StringName("idle_disabled_items"), others);
+    settings.set(StringName("quantity_limits"), limits);
 }
 
 bool BattleSession::start(std::string& error) {
@@ -155,12 +185,7 @@ bool BattleSession::start(std::string& error) {
     run.difficulty_step = options_.difficulty_step;
     gm->begin_battle_run(run);
     gm->game_active = true;
-    if (options_.autoplay) {
-        gm->idle_mode = true;
-        for (const char* key :
-             {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
-            gm->autoplay_settings.set(engine::StringName(key), true);
-    }
+    if (options_.autoplay) set_up_autoplay(*gm);
 
     auto scene = std::make_unique<BattleScene>();
     scene_ = scene.get();
@@ -483,8 +508,14 @@ std::string BattleSession::summary_json() const {
     if (const CharacterManager* d = director())
         out.set(StringName("game_seconds"),
                 static_cast<double>(end_msec_ >= 0 ? end_msec_ : d->combat_msec()) / 1000.0);
+    // The achievements the battle unlocked, in order.
+    engine::Array unlocked;
+    if (const AchievementTracker* tracker = scene_ != nullptr ? scene_->achievement_tracker() : nullptr)
+        for (const std::string& tag : tracker->unlocked_tags)
+            unlocked.append(tag);
+    out.set(StringName("achievements"), unlocked);
     if (const BattleCensus* census = services_->census())
-        out.set(StringName("census"), census->to_dictionary());
+        out.set(StringName("census"), census->to_dictionary(BattleCensus::Scope::BATTLE_ALONE));
     return engine::JSON::stringify(out, 2) + "\n";
 }
 
@@ -539,6 +570,7 @@ bool BattleSession::options_from(const engine::CommandLine& cl, Options& options
         options.difficulty_step = step;
     }
     options.autoplay = cl.autoplay;
+    options.perf_overlay = cl.perf_overlay;
     options.spells.clear();
     for (size_t start = 0; !cl.spells.empty() && start <= cl.spells.size();) {
         size_t comma = cl.spells.find(',', start);
