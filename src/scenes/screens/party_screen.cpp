@@ -1010,33 +1010,13 @@ void PartyScreen::_on_start_button_pressed() {
 
     if (g->game_mode == GameManager::BATTLE || g->game_mode == GameManager::ENDLESS) {
         g->last_mode_select = 0;
-        g->active_skill_tags = g->build_active_skill_tags();
-        if (g->active_map_mods.has(Variant("extra_skilled"))) {
-            Dictionary doubled;
-            const Array keys = g->active_skill_tags.keys();
-            for (int64_t i = 0; i < keys.size(); ++i) {
-                const Variant v = g->active_skill_tags.get(keys[i], Variant());
-                doubled.set(keys[i], v.is_int() ? Variant(v.as_int() * 2) : Variant(v.as_float() * 2.0));
-            }
-            g->active_skill_tags = doubled;
-        }
         const engine::Ref<AdventureMap> map = current_map_resource;
-        g->map_special_type = map ? map->associated_type : 0;
-        if (g->game_mode == GameManager::BATTLE) g->difficulty_mod = map ? map->base_difficulty : 1.0;
-        if (g->daily_run)
-            g->difficulty_mod = static_cast<double>(daily_diff);
-        else
-            g->difficulty_mod += static_cast<double>(STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)]);
-        const int64_t fresh =
-            g->active_skill_tags.get(Variant("skill_fresh_start"), Variant(int64_t{0})).as_int();
-        g->set_coin_balance(Variant(START_COINS + fresh));
-        if (g->active_map_mods.has(Variant("starters_only"))) {
-            g->supply_max = g->party_array.size();
-        } else {
-            g->supply_max = BASE_SUPPLY;
-            if (g->active_skill_tags.has(Variant("max_party")))
-                g->supply_max += g->skill_tags.get(Variant("max_party"), Variant(int64_t{0})).as_int();
-        }
+        GameManager::BattleRun run;
+        run.base_difficulty = map ? map->base_difficulty : 1.0;
+        run.map_special_type = map ? map->associated_type : 0;
+        run.difficulty_step = slider_step();
+        if (g->daily_run) run.daily_difficulty = daily_diff;
+        g->begin_battle_run(run);
         const int64_t id = map ? map->map_id : 1;
         if (id == ENDLESS_MAP || id == DAILY_MAP) {
             g->game_mode = GameManager::ENDLESS;

@@ -309,7 +309,11 @@ void Tavern::set_up() {
     TavernAdventureInterface* adv = card_adventure();
     adv->saving_game.connect(this, [this] { to_dict(); });
     adv->loading_game.connect(this, [this] { load_from_dict(); });
-    if (GameManager* g = gm()) g->game_speed_changed.connect(this, [this](int64_t s) { new_game_speed(s); });
+    if (GameManager* g = gm()) {
+        g->game_speed_changed.connect(this, [this](int64_t s) { new_game_speed(s); });
+        // The clocks start at the speed the game stands at, not at the first change of it.
+        if (g->game_speed > 0) new_game_speed(g->game_speed);
+    }
 
     bool restricted = false;
     std::vector<engine::Ref<CharClass>> list = starting_classes(restricted);
@@ -505,14 +509,24 @@ engine::Task Tavern::restock(int64_t token) {
     if (buttons[1]->went_away && !third) buttons[1]->come_in();
     if (buttons[3]->went_away && fourth) buttons[3]->come_in();
     arrange_cards();
+    // Every card's item is drawn at once; only their showing is spread out. The pauses between the
+    // cards run on the engine clock, and a draw made after one would land at another moment of the
+    // battle at another game speed, between other draws of the shop's stream. A shop nobody sees
+    // (closed, or autoplay buying from it) shows its cards without the pauses, as its offer cards do,
+    // so what can be bought does not depend on the game speed.
+    std::vector<engine::Ref<ItemResource>> picks;
     for (size_t i = 0; i < item_buttons.size(); ++i) {
         engine::Ref<ItemResource> item = pick_item_weighted(pool);
         if (item) pool.erase(std::find(pool.begin(), pool.end(), item));
-        item_buttons[i]->register_item(item);
+        picks.push_back(item);
+    }
+    for (size_t i = 0; i < item_buttons.size(); ++i) {
+        item_buttons[i]->register_item(picks[i]);
         if (item_buttons[1]->went_away && !fourth) {
             item_buttons[1]->come_in();
             arrange_cards();
         }
+        if (!item_buttons[i]->is_on_screen()) continue;
         co_await engine::wait_seconds(ITEM_CARD_WAIT);
         if (token != restock_token_) co_return;
     }

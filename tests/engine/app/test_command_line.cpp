@@ -37,6 +37,8 @@ TEST(CommandLine, RejectsBadInputWithAClearMessage) {
         {{"--seed", "abc"}, "--seed"},
         {{"--store", "online"}, "--store"},
         {{"--screenshot", ""}, "--screenshot"},
+        {{"--battle", "1", "--profile"}, "option --profile needs a value"},
+        {{"--battle", "1", "--difficulty"}, "option --difficulty needs a value"},
     };
     for (const Case& c : cases) {
         std::string err;
