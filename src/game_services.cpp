@@ -48,11 +48,11 @@
 #include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
 #include "services/ability_manager.h"
+#include "services/adventure_manager.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/null_adventure_manager.h"
 #include "services/rng.h"
 #include "services/steam_manager.h"
 
@@ -132,6 +132,7 @@ GameServices::~GameServices() {
     Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
     MainMenu::set_plugins({});
+    Tavern::set_adventure_source({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -149,13 +150,13 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     // The random streams and the ascension builder are the process's own (RNG::singleton,
     // AscensionManager::singleton); they need no node.
     fade_manager_ = root->create_child<FadeManager>();
-    adventure_manager_ = root->create_child<NullAdventureManager>();
+    adventure_manager_ = root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files));
     ability_manager_ = root->create_child<AbilityManager>();
 }
 
 void GameServices::connect_services(engine::SceneTree& tree) {
     GameManager* gm = game_manager_.get();
-    NullAdventureManager* adventure = adventure_manager_.get();
+    AdventureManager* adventure = adventure_manager_.get();
 
     gm->set_steam_manager(steam_manager_.get());
     gm->set_audio_manager(audio_manager_.get());
@@ -282,6 +283,19 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         };
         return results;
     };
+    // An adventure's battles and taverns work on the run's state; other battles keep their own record.
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    const engine::WeakRef<GameManager> mode_of(game_manager_.get());
+    battle.adventure = [run, mode_of]() -> AdventureBattleInterface* {
+        GameManager* g = mode_of.get();
+        AdventureManager* a = run.get();
+        return g != nullptr && a != nullptr && g->game_mode == GameManager::ADVENTURE ? a : nullptr;
+    };
+    Tavern::set_adventure_source([run] {
+        AdventureManager* a = run.get();
+        return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)
+                            : ServiceRef<TavernAdventureInterface>();
+    });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     battle.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
@@ -311,7 +325,7 @@ SteamManager* GameServices::steam_manager() const {
 FadeManager* GameServices::fade_manager() const {
     return fade_manager_.get();
 }
-NullAdventureManager* GameServices::adventure_manager() const {
+AdventureManager* GameServices::adventure_manager() const {
     return adventure_manager_.get();
 }
 AbilityManager* GameServices::ability_manager() const {

@@ -18,7 +18,7 @@ class AudioManager;
 class FadeManager;
 class FileManager;
 class GameManager;
-class NullAdventureManager;
+class AdventureManager;
 class SteamManager;
 
 // The game's composition root: it creates every process-wide service at the root of the scene tree in
@@ -53,7 +53,7 @@ public:
     AudioManager* audio_manager() const;
     SteamManager* steam_manager() const;
     FadeManager* fade_manager() const;
-    NullAdventureManager* adventure_manager() const;
+    AdventureManager* adventure_manager() const;
     AbilityManager* ability_manager() const;
 
 private:
@@ -64,7 +64,7 @@ private:
     // state and the save service's listeners.
     void connect_services(engine::SceneTree& tree);
     // Where the subsystems that land later plug in: the units' tag-rule factory, the battle director's
-    // scene, the real adventure service in place of the null one, and any new global service.
+    // scene with its services, the tavern's and the battles' adventure state, and any new global service.
     void connect_later_subsystems(engine::SceneTree& tree);
 
     engine::WeakRef<FileManager> file_manager_;
@@ -72,7 +72,7 @@ private:
     engine::WeakRef<AudioManager> audio_manager_;
     engine::WeakRef<SteamManager> steam_manager_;
     engine::WeakRef<FadeManager> fade_manager_;
-    engine::WeakRef<NullAdventureManager> adventure_manager_;
+    engine::WeakRef<AdventureManager> adventure_manager_;
     engine::WeakRef<AbilityManager> ability_manager_;
 };
 

@@ -20,6 +20,7 @@
 namespace game {
 
 class AbilityResource;
+class AdventureBuilding;
 class AdventureMap;
 class CharClass;
 class GlossaryResource;
@@ -96,6 +97,7 @@ public:
     bool fill(MapMod& record, const engine::Dictionary& data, std::string& error);
     bool fill(MapReward& record, const engine::Dictionary& data, std::string& error);
     bool fill(AdventureMap& record, const engine::Dictionary& data, std::string& error);
+    bool fill(AdventureBuilding& record, const engine::Dictionary& data, std::string& error);
 
 private:
     template <class T> engine::Ref<T> load_uncached(const std::string& path);

@@ -254,18 +254,27 @@ bool FileManager::_is_valid_profile(const engine::Variant& value, bool allow_emp
 }
 
 bool FileManager::_is_valid_adventure_save(const engine::Variant& value) {
-    if (!value.is_dictionary()) return false;
+    return adventure_save_problem(value).empty();
+}
+
+std::string FileManager::adventure_save_problem(const engine::Variant& value) {
+    if (!value.is_dictionary()) return "it does not hold a dictionary";
     const engine::Dictionary dict = value.as_dictionary();
-    if (dict.is_empty()) return false;
+    if (dict.is_empty()) return "it is empty";
     for (const AdventureKey& key : ADVENTURE_KEYS) {
         const engine::Variant* stored = dict.getptr(engine::Variant(key.name));
         if (stored == nullptr) {
-            if (key.required) return false;
+            if (key.required) return "the key \"" + std::string(key.name) + "\" is missing";
             continue;
         }
-        if (!matches(key.type, *stored)) return false;
+        if (!matches(key.type, *stored)) {
+            static constexpr const char* EXPECTED[] = {"a whole number", "a number", "a dictionary",
+                                                       "a list of texts", "a list of dictionaries"};
+            return "the key \"" + std::string(key.name) + "\" is not " +
+                   EXPECTED[static_cast<int>(key.type)] + " (" + stored->type_name() + ")";
+        }
     }
-    return true;
+    return "";
 }
 
 void FileManager::check_types_against_defaults(engine::Dictionary& values, const engine::Dictionary& defaults,
@@ -310,8 +319,9 @@ FileManager::SaveResult FileManager::_load_adventure_save_result(const std::stri
         engine::push_warning("Could not open adventure save file: " + path);
         return {};
     }
-    if (!value || !_is_valid_adventure_save(*value)) {
-        engine::push_warning("Adventure save failed validation: " + path);
+    const std::string problem = value ? adventure_save_problem(*value) : "it cannot be decoded";
+    if (!problem.empty()) {
+        engine::push_warning("Adventure save failed validation: " + path + ": " + problem);
         return {};
     }
     return {true, value->as_dictionary()};

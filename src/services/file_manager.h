@@ -175,6 +175,9 @@ public:
 
     static bool _is_valid_profile(const engine::Variant& value, bool allow_empty);
     static bool _is_valid_adventure_save(const engine::Variant& value);
+    // Why a value is no valid adventure save ("" when it is one): the key that is missing or of the
+    // wrong type.
+    static std::string adventure_save_problem(const engine::Variant& value);
     // Replaces each value of `values` whose type differs from the value of the same key in
     // `defaults` by that default, with a warning naming `what`; keys missing from `defaults` stay.
     static void check_types_against_defaults(engine::Dictionary& values, const engine::Dictionary& defaults,

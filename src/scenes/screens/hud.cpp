@@ -874,8 +874,10 @@ void HUD::show_stats() {
     const engine::Dictionary results_stats = manager->update_battle_stats(stats);
     GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
     if (gm != nullptr) gm->merge_battle_into_adventure(stats, true);
-    const bool final_stats = gm != nullptr && gm->game_mode == GameManager::ADVENTURE &&
-                             !results_stats.get(engine::StringName("success"), false).as_bool();
+    const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    if (adventure && manager->services().adventure != nullptr)
+        manager->services().adventure->merge_battle_results_into_adventure(results_stats, stats);
+    const bool final_stats = adventure && !results_stats.get(engine::StringName("success"), false).as_bool();
     const engine::WeakRef<HUD> self(this);
     results->show_results(results_stats, stats, manager->dead_mobs, manager->unlocks_dict, final_stats,
                           [self] {
