@@ -1,7 +1,10 @@
 #include "game_services.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
@@ -47,6 +50,7 @@
 #include "scenes/screens/tavern.h"
 #include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
+#include "scenes/screens/traverse_screen.h"
 #include "services/ability_manager.h"
 #include "services/adventure_manager.h"
 #include "services/audio_manager.h"
@@ -82,10 +86,13 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
+    TraverseScreen::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
     RNG::singleton().set_seed(static_cast<int64_t>(base_seed));
+    // Every run started in this process takes the seed too, so a seeded game replays its runs.
+    RNG::singleton().fixed_run_seed = static_cast<int64_t>(base_seed);
 }
 
 namespace {
@@ -115,6 +122,22 @@ private:
     engine::WeakRef<SteamManager> steam_;
 };
 
+// The items of one screen of a run: every item record can be restored by name, the ordinary ones drop
+// at random, and the owned names come from the run.
+std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array) {
+    auto items = std::make_unique<ItemManager>();
+    RecordLoader& records = RecordLoader::singleton();
+    for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
+        engine::Ref<ItemResource> item = records.load<ItemResource>(path);
+        if (!item) continue;
+        items->spawnable_items.push_back(item);
+        items->spawnable_paths.push_back(path);
+        if (!item->consumable && !item->boss_item) items->random_drop_items.push_back(item);
+    }
+    items->item_array = std::move(item_array);
+    return items;
+}
+
 } // namespace
 
 GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
@@ -126,6 +149,7 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) {
 }
 
 GameServices::~GameServices() {
+    RNG::singleton().fixed_run_seed.reset();
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
     Character::set_tag_rules_factory(nullptr);
@@ -133,6 +157,7 @@ GameServices::~GameServices() {
     BattleScene::set_plugins({});
     MainMenu::set_plugins({});
     Tavern::set_adventure_source({});
+    TraverseScreen::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -226,20 +251,10 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         return std::make_unique<HUD>();
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        auto items = std::make_unique<ItemManager>();
-        RecordLoader& records = RecordLoader::singleton();
-        for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
-            engine::Ref<ItemResource> item = records.load<ItemResource>(path);
-            if (!item) continue;
-            items->spawnable_items.push_back(item);
-            items->spawnable_paths.push_back(path);
-            if (!item->consumable && !item->boss_item) items->random_drop_items.push_back(item);
-        }
         AdventureBattleInterface* adventure =
             BattleScene::plugins().adventure ? BattleScene::plugins().adventure() : nullptr;
         if (adventure == nullptr) adventure = &scene.adventure_state();
-        items->item_array = [adventure] { return adventure->item_array(); };
-        return items;
+        return run_item_manager([adventure] { return adventure->item_array(); });
     };
     battle.make_idol_choice = [](BattleScene&) -> std::unique_ptr<engine::Node> {
         auto choice = std::make_unique<IdolChoice>();
@@ -301,6 +316,22 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     BattleScene::set_plugins(std::move(battle));
+    // The route screen works on the run's state with its own item manager, under the run's HUD (made
+    // there when the run has none yet), and its cards lead into battle through the screen fade.
+    TraverseScreen::Plugins route;
+    route.adventure = [run] { return run.get(); };
+    route.game_manager = [mode_of] { return mode_of.get(); };
+    route.make_hud = []() -> std::unique_ptr<engine::Node> { return std::make_unique<HUD>(); };
+    route.make_item_manager = [run] {
+        return run_item_manager([run] {
+            AdventureManager* a = run.get();
+            return a != nullptr ? a->run.item_array : std::vector<std::string>();
+        });
+    };
+    route.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    TraverseScreen::set_plugins(std::move(route));
     // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
     // glossary.
     MainMenu::set_plugins({[](GameManager& gm) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "adventure_cli.h"
 #include "battle_cli.h"
 #include "battle_window.h"
 #include "engine/app/app.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::string error;
         const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
+        // --adventure plays a whole adventure route by autoplay, without a window.
+        if (cl && cl->adventure && !cl->help) return game::run_adventure_command(*cl);
         if (cl && !cl->battle.empty() && !cl->help) {
             // Headless, or without a display, the battle runs through to its summary; with one it
             // opens in the window.

@@ -34,6 +34,7 @@ std::string CommandLine::usage() {
            "  --party FILE        JSON list of hero dictionaries for --battle\n"
            "  --autoplay          --battle plays by itself (buys, casts, combines)\n"
            "  --spells LIST       comma-separated spell tags the --battle party starts with\n"
+           "  --adventure         play a whole adventure route; with --autoplay it picks by itself\n"
            "  --help              show this text\n";
 }
 
@@ -110,6 +111,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.store = *v;
         } else if (a == "--autoplay") {
             cl.autoplay = true;
+        } else if (a == "--adventure") {
+            cl.adventure = true;
         } else if (a == "--spells") {
             const std::string* v = value("--spells");
             if (!v) return std::nullopt;

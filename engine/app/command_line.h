@@ -26,6 +26,8 @@ struct CommandLine {
     // Autoplay plays the --battle by itself; --spells names the spellbooks its party starts with.
     bool autoplay = false;
     std::string spells;
+    // One whole adventure route, played headless by autoplay.
+    bool adventure = false;
 
     // Parses argv[1..]. On failure returns nullopt and sets `error` to a message for the player.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);

@@ -21,6 +21,8 @@ public:
     // True from the start or load of a run until the route screen first shows its step: the HUD then
     // opens in its between-battles form without restocking the tavern.
     virtual bool is_just_started_or_loaded() const { return false; }
+    // A new run begins on the route screen (the party screen's start).
+    virtual void mark_just_started() {}
 };
 
 } // namespace game

@@ -105,6 +105,8 @@ public:
     const char* get_class_name() const override { return "AdventureManager"; }
 
     AdventureRun run;
+    // A test seam: no battle of the run plays more waves than this (0: as many as its card says).
+    int64_t wave_limit = 0;
 
     // --- the run ---------------------------------------------------------------------------------
     void reset() override;
@@ -150,13 +152,17 @@ public:
     // --- the neighbours' views -------------------------------------------------------------------
     engine::Dictionary skill_list() const override { return run.skill_list; }
     bool is_just_started_or_loaded() const override { return run.just_started || run.just_loaded; }
+    void mark_just_started() override { run.just_started = true; }
     int64_t wave_count() const override { return run.wave_count; }
     engine::Array current_loot() const override { return run.current_loot; }
     double current_asc_kills() const override { return run.current_asc_kills; }
     void set_current_asc_kills(double value) override { run.current_asc_kills = value; }
     int64_t asc_kills_needed() const override { return run.asc_kills_needed; }
     void set_asc_kills_needed(int64_t value) override { run.asc_kills_needed = value; }
-    int64_t waves_override() const override { return run.waves_override; }
+    // The card's waves (the test seam wave_limit, when set, caps them).
+    int64_t waves_override() const override {
+        return wave_limit > 0 && run.waves_override > wave_limit ? wave_limit : run.waves_override;
+    }
     void set_wave_count(int64_t value) override { run.wave_count = value; }
     int64_t current_difficulty() const override { return run.current_difficulty; }
     void set_current_difficulty(int64_t value) override { run.current_difficulty = value; }

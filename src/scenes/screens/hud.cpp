@@ -160,6 +160,12 @@ void HUD::build_layout() {
                        engine::Vector2(4.0f + 60.0f * static_cast<float>(i), 16.0f), engine::Vector2(56, 10));
     adventure_ui_->hide();
     overworld_elements_ = make_group(layout_, "OverworldElements");
+    // Between battles: the button that shows the run's items.
+    items_button_ = overworld_elements_->create_child<engine::Button>("ItemsButton");
+    items_button_->set_position(engine::Vector2(424, 17));
+    items_button_->set_size(engine::Vector2(52, 12));
+    items_button_->pressed.connect(this, [this] { item_toggle.emit(); });
+    make_key_label(items_button_, "ItemsLabel", "Items", engine::Vector2(0, -2), engine::Vector2(52, 10));
     overworld_elements_->hide();
 
     // The bars and counters lie under the tavern; the top bar above it.
@@ -388,6 +394,13 @@ void HUD::_enter_tree() {
         }
     }
     refresh_consumables();
+    // A HUD made for the start of an adventure, or after a load, stays out of sight until the route
+    // screen fades it in (the route screen's left_battle brings its between-battles form).
+    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && !gm->in_battle) {
+        const AdventureManagerInterface* adventure = gm->get_adventure_manager();
+        if (adventure != nullptr && adventure->is_just_started_or_loaded())
+            layout_->set_modulate(layout_->get_modulate().with_alpha(0.0f));
+    }
     start_task(move_to_root());
 }
 
@@ -832,7 +845,11 @@ void HUD::left_battle() {
     }
     consumable_row_->hide();
     refresh_consumables();
-    tavern_->refresh();
+    update_resources();
+    // A run that has just started or been loaded keeps its tavern until the route screen shows it.
+    const AdventureManagerInterface* adventure =
+        game_manager_ != nullptr ? game_manager_->get_adventure_manager() : nullptr;
+    if (adventure == nullptr || !adventure->is_just_started_or_loaded()) tavern_->refresh();
 }
 
 void HUD::show_game_over() {

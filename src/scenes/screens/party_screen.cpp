@@ -16,6 +16,7 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/h_slider.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/adventure_manager_interface.h"
 #include "resources/achievement.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
@@ -1069,6 +1070,7 @@ void PartyScreen::_on_start_button_pressed() {
     if (FileManager* files = g->get_file_manager()) files->erase_adventure_data();
     g->set_coin_balance(Variant(ADVENTURE_COINS));
     g->difficulty_mod = 1.0;
+    if (AdventureManagerInterface* adventure = g->get_adventure_manager()) adventure->mark_just_started();
     fade_to(ROUTE_SCENE);
 }
 
