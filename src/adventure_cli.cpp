@@ -18,6 +18,7 @@
 #include "game_services.h"
 #include "interfaces/battle_results_interface.h"
 #include "resources/difficulty_names.h"
+#include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -169,6 +170,16 @@ void AdventureSession::drive_party_screen() {
     party->_on_start_button_pressed();
     // The battles play by themselves: autoplay buys, casts and combines.
     GameManager* gm = game_manager();
+    if (options_.party_level > 0.0) {
+        Array stronger;
+        for (const Variant& hero : gm->party_array) {
+            const std::string cls =
+                hero.as_dictionary().get(StringName("hero_class"), std::string()).as_string();
+            Dictionary made = HeroGen::create_hero(options_.party_level, false, gm->get_char_resource(cls));
+            if (!made.is_empty()) stronger.push_back(made);
+        }
+        gm->party_array = stronger;
+    }
     gm->idle_mode = true;
     for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
         gm->autoplay_settings.set(StringName(key), true);

@@ -46,6 +46,9 @@ public:
         bool loop_once = false;
         // A test seam: no battle of the route plays more waves than this (0: as the card says).
         int64_t wave_limit = 0;
+        // A test seam: the starting heroes are made again at this level (0: as the party screen made
+        // them).
+        double party_level = 0.0;
     };
 
     // One route step as it was played.

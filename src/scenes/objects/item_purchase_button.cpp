@@ -262,7 +262,8 @@ void ItemPurchaseButton::set_card_disabled(bool value) {
 }
 
 void ItemPurchaseButton::set_disabled() {
-    purchase_button->set_disabled(true);
+    // The card can no longer be taken: its Select (or buy) button too.
+    set_card_disabled(true);
 }
 
 bool ItemPurchaseButton::purchased_visible() const {

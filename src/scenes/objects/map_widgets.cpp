@@ -119,14 +119,14 @@ QuestBox::QuestBox(std::string name) : engine::Control(std::move(name)) {
 std::vector<engine::Control*> QuestBox::rows() const {
     std::vector<engine::Control*> out;
     for (engine::Node* child : row_list->get_children())
-        if (child != header_row && child != template_row)
+        if (child != header_row && child != template_row && !child->is_queued_for_deletion())
             if (auto* c = dynamic_cast<engine::Control*>(child)) out.push_back(c);
     return out;
 }
 
 void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource) {
     for (engine::Control* row : rows()) {
-        row_list->remove_child(row);
+        row->hide();
         row->queue_free();
     }
     if (!map_resource || map_resource->quests.empty()) {

@@ -487,7 +487,8 @@ void PurchaseButton::purchase() {
     GameManager* g = gm();
     if (g == nullptr || hired || character_dict.is_empty()) return;
     if (free_hero) {
-        g->spend_resource("supply_current", 1);
+        // A free hero still needs a place in the party, and a card set aside is not taken.
+        if (hire_button->is_disabled() || !g->spend_resource("supply_current", 1)) return;
         hired = true;
         g->party_array.push_back(Variant(character_dict.duplicate(true)));
         set_stats_side(false);

@@ -210,8 +210,8 @@ void TraverseOption::show_waves() {
 void TraverseOption::rebuild_lines() {
     for (engine::VBoxContainer* holder : {mod_lines, reward_lines})
         for (engine::Node* child : holder->get_children())
-            if (child != mod_template_ && child != reward_template_) {
-                holder->remove_child(child);
+            if (child != mod_template_ && child != reward_template_ && !child->is_queued_for_deletion()) {
+                if (auto* line = dynamic_cast<engine::Control*>(child)) line->hide();
                 child->queue_free();
             }
     auto add = [](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key, int64_t amt,

@@ -493,6 +493,7 @@ void AfterBattleScreen::set_cards_enabled(bool enabled) {
 
 engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
     current_hero_reward = type;
+    continue_button->set_disabled(true);
     hero_buttons.clear();
     std::vector<engine::Ref<CharClass>> classes;
     if (possible_heroes) classes = possible_heroes();
@@ -538,6 +539,7 @@ std::vector<engine::Ref<ItemResource>> AfterBattleScreen::get_possible_items(int
 
 engine::Task AfterBattleScreen::generate_items(int64_t type) {
     current_item_reward = type;
+    continue_button->set_disabled(true);
     clear_cards(ITEM);
     std::vector<engine::Ref<ItemResource>> possible = get_possible_items(type);
     engine::Array order;
@@ -564,6 +566,7 @@ engine::Task AfterBattleScreen::generate_items(int64_t type) {
 
 engine::Task AfterBattleScreen::generate_skills(int64_t type) {
     current_skill_reward = type;
+    continue_button->set_disabled(true);
     clear_cards(SKILL);
     engine::Array candidates;
     const std::vector<engine::Ref<SkillResource>>& pool = type == KEYSTONE ? keystones_list : skills_list;

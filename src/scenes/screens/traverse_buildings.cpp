@@ -125,12 +125,12 @@ void TraverseScreen::build_construction_menu() {
     const std::vector<std::string>& owned = adventure_->run.current_blueprints;
     std::vector<BuildButton*> order;
     for (const engine::Ref<AdventureBuilding>& record : adventure_building_resources) {
-        auto* button =
-            construction_menu->add_child(std::make_unique<BuildButton>("Build_" + record->unlock_tag));
-        button->target_resource = record;
-        button->hud_parent = popout_layer;
-        button->is_mobile = game_manager_->system == "Mobile";
-        button->locked = std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end();
+        auto made = std::make_unique<BuildButton>("Build_" + record->unlock_tag);
+        made->target_resource = record;
+        made->hud_parent = popout_layer;
+        made->is_mobile = game_manager_->system == "Mobile";
+        made->locked = std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end();
+        BuildButton* button = construction_menu->add_child(std::move(made));
         button->showing_window.connect(this, [this](BuildButton* shown) {
             for (BuildButton* other : build_buttons)
                 if (other != shown) other->hide_window();
@@ -238,13 +238,13 @@ void TraverseScreen::show_blueprints() {
     size_t n = 0;
     for (const engine::Ref<AdventureBuilding>& record : adventure_building_resources) {
         if (std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end()) continue;
-        auto* button =
-            blueprint_list->add_child(std::make_unique<BuildButton>("Blueprint_" + record->unlock_tag));
-        button->target_resource = record;
-        button->hud_parent = popout_layer;
-        button->display_only = true;
-        button->is_bought = std::find(built_buildings.begin(), built_buildings.end(), record->unlock_tag) !=
-                            built_buildings.end();
+        auto made = std::make_unique<BuildButton>("Blueprint_" + record->unlock_tag);
+        made->target_resource = record;
+        made->hud_parent = popout_layer;
+        made->display_only = true;
+        made->is_bought = std::find(built_buildings.begin(), built_buildings.end(), record->unlock_tag) !=
+                          built_buildings.end();
+        BuildButton* button = blueprint_list->add_child(std::move(made));
         button->set_position(
             Vector2(6.0f + 114.0f * static_cast<float>(n % 2), 18.0f + 18.0f * static_cast<float>(n / 2)));
         ++n;

@@ -105,7 +105,7 @@ void TraverseScreen::load_lists() {
         if (auto m = records.load<AdventureMap>(path)) possible_maps.push_back(m);
     for (const char* path : POSSIBLE_EXTRA_MAPS)
         if (auto m = records.load<AdventureMap>(path)) possible_extra_maps.push_back(m);
-    for (const char* path : CARD_MAPS)
+    for (const char* path : AdventureMap::BATTLE_MAPS)
         if (auto m = records.load<AdventureMap>(path)) card_maps_.push_back(m);
     for (const char* tag : CARD_MODS)
         if (auto m = records.load<MapMod>(std::string(MAP_MODS_FOLDER) + "/" + tag)) card_mods_.push_back(m);
@@ -562,6 +562,8 @@ void TraverseScreen::_on_boss_button_pressed() {
 
 void TraverseScreen::_on_loop_button_pressed() {
     if (busy) return;
+    // The step is shown again once the route has come round.
+    step_shown = false;
     boss_button->set_disabled(true);
     loop_button->set_disabled(true);
     adventure_->run.current_battle = 0;

@@ -72,12 +72,6 @@ public:
         "resources/maps/map_07_blazing_forest", "resources/maps/map_08_ashen_cliffs",
         "resources/maps/map_09_frozen_caves", "resources/maps/map_10_ruined_temple",
         "resources/maps/map_11_dead_stronghold"};
-    static constexpr std::array<const char*, 10> CARD_MAPS{
-        "resources/maps/map_01_deep_woods",       "resources/maps/map_02_dusty_canyon",
-        "resources/maps/map_03_lost_caverns",     "resources/maps/map_04_forgotten_temple",
-        "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
-        "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
-        "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
     static constexpr std::array<const char*, 27> CARD_MODS{
         "lethal_enemies",   "thorny_enemies", "reduced_healing", "scary_enemies",        "doom_enemies",
         "freezing_enemies", "cursed_enemies", "burning_enemies", "shielded_enemies",     "tougher_waves",
