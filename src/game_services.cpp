@@ -208,7 +208,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     AscensionManager::plug_into(sources);
     HeroGen::set_sources(std::move(sources));
 
-    // After a delete in which every removal succeeded, the main menu disables its Load button.
+    // After an adventure save is deleted (or marked as ended), the main menu disables its Load button.
     engine::SceneTree* tree_ptr = &tree;
     const engine::WeakRef<FileManager> files(file_manager_);
     file_manager_->set_adventure_deleted_callback([tree_ptr, files] {

@@ -432,7 +432,16 @@ void FileManager::_write_adventure_data_internal(const engine::Dictionary& adven
         }
     }
     const Error err = fs().rename_over(temp, main);
-    if (err != engine::OK) {
+    if (err == engine::OK) {
+        // A new run is saved: an ended one's mark goes.
+        adventure_ended_.store(false);
+        const std::string mark = main + std::string(ADVENTURE_ENDED_SUFFIX);
+        if (fs().exists(mark) && fs().remove(mark) != engine::OK) {
+            // This session knows better than the mark; a later start would take the new run for ended.
+            adventure_mark_stale_.store(true);
+            engine::push_error("Could not take away the ended adventure's mark: " + mark);
+        }
+    } else {
         engine::push_error("Could not install temp adventure save. Error: " + code(err));
         if (!fs().exists(main) && fs().exists(backup)) {
             const Error restore = fs().copy_bytes(backup, main);
@@ -648,6 +657,9 @@ bool FileManager::load_settings(engine::Dictionary& settings) {
 bool FileManager::has_adventure_data() {
     flush_saves();
     const std::string main = adventure_path();
+    if (adventure_ended_.load()) return false;
+    if (!adventure_mark_stale_.load() && fs().exists(main + std::string(ADVENTURE_ENDED_SUFFIX)))
+        return false;
     return fs().exists(main) || fs().exists(main + std::string(PROFILE_BACKUP_SUFFIX));
 }
 
@@ -686,13 +698,27 @@ void FileManager::delete_adventure_data() {
     for (const std::string& file :
          {main, main + std::string(PROFILE_TEMP_SUFFIX), main + std::string(PROFILE_BACKUP_SUFFIX)}) {
         if (!fs().exists(file)) continue;
-        const Error err = fs().remove(file);
+        Error err = fs().remove(file);
+        if (err != engine::OK) err = fs().remove(file);
         if (err != engine::OK) {
             failed = true;
             engine::push_warning("Failed to delete adventure save file: " + file + " Error: " + code(err));
         }
     }
-    if (!failed && adventure_deleted_) adventure_deleted_();
+    if (failed) {
+        // The run has ended all the same: a mark beside the files keeps Load from offering them.
+        adventure_ended_.store(true);
+        adventure_mark_stale_.store(false);
+        const std::string mark = main + std::string(ADVENTURE_ENDED_SUFFIX);
+        if (write_temp_file(mark, engine::PackedByteArray(),
+                            "Could not mark the ended adventure: ", "adventure end mark") == engine::OK) {
+            engine::push_warning("The ended adventure's files stay, marked as ended: " + mark);
+        } else {
+            engine::push_error("The ended adventure's files stay and cannot be marked; a later start may "
+                               "offer to load them.");
+        }
+    }
+    if (adventure_deleted_) adventure_deleted_();
 }
 
 // --- Developer dump --------------------------------------------------------------------------------

@@ -11,11 +11,18 @@
 
 namespace game::adventure_parts {
 
+namespace {
+constexpr float SMALL_BUTTON_HEIGHT = 16.0f;
+constexpr int SMALL_FONT_SIZE = 8;
+} // namespace
+
 LocalizedLabel* label(engine::Node* parent, const std::string& name, engine::Vector2 at, engine::Vector2 size,
                       const std::string& key, engine::HorizontalAlignment align) {
     auto* l = parent->create_child<LocalizedLabel>(name);
     l->set_position(at);
     l->set_size(size);
+    // The box is the label's least size too, so a long caption shrinks to fit it instead of growing it.
+    l->set_custom_minimum_size(size);
     l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     l->set_horizontal_alignment(align);
     l->set_vertical_alignment(engine::VerticalAlignment::CENTER);
@@ -60,6 +67,8 @@ AudioButton* button(engine::Node* parent, const std::string& name, const std::st
     b->set_position(at);
     b->set_size(size);
     b->set_focus_mode(engine::Control::FOCUS_NONE);
+    // A button lower than the theme font's line takes the small font, so its caption stays inside it.
+    if (size.y < SMALL_BUTTON_HEIGHT) b->add_theme_font_size_override("font_size", SMALL_FONT_SIZE);
     if (!key.empty()) b->set_key(key);
     return b;
 }

@@ -61,7 +61,8 @@ void PurchaseButton::build() {
     // The card body turns the card between its sides.
     add_body();
 
-    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 8, 12));
+    // The name keeps clear of the inspect button in the top corner.
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 22, 12));
     class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 20), Vector2(WIDTH - 8, 10));
     level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 30), Vector2(WIDTH - 8, 10));
 

@@ -31,8 +31,11 @@ const Color HELP_LINE(0.55f, 0.95f, 0.55f, 1.0f);
 const Color REWARD_LINE(1.0f, 0.86f, 0.40f, 1.0f);
 const Color OVERRUN_TINT(0.45f, 0.45f, 0.45f, 1.0f);
 // The part of a card picture the card shows.
-const engine::Rect2 PICTURE_REGION(0.0f, 0.0f, 116.0f, 52.0f);
-constexpr float LINE_HEIGHT = 10.0f;
+const engine::Rect2 PICTURE_REGION(6.0f, 14.0f, 116.0f, 36.0f);
+constexpr float LINE_HEIGHT = 12.0f;
+// A modifier's text takes two lines of the small font.
+constexpr float MOD_LINE_HEIGHT = 20.0f;
+constexpr int SMALL_FONT = 8;
 
 int64_t int_of(const Dictionary& d, const char* key, int64_t fallback) {
     const Variant v = d.get(StringName(key), Variant());
@@ -55,41 +58,46 @@ void TraverseOption::build() {
     set_flat(true);
     parts::rect(this, "Border", Vector2(0, 0), Vector2(WIDTH, HEIGHT), CARD_BORDER);
     background = parts::rect(this, "Background", Vector2(1, 1), Vector2(WIDTH - 2, HEIGHT - 2), CARD_BODY);
-    map_picture = parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(116, 52), {});
+    map_picture = parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(116, 36), {});
     map_picture->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
-    name_label = parts::label(this, "NameLabel", Vector2(4, 57), Vector2(116, 12));
+    name_label = parts::label(this, "NameLabel", Vector2(4, 40), Vector2(116, 16));
     name_background =
-        parts::rect(this, "NameBackground", Vector2(4, 71), Vector2(116, 12), Color(0, 0, 0, 1));
-    difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 71), Vector2(116, 12));
-    wave_label = parts::label(this, "WaveLabel", Vector2(4, 85), Vector2(116, 10));
-    modifier_area = parts::box(this, "ModifierArea", Vector2(4, 97), Vector2(116, 36));
+        parts::rect(this, "NameBackground", Vector2(4, 57), Vector2(116, 16), Color(0, 0, 0, 1));
+    difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 57), Vector2(116, 16));
+    wave_label = parts::label(this, "WaveLabel", Vector2(4, 74), Vector2(116, 16));
+    modifier_area = parts::box(this, "ModifierArea", Vector2(4, 91), Vector2(116, 40));
     mod_lines = modifier_area->add_child(std::make_unique<engine::VBoxContainer>("ModLines"));
-    mod_lines->set_size(Vector2(116, 36));
+    mod_lines->set_size(Vector2(116, 40));
     mod_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
     mod_lines->add_theme_constant_override("separation", 0);
-    auto* rewards = parts::box(this, "RewardArea", Vector2(4, 134), Vector2(116, 34));
+    auto* rewards = parts::box(this, "RewardArea", Vector2(4, 132), Vector2(116, 38));
     reward_lines = rewards->add_child(std::make_unique<engine::VBoxContainer>("RewardLines"));
-    reward_lines->set_size(Vector2(116, 34));
+    reward_lines->set_size(Vector2(116, 38));
     reward_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
     reward_lines->add_theme_constant_override("separation", 0);
-    auto make_template = [](engine::VBoxContainer* holder, const char* name, Color color) {
+    auto make_template = [](engine::VBoxContainer* holder, const char* name, Color color, float height) {
         auto* line = holder->create_child<LocalizedLabel>(name);
-        line->set_custom_minimum_size(Vector2(116, LINE_HEIGHT));
-        line->set_size(Vector2(116, LINE_HEIGHT));
+        line->set_custom_minimum_size(Vector2(116, height));
+        line->set_size(Vector2(116, height));
+        if (height > LINE_HEIGHT) {
+            line->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+            line->add_theme_font_size_override("font_size", SMALL_FONT);
+        }
         line->set_mouse_filter(MOUSE_FILTER_IGNORE);
         line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
         line->add_theme_color_override("font_color", color);
         line->hide();
         return line;
     };
-    mod_template_ = make_template(mod_lines, "ModTemplate", HARM_LINE);
-    reward_template_ = make_template(reward_lines, "RewardTemplate", REWARD_LINE);
-    supply_badge = parts::box(this, "SupplyBadge", Vector2(84, 6), Vector2(34, 14));
-    parts::rect(supply_badge, "Back", Vector2(0, 0), Vector2(34, 14), Color(0.10f, 0.30f, 0.14f, 0.95f));
-    supply_label = parts::label(supply_badge, "SupplyLabel", Vector2(1, 1), Vector2(32, 12));
+    mod_template_ = make_template(mod_lines, "ModTemplate", HARM_LINE, MOD_LINE_HEIGHT);
+    reward_template_ = make_template(reward_lines, "RewardTemplate", REWARD_LINE, LINE_HEIGHT);
+    supply_badge = parts::box(this, "SupplyBadge", Vector2(6, 6), Vector2(52, 12));
+    parts::rect(supply_badge, "Back", Vector2(0, 0), Vector2(52, 12), Color(0.10f, 0.30f, 0.14f, 0.95f));
+    supply_label = parts::label(supply_badge, "SupplyLabel", Vector2(2, 0), Vector2(48, 12));
+    supply_label->add_theme_font_size_override("font_size", SMALL_FONT);
     supply_label->add_theme_color_override("font_color", HELP_LINE);
     supply_badge->hide();
-    overrun_label = parts::label(this, "OverrunLabel", Vector2(4, 90), Vector2(116, 20), OVERRUN_KEY);
+    overrun_label = parts::label(this, "OverrunLabel", Vector2(4, 91), Vector2(116, 20), OVERRUN_KEY);
     overrun_label->add_theme_color_override("font_color", Color(1.0f, 0.35f, 0.30f, 1.0f));
     overrun_label->hide();
     army_effect = parts::box(this, "ArmyEffect", Vector2(4, 112), Vector2(116, 20));
@@ -118,6 +126,9 @@ void TraverseOption::_enter_tree() {
     auto add_line = [](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key) {
         auto* line = holder->create_child<LocalizedLabel>("OverrideLine");
         line->set_custom_minimum_size(like->get_custom_minimum_size());
+        line->set_autowrap_mode(like->get_autowrap_mode());
+        if (like->get_autowrap_mode() != engine::AutowrapMode::OFF)
+            line->add_theme_font_size_override("font_size", SMALL_FONT);
         line->set_mouse_filter(MOUSE_FILTER_IGNORE);
         line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
         line->set_key(key);
@@ -139,17 +150,14 @@ void TraverseOption::set_map(const engine::Ref<AdventureMap>& new_map) {
 void TraverseOption::set_difficulty(const std::string& new_text, Color diff_color) {
     saved_diff = new_text;
     saved_color = diff_color;
-    difficulty_label->set_key(new_text);
     difficulty_label->suffix = " ";
-    difficulty_label->refresh();
+    difficulty_label->set_key(new_text);
     difficulty_label->add_theme_color_override("font_color", diff_color);
     const double luminance = 0.2126 * diff_color.r + 0.7152 * diff_color.g + 0.0722 * diff_color.b;
-    if (luminance <= DARK_LUMINANCE) {
-        difficulty_label->add_theme_color_override("font_outline_color", Color(1, 1, 1, 1));
-        difficulty_label->add_theme_constant_override("outline_size", 1);
-    } else {
-        difficulty_label->add_theme_constant_override("outline_size", 0);
-    }
+    // A dark colour reads in a white outline; every other in a dark one, over its shaded background.
+    difficulty_label->add_theme_color_override(
+        "font_outline_color", luminance <= DARK_LUMINANCE ? Color(1, 1, 1, 1) : Color(0.08f, 0.06f, 0.1f, 1));
+    difficulty_label->add_theme_constant_override("outline_size", 1);
     name_background->set_color(Color(diff_color.r * NAME_BACK_SHADE, diff_color.g * NAME_BACK_SHADE,
                                      diff_color.b * NAME_BACK_SHADE, 1.0f));
 }
@@ -219,6 +227,9 @@ void TraverseOption::rebuild_lines() {
         auto* line = holder->create_child<LocalizedLabel>("Line");
         line->set_custom_minimum_size(like->get_custom_minimum_size());
         line->set_size(like->get_custom_minimum_size());
+        line->set_autowrap_mode(like->get_autowrap_mode());
+        if (like->get_autowrap_mode() != engine::AutowrapMode::OFF)
+            line->add_theme_font_size_override("font_size", SMALL_FONT);
         line->set_mouse_filter(MOUSE_FILTER_IGNORE);
         line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
         line->add_theme_color_override("font_color", color);

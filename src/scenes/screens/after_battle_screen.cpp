@@ -19,6 +19,7 @@
 #include "scenes/objects/item_purchase_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/loot_item.h"
+#include "scenes/objects/offer_card.h"
 #include "scenes/objects/purchase_button.h"
 #include "scenes/objects/skill_choice.h"
 #include "services/adventure_manager.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr std::array<float, 3> CARD_X{10.0f, 94.0f, 178.0f};
 constexpr float CARD_Y = 30.0f;
+const engine::Color CARD_PLACE(0.22f, 0.18f, 0.27f, 1.0f);
 constexpr std::string_view SAVIOR_POTION = "Savior Potion";
 constexpr std::string_view BOMB = "Bomb";
 
@@ -194,28 +196,36 @@ void AfterBattleScreen::build() {
     set_mouse_filter(MOUSE_FILTER_STOP);
     backdrop_ = parts::rect(this, "Backdrop", Vector2(0, 0), Vector2(480, 270), Color(0, 0, 0, 0.55f));
     backdrop_->set_mouse_filter(MOUSE_FILTER_STOP);
-    rest_position_ = Vector2((480 - WINDOW_WIDTH) / 2.0f, (270 - WINDOW_HEIGHT) / 2.0f + 8.0f);
+    // Below the run's resource row, which the HUD keeps in sight.
+    rest_position_ = Vector2((480 - WINDOW_WIDTH) / 2.0f, WINDOW_TOP);
     window = parts::panel(this, "Window", rest_position_, Vector2(WINDOW_WIDTH, WINDOW_HEIGHT));
     window->set_pivot_offset(Vector2(WINDOW_WIDTH / 2.0f, WINDOW_HEIGHT / 2.0f));
     window->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(window, "Title", Vector2(8, 4), Vector2(256, 16), "Battle Rewards");
+    parts::label(window, "Title", Vector2(8, 2), Vector2(256, 16), "Battle Rewards");
 
     static constexpr std::array<const char*, 4> PANEL_NAMES{"LootPanel", "HeroPanel", "ItemPanel",
                                                             "SkillPanel"};
     for (size_t i = 0; i < panels.size(); ++i) {
-        panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 20), Vector2(268, 188));
+        panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 18), Vector2(268, 186));
         if (i != LOOT) panels[i]->hide();
     }
+    // The places where hero and item cards are dealt.
+    const Vector2 place_size(OfferCard::WIDTH * CARD_SCALE + 6.0f, OfferCard::HEIGHT * CARD_SCALE + 6.0f);
+    for (Screens s : {HERO, ITEM})
+        for (size_t place = 0; place < CARD_X.size(); ++place)
+            parts::rect(panels[s], "CardPlace" + std::to_string(place),
+                        Vector2(CARD_X[place] - 3.0f, CARD_Y - 3.0f), place_size, CARD_PLACE);
     // The loot list and its totals.
     loot_scroll = panels[LOOT]->add_child(std::make_unique<engine::ScrollContainer>("LootScroll"));
     loot_scroll->set_position(Vector2(8, 4));
     loot_scroll->set_size(Vector2(256, 178));
     loot_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
+    loot_scroll->set_clip_contents(true);
     loot_list = loot_scroll->add_child(std::make_unique<engine::VBoxContainer>("LootList"));
     loot_list->add_theme_constant_override("separation", 0);
-    skill_column = parts::box(panels[SKILL], "SkillColumn", Vector2(34, 10), Vector2(200, 150));
+    skill_column = parts::box(panels[SKILL], "SkillColumn", Vector2(24, 10), Vector2(220, 160));
     auto* column = skill_column->add_child(std::make_unique<engine::VBoxContainer>("Column"));
-    column->add_theme_constant_override("separation", 6);
+    column->add_theme_constant_override("separation", 4);
     column->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     // The reward list beside the panels.
@@ -238,14 +248,14 @@ void AfterBattleScreen::build() {
     totals_box->hide();
 
     continue_button =
-        parts::button(window, "ContinueButton", CONTINUE_KEY, Vector2(300, 210), Vector2(92, 20));
+        parts::button(window, "ContinueButton", CONTINUE_KEY, Vector2(300, 205), Vector2(92, 20));
     continue_button->set_disabled(true);
     continue_button->pressed.connect(this, [this] { _on_loot_continue_button_pressed(); });
     skip_timer = create_child<engine::Timer>("SkipTimer");
     skip_timer->set_one_shot(true);
     skip_timer->set_wait_time(SKIP_CONFIRM_SEC);
     skip_timer->timeout.connect(this, [this] { _on_skip_timer_timeout(); });
-    reroll_holder = parts::box(window, "RerollHolder", Vector2(8, 210), Vector2(120, 20));
+    reroll_holder = parts::box(window, "RerollHolder", Vector2(8, 205), Vector2(120, 20));
     reroll_button = parts::button(reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(64, 20));
     reroll_button->pressed.connect(this, [this] { _on_reroll_pressed(); });
     reroll_counter = parts::label(reroll_holder, "RerollCounter", Vector2(68, 0), Vector2(40, 20), "0");

@@ -54,7 +54,8 @@ public:
     enum SkillType : int64_t { NORMAL_SKILL = 0, KEYSTONE = 1 };
 
     static constexpr float WINDOW_WIDTH = 400.0f;
-    static constexpr float WINDOW_HEIGHT = 236.0f;
+    static constexpr float WINDOW_HEIGHT = 230.0f;
+    static constexpr float WINDOW_TOP = 37.0f;
     static constexpr double POP_IN_SEC = 1.0;
     static constexpr double SKIP_CONFIRM_SEC = 1.5;
     static constexpr double CARD_GAP_SEC = 0.15;

@@ -151,19 +151,36 @@ void HUD::build_layout() {
     }
     consumable_row_->hide();
 
-    // Route-screen parts: the resource row (coins, wood, ore, supply).
+    // Route-screen parts: the resource row (coins, wood, ore, supply) on its own strip, below the
+    // tavern board's edge that hangs under the top bar.
     adventure_ui_ = make_group(layout_, "AdventureUI");
+    auto* resource_strip = adventure_ui_->create_child<engine::ColorRect>("ResourceStrip");
+    resource_strip->set_color(engine::Color(0.1f, 0.08f, 0.13f, 0.75f));
+    resource_strip->set_position(engine::Vector2(0, 25));
+    resource_strip->set_size(engine::Vector2(244, 11));
+    resource_strip->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     static const char* const RESOURCE_NAMES[4] = {"CoinsLabel", "WoodLabel", "OreLabel", "SupplyLabel"};
-    for (int i = 0; i < 4; ++i)
-        resource_labels_[static_cast<size_t>(i)] =
-            make_label(adventure_ui_, RESOURCE_NAMES[i],
-                       engine::Vector2(4.0f + 60.0f * static_cast<float>(i), 16.0f), engine::Vector2(56, 10));
+    static const char* const ICON_NAMES[4] = {"CoinsIcon", "WoodIcon", "OreIcon", "SupplyIcon"};
+    static const char* const RESOURCE_ICONS[4] = {
+        "res://assets/sprites/ui/hud/coin.png", "res://assets/sprites/loot/wood.png",
+        "res://assets/sprites/loot/ore.png", "res://assets/sprites/ui/hud/heroes.png"};
+    for (int i = 0; i < 4; ++i) {
+        const float x = 4.0f + 60.0f * static_cast<float>(i);
+        engine::TextureRect* icon = make_picture(adventure_ui_, ICON_NAMES[i], RESOURCE_ICONS[i],
+                                                 engine::Vector2(x, 26), engine::Vector2(9, 9));
+        icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+        icon->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_CENTERED);
+        engine::Label* label = make_label(adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(x + 12.0f, 25),
+                                          engine::Vector2(44, 11));
+        label->add_theme_font_size_override("font_size", 8);
+        resource_labels_[static_cast<size_t>(i)] = label;
+    }
     adventure_ui_->hide();
     overworld_elements_ = make_group(layout_, "OverworldElements");
     // Between battles: the button that shows the run's items.
     items_button_ = overworld_elements_->create_child<engine::Button>("ItemsButton");
-    items_button_->set_position(engine::Vector2(424, 17));
-    items_button_->set_size(engine::Vector2(52, 12));
+    items_button_->set_position(engine::Vector2(424, 25));
+    items_button_->set_size(engine::Vector2(52, 11));
     items_button_->pressed.connect(this, [this] { item_toggle.emit(); });
     make_key_label(items_button_, "ItemsLabel", "Items", engine::Vector2(0, -2), engine::Vector2(52, 10));
     overworld_elements_->hide();

@@ -295,7 +295,8 @@ void PartyScreen::build_layout() {
     adventure_content->set_size(Vector2(480, 162));
     adventure_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     make_panel(adventure_content, "AdventurePanel", Vector2(4, 2), Vector2(472, 158));
-    make_label(adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40), "PARTY_ADVENTURE_TEXT");
+    make_label(adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40), "PARTY_ADVENTURE_TEXT")
+        ->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     adventure_content->hide();
 
     // The map list.

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
 #include "engine/input/input_event_mouse_button.h"
+#include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
@@ -345,11 +346,17 @@ void TraverseScreen::battle_finished() {
         return classes;
     };
     screen->screen_left.connect(this, [this](int64_t rations) { window_finished(rations); });
-    reward_screen_ = engine::WeakRef<engine::Node>(add_child(std::move(screen)));
+    // The HUD stays veiled while the rewards are handed out: the window lies on a layer above it.
+    if (engine::Node* old_layer = reward_layer_.get()) old_layer->queue_free();
+    auto layer = std::make_unique<engine::CanvasLayer>("RewardLayer");
+    layer->set_layer(HUD::LAYER + 1);
+    reward_screen_ = engine::WeakRef<engine::Node>(layer->add_child(std::move(screen)));
+    reward_layer_ = engine::WeakRef<engine::Node>(add_child(std::move(layer)));
 }
 
 void TraverseScreen::window_finished(int64_t) {
     busy = false;
+    if (engine::Node* layer = reward_layer_.get()) layer->queue_free();
     if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->uncover_ui();
     if (current_battle < FINAL_STEP)
         show_screen();

@@ -207,6 +207,7 @@ private:
     GameManager* game_manager_ = nullptr;
     HUD* hud_ = nullptr;
     engine::WeakRef<engine::Node> reward_screen_;
+    engine::WeakRef<engine::Node> reward_layer_;
     engine::Ref<engine::Tween> scroll_tween_;
     std::vector<engine::Ref<MapMod>> card_mods_;
     std::vector<engine::Ref<MapReward>> card_rewards_;

@@ -43,8 +43,8 @@ protected:
         gm->restart_game();
         RNG::singleton().set_seed(seed);
         gm->game_mode = GameManager::ADVENTURE;
-        for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME",
-                                "ROGUE_CLASS_NAME"}) {
+        for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME",
+                                "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"}) {
             gm->spend_resource("supply_current", 1);
             gm->party_array.push_back(HeroGen::create_hero(level, false, gm->get_char_resource(cls)));
         }

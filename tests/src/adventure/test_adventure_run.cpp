@@ -27,21 +27,26 @@ class AdventureRunTest : public ::testing::Test {
 protected:
     void SetUp() override { RNG::singleton().set_seed(77); }
 
-    Dictionary hero_stat(const std::string& name, int64_t alive, int64_t kills, int64_t assists, double damage) {
-        return Dictionary{{StringName("hero_id"), name + " WARRIOR_CLASS_NAME"},
-                          {StringName("hero_name"), name},
-                          {StringName("character_class"), std::string("WARRIOR_CLASS_NAME")},
-                          {StringName("character_texture"), std::string("assets/characters/heroes/warrior.png")},
-                          {StringName("alive"), alive},
-                          {StringName("enemies_killed"), kills},
-                          {StringName("kill_assists"), assists},
-                          {StringName("damage_dealt"), damage}};
+    Dictionary hero_stat(const std::string& name, int64_t alive, int64_t kills, int64_t assists,
+                         double damage) {
+        return Dictionary{
+            {StringName("hero_id"), name + " WARRIOR_CLASS_NAME"},
+            {StringName("hero_name"), name},
+            {StringName("character_class"), std::string("WARRIOR_CLASS_NAME")},
+            {StringName("character_texture"), std::string("assets/characters/heroes/warrior.png")},
+            {StringName("alive"), alive},
+            {StringName("enemies_killed"), kills},
+            {StringName("kill_assists"), assists},
+            {StringName("damage_dealt"), damage}};
     }
     Dictionary map_history_entry(int64_t i) const {
         return adventure.run.adventure_stats.get(StringName("map_history")).as_array()[i].as_dictionary();
     }
     Dictionary mvp(const std::string& name) const {
-        return adventure.run.adventure_stats.get(StringName("mvp_data")).as_dictionary().get(StringName(name)).as_dictionary();
+        return adventure.run.adventure_stats.get(StringName("mvp_data"))
+            .as_dictionary()
+            .get(StringName(name))
+            .as_dictionary();
     }
 
     TempUserDir dir;
@@ -103,7 +108,8 @@ TEST_F(AdventureRunTest, TheShopCouponWorksAtOnce) {
     EXPECT_EQ(gm.active_skill_tags.get(StringName("key_shop_coupon")).as_int(), 1);
     EXPECT_TRUE(gm.every_other_item);
     adventure.unlock_skill("boost_dex", 3, "DEX");
-    EXPECT_FALSE(gm.active_skill_tags.has(StringName("boost_dex"))) << "other skills wait for the next battle";
+    EXPECT_FALSE(gm.active_skill_tags.has(StringName("boost_dex")))
+        << "other skills wait for the next battle";
 }
 
 TEST_F(AdventureRunTest, LootTiersFollowStrictBounds) {
@@ -185,8 +191,9 @@ protected:
         r.current_blueprints = {"inn", "mine"};
         r.current_asc_kills = 12.5;
         r.asc_kills_needed = 420;
-        r.current_buildings = Dictionary{{int64_t{0}, Dictionary{{StringName("building_tag"), std::string("inn")},
-                                                                 {StringName("level"), int64_t{2}}}}};
+        r.current_buildings =
+            Dictionary{{int64_t{0}, Dictionary{{StringName("building_tag"), std::string("inn")},
+                                               {StringName("level"), int64_t{2}}}}};
         r.item_array = {"Fine Weapons", "Fine Weapons"};
         r.current_battle = 4;
         adventure.unlock_skill("boost_str", 5, "STR_DESC");
@@ -198,7 +205,8 @@ protected:
         r.loops = 1;
         r.current_magic_settings = Dictionary{{StringName("version"), int64_t{1}}};
         r.adventure_stats.set(StringName("kills"), int64_t{99});
-        gm.party_array = Array{Dictionary{{StringName("hero_name"), std::string("Ana")}, {StringName("level"), 7.0}}};
+        gm.party_array =
+            Array{Dictionary{{StringName("hero_name"), std::string("Ana")}, {StringName("level"), 7.0}}};
         gm.adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("Ana WARRIOR")}}};
         gm.coins = 777;
         gm.supply_current = 3;
@@ -218,12 +226,32 @@ protected:
 TEST_F(AdventureSaveTest, EveryKeyComesBackAfterAWriteAndALoad) {
     fill_run();
     const Dictionary written = adventure.build_save();
-    static constexpr const char* ORDER[] = {
-        "adventure_difficulty", "current_difficulty", "waves_override", "free_refreshes", "current_blueprints",
-        "current_asc_kills", "asc_kills_needed", "current_buildings", "item_array", "party_array",
-        "current_battle", "skill_list", "adventure_skills", "coins", "supply_current", "supply_max",
-        "latest_seed", "latest_hero_index", "saved_maps", "difficulty_mod", "tavern_dict", "loops",
-        "gamemanager_adv_stats", "adventure_stats", "wave_count", "magic_settings"};
+    static constexpr const char* ORDER[] = {"adventure_difficulty",
+                                            "current_difficulty",
+                                            "waves_override",
+                                            "free_refreshes",
+                                            "current_blueprints",
+                                            "current_asc_kills",
+                                            "asc_kills_needed",
+                                            "current_buildings",
+                                            "item_array",
+                                            "party_array",
+                                            "current_battle",
+                                            "skill_list",
+                                            "adventure_skills",
+                                            "coins",
+                                            "supply_current",
+                                            "supply_max",
+                                            "latest_seed",
+                                            "latest_hero_index",
+                                            "saved_maps",
+                                            "difficulty_mod",
+                                            "tavern_dict",
+                                            "loops",
+                                            "gamemanager_adv_stats",
+                                            "adventure_stats",
+                                            "wave_count",
+                                            "magic_settings"};
     for (size_t i = 0; i < std::size(ORDER); ++i)
         EXPECT_EQ(written.key_at(static_cast<int64_t>(i)).as_string(), ORDER[i]) << "key " << i;
     const Dictionary read = save_and_read();
@@ -250,7 +278,8 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
     struct Case {
         const char* key;
     };
-    for (const char* key : {"free_refreshes", "gamemanager_adv_stats", "adventure_stats", "wave_count", "magic_settings"}) {
+    for (const char* key :
+         {"free_refreshes", "gamemanager_adv_stats", "adventure_stats", "wave_count", "magic_settings"}) {
         SCOPED_TRACE(key);
         Dictionary save = adventure.build_save();
         save.erase(Variant(key));
@@ -259,12 +288,21 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
         g.adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("kept")}}};
         AdventureManager fresh(&g, &files);
         ASSERT_TRUE(fresh.load_adventure(save));
-        if (std::string(key) == "free_refreshes") EXPECT_EQ(fresh.run.free_refreshes, 0);
-        if (std::string(key) == "adventure_stats") EXPECT_EQ(fresh.run.adventure_stats, AdventureManager::fresh_totals());
-        if (std::string(key) == "wave_count") EXPECT_EQ(fresh.run.wave_count, 0);
-        if (std::string(key) == "magic_settings") EXPECT_TRUE(fresh.run.current_magic_settings.is_empty());
-        if (std::string(key) == "gamemanager_adv_stats")
+        if (std::string(key) == "free_refreshes") {
+            EXPECT_EQ(fresh.run.free_refreshes, 0);
+        }
+        if (std::string(key) == "adventure_stats") {
+            EXPECT_EQ(fresh.run.adventure_stats, AdventureManager::fresh_totals());
+        }
+        if (std::string(key) == "wave_count") {
+            EXPECT_EQ(fresh.run.wave_count, 0);
+        }
+        if (std::string(key) == "magic_settings") {
+            EXPECT_TRUE(fresh.run.current_magic_settings.is_empty());
+        }
+        if (std::string(key) == "gamemanager_adv_stats") {
             EXPECT_EQ(g.adventure_stats[0].as_dictionary().get(StringName("hero_id")).as_string(), "kept");
+        }
     }
 }
 
@@ -295,7 +333,8 @@ TEST_F(AdventureSaveTest, BadTypesAreRefusedTheBackupIsTriedAndTheMessageNamesTh
         engine::LogCapture log;
         const Dictionary read = files.load_adventure_data();
         EXPECT_EQ(read, good) << "the backup stands in";
-        EXPECT_TRUE(log.has_warning(std::string("Adventure save failed validation: ") + dir.file("adventure.save")));
+        EXPECT_TRUE(
+            log.has_warning(std::string("Adventure save failed validation: ") + dir.file("adventure.save")));
         EXPECT_TRUE(log.has_warning(c.says));
         EXPECT_TRUE(log.has_warning("Loaded adventure backup because the main save was missing or invalid."));
     }

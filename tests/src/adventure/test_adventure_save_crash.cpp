@@ -34,19 +34,23 @@ void play_to_step(int64_t n, GameManager& gm, AdventureManager& adventure) {
     gm.coins = 150 + 37 * n;
     gm.party_array = Array();
     for (int64_t i = 0; i < 5 + n; ++i)
-        gm.party_array.push_back(Dictionary{{StringName("hero_name"), "Hero " + std::to_string(i)},
-                                            {StringName("level"), static_cast<double>(5 + n)},
-                                            {StringName("stats"), Array{int64_t{1}, int64_t{2}, int64_t{3}}}});
+        gm.party_array.push_back(
+            Dictionary{{StringName("hero_name"), "Hero " + std::to_string(i)},
+                       {StringName("level"), static_cast<double>(5 + n)},
+                       {StringName("stats"), Array{int64_t{1}, int64_t{2}, int64_t{3}}}});
     adventure.run.item_array.clear();
-    for (int64_t i = 0; i < n; ++i) adventure.run.item_array.push_back("Item " + std::to_string(i));
+    for (int64_t i = 0; i < n; ++i)
+        adventure.run.item_array.push_back("Item " + std::to_string(i));
     adventure.run.current_battle = n % 9;
     adventure.run.loops = n / 9;
     adventure.run.wave_count = 7 * n;
     adventure.run.saved_maps = Array();
     for (int64_t c = 0; c < 3; ++c) {
         Array filler;
-        for (int64_t i = 0; i < 600; ++i) filler.push_back(n * 1000 + i);
-        adventure.run.saved_maps.push_back(Dictionary{{StringName("map_id"), c + 1}, {StringName("filler"), filler}});
+        for (int64_t i = 0; i < 600; ++i)
+            filler.push_back(n * 1000 + i);
+        adventure.run.saved_maps.push_back(
+            Dictionary{{StringName("map_id"), c + 1}, {StringName("filler"), filler}});
     }
 }
 
@@ -111,7 +115,8 @@ TEST(AdventureSaveCrash, ARestartAlwaysFindsTheLastCommittedStepWhole) {
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the route stopped by itself";
         int64_t n = 0;
-        while (read(fds[0], &n, sizeof(n)) == static_cast<ssize_t>(sizeof(n))) committed = n;
+        while (read(fds[0], &n, sizeof(n)) == static_cast<ssize_t>(sizeof(n)))
+            committed = n;
         close(fds[0]);
         ++kills;
 
@@ -122,7 +127,8 @@ TEST(AdventureSaveCrash, ARestartAlwaysFindsTheLastCommittedStepWhole) {
         const int64_t step = whole_step(save);
         ASSERT_GE(step, 0) << "a torn or mixed save after kill " << kills;
         // The step reported last, or the one the killed write was finishing.
-        ASSERT_TRUE(step == committed || step == committed + 1) << "step " << step << ", committed " << committed;
+        ASSERT_TRUE(step == committed || step == committed + 1)
+            << "step " << step << ", committed " << committed;
         committed = step;
     }
     EXPECT_GE(kills, 10);

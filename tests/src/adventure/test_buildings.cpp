@@ -53,10 +53,12 @@ TEST_F(BuildingsTest, UpgradesCostFiveTimesMoreEachLevelUpToThePurchaseCap) {
     struct Case {
         int64_t cost, level, expect;
     };
-    for (const Case& c : {Case{750, 0, 750}, Case{750, 1, 3750}, Case{750, 4, 750 * 625},
-                          Case{GameManager::PURCHASE_HARD_CAP / 5, 1, GameManager::PURCHASE_HARD_CAP},
-                          Case{-40, 2, 0}, Case{GameManager::PURCHASE_HARD_CAP * 3, 0, GameManager::PURCHASE_HARD_CAP}})
-        EXPECT_EQ(BuildingInfoPanel::upgrade_cost_for(c.cost, c.level), c.expect) << c.cost << " at " << c.level;
+    for (const Case& c :
+         {Case{750, 0, 750}, Case{750, 1, 3750}, Case{750, 4, 750 * 625},
+          Case{GameManager::PURCHASE_HARD_CAP / 5, 1, GameManager::PURCHASE_HARD_CAP}, Case{-40, 2, 0},
+          Case{GameManager::PURCHASE_HARD_CAP * 3, 0, GameManager::PURCHASE_HARD_CAP}})
+        EXPECT_EQ(BuildingInfoPanel::upgrade_cost_for(c.cost, c.level), c.expect)
+            << c.cost << " at " << c.level;
 }
 
 TEST_F(BuildingsTest, TheMenuListsTheOwnedBlueprintsFirstAndTheRestAsUnknown) {
@@ -97,7 +99,10 @@ TEST_F(BuildingsTest, ABuildPaysItsCostsAddsItsSupplyOnceAndTakesItsTagBeforeThe
     EXPECT_EQ(gm->active_skill_tags.get(StringName("building_str_con")).as_int(), 5);
     const Dictionary saved = adventure->run.current_buildings.get(int64_t{0}).as_dictionary();
     EXPECT_EQ(saved.get(StringName("building_tag")).as_string(), "barracks");
-    EXPECT_EQ(adventure->run.current_buildings.get(int64_t{1}).as_dictionary().get(StringName("building_tag")).as_string(),
+    EXPECT_EQ(adventure->run.current_buildings.get(int64_t{1})
+                  .as_dictionary()
+                  .get(StringName("building_tag"))
+                  .as_string(),
               "null");
 }
 
@@ -175,7 +180,8 @@ TEST_F(BuildingsTest, SlotsComeBackFromASaveWithTheirLevelsAndUnknownOnesStayEmp
     Dictionary save = written_save();
     // A slot that names a building no record describes.
     Dictionary slots = save.get(StringName("current_buildings")).as_dictionary();
-    slots.set(int64_t{4}, Dictionary{{StringName("building_tag"), std::string("moon_base")}, {StringName("level"), int64_t{3}}});
+    slots.set(int64_t{4}, Dictionary{{StringName("building_tag"), std::string("moon_base")},
+                                     {StringName("level"), int64_t{3}}});
     gm->restart_game();
     gm->game_mode = GameManager::ADVENTURE;
     engine::LogCapture log;
@@ -198,8 +204,12 @@ TEST_F(BuildingsTest, SlotsComeBackFromASaveWithTheirLevelsAndUnknownOnesStayEmp
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(bought, 1);
     screen->get_building_tags();
-    EXPECT_EQ(adventure->run.current_buildings.get(int64_t{4}).as_dictionary().get(StringName("building_tag")).as_string(),
-              "null") << "the unknown building is saved as an empty slot";
+    EXPECT_EQ(adventure->run.current_buildings.get(int64_t{4})
+                  .as_dictionary()
+                  .get(StringName("building_tag"))
+                  .as_string(),
+              "null")
+        << "the unknown building is saved as an empty slot";
 }
 
 TEST_F(BuildingsTest, TwoSlotsOfOneEffectLeaveTheLaterOnesAmount) {
@@ -215,7 +225,8 @@ TEST_F(BuildingsTest, ThePopOutShowsTheBuildingAndKeepsInsideTheView) {
     const engine::Vector2 at = BuildingPopout::placed_at(engine::Vector2(470, 5), engine::Vector2(132, 80),
                                                          engine::Vector2(480, 270), true);
     EXPECT_EQ(at, engine::Vector2(480 - 132 - 8, 8));
-    EXPECT_EQ(BuildingPopout::placed_at(engine::Vector2(100, 100), engine::Vector2(132, 80), engine::Vector2(480, 270), false),
+    EXPECT_EQ(BuildingPopout::placed_at(engine::Vector2(100, 100), engine::Vector2(132, 80),
+                                        engine::Vector2(480, 270), false),
               engine::Vector2(106, 60));
     TraverseScreen* screen = run_owning({"arcane_academy"});
     click(screen->current_buildings[0]);

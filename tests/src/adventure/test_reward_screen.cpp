@@ -28,8 +28,9 @@ class RewardScreenTest : public AdventureGameTest {
 protected:
     // A reward of the route's own list with the amount a card rolled.
     static engine::Ref<MapReward> rolled(const char* file, int64_t amount) {
-        engine::Ref<MapReward> r =
-            RecordLoader::singleton().load<MapReward>(std::string("resources/map_rewards/") + file)->duplicate();
+        engine::Ref<MapReward> r = RecordLoader::singleton()
+                                       .load<MapReward>(std::string("resources/map_rewards/") + file)
+                                       ->duplicate();
         r->this_reward_amount = amount;
         return r;
     }
@@ -38,7 +39,8 @@ protected:
         adventure->run.current_map_rewards = std::move(rewards);
         if (!loot.is_empty()) adventure->run.current_loot = loot;
         services->fade_manager()->fade_to_scene(TraverseScreen::PATH);
-        if (!wait_for([&] { return reward() != nullptr && !reward()->continue_button->is_disabled(); })) return nullptr;
+        if (!wait_for([&] { return reward() != nullptr && !reward()->continue_button->is_disabled(); }))
+            return nullptr;
         return reward();
     }
     // A press of Continue (when it takes presses), then the frames for what follows.
@@ -59,8 +61,8 @@ protected:
     std::vector<std::string> reward_lines(AfterBattleScreen* screen) const {
         std::vector<std::string> out;
         for (engine::Node* child : screen->reward_list->get_children())
-            if (auto* l = dynamic_cast<LocalizedLabel*>(child); l != nullptr && l != screen->reward_template &&
-                                                                 !l->is_queued_for_deletion())
+            if (auto* l = dynamic_cast<LocalizedLabel*>(child);
+                l != nullptr && l != screen->reward_template && !l->is_queued_for_deletion())
                 out.push_back(l->get_tr_key());
         return out;
     }
@@ -70,7 +72,8 @@ protected:
 TEST_F(RewardScreenTest, TheLootFallsAddsUpAndIsPaidAtTheTotalsWithTheResources) {
     start_run(2);
     adventure->run.building_tags = Dictionary{{StringName("building_refresh"), int64_t{2}}};
-    while (adventure->get_available_blueprints() > 1) adventure->random_building_unlock();
+    while (adventure->get_available_blueprints() > 1)
+        adventure->random_building_unlock();
     const int64_t coins = gm->coins;
     AfterBattleScreen* screen =
         open_rewards({rolled("wood", 40), rolled("ore", 45), rolled("refreshes", 1), rolled("blueprint", 3)},
@@ -80,7 +83,8 @@ TEST_F(RewardScreenTest, TheLootFallsAddsUpAndIsPaidAtTheTotalsWithTheResources)
         EXPECT_EQ(rations, 0);
         ++screen_lefts;
     });
-    for (int64_t i = 0; i < 6; ++i) EXPECT_EQ(adventure->run.current_loot[i].as_int(), 0) << "converted at once";
+    for (int64_t i = 0; i < 6; ++i)
+        EXPECT_EQ(adventure->run.current_loot[i].as_int(), 0) << "converted at once";
     double coin_rows = 0.0;
     int blueprint_rows = 0, refresh_rows = 0;
     std::string wood, ore;
@@ -105,7 +109,8 @@ TEST_F(RewardScreenTest, TheLootFallsAddsUpAndIsPaidAtTheTotalsWithTheResources)
     EXPECT_EQ(gm->coins, coins) << "no coins before the totals";
     // A press during the fall shows every row and the totals at once.
     press_continue(screen);
-    for (LootItem* row : screen->loot_rows()) EXPECT_TRUE(row->has_fallen);
+    for (LootItem* row : screen->loot_rows())
+        EXPECT_TRUE(row->has_fallen);
     ASSERT_TRUE(wait_for([&] { return !screen->continue_button->is_disabled(); }));
     EXPECT_EQ(gm->coins, coins + 2320);
     EXPECT_EQ(gm->wood, 40) << "the card's wood is credited";
@@ -123,20 +128,25 @@ TEST_F(RewardScreenTest, EachPickOfAMultiPickRewardTakesItsOwnLine) {
     start_run(3);
     AfterBattleScreen* screen = open_rewards({rolled("hero", 2), rolled("common_item", 1)});
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(reward_lines(screen), (std::vector<std::string>{"Choose a hero", "Choose a hero", "Choose a common item"}));
+    EXPECT_EQ(reward_lines(screen),
+              (std::vector<std::string>{"Choose a hero", "Choose a hero", "Choose a common item"}));
     ASSERT_TRUE(reach(screen, AfterBattleScreen::HERO));
     EXPECT_EQ(reward_lines(screen).size(), 2u) << "the pick on show took its line";
     ASSERT_EQ(screen->hero_buttons.size(), 3u);
     const int64_t party = gm->party_array.size();
     screen->hero_buttons[0]->purchase();
-    ASSERT_TRUE(wait_for([&] { return screen->hero_buttons.size() == 3 && !screen->hero_buttons[0]->hired &&
-                                      !screen->continue_button->is_disabled(); }));
+    ASSERT_TRUE(wait_for([&] {
+        return screen->hero_buttons.size() == 3 && !screen->hero_buttons[0]->hired &&
+               !screen->continue_button->is_disabled();
+    }));
     EXPECT_EQ(gm->party_array.size(), party + 1);
     EXPECT_EQ(reward_lines(screen).size(), 1u);
     // The last hero goes straight on to the item, with no confirmation.
     screen->hero_buttons[2]->purchase();
-    ASSERT_TRUE(wait_for([&] { return screen->current_screen == AfterBattleScreen::ITEM && !screen->item_buttons.empty() &&
-                                      !screen->continue_button->is_disabled(); }));
+    ASSERT_TRUE(wait_for([&] {
+        return screen->current_screen == AfterBattleScreen::ITEM && !screen->item_buttons.empty() &&
+               !screen->continue_button->is_disabled();
+    }));
     EXPECT_EQ(gm->party_array.size(), party + 2);
 }
 
@@ -158,7 +168,8 @@ TEST_F(RewardScreenTest, APickIsSkippedByTwoPressesWithinTheirTime) {
     press_continue(screen);
     EXPECT_EQ(screen->continue_button->get_tr_key(), AfterBattleScreen::CONFIRM_KEY);
     harness->advance_seconds(1.6);
-    EXPECT_EQ(screen->continue_button->get_tr_key(), AfterBattleScreen::CONTINUE_KEY) << "the question times out";
+    EXPECT_EQ(screen->continue_button->get_tr_key(), AfterBattleScreen::CONTINUE_KEY)
+        << "the question times out";
     const size_t items = screen->item_buttons.size();
     press_continue(screen);
     harness->advance_seconds(0.5);
@@ -202,24 +213,30 @@ TEST_F(RewardScreenTest, OffersKeepToWhatTheRunMayStillTake) {
     // Every buy-once common item is owned already.
     std::vector<std::string> buy_once;
     for (const std::string& path : ItemCatalog::endless_items())
-        if (auto item = RecordLoader::singleton().load<ItemResource>(path); item && item->buy_once) buy_once.push_back(item->item_name);
+        if (auto item = RecordLoader::singleton().load<ItemResource>(path); item && item->buy_once)
+            buy_once.push_back(item->item_name);
     adventure->run.item_array = buy_once;
     // And every keystone that cannot stack.
-    for (const std::string& effect : AfterBattleScreen::keystone_effects()) adventure->unlock_skill(effect, 1, "");
+    for (const std::string& effect : AfterBattleScreen::keystone_effects())
+        adventure->unlock_skill(effect, 1, "");
     AfterBattleScreen* screen = open_rewards({rolled("common_item", 1), rolled("keystone", 1)});
     ASSERT_NE(screen, nullptr);
     for (int64_t rarity = 0; rarity <= 3; ++rarity)
         for (const auto& item : screen->get_possible_items(rarity)) {
             EXPECT_NE(item->item_name, "Savior Potion");
-            if (item->buy_once)
-                EXPECT_EQ(std::count(buy_once.begin(), buy_once.end(), item->item_name), 0) << item->item_name;
+            if (item->buy_once) {
+                EXPECT_EQ(std::count(buy_once.begin(), buy_once.end(), item->item_name), 0)
+                    << item->item_name;
+            }
         }
     ASSERT_TRUE(reach(screen, AfterBattleScreen::ITEM));
     screen->_on_loot_continue_button_pressed();
     screen->_on_loot_continue_button_pressed();
-    ASSERT_TRUE(wait_for([&] { return screen->current_screen == AfterBattleScreen::SKILL &&
-                                      !screen->continue_button->is_disabled(); }));
-    for (SkillChoice* card : screen->skill_buttons) EXPECT_TRUE(card->skill_resource->stackable);
+    ASSERT_TRUE(wait_for([&] {
+        return screen->current_screen == AfterBattleScreen::SKILL && !screen->continue_button->is_disabled();
+    }));
+    for (SkillChoice* card : screen->skill_buttons)
+        EXPECT_TRUE(card->skill_resource->stackable);
 }
 
 TEST_F(RewardScreenTest, ATakenSkillIsTheAdventuresAndTheLastOneLeaves) {
@@ -231,14 +248,36 @@ TEST_F(RewardScreenTest, ATakenSkillIsTheAdventuresAndTheLastOneLeaves) {
     SkillChoice* card = screen->skill_buttons[1];
     const std::string effect = card->skill_resource->skill_effect;
     click(card->button);
-    EXPECT_EQ(adventure->run.adventure_skills.get(StringName(effect)).as_int(), card->skill_resource->skill_amount);
+    EXPECT_EQ(adventure->run.adventure_skills.get(StringName(effect)).as_int(),
+              card->skill_resource->skill_amount);
     ASSERT_TRUE(wait_for([&] { return reward() == nullptr; }));
+}
+
+// A battle ends with the HUD veiled; the rewards that follow it on the route screen still take the
+// player's clicks, and the veil lifts once they have gone.
+TEST_F(RewardScreenTest, TheRewardsTakeClicksOverTheVeiledHudAndTheVeilLiftsAfterThem) {
+    start_run(17);
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    hud->cover_ui(0);
+    AfterBattleScreen* screen = open_rewards(
+        {rolled("skill", 1)}, Array{int64_t{3}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}});
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(hud->ui_block()->is_visible_in_tree());
+    press_continue(screen);
+    EXPECT_TRUE(screen->totals_shown) << "the click reached Continue, not the HUD's veil";
+    ASSERT_TRUE(reach(screen, AfterBattleScreen::SKILL));
+    click(screen->skill_buttons[0]->button);
+    ASSERT_TRUE(wait_for([&] { return reward() == nullptr && route()->step_shown; }));
+    EXPECT_EQ(adventure->run.adventure_skills.size(), 1);
+    EXPECT_FALSE(hud->ui_block()->is_visible_in_tree()) << "the veil lifts after the rewards";
 }
 
 TEST_F(RewardScreenTest, TheWizardTowerAddsItsSkillPicks) {
     start_run(15);
     gm->active_skill_tags = Dictionary{{StringName("building_skills"), int64_t{2}}};
-    AfterBattleScreen* screen = open_rewards({}, Array{int64_t{12}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}});
+    AfterBattleScreen* screen =
+        open_rewards({}, Array{int64_t{12}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}});
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->skill_rewards.size(), 2u);
     EXPECT_EQ(reward_lines(screen).size(), 2u);

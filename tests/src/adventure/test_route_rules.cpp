@@ -24,8 +24,8 @@ using engine::Array;
 using engine::Dictionary;
 using engine::StringName;
 
-engine::Ref<MapMod> mod(const std::string& tag, int64_t cost, bool stackable = true, const std::string& exclusive = "",
-                        int64_t reward_mod = 0, int64_t value = 10) {
+engine::Ref<MapMod> mod(const std::string& tag, int64_t cost, bool stackable = true,
+                        const std::string& exclusive = "", int64_t reward_mod = 0, int64_t value = 10) {
     auto m = engine::make_ref<MapMod>();
     m->mod_tag = tag;
     m->mod_cost = cost;
@@ -55,7 +55,8 @@ std::vector<engine::Ref<MapMod>> card_mods() {
 std::vector<engine::Ref<MapReward>> card_rewards() {
     std::vector<engine::Ref<MapReward>> out;
     for (const std::string& path : RecordLoader::singleton().list_records("resources/map_rewards", false))
-        if (auto r = RecordLoader::singleton().load<MapReward>(path); r && r->reward_value > 0) out.push_back(r);
+        if (auto r = RecordLoader::singleton().load<MapReward>(path); r && r->reward_value > 0)
+            out.push_back(r);
     return out;
 }
 
@@ -89,7 +90,8 @@ TEST(RouteRoll, WavesStayWithinTheirRangeForEveryDifficulty) {
 TEST(RouteRoll, ExclusiveModifiersNeverStandTogetherInEitherListOrder) {
     RNG::singleton().set_seed(11);
     const auto a = mod("a", 5, true, "b"), b = mod("b", 5), c = mod("c", 5);
-    for (const auto& list : {std::vector<engine::Ref<MapMod>>{a, b, c}, std::vector<engine::Ref<MapMod>>{b, a, c}}) {
+    for (const auto& list :
+         {std::vector<engine::Ref<MapMod>>{a, b, c}, std::vector<engine::Ref<MapMod>>{b, a, c}}) {
         EXPECT_EQ(RouteRoll::max_possible_distinct_mods(list, 15), 2) << "a and b cannot make three";
         for (int i = 0; i < 300; ++i) {
             bool has_a = false, has_b = false;
@@ -108,7 +110,9 @@ TEST(RouteRoll, StacksCostMoreEachTimeAndNeverPassTheSixPicks) {
     for (int i = 0; i < 300; ++i) {
         int64_t picks = 0;
         for (const auto& r : RouteRoll::roll_map_mods({once, many}, 1000)) {
-            if (r.mod == once) EXPECT_EQ(r.stacks, 1) << "a non-stackable modifier has one stack";
+            if (r.mod == once) {
+                EXPECT_EQ(r.stacks, 1) << "a non-stackable modifier has one stack";
+            }
             // The k-th stack costs k times the cost.
             EXPECT_EQ(r.total_cost, r.mod->mod_cost * r.stacks * (r.stacks + 1) / 2);
             picks += r.stacks;
@@ -130,7 +134,9 @@ TEST(RouteRoll, TheBlueprintRewardKeepsToTheBlueprintsLeft) {
         for (const auto& r : RouteRoll::roll_map_rewards({blueprint, other}, 100, 0))
             EXPECT_NE(r.reward, blueprint) << "no blueprint is offered with none left";
         for (const auto& r : RouteRoll::roll_map_rewards({blueprint, other}, 100, 1))
-            if (r.reward == blueprint) EXPECT_EQ(r.stacks, 1);
+            if (r.reward == blueprint) {
+                EXPECT_EQ(r.stacks, 1);
+            }
     }
 }
 
@@ -174,9 +180,11 @@ TEST(RouteRoll, TheShippedListsRollSoundCards) {
         in.difficulty = d;
         const RouteRoll::Package p = RouteRoll::roll(in, mods, rewards);
         int64_t spent = 0;
-        for (const auto& m : p.rolled_mods) spent += m.total_cost;
+        for (const auto& m : p.rolled_mods)
+            spent += m.total_cost;
         EXPECT_LE(spent, p.difficulty_budget);
-        for (const auto& m : p.rolled_mods) EXPECT_GT(m.mod->mod_cost, 0) << "a daily-only modifier was rolled";
+        for (const auto& m : p.rolled_mods)
+            EXPECT_GT(m.mod->mod_cost, 0) << "a daily-only modifier was rolled";
         EXPECT_GE(p.waves, 1);
     }
 }
@@ -196,13 +204,15 @@ TEST(DifficultyNames, NamesClampAndCountOnPastTheLast) {
 
 LootConversion::ValueTable table_of(std::initializer_list<std::pair<double, const char*>> pieces) {
     LootConversion::ValueTable t;
-    for (const auto& [v, n] : pieces) t[v].push_back(n);
+    for (const auto& [v, n] : pieces)
+        t[v].push_back(n);
     return t;
 }
 
 double row_sum(const LootConversion::Result& r) {
     double s = 0.0;
-    for (const auto& row : r.rows) s += row.value;
+    for (const auto& row : r.rows)
+        s += row.value;
     return s;
 }
 
@@ -210,8 +220,8 @@ TEST(LootConversion, EachTierKeepsAtMostFiveOfTheNextUnitAndPromotesTheRest) {
     struct Case {
         int64_t tier, amount, keeps, moves;
     };
-    for (const Case& c : {Case{0, 230, 90, 140}, Case{0, 100, 100, 0}, Case{0, 101, 81, 20}, Case{3, 1251, 1001, 250},
-                          Case{4, 2501, 2001, 500}, Case{5, 99999, 99999, 0}}) {
+    for (const Case& c : {Case{0, 230, 90, 140}, Case{0, 100, 100, 0}, Case{0, 101, 81, 20},
+                          Case{3, 1251, 1001, 250}, Case{4, 2501, 2001, 500}, Case{5, 99999, 99999, 0}}) {
         int64_t next = 7;
         EXPECT_EQ(LootConversion::promote(c.amount, c.tier, next), c.keeps) << c.tier << " " << c.amount;
         EXPECT_EQ(next, c.tier < 5 ? 7 + c.moves : 7);
@@ -230,14 +240,14 @@ TEST(LootConversion, TheRowsAddUpToTheCreditedCoinsWhateverTheTable) {
         Array loot;
     };
     const std::vector<Case> cases{
-        {"a remainder no piece fits", table_of({{5, "Five"}, {40, "Forty"}}), Array{int64_t{0}, int64_t{23}, int64_t{0},
-                                                                                   int64_t{0}, int64_t{0}, int64_t{0}}},
-        {"fractional pieces", table_of({{12.5, "Half"}, {1, "One"}}), Array{int64_t{37}, int64_t{0}, int64_t{0},
-                                                                           int64_t{0}, int64_t{0}, int64_t{0}}},
-        {"more pieces than rows", table_of({{250, "Small"}}), Array{int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0},
-                                                                   int64_t{0}, int64_t{250 * 300}}},
-        {"no table at all", LootConversion::ValueTable(), Array{int64_t{4}, int64_t{30}, int64_t{60}, int64_t{0},
-                                                                int64_t{0}, int64_t{0}}},
+        {"a remainder no piece fits", table_of({{5, "Five"}, {40, "Forty"}}),
+         Array{int64_t{0}, int64_t{23}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}}},
+        {"fractional pieces", table_of({{12.5, "Half"}, {1, "One"}}),
+         Array{int64_t{37}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}}},
+        {"more pieces than rows", table_of({{250, "Small"}}),
+         Array{int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{250 * 300}}},
+        {"no table at all", LootConversion::ValueTable(),
+         Array{int64_t{4}, int64_t{30}, int64_t{60}, int64_t{0}, int64_t{0}, int64_t{0}}},
         {"every tier at once", LootConversion::load_items_by_value(),
          Array{int64_t{230}, int64_t{77}, int64_t{404}, int64_t{1000}, int64_t{2600}, int64_t{123456}}},
     };
@@ -245,12 +255,14 @@ TEST(LootConversion, TheRowsAddUpToTheCreditedCoinsWhateverTheTable) {
         SCOPED_TRACE(c.what);
         Array loot = c.loot.duplicate(false);
         int64_t given = 0;
-        for (const auto& v : c.loot) given += v.as_int();
+        for (const auto& v : c.loot)
+            given += v.as_int();
         const LootConversion::Result r = LootConversion::convert(loot, c.table, rng);
         EXPECT_DOUBLE_EQ(row_sum(r), r.exact_total);
         EXPECT_DOUBLE_EQ(r.exact_total, static_cast<double>(given)) << "nothing of the loot is lost";
         EXPECT_EQ(r.total_coins, given);
-        for (const auto& v : loot) EXPECT_EQ(v.as_int(), 0);
+        for (const auto& v : loot)
+            EXPECT_EQ(v.as_int(), 0);
     }
 }
 
@@ -279,7 +291,8 @@ TEST(LootConversion, ABadValueTableIsReportedAndBadEntriesAreSkipped) {
     EXPECT_TRUE(log.has_error("Could not open file: resources/json/no_such_table.json"));
     EXPECT_TRUE(LootConversion::parse_items_by_value(engine::Variant(Dictionary()), "x").empty());
     EXPECT_TRUE(log.has_error("Unexpected JSON structure"));
-    const auto parsed = engine::JSON::parse(R"([{"Item Name": "Value", "Ring": 5, "Stone": "heavy", "Dust": -2,
+    const auto parsed =
+        engine::JSON::parse(R"([{"Item Name": "Value", "Ring": 5, "Stone": "heavy", "Dust": -2,
                                                  "Twin": 5}, {"Ignored": 1}])");
     ASSERT_TRUE(parsed);
     const auto t = LootConversion::parse_items_by_value(*parsed, "x");

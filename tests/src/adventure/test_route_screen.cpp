@@ -12,8 +12,11 @@
 #include "resources/record_loader.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/objects/route_map.h"
+#include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/main_menu.h"
+#include "scenes/screens/pause_menu.h"
+#include "scenes/screens/stats_screen.h"
 
 namespace game {
 namespace {
@@ -38,7 +41,8 @@ TEST_F(RouteScreenTest, ANewRunShowsItsFirstStepWithThreeCardsAndThreeBlueprints
     for (TraverseOption* card : screen->current_buttons) {
         // Rolled from 1 to 5 (a card's own modifier may raise its battle, not its name).
         bool named = false;
-        for (int64_t d = 1; d <= 5; ++d) named |= card->saved_diff == DifficultyNames::name_of(d).name;
+        for (int64_t d = 1; d <= 5; ++d)
+            named |= card->saved_diff == DifficultyNames::name_of(d).name;
         EXPECT_TRUE(named) << card->saved_diff;
         ASSERT_TRUE(card->map_resource);
         maps.insert(card->map_resource->map_id);
@@ -68,7 +72,9 @@ TEST_F(RouteScreenTest, TheMainMenusLoadReturnsToTheSavedStepWithTheSameCardsAnd
     ASSERT_EQ(cards.size(), 3);
 
     services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
-    ASSERT_TRUE(wait_for([&] { return dynamic_cast<MainMenu*>(harness->get_scene()) && !services->fade_manager()->is_fading(); }));
+    ASSERT_TRUE(wait_for([&] {
+        return dynamic_cast<MainMenu*>(harness->get_scene()) && !services->fade_manager()->is_fading();
+    }));
     auto* menu = dynamic_cast<MainMenu*>(harness->get_scene());
     ASSERT_FALSE(menu->load_button->is_disabled()) << "a saved adventure can be loaded";
     click(menu->load_button);
@@ -77,7 +83,8 @@ TEST_F(RouteScreenTest, TheMainMenusLoadReturnsToTheSavedStepWithTheSameCardsAnd
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->current_battle, 4) << "a load does not advance the route";
     EXPECT_EQ(shown_cards(), cards);
-    EXPECT_EQ(RNG::singleton().stream_position(RNG::ADVENTURE), after_load) << "the saved cards come back undrawn";
+    EXPECT_EQ(RNG::singleton().stream_position(RNG::ADVENTURE), after_load)
+        << "the saved cards come back undrawn";
     EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
     EXPECT_EQ(gm->party_array.size(), 5);
 }
@@ -108,12 +115,64 @@ TEST_F(RouteScreenTest, AChosenCardSavesTheStepAndHandsItsBattleOn) {
         EXPECT_EQ(gm->active_map_mods, card->mod_tags);
         EXPECT_EQ(adventure->run.current_map_rewards.size(), card->rolled_rewards.size());
         for (size_t i = 0; i < card->rolled_rewards.size(); ++i)
-            EXPECT_EQ(adventure->run.current_map_rewards[i]->this_reward_amount, card->rolled_rewards[i].amount);
+            EXPECT_EQ(adventure->run.current_map_rewards[i]->this_reward_amount,
+                      card->rolled_rewards[i].amount);
         ASSERT_TRUE(wait_for([&] {
             return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->in_battle &&
                    !services->fade_manager()->is_fading();
         }));
     }
+}
+
+// Escape on the route screen opens the pause menu, whose "Save and Return to Menu" keeps the run: the
+// main menu's Load brings the same step back with the same cards. Left from inside its battle, the run
+// is given up and Load is no longer offered.
+TEST_F(RouteScreenTest, ThePauseMenuSavesTheRouteForLoadAndLeavingItsBattleGivesTheRunUp) {
+    start_run(10);
+    ASSERT_NE(route(), nullptr);
+    const Array cards = shown_cards();
+    auto pause_menu = [&] {
+        return dynamic_cast<PauseMenu*>(harness->tree().get_root()->find_child("PauseMenu", true));
+    };
+    auto to_menu = [&](const char* caption) {
+        harness->press_key(engine::KEY_ESCAPE);
+        if (!wait_for([&] { return pause_menu() != nullptr; })) return false;
+        PauseMenu* menu = pause_menu();
+        EXPECT_EQ(menu->main_menu_button->get_tr_key(), caption);
+        click(menu->main_menu_button);
+        engine::Control* window =
+            menu->adventure_mode_in_menu ? menu->adventure_confirm_window : menu->confirm_window;
+        click(window->get_node_as<engine::Control>("YesButton"));
+        // A battle shows its statistics first; their Continue leads on.
+        return wait_for([&] {
+            auto* results = dynamic_cast<BattleResults*>(
+                harness->tree().get_first_node_in_group(StringName(BattleResultsInterface::GROUP)));
+            if (StatsScreen* stats = results != nullptr ? results->screen() : nullptr;
+                stats != nullptr && !stats->continue_button->is_disabled())
+                click(stats->continue_button);
+            return dynamic_cast<MainMenu*>(harness->get_scene()) != nullptr &&
+                   !services->fade_manager()->is_fading();
+        });
+    };
+    ASSERT_TRUE(to_menu("Save and Return to Menu"));
+    auto* menu = dynamic_cast<MainMenu*>(harness->get_scene());
+    ASSERT_FALSE(menu->load_button->is_disabled()) << "the run was saved";
+    click(menu->load_button);
+    TraverseScreen* screen = shown_route();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->current_battle, 0);
+    EXPECT_EQ(shown_cards(), cards) << "the step comes back as it was left";
+
+    // Into the battle of a card, and out of it through the pause menu.
+    click(screen->current_buttons[0]);
+    ASSERT_TRUE(wait_for([&] {
+        return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->in_battle &&
+               !services->fade_manager()->is_fading();
+    }));
+    ASSERT_TRUE(to_menu("PAUSE_MAIN_MENU"));
+    services->file_manager()->flush_saves();
+    EXPECT_FALSE(services->file_manager()->has_adventure_data()) << "a battle left half-way ends the run";
+    EXPECT_TRUE(dynamic_cast<MainMenu*>(harness->get_scene())->load_button->is_disabled());
 }
 
 class RouteStepTest : public RouteScreenTest {
@@ -138,7 +197,8 @@ TEST_F(RouteStepTest, TheLastStepOffersTheBossWithoutTheLastCardsModifiers) {
     EXPECT_TRUE(screen->final_view->is_visible_in_tree());
     EXPECT_EQ(screen->boss_difficulty, 17) << "the screen's difficulty plus five";
     EXPECT_EQ(screen->boss_label->get_tr_key(), "Punishing");
-    for (TraverseOption* card : screen->active_buttons) EXPECT_FALSE(card->is_visible_in_tree());
+    for (TraverseOption* card : screen->active_buttons)
+        EXPECT_FALSE(card->is_visible_in_tree());
     click(screen->boss_button);
     EXPECT_TRUE(gm->final_battle);
     EXPECT_EQ(gm->current_map, 5);
@@ -174,8 +234,11 @@ TEST_F(RouteStepTest, TheLoopCountsItselfRaisesTheStakesAndRollsNewCards) {
     const double mod_before = gm->difficulty_mod;
     const int64_t difficulty_before = adventure->run.adventure_difficulty;
     click(screen->loop_button);
-    ASSERT_TRUE(wait_for([&] { return screen->step_shown && screen->current_battle == 0 && !screen->final_view->is_visible(); },
-                         60 * 12));
+    ASSERT_TRUE(wait_for(
+        [&] {
+            return screen->step_shown && screen->current_battle == 0 && !screen->final_view->is_visible();
+        },
+        60 * 12));
     EXPECT_EQ(adventure->run.current_battle, 0);
     EXPECT_EQ(adventure->run.loops, 1);
     EXPECT_EQ(adventure->run.adventure_difficulty, difficulty_before + 1);
@@ -204,7 +267,8 @@ TEST_F(RouteStepTest, TheExtraMapsJoinOnlyFromStepSevenOrAfterALoop) {
         start_run(seed);
         adventure->run.current_battle = 6;
         come_back();
-        for (TraverseOption* card : route()->current_buttons) seen |= extra.count(card->map_resource->map_id) > 0;
+        for (TraverseOption* card : route()->current_buttons)
+            seen |= extra.count(card->map_resource->map_id) > 0;
     }
     EXPECT_TRUE(seen);
 }

@@ -53,22 +53,39 @@ TEST(WholeAdventure, NineStepsALoopNineMoreAndTheFinalBossFromThePartyScreen) {
     for (int64_t i = 0; i < 9; ++i) {
         EXPECT_EQ(steps[static_cast<size_t>(i)].record.get(StringName("step")).as_int(), i);
         EXPECT_TRUE(steps[static_cast<size_t>(i)].record.get(StringName("success")).as_bool());
-        EXPECT_EQ(steps[static_cast<size_t>(10 + i)].record.get(StringName("step")).as_int(), i) << "after the loop";
+        EXPECT_EQ(steps[static_cast<size_t>(10 + i)].record.get(StringName("step")).as_int(), i)
+            << "after the loop";
     }
     EXPECT_TRUE(steps[9].record.get(StringName("loop")).as_bool());
     const Dictionary last = steps.back().record;
     EXPECT_TRUE(last.get(StringName("final_battle")).as_bool());
     EXPECT_TRUE(last.get(StringName("success")).as_bool());
     // Each option battle raised the route's difficulty by one and the loop by one more.
-    EXPECT_EQ(steps[8].record.get(StringName("after")).as_dictionary().get(StringName("adventure_difficulty")).as_int(), 11);
-    EXPECT_EQ(steps[18].record.get(StringName("after")).as_dictionary().get(StringName("adventure_difficulty")).as_int(),
+    EXPECT_EQ(steps[8]
+                  .record.get(StringName("after"))
+                  .as_dictionary()
+                  .get(StringName("adventure_difficulty"))
+                  .as_int(),
+              11);
+    EXPECT_EQ(steps[18]
+                  .record.get(StringName("after"))
+                  .as_dictionary()
+                  .get(StringName("adventure_difficulty"))
+                  .as_int(),
               11 + 1 + 9);
     // +0.08 before each battle, x1.25 at the loop.
     double mod = 1.0;
-    for (int i = 0; i < 9; ++i) mod += 0.08;
+    for (int i = 0; i < 9; ++i)
+        mod += 0.08;
     mod *= 1.25;
-    for (int i = 0; i < 9; ++i) mod += 0.08;
-    EXPECT_NEAR(steps[18].record.get(StringName("after")).as_dictionary().get(StringName("difficulty_mod")).as_float(), mod, 0.002);
+    for (int i = 0; i < 9; ++i)
+        mod += 0.08;
+    EXPECT_NEAR(steps[18]
+                    .record.get(StringName("after"))
+                    .as_dictionary()
+                    .get(StringName("difficulty_mod"))
+                    .as_float(),
+                mod, 0.002);
     EXPECT_EQ(last.get(StringName("difficulty")).as_int(), 21 + 5) << "the boss of the second circuit";
     // The run is over: its save is gone and the main menu no longer offers Load.
     EXPECT_FALSE(session.services().file_manager()->has_adventure_data());
@@ -76,9 +93,14 @@ TEST(WholeAdventure, NineStepsALoopNineMoreAndTheFinalBossFromThePartyScreen) {
     const auto summary = engine::JSON::parse(session.summary_json());
     ASSERT_TRUE(summary && summary->is_dictionary());
     int64_t waves = 0;
-    for (const auto& step : steps) waves += step.record.get(StringName("wave_reached"), int64_t{0}).as_int();
+    for (const auto& step : steps)
+        waves += step.record.get(StringName("wave_reached"), int64_t{0}).as_int();
     EXPECT_EQ(waves - last.get(StringName("wave_reached")).as_int(), 18) << "one wave per option battle";
-    EXPECT_EQ(summary->as_dictionary().get(StringName("totals")).as_dictionary().get(StringName("waves_cleared")).as_int(),
+    EXPECT_EQ(summary->as_dictionary()
+                  .get(StringName("totals"))
+                  .as_dictionary()
+                  .get(StringName("waves_cleared"))
+                  .as_int(),
               waves);
 }
 
@@ -92,7 +114,8 @@ TEST(WholeAdventure, OneSeedPlaysTheSameRouteAndAnotherSeedAnother) {
         EXPECT_TRUE(s.start(error)) << error;
         s.run();
         std::string out;
-        for (const std::string& l : s.step_lines()) out += l + "\n";
+        for (const std::string& l : s.step_lines())
+            out += l + "\n";
         return out + s.summary_json();
     };
     const std::string a = lines(12);
