@@ -448,6 +448,11 @@ int run_adventure_command(const engine::CommandLine& cl) {
         std::fprintf(stderr, "rowguard: --adventure plays without a window only by --autoplay\n");
         return AdventureSession::EXIT_BAD_INPUT;
     }
+    ScratchUserDir user_dir("adventure");
+    if (!user_dir.error().empty()) {
+        std::fprintf(stderr, "rowguard: %s\n", user_dir.error().c_str());
+        return AdventureSession::EXIT_FAILED;
+    }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Stdout carries the step lines and the summary alone.
@@ -455,7 +460,6 @@ int run_adventure_command(const engine::CommandLine& cl) {
     const int out_fd = dup(STDOUT_FILENO);
     if (out_fd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
     FILE* out = out_fd >= 0 ? fdopen(out_fd, "w") : stdout;
-    ScratchUserDir user_dir;
     int code = 0;
     {
         AdventureSession session(options);

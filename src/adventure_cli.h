@@ -58,6 +58,7 @@ public:
     };
 
     static constexpr int EXIT_BAD_INPUT = 2;
+    static constexpr int EXIT_FAILED = 1;
 
     explicit AdventureSession(Options options);
     ~AdventureSession();

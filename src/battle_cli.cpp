@@ -1,24 +1,29 @@
 #include "battle_cli.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include <unistd.h>
 
+#include "battle_census.h"
 #include "engine/app/command_line.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/string_name.h"
+#include "engine/io/file_system.h"
 #include "engine/io/json.h"
+#include "engine/nodes2d/canvas_renderer.h"
 #include "engine/random/global_rng.h"
+#include "engine/render/render_server.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
 #include "interfaces/battle_results_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
+#include "resources/record_loader.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -26,6 +31,7 @@
 #include "scenes/objects/magic_panel.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/party_screen.h"
 #include "scratch_user_dir.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
@@ -38,8 +44,9 @@ using engine::Variant;
 
 const std::vector<std::string>& BattleSession::default_party_classes() {
     static const std::vector<std::string> classes{
-        "KNIGHT_CLASS_NAME", "WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME",  "WIZARD_CLASS_NAME",
-        "CLERIC_CLASS_NAME", "ROGUE_CLASS_NAME",   "PALADIN_CLASS_NAME", "DRUID_CLASS_NAME"};
+        "KNIGHT_CLASS_NAME",  "WARRIOR_CLASS_NAME",  "RANGER_CLASS_NAME",  "WIZARD_CLASS_NAME",
+        "CLERIC_CLASS_NAME",  "ROGUE_CLASS_NAME",    "PALADIN_CLASS_NAME", "DRUID_CLASS_NAME",
+        "GAMBLER_CLASS_NAME", "FISHERMAN_CLASS_NAME"};
     return classes;
 }
 
@@ -76,7 +83,8 @@ BattleSession::BattleSession(Options options) : options_(std::move(options)) {
     cosmetic_ = std::make_unique<engine::ScopedGlobalRng>(options_.cosmetic_seed.value_or(options_.seed));
     registry_ = std::make_unique<engine::SceneRegistry>();
     GameServices::register_scenes(*registry_);
-    tree_ = std::make_unique<engine::SceneTree>();
+    own_tree_ = std::make_unique<engine::SceneTree>();
+    tree_ = own_tree_.get();
     tree_->set_scene_registry(registry_.get());
     GameServices::seed(options_.seed);
     GameServices::Options service_options;
@@ -84,6 +92,31 @@ BattleSession::BattleSession(Options options) : options_(std::move(options)) {
     services_ = std::make_unique<GameServices>(*tree_, service_options);
     tree_->step(1.0 / 60.0);
 }
+
+BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options_(std::move(options)) {
+    tree_ = &tree;
+    GameServices::seed(options_.seed);
+    GameServices::Options service_options;
+    service_options.store_backend = options_.store_backend;
+    services_ = std::make_unique<GameServices>(*tree_, service_options);
+}
+
+namespace {
+
+// The run's supply as the party screen sets it: each hero of the starting party takes one, out of the
+// base supply and the skill tree's extra places (only the party's own with "starters_only").
+void set_up_supply(GameManager& gm, int64_t party_size) {
+    if (gm.active_map_mods.has(StringName("starters_only"))) {
+        gm.supply_max = party_size;
+    } else {
+        gm.supply_max = PartyScreen::BASE_SUPPLY;
+        if (gm.active_skill_tags.has(StringName("max_party")))
+            gm.supply_max += gm.skill_tags.get(StringName("max_party"), int64_t{0}).as_int();
+    }
+    gm.change_resource("supply_current", party_size - gm.supply_current);
+}
+
+} // namespace
 
 bool BattleSession::start(std::string& error) {
     if (!BattleScene::is_playable_map(options_.map) && !(options_.final_battle && options_.map == 5)) {
@@ -93,6 +126,15 @@ bool BattleSession::start(std::string& error) {
     if (options_.mode < GameManager::BATTLE || options_.mode > GameManager::ADVENTURE) {
         error = "unknown mode " + std::to_string(options_.mode);
         return false;
+    }
+    // Every spell is known before anything of the run is set up.
+    if (!options_.spells.empty()) {
+        const std::vector<engine::Ref<MagicResource>> catalogue = MagicPanel::load_catalogue();
+        for (const std::string& tag : options_.spells)
+            if (!MagicPanel::find_spell(catalogue, MagicPanel::convert_spell_tag(tag))) {
+                error = "unknown spell '" + tag + "'";
+                return false;
+            }
     }
     engine::Array party;
     if (!options_.party.is_empty()) {
@@ -118,20 +160,13 @@ bool BattleSession::start(std::string& error) {
     }
     gm->game_speed = options_.speed_index;
     gm->party_array = party;
+    set_up_supply(*gm, party.size());
     gm->game_active = true;
     if (options_.autoplay) {
         gm->idle_mode = true;
         for (const char* key :
              {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
             gm->autoplay_settings.set(engine::StringName(key), true);
-    }
-    if (!options_.spells.empty()) {
-        const std::vector<engine::Ref<MagicResource>> catalogue = MagicPanel::load_catalogue();
-        for (const std::string& tag : options_.spells)
-            if (!MagicPanel::find_spell(catalogue, MagicPanel::convert_spell_tag(tag))) {
-                error = "unknown spell '" + tag + "'";
-                return false;
-            }
     }
 
     auto scene = std::make_unique<BattleScene>();
@@ -152,8 +187,10 @@ bool BattleSession::start(std::string& error) {
     return true;
 }
 
-bool BattleSession::complete_party(const engine::Array& given, engine::Array& party, std::string& error) {
-    party.clear();
+bool BattleSession::complete_party(const engine::Array& given, engine::Array& out, std::string& error) {
+    out.clear();
+    // Filled here and handed over only whole: a refused party gives nothing.
+    engine::Array party;
     if (given.is_empty()) {
         error = "the party is empty";
         return false;
@@ -163,8 +200,9 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
                 std::to_string(MAX_PARTY) + ")";
         return false;
     }
+    const std::vector<FieldInfo>& fields = HeroGen::dictionary_fields();
     for (int64_t i = 0; i < given.size(); ++i) {
-        const std::string where = "party entry " + std::to_string(i + 1);
+        std::string where = "party entry " + std::to_string(i + 1);
         if (!given[i].is_dictionary()) {
             error = where + " is not a hero dictionary";
             return false;
@@ -180,68 +218,83 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& pa
             error = where + ": unknown hero class '" + cls_name->as_string() + "'";
             return false;
         }
-        double level = 5.0;
-        if (const Variant* l = entry.getptr(StringName("level"))) {
-            if (!l->is_num() || !std::isfinite(l->as_float()) || l->as_float() < 1.0 ||
-                l->as_float() > 1000.0) {
-                error = where + ": \"level\" must be a number from 1 to 1000";
+        // The refusal names the hero as the file does.
+        if (const Variant* name = entry.getptr(StringName("hero_name"));
+            name != nullptr && name->is_string() && !name->as_string().empty())
+            where += " (" + name->as_string() + ")";
+        // Every value is checked against the hero dictionary's field table before the hero is made.
+        for (const auto& [key, value] : entry) {
+            const std::string k = key.as_string();
+            const FieldInfo* field = RecordLoader::find_field(fields, k);
+            if (field == nullptr) {
+                error = where + ": \"" + k + "\" is not a key of a hero dictionary";
                 return false;
             }
-            level = l->as_float();
+            if (const std::string fault = RecordLoader::value_fault(*field, value); !fault.empty()) {
+                error = where + ": \"" + k + "\" " + fault;
+                return false;
+            }
         }
+        const double level = entry.get(StringName("level"), DEFAULT_PARTY_LEVEL).as_float();
         Dictionary hero = HeroGen::create_hero(level, false, cls);
         if (hero.is_empty()) {
             error = where + ": no hero could be made of class '" + cls_name->as_string() + "'";
             return false;
         }
-        // The given keys win where they have the template's type; anything else is refused.
+        // A hero's picture is its class's: a party file names no other file.
+        if (const Variant* texture = entry.getptr(StringName("texture"));
+            texture != nullptr && texture->as_string() != hero.get(StringName("texture"), "").as_string()) {
+            error = where + ": \"texture\" must be its class's picture (" +
+                    hero.get(StringName("texture"), "").as_string() + ") or left out";
+            return false;
+        }
         for (const auto& [key, value] : entry) {
-            const Variant* known = hero.getptr(key);
-            if (known == nullptr) continue;
-            const bool both_numbers = known->is_num() && value.is_num();
-            const bool both_texts = (known->is_string() || known->is_string_name()) &&
-                                    (value.is_string() || value.is_string_name());
-            if (!both_numbers && !both_texts && known->get_type() != value.get_type()) {
-                error = where + ": \"" + key.as_string() + "\" has the wrong type";
-                return false;
-            }
             const std::string k = key.as_string();
             if (k == "level" || k == "hero_class") continue;
             hero.set(key, value);
         }
         party.append(hero);
     }
+    out = party;
     return true;
 }
 
 bool BattleSession::read_party_file(const std::string& path, engine::Array& party, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = "cannot read the party file '" + path + "'";
-        return false;
-    }
+    const std::string what = "the party file '" + path + "'";
     std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    constexpr size_t LIMIT = 4u << 20;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= LIMIT)
-        text.append(buffer, n);
-    std::fclose(f);
-    if (text.size() > LIMIT) {
-        error = "the party file '" + path + "' is larger than 4 MiB";
+    // Never waits and never reads without end: only a regular file of at most 4 MiB is read.
+    const engine::Error read = engine::FileSystem::read_text(path, text, PARTY_FILE_LIMIT);
+    if (read == engine::ERR_FILE_TOO_LARGE) {
+        error = what + " is larger than 4 MiB";
         return false;
     }
-    const std::optional<Variant> parsed = engine::JSON::parse(text);
+    if (read == engine::ERR_FILE_NOT_REGULAR ||
+        (read == engine::ERR_FILE_CANT_OPEN && engine::FileSystem::current().is_dir(path))) {
+        error = what + " is not a regular file";
+        return false;
+    }
+    if (read != engine::OK) {
+        error = "cannot read " + what + ": " + engine::FileSystem::describe_error(read);
+        return false;
+    }
+    engine::JSON::ParseError parse_error;
+    const std::optional<Variant> parsed =
+        engine::JSON::parse(text, engine::JSON::Numbers::KEEP_INTEGERS, &parse_error);
     if (!parsed) {
-        error = "the party file '" + path + "' is not valid JSON";
+        // A number past what the reader holds is well-formed JSON, but no value the game can take.
+        if (parse_error.message.find("number overflow") != std::string::npos)
+            error = what + " holds a number too large to read at line " + std::to_string(parse_error.line) +
+                    ", column " + std::to_string(parse_error.column);
+        else
+            error = what + " is not valid JSON (" + parse_error.message + ")";
         return false;
     }
     if (!parsed->is_array()) {
-        error = "the party file '" + path + "' does not hold a list of hero dictionaries";
+        error = what + " does not hold a list of hero dictionaries";
         return false;
     }
     if (!complete_party(parsed->as_array(), party, error)) {
-        error = "the party file '" + path + "': " + error;
+        error = what + ": " + error;
         return false;
     }
     return true;
@@ -249,7 +302,8 @@ bool BattleSession::read_party_file(const std::string& path, engine::Array& part
 
 BattleSession::~BattleSession() {
     scene_ = nullptr;
-    tree_.reset();
+    own_tree_.reset();
+    tree_ = nullptr;
     services_.reset();
     engine::DeferredQueue::global().clear();
     registry_.reset();
@@ -295,14 +349,40 @@ void BattleSession::step_frame() {
         end_reason_ = "game_over";
     } else if (options_.stop_at_wave > 0 && d->current_wave() >= options_.stop_at_wave) {
         end_reason_ = "wave_limit";
-    } else if (seconds_ >= options_.max_seconds) {
+    } else if (seconds_ >= options_.max_seconds - 1e-9) {
+        // The allowance keeps "--seconds 5 --fixed-fps 60" at exactly 300 frames, as in the window.
         end_reason_ = "time_limit";
     }
 }
 
+namespace {
+volatile std::sig_atomic_t stop_requested = 0;
+} // namespace
+
+void BattleSession::request_stop(int signal) {
+    stop_requested = signal != 0 ? signal : -1;
+}
+
+int BattleSession::stop_signal() {
+    return stop_requested > 0 ? static_cast<int>(stop_requested) : 0;
+}
+
+void BattleSession::clear_stop() {
+    stop_requested = 0;
+}
+
 void BattleSession::run() {
-    while (!is_over())
+    while (!is_over()) {
+        if (stop_requested != 0) {
+            end_reason_ = "stopped";
+            break;
+        }
+        if (options_.max_frames && frames_ >= *options_.max_frames) {
+            end_reason_ = "frame_limit";
+            break;
+        }
         step_frame();
+    }
     // A lost battle's summary is built as the statistics screen would be opened from the game over.
     CharacterManager* d = director();
     if (d != nullptr && end_reason_ != "results") {
@@ -385,92 +465,179 @@ std::string BattleSession::summary_json() const {
     Dictionary out = summary().duplicate(true);
     // The icon is a texture path or nothing; the summary keeps it as text.
     out.set(StringName("outcome"), end_reason_);
+    if (const BattleCensus* census = services_->census())
+        out.set(StringName("census"), census->to_dictionary());
     return engine::JSON::stringify(out, 2) + "\n";
 }
 
 // --- the command line --------------------------------------------------------------------------------
 
-namespace {
-
-int usage_error(const std::string& message) {
-    std::fprintf(stderr, "rowguard: %s\n", message.c_str());
-    return BattleSession::EXIT_BAD_INPUT;
-}
-
-bool parse_int(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end == nullptr || *end != '\0') return false;
-    out = v;
-    return true;
-}
-
-} // namespace
-
-int run_battle_command(const engine::CommandLine& cl) {
-    BattleSession::Options options;
+bool BattleSession::options_from(const engine::CommandLine& cl, Options& options, std::string& error) {
+    // The parser has checked each value's form and range; what only the game knows is checked here.
     int64_t map = 0;
-    if (!parse_int(cl.battle, map) || !BattleScene::is_playable_map(map))
-        return usage_error("unknown map '" + cl.battle + "' for --battle (maps 1-5 and 7-11)");
+    const auto [end, ec] = std::from_chars(cl.battle.data(), cl.battle.data() + cl.battle.size(), map);
+    if (ec != std::errc() || end != cl.battle.data() + cl.battle.size() ||
+        !BattleScene::is_playable_map(map)) {
+        error = "--battle takes a map: 1-5 or 7-11, not '" + cl.battle + "'";
+        return false;
+    }
     options.map = map;
     if (cl.mode.empty() || cl.mode == "battle") {
         options.mode = GameManager::BATTLE;
     } else if (cl.mode == "endless") {
         options.mode = GameManager::ENDLESS;
     } else {
-        return usage_error("unknown mode '" + cl.mode + "' for --mode (battle or endless)");
+        error = "--mode takes 'battle' or 'endless', not '" + cl.mode + "'";
+        return false;
     }
     if (!cl.speed.empty()) {
         int64_t speed = 0;
-        if (!parse_int(cl.speed, speed) || speed < 1 ||
-            speed >= static_cast<int64_t>(GameManager::GAME_SPEEDS.size()))
-            return usage_error("bad speed index '" + cl.speed + "' for --speed (1 to 5)");
+        const auto [last, bad] = std::from_chars(cl.speed.data(), cl.speed.data() + cl.speed.size(), speed);
+        if (bad != std::errc() || last != cl.speed.data() + cl.speed.size() || speed < 1 ||
+            speed >= static_cast<int64_t>(GameManager::GAME_SPEEDS.size())) {
+            error = "--speed takes a whole number from 1 to 5, not '" + cl.speed + "'";
+            return false;
+        }
         options.speed_index = speed;
     }
     options.seed = cl.seed.value_or(1);
     if (cl.fixed_fps > 0) options.fixed_fps = cl.fixed_fps;
     options.store_backend = cl.store.empty() ? "local" : cl.store;
     if (cl.seconds) options.max_seconds = *cl.seconds;
+    options.max_frames = cl.frames;
     options.party_file = cl.party;
     options.autoplay = cl.autoplay;
+    options.spells.clear();
     for (size_t start = 0; !cl.spells.empty() && start <= cl.spells.size();) {
-        size_t end = cl.spells.find(',', start);
-        if (end == std::string::npos) end = cl.spells.size();
-        if (end > start) options.spells.push_back(cl.spells.substr(start, end - start));
-        start = end + 1;
+        size_t comma = cl.spells.find(',', start);
+        if (comma == std::string::npos) comma = cl.spells.size();
+        if (comma > start) options.spells.push_back(cl.spells.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return true;
+}
+
+namespace {
+
+int refuse(int code, const std::string& message) {
+    std::fprintf(stderr, "rowguard: %s\n", message.c_str());
+    return code;
+}
+
+// SIGTERM and SIGINT ask the battle to stop at its next frame while this lives.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        BattleSession::clear_stop();
+        struct sigaction action {};
+        action.sa_handler = [](int signal) { BattleSession::request_stop(signal); };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &previous_term_);
+        sigaction(SIGINT, &action, &previous_int_);
+    }
+    ~StopOnSignals() {
+        sigaction(SIGTERM, &previous_term_, nullptr);
+        sigaction(SIGINT, &previous_int_, nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    struct sigaction previous_term_ {};
+    struct sigaction previous_int_ {};
+};
+
+// Stdout carries the summary alone: whatever else the game prints goes to stderr while this lives.
+class SummaryOnlyStdout {
+public:
+    SummaryOnlyStdout() {
+        std::fflush(stdout);
+        fd_ = dup(STDOUT_FILENO);
+        if (fd_ >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~SummaryOnlyStdout() { restore(); }
+    SummaryOnlyStdout(const SummaryOnlyStdout&) = delete;
+    SummaryOnlyStdout& operator=(const SummaryOnlyStdout&) = delete;
+    void restore() {
+        if (fd_ < 0) return;
+        std::fflush(stdout);
+        dup2(fd_, STDOUT_FILENO);
+        close(fd_);
+        fd_ = -1;
     }
 
-    // Headless: never a window and never a sound device.
-    if (cl.headless) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+private:
+    int fd_ = -1;
+};
+
+// Plays the battle in the scratch folder; the exit code, and the summary to print in json.
+int play_headless(const engine::CommandLine& cl, const BattleSession::Options& options, std::string& json) {
+    ScratchUserDir user_dir("battle");
+    if (!user_dir.error().empty()) return refuse(BattleSession::EXIT_FAILED, user_dir.error());
+    // The last frame is drawn only when a screenshot is asked for; the drawing starts before the battle
+    // so that its pictures are made for it.
+    std::unique_ptr<engine::RenderServer> server;
+    if (!cl.screenshot.empty()) {
+        server = std::make_unique<engine::RenderServer>();
+        if (server->init(engine::RenderOptions::offscreen_canvas()) != engine::OK)
+            return refuse(BattleSession::EXIT_FAILED,
+                          "could not start the off-screen canvas for --screenshot");
     }
-    // Stdout carries the summary alone: whatever else the game prints goes to stderr meanwhile.
-    std::fflush(stdout);
-    const int summary_fd = dup(STDOUT_FILENO);
-    if (summary_fd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
-    auto restore_stdout = [summary_fd] {
-        if (summary_fd < 0) return;
-        std::fflush(stdout);
-        dup2(summary_fd, STDOUT_FILENO);
-        close(summary_fd);
-    };
-    ScratchUserDir user_dir;
-    BattleSession session(options);
+    int code = 0;
+    {
+        BattleSession session(options);
+        std::string error;
+        if (!session.start(error)) return refuse(BattleSession::EXIT_BAD_INPUT, error);
+        session.on_progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        session.run();
+        if (server != nullptr) {
+            engine::CanvasRenderer renderer;
+            server->begin_frame();
+            renderer.render(session.tree(), *server);
+            server->end_frame();
+            if (server->save_screenshot(cl.screenshot) != engine::OK)
+                code = refuse(BattleSession::EXIT_FAILED, "could not write the screenshot " + cl.screenshot);
+        }
+        if (session.end_reason() != "stopped") json = session.summary_json();
+    }
+    if (server != nullptr) server->shutdown();
+    return code;
+}
+
+} // namespace
+
+int run_battle_command(const engine::CommandLine& cl) {
+    BattleSession::Options options;
     std::string error;
-    if (!session.start(error)) {
-        restore_stdout();
-        return usage_error(error);
+    if (!BattleSession::options_from(cl, options, error)) return refuse(BattleSession::EXIT_BAD_INPUT, error);
+    // Headless: never a window and never a sound device.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string json;
+    int code = 0;
+    {
+        StopOnSignals signals;
+        SummaryOnlyStdout quiet;
+        code = play_headless(cl, options, json);
+        quiet.restore();
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        std::fflush(stdout);
     }
-    session.on_progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    session.run();
-    const std::string json = session.summary_json();
-    restore_stdout();
-    std::fwrite(json.data(), 1, json.size(), stdout);
-    std::fflush(stdout);
-    return 0;
+    // A stopped battle has written what was pending and removed its scratch folder: the process now
+    // ends by the signal that stopped it, as the one who sent it expects.
+    if (const int signal = BattleSession::stop_signal(); signal != 0) {
+        std::fprintf(stderr, "rowguard: the battle was stopped by signal %d\n", signal);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return 128 + signal;
+    }
+    // A battle that failed to connect what it needs has not shown what it should: it fails.
+    if (code == 0 && BattleCensus::failed_connections() > 0) {
+        std::fprintf(stderr, "rowguard: the battle failed to connect what it needs:\n%s",
+                     ConnectionFaults::describe().c_str());
+        return BattleCensus::EXIT_FAILED_CONNECTION;
+    }
+    return code;
 }
 
 } // namespace game

@@ -58,6 +58,8 @@ public:
         int64_t stop_at_wave = 0;
         // Safety limit in game seconds (engine time).
         double max_seconds = 6.0 * 3600.0;
+        // Stops after this many drawn frames (unset: no limit).
+        std::optional<int64_t> max_frames;
         // The store backend of the services.
         std::string store_backend = "fake";
         // Autoplay: the idle mode with every automatic action switched on.
@@ -86,28 +88,44 @@ public:
         bool operator==(const WaveDigest&) const = default;
     };
 
-    // Hero classes of the default party (no class whose play depends on thrown dice).
+    // Hero classes of the default party: the eight basic classes, with a gambler who throws the dice
+    // and a fisherman whose catches drop items, so a demo battle shows both.
     static const std::vector<std::string>& default_party_classes();
     // The default party: one hero of each default class at level, drawn on the STATS stream.
     static engine::Array default_party(double level = DEFAULT_PARTY_LEVEL);
     static constexpr double DEFAULT_PARTY_LEVEL = 5.0;
 
     static constexpr int EXIT_BAD_INPUT = 2;
+    static constexpr int EXIT_FAILED = 1;
     static constexpr int64_t MAX_PARTY = 50;
+    static constexpr uint64_t PARTY_FILE_LIMIT = uint64_t{4} << 20;
 
-    // Checks a party: a list of 1 to MAX_PARTY hero dictionaries whose classes the game knows. Each
-    // entry is completed from a new hero of its class, so a short dictionary (just "hero_class") is a
-    // whole hero. False with a message naming the entry when one is unusable.
+    // Checks a party: a list of 1 to MAX_PARTY hero dictionaries whose classes the game knows and whose
+    // every value fits the hero dictionary's field table (HeroGen::dictionary_fields). Each entry is
+    // completed from a new hero of its class, so a short dictionary (just "hero_class") is a whole
+    // hero. False with a message naming the entry, its hero and the field when one is unusable (and
+    // nothing in party).
     static bool complete_party(const engine::Array& given, engine::Array& party, std::string& error);
-    // Reads and checks a party file.
+    // Reads and checks a party file: a regular file of at most PARTY_FILE_LIMIT bytes (never waited
+    // for, so a pipe is refused at once) holding such a list as JSON.
     static bool read_party_file(const std::string& path, engine::Array& party, std::string& error);
 
-    // Builds the game's services (the battle starts with start()).
+    // The battle a command line describes: every flag that concerns a battle, checked, into options
+    // (the party file and the spells are read when the battle starts). False with the refusal. The
+    // headless battle and the battle in a window both start from here, so each flag means the same
+    // in both.
+    static bool options_from(const engine::CommandLine& command_line, Options& options, std::string& error);
+
+    // Builds the game's services on a scene tree of its own (the battle starts with start()).
     explicit BattleSession(Options options);
+    // The same on a tree that someone else steps and draws (the game's window): the session makes
+    // no tree, no scene registry (the process's is used) and no cosmetic generator of its own.
+    BattleSession(Options options, engine::SceneTree& tree);
     ~BattleSession();
 
-    // Sets up the run in the game state and enters the battle scene. False with a message for a bad
-    // map, mode or party.
+    // Sets up the run in the game state as the party screen starts one (mode, map, options, skills, the
+    // party with its supply, autoplay), enters the battle scene and gives the party its spells. False
+    // with a message for a bad map, mode, party or spell.
     bool start(std::string& error);
     BattleSession(const BattleSession&) = delete;
     BattleSession& operator=(const BattleSession&) = delete;
@@ -117,12 +135,19 @@ public:
     // Progress lines (one a wave); null: none.
     std::function<void(const std::string&)> on_progress;
 
-    // Plays until the battle has ended (results shown or game over), the wave limit or the time limit.
+    // Plays until the battle has ended (results shown or game over), the wave, time or frame limit, or
+    // a stop request.
     void run();
+    // Asks every running session to stop at its next frame (end reason "stopped"); safe to call from a
+    // signal handler. The signal's number is kept for the caller (0: none).
+    static void request_stop(int signal);
+    static int stop_signal();
+    static void clear_stop();
     // One drawn frame.
     void step_frame();
     bool is_over() const;
-    // Why the run stopped: "results", "game_over", "wave_limit", "time_limit" or "" while running.
+    // Why the run stopped: "results", "game_over", "wave_limit", "time_limit", "frame_limit", "stopped"
+    // or "" while running.
     const std::string& end_reason() const { return end_reason_; }
 
     // The battle summary (the director's battle statistics once the end flow has built them).
@@ -150,7 +175,8 @@ private:
     Options options_;
     std::unique_ptr<engine::ScopedGlobalRng> cosmetic_;
     std::unique_ptr<engine::SceneRegistry> registry_;
-    std::unique_ptr<engine::SceneTree> tree_;
+    std::unique_ptr<engine::SceneTree> own_tree_;
+    engine::SceneTree* tree_ = nullptr;
     std::unique_ptr<GameServices> services_;
     BattleScene* scene_ = nullptr;
     std::vector<WaveDigest> digests_;
@@ -160,9 +186,12 @@ private:
     std::string end_reason_;
 };
 
-// `rowguard --battle MAP ...`: plays the battle the command line describes and prints its summary as
-// JSON on stdout and progress on stderr. Returns the process exit code (0, or 2 for a bad map, mode,
-// speed or party file).
+// `rowguard --battle MAP ... --headless`: plays the battle the command line describes in a scratch user
+// folder of its own (so it neither reads nor changes the player's files) and prints its summary as
+// JSON on stdout and progress on stderr; --screenshot draws the last frame. SIGTERM and SIGINT end the
+// battle at its next frame: what is pending is written, the scratch folder removed, and the process
+// ends by that signal. Returns the process exit code: 0, 2 for a bad map, mode, speed, party file or
+// spell, 1 when no scratch folder can be made or the screenshot cannot be written.
 int run_battle_command(const engine::CommandLine& command_line);
 
 } // namespace game

@@ -1,6 +1,5 @@
 #include "battle_window.h"
 
-#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -9,18 +8,10 @@
 #include "engine/app/command_line.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
-#include "scenes/screens/battle_scene.h"
-#include "services/game_manager.h"
 
 namespace game {
 
 namespace {
-
-bool whole_number(const std::string& text, int64_t& out) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
 
 int refuse(const std::string& message) {
     std::fprintf(stderr, "rowguard: %s\n", message.c_str());
@@ -31,48 +22,27 @@ int refuse(const std::string& message) {
 
 int BattleWindow::run(const std::vector<std::string>& args, const engine::CommandLine& cl,
                       const TreeHook& on_tree) {
-    int64_t map = 0;
-    if (!whole_number(cl.battle, map) || !BattleScene::is_playable_map(map))
-        return refuse("unknown map '" + cl.battle + "' for --battle (maps 1-5 and 7-11)");
-    int64_t mode = GameManager::BATTLE;
-    if (cl.mode == "endless")
-        mode = GameManager::ENDLESS;
-    else if (!cl.mode.empty() && cl.mode != "battle")
-        return refuse("unknown mode '" + cl.mode + "' for --mode (battle or endless)");
-    int64_t speed = 1;
-    if (!cl.speed.empty() && (!whole_number(cl.speed, speed) || speed < 1 ||
-                              speed >= static_cast<int64_t>(GameManager::GAME_SPEEDS.size())))
-        return refuse("bad speed index '" + cl.speed + "' for --speed (1 to 5)");
+    // The same battle the headless command plays: one reading of the command line, one start.
+    BattleSession::Options options;
+    std::string error;
+    if (!BattleSession::options_from(cl, options, error)) return refuse(error);
+    // A player is there to press Continue on the real statistics screen.
+    options.statistics_screen = true;
 
     engine::App app;
-    app.set_seed_hook(&GameServices::seed);
-    GameServices::Options options;
-    app.set_store_hook([&](const std::string& backend) { options.store_backend = backend; });
-    std::unique_ptr<GameServices> services;
-    std::string party_error;
+    std::unique_ptr<BattleSession> session;
+    bool started = false;
     app.set_tree_hook([&](engine::SceneTree& tree) {
-        services = std::make_unique<GameServices>(tree, options);
-        // The party is made once hero creation has its sources.
-        engine::Array party;
-        if (!cl.party.empty()) {
-            if (!BattleSession::read_party_file(cl.party, party, party_error)) {
-                tree.quit(EXIT_BAD_INPUT);
-                return;
-            }
-        } else {
-            party = BattleSession::default_party();
-        }
-        GameManager* gm = services->game_manager();
-        gm->game_mode = static_cast<GameManager::GameMode>(mode);
-        gm->current_map = map;
-        gm->game_speed = speed;
-        gm->party_array = party;
-        gm->game_active = true;
-        if (on_tree) on_tree(tree, *services);
+        session = std::make_unique<BattleSession>(options, tree);
+        if (on_tree) on_tree(tree, session->services());
+        started = session->start(error);
+        if (!started) tree.quit(EXIT_BAD_INPUT);
     });
-    app.set_default_scene(BattleScene::PATH);
+    // The session enters the battle scene itself; the window opens on nothing else.
+    app.set_default_scene("");
     const int code = app.main(args);
-    if (!party_error.empty()) return refuse(party_error);
+    session.reset();
+    if (!started && !error.empty()) return refuse(error);
     return code;
 }
 

@@ -1,19 +1,27 @@
 #include "game_services.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle_census.h"
+#include "engine/core/log.h"
 #include "engine/core/weak_ref.h"
+#include "engine/io/file_system.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/store/local_store_client.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
+#include "resources/building.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
+#include "resources/item_catalog.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "scenes/characters/character.h"
@@ -22,6 +30,7 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/item_manager.h"
+#include "scenes/managers/loot_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_stage.h"
@@ -45,8 +54,10 @@
 #include "scenes/screens/pause_menu.h"
 #include "scenes/screens/settings_menu.h"
 #include "scenes/screens/skill_screen.h"
+#include "scenes/screens/starting_party.h"
 #include "scenes/screens/stats_screen.h"
 #include "scenes/screens/store_page_prompt.h"
+#include "scenes/screens/strategy_map.h"
 #include "scenes/screens/tavern.h"
 #include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
@@ -58,7 +69,10 @@
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
+#include "services/save_system.h"
 #include "services/steam_manager.h"
+#include "services/strategy_map_state.h"
+#include "tile_world/map_data.h"
 
 namespace game {
 
@@ -71,7 +85,14 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     SkillScreen::register_scene(scenes);
     PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
-    Tavern::register_scene(scenes);
+    // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
+    scenes.register_scene(Tavern::PATH, [] {
+        std::unique_ptr<Tavern> tavern = Tavern::create();
+        TavernRoster* roster = tavern->add_child(TavernRoster::create());
+        roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
+        tavern->set_roster(roster);
+        return tavern;
+    });
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -87,6 +108,8 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
     TraverseScreen::register_scene(scenes);
+    // The adventure prototypes: the strategy map.
+    StrategyMap::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -109,6 +132,9 @@ public:
     }
     void store_steam_data() override {
         if (SteamManager* s = steam_.get()) s->store_steam_data();
+    }
+    void fire_steam_achievement(std::string_view achievement) override {
+        if (SteamManager* s = steam_.get()) s->fire_steam_achievement(achievement);
     }
     bool is_on_leaderboard() const override {
         const SteamManager* s = steam_.get();
@@ -142,7 +168,16 @@ std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::str
 
 GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
 
+namespace {
+std::atomic<int64_t> g_roots_made{0};
+} // namespace
+
+int64_t GameServices::roots_made() {
+    return g_roots_made.load();
+}
+
 GameServices::GameServices(engine::SceneTree& tree, Options options) {
+    ++g_roots_made;
     create_services(tree, options);
     connect_services(tree);
     connect_later_subsystems(tree);
@@ -158,6 +193,7 @@ GameServices::~GameServices() {
     MainMenu::set_plugins({});
     Tavern::set_adventure_source({});
     TraverseScreen::set_plugins({});
+    StrategyMap::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -170,13 +206,33 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     file_manager_ = files;
     game_manager_ = root->add_child(std::make_unique<GameManager>(files));
     audio_manager_ = root->create_child<AudioManager>();
-    steam_manager_ =
-        root->add_child(std::make_unique<SteamManager>(engine::StoreFactory::create(options.store_backend)));
+    // The local store keeps its file through the save thread: one write of its newest state per batch,
+    // off the game thread. Should the save service be gone (the last moments of shutdown), it writes
+    // at once.
+    std::unique_ptr<engine::StoreClient> store = engine::StoreFactory::create(options.store_backend);
+    if (auto* local = dynamic_cast<engine::LocalStoreClient*>(store.get())) {
+        const engine::WeakRef<FileManager> writer(files);
+        local->set_file_writer([writer](std::string path, engine::PackedByteArray bytes,
+                                        engine::LocalStoreClient::WriteDone done) {
+            if (FileManager* f = writer.get()) {
+                f->save_file(std::move(path), std::move(bytes), std::move(done));
+                return;
+            }
+            const engine::Error error =
+                engine::FileSystem::replace_file(path, bytes.data(), static_cast<size_t>(bytes.size()));
+            done(error, error == engine::OK ? std::string() : engine::FileSystem::describe_error(error));
+        });
+    }
+    steam_manager_ = root->add_child(std::make_unique<SteamManager>(std::move(store)));
     // The random streams and the ascension builder are the process's own (RNG::singleton,
     // AscensionManager::singleton); they need no node.
     fade_manager_ = root->create_child<FadeManager>();
     adventure_manager_ = root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files));
     ability_manager_ = root->create_child<AbilityManager>();
+    // The census watches the tree from the start, so it sees every battle's parts enter.
+    census_ = root->create_child<BattleCensus>();
+    save_system_ = std::make_unique<SaveSystem>();
+    strategy_map_ = std::make_shared<StrategyMapState>();
 }
 
 void GameServices::connect_services(engine::SceneTree& tree) {
@@ -218,7 +274,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     });
 }
 
-void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
+void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     // Every unit the game creates fights by the real tag rules: units made outside a battle get them
     // when they enter the tree, the battle's director hands them to every unit it spawns.
     Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
@@ -233,6 +289,9 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // the director.
     battle.make_stage = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto stage = std::make_unique<BattleStage>();
+        // Item finds drop the ordinary items of the random drops.
+        stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
+        stage->set_director(scene.director());
         const engine::WeakRef<CharacterManager> director(scene.director());
         stage->change_game_speed = [director](double target, double speed_mult) {
             if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
@@ -245,10 +304,13 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         for (engine::Node* child : scene.get_children())
             if (auto* stage = dynamic_cast<BattleStage*>(child)) stage->remove_speed_control();
         if (HUD* live = HUD::live_instance()) {
+            live->set_battle(&scene);
             scene.set_hud(live);
             return nullptr;
         }
-        return std::make_unique<HUD>();
+        auto hud = std::make_unique<HUD>();
+        hud->set_battle(&scene);
+        return hud;
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         AdventureBattleInterface* adventure =
@@ -298,10 +360,17 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
         };
         return results;
     };
-    // An adventure's battles and taverns work on the run's state; other battles keep their own record.
+    // A battle met on the strategy map fights with the map's run as its adventure, and its end leads
+    // back to the map after a won battle; a lost one ends the map's run at the main menu. The battles
+    // of an adventure route work on the route's run state; other battles keep their own record. The
+    // taverns of an adventure take the route's state too.
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> mode_of(game_manager_.get());
-    battle.adventure = [run, mode_of]() -> AdventureBattleInterface* {
+    const std::shared_ptr<StrategyMapState> map_state = strategy_map_;
+    engine::SceneTree* battle_tree = &tree;
+    battle.adventure = [map_state, battle_tree, run, mode_of]() -> AdventureBattleInterface* {
+        if (AdventureBattleInterface* map_run = map_state->take_battle(battle_tree->get_frame()))
+            return map_run;
         GameManager* g = mode_of.get();
         AdventureManager* a = run.get();
         return g != nullptr && a != nullptr && g->game_mode == GameManager::ADVENTURE ? a : nullptr;
@@ -312,7 +381,17 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
                             : ServiceRef<TavernAdventureInterface>();
     });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
-    battle.fade_to_scene = [fade](std::string_view path) {
+    const engine::WeakRef<GameManager> run_state(game_manager_.get());
+    battle.fade_to_scene = [fade, map_state, run_state](std::string_view path) {
+        if (map_state->map_battle_running()) {
+            map_state->end_map_battle();
+            if (path == GameManager::TRAVERSE_SCENE) {
+                path = StrategyMap::PATH;
+            } else {
+                map_state->reset();
+                if (GameManager* g = run_state.get()) g->current_map_data = engine::Variant();
+            }
+        }
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     BattleScene::set_plugins(std::move(battle));
@@ -335,10 +414,54 @@ void GameServices::connect_later_subsystems(engine::SceneTree& /*tree*/) {
     // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
     // glossary.
     MainMenu::set_plugins({[](GameManager& gm) {
-        for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
-                gm.unlock_glossary(row.char_name);
-    }});
+                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
+                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+                                       gm.unlock_glossary(row.char_name);
+                           },
+                           save_system_.get(), strategy_map_});
+    connect_strategy_map();
+}
+
+void GameServices::connect_strategy_map() {
+    StrategyMap::Plugins map;
+    map.state = strategy_map_;
+    map.saves = save_system_.get();
+    // Every building type a world can hold has its record; a missing one is reported here.
+    RecordLoader& records = RecordLoader::singleton();
+    for (const std::string& path : records.list_records(Building::FOLDER, false))
+        if (engine::Ref<Building> record = records.load<Building>(path))
+            map.building_resources.push_back(record);
+    for (int32_t type = 0; type < MapData::TILE_TYPE_COUNT; ++type) {
+        if (!MapData::is_meta_type(type)) continue;
+        const bool found =
+            std::any_of(map.building_resources.begin(), map.building_resources.end(),
+                        [type](const engine::Ref<Building>& r) { return r->associated_map_type == type; });
+        if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
+    }
+    map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
+    map.make_hud = [] { return std::make_unique<HUD>(); };
+    // A new world's party when the game state has none: the game's own starting party, as the party
+    // screen makes it (each hero takes one point of supply).
+    const engine::WeakRef<GameManager> party_state(game_manager_.get());
+    map.starting_party = [party_state] {
+        engine::Array party;
+        GameManager* g = party_state.get();
+        if (g == nullptr) return party;
+        for (int64_t i = 0; i < StartingParty::BASE_SLOTS; ++i) {
+            engine::Ref<CharClass> cls = g->get_char_resource(StartingParty::INITIAL_PARTY[size_t(i)]);
+            if (!cls) continue;
+            g->spend_resource("supply_current", 1);
+            const engine::Dictionary hero =
+                HeroGen::create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
+            if (!hero.is_empty()) party.push_back(hero);
+        }
+        return party;
+    };
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
+    map.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    StrategyMap::set_plugins(std::move(map));
 }
 
 FileManager* GameServices::file_manager() const {
@@ -361,6 +484,9 @@ AdventureManager* GameServices::adventure_manager() const {
 }
 AbilityManager* GameServices::ability_manager() const {
     return ability_manager_.get();
+}
+BattleCensus* GameServices::census() const {
+    return census_.get();
 }
 
 } // namespace game

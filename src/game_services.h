@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/weak_ref.h"
@@ -14,12 +15,15 @@ class SceneTree;
 namespace game {
 
 class AbilityManager;
+class AdventureManager;
 class AudioManager;
+class BattleCensus;
 class FadeManager;
 class FileManager;
 class GameManager;
-class AdventureManager;
+class SaveSystem;
 class SteamManager;
+class StrategyMapState;
 
 // The game's composition root: it creates every process-wide service at the root of the scene tree in
 // the start-up order, and connects each to the services, records, sources and hooks it uses. The game
@@ -40,6 +44,8 @@ public:
     static void register_scenes(engine::SceneRegistry& scenes);
     // The base seed of the game's random streams (the command line's --seed).
     static void seed(uint64_t base_seed);
+    // How many roots the process has built (a test that built one is a whole-game test).
+    static int64_t roots_made();
 
     explicit GameServices(engine::SceneTree& tree);
     GameServices(engine::SceneTree& tree, Options options);
@@ -55,6 +61,11 @@ public:
     FadeManager* fade_manager() const;
     AdventureManager* adventure_manager() const;
     AbilityManager* ability_manager() const;
+    // The count of battle features that reached the player (the headless summary's "census").
+    BattleCensus* census() const;
+    // The strategy map's save slots and the state it hands on between its screens.
+    SaveSystem* save_system() const { return save_system_.get(); }
+    StrategyMapState* strategy_map() const { return strategy_map_.get(); }
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -66,6 +77,8 @@ private:
     // Where the subsystems that land later plug in: the units' tag-rule factory, the battle director's
     // scene with its services, the tavern's and the battles' adventure state, and any new global service.
     void connect_later_subsystems(engine::SceneTree& tree);
+    // The strategy map's records, slots, state, HUD, starting party and fade.
+    void connect_strategy_map();
 
     engine::WeakRef<FileManager> file_manager_;
     engine::WeakRef<GameManager> game_manager_;
@@ -74,6 +87,9 @@ private:
     engine::WeakRef<FadeManager> fade_manager_;
     engine::WeakRef<AdventureManager> adventure_manager_;
     engine::WeakRef<AbilityManager> ability_manager_;
+    engine::WeakRef<BattleCensus> census_;
+    std::unique_ptr<SaveSystem> save_system_;
+    std::shared_ptr<StrategyMapState> strategy_map_;
 };
 
 } // namespace game

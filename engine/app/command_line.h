@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -18,7 +19,8 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string screenshot; // PNG of the last frame
     std::string store = "local";
-    // One whole battle (the game checks the values): map, mode, speed index and a party file.
+    // One whole battle: the map, its mode, the speed index and a party file (the parser checks the
+    // values' form and range; the game reads the party file and checks the spells).
     std::string battle;
     std::string mode;
     std::string speed;
@@ -29,7 +31,51 @@ struct CommandLine {
     // One whole adventure route, played headless by autoplay.
     bool adventure = false;
 
-    // Parses argv[1..]. On failure returns nullopt and sets `error` to a message for the player.
+    // What a flag takes after it.
+    enum class Value {
+        NONE,     // a switch
+        WHOLE,    // a whole number inside [min, max]
+        UNSIGNED, // a whole number from 0 to 2^64 - 1
+        NUMBER,   // a finite number inside [min, max]
+        TEXT,     // any text but the empty one
+        CHOICE,   // one of the words of `choices`
+        LIST,     // comma-separated words, none of them empty
+    };
+    // A checked value: the text as given, and its number for WHOLE, UNSIGNED and NUMBER.
+    struct Parsed {
+        std::string text;
+        int64_t whole = 0;
+        uint64_t unsigned_whole = 0;
+        double number = 0.0;
+    };
+    // One flag: the one place that says what it takes, where it may be used and what the help says of
+    // it. A new flag is one row of flags() (and its field above).
+    struct Flag {
+        std::string_view name = {};  // "--fixed-fps"
+        std::string_view alias = {}; // "-h", or empty
+        Value value = Value::NONE;
+        std::string_view value_name = {}; // "N" in the help
+        double min = 0.0;                 // WHOLE and NUMBER
+        double max = 0.0;
+        std::string_view choices = {}; // CHOICE: the words, separated by spaces
+        // What the refusal of a bad value says the flag takes ("a whole number from 1 to 5"); empty:
+        // said from the kind and range.
+        std::string_view takes = {};
+        // The flag is only valid beside one of these flags (space-separated); empty: anywhere.
+        std::string_view needs = {};
+        // The flag is refused beside any of these (space-separated).
+        std::string_view excludes = {};
+        std::string_view help = {};
+        // Stores the checked value.
+        void (*apply)(CommandLine& out, const Parsed& value) = nullptr;
+    };
+    static const std::vector<Flag>& flags();
+    static const Flag* find_flag(std::string_view name);
+
+    // Parses argv[1..]. On failure returns nullopt and sets `error` to a message for the player: an
+    // unknown flag, a missing or bad value, a flag given twice, or a flag used where it does not
+    // work (with the flag it needs or the one it cannot go with). "--flag=value" is the same as
+    // "--flag value". With --help the other flags are only read, not checked against each other.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);
     static std::string usage();
 };

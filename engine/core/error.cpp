@@ -53,6 +53,8 @@ const char* error_name(Error error) {
         "ERR_HELP",
         "ERR_BUG",
         "ERR_PRINTER_ON_FIRE",
+        "ERR_FILE_NOT_REGULAR",
+        "ERR_FILE_TOO_LARGE",
     };
     int index = static_cast<int>(error);
     if (index < 0 || index >= ERROR_MAX) return "ERR_UNKNOWN";

@@ -55,10 +55,12 @@ enum Error : int {
     ERR_HELP = 46,                      // help was asked for (command line)
     ERR_BUG = 47,                       // an internal invariant was broken
     ERR_PRINTER_ON_FIRE = 48,           // a printer-related failure
+    ERR_FILE_NOT_REGULAR = 49,          // the path names a folder, a device, a pipe or a socket
+    ERR_FILE_TOO_LARGE = 50,            // the file is larger than its reader takes
 };
 
 // Number of error codes (one past the highest).
-inline constexpr int ERROR_MAX = 49;
+inline constexpr int ERROR_MAX = 51;
 
 // The enumerator's name ("OK", "ERR_FILE_NOT_FOUND", ...), or "ERR_UNKNOWN" for a number outside the list.
 const char* error_name(Error error);

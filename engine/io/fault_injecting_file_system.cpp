@@ -101,12 +101,12 @@ Error FaultInjectingFileSystem::open(std::string_view path, Mode mode, FileHandl
     return err;
 }
 
-Error FaultInjectingFileSystem::read_all(FileHandle file, std::vector<uint8_t>& out) {
+Error FaultInjectingFileSystem::read_all(FileHandle file, std::vector<uint8_t>& out, uint64_t limit) {
     if (const Error err = check(Op::READ, path_of(file)); err != OK) {
         out.clear();
         return err;
     }
-    return inner_.read_all(file, out);
+    return inner_.read_all(file, out, limit);
 }
 
 Error FaultInjectingFileSystem::write(FileHandle file, const void* data, size_t size) {

@@ -1,6 +1,7 @@
 #include "engine/io/file_system.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/io/posix_file_system.h"
@@ -63,6 +64,12 @@ std::string FileSystem::describe_error(Error error) {
             case ERR_INVALID_DATA:
                 words = "Invalid data";
                 break;
+            case ERR_FILE_NOT_REGULAR:
+                words = "Not a regular file (a folder, a device, a pipe or a socket)";
+                break;
+            case ERR_FILE_TOO_LARGE:
+                words = "The file is larger than the game reads";
+                break;
             default:
                 words = "Failed";
                 break;
@@ -86,7 +93,7 @@ FileSystem* FileSystem::set_current(FileSystem* fs) {
     return previous ? previous : &real();
 }
 
-Error FileSystem::read_file(std::string_view path, std::vector<uint8_t>& out) {
+Error FileSystem::read_file(std::string_view path, std::vector<uint8_t>& out, uint64_t limit) {
     FileSystem& fs = current();
     FileHandle file;
     Error err = fs.open(path, Mode::READ, file);
@@ -94,14 +101,14 @@ Error FileSystem::read_file(std::string_view path, std::vector<uint8_t>& out) {
         out.clear();
         return err;
     }
-    err = fs.read_all(file, out);
+    err = fs.read_all(file, out, limit);
     fs.close(file);
     return err;
 }
 
-Error FileSystem::read_text(std::string_view path, std::string& out) {
+Error FileSystem::read_text(std::string_view path, std::string& out, uint64_t limit) {
     std::vector<uint8_t> bytes;
-    const Error err = read_file(path, bytes);
+    const Error err = read_file(path, bytes, limit);
     out.assign(bytes.begin(), bytes.end());
     return err;
 }
@@ -123,6 +130,49 @@ Error FileSystem::write_file(std::string_view path, const void* data, size_t siz
 
 Error FileSystem::write_text(std::string_view path, std::string_view text) {
     return write_file(path, text.data(), text.size());
+}
+
+Error FileSystem::replace_file(std::string_view path, const void* data, size_t size) {
+    const std::string temp = std::string(path) + ".tmp";
+    Error err = write_file(temp, data, size);
+    if (err == OK) {
+        err = current().rename_over(temp, path);
+    }
+    if (err != OK) {
+        // The failure's own reason stays the one reported.
+        const int reason = last_error;
+        if (current().exists(temp)) {
+            current().remove(temp);
+        }
+        last_error = reason;
+    }
+    return err;
+}
+
+Error FileSystem::replace_text(std::string_view path, std::string_view text) {
+    return replace_file(path, text.data(), text.size());
+}
+
+Error FileSystem::keep_aside(std::string_view path, std::string_view suffix, bool copy,
+                             std::string& kept_as) {
+    FileSystem& fs = current();
+    const std::string base = std::string(path) + std::string(suffix);
+    kept_as.clear();
+    // Far more names than any folder will hold: past them the file is not moved.
+    constexpr int MAX_KEPT = 1000;
+    for (int n = 1; n <= MAX_KEPT; ++n) {
+        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        if (fs.exists(name)) {
+            continue;
+        }
+        const Error err = copy ? fs.copy_bytes(path, name) : fs.rename_over(path, name);
+        if (err == OK) {
+            kept_as = name;
+        }
+        return err;
+    }
+    last_error = EEXIST;
+    return ERR_ALREADY_EXISTS;
 }
 
 } // namespace engine

@@ -40,12 +40,20 @@ public:
     enum class Mode { READ, WRITE }; // WRITE creates or truncates
     enum class Op { OPEN, READ, WRITE, FSYNC, CLOSE, RENAME, COPY, REMOVE, MAKE_DIR };
     static constexpr int OP_COUNT = 9;
+    // Most bytes a read takes unless its caller names a smaller limit: no file the game reads comes
+    // near it, and a larger one (a sparse or runaway file) is refused before any byte is read.
+    static constexpr uint64_t DEFAULT_READ_LIMIT = uint64_t{64} << 20;
 
     virtual ~FileSystem() = default;
 
+    // Only regular files open, links followed: a folder gives ERR_FILE_CANT_OPEN, a device, a pipe or
+    // a socket ERR_FILE_NOT_REGULAR. Opening never waits (a pipe with nobody at its other end is
+    // refused at once, not waited for).
     virtual Error open(std::string_view path, Mode mode, FileHandle& out) = 0;
-    // Reads from the current position to the end.
-    virtual Error read_all(FileHandle file, std::vector<uint8_t>& out) = 0;
+    // Reads from the current position to the end. A file of more than `limit` bytes gives
+    // ERR_FILE_TOO_LARGE (and nothing in out), checked before the first byte is read.
+    virtual Error read_all(FileHandle file, std::vector<uint8_t>& out,
+                           uint64_t limit = DEFAULT_READ_LIMIT) = 0;
     virtual Error write(FileHandle file, const void* data, size_t size) = 0;
     virtual Error fsync(FileHandle file) = 0;
     // Always releases the handle, even when it reports an error.
@@ -82,10 +90,20 @@ public:
     static FileSystem& real();
 
     // Whole-file helpers through current(). write_file writes, syncs and closes.
-    static Error read_file(std::string_view path, std::vector<uint8_t>& out);
-    static Error read_text(std::string_view path, std::string& out);
+    static Error read_file(std::string_view path, std::vector<uint8_t>& out,
+                           uint64_t limit = DEFAULT_READ_LIMIT);
+    static Error read_text(std::string_view path, std::string& out, uint64_t limit = DEFAULT_READ_LIMIT);
     static Error write_file(std::string_view path, const void* data, size_t size);
     static Error write_text(std::string_view path, std::string_view text);
+    // Replaces a file in one step: the bytes go to path + ".tmp", which is synced and then renamed over
+    // path, so a crash or a full disk leaves either the old file or the new one, never a torn one. On
+    // failure the temporary file is removed and the old file stays as it was.
+    static Error replace_file(std::string_view path, const void* data, size_t size);
+    static Error replace_text(std::string_view path, std::string_view text);
+    // Moves a file out of the way under the first free name of path + suffix, path + suffix + ".2",
+    // path + suffix + ".3", ... so an earlier copy kept the same way is never written over; with copy
+    // true it copies instead, leaving path in place. The name taken goes to kept_as.
+    static Error keep_aside(std::string_view path, std::string_view suffix, bool copy, std::string& kept_as);
 };
 
 } // namespace engine

@@ -54,6 +54,8 @@ Error PosixFileSystem::error_from_errno(int os_error, bool writing) {
             return ERR_OUT_OF_MEMORY;
         case EISDIR:
             return ERR_FILE_CANT_OPEN;
+        case ENXIO:
+            return ERR_FILE_NOT_REGULAR;
         default:
             return writing ? ERR_FILE_CANT_WRITE : ERR_FILE_CANT_READ;
     }
@@ -65,28 +67,49 @@ Error PosixFileSystem::open(std::string_view path, Mode mode, FileHandle& out) {
     if (real.empty()) {
         return bad_path();
     }
-    const int flags = mode == Mode::READ ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    // Never waits: a pipe opened for reading opens at once, one opened for writing with no reader
+    // fails with ENXIO, and either is refused below as not a regular file.
+    const int flags =
+        (mode == Mode::READ ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC)) | O_NONBLOCK | O_CLOEXEC;
     int fd;
     do {
-        fd = ::open(real.c_str(), flags | O_CLOEXEC, 0644);
+        fd = ::open(real.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int err = errno;
         FileSystem::set_last_os_error(err);
+        if (err == ENXIO) {
+            return ERR_FILE_NOT_REGULAR;
+        }
         const Error mapped = error_from_errno(err, mode == Mode::WRITE);
         return (mapped == ERR_FILE_CANT_READ || mapped == ERR_FILE_CANT_WRITE) ? ERR_FILE_CANT_OPEN : mapped;
     }
     struct stat st {};
-    if (mode == Mode::READ && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err, mode == Mode::WRITE);
+    }
+    if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         FileSystem::set_last_os_error(EISDIR);
         return ERR_FILE_CANT_OPEN;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        FileSystem::set_last_os_error(0);
+        return ERR_FILE_NOT_REGULAR;
+    }
+    // A regular file: reads and writes block as usual again.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) {
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     out.id = fd;
     return OK;
 }
 
-Error PosixFileSystem::read_all(FileHandle file, std::vector<uint8_t>& out) {
+Error PosixFileSystem::read_all(FileHandle file, std::vector<uint8_t>& out, uint64_t limit) {
     out.clear();
     if (!file.is_valid()) {
         return fail(EBADF, false);
@@ -94,7 +117,14 @@ Error PosixFileSystem::read_all(FileHandle file, std::vector<uint8_t>& out) {
     const int fd = static_cast<int>(file.id);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        out.reserve(static_cast<size_t>(st.st_size));
+        const off_t position = ::lseek(fd, 0, SEEK_CUR);
+        const uint64_t left =
+            static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(position > 0 ? position : 0);
+        if (position >= 0 && position <= st.st_size && left > limit) {
+            FileSystem::set_last_os_error(0);
+            return ERR_FILE_TOO_LARGE;
+        }
+        out.reserve(static_cast<size_t>(std::min<uint64_t>(left, limit)));
     }
     uint8_t chunk[65536];
     while (true) {
@@ -109,6 +139,13 @@ Error PosixFileSystem::read_all(FileHandle file, std::vector<uint8_t>& out) {
         }
         if (n == 0) {
             return OK;
+        }
+        // A file that grows while it is read is held to the limit too.
+        if (out.size() + static_cast<uint64_t>(n) > limit) {
+            out.clear();
+            out.shrink_to_fit();
+            FileSystem::set_last_os_error(0);
+            return ERR_FILE_TOO_LARGE;
         }
         out.insert(out.end(), chunk, chunk + n);
     }

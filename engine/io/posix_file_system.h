@@ -8,7 +8,7 @@ namespace engine {
 class PosixFileSystem : public FileSystem {
 public:
     Error open(std::string_view path, Mode mode, FileHandle& out) override;
-    Error read_all(FileHandle file, std::vector<uint8_t>& out) override;
+    Error read_all(FileHandle file, std::vector<uint8_t>& out, uint64_t limit = DEFAULT_READ_LIMIT) override;
     Error write(FileHandle file, const void* data, size_t size) override;
     Error fsync(FileHandle file) override;
     Error close(FileHandle file) override;

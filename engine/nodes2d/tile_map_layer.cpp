@@ -220,7 +220,8 @@ void TileMapLayer::draw_chunk(CanvasDrawer& drawer, int cx, int cy, const Chunk&
             source = tile_set_->get_source(source_id);
         }
         if (!source || !source->get_texture()) continue;
-        const Rect2i region = source->get_tile_texture_region(c.atlas);
+        const TileSetAtlasSource::TileLook look = source->get_tile_look(c.atlas, c.alternative);
+        const Rect2i& region = look.region;
         if (!region.has_area()) continue;
         const Vector2 cell(float(cx * CHUNK_SIZE + i % CHUNK_SIZE), float(cy * CHUNK_SIZE + i / CHUNK_SIZE));
         const Vector2 region_size(float(region.size.x), float(region.size.y));
@@ -228,8 +229,7 @@ void TileMapLayer::draw_chunk(CanvasDrawer& drawer, int cx, int cy, const Chunk&
         drawer.draw_texture_rect_region(
             source->get_texture(), Rect2(center - region_size * 0.5f, region_size),
             Rect2(float(region.position.x), float(region.position.y), region_size.x, region_size.y),
-            Color::white(), (c.alternative & TileSetAtlasSource::TRANSFORM_FLIP_H) != 0,
-            (c.alternative & TileSetAtlasSource::TRANSFORM_FLIP_V) != 0);
+            Color::white(), look.flip_h, look.flip_v);
     }
 }
 

@@ -28,7 +28,10 @@ bool TileSetAtlasSource::create_tile(const Vector2i& atlas_coords, const Vector2
         return false;
     }
     index_[key(atlas_coords)] = tiles_.size();
-    tiles_.push_back(Tile{atlas_coords, size});
+    Tile tile;
+    tile.coords = atlas_coords;
+    tile.size = size;
+    tiles_.push_back(std::move(tile));
     return true;
 }
 
@@ -66,6 +69,41 @@ Rect2i TileSetAtlasSource::get_tile_texture_region(const Vector2i& atlas_coords)
     return Rect2i(Vector2i(margins_.x + atlas_coords.x * step.x, margins_.y + atlas_coords.y * step.y),
                   Vector2i(region_size_.x * t->size.x + separation_.x * (t->size.x - 1),
                            region_size_.y * t->size.y + separation_.y * (t->size.y - 1)));
+}
+
+bool TileSetAtlasSource::create_alternative_tile(const Vector2i& atlas_coords, int alternative_id,
+                                                 const Vector2i& drawn_from, bool flip_h, bool flip_v) {
+    auto it = index_.find(key(atlas_coords));
+    if (it == index_.end() || alternative_id < 1) {
+        push_error("TileSetAtlasSource: cannot add alternative {} to the tile at ({}, {})", alternative_id,
+                   atlas_coords.x, atlas_coords.y);
+        return false;
+    }
+    std::vector<Alternative>& list = tiles_[it->second].alternatives;
+    std::erase_if(list, [alternative_id](const Alternative& a) { return a.id == alternative_id; });
+    list.push_back(Alternative{alternative_id, drawn_from, flip_h, flip_v});
+    return true;
+}
+
+TileSetAtlasSource::TileLook TileSetAtlasSource::get_tile_look(const Vector2i& atlas_coords,
+                                                               int alternative) const {
+    TileLook look;
+    const Tile* t = find(atlas_coords);
+    if (!t) return look;
+    look.region = get_tile_texture_region(atlas_coords);
+    const int id = alternative & ~(TRANSFORM_FLIP_H | TRANSFORM_FLIP_V);
+    for (const Alternative& a : t->alternatives) {
+        if (a.id != id) continue;
+        const Vector2i step = region_size_ + separation_;
+        look.region.position =
+            Vector2i(margins_.x + a.drawn_from.x * step.x, margins_.y + a.drawn_from.y * step.y);
+        look.flip_h = a.flip_h;
+        look.flip_v = a.flip_v;
+        break;
+    }
+    look.flip_h = look.flip_h != ((alternative & TRANSFORM_FLIP_H) != 0);
+    look.flip_v = look.flip_v != ((alternative & TRANSFORM_FLIP_V) != 0);
+    return look;
 }
 
 void TileSetAtlasSource::set_tile_terrain(const Vector2i& atlas_coords, int terrain, uint8_t connect_bits) {

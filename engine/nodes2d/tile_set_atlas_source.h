@@ -20,7 +20,9 @@ namespace engine {
 // by these bits.
 //
 // Alternatives: a cell's alternative id 0 is the tile as drawn in the atlas; the TRANSFORM_FLIP_H and
-// TRANSFORM_FLIP_V bits mirror it.
+// TRANSFORM_FLIP_V bits mirror it. A tile may also have numbered alternatives of its own
+// (create_alternative_tile), each drawn from the region of an atlas cell, mirrored or not: a turned arrow
+// head, a mirrored tree. An alternative id the tile does not have draws as the tile itself.
 class TileSetAtlasSource : public RefCounted {
 public:
     static constexpr int TRANSFORM_FLIP_H = 1 << 12;
@@ -57,6 +59,19 @@ public:
     // The tile's region in texture pixels; empty for an unknown tile.
     Rect2i get_tile_texture_region(const Vector2i& atlas_coords) const;
 
+    // Alternative `alternative_id` (1 or more) of the tile draws the region of the cell drawn_from, mirrored
+    // as asked. Refused with an error for an unknown tile or an id below 1.
+    bool create_alternative_tile(const Vector2i& atlas_coords, int alternative_id, const Vector2i& drawn_from,
+                                 bool flip_h = false, bool flip_v = false);
+    struct TileLook {
+        Rect2i region;
+        bool flip_h = false;
+        bool flip_v = false;
+    };
+    // How a cell showing the tile with that alternative is drawn (the flip bits included); an empty
+    // region for an unknown tile.
+    TileLook get_tile_look(const Vector2i& atlas_coords, int alternative) const;
+
     void set_tile_terrain(const Vector2i& atlas_coords, int terrain, uint8_t connect_bits);
     int get_tile_terrain(const Vector2i& atlas_coords) const;
     uint8_t get_tile_terrain_connections(const Vector2i& atlas_coords) const;
@@ -66,11 +81,18 @@ public:
     Vector2i find_terrain_tile(int terrain, uint8_t wanted) const;
 
 private:
+    struct Alternative {
+        int id = 0;
+        Vector2i drawn_from;
+        bool flip_h = false;
+        bool flip_v = false;
+    };
     struct Tile {
         Vector2i coords;
         Vector2i size{1, 1};
         int terrain = NO_TERRAIN;
         uint8_t connections = 0;
+        std::vector<Alternative> alternatives;
     };
     static int64_t key(const Vector2i& c) { return (int64_t(c.x) << 32) ^ int64_t(uint32_t(c.y)); }
     const Tile* find(const Vector2i& atlas_coords) const;

@@ -170,7 +170,7 @@ std::string OS::get_user_data_dir() {
         std::filesystem::create_directories(dir, ec);
         if (ec) {
             push_error("Could not create the user data folder: " + dir +
-                       " Error: " + std::to_string(ec.value()));
+                       " Error: " + std::to_string(ec.value()) + " (" + ec.message() + ")");
             return {};
         }
     }

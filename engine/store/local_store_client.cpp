@@ -37,17 +37,34 @@ StoreInitResult LocalStoreClient::init(int64_t app_id) {
 
 void LocalStoreClient::load_file() {
     loaded_ = true;
-    if (file_path_.empty() || !FileSystem::current().exists(file_path_)) return;
-    Error error = OK;
-    std::optional<Variant> value = load_var_file(file_path_, &error);
-    if (!value || !value->is_dictionary()) {
-        const std::string aside = file_path_ + std::string(CORRUPT_SUFFIX);
-        push_warning("Local store file is damaged ({}), kept as {}; starting anew.", error_name(error),
-                     aside);
-        FileSystem::current().rename_over(file_path_, aside);
+    FileSystem& fs = FileSystem::current();
+    if (file_path_.empty() || !fs.exists(file_path_)) return;
+    std::vector<uint8_t> bytes;
+    const Error read = FileSystem::read_file(file_path_, bytes, READ_LIMIT);
+    std::optional<Variant> value;
+    std::string fault;
+    if (read == ERR_FILE_TOO_LARGE) {
+        fault = "larger than " + std::to_string(READ_LIMIT >> 20) + " MB";
+    } else if (read != OK) {
+        fault = FileSystem::describe_error(read);
+    } else {
+        value = decode_var(bytes.data(), bytes.size());
+        if (!value || !value->is_dictionary()) fault = error_name(ERR_FILE_CORRUPT);
+    }
+    if (fault.empty()) {
+        from_dictionary(value->as_dictionary());
         return;
     }
-    from_dictionary(value->as_dictionary());
+    std::string aside;
+    const Error kept = FileSystem::keep_aside(file_path_, CORRUPT_SUFFIX, false, aside);
+    if (kept == OK) {
+        push_warning("Local store file is damaged ({}), kept as {}; starting anew.", fault, aside);
+    } else {
+        push_error(
+            "Local store file is damaged ({}) and could not be kept aside ({}); starting anew, and the "
+            "next write replaces it.",
+            fault, FileSystem::describe_error(kept));
+    }
 }
 
 Dictionary LocalStoreClient::to_dictionary() const {
@@ -120,20 +137,38 @@ void LocalStoreClient::from_dictionary(const Dictionary& data) {
     }
 }
 
+void LocalStoreClient::WriteState::finished(const std::string& path, Error error, const std::string& reason) {
+    const Error before = last.exchange(error);
+    // One line when the file stops being written and one when it is written again, however many
+    // writes fail in between.
+    if (error != OK && before == OK) {
+        push_error("Local store: could not write {} ({}); the store keeps its state and writes it with the "
+                   "next change.",
+                   path, reason);
+    } else if (error == OK && before != OK) {
+        print("Local store: {} is written again.", path);
+    }
+}
+
 bool LocalStoreClient::persist() {
     if (file_path_.empty()) {
         push_error("Local store: no user folder to write to.");
         return false;
     }
-    const std::string temp = file_path_ + std::string(TEMP_SUFFIX);
-    Error error = store_var_file(temp, to_dictionary());
-    if (error == OK) error = FileSystem::current().rename_over(temp, file_path_);
-    if (error != OK) {
-        push_error("Local store: could not write {} ({}).", file_path_, error_name(error));
-        FileSystem::current().remove(temp);
-        return false;
+    const PackedByteArray bytes = encode_var(to_dictionary());
+    const std::shared_ptr<WriteState> state = writes_;
+    const std::string path = file_path_;
+    WriteDone done = [state, path](Error error, const std::string& reason) {
+        state->finished(path, error, reason);
+    };
+    if (writer_) {
+        writer_(file_path_, bytes, std::move(done));
+    } else {
+        const Error error =
+            FileSystem::replace_file(file_path_, bytes.data(), static_cast<size_t>(bytes.size()));
+        done(error, error == OK ? std::string() : FileSystem::describe_error(error));
     }
-    return true;
+    return writes_->last.load() == OK;
 }
 
 } // namespace engine

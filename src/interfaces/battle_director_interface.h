@@ -11,11 +11,14 @@
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
 #include "engine/scene/node.h"
+#include "interfaces/loot_manager_interface.h"
+#include "interfaces/service_ref.h"
 #include "resources/target_hit_report.h"
 
 namespace game {
 
 class Character;
+class EffectServiceInterface;
 class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
@@ -99,6 +102,10 @@ public:
     }
     // The battle's chain and bounce handlers (null: follow-up hits do not start).
     virtual TagFollowUpInterface* tag_follow_ups() { return nullptr; }
+    // The battle's ability effects (area effects, the storm's strikes, fish); null: none.
+    virtual EffectServiceInterface* effect_service() { return nullptr; }
+    // The battle's loot, where its units' drops fall; empty: none.
+    virtual ServiceRef<LootManagerInterface> loot_manager() const { return {}; }
     // Active party heroes standing in the row (0 back, 1 front).
     virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
     // Whether the class forms the one largest class group of at least 3 active heroes.

@@ -39,6 +39,9 @@ public:
     virtual void boss_left(BossBarInterface* /*bar*/) {}
     // Opens the character sheet of a hero on the battlefield (its right press).
     virtual void show_character_sheet(Hero* /*unit*/) {}
+    // The run is over: the HUD resets it, leads on to the main menu and removes itself with the run's
+    // difficulty. False when it does not (the caller then ends the run itself).
+    virtual bool leave_run() { return false; }
     // The player pressed the idol button.
     engine::Signal<> idol_pressed;
     // The player pressed the ascension button.

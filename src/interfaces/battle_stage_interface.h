@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "engine/core/vector2.h"
+#include "interfaces/loot_manager_interface.h"
+#include "interfaces/pickup_services_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace game {
 
@@ -31,6 +34,13 @@ public:
                             double /*speed_scale*/) {}
     // A lesson of the tutorial is showing (the player's speed choice waits for it to close).
     virtual bool lesson_showing() const { return false; }
+    // The battle's lessons (none: the stage teaches nothing).
+    virtual ServiceRef<PickupTutorialInterface> lessons() { return {}; }
+    // The battle's loot: where drops fall and pickups come from (none: the stage shows no pickups).
+    virtual ServiceRef<LootManagerInterface> loot_manager() { return {}; }
+    // Whom the stage's pickups answer to: the battle's director, HUD and item bar (the stage adds its
+    // own lessons and floating texts).
+    virtual void set_pickup_services(const PickupServices& /*services*/) {}
 };
 
 class NullBattleStage : public BattleStageInterface {};

@@ -19,6 +19,8 @@ public:
     virtual void set_statistic(std::string_view stat, const engine::Variant& value, bool aggregate) = 0;
     // Pushes pending statistics to the store.
     virtual void store_steam_data() = 0;
+    // Unlocks an achievement.
+    virtual void fire_steam_achievement(std::string_view achievement) = 0;
     // Whether the player already has an entry on today's daily board.
     virtual bool is_on_leaderboard() const = 0;
     virtual void upload_score_today(int64_t score, bool keep_best) = 0;
@@ -32,6 +34,7 @@ public:
         bool aggregate = true;
     };
     std::vector<Stat> statistics;
+    std::vector<std::string> achievements;
     int64_t pushes = 0;
     bool on_leaderboard = false;
     std::vector<int64_t> uploads;
@@ -40,6 +43,9 @@ public:
         statistics.push_back(Stat{std::string(stat), value, aggregate});
     }
     void store_steam_data() override { ++pushes; }
+    void fire_steam_achievement(std::string_view achievement) override {
+        achievements.emplace_back(achievement);
+    }
     bool is_on_leaderboard() const override { return on_leaderboard; }
     void upload_score_today(int64_t score, bool) override {
         uploads.push_back(score);

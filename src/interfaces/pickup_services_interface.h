@@ -4,6 +4,8 @@
 
 #include "engine/core/ref_counted.h"
 #include "engine/core/vector2.h"
+#include "interfaces/floating_text_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class Node2D;
@@ -13,19 +15,19 @@ namespace game {
 
 class ItemResource;
 
-// What a battle pickup asks of the battle director (group "character_manager") when it is collected.
+// What a battle pickup asks of the battle director when it is collected.
 class PickupDirectorInterface {
 public:
     virtual ~PickupDirectorInterface() = default;
     // Every active hero heals that share of its maximum health.
     virtual void picked_up_hp_potion(double share) = 0;
     // Idol choices waiting for the player.
-    virtual int64_t idols_waiting() const = 0;
+    virtual int64_t idols_waiting_count() const = 0;
     // Queues an idol choice (shows it at once when show_hud); true when one was queued.
     virtual bool add_idol(bool show_hud) = 0;
 };
 
-// What a pickup asks of the battle HUD (group "hud").
+// What a pickup asks of the battle HUD.
 class PickupHudInterface {
 public:
     virtual ~PickupHudInterface() = default;
@@ -34,7 +36,7 @@ public:
     virtual void got_boss_idol_blueprint(engine::Vector2 from, bool reveal) = 0;
 };
 
-// What an item pickup asks of the item bar (group "item_manager").
+// What an item pickup asks of the item bar.
 class PickupItemsInterface {
 public:
     virtual ~PickupItemsInterface() = default;
@@ -42,7 +44,7 @@ public:
     virtual void add_icons() = 0;
 };
 
-// What a pickup tells the battle tutorial (group "tutorial_manager") while its lesson is pending.
+// What a pickup tells the battle tutorial while its lesson is pending.
 class PickupTutorialInterface {
 public:
     virtual ~PickupTutorialInterface() = default;
@@ -50,6 +52,17 @@ public:
     // The boss's telegraphed attack whose lesson the next trigger_tutorial shows.
     virtual void set_boss_attack(engine::Node2D* attack) = 0;
     virtual void trigger_tutorial() = 0;
+};
+
+// Whom a battle pickup answers to when it is collected: the battle's director, HUD, item bar, lessons
+// and floating texts, handed to every pickup by the loot manager that made it. Each is held weakly:
+// the HUD outlives a battle, the rest go with the battle scene.
+struct PickupServices {
+    ServiceRef<PickupDirectorInterface> director;
+    ServiceRef<PickupHudInterface> hud;
+    ServiceRef<PickupItemsInterface> items;
+    ServiceRef<PickupTutorialInterface> tutorial;
+    ServiceRef<FloatingTextInterface> texts;
 };
 
 } // namespace game

@@ -94,6 +94,56 @@ const HeroGen::Sources& HeroGen::sources() {
     return sources_storage();
 }
 
+const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
+    static const std::vector<FieldInfo> fields = [] {
+        const std::vector<FieldInfo>& record = RecordLoader::fields<CharClass>();
+        const auto from_record = [&record](std::string_view name) {
+            FieldInfo f = *RecordLoader::find_field(record, name);
+            f.kind = FieldKind::REAL; // stored as a number in the dictionary
+            f.mod_key = {};
+            f.mod_form = ModForm::NONE;
+            return f;
+        };
+        using K = FieldKind;
+        const auto field = [](std::string_view name, FieldKind kind, double min = 0.0, double max = 0.0) {
+            FieldInfo f;
+            f.name = name;
+            f.kind = kind;
+            f.min = min;
+            f.max = max;
+            return f;
+        };
+        return std::vector<FieldInfo>{
+            field("hero_name", K::TEXT),
+            field("hero_id", K::TEXT),
+            field("base_class", K::TEXT),
+            field("hero_class", K::TEXT),
+            field("texture", K::TEXTURE),
+            field("level", K::REAL, 1.0, MAX_LEVEL),
+            field("stat_biases", K::OBJECT, 0.0, 10.0),
+            field("scaling_array", K::OBJECT, 0.0, static_cast<double>(MAX_GRADE)),
+            field("stats", K::OBJECT, 0.0, MAX_HERO_STAT),
+            field("max_health", K::REAL, 1.0, MAX_HERO_HEALTH),
+            from_record("base_health"),
+            field("current_exp", K::REAL, 0.0, MAX_HERO_EXP),
+            field("exp_required", K::REAL, 0.0, MAX_HERO_EXP),
+            from_record("charge_speed"),
+            field("syn_exp", K::REAL, 0.0, MAX_HERO_EXP),
+            field("syn_exp_to_evolve", K::REAL, 0.0, MAX_HERO_EXP),
+            field("has_evolved", K::BOOL),
+            field("synergy_class", K::TEXT),
+            field("is_ascended", K::BOOL),
+            field("ascended_class1", K::TEXT),
+            field("ascended_class2", K::TEXT),
+            field("cheated_death", K::BOOL),
+            field("ultimate_charge", K::REAL, 0.0, 100.0),
+            field("spawn_index", K::INT, -1.0, MAX_SPAWN_INDEX),
+            field("row", K::INT, -1.0, 1.0),
+        };
+    }();
+    return fields;
+}
+
 engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
                                         const engine::Ref<CharClass>& char_class, bool random_ascension) {
     const Sources& src = sources();

@@ -12,6 +12,7 @@
 #include "engine/core/ref_counted.h"
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
+#include "resources/record_loader.h"
 
 namespace game {
 
@@ -94,6 +95,21 @@ public:
     static const Sources& sources();
 
     // --- hero dictionaries ---
+    // The field table of a hero dictionary: every key a hero dictionary may hold (the 23 template keys,
+    // "texture" and "hero_id") with its kind and the range of its numbers. Where a key is a field of the
+    // class record ("base_health", "charge_speed") its range is the record table's. Outside input (a
+    // party file) is checked against it with RecordLoader::value_fault.
+    static const std::vector<FieldInfo>& dictionary_fields();
+    static constexpr double MAX_LEVEL = 1000.0;
+    // Far above what a level-1000 hero of any class reaches, and small enough that every sum of them
+    // stays finite.
+    static constexpr double MAX_HERO_HEALTH = 1.0e9;
+    static constexpr double MAX_HERO_STAT = 1.0e9;
+    static constexpr double MAX_HERO_EXP = 1.0e18;
+    // A spawn point's number (-1: none chosen).
+    static constexpr double MAX_SPAWN_INDEX = 99.0;
+    // Scaling grades run from F (0) to the grades above S that classes built from two others reach.
+    static constexpr int64_t MAX_GRADE = 7;
     // A new hero dictionary (the 23 template keys plus "texture"), levelled to starting_level. Needs a
     // class record unless random or random_ascension is set; an empty dictionary when none can be had.
     static engine::Dictionary create_hero(double starting_level, bool random = false,

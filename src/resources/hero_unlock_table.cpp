@@ -25,4 +25,12 @@ bool HeroUnlockTable::check_hero_unlock(std::string_view skill_tag, std::string_
     return skill_tags.has(engine::Variant(std::string(skill_tag)));
 }
 
+std::vector<std::string_view> HeroUnlockTable::unlocked_classes(const engine::Dictionary& achievements,
+                                                                const engine::Dictionary& skill_tags) {
+    std::vector<std::string_view> out(STARTING_CLASSES.begin(), STARTING_CLASSES.end());
+    for (const Row& row : ROWS)
+        if (holds(row, achievements, skill_tags)) out.push_back(row.char_name);
+    return out;
+}
+
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/dictionary.h"
 
@@ -70,6 +71,10 @@ public:
                       const engine::Dictionary& skill_tags) {
         return check_hero_unlock(row.skill_tag, row.ach_tag, achievements, skill_tags);
     }
+    // The classes the player may hire: the five starting classes, then every class a row holds for, in
+    // the table's order. Never the summon-only turret, which is in no row.
+    static std::vector<std::string_view> unlocked_classes(const engine::Dictionary& achievements,
+                                                          const engine::Dictionary& skill_tags);
     // True when the achievement tag is in the "Unlocked" list.
     static bool achievement_unlocked(const engine::Dictionary& achievements, std::string_view tag);
 };

@@ -12,9 +12,7 @@ template <size_t N>
 std::vector<std::string> paths_of(const std::array<const char*, N>& list, size_t count = N) {
     std::vector<std::string> out;
     for (size_t i = 0; i < count && i < N; ++i) {
-        if (std::string_view(list[i]) == ItemCatalog::UNSOLD_CONTRACT ||
-            std::string_view(list[i]) == ItemCatalog::UNSOLD_EDGE)
-            continue;
+        if (std::string_view(list[i]) == ItemCatalog::UNSOLD_CONTRACT) continue;
         out.emplace_back(list[i]);
     }
     return out;
@@ -69,6 +67,10 @@ std::vector<std::string> ItemCatalog::random_drop_items() {
     for (std::string& p : paths_of(ELEMENTAL_ITEMS, RANDOM_DROP_ELEMENTAL))
         out.push_back(std::move(p));
     return out;
+}
+
+std::vector<std::string> ItemCatalog::loot_drop_items() {
+    return paths_of(ORDINARY_ITEMS, RANDOM_DROP_ORDINARY);
 }
 
 std::vector<std::string> ItemCatalog::fallback_items() {

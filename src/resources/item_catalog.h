@@ -108,8 +108,6 @@ public:
     static constexpr int64_t CONSUMABLE_SLOTS = 3;
     // The contract has no effect yet: it is not sold.
     static constexpr std::string_view UNSOLD_CONTRACT = "resources/items/consumables/mercenary_contract";
-    // Its critical-damage rule would cut damage at few copies: kept out of the shop and the drops.
-    static constexpr std::string_view UNSOLD_EDGE = "resources/items/endless/executioner_s_edge";
     // What an item card shows when it is given no item.
     static constexpr std::array<const char*, 4> FALLBACK_ITEMS{
         "resources/items/endless/fine_weapons",
@@ -132,6 +130,8 @@ public:
     static std::vector<std::string> spawnable_items();
     // The items a random drop may give.
     static std::vector<std::string> random_drop_items();
+    // The items a kill's item find may drop: the ordinary items of the random drops.
+    static std::vector<std::string> loot_drop_items();
     static std::vector<std::string> fallback_items();
     // The idols a boss reward offers.
     static std::vector<std::string> boss_rewards();

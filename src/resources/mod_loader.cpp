@@ -1,6 +1,7 @@
 #include "resources/mod_loader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -428,6 +429,16 @@ void collect_json_files(ModScan& scan, const std::string& folder, int depth) {
         const bool json = engine::to_lower(engine::path::get_extension(entry.name)) == "json";
         if (entry.is_dir && engine::begins_with(entry.name, ".")) continue;
         if (!entry.is_dir && !json) continue;
+        // A link that names nothing resolvable (a loop of links, or one to a missing file) says so.
+        engine::FileInfo target;
+        if (const engine::Error err = fs().stat(child, target); err != engine::OK) {
+            const int os_error = engine::FileSystem::last_os_error();
+            engine::push_warning(os_error == ELOOP
+                                     ? "Mod file refused, it is a loop of links: " + child
+                                     : "Mod file refused, it cannot be resolved (" +
+                                           engine::FileSystem::describe_error(err) + "): " + child);
+            continue;
+        }
         if (!engine::path::is_path_under(scan.root, child)) {
             engine::push_warning("Mod file refused, it leads outside the mods folder: " + child);
             continue;

@@ -16,6 +16,7 @@
 #include "resources/ability_resource.h"
 #include "resources/adventure_building.h"
 #include "resources/adventure_map.h"
+#include "resources/building.h"
 #include "resources/char_class.h"
 #include "resources/glossary_resource.h"
 #include "resources/item_resource.h"
@@ -333,6 +334,52 @@ const std::vector<Field<AdventureBuilding>>& adventure_building_fields() {
     return fields;
 }
 
+// The strategy map's buildings: a tile type of the world's tile types (0 to 17), texts, pictures and tag
+// texts.
+const std::vector<Field<Building>>& building_fields() {
+    using B = Building;
+    using F = Field<B>;
+    static const std::vector<Field<B>> fields{
+        whole_range(F{"associated_map_type", &B::associated_map_type}, 0, 17),
+        {"building_name", &B::building_name},
+        texture(F{"building_sprite", &B::building_sprite}),
+        {"default_effect", &B::default_effect},
+        {"building_description", &B::building_description},
+        {"first_time_capture_effect", &B::first_time_capture_effect},
+        {"upgrade_one_name", &B::upgrade_one_name},
+        texture(F{"upgrade_one_sprite", &B::upgrade_one_sprite}),
+        {"upgrade_one_description", &B::upgrade_one_description},
+        {"upgrade_one_cost", &B::upgrade_one_cost},
+        {"upgrade_one_effect", &B::upgrade_one_effect},
+        {"upgrade_two_name", &B::upgrade_two_name},
+        texture(F{"upgrade_two_sprite", &B::upgrade_two_sprite}),
+        {"upgrade_two_description", &B::upgrade_two_description},
+        {"upgrade_two_cost", &B::upgrade_two_cost},
+        {"upgrade_two_effect", &B::upgrade_two_effect},
+        {"upgrade_three_name", &B::upgrade_three_name},
+        texture(F{"upgrade_three_sprite", &B::upgrade_three_sprite}),
+        {"upgrade_three_description", &B::upgrade_three_description},
+        {"upgrade_three_cost", &B::upgrade_three_cost},
+        {"upgrade_three_effect", &B::upgrade_three_effect},
+    };
+    return fields;
+}
+
+const std::vector<Field<OverworldRoamer>>& roamer_fields() {
+    using R = OverworldRoamer;
+    using F = Field<R>;
+    static const std::vector<Field<R>> fields{
+        {"roamer_name", &R::roamer_name},
+        texture(F{"roamer_texture", &R::roamer_texture}),
+        whole_range(F{"wave_size", &R::wave_size}, 1, 100),
+        whole_range(F{"additional_difficulty", &R::additional_difficulty}, 0, 100),
+        whole_range(F{"specific_biome", &R::specific_biome}, -1, 11),
+        {"buffs", &R::buffs},
+        {"debuffs", &R::debuffs},
+    };
+    return fields;
+}
+
 template <class T> const std::vector<Field<T>>& fields_of();
 template <> const std::vector<Field<AbilityResource>>& fields_of() {
     return ability_fields();
@@ -363,6 +410,12 @@ template <> const std::vector<Field<MapReward>>& fields_of() {
 }
 template <> const std::vector<Field<AdventureBuilding>>& fields_of() {
     return adventure_building_fields();
+}
+template <> const std::vector<Field<Building>>& fields_of() {
+    return building_fields();
+}
+template <> const std::vector<Field<OverworldRoamer>>& fields_of() {
+    return roamer_fields();
 }
 
 std::optional<int64_t> read_int(const engine::Variant& v) {
@@ -648,12 +701,52 @@ template const std::vector<FieldInfo>& RecordLoader::fields<GlossaryResource>();
 template const std::vector<FieldInfo>& RecordLoader::fields<MapMod>();
 template const std::vector<FieldInfo>& RecordLoader::fields<MapReward>();
 template const std::vector<FieldInfo>& RecordLoader::fields<AdventureBuilding>();
+template const std::vector<FieldInfo>& RecordLoader::fields<Building>();
+template const std::vector<FieldInfo>& RecordLoader::fields<OverworldRoamer>();
 
 const FieldInfo* RecordLoader::find_field(const std::vector<FieldInfo>& fields, std::string_view name) {
     for (const FieldInfo& f : fields) {
         if (f.name == name) return &f;
     }
     return nullptr;
+}
+
+std::string RecordLoader::value_fault(const FieldInfo& field, const engine::Variant& value) {
+    const auto range = [&field] { return number_text(field.min) + " to " + number_text(field.max); };
+    const auto number_fits = [&field](const engine::Variant& v) {
+        return v.is_num() && std::isfinite(v.as_float()) && v.as_float() >= field.min &&
+               v.as_float() <= field.max;
+    };
+    switch (field.kind) {
+        case FieldKind::INT:
+            if (!value.is_int() || !number_fits(value)) return "must be a whole number from " + range();
+            return {};
+        case FieldKind::REAL:
+            if (!number_fits(value)) return "must be a number from " + range();
+            return {};
+        case FieldKind::BOOL:
+            return value.is_bool() ? std::string() : std::string("must be true or false");
+        case FieldKind::TEXT:
+        case FieldKind::TEXTURE:
+            return value.is_text() ? std::string() : std::string("must be text");
+        case FieldKind::OBJECT: {
+            if (value.is_dictionary()) {
+                for (const auto& [key, entry] : value.as_dictionary())
+                    if (!number_fits(entry))
+                        return "must hold numbers from " + range() + " (\"" + key.as_string() +
+                               "\" does not)";
+                return {};
+            }
+            if (value.is_array()) {
+                for (const engine::Variant& entry : value.as_array())
+                    if (!number_fits(entry)) return "must hold numbers from " + range();
+                return {};
+            }
+            return "must be a dictionary or a list of numbers";
+        }
+        default:
+            return {};
+    }
 }
 
 engine::Dictionary RecordLoader::to_dictionary(const CharClass& record) {
@@ -693,6 +786,12 @@ bool RecordLoader::fill(MapReward& r, const engine::Dictionary& d, std::string& 
     return fill_fields(r, d, e);
 }
 bool RecordLoader::fill(AdventureBuilding& r, const engine::Dictionary& d, std::string& e) {
+    return fill_fields(r, d, e);
+}
+bool RecordLoader::fill(Building& r, const engine::Dictionary& d, std::string& e) {
+    return fill_fields(r, d, e);
+}
+bool RecordLoader::fill(OverworldRoamer& r, const engine::Dictionary& d, std::string& e) {
     return fill_fields(r, d, e);
 }
 
@@ -757,5 +856,7 @@ template engine::Ref<MapMod> RecordLoader::load<MapMod>(std::string_view);
 template engine::Ref<MapReward> RecordLoader::load<MapReward>(std::string_view);
 template engine::Ref<AdventureMap> RecordLoader::load<AdventureMap>(std::string_view);
 template engine::Ref<AdventureBuilding> RecordLoader::load<AdventureBuilding>(std::string_view);
+template engine::Ref<Building> RecordLoader::load<Building>(std::string_view);
+template engine::Ref<OverworldRoamer> RecordLoader::load<OverworldRoamer>(std::string_view);
 
 } // namespace game

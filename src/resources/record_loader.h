@@ -22,12 +22,14 @@ namespace game {
 class AbilityResource;
 class AdventureBuilding;
 class AdventureMap;
+class Building;
 class CharClass;
 class GlossaryResource;
 class ItemResource;
 class MagicResource;
 class MapMod;
 class MapReward;
+class OverworldRoamer;
 class SkillResource;
 
 // How a field is written in a record file.
@@ -77,6 +79,11 @@ public:
     // of a name in it (nullptr when the class has no such field).
     template <class T> static const std::vector<FieldInfo>& fields();
     static const FieldInfo* find_field(const std::vector<FieldInfo>& fields, std::string_view name);
+    // Why a value does not fit a field, in words ("must be a number from 1 to 1000"); empty when it
+    // fits. INT takes a whole number and REAL a finite number, each inside the field's range; BOOL
+    // and TEXT (TEXTURE) take their type; OBJECT takes a dictionary or an array whose every entry is a
+    // finite number inside the field's range (a hero's stats, its grades).
+    static std::string value_fault(const FieldInfo& field, const engine::Variant& value);
     // A record as its record file holds it, field by field in table order; ability references are
     // written inline as ability objects and other references empty, so the result stands alone (the
     // ascension cache).
@@ -98,6 +105,8 @@ public:
     bool fill(MapReward& record, const engine::Dictionary& data, std::string& error);
     bool fill(AdventureMap& record, const engine::Dictionary& data, std::string& error);
     bool fill(AdventureBuilding& record, const engine::Dictionary& data, std::string& error);
+    bool fill(Building& record, const engine::Dictionary& data, std::string& error);
+    bool fill(OverworldRoamer& record, const engine::Dictionary& data, std::string& error);
 
 private:
     template <class T> engine::Ref<T> load_uncached(const std::string& path);

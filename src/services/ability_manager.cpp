@@ -5,6 +5,7 @@
 
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
+#include "resources/connection_faults.h"
 #include "scenes/characters/character.h"
 
 namespace game {
@@ -72,10 +73,8 @@ void AbilityManager::register_battle(BattleDirectorInterface* director, EffectSe
     clear_battle();
     _character_manager = director;
     _effect_manager = effects;
-    if (_effect_manager == nullptr && is_inside_tree()) {
-        _effect_manager =
-            dynamic_cast<EffectServiceInterface*>(get_tree()->get_first_node_in_group("effect_manager"));
-    }
+    if (director != nullptr && effects == nullptr)
+        ConnectionFaults::missing("battle effects", "the ability delivery queue");
     _next_cast_id = 1;
     _next_sequence_id = 1;
     _next_special_impact_id = 1;

@@ -35,17 +35,36 @@ std::string code(Error error) {
     return FileSystem::describe_error(error);
 }
 
-// Reads a file of the value format. nullopt with `opened` false when it could not be opened.
-std::optional<engine::Variant> read_value(const std::string& path, bool& opened) {
+// Reads a file of the value format, at most `limit` bytes. nullopt with `opened` false when it could not
+// be opened; the reason in words goes to `fault` whenever nothing usable came of it.
+std::optional<engine::Variant> read_value(const std::string& path, uint64_t limit, bool& opened,
+                                          std::string& fault) {
     engine::FileHandle handle;
     opened = false;
-    if (fs().open(path, FileSystem::Mode::READ, handle) != engine::OK) return std::nullopt;
+    if (const Error err = fs().open(path, FileSystem::Mode::READ, handle); err != engine::OK) {
+        fault = err == engine::ERR_FILE_NOT_REGULAR ? "it is not a regular file"
+                                                    : "it cannot be opened: " + code(err);
+        return std::nullopt;
+    }
     opened = true;
     std::vector<uint8_t> bytes;
-    const Error read = fs().read_all(handle, bytes);
+    const Error read = fs().read_all(handle, bytes, limit);
     fs().close(handle);
-    if (read != engine::OK) return std::nullopt;
-    return engine::decode_var(bytes.data(), bytes.size());
+    if (read == engine::ERR_FILE_TOO_LARGE) {
+        fault = fmt::format("it is larger than {} MB", limit >> 20);
+        return std::nullopt;
+    }
+    if (read != engine::OK) {
+        fault = "it cannot be read: " + code(read);
+        return std::nullopt;
+    }
+    if (bytes.empty()) {
+        fault = "it is empty";
+        return std::nullopt;
+    }
+    std::optional<engine::Variant> value = engine::decode_var(bytes.data(), bytes.size());
+    if (!value) fault = "it is not a save file or it is damaged";
+    return value;
 }
 
 bool is_string_array(const engine::Variant& value) {
@@ -84,6 +103,15 @@ void remove_if_exists(const std::string& path) {
     if (fs().exists(path)) fs().remove(path);
 }
 
+// Why a value is not a profile, in words; nullptr when it is one.
+const char* profile_fault(const engine::Variant& value, bool allow_empty) {
+    if (!value.is_dictionary()) return "it does not hold a dictionary";
+    const engine::Dictionary dict = value.as_dictionary();
+    if (dict.is_empty()) return allow_empty ? nullptr : "it holds an empty dictionary";
+    if (dict.has("version") || dict.has("skill_tags")) return nullptr;
+    return "it has neither \"version\" nor \"skill_tags\"";
+}
+
 } // namespace
 
 FileManager::FileManager() : engine::Node("FileManager") {
@@ -112,6 +140,7 @@ void FileManager::start() {
     if (_save_thread.joinable()) return;
     _thread_active.store(true);
     writer_running_.store(true);
+    stopped_.store(false);
     _save_thread = std::thread([this] { _save_thread_func(); });
 }
 
@@ -121,6 +150,7 @@ void FileManager::shutdown() {
     _save_semaphore.post();
     if (_save_thread.joinable()) _save_thread.join();
     writer_running_.store(false);
+    stopped_.store(true);
 }
 
 void FileManager::set_clock(std::function<double()> clock) {
@@ -168,6 +198,29 @@ void FileManager::save_settings(const engine::Dictionary& settings) {
     queue(_pending_settings, _settings_dirty, settings);
 }
 
+void FileManager::save_file(std::string path, engine::PackedByteArray bytes, FileDone done) {
+    // After shutdown nobody would take the slot again: the file is written at once.
+    if (stopped_.load()) {
+        _write_other_file({std::move(path), std::move(bytes), std::move(done)});
+        return;
+    }
+    std::lock_guard lock(_save_mutex);
+    for (PendingFile& pending : _pending_files) {
+        if (pending.path != path) continue;
+        pending.bytes = std::move(bytes);
+        pending.done = std::move(done);
+        return;
+    }
+    _pending_files.push_back({std::move(path), std::move(bytes), std::move(done)});
+}
+
+void FileManager::_write_other_file(const PendingFile& file) {
+    const Error err =
+        FileSystem::replace_file(file.path, file.bytes.data(), static_cast<size_t>(file.bytes.size()));
+    const std::string reason = err == engine::OK ? std::string() : code(err);
+    if (file.done) file.done(err, reason);
+}
+
 void FileManager::process(double scaled_delta) {
     if (!std::isfinite(scaled_delta) || scaled_delta <= 0.0) return;
     _save_timer += scaled_delta;
@@ -176,7 +229,7 @@ void FileManager::process(double scaled_delta) {
     bool any = false;
     {
         std::lock_guard lock(_save_mutex);
-        any = _profile_dirty || _adventure_dirty || _settings_dirty;
+        any = _profile_dirty || _adventure_dirty || _settings_dirty || !_pending_files.empty();
     }
     if (any) _save_semaphore.post();
 }
@@ -184,6 +237,7 @@ void FileManager::process(double scaled_delta) {
 void FileManager::write_pending_batch() {
     std::lock_guard batch(batch_mutex_);
     engine::Dictionary profile, adventure, settings;
+    std::vector<PendingFile> files;
     bool write_profile = false, write_adventure = false, write_settings = false;
     {
         std::lock_guard lock(_save_mutex);
@@ -205,11 +259,14 @@ void FileManager::write_pending_batch() {
             _settings_dirty = false;
             write_settings = true;
         }
-        _busy = write_profile || write_adventure || write_settings;
+        files.swap(_pending_files);
+        _busy = write_profile || write_adventure || write_settings || !files.empty();
     }
     if (write_profile) _save_profile_with_backup(profile, profile_path());
     if (write_adventure) _write_adventure_data_internal(adventure);
     if (write_settings) _write_settings_data_internal(settings);
+    for (const PendingFile& file : files)
+        _write_other_file(file);
     std::lock_guard lock(_save_mutex);
     _busy = false;
 }
@@ -229,7 +286,7 @@ void FileManager::flush_saves() {
         bool busy = false;
         {
             std::lock_guard lock(_save_mutex);
-            dirty = _profile_dirty || _adventure_dirty || _settings_dirty;
+            dirty = _profile_dirty || _adventure_dirty || _settings_dirty || !_pending_files.empty();
             busy = _busy;
         }
         if (!dirty && !busy) return;
@@ -247,10 +304,7 @@ void FileManager::flush_saves() {
 // --- Validation ------------------------------------------------------------------------------------
 
 bool FileManager::_is_valid_profile(const engine::Variant& value, bool allow_empty) {
-    if (!value.is_dictionary()) return false;
-    const engine::Dictionary dict = value.as_dictionary();
-    if (dict.is_empty()) return allow_empty;
-    return dict.has("version") || dict.has("skill_tags");
+    return profile_fault(value, allow_empty) == nullptr;
 }
 
 bool FileManager::_is_valid_adventure_save(const engine::Variant& value) {
@@ -296,35 +350,87 @@ void FileManager::check_types_against_defaults(engine::Dictionary& values, const
 
 // --- Reading ---------------------------------------------------------------------------------------
 
-FileManager::SaveResult FileManager::_load_profile_save_result(const std::string& path, bool allow_empty) {
+namespace {
+
+// Reads a save file of one kind: missing gives an invalid result silently, a file that cannot be used
+// one with its fault, warned as "Could not open <kind> save file: " or "<Kind> save failed validation: "
+// with the path and the reason.
+FileManager::SaveResult read_save(const std::string& path, uint64_t limit, std::string_view kind,
+                                  const std::function<std::string(const engine::Variant&)>& fault_of) {
     if (!fs().exists(path)) return {};
     bool opened = false;
-    std::optional<engine::Variant> value = read_value(path, opened);
+    FileManager::SaveResult result;
+    std::optional<engine::Variant> value = read_value(path, limit, opened, result.fault);
     if (!opened) {
-        engine::push_warning("Could not open profile save file: " + path);
-        return {};
+        engine::push_warning(fmt::format("Could not open {} save file: {} ({})", kind, path, result.fault));
+        return result;
     }
-    if (!value || !_is_valid_profile(*value, allow_empty)) {
-        engine::push_warning("Profile save failed validation: " + path);
-        return {};
+    if (value && result.fault.empty()) result.fault = fault_of(*value);
+    if (!result.fault.empty()) {
+        std::string title(kind);
+        title[0] = static_cast<char>(title[0] - 'a' + 'A');
+        engine::push_warning(fmt::format("{} save failed validation: {} ({})", title, path, result.fault));
+        return result;
     }
-    return {true, value->as_dictionary()};
+    result.valid = true;
+    result.data = value->as_dictionary();
+    return result;
+}
+
+} // namespace
+
+FileManager::SaveResult FileManager::_load_profile_save_result(const std::string& path, bool allow_empty) {
+    return read_save(path, PROFILE_READ_LIMIT, "profile", [allow_empty](const engine::Variant& value) {
+        const char* fault = profile_fault(value, allow_empty);
+        return fault != nullptr ? std::string(fault) : std::string();
+    });
 }
 
 FileManager::SaveResult FileManager::_load_adventure_save_result(const std::string& path) {
-    if (!fs().exists(path)) return {};
-    bool opened = false;
-    std::optional<engine::Variant> value = read_value(path, opened);
-    if (!opened) {
-        engine::push_warning("Could not open adventure save file: " + path);
+    return read_save(path, ADVENTURE_READ_LIMIT, "adventure",
+                     [](const engine::Variant& value) { return adventure_save_problem(value); });
+}
+
+std::string FileManager::keep_damaged(const std::string& path, std::string_view what,
+                                      const std::string& fault) {
+    std::string kept;
+    const Error err = FileSystem::keep_aside(path, DAMAGED_SUFFIX, false, kept);
+    if (err != engine::OK) {
+        engine::push_error(
+            fmt::format("Could not keep the damaged {} {} aside ({}); the next save replaces it. "
+                        "Error: {}",
+                        what, path, fault, code(err)));
         return {};
     }
-    const std::string problem = value ? adventure_save_problem(*value) : "it cannot be decoded";
-    if (!problem.empty()) {
-        engine::push_warning("Adventure save failed validation: " + path + ": " + problem);
-        return {};
+    engine::push_warning(
+        fmt::format("The {} {} could not be used ({}): it is kept as {}.", what, path, fault, kept));
+    std::lock_guard lock(kept_mutex_);
+    kept_damaged_.push_back(kept);
+    return kept;
+}
+
+void FileManager::keep_damaged_copy(const std::string& path, const std::string& bytes) {
+    // A copy with these very bytes kept before (at an earlier start) is enough.
+    for (int n = 1;; ++n) {
+        const std::string name = path + std::string(DAMAGED_SUFFIX) + (n == 1 ? "" : "." + std::to_string(n));
+        if (!fs().exists(name)) break;
+        std::string earlier;
+        if (FileSystem::read_text(name, earlier, bytes.size() + 1) == engine::OK && earlier == bytes) return;
     }
-    return {true, value->as_dictionary()};
+    std::string kept;
+    const Error err = FileSystem::keep_aside(path, DAMAGED_SUFFIX, true, kept);
+    if (err != engine::OK) {
+        engine::push_warning("Could not keep a copy of " + path + " beside it. Error: " + code(err));
+        return;
+    }
+    engine::print("The lines the game could not read stay in a copy of the file: {}", kept);
+    std::lock_guard lock(kept_mutex_);
+    kept_damaged_.push_back(kept);
+}
+
+std::vector<std::string> FileManager::kept_damaged_files() const {
+    std::lock_guard lock(kept_mutex_);
+    return kept_damaged_;
 }
 
 // --- Writing ---------------------------------------------------------------------------------------
@@ -334,7 +440,7 @@ Error FileManager::write_temp_file(const std::string& path, const engine::Packed
     engine::FileHandle handle;
     Error err = fs().open(path, FileSystem::Mode::WRITE, handle);
     if (err != engine::OK) {
-        engine::push_error(std::string(open_message) + path);
+        engine::push_error(std::string(open_message) + path + " Error: " + code(err));
         return err;
     }
     err = bytes.size() > 0 ? fs().write(handle, bytes.data(), static_cast<size_t>(bytes.size())) : engine::OK;
@@ -370,8 +476,11 @@ void FileManager::_save_profile_with_backup(const engine::Dictionary& profile, c
 
 void FileManager::_maybe_backup_profile(const std::string& path, const std::string& backup) {
     if (!fs().exists(path)) return;
-    if (!_load_profile_save_result(path, false).valid) {
+    const SaveResult current = _load_profile_save_result(path, true);
+    if (!current.valid || current.data.is_empty()) {
         engine::push_warning("Skipped profile backup because existing main save failed validation: " + path);
+        // A damaged main file is the player's last progress: it is kept before the new save replaces it.
+        if (!current.valid) keep_damaged(path, "profile", current.fault);
         return;
     }
     const double now = now_seconds();
@@ -418,8 +527,10 @@ void FileManager::_write_adventure_data_internal(const engine::Dictionary& adven
         return;
     }
     // The previous valid save becomes the backup, as a copy, so the main file is never missing. An
-    // invalid main file is simply replaced below and the existing backup stays.
-    if (fs().exists(main) && _load_adventure_save_result(main).valid) {
+    // invalid main file is kept aside before the new save takes its place, and the existing backup stays.
+    const SaveResult current = fs().exists(main) ? _load_adventure_save_result(main) : SaveResult{};
+    if (!current.valid && !current.fault.empty()) keep_damaged(main, "adventure save", current.fault);
+    if (current.valid) {
         // Copied aside and renamed over, so a full disk never truncates the old backup.
         const std::string fresh = backup + std::string(PROFILE_TEMP_SUFFIX);
         Error err = fs().copy_bytes(main, fresh);
@@ -514,10 +625,14 @@ engine::Dictionary FileManager::load_player_data() {
     const bool backup_exists = fs().exists(backup);
     SaveResult main = _load_profile_save_result(path, true);
     if (main.valid && !main.data.is_empty()) return main.data;
+    std::vector<std::string> kept;
     if (main_exists && !main.valid) {
         engine::push_warning(backup_exists
                                  ? "Main profile save failed validation. Trying backup: " + backup
                                  : "Main profile save failed validation, and there is no backup: " + backup);
+        // The damaged file may hold the player's newest progress: it goes aside, under a name of its
+        // own, before a backup, a temporary file or a fresh profile takes its place.
+        kept.push_back(keep_damaged(path, "profile", main.fault));
     }
     // A missing or broken main file next to a complete temporary file: the last write got as far as
     // its rename. The temporary file is the newest valid save.
@@ -533,8 +648,8 @@ engine::Dictionary FileManager::load_player_data() {
         }
         // An empty or partial leftover of a write that never finished: kept for a look, but out of the
         // way, so the next profile can be written.
-        const std::string aside = temp + ".damaged";
-        const Error moved = fs().rename_over(temp, aside);
+        std::string aside;
+        const Error moved = FileSystem::keep_aside(temp, DAMAGED_SUFFIX, false, aside);
         if (moved == engine::OK) {
             engine::push_warning("Set aside an unreadable temporary profile file as " + aside);
         } else {
@@ -553,12 +668,17 @@ engine::Dictionary FileManager::load_player_data() {
             }
             return saved.data;
         }
+        if (!saved.fault.empty()) kept.push_back(keep_damaged(backup, "profile backup", saved.fault));
     }
     if (main.valid) return main.data;
     // The first start has no profile and says nothing about it.
     if (main_exists || backup_exists) {
-        engine::push_warning("No readable profile or backup was found: starting a fresh profile. The damaged "
-                             "files stay where they are until the first save replaces the main file.");
+        std::string where;
+        for (const std::string& name : kept)
+            if (!name.empty()) where += (where.empty() ? "" : ", ") + name;
+        engine::push_warning(
+            "No readable profile or backup was found: starting a fresh profile." +
+            (where.empty() ? std::string() : " The damaged files are kept as " + where + "."));
     }
     return engine::Dictionary();
 }
@@ -603,21 +723,36 @@ bool FileManager::load_settings(engine::Dictionary& settings) {
         save_settings(settings);
         return false;
     }
-    engine::ConfigFile config;
-    std::vector<engine::ConfigFile::RefusedLine> refused;
-    const Error read = config.load_keeping_valid(path, refused);
+    std::string text;
+    const Error read = FileSystem::read_text(path, text, SETTINGS_READ_LIMIT);
     if (read != engine::OK) {
-        // A file that is there but cannot be read is the player's: it is not written over at start.
-        engine::push_warning(fmt::format("Could not read the settings file {}: {}. Using the default "
-                                         "settings; the file is left as it is.",
-                                         path, code(read)));
-        settings_file_kept_ = true;
+        // A file that cannot be the settings file goes aside under a name of its own, and the defaults
+        // take its place. When it cannot be moved, it is left as it is and not written over at start.
+        const std::string fault = read == engine::ERR_FILE_TOO_LARGE
+                                      ? fmt::format("it is larger than {} KB", SETTINGS_READ_LIMIT >> 10)
+                                  : read == engine::ERR_FILE_NOT_REGULAR
+                                      ? std::string("it is not a regular file")
+                                      : "it cannot be read: " + code(read);
+        if (keep_damaged(path, "settings file", fault).empty()) {
+            engine::push_warning(fmt::format("Could not read the settings file {}: {}. Using the default "
+                                             "settings; the file is left as it is.",
+                                             path, fault));
+            settings_file_kept_ = true;
+        } else {
+            save_settings(settings);
+        }
         return false;
     }
+    engine::ConfigFile config;
+    std::vector<engine::ConfigFile::RefusedLine> refused;
+    config.parse_keeping_valid(text, refused);
     for (const engine::ConfigFile::RefusedLine& line : refused) {
         engine::push_warning(fmt::format("{} line {}: line refused ({}); the other settings are kept.",
                                          SETTINGS_FILE, line.line, line.reason));
     }
+    // The player's text as it stands is kept beside the file, once, before any later settings write
+    // replaces the lines the game could not read.
+    if (!refused.empty()) keep_damaged_copy(path, text);
     // The section, by its name in any case ("[Settings]" written by hand is the same section).
     std::string section(SETTINGS_SECTION);
     if (!config.has_section(section)) {
@@ -679,6 +814,7 @@ engine::Dictionary FileManager::load_adventure_data() {
     const std::string backup = main + std::string(PROFILE_BACKUP_SUFFIX);
     SaveResult current = _load_adventure_save_result(main);
     if (current.valid) return current.data;
+    if (!current.fault.empty()) keep_damaged(main, "adventure save", current.fault);
     SaveResult saved = _load_adventure_save_result(backup);
     if (saved.valid) {
         engine::push_warning("Loaded adventure backup because the main save was missing or invalid.");

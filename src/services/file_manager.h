@@ -42,6 +42,14 @@ public:
     static constexpr std::string_view SETTINGS_SECTION = "settings";
     static constexpr std::string_view HERO_DEBUG_FOLDER = "hero_save_debug";
     static constexpr double LAST_BACKUP_START = -999999.0;
+    // A file the game cannot use is kept under its name with this suffix (".2", ".3", ... after it
+    // when that name is taken), never written over.
+    static constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
+    // Most bytes read of each kind of file: far above what a long-played profile or adventure holds,
+    // and a larger file (sparse, or filled by something else) is refused before it is read.
+    static constexpr uint64_t PROFILE_READ_LIMIT = uint64_t{32} << 20;
+    static constexpr uint64_t ADVENTURE_READ_LIMIT = uint64_t{32} << 20;
+    static constexpr uint64_t SETTINGS_READ_LIMIT = uint64_t{1} << 20;
 
     // Type of a key of the adventure save.
     enum class KeyType { INTEGER, NUMBER, DICTIONARY, STRING_ARRAY, DICTIONARY_ARRAY };
@@ -103,6 +111,9 @@ public:
     struct SaveResult {
         bool valid = false;
         engine::Dictionary data;
+        // Why a file that is there cannot be used, in words ("it is empty", ...); empty when valid or
+        // missing.
+        std::string fault;
     };
 
     FileManager();
@@ -130,6 +141,13 @@ public:
     void save_player_data(const engine::Dictionary& profile);
     void save_adventure_data(const engine::Dictionary& adventure);
     void save_settings(const engine::Dictionary& settings);
+    // Any other file the game keeps (the local store's): the bytes wait in a slot of their own path,
+    // a newer content replacing an older one, and the writer puts them over the file in one step
+    // (FileSystem::replace_file) after the three files above. `done` runs on the writing thread with
+    // the result and its reason in words; a content replaced before it was written is not reported.
+    // After shutdown the file is written at once, on the caller's thread.
+    using FileDone = std::function<void(engine::Error, const std::string&)>;
+    void save_file(std::string path, engine::PackedByteArray bytes, FileDone done = {});
     // Returns when no slot is dirty and no batch is being written. Without a running writer the
     // pending slots are written on the calling thread, so this never waits forever.
     void flush_saves();
@@ -191,8 +209,17 @@ public:
     SaveResult _load_profile_save_result(const std::string& path, bool allow_empty);
     SaveResult _load_adventure_save_result(const std::string& path);
 
+    // The damaged files kept aside so far (full paths), in the order they were kept.
+    std::vector<std::string> kept_damaged_files() const;
+
 private:
     enum class WriteKind { PROFILE, ADVENTURE, SETTINGS };
+    struct PendingFile {
+        std::string path;
+        engine::PackedByteArray bytes;
+        FileDone done;
+    };
+    void _write_other_file(const PendingFile& file);
 
     void queue(engine::Dictionary& slot, bool& dirty, const engine::Dictionary& data);
     // Takes the dirty slots and writes them; used by the writer thread and by flush without one.
@@ -215,6 +242,11 @@ private:
                                      const engine::Variant& current) const;
     double now_seconds() const;
     engine::Task _take_locale_screenshots();
+    // Moves a damaged file aside (DAMAGED_SUFFIX) and tells the player where it is; the name it took,
+    // or "" (with an error logged) when it could not be moved.
+    std::string keep_damaged(const std::string& path, std::string_view what, const std::string& fault);
+    // Copies the file aside unless a copy with these bytes was kept before.
+    void keep_damaged_copy(const std::string& path, const std::string& bytes);
 
     std::mutex _save_mutex;
     engine::Dictionary _pending_profile;
@@ -223,11 +255,15 @@ private:
     bool _profile_dirty = false;
     bool _adventure_dirty = false;
     bool _settings_dirty = false;
+    // Other files, oldest first, one entry a path.
+    std::vector<PendingFile> _pending_files;
     bool _busy = false;
 
     double _save_timer = 0.0;
     std::atomic<bool> _thread_active{true};
     std::atomic<bool> writer_running_{false};
+    // Set by shutdown: files handed in later are written at once.
+    std::atomic<bool> stopped_{false};
     std::atomic<bool> playtest_mode_{false};
     // The adventure save ended in this session but some of its files stay.
     std::atomic<bool> adventure_ended_{false};
@@ -245,6 +281,8 @@ private:
 
     std::function<double()> clock_;
     std::function<void()> adventure_deleted_;
+    mutable std::mutex kept_mutex_;
+    std::vector<std::string> kept_damaged_;
 };
 
 } // namespace game

@@ -241,7 +241,7 @@ public:
     int64_t fatigue = 0;
     int64_t battles_entered = 0;
     std::array<int64_t, 2> spawned_ascensions{0, 0};
-    // The strategy-map prototype's world (its dictionary form), or nil.
+    // The strategy-map prototype's world (a MapData), or nil.
     engine::Variant current_map_data;
     std::string current_music;
 
@@ -379,6 +379,11 @@ public:
     void final_boss_phase_increase();
     void screen_shake(double amount);
     void restart_game();
+    // A run that is not an idle-mode run starts with autoplay's buy switches ("auto_hero", "auto_item")
+    // off; what the loadout had for them comes back with restart_game, so the loadout keeps them.
+    void suspend_idle_buy_switches();
+    // Puts the suspended switches back (restart_game does, and a Load that was refused).
+    void resume_idle_buy_switches();
     void entered_scene(std::string_view scene_path);
     engine::Array merge_battle_into_adventure(const engine::Array& battle_stats,
                                               bool save_to_adventure = false);
@@ -417,6 +422,8 @@ protected:
     void _input(const engine::InputEvent& event) override;
 
 private:
+    // The idle-buy switches as they stood before suspend_idle_buy_switches, until restart_game.
+    engine::Dictionary suspended_idle_buy_switches_;
     void _startup();
     void insert_window(const WindowRef& window);
     void prune_windows();

@@ -7,6 +7,10 @@
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
 namespace game {
 
 namespace {
@@ -259,6 +263,31 @@ void GameManager::check_profile_ranges() {
         engine::push_warning("Replaced profile value out of range for key skill_points: {}", skill_points);
         skill_points = skill_points < 0 ? 0 : SKILL_POINTS_MAX;
     }
+    for (auto [key, total] : std::initializer_list<std::pair<std::string_view, int64_t*>>{
+             {"total_skill_points_earned", &total_skill_points_earned},
+             {"full_game_skill_points_earned", &full_game_skill_points_earned}}) {
+        if (*total >= 0) continue;
+        engine::push_warning("Replaced profile value out of range for key {}: {}", key, *total);
+        *total = 0;
+    }
+    // Event totals are finite numbers, kill counts and levels whole numbers of at least 0: a NaN, an
+    // infinity or a negative count read from the file is dropped (the entry starts again from
+    // nothing), with a warning naming it.
+    const auto drop_bad_counts = [](engine::Dictionary& counts, std::string_view what, bool whole) {
+        engine::Array bad;
+        for (const auto& [name, value] : counts) {
+            const bool number = whole ? value.is_int() && value.as_int() >= 0 : value.is_num();
+            if (number && std::isfinite(value.as_float())) continue;
+            engine::push_warning("Dropped profile {} entry {}: {} is not a count", what, name.as_string(),
+                                 value.stringify());
+            bad.push_back(name);
+        }
+        for (const engine::Variant& name : bad)
+            counts.erase(name);
+    };
+    drop_bad_counts(events, "events", false);
+    drop_bad_counts(glossary_counts, "glossary_counts", true);
+    drop_bad_counts(infinite_skill_levels, "infinite_skill_levels", true);
 }
 
 void GameManager::load_profile_data() {

@@ -297,12 +297,31 @@ void GameManager::restart_game() {
     evil_mode = false;
     shapeshift_active = false;
     every_other_item = true;
+    // The idle-buy switches a run that was not idle turned off come back before the settings go back
+    // into the loadout.
+    resume_idle_buy_switches();
     if (selected_loadout >= 0 && selected_loadout < loadouts.size()) {
         engine::Variant& slot = loadouts[selected_loadout];
         if (slot.is_dictionary() && !slot.as_dictionary().is_empty()) {
             engine::Dictionary loadout = slot.as_dictionary();
             loadout.set("autoplay_settings", autoplay_settings.duplicate(true));
         }
+    }
+}
+
+void GameManager::resume_idle_buy_switches() {
+    for (const auto& [key, value] : suspended_idle_buy_switches_)
+        autoplay_settings.set(key, value);
+    suspended_idle_buy_switches_.clear();
+}
+
+void GameManager::suspend_idle_buy_switches() {
+    for (const char* key : {"auto_hero", "auto_item"}) {
+        const engine::StringName name(key);
+        // A second Start or Load before the run ends keeps the first values.
+        if (!suspended_idle_buy_switches_.has(name))
+            suspended_idle_buy_switches_.set(name, autoplay_settings.get(name, false));
+        autoplay_settings.set(name, false);
     }
 }
 

@@ -59,11 +59,15 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
         return p;
     }
-    // Arguments are plain words chosen by the tests (no quoting needed).
-    ProcessResult run(const std::string& args) {
+    // Arguments are plain words chosen by the tests (no quoting needed). A run still going after
+    // time_limit seconds (0: none) is killed (code 137); `environment` goes before the command
+    // ("TMPDIR=/x", "env -u DISPLAY").
+    ProcessResult run(const std::string& args, int time_limit = 0, const std::string& environment = "") {
         const std::filesystem::path out = tmp_ / "out.txt", err = tmp_ / "err.txt";
-        const std::string command = "ROWGUARD_USER_DIR='" + user_dir().string() + "' '" + binary_.string() +
-                                    "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const std::string limit = time_limit > 0 ? "timeout -s KILL " + std::to_string(time_limit) + " " : "";
+        const std::string command = environment + " ROWGUARD_USER_DIR='" + user_dir().string() + "' " +
+                                    limit + "'" + binary_.string() + "' " + args + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         ProcessResult r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -16,6 +16,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/control.h"
 #include "game_services.h"
+#include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -44,6 +45,16 @@ protected:
         engine::TranslationServer::singleton().load_folder(
             engine::path::join(engine::path::data_dir(), "translations"));
         engine::TranslationServer::singleton().set_locale("en");
+    }
+
+    // A fresh run's battle scene with every lesson seen, one frame in; null when it did not open.
+    BattleScene* enter_battle() {
+        gm->restart_game();
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
+        if (harness->set_scene(BattleScene::PATH) != engine::OK) return nullptr;
+        harness->advance_frames(1);
+        return dynamic_cast<BattleScene*>(harness->get_scene());
     }
 
     // A click at the middle of a control, as a player's, then one frame.

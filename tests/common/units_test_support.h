@@ -136,8 +136,15 @@ public:
     std::vector<engine::Dictionary> dead_hero_stats;
     std::vector<std::unique_ptr<engine::Node>> special_scenes;
     int potions_used = 0;
+    // The battle's effects as the director hands them to its units (null: a battle without them).
+    EffectServiceInterface* effects = nullptr;
+
+    // Where the units' drops fall, as the director hands it over (empty: a battle without loot).
+    ServiceRef<LootManagerInterface> loot;
 
     // BattleDirectorInterface
+    EffectServiceInterface* effect_service() override { return effects; }
+    ServiceRef<LootManagerInterface> loot_manager() const override { return loot; }
     int64_t combat_msec() const override { return msec; }
     double current_speed_scale() const override { return speed; }
     int64_t current_wave() const override { return wave; }

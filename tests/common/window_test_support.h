@@ -224,15 +224,17 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// Plays `--battle 1` (seed 3, 60 frames a second, at most `seconds` of game time) in a real window on the
-// display, with every lesson seen so that no lesson panel takes the pointer; on_frame runs as each frame
-// starts. The exit code of the game, or -1 when the command line was refused.
+// Plays `--battle 1` (seed 3, 60 frames a second, at most `seconds` of game time, and any further flags)
+// in a real window on the display, with every lesson seen so that no lesson panel takes the pointer;
+// on_frame runs as each frame starts. The exit code of the game, or -1 when the command line was
+// refused.
 inline int run_battle_window(const VirtualDisplay& display,
                              std::function<void(engine::SceneTree&, GameServices&)> on_frame,
-                             int seconds = 120) {
+                             int seconds = 120, const std::vector<std::string>& more_args = {}) {
     display.make_current();
-    const std::vector<std::string> args{"--battle",    "1",  "--seed",    "3",
-                                        "--fixed-fps", "60", "--seconds", std::to_string(seconds)};
+    std::vector<std::string> args{"--battle",    "1",  "--seed",    "3",
+                                  "--fixed-fps", "60", "--seconds", std::to_string(seconds)};
+    args.insert(args.end(), more_args.begin(), more_args.end());
     std::string error;
     const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, error);
     if (!cl.has_value()) return -1;

@@ -2,8 +2,10 @@
 //   fuzz_seeds --data DATA_FOLDER --out SEED_FOLDER
 // SEED_FOLDER/<harness>/ gets: the record files (json_reader), the records encoded as save values
 // (value_decoder, with a save built to make a decoder over-reserve) and as config text (config_parser),
-// every tag text of the records (tag_parser), and the hero records in both mod-file forms beside a
-// picture called hero.png (mod_loader).
+// every tag text of the records (tag_parser), the hero records in both mod-file forms beside a
+// picture called hero.png (mod_loader), settings files (settings_file), party files of the hero
+// records' classes (party_file), and strategy-map save slots with generated worlds, alone and in their
+// slot (world_slot).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "resources/char_class.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
+#include "tile_world/map_gen.h"
 
 namespace fs = std::filesystem;
 using engine::Dictionary;
@@ -144,7 +147,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::LogCapture quiet;
-    for (const char* harness : {"json_reader", "value_decoder", "config_parser", "tag_parser", "mod_loader"})
+    for (const char* harness : {"json_reader", "value_decoder", "config_parser", "tag_parser", "mod_loader",
+                                "settings_file", "party_file", "world_slot"})
         fs::create_directories(out / harness);
 
     std::vector<fs::path> records;
@@ -178,6 +182,18 @@ int main(int argc, char** argv) {
 
         if (file.parent_path().filename() == "heroes" ||
             file.parent_path().parent_path().filename() == "heroes") {
+            // A party of this class: one hero by its class alone, one with values of every kind.
+            const std::string cls = record.get("char_name", "").as_string();
+            ok = write(out / "party_file" / name, "[{\"hero_class\": \"" + cls + "\"}]") && ok;
+            ok = write(
+                     out / "party_file" / (name + "f"),
+                     "[{\"hero_class\": \"" + cls +
+                         "\", \"hero_name\": \"Ada\", \"level\": 12.5, \"row\": 0, \"spawn_index\": 3, "
+                         "\"max_health\": 420, \"stats\": {\"str\": 12, \"con\": 9.5}, \"scaling_array\": "
+                         "[1, 2, "
+                         "3, 4, 5, 6], \"has_evolved\": true, \"ultimate_charge\": 40}, {\"hero_class\": \"" +
+                         cls + "\", \"level\": 1000}]") &&
+                 ok;
             ok = write(out / "mod_loader" / name, engine::JSON::stringify(as_mod(record), 4)) && ok;
             ok = write(out / "mod_loader" / (name + "w"),
                        engine::JSON::stringify(as_wrapped_mod(record, data), 4)) &&
@@ -218,6 +234,54 @@ int main(int argc, char** argv) {
     for (const Variant& key : kinds.keys())
         settings.set_value("settings", key.as_string(), kinds.get(key));
     ok = write(out / "config_parser" / "kinds", settings.to_text()) && ok;
+    // Settings files as the game writes them, and as a player might edit one.
+    ok =
+        write(
+            out / "settings_file" / "written",
+            "[settings]\nshow_ability_text=true\nfullscreen_mode=false\nresolution=2\nvsync=0\nfps_limit=60\n"
+            "vfx_limit=2\nability_text_scale=1.0\ncursor_size=1\nultimate_vfx=3\nmaster=0.7\nmusic=1.0\n"
+            "sfx=0.5\nsmall_sfx=0.8\nreduce_bg_effects=0.7\nlocale=\"de\"\ngauge_setting=3\n") &&
+        ok;
+    ok = write(out / "settings_file" / "edited",
+               "; by hand\n[Settings]\nmaster = 1\nsfx = 0.5 0.6\nnew_option = yes\nresolution = 99\n"
+               "fps_limit = 75\nlocale = \"pt-BR\"\n") &&
+         ok;
+    ok = write(out / "settings_file" / "kinds", settings.to_text()) && ok;
+
+    // Save slots of the strategy map: a generated world in its slot with points, a hero cell and an
+    // enemy, the same world alone, and a small world with every record kind.
+    {
+        engine::RandomNumberGenerator rng(5);
+        for (const int64_t width : {int64_t{80}, int64_t{12}}) {
+            game::MapGen gen(rng);
+            engine::Ref<game::MapData> world = gen.generate_map(width, width * 3 / 4, 1);
+            world->fow_init(1);
+            const Dictionary slot{
+                {Variant(std::string("version")), Variant(int64_t{1})},
+                {Variant(std::string("timestamp")), Variant(1.5)},
+                {Variant(std::string("mapdata")), Variant(world->to_dict())},
+                {Variant(std::string("party_array")), Variant(engine::Array{Variant(Dictionary())})},
+                {Variant(std::string("difficulty")), Variant(int64_t{3})},
+                {Variant(std::string("stats")), Variant(engine::Array())},
+                {Variant(std::string("points_of_interest")),
+                 Variant(Dictionary{
+                     {Variant(engine::Vector2i(2, 2)),
+                      Variant(Dictionary{{Variant(std::string("point_owner")), Variant(int64_t{1})}})}})},
+                {Variant(std::string("hero_cell")), Variant(engine::Vector2i(3, 3))},
+                {Variant(std::string("enemies")),
+                 Variant(engine::Array{Variant(Dictionary{
+                     {Variant(std::string("cell")), Variant(engine::Vector2i(4, 4))},
+                     {Variant(std::string("target_location")), Variant(engine::Vector2i(2, 2))}})})}};
+            for (const Variant& form : {Variant(slot), Variant(world->to_dict())}) {
+                const engine::PackedByteArray bytes = engine::encode_var(form);
+                ok = write(out / "world_slot" /
+                               ("w" + std::to_string(width) +
+                                (form.as_dictionary().has("mapdata") ? "s" : "m")),
+                           bytes.data(), size_t(bytes.size())) &&
+                     ok;
+            }
+        }
+    }
 
     int t = 0;
     for (const std::string& tag : tags)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "text_lines.h"
@@ -55,57 +57,100 @@ bool EffectArt::parse(const std::string& text, const Palette& palette, std::stri
     Image* image = nullptr;
     PixelCanvas frame;
     int cell = 0;
+    // Drawings kept by "define", with the line each started on.
+    std::map<std::string, std::vector<std::pair<size_t, std::string>>> macros;
+    std::string defining;
     const auto flush = [&] {
         if (image == nullptr) return;
+        const int ox = (cell % image->columns) * image->frame_width;
+        const int oy = (cell / image->columns) * image->frame_height;
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x)
-                if (!frame.empty_pixel(x, y))
-                    image->canvas.set(cell * image->frame_width + x, y, frame.get(x, y));
+                if (!frame.empty_pixel(x, y)) image->canvas.set(ox + x, oy + y, frame.get(x, y));
     };
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<std::string> words = TextLines::words(lines[n]);
-        if (words.empty()) continue;
+    const auto select = [&](int next) {
+        flush();
+        cell = next;
+        frame = PixelCanvas(image->frame_width, image->frame_height);
+    };
+    // One command; false with the reason in why. depth counts nested "use".
+    std::function<bool(const std::vector<std::string>&, int, std::string&)> run;
+    run = [&](const std::vector<std::string>& words, int depth, std::string& why) -> bool {
         const std::string& op = words[0];
-        std::string why;
         std::vector<float> v;
         int key = 0;
         bool ok = true;
-        if (op == "image") {
+        if (op == "image" || op == "atlas") {
             flush();
-            if (words.size() < 4 || words.size() > 5) {
-                why = "\"image\" takes a path, a frame size and an optional frame count";
-                ok = false;
-            } else {
-                Image next;
-                next.path = words[1];
-                next.frame_width = std::atoi(words[2].c_str());
-                next.frame_height = std::atoi(words[3].c_str());
-                next.frames = words.size() == 5 ? std::atoi(words[4].c_str()) : 1;
-                if (next.frame_width <= 0 || next.frame_height <= 0 || next.frames <= 0 ||
-                    next.frame_width * next.frames > 4096 || next.frame_height > 4096) {
-                    why = "bad image size";
-                    ok = false;
-                } else {
-                    next.canvas = PixelCanvas(next.frame_width * next.frames, next.frame_height);
-                    images_.push_back(std::move(next));
-                    image = &images_.back();
-                    frame = PixelCanvas(image->frame_width, image->frame_height);
-                    cell = 0;
-                }
+            const bool atlas = op == "atlas";
+            if (atlas ? words.size() != 6 : (words.size() < 4 || words.size() > 5)) {
+                why = atlas ? "\"atlas\" takes a path, a cell size, and the columns and rows"
+                            : "\"image\" takes a path, a frame size and an optional frame count";
+                return false;
             }
-        } else if (image == nullptr) {
+            Image next;
+            next.path = words[1];
+            next.frame_width = std::atoi(words[2].c_str());
+            next.frame_height = std::atoi(words[3].c_str());
+            const int columns =
+                atlas ? std::atoi(words[4].c_str()) : (words.size() == 5 ? std::atoi(words[4].c_str()) : 1);
+            const int rows = atlas ? std::atoi(words[5].c_str()) : 1;
+            next.columns = columns;
+            next.frames = columns * rows;
+            if (next.frame_width <= 0 || next.frame_height <= 0 || columns <= 0 || rows <= 0 ||
+                next.frame_width * columns > 4096 || next.frame_height * rows > 4096) {
+                why = "bad image size";
+                return false;
+            }
+            next.canvas = PixelCanvas(next.frame_width * columns, next.frame_height * rows);
+            images_.push_back(std::move(next));
+            image = &images_.back();
+            frame = PixelCanvas(image->frame_width, image->frame_height);
+            cell = 0;
+            return true;
+        }
+        if (image == nullptr) {
             why = "drawing before the first \"image\"";
-            ok = false;
-        } else if (op == "cell") {
+            return false;
+        }
+        if (op == "cell") {
             ok = numbers(words, 1, false, palette, v, key, why);
             if (ok && (v[0] < 0 || static_cast<int>(v[0]) >= image->frames)) {
                 why = "no such frame";
-                ok = false;
+                return false;
             }
-            if (ok) {
-                flush();
-                cell = static_cast<int>(v[0]);
-                frame = PixelCanvas(image->frame_width, image->frame_height);
+            if (ok) select(static_cast<int>(v[0]));
+        } else if (op == "tile") {
+            ok = numbers(words, 2, false, palette, v, key, why);
+            const int c = ok ? static_cast<int>(v[0]) : 0, r = ok ? static_cast<int>(v[1]) : 0;
+            if (ok &&
+                (v[0] < 0 || v[1] < 0 || c >= image->columns || r * image->columns + c >= image->frames)) {
+                why = "no such tile";
+                return false;
+            }
+            if (ok) select(r * image->columns + c);
+        } else if (op == "use") {
+            const auto found = words.size() == 2 ? macros.find(words[1]) : macros.end();
+            if (found == macros.end()) {
+                why = words.size() == 2 ? "no drawing called \"" + words[1] + "\"" : "\"use\" takes a name";
+                return false;
+            }
+            if (depth > 16) {
+                why = "\"use\" nested too deeply";
+                return false;
+            }
+            for (const auto& [line, body] : found->second) {
+                const std::vector<std::string> inner = TextLines::words(body);
+                if (inner.empty()) continue;
+                if (inner[0] == "image" || inner[0] == "atlas" || inner[0] == "cell" || inner[0] == "tile") {
+                    why =
+                        "a drawing cannot change the image or frame (line " + std::to_string(line + 1) + ")";
+                    return false;
+                }
+                if (!run(inner, depth + 1, why)) {
+                    why = "in \"" + words[1] + "\", line " + std::to_string(line + 1) + ": " + why;
+                    return false;
+                }
             }
         } else if (op == "badge") {
             ok = numbers(words, 0, true, palette, v, key, why);
@@ -149,14 +194,47 @@ bool EffectArt::parse(const std::string& text, const Palette& palette, std::stri
         } else if (op == "dither") {
             ok = numbers(words, 1, false, palette, v, key, why);
             if (ok) frame.dither(v[0]);
+        } else if (op == "mirror") {
+            frame.mirror_horizontally();
         } else {
             why = "unknown command \"" + op + "\"";
-            ok = false;
+            return false;
         }
-        if (!ok) {
+        return ok;
+    };
+    size_t defining_line = 0;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> words = TextLines::words(lines[n]);
+        if (words.empty()) continue;
+        std::string why;
+        if (!defining.empty()) {
+            if (words[0] == "end" && words.size() == 1)
+                defining.clear();
+            else if (words[0] == "define")
+                why = "\"define\" inside \"" + defining + "\"";
+            else
+                macros[defining].emplace_back(n, lines[n]);
+        } else if (words[0] == "define") {
+            if (words.size() != 2 || macros.count(words[1]))
+                why = words.size() != 2 ? "\"define\" takes a name" : "\"" + words[1] + "\" is defined twice";
+            else {
+                defining = words[1];
+                defining_line = n;
+                macros[defining];
+            }
+        } else if (words[0] == "end") {
+            why = "\"end\" without \"define\"";
+        } else {
+            run(words, 0, why);
+        }
+        if (!why.empty()) {
             error = std::to_string(n + 1) + ": " + why;
             return false;
         }
+    }
+    if (!defining.empty()) {
+        error = std::to_string(defining_line + 1) + ": \"define " + defining + "\" has no \"end\"";
+        return false;
     }
     flush();
     return true;

@@ -240,11 +240,12 @@ double take_tick_damage(Character& unit, const Dictionary& damage_tags, double a
     return real;
 }
 
-void item_heal(Character& unit, double percentage) {
+bool item_heal(Character& unit, double percentage) {
     const double amount = unit.max_health * percentage;
-    if (!(std::min(amount, unit.max_health - unit.current_health) > 0.0)) return;
+    if (!(std::min(amount, unit.max_health - unit.current_health) > 0.0)) return false;
     unit.record_heal_received(amount, "Potion", false, &unit, 0);
     unit.heal(0.0, percentage, false, true);
+    return true;
 }
 
 void item_exp(Character& /*unit*/, double /*percentage*/) {}

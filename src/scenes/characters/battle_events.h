@@ -51,7 +51,9 @@ void event_register(Character& unit, std::string_view event_name, double event_a
 double exp_distribute_multiplier(const Character& unit);
 double take_tick_damage(Character& unit, const engine::Dictionary& damage_tags, double amount,
                         std::string_view reason);
-void item_heal(Character& unit, double percentage);
+// Heals a share of the unit's maximum health as an item does ("Potion" in its combat log, the number
+// floating over it); false when the unit was at full health.
+bool item_heal(Character& unit, double percentage);
 void item_exp(Character& unit, double percentage);
 void floating_damage(Character& unit, int64_t amount, bool healing = false);
 

@@ -12,6 +12,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "interfaces/tag_rules_factory_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/tag_parser.h"
@@ -618,12 +619,18 @@ void Character::spawn_aoe(CombatUnit* target, int64_t size, int64_t aoe_type, st
     // The effect is this unit's, aimed at the target; having a size, it carries the gameplay impact
     // (the effect manager calls aoe_impact back when it lands) and is never dropped by the budget.
     if (!is_inside_tree()) return;
-    engine::Node* manager = get_tree()->get_first_node_in_group(StringName("effect_manager"));
-    auto* effects = dynamic_cast<EffectServiceInterface*>(manager);
+    EffectServiceInterface* effects = battle_effects("a unit's area effect");
     if (effects == nullptr) return;
     effects->spawn_fx(StringName(animation), this, dynamic_cast<Character*>(target), 0,
                       character_manager != nullptr ? character_manager->current_speed_scale() : 1.0, 0,
                       StringName(), size, false, aoe_type, false);
+}
+
+EffectServiceInterface* Character::battle_effects(std::string_view what) const {
+    if (character_manager == nullptr) return nullptr;
+    EffectServiceInterface* effects = character_manager->effect_service();
+    if (effects == nullptr) ConnectionFaults::missing("battle effects", what);
+    return effects;
 }
 
 } // namespace game

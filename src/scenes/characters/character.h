@@ -33,10 +33,12 @@ class Timer;
 namespace game {
 
 class AbilityManager;
+class EffectServiceInterface;
 class GaugeBar;
 class BattleDirectorInterface;
 class GameManager;
 class SpecialSceneFactory;
+class StatusRowInterface;
 class StoreStatsInterface;
 class TagCheckManagerInterface;
 class TagRulesFactoryInterface;
@@ -288,6 +290,9 @@ public:
     BattleDirectorInterface* character_manager = nullptr;
     // The unit's own tag rules (owned).
     std::unique_ptr<TagCheckManagerInterface> tag_manager;
+    // The row of status icons over the unit (its "StatusManager" child), supplied by its scene; null
+    // for units that show none (the figures of set-up screens).
+    StatusRowInterface* status_row = nullptr;
     // The scene that plays a special (quick-time) request.
     const SpecialSceneFactory* special_effect_scene = nullptr;
     engine::Timer* spawn_protection_timer = nullptr;
@@ -370,6 +375,11 @@ public:
     void unfreeze();
     void change_speed_scale(double new_scale, double new_mult);
     void reset_speed_scale();
+    // Empties the status dictionary; every icon of the status row expires.
+    void clear_statuses();
+    // The battle's ability effects, reported missing when the unit is in a battle without them (what
+    // names the caller); null outside a battle.
+    EffectServiceInterface* battle_effects(std::string_view what) const;
     void change_speed_scale_temp(double new_scale);
     void change_animation_speed(double new_speed = -1.0, double new_mult = -1.0,
                                 bool only_from_default = false);

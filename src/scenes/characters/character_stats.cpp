@@ -3,6 +3,7 @@
 
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
+#include "interfaces/status_row_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
@@ -388,6 +389,11 @@ void empty_own(engine::Array& a) {
 
 } // namespace
 
+void Character::clear_statuses() {
+    empty_own(status_tags);
+    if (status_row != nullptr) status_row->reset();
+}
+
 void Character::reset_mob() {
     set_visible(false);
     set_position(PARKING_POSITION);
@@ -403,7 +409,7 @@ void Character::reset_mob() {
     empty_own(passive_tags);
     empty_own(ultimate_tags);
     empty_own(ultimate_target_tags);
-    empty_own(status_tags);
+    clear_statuses();
     empty_own(special_characters);
     empty_own(ability_animation);
     empty_own(ultimate_animation);

@@ -962,7 +962,7 @@ void Hero::leave_map() {
 
 void Hero::relax() {
     active = false;
-    status_tags.clear();
+    clear_statuses();
     if (current_animation == "idle")
         play_animation("relax");
     else

@@ -65,9 +65,9 @@ void Mob::_enter_tree() {
     if (GameManager* gm = _gm()) gm->settings_changed.connect(this, [this] { new_settings(); });
     // A unit entering play may be the target this mob is waiting for.
     director_connection_.disconnect();
-    engine::Node* director_node = get_tree()->get_first_node_in_group(StringName(DIRECTOR_GROUP));
-    if (auto* director = dynamic_cast<BattleDirectorInterface*>(director_node))
-        director_connection_ = director->new_character_added.connect(this, [this] { new_character_added(); });
+    if (character_manager != nullptr)
+        director_connection_ =
+            character_manager->new_character_added.connect(this, [this] { new_character_added(); });
     original_position = sprite_offset;
     new_settings();
 }
@@ -329,7 +329,7 @@ void Mob::_scale_health_base(double factor) {
 }
 
 void Mob::_clear_statuses() {
-    status_tags = Dictionary();
+    clear_statuses();
 }
 
 engine::Task Mob::_wait_animation(std::string name) {

@@ -7,6 +7,7 @@
 #include "engine/core/string_name.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/drop_calc.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
@@ -34,12 +35,11 @@ ServiceRef<AdventureLootInterface>& MobDrops::adventure_ref() {
 }
 
 ServiceRef<LootManagerInterface> MobDrops::find_loot_manager(const Character& unit) {
-    engine::SceneTree* tree = unit.get_tree();
-    if (tree == nullptr) return {};
-    engine::Node* node = tree->get_first_node_in_group(StringName(LootManagerInterface::GROUP));
-    auto* loot = dynamic_cast<LootManagerInterface*>(node);
-    if (loot == nullptr) return {};
-    return ServiceRef<LootManagerInterface>(node, loot);
+    // Outside a battle nothing drops; a battle hands its loot to its units through their director.
+    if (unit.character_manager == nullptr) return {};
+    ServiceRef<LootManagerInterface> loot = unit.character_manager->loot_manager();
+    if (!loot) ConnectionFaults::missing("loot manager", "a unit's drops");
+    return loot;
 }
 
 int64_t MobDrops::drop_wave(const Character& unit) {

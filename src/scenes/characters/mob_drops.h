@@ -33,7 +33,8 @@ public:
     static void clear_adventure() { adventure_ref().reset(); }
     static AdventureLootInterface* adventure() { return adventure_ref().get(); }
 
-    // The battle's loot manager seen from the unit's scene tree (empty when there is none).
+    // The battle's loot manager as the unit's director hands it over (empty outside a battle; a battle
+    // without one reports it).
     static ServiceRef<LootManagerInterface> find_loot_manager(const Character& unit);
     // The wave drops depend on: the adventure's wave count in adventure mode, else the director's.
     static int64_t drop_wave(const Character& unit);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -32,7 +33,7 @@ using engine::Dictionary;
 using engine::Variant;
 
 constexpr const char* ABILITY_SLOTS[] = {"passive", "ability", "synergy_ability", "ultimate"};
-constexpr const char* SAVE_WARNING = "Failed to save ascension cache: %s (err=%d)";
+constexpr const char* SAVE_WARNING = "Failed to save ascension cache: %s (err=%d: %s)";
 
 std::string trim(std::string_view text) {
     return engine::strip_edges(text);
@@ -536,7 +537,8 @@ void AscensionManager::write_cache(const std::string& pair_key, CharClass& recor
                                    const engine::Image& strip) const {
     const auto warn = [](const std::string& file, int os_error) {
         char message[1024];
-        std::snprintf(message, sizeof message, SAVE_WARNING, file.c_str(), os_error);
+        std::snprintf(message, sizeof message, SAVE_WARNING, file.c_str(), os_error,
+                      os_error != 0 ? std::strerror(os_error) : "no reason given");
         engine::push_warning(message);
     };
     engine::FileSystem& fs = engine::FileSystem::current();
@@ -564,8 +566,9 @@ void AscensionManager::write_cache(const std::string& pair_key, CharClass& recor
     file.set("pair_key", pair_key);
     file.set("record", class_to_dict(record));
     const std::string path = cache_path(pair_key);
-    if (engine::FileSystem::write_text(engine::path::globalize(path),
-                                       engine::JSON::stringify(file, 1, '\t')) != engine::OK) {
+    // Replaced in one step like every other file the game keeps: a full disk leaves the old cache file.
+    if (engine::FileSystem::replace_text(engine::path::globalize(path),
+                                         engine::JSON::stringify(file, 1, '\t')) != engine::OK) {
         warn(path, engine::FileSystem::last_os_error());
     }
 }

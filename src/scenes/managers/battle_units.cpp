@@ -3,11 +3,18 @@
 #include <algorithm>
 
 #include "interfaces/battle_director_interface.h"
+#include "scenes/objects/status_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
 
 namespace {
+
+// The row stands over a figure of 32 pixels with its health bar, at half the icons' size.
+constexpr engine::Vector2 STATUS_ROW_OFFSET{-12.0f, -44.0f};
+constexpr float STATUS_ROW_SCALE = 0.5f;
+// Above the battle's figures (2), below the floating texts.
+constexpr int STATUS_ROW_Z = 3;
 
 bool is_entrance(std::string_view n) {
     return n == "run_in" || n == "walk_in" || n == "fly_in" || n == "slow_fly_in" || n == "summon" ||
@@ -42,7 +49,22 @@ void UnitTimeline::play(std::string_view name) {
     ++serial_;
 }
 
+StatusManager* add_status_row(Character& unit) {
+    auto* row = unit.create_child<StatusManager>();
+    // Over the figure's head and its health bar, drawn above the figures.
+    row->set_position(STATUS_ROW_OFFSET);
+    row->set_scale(engine::Vector2(STATUS_ROW_SCALE, STATUS_ROW_SCALE));
+    row->set_z_index(STATUS_ROW_Z);
+    row->set_z_as_relative(false);
+    unit.status_row = row;
+    return row;
+}
+
 // --- heroes ------------------------------------------------------------------------------------
+
+BattleHero::BattleHero() {
+    add_status_row(*this);
+}
 
 void BattleHero::play_animation(std::string_view name) {
     Hero::play_animation(name);
@@ -85,6 +107,10 @@ void BattleHero::_on_end(const std::string& name) {
 }
 
 // --- mobs --------------------------------------------------------------------------------------
+
+BattleMob::BattleMob() {
+    add_status_row(*this);
+}
 
 void BattleMob::play_animation(std::string_view name) {
     Mob::play_animation(name);

@@ -49,9 +49,15 @@ private:
     uint64_t serial_ = 0;
 };
 
-// A hero of the battle scene: the hero unit with its animation timeline.
+class StatusManager;
+
+// The row of status icons every unit of the battle scene carries over its head.
+StatusManager* add_status_row(Character& unit);
+
+// A hero of the battle scene: the hero unit with its animation timeline and its status icons.
 class BattleHero : public Hero {
 public:
+    BattleHero();
     const char* get_class_name() const override { return "BattleHero"; }
 
 protected:
@@ -64,9 +70,10 @@ private:
     UnitTimeline timeline_;
 };
 
-// A mob, boss or final boss of the battle scene with its animation timeline.
+// A mob, boss or final boss of the battle scene with its animation timeline and its status icons.
 class BattleMob : public Mob {
 public:
+    BattleMob();
     const char* get_class_name() const override { return "BattleMob"; }
 
 protected:

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
@@ -18,7 +19,11 @@
 #include "scenes/managers/pass_through_tag_rules.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/battle_follow_ups.h"
+#include "scenes/objects/consumable_effect.h"
+#include "scenes/objects/dice_holder.h"
+#include "scenes/objects/special_ability.h"
 #include "services/ability_manager.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 
@@ -96,6 +101,15 @@ void CharacterManager::set_services(Services services) {
     services_ = std::move(services);
     if (!services_.make_tag_rules)
         services_.make_tag_rules = [](Character&) { return std::make_unique<PassThroughTagRules>(); };
+    follow_ups_->set_grounds(services_.zones, services_.dice_holder);
+}
+
+void CharacterManager::_give_dice_collider(Mob& mob) {
+    if (services_.dice_holder == nullptr) {
+        ConnectionFaults::missing("dice table", "the battle director's mob spawning");
+        return;
+    }
+    services_.dice_holder->spawn_3d_at_2d_node(&mob);
 }
 
 GameManager* CharacterManager::_gm() const {
@@ -590,8 +604,31 @@ void CharacterManager::report_synergy(Hero* unit, bool ready) {
     if (services_.stage != nullptr) services_.stage->report_synergy(unit, ready);
 }
 
+namespace {
+
+// The middle of where a side's units stand (the side's spawn points), or the fallback.
+engine::Vector2 middle_of(const std::vector<SpawnNode*>& points, engine::Vector2 fallback) {
+    if (points.empty()) return fallback;
+    engine::Vector2 sum;
+    for (const SpawnNode* p : points)
+        sum += p->get_global_position();
+    return sum / static_cast<float>(points.size());
+}
+
+} // namespace
+
 void CharacterManager::add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) {
     if (!scene) return;
+    // A boss's special attack is told the battle's lessons, its HUD and where the party stands.
+    if (auto* attack = dynamic_cast<SpecialAbility*>(scene.get())) {
+        SpecialAbility::Battle battle;
+        if (services_.stage != nullptr) battle.lessons = services_.stage->lessons();
+        battle.hud =
+            ServiceRef<NotificationHudInterface>(dynamic_cast<engine::Object*>(services_.hud),
+                                                 dynamic_cast<NotificationHudInterface*>(services_.hud));
+        battle.heroes_middle = middle_of(hero_frontrow_spawnpoints, HEROES_MIDDLE);
+        attack->set_battle(std::move(battle));
+    }
     if (auto* n2d = dynamic_cast<engine::Node2D*>(scene.get())) n2d->set_position(position);
     add_child(std::move(scene));
 }
@@ -798,16 +835,40 @@ Dictionary CharacterManager::get_item_tags(const Character* unit) {
 
 // --- consumables ----------------------------------------------------------------------------------
 
+ConsumableEffect* CharacterManager::_play_consumable(int64_t mode) {
+    auto effect = std::make_unique<ConsumableEffect>();
+    effect->current_mode = mode;
+    effect->screen_positions = {middle_of(hero_frontrow_spawnpoints, HEROES_MIDDLE),
+                                middle_of(mob_spawnpoints, MOBS_MIDDLE), SCREEN_MIDDLE};
+    return add_child(std::move(effect));
+}
+
+bool CharacterManager::_potion_heal(Hero& hero, double share) {
+    if (!item_heal(hero, share)) return false;
+    potion_healed.emit(&hero);
+    return true;
+}
+
 void CharacterManager::used_potion() {
-    for (Hero* h : heroes) {
+    _play_consumable(ConsumableEffect::POTION);
+    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_pickup_sfx(1);
+    const std::vector<Hero*> party = heroes;
+    for (Hero* h : party) {
         if (h == nullptr || !h->active) continue;
-        if (h->current_health < h->max_health) h->heal(0.0, 1.0);
+        _potion_heal(*h, 1.0);
         h->add_forced_status("shield", -1);
     }
 }
 
 void CharacterManager::used_bomb() {
-    // The bomb's animation is the stage's; its detonation is taken at once here.
+    // The bomb falls among the mobs; they are hurt when it goes off, the battle going on meanwhile.
+    ConsumableEffect* bomb = _play_consumable(ConsumableEffect::BOMB);
+    bomb->bomb_detonated.connect(
+        this, [this] { _bomb_detonated(); }, engine::CONNECT_ONE_SHOT);
+}
+
+void CharacterManager::_bomb_detonated() {
+    ++bombs_detonated;
     const std::vector<Mob*> targets = mobs;
     for (Mob* m : targets) {
         if (m == nullptr || !m->active) continue;
@@ -816,11 +877,15 @@ void CharacterManager::used_bomb() {
     }
 }
 
-void CharacterManager::used_contract() {}
+void CharacterManager::used_contract() {
+    // The contract plays the bomb's animation, sound and shake, and nothing waits for it.
+    _play_consumable(ConsumableEffect::BOMB);
+}
 
 void CharacterManager::picked_up_hp_potion(double heal_amount) {
-    for (Hero* h : heroes)
-        if (h != nullptr && h->active && h->current_health < h->max_health) h->heal(0.0, heal_amount);
+    const std::vector<Hero*> party = heroes;
+    for (Hero* h : party)
+        if (h != nullptr && h->active) _potion_heal(*h, heal_amount);
 }
 
 } // namespace game

@@ -30,6 +30,8 @@
 #include "interfaces/idol_choice_interface.h"
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/loot_manager_interface.h"
+#include "interfaces/pickup_services_interface.h"
+#include "interfaces/service_ref.h"
 #include "interfaces/spell_panel_interface.h"
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
@@ -48,6 +50,9 @@ class Hero;
 class MobManager;
 class SpawnNode;
 class BattleFollowUps;
+class ConsumableEffect;
+class DiceHolder;
+class ZoneManager;
 class TagCheckManagerInterface;
 
 // The battle director: owns the characters of one battle. It builds the spawn points, places the
@@ -59,7 +64,8 @@ class CharacterManager : public engine::Node2D,
                          public CharacterManagerInterface,
                          public HeroBattleHooks,
                          public Mob::Battle,
-                         public AscensionHeroSpawner {
+                         public AscensionHeroSpawner,
+                         public PickupDirectorInterface {
 public:
     const char* get_class_name() const override { return "CharacterManager"; }
     static constexpr const char* GROUP = "character_manager";
@@ -99,7 +105,6 @@ public:
     static constexpr double KILL_TIMER_SEC = 60.0;
     static constexpr double BATTLE_END_EVALUATE_SEC = 5.0;
     static constexpr double BATTLE_END_PAUSE_SEC = 2.5;
-    static constexpr int64_t MAX_OWNED_IDOLS_FOR_WINDOW = 12;
     static constexpr int64_t BOSSES_PER_IDOL = 5;
     static constexpr int64_t BOSS_RUSH_BOSSES_PER_IDOL = 10;
     static constexpr const char* FINAL_BOSS_RECORD = "resources/bosses/final_boss";
@@ -116,9 +121,13 @@ public:
         BattleStoreInterface* store = nullptr;
         SpellPanelInterface* spells = nullptr;
         IdolChoiceInterface* idol_choice = nullptr;
-        LootManagerInterface* loot_manager = nullptr;
+        ServiceRef<LootManagerInterface> loot_manager;
         EffectServiceInterface* effects = nullptr;
         DifficultyManager* difficulty = nullptr;
+        // The grounds of the tag rules' follow-ups: the zones and the dice table with the proxies
+        // of the mobs and bosses.
+        ZoneManager* zones = nullptr;
+        DiceHolder* dice_holder = nullptr;
         // A fresh tag-rule object for a new unit (one per unit).
         std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
         // New unit objects (the battle's unit scenes).
@@ -228,6 +237,11 @@ public:
 
     // Emitted once the end flow has shown the statistics screen.
     engine::Signal<> battle_finished;
+    // A potion (bought or picked up) healed a hero: its number floats over it and its log has the line.
+    engine::Signal<Character*> potion_healed;
+    // A hero was hired into the battle (the tavern's or autoplay's), and a spell was cast.
+    engine::Signal<Hero*> hero_hired;
+    engine::Signal<const MagicResource*> spell_cast;
     engine::Signal<> finished_ascending;
     // A new wave has begun (its number); the battle's digests are taken here.
     engine::Signal<int64_t> wave_started;
@@ -270,6 +284,8 @@ public:
     void add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2 position) override;
     // The battle's chains, bounces, zones and dice started by the tag rules.
     TagFollowUpInterface* tag_follow_ups() override;
+    EffectServiceInterface* effect_service() override { return services_.effects; }
+    ServiceRef<LootManagerInterface> loot_manager() const override { return services_.loot_manager; }
 
     // --- CharacterManagerInterface ---
     double get_average_hero_level() const override;
@@ -277,7 +293,16 @@ public:
     void used_potion() override;
     void used_bomb() override;
     void used_contract() override;
-    void picked_up_hp_potion(double heal_amount);
+
+    // Where a consumable's animation plays when the battle has no points of that side.
+    static constexpr engine::Vector2 HEROES_MIDDLE{90.0f, 140.0f};
+    static constexpr engine::Vector2 MOBS_MIDDLE{330.0f, 140.0f};
+    static constexpr engine::Vector2 SCREEN_MIDDLE{240.0f, 135.0f};
+    int64_t bombs_detonated = 0;
+
+    // --- PickupDirectorInterface ---
+    void picked_up_hp_potion(double heal_amount) override;
+    int64_t idols_waiting_count() const override { return idols_waiting; }
 
     // --- HeroBattleHooks ---
     void report_synergy(Hero* unit, bool ready) override;
@@ -369,7 +394,7 @@ public:
     void endless_mode_teleport();
     void boss_died(const engine::Ref<CharClass>& mob_resource, bool is_sidekick, Mob* boss_node);
     void drop_idol_blueprint(Mob* boss_node);
-    bool add_idol(bool show_hud = true);
+    bool add_idol(bool show_hud = true) override;
     // The idol choice window, opened from the HUD's idol button, and its two ways out.
     void spawn_idol_screen();
     void rewards_finished(const std::string& item);
@@ -464,6 +489,15 @@ protected:
 
 private:
     engine::Task _setup_sequence();
+    // A consumable's animation (potion or bomb) over its side of the field.
+    ConsumableEffect* _play_consumable(int64_t mode);
+    bool _potion_heal(Hero& hero, double share);
+    // The mob's or boss's proxy on the dice table, where a thrown die can strike it.
+    void _give_dice_collider(Mob& mob);
+    // The item name of an idol's record (what the autoplay priority list holds), by its path.
+    const std::string& _idol_name(const std::string& path);
+    std::unordered_map<std::string, std::string> idol_names_;
+    void _bomb_detonated();
     engine::Task _final_battle_sequence();
     engine::Task _end_flow();
     engine::Task _boss_group(int64_t count);
@@ -486,6 +520,7 @@ private:
     void _deliver_events();
     void _map_start();
     void _report_wave_progress();
+    void _report_wave_milestones(BattleStoreInterface& store);
     void _update_spawn_quota();
     void _apply_wave_difficulty_growth();
     void _handle_post_wave_progression();

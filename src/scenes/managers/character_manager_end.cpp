@@ -94,23 +94,24 @@ engine::Task CharacterManager::_end_flow() {
     if (services_.results != nullptr) {
         engine::WeakRef<CharacterManager> self(this);
         const bool to_route = adventure && !final_stats;
-        services_.results->show_results(battle_stats, list, dead_mobs, unlocks_dict, final_stats,
-                                        [self, to_route] {
-                                            CharacterManager* me = self.get();
-                                            if (me == nullptr) return;
-                                            GameManager* g = me->_gm();
-                                            if (to_route && me->services_.adventure != nullptr) {
-                                                me->services_.adventure->set_adventure_difficulty(
-                                                    me->services_.adventure->adventure_difficulty() + 1);
-                                                if (g != nullptr) g->left_battle.emit();
-                                                if (me->services_.fade_to_scene)
-                                                    me->services_.fade_to_scene(GameManager::TRAVERSE_SCENE);
-                                            } else if (g != nullptr) {
-                                                g->restart_game();
-                                                if (me->services_.fade_to_scene)
-                                                    me->services_.fade_to_scene(GameManager::MAIN_MENU_SCENE);
-                                            }
-                                        });
+        services_.results->show_results(
+            battle_stats, list, dead_mobs, unlocks_dict, final_stats, [self, to_route] {
+                CharacterManager* me = self.get();
+                if (me == nullptr) return;
+                GameManager* g = me->_gm();
+                if (to_route && me->services_.adventure != nullptr) {
+                    me->services_.adventure->set_adventure_difficulty(
+                        me->services_.adventure->adventure_difficulty() + 1);
+                    if (g != nullptr) g->left_battle.emit();
+                    if (me->services_.fade_to_scene) me->services_.fade_to_scene(GameManager::TRAVERSE_SCENE);
+                } else if (me->services_.hud != nullptr && me->services_.hud->leave_run()) {
+                    // The run's HUD led the run out to the main menu.
+                } else if (g != nullptr) {
+                    g->restart_game();
+                    if (me->services_.fade_to_scene)
+                        me->services_.fade_to_scene(GameManager::MAIN_MENU_SCENE);
+                }
+            });
     }
     battle_finished.emit();
 }
@@ -225,6 +226,7 @@ void CharacterManager::finish_map() {
     if (services_.stage != nullptr) services_.stage->set_input_disabled(true);
     gm->game_active = false;
     if (gm->current_map != 5) {
+        if (_diff() != nullptr) _diff()->battle_end();
         if (services_.play_music) services_.play_music("Victory Music");
         if (gm->game_mode == GameManager::BATTLE) _on_evaluate_timer_timeout();
     } else {
@@ -296,6 +298,7 @@ void CharacterManager::final_boss_finished(bool last_flash) {
         screen->cancel_remotely();
     if (services_.hud != nullptr) services_.hud->hide_ascension();
     if (!last_flash) return;
+    if (_diff() != nullptr) _diff()->battle_end();
     start_task(_final_boss_finished_adventure());
 }
 

@@ -197,6 +197,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     }
     _place_unit(hero, point);
     (hero_holder != nullptr ? hero_holder : static_cast<engine::Node*>(this))->add_child(std::move(made));
+    if (first_time) hero_hired.emit(hero);
     define_rows();
     if (!gm->game_active) gm->game_active = true;
 }
@@ -369,6 +370,7 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         return false;
     }
     mobs.push_back(mob);
+    _give_dice_collider(*mob);
     return true;
 }
 
@@ -438,6 +440,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->define_mob();
     boss->change_speed_scale(current_speed_scale_, 1.0);
     boss->set_position(final_boss || point == nullptr ? final_boss_spawn : point->get_position());
+    _give_dice_collider(*boss);
     if (!cls->sidekicks.empty() && active_normal_bosses == 1 && !final_boss)
         for (const engine::Ref<CharClass>& side : cls->sidekicks)
             spawn_boss(side, false, -1.0, true);

@@ -59,6 +59,7 @@ void CharacterManager::on_spell_cast(MagicIndicator* indicator, const engine::Re
     battle_stats.set(StringName("spells_cast"),
                      battle_stats.get(StringName("spells_cast"), int64_t{0}).as_int() + 1);
     queue_event_report("magic_used");
+    spell_cast.emit(spell.get());
     if (indicator != nullptr && indicator == magic_indicator_.get())
         start_task(_forget_indicator(engine::WeakRef<MagicIndicator>(indicator)));
 }

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/scene/timer.h"
+#include "resources/connection_faults.h"
+#include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
@@ -77,19 +80,43 @@ void CharacterManager::start_new_wave() {
 void CharacterManager::_report_wave_progress() {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
-    if (current_wave_ >= 101 && special_quest_info.has(StringName("force_of_will")) &&
-        special_quest_info.get(StringName("no_ascended"), false).as_bool())
-        gm->event_report("special_quest_5", 1.0);
+    BattleStoreInterface* store = services_.store;
+    if (store == nullptr) ConnectionFaults::missing("store client", "the battle director's wave reports");
+    if (current_wave_ >= 101) {
+        if (store != nullptr) store->fire_steam_achievement("survivor");
+        if (special_quest_info.has(StringName("force_of_will")) &&
+            special_quest_info.get(StringName("no_ascended"), false).as_bool())
+            gm->event_report("special_quest_5", 1.0);
+    }
     if (gm->game_mode == GameManager::ADVENTURE) return;
     if (gm->game_mode == GameManager::BATTLE) {
         gm->event_report("map_" + std::to_string(gm->current_map) + "_wave", 1.0, false);
         gm->event_report("wave_reached", 1.0, false);
         if (current_wave_ == 25 || current_wave_ == 50 || current_wave_ == 75) boss_ready = true;
     } else if (gm->game_mode == GameManager::ENDLESS) {
-        if (gm->daily_run)
+        if (gm->daily_run) {
             gm->event_report("daily_wave_reached", 1.0, false);
-        else
+        } else {
+            if (store != nullptr) store->set_statistic("highest_endless_wave", current_wave_, false);
             gm->event_report("endless_wave_reached", 1.0, false);
+        }
+    }
+    if (store == nullptr) return;
+    _report_wave_milestones(*store);
+    store->set_statistic(gm->turbo_mode ? "turbo_waves_completed" : "normal_waves_completed", int64_t{1},
+                         true);
+}
+
+void CharacterManager::_report_wave_milestones(BattleStoreInterface& store) {
+    // Each milestone is set once its wave is beaten, at the start of the wave after it.
+    static constexpr std::pair<int64_t, const char*> MILESTONES[] = {
+        {26, "beat_wave25"},   {51, "beat_wave50"},   {76, "beat_wave75"},   {101, "beat_wave100"},
+        {151, "beat_wave150"}, {201, "beat_wave200"}, {251, "beat_wave250"}, {301, "beat_wave300"},
+        {401, "beat_wave400"}, {501, "beat_wave500"}};
+    for (const auto& [wave, statistic] : MILESTONES) {
+        if (current_wave_ != wave) continue;
+        store.set_statistic(statistic, int64_t{1}, false);
+        if (wave == 101) store.fire_steam_achievement("survivor");
     }
 }
 
@@ -258,12 +285,20 @@ void CharacterManager::boss_died(const engine::Ref<CharClass>& cls, bool is_side
 
 void CharacterManager::drop_idol_blueprint(Mob* boss_node) {
     ++idol_blueprints_dropped;
-    if (services_.loot_manager != nullptr) {
+    if (services_.loot_manager) {
         const engine::Vector2 at = boss_node != nullptr ? boss_node->get_position() : engine::Vector2();
         services_.loot_manager->spawn_loot(LootManagerInterface::BOSS_IDOL_BLUEPRINT, 1, at, false);
         return;
     }
+    ConnectionFaults::missing("loot manager", "the battle director's idol blueprint");
     add_idol();
+}
+
+const std::string& CharacterManager::_idol_name(const std::string& path) {
+    auto found = idol_names_.find(path);
+    if (found != idol_names_.end()) return found->second;
+    const engine::Ref<ItemResource> record = RecordLoader::singleton().load<ItemResource>(path);
+    return idol_names_.emplace(path, record ? record->item_name : path).first->second;
 }
 
 bool CharacterManager::add_idol(bool show_hud) {
@@ -295,11 +330,13 @@ bool CharacterManager::add_idol(bool show_hud) {
             choice = candidates[static_cast<size_t>(
                 rng.randi_range(RNG::LOOT, 0, static_cast<int64_t>(candidates.size()) - 1))];
         } else {
+            // The list holds the idols' names; the candidates are their records' paths.
             const engine::Array priority =
                 gm->autoplay_settings.get(StringName("idol_priority"), engine::Array()).as_array();
             auto rank = [&](const std::string& idol) -> int64_t {
+                const std::string& name = _idol_name(idol);
                 for (int64_t i = 0; i < priority.size(); ++i)
-                    if (priority[i].as_string() == idol) return i;
+                    if (priority[i].as_string() == name) return i;
                 return -1;
             };
             engine::Array shuffled;
@@ -362,15 +399,29 @@ void CharacterManager::spawn_idol_screen() {
     if (showing_idol_screen) return;
     for (Hero* h : heroes)
         if (h != nullptr) h->drop_character(true);
-    showing_idol_screen = true;
     const std::vector<std::string> owned = services_.item_manager != nullptr
                                                ? services_.item_manager->get_boss_items()
                                                : std::vector<std::string>{};
-    if (static_cast<int64_t>(owned.size()) > MAX_OWNED_IDOLS_FOR_WINDOW) return;
-    if (services_.idol_choice == nullptr) {
-        showing_idol_screen = false;
+    // The window opens whenever an idol is left to offer, however many the party owns. With every
+    // idol owned no blueprint can be spent: the waiting ones go and the button with them, so the
+    // button never stands there doing nothing.
+    const bool idol_left =
+        std::any_of(boss_rewards.begin(), boss_rewards.end(), [&owned](const std::string& p) {
+            return std::find(owned.begin(), owned.end(), p) == owned.end();
+        });
+    if (!idol_left) {
+        idols_waiting = 0;
+        if (services_.hud != nullptr) {
+            services_.hud->update_idols_remaining(0);
+            services_.hud->idol_done();
+        }
         return;
     }
+    if (services_.idol_choice == nullptr) {
+        engine::push_error("CharacterManager: no idol choice service to open for the waiting blueprints");
+        return;
+    }
+    showing_idol_screen = true;
     if (services_.hud != nullptr) services_.hud->pause_game(false);
     IdolChoiceInterface::Offer offer;
     offer.pool = boss_rewards;

@@ -9,10 +9,12 @@
 #include "engine/io/file_system.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
+#include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "interfaces/adventure_battle_interface.h"
 #include "resources/record_loader.h"
+#include "scenes/objects/difficulty_readout.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 
@@ -22,6 +24,9 @@ namespace {
 double round_half_away(double v) {
     return std::round(v);
 }
+// The readout stands at the top left, under the HUD's bar and its trim.
+constexpr float READOUT_X = 1.0f;
+constexpr float READOUT_Y = 26.0f;
 } // namespace
 
 DifficultyManager::DifficultyManager() : engine::Node("DifficultyManager") {
@@ -32,6 +37,11 @@ DifficultyManager::DifficultyManager() : engine::Node("DifficultyManager") {
         if (gm == nullptr || gm->game_mode == GameManager::ADVENTURE || !gm->game_active) return;
         tick_difficulty();
     });
+    readout_layer_ = create_child<engine::CanvasLayer>("ReadoutLayer");
+    readout_layer_->set_layer(READOUT_LAYER);
+    readout_ = readout_layer_->create_child<DifficultyReadout>();
+    readout_->set_position(engine::Vector2(READOUT_X, READOUT_Y));
+    show_readout();
 }
 
 GameManager* DifficultyManager::_gm() const {
@@ -86,10 +96,30 @@ void DifficultyManager::_enter_tree() {
                                   [this](const std::string& name, double, double) { mob_defeated(name); });
         gm->battle_started.connect(this, [this] { battle_started(); });
         gm->left_battle.connect(this, [this] { left_battle(); });
+        gm->settings_changed.connect(this, [this] { new_settings(); });
         if (gm->game_mode == GameManager::ADVENTURE && adventure != nullptr)
             skip_to_difficulty(adventure->current_difficulty());
     }
     if (diff_timer_->is_stopped()) diff_timer_->start();
+    new_settings();
+}
+
+void DifficultyManager::new_settings() {
+    const GameManager* gm = _gm();
+    readout_->set_numeric(gm != nullptr &&
+                          gm->settings.get(engine::StringName("numeric_difficulty"), false).as_bool());
+}
+
+void DifficultyManager::show_readout() {
+    // The name is the key of its tier's name, with the count of tiers past the last name after it.
+    const std::string_view last(difficulty_names.back());
+    const bool past_names = tier_label.size() > last.size() && tier_label.compare(0, last.size(), last) == 0;
+    const std::string_view key = past_names ? last : std::string_view(tier_label);
+    const std::string_view suffix =
+        past_names ? std::string_view(tier_label).substr(last.size()) : std::string_view();
+    readout_->show_tier(difficulty, key, suffix);
+    readout_->show_waves(wave_caption, wave_number_shown, wave_number_visible);
+    readout_->show_time(time_text);
 }
 
 // --- the tier clock ------------------------------------------------------------------------------
@@ -127,6 +157,7 @@ void DifficultyManager::increase_difficulty() {
     ++difficulty;
     tier_label = tier_name(difficulty);
     segments = std::max<int64_t>(segments, std::max<int64_t>(2, difficulty + 1));
+    show_readout();
 }
 
 void DifficultyManager::skip_to_difficulty(int64_t target, int64_t mode) {
@@ -136,6 +167,7 @@ void DifficultyManager::skip_to_difficulty(int64_t target, int64_t mode) {
         tier_label = tier_name(1);
         scroll = 0;
         segments = SEGMENTS_AT_START;
+        show_readout();
     }
     scroll = required_pos_for_tier(target);
     while (difficulty < target)
@@ -178,10 +210,16 @@ void DifficultyManager::battle_started() {
     if (gm->game_mode == GameManager::ADVENTURE) {
         if (adventure != nullptr && adventure->current_difficulty() != difficulty)
             skip_to_difficulty(adventure->current_difficulty());
-        if (gm->current_map != 5) wave_caption = "Waves Left:";
+        if (gm->current_map != 5) {
+            wave_caption = "Waves Left:";
+            readout_->fade_in();
+        }
     } else {
         wave_caption = "Waves Cleared:";
+        if (time_text.empty()) time_text = format_time(0);
+        readout_->fade_in();
     }
+    show_readout();
 }
 
 void DifficultyManager::left_battle() {
@@ -360,10 +398,15 @@ void DifficultyManager::set_snapshot(double hero_level) {
 
 // --- readouts -----------------------------------------------------------------------------------
 
+void DifficultyManager::battle_end() {
+    readout_->fade_out();
+}
+
 void DifficultyManager::set_waves(int64_t n) {
     if (n <= 0) return;
     waves_left = n;
     wave_number_shown = n;
+    show_readout();
 }
 
 void DifficultyManager::new_wave(int64_t n) {
@@ -376,23 +419,27 @@ void DifficultyManager::new_wave(int64_t n) {
         wave_caption = "Clear Remaining Enemies";
         wave_number_visible = false;
     }
+    show_readout();
 }
 
 void DifficultyManager::wave_beaten(int64_t n) {
     wave_number_shown = n;
+    show_readout();
 }
 
 void DifficultyManager::set_final_stage() {
     wave_number_visible = false;
     wave_caption = "Survive";
+    show_readout();
 }
 
 void DifficultyManager::set_time(int64_t t) {
     if (t < 0) {
         wave_caption = "Clear Remaining Enemies";
-        return;
+    } else {
+        time_text = format_time(t);
     }
-    time_text = format_time(t);
+    show_readout();
 }
 
 std::string DifficultyManager::format_time(int64_t t) {

@@ -13,18 +13,21 @@
 #include "resources/char_class.h"
 
 namespace engine {
+class CanvasLayer;
 class Timer;
-}
+} // namespace engine
 
 namespace game {
 
 class AdventureBattleInterface;
+class DifficultyReadout;
 class GameManager;
 
 // The battle's difficulty clock and the numbers that make enemies harder: the tier, which rises with
 // time and kills (fixed per battle in an adventure), the mob and boss classes to spawn, a wave's mob
 // quota and a new enemy's level. It lives at the root of the scene tree and outlives battle scenes,
-// so an adventure's tier carries across the route.
+// so an adventure's tier carries across the route. It shows its tier, the wave count and the battle's
+// time at the top of the battle screen.
 class DifficultyManager : public engine::Node {
 public:
     const char* get_class_name() const override { return "DifficultyManager"; }
@@ -47,6 +50,8 @@ public:
     static constexpr int64_t FIRST_TIER_SCROLL = 56;
     static constexpr int64_t TIER_SCROLL = 64;
     static constexpr int64_t SEGMENTS_AT_START = 23;
+    // The readout's canvas layer: over the battle, under the HUD (10) and its tavern.
+    static constexpr int READOUT_LAYER = 9;
     static constexpr std::array<std::string_view, 25> difficulty_names{
         "Relaxed",    "Very Easy", "Easy",      "Normal",  "Medium",     "Tricky",   "Challenge",
         "Hard",       "Harsh",     "Very Hard", "Brutal",  "Nightmare",  "Insane",   "Ferocious",
@@ -95,7 +100,8 @@ public:
     void wave_beaten(int64_t total_beaten);
     void set_final_stage();
     void set_time(int64_t total_time);
-    void battle_end() {}
+    // The readout fades out.
+    void battle_end();
     void set_speed_scale(double new_scale);
     static std::string format_time(int64_t total_time);
     double get_considered_level(double snapshot, double average) const;
@@ -108,14 +114,22 @@ public:
     void battle_started();
     void left_battle();
     void mob_defeated(const std::string& event_name);
+    // Reads "numeric_difficulty": the tier's number instead of the strip's marker.
+    void new_settings();
+    // The readout at the top of the battle screen.
+    DifficultyReadout* readout() const { return readout_; }
 
 protected:
     void _enter_tree() override;
 
 private:
     void increase_difficulty();
+    // The readout shows the tier, the wave caption and count, and the time as they stand.
+    void show_readout();
     GameManager* _gm() const;
     engine::Timer* diff_timer_ = nullptr;
+    engine::CanvasLayer* readout_layer_ = nullptr;
+    DifficultyReadout* readout_ = nullptr;
     bool connected_ = false;
 };
 

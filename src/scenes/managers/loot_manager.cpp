@@ -140,7 +140,14 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
     pickup->current_item = item_type;
     pickup->value = value;
     pickup->auto_pickup = _sg_wave >= AUTO_PICKUP_WAVE || auto_pickup;
+    loot_dropped.emit(item_type);
     pickup->setup_loot();
+}
+
+void LootManager::set_pickup_services(const PickupServices& services) {
+    pickup_services_ = services;
+    for (LootObject* pickup : pool_)
+        pickup->services = services;
 }
 
 LootObject* LootManager::take_pickup() {
@@ -154,6 +161,7 @@ LootObject* LootManager::take_pickup() {
     if (!made) return nullptr;
     made->manager = this;
     made->game_manager = game_manager;
+    made->services = pickup_services_;
     LootObject* pickup = add_child(std::move(made));
     pickup->loot_finished.connect(this, [this, pickup] { loot_ready(pickup); });
     pool_.push_back(pickup);

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/random/random_number_generator.h"
 #include "interfaces/loot_manager_interface.h"
 #include "interfaces/loot_pool_interface.h"
+#include "interfaces/pickup_services_interface.h"
 #include "resources/item_resource.h"
 
 namespace game {
@@ -64,6 +66,13 @@ public:
     Clock now_seconds;
     // Found in the tree when not set.
     GameManager* game_manager = nullptr;
+    // Whom the pickups answer to when collected; every pickup, made or to come, gets them.
+    void set_pickup_services(const PickupServices& services);
+    const PickupServices& pickup_services() const { return pickup_services_; }
+
+    // A pickup of a kind fell on the field; one was collected and took effect.
+    engine::Signal<int64_t> loot_dropped;
+    engine::Signal<int64_t> loot_collected;
 
     // --- LootManagerInterface ------------------------------------------------------------------------
     void spawn_loot(int64_t item_type, int64_t value, engine::Vector2 position, bool auto_pickup) override;
@@ -80,6 +89,7 @@ public:
                             bool value_already_tracked);
     void resolve_coin_payout(int64_t value) override;
     engine::Vector2 loot_pool_position() const override { return get_global_position(); }
+    void pickup_collected(int64_t kind) override { loot_collected.emit(kind); }
     void loot_ready(LootObject* pickup);
 
     int64_t sg_wave_cap(int64_t wave) const;
@@ -139,6 +149,7 @@ private:
     int64_t _sg_carry = 0;
     double _sg_wave_mult = 1.0;
     engine::RandomNumberGenerator gem_rng_;
+    PickupServices pickup_services_;
 };
 
 } // namespace game

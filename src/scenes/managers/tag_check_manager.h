@@ -38,15 +38,16 @@ public:
     static constexpr int64_t THRILLING_SPEED_CAP = 3;
     static constexpr int64_t FREEZE_TICKS = 5;
     static constexpr int64_t NOVA_SIZE = 12;
+    // The attack value of the critical-damage item ("crit_dam_up", read as value / 10 by the hit):
+    // 10 leaves critical damage as it is, and each copy of Executioner's Edge adds 10 (100%).
+    static constexpr double CRIT_DAM_UP_NEUTRAL = 10.0;
+    static constexpr double CRIT_DAM_UP_PER_COPY = 10.0;
 
     enum StatusType : int64_t { DEFAULT = 0, BUFF = 1, DEBUFF = 2 };
 
     explicit TagCheckManager(Character& parent);
 
     Character* parent_char = nullptr;
-    // The unit's status icon row, when it shows one (its child "StatusManager", found when the rules
-    // are made or, failing that, when a status first changes).
-    StatusRowInterface* status_manager = nullptr;
 
     static StatusType classify(std::string_view name);
 
@@ -148,6 +149,7 @@ public:
     static const engine::StringName& stacks_key(const engine::StringName& name);
 
 private:
+    // The unit's status icon row (handed to the unit by its scene).
     StatusRowInterface* status_row();
     GameManager* game() const;
     const engine::Dictionary& skills() const;
@@ -165,6 +167,7 @@ private:
 
     // Names the countdown removes, kept between ticks so the tick allocates nothing once warm.
     std::vector<engine::StringName> expired_;
+    bool missing_row_reported_ = false;
 
     // What the live stat passes hand back, kept so that a warm pass allocates nothing: the result
     // dictionaries are the rules' own and the next live call overwrites them; a stats dictionary is handed

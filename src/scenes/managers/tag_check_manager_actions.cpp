@@ -240,7 +240,11 @@ Dictionary TagCheckManager::append_attack_tags(const Dictionary& passive, const 
         add_if_absent(out, a.combo_chance_up, *v);
     if (status.has(a.aura_crit_chance)) add_if_absent(out, a.aura_crit_up, Variant(int64_t{5}));
     if (const Variant* v = items.getptr(a.critical_up)) add_if_absent(out, a.critical_up, *v);
-    if (const Variant* v = items.getptr(a.crit_dam_up)) add_if_absent(out, a.crit_dam_up, *v);
+    // The hit multiplies its critical damage by the value / 10: the item's copies carry a value that
+    // raises it, 100% a copy.
+    if (const Variant* v = items.getptr(a.crit_dam_up))
+        add_if_absent(out, a.crit_dam_up,
+                      Variant(CRIT_DAM_UP_NEUTRAL + CRIT_DAM_UP_PER_COPY * TagParser::number(*v)));
     if (const Variant* v = items.getptr(a.marked_on_hit)) add_if_absent(out, a.marked_on_hit, *v);
     if (const Variant* v = items.getptr(n.drop_coins_charm)) add_if_absent(out, n.drop_coins_charm, *v);
     if (items.has(a.item_phys_oily) && out.has(n.physical))

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/status_row_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
@@ -72,10 +73,14 @@ const TagCheckManagerFactory& TagCheckManagerFactory::instance() {
 }
 
 StatusRowInterface* TagCheckManager::status_row() {
-    if (status_manager == nullptr && parent_char != nullptr)
-        status_manager =
-            dynamic_cast<StatusRowInterface*>(parent_char->get_node_or_null(StatusRowInterface::NODE_NAME));
-    return status_manager;
+    if (parent_char == nullptr) return nullptr;
+    // A unit of a battle shows its statuses; one made without its icon row is a fault of its scene.
+    if (parent_char->status_row == nullptr && parent_char->character_manager != nullptr &&
+        parent_char->is_inside_tree() && !missing_row_reported_) {
+        missing_row_reported_ = true;
+        ConnectionFaults::missing("status icon row", "the tag rules of a battle unit");
+    }
+    return parent_char->status_row;
 }
 
 GameManager* TagCheckManager::game() const {
@@ -325,8 +330,7 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
     // 3. Storm.
     if (status.has(n.storm) && rng.randf(RNG::COMBAT) < 0.1) {
         if (unit.is_inside_tree()) {
-            auto* effects = dynamic_cast<EffectServiceInterface*>(
-                unit.get_tree()->get_first_node_in_group(StringName("effect_manager")));
+            EffectServiceInterface* effects = unit.battle_effects("the storm of the tag rules");
             static const StringName storm_fx("ultimate_lightning_storm"), storm_name("Storm");
             if (effects != nullptr)
                 effects->spawn_fx(storm_fx, nullptr, &unit, -1, unit.speed_scale, 0, storm_name, 0, false, 0,

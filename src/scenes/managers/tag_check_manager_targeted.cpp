@@ -287,8 +287,7 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
             }
             // A fish now and then, more often after a find; only a look, so the process-wide generator.
             if (engine::global_rng().randf() < (dropped ? 0.5 : 0.05) && unit.is_inside_tree())
-                if (auto* effects = dynamic_cast<EffectManager*>(
-                        unit.get_tree()->get_first_node_in_group(StringName(EffectManager::GROUP))))
+                if (EffectServiceInterface* effects = unit.battle_effects("the item finds of the tag rules"))
                     effects->spawn_fish(unit.get_global_position());
         } else if (key == n.draught_drop) {
             MobDrops::drop_potion(unit, 5, TagParser::to_whole(TagParser::number(value), 0, 1000));

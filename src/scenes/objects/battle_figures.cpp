@@ -6,6 +6,7 @@
 #include "engine/core/rect2.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/connection_faults.h"
 #include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -41,6 +42,10 @@ engine::Ref<engine::SpriteFrames> BattleFigures::frames_for(const std::string& t
     return frames;
 }
 
+void BattleFigures::set_director(CharacterManager* director) {
+    director_ = director;
+}
+
 void BattleFigures::_process(double delta) {
     ++frame_;
     for (auto& [unit, playing] : playing_)
@@ -53,9 +58,11 @@ void BattleFigures::_process(double delta) {
 void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
     drawn_ = 0;
     if (!is_inside_tree()) return;
-    auto* director = dynamic_cast<CharacterManager*>(
-        get_tree()->get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
-    if (director == nullptr) return;
+    CharacterManager* director = director_.get();
+    if (director == nullptr) {
+        ConnectionFaults::missing("battle director", "the battle's figures");
+        return;
+    }
     // Kept between frames, so drawing allocates nothing once the field has been full.
     std::vector<std::pair<Character*, engine::Vector2>>& units = units_;
     units.clear();

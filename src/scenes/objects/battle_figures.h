@@ -8,18 +8,20 @@
 
 #include "engine/core/ref_counted.h"
 #include "engine/core/vector2.h"
+#include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/nodes2d/sprite_frames.h"
 
 namespace game {
 
 class Character;
+class CharacterManager;
 
 // The fighters as the player sees them: every hero, summon and mob of the running battle drawn from
 // its strip, playing the animation the unit plays (mobs face the party), lower units in front, with
 // its health bar and, for heroes, the charge and ultimate bars under it. A carried hero is drawn
-// where the pointer carries it. It reads the battle director's rosters each frame and changes no
-// unit.
+// where the pointer carries it. It reads the rosters of the battle director it was handed each frame
+// and changes no unit.
 class BattleFigures : public engine::Node2D {
 public:
     static constexpr float BAR_WIDTH = 18.0f;
@@ -29,6 +31,9 @@ public:
 
     BattleFigures();
     const char* get_class_name() const override { return "BattleFigures"; }
+
+    // The battle whose fighters are drawn (handed over by the stage's maker).
+    void set_director(CharacterManager* director);
 
     // Units drawn in the last frame (tests, diagnostics).
     int64_t drawn_units() const { return drawn_; }
@@ -51,6 +56,7 @@ private:
     std::vector<std::pair<Character*, engine::Vector2>> units_;
     uint64_t frame_ = 0;
     int64_t drawn_ = 0;
+    engine::WeakRef<CharacterManager> director_;
 };
 
 } // namespace game

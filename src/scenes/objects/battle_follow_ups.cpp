@@ -2,10 +2,12 @@
 
 #include "engine/core/string_name.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/connection_faults.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/bounce_attack.h"
 #include "scenes/objects/chain_lightning.h"
+#include "scenes/objects/dice_holder.h"
 #include "scenes/objects/dice_rolling.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/zone_manager.h"
@@ -16,12 +18,6 @@ using engine::Dictionary;
 using engine::StringName;
 
 namespace {
-
-ZoneManager* zone_manager_of(const engine::Node& node) {
-    if (!node.is_inside_tree()) return nullptr;
-    return dynamic_cast<ZoneManager*>(
-        node.get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
-}
 
 Dictionary zone_config(double lifetime, double size = 0.0) {
     Dictionary config;
@@ -34,6 +30,17 @@ Dictionary zone_config(double lifetime, double size = 0.0) {
 
 BattleFollowUps::BattleFollowUps(BattleDirectorInterface* director)
     : engine::Node2D("BattleFollowUps"), director_(director) {}
+
+void BattleFollowUps::set_grounds(ZoneManager* zones, DiceHolder* dice) {
+    zones_ = zones;
+    dice_ = dice;
+}
+
+ZoneManager* BattleFollowUps::zones() const {
+    ZoneManager* found = zones_.get();
+    if (found == nullptr) ConnectionFaults::missing("zone manager", "the tag rules' follow-ups");
+    return found;
+}
 
 void BattleFollowUps::summon_mob(std::string_view name, Character* source) {
     if (director_ != nullptr) director_->summon_mob(name, source);
@@ -100,28 +107,30 @@ void BattleFollowUps::spawn_thorns_chain(Character* caster, Character* first, do
 }
 
 bool BattleFollowUps::has_zones() const {
-    return zone_manager_of(*this) != nullptr;
+    return zones() != nullptr;
 }
 
 void BattleFollowUps::spawn_zones_random(int64_t count, const Dictionary& tags, std::string_view effect_type,
                                          Character* source, double lifetime) {
-    if (ZoneManager* zones = zone_manager_of(*this))
+    if (ZoneManager* zones = this->zones())
         zones->spawn_zones_random(count, tags, 0, StringName(effect_type), source, zone_config(lifetime));
 }
 
 void BattleFollowUps::spawn_zone_at(Character* at, const Dictionary& tags, std::string_view effect_type,
                                     Character* source, double size, double lifetime) {
     if (at == nullptr) return;
-    if (ZoneManager* zones = zone_manager_of(*this))
+    if (ZoneManager* zones = this->zones())
         zones->spawn_zone_at(at->get_global_position(), tags, 0, StringName(effect_type), source,
                              zone_config(lifetime, size));
 }
 
 void BattleFollowUps::spawn_dice(const Dictionary& stats, Character* source) {
-    if (!is_inside_tree()) return;
-    if (auto* dice =
-            dynamic_cast<DiceRolling*>(get_tree()->get_first_node_in_group(StringName(DiceRolling::GROUP))))
-        dice->spawn_dice(stats, source);
+    DiceHolder* dice = dice_.get();
+    if (dice == nullptr) {
+        ConnectionFaults::missing("dice table", "the tag rules' gamble");
+        return;
+    }
+    dice->get_table()->spawn_dice(stats, source);
 }
 
 void BattleFollowUps::nearby_characters(Character* unit, double distance, std::vector<Character*>& out) {

@@ -5,22 +5,29 @@
 #include <vector>
 
 #include "engine/core/dictionary.h"
+#include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
 
 namespace game {
 
+class DiceHolder;
+class ZoneManager;
+
 // What the tag rules start around a unit, done by the battle's own handlers: chain lightning, the
 // magma fault and the thorns chain through pooled chain handlers placed under this node's parent,
-// bounces through pooled bounce handlers, zones through the battle's zone manager (group
-// "zone_manager"), the dice through the dice roller (group "dice_roller"), and the unit's
-// neighbours of its own side, summons through the battle director, and coin collection over the
-// coins on the field (group "coins"). A battle without a zone manager or dice simply lacks them.
+// bounces through pooled bounce handlers, zones through the battle's zone manager, the dice on the
+// battle's dice table, and the unit's neighbours of its own side, summons through the battle
+// director, and coin collection over the coins on the field (group "coins"). The zone manager and
+// the dice table are handed over by the director; a follow-up that finds one missing reports it.
 class BattleFollowUps : public engine::Node2D, public TagFollowUpInterface {
 public:
     explicit BattleFollowUps(BattleDirectorInterface* director = nullptr);
     const char* get_class_name() const override { return "BattleFollowUps"; }
+
+    // The battle's zone manager and dice table (not owned; they live as long as the battle).
+    void set_grounds(ZoneManager* zones, DiceHolder* dice);
 
     void spawn_chain_lightning(Character* source, Character* first, const engine::Dictionary& stats,
                                int64_t cast_id, std::string_view ability_name, double power) override;
@@ -47,8 +54,12 @@ public:
 private:
     engine::Node* handler_parent();
 
+    ZoneManager* zones() const;
+
     BattleDirectorInterface* director_ =
         nullptr; // the director that made these handlers, which outlives them
+    engine::WeakRef<ZoneManager> zones_;
+    engine::WeakRef<DiceHolder> dice_;
 };
 
 } // namespace game

@@ -32,6 +32,31 @@ BattleStage::BattleStage(std::string name) : engine::Node2D(std::move(name)) {
     controls_ = create_child<engine::CanvasLayer>("StageControls");
     controls_->set_layer(5);
     speed_ = controls_->create_child<GameSpeedControl>();
+    hand_pickup_services();
+}
+
+ServiceRef<PickupTutorialInterface> BattleStage::lessons() {
+    // The lessons are made as the stage enters the tree.
+    init_tutorial();
+    return ServiceRef<PickupTutorialInterface>(tutorial_manager_);
+}
+
+ServiceRef<LootManagerInterface> BattleStage::loot_manager() {
+    return ServiceRef<LootManagerInterface>(loot_);
+}
+
+void BattleStage::set_pickup_services(const PickupServices& services) {
+    pickup_services_.director = services.director;
+    pickup_services_.hud = services.hud;
+    pickup_services_.items = services.items;
+    hand_pickup_services();
+}
+
+void BattleStage::hand_pickup_services() {
+    pickup_services_.texts = ServiceRef<FloatingTextInterface>(texts_);
+    if (tutorial_manager_ != nullptr)
+        pickup_services_.tutorial = ServiceRef<PickupTutorialInterface>(tutorial_manager_);
+    loot_->set_pickup_services(pickup_services_);
 }
 
 BattleStage::~BattleStage() {
@@ -58,6 +83,7 @@ void BattleStage::init_tutorial() {
     tutorial_timer_->set_wait_time(TUTORIAL_TIMER_SEC);
     tutorial_timer_->timeout.connect(this, [this] { _on_tutorial_timer_timeout(); });
     tutorial_timer_->start();
+    hand_pickup_services();
 }
 
 void BattleStage::report_synergy(Character* hero, bool is_ready) {
@@ -119,6 +145,10 @@ void BattleStage::set_game_manager(GameManager* gm) {
     texts_->game_manager = gm;
 }
 
+void BattleStage::set_director(CharacterManager* director) {
+    figures_->set_director(director);
+}
+
 void BattleStage::remove_speed_control() {
     if (speed_ == nullptr) return;
     std::unique_ptr<engine::Node> gone = controls_->remove_child(speed_);
@@ -152,6 +182,10 @@ void BattleStage::set_input_disabled(bool disabled) {
 void BattleStage::spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
                              double speed_scale) {
     texts_->spawn_text(text, type, position, speed_scale);
+}
+
+void BattleStage::spawn_fish(engine::Vector2 where) {
+    effects_->spawn_fish(where);
 }
 
 void BattleStage::spawn_fx(const engine::StringName& animation, Character* sender, Character* target,

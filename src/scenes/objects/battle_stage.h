@@ -22,6 +22,7 @@ class BattleBackground;
 class BattleCamera;
 class BattleFigures;
 class BattleInput;
+class CharacterManager;
 class EffectManager;
 class FadedRect;
 class GameManager;
@@ -45,6 +46,8 @@ public:
 
     // The game state every part of the stage follows (call before the stage enters the tree).
     void set_game_manager(GameManager* gm);
+    // The battle whose fighters the stage shows.
+    void set_director(CharacterManager* director);
 
     // --- BattleStageInterface ---
     void set_background(int64_t map) override;
@@ -56,11 +59,15 @@ public:
     void set_input_disabled(bool disabled) override;
     void spawn_text(std::string_view text, int64_t type, engine::Vector2 position,
                     double speed_scale) override;
+    ServiceRef<LootManagerInterface> loot_manager() override;
+    ServiceRef<PickupTutorialInterface> lessons() override;
+    void set_pickup_services(const PickupServices& services) override;
 
     // --- EffectServiceInterface ---
     void spawn_fx(const engine::StringName& animation, Character* sender, Character* target,
                   int64_t action_index, double speed, int64_t cast_id, const engine::StringName& ability_name,
                   int64_t aoe_size, bool ultimate, int64_t aoe_type, bool suppress_callback) override;
+    void spawn_fish(engine::Vector2 where) override;
 
     // --- the lessons ---
     static constexpr double TUTORIAL_TIMER_SEC = 3.0;
@@ -98,6 +105,9 @@ protected:
 
 private:
     void connect_game_manager(GameManager* gm);
+    // The pickups answer to the battle's services and to the stage's own lessons and texts.
+    void hand_pickup_services();
+    PickupServices pickup_services_;
     // The factor of the player's chosen speed (-1, keep it, without a game state).
     double chosen_speed() const;
     GameManager* game_manager_ = nullptr;

@@ -1,6 +1,7 @@
 #include "scenes/objects/char_collider.h"
 
 #include "engine/scene/scene_tree.h"
+#include "resources/connection_faults.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/dice_holder.h"
 #include "services/ability_manager.h"
@@ -30,6 +31,7 @@ void CharCollider::_enter_tree() {
     Character* unit = collider_owner.get();
     if (unit == nullptr) return;
     owner_character_id = unit->character_id;
+    owner_was_in_play_ = unit->active;
     unit->character_died.connect(this, [this] { remove_later(); });
     unit->ran_away.connect(this, [this] { remove_later(); });
     if (unit->is_boss)
@@ -45,9 +47,18 @@ void CharCollider::_exit_tree() {
     }
 }
 
-bool CharCollider::stands_for_live_owner() const {
+bool CharCollider::stands_for_live_owner() {
     const Character* unit = collider_owner.get();
-    return unit != nullptr && unit->active && unit->character_id == owner_character_id;
+    if (unit == nullptr) return false;
+    if (!owner_was_in_play_) {
+        // Still entering: the unit takes its battle id as it enters play, and that life is the proxy's.
+        if (!unit->active) return true;
+        owner_was_in_play_ = true;
+        owner_character_id = unit->character_id;
+        owner_was_in_play_ = unit->active;
+    }
+    // Out of play after it was in it, or reused under a new id: not this proxy's unit any more.
+    return unit->active && unit->character_id == owner_character_id;
 }
 
 void CharCollider::remove_later() {
@@ -59,8 +70,9 @@ void CharCollider::remove_later() {
 void CharCollider::collided(const engine::Dictionary& stats, Character* thrower, double force) {
     if (thrower == nullptr) return;
     Character* unit = collider_owner.get();
-    // A pooled mob reused under a new id, or a unit out of play, is not this proxy's unit any more.
-    if (unit == nullptr || !stands_for_live_owner()) return;
+    // A pooled mob reused under a new id, or a unit out of play, is not this proxy's unit any more; a
+    // unit still entering cannot be hit yet.
+    if (unit == nullptr || !stands_for_live_owner() || !unit->active) return;
     static const StringName strong("strong"), weak("weak");
     if (force >= 5.0)
         hit_tags.set(strong, 5);
@@ -73,9 +85,13 @@ void CharCollider::collided(const engine::Dictionary& stats, Character* thrower,
     else if (force <= 1.0)
         hit_tags.set(weak, 2);
     AbilityManager* am = Character::ability_manager();
-    if (am == nullptr) return;
+    if (am == nullptr) {
+        ConnectionFaults::missing("ability delivery queue", "a die's strike");
+        return;
+    }
     static const StringName dice("Dice");
     am->submit_simple(thrower, {unit}, stats, hit_tags, force, dice, 0, dice);
+    if (DiceHolder* h = holder_.get()) h->unit_struck.emit(unit);
 }
 
 } // namespace game

@@ -13,9 +13,9 @@ class Character;
 class DiceHolder;
 
 // The invisible body of a mob or boss in the dice world, standing where the unit is shown: a die
-// that strikes it hard enough deals the unit a "Dice" hit. It stands for one life of its unit only:
-// once the unit dies, leaves play or is reused under a new id, the proxy strikes nothing and is
-// removed.
+// that strikes it hard enough deals the unit a "Dice" hit. It is placed as the unit spawns and stands
+// for it while it enters and while it is in play; it stands for one life of its unit only: once the
+// unit dies, leaves play or is reused under a new id, the proxy strikes nothing and is removed.
 class CharCollider : public engine::Node {
 public:
     static constexpr engine::Vec3 HALF_EXTENTS{0.8f, 6.0f, 0.8f};
@@ -34,8 +34,8 @@ public:
 
     void place(DiceHolder* holder, const engine::Vec3& position);
     engine::DiceWorld::BodyId get_body() const { return body_; }
-    // Whether the proxy still stands for a unit in play.
-    bool stands_for_live_owner() const;
+    // Whether the proxy still stands for its unit: entering play or in it, in the same life.
+    bool stands_for_live_owner();
     // A die struck the proxy with the impact multiplier force.
     void collided(const engine::Dictionary& stats, Character* thrower, double force);
     // Removes the proxy at the end of the frame.
@@ -49,6 +49,7 @@ private:
     engine::WeakRef<DiceHolder> holder_;
     engine::DiceWorld::BodyId body_ = engine::DiceWorld::NO_BODY;
     bool removing_ = false;
+    bool owner_was_in_play_ = false; // the unit has been in play since the proxy was placed
 };
 
 } // namespace game

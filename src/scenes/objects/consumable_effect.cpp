@@ -26,10 +26,8 @@ void ConsumableEffect::_ready() {
 }
 
 void ConsumableEffect::set_screen_position(int64_t pos_index) {
-    if (pos_index < 0 || pos_index > 2 || !is_inside_tree()) return;
-    auto* marker = dynamic_cast<engine::Node2D*>(
-        get_tree()->get_first_node_in_group(engine::StringName(SCREEN_GROUPS[pos_index])));
-    if (marker != nullptr) set_global_position(marker->get_global_position());
+    if (pos_index < 0 || pos_index > 2) return;
+    set_global_position(screen_positions[static_cast<size_t>(pos_index)]);
 }
 
 void ConsumableEffect::bomb_emit() {

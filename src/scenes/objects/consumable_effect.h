@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
+#include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/texture.h"
 
@@ -25,17 +27,18 @@ public:
     static constexpr double DETONATION_SHARE = 0.5;
     static constexpr double BOMB_SHAKE = 0.6;
     static constexpr const char* BOMB_SOUND = "boss_bomb";
-    // Where the animations place the effect, by set_screen_position's index.
-    static constexpr const char* SCREEN_GROUPS[3] = {"heroes_middle", "mobs_middle", "screen_middle"};
 
     ConsumableEffect() : engine::Node2D("ConsumableEffect") {}
     const char* get_class_name() const override { return "ConsumableEffect"; }
 
     int64_t current_mode = POTION;
+    // Where the animations place the effect: the middle of the heroes, of the mobs and of the screen;
+    // the maker sets them from its battlefield.
+    std::array<engine::Vector2, 3> screen_positions{{{90.0f, 140.0f}, {330.0f, 140.0f}, {240.0f, 135.0f}}};
 
     // The detonation: the bomb's sound, a screen shake, then bomb_detonated.
     void bomb_emit();
-    // 0 over the heroes, 1 over the mobs, 2 the middle of the screen (the first node of its group).
+    // 0 over the heroes, 1 over the mobs, 2 the middle of the screen.
     void set_screen_position(int64_t pos_index);
 
     engine::Signal<> bomb_detonated;

@@ -72,7 +72,10 @@ Die* DiceHolder::die_of(DiceWorld::BodyId body) const {
 }
 
 Vec3 DiceHolder::world_point_for_screen(Vector2 screen_point) const {
-    const Vector2 display = get_global_transform_with_canvas().xform_inv(screen_point);
+    return world_point_for_display(get_global_transform_with_canvas().xform_inv(screen_point));
+}
+
+Vec3 DiceHolder::world_point_for_display(Vector2 display) const {
     Vector2 view = display;
     if (container_size.x > 0.0f && container_size.y > 0.0f)
         view = Vector2(display.x * camera_3d.viewport_width / container_size.x,
@@ -91,10 +94,13 @@ Vector2 DiceHolder::get_screen_pos_from_3d(const Vec3& point) const {
 
 CharCollider* DiceHolder::place_proxy(Character* unit, Vector2 local_point) {
     if (unit == nullptr) return nullptr;
-    const Vector2 screen = unit->get_global_transform_with_canvas().xform(local_point);
+    // The unit and the holder are seen through the same camera: the unit's point in the holder's own
+    // frame is where it shows on the display, whatever the camera's shake (a look) does to the screen.
+    const Vector2 display =
+        get_global_transform().affine_inverse().xform(unit->get_global_transform().xform(local_point));
     auto proxy = std::make_unique<CharCollider>();
     proxy->collider_owner = unit;
-    proxy->place(this, world_point_for_screen(screen));
+    proxy->place(this, world_point_for_display(display));
     return spawn_parent_->add_child(std::move(proxy));
 }
 
@@ -109,9 +115,9 @@ CharCollider* DiceHolder::spawn_3d_at_2d_node(Character* unit, Vector2 local_poi
 
 engine::Task DiceHolder::_spawn_boss_proxy(engine::WeakRef<Character> unit, Vector2 local_point, int64_t id) {
     co_await engine::next_frame();
-    // A boss that died or left within that frame gets no proxy.
+    // A boss that went within that frame gets no proxy; one still entering play gets it.
     Character* boss = unit.get();
-    if (boss == nullptr || !boss->active || boss->character_id != id) co_return;
+    if (boss == nullptr || boss->character_id != id || boss->current_health <= 0.0) co_return;
     place_proxy(boss, local_point);
 }
 

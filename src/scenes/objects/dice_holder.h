@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
@@ -52,11 +53,16 @@ public:
     engine::Vector2 get_screen_pos_from_3d(const engine::Vec3& point) const;
     // The world point a battle-canvas position stands for at depth_from_camera.
     engine::Vec3 world_point_for_screen(engine::Vector2 screen_point) const;
+    // The same for a point of the holder's own frame (the display's).
+    engine::Vec3 world_point_for_display(engine::Vector2 display_point) const;
 
     // Who owns a body of the world.
     void register_body(engine::DiceWorld::BodyId body, engine::Object* owner);
     void unregister_body(engine::DiceWorld::BodyId body);
     CharCollider* proxy_of(engine::DiceWorld::BodyId body) const;
+
+    // A die struck the proxy of a unit in play, which takes a "Dice" hit.
+    engine::Signal<Character*> unit_struck;
     Die* die_of(engine::DiceWorld::BodyId body) const;
 
     // One fixed tick: the dice look at their motion, the world steps, contacts are told, proxies of

@@ -14,6 +14,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_container.h"
 #include "resources/char_class.h"
+#include "resources/hero_unlock_table.h"
 #include "resources/item_resource.h"
 #include "resources/magic_resource.h"
 #include "resources/record_loader.h"
@@ -91,9 +92,16 @@ Array IdleOptions::authored_idols() {
 
 std::unique_ptr<IdleOptions> IdleOptions::make_default() {
     auto editor = std::make_unique<IdleOptions>();
-    if (GameManager* g = GameManager::get_singleton())
-        for (const engine::Ref<CharClass>& c : g->hero_resources)
-            if (c) editor->hero_list.append(c);
+    // The heroes tab lists the classes the tavern may offer: the unlocked ones, and the mods' outside
+    // the daily run. Locked classes and the summon-only turret have no place in it.
+    if (GameManager* g = GameManager::get_singleton()) {
+        for (std::string_view key : HeroUnlockTable::unlocked_classes(g->achievements, g->skill_tags))
+            if (engine::Ref<CharClass> c = g->get_char_resource(key); c && c->char_name == key)
+                editor->hero_list.append(c);
+        if (!g->daily_run)
+            for (const engine::Ref<CharClass>& c : g->mod_heroes)
+                if (c) editor->hero_list.append(c);
+    }
     editor->item_list = authored_items();
     editor->idol_list = authored_idols();
     for (const engine::Ref<MagicResource>& s : MagicPanel::load_catalogue())

@@ -15,6 +15,7 @@
 #include "interfaces/floating_text_interface.h"
 #include "interfaces/loot_pool_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/mob_drops.h"
@@ -49,9 +50,10 @@ GameManager* LootObject::gm() const {
     return game_manager != nullptr ? game_manager : find_game_manager(this);
 }
 
-template <class I> I* LootObject::find_service(const char* group) const {
-    if (!is_inside_tree()) return nullptr;
-    return dynamic_cast<I*>(get_tree()->get_first_node_in_group(engine::StringName(group)));
+template <class I> I* LootObject::service(const ServiceRef<I>& ref, std::string_view what) const {
+    I* found = ref.get();
+    if (found == nullptr) ConnectionFaults::missing(what, "a battle pickup");
+    return found;
 }
 
 std::string_view LootObject::coin_art_for(int64_t v) {
@@ -204,7 +206,7 @@ void LootObject::landed() {
         const engine::Variant seen =
             g->tutorial.get(engine::Variant(engine::StringName("pick_ups")), engine::Variant(false));
         if (TagParser::number(seen) == 0.0) {
-            if (auto* tutorial = find_service<PickupTutorialInterface>("tutorial_manager")) {
+            if (auto* tutorial = service(services.tutorial, "battle tutorial")) {
                 tutorial->set_item_scene(this);
                 tutorial->trigger_tutorial();
             }
@@ -268,7 +270,7 @@ void LootObject::apply_effect(const Collected& what) {
             if (g != nullptr) g->change_resource("coins", what.value);
             if (steam != nullptr) steam->set_statistic("gold_collected", engine::Variant(what.value));
             if (!what.silent) {
-                if (auto* texts = find_service<FloatingTextInterface>(FloatingTextInterface::GROUP))
+                if (auto* texts = service(services.texts, "floating texts"))
                     texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value)),
                                       FloatingTextInterface::COIN_KIND, what.where);
                 if (audio != nullptr) audio->play_pickup_sfx(0);
@@ -276,12 +278,12 @@ void LootObject::apply_effect(const Collected& what) {
             break;
         }
         case HP_UP:
-            if (auto* director = find_service<PickupDirectorInterface>("character_manager"))
+            if (auto* director = service(services.director, "battle director"))
                 director->picked_up_hp_potion(POTION_SHARE);
             if (!what.silent && audio != nullptr) audio->play_pickup_sfx(1);
             break;
         case DRAUGHT:
-            if (auto* director = find_service<PickupDirectorInterface>("character_manager"))
+            if (auto* director = service(services.director, "battle director"))
                 director->picked_up_hp_potion(
                     RNG::singleton().randf_range(RNG::COMBAT, DRAUGHT_MIN, DRAUGHT_MAX));
             if (!what.silent && audio != nullptr) audio->play_pickup_sfx(3);
@@ -292,8 +294,7 @@ void LootObject::apply_effect(const Collected& what) {
                 g->change_resource("skill_points", what.value);
                 g->event_report("battle_skill_gems", static_cast<double>(what.value), false);
             }
-            if (auto* hud = find_service<PickupHudInterface>("hud"))
-                hud->got_skill_gem(what.where, what.value);
+            if (auto* hud = service(services.hud, "battle HUD")) hud->got_skill_gem(what.where, what.value);
             if (audio != nullptr) audio->play_pickup_sfx(2);
             break;
         case LOOT: {
@@ -311,17 +312,17 @@ void LootObject::apply_effect(const Collected& what) {
             break;
         }
         case ITEM:
-            if (auto* items = find_service<PickupItemsInterface>("item_manager")) {
+            if (auto* items = service(services.items, "item bar")) {
                 items->add_item(what.item);
                 items->add_icons();
             }
             if (audio != nullptr) audio->play_pickup_sfx(2);
             break;
         case BOSS_IDOL_BLUEPRINT: {
-            auto* hud = find_service<PickupHudInterface>("hud");
+            auto* hud = service(services.hud, "battle HUD");
             bool reveal = false;
-            if (auto* director = find_service<PickupDirectorInterface>("character_manager")) {
-                const bool none_waiting = director->idols_waiting() == 0;
+            if (auto* director = service(services.director, "battle director")) {
+                const bool none_waiting = director->idols_waiting_count() == 0;
                 const bool queued = director->add_idol(hud == nullptr);
                 reveal = queued && none_waiting;
             }
@@ -331,6 +332,7 @@ void LootObject::apply_effect(const Collected& what) {
         default:
             break;
     }
+    if (manager != nullptr) manager->pickup_collected(what.kind);
 }
 
 void LootObject::reset() {

@@ -10,6 +10,7 @@
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/texture.h"
+#include "interfaces/pickup_services_interface.h"
 #include "resources/item_resource.h"
 
 namespace game {
@@ -81,9 +82,10 @@ public:
     bool auto_pickup = false;
     engine::Ref<ItemResource> item_resource;
     bool adventure_loot = false;
-    // Set by the manager that made it.
+    // Set by the manager that made it: the manager, the game state, and whom the pickup answers to.
     LootPoolInterface* manager = nullptr;
     GameManager* game_manager = nullptr;
+    PickupServices services;
 
     engine::Signal<> loot_finished;
 
@@ -124,7 +126,8 @@ private:
     void play_pop(std::string_view animation);
     void finish_reset();
     GameManager* gm() const;
-    template <class I> I* find_service(const char* group) const;
+    // The service, or null with the failed connection reported (what names it).
+    template <class I> I* service(const ServiceRef<I>& ref, std::string_view what) const;
 
     Phase phase_ = Phase::IDLE;
     std::string art_;

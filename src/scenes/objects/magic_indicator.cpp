@@ -16,6 +16,7 @@
 #include "engine/scene/tween.h"
 #include "interfaces/pointer_pickable.h"
 #include "interfaces/spell_panel_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -415,6 +416,7 @@ void MagicIndicator::end_effect() {
         auto* zones = get_tree() != nullptr ? dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(
                                                   StringName(ZoneManager::GROUP)))
                                             : nullptr;
+        if (zones == nullptr) ConnectionFaults::missing("zone manager", "a spell's lingering zone");
         if (zones != nullptr) {
             GameManager* g = gm();
             const Dictionary config =

@@ -17,6 +17,7 @@
 #include "engine/ui/texture_button.h"
 #include "interfaces/notification_hud_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "resources/connection_faults.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/area_units.h"
@@ -194,8 +195,8 @@ void SpecialAbility::_enter_tree() {
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx("Notify");
     const bool seen = gm != nullptr && gm->tutorial.get(StringName("boss_attack"), false).as_bool();
     if (!seen && is_inside_tree()) {
-        auto* tutorial = dynamic_cast<PickupTutorialInterface*>(
-            get_tree()->get_first_node_in_group(StringName("tutorial_manager")));
+        PickupTutorialInterface* tutorial = battle_.lessons.get();
+        if (tutorial == nullptr) ConnectionFaults::missing("battle tutorial", "a boss's special attack");
         if (tutorial != nullptr) {
             anim_player_->set_speed_scale(TUTORIAL_RATE);
             tutorial->set_boss_attack(this);
@@ -216,11 +217,10 @@ void SpecialAbility::_on_disable_button_mouse_entered() {
 
 void SpecialAbility::_on_disable_button_pressed() {
     if (enabled || triggered) return;
-    if (is_inside_tree()) {
-        if (auto* hud = dynamic_cast<NotificationHudInterface*>(
-                get_tree()->get_first_node_in_group(StringName(HUD_GROUP))))
-            hud->reset_pause_focus();
-    }
+    if (NotificationHudInterface* hud = battle_.hud.get())
+        hud->reset_pause_focus();
+    else
+        ConnectionFaults::missing("battle HUD", "a boss's special attack");
     if (mode == 0) {
         make_weak();
         return;
@@ -324,11 +324,7 @@ void SpecialAbility::set_modes(int64_t new_mode, bool centre, double lowest_angl
         count_label_->set_text(std::to_string(clicks_needed - click_count));
         notify_sprite_->set_modulate(engine::Color(1.0f, 0.3f, 0.3f, 1.0f));
     }
-    if (centre && is_inside_tree()) {
-        if (auto* middle = dynamic_cast<engine::Node2D*>(
-                get_tree()->get_first_node_in_group(StringName("heroes_middle"))))
-            set_global_position(middle->get_global_position());
-    }
+    if (centre) set_global_position(battle_.heroes_middle);
 }
 
 std::unique_ptr<engine::Node> SpecialAttackFactory::instantiate(const SpecialSceneSetup& setup) const {

@@ -10,6 +10,9 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/task.h"
 #include "interfaces/battle_director_interface.h"
+#include "interfaces/notification_hud_interface.h"
+#include "interfaces/pickup_services_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -40,7 +43,6 @@ public:
     static constexpr double WARNING_SEC = 1.5;
     static constexpr double STRIKE_SEC = 0.8;
     static constexpr double KILL_SEC = 0.3;
-    static constexpr const char* HUD_GROUP = "hud";
 
     SpecialAbility();
     ~SpecialAbility() override;
@@ -64,6 +66,14 @@ public:
 
     // Takes the delivery queue's set-up.
     void configure(const SpecialSceneSetup& setup);
+    // What the battle hands the attack as it places it: the lessons that explain it, the HUD whose
+    // focus a press gives back, and the middle of the party, where a centred attack stands.
+    struct Battle {
+        ServiceRef<PickupTutorialInterface> lessons;
+        ServiceRef<NotificationHudInterface> hud;
+        engine::Vector2 heroes_middle{90.0f, 140.0f};
+    };
+    void set_battle(Battle battle) { battle_ = std::move(battle); }
 
     // --- Called by the animations and the scene's controls ---
     void activate();
@@ -110,6 +120,7 @@ private:
     engine::Connection speed_connection_;
     bool hovered_ = false;
     bool armed_ = false;
+    Battle battle_;
 };
 
 // The battle's maker of special attacks for the delivery queue.

@@ -148,7 +148,8 @@ void StatLine::build_details() {
     details = panel;
     auto* box = panel->add_child(std::make_unique<engine::VBoxContainer>("DetailsBox"));
     auto* grid = box->add_child(std::make_unique<engine::GridContainer>("DetailsGrid"));
-    grid->set_columns(6);
+    grid->set_columns(2 * DETAIL_PAIRS_PER_ROW);
+    details_grid = grid;
     details_damage = detail(grid, "DamageDealt", "Damage Dealt:");
     details_healing = detail(grid, "HealingDone", "Healing Done:");
     details_taken = detail(grid, "DamageTaken", "Damage Taken:");
@@ -293,7 +294,11 @@ void StatLine::fill_details() {
         per_second_label->set_tooltip_text("");
         per_second_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
     }
-    if (with_header_) time_label->set_key(format_time(seconds_active));
+    time_label->set_key(format_time(seconds_active));
+}
+
+void StatLine::set_detail_pairs_per_row(int pairs) {
+    if (details_grid != nullptr) details_grid->set_columns(2 * std::max(pairs, 1));
 }
 
 void StatLine::apply_alive_state() {

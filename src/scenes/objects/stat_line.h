@@ -16,6 +16,7 @@
 namespace engine {
 class Button;
 class Control;
+class GridContainer;
 class HBoxContainer;
 class Label;
 class TextureRect;
@@ -49,6 +50,8 @@ public:
     static constexpr size_t NAME_TOOLTIP_ABOVE = 14;
     static constexpr const char* SHEET_CAPTION = "View Sheet";
     static constexpr const char* LOG_CAPTION = "View Log";
+    // "caption value" pairs in one row of the details.
+    static constexpr int DETAIL_PAIRS_PER_ROW = 3;
 
     enum Alive : int64_t { ALIVE = 0, DIED = 1, RETIRED = 2, ASCENDED = 3 };
 
@@ -102,6 +105,8 @@ public:
     int get_expanded_size() const;
     void retired();
     void change_name(const std::string& new_name);
+    // How many "caption value" pairs stand in one row of the details (a narrower box takes fewer).
+    void set_detail_pairs_per_row(int pairs);
     // Opens or closes the details panel as its toggle does.
     void set_details_open(bool open);
     bool details_open() const;
@@ -140,6 +145,7 @@ public:
     engine::Button* details_button = nullptr;
     AudioButton* log_button = nullptr;
     engine::Control* details = nullptr;
+    engine::GridContainer* details_grid = nullptr;
     engine::Label* details_damage = nullptr;
     engine::Label* details_healing = nullptr;
     engine::Label* details_taken = nullptr;

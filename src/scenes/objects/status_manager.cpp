@@ -183,7 +183,9 @@ StatusIcon* StatusManager::_find(const std::vector<StatusIcon*>& list, std::stri
 }
 
 void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks) {
+    bool refreshed = false;
     if (StatusIcon* live = _find(current_effects, tag_name)) {
+        refreshed = true;
         live->stacks = stacks;
         live->play_refresh();
     } else if (StatusIcon* leaving = _find(expiring_effects, tag_name)) {
@@ -205,6 +207,7 @@ void StatusManager::add_or_refresh_tag(std::string_view tag_name, int64_t stacks
         current_effects.push_back(icon);
     }
     _update_view();
+    if (!refreshed) icon_shown.emit(tag_name);
 }
 
 void StatusManager::fade_a_tag(std::string_view tag_name) {

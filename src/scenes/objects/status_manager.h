@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/ref_counted.h"
+#include "engine/core/signal.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/texture.h"
 #include "interfaces/status_row_interface.h"
@@ -56,6 +57,9 @@ public:
     int64_t positive_effects = 0;
     int64_t negative_effects = 0;
     int64_t generic_effects = 0;
+
+    // An icon popped in for a status (new, or back during its expiry).
+    engine::Signal<std::string_view> icon_shown;
 
     void add_or_refresh_tag(std::string_view tag_name, int64_t stacks = 1) override;
     void fade_a_tag(std::string_view tag_name) override;

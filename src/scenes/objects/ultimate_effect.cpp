@@ -13,6 +13,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "interfaces/battle_director_interface.h"
+#include "resources/connection_faults.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/baked_art.h"
@@ -151,7 +152,10 @@ void UltimateEffect::linger_fire() {
     if (caster == nullptr || !is_inside_tree()) return;
     auto* zones =
         dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
-    if (zones == nullptr) return;
+    if (zones == nullptr) {
+        ConnectionFaults::missing("zone manager", "an ultimate's burning patch");
+        return;
+    }
     engine::Dictionary config;
     config[StringName("size")] = LINGER_SIZE;
     config[StringName("lifetime")] = LINGER_LIFETIME_SEC / std::max(speed, 0.25);

@@ -249,7 +249,27 @@ void AscensionScreen::_enter_tree() {
     set_global_position(Vector2());
     collect_stand_points();
     state_ = State::OPENING;
+    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
     start_task(open_task());
+}
+
+void AscensionScreen::_exit_tree() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    engine::Node2D::_exit_tree();
+}
+
+void AscensionScreen::esc_pressed() {
+    switch (state_) {
+        case State::OPENING:
+        case State::CHOOSING:
+            _on_cancel_pressed();
+            break;
+        case State::ASCENDING:
+            _on_continue_button_pressed();
+            break;
+        case State::CLOSING:
+            break;
+    }
 }
 
 void AscensionScreen::collect_stand_points() {
@@ -581,6 +601,8 @@ void AscensionScreen::cancel_remotely() {
 
 void AscensionScreen::close(bool completed) {
     state_ = State::CLOSING;
+    // The window behind takes Escape again as the screen slides away.
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
     battle_input->disabled = true;
     for (AscensionFigure* f : ascension_characters)
         f->can_pick_up = false;

@@ -14,6 +14,7 @@
 #include "engine/scene/task.h"
 #include "engine/scene/tween.h"
 #include "interfaces/ascension_interface.h"
+#include "interfaces/window_interface.h"
 #include "resources/char_class.h"
 
 namespace engine {
@@ -39,9 +40,10 @@ class LocalizedLabel;
 // each of the two plinths. A valid pair (two different classes, or two peasants) shows the class it
 // would make and the ascend button. Ascending plays the ascension and reveals the new hero; the
 // continue button then replaces the two heroes in the battle by the new one. The screen reports
-// `finished` or `cancelled` after sliding out, then frees itself. It is not a window of the game
-// state's stack, so Escape goes to the window in front (normally the battle HUD).
-class AscensionScreen : public engine::Node2D, public AscensionScreenInterface {
+// `finished` or `cancelled` after sliding out, then frees itself. While it is open it is the front
+// window of the game state's stack: Escape cancels the choice, or continues once the new hero is
+// revealed, and never reaches the battle HUD beneath it.
+class AscensionScreen : public engine::Node2D, public AscensionScreenInterface, public WindowInterface {
 public:
     static constexpr const char* PATH = AscensionScreenInterface::PATH;
 
@@ -117,6 +119,9 @@ public:
 
     // Closes the screen as if the player had cancelled (until the continue button was pressed).
     void cancel_remotely() override;
+    // Escape: cancels while the heroes are chosen, continues once the new hero shows its continue
+    // button, and does nothing while the ascension plays or the screen slides.
+    void esc_pressed() override;
     // --- AscensionScreenInterface ---
     void set_candidates(const std::vector<Hero*>& heroes) override;
     engine::Signal<>& finished_signal() override { return finished; }
@@ -144,6 +149,7 @@ public:
 
 protected:
     void _enter_tree() override;
+    void _exit_tree() override;
     void _process(double delta) override;
     void _input(const engine::InputEvent& event) override;
 

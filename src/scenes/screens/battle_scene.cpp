@@ -10,11 +10,13 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/connection_faults.h"
 #include "scenes/managers/battle_units.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
+#include "scenes/objects/cursor_glow.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/zone_manager.h"
 #include "services/audio_manager.h"
@@ -62,6 +64,8 @@ BattleScene::BattleScene()
     director_->mob_manager = mob_manager_;
     build_spawn_points();
     build_follow_up_grounds();
+    // The pointer's glow of the "cursor_size" setting.
+    create_child<CursorGlow>(GameManager::get_singleton());
     install_plugins();
     wire_director();
 }
@@ -96,6 +100,18 @@ void BattleScene::install_plugins() {
     if (p.store) {
         if (BattleStoreInterface* store = p.store()) store_in_use_ = store;
     }
+    // With the game's services plugged in, a battle that kept a stand-in lost a real one.
+    if (!p.make_stage) return;
+    const std::pair<bool, const char*> kept[] = {{stage_in_use_ == stage_.get(), "battle stage"},
+                                                 {hud_in_use_ == hud_.get(), "battle HUD"},
+                                                 {items_in_use_ == items_.get(), "item bar"},
+                                                 {results_in_use_ == results_.get(), "statistics screen"},
+                                                 {spells_in_use_ == spells_.get(), "spell panel"},
+                                                 {idol_choice_in_use_ == idol_choice_.get(), "idol choice"},
+                                                 {store_in_use_ == store_.get(), "store client"},
+                                                 {effects_in_use_ == nullptr, "battle effects"}};
+    for (const auto& [stand_in, what] : kept)
+        if (stand_in) ConnectionFaults::stand_in(what, "the battle scene");
 }
 
 BattleScene::~BattleScene() = default;
@@ -179,7 +195,7 @@ void BattleScene::build_spawn_points() {
 void BattleScene::build_follow_up_grounds() {
     // The zones the tag rules lay, with the spots random zones fall on over the mobs' half of the field,
     // and the dice table of the gamble effect.
-    auto* zones = create_child<ZoneManager>();
+    auto* zones = zones_ = create_child<ZoneManager>();
     auto* markers = create_child<engine::Node2D>("ZoneMarkers");
     for (int64_t k = 0; k < ZONE_MARKERS; ++k) {
         auto* m = markers->create_child<engine::Node2D>("Marker" + std::to_string(k));
@@ -187,8 +203,19 @@ void BattleScene::build_follow_up_grounds() {
                                         field_y(70.0f + 50.0f * static_cast<float>(k / 4))));
         m->add_to_group(engine::StringName(zones->marker_group_name));
     }
-    create_child<DiceHolder>();
+    dice_ = create_child<DiceHolder>();
 }
+
+namespace {
+
+// The interface a service also offers, held weakly through the node behind it (empty when the service
+// is not a node or does not offer it).
+template <class I, class S> ServiceRef<I> also_offered(S* service) {
+    auto* object = dynamic_cast<engine::Object*>(service);
+    return ServiceRef<I>(object, dynamic_cast<I*>(service));
+}
+
+} // namespace
 
 void BattleScene::wire_director() {
     CharacterManager::Services s = director_->services();
@@ -202,6 +229,9 @@ void BattleScene::wire_director() {
     s.idol_choice = idol_choice_in_use_;
     s.effects = effects_in_use_;
     s.difficulty = difficulty_;
+    s.zones = zones_;
+    s.dice_holder = dice_;
+    s.loot_manager = stage_in_use_->loot_manager();
     if (plugins().make_tag_rules) s.make_tag_rules = plugins().make_tag_rules;
     if (plugins().fade_to_scene) s.fade_to_scene = plugins().fade_to_scene;
     s.make_hero = [] { return std::make_unique<BattleHero>(); };
@@ -214,6 +244,12 @@ void BattleScene::wire_director() {
         return tree->get_scene_registry().instantiate(AscensionScreenInterface::PATH);
     };
     director_->set_services(std::move(s));
+    // The pickups on the stage answer to the director, the HUD and the item bar.
+    PickupServices pickups;
+    pickups.director = ServiceRef<PickupDirectorInterface>(director_);
+    pickups.hud = also_offered<PickupHudInterface>(hud_in_use_);
+    pickups.items = also_offered<PickupItemsInterface>(items_in_use_);
+    stage_in_use_->set_pickup_services(pickups);
     difficulty_->adventure = adventure_in_use_;
     mob_manager_->mob_scene = [] { return std::make_unique<BattleMob>(); };
     CharacterManager* d = director_;

@@ -25,8 +25,10 @@ class Hero;
 class CharacterManager;
 class EffectServiceInterface;
 class TagCheckManagerInterface;
+class DiceHolder;
 class DifficultyManager;
 class MobManager;
+class ZoneManager;
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the
 // difficulty manager, the battle's timers and the map's music. The services of later subsystems
@@ -104,6 +106,8 @@ public:
     NullIdolChoice& null_idol_choice() { return *idol_choice_; }
     // The item manager in use (the real one or the stand-in).
     ItemManagerInterface* item_manager() const { return items_in_use_; }
+    // The statistics screen service in use (the real one or the stand-in).
+    BattleResultsInterface* results() const { return results_in_use_; }
 
     // Real services of later subsystems (not owned); call before the scene enters the tree.
     void set_hud(BattleHudInterface* hud);
@@ -137,6 +141,8 @@ private:
 
     CharacterManager* director_ = nullptr;
     DifficultyManager* difficulty_ = nullptr;
+    ZoneManager* zones_ = nullptr;
+    DiceHolder* dice_ = nullptr;
     MobManager* mob_manager_ = nullptr;
     std::unique_ptr<NullBattleHud> hud_;
     std::unique_ptr<NullItemManager> items_;

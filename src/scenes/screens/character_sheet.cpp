@@ -29,6 +29,8 @@
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
+#include "scenes/objects/stat_line.h"
+#include "scenes/screens/stat_portrait.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -166,40 +168,6 @@ Color CharacterSheet::type_colour(std::string_view type) {
     return WHITE;
 }
 
-Dictionary CharacterSheet::stat_line_fields_of(const Dictionary& s) {
-    static constexpr std::array<std::pair<const char*, const char*>, 23> MAP{{
-        {"alive", "alive"},
-        {"hero_name", "hero_name"},
-        {"hero_class", "character_class"},
-        {"level", "end_lvl"},
-        {"damage", "damage_dealt"},
-        {"dps", "damage_dealt_dps"},
-        {"healing", "healing_dealt"},
-        {"hps", "healing_dealt_dps"},
-        {"damage_taken", "damage_taken"},
-        {"kills", "enemies_killed"},
-        {"kill_assists", "kill_assists"},
-        {"blocks", "attacks_blocked"},
-        {"dodges", "attacks_dodged"},
-        {"attacks_total", "attacks_taken"},
-        {"potential_damage", "potential_damage"},
-        {"ability_used", "ability_used"},
-        {"ultimate_used", "ultimate_used"},
-        {"boss_damage", "boss_damage_dealt"},
-        {"unblockable_damage", "unblockable_damage_taken"},
-        {"special_stats", "special_stats"},
-        {"crits", "crits"},
-        {"close_calls", "close_calls"},
-        {"seconds_active", "time_active"},
-    }};
-    Dictionary out;
-    for (const auto& [field, key] : MAP)
-        out.set(field, s.get(key, Variant()));
-    const bool ascended = s.get("is_ascended", false).as_bool();
-    out.set("hero_texture", s.get(ascended ? "ascension_texture" : "character_texture", Variant()));
-    return out;
-}
-
 // --- Scene ------------------------------------------------------------------------------------------
 
 CharacterSheet::CharacterSheet(std::string name) : engine::Control(std::move(name)) {
@@ -286,10 +254,13 @@ void CharacterSheet::build() {
     ability_panel = make<AbilityPanel>(sheet_panel, "AbilityPanel", Vector2(102.0f, 56.0f),
                                        Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
 
-    stats_section =
-        make<engine::Control>(sheet_panel, "StatsSection", Vector2(102.0f, 164.0f), Vector2(290.0f, 52.0f));
-    stats_box = make<engine::Label>(stats_section, "StatsBox", Vector2(), Vector2(290.0f, 52.0f));
-    stats_box->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    // The statistics box: a statistics line without its header, its details always open. It takes the
+    // abilities' place while the statistics toggle is on.
+    stats_section = make<engine::Control>(sheet_panel, "StatsSection", Vector2(102.0f, 56.0f),
+                                          Vector2(AbilityPanel::WIDTH, 150.0f));
+    stats_box = stats_section->add_child(std::make_unique<StatLine>(false, "StatsBox"));
+    stats_box->set_detail_pairs_per_row(2);
+    stats_box->set_size(Vector2(AbilityPanel::WIDTH, 150.0f));
     stats_section->hide();
 
     const float y = PANEL_SIZE.y - 20.0f;
@@ -468,16 +439,10 @@ void CharacterSheet::show_type(const Array& scaling) {
 }
 
 void CharacterSheet::fill_stats_box() {
-    Hero* hero = hero_node.get();
-    stat_line_fields = stat_line_fields_of(hero->battle_stats);
-    auto field = [this](const char* k, int64_t decimals = 0) {
-        return num(stat_line_fields.get(k, 0.0), decimals);
-    };
-    stats_box->set_text(
-        engine::tr("SHEET_DAMAGE") + " " + field("damage") + "   " + engine::tr("SHEET_HEALING") + " " +
-        field("healing") + "   " + engine::tr("SHEET_KILLS") + " " + field("kills") + "\n" +
-        engine::tr("SHEET_DAMAGE_TAKEN") + " " + field("damage_taken") + "   " + engine::tr("SHEET_BLOCKS") +
-        " " + field("blocks") + "   " + engine::tr("SHEET_DODGES") + " " + field("dodges"));
+    const Dictionary& stats = hero_node.get()->battle_stats;
+    stats_box->copy_stats(stats);
+    stats_box->hero_texture = stat_portrait(stats);
+    stats_box->setup_stats();
 }
 
 void CharacterSheet::update_name_font() {
@@ -511,6 +476,12 @@ void CharacterSheet::go_away() {
         ->set_trans(engine::Tween::TRANS_CUBIC);
     tween_->chain();
     tween_->tween_callback([this] { queue_free(); }, this);
+}
+
+void CharacterSheet::stand_figure(std::unique_ptr<engine::Node> figure) {
+    if (figure == nullptr) return;
+    // Fades in and out with the sheet's shade, in front of it.
+    background->add_child(std::move(figure));
 }
 
 void CharacterSheet::_on_close_button_pressed() {
@@ -594,6 +565,7 @@ void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
 
 void CharacterSheet::_on_stats_toggled(bool on) {
     stats_section->set_visible(on);
+    ability_panel->set_visible(!on);
 }
 
 void CharacterSheet::_on_glossary_button_pressed() {

@@ -36,6 +36,7 @@ class CharIcon;
 class GameManager;
 class Hero;
 class LocalizedLabel;
+class StatLine;
 
 // The window that describes one hero of the party: portrait, editable name, class and type, level and
 // experience, the seven stats (a live hero's with a tooltip that explains each one line by line), the
@@ -49,7 +50,7 @@ public:
     static constexpr double POP_IN_FADE_SEC = 1.0;
     static constexpr double SLIDE_SEC = 0.5;
     static constexpr double CONFIRM_SEC = 2.0;
-    static inline const engine::Vector2 PANEL_AT{40.0f, 14.0f};
+    static inline const engine::Vector2 PANEL_AT{FREE_LEFT_STRIP, 14.0f};
     static inline const engine::Vector2 PANEL_SIZE{400.0f, 242.0f};
 
     // The stats of the sheet in order: label key in the breakdown, tooltip name, decimals.
@@ -109,14 +110,12 @@ public:
     AudioButton* combat_log_button = nullptr;
     AudioButton* stats_toggle = nullptr;
     engine::Control* stats_section = nullptr;
-    engine::Label* stats_box = nullptr;
+    StatLine* stats_box = nullptr;
     engine::Timer* confirm_timer = nullptr;
-
-    // The statistics box's fields, from the hero's battle statistics (live heroes).
-    engine::Dictionary stat_line_fields;
 
     // --- Operations -------------------------------------------------------------------------------
     void go_away() override;
+    void stand_figure(std::unique_ptr<engine::Node> figure) override;
     bool is_closing() const { return closing_; }
     void _on_close_button_pressed();
     void _on_retire_button_pressed();
@@ -146,8 +145,6 @@ public:
     // The translation key a type is shown by, and its colour (white for "none").
     static const char* type_key(std::string_view type);
     static engine::Color type_colour(std::string_view type);
-    // The statistics box's fields from a battle-stat dictionary.
-    static engine::Dictionary stat_line_fields_of(const engine::Dictionary& battle_stats);
 
 protected:
     void _enter_tree() override;

@@ -1,6 +1,7 @@
 #include "scenes/screens/daily_leaderboard.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
@@ -69,7 +70,17 @@ engine::Task DailyLeaderboard::request_after_delay() {
     SteamManager* steam = SteamManager::get_singleton();
     if (!steam) co_return;
     steam->request_player_rank_today();
-    steam->download_top_today("", TOP_PLACES);
+}
+
+void DailyLeaderboard::request_top_after_rank(engine::Node* screen, bool& top_requested) {
+    if (top_requested || screen == nullptr || screen->get_tree() == nullptr) return;
+    top_requested = true;
+    screen->get_tree()->call_deferred(
+        [] {
+            if (SteamManager* steam = SteamManager::get_singleton())
+                steam->download_top_today("", TOP_PLACES);
+        },
+        screen);
 }
 
 void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries) {
@@ -80,16 +91,10 @@ void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries
 void DailyLeaderboard::show_entries(engine::Node* list, const engine::Array& entries,
                                     const LineFactory& line_factory, int64_t& shown_lines) {
     SteamManager* steam = SteamManager::get_singleton();
-    const int64_t own_id = steam ? steam->steam_id : 0;
-    // The answer to the request for the player's own entry holds that entry alone, or nothing when the
-    // player has none: it does not replace the top list already shown.
-    const bool own_answer =
-        entries.size() == 0 || (entries.size() == 1 && entries[0].is_dictionary() &&
-                                entries[0].as_dictionary().get("steam_id", int64_t(0)).as_int() == own_id);
-    if (own_answer && shown_lines > 0) return;
     if (!list) return;
-    for (engine::Node* child : list->get_children())
-        child->queue_free();
+    // Each batch replaces the rows of the one before, at once: no row of an older answer stays.
+    while (!list->get_children().empty())
+        list->remove_child(list->get_children().back());
     shown_lines = 0;
     for (const engine::Variant& value : entries) {
         const engine::Dictionary entry = value.is_dictionary() ? value.as_dictionary() : engine::Dictionary();
@@ -118,6 +123,7 @@ void DailyLeaderboard::show_entries(engine::Node* list, const engine::Array& ent
 void DailyLeaderboard::_on_daily_player_rank_received(bool found, int64_t rank, int64_t score) {
     if (loading_leaderboard) loading_leaderboard->hide();
     show_rank(daily_rank_label, found, rank, score, rank_found_);
+    request_top_after_rank(this, top_requested_);
 }
 
 void DailyLeaderboard::show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score,

@@ -43,14 +43,17 @@ public:
     LocalizedLabel* daily_rank_label = nullptr;
     engine::Control* loading_leaderboard = nullptr;
 
-    // Fills list with one line per entry of a downloaded batch, every other line shaded; shown_lines
-    // counts the lines shown. The answer to the player's own entry (that entry alone, or nothing)
-    // leaves a list already shown as it is. Shared with the statistics screen's board.
+    // Fills list with one line per entry of a downloaded batch, every other line shaded, in place of
+    // the lines of the batch before; shown_lines counts the lines shown. Shared with the statistics
+    // screen's board.
     static void show_entries(engine::Node* list, const engine::Array& entries,
                              const LineFactory& line_factory, int64_t& shown_lines);
     // Shows the player's rank, " / " and the board's size on label; rank_found remembers a found rank,
     // which a later top list without the player leaves in place.
     static void show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score, bool& rank_found);
+    // The top places are asked for once the answer to the player's own entry is in (at the end of the
+    // frame), so that the top list is the last batch and stays shown; top_requested keeps it to once.
+    static void request_top_after_rank(engine::Node* screen, bool& top_requested);
 
     // The store's answers.
     void _on_daily_entries_downloaded(const engine::Array& entries);
@@ -63,6 +66,7 @@ protected:
 private:
     engine::Task request_after_delay();
     bool rank_found_ = false;
+    bool top_requested_ = false;
     int64_t shown_lines_ = 0;
 };
 

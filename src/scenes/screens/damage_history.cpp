@@ -160,7 +160,8 @@ void DamageHistory::_enter_tree() {
         char_manager = dynamic_cast<CharacterManager*>(
             get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
     set_global_position(Vector2());
-    if (auto tex = combat_log->char_texture.as_ref<engine::Texture>()) {
+    // The log keeps the hero's portrait as a picture or as the path of its strip.
+    if (engine::Ref<engine::Texture> tex = stat_colors::texture_of(combat_log->char_texture)) {
         header_portrait->set_texture(tex);
         static_cast<CharIcon*>(header_portrait)->cut();
     }

@@ -12,7 +12,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
-#include "interfaces/hud_windows_interface.h"
+#include "interfaces/combat_log_viewer_interface.h"
 #include "resources/ability_report.h"
 #include "resources/combat_log_buffer.h"
 
@@ -33,7 +33,7 @@ class LocalizedLabel;
 // The combat-log viewer: what happened to one hero in the last 30 seconds of its fighting, newest
 // first, beside a graph of its health over that time. A line that belongs to a cast can be inspected:
 // the window then prints that cast's full report, target by target.
-class DamageHistory : public engine::Control, public CombatLogWindowInterface {
+class DamageHistory : public engine::Control, public CombatLogViewerInterface {
 public:
     const char* get_class_name() const override { return "DamageHistory"; }
     static constexpr int64_t WINDOW_MSEC = 30000;
@@ -45,7 +45,7 @@ public:
 
     // The log shown; set before the window enters the screen.
     engine::Ref<CombatLogBuffer> combat_log;
-    void set_combat_log(CombatLogBuffer* log) override { combat_log = engine::Ref<CombatLogBuffer>(log); }
+    void set_combat_log(const engine::Ref<CombatLogBuffer>& log) override { combat_log = log; }
     std::function<std::unique_ptr<DamageLine>()> damage_line_scene;
     engine::Control* details_panel = nullptr;
     LocalizedLabel* details_label = nullptr;

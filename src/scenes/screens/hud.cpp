@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input_event.h"
 #include "engine/input/input_event_mouse_button.h"
+#include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/scene/animation_player.h"
@@ -23,6 +24,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/hud_windows_interface.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/notification_manager.h"
@@ -31,6 +33,8 @@
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/objects/ui_animations.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/building_menu.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/game_manager.h"
@@ -151,8 +155,8 @@ void HUD::build_layout() {
     }
     consumable_row_->hide();
 
-    // Route-screen parts: the resource row (coins, wood, ore, supply) on its own strip, below the
-    // tavern board's edge that hangs under the top bar.
+    // Route-screen parts: the resource row (coins, wood, ore, supply), each with its icon, on its own
+    // strip under the tavern's edge.
     adventure_ui_ = make_group(layout_, "AdventureUI");
     auto* resource_strip = adventure_ui_->create_child<engine::ColorRect>("ResourceStrip");
     resource_strip->set_color(engine::Color(0.1f, 0.08f, 0.13f, 0.75f));
@@ -160,13 +164,13 @@ void HUD::build_layout() {
     resource_strip->set_size(engine::Vector2(244, 11));
     resource_strip->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     static const char* const RESOURCE_NAMES[4] = {"CoinsLabel", "WoodLabel", "OreLabel", "SupplyLabel"};
-    static const char* const ICON_NAMES[4] = {"CoinsIcon", "WoodIcon", "OreIcon", "SupplyIcon"};
     static const char* const RESOURCE_ICONS[4] = {
-        "res://assets/sprites/ui/hud/coin.png", "res://assets/sprites/loot/wood.png",
-        "res://assets/sprites/loot/ore.png", "res://assets/sprites/ui/hud/heroes.png"};
+        "res://assets/sprites/ui/hud/coin.png", "res://assets/sprites/overworld/resource-logs.png",
+        "res://assets/sprites/overworld/resource-ore.png", "res://assets/sprites/ui/hud/heroes.png"};
     for (int i = 0; i < 4; ++i) {
         const float x = 4.0f + 60.0f * static_cast<float>(i);
-        engine::TextureRect* icon = make_picture(adventure_ui_, ICON_NAMES[i], RESOURCE_ICONS[i],
+        const std::string icon_name = std::string(RESOURCE_NAMES[i]) + "Icon";
+        engine::TextureRect* icon = make_picture(adventure_ui_, icon_name.c_str(), RESOURCE_ICONS[i],
                                                  engine::Vector2(x, 26), engine::Vector2(9, 9));
         icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
         icon->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_CENTERED);
@@ -297,7 +301,7 @@ void HUD::build_layout() {
     ui_block_ = veil;
     window_layer_ = make_group(layout_, "WindowLayer");
 
-    // The defeat screen: a dark cover, the broken banner and the way back to the main menu.
+    // The defeat screen: a dark cover, the broken banner and the way on to the battle's statistics.
     auto* defeat = layout_->create_child<engine::ColorRect>("DefeatScreen");
     defeat->set_color(engine::Color(0.06f, 0.03f, 0.05f, 0.8f));
     defeat->set_size(engine::Vector2(480, 270));
@@ -313,9 +317,10 @@ void HUD::build_layout() {
     quit_button_ = defeat->create_child<engine::Button>("QuitButton");
     quit_button_->set_position(engine::Vector2(200, 190));
     quit_button_->set_size(engine::Vector2(80, 16));
-    make_key_label(quit_button_, "QuitLabel", "HUD_MAIN_MENU", engine::Vector2(0, 2),
+    make_key_label(quit_button_, "QuitLabel", "HUD_SEE_STATISTICS", engine::Vector2(0, 2),
                    engine::Vector2(80, 12));
-    quit_button_->pressed.connect(this, [this] { on_quit_button_pressed(); });
+    // A lost battle or endless run ends on its statistics, whose Continue leads to the main menu.
+    quit_button_->pressed.connect(this, [this] { show_stats(); });
 }
 
 void HUD::build_animations() {
@@ -382,15 +387,21 @@ void HUD::_enter_tree() {
     if (gm != nullptr) gm->set_only_window(this);
     connect_game_manager(gm);
     // The tavern and the autoplay options are their own screens; the HUD works without them.
-    if (std::unique_ptr<engine::Node> made = instantiate(TAVERN_PATH)) {
-        if (auto* tavern = dynamic_cast<TavernInterface*>(made.get())) {
-            tavern_ = tavern;
-            tavern_node_ = engine::WeakRef<engine::Node>(tavern_holder_->add_child(std::move(made)));
-        }
+    std::unique_ptr<engine::Node> made = instantiate(TAVERN_PATH);
+    if (auto* tavern = dynamic_cast<TavernInterface*>(made.get())) {
+        tavern_ = tavern;
+        tavern_node_ = engine::WeakRef<engine::Node>(tavern_holder_->add_child(std::move(made)));
+    } else {
+        engine::push_error(std::string("HUD: no tavern scene \"") + TAVERN_PATH +
+                           "\"; Hire and Roster open an empty board");
     }
     tavern_->new_time.connect(this, [this](int64_t seconds) { _on_tavern_new_time(seconds); });
-    if (std::unique_ptr<engine::Node> panel = instantiate(AutoplayOptionsInterface::PATH))
+    if (std::unique_ptr<engine::Node> panel = instantiate(AutoplayOptionsInterface::PATH);
+        dynamic_cast<AutoplayOptionsInterface*>(panel.get()) != nullptr)
         autoplay_panel_ = engine::WeakRef<engine::Node>(layout_->add_child(std::move(panel)));
+    else
+        engine::push_error(std::string("HUD: no autoplay options scene \"") + AutoplayOptionsInterface::PATH +
+                           "\"; the autoplay toggle opens nothing");
     create_child<NotificationManager>();
     if (gm != nullptr) {
         if (gm->system == "Mobile") pause_menu_button_->show();
@@ -573,11 +584,14 @@ void HUD::pause_game(bool show_pause_screen) {
     if (!show_pause_screen) return;
     if (pause_menu_.get() != nullptr) return;
     std::unique_ptr<engine::Node> menu = instantiate(PauseMenuInterface::PATH);
-    if (menu == nullptr) return; // no pause menu in this build: the game just stays paused
-    if (auto* pm = dynamic_cast<PauseMenuInterface*>(menu.get())) {
-        pm->pause_menu_closed.connect(this, [this] { _pause_menu_closed(); });
-        pm->return_to_menu.connect(this, [this] { show_stats(); });
+    auto* pm = dynamic_cast<PauseMenuInterface*>(menu.get());
+    if (pm == nullptr) {
+        engine::push_error(std::string("HUD: no pause menu scene \"") + PauseMenuInterface::PATH +
+                           "\"; the game stays paused without it");
+        return;
     }
+    pm->pause_menu_closed.connect(this, [this] { _pause_menu_closed(); });
+    pm->return_to_menu.connect(this, [this] { show_stats(); });
     pause_menu_ = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(menu)));
 }
 
@@ -613,6 +627,10 @@ void HUD::uncover_ui(bool restore_speed) {
 }
 
 void HUD::esc_pressed() {
+    if (building_menu_ != nullptr && building_menu_->is_open()) {
+        hide_building_menu();
+        return;
+    }
     if (auto* sheet = dynamic_cast<CharacterSheetInterface*>(current_sheet_.get())) {
         sheet->go_away();
         return;
@@ -715,13 +733,21 @@ void HUD::show_tavern(bool skip_to_roster) {
 }
 
 void HUD::hide_tavern() {
+    // A sheet the roster opened goes with the tavern.
+    if (roster_sheet_.get() != nullptr) {
+        if (auto* sheet = dynamic_cast<CharacterSheetInterface*>(roster_sheet_.get())) sheet->go_away();
+        roster_sheet_.reset();
+    }
     unpause_game();
     const bool adventure_battle = game_manager_ != nullptr &&
                                   game_manager_->game_mode == GameManager::ADVENTURE &&
                                   game_manager_->in_battle;
     set_hire_text(adventure_battle ? "Roster" : "Hire");
     roster_label_->set_key("Roster");
-    if (engine::SceneTree* tree = get_tree()) {
+    // The battle's item bar, or on the route screen the screen's own item manager when it has one.
+    if (BattleScene* battle = battle_.get()) {
+        if (ItemManagerInterface* items = battle->item_manager()) items->add_icons();
+    } else if (engine::SceneTree* tree = get_tree()) {
         if (auto* items = dynamic_cast<ItemManagerInterface*>(
                 tree->get_first_node_in_group(engine::StringName("item_manager"))))
             items->add_icons();
@@ -779,6 +805,39 @@ void HUD::show_character_sheet(Hero* unit) {
     show_character_sheet(static_cast<Character*>(unit));
 }
 
+std::unique_ptr<engine::Node> HUD::copy_hero_sprite(const Hero& hero) {
+    // The figure the battle draws for the hero: its class's strip, in the pose it stands in.
+    auto copy = std::make_unique<engine::AnimatedSprite2D>("HeroCopy");
+    if (!hero.hero_resource) return copy;
+    engine::Ref<engine::SpriteFrames> frames =
+        StripFrames::load_unit_frames(hero.hero_resource->char_texture);
+    if (!frames) {
+        engine::push_error("HUD: no figure strip " + hero.hero_resource->char_texture + " for the sheet of " +
+                           hero.hero_name);
+        return copy;
+    }
+    copy->set_sprite_frames(frames);
+    engine::StringName pose(hero.current_animation.empty() ? "idle" : hero.current_animation);
+    if (!frames->has_animation(pose))
+        pose = engine::StringName(frames->has_animation(engine::StringName("idle")) ? "idle" : "default");
+    copy->set_animation(pose);
+    copy->set_modulate(hero.sprite_modulate);
+    // Where the battle draws the figure (its feet at the hero's place), through the battle's camera.
+    const engine::Node2D* place = hero.sprite_holder != nullptr ? hero.sprite_holder : &hero;
+    const engine::Transform2D on_screen = place->get_global_transform_with_canvas();
+    const engine::Ref<engine::Texture> first = frames->get_frame_texture(pose, 0);
+    const float height = first ? first->get_size().y : 32.0f;
+    const engine::Vector2 scale = on_screen.get_scale();
+    copy->set_scale(scale);
+    // At the hero's height, in the strip the sheet leaves free beside it, so that it covers no text.
+    const float half_width = (first ? first->get_size().x / 2.0f : 16.0f) * std::abs(scale.x);
+    const float x = std::clamp(on_screen.get_origin().x, half_width,
+                               std::max(half_width, CharacterSheetInterface::FREE_LEFT_STRIP - half_width));
+    copy->set_position(engine::Vector2(x, on_screen.get_origin().y + (4.0f - height / 2.0f) * scale.y));
+    copy->play();
+    return copy;
+}
+
 void HUD::show_character_sheet(Character* target_hero_node) {
     if (idle_panel_button_->is_pressed()) {
         idle_panel_button_->set_pressed_no_signal(false);
@@ -792,25 +851,23 @@ void HUD::show_character_sheet(Character* target_hero_node) {
     std::unique_ptr<engine::Node> made = instantiate(CharacterSheetInterface::PATH);
     auto* sheet = dynamic_cast<CharacterSheetInterface*>(made.get());
     if (sheet == nullptr) {
+        engine::push_error("HUD: no character sheet scene \"" + std::string(CharacterSheetInterface::PATH) +
+                           "\" to open");
         unpause_game();
         return;
     }
-    sheet->set_hero_node(dynamic_cast<Hero*>(target_hero_node));
-    // The sheet covers the canvas and places its own panel.
-    // A copy of the hero's picture stands above the veil beside the sheet.
-    engine::WeakRef<engine::Node> sprite_copy;
-    if (target_hero_node != nullptr) {
-        auto copy = std::make_unique<engine::TextureRect>("HeroCopy");
-        copy->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-        copy->set_position(target_hero_node->get_global_position() - engine::Vector2(16, 16));
-        copy->set_size(engine::Vector2(32, 32));
-        sprite_copy = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(copy)));
-    }
+    auto* target_hero = dynamic_cast<Hero*>(target_hero_node);
+    sheet->set_hero_node(target_hero);
+    // A copy of the hero's figure stands above the veil and the sheet's shade, at the hero's height and
+    // scale and in its pose, beside the sheet.
+    std::unique_ptr<engine::Node> copy = target_hero != nullptr ? copy_hero_sprite(*target_hero) : nullptr;
+    const engine::WeakRef<engine::Node> sprite_copy(copy.get());
     sheet_sprite_ = sprite_copy;
-    engine::WeakRef<Hero> hero(dynamic_cast<Hero*>(target_hero_node));
+    sheet->stand_figure(std::move(copy));
+    engine::WeakRef<Hero> hero(target_hero);
     sheet->sheet_closed.connect(this, [this, sprite_copy, hero] {
         unpause_game();
-        if (engine::Node* copy = sprite_copy.get()) copy->queue_free();
+        if (engine::Node* c = sprite_copy.get()) c->queue_free();
         if (Hero* h = hero.get()) h->sheet_closed();
     });
     current_sheet_ = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(made)));
@@ -821,15 +878,26 @@ void HUD::show_combat_log(CombatLogBuffer* target_log) {
     cover_ui();
     pause_game();
     ui_block_->show();
-    std::unique_ptr<engine::Node> made = instantiate(CombatLogWindowInterface::PATH);
-    auto* window = dynamic_cast<CombatLogWindowInterface*>(made.get());
+    std::unique_ptr<engine::Node> made = instantiate(CombatLogViewerInterface::PATH);
+    auto* window = dynamic_cast<CombatLogViewerInterface*>(made.get());
     if (window == nullptr) {
+        engine::push_error("HUD: no combat log viewer scene \"" +
+                           std::string(CombatLogViewerInterface::PATH) + "\" to open");
         unpause_game();
         return;
     }
-    window->set_combat_log(target_log);
+    window->set_combat_log(engine::Ref<CombatLogBuffer>(target_log));
     window->window_closed.connect(this, [this] { unpause_game(); });
     window_layer_->add_child(std::move(made));
+}
+
+void HUD::show_roster_sheet(std::unique_ptr<engine::Node> sheet) {
+    if (sheet == nullptr) return;
+    // Only one sheet at a time: one the roster opened before gives way.
+    if (engine::Node* open = current_sheet_.get())
+        if (auto* old = dynamic_cast<CharacterSheetInterface*>(open)) old->go_away();
+    current_sheet_ = engine::WeakRef<engine::Node>(window_layer_->add_child(std::move(sheet)));
+    roster_sheet_ = current_sheet_;
 }
 
 void HUD::entered_battle() {
@@ -884,25 +952,33 @@ void HUD::show_game_over() {
     anim_->play(ANIM_DEFEAT);
 }
 
+void HUD::set_battle(BattleScene* battle) {
+    battle_ = engine::WeakRef<BattleScene>(battle);
+}
+
 void HUD::show_stats() {
-    engine::SceneTree* tree = get_tree();
-    engine::Node* director =
-        tree != nullptr ? tree->get_first_node_in_group(engine::StringName("character_manager")) : nullptr;
-    if (director == nullptr) {
+    // Out of battle (the route screen) the run ends at once, without statistics.
+    BattleScene* battle = battle_.get();
+    CharacterManager* manager = battle != nullptr ? battle->director() : nullptr;
+    if (manager == nullptr) {
         on_quit_button_pressed();
         return;
     }
+    // One statistics screen per battle, however many ways lead to it: a completed map's director opens
+    // its own.
+    if (manager->end_flow_started || stats_shown_for_.get() == manager) return;
+    BattleResultsInterface* results = battle->results();
+    if (results == nullptr) {
+        engine::push_error("HUD: the battle '" + battle->get_path() +
+                           "' has no statistics screen service; the run ends without its statistics");
+        on_quit_button_pressed();
+        return;
+    }
+    stats_shown_for_ = engine::WeakRef<CharacterManager>(manager);
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(GameManager::GAME_OVER_MUSIC);
-    auto* manager = dynamic_cast<CharacterManager*>(director);
-    if (manager != nullptr) manager->change_game_speed(0.0);
+    manager->change_game_speed(0.0);
     set_game_speed(0);
     pause_game();
-    auto* results = dynamic_cast<BattleResultsInterface*>(
-        tree->get_first_node_in_group(engine::StringName(BattleResultsInterface::GROUP)));
-    if (manager == nullptr || results == nullptr) {
-        on_quit_button_pressed();
-        return;
-    }
     // The battle's statistics, kept as the run's recent ones, then the screen; its Continue ends the run.
     const engine::Array stats = manager->get_stats();
     const engine::Dictionary results_stats = manager->update_battle_stats(stats);
@@ -917,6 +993,31 @@ void HUD::show_stats() {
                           [self] {
                               if (HUD* hud = self.get()) hud->on_quit_button_pressed();
                           });
+}
+
+// --- building window ------------------------------------------------------------------------------
+
+void HUD::show_building_menu(BuildingNode* building, StrategyMapInterface* map) {
+    if (building_menu_ == nullptr) {
+        building_menu_ = window_layer_->create_child<BuildingMenu>();
+        building_menu_->close_pressed.connect(this, [this] { hide_building_menu(); });
+    }
+    pause_game();
+    building_menu_->show_building(building, map);
+}
+
+void HUD::_on_upgrade_button_pressed(int64_t slot) {
+    if (building_menu_ != nullptr) building_menu_->select_upgrade(slot);
+}
+
+void HUD::_on_purchase_upgrade_button_pressed() {
+    if (building_menu_ != nullptr) building_menu_->purchase_upgrade();
+}
+
+void HUD::hide_building_menu() {
+    if (building_menu_ == nullptr || !building_menu_->is_open()) return;
+    unpause_game();
+    building_menu_->close();
 }
 
 void HUD::on_quit_button_pressed() {
@@ -937,6 +1038,8 @@ void HUD::on_quit_button_pressed() {
         queue_free();
     };
     if (fade == nullptr || !tree->get_scene_registry().has_scene(MAIN_MENU_PATH)) {
+        engine::push_error(std::string("HUD: no screen fade or no main menu scene \"") + MAIN_MENU_PATH +
+                           "\" to end the run on");
         finish();
         return;
     }

@@ -36,10 +36,15 @@ class Tween;
 
 namespace game {
 
+class BattleScene;
 class BossBar;
+class BuildingMenu;
+class BuildingNode;
 class Character;
+class CharacterManager;
 class GameManager;
 class LocalizedLabel;
+class StrategyMapInterface;
 
 // The run's on-screen overlay: resources, consumables and the speed steps; the tavern it slides open
 // and shut; the ascension bar, skill gems, idol button and boss bars; the defeat screen. It is the
@@ -128,11 +133,20 @@ public:
     // A hero pressed on the battlefield.
     void show_character_sheet(Hero* unit) override;
     void show_combat_log(CombatLogBuffer* target_log) override;
+    // A sheet the tavern's roster opens over the open tavern: it becomes the sheet Escape closes.
+    void show_roster_sheet(std::unique_ptr<engine::Node> sheet);
     void entered_battle() override;
     void left_battle();
     void show_game_over() override;
+    // The battle this HUD shows (it outlives the battle scene); its director, results and items are
+    // the ones the end of the run and the tavern's closing reach.
+    void set_battle(BattleScene* battle);
     void show_stats();
     void on_quit_button_pressed();
+    bool leave_run() override {
+        on_quit_button_pressed();
+        return true;
+    }
     void _pause_menu_closed();
     void set_autoplay_panel(bool on);
     // --- ascension bar, fly-ins, idols, boss bars (6.108)
@@ -150,6 +164,13 @@ public:
     BossBarInterface* get_new_bossbar() override;
     void boss_arrived(BossBarInterface* target_boss_bar) override;
     void boss_left(BossBarInterface* target_boss_bar) override;
+
+    // --- the strategy map's building window: it pauses the game while it is open
+    void show_building_menu(BuildingNode* building, StrategyMapInterface* map);
+    void _on_upgrade_button_pressed(int64_t slot);
+    void _on_purchase_upgrade_button_pressed();
+    void hide_building_menu();
+    BuildingMenu* building_menu() const { return building_menu_; }
 
     // --- what tests and the layout look at
     engine::Control* ui_block() const { return ui_block_; }
@@ -225,6 +246,8 @@ private:
     engine::Task after_seconds_real(double seconds, std::function<void()> then);
     engine::Task after_frames(int frames, std::function<void()> then);
     std::unique_ptr<engine::Node> instantiate(const char* path) const;
+    // A still copy of a hero's sprite at its place and scale on screen.
+    static std::unique_ptr<engine::Node> copy_hero_sprite(const Hero& hero);
 
     GameManager* game_manager_ = nullptr;
     bool removing_ = false;
@@ -232,6 +255,9 @@ private:
     TavernInterface* tavern_ = nullptr;
     engine::WeakRef<engine::Node> tavern_node_;
     engine::WeakRef<engine::Node> current_sheet_;
+    engine::WeakRef<engine::Node> roster_sheet_;
+    engine::WeakRef<BattleScene> battle_;
+    engine::WeakRef<CharacterManager> stats_shown_for_;
     engine::WeakRef<engine::Node> sheet_sprite_;
     engine::WeakRef<engine::Node> pause_menu_;
     engine::WeakRef<engine::Node> autoplay_panel_;
@@ -285,6 +311,7 @@ private:
     engine::Control* idol_blueprint_target_ = nullptr;
     engine::Control* boss_holder_ = nullptr;
     engine::Control* fly_layer_ = nullptr;
+    BuildingMenu* building_menu_ = nullptr;
 };
 
 } // namespace game

@@ -94,7 +94,17 @@ void IdolChoice::open(const Offer& offer, Finished finished, Cancelled cancelled
     auto fade = create_tween();
     fade->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
     fade->tween_property(bg->modulate_property(), engine::Color(1, 1, 1, 1), BG_FADE_SEC);
+    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
     start_task(opening());
+}
+
+void IdolChoice::esc_pressed() {
+    _on_cancel_button_pressed();
+}
+
+void IdolChoice::_exit_tree() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    engine::CanvasLayer::_exit_tree();
 }
 
 engine::Task IdolChoice::opening() {
@@ -228,6 +238,7 @@ void IdolChoice::_on_cancel_button_pressed() {
 }
 
 void IdolChoice::close() {
+    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
     if (engine::Control* screen = screen_.get()) screen->queue_free();
     screen_.reset();
     cards_.reset();

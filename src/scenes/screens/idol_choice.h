@@ -10,6 +10,7 @@
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/task.h"
 #include "interfaces/idol_choice_interface.h"
+#include "interfaces/window_interface.h"
 
 namespace engine {
 class Button;
@@ -25,7 +26,7 @@ class ItemResource;
 // The boss idol choice: a full-screen overlay above everything that offers three boss idols, lets
 // the player reroll single idols while the skill tree grants rerolls, and ends with one chosen idol or
 // with the player backing out, in which case the battle keeps the offer for the next time.
-class IdolChoice : public engine::CanvasLayer, public IdolChoiceInterface {
+class IdolChoice : public engine::CanvasLayer, public IdolChoiceInterface, public WindowInterface {
 public:
     static constexpr int LAYER = 50;
     static constexpr int64_t TOTAL_REWARDS = 3;
@@ -57,6 +58,12 @@ public:
     std::vector<std::string> shown_items() const;
     engine::Button* cancel_button() const;
     void _on_cancel_button_pressed();
+    // Escape while the choice is open: backs out as the cancel button does (nothing once an idol is
+    // chosen). The open choice is the front window, so Escape never reaches the battle behind it.
+    void esc_pressed() override;
+
+protected:
+    void _exit_tree() override;
 
 private:
     engine::Task opening();

@@ -24,10 +24,13 @@
 #include "scenes/screens/credits_screen.h"
 #include "scenes/screens/menu_support.h"
 #include "scenes/screens/settings_menu.h"
+#include "scenes/screens/strategy_map.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
+#include "services/save_system.h"
+#include "services/strategy_map_state.h"
 
 namespace game {
 
@@ -220,6 +223,22 @@ engine::Vector2i MainMenu::resolution_size(int64_t index) {
     return resolutions[size_t(index)];
 }
 
+engine::Vector2i MainMenu::windowed_size(int64_t index) {
+    return engine::Display::fit_window_size(resolution_size(index), engine::Display::usable_desktop_size());
+}
+
+std::vector<int64_t> MainMenu::resolutions_by_size() {
+    std::vector<int64_t> order;
+    for (size_t i = 0; i < resolutions.size(); ++i)
+        order.push_back(int64_t(i));
+    std::stable_sort(order.begin(), order.end(), [](int64_t a, int64_t b) {
+        const engine::Vector2i& l = resolutions[size_t(a)];
+        const engine::Vector2i& r = resolutions[size_t(b)];
+        return l.x != r.x ? l.x > r.x : l.y > r.y;
+    });
+    return order;
+}
+
 std::string MainMenu::cursor_image_path(int64_t size_index) {
     if (size_index < 0 || size_index >= int64_t(CURSOR_IMAGES.size())) size_index = 0;
     return std::string(CURSOR_FOLDER) + CURSOR_IMAGES[size_t(size_index)];
@@ -247,8 +266,7 @@ void MainMenu::apply_settings(const GameManager& gm) {
             engine::Display::set_fullscreen(true);
         } else {
             engine::Display::set_fullscreen(false);
-            engine::Display::set_window_size(
-                resolution_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
+            engine::Display::set_window_size(windowed_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
         }
         engine::Display::set_vsync_mode(vsync_mode(s.get("vsync", int64_t{0}).as_int()));
     }
@@ -267,6 +285,11 @@ void MainMenu::apply_settings(const GameManager& gm) {
 // --- Intro ----------------------------------------------------------------------------------------
 
 void MainMenu::_input(const engine::InputEvent& event) {
+    if (event.is_action_pressed(engine::StringName(SLOT_LOADER_ACTION))) {
+        load_file(SLOT_LOADER_SLOT);
+        set_input_as_handled();
+        return;
+    }
     if (!anim_player->is_playing() || anim_player->get_current_animation() != engine::StringName(INTRO))
         return;
     if (anim_player->get_current_animation_position() >= INTRO_DONE) return;
@@ -319,13 +342,37 @@ void MainMenu::_on_load_pressed() {
     GameManager* gm = GameManager::get_singleton();
     FileManager* files = gm != nullptr ? gm->get_file_manager() : nullptr;
     if (gm == nullptr || files == nullptr || !files->has_adventure_data()) return;
-    gm->autoplay_settings.set("auto_hero", false);
-    gm->autoplay_settings.set("auto_item", false);
+    gm->suspend_idle_buy_switches();
     gm->game_mode = GameManager::ADVENTURE;
     const engine::Dictionary data = files->load_adventure_data();
     AdventureManagerInterface* adventure = gm->get_adventure_manager();
-    if (adventure == nullptr || !adventure->load_adventure(data)) return;
+    if (adventure == nullptr || !adventure->load_adventure(data)) {
+        gm->resume_idle_buy_switches();
+        return;
+    }
     fade_to(GameManager::TRAVERSE_SCENE);
+}
+
+bool MainMenu::load_file(std::string_view slot) {
+    GameManager* gm = GameManager::get_singleton();
+    const Plugins& p = plugins();
+    if (gm == nullptr || p.saves == nullptr || !p.strategy_map) {
+        engine::push_error("The slot loader has no save slots to read");
+        return false;
+    }
+    const engine::Dictionary payload = p.saves->load_game(slot);
+    if (payload.is_empty()) return false;
+    std::optional<StrategyMapState::Slot> stored = StrategyMapState::read_slot(payload);
+    if (!stored) return false;
+    gm->current_map_data = engine::Variant(stored->map);
+    gm->party_array = stored->party;
+    p.strategy_map->set_current_difficulty(stored->difficulty);
+    gm->adventure_stats = stored->stats;
+    p.strategy_map->points_of_interest = stored->points_of_interest;
+    p.strategy_map->adventure_hero_cell = stored->hero_cell;
+    p.strategy_map->adventure_enemies = stored->enemies;
+    fade_to(StrategyMap::PATH);
+    return true;
 }
 
 void MainMenu::_on_skill_tree_pressed() {

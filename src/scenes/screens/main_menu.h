@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/vector2i.h"
 #include "engine/scene/task.h"
@@ -23,6 +24,8 @@ namespace game {
 class AudioButton;
 class GameManager;
 class LocalizedLabel;
+class SaveSystem;
+class StrategyMapState;
 
 // The game's first screen and the one every run comes back to. The first time in a process it puts
 // the saved window and sound settings into effect and plays its intro (a click skips it); every
@@ -56,10 +59,16 @@ public:
     static constexpr const char* CURSOR_FOLDER = "res://assets/ui/";
 
     // What other areas of the game lend the menu: the hero-unlock table that adds each earned class
-    // to the glossary (nothing until it is plugged in).
+    // to the glossary (nothing until it is plugged in), and the save slots and carry-over state of the
+    // strategy map for the slot loader.
     struct Plugins {
         std::function<void(GameManager&)> check_glossary_unlocks;
+        SaveSystem* saves = nullptr;
+        std::shared_ptr<StrategyMapState> strategy_map;
     };
+    // The developer key that opens the strategy map on its "Default" save slot.
+    static constexpr const char* SLOT_LOADER_ACTION = "debug_input5";
+    static constexpr const char* SLOT_LOADER_SLOT = "Default";
     static void set_plugins(Plugins plugins);
 
     explicit MainMenu(std::string name = "MainMenu");
@@ -75,6 +84,10 @@ public:
     // Puts the saved window, pointer, frame-cap and sound settings into effect.
     static void apply_settings(const GameManager& gm);
     void check_glossary_unlocks();
+    // The slot loader: fills the world, the party, the difficulty, the statistics and the strategy
+    // map's carry-over from a save slot and fades to the strategy map. False (staying here) for an
+    // empty slot or one that holds no usable world.
+    bool load_file(std::string_view slot);
 
     // --- Handlers -------------------------------------------------------------------------------
     void _on_play_pressed();
@@ -91,6 +104,11 @@ public:
     static bool apply_cursor(int64_t size_index);
     // The window size of a resolution index (the default one when out of range).
     static engine::Vector2i resolution_size(int64_t index);
+    // The window size for a "resolution" index, made to fit the desktop's free area (the largest
+    // whole multiple of the canvas that fits when the size itself does not).
+    static engine::Vector2i windowed_size(int64_t index);
+    // The indices of `resolutions`, widest first (then tallest), as the settings list shows them.
+    static std::vector<int64_t> resolutions_by_size();
 
     // --- Layout parts ---------------------------------------------------------------------------
     engine::TextureRect* background = nullptr;

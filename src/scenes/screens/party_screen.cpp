@@ -1039,10 +1039,8 @@ void PartyScreen::_on_start_button_pressed() {
             g->game_mode = GameManager::BATTLE;
             g->current_map = id;
         }
-        if (!g->idle_mode) {
-            g->autoplay_settings.set(Variant("auto_hero"), Variant(false));
-            g->autoplay_settings.set(Variant("auto_item"), Variant(false));
-        }
+        // The loadout keeps its idle-buy switches (the run's end puts them back).
+        if (!g->idle_mode) g->suspend_idle_buy_switches();
         g->last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
         g->last_game_settings.set(Variant("turbo_mode"), Variant(turbo_box->is_pressed()));
         g->last_game_settings.set(Variant("boss_rush"), Variant(boss_rush_box->is_pressed()));
@@ -1055,8 +1053,7 @@ void PartyScreen::_on_start_button_pressed() {
     g->boss_rush = false;
     g->daily_run = false;
     g->idle_mode = false;
-    g->autoplay_settings.set(Variant("auto_hero"), Variant(false));
-    g->autoplay_settings.set(Variant("auto_item"), Variant(false));
+    g->suspend_idle_buy_switches();
     g->last_mode_select = 1;
     g->save_profile();
     if (FileManager* files = g->get_file_manager()) files->erase_adventure_data();

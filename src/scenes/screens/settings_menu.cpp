@@ -306,8 +306,8 @@ void SettingsMenu::_ready() {
         full_screen_mode->set_pressed_no_signal(setting_bool(s, "fullscreen_mode", true));
         resolution_option_button->set_disabled(full_screen_mode->is_pressed());
         const int64_t resolution = setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION);
-        if (resolution >= 0 && resolution < resolution_option_button->get_item_count())
-            resolution_option_button->select(int(resolution));
+        const int entry = resolution_option_button->get_item_index(int(resolution));
+        if (entry >= 0) resolution_option_button->select(entry);
         const int64_t vsync = setting_int(s, "vsync", 0);
         if (vsync >= 0 && vsync < vsync_selector->get_item_count()) vsync_selector->select(int(vsync));
     } else {
@@ -361,10 +361,11 @@ void SettingsMenu::_apply_fps_limit_value(int64_t value) {
 void SettingsMenu::Add_Resolutions() {
     resolution_option_button->clear();
     const engine::Vector2i current = engine::Display::get_window_size();
-    for (size_t i = 0; i < MainMenu::resolutions.size(); ++i) {
-        const engine::Vector2i r = MainMenu::resolutions[i];
+    // Shown from the largest to the smallest; each entry's id stays the size's index in the stored list.
+    for (const int64_t i : MainMenu::resolutions_by_size()) {
+        const engine::Vector2i r = MainMenu::resolutions[size_t(i)];
         resolution_option_button->add_item(std::to_string(r.x) + "x" + std::to_string(r.y), int(i));
-        if (r == current) resolution_option_button->select(int(i));
+        if (r == current) resolution_option_button->select(resolution_option_button->get_item_count() - 1);
     }
 }
 
@@ -442,17 +443,19 @@ void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
         const int64_t stored = gm != nullptr
                                    ? setting_int(gm->settings, "resolution", MainMenu::DEFAULT_RESOLUTION)
                                    : MainMenu::DEFAULT_RESOLUTION;
-        const int index =
-            int(stored >= 0 && stored < int64_t(MainMenu::resolutions.size()) ? stored
-                                                                              : MainMenu::DEFAULT_RESOLUTION);
-        resolution_option_button->select(index);
-        _on_resolution_option_button_item_selected(index);
+        int entry = resolution_option_button->get_item_index(int(stored));
+        if (entry < 0) entry = resolution_option_button->get_item_index(int(MainMenu::DEFAULT_RESOLUTION));
+        if (entry >= 0) {
+            resolution_option_button->select(entry);
+            _on_resolution_option_button_item_selected(entry);
+        }
     }
     start_task(refresh_resolution_text_later());
 }
 
 void SettingsMenu::_on_resolution_option_button_item_selected(int index) {
-    engine::Display::set_window_size(MainMenu::resolution_size(index));
+    // The chosen size, made to fit the desktop.
+    engine::Display::set_window_size(MainMenu::windowed_size(resolution_option_button->get_item_id(index)));
     Set_Resolution_Text();
     Centre_Window();
 }
@@ -485,7 +488,9 @@ void SettingsMenu::_on_applyand_close_pressed() {
     // The window controls are only loaded on a PC; elsewhere the stored values stay.
     if (gm->system == "PC") {
         s.set("fullscreen_mode", full_screen_mode->is_pressed());
-        s.set("resolution", int64_t(std::max(0, resolution_option_button->get_selected())));
+        // The entry's id is the size's place in the stored list, whatever the order shown.
+        const int chosen = resolution_option_button->get_selected_id();
+        s.set("resolution", int64_t(chosen >= 0 ? chosen : MainMenu::DEFAULT_RESOLUTION));
         s.set("vsync", int64_t(std::max(0, vsync_selector->get_selected())));
     }
     engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,

@@ -303,10 +303,8 @@ engine::Task StatsScreen::run_entry() {
     // Real time: neither a pause nor the slow motion of a last hero's fall holds the screen up.
     co_await engine::wait_seconds(ICONS_DELAY, engine::Clock::REAL);
     if (daily) {
-        if (SteamManager* s = SteamManager::get_singleton()) {
-            s->request_player_rank_today();
-            s->download_top_today("", LEADERBOARD_TOP);
-        }
+        // The top places follow once the player's own entry is in (got_player_rank).
+        if (SteamManager* s = SteamManager::get_singleton()) s->request_player_rank_today();
         co_return;
     }
     co_await add_hero_icons();
@@ -538,6 +536,7 @@ void StatsScreen::got_lb_entries(const engine::Array& entries) {
 void StatsScreen::got_player_rank(bool found, int64_t rank, int64_t score) {
     loading_indicator->hide();
     DailyLeaderboard::show_rank(rank_label, found, rank, score, rank_found_);
+    DailyLeaderboard::request_top_after_rank(this, top_requested_);
 }
 
 void StatsScreen::_on_compact_toggled(bool on) {

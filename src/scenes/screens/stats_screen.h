@@ -56,7 +56,6 @@ public:
     static constexpr double ICONS_DELAY = 1.0;
     static constexpr double HERO_TICK = 0.12;
     static constexpr int64_t ANIMATED_ICONS = 80;
-    static constexpr int64_t LEADERBOARD_TOP = 100;
     static constexpr const char* SETTING = "minimize_stat_lines";
 
     explicit StatsScreen(std::string name = "StatsScreen");
@@ -161,6 +160,7 @@ private:
     bool entered_ = false;
     bool finished_ = false;
     bool rank_found_ = false;
+    bool top_requested_ = false;
     int64_t shown_rows_ = 0;
 };
 

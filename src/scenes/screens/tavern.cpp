@@ -79,7 +79,8 @@ public:
     }
 };
 
-// Until the roster screen lands: a panel that is in or out and says so at once.
+// What the tavern slides when it was made without its roster (an error, logged): a panel that is in or
+// out and says so at once.
 class Tavern::NullRoster : public engine::Control, public TavernRosterInterface {
 public:
     NullRoster() : engine::Control("RosterNode") { set_mouse_filter(MOUSE_FILTER_IGNORE); }
@@ -188,9 +189,6 @@ void Tavern::build() {
         item_buttons[static_cast<size_t>(i)] = card;
     }
 
-    auto* stand_in = add_child(std::make_unique<NullRoster>());
-    own_roster_ = stand_in;
-
     auto* restock = add_child(std::make_unique<engine::Timer>("RestockTimer"));
     restock->set_wait_time(1.0);
     restock->set_autostart(true);
@@ -262,7 +260,12 @@ void Tavern::_enter_tree() {
     // Moving with the HUD to the root of the tree enters it again: the shop is set up once.
     if (set_up_done_) return;
     set_up_done_ = true;
-    if (roster_ == nullptr) roster_ = own_roster_;
+    if (roster_ == nullptr) {
+        engine::push_error("Tavern: no roster was handed to the tavern '" + get_path() +
+                           "'; its Roster buttons show nothing");
+        own_roster_ = add_child(std::make_unique<NullRoster>());
+        roster_ = own_roster_;
+    }
     roster_->done_moving.connect(this, [this] { _on_roster_done_moving(); });
     set_up();
 }

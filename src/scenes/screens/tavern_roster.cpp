@@ -11,8 +11,8 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/tab_container.h"
+#include "engine/ui/theme.h"
 #include "engine/ui/v_box_container.h"
-#include "interfaces/battle_hud_interface.h"
 #include "interfaces/character_sheet_interface.h"
 #include "resources/class_key.h"
 #include "resources/data_catalog.h"
@@ -23,6 +23,7 @@
 #include "scenes/objects/stat_colors.h"
 #include "scenes/objects/stat_line.h"
 #include "scenes/objects/stats_top_bar.h"
+#include "scenes/screens/hud.h"
 #include "scenes/screens/stat_portrait.h"
 #include "services/game_manager.h"
 
@@ -57,10 +58,16 @@ TavernRoster::TavernRoster(std::string name) : engine::Control(std::move(name)) 
 
 std::unique_ptr<TavernRoster> TavernRoster::create() {
     auto r = std::make_unique<TavernRoster>();
-    r->set_size(Vector2(464, 230));
+    r->set_size(SIZE);
     r->set_mouse_filter(MOUSE_FILTER_STOP);
+    r->final_pos = IN_TAVERN;
+    // Light text on the roster's own dark panel, whatever the board around it uses.
+    engine::Ref<engine::Theme> theme = engine::make_ref<engine::Theme>();
+    theme->set_default_font_size(8);
+    theme->set_color("font_color", "Label", engine::Color(0.94f, 0.93f, 0.88f));
+    r->set_theme(theme);
     auto* panel = r->add_child(std::make_unique<engine::Panel>("RosterPanel"));
-    panel->set_size(Vector2(464, 230));
+    panel->set_size(SIZE);
     auto* top = panel->add_child(std::make_unique<engine::HBoxContainer>("TopRow"));
     top->set_position(Vector2(4, 3));
     top->add_theme_constant_override("separation", 6);
@@ -74,9 +81,11 @@ std::unique_ptr<TavernRoster> TavernRoster::create() {
     r->alive_switch = toggle(top, "AliveSwitch", "Alive Only");
     r->tabs = panel->add_child(std::make_unique<engine::TabContainer>("RosterTabs"));
     r->tabs->set_position(Vector2(4, 20));
-    r->tabs->set_size(Vector2(456, 206));
+    r->tabs->set_size(Vector2(SIZE.x - 8, SIZE.y - 24));
     r->battle_list = r->lists.add_list(r->tabs, "BattleRoster", 0);
     r->adventure_list = r->lists.add_list(r->tabs, "AdventureRoster", 1);
+    r->tabs->set_tab_title(0, LocalizedLabel::translate_key("This Battle"));
+    r->tabs->set_tab_title(1, LocalizedLabel::translate_key("Adventure"));
     TavernRoster* self = r.get();
     r->battle_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(false, on); });
     r->adventure_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(true, on); });
@@ -132,30 +141,37 @@ void TavernRoster::slide_in(bool instant) {
         }
     }
     toggling_ = false;
+    in_ = true;
     show();
     fill_roster();
+    if (slide_) slide_->kill();
     if (instant) {
         set_position(final_pos);
         return;
     }
-    engine::Ref<engine::Tween> tween = create_tween();
-    tween->tween_property(position_property(), final_pos, SLIDE_IN_SECONDS)
+    // The tavern is open while the roster moves, so the game stands paused: the slide runs anyway.
+    slide_ = create_tween();
+    slide_->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
+    slide_->tween_property(position_property(), final_pos, SLIDE_IN_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_OUT);
-    tween->tween_callback([this] { done_moving.emit(); }, this);
+    slide_->tween_callback([this] { done_moving.emit(); }, this);
 }
 
 void TavernRoster::slide_out(bool instant) {
+    in_ = false;
+    if (slide_) slide_->kill();
     if (instant) {
         set_position(origin);
         hide();
         return;
     }
-    engine::Ref<engine::Tween> tween = create_tween();
-    tween->tween_property(position_property(), origin, SLIDE_OUT_SECONDS)
+    slide_ = create_tween();
+    slide_->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
+    slide_->tween_property(position_property(), origin, SLIDE_OUT_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_IN);
-    tween->tween_callback(
+    slide_->tween_callback(
         [this] {
             done_moving.emit();
             hide();
@@ -375,7 +391,8 @@ void TavernRoster::show_char_stats(const Dictionary& target_hero_dict, StatLine*
         tree->get_scene_registry().instantiate(CharacterSheetInterface::PATH);
     auto* sheet = dynamic_cast<CharacterSheetInterface*>(made.get());
     if (sheet == nullptr) {
-        engine::push_warning("The roster has no character sheet to open.");
+        engine::push_error("TavernRoster: no character sheet scene \"" +
+                           std::string(CharacterSheetInterface::PATH) + "\" to open");
         return;
     }
     if (live) {
@@ -389,10 +406,14 @@ void TavernRoster::show_char_stats(const Dictionary& target_hero_dict, StatLine*
     sheet->hero_retired.connect(this, [this, entry, line] { retire(entry, line.get()); });
     sheet->name_changed.connect(
         this, [this, line](const std::string& name) { hero_name_changed(name, line.get()); });
-    if (auto* control = dynamic_cast<engine::Control*>(made.get()))
-        control->set_position(Vector2(SHEET_X, SHEET_Y));
-    engine::Node* hud = tree->get_first_node_in_group(StringName(BattleHudInterface::GROUP));
-    (hud != nullptr ? hud : tree->get_root())->add_child(std::move(made));
+    // The sheet covers the canvas and places its own panel, above the open tavern on the HUD's window
+    // layer; the HUD's Escape closes it first.
+    if (HUD* hud = HUD::live_instance()) {
+        hud->show_roster_sheet(std::move(made));
+        return;
+    }
+    engine::push_error("TavernRoster: no HUD to show the character sheet on; it opens at the root");
+    tree->get_root()->add_child(std::move(made));
 }
 
 void TavernRoster::retire(Dictionary battle_stats_dict, StatLine* target_stat_line) {

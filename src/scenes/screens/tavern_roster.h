@@ -12,7 +12,9 @@
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
 #include "engine/scene/scene_registry.h"
+#include "engine/scene/tween.h"
 #include "engine/ui/control.h"
+#include "interfaces/tavern_services_interface.h"
 #include "scenes/objects/stat_list_sort.h"
 
 namespace engine {
@@ -31,7 +33,7 @@ class StatLine;
 // adventure's totals on the other, narrowed by class and by the living; each line's button opens the
 // hero's character sheet, from which the hero can be renamed or retired. The tavern hosts it and asks
 // it to slide in and out.
-class TavernRoster : public engine::Control {
+class TavernRoster : public engine::Control, public TavernRosterInterface {
 public:
     const char* get_class_name() const override { return "TavernRoster"; }
     static constexpr const char* PATH = "scenes/screens/tavern_roster";
@@ -39,8 +41,10 @@ public:
     static constexpr const char* ASCENDED_HEROES = "Ascended Heroes";
     static constexpr double SLIDE_IN_SECONDS = 0.5;
     static constexpr double SLIDE_OUT_SECONDS = 0.25;
-    static constexpr float SHEET_X = 352.0f;
-    static constexpr float SHEET_Y = 130.0f;
+    // Over the tavern's offers, below its header; out of sight below the canvas while hidden.
+    static inline const engine::Vector2 SIZE{464.0f, 202.0f};
+    static inline const engine::Vector2 IN_TAVERN{8.0f, 40.0f};
+    static inline const engine::Vector2 HIDDEN_IN_TAVERN{8.0f, 280.0f};
 
     explicit TavernRoster(std::string name = "TavernRoster");
     static std::unique_ptr<TavernRoster> create();
@@ -64,8 +68,10 @@ public:
     engine::VBoxContainer* battle_list = nullptr;
     engine::VBoxContainer* adventure_list = nullptr;
 
-    void slide_in(bool instant = false);
-    void slide_out(bool instant = false);
+    void slide_in(bool instant = false) override;
+    void slide_out(bool instant = false) override;
+    // In view, or on its way in.
+    bool is_in() const override { return in_; }
     void fill_roster();
     void add_stats_to_container(const engine::Array& stats_array, engine::VBoxContainer* target_container,
                                 int64_t tab_index, bool swapped);
@@ -80,8 +86,6 @@ public:
     engine::Dictionary entry_of(const StatLine* line) const;
     // The class-filter entry of a battle-stat dictionary, as shown, and the class keys it stands for.
     static std::string class_entry(const engine::Dictionary& stats);
-
-    engine::Signal<> done_moving;
 
 protected:
     void _enter_tree() override;
@@ -103,6 +107,8 @@ private:
     std::vector<ClassChoice> shown_choices_;
     bool entered_ = false;
     bool toggling_ = false;
+    bool in_ = false;
+    engine::Ref<engine::Tween> slide_;
 };
 
 } // namespace game

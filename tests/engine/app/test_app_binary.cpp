@@ -45,6 +45,45 @@ TEST_F(AppBinaryTest, BadCommandLinesExitWithCodeTwo) {
     EXPECT_EQ(run("--headless --scene scenes/none").err.find("usage:"), std::string::npos);
 }
 
+// Every flag either works where the help lists it or is refused: values out of range, flags that only
+// work with --battle given without it, flags that cannot go with it, a flag given twice.
+TEST_F(AppBinaryTest, FlagsOutsideTheirRangeOrCombinationAreRefused) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--speed 999", "--speed takes a whole number from 1 to 5, not '999'"},
+        {"--battle 1 --speed 999", "--speed takes a whole number from 1 to 5, not '999'"},
+        {"--party /nonexistent", "option --party works only with --battle"},
+        {"--mode bogus", "--mode takes 'battle' or 'endless', not 'bogus'"},
+        {"--mode endless", "option --mode works only with --battle"},
+        {"--autoplay --headless", "option --autoplay works only with --battle"},
+        {"--spells Comet", "option --spells works only with --battle"},
+        {"--battle ''", "--battle takes a map: 1-5 or 7-11, not ''"},
+        {"--battle 1 --scene scenes/screens/test_gallery", "option --scene cannot be used with --battle"},
+        {"--battle 1 --battle 2", "option --battle is given twice"},
+        {"--headless=yes", "option --headless takes no value"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = run(c.args, 60);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\nstderr: " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+// Without a display the main menu's window could not be seen and would run until killed: the game says
+// so, names what to run instead, and ends.
+TEST_F(AppBinaryTest, WithoutADisplayTheGameSaysSoAndEnds) {
+    const ProcessResult r = run("", 60, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("there is no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rowguard --battle 1 --headless"), std::string::npos) << r.err;
+    // Asked for explicitly, a run without a window still goes.
+    EXPECT_EQ(run("--headless --frames 2", 60, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER").code,
+              0);
+}
+
 TEST_F(AppBinaryTest, HelpPrintsUsage) {
     const ProcessResult r = run("--help");
     EXPECT_EQ(r.code, 0);

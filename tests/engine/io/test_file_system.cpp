@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
 
 #include "engine/io/fault_injecting_file_system.h"
 #include "engine/io/file_system.h"
@@ -225,6 +231,131 @@ TEST(FileSystem, StatTellsFilesFoldersAndOthersApart) {
     ASSERT_EQ(FileSystem::current().stat(tmp.file("dir_link"), link), OK);
     EXPECT_EQ(std::make_pair(dir.device, dir.inode), std::make_pair(link.device, link.inode))
         << "a link and its folder are the same folder";
+}
+
+// Only regular files open, and opening never waits: a pipe (for reading or writing), a link to an
+// endless device, a device itself and a folder are refused at once. Were an open to wait, the test
+// would free it by opening the pipe's other end and fail.
+TEST(FileSystem, SpecialFilesAreRefusedAtOnce) {
+    TempUserDir tmp;
+    ASSERT_EQ(mkfifo(tmp.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", tmp.file("zero_link"));
+    std::filesystem::create_directories(tmp.file("dir"));
+    struct Case {
+        const char* path;
+        FileSystem::Mode mode;
+        Error error;
+    };
+    const Case cases[] = {
+        {"pipe", FileSystem::Mode::READ, ERR_FILE_NOT_REGULAR},
+        {"pipe", FileSystem::Mode::WRITE, ERR_FILE_NOT_REGULAR},
+        {"zero_link", FileSystem::Mode::READ, ERR_FILE_NOT_REGULAR},
+        {"zero_link", FileSystem::Mode::WRITE, ERR_FILE_NOT_REGULAR},
+        {"/dev/zero", FileSystem::Mode::READ, ERR_FILE_NOT_REGULAR},
+        {"dir", FileSystem::Mode::READ, ERR_FILE_CANT_OPEN},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.path[0] == '/' ? std::string(c.path) : tmp.file(c.path);
+        SCOPED_TRACE(path + (c.mode == FileSystem::Mode::READ ? " read" : " write"));
+        std::future<Error> opened = std::async(std::launch::async, [&] {
+            FileHandle file;
+            const Error err = FileSystem::current().open(path, c.mode, file);
+            if (file.is_valid()) FileSystem::current().close(file);
+            return err;
+        });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open waited";
+            // The other end of the pipe lets the waiting open go.
+            const int other =
+                ::open(path.c_str(), (c.mode == FileSystem::Mode::READ ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+            opened.wait();
+            if (other >= 0) ::close(other);
+            continue;
+        }
+        EXPECT_EQ(opened.get(), c.error);
+    }
+    // The reason reads as such in messages.
+    FileHandle file;
+    const Error err = FileSystem::current().open(tmp.file("pipe"), FileSystem::Mode::READ, file);
+    EXPECT_NE(FileSystem::describe_error(err).find("Not a regular file"), std::string::npos);
+    // The whole-file helpers refuse them too, and a regular file still reads.
+    std::string text;
+    EXPECT_EQ(FileSystem::read_text(tmp.file("zero_link"), text), ERR_FILE_NOT_REGULAR);
+    EXPECT_TRUE(text.empty());
+    tmp.write("plain", "plain text");
+    EXPECT_EQ(FileSystem::read_text(tmp.file("plain"), text), OK);
+    EXPECT_EQ(text, "plain text");
+}
+
+// A read takes at most its limit, refused before any byte is read: a sparse 2 GB file costs nothing.
+TEST(FileSystem, ReadsAreHeldToTheirLimit) {
+    TempUserDir tmp;
+    const std::string sparse = tmp.file("sparse");
+    {
+        const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+        ::close(fd);
+    }
+    tmp.write("ten", "0123456789");
+    struct Case {
+        const char* name;
+        uint64_t limit;
+        Error error;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"sparse", FileSystem::DEFAULT_READ_LIMIT, ERR_FILE_TOO_LARGE, 0},
+        {"sparse", uint64_t{1} << 20, ERR_FILE_TOO_LARGE, 0},
+        {"ten", 10, OK, 10},
+        {"ten", 9, ERR_FILE_TOO_LARGE, 0},
+        {"ten", FileSystem::DEFAULT_READ_LIMIT, OK, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(FileSystem::read_file(tmp.file(c.name), bytes, c.limit), c.error);
+        EXPECT_EQ(bytes.size(), c.size);
+        EXPECT_LT(bytes.capacity(), size_t{1} << 21) << "nothing reserved for a file past the limit";
+    }
+}
+
+// A replaced file is either the old one or the new one: every failing step leaves the old bytes and no
+// temporary file.
+TEST(FileSystem, ReplaceFileLeavesTheOldOrTheNewFile) {
+    TempUserDir tmp;
+    tmp.write("cache.json", "old");
+    for (Op op : {Op::OPEN, Op::WRITE, Op::FSYNC, Op::CLOSE, Op::RENAME}) {
+        FaultScope scope;
+        scope.faults.fail_nth(op, 1, ERR_FILE_CANT_WRITE);
+        EXPECT_EQ(FileSystem::replace_text(tmp.file("cache.json"), "new"), ERR_FILE_CANT_WRITE) << int(op);
+        EXPECT_EQ(tmp.read("cache.json"), "old") << int(op);
+        EXPECT_FALSE(std::filesystem::exists(tmp.file("cache.json.tmp"))) << int(op);
+    }
+    ASSERT_EQ(FileSystem::replace_text(tmp.file("cache.json"), "new"), OK);
+    EXPECT_EQ(tmp.read("cache.json"), "new");
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("cache.json.tmp")));
+}
+
+// A file kept aside never writes over one kept before: each gets the next free name.
+TEST(FileSystem, KeepAsideTakesTheNextFreeName) {
+    TempUserDir tmp;
+    std::string kept;
+    tmp.write("profile.save", "first");
+    ASSERT_EQ(FileSystem::keep_aside(tmp.file("profile.save"), ".damaged", false, kept), OK);
+    EXPECT_EQ(kept, tmp.file("profile.save.damaged"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("profile.save")));
+    tmp.write("profile.save", "second");
+    ASSERT_EQ(FileSystem::keep_aside(tmp.file("profile.save"), ".damaged", false, kept), OK);
+    EXPECT_EQ(kept, tmp.file("profile.save.damaged.2"));
+    tmp.write("profile.save", "third");
+    ASSERT_EQ(FileSystem::keep_aside(tmp.file("profile.save"), ".damaged", true, kept), OK);
+    EXPECT_EQ(kept, tmp.file("profile.save.damaged.3"));
+    EXPECT_EQ(tmp.read("profile.save"), "third") << "a copy leaves the file in place";
+    EXPECT_EQ(tmp.read("profile.save.damaged"), "first");
+    EXPECT_EQ(tmp.read("profile.save.damaged.2"), "second");
+    EXPECT_EQ(tmp.read("profile.save.damaged.3"), "third");
+    EXPECT_NE(FileSystem::keep_aside(tmp.file("missing"), ".damaged", false, kept), OK);
 }
 
 } // namespace

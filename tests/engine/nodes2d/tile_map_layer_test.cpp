@@ -44,6 +44,39 @@ TEST(TileSetTest, AtlasRegionsWithMarginsAndSeparation) {
     EXPECT_EQ(set.add_source(Ref<TileSetAtlasSource>()), -1);
 }
 
+TEST(TileSetTest, AlternativesDrawAnotherCellOrAMirror) {
+    auto atlas = make_ref<TileSetAtlasSource>(ImageTexture::create_from_image(Image::create(64, 32)),
+                                              Vector2i(16, 16));
+    atlas->create_tiles_from_grid();
+    ASSERT_TRUE(atlas->create_alternative_tile({1, 0}, 1, {3, 1}));
+    ASSERT_TRUE(atlas->create_alternative_tile({1, 0}, 2, {1, 0}, true));
+    struct Case {
+        int alternative;
+        Rect2i region;
+        bool flip_h, flip_v;
+    };
+    const Case cases[] = {
+        {0, Rect2i(16, 0, 16, 16), false, false},
+        {1, Rect2i(48, 16, 16, 16), false, false},
+        {2, Rect2i(16, 0, 16, 16), true, false},
+        {3, Rect2i(16, 0, 16, 16), false, false}, // not defined: the tile itself
+        {Src::TRANSFORM_FLIP_V, Rect2i(16, 0, 16, 16), false, true},
+        {2 | Src::TRANSFORM_FLIP_H, Rect2i(16, 0, 16, 16), false, false}, // the bit mirrors the mirror back
+        {1 | Src::TRANSFORM_FLIP_V, Rect2i(48, 16, 16, 16), false, true},
+    };
+    for (const Case& c : cases) {
+        const Src::TileLook look = atlas->get_tile_look({1, 0}, c.alternative);
+        EXPECT_EQ(look.region, c.region) << c.alternative;
+        EXPECT_EQ(look.flip_h, c.flip_h) << c.alternative;
+        EXPECT_EQ(look.flip_v, c.flip_v) << c.alternative;
+    }
+    EXPECT_FALSE(atlas->get_tile_look({9, 9}, 0).region.has_area());
+    LogCapture log;
+    EXPECT_FALSE(atlas->create_alternative_tile({9, 9}, 1, {0, 0}));
+    EXPECT_FALSE(atlas->create_alternative_tile({1, 0}, 0, {0, 0}));
+    EXPECT_EQ(log.error_count(), 2u);
+}
+
 class TileMapLayerTest : public SceneTest {
 protected:
     void SetUp() override {

@@ -79,6 +79,18 @@ TEST(OS, UserDataDirFromEnvironmentIsCreated) {
     EXPECT_TRUE(std::filesystem::is_directory(tmp.path() + "/a/b"));
 }
 
+// A user folder that cannot be made is reported with the system's reason, not a bare number.
+TEST(OS, AUserFolderThatCannotBeMadeSaysWhy) {
+    TempUserDir tmp;
+    tmp.write("file", "a file where a folder should be");
+    const std::string inside = tmp.path() + "/file/user";
+    EnvVar user("ROWGUARD_USER_DIR", inside.c_str());
+    engine::LogCapture log;
+    EXPECT_EQ(OS::get_user_data_dir(), "");
+    EXPECT_TRUE(
+        log.has_error("Could not create the user data folder: " + inside + " Error: 20 (Not a directory)"));
+}
+
 TEST(OS, ExecutableDirHoldsThisTest) {
     const std::string dir = OS::get_executable_dir();
     EXPECT_TRUE(std::filesystem::exists(dir + "/test_engine_os")) << dir;

@@ -3,12 +3,14 @@
 #include "build_config.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/fault_injecting_file_system.h"
+#include "engine/io/var_serializer.h"
 #include "engine/store/absent_store_client.h"
 #include "engine/store/fake_store_client.h"
 #include "engine/store/local_store_client.h"
@@ -315,6 +317,78 @@ TEST(LocalStore, FailedWriteKeepsTheOldFileAndReportsFailure) {
     EXPECT_TRUE(log.has_error("Local store: could not write"));
     EXPECT_EQ(dir.read("store.save"), before);
     EXPECT_FALSE(std::filesystem::exists(dir.file("store.save.tmp")));
+}
+
+// With a file writer (the game's save thread) a commit only hands the newest state over; the callers
+// still learn of a failure: once a write has failed, commits and changed scores report false until a
+// write succeeds again, and the failure and the recovery are each logged once.
+TEST(LocalStore, WritesGoToTheWriterAndFailuresStillReachTheCallers) {
+    TempUserDir dir;
+    LocalStoreClient store;
+    struct Handed {
+        std::string path;
+        std::string bytes;
+        LocalStoreClient::WriteDone done;
+    };
+    std::vector<Handed> handed;
+    store.set_file_writer([&](std::string path, PackedByteArray bytes, LocalStoreClient::WriteDone done) {
+        handed.push_back({std::move(path), std::string(bytes.begin(), bytes.end()), std::move(done)});
+    });
+    store.init(0);
+    Answers answers(store);
+    store.find_or_create_leaderboard("daily", LeaderboardSortMethod::DESCENDING,
+                                     LeaderboardDisplayType::NUMERIC);
+    store.run_callbacks();
+    LogCapture log;
+    for (int i = 1; i <= 3; ++i) {
+        store.set_stat_int("battles", i);
+        EXPECT_TRUE(store.store_stats());
+    }
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed.back().path, dir.file("store.save"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("store.save"))) << "nothing written by the store itself";
+    // The newest state is what the writer got.
+    std::vector<uint8_t> newest(handed.back().bytes.begin(), handed.back().bytes.end());
+    const std::optional<Variant> decoded = decode_var(newest.data(), newest.size());
+    ASSERT_TRUE(decoded && decoded->is_dictionary());
+    EXPECT_EQ(decoded->as_dictionary().get("stats").as_dictionary().get("battles"), Variant(int64_t(3)));
+
+    // The disk fills up: every later write fails, and the callers hear of it.
+    for (Handed& h : handed)
+        h.done(ERR_FILE_CANT_WRITE, "No space left on device (ERR_FILE_CANT_WRITE)");
+    EXPECT_EQ(store.last_write_error(), ERR_FILE_CANT_WRITE);
+    EXPECT_FALSE(store.store_stats());
+    store.upload_score(answers.found.back(), LeaderboardUploadMethod::KEEP_BEST, 40, {});
+    store.run_callbacks();
+    ASSERT_EQ(answers.uploads.size(), 1u);
+    EXPECT_FALSE(answers.uploads.back().success);
+    EXPECT_EQ(log.error_count(), 1u) << "one line for the failure, however many writes fail";
+    EXPECT_TRUE(log.has_error("Local store: could not write " + dir.file("store.save") +
+                              " (No space left on device (ERR_FILE_CANT_WRITE))"));
+    // Room again: the next write goes through and the callers hear of that too.
+    handed.back().done(OK, "");
+    EXPECT_TRUE(store.store_stats());
+    EXPECT_TRUE(log.contains(LogKind::PRINT, "is written again"));
+}
+
+// A damaged or oversized store file is kept aside and never writes over one kept before.
+TEST(LocalStore, EveryDamagedFileIsKeptUnderItsOwnName) {
+    TempUserDir dir;
+    LogCapture log;
+    dir.write("store.save", "first damaged file");
+    LocalStoreClient().init(0);
+    dir.write("store.save", "second damaged file");
+    LocalStoreClient().init(0);
+    EXPECT_EQ(dir.read("store.save.corrupt"), "first damaged file");
+    EXPECT_EQ(dir.read("store.save.corrupt.2"), "second damaged file");
+    // A sparse file far past what a store holds is refused before it is read.
+    dir.write("store.save", "");
+    std::filesystem::resize_file(dir.file("store.save"), std::uintmax_t{2} << 30);
+    LocalStoreClient big;
+    big.init(0);
+    EXPECT_TRUE(log.has_warning("larger than 32 MB"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("store.save.corrupt.3")));
+    EXPECT_TRUE(big.stats().is_empty());
 }
 
 TEST(LocalStore, BadEntriesInTheFileAreSkipped) {

@@ -70,6 +70,35 @@ protected:
         }
         harness->advance_seconds(1.0);
     }
+    // Two heroes evolve, kills fill a short meter and the HUD's button opens the screen.
+    AscensionScreen* evolve_and_open(CharacterManager* d, Hero* first, Hero* second) {
+        for (Hero* h : {first, second}) {
+            h->has_evolved = true;
+            d->report_evolved(h);
+        }
+        d->kills_to_ascension = 4;
+        kill_until_full(d);
+        click(HUD::live_instance()->ascension_button());
+        harness->advance_seconds(0.5);
+        return open_screen();
+    }
+    // The HUD's button opens the screen again; once the figures stand, the first two go onto the
+    // plinths. Null when no screen opened or its figures never settled.
+    AscensionScreen* reopen_with_pair_chosen() {
+        click(HUD::live_instance()->ascension_button());
+        harness->advance_seconds(0.5);
+        AscensionScreen* screen = open_screen();
+        if (screen == nullptr) return nullptr;
+        for (int i = 0; i < 600 && !settled(screen); ++i)
+            harness->advance_frames(1);
+        if (!settled(screen)) return nullptr;
+        harness->advance_seconds(0.6);
+        drag(screen->ascension_characters.at(0)->get_global_position(),
+             screen->plinth_point1->get_global_position());
+        drag(screen->ascension_characters.at(1)->get_global_position(),
+             screen->plinth_point2->get_global_position());
+        return screen;
+    }
     AscensionScreen* open_screen() {
         return dynamic_cast<AscensionScreen*>(
             harness->tree().get_root()->find_child("AscensionScreen", true));
@@ -136,18 +165,8 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     ASSERT_FALSE(hud->ascension_button()->is_disabled());
 
     // Again, and this time the two heroes ascend.
-    click(hud->ascension_button());
-    harness->advance_seconds(0.5);
-    screen = open_screen();
+    screen = reopen_with_pair_chosen();
     ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 600 && !settled(screen); ++i)
-        harness->advance_frames(1);
-    ASSERT_TRUE(settled(screen));
-    harness->advance_seconds(0.6);
-    drag(screen->ascension_characters.at(0)->get_global_position(),
-         screen->plinth_point1->get_global_position());
-    drag(screen->ascension_characters.at(1)->get_global_position(),
-         screen->plinth_point2->get_global_position());
     if (const char* shot = std::getenv("ASCENSION_SHOT")) harness->save_png(std::string(shot) + ".pair.png");
     ASSERT_TRUE(screen->is_pair_valid());
     click(screen->ascend_button);
@@ -173,6 +192,52 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     if (const char* shot = std::getenv("ASCENSION_SHOT")) harness->save_png(shot);
 }
 
+// Escape goes to the open ascension screen, the front window: it cancels the choice and gives the
+// battle back, and never opens a pause menu beneath the screen nor lets a battle run behind it.
+TEST_F(AscensionGameTest, EscapeCancelsTheOpenScreenAndNeverReachesTheHudBeneathIt) {
+    CharacterManager* d = battle_of_three();
+    ASSERT_NE(d, nullptr);
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    AscensionScreen* screen = evolve_and_open(d, d->heroes[0], d->heroes[1]);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(screen)) << "the screen takes Escape";
+    for (int i = 0; i < 600 && !settled(screen); ++i)
+        harness->advance_frames(1);
+    ASSERT_TRUE(settled(screen));
+
+    harness->press_action(engine::StringName("escape"));
+    harness->advance_frames(1);
+    EXPECT_EQ(hud->pause_menu(), nullptr) << "no pause menu opened beneath the screen";
+    EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(hud)) << "the HUD is in front again";
+    harness->press_action(engine::StringName("escape")); // a second press while it slides away
+    harness->advance_seconds(1.0);
+    EXPECT_EQ(open_screen(), nullptr) << "Escape cancelled the ascension";
+    EXPECT_DOUBLE_EQ(d->ascension_progress(), 1.0) << "the meter stays full";
+    EXPECT_NE(hud->pause_menu(), nullptr) << "once the screen has gone, Escape reaches the HUD";
+
+    // Escape while the two heroes ascend waits; once the new hero is revealed it continues.
+    engine::Node* menu = hud->pause_menu();
+    dynamic_cast<WindowInterface*>(menu)->esc_pressed();
+    harness->advance_seconds(0.5);
+    ASSERT_EQ(hud->pause_menu(), nullptr);
+    screen = reopen_with_pair_chosen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->is_pair_valid());
+    click(screen->ascend_button);
+    harness->press_action(engine::StringName("escape"));
+    harness->advance_frames(1);
+    EXPECT_EQ(screen->get_state(), AscensionScreen::State::ASCENDING) << "the ascension plays on";
+    EXPECT_EQ(hud->pause_menu(), nullptr);
+    for (int i = 0; i < 600 && !screen->continue_button->is_visible(); ++i)
+        harness->advance_frames(1);
+    harness->press_action(engine::StringName("escape"));
+    harness->advance_seconds(2.0);
+    EXPECT_EQ(open_screen(), nullptr);
+    EXPECT_EQ(d->ascensions_done, 1) << "Escape on the revealed hero continued";
+    EXPECT_EQ(hud->pause_menu(), nullptr);
+}
+
 // The battle's end waits for an open ascension screen: the heroes stay and the party is kept only
 // once the player has left it.
 TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
@@ -181,15 +246,7 @@ TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
     ASSERT_TRUE(all_active(d));
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
-    for (Hero* h : {d->heroes[0], d->heroes[2]}) {
-        h->has_evolved = true;
-        d->report_evolved(h);
-    }
-    d->kills_to_ascension = 4;
-    kill_until_full(d);
-    click(hud->ascension_button());
-    harness->advance_seconds(0.5);
-    AscensionScreen* screen = open_screen();
+    AscensionScreen* screen = evolve_and_open(d, d->heroes[0], d->heroes[2]);
     ASSERT_NE(screen, nullptr);
     gm->party_array.clear();
 

@@ -14,6 +14,7 @@
 #include "engine/scene/timer.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
+#include "resources/connection_faults.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
@@ -37,6 +38,14 @@ protected:
         ASSERT_EQ(harness->set_scene(BattleStage::PATH), engine::OK);
         stage = dynamic_cast<BattleStage*>(harness->get_scene());
         ASSERT_NE(stage, nullptr);
+    }
+    void TearDown() override {
+        // The stage is shown here without its battle: its figures, handed no director, say so, and
+        // nothing else went unconnected.
+        for (const ConnectionFaults::Fault& f : ConnectionFaults::faults())
+            EXPECT_EQ(f.where + " / " + f.what, "the battle's figures / battle director");
+        ConnectionFaults::clear();
+        GameRootTest::TearDown();
     }
     void set_setting(const char* key, Variant value) {
         gm->settings.set(Variant(engine::StringName(key)), value);

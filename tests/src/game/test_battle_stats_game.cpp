@@ -28,8 +28,10 @@
 #include "scenes/objects/leaderboard_line.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stat_line.h"
+#include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/damage_history.h"
+#include "scenes/screens/hud.h"
 #include "scenes/screens/stats_screen.h"
 #include "services/game_manager.h"
 #include "services/steam_manager.h"
@@ -88,6 +90,28 @@ protected:
         return battle;
     }
     StatsScreen* stats_screen() const { return harness->find_as<StatsScreen>("StatsScreen"); }
+    // Every hero falls at once (the battle lost without waiting for it).
+    void party_falls() {
+        CharacterManager* d = battle->director();
+        play(
+            [&] {
+                for (Hero* h : std::vector<Hero*>(d->heroes))
+                    if (h->active) h->change_health(0.0);
+                return d->game_over_shown > 0;
+            },
+            60 * 30);
+    }
+    // Waits for the defeat screen to show its button and presses it, as a player does.
+    StatsScreen* leave_by_the_defeat_screen() {
+        HUD* hud = HUD::live_instance();
+        if (hud == nullptr) return nullptr;
+        for (int i = 0; i < 60 * 8 && !hud->quit_button()->is_visible_in_tree(); ++i)
+            harness->advance_frames(1);
+        harness->advance_seconds(5.0);
+        harness->click(centre(hud->quit_button()));
+        harness->advance_frames(2);
+        return stats_screen();
+    }
     // The battle's logic steps without drawing; every two seconds the field is struck.
     void play(const std::function<bool()>& done, int64_t max_frames) {
         for (int64_t frame = 1; frame <= max_frames && !done(); ++frame) {
@@ -170,6 +194,8 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr);
     EXPECT_TRUE(gm->party_array.is_empty());
+    EXPECT_EQ(HUD::live_instance(), nullptr) << "the run's HUD goes with the run";
+    EXPECT_EQ(harness->tree().get_first_node_in_group(StringName("difficulty_manager")), nullptr);
 }
 
 TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
@@ -186,24 +212,11 @@ TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
     play([&] { return d->current_wave() >= 12; }, 60 * 60 * 30);
     ASSERT_GE(d->current_wave(), 12);
     gm->hero_invuln = false;
-    play(
-        [&] {
-            for (Hero* h : std::vector<Hero*>(d->heroes))
-                if (h->active) h->change_health(0.0);
-            return d->game_over_shown > 0;
-        },
-        60 * 30);
+    party_falls();
     ASSERT_EQ(d->game_over_shown, 1);
-    // Leaving from the game-over screen, as the HUD does: the battle's service shows its statistics.
-    auto* results = dynamic_cast<BattleResultsInterface*>(
-        harness->tree().get_first_node_in_group(StringName(BattleResultsInterface::GROUP)));
-    ASSERT_NE(results, nullptr);
-    const engine::Array heroes = d->get_stats();
-    bool finished = false;
-    results->show_results(d->update_battle_stats(heroes), heroes, d->dead_mobs, d->unlocks_dict, false,
-                          [&] { finished = true; });
-    StatsScreen* screen = stats_screen();
-    ASSERT_NE(screen, nullptr);
+    // The game-over screen's button opens the battle's statistics.
+    StatsScreen* screen = leave_by_the_defeat_screen();
+    ASSERT_NE(screen, nullptr) << "the defeat screen leads on to the statistics screen";
     harness->advance_seconds(2.0);
     EXPECT_FALSE(screen->hero_icons->is_visible()) << "a daily run shows no hero icons";
     EXPECT_TRUE(screen->leaderboard_box->is_visible());
@@ -217,8 +230,47 @@ TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)harness->save_png(std::string(out) + "/stats_screen_daily.png");
     harness->click(centre(screen->continue_button));
-    EXPECT_TRUE(finished);
+    harness->advance_seconds(1.5);
+    EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
+    EXPECT_FALSE(gm->daily_run) << "the run is reset";
 }
+
+// A lost battle and a lost endless run show the HUD's defeat screen; its button opens the battle's
+// statistics (once, however often it is asked), whose Continue leads to the main menu with the run
+// reset.
+class LostRunGame : public BattleStatsGame, public ::testing::WithParamInterface<GameManager::GameMode> {};
+
+TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMainMenu) {
+    open_game(engine::StoreFactory::FAKE);
+    ASSERT_NE(start_battle(GetParam()), nullptr);
+    CharacterManager* d = battle->director();
+    play([&] { return d->map_started && !d->heroes.empty(); }, 60 * 10);
+    party_falls();
+    ASSERT_EQ(d->game_over_shown, 1) << "the party fell";
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(stats_screen(), nullptr) << "a lost battle waits on its defeat screen";
+    StatsScreen* screen = leave_by_the_defeat_screen();
+    ASSERT_NE(screen, nullptr) << "the defeat screen leads on to the statistics screen";
+    EXPECT_NE(screen->result_label->get_text(), "Map Completed!");
+    EXPECT_EQ(screen->battle_lines().size(), 8u) << "every fallen hero has its line";
+    hud->show_stats();
+    harness->advance_frames(2);
+    auto* results = dynamic_cast<BattleResults*>(battle->results());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->shown(), 1) << "one statistics screen per battle";
+    EXPECT_EQ(stats_screen(), screen);
+    harness->advance_seconds(2.0);
+    harness->click(centre(screen->continue_button));
+    harness->advance_seconds(1.5);
+    EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
+    EXPECT_TRUE(gm->party_array.is_empty()) << "the run is reset";
+    EXPECT_FALSE(gm->game_active);
+    EXPECT_EQ(HUD::live_instance(), nullptr) << "the run's HUD goes with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(BattleAndEndless, LostRunGame,
+                         ::testing::Values(GameManager::BATTLE, GameManager::ENDLESS));
 
 } // namespace
 } // namespace game

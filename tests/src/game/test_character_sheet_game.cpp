@@ -11,6 +11,7 @@
 #include "common/game_root_test_support.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
+#include "engine/nodes2d/animated_sprite2d.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/label.h"
@@ -18,14 +19,17 @@
 #include "engine/ui/panel.h"
 #include "interfaces/character_sheet_interface.h"
 #include "interfaces/glossary_interface.h"
+#include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/ability_panel.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/stat_line.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/character_sheet.h"
+#include "scenes/screens/damage_history.h"
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/glossary_char_window.h"
 #include "scenes/screens/glossary_status_window.h"
@@ -103,6 +107,9 @@ protected:
 TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilitiesAndLog) {
     Hero* hero = hero_in_battle();
     ASSERT_NE(hero, nullptr);
+    hero->battle_stats.set("enemies_killed", int64_t{7});
+    hero->battle_stats.set("damage_dealt", 1234.5);
+    hero->battle_stats.set("time_active", int64_t{61});
     CharacterSheet* sheet = right_press(hero);
     ASSERT_NE(sheet, nullptr) << "the right press opened a sheet";
     EXPECT_EQ(sheet->hero_node.get(), hero);
@@ -121,7 +128,57 @@ TEST_F(CharacterSheetGameTest, ARightPressOnAHeroOpensItsSheetWithItsStatsAbilit
     EXPECT_EQ(sheet->sheet_panel->get_position(), CharacterSheet::PANEL_AT)
         << "the sheet slid into its place";
     EXPECT_FALSE(sheet->type_label->get_text().empty());
+
+    // The statistics toggle shows the hero's battle statistics as a statistics line's details.
+    click(sheet->stats_toggle);
+    EXPECT_TRUE(sheet->stats_section->is_visible_in_tree());
+    ASSERT_NE(sheet->stats_box, nullptr);
+    EXPECT_EQ(sheet->stats_box->kills, 7);
+    EXPECT_EQ(sheet->stats_box->seconds_active, 61);
+    EXPECT_EQ(sheet->stats_box->hero_name, hero->hero_name);
+    ASSERT_NE(sheet->stats_box->details_kills, nullptr);
+    EXPECT_TRUE(sheet->stats_box->details_kills->is_visible_in_tree());
+    EXPECT_EQ(sheet->stats_box->details_kills->get_text(), "7");
+    EXPECT_EQ(sheet->stats_box->details_damage->get_text(), DataCatalog::num_to_string(1234.5, 2));
+    // The hero stands above the veil as a copy of its own sprite, in its pose.
+    auto* copy = dynamic_cast<engine::AnimatedSprite2D*>(sheet->find_child("HeroCopy", true));
+    ASSERT_NE(copy, nullptr) << "a copy of the hero's sprite stands beside the sheet";
+    EXPECT_TRUE(copy->get_sprite_frames()) << "the copy is not blank";
+    const engine::Vector2 feet = hero->sprite_holder->get_global_transform_with_canvas().get_origin();
+    EXPECT_LE(copy->get_position().x, CharacterSheetInterface::FREE_LEFT_STRIP)
+        << "beside the sheet's panel, over none of its text";
+    EXPECT_LT(copy->get_position().y, feet.y) << "at the hero's height, its feet where the hero's are";
+    EXPECT_GT(copy->get_position().y, feet.y - 32.0f);
     if (const char* shot = std::getenv("SHEET_SHOT")) harness->save_png(shot);
+}
+
+// The sheet's combat-log button opens the combat-log viewer on the hero's own log, over the sheet;
+// Escape closes the viewer and leaves the sheet open.
+TEST_F(CharacterSheetGameTest, TheCombatLogButtonOpensTheHerosLogInTheViewer) {
+    Hero* hero = hero_in_battle();
+    ASSERT_NE(hero, nullptr);
+    // Something to show: the hero was struck and healed, as its only events.
+    CombatLogBuffer& log = *hero->combat_log;
+    log.clear();
+    const int64_t now = log.final_msec + 1000;
+    log.push_event(CombatLogBuffer::DAMAGE_TAKEN, 12.0, "Attack", 0, false, "Orc", "ORC_CLASS", {},
+                   hero->current_health - 12.0, hero->max_health, now);
+    log.push_event(CombatLogBuffer::HEAL_RECEIVED, 5.0, "Regen", 0, false, "", "", {},
+                   hero->current_health - 7.0, hero->max_health, now + 500);
+    CharacterSheet* sheet = right_press(hero);
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->combat_log_button);
+    harness->advance_frames(2);
+    auto* viewer = dynamic_cast<DamageHistory*>(sheet->find_child("DamageHistory", true));
+    ASSERT_NE(viewer, nullptr) << "the button opened the combat-log viewer";
+    EXPECT_EQ(viewer->combat_log, hero->combat_log);
+    EXPECT_EQ(viewer->lines().size(), 2u) << "the hit and the heal, newest first";
+    if (const char* shot = std::getenv("SHEET_LOG_SHOT")) harness->save_png(shot);
+    harness->press_action(engine::StringName("escape"));
+    harness->advance_frames(2);
+    EXPECT_EQ(sheet->find_child("DamageHistory", true), nullptr) << "Escape closed the viewer";
+    EXPECT_EQ(open_sheet(), sheet) << "and left the sheet open";
+    EXPECT_FALSE(sheet->is_closing());
 }
 
 TEST_F(CharacterSheetGameTest, TypingRenamesTheHeroButAnEmptyNameIsRefused) {

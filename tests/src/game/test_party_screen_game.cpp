@@ -26,12 +26,13 @@ namespace {
 class PartyScreenGameTest : public GameRootTest {
 protected:
     // The party screen, opened on a profile whose first loadout holds this party.
-    PartyScreen* open_with_party(const engine::Array& party) {
+    PartyScreen* open_with_party(const engine::Array& party,
+                                 const engine::Dictionary& autoplay = engine::Dictionary()) {
         gm->loadouts[0] = engine::Variant(engine::Dictionary{{"id", int64_t{0}},
                                                              {"starting_party", party},
                                                              {"disabled_heroes", engine::Array()},
                                                              {"disabled_items", engine::Array()},
-                                                             {"autoplay_settings", engine::Dictionary()}});
+                                                             {"autoplay_settings", autoplay}});
         EXPECT_EQ(harness->set_scene(PartyScreen::PATH), engine::OK);
         harness->advance_frames(3);
         return dynamic_cast<PartyScreen*>(harness->get_scene());
@@ -62,6 +63,31 @@ TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
         if (hero != nullptr && hero->hero_resource) classes.push_back(hero->hero_resource->char_name);
     std::sort(classes.begin(), classes.end());
     EXPECT_EQ(classes, (std::vector<std::string>{"RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"}));
+}
+
+// A loadout set up for idle mode keeps its buy switches through a run that is not idle: the run starts
+// with them off, and the run's end gives the loadout its own back.
+TEST_F(PartyScreenGameTest, ALoadoutKeepsItsIdleBuySwitchesThroughARunThatIsNotIdle) {
+    const engine::Dictionary autoplay{{"auto_hero", true}, {"auto_item", true}, {"auto_magic", true}};
+    PartyScreen* screen = open_with_party(engine::Array{"RANGER_CLASS_NAME"}, autoplay.duplicate(true));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(gm->idle_mode);
+    auto* battle = start_on_first_map(screen);
+    ASSERT_NE(battle, nullptr);
+    EXPECT_FALSE(gm->autoplay_settings.get("auto_hero", true).as_bool()) << "this run does not buy by itself";
+    EXPECT_FALSE(gm->autoplay_settings.get("auto_item", true).as_bool());
+    EXPECT_TRUE(gm->autoplay_settings.get("auto_magic", false).as_bool());
+    // The run ends, as every run does, through the game state's reset.
+    HUD* hud = HUD::live_instance();
+    ASSERT_NE(hud, nullptr);
+    hud->on_quit_button_pressed();
+    harness->advance_seconds(1.5);
+    const engine::Dictionary kept =
+        gm->loadouts[0].as_dictionary().get("autoplay_settings", engine::Dictionary()).as_dictionary();
+    EXPECT_TRUE(kept.get("auto_hero", false).as_bool()) << "the loadout kept its switch";
+    EXPECT_TRUE(kept.get("auto_item", false).as_bool());
+    EXPECT_TRUE(kept.get("auto_magic", false).as_bool());
+    EXPECT_TRUE(gm->autoplay_settings.get("auto_hero", false).as_bool());
 }
 
 TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleItStarts) {

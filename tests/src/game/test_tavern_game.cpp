@@ -3,19 +3,25 @@
 // mode hires by its priority list through the shop's own clock, the same way on two seeded runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/game_root_test_support.h"
 #include "interfaces/tavern_interface.h"
+#include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
+#include "scenes/objects/localized_label.h"
 #include "scenes/objects/purchase_button.h"
+#include "scenes/objects/stat_line.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/character_sheet.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/tavern.h"
+#include "scenes/screens/tavern_roster.h"
 #include "services/game_manager.h"
 #include "services/rng.h"
 
@@ -93,6 +99,83 @@ TEST_F(TavernGameTest, IdleAutoplayHiresByItsPriorityListTheSameWayOnTwoSeededRu
     }
     EXPECT_FALSE(runs[0].empty()) << "autoplay hired through the shop";
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+// The roster as a player reaches it: the HUD's Roster button opens the tavern on the party's roster,
+// whose "View Sheet" opens that hero's sheet (Escape closes the sheet first, then the tavern); Hire
+// opens the tavern on its offers, and the tavern's own Roster button slides the roster in and out. The
+// captions follow: both read "Close" while the tavern is open, and "Hire" and "Roster" after.
+TEST_F(TavernGameTest, TheRosterOpensFromTheHudAndTheTavernAndShowsThePartysSheets) {
+    load_game_texts();
+    Tavern* tavern = battle_with_tavern(5);
+    ASSERT_NE(tavern, nullptr);
+    CharacterManager* director = battle->director();
+    for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME"})
+        director->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
+                                       false);
+    harness->advance_seconds(2.0);
+    ASSERT_EQ(director->heroes.size(), 2u);
+    HUD* hud = HUD::live_instance();
+    auto caption = [](const engine::Control* button, const char* label) {
+        return dynamic_cast<LocalizedLabel*>(button->find_child(label))->get_tr_key();
+    };
+    auto* roster = dynamic_cast<TavernRoster*>(tavern->find_child("TavernRoster", false));
+    ASSERT_NE(roster, nullptr) << "the tavern holds the real roster";
+    EXPECT_FALSE(roster->is_visible());
+
+    click(hud->roster_button());
+    harness->advance_seconds(1.0);
+    EXPECT_TRUE(hud->showing_tavern);
+    EXPECT_TRUE(tavern->roster_showing);
+    EXPECT_TRUE(roster->is_visible_in_tree());
+    EXPECT_EQ(roster->get_position(), roster->final_pos);
+    EXPECT_EQ(caption(hud->hire_button(), "HireLabel"), "Close");
+    EXPECT_EQ(caption(hud->roster_button(), "RosterLabel"), "Close");
+    const std::vector<StatLine*> lines = roster->lines(0);
+    ASSERT_EQ(lines.size(), 2u) << "one line per hero of the battle";
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/tavern_roster.png");
+
+    // View Sheet opens the hero's sheet over the tavern.
+    StatLine* line = lines.front();
+    ASSERT_NE(line->log_button, nullptr);
+    EXPECT_EQ(line->log_button->get_tr_key(), StatLine::SHEET_CAPTION);
+    click(line->log_button);
+    harness->advance_seconds(1.0);
+    auto* sheet =
+        dynamic_cast<CharacterSheet*>(harness->tree().get_root()->find_child("CharacterSheet", true));
+    ASSERT_NE(sheet, nullptr) << "View Sheet opened a sheet";
+    Hero* shown = sheet->hero_node.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->hero_name, line->hero_name);
+    EXPECT_TRUE(harness->tree().is_paused()) << "the game stands still under the open tavern";
+
+    // Escape closes the sheet first, then the tavern.
+    harness->press_action(engine::StringName("escape"));
+    harness->advance_seconds(1.0);
+    EXPECT_EQ(harness->tree().get_root()->find_child("CharacterSheet", true), nullptr);
+    EXPECT_TRUE(hud->showing_tavern) << "the first Escape closed only the sheet";
+    harness->press_action(engine::StringName("escape"));
+    harness->advance_seconds(1.0);
+    EXPECT_FALSE(hud->showing_tavern);
+    EXPECT_FALSE(roster->is_visible());
+    EXPECT_EQ(caption(hud->hire_button(), "HireLabel"), "Hire");
+    EXPECT_EQ(caption(hud->roster_button(), "RosterLabel"), "Roster");
+
+    // Hire opens the offers; the tavern's own Roster button slides the roster in and out.
+    click(hud->hire_button());
+    harness->advance_seconds(1.0);
+    EXPECT_TRUE(hud->showing_tavern);
+    EXPECT_FALSE(roster->is_visible()) << "Hire opens the tavern on its offers";
+    click(tavern->roster_button);
+    harness->advance_seconds(1.0);
+    EXPECT_TRUE(roster->is_visible_in_tree());
+    EXPECT_EQ(roster->get_position(), roster->final_pos);
+    EXPECT_FALSE(tavern->roster_button->is_disabled()) << "the button works again once the slide ends";
+    click(tavern->roster_button);
+    harness->advance_seconds(1.0);
+    EXPECT_FALSE(roster->is_visible());
+    EXPECT_FALSE(tavern->roster_showing);
 }
 
 } // namespace

@@ -191,10 +191,33 @@ TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
     EXPECT_TRUE(w->resolution_option_button->is_disabled());
     click(w->full_screen_mode);
     EXPECT_FALSE(w->resolution_option_button->is_disabled());
-    EXPECT_EQ(w->resolution_option_button->get_selected(), 5);
-    EXPECT_EQ(w->resolution_option_button->get_item_text(5), "1280x720");
+    EXPECT_EQ(w->resolution_option_button->get_selected_id(), 5);
+    EXPECT_EQ(w->resolution_option_button->get_item_text(w->resolution_option_button->get_selected()),
+              "1280x720");
     click(w->full_screen_mode);
     EXPECT_TRUE(w->resolution_option_button->is_disabled());
+}
+
+// The list shows the sizes from the largest to the smallest, while the setting keeps each size's
+// place in the stored list, so files written before keep their size.
+TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
+    gm->settings.set("fullscreen_mode", false);
+    gm->settings.set("resolution", int64_t{3}); // 1366x768
+    SettingsMenu* w = open_settings();
+    ASSERT_NE(w, nullptr);
+    engine::OptionButton* list = w->resolution_option_button;
+    ASSERT_EQ(list->get_item_count(), int(MainMenu::resolutions.size()));
+    std::vector<std::string> shown;
+    for (int i = 0; i < list->get_item_count(); ++i)
+        shown.push_back(list->get_item_text(i));
+    EXPECT_EQ(shown, (std::vector<std::string>{"3840x2160", "2560x1440", "1920x1080", "1600x900", "1536x864",
+                                               "1440x900", "1366x768", "1280x720", "1024x600", "800x600"}));
+    EXPECT_EQ(list->get_item_text(list->get_selected()), "1366x768") << "the stored size is selected";
+    // Choosing 1600x900, the fourth entry shown, stores its place in the stored list: 7.
+    list->choose_item(3);
+    click(w->apply_button);
+    EXPECT_EQ(gm->settings.get("resolution", int64_t{0}).as_int(), 7);
+    EXPECT_EQ(MainMenu::resolution_size(7), engine::Vector2i(1600, 900));
 }
 
 TEST_F(SettingsMenuTest, OnATouchDeviceTheWindowControlsAreHiddenAndTheirKeysKept) {

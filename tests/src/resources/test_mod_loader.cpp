@@ -316,6 +316,9 @@ TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
     sfs::create_symlink("/dev/zero", root / "zero.json");
     ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0600), 0);
     mods.write("big.json", std::string(ModLoader::MAX_JSON_BYTES + 1, ' '));
+    sfs::create_symlink("loop_b.json", root / "loop_a.json"); // two links that name each other
+    sfs::create_symlink("loop_a.json", root / "loop_b.json");
+    sfs::create_symlink("nowhere.json", root / "dangling.json");
 
     engine::LogCapture log;
     const std::vector<engine::Ref<CharClass>> heroes = ModLoader::load_modded_heroes();
@@ -334,10 +337,16 @@ TEST_F(ModLoaderTest, ScanReadsEachRealFolderOnceAndStaysInside) {
         {"device", "Mod file refused, it leads outside the mods folder: " + mods.file("zero.json")},
         {"pipe", "Mod file refused, it is not a regular file: " + mods.file("pipe.json")},
         {"size", "Mod file refused, it is larger than 1024 KB: " + mods.file("big.json")},
+        {"link loop", "Mod file refused, it is a loop of links: " + mods.file("loop_a.json")},
+        {"link loop back", "Mod file refused, it is a loop of links: " + mods.file("loop_b.json")},
+        {"dangling link",
+         "Mod file refused, it cannot be resolved (No such file or directory (ERR_FILE_NOT_FOUND)): " +
+             mods.file("dangling.json")},
     };
     for (const Expect& e : expected)
         EXPECT_TRUE(log.has_warning(e.warning)) << e.label << ": " << e.warning;
     EXPECT_FALSE(log.has_warning("FAR"));
+    EXPECT_FALSE(log.has_warning("leads outside the mods folder: " + mods.file("loop_a.json")));
 }
 
 TEST_F(ModLoaderTest, ScanLimitsDepthAndFileCount) {

@@ -1,6 +1,7 @@
 // Profile and settings: first start, a second start reading everything back, locale choice, repairs
 // of older or damaged profiles, and the profile reset.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,41 @@ TEST_F(ProfileTest, DamagedValuesFallBackToTheirDefaults) {
     EXPECT_TRUE(log.has_warning("selected_loadout"));
     EXPECT_TRUE(log.has_warning("loadouts"));
     gm->restart_game(); // indexes the selected loadout
+}
+
+// Counters that are no count: a NaN or an infinite event total, a negative kill count or skill level,
+// negative lifetime totals. Each is dropped or reset with a warning naming it; good entries stay.
+TEST_F(ProfileTest, CountersThatAreNoNumberAreDropped) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    write_profile(dir.file("profile.save"),
+                  engine::Dictionary{
+                      {"version", 1.115},
+                      {"events",
+                       engine::Dictionary{
+                           {"mob_killed", 4.0}, {"not_a_number", nan}, {"endless", inf}, {"text", "ten"}}},
+                      {"glossary_counts", engine::Dictionary{{"SLIME_MOB_NAME", int64_t{3}},
+                                                             {"BAT_MOB_NAME", int64_t{-3}},
+                                                             {"RAT_MOB_NAME", 2.5}}},
+                      {"infinite_skill_levels",
+                       engine::Dictionary{{"coins_up", int64_t{2}}, {"all_stats_up", int64_t{-1}}}},
+                      {"total_skill_points_earned", int64_t{-5}},
+                      {"full_game_skill_points_earned", int64_t{-7}}});
+    engine::LogCapture log;
+    start();
+    EXPECT_EQ(key_list(gm->events), (std::vector<std::string>{"mob_killed"}));
+    EXPECT_EQ(key_list(gm->glossary_counts), (std::vector<std::string>{"SLIME_MOB_NAME"}));
+    EXPECT_EQ(key_list(gm->infinite_skill_levels), (std::vector<std::string>{"coins_up"}));
+    EXPECT_EQ(gm->total_skill_points_earned, 0);
+    EXPECT_EQ(gm->full_game_skill_points_earned, 0);
+    for (const char* named : {"events entry not_a_number", "events entry endless", "events entry text",
+                              "glossary_counts entry BAT_MOB_NAME", "glossary_counts entry RAT_MOB_NAME",
+                              "infinite_skill_levels entry all_stats_up", "total_skill_points_earned",
+                              "full_game_skill_points_earned"})
+        EXPECT_TRUE(log.has_warning(named)) << named;
+    // Play goes on counting from what was kept.
+    gm->event_report("not_a_number", 2.0, true);
+    EXPECT_EQ(gm->events.get("not_a_number"), engine::Variant(2.0));
 }
 
 TEST_F(ProfileTest, LoadedFieldsShareTheProfileContainers) {

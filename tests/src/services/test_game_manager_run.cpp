@@ -266,6 +266,31 @@ TEST_F(RunTest, RestartResetsTheRunSilently) {
     EXPECT_TRUE(gm->loadouts[1].as_dictionary().is_empty()) << "an empty loadout stays empty";
 }
 
+// The idle-buy switches a run that is not idle turns off: a second suspension before the run's end
+// keeps the first values, the reset brings them back into the loadout, and a refused Load resumes them.
+TEST_F(RunTest, SuspendedIdleBuySwitchesComeBackAtTheRunsEnd) {
+    gm->loadouts[0] = GameManager::make_default_loadout();
+    gm->selected_loadout = 0;
+    gm->autoplay_settings.set("auto_hero", true);
+    gm->autoplay_settings.set("auto_item", false);
+    gm->suspend_idle_buy_switches();
+    EXPECT_FALSE(gm->autoplay_settings.get("auto_hero", true).as_bool());
+    gm->suspend_idle_buy_switches();
+    gm->restart_game();
+    const engine::Dictionary stored =
+        gm->loadouts[0].as_dictionary().get("autoplay_settings").as_dictionary();
+    EXPECT_TRUE(stored.get("auto_hero", false).as_bool()) << "the first values came back";
+    EXPECT_FALSE(stored.get("auto_item", true).as_bool());
+    EXPECT_TRUE(gm->autoplay_settings.get("auto_hero", false).as_bool());
+
+    gm->suspend_idle_buy_switches();
+    gm->resume_idle_buy_switches();
+    EXPECT_TRUE(gm->autoplay_settings.get("auto_hero", false).as_bool()) << "a refused Load gives them back";
+    gm->autoplay_settings.set("auto_hero", false);
+    gm->restart_game();
+    EXPECT_FALSE(gm->autoplay_settings.get("auto_hero", true).as_bool()) << "nothing is left to come back";
+}
+
 TEST_F(RunTest, EnteringScenes) {
     std::vector<std::string> seen;
     gm->entered_battle.connect([&] { seen.push_back("entered_battle"); });

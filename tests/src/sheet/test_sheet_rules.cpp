@@ -193,23 +193,5 @@ TEST(CharacterSheetRules, ShapeshiftTurnsEachTypeIntoTheNextOfTheCycle) {
     EXPECT_STREQ(CharacterSheet::type_key("none"), "NONE");
 }
 
-TEST(CharacterSheetRules, TheStatisticsBoxTakesItsFieldsFromTheBattleStatistics) {
-    Dictionary stats{{engine::Variant("hero_name"), engine::Variant("Ana")},
-                     {engine::Variant("enemies_killed"), engine::Variant(int64_t{7})},
-                     {engine::Variant("end_lvl"), engine::Variant(9.0)},
-                     {engine::Variant("is_ascended"), engine::Variant(true)},
-                     {engine::Variant("character_texture"), engine::Variant("plain.png")},
-                     {engine::Variant("ascension_texture"), engine::Variant("asc.png")},
-                     {engine::Variant("time_active"), engine::Variant(61.0)}};
-    const Dictionary f = CharacterSheet::stat_line_fields_of(stats);
-    EXPECT_EQ(f.get("hero_name", "").as_string(), "Ana");
-    EXPECT_EQ(f.get("kills", 0).as_int(), 7);
-    EXPECT_EQ(f.get("level", 0.0).as_float(), 9.0);
-    EXPECT_EQ(f.get("seconds_active", 0.0).as_float(), 61.0);
-    EXPECT_EQ(f.get("hero_texture", "").as_string(), "asc.png");
-    stats.set("is_ascended", false);
-    EXPECT_EQ(CharacterSheet::stat_line_fields_of(stats).get("hero_texture", "").as_string(), "plain.png");
-}
-
 } // namespace
 } // namespace game

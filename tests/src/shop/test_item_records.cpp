@@ -4,6 +4,7 @@
 
 #include "build_config.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -113,10 +114,16 @@ TEST_F(ItemRecordsTest, ShopListsHoldTheirKindsOnly) {
         EXPECT_FALSE(it->boss_item || it->consumable) << p;
         EXPECT_LE(it->rarity, RecordEnums::RARE) << p;
     }
-    EXPECT_EQ(ItemCatalog::endless_items().size(), 39u + ItemCatalog::spellbooks().size())
-        << "all ordinary items but the critical edge, and the spellbooks";
+    EXPECT_EQ(ItemCatalog::endless_items().size(), 40u + ItemCatalog::spellbooks().size())
+        << "all ordinary items, and the spellbooks";
     EXPECT_EQ(ItemCatalog::elemental_items().size(), 7u);
-    EXPECT_EQ(ItemCatalog::random_drop_items().size(), 31u + 3u);
+    EXPECT_EQ(ItemCatalog::random_drop_items().size(), 32u + 3u);
+    // Item finds drop the 32 ordinary items of the random drops, the critical edge among them.
+    const std::vector<std::string> finds = ItemCatalog::loot_drop_items();
+    EXPECT_EQ(finds.size(), 32u);
+    for (const std::vector<std::string>& list : {ItemCatalog::endless_items(), finds})
+        EXPECT_NE(std::find(list.begin(), list.end(), "resources/items/endless/executioner_s_edge"),
+                  list.end());
     for (const std::string& p : ItemCatalog::fallback_items())
         EXPECT_TRUE(item(p)) << p;
 }

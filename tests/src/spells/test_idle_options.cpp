@@ -2,6 +2,8 @@
 // the mouse and by touch, ascension marks and quantities, and settings that survive a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "engine/io/path.h"
 #include "engine/ui/check_box.h"
 #include "resources/char_class.h"
+#include "resources/hero_unlock_table.h"
 #include "resources/item_resource.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/localized_label.h"
@@ -333,13 +336,32 @@ TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
     EXPECT_TRUE(row(5)->is_disabled);
 }
 
+// The heroes tab offers what the tavern can: the five starting classes on a fresh profile, then each
+// class the player has earned; never a locked class nor the summon-only turret.
 TEST_F(IdleOptionsTest, TheGameBuildsTheEditorAsAScene) {
-    ASSERT_EQ(harness->set_scene(IdleOptions::PATH), engine::OK);
-    auto* built = dynamic_cast<IdleOptions*>(harness->get_scene());
-    ASSERT_NE(built, nullptr);
-    EXPECT_EQ(built->hero_list.size(), static_cast<int64_t>(gm->hero_resources.size()));
-    EXPECT_EQ(built->magic_list.size(), 15);
-    EXPECT_FALSE(built->is_visible());
+    auto built_heroes = [this] {
+        EXPECT_EQ(harness->set_scene(IdleOptions::PATH), engine::OK);
+        auto* built = dynamic_cast<IdleOptions*>(harness->get_scene());
+        std::vector<std::string> out;
+        if (built == nullptr) return out;
+        EXPECT_EQ(built->magic_list.size(), 15);
+        EXPECT_FALSE(built->is_visible());
+        for (const Variant& c : built->hero_list)
+            out.push_back(IdleOptions::name_of(c));
+        return out;
+    };
+    const std::vector<std::string> starting(HeroUnlockTable::STARTING_CLASSES.begin(),
+                                            HeroUnlockTable::STARTING_CLASSES.end());
+    EXPECT_EQ(built_heroes(), starting);
+    gm->unlock_achievement("map_1_quest1", 0); // the duelist's row
+    gm->skill_tags.set(StringName("unlock_bard"), int64_t{1});
+    std::vector<std::string> earned = starting;
+    earned.push_back("DUELIST_CLASS_NAME");
+    earned.push_back("BARD_CLASS_NAME");
+    const std::vector<std::string> shown = built_heroes();
+    EXPECT_EQ(shown, earned);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("TURRET_CLASS_NAME")), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("PALADIN_CLASS_NAME")), 0) << "still locked";
 }
 
 } // namespace

@@ -126,11 +126,14 @@ TEST_F(DailyLeaderboardTest, ListBuilderAlternatesAndReplaces) {
     EXPECT_EQ(text_of(shown[0], "PlayerRank"), "4");
     EXPECT_FALSE(shaded(shown[0]));
 
-    // The answer with only the player's own entry (or none) keeps the top list.
+    // Every answer replaces the rows of the one before, at once, also one with the player's own
+    // entry alone, and an empty one.
     screen_node->_on_daily_entries_downloaded(Array{entry(steam->steam_id, 120, 3)});
+    shown = lines();
+    ASSERT_EQ(shown.size(), 1u) << "no row of the older answer stays";
+    EXPECT_EQ(text_of(shown[0], "PlayerRank"), "120");
     screen_node->_on_daily_entries_downloaded(Array());
-    frames(1);
-    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(DailyLeaderboardTest, RankSuffixOnlyWithEntryCount) {

@@ -26,6 +26,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/label.h"
 #include "game_services.h"
 #include "resources/record_enums.h"
 #include "scenes/characters/hero.h"
@@ -35,7 +36,12 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/magic_indicator.h"
 #include "scenes/objects/magic_panel.h"
+#include "scenes/screens/battle_results.h"
+#include "scenes/screens/battle_scene.h"
 #include "scenes/screens/character_sheet.h"
+#include "scenes/screens/hud.h"
+#include "scenes/screens/main_menu.h"
+#include "scenes/screens/stats_screen.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -369,6 +375,99 @@ TEST(BattleWindow, ASpellIsArmedByItsHotkeyAndCastOverAMobWithRealEvents) {
     EXPECT_TRUE(script.struck) << "the mob under the circle was struck";
 }
 
+// A lost `--battle` in the window ends as every battle does: the defeat screen's Statistics opens the
+// battle's statistics (real clicks), whose Continue leads to the main menu.
+class LostBattleScript {
+public:
+    explicit LostBattleScript(const std::string& display) : window_(display) {}
+
+    void frame(engine::SceneTree& tree) {
+        ++frame_;
+        if (frame_ > 60 * 100 && step_ != Step::DONE) {
+            {
+                auto* b = dynamic_cast<BattleScene*>(tree.get_current_scene());
+                CharacterManager* d = b != nullptr ? b->director() : nullptr;
+                HUD* h = HUD::live_instance();
+                failure = "the script stopped at step " + std::to_string(int(step_)) + " (battle " +
+                          std::to_string(b != nullptr) + ", heroes " +
+                          std::to_string(d != nullptr ? d->heroes.size() : 0) + ", game overs " +
+                          std::to_string(d != nullptr ? d->game_over_shown : -1) + ", defeat alpha " +
+                          std::to_string(h != nullptr ? h->defeat_screen()->get_modulate().a : -1.0f) + ")";
+            }
+            tree.quit(1);
+            return;
+        }
+        if (frame_ < wait_until_) return;
+        auto* battle = dynamic_cast<BattleScene*>(tree.get_current_scene());
+        CharacterManager* director = battle != nullptr ? battle->director() : nullptr;
+        HUD* hud = HUD::live_instance();
+        switch (step_) {
+            case Step::FALL:
+                if (director == nullptr || !director->map_started) return;
+                for (Hero* h : std::vector<Hero*>(director->heroes))
+                    if (h->active) h->change_health(0.0);
+                if (director->game_over_shown == 0 || hud == nullptr) return;
+                if (hud->defeat_screen()->get_modulate().a < 1.0f || !window_.find()) return;
+                window_.click_on(hud->quit_button());
+                next(Step::STATS, 30);
+                break;
+            case Step::STATS: {
+                auto* results = battle != nullptr ? dynamic_cast<BattleResults*>(battle->results()) : nullptr;
+                StatsScreen* stats = results != nullptr ? results->screen() : nullptr;
+                if (stats == nullptr) {
+                    failure = "the defeat screen's Statistics opened no statistics screen";
+                    tree.quit(1);
+                    return;
+                }
+                // Once the screen has slid into its place.
+                if (!stats_shown) {
+                    stats_shown = true;
+                    wait_until_ = frame_ + 90;
+                    return;
+                }
+                window_.click_on(stats->continue_button);
+                next(Step::MENU, 30);
+                break;
+            }
+            case Step::MENU:
+                if (dynamic_cast<MainMenu*>(tree.get_current_scene()) == nullptr) return;
+                on_main_menu = true;
+                step_ = Step::DONE;
+                tree.quit(0);
+                break;
+            case Step::DONE:
+                break;
+        }
+    }
+
+    bool stats_shown = false;
+    bool on_main_menu = false;
+    std::string failure;
+
+private:
+    enum class Step { FALL, STATS, MENU, DONE };
+    void next(Step step, int frames) {
+        step_ = step;
+        wait_until_ = frame_ + frames;
+    }
+    GameWindow window_;
+    int64_t frame_ = 0, wait_until_ = 0;
+    Step step_ = Step::FALL;
+};
+
+TEST(BattleWindow, ALostBattleEndsOnItsStatisticsWhoseContinueLeadsToTheMainMenu) {
+    if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    TempUserDir user;
+    LostBattleScript script(display.name());
+    const int code =
+        run_battle_window(display, [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
+    EXPECT_EQ(code, 0) << script.failure;
+    EXPECT_TRUE(script.stats_shown) << "the battle ended on its statistics";
+    EXPECT_TRUE(script.on_main_menu) << "their Continue led to the main menu";
+}
+
 TEST(BattleWindow, ARightPressOnAHeroOpensItsSheetAndTheCloseButtonClosesIt) {
     if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
     VirtualDisplay display;
@@ -380,6 +479,48 @@ TEST(BattleWindow, ARightPressOnAHeroOpensItsSheetAndTheCloseButtonClosesIt) {
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.opened) << "the right press opened that hero's sheet";
     EXPECT_TRUE(script.closed) << "the close button closed it";
+}
+
+// `--battle 1 --autoplay --spells Comet` in a real window is the battle the same flags start headless:
+// the HUD reads the party's supply, the panel shows the party's spell, and autoplay hires heroes with
+// the coins the battle brings.
+TEST(BattleWindow, AnAutoplayBattleInTheWindowHiresAndShowsThePartysSpells) {
+    if (!have_window_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    TempUserDir user;
+    std::string supply_at_start;
+    std::string spells;
+    bool panel_shown = false;
+    int64_t most_heroes = 0;
+    int64_t frame = 0;
+    const int code =
+        run_battle_window(display,
+                          [&](engine::SceneTree& tree, GameServices& services) {
+                              ++frame;
+                              auto* director = dynamic_cast<CharacterManager*>(
+                                  tree.get_first_node_in_group(engine::StringName(CharacterManager::GROUP)));
+                              if (director == nullptr || !director->map_started) return;
+                              if (supply_at_start.empty())
+                                  if (HUD* hud = HUD::live_instance())
+                                      supply_at_start = hud->hero_count_label()->get_text();
+                              if (auto* scene = dynamic_cast<BattleScene*>(tree.get_current_scene()))
+                                  if (auto* panel = dynamic_cast<MagicPanel*>(scene->spell_panel())) {
+                                      panel_shown = panel->on_screen;
+                                      spells.clear();
+                                      for (const engine::Ref<MagicResource>& spell : panel->current_magics)
+                                          spells += spell->magic_name;
+                                  }
+                              most_heroes = std::max(most_heroes, services.game_manager()->supply_current);
+                              if (most_heroes > 8) tree.quit(0);
+                          },
+                          240, {"--autoplay", "--spells", "Comet", "--speed", "5"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(supply_at_start, "10 / 20") << "the ten heroes of the party take their supply";
+    EXPECT_TRUE(panel_shown) << "the spell panel is on screen";
+    EXPECT_EQ(spells, "Comet");
+    EXPECT_GT(most_heroes, 8) << "autoplay hired a hero within four minutes of battle (" << frame
+                              << " frames)";
 }
 
 } // namespace

@@ -30,11 +30,11 @@
 namespace game {
 namespace {
 
-constexpr int64_t RESOLUTION = 3; // 1366 x 768
-
 class MenuPointerScript {
 public:
-    explicit MenuPointerScript(std::string display) : window_(std::move(display)) {}
+    // resolution: the saved "resolution"; the window stands at its size made to fit the desktop.
+    MenuPointerScript(std::string display, int64_t resolution)
+        : window_(std::move(display)), resolution_(resolution) {}
 
     void frame(engine::SceneTree& tree) {
         ++frame_;
@@ -50,7 +50,7 @@ public:
             case Step::WAIT_FOR_WINDOW: {
                 if (menu == nullptr || !window_.find()) break;
                 const engine::Vector2i output = engine::RenderServer::get_singleton()->get_output_size();
-                if (output != MainMenu::resolution_size(RESOLUTION)) break;
+                if (output != MainMenu::windowed_size(resolution_)) break;
                 window_size = engine::Display::get_window_size();
                 output_size = output;
                 next(Step::SKIP_INTRO, 10);
@@ -173,14 +173,15 @@ private:
     }
 
     GameWindow window_;
+    int64_t resolution_;
     GameServices* services_ = nullptr;
     int64_t frame_ = 0;
     int64_t wait_until_ = 0;
     Step step_ = Step::WAIT_FOR_WINDOW;
 };
 
-TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
-    if (!testing::have_virtual_display_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+// The menu's walk on a virtual display of 1600 x 900, with the saved window size at `resolution`.
+void walk_the_menu(int64_t resolution, MenuPointerScript& script, int& code) {
     testing::VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
@@ -190,18 +191,23 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
     if (!registry.has_scene(MainMenu::PARTY_SCENE))
         registry.register_scene(std::string(MainMenu::PARTY_SCENE),
                                 [] { return std::make_unique<engine::Node>("PartyScreen"); });
-
-    MenuPointerScript script(display.name());
-    const int code = run_game_window(
+    script = MenuPointerScript(display.name(), resolution);
+    code = run_game_window(
         display, std::string(GameManager::MAIN_MENU_SCENE), {"--fixed-fps", "60", "--seconds", "90"},
-        [&script](engine::SceneTree&, GameServices& services) {
+        [&script, resolution](engine::SceneTree&, GameServices& services) {
             GameManager* gm = services.game_manager();
             gm->settings.set("fullscreen_mode", false);
-            gm->settings.set("resolution", RESOLUTION);
+            gm->settings.set("resolution", resolution);
             script.set_services(&services);
         },
         [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
+}
 
+TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
+    if (!testing::have_virtual_display_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    MenuPointerScript script("", 3); // 1366 x 768
+    int code = -1;
+    walk_the_menu(3, script, code);
     EXPECT_EQ(code, 0) << script.failure;
     EXPECT_TRUE(script.failure.empty()) << script.failure;
     EXPECT_EQ(script.window_size, engine::Vector2i(1366, 768)) << "the saved window size was put into effect";
@@ -216,6 +222,22 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
     EXPECT_TRUE(script.credits_opened);
     EXPECT_TRUE(script.credits_closed);
     EXPECT_EQ(script.scene_after_play, MainMenu::PARTY_SCENE);
+}
+
+// A saved size larger than the desktop (1920 x 1080 on 1600 x 900) opens, and comes back after
+// unticking Full screen, as the largest whole multiple of the canvas that fits: 1440 x 810.
+TEST(MenuWindow, AWindowLargerThanTheDesktopIsFittedAtStartAndWhenFullScreenIsUnticked) {
+    if (!testing::have_virtual_display_tools()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    MenuPointerScript script("", 2);
+    int code = -1;
+    walk_the_menu(2, script, code);
+    EXPECT_EQ(code, 0) << script.failure;
+    EXPECT_TRUE(script.failure.empty()) << script.failure;
+    EXPECT_EQ(script.window_size, engine::Vector2i(1440, 810)) << "the window fits the desktop at start";
+    EXPECT_TRUE(script.went_fullscreen);
+    EXPECT_TRUE(script.back_windowed);
+    EXPECT_EQ(script.windowed_size, engine::Vector2i(1440, 810))
+        << "unticking Full screen gives a window that fits the desktop";
 }
 
 } // namespace

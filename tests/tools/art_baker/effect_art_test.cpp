@@ -33,6 +33,28 @@ TEST(EffectArt, FramesLieSideBySideAndEachCommandPaintsItsFrame) {
     EXPECT_EQ(c.get(4, 0), 0) << "frame 1 holds only its dot";
 }
 
+TEST(EffectArt, AtlasCellsDrawingsAndMirrors) {
+    art::EffectArt art;
+    std::string error;
+    // A 3 x 2 grid of 4 x 4 cells; a drawing used in two cells, mirrored in the second.
+    ASSERT_TRUE(art.parse("define flag\nrect 0 0 1 4 r\ndot 1 0 b\nend\n"
+                          "atlas t.png 4 4 3 2\ntile 2 1\nuse flag\ntile 0 1\nuse flag\nmirror\n",
+                          palette(), error))
+        << error;
+    ASSERT_EQ(art.images().size(), 1u);
+    const art::PixelCanvas& c = art.images()[0].canvas;
+    EXPECT_EQ(c.width(), 12);
+    EXPECT_EQ(c.height(), 8);
+    const int red = palette().index_of('r');
+    const int blue = palette().index_of('b');
+    EXPECT_EQ(c.get(8, 4), red); // cell (2, 1) starts at (8, 4)
+    EXPECT_EQ(c.get(9, 4), blue);
+    EXPECT_EQ(c.get(3, 7), red); // cell (0, 1), mirrored
+    EXPECT_EQ(c.get(2, 4), blue);
+    EXPECT_EQ(c.get(0, 4), 0);
+    EXPECT_EQ(c.get(0, 0), 0) << "the drawing itself draws nothing where it is defined";
+}
+
 TEST(EffectArt, BadLinesAreReportedWithTheirLineNumber) {
     struct Case {
         const char* text;
@@ -45,6 +67,13 @@ TEST(EffectArt, BadLinesAreReportedWithTheirLineNumber) {
         {"image a.png 4 4\nrect 0 0 2 r\n", "2: \"rect\" takes 4 numbers"},
         {"image a.png 4 4 2\ncell 2\n", "2: no such frame"},
         {"image a.png 0 4\n", "1: bad image size"},
+        {"atlas a.png 4 4 2\n", "1: \"atlas\" takes"},
+        {"atlas a.png 4 4 2 2\ntile 2 0\n", "2: no such tile"},
+        {"image a.png 4 4\nuse hat\n", "2: no drawing called \"hat\""},
+        {"define hat\ndot 1 1 r\n", "1: \"define hat\" has no \"end\""},
+        {"define hat\nzigzag\nend\nimage a.png 4 4\nuse hat\n", "5: in \"hat\", line 2: unknown command"},
+        {"define hat\ncell 0\nend\nimage a.png 4 4\nuse hat\n", "5: a drawing cannot change"},
+        {"end\n", "1: \"end\" without"},
     };
     for (const Case& c : cases) {
         art::EffectArt art;

@@ -148,3 +148,9 @@ tri 70 36 80 36 74 48 R
 line 40 16 60 30 2 k
 line 60 16 40 30 2 k
 outline
+# The battle's pointer glow: a dotted halo round a warm core.
+image assets/sprites/ui/hud/cursor_glow.png 16 16
+disc 8 8 7 y
+dither 0.5
+disc 8 8 3 Y
+dither 0.7

@@ -8,6 +8,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/os/time.h"
 #include "engine/render/image_texture.h"
+#include "resources/connection_faults.h"
 #include "scenes/characters/gauge_bar.h"
 
 namespace game::testing {
@@ -457,8 +458,8 @@ TEST_F(HeroUnitTest, CheatActions) {
     EXPECT_FALSE(h->apply_cheat_action(StringName("ui_left")));
 }
 
-// An area burst asks the effect manager for a gameplay effect of its own (never suppressed), aimed
-// at the target, with the size and the aoe type.
+// An area burst asks the battle's effects, as its director hands them over, for a gameplay effect of
+// its own (never suppressed), aimed at the target, with the size and the aoe type.
 TEST_F(HeroUnitTest, SpawnAoeAsksEffectManager) {
     struct Fx {
         std::string animation;
@@ -478,9 +479,15 @@ TEST_F(HeroUnitTest, SpawnAoeAsksEffectManager) {
     };
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
     Hero* t = add_hero(knight, "T", 5, Vector2(140, 100));
-    h->spawn_aoe(t, 12, 2, "fire_explosion"); // no effect manager: nothing, no crash
+    {
+        // A battle that handed its units no effects: nothing, no crash, and the fault is reported.
+        engine::LogCapture log;
+        h->spawn_aoe(t, 12, 2, "fire_explosion");
+        EXPECT_TRUE(log.has_error("a unit's area effect found no battle effects"));
+        ConnectionFaults::clear();
+    }
     auto* fx = scene->create_child<GroupEffects>();
-    fx->add_to_group(StringName("effect_manager"));
+    director->effects = fx;
     h->spawn_aoe(t, 12, 2, "fire_explosion");
     ASSERT_EQ(fx->calls.size(), 1u);
     EXPECT_EQ(fx->calls[0].animation, "fire_explosion");

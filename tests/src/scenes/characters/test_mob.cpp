@@ -117,15 +117,16 @@ protected:
         BattleTest::SetUp();
         gm->difficulty_mod = 1.0;
     }
+    // A mob handed its battle before it enters the tree, as the director does.
     Mob* add_mob(const engine::Ref<CharClass>& cls, bool boss = false, double level = 0.0) {
-        auto* mob = tree->get_root()->create_child<Mob>();
-        mob->tag_manager = std::make_unique<testing::PassThroughTagRules>();
-        mob->character_manager = director;
-        mob->battle = &battle;
-        mob->mob_resource = cls;
-        mob->is_boss = boss;
-        mob->starting_level = level;
-        return mob;
+        auto made = std::make_unique<Mob>();
+        made->tag_manager = std::make_unique<testing::PassThroughTagRules>();
+        made->character_manager = director;
+        made->battle = &battle;
+        made->mob_resource = cls;
+        made->is_boss = boss;
+        made->starting_level = level;
+        return tree->get_root()->add_child(std::move(made));
     }
     // Runs frames of the given length for the given time.
     void run_for(double seconds, double frame = 0.05) {
@@ -735,7 +736,6 @@ TEST_F(MobTest, FinalBossSetsItsUltTimer) {
 }
 
 TEST_F(MobTest, AMobWaitingForATargetTriesAgainWhenAUnitEntersPlay) {
-    director->add_to_group(StringName("character_manager"));
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();
     mob->entered_play();

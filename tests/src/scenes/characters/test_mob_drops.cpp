@@ -108,6 +108,7 @@ protected:
         gm->active_mobs = 1;
         director->wave = 0;
         loot = tree->get_root()->create_child<FakeLootManager>();
+        director->loot = ServiceRef<LootManagerInterface>(loot);
         adventure = tree->get_root()->create_child<FakeAdventure>();
         MobDrops::set_adventure(adventure);
     }

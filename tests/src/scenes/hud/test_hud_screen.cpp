@@ -3,6 +3,8 @@
 // pause menu, the consumable buttons, and the defeat screen.
 #include <gtest/gtest.h>
 
+#include "engine/core/log_capture.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -42,6 +44,7 @@ public:
     FakeSheet() : engine::Control("CharacterSheet") {}
     void set_hero_node(Hero*) override {}
     void set_hero_dict(const engine::Dictionary&, bool) override {}
+    void stand_figure(std::unique_ptr<engine::Node>) override {}
     void go_away() override {
         sheet_closed.emit();
         queue_free();
@@ -59,13 +62,18 @@ protected:
         GameRootTest::SetUp();
         registry.register_scene(PauseMenuInterface::PATH, [] { return std::make_unique<FakePauseMenu>(); });
         registry.register_scene(CharacterSheetInterface::PATH, [] { return std::make_unique<FakeSheet>(); });
-        // The HUD on its own: it keeps its stand-in tavern, whose calls the tests read.
+        // The HUD on its own: it keeps its stand-in tavern, whose calls the tests read. A HUD without
+        // its tavern says so.
         registry.unregister_scene(HUD::TAVERN_PATH);
         gm->in_battle = true;
         auto scene = std::make_unique<engine::Node>("BattleScreen");
         scene->create_child<HUD>();
-        harness->set_scene(std::move(scene));
-        harness->advance_frames(2);
+        {
+            engine::LogCapture log;
+            harness->set_scene(std::move(scene));
+            harness->advance_frames(2);
+            EXPECT_TRUE(log.has_error("no tavern scene")) << "the missing tavern is an error";
+        }
         hud = HUD::live_instance();
         ASSERT_NE(hud, nullptr);
     }

@@ -142,7 +142,7 @@ protected:
     Character* real_unit(Character::Kind kind, double health = 100.0, double str = 10.0, double def = 0.0) {
         Character* unit = add_unit(kind, health, str, def);
         unit->tag_manager = std::make_unique<TagCheckManager>(*unit);
-        unit->create_child<RecordingStatusRow>();
+        unit->status_row = unit->create_child<RecordingStatusRow>();
         return unit;
     }
     static TagCheckManager& rules(Character* unit) {

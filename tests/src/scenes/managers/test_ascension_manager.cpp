@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/io/fault_injecting_file_system.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "engine/render/image.h"
@@ -523,6 +525,43 @@ TEST_F(Ascension, FailedCacheWriteWarnsAndStillReturnsTheClass) {
     EXPECT_EQ(out->char_name, "PreKNIGHT SufWIZARD");
     EXPECT_TRUE(log.has_warning("Failed to save ascension cache: "));
     EXPECT_TRUE(log.has_warning("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME.json (err="));
+}
+
+// The cache file is replaced in one step like the game's other files: a disk that fills up in the middle
+// of the write leaves the earlier cache file whole, and no half-written file beside it. The warning
+// gives the system's reason.
+TEST_F(Ascension, AFailedCacheWriteLeavesTheEarlierFileWhole) {
+    AscensionManager m;
+    auto knight = hero("KNIGHT", {});
+    auto wizard = hero("WIZARD", {});
+    ASSERT_TRUE(build(m, knight, wizard));
+    const std::string file = cache_file(m, "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
+    std::ifstream in(file);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(before.empty());
+    // In another language the cached class is built again and its file rewritten.
+    engine::TranslationServer::singleton().set_locale("fr");
+    for (engine::FileSystem::Op op :
+         {engine::FileSystem::Op::WRITE, engine::FileSystem::Op::FSYNC, engine::FileSystem::Op::RENAME}) {
+        engine::FaultInjectingFileSystem faults(engine::FileSystem::real());
+        engine::FileSystem* previous = engine::FileSystem::set_current(&faults);
+        engine::FaultInjectingFileSystem::Fault full;
+        full.op = op;
+        full.error = engine::ERR_FILE_CANT_WRITE;
+        full.os_error = ENOSPC;
+        full.path_contains = ".json";
+        faults.add_fault(full);
+        log.clear();
+        EXPECT_TRUE(build(m, knight, wizard)) << int(op);
+        engine::FileSystem::set_current(previous);
+        std::ifstream again(file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+                  before)
+            << int(op);
+        EXPECT_FALSE(fs::exists(file + ".tmp")) << int(op);
+        EXPECT_TRUE(log.has_warning("(err=28: No space left on device)")) << int(op);
+    }
+    engine::TranslationServer::singleton().set_locale("en");
 }
 
 TEST_F(Ascension, NotTwoClassesGivesNothing) {

@@ -242,6 +242,7 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     // A found item shows a fish half the time, a miss one time in twenty; the looks use the
     // process-wide generator and leave the game's streams alone.
     auto* fx = tree->get_root()->create_child<EffectManager>();
+    tags_director->effects = fx;
     int fish = 0;
     fx->fish_factory = [&fish] {
         ++fish;
@@ -695,10 +696,13 @@ TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
          tags({{"damage", 1}}), false, tags({{"oil_bonus", 1}, {"brittle_boost", 1}, {"frozen_boost", 1}})},
         {"21 the duel's intensity", "str", none, none, tags({{"dueling", -1}, {"dueling_intensity", 3}}),
          none, tags({{"damage", 1}}), false, tags({{"dueling_intensity", 3}})},
+        // Three copies of the critical edge: the hit's critical damage x 40 / 10.
         {"24-27 items on the hit", "str", none, none, none,
          tags({{"critical_up", 2}, {"crit_dam_up", 3}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}}),
          tags({{"damage", 1}}), false,
-         tags({{"critical_up", 2}, {"crit_dam_up", 3}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}})},
+         tags({{"critical_up", 2}, {"crit_dam_up", 40}, {"marked_on_hit", 4}, {"drop_coins_charm", 5}})},
+        {"25 one copy of the edge doubles critical damage", "str", none, none, none,
+         tags({{"crit_dam_up", 1}}), tags({{"damage", 1}}), false, tags({{"crit_dam_up", 20}})},
         {"24 the ability's own value wins", "str", none, none, none, tags({{"critical_up", 2}}),
          tags({{"critical_up", 7}}), false, tags({{"critical_up", 7}})},
         {"28 no oil on a magic hit", "str", none, none, none, tags({{"item_phys_oily", 2}}),

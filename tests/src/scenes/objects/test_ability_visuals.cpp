@@ -258,12 +258,15 @@ protected:
         s.animation = StringName(anim);
         s.ability_index = 0;
         std::unique_ptr<engine::Node> made = SpecialAttackFactory::instance().instantiate(s);
+        // Placed as the battle places it: told the battle's lessons and HUD first.
+        dynamic_cast<SpecialAbility*>(made.get())->set_battle(battle);
         auto* a = dynamic_cast<SpecialAbility*>(tree->get_root()->add_child(std::move(made)));
         a->set_global_position(at);
         gone = engine::WeakRef<SpecialAbility>(a);
         return a;
     }
     engine::WeakRef<SpecialAbility> gone;
+    SpecialAbility::Battle battle;
 };
 
 TEST_F(SpecialAttackTest, InABattleRunTheAttackStrikesAtFullStrengthWithoutAWarning) {
@@ -352,6 +355,7 @@ TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
     gm->tutorial = GameManager::default_tutorial();
     auto* lessons = tree->get_root()->create_child<TutorialManager>();
     lessons->set_game_manager(gm);
+    battle.lessons = ServiceRef<PickupTutorialInterface>(lessons);
     for (const auto& [flag, value] : gm->tutorial)
         if (flag.as_string() != "boss_attack") gm->tutorial[flag] = true;
     lessons->tutorial_dict = gm->tutorial;

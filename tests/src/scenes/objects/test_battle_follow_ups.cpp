@@ -1,5 +1,6 @@
 // The battle's handler of what the tag rules start around a unit: chains and bounces hop over the
-// right units, zones go to the zone manager when there is one, and neighbours are the unit's own side.
+// right units, zones and dice go to the grounds the director hands over, and neighbours are the unit's
+// own side.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,15 @@
 #include <vector>
 
 #include "common/units_test_support.h"
+#include "engine/core/log_capture.h"
+#include "resources/connection_faults.h"
 #include "scenes/objects/battle_follow_ups.h"
 #include "scenes/objects/bounce_attack.h"
 #include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/chain_lightning.h"
 #include "scenes/objects/chain_lightning_fx.h"
+#include "scenes/objects/dice_holder.h"
+#include "scenes/objects/dice_rolling.h"
 #include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/zone_manager.h"
 
@@ -82,18 +87,31 @@ TEST_F(FollowUpsTest, ABounceGoesOnToOneNeighbourAtATime) {
     EXPECT_TRUE(far->seen_mults.empty());
 }
 
-TEST_F(FollowUpsTest, ZonesNeedTheBattlesZoneManager) {
-    EXPECT_FALSE(follow->has_zones());
-    follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);
-    EXPECT_EQ(count_zones(tree->get_root()), 0);
-
+TEST_F(FollowUpsTest, ZonesAndDiceGoToTheGroundsTheDirectorHandsOverAndAMissingOneIsReported) {
+    // A zone manager in the tree is not enough: the follow-ups use what they were handed.
     auto* zones = tree->get_root()->create_child<ZoneManager>();
     zones->game_manager = gm;
+    {
+        engine::LogCapture log;
+        ConnectionFaults::clear();
+        EXPECT_FALSE(follow->has_zones());
+        follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6,
+                              5.0);
+        follow->spawn_dice(stats, caster);
+        EXPECT_EQ(count_zones(tree->get_root()), 0);
+        EXPECT_GE(ConnectionFaults::count(), 3);
+        EXPECT_TRUE(log.has_error("the tag rules' follow-ups found no zone manager"));
+        EXPECT_TRUE(log.has_error("the tag rules' gamble found no dice table"));
+        ConnectionFaults::clear();
+    }
+    auto* dice = tree->get_root()->create_child<DiceHolder>();
+    follow->set_grounds(zones, dice);
     EXPECT_TRUE(follow->has_zones());
     follow->spawn_zone_at(mobs[0], Dictionary{{StringName("burn"), int64_t(3)}}, "burn", caster, 0.6, 5.0);
     EXPECT_EQ(count_zones(tree->get_root()), 1);
-    // The dice need their roller; without one nothing is thrown.
     follow->spawn_dice(stats, caster);
+    EXPECT_EQ(dice->get_table()->get_child_count(), 2) << "a pair of dice thrown on the handed table";
+    EXPECT_EQ(ConnectionFaults::count(), 0);
 }
 
 TEST_F(FollowUpsTest, NeighboursAreTheUnitsOwnSideWithinTheDistance) {

@@ -139,16 +139,10 @@ TEST_F(StagePropsTest, ExplosionVariesAndRemovesItself) {
 // The bomb goes off once, among the mobs, before its animation ends; the potion plays over the heroes
 // and never detonates. Both remove themselves.
 TEST_F(StagePropsTest, BombDetonatesOnceAmongTheMobsPotionNever) {
-    auto* heroes_middle = field->create_child<engine::Node2D>("HeroesMiddle");
-    heroes_middle->set_position(Vector2(90.0f, 140.0f));
-    heroes_middle->add_to_group(engine::StringName("heroes_middle"));
-    auto* mobs_middle = field->create_child<engine::Node2D>("MobsMiddle");
-    mobs_middle->set_position(Vector2(330.0f, 140.0f));
-    mobs_middle->add_to_group(engine::StringName("mobs_middle"));
-
     for (int64_t mode : {ConsumableEffect::POTION, ConsumableEffect::BOMB}) {
         auto made = std::make_unique<ConsumableEffect>();
         made->current_mode = mode;
+        made->screen_positions = {Vector2(90.0f, 140.0f), Vector2(330.0f, 140.0f), Vector2(240.0f, 135.0f)};
         int detonations = 0;
         made->bomb_detonated.connect([&detonations] { ++detonations; });
         engine::WeakRef<ConsumableEffect> effect(field->add_child(std::move(made)));

@@ -1,0 +1,103 @@
+#include "battle_census.h"
+
+#include "engine/core/string_name.h"
+#include "engine/scene/scene_tree.h"
+#include "resources/connection_faults.h"
+#include "resources/magic_resource.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/loot_manager.h"
+#include "scenes/objects/dice_holder.h"
+#include "scenes/objects/difficulty_readout.h"
+#include "scenes/objects/status_manager.h"
+#include "scenes/screens/character_sheet.h"
+#include "scenes/screens/stats_screen.h"
+#include "scenes/screens/tavern_roster.h"
+
+namespace game {
+
+BattleCensus::BattleCensus() : engine::Node("BattleCensus") {}
+
+int64_t BattleCensus::failed_connections() {
+    return ConnectionFaults::count();
+}
+
+void BattleCensus::_enter_tree() {
+    if (connected_) return;
+    connected_ = true;
+    get_tree()->node_added.connect(this, [this](engine::Node* node) { watch(node); });
+}
+
+void BattleCensus::_exit_tree() {
+    watched_.clear();
+}
+
+void BattleCensus::watch(engine::Node* node) {
+    if (node == nullptr) return;
+    // A pooled unit enters the tree again with its row: each object is listened to once.
+    auto listen = [this, node] { return watched_.insert(node->get_instance_id().value).second; };
+    if (auto* row = dynamic_cast<StatusManager*>(node)) {
+        if (!listen()) return;
+        row->icon_shown.connect(this, [this](std::string_view status) {
+            ++counts_.status_icons;
+            if (status == "poison") ++counts_.poison_icons;
+        });
+    } else if (auto* readout = dynamic_cast<DifficultyReadout*>(node)) {
+        if (!listen()) return;
+        readout->caption_shown.connect(this, [this](std::string_view) { ++counts_.wave_captions; });
+    } else if (auto* director = dynamic_cast<CharacterManager*>(node)) {
+        if (!listen()) return;
+        director->potion_healed.connect(this, [this](Character*) { ++counts_.potion_heals; });
+        director->hero_hired.connect(this, [this](Hero*) { ++counts_.heroes_hired; });
+        director->spell_cast.connect(this, [this](const MagicResource*) { ++counts_.spells_cast; });
+    } else if (auto* loot = dynamic_cast<LootManager*>(node)) {
+        if (!listen()) return;
+        loot->loot_dropped.connect(this, [this](int64_t kind) {
+            if (kind == LootManagerInterface::ITEM) ++counts_.items_dropped;
+        });
+        loot->loot_collected.connect(this, [this](int64_t kind) {
+            if (kind == LootManagerInterface::ITEM) ++counts_.items_collected;
+        });
+    } else if (auto* dice = dynamic_cast<DiceHolder*>(node)) {
+        if (!listen()) return;
+        dice->unit_struck.connect(this, [this](Character*) { ++counts_.dice_hits; });
+    } else if (dynamic_cast<CharacterSheet*>(node) != nullptr) {
+        if (listen()) ++counts_.sheets_opened;
+    } else if (auto* roster = dynamic_cast<TavernRoster*>(node)) {
+        if (!listen()) return;
+        // The roster has slid in when it stands at its place on screen.
+        const engine::WeakRef<TavernRoster> shown(roster);
+        roster->done_moving.connect(this, [this, shown] {
+            if (TavernRoster* r = shown.get(); r != nullptr && r->get_position() == r->final_pos)
+                ++counts_.rosters_opened;
+        });
+    } else if (auto* stats = dynamic_cast<StatsScreen*>(node)) {
+        if (!listen()) return;
+        ++counts_.statistics_shown;
+        stats->stats_finished.connect(this, [this] { ++counts_.statistics_continued; });
+    }
+}
+
+engine::Dictionary BattleCensus::to_dictionary() const {
+    engine::Dictionary out;
+    const std::pair<const char*, int64_t> entries[] = {
+        {"status_icons", counts_.status_icons},
+        {"poison_icons", counts_.poison_icons},
+        {"wave_captions", counts_.wave_captions},
+        {"potion_heals", counts_.potion_heals},
+        {"items_dropped", counts_.items_dropped},
+        {"items_collected", counts_.items_collected},
+        {"spells_cast", counts_.spells_cast},
+        {"heroes_hired", counts_.heroes_hired},
+        {"dice_hits", counts_.dice_hits},
+        {"sheets_opened", counts_.sheets_opened},
+        {"rosters_opened", counts_.rosters_opened},
+        {"statistics_shown", counts_.statistics_shown},
+        {"statistics_continued", counts_.statistics_continued},
+        {"failed_connections", failed_connections()},
+    };
+    for (const auto& [key, value] : entries)
+        out.set(engine::StringName(key), value);
+    return out;
+}
+
+} // namespace game
