@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Rowguard: set up, build and run.
-#   ./rowguard.sh            build and start the game (a short headless run when there is no display)
+#   ./rowguard.sh            build the game alone and start it (a short headless run when there is no
+#                            display); the game's messages go to rowguard.log in the user folder
+#                            (--verbose shows them on stdout)
 #   ./rowguard.sh test       build everything in Release (game, tests, benchmarks) and run the tests,
 #                            then build the tests with AddressSanitizer and run them again, then build
 #                            the fuzz harnesses with clang and run each for a fixed number of inputs
@@ -59,6 +61,51 @@ build() { # build DIR [cmake args...] [--target TARGET]
     cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
+# Builds the game alone (no tests, no benchmarks) into build/, showing one short progress line instead
+# of every build line; the full output is kept in build/build.log and its errors are shown on failure.
+build_game() {
+    local dir=build log=build/build.log launcher=()
+    if [ -z "${CI:-}" ] && command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    mkdir -p "$dir"
+    : > "$log"
+    # The game is built as the tests test it (Release). Without a compiler cache the common headers are
+    # precompiled; with one, the cache serves the unchanged files instead.
+    local pch=ON
+    [ ${#launcher[@]} -gt 0 ] && [ -z "${CCACHE_DISABLE:-}" ] && pch=OFF
+    if ! cmake -S . -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DROWGUARD_PCH="$pch" \
+            -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF >>"$log" 2>&1; then
+        cat "$log"
+        exit 1
+    fi
+    local tty=0 shown=-1 line step done total percent
+    [ -t 1 ] && tty=1
+    printf 'Building Rowguard:'
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        case "$line" in
+            '['[0-9]*/[0-9]*']'*)
+                step="${line#[}"; step="${step%%]*}"; done="${step%/*}"; total="${step#*/}"
+                [ "$total" -gt 0 ] || continue
+                percent=$((done * 100 / total))
+                if [ "$tty" -eq 1 ]; then
+                    printf '\rBuilding Rowguard: %3d%% (%s of %s steps)' "$percent" "$done" "$total"
+                elif [ $((percent / 10)) -gt "$shown" ]; then
+                    shown=$((percent / 10))
+                    printf ' %d%%' $((shown * 10))
+                fi
+                ;;
+        esac
+    done < <(cmake --build "$dir" -j "$jobs" --target rowguard 2>&1; echo "build exit $?")
+    if ! tail -n 1 "$log" | grep -q '^build exit 0$'; then
+        printf '\nThe build failed; its errors (the whole output is in %s):\n' "$log"
+        grep -E -A5 'error|FAILED' "$log" | head -n 60
+        exit 1
+    fi
+    printf '\n'
+}
+
 # Every C++ file of the project keeps the one shape .clang-format gives it; a file that differs fails the
 # test run before anything builds, with the command that mends it.
 check_format() {
@@ -82,7 +129,7 @@ esac
 case "$mode" in
     run)
         install_packages
-        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        build_game
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
             echo "No display found: playing a demo battle of the first map headless; its summary follows."
             exec ./build/rowguard --battle 1 --mode battle --seed 1 --speed 5 --headless "$@"

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/full_battle.h"
 
 #include <algorithm>
@@ -160,17 +161,8 @@ void frame_times(benchmark::State& state, int heroes) {
         cpu_ms.push_back((cpu_now() - c0) * 1000.0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    auto report = [&](std::vector<double>& v, const std::string& suffix) {
-        std::sort(v.begin(), v.end());
-        auto at = [&](double q) {
-            return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
-        };
-        state.counters["p50" + suffix] = at(0.50);
-        state.counters["p99" + suffix] = at(0.99);
-        state.counters["max" + suffix] = v.empty() ? 0.0 : v.back();
-    };
-    report(ms, "_ms");
-    report(cpu_ms, "_cpu_ms");
+    bench_support::report_times(state, ms, "_ms");
+    bench_support::report_times(state, cpu_ms, "_cpu_ms");
     state.counters["aim_ms"] = 0.5;
     state.counters["units"] = units / std::max<double>(static_cast<double>(state.iterations()), 1.0);
 }
@@ -193,11 +185,13 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
         state.SkipWithError("the battle did not start");
         return;
     }
-    // Warm: at least 600 frames, and until the report ring is full, so its records and map entries
-    // are handed on rather than made.
+    // Warm: at least 600 frames (ROWGUARD_BENCH_WARM_FRAMES to change), and until the report ring is
+    // full, so its records and map entries are handed on rather than made.
     const CharacterManager* director = field.session().director();
-    for (int i = 0; i < 600 || (i < 60 * 600 &&
-                                director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
+    const char* warm_env = std::getenv("ROWGUARD_BENCH_WARM_FRAMES");
+    const int warm = warm_env != nullptr ? std::max(0, std::atoi(warm_env)) : 600;
+    for (int i = 0; i < warm || (i < 60 * 600 &&
+                                 director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
          ++i) {
         field.top_up();
         field.session().step_frame();

@@ -1,14 +1,19 @@
 // One drawn frame of the fullest battle on the stage (50 heroes and a Swarm wave kept at its cap, at
 // game speed index 5): the battle's logic, the stage (backdrop, fighters with their bars, floating
 // texts, effects, pickups) and the off-screen draw. Baseline in the same run: the same frame's logic
-// alone, undrawn. Aim: the whole drawn frame in under 8 ms, half of a 60 Hz frame. p50, p99 and max.
+// alone, undrawn. Aim: the whole drawn frame at most 2 ms on average and 4 ms at p99. Mean, p50, p99
+// and max, of the wall clock and of the thread's processor time (which tells the frame's own cost on a
+// machine shared with other work).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "bench/support/drawn_battle.h"
+#include "bench/support/frame_times.h"
 
 namespace {
 
@@ -35,7 +40,7 @@ void frame_times(benchmark::State& state, bool drawn) {
         state.SkipWithError("the battle or the off-screen renderer did not start");
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu_ms;
     double units = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -43,18 +48,16 @@ void frame_times(benchmark::State& state, bool drawn) {
         units += static_cast<double>(stage.units());
         state.ResumeTiming();
         const auto t0 = Clock::now();
+        const double c0 = bench_support::thread_cpu_ms();
         stage.logic();
         if (drawn) stage.draw();
+        cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) {
-        return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
-    state.counters["aim_ms"] = 8.0;
+    bench_support::report_times(state, ms, "_ms");
+    bench_support::report_times(state, cpu_ms, "_cpu_ms");
+    state.counters["aim_mean_ms"] = 2.0;
+    state.counters["aim_p99_ms"] = 4.0;
     state.counters["units"] = units / std::max<double>(static_cast<double>(state.iterations()), 1.0);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/game_process.h"
 #include "engine/audio/audio_server.h"
@@ -38,6 +39,25 @@ void BM_GameStartToFirstFrame(benchmark::State& state) {
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_GameStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A headless battle set up, played for one frame and left (aim: set-up plus exit at most 50 ms beyond
+// the process's own start): the game binary from its start to its exit. Baseline in the same run: the
+// same binary asked for its usage, which starts the process (libraries, texts) and leaves.
+void game_runs(benchmark::State& state, const std::vector<std::string>& args) {
+    const std::vector<double> ms = bench_support::time_game_runs(state, "battle", args);
+    state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+}
+
+void BM_HeadlessBattleSetUpAndExit(benchmark::State& state) {
+    game_runs(state, {"--battle", "1", "--headless", "--speed", "5", "--seconds", "0.02"});
+    state.counters["aim_ms_beyond_baseline"] = 50.0;
+}
+BENCHMARK(BM_HeadlessBattleSetUpAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_BaselineProcessStartAndUsage(benchmark::State& state) {
+    game_runs(state, {"--help"});
+}
+BENCHMARK(BM_BaselineProcessStartAndUsage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The game's music list on a mixer device (the dummy driver, mixing as a real one), the main menu clip
 // started: the decoded music held then (against all clips decoded, as the game once did at start), and

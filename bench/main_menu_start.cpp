@@ -13,28 +13,15 @@
 
 namespace {
 
-void run_binary(benchmark::State& state, const char* tag, const std::vector<std::string>& args) {
-    const std::string binary = bench_support::game_binary();
-    const bench_support::BenchUserDir user_dir(tag);
-    for (auto _ : state) {
-        const bench_support::GameRun run = bench_support::run_game_once(binary, user_dir.fresh(), args);
-        if (!run.ok) {
-            state.SkipWithError(("the game did not run: " + binary).c_str());
-            break;
-        }
-        state.SetIterationTime(run.seconds);
-    }
-}
-
 void BM_StartToFirstMainMenuFrame(benchmark::State& state) {
-    run_binary(state, "menu",
-               {"--headless", "--fixed-fps", "60", "--frames", "1", "--store", "absent", "--scene",
-                "scenes/screens/Main_Menu"});
+    bench_support::time_game_runs(state, "menu",
+                                  {"--headless", "--fixed-fps", "60", "--frames", "1", "--store", "absent",
+                                   "--scene", "scenes/screens/Main_Menu"});
 }
 BENCHMARK(BM_StartToFirstMainMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_StartAndQuitBeforeTheFirstScene(benchmark::State& state) {
-    run_binary(state, "quit", {"--help"});
+    bench_support::time_game_runs(state, "quit", {"--help"});
 }
 BENCHMARK(BM_StartAndQuitBeforeTheFirstScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 

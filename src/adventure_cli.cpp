@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/app/command_line.h"
+#include "engine/audio/audio_server.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/string_name.h"
 #include "engine/io/json.h"
@@ -238,6 +239,18 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
                 cheapest->purchase();
                 return;
             }
+            // Nothing left to hire that the coins pay for: a free refresh brings new heroes, while
+            // the party has room and the coins would pay for the cheapest of the last offer.
+            int64_t lowest = -1;
+            for (PurchaseButton* card : tavern->buttons)
+                if (card != nullptr && (lowest < 0 || card->price < lowest)) lowest = card->price;
+            if (tavern->free_refreshes > 0 && tavern->refresh_button != nullptr &&
+                !tavern->refresh_button->is_disabled() && gm->check_resource("supply_current", 1) &&
+                lowest >= 0 && gm->coins >= lowest) {
+                last_pick_frame_ = frames_;
+                tavern->_on_refresh_button_pressed();
+                return;
+            }
         }
     }
     // Build the first building the coins, wood and ore pay for, in the first empty slot.
@@ -370,6 +383,7 @@ Dictionary AdventureSession::step_outcome() const {
     d.set(StringName("wood"), gm->wood);
     d.set(StringName("ore"), gm->ore);
     d.set(StringName("party"), gm->party_array.size());
+    d.set(StringName("supply"), gm->supply_current);
     d.set(StringName("supply_max"), gm->supply_max);
     d.set(StringName("items"), static_cast<int64_t>(adv->run.item_array.size()));
     d.set(StringName("skills"), adv->run.adventure_skills.duplicate(true));
@@ -460,6 +474,9 @@ int run_adventure_command(const engine::CommandLine& cl) {
     const int out_fd = dup(STDOUT_FILENO);
     if (out_fd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
     FILE* out = out_fd >= 0 ? fdopen(out_fd, "w") : stdout;
+    // The run's sounds are kept count of by a server that opens no device (and so starts no sound
+    // thread for the exit to wait on).
+    const engine::AudioServer silent_audio(engine::AudioServer::Options{.silent = true});
     int code = 0;
     {
         AdventureSession session(options);

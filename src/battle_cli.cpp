@@ -5,11 +5,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <unistd.h>
 
 #include "battle_census.h"
 #include "engine/app/command_line.h"
+#include "engine/audio/audio_server.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/string_name.h"
 #include "engine/io/file_system.h"
@@ -574,6 +576,9 @@ private:
 int play_headless(const engine::CommandLine& cl, const BattleSession::Options& options, std::string& json) {
     ScratchUserDir user_dir("battle");
     if (!user_dir.error().empty()) return refuse(BattleSession::EXIT_FAILED, user_dir.error());
+    // The battle's sounds are kept count of by a server that opens no device (and so starts no sound
+    // thread for the exit to wait on).
+    const engine::AudioServer silent_audio(engine::AudioServer::Options{.silent = true});
     // The last frame is drawn only when a screenshot is asked for; the drawing starts before the battle
     // so that its pictures are made for it.
     std::unique_ptr<engine::RenderServer> server;

@@ -13,6 +13,7 @@
 #include "battle_window.h"
 #include "engine/app/app.h"
 #include "engine/app/command_line.h"
+#include "engine/core/log.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
@@ -21,6 +22,8 @@
 #include "services/game_manager.h"
 
 namespace {
+// The game's messages, in the user folder, written anew at each start.
+constexpr const char* LOG_FILE = "rowguard.log";
 
 bool environment_has(const char* name) {
     const char* value = std::getenv(name);
@@ -50,6 +53,14 @@ int main(int argc, char** argv) {
         std::fputs(engine::CommandLine::usage().c_str(), stdout);
         return engine::App::EXIT_CODE_OK;
     }
+
+    // The game's messages are shown on stdout only when asked; else a game with a window keeps them in
+    // its log file (a battle or an adventure from the command line, whose user folder is a scratch
+    // one, keeps none).
+    engine::set_print_to_stdout(cl->verbose);
+    if (cl->battle.empty() && !cl->adventure)
+        if (const std::string dir = engine::path::user_dir(); !dir.empty())
+            engine::set_log_file(engine::path::join(dir, LOG_FILE));
 
     // A bad translation file is reported and skipped; the keys it held show as themselves.
     engine::TranslationServer::singleton().load_folder(

@@ -11,6 +11,7 @@
 
 #include "battle_cli.h"
 #include "engine/core/dictionary.h"
+#include "engine/core/log.h"
 #include "scenes/managers/character_manager.h"
 #include "services/game_manager.h"
 
@@ -20,6 +21,8 @@ namespace bench_support {
 class ScratchUser {
 public:
     ScratchUser() {
+        // The game's messages would bury the benchmark's table.
+        engine::set_print_to_stdout(false);
         std::string pattern = (std::filesystem::temp_directory_path() / "rowguard-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
         setenv("ROWGUARD_USER_DIR", path_.c_str(), 1);

@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -90,5 +93,26 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Times a run of the game binary with the arguments for each iteration (manual time), on a fresh user
+// folder named by tag each time; the runs' times in milliseconds, sorted. Skips with an error when a
+// run fails.
+inline std::vector<double> time_game_runs(benchmark::State& state, const std::string& tag,
+                                          const std::vector<std::string>& args) {
+    const std::string binary = game_binary();
+    const BenchUserDir user_dir(tag);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const GameRun run = run_game_once(binary, user_dir.fresh(), args);
+        if (!run.ok) {
+            state.SkipWithError(("the game did not run: " + binary).c_str());
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        ms.push_back(run.seconds * 1000.0);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
 
 } // namespace bench_support

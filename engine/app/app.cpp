@@ -129,7 +129,9 @@ int App::run(const CommandLine& cl) {
         server.shutdown();
     }
     SDL_Quit();
-    if (code != EXIT_CODE_USAGE) std::printf("%s\n", describe(summary_).c_str());
+    // A run bounded by the command line reports what it did; a player's session ends quietly.
+    const bool report = cl.frames.has_value() || cl.seconds.has_value() || cl.verbose;
+    if (code != EXIT_CODE_USAGE && report) std::printf("%s\n", describe(summary_).c_str());
     return code;
 }
 
@@ -156,8 +158,11 @@ int App::loop(const CommandLine& cl, SceneTree& tree) {
         translator.set_output_size(output.x, output.y);
         SdlInputTranslator::Result input;
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PollEvent(&event)) {
+            // A window shown again, exposed or resized is drawn again even when its frame is unchanged.
+            if (event.type == SDL_WINDOWEVENT) server.invalidate_output();
             translator.translate(event, input);
+        }
         for (InputEventPtr& e : input.events)
             tree.push_input(std::move(e));
         if (input.close_requested || input.quit) {
@@ -179,10 +184,11 @@ int App::loop(const CommandLine& cl, SceneTree& tree) {
             break;
         }
 
-        const int cap = Display::get_max_fps();
-        if (!server.is_headless() && cap > 0) {
+        // A window waits for its next frame instead of drawing again at once.
+        const int pace = Display::frame_pace();
+        if (!server.is_headless() && pace > 0) {
             const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
-            const double wait = 1.0 / cap - spent;
+            const double wait = 1.0 / pace - spent;
             if (wait > 0.0) SDL_Delay(uint32_t(wait * 1000.0));
         }
     }

@@ -30,6 +30,8 @@ struct CommandLine {
     std::string spells;
     // One whole adventure route, played headless by autoplay.
     bool adventure = false;
+    // The game's messages are shown on stdout too (else they go to its log file only).
+    bool verbose = false;
 
     // What a flag takes after it.
     enum class Value {

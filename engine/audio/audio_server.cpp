@@ -104,8 +104,10 @@ void AudioServer::shutdown() {
 
 void AudioServer::open_device(const Options& options) {
     silent_ = true;
+    // A silent server keeps its voices without a device: it opens none, so no sound thread runs.
+    if (options.silent) return;
     if (g_mixer_in_use) return; // a second server at once counts silently
-    if ((options.silent || options.dummy_mixer) && SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    if (options.dummy_mixer && SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -70,6 +70,12 @@ public:
         shift_ = 0;
         size_ = 0;
     }
+    // Keeps the first count elements; the slots after them go back to defaults, their storage kept.
+    void truncate(size_t count) {
+        for (size_t i = count; i < size_; ++i)
+            (*this)[i] = T();
+        size_ = std::min(size_, count);
+    }
     // Empties the sequence but keeps its segments for the next elements (slots back to defaults).
     void clear_keeping_storage() {
         for (size_t i = 0; i < size_; ++i)
@@ -154,12 +160,16 @@ struct Dictionary::Data {
         return capacity;
     }
 
+    // Closes the holes of erased entries in place, in order, and indexes the entries again; the
+    // storage is kept, so compacting allocates nothing.
     void compact() {
-        StableVector<Entry> kept;
-        kept.reserve(live);
-        for (size_t n = 0; n < entries.size(); ++n)
-            if (entries[n].alive) kept.push_back(std::move(entries[n]));
-        entries = std::move(kept);
+        size_t out = 0;
+        for (size_t n = 0; n < entries.size(); ++n) {
+            if (!entries[n].alive) continue;
+            if (out != n) entries[out] = std::move(entries[n]);
+            ++out;
+        }
+        entries.truncate(out);
         rebuild_table(capacity_for(entries.size() + 1));
     }
 
@@ -296,6 +306,17 @@ Variant* Dictionary::getptr(const Variant& key) {
 const Variant* Dictionary::find_name(const StringName& key) const {
     const int64_t slot =
         data_->find_slot(name_hash(key), [&key](const Variant& k) { return name_matches(k, key); });
+    if (slot < 0) return nullptr;
+    return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
+}
+
+const Variant* Dictionary::find_text(std::string_view text) const {
+    const int64_t slot =
+        data_->find_slot(hash_combine(TEXT_TAG, hash_string(text)), [text](const Variant& k) {
+            if (auto n = k.get_if<StringName>()) return n->str() == text;
+            if (auto s = k.get_if<std::string>()) return *s == text;
+            return false;
+        });
     if (slot < 0) return nullptr;
     return &data_->entries[data_->table[size_t(slot)] - Data::FIRST_ENTRY].value;
 }

@@ -88,6 +88,9 @@ public:
     bool erase(const Variant& key);
     // The first key whose value == value, or nil.
     Variant find_key(const Variant& value) const;
+    // The value under the STRING or STRING_NAME key with this text, without making a key; null when
+    // there is none.
+    const Variant* find_text(std::string_view text) const;
 
     Array keys() const;   // in order
     Array values() const; // in order

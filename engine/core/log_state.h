@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace detail {
 struct LogState {
     std::mutex mutex;
     std::vector<LogCapture*> captures;
+    bool print_to_stdout = true;
+    std::FILE* file = nullptr;
 };
 LogState& log_state();
 } // namespace detail

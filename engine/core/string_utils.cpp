@@ -190,7 +190,7 @@ int64_t find(std::string_view text, std::string_view what, int64_t from) {
 }
 
 int64_t findn(std::string_view text, std::string_view what, int64_t from) {
-    return find(to_lower(text), to_lower(what), from);
+    return engine::find(std::string_view(to_lower(text)), std::string_view(to_lower(what)), from);
 }
 
 int nocasecmp(std::string_view a, std::string_view b) {

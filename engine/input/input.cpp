@@ -69,6 +69,7 @@ void Input::apply_event(const InputEvent& event) {
         case InputEvent::MOUSE_BUTTON: {
             const auto& mb = *event.as<InputEventMouseButton>();
             mouse_position_ = mb.position;
+            has_pointer_ = true;
             const int64_t source = source_id(SOURCE_MOUSE, mb.button_index);
             if (mb.is_wheel()) {
                 // A wheel notch has no release: it is pressed and released within the frame.
@@ -92,6 +93,7 @@ void Input::apply_event(const InputEvent& event) {
         }
         case InputEvent::MOUSE_MOTION:
             mouse_position_ = event.as<InputEventMouseMotion>()->position;
+            has_pointer_ = true;
             return;
         case InputEvent::SCREEN_TOUCH: {
             const auto& t = *event.as<InputEventScreenTouch>();
@@ -205,6 +207,7 @@ void Input::reset() {
     touches_.clear();
     mouse_button_mask_ = 0;
     mouse_position_ = Vector2();
+    has_pointer_ = false;
     emulate_mouse_from_touch_ = false;
     emulate_touch_from_mouse_ = false;
 }

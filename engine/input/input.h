@@ -49,6 +49,9 @@ public:
     bool is_mouse_button_pressed(MouseButton button) const;
     uint32_t get_mouse_button_mask() const { return mouse_button_mask_; }
     Vector2 get_mouse_position() const { return mouse_position_; }
+    // Whether a pointer has reported itself (moved or pressed) since the start or the last reset; a
+    // headless run has none, and nothing under it can be hovered.
+    bool has_pointer() const { return has_pointer_; }
     bool is_touch_pressed(int index) const;
     int get_pressed_touch_count() const { return static_cast<int>(touches_.size()); }
 
@@ -84,6 +87,7 @@ private:
     std::set<int> touches_;
     uint32_t mouse_button_mask_ = 0;
     Vector2 mouse_position_;
+    bool has_pointer_ = false;
     bool emulate_mouse_from_touch_ = false;
     bool emulate_touch_from_mouse_ = false;
 };

@@ -21,7 +21,10 @@ struct Decomposed {
 
 Decomposed decompose(const Transform2D& t) {
     Decomposed d;
-    d.axis_aligned = t.x.y == 0.0f && t.y.x == 0.0f;
+    // A turn too small to move any corner by a millionth of the box's size (what the product of a
+    // transform and its own inverse leaves over) counts as none.
+    const float tolerance = 1e-6f * (std::abs(t.x.x) + std::abs(t.y.y));
+    d.axis_aligned = std::abs(t.x.y) <= tolerance && std::abs(t.y.x) <= tolerance;
     d.sx = t.x.length();
     d.rotation = std::atan2(t.x.y, t.x.x);
     d.sy = d.sx > 0.0f ? t.determinant() / d.sx : 0.0f;
@@ -30,6 +33,24 @@ Decomposed decompose(const Transform2D& t) {
 
 float width_scale(const Transform2D& t) {
     return std::sqrt(std::abs(t.determinant()));
+}
+
+// A turn of a box that moves none of its corners by half a pixel or more cannot be seen on the canvas:
+// the box is drawn upright at the same centre. A turn near a half turn counts as that half turn (both
+// flips) plus what is left. The residual turn, and whether the half turn was taken out, go to
+// `residual` and `half_turn`.
+bool turn_is_invisible(const Vector2& size, float rotation, float& residual, bool& half_turn) {
+    constexpr float PI = std::numbers::pi_v<float>;
+    residual = rotation;
+    half_turn = false;
+    if (residual > PI / 2.0f) {
+        residual -= PI;
+        half_turn = true;
+    } else if (residual < -PI / 2.0f) {
+        residual += PI;
+        half_turn = true;
+    }
+    return 0.5f * size.length() * std::abs(residual) < 0.5f;
 }
 
 bool uniform(const Transform2D& t) {
@@ -187,6 +208,17 @@ void CanvasDrawer::replay(CanvasBatcher& out, const Transform2D& item_transform,
                     out.server().draw_rect(r, color, c.filled, c.width * width_scale(t));
                     break;
                 }
+                {
+                    const Vector2 size(c.rect.size.x * d.sx, c.rect.size.y * std::abs(d.sy));
+                    float residual = 0.0f;
+                    bool half_turn = false;
+                    if (turn_is_invisible(size, d.rotation, residual, half_turn)) {
+                        const Vector2 center = t.xform(c.rect.get_center());
+                        out.server().draw_rect(Rect2(center - size * 0.5f, size), color, c.filled,
+                                               c.width * width_scale(t));
+                        break;
+                    }
+                }
                 Vector2 q[4];
                 rect_corners(c.rect, q);
                 for (Vector2& p : q)
@@ -236,15 +268,29 @@ void CanvasDrawer::replay(CanvasBatcher& out, const Transform2D& item_transform,
                 if (d.sy < 0.0f) flip_v = !flip_v;
                 const Vector2 size(c.rect.size.x * d.sx, c.rect.size.y * std::abs(d.sy));
                 const Vector2 center = t.xform(c.rect.get_center());
+                float rotation = d.rotation;
+                bool half_turn = false;
+                if (turn_is_invisible(size, d.rotation, rotation, half_turn)) {
+                    rotation = 0.0f;
+                    if (half_turn) {
+                        flip_h = !flip_h;
+                        flip_v = !flip_v;
+                    }
+                } else {
+                    rotation = d.rotation;
+                }
                 out.texture_quad(c.texture, c.src, Rect2(center - size * 0.5f, size), color, flip_h, flip_v,
-                                 d.rotation, c.material);
+                                 rotation, c.material);
                 break;
             }
             case Op::STRING: {
+                // The colour part of the modulation tints the text's picture; its alpha fades the
+                // picture as it is drawn, so a fading text is rendered once.
+                const Color tint(modulate.r, modulate.g, modulate.b, 1.0f);
                 TextCache::Params params = c.text;
-                params.color = params.color * modulate;
-                params.outline_color = params.outline_color * modulate;
-                out.server().draw_string(c.font, t.xform(c.a).round(), get_string(c), params);
+                params.color = params.color * tint;
+                params.outline_color = params.outline_color * tint;
+                out.server().draw_string(c.font, t.xform(c.a).round(), get_string(c), params, modulate.a);
                 break;
             }
             case Op::SET_TRANSFORM:

@@ -86,6 +86,20 @@ Display::VsyncMode Display::get_vsync_mode() {
     return window_ ? vsync_ : VSYNC_DISABLED;
 }
 
+int Display::refresh_rate() {
+    if (window_ == nullptr) return DEFAULT_REFRESH_RATE;
+    SDL_DisplayMode mode{};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0 || mode.refresh_rate <= 0)
+        return DEFAULT_REFRESH_RATE;
+    return mode.refresh_rate;
+}
+
+int Display::frame_pace() {
+    if (max_fps_ > 0) return max_fps_;
+    return get_vsync_mode() != VSYNC_DISABLED ? refresh_rate() : 0;
+}
+
 void Display::set_max_fps(int fps) {
     max_fps_ = std::clamp(fps, 0, MAX_FPS_LIMIT);
 }

@@ -45,6 +45,14 @@ public:
 
     static bool set_vsync_mode(VsyncMode mode);
     static VsyncMode get_vsync_mode();
+    // The refresh rate of the display the window is on, in frames per second; DEFAULT_REFRESH_RATE
+    // when there is no window or the display does not tell.
+    static int refresh_rate();
+    static constexpr int DEFAULT_REFRESH_RATE = 60;
+    // The frames per second the game loop keeps to: the cap when one is set, else the display's rate
+    // while vsync is on (a renderer that does not wait for the display, as a software one, would
+    // otherwise draw as fast as it can), else 0 for no limit.
+    static int frame_pace();
 
     // 0: no cap. Negative values become 0, values above MAX_FPS_LIMIT become MAX_FPS_LIMIT.
     static void set_max_fps(int fps);

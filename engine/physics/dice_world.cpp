@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace engine {
@@ -45,6 +46,8 @@ struct DiceWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<BodyId, Body> bodies;
     BodyId next_id = 1;
+    // Boxes with mass that are not frozen.
+    size_t moving = 0;
 
     Body* find(BodyId id) {
         auto it = bodies.find(id);
@@ -56,8 +59,19 @@ struct DiceWorld::Impl {
     }
 };
 
+namespace {
+// A static body (the table, a proxy, a frozen die) rests: the world neither moves it nor updates its
+// bounds each substep, though moving bodies still strike it.
+void rest_static(btRigidBody* body) {
+    body->forceActivationState(ISLAND_SLEEPING);
+}
+} // namespace
+
 DiceWorld::DiceWorld() : impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(btVector3(0.0f, -GRAVITY, 0.0f));
+    // Only bodies that move have their bounds updated; a static body's are set when it is placed,
+    // moved or scaled.
+    impl_->world.setForceUpdateAllAabbs(false);
 }
 
 DiceWorld::~DiceWorld() {
@@ -85,12 +99,18 @@ DiceWorld::BodyId DiceWorld::add_box(const Vec3& half, float mass, const Vec3& p
     const BodyId id = impl_->next_id++;
     b.body->setUserIndex(static_cast<int>(id));
     if (b.mass > 0.0f) {
-        // Fast dice would pass through thin walls between substeps.
+        // Continuous collision only for a box fast enough to sink more than half its own size into
+        // another within one substep (the depth from which it could come out on the far side); a
+        // slower box is caught by the discrete test alone.
         const float smallest = std::min({half.x, half.y, half.z});
-        b.body->setCcdMotionThreshold(smallest * 0.5f);
+        b.body->setCcdMotionThreshold(smallest);
         b.body->setCcdSweptSphereRadius(smallest * 0.8f);
     }
     impl_->world.addRigidBody(b.body.get());
+    if (b.mass > 0.0f)
+        ++impl_->moving;
+    else
+        rest_static(b.body.get());
     impl_->bodies.emplace(id, std::move(b));
     return id;
 }
@@ -99,9 +119,13 @@ void DiceWorld::remove_body(BodyId id) {
     auto it = impl_->bodies.find(id);
     if (it == impl_->bodies.end()) return;
     impl_->world.removeRigidBody(it->second.body.get());
+    if (it->second.mass > 0.0f && !it->second.frozen) --impl_->moving;
     impl_->bodies.erase(it);
-    for (auto t = touching_.begin(); t != touching_.end();)
-        t = (t->first == id || t->second == id) ? touching_.erase(t) : std::next(t);
+    std::erase_if(touching_, [id](const auto& t) { return t.first == id || t.second == id; });
+}
+
+size_t DiceWorld::moving_count() const {
+    return impl_->moving;
 }
 
 bool DiceWorld::has_body(BodyId id) const {
@@ -205,17 +229,23 @@ void DiceWorld::set_frozen(BodyId id, bool frozen) {
     body->setAngularVelocity(btVector3(0, 0, 0));
     if (frozen) {
         body->setMassProps(0.0f, btVector3(0, 0, 0));
-        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        --impl_->moving;
     } else {
         btVector3 inertia(0, 0, 0);
         b->shape->calculateLocalInertia(b->mass, inertia);
         body->setMassProps(b->mass, inertia);
-        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
         body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0.0f);
+        ++impl_->moving;
     }
     body->updateInertiaTensor();
     impl_->world.addRigidBody(body);
+    if (frozen) {
+        rest_static(body);
+        impl_->world.updateSingleAabb(body);
+    }
 }
 
 bool DiceWorld::is_frozen(BodyId id) const {
@@ -235,13 +265,18 @@ int DiceWorld::get_contact_count(BodyId id) const {
 
 void DiceWorld::step(double dt) {
     started_.clear();
+    for (auto& [id, b] : impl_->bodies)
+        b.contacts = 0;
+    if (impl_->moving == 0) {
+        // Static bodies never touch one another: after a step nothing would touch.
+        touching_.clear();
+        return;
+    }
     if (dt > 0.0) {
         const int max_substeps = static_cast<int>(std::ceil(dt / SUBSTEP)) + 1;
         impl_->world.stepSimulation(static_cast<btScalar>(dt), max_substeps, static_cast<btScalar>(SUBSTEP));
     }
-    for (auto& [id, b] : impl_->bodies)
-        b.contacts = 0;
-    std::set<std::pair<BodyId, BodyId>> now;
+    now_.clear();
     const int manifolds = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
@@ -252,14 +287,17 @@ void DiceWorld::step(double dt) {
         BodyId a = m->getBody0()->getUserIndex();
         BodyId b = m->getBody1()->getUserIndex();
         if (a > b) std::swap(a, b);
-        now.emplace(a, b);
+        now_.emplace_back(a, b);
     }
-    for (const auto& pair : now) {
+    std::sort(now_.begin(), now_.end());
+    now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
+    for (const auto& pair : now_) {
         if (Impl::Body* x = impl_->find(pair.first)) ++x->contacts;
         if (Impl::Body* y = impl_->find(pair.second)) ++y->contacts;
-        if (touching_.count(pair) == 0) started_.push_back(pair);
     }
-    touching_ = std::move(now);
+    std::set_difference(now_.begin(), now_.end(), touching_.begin(), touching_.end(),
+                        std::back_inserter(started_));
+    std::swap(touching_, now_);
 }
 
 bool DiceWorld::ray_hits(const Vec3& from, const Vec3& to, BodyId ignore) const {

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,15 +61,19 @@ public:
     void apply_central_impulse(BodyId body, const Vec3& impulse);
     void apply_torque_impulse(BodyId body, const Vec3& torque);
     float get_mass(BodyId body) const;
-    // A frozen body stands still and is not simulated; unfreezing lets it move again (velocities 0).
+    // A frozen body stands still as a static body at rest, which others still strike but which costs
+    // the world nothing to keep; unfreezing lets it move again (velocities 0).
     void set_frozen(BodyId body, bool frozen);
     bool is_frozen(BodyId body) const;
     bool is_sleeping(BodyId body) const;
     // How many bodies touch this one after the last step.
     int get_contact_count(BodyId body) const;
 
-    // Advances the world by dt seconds (fixed substeps of 1/240 s).
+    // Advances the world by dt seconds (fixed substeps of 1/240 s). A world in which no body can move
+    // (every box static or frozen) is left as it is: nothing in it could touch anything new.
     void step(double dt);
+    // How many bodies can move: boxes with mass that are not frozen.
+    size_t moving_count() const;
     // The pairs that began touching during the last step, each once, lower id first.
     const std::vector<std::pair<BodyId, BodyId>>& contacts_started() const { return started_; }
     // Whether a ray from `from` to `to` strikes a body other than `ignore`.
@@ -81,8 +84,11 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    // Pairs touching after the last step and the step being made, each sorted; started_ is their
+    // difference. Kept between steps so that stepping allocates nothing once warm.
     std::vector<std::pair<BodyId, BodyId>> started_;
-    std::set<std::pair<BodyId, BodyId>> touching_;
+    std::vector<std::pair<BodyId, BodyId>> touching_;
+    std::vector<std::pair<BodyId, BodyId>> now_;
 };
 
 // A pinhole camera looking at the table from above: viewport pixels to world points and back.

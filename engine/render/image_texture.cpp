@@ -2,7 +2,13 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
 #include "engine/core/log.h"
+#include "engine/io/path.h"
 #include "engine/render/render_server.h"
 
 namespace engine {
@@ -35,7 +41,51 @@ Ref<ImageTexture> ImageTexture::create_from_rgba(int width, int height, const ui
     return make_ref<ImageTexture>(std::move(img));
 }
 
+namespace {
+// The size a PNG file's header gives, or nothing for a file that does not start as a PNG does.
+std::optional<std::pair<int, int>> png_size(std::string_view path) {
+    const std::string p = path::globalize(path);
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (f == nullptr) return std::nullopt;
+    unsigned char h[24];
+    const size_t got = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    static constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got != sizeof h || std::memcmp(h, SIGNATURE, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    auto be32 = [&h](int at) {
+        return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3];
+    };
+    const uint32_t w = be32(16), hgt = be32(20);
+    constexpr uint32_t LARGEST = 1u << 15;
+    if (w == 0 || hgt == 0 || w > LARGEST || hgt > LARGEST) return std::nullopt;
+    return std::make_pair(int(w), int(hgt));
+}
+} // namespace
+
+void ImageTexture::decode_pending() const {
+    if (!pending_.load(std::memory_order_acquire)) return;
+    std::call_once(decode_once_, [this] {
+        Image img = Image::load_from_file(pending_path_);
+        img.convert(Image::FORMAT_RGBA8);
+        if (!img.is_empty() && (img.get_width() != header_width_ || img.get_height() != header_height_))
+            push_error("Image \"{}\" is {}x{}, not the {}x{} of its header", pending_path_, img.get_width(),
+                       img.get_height(), header_width_, header_height_);
+        image_ = std::move(img);
+        pending_.store(false, std::memory_order_release);
+    });
+}
+
 Ref<ImageTexture> ImageTexture::load(std::string_view path) {
+    if (const auto size = png_size(path)) {
+        Ref<ImageTexture> tex = make_ref<ImageTexture>();
+        tex->pending_path_ = std::string(path);
+        tex->header_width_ = size->first;
+        tex->header_height_ = size->second;
+        tex->pending_.store(true, std::memory_order_release);
+        tex->set_path(std::string(path));
+        return tex;
+    }
     Image img = Image::load_from_file(path);
     if (img.is_empty()) return Ref<ImageTexture>();
     Ref<ImageTexture> tex = make_ref<ImageTexture>(std::move(img));
@@ -44,7 +94,7 @@ Ref<ImageTexture> ImageTexture::load(std::string_view path) {
 }
 
 ImageTexture* ImageTexture::get_base() const {
-    return image_.is_empty() ? nullptr : const_cast<ImageTexture*>(this);
+    return image_.is_empty() && !is_pending() ? nullptr : const_cast<ImageTexture*>(this);
 }
 
 Rect2 ImageTexture::get_base_region() const {
@@ -52,6 +102,7 @@ Rect2 ImageTexture::get_base_region() const {
 }
 
 void ImageTexture::update(const Image& image) {
+    decode_pending();
     image_ = image;
     image_.convert(Image::FORMAT_RGBA8);
     ++version_;
@@ -66,6 +117,7 @@ void ImageTexture::release(GpuCopy& copy) {
 
 SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation,
                                   bool silhouette) {
+    decode_pending();
     if (image_.is_empty() || !renderer) return nullptr;
     if (copy.texture && copy.generation == generation && copy.version == version_) return copy.texture;
     if (copy.texture && copy.generation == generation) {

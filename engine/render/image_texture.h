@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,14 +28,26 @@ public:
     // Loads a file without the cache (see TextureCache for shared loads). Null with an error on failure.
     static Ref<ImageTexture> load(std::string_view path);
 
-    int get_width() const override { return image_.get_width(); }
-    int get_height() const override { return image_.get_height(); }
+    // A PNG file is read in two steps: its size from its header at load, its pixels the first time
+    // anything needs them (a draw, a copy of the image), so that a run that never draws, or a screen
+    // that never shows a picture, never decodes it.
+    int get_width() const override {
+        return pending_.load(std::memory_order_acquire) ? header_width_ : image_.get_width();
+    }
+    int get_height() const override {
+        return pending_.load(std::memory_order_acquire) ? header_height_ : image_.get_height();
+    }
     ImageTexture* get_base() const override;
     Rect2 get_base_region() const override;
 
     // Replaces the pixels (any size); the GPU copy follows at the next draw.
     void update(const Image& image);
-    const Image& image() const { return image_; }
+    const Image& image() const {
+        decode_pending();
+        return image_;
+    }
+    // Whether the pixels of the file have yet to be read.
+    bool is_pending() const { return pending_.load(std::memory_order_acquire); }
 
     const std::string& get_path() const { return path_; }
     void set_path(std::string path) { path_ = std::move(path); }
@@ -41,6 +56,8 @@ public:
     // made when missing or stale. Used by the render server.
     SDL_Texture* get_sdl_texture(SDL_Renderer* renderer, uint64_t renderer_generation);
     SDL_Texture* get_sdl_silhouette(SDL_Renderer* renderer, uint64_t renderer_generation);
+    // Grows with every change of the pixels (update()).
+    uint64_t get_version() const { return version_; }
     // Number of uploads so far (tests check that unchanged textures are not uploaded again).
     int64_t get_upload_count() const { return upload_count_; }
 
@@ -52,8 +69,15 @@ private:
     };
     SDL_Texture* upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation, bool silhouette);
     void release(GpuCopy& copy);
+    void decode_pending() const;
 
-    Image image_;
+    mutable Image image_;
+    // The file whose pixels are still to be read, and its size from the header.
+    std::string pending_path_;
+    int header_width_ = 0;
+    int header_height_ = 0;
+    mutable std::atomic<bool> pending_{false};
+    mutable std::once_flag decode_once_;
     std::string path_;
     uint64_t version_ = 1;
     GpuCopy pixels_;

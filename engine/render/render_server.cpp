@@ -118,6 +118,21 @@ struct RenderServer::Command {
     Material material;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    // The version of the base texture's pixels when queued.
+    uint64_t texture_version = 0;
+
+    // Whether two commands draw the same thing.
+    bool same_as(const Command& o) const {
+        auto same_bytes = [](const auto& a, const auto& b) {
+            return a.size() == b.size() &&
+                   (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+        };
+        return kind == o.kind && layer == o.layer && z == o.z && clipped == o.clipped && clip == o.clip &&
+               texture.get() == o.texture.get() && texture_version == o.texture_version && src == o.src &&
+               dst == o.dst && color == o.color && flip_h == o.flip_h && flip_v == o.flip_v &&
+               rotation == o.rotation && material == o.material && same_bytes(vertices, o.vertices) &&
+               same_bytes(indices, o.indices);
+    }
 };
 
 bool RenderServer::command_bounds(const Command& c, Rect2& out) {
@@ -254,6 +269,8 @@ Error RenderServer::create_canvas() {
 }
 
 void RenderServer::destroy_output() {
+    shown_.clear();
+    output_stale_ = true;
     if (renderer_) SDL_DestroyRenderer(renderer_); // also destroys every texture made with it
     renderer_ = nullptr;
     canvas_ = nullptr;
@@ -335,6 +352,9 @@ void RenderServer::queue(Command&& command) {
     // What lands wholly off the canvas (or outside the clip) is never sent to SDL.
     Rect2 box;
     if (!command_bounds(command, box) || !reaches(box, visible)) return;
+    if (command.texture)
+        if (const ImageTexture* base = command.texture->get_base())
+            command.texture_version = base->get_version();
     commands_.push_back(std::move(command));
 }
 
@@ -449,11 +469,12 @@ void RenderServer::draw_circle(const Vector2& center, float radius, const Color&
 }
 
 Vector2 RenderServer::draw_string(const Ref<Font>& font, const Vector2& position, std::string_view text,
-                                  const TextCache::Params& params) {
+                                  const TextCache::Params& params, float alpha) {
     const TextCache::Entry& entry = text_cache_.get(font, text, params);
-    if (entry.texture) {
+    if (entry.texture && alpha > 0.0f) {
         float o = float(std::max(0, params.outline_size));
-        draw_texture_rect(entry.texture, Rect2(), Rect2(position - Vector2(o, o), entry.texture->get_size()));
+        draw_texture_rect(entry.texture, Rect2(), Rect2(position - Vector2(o, o), entry.texture->get_size()),
+                          Color(1.0f, 1.0f, 1.0f, std::min(alpha, 1.0f)));
     }
     return entry.layout.size;
 }
@@ -482,6 +503,21 @@ void RenderServer::end_frame() {
     if (!renderer_) {
         commands_.clear();
         return;
+    }
+    if (window_ != nullptr) {
+        const Vector2i output = get_output_size();
+        const bool same = !output_stale_ && output == shown_output_size_ &&
+                          commands_.size() == shown_.size() &&
+                          std::equal(commands_.begin(), commands_.end(), shown_.begin(),
+                                     [](const Command& a, const Command& b) { return a.same_as(b); });
+        if (same) {
+            stats_.commands = static_cast<int64_t>(commands_.size());
+            stats_.unchanged = true;
+            commands_.clear();
+            return;
+        }
+        shown_output_size_ = output;
+        output_stale_ = false;
     }
     SDL_SetRenderTarget(renderer_, canvas_);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -521,6 +557,7 @@ void RenderServer::end_frame() {
         ++stats_.commands;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (window_ != nullptr) std::swap(shown_, commands_);
     commands_.clear();
 
     // Scale the canvas onto the output, letterboxed.
@@ -537,7 +574,9 @@ void RenderServer::submit(const Command& c) {
     switch (c.kind) {
         case Command::FILL_RECT: {
             SDL_Color col = to_sdl(c.color);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            // An opaque fill covers what is under it whatever the blend: the plain fill is the same
+            // pixels, made without blending each one.
+            SDL_SetRenderDrawBlendMode(renderer_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
             SDL_FRect r{c.dst.position.x, c.dst.position.y, c.dst.size.x, c.dst.size.y};
             SDL_RenderFillRectF(renderer_, &r);

@@ -69,6 +69,8 @@ public:
         int64_t sdl_draw_calls = 0; // SDL draw calls made for them (copies, fills, geometry)
         int64_t geometry_calls = 0; // of which SDL_RenderGeometry
         int64_t texture_copies = 0; // of which SDL_RenderCopyExF
+        // The window already showed exactly this frame, so nothing was drawn or presented.
+        bool unchanged = false;
     };
 
     RenderServer();
@@ -103,8 +105,12 @@ public:
 
     // ---- frame
     void begin_frame();
-    // Sorts and submits the queued commands, scales the canvas to the output and presents.
+    // Sorts and submits the queued commands, scales the canvas to the output and presents. A window
+    // that already shows exactly the queued frame (the same commands, textures unchanged, the same
+    // output size) is left as it is: an idle screen costs no drawing.
     void end_frame();
+    // The window's contents must be drawn again at the next frame (it was exposed or resized).
+    void invalidate_output() { output_stale_ = true; }
     size_t get_queued_command_count() const;
     const FrameStats& get_stats() const { return stats_; }
 
@@ -134,9 +140,10 @@ public:
     void draw_circle(const Vector2& center, float radius, const Color& color, bool filled = true,
                      float width = 1.0f);
     // Text with its top-left corner at position, through the text cache (unchanged text is not
-    // rendered again). Returns the laid-out size.
+    // rendered again), drawn with its alpha times `alpha`: a text fading out is the same cached
+    // picture drawn fainter, not a new picture each frame. Returns the laid-out size.
     Vector2 draw_string(const Ref<Font>& font, const Vector2& position, std::string_view text,
-                        const TextCache::Params& params = TextCache::Params());
+                        const TextCache::Params& params = TextCache::Params(), float alpha = 1.0f);
     // Coloured (texture null) or textured triangles; uv are normalised coordinates of the texture's
     // base. Used by SpriteBatch.
     void draw_geometry(const Ref<Texture>& texture, std::span<const SpriteBatch::Vertex> vertices,
@@ -172,6 +179,11 @@ private:
     int z_ = 0;
     std::vector<Rect2> clip_stack_;
     std::vector<Command> commands_;
+    // The commands of the frame the window shows, and whether the window must be drawn again anyway
+    // (it was exposed, resized or is new).
+    std::vector<Command> shown_;
+    bool output_stale_ = true;
+    Vector2i shown_output_size_;
     std::vector<uint32_t> command_order_;
     uint64_t sequence_ = 0;
     FrameStats stats_;

@@ -48,43 +48,68 @@ GameManager* DifficultyManager::_gm() const {
     return GameManager::get_singleton();
 }
 
+namespace {
+// Map records by index: [0] falls back to map 1, [6] (the final-boss map) plays as the fortress.
+constexpr std::array<const char*, 12> MAP_RECORDS{
+    "resources/maps/map_01_deep_woods",       "resources/maps/map_01_deep_woods",
+    "resources/maps/map_02_dusty_canyon",     "resources/maps/map_03_lost_caverns",
+    "resources/maps/map_04_forgotten_temple", "resources/maps/map_05_burning_fortress",
+    "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
+    "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
+    "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
+} // namespace
+
 void DifficultyManager::load_content() {
-    // Map records by index: [0] falls back to map 1, [6] (the final-boss map) plays as the fortress.
-    static constexpr std::array<const char*, 12> MAP_RECORDS{
-        "resources/maps/map_01_deep_woods",       "resources/maps/map_01_deep_woods",
-        "resources/maps/map_02_dusty_canyon",     "resources/maps/map_03_lost_caverns",
-        "resources/maps/map_04_forgotten_temple", "resources/maps/map_05_burning_fortress",
-        "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
-        "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
-        "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
     maps.clear();
     for (const char* path : MAP_RECORDS)
         maps.push_back(RecordLoader::singleton().load<AdventureMap>(path));
     boss_spawns.clear();
+    if (!read_boss_spawn_paths()) return;
+    for (const auto& [boss, paths] : boss_spawn_paths_)
+        minions_of(boss);
+}
+
+void DifficultyManager::prepare_content() {
+    maps.assign(MAP_RECORDS.size(), engine::Ref<AdventureMap>());
+    boss_spawns.clear();
+    read_boss_spawn_paths();
+}
+
+bool DifficultyManager::read_boss_spawn_paths() {
+    boss_spawn_paths_.clear();
     std::string text;
     const std::string file = engine::path::join(engine::path::data_dir(), "resources/json/boss_spawns.json");
     if (engine::FileSystem::read_text(file, text) != engine::OK) {
         engine::push_warning("Could not read the boss minion lists " + file);
-        return;
+        return false;
     }
     const std::optional<engine::Variant> parsed = engine::JSON::parse(text);
     if (!parsed || !parsed->is_dictionary()) {
         engine::push_warning("The boss minion lists " + file + " are not a JSON object");
-        return;
+        return false;
     }
     const engine::Dictionary lists = parsed->as_dictionary();
     for (const engine::Variant& key : lists.keys()) {
         const engine::Variant value = lists.get(key, engine::Variant());
         if (!value.is_array()) continue;
-        std::vector<engine::Ref<CharClass>> classes;
+        std::vector<std::string> paths;
         const engine::Array arr = value.as_array();
-        for (int64_t i = 0; i < arr.size(); ++i) {
-            if (!arr[i].is_string()) continue;
-            engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(arr[i].as_string());
-            if (cls) classes.push_back(cls);
-        }
-        boss_spawns[key.as_string()] = std::move(classes);
+        for (int64_t i = 0; i < arr.size(); ++i)
+            if (arr[i].is_string()) paths.push_back(arr[i].as_string());
+        boss_spawn_paths_[key.as_string()] = std::move(paths);
     }
+    return true;
+}
+
+const std::vector<engine::Ref<CharClass>>* DifficultyManager::minions_of(std::string_view boss_name) {
+    if (auto it = boss_spawns.find(std::string(boss_name)); it != boss_spawns.end()) return &it->second;
+    auto paths = boss_spawn_paths_.find(std::string(boss_name));
+    if (paths == boss_spawn_paths_.end()) return nullptr;
+    std::vector<engine::Ref<CharClass>> classes;
+    for (const std::string& path : paths->second)
+        if (engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(path))
+            classes.push_back(cls);
+    return &(boss_spawns[paths->first] = std::move(classes));
 }
 
 void DifficultyManager::_enter_tree() {
@@ -236,8 +261,9 @@ const AdventureMap* DifficultyManager::current_map_record() const {
     GameManager* gm = _gm();
     const int64_t map = gm != nullptr ? gm->current_map : 1;
     const int64_t last = static_cast<int64_t>(maps.size()) - 1;
-    const int64_t index = map < 0 || map > last ? last : map;
-    return maps[static_cast<size_t>(index)].get();
+    const size_t index = static_cast<size_t>(map < 0 || map > last ? last : map);
+    if (!maps[index]) maps[index] = RecordLoader::singleton().load<AdventureMap>(MAP_RECORDS[index]);
+    return maps[index].get();
 }
 
 engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, std::string_view boss_name) {
@@ -246,9 +272,9 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
     std::vector<engine::Ref<CharClass>> list =
         map != nullptr ? map->mob_list : std::vector<engine::Ref<CharClass>>{};
     std::vector<engine::Ref<CharClass>> candidates;
-    auto minions = boss_name.empty() ? boss_spawns.end() : boss_spawns.find(std::string(boss_name));
-    if (minions != boss_spawns.end()) {
-        candidates = minions->second;
+    const std::vector<engine::Ref<CharClass>>* minions = boss_name.empty() ? nullptr : minions_of(boss_name);
+    if (minions != nullptr) {
+        candidates = *minions;
     } else {
         double a = 2.0 + static_cast<double>(difficulty) / 1.5;
         int64_t start = 0;

@@ -62,13 +62,18 @@ public:
     DifficultyManager();
 
     // --- settings ---
-    // One record per map index 0..11 (index -1 takes the last).
-    std::vector<engine::Ref<AdventureMap>> maps;
-    // Boss class name -> the mob classes waves draw while that boss lives.
-    std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;
+    // One record per map index 0..11 (index -1 takes the last); after prepare_content, a map's entry
+    // is loaded the first time a battle asks for it.
+    mutable std::vector<engine::Ref<AdventureMap>> maps;
+    // Boss class name -> the mob classes waves draw while that boss lives (after prepare_content, a
+    // boss's list is loaded the first time it is asked for).
+    mutable std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;
     AdventureBattleInterface* adventure = nullptr;
-    // Loads the maps and the boss minions from the data folder.
+    // Loads every map and every boss's minions from the data folder.
     void load_content();
+    // Sets the content up to be loaded as the battle uses it: one battle plays one map and meets a
+    // few bosses, so it loads those records only.
+    void prepare_content();
 
     // --- state ---
     int64_t difficulty = 1;
@@ -131,6 +136,10 @@ private:
     engine::CanvasLayer* readout_layer_ = nullptr;
     DifficultyReadout* readout_ = nullptr;
     bool connected_ = false;
+    // Reads the boss minion lists' record paths; false (with a warning) when the file is unusable.
+    bool read_boss_spawn_paths();
+    const std::vector<engine::Ref<CharClass>>* minions_of(std::string_view boss_name);
+    std::unordered_map<std::string, std::vector<std::string>> boss_spawn_paths_;
 };
 
 } // namespace game

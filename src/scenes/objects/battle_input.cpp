@@ -1,5 +1,6 @@
 #include "scenes/objects/battle_input.h"
 
+#include "engine/input/input.h"
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/nodes2d/area2d.h"
 #include "engine/nodes2d/physics_space2d.h"
@@ -117,7 +118,8 @@ bool BattleInput::pointer_over_control() const {
 }
 
 void BattleInput::_process(double /*delta*/) {
-    if (disabled) return;
+    // Without a pointer (a headless run) nothing can be hovered: the overlap space is not asked.
+    if (disabled || !get_tree()->get_input().has_pointer()) return;
     update_hover();
 }
 

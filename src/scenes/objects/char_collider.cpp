@@ -34,17 +34,23 @@ void CharCollider::_enter_tree() {
     owner_was_in_play_ = unit->active;
     unit->character_died.connect(this, [this] { remove_later(); });
     unit->ran_away.connect(this, [this] { remove_later(); });
+    // A unit freed without dying (a boss that fled) takes its proxy with it.
+    unit->tree_exiting.connect(this, [this] { remove_later(); });
     if (unit->is_boss)
         if (DiceHolder* h = holder_.get())
             h->world().set_box_scale(body_, engine::Vec3(BOSS_SCALE, BOSS_SCALE, BOSS_SCALE));
 }
 
 void CharCollider::_exit_tree() {
+    leave_world();
+}
+
+void CharCollider::leave_world() {
     if (DiceHolder* h = holder_.get(); h != nullptr && body_ != DiceWorld::NO_BODY) {
         h->unregister_body(body_);
         h->world().remove_body(body_);
-        body_ = DiceWorld::NO_BODY;
     }
+    body_ = DiceWorld::NO_BODY;
 }
 
 bool CharCollider::stands_for_live_owner() {
@@ -64,6 +70,8 @@ bool CharCollider::stands_for_live_owner() {
 void CharCollider::remove_later() {
     if (removing_) return;
     removing_ = true;
+    // It strikes nothing from now on: the dice pass where it stood.
+    leave_world();
     queue_free();
 }
 

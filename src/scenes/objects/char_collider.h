@@ -38,14 +38,18 @@ public:
     bool stands_for_live_owner();
     // A die struck the proxy with the impact multiplier force.
     void collided(const engine::Dictionary& stats, Character* thrower, double force);
-    // Removes the proxy at the end of the frame.
+    // Takes the proxy's body out of the dice world at once and the proxy out of the tree at the end of
+    // the frame.
     void remove_later();
+    bool is_removing() const { return removing_; }
 
 protected:
     void _enter_tree() override;
     void _exit_tree() override;
 
 private:
+    void leave_world();
+
     engine::WeakRef<DiceHolder> holder_;
     engine::DiceWorld::BodyId body_ = engine::DiceWorld::NO_BODY;
     bool removing_ = false;

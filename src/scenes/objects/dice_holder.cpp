@@ -47,6 +47,15 @@ void DiceHolder::build_table() {
         world_.add_box(Vec3(TABLE_HALF_X + t, h, t), 0.0f, Vec3(0.0f, h, TABLE_HALF_Z + t), 0.3f, 0.6f));
     table_bodies_.push_back(
         world_.add_box(Vec3(TABLE_HALF_X + t, h, t), 0.0f, Vec3(0.0f, h, -TABLE_HALF_Z - t), 0.3f, 0.6f));
+    table_bodies_.push_back(world_.add_box(Vec3(TABLE_HALF_X + t, t, TABLE_HALF_Z + t), 0.0f,
+                                           Vec3(0.0f, LID_HEIGHT + t, 0.0f), 0.3f, 0.6f));
+}
+
+bool DiceHolder::on_table(const Vec3& p) {
+    // A die's centre stays at least its half size inside; the margin allows for contact slop.
+    constexpr float margin = 0.5f;
+    return std::abs(p.x) <= TABLE_HALF_X + margin && std::abs(p.z) <= TABLE_HALF_Z + margin &&
+           p.y >= -margin && p.y <= LID_HEIGHT + margin;
 }
 
 void DiceHolder::_enter_tree() {
@@ -94,6 +103,9 @@ Vector2 DiceHolder::get_screen_pos_from_3d(const Vec3& point) const {
 
 CharCollider* DiceHolder::place_proxy(Character* unit, Vector2 local_point) {
     if (unit == nullptr) return nullptr;
+    // Proxies of units gone from play are cleared as new ones come, so that a battle without dice
+    // keeps no more of them than it has units.
+    sweep_proxies();
     // The unit and the holder are seen through the same camera: the unit's point in the holder's own
     // frame is where it shows on the display, whatever the camera's shake (a look) does to the screen.
     const Vector2 display =
@@ -117,29 +129,40 @@ engine::Task DiceHolder::_spawn_boss_proxy(engine::WeakRef<Character> unit, Vect
     co_await engine::next_frame();
     // A boss that went within that frame gets no proxy; one still entering play gets it.
     Character* boss = unit.get();
-    if (boss == nullptr || boss->character_id != id || boss->current_health <= 0.0) co_return;
+    if (boss == nullptr || boss->is_queued_for_deletion() || boss->character_id != id ||
+        boss->current_health <= 0.0)
+        co_return;
     place_proxy(boss, local_point);
 }
 
+void DiceHolder::sweep_proxies() {
+    for (engine::Node* child : spawn_parent_->get_children())
+        if (auto* p = dynamic_cast<CharCollider*>(child);
+            p != nullptr && !p->is_removing() && !p->stands_for_live_owner())
+            p->remove_later();
+}
+
 void DiceHolder::step_dice(double delta) {
-    std::vector<Die*> dice;
+    dice_.clear();
     for (engine::Node* child : table_->get_children())
         if (auto* d = dynamic_cast<Die*>(child); d != nullptr && !d->is_queued_for_deletion())
-            dice.push_back(d);
-    for (Die* d : dice)
+            dice_.push_back(d);
+    if (dice_.empty()) return;
+    // A proxy gone stale since the last tick deflects no die.
+    sweep_proxies();
+    for (Die* d : dice_)
         d->physics_tick(delta);
     world_.step(delta);
     // Contacts are told after the step, with each die's velocity from before it.
-    const std::vector<std::pair<DiceWorld::BodyId, DiceWorld::BodyId>> started = world_.contacts_started();
-    for (const auto& [a, b] : started) {
+    started_.assign(world_.contacts_started().begin(), world_.contacts_started().end());
+    for (const auto& [a, b] : started_) {
         if (Die* d = die_of(a)) d->_on_body_entered(b);
         if (Die* d = die_of(b)) d->_on_body_entered(a);
     }
-    for (Die* d : dice)
+    for (Die* d : dice_) {
         d->cap_speed();
-    for (engine::Node* child : spawn_parent_->get_children())
-        if (auto* p = dynamic_cast<CharCollider*>(child); p != nullptr && !p->stands_for_live_owner())
-            p->remove_later();
+        if (!d->is_frozen() && !on_table(world_.get_position(d->get_body()))) d->_on_fadeout_timer_timeout();
+    }
 }
 
 void DiceHolder::_physics_process(double delta) {

@@ -27,10 +27,12 @@ class DiceHolder : public engine::Node2D {
 public:
     static constexpr const char* FACES_TEXTURE = "res://assets/effects/die_faces.png";
     static constexpr float FACE_PIXELS = 12.0f;
-    // The table: a floor at y = 0 and walls around the part of it the camera sees.
+    // The table: a floor at y = 0, walls around the part of it the camera sees and a lid on them
+    // (below the camera), so that no throw, however fast, carries a die off the table.
     static constexpr float TABLE_HALF_X = 12.0f;
     static constexpr float TABLE_HALF_Z = 6.5f;
     static constexpr float WALL_HEIGHT = 4.0f;
+    static constexpr float LID_HEIGHT = 2.0f * WALL_HEIGHT;
 
     DiceHolder();
     ~DiceHolder() override;
@@ -65,9 +67,13 @@ public:
     engine::Signal<Character*> unit_struck;
     Die* die_of(engine::DiceWorld::BodyId body) const;
 
-    // One fixed tick: the dice look at their motion, the world steps, contacts are told, proxies of
-    // units no longer in play are removed. The tree runs it; tests may too.
+    // One fixed tick while a die is on the table: the dice look at their motion, the world steps,
+    // contacts are told, a die that has left the table (through a wall at a speed no substep caught)
+    // ends as its fade-out would, and proxies of units no longer in play are removed. Without a die
+    // the tick does nothing. The tree runs it; tests may too.
     void step_dice(double delta);
+    // Whether a point of the world lies on the table, between its walls, floor and lid.
+    static bool on_table(const engine::Vec3& point);
 
 protected:
     void _enter_tree() override;
@@ -79,6 +85,8 @@ private:
     engine::Task _spawn_boss_proxy(engine::WeakRef<Character> unit, engine::Vector2 local_point, int64_t id);
     CharCollider* place_proxy(Character* unit, engine::Vector2 local_point);
     void build_table();
+    // Removes the proxies of units no longer in play.
+    void sweep_proxies();
 
     engine::DiceWorld world_;
     std::vector<engine::DiceWorld::BodyId> table_bodies_;
@@ -86,6 +94,9 @@ private:
     DiceRolling* table_ = nullptr;
     engine::Node* spawn_parent_ = nullptr;
     engine::Ref<engine::Texture> faces_;
+    // The tick's dice and its contacts, kept between ticks.
+    std::vector<Die*> dice_;
+    std::vector<std::pair<engine::DiceWorld::BodyId, engine::DiceWorld::BodyId>> started_;
 };
 
 } // namespace game

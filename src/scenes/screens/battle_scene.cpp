@@ -55,7 +55,7 @@ BattleScene::BattleScene()
     spells_in_use_ = spells_.get();
     idol_choice_in_use_ = idol_choice_.get();
     difficulty_ = create_child<DifficultyManager>();
-    difficulty_->load_content();
+    difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
     mob_manager_ = create_child<MobManager>();
     director_ = create_child<CharacterManager>();

@@ -207,6 +207,11 @@ void Tavern::load_lists() {
     endless_item_list = ItemCatalog::load(ItemCatalog::endless_items());
     elemental_item_list = ItemCatalog::load(ItemCatalog::elemental_items());
     idol_item_list = ItemCatalog::load(ItemCatalog::idol_items());
+    evil_list.clear();
+}
+
+const std::vector<engine::Ref<CharClass>>& Tavern::evil_classes() const {
+    if (!evil_list.empty()) return evil_list;
     std::vector<std::string> mobs = RecordLoader::singleton().list_records("resources/mobs", true);
     for (const char* file : EVIL_LIST) {
         const std::string tail = std::string("/") + file;
@@ -217,6 +222,7 @@ void Tavern::load_lists() {
                 break;
             }
     }
+    return evil_list;
 }
 
 GameManager* Tavern::gm() const {
@@ -275,7 +281,7 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
     const GameManager* g = gm();
     std::vector<engine::Ref<CharClass>> out;
     if (g == nullptr) return out;
-    if (g->evil_mode) return evil_list;
+    if (g->evil_mode) return evil_classes();
     static constexpr std::array<std::pair<const char*, const char*>, 4> ONLY{{{"only_def_heroes", "def"},
                                                                               {"only_str_heroes", "str"},
                                                                               {"only_mag_heroes", "mag"},

@@ -174,7 +174,8 @@ public:
     bool auto_buy_items = false;
 
     // --- the layout's lists ---
-    std::vector<engine::Ref<CharClass>> evil_list;
+    // The mob classes an evil-mode party hires from, loaded when an evil-mode run first needs them.
+    mutable std::vector<engine::Ref<CharClass>> evil_list;
     std::vector<engine::Ref<ItemResource>> item_list;
     std::vector<engine::Ref<ItemResource>> endless_item_list;
     std::vector<engine::Ref<ItemResource>> elemental_item_list;
@@ -225,6 +226,8 @@ private:
     engine::Task unlock_refresh_later(int64_t token);
     double proper_budgeting() const;
     void load_lists();
+    // The evil-mode hiring list, loaded at its first use.
+    const std::vector<engine::Ref<CharClass>>& evil_classes() const;
 
     std::vector<engine::Ref<CharClass>> hero_list_;
     TavernAdventureInterface* adventure_ = nullptr;

@@ -26,24 +26,33 @@ bool setting_flag(const Dictionary& settings, const char* key, bool fallback) {
     return v.is_bool() ? v.as_bool() : fallback;
 }
 
+// The list under the key (shared, not copied), or an empty one.
 Array setting_list(const Dictionary& settings, const char* key) {
-    const Variant v = settings.get(StringName(key));
-    return v.is_array() ? v.as_array() : Array();
+    static const Array EMPTY;
+    const Variant* v = settings.getptr(StringName(key));
+    const Array* list = v != nullptr ? v->get_if<Array>() : nullptr;
+    return list != nullptr ? *list : EMPTY;
 }
 
-bool in_list(const Array& list, const std::string& name) {
-    return list.has(Variant(name));
+// Whether the list holds the name as text (a string or a name), compared in place.
+bool in_list(const Array& list, std::string_view name) {
+    for (int64_t i = 0; i < list.size(); ++i) {
+        const Variant& v = list[i];
+        if (const auto* s = v.get_if<std::string>(); s != nullptr && *s == name) return true;
+        if (const auto* n = v.get_if<StringName>(); n != nullptr && n->str() == name) return true;
+    }
+    return false;
 }
 
 // The quantity limit of a name: its entry as a whole number, or fallback without one.
-int64_t limit_of(const Dictionary& settings, const std::string& name, int64_t fallback) {
-    const Variant limits = settings.get(StringName("quantity_limits"));
-    if (!limits.is_dictionary()) return fallback;
-    const Dictionary& d = limits.as_dictionary();
-    Variant v = d.get(Variant(name));
-    if (v.is_nil()) v = d.get(Variant(StringName(name)));
-    if (v.is_int()) return v.as_int();
-    if (v.is_float() && std::isfinite(v.as_float())) return static_cast<int64_t>(v.as_float());
+int64_t limit_of(const Dictionary& settings, std::string_view name, int64_t fallback) {
+    static const StringName QUANTITY_LIMITS("quantity_limits");
+    const Variant* limits = settings.getptr(QUANTITY_LIMITS);
+    if (limits == nullptr || !limits->is_dictionary()) return fallback;
+    const Variant* v = limits->get_if<Dictionary>()->find_text(name);
+    if (v == nullptr) return fallback;
+    if (v->is_int()) return v->as_int();
+    if (v->is_float() && std::isfinite(v->as_float())) return static_cast<int64_t>(v->as_float());
     return fallback;
 }
 
@@ -95,8 +104,9 @@ PurchaseButton* Tavern::_get_priority_hero_button() {
     const Dictionary& s = g->autoplay_settings;
     const Array disabled = setting_list(s, "idle_disabled_heroes");
     for (const Variant& entry : setting_list(s, "hero_priority")) {
-        if (!entry.is_string()) continue;
-        const std::string name = entry.as_string();
+        const std::string* text = entry.get_if<std::string>();
+        if (text == nullptr) continue;
+        const std::string& name = *text;
         if (in_list(disabled, name) || !_can_purchase_hero_quantity(name)) continue;
         for (PurchaseButton* card : candidates) {
             const bool named = std::find(card->hero_prio_names.begin(), card->hero_prio_names.end(), name) !=
@@ -120,8 +130,9 @@ ItemPurchaseButton* Tavern::_get_priority_item_button() {
     const Array disabled = setting_list(s, "idle_disabled_items");
     ItemManagerInterface* items = card_item_manager();
     for (const Variant& entry : setting_list(s, "item_priority")) {
-        if (!entry.is_string()) continue;
-        const std::string name = entry.as_string();
+        const std::string* text = entry.get_if<std::string>();
+        if (text == nullptr) continue;
+        const std::string& name = *text;
         if (in_list(disabled, name)) continue;
         for (ItemPurchaseButton* card : candidates) {
             if (card->current_item_resource->item_name != name) continue;

@@ -101,6 +101,23 @@ TEST_F(AppBinaryTest, FramesRunAndScreenshotIsCanvasSized) {
     EXPECT_EQ(image.get_height(), 270);
 }
 
+// The main menu's start prints its messages (the store's statistics among them) into the log file of
+// the user folder; stdout carries only the report of the bounded run, unless --verbose asks for them.
+TEST_F(AppBinaryTest, MessagesGoToTheLogFileAndToStdoutOnlyWhenVerbose) {
+    const std::string store_message = "Steam statistics loaded";
+    const ProcessResult quiet = run("--headless --fixed-fps 60 --frames 10");
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "Rowguard ran 10 frames (0.2 s) headless, scene scenes/screens/Main_Menu\n");
+    EXPECT_NE(read_file(user_dir() / "rowguard.log").find(store_message), std::string::npos);
+
+    const ProcessResult verbose = run("--headless --fixed-fps 60 --frames 10 --verbose");
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    EXPECT_NE(verbose.out.find(store_message), std::string::npos) << verbose.out;
+    EXPECT_NE(verbose.out.find("Rowguard ran 10 frames"), std::string::npos);
+    EXPECT_NE(read_file(user_dir() / "rowguard.log").find(store_message), std::string::npos)
+        << "the log file is written anew at each start";
+}
+
 TEST_F(AppBinaryTest, SecondsAtAFixedRateGiveWholeFrames) {
     const ProcessResult r = run("--headless --fixed-fps 60 --seconds 0.5");
     ASSERT_EQ(r.code, 0) << r.err;

@@ -262,3 +262,29 @@ TEST(Dictionary, AssignCopiesNestedContainersOnlyWhenDeep) {
     EXPECT_EQ(keys_of(outer), (Array{"z"}));
     EXPECT_EQ(outer.get("z"), Variant(3));
 }
+
+// A key's text finds its entry whether the key is a string or a name, and nothing else matches.
+TEST(Dictionary, FindTextMeetsStringAndNameKeysAlike) {
+    const Dictionary d{{"plain", 1}, {StringName("named"), 2}, {"", 3}, {7, 4}};
+    struct Case {
+        const char* text;
+        const Variant* expected;
+    };
+    const Variant one(1), two(2), three(3);
+    const Case cases[] = {{"plain", &one},
+                          {"named", &two},
+                          {"", &three},
+                          {"7", nullptr},
+                          {"Plain", nullptr},
+                          {"plai", nullptr},
+                          {"a long name nobody stored here", nullptr}};
+    for (const Case& c : cases) {
+        const Variant* found = d.find_text(c.text);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(found, nullptr) << c.text;
+        } else {
+            ASSERT_NE(found, nullptr) << c.text;
+            EXPECT_EQ(*found, *c.expected) << c.text;
+        }
+    }
+}

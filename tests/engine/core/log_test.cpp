@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "engine/core/log.h"
 #include "engine/core/log_capture.h"
 
 using namespace engine;
@@ -45,4 +49,31 @@ TEST(Log, PrefixesOnTheStreams) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "ERROR: boom\nWARNING: careful\n");
     EXPECT_EQ(out, "note\n");
+}
+
+// Prints go to stdout only while they are to be shown there; every message reaches an open log file.
+TEST(Log, PrintsLeaveStdoutWhenAskedAndEveryMessageReachesTheLogFile) {
+    const std::string path = ::testing::TempDir() + "rowguard_log_test.log";
+    ASSERT_TRUE(set_log_file(path));
+    set_print_to_stdout(false);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    print("quiet line");
+    push_warning("still warned");
+    set_print_to_stdout(true);
+    print("shown line");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(set_log_file(""));
+    EXPECT_EQ(out, "shown line\n");
+    EXPECT_EQ(err, "WARNING: still warned\n");
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buffer[256] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(std::string(buffer, n), "quiet line\nWARNING: still warned\nshown line\n");
+    EXPECT_FALSE(set_log_file("/no/such/folder/rowguard.log"));
+    EXPECT_TRUE(set_log_file(""));
 }

@@ -11,6 +11,7 @@
 #include "engine/nodes2d/line2d.h"
 #include "engine/nodes2d/polygon2d.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "engine/render/font.h"
 #include "engine/render/image_texture.h"
 #include "tests/common/render_test_support.h"
 #include "tests/common/scene_test_support.h"
@@ -247,6 +248,84 @@ TEST_F(CanvasPixelTest, ClipRectsAndRotatedSprites) {
     EXPECT_TRUE(pixel_is(img, 300, 94, 0xff0000ffu)); // red (left) half above the centre
     EXPECT_TRUE(pixel_is(img, 300, 106, 0x0000ffffu));
     EXPECT_TRUE(pixel_is(img, 290, 100, 0x000000ffu)); // 8 px tall on screen, not 16 wide
+}
+
+// A turn too small to move any corner of a box or sprite by half a pixel (a camera's slight roll) is
+// drawn upright, with fill rectangles and plain copies instead of triangles and turned copies; a
+// larger turn stays a turn, and a mirrored sprite turned by nearly half a turn shows as flipped.
+TEST_F(CanvasPixelTest, TurnsTooSmallToSeeAreDrawnUpright) {
+    struct Case {
+        const char* name;
+        float turn;
+        int64_t geometry_calls;
+        int64_t texture_copies_turned; // copies made with an angle
+    };
+    const Case cases[] = {{"upright", 0.0f, 0, 0}, {"a hair", 0.01f, 0, 0}, {"a visible turn", 0.3f, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree = std::make_unique<SceneTree>();
+        auto* world = tree->get_root()->create_child<Node2D>("World");
+        world->set_position({100, 100});
+        world->set_rotation(c.turn);
+        world->add_child(std::make_unique<Box>("box", Vector2(6, 6), Color(0, 1, 0, 1)))
+            ->set_position({-3, -3});
+        auto* sprite = world->create_child<Sprite2D>("S");
+        sprite->set_texture(two_colour_strip());
+        sprite->set_position({40, 0});
+        Image img = render();
+        EXPECT_EQ(server.get_stats().geometry_calls, c.geometry_calls);
+        EXPECT_TRUE(pixel_is(img, 100, 100, 0x00ff00ffu)); // the box's centre, where it always is
+        if (c.texture_copies_turned == 0) {
+            // Left red, right blue, placed where the turned world puts the sprite's centre.
+            const Vector2 centre = world->get_global_transform().xform(Vector2(40, 0));
+            EXPECT_TRUE(pixel_is(img, int(centre.x) - 2, int(centre.y), 0xff0000ffu));
+            EXPECT_TRUE(pixel_is(img, int(centre.x) + 2, int(centre.y), 0x0000ffffu));
+        }
+    }
+    // Mirrored and turned by nearly half a turn: upside down and back again, so red on the left still.
+    tree = std::make_unique<SceneTree>();
+    auto* sprite = tree->get_root()->create_child<Sprite2D>("S");
+    sprite->set_texture(two_colour_strip());
+    sprite->set_position({200, 100});
+    sprite->set_scale({-1, 1});
+    sprite->set_rotation(std::numbers::pi_v<float> - 0.01f);
+    Image img = render();
+    EXPECT_EQ(server.get_stats().geometry_calls, 0);
+    EXPECT_TRUE(pixel_is(img, 198, 101, 0xff0000ffu));
+    EXPECT_TRUE(pixel_is(img, 202, 101, 0x0000ffffu));
+}
+
+// Draws one line of text in white.
+class Caption : public Node2D {
+public:
+    explicit Caption(Ref<Font> font) : Node2D("Caption"), font_(std::move(font)) {}
+
+protected:
+    void _draw(CanvasDrawer& drawer) override { drawer.draw_string(font_, Vector2(), "fading 123"); }
+
+private:
+    Ref<Font> font_;
+};
+
+// A text that fades (its item's alpha falls frame by frame) is rendered into the text cache once and
+// drawn fainter each frame; a change of the modulation's colour tints it anew.
+TEST_F(CanvasPixelTest, AFadingTextIsRenderedOnceAndDrawnFainter) {
+    Ref<Font> font = Font::load("assets/themes/m5x7.ttf");
+    ASSERT_TRUE(font);
+    auto* caption = tree->get_root()->add_child(std::make_unique<Caption>(font));
+    caption->set_position({20, 20});
+    TextCache& cache = server.get_text_cache();
+    const int64_t misses = cache.get_misses();
+    for (int i = 0; i < 10; ++i) {
+        caption->set_modulate(Color(1, 1, 1, 1.0f - 0.09f * float(i)));
+        caption->queue_redraw();
+        render();
+    }
+    EXPECT_EQ(cache.get_misses() - misses, 1) << "one rendering for the whole fade";
+    caption->set_modulate(Color(1, 0, 0, 0.5f));
+    caption->queue_redraw();
+    render();
+    EXPECT_EQ(cache.get_misses() - misses, 2) << "a new tint is a new picture";
 }
 
 TEST_F(CanvasPixelTest, SpritesOfOneTextureAreBatched) {

@@ -53,6 +53,9 @@ TEST(DirectorGuards, ABossDrawBeyondTheMapsListTakesItsLastBossAndAnEmptyListGiv
     Session b;
     b.s->step_frame();
     DifficultyManager* diff = b.s->scene()->difficulty();
+    // The battle's map record is loaded when the battle first asks for it.
+    ASSERT_NE(diff->current_map_record(), nullptr);
+    ASSERT_TRUE(diff->maps[1]);
     const std::vector<engine::Ref<CharClass>>& bosses = diff->maps[1]->boss_list;
     ASSERT_EQ(bosses.size(), 4u);
     // Asked for bosses 6 to 9 of a list of 4: the last one, every time.

@@ -226,9 +226,24 @@ TEST_F(DiceTest, AProxyOfAUnitThatLeftPlayOrCameBackUnderANewIdHitsNothing) {
         }
         ticks(3);
         EXPECT_TRUE(mob->seen_mults.empty());
+        if (c.how != 2) {
+            // With no die on the table a stale proxy waits for the next placement.
+            EXPECT_NE(ref.get(), nullptr);
+            auto [next, next_proxy] = mob_with_proxy(Vector2(100.0f, 135.0f));
+            ticks(1);
+            EXPECT_NE(next_proxy, nullptr);
+            next->leave_play();
+        }
         EXPECT_EQ(ref.get(), nullptr) << "the stale proxy is removed";
         mob->leave_play();
     }
+    // While a die rolls, a proxy that went stale strikes nothing and is gone by the end of the frame.
+    auto [mob, proxy] = mob_with_proxy(Vector2(240.0f, 135.0f));
+    const engine::WeakRef<CharCollider> ref(proxy);
+    lone_die(Vec3(0.0f, 3.0f, 0.0f));
+    mob->leave_play();
+    ticks(1);
+    EXPECT_EQ(ref.get(), nullptr);
 }
 
 TEST_F(DiceTest, GameSpeedScalesTheRollingDieAndAPauseFreezesAndRestoresIt) {
@@ -350,6 +365,51 @@ TEST_F(DiceTest, ProjectionsFallBackOnAnEmptyViewAndAProxyStandsWhereItsUnitIsSh
     boss->leave_play();
     ticks(2);
     EXPECT_EQ(static_cast<size_t>(holder->get_spawn_parent()->get_child_count()), before);
+}
+
+// However fast a throw flies (the game speed multiplies it), both dice stay on the table, settle and
+// are gone within a few seconds; before the table had a lid a fast die could leap its walls and fall
+// for the rest of the battle.
+TEST_F(DiceTest, EveryThrowAtEverySpeedStaysOnTheTableAndIsGoneWithinSeconds) {
+    for (int64_t speed : {1, 3, 5}) {
+        for (int64_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(::testing::Message() << "speed index " << speed << ", seed " << seed);
+            set_speed(speed);
+            RNG::singleton().set_seed(seed);
+            DiceRolling* table = holder->get_table();
+            int64_t sum = -1;
+            engine::Connection c = table->dice_result.connect([&sum](int64_t s) { sum = s; });
+            table->spawn_dice(Dictionary{{StringName("str"), 10.0}}, thrower);
+            int t = 0;
+            for (; t < 60 * 10 && table->get_child_count() > 0; ++t) {
+                ticks(1);
+                for (engine::Node* child : table->get_children()) {
+                    auto* d = static_cast<Die*>(child);
+                    ASSERT_TRUE(DiceHolder::on_table(holder->world().get_position(d->get_body())))
+                        << "tick " << t;
+                }
+            }
+            EXPECT_EQ(table->get_child_count(), 0) << "both dice are gone after " << t << " ticks";
+            EXPECT_GE(sum, 2);
+            EXPECT_EQ(holder->world().moving_count(), 0u);
+            c.disconnect();
+        }
+    }
+}
+
+// A die found off the table (through a wall at a speed no substep caught) reports the face it shows
+// and shrinks away, as when its fade-out timer ends, instead of falling for ever.
+TEST_F(DiceTest, ADieThatLeftTheTableReportsItsFaceAndIsRemoved) {
+    Die* die = lone_die(Vec3(0.0f, -4.0f, 0.0f));
+    const engine::WeakRef<Die> ref(die);
+    std::vector<int64_t> faces;
+    die->settled.connect([&faces](int64_t f) { faces.push_back(f); });
+    ticks(1);
+    EXPECT_EQ(faces, std::vector<int64_t>{2});
+    EXPECT_TRUE(die->is_frozen());
+    ticks(60);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(faces.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+// The dice world's bodies at rest: frozen boxes stay where they are and are still struck, a world in
+// which nothing can move is left alone by a step, and contact starts are told once per pair.
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/dice_world.h"
+
+namespace engine {
+namespace {
+
+constexpr Vec3 HALF{0.5f, 0.5f, 0.5f};
+
+// A floor whose top is at y = 0.
+DiceWorld::BodyId add_floor(DiceWorld& w) {
+    return w.add_box(Vec3(20.0f, 1.0f, 20.0f), 0.0f, Vec3(0.0f, -1.0f, 0.0f));
+}
+
+void step_seconds(DiceWorld& w, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i)
+        w.step(1.0 / 60.0);
+}
+
+TEST(DiceWorld, AFrozenBoxStaysPutAndABoxDroppedOnItComesToRestOnTop) {
+    DiceWorld w;
+    add_floor(w);
+    const DiceWorld::BodyId below = w.add_box(HALF, 1.0f, Vec3(0.0f, 0.5f, 0.0f));
+    w.set_frozen(below, true);
+    EXPECT_EQ(w.moving_count(), 0u);
+    const DiceWorld::BodyId above = w.add_box(HALF, 1.0f, Vec3(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(w.moving_count(), 1u);
+    step_seconds(w, 3.0);
+    EXPECT_EQ(w.get_position(below), Vec3(0.0f, 0.5f, 0.0f));
+    EXPECT_NEAR(w.get_position(above).y, 1.5f, 0.05f) << "it lies on the frozen box, not through it";
+    EXPECT_GE(w.get_contact_count(above), 1);
+    // Unfrozen, the lower box is a moving body again and the upper one keeps resting on it.
+    w.set_frozen(below, false);
+    EXPECT_EQ(w.moving_count(), 2u);
+    EXPECT_FALSE(w.is_frozen(below));
+    step_seconds(w, 1.0);
+    EXPECT_NEAR(w.get_position(below).y, 0.5f, 0.05f);
+    EXPECT_NEAR(w.get_position(above).y, 1.5f, 0.05f);
+}
+
+TEST(DiceWorld, AWorldWhereNothingMovesIsLeftAloneAndContactsStartOncePerPair) {
+    DiceWorld w;
+    const DiceWorld::BodyId floor = add_floor(w);
+    const DiceWorld::BodyId die = w.add_box(HALF, 1.0f, Vec3(0.0f, 0.55f, 0.0f), 0.6f, 0.0f);
+    int started = 0;
+    for (int i = 0; i < 120; ++i) {
+        w.step(1.0 / 60.0);
+        for (const auto& [a, b] : w.contacts_started()) {
+            EXPECT_LT(a, b);
+            EXPECT_EQ(a, floor);
+            EXPECT_EQ(b, die);
+            ++started;
+        }
+    }
+    EXPECT_EQ(started, 1) << "the die lands once and then rests on the floor";
+    w.set_frozen(die, true);
+    const Vec3 at = w.get_position(die);
+    w.step(1.0 / 60.0);
+    EXPECT_TRUE(w.contacts_started().empty());
+    EXPECT_EQ(w.get_contact_count(die), 0) << "static bodies touch nothing";
+    EXPECT_EQ(w.get_position(die), at);
+    // Thawed on the floor, the touch starts again.
+    w.set_frozen(die, false);
+    w.step(1.0 / 60.0);
+    ASSERT_EQ(w.contacts_started().size(), 1u);
+    EXPECT_EQ(w.contacts_started()[0], std::make_pair(floor, die));
+    // A removed body leaves its pairs.
+    w.remove_body(die);
+    EXPECT_EQ(w.moving_count(), 0u);
+    w.step(1.0 / 60.0);
+    EXPECT_TRUE(w.contacts_started().empty());
+}
+
+} // namespace
+} // namespace engine
