@@ -9,8 +9,8 @@
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "resources/data_catalog.h"
+#include "resources/rng.h"
 #include "services/file_manager.h"
-#include "services/rng.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/plain_tag_rules.h"
+#include "tests/common/fake_director.h"
 
 #include <atomic>
 #include <cmath>
@@ -21,11 +22,11 @@
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/rng.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace {
 std::atomic<int64_t>& g_allocations = bench_support::allocations;
@@ -40,41 +41,6 @@ using game::Character;
 
 using bench_support::PlainRules;
 
-class BenchDirector : public game::BattleDirectorInterface {
-public:
-    int64_t combat_msec() const override { return 0; }
-    double current_speed_scale() const override { return 1.0; }
-    int64_t current_wave() const override { return 30; }
-    void get_targets(Character*, const Dictionary&, const Dictionary&, const Dictionary&,
-                     std::vector<Character*>&) override {}
-    void get_targets_from_snapshot(const Dictionary&, const Dictionary&, std::vector<Character*>&) override {}
-    int64_t count_status_characters(std::string_view, int64_t) const override { return 0; }
-    bool is_good_ult_time() const override { return false; }
-    bool back_row_empty() const override { return false; }
-    bool front_row_empty() const override { return false; }
-    bool lists_hero(const Character*) const override { return false; }
-    bool lists_mob(const Character*) const override { return false; }
-    void list_side(bool, std::vector<Character*>&) const override {}
-    int64_t assign_character_id(Character* unit) override { return unit->character_id = ++next_id; }
-    Dictionary get_item_tags(const Character* unit) override { return unit->item_tags; }
-    void queue_event_report(std::string_view, double) override {}
-    void queue_hp_visual_update(Character*) override {}
-    void hero_ready() override {}
-    void mob_ready() override {}
-    void report_aura(Character*) override {}
-    void character_left(Character*) override {}
-    void add_dead_hero_stats(const Dictionary&) override {}
-    void mob_died(Character*) override {}
-    void hero_died(Character*) override {}
-    Character* summon_on_kill(Character*, std::string_view, int64_t) override { return nullptr; }
-    void begin_ability_report(int64_t, const StringName&, Character*, bool, int64_t) override {}
-    void add_target_hit_report(int64_t, const engine::Ref<game::TargetHitReport>&) override {}
-    void spawn_text(std::string_view, int64_t, engine::Vector2, double) override {}
-    void add_special_scene(std::unique_ptr<engine::Node>, engine::Vector2) override {}
-    int64_t count_normal_bosses() const override { return 1; }
-    int64_t next_id = 0;
-};
-
 Dictionary tags(std::initializer_list<std::pair<const char*, Variant>> entries) {
     Dictionary d;
     for (const auto& [k, v] : entries)
@@ -84,7 +50,8 @@ Dictionary tags(std::initializer_list<std::pair<const char*, Variant>> entries) 
 
 struct Fight {
     engine::SceneTree tree;
-    BenchDirector director;
+    // A director at wave 30 with one boss on the field, that drops what the units report.
+    game::testing::FakeDirector director;
     game::GameManager* gm = nullptr;
     Character* hero = nullptr;
     Character* boss = nullptr;
@@ -94,6 +61,9 @@ struct Fight {
     int64_t cast_id = 0;
 
     explicit Fight(bool real) {
+        director.records = false;
+        director.wave = 30;
+        director.normal_bosses = 1;
         gm = tree.get_root()->create_child<game::GameManager>();
         tree.get_root()->create_child<game::AbilityManager>();
         gm->active_skill_tags = tags({{"boost_str", 20},

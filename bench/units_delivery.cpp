@@ -4,6 +4,7 @@
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/plain_tag_rules.h"
+#include "tests/common/fake_director.h"
 
 #include <atomic>
 #include <cmath>
@@ -17,8 +18,8 @@
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
-#include "services/ability_manager.h"
 
 namespace {
 std::atomic<int64_t>& g_allocations = bench_support::allocations;
@@ -40,58 +41,11 @@ constexpr int kRequestsPerTick = 1000;
 
 using bench_support::PlainRules;
 
-// A director that answers from fixed lists and discards texts and reports.
-class BenchDirector : public game::BattleDirectorInterface {
-public:
-    int64_t msec = 0;
-    int64_t next_id = 1;
-    std::vector<Character*> units;
-    int64_t combat_msec() const override { return msec; }
-    double current_speed_scale() const override { return 1.0; }
-    int64_t current_wave() const override { return 1; }
-    void get_targets(Character*, const Dictionary&, const Dictionary&, const Dictionary&,
-                     std::vector<Character*>& out) override {
-        out.push_back(units.front());
-    }
-    void get_targets_from_snapshot(const Dictionary&, const Dictionary&,
-                                   std::vector<Character*>& out) override {
-        out.insert(out.end(), units.begin(), units.end());
-    }
-    int64_t count_status_characters(std::string_view, int64_t) const override { return 0; }
-    bool is_good_ult_time() const override { return false; }
-    bool back_row_empty() const override { return false; }
-    bool front_row_empty() const override { return false; }
-    bool lists_hero(const Character*) const override { return false; }
-    bool lists_mob(const Character*) const override { return true; }
-    void list_side(bool heroes, std::vector<Character*>& out) const override {
-        if (!heroes) out.insert(out.end(), units.begin(), units.end());
-    }
-    int64_t assign_character_id(Character* unit) override {
-        unit->character_id = next_id++;
-        AbilityManager::get_singleton()->register_character(unit);
-        return unit->character_id;
-    }
-    Dictionary get_item_tags(const Character* unit) override { return unit->item_tags; }
-    void queue_event_report(std::string_view, double) override {}
-    void queue_hp_visual_update(Character*) override {}
-    void hero_ready() override {}
-    void mob_ready() override {}
-    void report_aura(Character*) override {}
-    void character_left(Character*) override {}
-    void add_dead_hero_stats(const Dictionary&) override {}
-    void mob_died(Character*) override {}
-    void hero_died(Character*) override {}
-    Character* summon_on_kill(Character*, std::string_view, int64_t) override { return nullptr; }
-    void begin_ability_report(int64_t, const StringName&, Character*, bool, int64_t) override {}
-    void add_target_hit_report(int64_t, const engine::Ref<game::TargetHitReport>&) override {}
-    void spawn_text(std::string_view, int64_t, engine::Vector2, double) override {}
-    void add_special_scene(std::unique_ptr<engine::Node>, engine::Vector2) override {}
-};
-
 struct Battle {
     engine::SceneTree tree;
     AbilityManager* am = nullptr;
-    BenchDirector director;
+    // A director that answers from its list of mobs and drops what the units report.
+    game::testing::FakeDirector director;
     Character* sender = nullptr;
     Dictionary stats;
     Dictionary tags{{StringName("damage"), 1}, {StringName("physical"), 1}, {StringName("no_crit"), 1}};
@@ -100,10 +54,11 @@ struct Battle {
 
     Battle() {
         am = tree.get_root()->create_child<AbilityManager>();
+        director.records = false;
         am->register_battle(&director, nullptr);
         sender = add(Character::Kind::HERO);
         for (int i = 0; i < kUnits; ++i)
-            director.units.push_back(add(Character::Kind::MOB));
+            director.mobs.push_back(add(Character::Kind::MOB));
         stats = sender->_cached_stats.duplicate(true);
         snapshot = am->make_source_snapshot(sender);
         batch.reserve(kRequestsPerCast);
@@ -123,13 +78,13 @@ struct Battle {
     }
     // Every hit takes at least 1/100 of a unit's maximum health: top the targets up between batches.
     void restore_health() {
-        for (Character* c : director.units)
+        for (Character* c : director.mobs)
             c->current_health = c->max_health;
     }
     // Hits that landed so far: the "attacks_taken" counters of the target units.
     int64_t landed() const {
         int64_t n = 0;
-        for (Character* c : director.units)
+        for (Character* c : director.mobs)
             n += c->battle_stats.get(StringName("attacks_taken")).as_int();
         return n;
     }
@@ -141,7 +96,7 @@ struct Battle {
         r->attack_tags = tags;
         r->cast_id = cast_id;
         r->animation = StringName();
-        r->add_target(director.units[static_cast<size_t>(i % kUnits)]);
+        r->add_target(director.mobs[static_cast<size_t>(i % kUnits)]);
         return r;
     }
     // Submits kRequests one-target requests in casts of ten, kRequestsPerTick between two ticks, and
@@ -196,7 +151,7 @@ void BM_DirectReceive100k(benchmark::State& state) {
         const int64_t before = g_allocations.load();
         for (int i = 0; i < kRequests; ++i) {
             benchmark::DoNotOptimize(
-                battle.director.units[static_cast<size_t>(i % kUnits)]->receive_ability(*request));
+                battle.director.mobs[static_cast<size_t>(i % kUnits)]->receive_ability(*request));
             if ((i + 1) % kRequestsPerTick == 0) battle.restore_health();
         }
         allocations += g_allocations.load() - before;

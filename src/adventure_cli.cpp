@@ -20,6 +20,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "resources/difficulty_names.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -42,7 +43,6 @@
 #include "services/adventure_manager.h"
 #include "services/fade_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -26,6 +26,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -36,7 +37,6 @@
 #include "scenes/screens/party_screen.h"
 #include "scratch_user_dir.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 
@@ -406,8 +406,16 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     const GameManager* gm = game_manager();
     if (d == nullptr || gm == nullptr) return w;
     w.wave = d->current_wave();
-    for (const Hero* h : d->heroes)
+    w.combat_msec = d->combat_msec();
+    w.heroes = static_cast<int64_t>(d->heroes.size());
+    w.mobs = static_cast<int64_t>(d->mobs.size());
+    for (const Hero* h : d->heroes) {
         w.kills += h->battle_stats.get(StringName("enemies_killed"), int64_t{0}).as_int();
+        w.damage_dealt += h->battle_stats.get(StringName("damage_dealt"), 0.0).as_float();
+        w.damage_taken += h->battle_stats.get(StringName("damage_taken"), 0.0).as_float();
+        w.healing_dealt += h->battle_stats.get(StringName("healing_dealt"), 0.0).as_float();
+        w.experience += h->experience;
+    }
     for (const auto& [name, entry] : d->dead_mobs)
         if (entry.is_dictionary())
             w.dead_mobs += entry.as_dictionary().get(StringName("count"), int64_t{0}).as_int();
@@ -436,17 +444,21 @@ void BattleSession::record_wave() {
 }
 
 std::string BattleSession::WaveDigest::to_string() const {
-    char text[256];
+    char text[512];
     std::snprintf(
         text, sizeof text,
-        "wave %lld kills %lld dead %lld coins %.17g sp %lld diff %.17g tier %lld hp %.17g statuses %lld",
-        static_cast<long long>(wave), static_cast<long long>(kills), static_cast<long long>(dead_mobs), coins,
+        "wave %lld msec %lld heroes %lld mobs %lld kills %lld dead %lld coins %.17g sp %lld diff %.17g "
+        "tier %lld hp %.17g statuses %lld damage %.17g taken %.17g healing %.17g exp %.17g",
+        static_cast<long long>(wave), static_cast<long long>(combat_msec), static_cast<long long>(heroes),
+        static_cast<long long>(mobs), static_cast<long long>(kills), static_cast<long long>(dead_mobs), coins,
         static_cast<long long>(skill_points), difficulty, static_cast<long long>(tier), health_sum,
-        static_cast<long long>(status_count));
+        static_cast<long long>(status_count), damage_dealt, damage_taken, healing_dealt, experience);
     std::string out = text;
-    for (uint64_t d : draws) {
+    for (size_t s = 0; s < draws.size(); ++s) {
         out += ' ';
-        out += std::to_string(d);
+        out += s < RNG::SEED_NAMES.size() ? std::string(RNG::SEED_NAMES[s]) : "stream" + std::to_string(s);
+        out += ' ';
+        out += std::to_string(draws[s]);
     }
     return out;
 }

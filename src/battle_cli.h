@@ -72,9 +72,13 @@ public:
         std::function<void(BattleScene&)> prepare_scene;
     };
 
-    // One line of the per-wave digest.
+    // One line of the per-wave digest: the battle's state as the wave begins.
     struct WaveDigest {
         int64_t wave = 0;
+        int64_t combat_msec = 0;
+        // Units on the field (listed by the director).
+        int64_t heroes = 0;
+        int64_t mobs = 0;
         int64_t kills = 0;
         int64_t dead_mobs = 0;
         double coins = 0.0;
@@ -83,7 +87,13 @@ public:
         int64_t tier = 0;
         double health_sum = 0.0;
         int64_t status_count = 0;
+        // The heroes' battle statistics, summed.
+        double damage_dealt = 0.0;
+        double damage_taken = 0.0;
+        double healing_dealt = 0.0;
+        double experience = 0.0;
         std::vector<uint64_t> draws; // per stream
+        // "name value" pairs, the streams' positions under their seed names last.
         std::string to_string() const;
         bool operator==(const WaveDigest&) const = default;
     };

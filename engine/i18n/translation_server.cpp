@@ -143,6 +143,13 @@ bool TranslationServer::has_translation(std::string_view key) const {
     return find(key) != nullptr;
 }
 
+const std::string* TranslationServer::text_in(std::string_view locale, std::string_view key) const {
+    auto table = tables_.find(std::string(locale));
+    if (table == tables_.end()) return nullptr;
+    auto it = table->second.find(key);
+    return it == table->second.end() ? nullptr : &it->second;
+}
+
 std::string tr(std::string_view key) {
     return TranslationServer::singleton().translate(key);
 }

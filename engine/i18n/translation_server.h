@@ -44,6 +44,8 @@ public:
     // The same text, written into out (its storage is kept).
     void translate_into(std::string& out, std::string_view key) const;
     bool has_translation(std::string_view key) const; // in any locale of the fallback chain
+    // The text of key in that locale's own column, without falling back; null when it has none.
+    const std::string* text_in(std::string_view locale, std::string_view key) const;
 
     Signal<> locale_changed;
 

@@ -63,13 +63,27 @@ bool can_break_before(const std::u32string& cps, size_t i, AutowrapMode mode) {
     if (is_space(cur)) return false; // breaks go after the spaces
     if (mode == AutowrapMode::ARBITRARY) return true;
     if (is_space(prev)) return true;
-    return is_cjk_break_anywhere(cur) || is_cjk_break_anywhere(prev);
+    if (!is_cjk_break_anywhere(cur) && !is_cjk_break_anywhere(prev)) return false;
+    // Between CJK characters a line may break anywhere but before closing punctuation or small kana,
+    // and after an opening bracket.
+    return !is_no_break_before(cur) && !is_no_break_after(prev);
 }
 
 } // namespace
 
 Font::Font(std::vector<std::string> files, std::string name)
-    : files_(std::move(files)), name_(std::move(name)), id_(g_next_font_id.fetch_add(1)) {}
+    : files_(std::move(files)), name_(std::move(name)), id_(g_next_font_id.fetch_add(1)) {
+    for (const std::string& file : files_)
+        sources_.push_back(FontSource{file, {}});
+}
+
+Font::Font(std::vector<FontSource> sources, std::string name)
+    : sources_(std::move(sources)), name_(std::move(name)), id_(g_next_font_id.fetch_add(1)) {
+    for (const FontSource& source : sources_) {
+        files_.push_back(source.file);
+        has_bitmap_ = has_bitmap_ || source.is_bitmap();
+    }
+}
 
 Font::~Font() {
     if (TTF_WasInit())
@@ -85,22 +99,23 @@ Ref<Font> Font::load(std::string_view path) {
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
 
     FontManifest& manifest = FontManifest::get_singleton();
-    std::vector<std::string> files = key.empty() ? manifest.family_files("") : manifest.resolve(key);
-    if (files.empty() && !key.empty() && !manifest.has_font(key)) {
+    std::vector<FontSource> sources =
+        key.empty() ? manifest.family_sources("") : manifest.resolve_sources(key);
+    if (sources.empty() && !key.empty() && !manifest.has_font(key)) {
         // Not a game font the manifest knows: a font file given by path, with the default chain behind.
         std::string real = path::globalize(key);
         std::error_code ec;
         if (std::filesystem::is_regular_file(real, ec)) {
-            files.push_back(real);
-            for (std::string& f : manifest.family_files(""))
-                files.push_back(std::move(f));
+            sources.push_back(FontSource{real, {}});
+            for (FontSource& f : manifest.family_sources(""))
+                sources.push_back(std::move(f));
         }
     }
-    if (files.empty()) {
+    if (sources.empty()) {
         push_error("Font not found: \"{}\"", key);
         return Ref<Font>();
     }
-    Ref<Font> font = make_ref<Font>(std::move(files), key);
+    Ref<Font> font = make_ref<Font>(std::move(sources), key);
     fonts.emplace(key, font);
     return font;
 }
@@ -113,14 +128,27 @@ void Font::clear_cache() {
     shared_fonts().clear();
 }
 
+int Font::drawn_size(int index, int size) const {
+    if (index < 0 || index >= int(sources_.size())) return size;
+    return sources_[size_t(index)].drawn_size(size);
+}
+
 TTF_Font* Font::face(int index, int size, int outline) {
-    if (index < 0 || index >= int(files_.size()) || !ensure_ttf()) return nullptr;
+    if (index < 0 || index >= int(sources_.size()) || !ensure_ttf()) return nullptr;
+    const FontSource& source = sources_[size_t(index)];
+    // A bitmap strike is drawn as it is; its outline is laid by render() from the glyphs themselves.
+    if (source.is_bitmap()) {
+        size = source.drawn_size(size);
+        outline = 0;
+    }
     auto key = std::make_tuple(index, size, outline);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(files_[index].c_str(), size);
+    const std::string& file = source.file_for(size);
+    // A bitmap font's size argument picks one of its fixed sizes: a strike file holds one.
+    TTF_Font* f = TTF_OpenFont(file.c_str(), source.is_bitmap() ? 0 : size);
     if (!f) {
-        push_error("Could not open font \"{}\": {}", files_[index], TTF_GetError());
+        push_error("Could not open font \"{}\": {}", file, TTF_GetError());
     } else if (outline > 0) {
         TTF_SetFontOutline(f, outline);
     }
@@ -128,15 +156,18 @@ TTF_Font* Font::face(int index, int size, int outline) {
     return f;
 }
 
-int Font::find_font_for(char32_t code_point) {
-    auto it = glyph_owner_.find(code_point);
+int Font::find_font_for(char32_t code_point, int size) {
+    // A chain of scalable fonts has one coverage at every size; bitmap strikes each have their own.
+    const int size_class = has_bitmap_ ? clamp_size(size) : 0;
+    const uint64_t key = (uint64_t(uint32_t(size_class)) << 32) | uint64_t(code_point);
+    auto it = glyph_owner_.find(key);
     if (it != glyph_owner_.end()) return it->second;
     int owner = -1;
-    for (int i = 0; i < int(files_.size()) && owner < 0; ++i) {
-        TTF_Font* f = face(i, GLYPH_TEST_SIZE);
+    for (int i = 0; i < int(sources_.size()) && owner < 0; ++i) {
+        TTF_Font* f = face(i, sources_[size_t(i)].is_bitmap() ? size_class : GLYPH_TEST_SIZE);
         if (f && TTF_GlyphIsProvided32(f, Uint32(code_point))) owner = i;
     }
-    glyph_owner_.emplace(code_point, owner);
+    glyph_owner_.emplace(key, owner);
     return owner;
 }
 
@@ -150,13 +181,13 @@ float Font::get_ascent(int size) {
     return f ? float(TTF_FontAscent(f)) : 0.0f;
 }
 
-std::vector<Font::Run> Font::split_runs(std::string_view line) {
+std::vector<Font::Run> Font::split_runs(std::string_view line, int size) {
     std::vector<Run> runs;
-    runs.resize(split_runs_into(line, runs));
+    runs.resize(split_runs_into(line, runs, size));
     return runs;
 }
 
-size_t Font::split_runs_into(std::string_view line, std::vector<Run>& runs) {
+size_t Font::split_runs_into(std::string_view line, std::vector<Run>& runs, int size) {
     utf8_to_utf32_into(scratch_cps_, line);
     size_t used = 0;
     for (char32_t cp : scratch_cps_) {
@@ -164,7 +195,8 @@ size_t Font::split_runs_into(std::string_view line, std::vector<Run>& runs) {
         if (is_space(cp) && used > 0) {
             idx = runs[used - 1].font_index; // spaces never split a run
         } else {
-            idx = std::max(find_font_for(cp), 0); // no font has it: the first draws its missing-glyph box
+            idx =
+                std::max(find_font_for(cp, size), 0); // no font has it: the first draws its missing-glyph box
         }
         if (used == 0 || runs[used - 1].font_index != idx) {
             if (used == runs.size()) runs.emplace_back();
@@ -186,7 +218,7 @@ float Font::run_width(const Run& run, int size) {
 
 float Font::measure(std::string_view line, int size) {
     float w = 0.0f;
-    const size_t count = split_runs_into(line, scratch_runs_);
+    const size_t count = split_runs_into(line, scratch_runs_, size);
     for (size_t i = 0; i < count; ++i)
         w += run_width(scratch_runs_[i], size);
     return w;
@@ -302,7 +334,7 @@ Image Font::render(const TextLayout& layout, int size, const Color& color, int o
         if (align == HorizontalAlignment::CENTER) x0 = std::floor((layout.size.x - line.width) / 2.0f);
         if (align == HorizontalAlignment::RIGHT) x0 = layout.size.x - line.width;
         const int y0 = int(li * (layout.line_height + layout.line_spacing));
-        std::vector<Run> runs = split_runs(line.text);
+        std::vector<Run> runs = split_runs(line.text, size);
         for (int pass = outline_size > 0 ? 0 : 1; pass < 2; ++pass) {
             float x = x0;
             for (const Run& run : runs) {
@@ -311,7 +343,22 @@ Image Font::render(const TextLayout& layout, int size, const Color& color, int o
                 int dy = int(ascent) - TTF_FontAscent(f);
                 SDL_Surface* s = nullptr;
                 Vector2i at;
-                if (pass == 0) {
+                if (pass == 0 && sources_[size_t(run.font_index)].is_bitmap()) {
+                    // A bitmap strike has no outlines to stroke: its glyphs, in the outline colour, are
+                    // laid around the place of the fill.
+                    s = TTF_RenderUTF8_Blended(f, run.text.c_str(), edge);
+                    if (s) {
+                        Image glyphs = Image::from_surface(s);
+                        for (int oy = -outline_size; oy <= outline_size; ++oy)
+                            for (int ox = -outline_size; ox <= outline_size; ++ox)
+                                if (ox != 0 || oy != 0)
+                                    img.blend_rect(
+                                        glyphs, Rect2i(Vector2i(), glyphs.get_size()),
+                                        Vector2i(int(x) + outline_size + ox, y0 + dy + outline_size + oy));
+                        SDL_FreeSurface(s);
+                        s = nullptr;
+                    }
+                } else if (pass == 0) {
                     TTF_Font* fo = face(run.font_index, size, outline_size);
                     s = fo ? TTF_RenderUTF8_Blended(fo, run.text.c_str(), edge) : nullptr;
                     at = Vector2i(int(x), y0 + dy);

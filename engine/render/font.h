@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/ref_counted.h"
+#include "engine/render/font_manifest.h"
 #include "engine/render/image.h"
 #include "engine/render/text_layout.h"
 
@@ -18,7 +20,9 @@ namespace engine {
 
 // A font as the game names it ("assets/themes/alagard.ttf"), backed by a chain of installed font
 // files. Each code point is drawn with the first font of the chain that has a glyph for it, so one
-// text can mix scripts. Sizes are pixel sizes; faces are opened on demand per size and cached.
+// text can mix scripts. Sizes are pixel sizes; faces are opened on demand per size and cached. A
+// bitmap entry of the chain draws a size with its largest strike not above it, so its glyphs stay
+// pixel-exact at every size (and which glyphs it has may differ per strike).
 // Main thread only.
 class Font : public RefCounted {
 public:
@@ -27,6 +31,7 @@ public:
     static constexpr int GLYPH_TEST_SIZE = 16; // size of the faces used for glyph coverage tests
 
     explicit Font(std::vector<std::string> files, std::string name = "");
+    explicit Font(std::vector<FontSource> sources, std::string name = "");
     ~Font() override;
     const char* get_class_name() const override { return "Font"; }
 
@@ -44,9 +49,16 @@ public:
     // Process-unique id, used in cache keys.
     uint64_t get_id() const { return id_; }
 
-    // Index of the first font of the chain with a glyph for the code point, or -1.
-    int find_font_for(char32_t code_point);
-    bool has_glyph(char32_t code_point) { return find_font_for(code_point) >= 0; }
+    const std::vector<FontSource>& get_sources() const { return sources_; }
+    bool has_bitmap_source() const { return has_bitmap_; }
+
+    // Index of the first font of the chain with a glyph for the code point at a size, or -1.
+    int find_font_for(char32_t code_point, int size = GLYPH_TEST_SIZE);
+    bool has_glyph(char32_t code_point, int size = GLYPH_TEST_SIZE) {
+        return find_font_for(code_point, size) >= 0;
+    }
+    // The pixel size the chain's font at index draws when asked for size.
+    int drawn_size(int index, int size) const;
 
     // Metrics at a size (clamped to MIN_SIZE..MAX_SIZE): of the chain's first font.
     float get_height(int size);
@@ -83,21 +95,23 @@ public:
         int font_index = 0;
         std::string text;
     };
-    std::vector<Run> split_runs(std::string_view line);
+    std::vector<Run> split_runs(std::string_view line, int size = GLYPH_TEST_SIZE);
     // The same into runs, whose entries are written over (and added where there are too few); returns
     // how many runs the line has. Entries past that are left as they are.
-    size_t split_runs_into(std::string_view line, std::vector<Run>& runs);
+    size_t split_runs_into(std::string_view line, std::vector<Run>& runs, int size = GLYPH_TEST_SIZE);
 
 private:
     TTF_Font* face(int index, int size, int outline = 0);
     float measure(std::string_view line, int size);
     float run_width(const Run& run, int size);
 
+    std::vector<FontSource> sources_;
     std::vector<std::string> files_;
+    bool has_bitmap_ = false;
     std::string name_;
     uint64_t id_ = 0;
     std::map<std::tuple<int, int, int>, TTF_Font*> faces_; // (index, size, outline)
-    std::map<char32_t, int> glyph_owner_;
+    std::unordered_map<uint64_t, int> glyph_owner_;        // (size class, code point) -> chain index
     int64_t render_count_ = 0;
     // Working storage of measuring and laying out, kept between calls.
     std::u32string scratch_cps_;

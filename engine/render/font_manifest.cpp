@@ -4,6 +4,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <glob.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,7 +30,61 @@ std::string strip_res(std::string_view p) {
     return path::simplify(p);
 }
 
+// Fontconfig's configuration is process-wide; it is released at exit so leak checkers stay quiet.
+bool fontconfig_ready() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return ready;
+}
+
+bool pattern_has(FcPattern* pattern, const char* object, std::string_view value) {
+    FcChar8* text = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, object, i, &text) == FcResultMatch; ++i)
+        if (nocasecmp(reinterpret_cast<const char*>(text), value) == 0) return true;
+    return false;
+}
+
+// Pixel size of a bitmap font pattern of the family and foundry asked for, or 0.
+int bitmap_size_of(FcPattern* pattern, std::string_view family, std::string_view foundry) {
+    FcBool scalable = FcTrue;
+    if (FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable) != FcResultMatch || scalable) return 0;
+    if (!pattern_has(pattern, FC_FAMILY, family)) return 0;
+    if (!foundry.empty() && !pattern_has(pattern, FC_FOUNDRY, foundry)) return 0;
+    double px = 0.0;
+    if (FcPatternGetDouble(pattern, FC_PIXEL_SIZE, 0, &px) != FcResultMatch) return 0;
+    return static_cast<int>(px + 0.5);
+}
+
+void add_strike(std::vector<std::pair<int, std::string>>& strikes, int px, std::string file) {
+    if (px <= 0) return;
+    for (const auto& [size, f] : strikes)
+        if (size == px) return; // one file per size: the first found
+    strikes.emplace_back(px, std::move(file));
+}
+
 } // namespace
+
+size_t FontSource::strike_index_for(int px) const {
+    size_t best = 0;
+    for (size_t i = 0; i < strikes.size(); ++i)
+        if (strikes[i].first <= px) best = i;
+    return best;
+}
+
+int FontSource::drawn_size(int px) const {
+    return is_bitmap() ? strikes[strike_index_for(px)].first : px;
+}
+
+const std::string& FontSource::file_for(int px) const {
+    return is_bitmap() ? strikes[strike_index_for(px)].second : file;
+}
+
+std::string FontManifest::Entry::describe() const {
+    return bitmap ? family + " (bitmap, " + foundry + ")" : family;
+}
 
 FontManifest& FontManifest::get_singleton() {
     static FontManifest manifest = [] {
@@ -58,12 +115,28 @@ bool FontManifest::load_json(std::string_view json_text) {
     };
     if (j.is_discarded() || !j.is_object()) return bad("not a JSON object");
     if (!j.contains("families") || !j["families"].is_object()) return bad("\"families\" must be an object");
-    std::map<std::string, std::vector<std::string>> families;
+    std::map<std::string, std::vector<Entry>> families;
     for (auto& [name, list] : j["families"].items()) {
         if (!list.is_array() || list.empty()) return bad("family \"" + name + "\" must be a non-empty list");
         for (auto& f : list) {
-            if (!f.is_string()) return bad("family \"" + name + "\" holds a non-text entry");
-            families[name].push_back(f.get<std::string>());
+            Entry entry;
+            if (f.is_string()) {
+                entry.family = f.get<std::string>();
+            } else if (f.is_object() && f.contains("bitmap") && f["bitmap"].is_string()) {
+                entry.bitmap = true;
+                entry.family = f["bitmap"].get<std::string>();
+                if (f.contains("foundry") && !f["foundry"].is_string())
+                    return bad("family \"" + name + "\" has a bitmap entry whose foundry is not text");
+                if (f.contains("glob") && !f["glob"].is_string())
+                    return bad("family \"" + name + "\" has a bitmap entry whose glob is not text");
+                entry.foundry = f.value("foundry", std::string());
+                entry.glob = f.value("glob", std::string());
+            } else {
+                return bad("family \"" + name +
+                           "\" holds an entry that is neither a name nor a bitmap family");
+            }
+            if (entry.family.empty()) return bad("family \"" + name + "\" holds an empty name");
+            families[name].push_back(std::move(entry));
         }
     }
     std::map<std::string, std::string> fonts;
@@ -111,30 +184,90 @@ std::vector<std::string> FontManifest::resolve(std::string_view game_path) {
     return family_files(fonts_.at(key));
 }
 
-std::vector<std::string> FontManifest::family_files(std::string_view family) {
+std::vector<FontSource> FontManifest::resolve_sources(std::string_view game_path) {
+    std::string key = lookup_key(game_path);
+    if (key.empty()) return {};
+    return family_sources(fonts_.at(key));
+}
+
+const FontSource* FontManifest::installed(const Entry& entry) {
+    const std::string key = entry.bitmap ? "bitmap:" + entry.family + ":" + entry.foundry : entry.family;
+    auto found = installed_.find(key);
+    if (found == installed_.end()) {
+        FontSource source;
+        if (entry.bitmap) {
+            source.strikes = find_bitmap_strikes(entry.family, entry.foundry, entry.glob);
+            if (!source.strikes.empty()) source.file = source.strikes.back().second;
+        } else {
+            source.file = find_installed_font(entry.family);
+        }
+        if (source.file.empty()) push_warning("Font \"{}\" is not installed", entry.describe());
+        found = installed_.emplace(key, std::move(source)).first;
+    }
+    return found->second.file.empty() ? nullptr : &found->second;
+}
+
+std::vector<FontSource> FontManifest::family_sources(std::string_view family) {
     auto it = families_.find(family.empty() ? default_family_ : std::string(family));
     if (it == families_.end()) return {};
+    std::vector<FontSource> sources;
+    for (const Entry& entry : it->second)
+        if (const FontSource* source = installed(entry)) sources.push_back(*source);
+    return sources;
+}
+
+std::vector<std::string> FontManifest::family_files(std::string_view family) {
     std::vector<std::string> files;
-    for (const std::string& name : it->second) {
-        auto found = installed_.find(name);
-        if (found == installed_.end()) {
-            std::string file = find_installed_font(name);
-            if (file.empty()) push_warning("Font \"{}\" is not installed", name);
-            found = installed_.emplace(name, file).first;
-        }
-        if (!found->second.empty()) files.push_back(found->second);
-    }
+    for (FontSource& source : family_sources(family))
+        files.push_back(std::move(source.file));
     return files;
 }
 
+std::vector<std::pair<int, std::string>> FontManifest::find_bitmap_strikes(std::string_view family,
+                                                                           std::string_view foundry,
+                                                                           std::string_view glob_pattern) {
+    std::vector<std::pair<int, std::string>> strikes;
+    if (!fontconfig_ready()) return strikes;
+    const std::string name(family);
+    // Where the system's fontconfig lists bitmap fonts, it knows every strike.
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcFalse);
+    FcObjectSet* objects =
+        FcObjectSetBuild(FC_FAMILY, FC_FOUNDRY, FC_PIXEL_SIZE, FC_SCALABLE, FC_FILE, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            add_strike(strikes, bitmap_size_of(set->fonts[i], family, foundry),
+                       reinterpret_cast<const char*>(file));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    // Debian's fontconfig hides bitmap fonts by default: then the files the manifest names are asked.
+    if (strikes.empty() && !glob_pattern.empty()) {
+        glob_t found{};
+        const std::string pattern_text(glob_pattern);
+        if (::glob(pattern_text.c_str(), 0, nullptr, &found) == 0) {
+            for (size_t i = 0; i < found.gl_pathc; ++i) {
+                int count = 0;
+                FcPattern* query =
+                    FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(found.gl_pathv[i]), 0, nullptr, &count);
+                if (!query) continue;
+                add_strike(strikes, bitmap_size_of(query, family, foundry), found.gl_pathv[i]);
+                FcPatternDestroy(query);
+            }
+        }
+        globfree(&found);
+    }
+    std::sort(strikes.begin(), strikes.end());
+    return strikes;
+}
+
 std::string FontManifest::find_installed_font(std::string_view family) {
-    // Fontconfig's configuration is process-wide; it is released at exit so leak checkers stay quiet.
-    static const bool fc_ready = [] {
-        if (!FcInit()) return false;
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
-    if (!fc_ready) return "";
+    if (!fontconfig_ready()) return "";
     std::string name(family);
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -145,10 +278,7 @@ std::string FontManifest::find_installed_font(std::string_view family) {
     std::string file;
     if (match) {
         // Fontconfig always answers with something; accept it only when it is the family asked for.
-        bool same_family = false;
-        FcChar8* fam = nullptr;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i)
-            if (nocasecmp(reinterpret_cast<const char*>(fam), name) == 0) same_family = true;
+        const bool same_family = pattern_has(match, FC_FAMILY, name);
         FcChar8* f = nullptr;
         if (same_family && FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch)
             file = reinterpret_cast<const char*>(f);

@@ -63,4 +63,49 @@ bool is_cjk_break_anywhere(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFF); // supplementary ideographs
 }
 
+namespace {
+
+// Sorted, for a binary search.
+constexpr char32_t NO_BREAK_BEFORE[] = {
+    U'!',      U'%',      U')',      U',',      U'.',      U':',      U';',      U'?',      U']',
+    U'}',      U'\u00BB', U'\u2019', U'\u201D', U'\u2026', U'\u203A', U'\u3001', U'\u3002', U'\u3005',
+    U'\u3009', U'\u300B', U'\u300D', U'\u300F', U'\u3011', U'\u3015', U'\u3017', U'\u3019', U'\u301B',
+    U'\u301F', U'\u3041', U'\u3043', U'\u3045', U'\u3047', U'\u3049', U'\u3063', U'\u3083', U'\u3085',
+    U'\u3087', U'\u308E', U'\u3095', U'\u3096', U'\u309D', U'\u309E', U'\u30A0', U'\u30A1', U'\u30A3',
+    U'\u30A5', U'\u30A7', U'\u30A9', U'\u30C3', U'\u30E3', U'\u30E5', U'\u30E7', U'\u30EE', U'\u30F5',
+    U'\u30F6', U'\u30FB', U'\u30FC', U'\u30FD', U'\u30FE', U'\u31F0', U'\u31FF', U'\uFF01', U'\uFF05',
+    U'\uFF09', U'\uFF0C', U'\uFF0E', U'\uFF1A', U'\uFF1B', U'\uFF1F', U'\uFF3D', U'\uFF5D', U'\uFF60',
+    U'\uFF61', U'\uFF63', U'\uFF64', U'\uFF65', U'\uFF70',
+};
+constexpr char32_t NO_BREAK_AFTER[] = {
+    U'(',      U'[',      U'{',      U'\u00AB', U'\u2018', U'\u201C', U'\u2039', U'\u3008',
+    U'\u300A', U'\u300C', U'\u300E', U'\u3010', U'\u3014', U'\u3016', U'\u3018', U'\u301A',
+    U'\u301D', U'\uFF08', U'\uFF3B', U'\uFF5B', U'\uFF5F', U'\uFF62',
+};
+
+template <size_t N> bool contains_sorted(const char32_t (&table)[N], char32_t c) {
+    size_t low = 0, high = N;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (table[middle] == c) return true;
+        if (table[middle] < c) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool is_no_break_before(char32_t c) {
+    if (c >= 0x31F0 && c <= 0x31FF) return true; // small katakana for Ainu
+    return contains_sorted(NO_BREAK_BEFORE, c);
+}
+
+bool is_no_break_after(char32_t c) {
+    return contains_sorted(NO_BREAK_AFTER, c);
+}
+
 } // namespace engine

@@ -36,5 +36,10 @@ void append_utf8(std::string& out, char32_t code_point);
 // Chinese and Japanese characters (Han, kana, CJK punctuation, full-width forms), between any two of
 // which a line may break.
 bool is_cjk_break_anywhere(char32_t code_point);
+// Line-breaking rules of Chinese and Japanese for the characters that may not start a line (closing
+// brackets and punctuation, small kana, the prolonged sound mark, iteration marks) and those that may
+// not end one (opening brackets). Korean breaks at spaces, as Latin text does.
+bool is_no_break_before(char32_t code_point);
+bool is_no_break_after(char32_t code_point);
 
 } // namespace engine

@@ -10,7 +10,7 @@
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
-#include "interfaces/ability_target_interface.h"
+#include "resources/ability_target_interface.h"
 
 namespace game {
 

@@ -57,6 +57,9 @@ public:
         "de", "es", "fr", "it", "pt", "tr", "pl", "pt_BR", "ru", "uk", "bg",
         "ro", "nl", "sv", "da", "no", "fi", "el", "cs",    "sk", "hu"};
     static constexpr std::array<std::string_view, 2> flip_languages{"fr", "es"};
+    // Languages of comma_countries that group thousands with a no-break space instead of a point.
+    static constexpr std::array<std::string_view, 2> space_grouping_languages{"fr", "ru"};
+    static constexpr const char* NO_BREAK_SPACE = "\u00a0";
 
     // --- Tag category lists -----------------------------------------------------------------------
     static constexpr std::array<std::string_view, 15> assist_tags{

@@ -165,13 +165,28 @@ DataCatalog::Separators DataCatalog::get_seps(std::string_view locale) {
     const std::vector<std::string> parts = engine::split(loc, "_");
     const std::string language = parts.empty() ? std::string() : engine::to_lower(parts[0]);
     const std::string region = parts.size() > 1 ? engine::to_upper(parts[1]) : std::string();
-    Separators seps{".", ","};
-    if (has(comma_countries, language)) seps = {",", "."};
-    if (region == "CH" || region == "LI") {
-        seps = {".", "'"};
-    } else if (region == "CA" && language == "fr") {
-        seps = {",", " "};
+    // Worked out as plain texts and made into the pair once.
+    const char* decimal = ".";
+    const char* thousands = ",";
+    if (has(comma_countries, language)) {
+        decimal = ",";
+        thousands = ".";
     }
+    // French and Russian group thousands with a space (one that never breaks a line), and Latin
+    // American Spanish writes a decimal point, as its players read numbers.
+    if (has(space_grouping_languages, language)) thousands = NO_BREAK_SPACE;
+    if (language == "es" && region == "419") {
+        decimal = ".";
+        thousands = ",";
+    }
+    if (region == "CH" || region == "LI") {
+        decimal = ".";
+        thousands = "'";
+    } else if (region == "CA" && language == "fr") {
+        decimal = ",";
+        thousands = " ";
+    }
+    const Separators seps{decimal, thousands};
     state().sep_cache.emplace(loc, seps);
     return seps;
 }

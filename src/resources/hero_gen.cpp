@@ -11,7 +11,7 @@
 #include "engine/core/variant.h"
 #include "engine/i18n/translation_server.h"
 #include "resources/data_catalog.h"
-#include "services/rng.h"
+#include "resources/rng.h"
 
 namespace game {
 

@@ -5,9 +5,9 @@
 
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "resources/target_hit_report.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
 #include "resources/data_catalog.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/string_name.h"
-#include "services/rng.h"
+#include "resources/rng.h"
 
 namespace game {
 

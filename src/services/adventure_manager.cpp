@@ -5,9 +5,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
+#include "resources/rng.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -166,10 +166,16 @@ void GameManager::_startup() {
     });
     default_font = engine::Font::load(DEFAULT_FONT_PATH);
     lana_font = engine::Font::load(LANA_FONT_PATH);
-    locale_connection_ = engine::TranslationServer::singleton().locale_changed.connect(
-        this, [this] { update_locale_font(engine::TranslationServer::singleton().get_locale()); });
+    // Each change of language sets the theme's font and the separators of the per-frame number
+    // formatter (unit health), so every number on screen is written as the language writes it.
+    locale_connection_ = engine::TranslationServer::singleton().locale_changed.connect(this, [this] {
+        const std::string& current = engine::TranslationServer::singleton().get_locale();
+        update_locale_font(current);
+        DataCatalog::set_number_locale(current);
+    });
     engine::TranslationServer::singleton().set_locale(locale);
     update_locale_font(locale);
+    DataCatalog::set_number_locale(locale);
     // The very first start (no profile file, no backup, no temporary file) writes the start profile,
     // so the player's folder holds both files from the first run on. A broken profile is never
     // overwritten here.

@@ -147,6 +147,8 @@ public:
         "all_stats_up", "all_dmg_red", "action_speed_up", "ult_speed_up", "coins_up"};
     // Locales whose interface font is `lana_font`.
     static constexpr std::array<std::string_view, 4> LANA_LANGUAGES{"ru", "zh", "ko", "ja"};
+    // The theme's font in a locale: LANA_FONT_PATH for the LANA_LANGUAGES, else DEFAULT_FONT_PATH.
+    static std::string_view theme_font_path(std::string_view locale);
 
     enum GameMode : int64_t { BATTLE = 0, ENDLESS = 1, ADVENTURE = 2 };
 

@@ -110,12 +110,16 @@ void GameManager::mobile_back_requested() {
     esc_pressed();
 }
 
-void GameManager::update_locale_font(std::string_view locale) {
-    bool lana = false;
+std::string_view GameManager::theme_font_path(std::string_view locale) {
     for (std::string_view language : LANA_LANGUAGES) {
-        if (engine::begins_with(locale, language)) lana = true;
+        if (engine::begins_with(locale, language)) return LANA_FONT_PATH;
     }
-    const engine::Ref<engine::Font>& font = lana ? lana_font : default_font;
+    return DEFAULT_FONT_PATH;
+}
+
+void GameManager::update_locale_font(std::string_view locale) {
+    const engine::Ref<engine::Font>& font =
+        theme_font_path(locale) == LANA_FONT_PATH ? lana_font : default_font;
     if (font) engine::Theme::get_project_default()->set_default_font(font);
 }
 

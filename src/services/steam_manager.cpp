@@ -10,8 +10,8 @@
 #include "engine/i18n/text_format.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/store/absent_store_client.h"
+#include "resources/rng.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/variant.h"
+#include "resources/rng.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 #include "services/save_system.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "engine/core/variant.h"
 #include "resources/combat_unit.h"
 #include "resources/hit_receiver.h"
-#include "services/rng.h"
+#include "resources/rng.h"
 
 namespace game::testing {
 

@@ -6,6 +6,7 @@
 // which order.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,12 +47,18 @@ private:
 class FakeWindow : public RecordingNode, public WindowInterface {
 public:
     using RecordingNode::RecordingNode;
-    void esc_pressed() override { note("esc_pressed"); }
+    // What the window does on Escape besides the record (nothing when unset).
+    std::function<void()> on_escape;
+    void esc_pressed() override {
+        note("esc_pressed");
+        if (on_escape) on_escape();
+    }
 };
 
 class FakeCharacterManager : public RecordingNode, public CharacterManagerInterface {
 public:
-    explicit FakeCharacterManager(CallLog* log) : RecordingNode("character_manager", log) {}
+    explicit FakeCharacterManager(CallLog* log, std::string name = "character_manager")
+        : RecordingNode(std::move(name), log) {}
     double average_level = 1.0;
     int64_t active_heroes = 0;
     double get_average_hero_level() const override { return average_level; }
@@ -94,14 +101,19 @@ public:
 
 class FakeCamera : public RecordingNode, public CameraInterface {
 public:
-    explicit FakeCamera(CallLog* log) : RecordingNode("camera", log) {
+    explicit FakeCamera(CallLog* log = nullptr) : RecordingNode("camera", log) {
         add_to_group(engine::StringName(CameraInterface::GROUP));
     }
+    // Every shake asked for, in order.
+    std::vector<double> trauma;
     void zoom_on_character(engine::Node* character, int64_t zoom_level) override {
         note(fmt::format("zoom_on_character({}, {})", character != nullptr ? character->get_name() : "null",
                          zoom_level));
     }
-    void add_trauma(double amount) override { note(fmt::format("add_trauma({})", amount)); }
+    void add_trauma(double amount) override {
+        trauma.push_back(amount);
+        note(fmt::format("add_trauma({})", amount));
+    }
 };
 
 class FakeAdventureManager : public RecordingNode, public AdventureManagerInterface {

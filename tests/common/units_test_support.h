@@ -1,8 +1,8 @@
 #pragma once
 
-// Test doubles for the fighting unit's neighbours: pass-through tag rules, a battle director with plain
-// lists and target selection, an effect service that records, and a fixture that builds a battle of
-// units in a fresh scene tree with its own game state and delivery queue.
+// Test doubles for the fighting unit's neighbours: pass-through tag rules that count their calls, a unit
+// whose hits the test scripts, and a fixture that builds a battle of units (with the fake director of
+// common/fake_director.h) in a fresh scene tree with its own game state and delivery queue.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fake_director.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/dictionary.h"
 #include "engine/scene/scene_tree.h"
@@ -21,13 +22,13 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/pass_through_tag_rules.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game::testing {
 
@@ -90,191 +91,6 @@ public:
             owner->passive_tags.erase(resilient);
             owner->change_health(1.0, -1.0);
         }
-    }
-};
-
-// The visual effects of delivered hits, recorded.
-class RecordingEffects : public EffectServiceInterface {
-public:
-    struct Fx {
-        std::string animation;
-        Character* target;
-        int64_t aoe_size;
-        bool suppressed;
-    };
-    std::vector<Fx> calls;
-    void spawn_fx(const engine::StringName& animation, Character*, Character* target, int64_t, double,
-                  int64_t, const engine::StringName&, int64_t aoe_size, bool, int64_t,
-                  bool suppress) override {
-        calls.push_back({animation.str(), target, aoe_size, suppress});
-    }
-};
-
-// A battle director with two plain lists. Target selection: "all_enemies" / "all_allies" give the
-// whole side in list order; anything else one uniform pick (TARGET stream) of the side ("ally" tags
-// pick the caster's own side).
-class FakeDirector : public engine::Node, public BattleDirectorInterface, public CharacterManagerInterface {
-public:
-    FakeDirector() : engine::Node("FakeDirector") {}
-    const char* get_class_name() const override { return "FakeDirector"; }
-
-    int64_t msec = 0;
-    double speed = 1.0;
-    int64_t wave = 1;
-    bool back_empty = false;
-    bool front_empty = false;
-    bool good_ult_time = false;
-    int64_t next_id = 1;
-    std::vector<Character*> heroes;
-    std::vector<Character*> mobs;
-    std::vector<std::pair<std::string, double>> events;
-    std::vector<std::pair<int64_t, engine::Ref<TargetHitReport>>> hit_reports;
-    std::vector<int64_t> opened_reports;
-    std::vector<std::pair<std::string, int64_t>> texts;
-    std::vector<Character*> left;
-    std::vector<Character*> died_mobs;
-    std::vector<engine::Dictionary> dead_hero_stats;
-    std::vector<std::unique_ptr<engine::Node>> special_scenes;
-    int potions_used = 0;
-    // The battle's effects as the director hands them to its units (null: a battle without them).
-    EffectServiceInterface* effects = nullptr;
-
-    // Where the units' drops fall, as the director hands it over (empty: a battle without loot).
-    ServiceRef<LootManagerInterface> loot;
-
-    // BattleDirectorInterface
-    EffectServiceInterface* effect_service() override { return effects; }
-    ServiceRef<LootManagerInterface> loot_manager() const override { return loot; }
-    int64_t combat_msec() const override { return msec; }
-    double current_speed_scale() const override { return speed; }
-    int64_t current_wave() const override { return wave; }
-    void get_targets(Character* caster, const engine::Dictionary& tags, const engine::Dictionary&,
-                     const engine::Dictionary&, std::vector<Character*>& out) override {
-        if (caster == nullptr || !caster->active || !caster->targetable) return;
-        static const engine::StringName all_enemies("all_enemies"), all_allies("all_allies"), ally("ally");
-        const bool own_side = tags.has(ally) || tags.has(all_allies);
-        const std::vector<Character*>& side = (caster->is_hero() == own_side) ? heroes : mobs;
-        std::vector<Character*> candidates;
-        for (Character* c : side)
-            if (c->active && c->targetable) candidates.push_back(c);
-        if (candidates.empty()) return;
-        if (tags.has(all_enemies) || tags.has(all_allies)) {
-            out.insert(out.end(), candidates.begin(), candidates.end());
-            return;
-        }
-        const int64_t pick =
-            RNG::singleton().randi_range(RNG::TARGET, 0, static_cast<int64_t>(candidates.size()) - 1);
-        out.push_back(candidates[static_cast<size_t>(pick)]);
-    }
-    void get_targets_from_snapshot(const engine::Dictionary& snapshot, const engine::Dictionary& tags,
-                                   std::vector<Character*>& out) override {
-        static const engine::StringName is_mob("is_mob"), ally("ally"), all_allies("all_allies");
-        const bool mob_source = snapshot.get(is_mob, false).as_bool();
-        const bool own_side = tags.has(ally) || tags.has(all_allies);
-        const std::vector<Character*>& side = (mob_source != own_side) ? heroes : mobs;
-        for (Character* c : side)
-            if (c->active && c->targetable) out.push_back(c);
-    }
-    int64_t count_status_characters(std::string_view status, int64_t side) const override {
-        int64_t count = 0;
-        const engine::StringName name(status);
-        if (side != 1)
-            for (Character* c : heroes)
-                count += (c->active && c->status_tags.has(name)) ? 1 : 0;
-        if (side != 0)
-            for (Character* c : mobs)
-                count += (c->active && c->status_tags.has(name)) ? 1 : 0;
-        return count;
-    }
-    bool is_good_ult_time() const override { return good_ult_time; }
-    bool back_row_empty() const override { return back_empty; }
-    bool front_row_empty() const override { return front_empty; }
-    bool lists_hero(const Character* unit) const override {
-        return std::find(heroes.begin(), heroes.end(), unit) != heroes.end();
-    }
-    bool lists_mob(const Character* unit) const override {
-        return std::find(mobs.begin(), mobs.end(), unit) != mobs.end();
-    }
-    void list_side(bool hero_side, std::vector<Character*>& out) const override {
-        const std::vector<Character*>& side = hero_side ? heroes : mobs;
-        out.insert(out.end(), side.begin(), side.end());
-    }
-    int64_t assign_character_id(Character* unit) override {
-        AbilityManager* am = Character::ability_manager();
-        if (unit == nullptr) return 0;
-        if (unit->character_id > 0 && am) am->unregister_character(unit->character_id);
-        unit->character_id = next_id++;
-        if (am) am->register_character(unit);
-        return unit->character_id;
-    }
-    engine::Dictionary get_item_tags(const Character* unit) override { return unit->item_tags; }
-    void queue_event_report(std::string_view name, double value) override {
-        if (name.empty() || value == 0.0) return;
-        events.emplace_back(std::string(name), value);
-    }
-    void queue_hp_visual_update(Character* unit) override { hp_queue.push_back(unit); }
-    // As the battle director does: a unit entering or leaving play makes its side's neighbour caches
-    // stale.
-    void hero_ready() override { mark_nearby_stale(heroes); }
-    void mob_ready() override { mark_nearby_stale(mobs); }
-    void report_aura(Character*) override {}
-    void character_left(Character* unit) override {
-        left.push_back(unit);
-        mark_nearby_stale(unit->is_hero() ? heroes : mobs);
-        heroes.erase(std::remove(heroes.begin(), heroes.end(), unit), heroes.end());
-        if (!unit->is_mob() || unit->is_boss)
-            mobs.erase(std::remove(mobs.begin(), mobs.end(), unit), mobs.end());
-    }
-    void add_dead_hero_stats(const engine::Dictionary& stats) override { dead_hero_stats.push_back(stats); }
-    void mob_died(Character* mob) override { died_mobs.push_back(mob); }
-    void hero_died(Character*) override {}
-    Character* summon_on_kill(Character*, std::string_view, int64_t) override { return nullptr; }
-    void begin_ability_report(int64_t cast_id, const engine::StringName&, Character*, bool,
-                              int64_t) override {
-        opened_reports.push_back(cast_id);
-    }
-    void add_target_hit_report(int64_t cast_id, const engine::Ref<TargetHitReport>& report) override {
-        hit_reports.emplace_back(cast_id, report);
-    }
-    void spawn_text(std::string_view text, int64_t type, engine::Vector2, double) override {
-        texts.emplace_back(std::string(text), type);
-    }
-    void add_special_scene(std::unique_ptr<engine::Node> scene, engine::Vector2) override {
-        special_scenes.push_back(std::move(scene));
-    }
-
-    // CharacterManagerInterface (the game state's view)
-    double get_average_hero_level() const override { return 1.0; }
-    int64_t get_active_hero_count() const override {
-        return static_cast<int64_t>(
-            std::count_if(heroes.begin(), heroes.end(), [](Character* c) { return c->active; }));
-    }
-    void used_potion() override {
-        ++potions_used;
-        for (Character* h : heroes) {
-            if (!h->active) continue;
-            h->heal(0.0, 1.0);
-            h->add_forced_status("shield", -1);
-        }
-    }
-    void used_bomb() override {}
-    void used_contract() override {}
-
-    // The director's batched health refresh.
-    std::vector<Character*> hp_queue;
-    void flush_hp() {
-        for (Character* c : hp_queue)
-            c->_flush_hp_visual_update();
-        hp_queue.clear();
-    }
-    bool has_event(const std::string& name) const {
-        return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.first == name; });
-    }
-    double event_total(const std::string& name) const {
-        double t = 0.0;
-        for (const auto& e : events)
-            if (e.first == name) t += e.second;
-        return t;
     }
 };
 

@@ -9,10 +9,10 @@
 #include "resources/data_catalog.h"
 #include "resources/hit_calc.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/hero.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
 
 namespace game {

@@ -15,12 +15,12 @@
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -5,13 +5,13 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 // Casting: from a full bar to the requests in the delivery queue, and the end of a cast.
 

@@ -10,13 +10,13 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/hit_receiver.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 // Receiving a delivered hit, health, death and revive, and the health bar's visibility.
 

@@ -21,12 +21,12 @@
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "resources/record_enums.h"
+#include "resources/rng.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_pools.h"
 #include "scenes/characters/gauge_bar.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -7,12 +7,12 @@
 #include "engine/random/random_number_generator.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/tween.h"
+#include "resources/rng.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -16,11 +16,11 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_pools.h"
 #include "scenes/characters/character_names.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

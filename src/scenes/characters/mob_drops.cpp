@@ -9,11 +9,11 @@
 #include "interfaces/battle_director_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/drop_calc.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

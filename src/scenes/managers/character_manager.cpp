@@ -12,6 +12,8 @@
 #include "engine/scene/timer.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
+#include "resources/rng.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/difficulty_manager.h"
@@ -22,10 +24,8 @@
 #include "scenes/objects/consumable_effect.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/special_ability.h"
-#include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

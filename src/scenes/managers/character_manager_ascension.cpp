@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/scene/scene_tree.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -5,11 +5,11 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -8,6 +8,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/hero_gen.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/battle_units.h"
@@ -16,7 +17,6 @@
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -4,12 +4,12 @@
 
 #include "engine/scene/scene_tree.h"
 #include "resources/magic_resource.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/magic_indicator.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

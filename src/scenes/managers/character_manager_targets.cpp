@@ -3,11 +3,11 @@
 #include <cmath>
 #include <optional>
 
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

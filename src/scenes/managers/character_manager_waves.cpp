@@ -7,12 +7,12 @@
 #include "resources/connection_faults.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -14,9 +14,9 @@
 #include "engine/scene/timer.h"
 #include "interfaces/adventure_battle_interface.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/objects/difficulty_readout.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

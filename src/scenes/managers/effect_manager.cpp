@@ -48,19 +48,15 @@ void EffectManager::new_settings() {
 }
 
 engine::Node* EffectManager::take_effect() {
-    if (!available_effects_.empty()) {
-        engine::Node* effect = available_effects_.back();
-        available_effects_.pop_back();
+    return effects_.take([this]() -> engine::Node* {
+        if (!effect_factory) return nullptr;
+        std::unique_ptr<engine::Node> made = effect_factory();
+        auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
+        if (iface == nullptr) return nullptr;
+        engine::Node* effect = add_child(std::move(made));
+        iface->available.connect(this, [this, effect] { ability_finished(effect); });
         return effect;
-    }
-    if (!effect_factory) return nullptr;
-    std::unique_ptr<engine::Node> made = effect_factory();
-    auto* iface = dynamic_cast<AbilityEffectInterface*>(made.get());
-    if (iface == nullptr) return nullptr;
-    engine::Node* effect = add_child(std::move(made));
-    iface->available.connect(this, [this, effect] { ability_finished(effect); });
-    pool_.push_back(effect);
-    return effect;
+    });
 }
 
 void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, Character* target,
@@ -98,7 +94,7 @@ void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, 
 
 void EffectManager::ability_finished(engine::Node* effect) {
     active_fx = std::max<int64_t>(active_fx - 1, 0);
-    available_effects_.push_back(effect);
+    effects_.give_back(effect);
 }
 
 void EffectManager::spawn_fish(engine::Vector2 where) {

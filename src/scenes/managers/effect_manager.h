@@ -9,6 +9,7 @@
 #include "engine/core/string_name.h"
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
+#include "engine/scene/node_pool.h"
 #include "interfaces/ability_effect_interface.h"
 #include "interfaces/battle_director_interface.h"
 
@@ -64,8 +65,8 @@ public:
 
     int64_t regular_starts_this_frame() const { return regular_starts_; }
     int64_t priority_starts_this_frame() const { return priority_starts_; }
-    size_t pool_size() const { return pool_.size(); }
-    size_t idle_count() const { return available_effects_.size(); }
+    size_t pool_size() const { return effects_.made_count(); }
+    size_t idle_count() const { return effects_.waiting_count(); }
 
 protected:
     void _enter_tree() override;
@@ -75,8 +76,8 @@ private:
     GameManager* settings_source() const;
     engine::Node* take_effect();
 
-    std::vector<engine::Node*> available_effects_;
-    std::vector<engine::Node*> pool_;
+    // The effect given back last is the next one used.
+    engine::NodePool<engine::Node> effects_{engine::NodePool<engine::Node>::Order::NEWEST_FIRST};
     int64_t regular_starts_ = 0;
     int64_t priority_starts_ = 0;
     engine::Connection frame_connection_;

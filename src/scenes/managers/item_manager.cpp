@@ -14,10 +14,10 @@
 #include "interfaces/hud_interface.h"
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/objects/localized_label.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -5,11 +5,11 @@
 
 #include "engine/os/time.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/rng.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 
 namespace game {
@@ -146,26 +146,21 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
 
 void LootManager::set_pickup_services(const PickupServices& services) {
     pickup_services_ = services;
-    for (LootObject* pickup : pool_)
-        pickup->services = services;
+    pickups_.for_each_made([&services](LootObject* pickup) { pickup->services = services; });
 }
 
 LootObject* LootManager::take_pickup() {
-    if (!available_items_.empty()) {
-        LootObject* pickup = available_items_.front();
-        available_items_.pop_front();
+    return pickups_.take([this]() -> LootObject* {
+        if (!loot_scene) return nullptr;
+        std::unique_ptr<LootObject> made = loot_scene();
+        if (!made) return nullptr;
+        made->manager = this;
+        made->game_manager = game_manager;
+        made->services = pickup_services_;
+        LootObject* pickup = add_child(std::move(made));
+        pickup->loot_finished.connect(this, [this, pickup] { loot_ready(pickup); });
         return pickup;
-    }
-    if (!loot_scene) return nullptr;
-    std::unique_ptr<LootObject> made = loot_scene();
-    if (!made) return nullptr;
-    made->manager = this;
-    made->game_manager = game_manager;
-    made->services = pickup_services_;
-    LootObject* pickup = add_child(std::move(made));
-    pickup->loot_finished.connect(this, [this, pickup] { loot_ready(pickup); });
-    pool_.push_back(pickup);
-    return pickup;
+    });
 }
 
 void LootManager::store_overflow(int64_t value, engine::Vector2 position) {
@@ -190,7 +185,7 @@ void LootManager::store_overflow(int64_t value, engine::Vector2 position) {
 void LootManager::loot_ready(LootObject* pickup) {
     current_items_.erase(std::remove(current_items_.begin(), current_items_.end(), pickup),
                          current_items_.end());
-    available_items_.push_back(pickup);
+    pickups_.give_back(pickup);
     // A coin nobody collected no longer counts as value on the field.
     if (pickup->unclaimed_value() > 0) resolve_coin_payout(pickup->unclaimed_value());
     if (USE_LEGACY_COIN_DROP_SYSTEM || _pending_coin_value <= 0 ||

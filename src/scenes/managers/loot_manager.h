@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/random/random_number_generator.h"
+#include "engine/scene/node_pool.h"
 #include "interfaces/loot_manager_interface.h"
 #include "interfaces/loot_pool_interface.h"
 #include "interfaces/pickup_services_interface.h"
@@ -118,8 +118,8 @@ public:
     int64_t sg_carry() const { return _sg_carry; }
     void set_sg_carry(int64_t carry) { _sg_carry = carry; }
     const std::vector<LootObject*>& field() const { return current_items_; }
-    size_t idle_count() const { return available_items_.size(); }
-    size_t pool_size() const { return pool_.size(); }
+    size_t idle_count() const { return pickups_.waiting_count(); }
+    size_t pool_size() const { return pickups_.made_count(); }
     // The generator of the gem amounts (a seeded stream of its own).
     engine::RandomNumberGenerator& gem_rng() { return gem_rng_; }
 
@@ -133,9 +133,9 @@ private:
     LootObject* take_pickup();
     double now() const;
 
-    std::deque<LootObject*> available_items_;
     std::vector<LootObject*> current_items_;
-    std::vector<LootObject*> pool_;
+    // The pickup idle longest is the next one used.
+    engine::NodePool<LootObject> pickups_;
     int64_t _pending_coin_value = 0;
     engine::Vector2 _pending_coin_position;
     double _overflow_coin_fraction = 0.0;

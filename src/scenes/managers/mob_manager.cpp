@@ -1,7 +1,5 @@
 #include "scenes/managers/mob_manager.h"
 
-#include <algorithm>
-
 #include "scenes/managers/spawn_node.h"
 
 namespace game {
@@ -9,20 +7,14 @@ namespace game {
 Mob* MobManager::spawn_mob(const engine::Ref<CharClass>& target_resource, SpawnNode* target_point,
                            double level, double hp_mult, bool tough, int64_t special_type, bool summoned,
                            double speed_scale) {
-    Mob* mob = nullptr;
-    while (!available_mobs.empty() && mob == nullptr) {
-        mob = available_mobs.front().get();
-        available_mobs.pop_front();
-    }
-    if (mob == nullptr) {
+    Mob* mob = mobs_.take([this]() -> Mob* {
         if (!mob_scene) return nullptr;
         std::unique_ptr<Mob> made = mob_scene();
         if (!made) return nullptr;
         if (prepare_mob) prepare_mob(*made);
-        mob = made.get();
-        add_child(std::move(made));
-        ++mobs_created_;
-    }
+        return add_child(std::move(made));
+    });
+    if (mob == nullptr) return nullptr;
     mob->mob_resource = target_resource;
     mob->starting_level = level;
     mob->point_id = target_point != nullptr ? target_point->mob_id : -1;
@@ -37,16 +29,11 @@ Mob* MobManager::spawn_mob(const engine::Ref<CharClass>& target_resource, SpawnN
 }
 
 void MobManager::mob_available(Mob* target_mob) {
-    if (target_mob == nullptr) return;
-    for (const auto& w : available_mobs)
-        if (w.get() == target_mob) return;
-    available_mobs.emplace_back(target_mob);
+    mobs_.give_back(target_mob);
 }
 
 void MobManager::removed_mob(Mob* target_mob) {
-    available_mobs.erase(std::remove_if(available_mobs.begin(), available_mobs.end(),
-                                        [&](const engine::WeakRef<Mob>& w) { return w.get() == target_mob; }),
-                         available_mobs.end());
+    mobs_.forget(target_mob);
 }
 
 } // namespace game

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 
 #include "engine/core/ref_counted.h"
 #include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
+#include "engine/scene/node_pool.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
 
@@ -30,12 +30,12 @@ public:
                    double hp_mult, bool tough, int64_t special_type, bool summoned, double speed_scale);
     void mob_available(Mob* target_mob);
     void removed_mob(Mob* target_mob);
-    size_t pool_size() const { return available_mobs.size(); }
-    int64_t mobs_created() const { return mobs_created_; }
+    size_t pool_size() const { return mobs_.waiting_count(); }
+    int64_t mobs_created() const { return static_cast<int64_t>(mobs_.made_count()); }
 
 private:
-    std::deque<engine::WeakRef<Mob>> available_mobs;
-    int64_t mobs_created_ = 0;
+    // The mob that has waited longest is the next one reused.
+    engine::NodePool<Mob> mobs_;
 };
 
 } // namespace game

@@ -8,12 +8,12 @@
 
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_names.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -5,13 +5,13 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_names.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

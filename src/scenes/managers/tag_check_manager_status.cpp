@@ -11,13 +11,13 @@
 #include "interfaces/status_row_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_names.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

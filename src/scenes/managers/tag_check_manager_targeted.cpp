@@ -10,6 +10,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_follow_up_interface.h"
 #include "resources/data_catalog.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
@@ -17,7 +18,6 @@
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tag_check_manager_names.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

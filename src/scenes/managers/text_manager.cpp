@@ -36,22 +36,18 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
         default:
             break;
     }
-    FloatingText* label = nullptr;
-    if (!available_text_.empty()) {
-        label = available_text_.front();
-        available_text_.pop_front();
-    } else {
-        label = create_child<FloatingText>();
-        label->available.connect(this, [this, label] { text_finished(label); });
-        pool_.push_back(label);
-    }
+    FloatingText* label = labels_.take([this] {
+        auto* made = create_child<FloatingText>();
+        made->available.connect(this, [this, made] { text_finished(made); });
+        return made;
+    });
     label->game_manager = game_manager;
     ++active_labels;
     label->show_text(target_text, mode, text_location, speed_scale);
 }
 
 void TextManager::text_finished(FloatingText* label) {
-    available_text_.push_back(label);
+    labels_.give_back(label);
     active_labels = std::max<int64_t>(active_labels - 1, 0);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
+#include "engine/scene/node_pool.h"
 #include "interfaces/floating_text_interface.h"
 
 namespace game {
@@ -35,12 +35,12 @@ public:
                     double speed_scale = 1.0) override;
     void text_finished(FloatingText* label);
 
-    size_t pool_size() const { return pool_.size(); }
-    size_t idle_count() const { return available_text_.size(); }
+    size_t pool_size() const { return labels_.made_count(); }
+    size_t idle_count() const { return labels_.waiting_count(); }
 
 private:
-    std::deque<FloatingText*> available_text_;
-    std::vector<FloatingText*> pool_;
+    // The label idle longest is the next one used.
+    engine::NodePool<FloatingText> labels_;
 };
 
 } // namespace game

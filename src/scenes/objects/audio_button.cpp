@@ -99,7 +99,12 @@ engine::Task AudioButton::refresh_run() {
 }
 
 engine::Task AudioButton::do_refresh() {
-    if (refreshing_) co_return;
+    // A refresh asked for while one runs (a second change of language within its fit) runs after it,
+    // so the button never keeps the text of a language left behind.
+    if (refreshing_) {
+        refresh_again_ = true;
+        co_return;
+    }
     refreshing_ = true;
     apply_locale_font();
     set_custom_minimum_size(base_custom_minimum_);
@@ -116,6 +121,10 @@ engine::Task AudioButton::do_refresh() {
         }
     }
     refreshing_ = false;
+    if (refresh_again_) {
+        refresh_again_ = false;
+        queue_refresh();
+    }
 }
 
 engine::Task AudioButton::probe(int64_t size, bool& fits) {

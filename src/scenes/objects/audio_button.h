@@ -75,6 +75,7 @@ private:
     bool refresh_queued_ = false;
     bool button_ready_ = false;
     bool refreshing_ = false;
+    bool refresh_again_ = false; // asked for while refreshing: run once more
     bool locale_font_in_use_ = false;
     bool set_up_ = false;
 };

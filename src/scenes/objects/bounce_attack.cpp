@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/follow_up_hits.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/chain_lightning_fx.h"
 #include "scenes/objects/follow_up_hits.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include "engine/scene/scene_tree.h"
 #include "resources/connection_faults.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/dice_holder.h"
-#include "services/ability_manager.h"
 
 namespace game {
 

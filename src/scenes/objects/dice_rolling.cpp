@@ -1,9 +1,9 @@
 #include "scenes/objects/dice_rolling.h"
 
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/die.h"
-#include "services/rng.h"
 
 namespace game {
 

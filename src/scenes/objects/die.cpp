@@ -8,12 +8,12 @@
 #include "engine/random/random_number_generator.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/char_collider.h"
 #include "scenes/objects/dice_holder.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

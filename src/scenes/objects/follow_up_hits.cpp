@@ -5,8 +5,8 @@
 
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
-#include "services/ability_manager.h"
 #include "services/game_manager.h"
 
 namespace game::follow_up {

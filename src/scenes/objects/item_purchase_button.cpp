@@ -14,13 +14,13 @@
 #include "interfaces/tavern_services_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/item_catalog.h"
+#include "resources/rng.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/offer_card_parts.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -6,11 +6,11 @@
 #include "engine/nodes2d/sprite2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/zone_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -58,10 +58,12 @@ char32_t decode_before(std::string_view text, size_t end) {
     return start + length == end ? cp : NOT_A_CHARACTER;
 }
 
-// Whether a character joins a word: ASCII letters, digits and '_', and the letters (with their
-// combining accents) of the Latin, Greek and Cyrillic scripts. CJK characters, punctuation, symbols
-// and every kind of space stand between words.
-bool is_word_char(char32_t c) {
+} // namespace
+
+// ASCII letters, digits and '_', and the letters (with their combining accents) of the Latin, Greek
+// and Cyrillic scripts. CJK characters, punctuation, symbols and every kind of space stand between
+// words.
+bool LocalizedLabel::is_word_char(char32_t c) {
     if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0 || c == '_';
     if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;       // feminine/masculine ordinal, micro
     if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7; // Latin-1 letters, Latin Extended-A/B
@@ -79,6 +81,12 @@ bool is_word_char(char32_t c) {
     if (c >= 0xA720 && c <= 0xA7FF) return true; // Latin Extended-D
     if (c >= 0xFB00 && c <= 0xFB06) return true; // Latin ligatures
     return false;
+}
+
+namespace {
+
+bool is_word_char(char32_t c) {
+    return LocalizedLabel::is_word_char(c);
 }
 
 // Replaces every occurrence of token in text that stands as a whole word.
@@ -137,6 +145,7 @@ LocalizedLabel::LocaleFont LocalizedLabel::locale_font_for(std::string_view loca
 }
 
 std::string LocalizedLabel::resolve_text() const {
+    if (literal_) return prefix + tr_key_ + suffix;
     std::string text = translate_key(tr_key_);
     text = replace_placeholders(std::move(text), amt, amt1, amt2, amt3);
     text = apply_args(text, tr_args_);
@@ -174,12 +183,21 @@ void LocalizedLabel::on_locale_changed() {
 // --- Operations --------------------------------------------------------------------------------------
 
 void LocalizedLabel::set_key(const std::string& key, const engine::Array& args) {
+    literal_ = false;
     tr_key_ = key;
     tr_args_ = args;
     if (label_ready_) refresh();
 }
 
+void LocalizedLabel::set_name(const std::string& name) {
+    literal_ = true;
+    tr_key_ = name;
+    tr_args_ = engine::Array();
+    if (label_ready_) refresh();
+}
+
 void LocalizedLabel::set_tr_key(const std::string& key) {
+    literal_ = false;
     tr_key_ = key;
     if (label_ready_) refresh();
 }
@@ -190,6 +208,7 @@ void LocalizedLabel::set_args(const engine::Array& args) {
 }
 
 void LocalizedLabel::clear_key() {
+    literal_ = false;
     tr_key_.clear();
     tr_args_ = engine::Array();
     if (!keep_text_when_empty) set_text("");

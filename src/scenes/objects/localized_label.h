@@ -53,6 +53,10 @@ public:
 
     // --- Operations --------------------------------------------------------------------------------
     void set_key(const std::string& key, const engine::Array& args = engine::Array());
+    // Shows a name kept in a save (a hero's name) as it stands, between prefix and suffix: never looked
+    // up, so a change of language never renames it; the font and the fit still follow the language.
+    void set_name(const std::string& name);
+    bool shows_name() const { return literal_; }
     void set_args(const engine::Array& args);
     void clear_key();
     void refresh();
@@ -76,6 +80,9 @@ public:
     // --- Shared with the button ----------------------------------------------------------------------
     // The translation of key in the current locale (the key itself when the catalogue lacks it).
     static std::string translate_key(const std::string& key);
+    // Whether a character joins a word for the placeholders: letters and digits of the Latin, Greek
+    // and Cyrillic scripts and '_'. CJK characters, punctuation and every kind of space do not.
+    static bool is_word_char(char32_t c);
     // Replaces each whole-word "amt1", "amt2", "amt3" and "amt" (not parts of longer words) by its
     // value, where that value is not -1.
     static std::string replace_placeholders(std::string text, int64_t amt, int64_t amt1, int64_t amt2,
@@ -119,6 +126,7 @@ private:
     engine::Vector2 measure_text_at_width(const std::string& text, int64_t size, float wrap_width) const;
 
     std::string tr_key_;
+    bool literal_ = false; // tr_key_ is a name, shown as it stands
     engine::Array tr_args_;
     std::string current_locale_;
     int64_t base_font_size_ = 0;

@@ -17,12 +17,12 @@
 #include "interfaces/pickup_services_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/mob_drops.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 
 namespace game {

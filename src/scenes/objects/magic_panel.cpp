@@ -19,10 +19,10 @@
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/magic_button.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

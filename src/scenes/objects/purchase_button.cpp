@@ -15,6 +15,7 @@
 #include "interfaces/tavern_services_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
@@ -22,7 +23,6 @@
 #include "scenes/objects/offer_card_parts.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 
@@ -395,7 +395,7 @@ void PurchaseButton::refresh_offer() {
 void PurchaseButton::show_texts(bool restored) {
     const bool evolved = character_dict.get(StringName("has_evolved"), false).as_bool();
     const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
-    name_label->set_key(character_dict.get(StringName("hero_name"), std::string()).as_string());
+    name_label->set_name(character_dict.get(StringName("hero_name"), std::string()).as_string());
     if (current_resource) {
         const std::string& tex = evolved && !current_resource->syn_texture.empty()
                                      ? current_resource->syn_texture

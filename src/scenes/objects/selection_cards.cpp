@@ -75,7 +75,7 @@ void CharacterCard::_enter_tree() {
             hero_resource =
                 gm->get_char_resource(char_dict.get(Variant("hero_class"), Variant("")).as_string());
     }
-    name_label->set_key(char_dict.get(Variant("hero_name"), Variant("")).as_string());
+    name_label->set_name(char_dict.get(Variant("hero_name"), Variant("")).as_string());
     const bool evolved = char_dict.get(Variant("has_evolved"), Variant(false)).as_bool();
     if (hero_resource) {
         if (auto* icon = dynamic_cast<CharIcon*>(sprite_box)) {

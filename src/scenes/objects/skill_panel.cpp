@@ -226,9 +226,8 @@ std::string SkillPanel::_format_percent(double value, int decimals, std::string_
         text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
     if (text == "-0") text = "0";
-    const bool comma = std::find(DataCatalog::comma_countries.begin(), DataCatalog::comma_countries.end(),
-                                 locale) != DataCatalog::comma_countries.end();
-    if (comma) std::replace(text.begin(), text.end(), '.', ',');
+    // The decimal separator the number formatter writes in the locale ("es_ES" and "de" a comma).
+    if (DataCatalog::get_seps(locale).decimal == ",") std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
 

@@ -18,11 +18,11 @@
 #include "interfaces/notification_hud_interface.h"
 #include "interfaces/pickup_services_interface.h"
 #include "resources/connection_faults.h"
+#include "scenes/characters/ability_manager.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/baked_art.h"
-#include "services/ability_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
 

@@ -229,7 +229,7 @@ void StatLine::setup_stats() {
         icon->set_texture(hero_texture);
         icon->cut();
     }
-    name_label->set_key(hero_name);
+    name_label->set_name(hero_name);
     class_label->set_key(hero_class);
     level_label->set_text(DC::num_to_string(level));
     damage_label->set_text(DC::num_to_string(damage));

@@ -14,13 +14,13 @@
 #include "engine/scene/tween.h"
 #include "interfaces/battle_director_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/zone_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

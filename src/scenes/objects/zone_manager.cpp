@@ -12,11 +12,11 @@
 #include "engine/random/random_number_generator.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/lingering_zone.h"
 #include "scenes/objects/zone_effect.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -14,6 +14,7 @@
 #include "interfaces/item_manager_interface.h"
 #include "resources/item_catalog.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/item_purchase_button.h"
@@ -25,7 +26,6 @@
 #include "services/adventure_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

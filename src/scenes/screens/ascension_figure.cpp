@@ -71,7 +71,7 @@ void AscensionFigure::show_hero() {
     if (strip) sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
     sprite->stop();
     sprite->set_frame(0);
-    name_label->set_key(hero->hero_name);
+    name_label->set_name(hero->hero_name);
     level_label->set_key("Level");
     level_label->suffix = ": " + std::to_string(static_cast<int64_t>(std::floor(hero->level)));
     level_label->refresh();

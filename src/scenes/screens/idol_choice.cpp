@@ -8,11 +8,11 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
 #include "resources/item_resource.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/objects/idol_card.h"
 #include "scenes/objects/localized_label.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

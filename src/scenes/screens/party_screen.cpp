@@ -23,6 +23,7 @@
 #include "resources/item_catalog.h"
 #include "resources/mod_loader.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/managers/balance_utils.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -38,7 +39,6 @@
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 
 namespace game {
@@ -156,11 +156,10 @@ int64_t PartyScreen::max_step_for(const Dictionary& achievements) {
 }
 
 std::string PartyScreen::daily_mod_description(const MapMod& mod) {
-    std::string text = engine::tr(mod.mod_description);
-    const std::string amount = std::to_string(mod.default_value * 2);
-    for (size_t at = text.find("amt"); at != std::string::npos; at = text.find("amt", at + amount.size()))
-        text.replace(at, 3, amount);
-    return text;
+    // The label's own rule: only a whole "amt" token is filled, never the letters inside a word.
+    return LocalizedLabel::replace_placeholders(engine::tr(mod.mod_description), mod.default_value * 2,
+                                                LocalizedLabel::UNSET, LocalizedLabel::UNSET,
+                                                LocalizedLabel::UNSET);
 }
 
 void PartyScreen::remove_duplicates(Array& arr) {

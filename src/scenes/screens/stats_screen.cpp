@@ -373,7 +373,7 @@ void StatsScreen::fill_results() {
     coins_label->set_text(DataCatalog::num_to_string(coins));
     coins_label->set_tooltip_text(exact_number(coins));
     gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
-    mvp_label->set_key(r.get(StringName("mvp"), std::string()).as_string());
+    mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
     if (auto tex = texture_of(r.get(StringName("mvp_icon")))) {
         mvp_icon->set_texture(tex);
         mvp_icon->cut();
@@ -422,7 +422,7 @@ void StatsScreen::fill_adventure_results() {
     const Dictionary mvp =
         adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
     if (!mvp.is_empty()) {
-        adv_mvp_label->set_key(mvp.get(StringName("hero_name"), std::string()).as_string());
+        adv_mvp_label->set_name(mvp.get(StringName("hero_name"), std::string()).as_string());
         adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
         adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
         // An ascended MVP's picture is made again from its two classes (a save keeps no pictures).

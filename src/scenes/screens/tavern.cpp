@@ -19,6 +19,7 @@
 #include "resources/hero_gen.h"
 #include "resources/item_catalog.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
@@ -28,7 +29,6 @@
 #include "scenes/objects/purchase_button.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -6,11 +6,11 @@
 
 #include "engine/core/string_name.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/rng.h"
 #include "scenes/objects/item_purchase_button.h"
 #include "scenes/objects/purchase_button.h"
 #include "scenes/screens/tavern.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

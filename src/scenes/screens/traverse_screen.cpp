@@ -12,6 +12,7 @@
 #include "engine/ui/texture_rect.h"
 #include "resources/difficulty_names.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
@@ -23,7 +24,6 @@
 #include "services/adventure_manager.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -56,6 +56,11 @@ TEST(TranslationServer, FallbackChain) {
         ts.translate_into(out, std::string_view(padded).substr(0, std::strlen(c.key)));
         EXPECT_EQ(out, c.text) << c.locale << " " << c.key;
     }
+    // A locale's own column, without the fallback.
+    ASSERT_NE(ts.text_in("es_419", "HELLO"), nullptr);
+    EXPECT_EQ(*ts.text_in("es_419", "HELLO"), "Qué onda");
+    EXPECT_EQ(ts.text_in("es_419", "ONLY_ES"), nullptr);
+    EXPECT_EQ(ts.text_in("de", "HELLO"), nullptr);
 }
 
 TEST(TranslationServer, FilesInAFolderMerge) {

@@ -292,6 +292,120 @@ TEST(FontTest, RenderedTextMatchesTheLayoutAndShowsInk) {
     EXPECT_TRUE(has_blue);
 }
 
+// The font chain of the Chinese, Japanese and Korean locales: bitmap strikes in front.
+TEST(FontManifestTest, ABitmapFamilyResolvesToItsStrikesInOrder) {
+    std::vector<FontSource> sources =
+        FontManifest::get_singleton().resolve_sources("assets/themes/LanaPixel.ttf");
+    ASSERT_GE(sources.size(), 2u);
+    const FontSource& cjk = sources[0];
+    ASSERT_TRUE(cjk.is_bitmap());
+    std::vector<int> sizes;
+    for (const auto& [px, file] : cjk.strikes)
+        sizes.push_back(px);
+    EXPECT_EQ(sizes, (std::vector<int>{10, 12, 14, 16, 24}));
+    // Each size is drawn by the largest strike not above it; below them all, the smallest.
+    EXPECT_EQ(cjk.drawn_size(16), 16);
+    EXPECT_EQ(cjk.drawn_size(15), 14);
+    EXPECT_EQ(cjk.drawn_size(13), 12);
+    EXPECT_EQ(cjk.drawn_size(8), 10);
+    EXPECT_EQ(cjk.drawn_size(40), 24);
+    EXPECT_EQ(cjk.file_for(15), cjk.strikes[2].second);
+    EXPECT_FALSE(sources[1].is_bitmap()); // Unifont behind it fills what the strikes lack
+
+    FontManifest m;
+    LogCapture log;
+    ASSERT_TRUE(m.load_json(
+        R"({"families": {"a": [{"bitmap": "No Such Bitmap", "foundry": "Nobody", "glob": "/nonexistent/*.pcf"},
+                               "DejaVu Sans"]}})"));
+    EXPECT_EQ(m.family_sources("a").size(), 1u);
+    EXPECT_TRUE(log.has_warning("No Such Bitmap"));
+    for (const char* bad : {R"({"families": {"a": [{"foundry": "Efont"}]}})",
+                            R"({"families": {"a": [{"bitmap": "Biwidth", "glob": 3}]}})",
+                            R"({"families": {"a": [{"bitmap": ""}]}})"}) {
+        SCOPED_TRACE(bad);
+        LogCapture refused;
+        EXPECT_FALSE(m.load_json(bad));
+        EXPECT_TRUE(refused.has_error("Invalid font manifest"));
+    }
+}
+
+TEST(FontTest, BitmapStrikesDrawEverySizePixelExact) {
+    Ref<Font> font = Font::load("assets/themes/unifont-17.0.04.otf");
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(font->has_bitmap_source());
+    const char* text = "冒険を続ける 技能樹 스킬 트리 Play 1,234";
+    // Sizes between two strikes measure as the strike below them.
+    EXPECT_EQ(font->get_string_size(text, 15), font->get_string_size(text, 14));
+    EXPECT_EQ(font->get_height(13), font->get_height(12));
+    EXPECT_LT(font->get_string_size(text, 12).x, font->get_string_size(text, 16).x);
+    for (int size : {10, 12, 13, 14, 15, 16}) {
+        SCOPED_TRACE(size);
+        for (char32_t cp : utf8_to_utf32(text))
+            if (cp != U' ') {
+                EXPECT_EQ(font->find_font_for(cp, size), 0) << "U+" << std::hex << uint32_t(cp);
+            }
+        // Every pixel is ink or background: no blur from scaling a glyph between pixels.
+        Image img = font->render(font->layout(text, size), size, Color(1, 1, 1));
+        ASSERT_FALSE(img.is_empty());
+        int ink = 0, blurred = 0;
+        for (int y = 0; y < img.get_height(); ++y)
+            for (int x = 0; x < img.get_width(); ++x) {
+                const float a = img.get_pixel(x, y).a;
+                if (a > 0.99f) ++ink;
+                if (a > 0.01f && a < 0.99f) ++blurred;
+            }
+        EXPECT_GT(ink, 100);
+        EXPECT_EQ(blurred, 0);
+    }
+    // A bitmap strike has no outlines to stroke; its outline is laid from the glyphs themselves.
+    TextLayout l = font->layout("技能", 12);
+    Image outlined = font->render(l, 12, Color(1, 0, 0), 1, Color(0, 0, 1));
+    EXPECT_EQ(outlined.get_width(), int(std::ceil(l.size.x)) + 2);
+    int red = 0, blue = 0;
+    for (int y = 0; y < outlined.get_height(); ++y)
+        for (int x = 0; x < outlined.get_width(); ++x) {
+            const Color c = outlined.get_pixel(x, y);
+            if (c.a > 0.99f && c.r > 0.9f) ++red;
+            if (c.a > 0.99f && c.b > 0.9f) ++blue;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, red);
+}
+
+TEST(FontTest, ChineseAndJapaneseLinesKeepTheirPunctuationRules) {
+    Ref<Font> font = Font::load("assets/themes/alagard.ttf");
+    ASSERT_TRUE(font);
+    const float cell = font->get_string_size("英", 16).x; // Unifont: every Han glyph is one wide cell
+    struct Case {
+        const char* name;
+        const char* text;
+        int width_cells;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"characters break anywhere", "英雄们守住了前排", 3, {"英雄们", "守住了", "前排"}},
+        {"a full stop never starts a line", "英雄们守。住了", 4, {"英雄们", "守。住了"}},
+        {"a closing bracket never starts a line", "英雄「守住」了", 5, {"英雄「守", "住」了"}},
+        {"an opening bracket never ends a line", "英雄们「守住」", 4, {"英雄们", "「守住」"}},
+        {"the long mark stays with its syllable", "スキルツリー", 5, {"スキルツ", "リー"}},
+        {"a small tsu stays too", "クレジット", 3, {"クレ", "ジット"}},
+        {"Korean breaks at spaces", "모험 계속 하기", 4, {"모험", "계속", "하기"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout l = font->layout(c.text, 16, float(c.width_cells) * cell + 0.5f, AutowrapMode::WORD_SMART);
+        std::vector<std::string> got;
+        for (const auto& line : l.lines)
+            got.push_back(line.text);
+        EXPECT_EQ(got, c.lines);
+    }
+    EXPECT_TRUE(is_no_break_before(U'。'));
+    EXPECT_TRUE(is_no_break_before(U'ー'));
+    EXPECT_TRUE(is_no_break_after(U'「'));
+    EXPECT_FALSE(is_no_break_before(U'英'));
+    EXPECT_FALSE(is_no_break_after(U'」'));
+}
+
 TEST(TextCacheTest, UnchangedTextIsNotRenderedAgain) {
     Ref<Font> font = Font::load("assets/themes/alagard.ttf");
     ASSERT_TRUE(font);

@@ -13,6 +13,7 @@
 #include "engine/ui/base_button.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -23,7 +24,6 @@
 #include "services/adventure_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
-#include "services/rng.h"
 
 namespace game {
 

@@ -10,10 +10,10 @@
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
+#include "resources/rng.h"
 #include "services/adventure_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

@@ -14,8 +14,8 @@
 #include "resources/difficulty_names.h"
 #include "resources/loot_conversion.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "resources/route_roll.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

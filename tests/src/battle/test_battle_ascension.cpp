@@ -10,40 +10,21 @@
 #include <vector>
 
 #include "battle_cli.h"
+#include "common/fake_item_manager.h"
 #include "common/io_test_support.h"
 #include "engine/core/dictionary.h"
-#include "interfaces/item_manager_interface.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {
 
 using engine::Dictionary;
 using engine::StringName;
-
-// Items whose only tag gives the heroes a number of apprentice idols.
-class ApprenticeIdols : public ItemManagerInterface {
-public:
-    explicit ApprenticeIdols(int64_t count) : count_(count) {}
-    void generate_items() override { items_updated.emit(true); }
-    Dictionary get_item_tags(std::string_view scope) const override {
-        if (scope == "heroes") return Dictionary{{StringName("idol_of_apprentices"), count_}};
-        return {};
-    }
-    std::vector<std::string> get_spell_tags() const override { return {}; }
-    std::vector<std::string> get_item_names() const override { return {}; }
-    std::vector<std::string> get_boss_items() const override { return {}; }
-    void add_item(const std::string&) override {}
-    void add_icons() override {}
-
-private:
-    int64_t count_;
-};
 
 BattleSession::Options options(uint64_t seed = 3) {
     BattleSession::Options o;
@@ -111,7 +92,8 @@ TEST(BattleAscension, KillsCountOnlyWhileTwoEvolvedHeroesCouldCombineAndIdolsOfA
     for (const Case& c : {Case{0, 1.0}, Case{2, 1.5}}) {
         SCOPED_TRACE(c.idols);
         TempUserDir dir;
-        ApprenticeIdols items(c.idols);
+        game::testing::FakeItemManager items;
+        items.scope_tags["heroes"] = Dictionary{{StringName("idol_of_apprentices"), c.idols}};
         BattleSession::Options o = options();
         o.prepare_scene = [&](BattleScene& scene) { scene.set_item_manager(&items); };
         BattleSession s(o);

@@ -11,8 +11,8 @@
 #include "engine/scene/timer.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
-#include "scenes/objects/battle_stage.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/battle_stage.h"
 #include "services/game_manager.h"
 
 namespace game {

@@ -24,7 +24,6 @@
 #include "scenes/managers/item_manager.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/objects/battle_camera.h"
-#include "scenes/objects/battle_stage.h"
 #include "scenes/objects/char_collider.h"
 #include "scenes/objects/consumable_effect.h"
 #include "scenes/objects/dice_holder.h"
@@ -34,6 +33,7 @@
 #include "scenes/objects/status_icon.h"
 #include "scenes/objects/status_manager.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/battle_stage.h"
 #include "scenes/screens/hud.h"
 #include "services/game_manager.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "battle_cli.h"
+#include "common/fake_item_manager.h"
 #include "common/io_test_support.h"
-#include "interfaces/item_manager_interface.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
@@ -20,32 +20,6 @@ namespace {
 using engine::Dictionary;
 using engine::StringName;
 
-// Items with scripted scopes and one spell.
-class ScriptedItems : public ItemManagerInterface {
-public:
-    int64_t generations = 0;
-    void generate_items() override {
-        ++generations;
-        items_updated.emit(true);
-    }
-    Dictionary get_item_tags(std::string_view scope) const override {
-        if (scope == "everyone") return Dictionary{{StringName("shared_tag"), int64_t{2}}};
-        if (scope == "heroes")
-            return Dictionary{{StringName("shared_tag"), int64_t{1}}, {StringName("hero_tag"), int64_t{1}}};
-        if (scope == "back_heroes") return Dictionary{{StringName("back_tag"), int64_t{1}}};
-        if (scope == "front_heroes") return Dictionary{{StringName("front_tag"), int64_t{1}}};
-        if (scope == "mobs") return Dictionary{{StringName("mob_tag"), int64_t{3}}};
-        return {};
-    }
-    std::vector<std::string> get_spell_tags() const override {
-        return {"fireball", "fireball", "frost_nova"};
-    }
-    std::vector<std::string> get_item_names() const override { return {"lucky_coin"}; }
-    std::vector<std::string> get_boss_items() const override { return {}; }
-    void add_item(const std::string&) override { items_updated.emit(false); }
-    void add_icons() override {}
-};
-
 std::vector<std::string> keys_of(const Dictionary& d) {
     std::vector<std::string> out;
     for (const auto& [k, v] : d)
@@ -55,7 +29,15 @@ std::vector<std::string> keys_of(const Dictionary& d) {
 
 TEST(DirectorServices, ItemScopesGiveEachCharacterItsTagsAndSpellItemsBringThePanelIn) {
     TempUserDir dir;
-    ScriptedItems items;
+    testing::FakeItemManager items;
+    items.scope_tags = {
+        {"everyone", Dictionary{{StringName("shared_tag"), int64_t{2}}}},
+        {"heroes", Dictionary{{StringName("shared_tag"), int64_t{1}}, {StringName("hero_tag"), int64_t{1}}}},
+        {"back_heroes", Dictionary{{StringName("back_tag"), int64_t{1}}}},
+        {"front_heroes", Dictionary{{StringName("front_tag"), int64_t{1}}}},
+        {"mobs", Dictionary{{StringName("mob_tag"), int64_t{3}}}}};
+    items.spell_tags = {"fireball", "fireball", "frost_nova"};
+    items.item_names = {"lucky_coin"};
     BattleSession::Options o;
     o.seed = 3;
     o.speed_index = 5;

@@ -33,7 +33,6 @@
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/objects/audio_button.h"
-#include "scenes/objects/battle_stage.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/difficulty_readout.h"
 #include "scenes/objects/floating_text.h"
@@ -42,6 +41,7 @@
 #include "scenes/objects/status_icon.h"
 #include "scenes/objects/status_manager.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/battle_stage.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/stats_screen.h"
 #include "services/game_manager.h"
@@ -50,11 +50,6 @@ namespace game {
 namespace {
 
 using engine::StringName;
-
-class StandInMenu : public engine::Node {
-public:
-    StandInMenu() : engine::Node("StandInMenu") {}
-};
 
 // What a battle showed the player, seen where it is shown.
 struct Seen {
@@ -90,7 +85,7 @@ protected:
     void SetUp() override {
         GameServices::register_scenes(registry);
         registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<StandInMenu>(); });
+                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
         engine::testing::Harness::Options options;
         options.registry = &registry;
         options.seed = 5;

@@ -21,9 +21,9 @@
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/objects/battle_background.h"
-#include "scenes/objects/battle_stage.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/battle_stage.h"
 #include "services/game_manager.h"
 
 namespace game {

@@ -19,9 +19,9 @@
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
 #include "scenes/objects/battle_input.h"
-#include "scenes/objects/battle_stage.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/game_speed_control.h"
+#include "scenes/screens/battle_stage.h"
 #include "services/game_manager.h"
 
 namespace game {

@@ -42,17 +42,12 @@ namespace {
 using engine::StringName;
 using engine::Vector2;
 
-class StandInMenu : public engine::Node {
-public:
-    StandInMenu() : engine::Node("StandInMenu") {}
-};
-
 class BattleStatsGame : public ::testing::Test {
 protected:
     void open_game(std::string_view store) {
         GameServices::register_scenes(registry);
         registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<StandInMenu>(); });
+                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
         engine::testing::Harness::Options options;
         options.registry = &registry;
         options.seed = 4;

@@ -11,6 +11,7 @@
 #include "common/game_root_test_support.h"
 #include "interfaces/tavern_interface.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/audio_button.h"
@@ -23,7 +24,6 @@
 #include "scenes/screens/tavern.h"
 #include "scenes/screens/tavern_roster.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

@@ -2,8 +2,8 @@
 
 // The front-end screens in a whole game built through the composition root (fake store client, a user
 // folder of its own), driven as a player drives them: clicks at the centre of a control, Escape, keys.
-// The screens other areas build (party screen, glossary, route screen, statistics) are stand-ins
-// here until they exist.
+// The screens other areas build (party screen, route screen, statistics) are stand-ins here until they
+// exist.
 
 #include <gtest/gtest.h>
 
@@ -22,25 +22,12 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/control.h"
 #include "game_services.h"
-#include "interfaces/glossary_interface.h"
 #include "scenes/screens/main_menu.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 
 namespace game::testing {
-
-// A glossary window that only takes its place on the window stack.
-class StandInGlossary : public engine::Control, public GlossaryInterface {
-public:
-    StandInGlossary() : engine::Control("Glossary") {}
-    void goto_page(const engine::Variant&, bool, bool, bool) override {}
-    bool mobile_back_pressed() override { return false; }
-    void esc_pressed() override {
-        if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
-        queue_free();
-    }
-};
 
 class MenusTest : public ::testing::Test {
 protected:
@@ -57,9 +44,6 @@ protected:
         stand_in(MainMenu::PARTY_SCENE, "PartyScreen");
         stand_in(GameManager::TRAVERSE_SCENE, "RouteScreen");
         stand_in(STATS_SCENE, "StatsScreen");
-        if (!registry.has_scene(GameManager::GLOSSARY_SCENE))
-            registry.register_scene(std::string(GameManager::GLOSSARY_SCENE),
-                                    [] { return std::make_unique<StandInGlossary>(); });
         start_game();
     }
     void TearDown() override { stop_game(); }

@@ -6,6 +6,7 @@
 // `pause_menu_closed` and shows the statistics on `return_to_menu`.
 
 #include "battle_cli.h"
+#include "common/game_fakes.h"
 #include "engine/ui/control.h"
 #include "menus_test_support.h"
 #include "scenes/objects/audio_button.h"
@@ -16,25 +17,17 @@
 namespace game::testing {
 namespace {
 
-class StandInHud : public engine::Control, public WindowInterface {
-public:
-    explicit StandInHud(std::string_view stats_scene) : engine::Control("Hud"), stats_scene_(stats_scene) {
-        set_process_mode(PROCESS_MODE_ALWAYS);
-        set_mouse_filter(MOUSE_FILTER_IGNORE);
-    }
-    void esc_pressed() override {
-        engine::SceneTree* tree = get_tree();
-        std::unique_ptr<engine::Node> made = tree->get_scene_registry().instantiate(PauseMenuInterface::PATH);
-        auto* menu = dynamic_cast<PauseMenuInterface*>(made.get());
-        if (menu == nullptr) return;
-        menu->pause_menu_closed.connect(this, [this] { get_tree()->set_paused(false); });
-        menu->return_to_menu.connect(this, [this] { fade_to_scene(*this, stats_scene_); });
-        add_child(std::move(made));
-    }
-
-private:
-    std::string stats_scene_;
-};
+// The HUD's Escape: the pause menu from the registry, which resumes the battle when it closes and
+// shows the statistics when the run is given up.
+void open_pause_menu(engine::Node& hud, std::string_view stats_scene) {
+    std::unique_ptr<engine::Node> made =
+        hud.get_tree()->get_scene_registry().instantiate(PauseMenuInterface::PATH);
+    auto* menu = dynamic_cast<PauseMenuInterface*>(made.get());
+    if (menu == nullptr) return;
+    menu->pause_menu_closed.connect(&hud, [&hud] { hud.get_tree()->set_paused(false); });
+    menu->return_to_menu.connect(&hud, [&hud, stats_scene] { fade_to_scene(hud, stats_scene); });
+    hud.add_child(std::move(made));
+}
 
 class FrontEndRoadTest : public MenusTest {
 protected:
@@ -77,7 +70,9 @@ TEST_F(FrontEndRoadTest, FromTheMenuIntoABattleAndBackWithTheRunReset) {
         ASSERT_EQ(scene_path(), GameManager::BATTLE_SCENE);
         EXPECT_TRUE(gm->in_battle);
         harness->advance_seconds(1.0);
-        auto* hud = harness->get_scene()->add_child(std::make_unique<StandInHud>(STATS_SCENE));
+        auto* hud = harness->get_scene()->add_child(std::make_unique<FakeWindow>("Hud", nullptr));
+        hud->set_process_mode(engine::Node::PROCESS_MODE_ALWAYS);
+        hud->on_escape = [hud] { open_pause_menu(*hud, STATS_SCENE); };
         gm->set_only_window(hud);
 
         escape();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/data_test_support.h"
+#include "common/game_fakes.h"
 #include "engine/audio/audio_server.h"
 #include "engine/core/log_capture.h"
 #include "engine/io/path.h"
@@ -92,7 +93,7 @@ TEST_F(MainMenuTest, OpeningClearsTheLastRunAndTheWindowStack) {
     gm->game_active = true;
     gm->evil_mode = true;
     gm->active_map_mods.set("extra_skilled", true);
-    gm->open_window(harness->tree().get_root()->create_child<StandInGlossary>());
+    gm->open_window(harness->tree().get_root()->create_child<FakeGlossary>(nullptr));
     open_menu();
     EXPECT_EQ(gm->coins, 0);
     EXPECT_TRUE(gm->party_array.is_empty());

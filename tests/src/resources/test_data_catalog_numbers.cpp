@@ -105,14 +105,52 @@ TEST(DataCatalogNumbers, GameLocalesAndRegions) {
         const char* thousands;
     };
     const Loc cases[] = {
-        {"en", ".", ","}, {"zh", ".", ","},    {"zh_TW", ".", ","}, {"ko", ".", ","},    {"ja", ".", ","},
-        {"fr", ",", "."}, {"ru", ",", "."},    {"pt_BR", ",", "."}, {"es_ES", ",", "."}, {"es_419", ",", "."},
-        {"de", ",", "."}, {"it-CH", ".", "'"}, {"DE_li", ".", "'"}, {"fr_CA", ",", " "}, {"en_CA", ".", ","},
+        // The eleven game locales: French and Russian group with a no-break space, Latin American
+        // Spanish writes a decimal point.
+        {"en", ".", ","},
+        {"zh", ".", ","},
+        {"zh_TW", ".", ","},
+        {"ko", ".", ","},
+        {"ja", ".", ","},
+        {"fr", ",", "\u00a0"},
+        {"ru", ",", "\u00a0"},
+        {"pt_BR", ",", "."},
+        {"es_ES", ",", "."},
+        {"es_419", ".", ","},
+        {"de", ",", "."},
+        // Regions.
+        {"it-CH", ".", "'"},
+        {"DE_li", ".", "'"},
+        {"fr_CA", ",", " "},
+        {"en_CA", ".", ","},
+        {"fr_FR", ",", "\u00a0"},
+        {"es_MX", ",", "."},
     };
     for (const Loc& c : cases) {
         const DataCatalog::Separators seps = DataCatalog::get_seps(c.locale);
         EXPECT_EQ(seps.decimal, c.decimal) << c.locale;
         EXPECT_EQ(seps.thousands, c.thousands) << c.locale;
+    }
+}
+
+TEST(DataCatalogNumbers, EveryGameLocaleWritesItsOwnNumbers) {
+    struct Case {
+        const char* locale;
+        const char* separated; // 1234567.891 with 2 decimals
+        const char* shortened; // 1234.5 with 2 decimals
+    };
+    const Case cases[] = {
+        {"en", "1,234,567.89", "1.23k"},           {"zh", "1,234,567.89", "1.23k"},
+        {"zh_TW", "1,234,567.89", "1.23k"},        {"ko", "1,234,567.89", "1.23k"},
+        {"ja", "1,234,567.89", "1.23k"},           {"fr", "1\u00a0234\u00a0567,89", "1,23k"},
+        {"ru", "1\u00a0234\u00a0567,89", "1,23k"}, {"pt_BR", "1.234.567,89", "1,23k"},
+        {"es_ES", "1.234.567,89", "1,23k"},        {"es_419", "1,234,567.89", "1.23k"},
+        {"de", "1.234.567,89", "1,23k"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(DataCatalog::num_to_separated_string(1234567.891, 2, c.locale), c.separated);
+        EXPECT_EQ(DataCatalog::num_to_string(1234.5, 2, c.locale), c.shortened);
     }
 }
 

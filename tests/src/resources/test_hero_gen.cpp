@@ -12,9 +12,9 @@
 #include "resources/char_class.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/rng.h"
 #include "resources/rolling_stat_window.h"
 #include "scenes/characters/character.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "../../common/combat_test_support.h"
 #include "resources/hit_calc.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "resources/target_hit_report.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

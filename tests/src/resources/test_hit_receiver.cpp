@@ -7,8 +7,8 @@
 
 #include "../../common/combat_test_support.h"
 #include "resources/hit_receiver.h"
+#include "resources/rng.h"
 #include "resources/tag_parser.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

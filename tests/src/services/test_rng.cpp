@@ -10,7 +10,7 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/random/global_rng.h"
 #include "resources/data_catalog.h"
-#include "services/rng.h"
+#include "resources/rng.h"
 
 namespace game {
 namespace {

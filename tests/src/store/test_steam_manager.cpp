@@ -14,7 +14,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/store/fake_store_client.h"
 #include "engine/store/local_store_client.h"
-#include "services/rng.h"
+#include "resources/rng.h"
 #include "services/steam_manager.h"
 
 using namespace engine;

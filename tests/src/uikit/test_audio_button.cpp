@@ -105,6 +105,22 @@ TEST_F(AudioButtonTest, FitsLaterTextsToTheFirstMinimumSize) {
     }
 }
 
+TEST_F(AudioButtonTest, ALanguageChosenWhileTheLastOneStillFitsIsShownAfterIt) {
+    text("en", "START", "Go");
+    text("de", "START", "Jetzt sofort losgehen");
+    auto* button = add_button(Rect2(0, 0, 10, 10), "B", 16);
+    button->set_key("START");
+    frames(6);
+    engine::TranslationServer::singleton().set_locale("de");
+    frames(3);
+    ASSERT_TRUE(button->is_refreshing()) << "the German caption is still being fitted";
+    engine::TranslationServer::singleton().set_locale("en");
+    frames(30);
+    EXPECT_FALSE(button->is_refreshing());
+    EXPECT_EQ(button->get_text(), "Go");
+    EXPECT_EQ(button->get_theme_font_size("font_size"), 16);
+}
+
 TEST_F(AudioButtonTest, SplitWordsAndLocaleFont) {
     text("ru", "GO", "Вперёд вперёд");
     auto* button = add_button(Rect2(0, 0, 80, 30));

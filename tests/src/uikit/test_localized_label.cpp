@@ -310,6 +310,29 @@ TEST_F(LocalizedLabelTest, LocaleChangeRefitsAndSwitchesFonts) {
     EXPECT_EQ(plain->get_font().get(), engine::Font::load(LocalizedLabel::NO_PIXEL_FONT).get());
 }
 
+TEST_F(LocalizedLabelTest, ANameKeptInASaveNeverChangesWithTheLanguage) {
+    // "Seraph" is a key of the name tables too: a name made from it is fixed when the hero is made.
+    text("en", "Seraph", "Seraph");
+    text("ja", "Seraph", "セラフ");
+    auto* name = add_label(Vector2(0, 0), 16, "Name");
+    name->prefix = "> ";
+    name->amt = 5;
+    name->set_name("Seraph amt");
+    settle();
+    EXPECT_TRUE(name->shows_name());
+    EXPECT_EQ(name->get_text(), "> Seraph amt");
+    engine::TranslationServer::singleton().set_locale("ja");
+    EXPECT_EQ(name->get_text(), "> Seraph amt");
+    // The font still follows the language, so the name shows in the locale's glyphs.
+    EXPECT_EQ(name->get_font().get(), engine::Font::load(LocalizedLabel::WIDE_FONT).get());
+    // A key set afterwards is looked up again.
+    name->prefix.clear();
+    name->set_key("Seraph");
+    EXPECT_FALSE(name->shows_name());
+    EXPECT_EQ(name->get_text(), "セラフ");
+    engine::TranslationServer::singleton().set_locale("en");
+}
+
 TEST_F(LocalizedLabelTest, LocaleTestsUseTheLanguagePart) {
     EXPECT_EQ(LocalizedLabel::locale_font_for("ru"), LocalizedLabel::LocaleFont::RUSSIAN);
     EXPECT_EQ(LocalizedLabel::locale_font_for("ru_RU"), LocalizedLabel::LocaleFont::RUSSIAN);

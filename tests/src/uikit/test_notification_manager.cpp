@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../common/io_test_support.h"
+#include "common/game_fakes.h"
 #include "engine/core/log_capture.h"
 #include "engine/nodes2d/cpu_particles2d.h"
 #include "engine/scene/animation_player.h"
@@ -24,6 +25,7 @@ namespace game {
 namespace {
 
 using engine::Vector2;
+using testing::FakeCamera;
 
 class FakeHud : public engine::Node, public NotificationHudInterface {
 public:
@@ -32,14 +34,6 @@ public:
     void reset_pause_focus() override { ++focus_resets; }
     std::vector<CombatLogBuffer*> shown;
     int focus_resets = 0;
-};
-
-class FakeCamera : public engine::Node, public CameraInterface {
-public:
-    FakeCamera() : engine::Node("Camera") { add_to_group(CameraInterface::GROUP); }
-    void zoom_on_character(engine::Node*, int64_t) override {}
-    void add_trauma(double amount) override { trauma.push_back(amount); }
-    std::vector<double> trauma;
 };
 
 class NotificationTest : public testing::UiKitTest {

@@ -11,9 +11,9 @@
 #include "engine/ui/panel.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/audio_button.h"
-#include "scenes/objects/battle_stage.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/screens/battle_stage.h"
 #include "services/game_manager.h"
 
 namespace game::testing {

@@ -461,22 +461,6 @@ TEST_F(HeroUnitTest, CheatActions) {
 // An area burst asks the battle's effects, as its director hands them over, for a gameplay effect of
 // its own (never suppressed), aimed at the target, with the size and the aoe type.
 TEST_F(HeroUnitTest, SpawnAoeAsksEffectManager) {
-    struct Fx {
-        std::string animation;
-        Character* sender;
-        Character* target;
-        int64_t aoe_size, aoe_type;
-        bool suppressed;
-    };
-    struct GroupEffects : engine::Node, EffectServiceInterface {
-        GroupEffects() : engine::Node("Effects") {}
-        std::vector<Fx> calls;
-        void spawn_fx(const StringName& animation, Character* sender, Character* target, int64_t, double,
-                      int64_t, const StringName&, int64_t aoe_size, bool, int64_t aoe_type,
-                      bool suppress) override {
-            calls.push_back({animation.str(), sender, target, aoe_size, aoe_type, suppress});
-        }
-    };
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
     Hero* t = add_hero(knight, "T", 5, Vector2(140, 100));
     {
@@ -486,7 +470,8 @@ TEST_F(HeroUnitTest, SpawnAoeAsksEffectManager) {
         EXPECT_TRUE(log.has_error("a unit's area effect found no battle effects"));
         ConnectionFaults::clear();
     }
-    auto* fx = scene->create_child<GroupEffects>();
+    effects.calls.clear();
+    RecordingEffects* fx = &effects;
     director->effects = fx;
     h->spawn_aoe(t, 12, 2, "fire_explosion");
     ASSERT_EQ(fx->calls.size(), 1u);

@@ -12,11 +12,11 @@
 #include "engine/os/time.h"
 #include "engine/random/global_rng.h"
 #include "engine/scene/timer.h"
+#include "resources/rng.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/gauge_bar.h"
 #include "scenes/characters/mob.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

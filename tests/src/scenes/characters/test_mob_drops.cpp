@@ -11,11 +11,11 @@
 #include "engine/scene/node.h"
 #include "interfaces/adventure_loot_interface.h"
 #include "interfaces/loot_manager_interface.h"
+#include "resources/rng.h"
 #include "scenes/characters/character_names.h"
 #include "scenes/characters/mob.h"
 #include "scenes/characters/mob_drops.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Units with the real tag rules in a battle of fakes: a director that also answers what the rules read
-// of the battle, a status icon row that records, follow-up hits that are recorded, and a replay of the
-// combat stream that tells how many numbers the rules drew.
+// Units with the real tag rules in a battle of fakes: the fake director, answering what the rules read of
+// the battle as each test sets it and recording the follow-up hits, a status icon row that records, and
+// a replay of the combat stream that tells how many numbers the rules drew.
 
 #include <gtest/gtest.h>
 
@@ -30,95 +30,6 @@ public:
     void reset() override { calls.push_back("reset"); }
 };
 
-class RecordingFollowUps : public TagFollowUpInterface {
-public:
-    std::vector<std::string> calls;
-    double last_power = 0.0;
-    double last_mult = 0.0;
-    int64_t last_min = 0, last_max = 0, last_range = 0;
-    void spawn_chain_lightning(Character*, Character*, const engine::Dictionary&, int64_t, std::string_view,
-                               double power) override {
-        calls.push_back("chain");
-        last_power = power;
-    }
-    void spawn_bounce(Character*, Character*, const engine::Dictionary&, const engine::Dictionary&, int64_t,
-                      std::string_view, double mult, int64_t min_bounces, int64_t max_bounces, double,
-                      int64_t, int64_t range) override {
-        calls.push_back("bounce");
-        last_mult = mult;
-        last_min = min_bounces;
-        last_max = max_bounces;
-        last_range = range;
-    }
-    void spawn_magma_fault(Character*, Character*, const engine::Dictionary&, int64_t,
-                           std::string_view) override {
-        calls.push_back("magma");
-    }
-    void spawn_thorns_chain(Character*, Character*, double thorns) override {
-        calls.push_back("thorns");
-        last_power = thorns;
-    }
-    // The battle around the unit: summons come from a factory the test sets, zones exist when it says.
-    std::function<Character*()> make_summon;
-    bool zones = false;
-    double coins = 0.0;
-    std::vector<Character*> near;
-    double last_lifetime = 0.0;
-    void summon_mob(std::string_view name, Character*) override {
-        calls.push_back("summon_mob " + std::string(name));
-    }
-    Character* summon_hero(Character*, std::string_view record, int64_t fleeting) override {
-        calls.push_back("summon_hero " + std::string(record) + " " + std::to_string(fleeting));
-        return make_summon ? make_summon() : nullptr;
-    }
-    bool has_zones() const override { return zones; }
-    void spawn_zones_random(int64_t count, const engine::Dictionary&, std::string_view effect, Character*,
-                            double lifetime) override {
-        calls.push_back("zones " + std::to_string(count) + " " + std::string(effect));
-        last_lifetime = lifetime;
-    }
-    void spawn_zone_at(Character*, const engine::Dictionary&, std::string_view effect, Character*, double,
-                       double lifetime) override {
-        calls.push_back("zone " + std::string(effect));
-        last_lifetime = lifetime;
-    }
-    void spawn_dice(const engine::Dictionary&, Character*) override { calls.push_back("dice"); }
-    double collect_coins(Character*) override {
-        calls.push_back("collect");
-        return coins;
-    }
-    void nearby_characters(Character*, double distance, std::vector<Character*>& out) override {
-        calls.push_back("nearby " + std::to_string(static_cast<int>(distance)));
-        out.insert(out.end(), near.begin(), near.end());
-    }
-};
-
-class TagDirector : public FakeDirector {
-public:
-    engine::Dictionary resistances;
-    int64_t normal_bosses = 0;
-    int64_t skeletons = 0;
-    int64_t back_heroes = 0, front_heroes = 0;
-    bool largest_group = false;
-    int64_t shared_classes = 0, unique_heroes = 0;
-    engine::Dictionary hero_scope_items;
-    RecordingFollowUps follow_ups;
-
-    const engine::Dictionary* adaptive_resistances() const override { return &resistances; }
-    int64_t count_normal_bosses() const override { return normal_bosses; }
-    int64_t count_active_category(std::string_view, bool, const Character*) const override {
-        return skeletons;
-    }
-    TagFollowUpInterface* tag_follow_ups() override { return &follow_ups; }
-    int64_t row_hero_count(int64_t row) const override { return row == 0 ? back_heroes : front_heroes; }
-    bool am_in_largest_class_group(std::string_view) const override { return largest_group; }
-    int64_t get_shared_classes_count(const Character*) const override { return shared_classes; }
-    int64_t get_unique_heroes_count() const override { return unique_heroes; }
-    engine::Dictionary scope_item_tags(std::string_view scope) const override {
-        return scope == "heroes" ? hero_scope_items : engine::Dictionary();
-    }
-};
-
 class TagRulesTest : public BattleTest {
 protected:
     static constexpr int64_t SEED = 1234;
@@ -126,7 +37,8 @@ protected:
     void SetUp() override {
         BattleTest::SetUp();
         am->clear_battle();
-        tags_director = tree->get_root()->create_child<TagDirector>();
+        tags_director = tree->get_root()->create_child<FakeDirector>();
+        tags_director->follows_up = true;
         director = tags_director;
         gm->register_character_manager(tags_director);
         am->register_battle(tags_director, &effects);
@@ -180,7 +92,7 @@ protected:
         FAIL() << "no seed found";
     }
 
-    TagDirector* tags_director = nullptr;
+    FakeDirector* tags_director = nullptr;
     int64_t seed_ = SEED;
 };
 

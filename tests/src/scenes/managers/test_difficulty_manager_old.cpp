@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/scene_test_support.h"
+#include "resources/rng.h"
 #include "scenes/managers/difficulty_manager_old.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

@@ -20,6 +20,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
+#include "resources/rng.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/tutorial_manager.h"
@@ -29,7 +30,6 @@
 #include "scenes/objects/ultimate_effect.h"
 #include "scenes/objects/zone_manager.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

@@ -16,10 +16,10 @@
 #include "engine/render/image.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/testing/harness.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/screens/lineup_showcase.h"
-#include "services/rng.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "engine/store/store_factory.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/h_slider.h"
+#include "resources/rng.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/party_widgets.h"
 #include "scenes/screens/battle_scene.h"
-#include "services/rng.h"
 #include "services/steam_manager.h"
 #include "src/scenes/screens/party_screen_test_support.h"
 
@@ -309,6 +309,9 @@ TEST(DailyRun, ModifierTextsDoubleTheirAmount) {
     mod.mod_description = "Enemies deal +amt% damage; amt again.";
     mod.default_value = 15;
     EXPECT_EQ(PartyScreen::daily_mod_description(mod), "Enemies deal +30% damage; 30 again.");
+    // Only whole tokens are filled: a word holding the letters stays a word ("insgesamt").
+    mod.mod_description = "Insgesamt +amt% Schaden, 造成amt点";
+    EXPECT_EQ(PartyScreen::daily_mod_description(mod), "Insgesamt +30% Schaden, 造成30点");
 }
 
 } // namespace

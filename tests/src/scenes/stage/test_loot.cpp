@@ -6,12 +6,12 @@
 
 #include "common/scene_test_support.h"
 #include "engine/input/input_event_mouse_motion.h"
+#include "resources/rng.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/objects/floating_text.h"
 #include "scenes/objects/loot_object.h"
 #include "services/game_manager.h"
-#include "services/rng.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "scenes/objects/battle_figures.h"
+#include "scenes/screens/battle_figures.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "scenes/objects/battle_stage.h"
+#include "scenes/screens/battle_stage.h"
 
 #include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/scene_registry.h"
@@ -10,11 +10,11 @@
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/battle_background.h"
 #include "scenes/objects/battle_camera.h"
-#include "scenes/objects/battle_figures.h"
 #include "scenes/objects/battle_input.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/game_speed_control.h"
 #include "scenes/objects/stage_settings.h"
+#include "scenes/screens/battle_figures.h"
 #include "services/game_manager.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "services/rng.h"
+#include "resources/rng.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "services/ability_manager.h"
+#include "scenes/characters/ability_manager.h"
 
 #include <algorithm>
 #include <utility>
