@@ -11,7 +11,9 @@
 #include "battle_census.h"
 #include "engine/core/log.h"
 #include "engine/core/weak_ref.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/io/file_system.h"
+#include "engine/io/path.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -198,6 +200,11 @@ GameServices::~GameServices() {
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
     engine::Node* root = tree.get_root();
+    // The game's texts, once per process (a catalogue filled before, as a test's own, is kept). A bad
+    // translation file is reported and skipped; the keys it held show as themselves.
+    engine::TranslationServer& texts = engine::TranslationServer::singleton();
+    if (texts.loaded_locales().empty())
+        texts.load_folder(engine::path::join(engine::path::data_dir(), "translations"));
     // The save service first: the game state reads the profile and the settings through it as it
     // starts, and, leaving last, it writes what is pending as the game quits.
     auto* files = root->create_child<FileManager>();

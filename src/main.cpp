@@ -14,7 +14,6 @@
 #include "engine/app/app.h"
 #include "engine/app/command_line.h"
 #include "engine/core/log.h"
-#include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -62,9 +61,6 @@ int main(int argc, char** argv) {
         if (const std::string dir = engine::path::user_dir(); !dir.empty())
             engine::set_log_file(engine::path::join(dir, LOG_FILE));
 
-    // A bad translation file is reported and skipped; the keys it held show as themselves.
-    engine::TranslationServer::singleton().load_folder(
-        engine::path::join(engine::path::data_dir(), "translations"));
     game::GameServices::register_scenes(engine::SceneRegistry::get_singleton());
 
     // --adventure plays a whole adventure route by autoplay, without a window.

@@ -158,12 +158,12 @@ public:
     static std::vector<SoundTable> sound_tables();
 
     // The clips the game asks the music stream for by name; the stream must hold each of them.
-    static constexpr std::array<Sv, 21> MUSIC_CLIPS{
-        "Main Menu",     "Main Menu Relaxed", "Forest Theme",     "Canyon Theme", "Cave Theme",
-        "Temple Theme",  "Fortress Theme",    "Burning Fortress", "Debug Theme",  "Boss Intro1",
-        "Boss Intro2",   "Boss Intro3",       "Boss Intro4",      "Boss Battle1", "Boss Battle2",
-        "Victory Music", "Final Victory",     "Game Over",        "Map Screen",   "Traverse Theme",
-        "Night Ambience"};
+    static constexpr std::array<Sv, 22> MUSIC_CLIPS{
+        "Main Menu",      "Main Menu Relaxed", "Forest Theme",     "Canyon Theme", "Cave Theme",
+        "Temple Theme",   "Fortress Theme",    "Burning Fortress", "Debug Theme",  "Boss Intro1",
+        "Boss Intro2",    "Boss Intro3",       "Boss Intro4",      "Boss Battle1", "Boss Battle2",
+        "Victory Music",  "Final Victory",     "Game Over",        "Map Screen",   "Map Screen Relaxed",
+        "Traverse Theme", "Night Ambience"};
 
     AudioManager();
     ~AudioManager() override;

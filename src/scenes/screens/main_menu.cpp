@@ -130,6 +130,12 @@ void MainMenu::build() {
     credits_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
     credits_text->hide();
 
+    damaged_note = add_child(std::make_unique<LocalizedLabel>("DamagedNote"));
+    damaged_note->set_position(Vector2(4, 254));
+    damaged_note->set_size(Vector2(384, 12));
+    damaged_note->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    damaged_note->hide();
+
     version_label = create_child<engine::Label>("Version");
     version_label->set_text(version_text());
     version_label->set_position(Vector2(396, 254));
@@ -198,8 +204,28 @@ void MainMenu::_ready() {
     // 4. Load only with a saved adventure.
     FileManager* files = gm != nullptr ? gm->get_file_manager() : nullptr;
     load_button->set_disabled(files == nullptr || !files->has_adventure_data());
+    show_kept_damaged_files(files);
     // 5. The music a moment later.
     start_task(start_music());
+}
+
+void MainMenu::show_kept_damaged_files(const FileManager* files) {
+    const std::vector<std::string> kept =
+        files != nullptr ? files->kept_damaged_files() : std::vector<std::string>{};
+    if (kept.empty()) {
+        damaged_note->hide();
+        return;
+    }
+    // The file names alone: the whole paths are in the log.
+    std::string names;
+    for (const std::string& path : kept) {
+        if (!names.empty()) names += ", ";
+        names += std::filesystem::path(path).filename().string();
+    }
+    engine::Array args;
+    args.push_back(engine::Variant(names));
+    damaged_note->set_key("MENU_DAMAGED_FILES_KEPT", args);
+    damaged_note->show();
 }
 
 engine::Task MainMenu::start_music() {

@@ -22,6 +22,7 @@ class TextureRect;
 namespace game {
 
 class AudioButton;
+class FileManager;
 class GameManager;
 class LocalizedLabel;
 class SaveSystem;
@@ -122,6 +123,8 @@ public:
     AudioButton* credits_button = nullptr;
     AudioButton* exit_button = nullptr;
     LocalizedLabel* credits_text = nullptr;
+    // Names the damaged files this start kept aside, so a player knows their old data still exists.
+    LocalizedLabel* damaged_note = nullptr;
     engine::Label* version_label = nullptr;
     engine::AnimationPlayer* anim_player = nullptr;
     bool lit_flipped = false;
@@ -133,6 +136,7 @@ protected:
 private:
     void build();
     void build_intro();
+    void show_kept_damaged_files(const FileManager* files);
     engine::Task start_music();
     void skip_intro();
     void fade_to(std::string_view path);

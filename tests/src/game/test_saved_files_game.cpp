@@ -17,6 +17,9 @@
 #include "engine/store/local_store_client.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/screens/main_menu.h"
+#include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 #include "services/steam_manager.h"
@@ -46,6 +49,14 @@ protected:
         engine::DeferredQueue::global().clear();
     }
     void TearDown() override { quit(); }
+    const MainMenu* open_main_menu() {
+        gm->game_opened = true;
+        services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
+        for (int i = 0; i < 60 && services->fade_manager()->is_fading(); ++i)
+            harness->advance_frames(1);
+        harness->advance_frames(1);
+        return dynamic_cast<const MainMenu*>(harness->get_scene());
+    }
 
     TempUserDir user_dir;
     engine::SceneRegistry registry;
@@ -70,6 +81,11 @@ TEST_F(SavedFilesGameTest, ADamagedProfileSurvivesTheStartTheSavesAndTheQuit) {
         EXPECT_TRUE(log.has_warning("The profile " + user_dir.file("profile.save") + " could not be used"));
         EXPECT_TRUE(log.has_warning("it is kept as " + kept)) << "the player is told where it is";
         ASSERT_EQ(services->file_manager()->kept_damaged_files(), std::vector<std::string>{kept});
+        // The main menu tells the player too, by the kept file's name.
+        const MainMenu* menu = open_main_menu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->damaged_note->is_visible());
+        EXPECT_EQ(menu->damaged_note->get_text(), "Damaged file kept as profile.save.damaged");
         // The game goes on saving as it plays.
         gm->change_resource("skill_points", 3);
         gm->save_profile();
@@ -82,6 +98,9 @@ TEST_F(SavedFilesGameTest, ADamagedProfileSurvivesTheStartTheSavesAndTheQuit) {
     EXPECT_EQ(gm->skill_points, 3);
     EXPECT_TRUE(services->file_manager()->kept_damaged_files().empty());
     EXPECT_EQ(user_dir.read("profile.save.damaged"), damaged);
+    const MainMenu* menu = open_main_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->damaged_note->is_visible()) << "a file kept at an earlier start is not news";
 }
 
 // The local store's commits in a battle's moment cost the game thread nothing on disk: the save thread
