@@ -14,6 +14,7 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/io/file_system.h"
 #include "engine/io/path.h"
+#include "engine/nodes2d/canvas_layer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -21,6 +22,7 @@
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
 #include "resources/building.h"
+#include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_catalog.h"
@@ -41,6 +43,7 @@
 #include "scenes/objects/magic_panel.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
+#include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
@@ -463,6 +466,30 @@ void GameServices::connect_strategy_map() {
             if (!hero.is_empty()) party.push_back(hero);
         }
         return party;
+    };
+    // A battle met on the map drops its loot into the adventure's tiers; back on the map the
+    // adventure's after-battle reward screen pays it out, on a layer above the map's HUD, and closes
+    // its layer as it leaves.
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    strategy_map_->set_run_loot([run] {
+        AdventureManager* a = run.get();
+        return a != nullptr ? a->current_loot() : engine::Array();
+    });
+    map.make_reward_screen = [run, party_state](std::function<void()> done) -> std::unique_ptr<engine::Node> {
+        AdventureManager* a = run.get();
+        if (a == nullptr) {
+            ConnectionFaults::missing("adventure state", "the strategy map's reward screen");
+            return nullptr;
+        }
+        auto layer = std::make_unique<engine::CanvasLayer>("RewardLayer");
+        layer->set_layer(HUD::LAYER + 1);
+        auto* screen = layer->create_child<AfterBattleScreen>(a, party_state.get(), nullptr);
+        const engine::WeakRef<engine::Node> layer_ref(static_cast<engine::Node*>(layer.get()));
+        screen->screen_left.connect(layer.get(), [layer_ref, done](int64_t) {
+            if (engine::Node* l = layer_ref.get()) l->queue_free();
+            if (done) done();
+        });
+        return layer;
     };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {
