@@ -1,5 +1,6 @@
 // The adventure's run state: blueprints, refreshes, skills, building tags, a battle merged into the run
-// totals, and the adventure save written, checked and read back.
+// totals, and the adventure save written, checked and read back, its picture paths kept inside the game's
+// folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/io/var_serializer.h"
 #include "resources/rng.h"
+#include "scenes/screens/stat_portrait.h"
 #include "services/adventure_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
@@ -303,6 +305,50 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
         if (std::string(key) == "gamemanager_adv_stats") {
             EXPECT_EQ(g.adventure_stats[0].as_dictionary().get(StringName("hero_id")).as_string(), "kept");
         }
+    }
+}
+
+// A picture a save names (the run's best heroes keep their portraits' paths) is shown only from the
+// game's or a mod's folder: a tampered save keeps its text, but gets the default picture and a warning
+// naming the path.
+TEST_F(AdventureSaveTest, PicturePathsFromASaveStayInsideTheGamesFolders) {
+    fill_run();
+    adventure.merge_battle_results_into_adventure(Dictionary{{StringName("success"), true}},
+                                                  Array{hero_stat("Ana", 1, 5, 2, 100.0)});
+    struct Case {
+        const char* path;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"assets/characters/heroes/warrior.png", true},
+        {"../../etc/passwd", false},
+        {"assets/../../../../etc/passwd.png", false},
+        {"/etc/hostname.png", false},
+        {"res://../outside.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Dictionary save = adventure.build_save();
+        Dictionary totals = save.get(StringName("adventure_stats")).as_dictionary().duplicate(true);
+        Dictionary best = totals.get(StringName("mvp_data")).as_dictionary();
+        ASSERT_TRUE(best.has(StringName("Ana")));
+        Dictionary ana = best.get(StringName("Ana")).as_dictionary();
+        ana.set(StringName("character_texture"), std::string(c.path));
+        best.set(StringName("Ana"), ana);
+        totals.set(StringName("mvp_data"), best);
+        save.set(StringName("adventure_stats"), totals);
+        GameManager g(&files);
+        AdventureManager loaded(&g, &files);
+        ASSERT_TRUE(loaded.load_adventure(save));
+        const Dictionary read = loaded.adventure_stats()
+                                    .get(StringName("mvp_data"))
+                                    .as_dictionary()
+                                    .get(StringName("Ana"))
+                                    .as_dictionary();
+        EXPECT_EQ(read.get(StringName("character_texture")).as_string(), c.path) << "kept as it stands";
+        engine::LogCapture log;
+        EXPECT_EQ(static_cast<bool>(stat_portrait(read)), c.shown);
+        EXPECT_EQ(log.has_warning(std::string("Refused the picture \"") + c.path + "\""), !c.shown);
     }
 }
 
