@@ -24,7 +24,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-i
 test_packages=(locales-all xvfb xdotool x11-utils clang-14 libclang-rt-14-dev clang-format)
 # Inputs each fuzz harness tries after its seeds (ROWGUARD_FUZZ_RUNS to change).
 fuzz_runs="${ROWGUARD_FUZZ_RUNS:-20000}"
-fuzz_harnesses=(value_decoder config_parser json_reader tag_parser mod_loader settings_file party_file world_slot)
+fuzz_harnesses=(value_decoder config_parser json_reader tag_parser mod_loader settings_file party_file world_slot dialogue)
 
 install_packages() {
     local missing=()

@@ -23,10 +23,12 @@
 #include "interfaces/main_menu_interface.h"
 #include "resources/building.h"
 #include "resources/connection_faults.h"
+#include "resources/dialogue.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
 #include "resources/item_catalog.h"
 #include "resources/item_resource.h"
+#include "resources/item_shop.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/characters/ability_manager.h"
@@ -52,6 +54,7 @@
 #include "scenes/screens/clarity_menu.h"
 #include "scenes/screens/credits_screen.h"
 #include "scenes/screens/damage_history.h"
+#include "scenes/screens/game_map.h"
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/idol_choice.h"
@@ -74,6 +77,7 @@
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
+#include "services/node_map_state.h"
 #include "services/save_system.h"
 #include "services/steam_manager.h"
 #include "services/strategy_map_state.h"
@@ -113,8 +117,9 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
     TraverseScreen::register_scene(scenes);
-    // The adventure prototypes: the strategy map.
+    // The adventure prototypes: the strategy map and the node map.
     StrategyMap::register_scene(scenes);
+    GameMap::register_scene(scenes);
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -169,6 +174,26 @@ std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::str
     return items;
 }
 
+// The party a prototype's new run starts with when the game state has none: the game's own starting
+// party, as the party screen makes it (each hero takes one point of supply).
+std::function<engine::Array()> starting_party_of(GameManager* game_manager) {
+    const engine::WeakRef<GameManager> party_state(game_manager);
+    return [party_state] {
+        engine::Array party;
+        GameManager* g = party_state.get();
+        if (g == nullptr) return party;
+        for (int64_t i = 0; i < StartingParty::BASE_SLOTS; ++i) {
+            engine::Ref<CharClass> cls = g->get_char_resource(StartingParty::INITIAL_PARTY[size_t(i)]);
+            if (!cls) continue;
+            g->spend_resource("supply_current", 1);
+            const engine::Dictionary hero =
+                HeroGen::create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
+            if (!hero.is_empty()) party.push_back(hero);
+        }
+        return party;
+    };
+}
+
 } // namespace
 
 GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
@@ -199,6 +224,7 @@ GameServices::~GameServices() {
     Tavern::set_adventure_source({});
     TraverseScreen::set_plugins({});
     StrategyMap::set_plugins({});
+    GameMap::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -243,6 +269,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     census_ = root->create_child<BattleCensus>();
     save_system_ = std::make_unique<SaveSystem>();
     strategy_map_ = std::make_shared<StrategyMapState>();
+    node_map_ = std::make_shared<NodeMapState>();
 }
 
 void GameServices::connect_services(engine::SceneTree& tree) {
@@ -377,8 +404,13 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> mode_of(game_manager_.get());
     const std::shared_ptr<StrategyMapState> map_state = strategy_map_;
+    // A battle entered on the node map fights with the node map's run the same way, and leads back to
+    // its chart; a lost one ends that run.
+    const std::shared_ptr<NodeMapState> node_state = node_map_;
     engine::SceneTree* battle_tree = &tree;
-    battle.adventure = [map_state, battle_tree, run, mode_of]() -> AdventureBattleInterface* {
+    battle.adventure = [map_state, node_state, battle_tree, run, mode_of]() -> AdventureBattleInterface* {
+        if (AdventureBattleInterface* node_battle = node_state->take_battle(battle_tree->get_frame()))
+            return node_battle;
         if (AdventureBattleInterface* map_run = map_state->take_battle(battle_tree->get_frame()))
             return map_run;
         GameManager* g = mode_of.get();
@@ -392,8 +424,14 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     const engine::WeakRef<GameManager> run_state(game_manager_.get());
-    battle.fade_to_scene = [fade, map_state, run_state](std::string_view path) {
-        if (map_state->map_battle_running()) {
+    battle.fade_to_scene = [fade, map_state, node_state, run_state](std::string_view path) {
+        if (node_state->map_battle_running()) {
+            node_state->end_map_battle();
+            if (path == GameManager::TRAVERSE_SCENE)
+                path = GameMap::PATH;
+            else
+                node_state->reset();
+        } else if (map_state->map_battle_running()) {
             map_state->end_map_battle();
             if (path == GameManager::TRAVERSE_SCENE) {
                 path = StrategyMap::PATH;
@@ -430,6 +468,46 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
                            },
                            save_system_.get(), strategy_map_});
     connect_strategy_map();
+    connect_node_map();
+}
+
+void GameServices::connect_node_map() {
+    GameMap::Plugins map;
+    map.state = node_map_;
+    // The events: every dialogue file of the events folder, checked against the hero classes the
+    // game knows; a file with faults is reported whole and left out.
+    Dialogue::Rules rules;
+    if (GameManager* g = game_manager_.get())
+        for (const engine::Ref<CharClass>& cls : g->hero_resources)
+            if (cls) rules.class_keys.push_back(cls->char_name);
+    std::vector<std::string> faults;
+    map.event_list = Dialogue::load_folder(rules, faults);
+    for (const std::string& fault : faults)
+        engine::push_error("A node-map event was not loaded: " + fault);
+    for (const engine::Ref<Dialogue>& event : map.event_list)
+        map.event_images.push_back(event->picture());
+    // The shops, each with the item records of its stock; an item that does not load is reported and
+    // not offered.
+    RecordLoader& records = RecordLoader::singleton();
+    for (const std::string& path : records.list_records(ItemShop::FOLDER, false)) {
+        engine::Ref<ItemShop> shop = records.load<ItemShop>(path);
+        if (!shop) continue;
+        ShopStock stock{shop, {}};
+        for (const std::string& item_path : shop->available_items) {
+            if (engine::Ref<ItemResource> item = records.load<ItemResource>(item_path))
+                stock.items.push_back(item);
+            else
+                engine::push_error("The shop " + path + " offers " + item_path + ", which is no item record");
+        }
+        map.shops.push_back(std::move(stock));
+    }
+    map.make_hud = [] { return std::make_unique<HUD>(); };
+    map.starting_party = starting_party_of(game_manager_.get());
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
+    map.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    GameMap::set_plugins(std::move(map));
 }
 
 void GameServices::connect_strategy_map() {
@@ -450,23 +528,9 @@ void GameServices::connect_strategy_map() {
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
     map.make_hud = [] { return std::make_unique<HUD>(); };
-    // A new world's party when the game state has none: the game's own starting party, as the party
-    // screen makes it (each hero takes one point of supply).
+    // A new world's party when the game state has none.
+    map.starting_party = starting_party_of(game_manager_.get());
     const engine::WeakRef<GameManager> party_state(game_manager_.get());
-    map.starting_party = [party_state] {
-        engine::Array party;
-        GameManager* g = party_state.get();
-        if (g == nullptr) return party;
-        for (int64_t i = 0; i < StartingParty::BASE_SLOTS; ++i) {
-            engine::Ref<CharClass> cls = g->get_char_resource(StartingParty::INITIAL_PARTY[size_t(i)]);
-            if (!cls) continue;
-            g->spend_resource("supply_current", 1);
-            const engine::Dictionary hero =
-                HeroGen::create_hero(double(PartyScreen::STARTING_LEVEL), false, cls);
-            if (!hero.is_empty()) party.push_back(hero);
-        }
-        return party;
-    };
     // A battle met on the map drops its loot into the adventure's tiers; back on the map the
     // adventure's after-battle reward screen pays it out, on a layer above the map's HUD, and closes
     // its layer as it leaves.

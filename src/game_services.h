@@ -21,6 +21,7 @@ class BattleCensus;
 class FadeManager;
 class FileManager;
 class GameManager;
+class NodeMapState;
 class SaveSystem;
 class SteamManager;
 class StrategyMapState;
@@ -66,6 +67,8 @@ public:
     // The strategy map's save slots and the state it hands on between its screens.
     SaveSystem* save_system() const { return save_system_.get(); }
     StrategyMapState* strategy_map() const { return strategy_map_.get(); }
+    // The node map's chart and run, which its battles and its shop share.
+    NodeMapState* node_map() const { return node_map_.get(); }
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -79,6 +82,8 @@ private:
     void connect_later_subsystems(engine::SceneTree& tree);
     // The strategy map's records, slots, state, HUD, starting party and fade.
     void connect_strategy_map();
+    // The node map's state, events, shops, HUD, starting party and fade.
+    void connect_node_map();
 
     engine::WeakRef<FileManager> file_manager_;
     engine::WeakRef<GameManager> game_manager_;
@@ -90,6 +95,7 @@ private:
     engine::WeakRef<BattleCensus> census_;
     std::unique_ptr<SaveSystem> save_system_;
     std::shared_ptr<StrategyMapState> strategy_map_;
+    std::shared_ptr<NodeMapState> node_map_;
 };
 
 } // namespace game

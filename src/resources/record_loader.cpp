@@ -20,6 +20,7 @@
 #include "resources/char_class.h"
 #include "resources/glossary_resource.h"
 #include "resources/item_resource.h"
+#include "resources/item_shop.h"
 #include "resources/magic_resource.h"
 #include "resources/map_mod.h"
 #include "resources/map_reward.h"
@@ -380,6 +381,23 @@ const std::vector<Field<OverworldRoamer>>& roamer_fields() {
     return fields;
 }
 
+// The node map's shops: texts, the keeper's picture, the stock's item paths and a price factor.
+const std::vector<Field<ItemShop>>& item_shop_fields() {
+    using S = ItemShop;
+    using F = Field<S>;
+    static const std::vector<Field<S>> fields{
+        {"shop_name", &S::shop_name},
+        texture(F{"shopkeep", &S::shopkeep}),
+        {"intro_text", &S::intro_text},
+        {"purchase_text", &S::purchase_text},
+        {"sell_menu_text", &S::sell_menu_text},
+        {"sold_item_text", &S::sold_item_text},
+        {"available_items", &S::available_items},
+        real_range(F{"price_mult", &S::price_mult}, 0.0, 100.0),
+    };
+    return fields;
+}
+
 template <class T> const std::vector<Field<T>>& fields_of();
 template <> const std::vector<Field<AbilityResource>>& fields_of() {
     return ability_fields();
@@ -416,6 +434,9 @@ template <> const std::vector<Field<Building>>& fields_of() {
 }
 template <> const std::vector<Field<OverworldRoamer>>& fields_of() {
     return roamer_fields();
+}
+template <> const std::vector<Field<ItemShop>>& fields_of() {
+    return item_shop_fields();
 }
 
 std::optional<int64_t> read_int(const engine::Variant& v) {
@@ -703,6 +724,7 @@ template const std::vector<FieldInfo>& RecordLoader::fields<MapReward>();
 template const std::vector<FieldInfo>& RecordLoader::fields<AdventureBuilding>();
 template const std::vector<FieldInfo>& RecordLoader::fields<Building>();
 template const std::vector<FieldInfo>& RecordLoader::fields<OverworldRoamer>();
+template const std::vector<FieldInfo>& RecordLoader::fields<ItemShop>();
 
 const FieldInfo* RecordLoader::find_field(const std::vector<FieldInfo>& fields, std::string_view name) {
     for (const FieldInfo& f : fields) {
@@ -794,6 +816,9 @@ bool RecordLoader::fill(Building& r, const engine::Dictionary& d, std::string& e
 bool RecordLoader::fill(OverworldRoamer& r, const engine::Dictionary& d, std::string& e) {
     return fill_fields(r, d, e);
 }
+bool RecordLoader::fill(ItemShop& r, const engine::Dictionary& d, std::string& e) {
+    return fill_fields(r, d, e);
+}
 
 template <class T> engine::Ref<T> RecordLoader::load_uncached(const std::string& path) {
     const std::string file = file_path(path);
@@ -858,5 +883,6 @@ template engine::Ref<AdventureMap> RecordLoader::load<AdventureMap>(std::string_
 template engine::Ref<AdventureBuilding> RecordLoader::load<AdventureBuilding>(std::string_view);
 template engine::Ref<Building> RecordLoader::load<Building>(std::string_view);
 template engine::Ref<OverworldRoamer> RecordLoader::load<OverworldRoamer>(std::string_view);
+template engine::Ref<ItemShop> RecordLoader::load<ItemShop>(std::string_view);
 
 } // namespace game

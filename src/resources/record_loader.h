@@ -26,6 +26,7 @@ class Building;
 class CharClass;
 class GlossaryResource;
 class ItemResource;
+class ItemShop;
 class MagicResource;
 class MapMod;
 class MapReward;
@@ -107,6 +108,7 @@ public:
     bool fill(AdventureBuilding& record, const engine::Dictionary& data, std::string& error);
     bool fill(Building& record, const engine::Dictionary& data, std::string& error);
     bool fill(OverworldRoamer& record, const engine::Dictionary& data, std::string& error);
+    bool fill(ItemShop& record, const engine::Dictionary& data, std::string& error);
 
 private:
     template <class T> engine::Ref<T> load_uncached(const std::string& path);

@@ -5,7 +5,7 @@
 // every tag text of the records (tag_parser), the hero records in both mod-file forms beside a
 // picture called hero.png (mod_loader), settings files (settings_file), party files of the hero
 // records' classes (party_file), and strategy-map save slots with generated worlds, alone and in their
-// slot (world_slot).
+// slot (world_slot), and the events' dialogue files (dialogue).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     }
     engine::LogCapture quiet;
     for (const char* harness : {"json_reader", "value_decoder", "config_parser", "tag_parser", "mod_loader",
-                                "settings_file", "party_file", "world_slot"})
+                                "settings_file", "party_file", "world_slot", "dialogue"})
         fs::create_directories(out / harness);
 
     std::vector<fs::path> records;
@@ -282,6 +282,12 @@ int main(int argc, char** argv) {
             }
         }
     }
+
+    int e = 0;
+    if (fs::exists(data / "resources" / "events"))
+        for (const auto& entry : fs::directory_iterator(data / "resources" / "events"))
+            if (entry.is_regular_file() && entry.path().extension() == ".dialogue")
+                ok = write(out / "dialogue" / std::to_string(e++), read(entry.path())) && ok;
 
     int t = 0;
     for (const std::string& tag : tags)

@@ -154,7 +154,7 @@ TEST_F(SfxBaker, SameSourcesGiveTheSameBytes) {
         EXPECT_TRUE(read_bytes(entry.path()) == read_bytes(twin)) << twin;
         ++files;
     }
-    EXPECT_EQ(files, 158u + 29u + 1u); // effects, music clips and the clip list
+    EXPECT_EQ(files, 158u + 30u + 1u); // effects, music clips and the clip list
 }
 
 TEST_F(SfxBaker, MusicClipsLoadInStreamOrder) {

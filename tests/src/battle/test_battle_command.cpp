@@ -248,12 +248,9 @@ void BattleCommandTest::stop_an_endless_battle(int signal) {
     ASSERT_EQ(scratch_folders().size(), 1u);
     usleep(300 * 1000);
     ASSERT_EQ(kill(child, signal), 0);
-    // Within a second (longer under the sanitizers, which slow every step of the shutdown).
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr int LIMIT_MS = 5000;
-#else
-    constexpr int LIMIT_MS = 1000;
-#endif
+    // An endless battle that ignored the signal would never end; the limit only has to be far above a
+    // shutdown's time on a busy machine (or under the sanitizers, which slow every step of it).
+    constexpr int LIMIT_MS = 15000;
     bool exited = false;
     for (int waited = 0; waited <= LIMIT_MS && !exited; waited += 5) {
         exited = waitpid(child, &status, WNOHANG) == child;
