@@ -7,6 +7,7 @@
 #                            then build the tests with AddressSanitizer and run them again, then build
 #                            the fuzz harnesses with clang and run each for a fixed number of inputs
 #   ./rowguard.sh bench      build the benchmarks in Release (the same build-release/ as the tests) and run them
+#   ./rowguard.sh lines      count the lines of code, comments and all lines of the project's C++ sources
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -126,7 +127,7 @@ check_format() {
 
 mode=run
 case "${1:-}" in
-    test|bench) mode="$1"; shift ;;
+    test|bench|lines) mode="$1"; shift ;;
     --) shift ;;
 esac
 case "$mode" in
@@ -187,6 +188,11 @@ case "$mode" in
             "./build-fuzz/fuzz_$h" -runs="$fuzz_runs" -seed=1 -malloc_limit_mb=512 -rss_limit_mb=2048 \
                 -artifact_prefix=build-fuzz/ "build-fuzz/corpus/$h" "build-fuzz/seeds/$h"
         done
+        ;;
+    lines)
+        build build -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF \
+            --target tool_line_counter >/dev/null
+        exec ./build/tool_line_counter "$@"
         ;;
     bench)
         install_packages

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_tree.h"
 #include "resources/connection_faults.h"
 #include "resources/magic_resource.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/objects/dice_holder.h"
@@ -60,16 +61,18 @@ void BattleCensus::watch(engine::Node* node) {
     } else if (auto* dice = dynamic_cast<DiceHolder*>(node)) {
         if (!listen()) return;
         dice->unit_struck.connect(this, [this](Character*) { ++counts_.dice_hits; });
+    } else if (auto* tracker = dynamic_cast<AchievementTracker*>(node)) {
+        if (!listen()) return;
+        // The unlocks of the battle's start happened as the tracker entered, before it is seen here.
+        counts_.achievements_unlocked += static_cast<int64_t>(tracker->unlocked_tags.size());
+        tracker->achievement_unlocked.connect(
+            this, [this](const Achievement*) { ++counts_.achievements_unlocked; });
     } else if (dynamic_cast<CharacterSheet*>(node) != nullptr) {
         if (listen()) ++counts_.sheets_opened;
     } else if (auto* roster = dynamic_cast<TavernRoster*>(node)) {
         if (!listen()) return;
-        // The roster has slid in when it stands at its place on screen.
-        const engine::WeakRef<TavernRoster> shown(roster);
-        roster->done_moving.connect(this, [this, shown] {
-            if (TavernRoster* r = shown.get(); r != nullptr && r->get_position() == r->final_pos)
-                ++counts_.rosters_opened;
-        });
+        // Counted when it stands at its place on screen (the HUD's Roster button sets it there at once).
+        roster->shown.connect(this, [this] { ++counts_.rosters_opened; });
     } else if (auto* stats = dynamic_cast<StatsScreen*>(node)) {
         if (!listen()) return;
         ++counts_.statistics_shown;
@@ -77,8 +80,9 @@ void BattleCensus::watch(engine::Node* node) {
     }
 }
 
-engine::Dictionary BattleCensus::to_dictionary() const {
+engine::Dictionary BattleCensus::to_dictionary(Scope scope) const {
     engine::Dictionary out;
+    const bool screens = scope == Scope::WITH_PLAYER_SCREENS;
     const std::pair<const char*, int64_t> entries[] = {
         {"status_icons", counts_.status_icons},
         {"poison_icons", counts_.poison_icons},
@@ -89,14 +93,15 @@ engine::Dictionary BattleCensus::to_dictionary() const {
         {"spells_cast", counts_.spells_cast},
         {"heroes_hired", counts_.heroes_hired},
         {"dice_hits", counts_.dice_hits},
-        {"sheets_opened", counts_.sheets_opened},
-        {"rosters_opened", counts_.rosters_opened},
-        {"statistics_shown", counts_.statistics_shown},
-        {"statistics_continued", counts_.statistics_continued},
+        {"achievements_unlocked", counts_.achievements_unlocked},
+        {"sheets_opened", screens ? counts_.sheets_opened : -1},
+        {"rosters_opened", screens ? counts_.rosters_opened : -1},
+        {"statistics_shown", screens ? counts_.statistics_shown : -1},
+        {"statistics_continued", screens ? counts_.statistics_continued : -1},
         {"failed_connections", failed_connections()},
     };
     for (const auto& [key, value] : entries)
-        out.set(engine::StringName(key), value);
+        if (value >= 0) out.set(engine::StringName(key), value);
     return out;
 }
 

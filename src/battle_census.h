@@ -11,11 +11,11 @@ namespace game {
 // A count of the battle features that reached the player, each counted where its visible effect
 // happens: an icon popping in over a unit (and over a poisoned one), a wave caption shown on the
 // readout, a potion's heal with its number and log line, an item falling from a kill and one
-// collected into the item bar, a spell cast, a hero hired, a die striking a mob or boss, a character
-// sheet and the roster opened, the statistics screen shown and continued, and every failed
-// connection. It watches the scene tree for the objects that produce these effects and listens to
-// their own signals; it changes nothing. The composition root makes one; the headless battle prints
-// it with its summary.
+// collected into the item bar, a spell cast, a hero hired, a die striking a mob or boss, an achievement
+// unlocked with its toast, a character sheet and the roster opened, the statistics screen shown and
+// continued, and every failed connection. It watches the scene tree for the objects that produce these
+// effects and listens to their own signals; it changes nothing. The composition root makes one; the headless
+// battle prints it with its summary.
 class BattleCensus : public engine::Node {
 public:
     struct Counts {
@@ -28,6 +28,7 @@ public:
         int64_t spells_cast = 0;
         int64_t heroes_hired = 0;
         int64_t dice_hits = 0;
+        int64_t achievements_unlocked = 0;
         int64_t sheets_opened = 0;
         int64_t rosters_opened = 0;
         int64_t statistics_shown = 0;
@@ -43,8 +44,11 @@ public:
     const Counts& counts() const { return counts_; }
     // Failed connections logged since the faults were last cleared.
     static int64_t failed_connections();
-    // The counts by name, in the order above, with "failed_connections" last.
-    engine::Dictionary to_dictionary() const;
+    // The counts by name, in the order above, with "failed_connections" last. A battle with nobody
+    // at the controls (the headless command line) leaves out the screens only a player opens: the
+    // sheet, the roster and the statistics screen.
+    enum class Scope { WITH_PLAYER_SCREENS, BATTLE_ALONE };
+    engine::Dictionary to_dictionary(Scope scope = Scope::WITH_PLAYER_SCREENS) const;
 
 protected:
     void _enter_tree() override;

@@ -25,12 +25,15 @@
 #include "interfaces/battle_results_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
+#include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
+#include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
@@ -91,6 +94,7 @@ BattleSession::BattleSession(Options options) : options_(std::move(options)) {
     GameServices::seed(options_.seed);
     GameServices::Options service_options;
     service_options.store_backend = options_.store_backend;
+    service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
     tree_->step(1.0 / 60.0);
 }
@@ -100,6 +104,7 @@ BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options
     GameServices::seed(options_.seed);
     GameServices::Options service_options;
     service_options.store_backend = options_.store_backend;
+    service_options.perf_overlay = options_.perf_overlay;
     services_ = std::make_unique<GameServices>(*tree_, service_options);
 }
 
@@ -119,6 +124,31 @@ void set_up_supply(GameManager& gm, int64_t party_size) {
 }
 
 } // namespace
+
+void BattleSession::set_up_autoplay(GameManager& gm) {
+    gm.idle_mode = true;
+    Dictionary& settings = gm.autoplay_settings;
+    for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
+        settings.set(StringName(key), true);
+    const Variant chosen = settings.get(StringName("item_priority"), Variant());
+    if (chosen.get_type() == Variant::ARRAY && !chosen.as_array().is_empty()) return;
+    engine::Array books;
+    engine::Array others;
+    Dictionary limits = settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+    for (const Variant& entry : IdleOptions::authored_items()) {
+        const auto* item = entry.as_object<ItemResource>();
+        if (item == nullptr) continue;
+        if (item->item_spell) {
+            books.append(item->item_name);
+            if (!limits.has(StringName(item->item_name))) limits.set(StringName(item->item_name), int64_t{1});
+        } else {
+            others.append(item->item_name);
+        }
+    }
+    settings.set(StringName("item_priority"), books);
+    settings.set(StringName("idle_disabled_items"), others);
+    settings.set(StringName("quantity_limits"), limits);
+}
 
 bool BattleSession::start(std::string& error) {
     if (!BattleScene::is_playable_map(options_.map) && !(options_.final_battle && options_.map == 5)) {
@@ -164,12 +194,7 @@ bool BattleSession::start(std::string& error) {
     gm->party_array = party;
     set_up_supply(*gm, party.size());
     gm->game_active = true;
-    if (options_.autoplay) {
-        gm->idle_mode = true;
-        for (const char* key :
-             {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
-            gm->autoplay_settings.set(engine::StringName(key), true);
-    }
+    if (options_.autoplay) set_up_autoplay(*gm);
 
     auto scene = std::make_unique<BattleScene>();
     scene_ = scene.get();
@@ -479,8 +504,14 @@ std::string BattleSession::summary_json() const {
     Dictionary out = summary().duplicate(true);
     // The icon is a texture path or nothing; the summary keeps it as text.
     out.set(StringName("outcome"), end_reason_);
+    // The achievements the battle unlocked, in order.
+    engine::Array unlocked;
+    if (const AchievementTracker* tracker = scene_ != nullptr ? scene_->achievement_tracker() : nullptr)
+        for (const std::string& tag : tracker->unlocked_tags)
+            unlocked.append(tag);
+    out.set(StringName("achievements"), unlocked);
     if (const BattleCensus* census = services_->census())
-        out.set(StringName("census"), census->to_dictionary());
+        out.set(StringName("census"), census->to_dictionary(BattleCensus::Scope::BATTLE_ALONE));
     return engine::JSON::stringify(out, 2) + "\n";
 }
 
@@ -521,6 +552,7 @@ bool BattleSession::options_from(const engine::CommandLine& cl, Options& options
     options.max_frames = cl.frames;
     options.party_file = cl.party;
     options.autoplay = cl.autoplay;
+    options.perf_overlay = cl.perf_overlay;
     options.spells.clear();
     for (size_t start = 0; !cl.spells.empty() && start <= cl.spells.size();) {
         size_t comma = cl.spells.find(',', start);

@@ -68,6 +68,8 @@ public:
         std::vector<std::string> spells;
         // The battle ends on the real statistics screen (else on the scene's record of its results).
         bool statistics_screen = false;
+        // The frame-rate overlay over the battle (--perf-overlay).
+        bool perf_overlay = false;
         // Runs on the battle scene before it enters the tree (tests plug in their services here).
         std::function<void(BattleScene&)> prepare_scene;
     };
@@ -137,6 +139,11 @@ public:
     // party with its supply, autoplay), enters the battle scene and gives the party its spells. False
     // with a message for a bad map, mode, party or spell.
     bool start(std::string& error);
+    // Autoplay as a player sets it up to play by itself: the idle mode with every automatic action on
+    // and, unless the player has put the items in an order of their own, the spellbooks alone wanted
+    // (one copy of each) and the other items switched off, so autoplay saves its coins for the books
+    // (their price grows with the waves) and the spell panel gets spells for it to cast.
+    static void set_up_autoplay(GameManager& gm);
     BattleSession(const BattleSession&) = delete;
     BattleSession& operator=(const BattleSession&) = delete;
 

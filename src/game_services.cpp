@@ -4,11 +4,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "battle_census.h"
+#include "engine/app/command_line.h"
 #include "engine/core/log.h"
 #include "engine/core/weak_ref.h"
 #include "engine/i18n/translation_server.h"
@@ -21,6 +23,7 @@
 #include "engine/store/local_store_client.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
+#include "resources/achievement.h"
 #include "resources/building.h"
 #include "resources/connection_faults.h"
 #include "resources/dialogue.h"
@@ -34,15 +37,18 @@
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/mob_drops.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/managers/loot_manager.h"
+#include "scenes/managers/notification_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
+#include "scenes/objects/performance_details.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
 #include "scenes/screens/after_battle_screen.h"
@@ -52,8 +58,10 @@
 #include "scenes/screens/battle_stage.h"
 #include "scenes/screens/character_sheet.h"
 #include "scenes/screens/clarity_menu.h"
+#include "scenes/screens/combination_bench.h"
 #include "scenes/screens/credits_screen.h"
 #include "scenes/screens/damage_history.h"
+#include "scenes/screens/debug_room_overlay.h"
 #include "scenes/screens/game_map.h"
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/hud.h"
@@ -71,8 +79,10 @@
 #include "scenes/screens/tavern.h"
 #include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
+#include "scenes/screens/trailer_scene.h"
 #include "scenes/screens/traverse_screen.h"
 #include "services/adventure_manager.h"
+#include "services/antihero_store.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
@@ -120,6 +130,18 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     // The adventure prototypes: the strategy map and the node map.
     StrategyMap::register_scene(scenes);
     GameMap::register_scene(scenes);
+    // The developers' own screens, run on their own with --scene.
+    CombinationBench::register_scene(scenes);
+    TrailerScene::register_scene(scenes);
+}
+
+GameServices::Options GameServices::options_from(const engine::CommandLine& command_line) {
+    Options options;
+    if (!command_line.store.empty()) options.store_backend = command_line.store;
+    options.developer_entry = command_line.developer;
+    options.perf_overlay = command_line.perf_overlay;
+    options.trailer_sequence = command_line.trailer;
+    return options;
 }
 
 void GameServices::seed(uint64_t base_seed) {
@@ -132,6 +154,18 @@ namespace {
 
 // The run's item records: items, idols, spellbooks and consumables.
 constexpr std::string_view ITEMS_FOLDER = "resources/items";
+
+// Every item record of the run, in folder order.
+std::vector<engine::Ref<ItemResource>> load_item_records() {
+    std::vector<engine::Ref<ItemResource>> out;
+    RecordLoader& records = RecordLoader::singleton();
+    for (const std::string& path : records.list_records(ITEMS_FOLDER, true))
+        if (engine::Ref<ItemResource> item = records.load<ItemResource>(path)) out.push_back(item);
+    return out;
+}
+
+// The frame-rate overlay lies over every other layer.
+constexpr int PERFORMANCE_LAYER = 100;
 
 // The battle's view of the store client.
 class SteamBattleStore : public BattleStoreInterface {
@@ -206,11 +240,12 @@ int64_t GameServices::roots_made() {
     return g_roots_made.load();
 }
 
-GameServices::GameServices(engine::SceneTree& tree, Options options) {
+GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(std::move(options)) {
     ++g_roots_made;
-    create_services(tree, options);
+    create_services(tree, options_);
     connect_services(tree);
     connect_later_subsystems(tree);
+    connect_developer_tools(tree);
 }
 
 GameServices::~GameServices() {
@@ -223,6 +258,8 @@ GameServices::~GameServices() {
     MainMenu::set_plugins({});
     Tavern::set_adventure_source({});
     TraverseScreen::set_plugins({});
+    CombinationBench::set_plugins({});
+    TrailerScene::set_plugins({});
     StrategyMap::set_plugins({});
     GameMap::set_plugins({});
 }
@@ -383,6 +420,26 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         };
         return panel;
     };
+    // Every battle tracks the game's achievements (the maps' quests among them): an unlock goes to the
+    // profile, the toasts over the HUD, the store client, the battle's unlock rows and its loot, which
+    // drops the skill-gem reward at the scene's gem marker. The records are read at the first battle.
+    auto achievement_records = std::make_shared<std::optional<std::vector<engine::Ref<Achievement>>>>();
+    const engine::WeakRef<GameManager> achievement_state(game_manager_.get());
+    const engine::WeakRef<SteamManager> achievement_store(steam_manager_);
+    battle.make_achievements = [achievement_records, achievement_state,
+                                achievement_store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        if (!achievement_records->has_value()) *achievement_records = AchievementTracker::game_records();
+        auto tracker = std::make_unique<AchievementTracker>();
+        tracker->achievements = **achievement_records;
+        tracker->set_game_manager(achievement_state.get());
+        tracker->set_steam_manager(achievement_store.get());
+        tracker->char_manager = scene.director();
+        const ServiceRef<LootManagerInterface> loot = scene.stage()->loot_manager();
+        tracker->loot = ServiceRef<LootInterface>(loot.object(), loot.get());
+        if (auto* hud = dynamic_cast<HUD*>(scene.hud())) tracker->toasts = hud->notifications();
+        tracker->gem_marker = scene.gem_marker();
+        return tracker;
+    };
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);
     battle.store = [store]() -> BattleStoreInterface* { return store.get(); };
@@ -466,7 +523,7 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
                                    if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
                                        gm.unlock_glossary(row.char_name);
                            },
-                           save_system_.get(), strategy_map_});
+                           save_system_.get(), strategy_map_, options_.developer_entry});
     connect_strategy_map();
     connect_node_map();
 }
@@ -560,6 +617,54 @@ void GameServices::connect_strategy_map() {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     StrategyMap::set_plugins(std::move(map));
+}
+
+void GameServices::connect_developer_tools(engine::SceneTree& tree) {
+    const engine::WeakRef<GameManager> state(game_manager_.get());
+    // Each battle on map -1 is the debug room: its overlay spawns from every class and item the game
+    // has, and keeps its antihero team in a developer store written through the save service.
+    auto store = std::make_shared<AntiheroStore>(file_manager_.get());
+    BattleScene::Plugins battle = BattleScene::plugins();
+    battle.make_debug_room = [state, store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+        GameManager* g = state.get();
+        if (g == nullptr) return nullptr;
+        auto overlay = std::make_unique<DebugRoomOverlay>(
+            DebugRoomOverlay::Collaborators{g, scene.director(), scene.item_manager(), store});
+        if (g->enemy_resources.empty())
+            g->enemy_resources = g->load_mob_resources({}, GameManager::MOBS_FOLDER);
+        if (g->boss_resources.empty())
+            g->boss_resources = g->load_mob_resources({}, GameManager::BOSSES_FOLDER);
+        overlay->possible_heroes = g->hero_resources;
+        overlay->possible_enemies = g->enemy_resources;
+        overlay->possible_bosses = g->boss_resources;
+        overlay->possible_items = load_item_records();
+        return overlay;
+    };
+    BattleScene::set_plugins(std::move(battle));
+    // The bench combines the game's whole hero list; the trailer shows its heroes, mobs and items.
+    const auto heroes = [state] {
+        GameManager* g = state.get();
+        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
+    };
+    CombinationBench::set_plugins({heroes});
+    TrailerScene::set_plugins({options_.trailer_sequence, &load_item_records, heroes, [state] {
+                                   GameManager* g = state.get();
+                                   if (g == nullptr) return std::vector<engine::Ref<CharClass>>();
+                                   if (g->enemy_resources.empty())
+                                       g->enemy_resources =
+                                           g->load_mob_resources({}, GameManager::MOBS_FOLDER);
+                                   return g->enemy_resources;
+                               }});
+    // The frame-rate overlay over every screen, above everything, paused or not.
+    if (options_.perf_overlay) {
+        auto* layer = tree.get_root()->create_child<engine::CanvasLayer>("PerformanceLayer");
+        layer->set_layer(PERFORMANCE_LAYER);
+        layer->set_process_mode(engine::Node::PROCESS_MODE_ALWAYS);
+        auto* details = layer->create_child<PerformanceDetails>();
+        // At the right edge, above the row of controls some screens keep along the bottom.
+        details->set_position(engine::Vector2(480.0f - PerformanceDetails::WIDTH - 2.0f,
+                                              270.0f - details->get_size().y - 30.0f));
+    }
 }
 
 FileManager* GameServices::file_manager() const {

@@ -8,6 +8,7 @@
 #include "engine/store/store_factory.h"
 
 namespace engine {
+struct CommandLine;
 class SceneRegistry;
 class SceneTree;
 } // namespace engine
@@ -39,8 +40,15 @@ public:
     struct Options {
         // The store client's backend (the command line's --store).
         std::string store_backend = std::string(engine::StoreFactory::LOCAL);
+        // Developer tools: the main menu's developer entry (--developer), the frame-rate overlay on
+        // every screen (--perf-overlay), and the trailer scene's sequence (--trailer).
+        bool developer_entry = false;
+        bool perf_overlay = false;
+        std::string trailer_sequence = {};
     };
 
+    // The options the game binary's command line asks for (its store and developer flags).
+    static Options options_from(const engine::CommandLine& command_line);
     // Registers every scene of the game under its path.
     static void register_scenes(engine::SceneRegistry& scenes);
     // The base seed of the game's random streams (the command line's --seed).
@@ -84,6 +92,11 @@ private:
     void connect_strategy_map();
     // The node map's state, events, shops, HUD, starting party and fade.
     void connect_node_map();
+    // The developers' tools: the debug room's overlay over a battle on map -1 with its store, the
+    // combination bench's hero list, the trailer's records and sequence, and the frame-rate overlay.
+    void connect_developer_tools(engine::SceneTree& tree);
+
+    Options options_;
 
     engine::WeakRef<FileManager> file_manager_;
     engine::WeakRef<GameManager> game_manager_;

@@ -32,6 +32,11 @@ struct CommandLine {
     bool adventure = false;
     // The game's messages are shown on stdout too (else they go to its log file only).
     bool verbose = false;
+    // Developer tools: the main menu's developer entry (the debug room), the frame-rate overlay on
+    // every screen, and the sequence the trailer scene plays.
+    bool developer = false;
+    bool perf_overlay = false;
+    std::string trailer;
 
     // What a flag takes after it.
     enum class Value {

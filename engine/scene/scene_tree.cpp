@@ -78,6 +78,13 @@ void SceneTree::step(double real_delta) {
         return;
     }
     if (!std::isfinite(real_delta) || real_delta < 0) real_delta = 0;
+    rate_window_seconds_ += real_delta;
+    ++rate_window_frames_;
+    if (rate_window_seconds_ >= 1.0 - 1e-9) {
+        frames_per_second_ = static_cast<double>(rate_window_frames_) / rate_window_seconds_;
+        rate_window_seconds_ = 0.0;
+        rate_window_frames_ = 0;
+    }
     if (!fixed_logic_step_) {
         step_once(real_delta);
         return;

@@ -73,6 +73,9 @@ public:
     double get_elapsed_time(Clock clock) const { return elapsed_.get(clock); }
     // The deltas of the frame being run (or of the last one).
     const FrameTime& get_frame_time() const { return frame_time_; }
+    // Drawn frames (calls of step()) per second of real time, measured over each whole second and
+    // renewed once a second; 0 until the first second has passed.
+    double get_frames_per_second() const { return frames_per_second_; }
 
     void set_paused(bool paused) { paused_ = paused; }
     bool is_paused() const { return paused_; }
@@ -247,6 +250,9 @@ private:
     double physics_accumulator_ = 0.0; // in ticks
     bool fixed_logic_step_ = false;
     double logic_accumulator_ = 0.0; // in fixed frames
+    double frames_per_second_ = 0.0;
+    double rate_window_seconds_ = 0.0; // real time of the second being measured
+    int64_t rate_window_frames_ = 0;
     FrameTime frame_time_;
     FrameTime elapsed_;
     double time_scale_ = 1.0;

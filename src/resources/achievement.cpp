@@ -8,6 +8,7 @@
 #include "engine/io/file_system.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
+#include "resources/record_loader.h"
 
 namespace game {
 
@@ -97,6 +98,15 @@ engine::Ref<Achievement> Achievement::load(std::string_view record_path) {
         return {};
     }
     return record;
+}
+
+std::vector<engine::Ref<Achievement>> Achievement::load_folder(std::string_view folder) {
+    std::vector<engine::Ref<Achievement>> records;
+    for (const std::string& record_path : RecordLoader::singleton().list_records(folder, true))
+        if (engine::Ref<Achievement> record = load(record_path)) records.push_back(record);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a->ach_id < b->ach_id; });
+    return records;
 }
 
 } // namespace game

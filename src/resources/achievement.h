@@ -43,6 +43,9 @@ public:
     // The record of a file (a path with or without ".json"; a relative path is under the data
     // folder); null, reported with its path, when it cannot be read or filled.
     static engine::Ref<Achievement> load(std::string_view path);
+    // Every record of a folder and its sub-folders (a record path under the data folder), by ach_id
+    // (records of one id by path); a record that cannot be loaded is reported and left out.
+    static std::vector<engine::Ref<Achievement>> load_folder(std::string_view folder);
 };
 
 } // namespace game

@@ -112,14 +112,7 @@ GlossaryCatalogue GlossaryCatalogue::load(std::string_view path) {
     c.magic = load_named<MagicResource>(d.get("magic_folder", "").as_string(), c.magic_names,
                                         [](const MagicResource& r) { return r.magic_name; });
     const std::string ach_folder = d.get("achievement_folder", "").as_string();
-    if (!ach_folder.empty()) {
-        for (const std::string& record_path : loader.list_records(ach_folder, true)) {
-            if (engine::Ref<Achievement> record = Achievement::load(record_path))
-                c.achievements.push_back(record);
-        }
-        std::stable_sort(c.achievements.begin(), c.achievements.end(),
-                         [](const auto& a, const auto& b) { return a->ach_id < b->ach_id; });
-    }
+    if (!ach_folder.empty()) c.achievements = Achievement::load_folder(ach_folder);
     return c;
 }
 

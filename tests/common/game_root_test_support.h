@@ -28,8 +28,7 @@ protected:
         engine::testing::Harness::Options options;
         options.registry = &registry;
         harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(
-            harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+        services = std::make_unique<GameServices>(harness->tree(), service_options());
         harness->advance_frames(1);
         gm = services->game_manager();
         ASSERT_NE(gm, nullptr);
@@ -38,6 +37,11 @@ protected:
         harness.reset();
         services.reset();
         engine::DeferredQueue::global().clear();
+    }
+
+    // The options the services are built with: the fake store client (a fixture may ask for more).
+    virtual GameServices::Options service_options() const {
+        return GameServices::Options{std::string(engine::StoreFactory::FAKE)};
     }
 
     // The game's own texts, as the game binary loads them, in English.

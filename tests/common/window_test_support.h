@@ -263,7 +263,10 @@ inline int run_game_window(const VirtualDisplay& display, const std::string& sce
     GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     engine::App app;
     app.set_seed_hook(&GameServices::seed);
-    GameServices::Options options;
+    // The services the command line asks for, as the game binary makes them.
+    std::string refused;
+    const std::optional<engine::CommandLine> cl = engine::CommandLine::parse(args, refused);
+    GameServices::Options options = cl ? GameServices::options_from(*cl) : GameServices::Options();
     options.store_backend = store;
     std::unique_ptr<GameServices> services;
     app.set_tree_hook([&](engine::SceneTree& tree) {

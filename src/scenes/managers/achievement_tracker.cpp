@@ -9,8 +9,9 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_tree.h"
-#include "interfaces/loot_interface.h"
-#include "interfaces/notification_interface.h"
+#include "resources/adventure_map.h"
+#include "resources/connection_faults.h"
+#include "resources/record_loader.h"
 #include "services/game_manager.h"
 #include "services/steam_manager.h"
 
@@ -23,10 +24,9 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-template <class I> I* first_in_group(engine::SceneTree* tree, std::string_view group) {
-    if (!tree) return nullptr;
-    return dynamic_cast<I*>(tree->get_first_node_in_group(engine::StringName(group)));
-}
+// The map records, whose quests are achievements too.
+constexpr std::string_view MAPS_FOLDER = "resources/maps";
+constexpr std::string_view WHERE = "the achievement tracker";
 } // namespace
 
 AchievementTracker::AchievementTracker() : Node("AchievementTracker") {}
@@ -49,9 +49,38 @@ bool AchievementTracker::opens_endless(std::string_view tag) {
     return lower(tag).find("quest3") != std::string::npos || tag == LAST_MAP_QUEST2;
 }
 
+std::vector<engine::Ref<Achievement>> AchievementTracker::game_records() {
+    std::vector<engine::Ref<Achievement>> records = Achievement::load_folder(Achievement::FOLDER);
+    RecordLoader& loader = RecordLoader::singleton();
+    for (const std::string& map_path : loader.list_records(MAPS_FOLDER, false)) {
+        const engine::Ref<AdventureMap> map = loader.load<AdventureMap>(map_path);
+        if (!map) continue;
+        for (const std::string& quest_path : map->quests) {
+            if (quest_path.empty()) continue;
+            engine::Ref<Achievement> quest = Achievement::load(quest_path);
+            if (!quest) continue;
+            const bool known =
+                std::any_of(records.begin(), records.end(),
+                            [&](const engine::Ref<Achievement>& r) { return r->ach_tag == quest->ach_tag; });
+            if (!known) records.push_back(quest);
+        }
+    }
+    return records;
+}
+
+void AchievementTracker::missing(std::string_view what) {
+    ConnectionFaults::missing(what, WHERE);
+}
+
 void AchievementTracker::_enter_tree() {
-    if (!game_manager_) game_manager_ = GameManager::get_singleton();
-    if (!steam_manager_) steam_manager_ = SteamManager::get_singleton();
+    const std::pair<bool, std::string_view> needed[] = {{game_manager_.is_valid(), "game state"},
+                                                        {steam_manager_.is_valid(), "store client"},
+                                                        {char_manager.get() != nullptr, "battle director"},
+                                                        {toasts.get() != nullptr, "toast stack"},
+                                                        {loot.get() != nullptr, "loot manager"},
+                                                        {gem_marker.is_valid(), "achievement gem marker"}};
+    for (const auto& [there, what] : needed)
+        if (!there) missing(what);
     if (GameManager* gm = game_manager_.get()) {
         event_connection_.disconnect();
         coins_connection_.disconnect();
@@ -109,7 +138,10 @@ void AchievementTracker::event_happened(const std::string& event_name, double, d
 void AchievementTracker::set_unlock_row(const std::string& key, const std::string& icon,
                                         const std::string& text) {
     UnlockRowsInterface* rows = char_manager.get();
-    if (!rows) return;
+    if (!rows) {
+        missing("battle director");
+        return;
+    }
     engine::Dictionary unlocks = rows->get_unlocks_dict();
     unlocks.set(key, engine::Dictionary{{"icon", icon}, {"unlock_text", text}});
 }
@@ -120,6 +152,8 @@ void AchievementTracker::pop_achievement(const engine::Ref<Achievement>& target_
     GameManager* gm = game_manager_.get();
     SteamManager* steam = steam_manager_.get();
 
+    if (!gm) missing("game state");
+    if (!steam) missing("store client");
     const std::string_view map_stat = map_statistic_for(ach.ach_tag);
     if (!map_stat.empty() && steam) steam->set_statistic(map_stat, int64_t(1));
     if (gm && !gm->endless_unlocked && opens_endless(ach.ach_tag))
@@ -130,16 +164,23 @@ void AchievementTracker::pop_achievement(const engine::Ref<Achievement>& target_
         set_unlock_row(ach.ach_name + "2", ach.unlock_icon2, ach.unlock_result_text2);
     if (!ach.steam_achievement_tag.empty() && steam) steam->fire_steam_achievement(ach.steam_achievement_tag);
     if (gm) gm->unlock_achievement(ach.ach_tag, ach.skill_point_value);
-    if (auto* toasts = first_in_group<NotificationInterface>(get_tree(), NOTIFICATION_GROUP))
-        toasts->show_achievement_notification(ach.ach_icon, ach.ach_name, ach.description,
-                                              ACHIEVEMENT_SENTIMENT, LARGE_TOAST, TOAST_TIMEOUT);
+    engine::print("Achievement unlocked: {}", ach.ach_tag);
+    if (NotificationInterface* stack = toasts.get())
+        stack->show_achievement_notification(ach.ach_icon, ach.ach_name, ach.description,
+                                             ACHIEVEMENT_SENTIMENT, LARGE_TOAST, TOAST_TIMEOUT);
+    else
+        missing("toast stack");
     std::erase_if(locked_achievements, [&](const engine::Ref<Achievement>& a) { return a.get() == &ach; });
+    unlocked_tags.push_back(ach.ach_tag);
     if (ach.skill_point_value > 0) {
-        auto* loot = first_in_group<LootInterface>(get_tree(), LOOT_GROUP);
-        auto* marker = first_in_group<engine::Node2D>(get_tree(), GEM_MARKER_GROUP);
-        if (loot && marker)
-            loot->spawn_loot(SKILL_GEM, ach.skill_point_value, marker->get_global_position(), true);
+        LootInterface* drops = loot.get();
+        const engine::Node2D* marker = gem_marker.get();
+        if (!drops) missing("loot manager");
+        if (!marker) missing("achievement gem marker");
+        if (drops && marker)
+            drops->spawn_loot(SKILL_GEM, ach.skill_point_value, marker->get_global_position(), true);
     }
+    achievement_unlocked.emit(&ach);
 }
 
 int64_t AchievementTracker::check_boxes_opened() const {

@@ -10,7 +10,10 @@
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/core/weak_ref.h"
+#include "engine/nodes2d/node2d.h"
 #include "engine/scene/node.h"
+#include "interfaces/loot_interface.h"
+#include "interfaces/notification_interface.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/unlock_rows_interface.h"
 #include "resources/achievement.h"
@@ -26,10 +29,14 @@ class SteamManager;
 // first waiting achievement on that counter whose threshold the report's total reaches. An unlock
 // records the tag in the profile, shows an achievement toast, sets the store achievement, writes the
 // battle's unlock rows, counts a beaten map and drops the skill-gem reward.
+//
+// Its collaborators are handed over when it is made (the game state, the store client, the battle
+// director, the toast stack, the loot manager and the gem marker); one that is missing when the tracker
+// enters the tree, or gone when an unlock needs it, is a failed connection. The unlock still happens
+// without it.
 class AchievementTracker : public engine::Node {
 public:
-    static constexpr std::string_view NOTIFICATION_GROUP = "notification_manager";
-    static constexpr std::string_view LOOT_GROUP = "loot_manager";
+    // The group of the marker where achievement gems fall.
     static constexpr std::string_view GEM_MARKER_GROUP = "ach_gems";
     static constexpr std::string_view ENDLESS_ROW = "endless_mode";
     static constexpr std::string_view ENDLESS_ROW_ICON = "assets/backgrounds/map_endless_unlock.png";
@@ -58,14 +65,26 @@ public:
     AchievementTracker();
     const char* get_class_name() const override { return "AchievementTracker"; }
 
+    // The game's achievement records a battle tracks: every record of the achievements folder by id,
+    // then the quests the map records name that are not among them.
+    static std::vector<engine::Ref<Achievement>> game_records();
+
     // The achievements this battle tracks, in their fixed order (set by the battle scene).
     std::vector<engine::Ref<Achievement>> achievements;
     // The battle director, whose unlock rows collect what the battle unlocked.
     ServiceRef<UnlockRowsInterface> char_manager;
+    // The toast stack that shows each unlock.
+    ServiceRef<NotificationInterface> toasts;
+    // The battle's loot manager, which drops the skill-gem reward at the gem marker.
+    ServiceRef<LootInterface> loot;
+    engine::WeakRef<engine::Node2D> gem_marker;
     // The achievements still waiting, in the order of `achievements`.
     std::vector<engine::Ref<Achievement>> locked_achievements;
+    // The tags this tracker unlocked, in order.
+    std::vector<std::string> unlocked_tags;
+    // An achievement was unlocked (after its toast was asked for).
+    engine::Signal<const Achievement*> achievement_unlocked;
 
-    // The services used; the ones inside the tree by default.
     void set_game_manager(GameManager* game_manager);
     void set_steam_manager(SteamManager* steam_manager);
 
@@ -91,6 +110,8 @@ private:
     void sort_achievements();
     bool is_unlocked(const std::string& tag) const;
     void set_unlock_row(const std::string& key, const std::string& icon, const std::string& text);
+    // Reports a collaborator that is not there.
+    static void missing(std::string_view what);
 
     engine::WeakRef<GameManager> game_manager_;
     engine::WeakRef<SteamManager> steam_manager_;

@@ -33,6 +33,7 @@
 #include "interfaces/pickup_services_interface.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/spell_panel_interface.h"
+#include "interfaces/unlock_rows_interface.h"
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
@@ -65,7 +66,8 @@ class CharacterManager : public engine::Node2D,
                          public HeroBattleHooks,
                          public Mob::Battle,
                          public AscensionHeroSpawner,
-                         public PickupDirectorInterface {
+                         public PickupDirectorInterface,
+                         public UnlockRowsInterface {
 public:
     const char* get_class_name() const override { return "CharacterManager"; }
     static constexpr const char* GROUP = "character_manager";
@@ -192,6 +194,7 @@ public:
     engine::Array dead_hero_stats;
     engine::Dictionary dead_mobs;
     engine::Dictionary unlocks_dict;
+    engine::Dictionary get_unlocks_dict() override { return unlocks_dict; }
     engine::Dictionary mob_resistances;
     engine::Dictionary item_tags;
     engine::Dictionary inactive_mobs;
@@ -347,6 +350,12 @@ public:
     void spawn_boss(engine::Ref<CharClass> mob_resource = {}, bool final_boss = false, double level = -1.0,
                     bool sidekick = false);
     void summon_mob(std::string_view summon_name, Character* from_who) override;
+    // --- anti-heroes of the debug room: hero classes fighting on the mobs' side ---
+    // Places every dictionary of antihero_array of the game state with spawn_antihero.
+    void spawn_antihero_team();
+    // A mob of the dictionary's hero_class at its level on an anti-hero point of its row (its saved
+    // spawn_index when that point exists); false when the class is unknown or no point can be had.
+    bool spawn_antihero(const engine::Dictionary& antihero_dict);
 
     // --- targeting and roster queries ---
     std::vector<Character*> get_candidate_targets(Character* from, const engine::Dictionary& target_tags,

@@ -9,6 +9,7 @@
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
+#include "services/file_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -123,6 +124,9 @@ engine::Array CharacterManager::save_hero_array() {
     for (Hero* h : heroes)
         if (final_battle || (!h->is_simulacrum && (h->active || h->entering_play)))
             out.append(h->convert_to_dict());
+    // Developer builds keep a dump of every party they hand on ("hero_save_debug").
+    if (GameManager::DEBUG_MODE && gm != nullptr && gm->get_file_manager() != nullptr)
+        gm->get_file_manager()->write_save_hero_array_debug(out);
     return out;
 }
 

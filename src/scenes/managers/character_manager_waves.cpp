@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/timer.h"
 #include "resources/connection_faults.h"
 #include "resources/item_resource.h"
@@ -494,7 +495,8 @@ void CharacterManager::mob_died(Character* mob) {
             if (counted && count >= cls->kills_to_unlock) {
                 gm->glossary_unlocks.append(name);
                 unlocks_dict.set(key, Dictionary{{StringName("icon"), cls->char_texture},
-                                                 {StringName("unlock_text"), name + " GLOSSARY_UNLOCK"}});
+                                                 {StringName("unlock_text"),
+                                                  engine::tr(name) + " " + engine::tr("GLOSSARY_UNLOCK")}});
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/ui/texture_rect.h"
 #include "interfaces/notification_hud_interface.h"
 #include "resources/combat_log_buffer.h"
+#include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "services/audio_manager.h"
@@ -19,9 +20,8 @@ namespace game {
 
 namespace {
 
-constexpr float CARD_WIDTH = 160.0f;
-constexpr float CARD_HEIGHT = 48.0f;
 constexpr double ENTER_SECONDS = 0.3;
+constexpr float HALF_HEIGHT = NotificationItem::CARD_HEIGHT / 2.0f;
 
 } // namespace
 
@@ -34,30 +34,44 @@ NotificationItem::NotificationItem(std::string name) : engine::Node2D(std::move(
 
 NotificationItem::~NotificationItem() = default;
 
+// The card stands on its left edge and its middle (the stack places it by the y of its centre): the
+// plate, the icon on its glow, the title over a description that wraps in its box.
 std::unique_ptr<NotificationItem> NotificationItem::create() {
     auto card = std::make_unique<NotificationItem>();
+    card->tint_achievement = engine::Color(1.0f, 0.86f, 0.45f, 1.0f);
+    card->tint_positive = engine::Color(0.62f, 1.0f, 0.62f, 1.0f);
+    card->tint_negative = engine::Color(1.0f, 0.55f, 0.55f, 1.0f);
     auto* background = card->add_child(std::make_unique<engine::TextureRect>("BG"));
+    background->set_texture(baked_texture(BACKGROUND));
+    background->set_position(engine::Vector2(0, -HALF_HEIGHT));
     background->set_size(engine::Vector2(CARD_WIDTH, CARD_HEIGHT));
     background->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* nova = card->add_child(std::make_unique<engine::TextureRect>("Nova"));
+    nova->set_position(engine::Vector2(0, -HALF_HEIGHT));
     nova->set_size(engine::Vector2(CARD_HEIGHT, CARD_HEIGHT));
     nova->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* icon = card->add_child(std::make_unique<CharIcon>("Icon"));
-    icon->set_position(engine::Vector2(8, 8));
+    icon->set_position(engine::Vector2(8, -16));
     icon->set_size(engine::Vector2(32, 32));
     icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* title = card->add_child(std::make_unique<LocalizedLabel>("Name"));
-    title->set_position(engine::Vector2(44, 6));
-    title->set_custom_minimum_size(engine::Vector2(CARD_WIDTH - 50, 16));
+    // The boxes are the labels' least sizes, which their texts are fitted to.
+    title->set_position(engine::Vector2(TEXT_X, -21));
+    title->set_custom_minimum_size(engine::Vector2(CARD_WIDTH - TEXT_X - 6, 15));
+    title->set_clip_text(true);
     title->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* desc = card->add_child(std::make_unique<LocalizedLabel>("Desc"));
-    desc->set_position(engine::Vector2(44, 24));
-    desc->set_custom_minimum_size(engine::Vector2(CARD_WIDTH - 50, 18));
+    desc->set_position(engine::Vector2(TEXT_X, -5));
+    desc->set_custom_minimum_size(engine::Vector2(CARD_WIDTH - TEXT_X - 6, 26));
+    desc->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    desc->add_theme_font_size_override("font_size", DESC_FONT_SIZE);
     desc->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* sparks = card->add_child(std::make_unique<engine::CPUParticles2D>("Particles"));
+    sparks->set_position(engine::Vector2(24, 0));
     sparks->set_emitting(false);
     auto* button = card->add_child(std::make_unique<engine::Button>("Button"));
     button->set_flat(true);
+    button->set_position(engine::Vector2(0, -HALF_HEIGHT));
     button->set_size(engine::Vector2(CARD_WIDTH, CARD_HEIGHT));
     auto* player = card->add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));
     player->add_animation("enter", engine::make_ref<engine::Animation>(ENTER_SECONDS));

@@ -47,6 +47,12 @@ public:
     static constexpr float SMALL_DESC_SCALE = 0.65f;
     static constexpr float SMALL_DESC_RAISE = 4.0f;
     static constexpr const char* GROUP_HUD = "hud";
+    // The card of create(): its size, where its texts start and its plate.
+    static constexpr float CARD_WIDTH = 200.0f;
+    static constexpr float CARD_HEIGHT = 48.0f;
+    static constexpr float TEXT_X = 46.0f;
+    static constexpr int DESC_FONT_SIZE = 8;
+    static constexpr const char* BACKGROUND = "res://assets/ui/notification_card.png";
 
     explicit NotificationItem(std::string name = "NotificationItem");
     ~NotificationItem() override;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/ref_counted.h"
-#include "engine/ui/margin_container.h"
+#include "engine/ui/control.h"
 #include "resources/char_class.h"
 
 namespace engine {
@@ -15,9 +15,16 @@ namespace game {
 class LocalizedLabel;
 
 // A generated class shown as an animated figure with its name, one per class on the developers'
-// combination bench. Without a class it shows nothing.
-class TempAscendedChar : public engine::MarginContainer {
+// combination bench. Without a class it shows nothing. A row keeps its size whatever its name, so a
+// column of hundreds of rows is measured once.
+class TempAscendedChar : public engine::Control {
 public:
+    // One row: the figure in a square on the left, the name beside it.
+    static constexpr float ROW_WIDTH = 200.0f;
+    static constexpr float ROW_HEIGHT = 34.0f;
+    static constexpr int NAME_MARGIN = 38;
+    static constexpr int FONT_SIZE = 8;
+
     explicit TempAscendedChar(std::string name = "TempAscendedChar");
     const char* get_class_name() const override { return "TempAscendedChar"; }
 

@@ -11,6 +11,7 @@
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/connection_faults.h"
+#include "scenes/managers/achievement_tracker.h"
 #include "scenes/managers/battle_units.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
@@ -64,6 +65,10 @@ BattleScene::BattleScene()
     director_->mob_manager = mob_manager_;
     build_spawn_points();
     build_follow_up_grounds();
+    // An achievement's skill gems fall over the middle of the party's side.
+    gem_marker_ = create_child<engine::Node2D>("AchievementGems");
+    gem_marker_->set_position(GEM_MARKER_AT);
+    gem_marker_->add_to_group(engine::StringName(AchievementTracker::GEM_MARKER_GROUP));
     // The pointer's glow of the "cursor_size" setting.
     create_child<CursorGlow>(GameManager::get_singleton());
     install_plugins();
@@ -94,9 +99,12 @@ void BattleScene::install_plugins() {
         use(node, spells_in_use_);
         use(node, idol_choice_in_use_);
     }
+    achievements_ = dynamic_cast<AchievementTracker*>(add(p.make_achievements));
     if (p.adventure) {
         if (AdventureBattleInterface* adventure = p.adventure()) adventure_in_use_ = adventure;
     }
+    const GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr && gm->current_map == DEBUG_ROOM_MAP) add(p.make_debug_room);
     if (p.store) {
         if (BattleStoreInterface* store = p.store()) store_in_use_ = store;
     }
@@ -112,6 +120,7 @@ void BattleScene::install_plugins() {
                                                  {effects_in_use_ == nullptr, "battle effects"}};
     for (const auto& [stand_in, what] : kept)
         if (stand_in) ConnectionFaults::stand_in(what, "the battle scene");
+    if (achievements_ == nullptr) ConnectionFaults::missing("achievement tracker", "the battle scene");
 }
 
 BattleScene::~BattleScene() = default;

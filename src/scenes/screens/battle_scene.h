@@ -20,6 +20,7 @@
 
 namespace game {
 
+class AchievementTracker;
 class Character;
 class Hero;
 class CharacterManager;
@@ -45,7 +46,9 @@ public:
     static constexpr int64_t HORDE_POINTS = 25;
     static constexpr int64_t BOSS_POINTS = 6;
     static constexpr int64_t ZONE_MARKERS = 12;
+    inline static const engine::Vector2 GEM_MARKER_AT{120.0f, 160.0f};
     static constexpr int SHEET_LAYER = 20;
+    static constexpr int64_t DEBUG_ROOM_MAP = -1;
     // The idols on offer when a boss's blueprint is turned into an idol.
     static constexpr std::array<const char*, 25> IDOL_REWARDS{
         "resources/items/idols/idol_of_glass",          "resources/items/idols/idol_of_ruin",
@@ -75,6 +78,11 @@ public:
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_spell_panel;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_idol_choice;
+        // The achievement tracker, made after the others (so it can be handed the HUD's toasts and the
+        // stage's loot); the game always has one.
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_achievements;
+        // The debug room's overlay, added over a battle on map -1 (after the services above).
+        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_debug_room;
         // The adventure's run state (not owned); null: the scene's own plain record.
         std::function<AdventureBattleInterface*()> adventure;
         // The store client (not owned); null: the scene's own record of what it was asked.
@@ -108,6 +116,13 @@ public:
     ItemManagerInterface* item_manager() const { return items_in_use_; }
     // The statistics screen service in use (the real one or the stand-in).
     BattleResultsInterface* results() const { return results_in_use_; }
+    // The HUD and the stage in use (the real ones or the stand-ins).
+    BattleHudInterface* hud() const { return hud_in_use_; }
+    BattleStageInterface* stage() const { return stage_in_use_; }
+    // Where an achievement's skill gems fall (the first node of the group "ach_gems").
+    engine::Node2D* gem_marker() const { return gem_marker_; }
+    // The battle's achievement tracker (null when none was plugged in).
+    AchievementTracker* achievement_tracker() const { return achievements_; }
 
     // Real services of later subsystems (not owned); call before the scene enters the tree.
     void set_hud(BattleHudInterface* hud);
@@ -144,6 +159,8 @@ private:
     ZoneManager* zones_ = nullptr;
     DiceHolder* dice_ = nullptr;
     MobManager* mob_manager_ = nullptr;
+    engine::Node2D* gem_marker_ = nullptr;
+    AchievementTracker* achievements_ = nullptr;
     std::unique_ptr<NullBattleHud> hud_;
     std::unique_ptr<NullItemManager> items_;
     std::unique_ptr<NullBattleStage> stage_;

@@ -31,6 +31,7 @@
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/boss_bar.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/notification_item.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/objects/ui_animations.h"
 #include "scenes/screens/battle_scene.h"
@@ -125,6 +126,12 @@ HUD::HUD() : engine::CanvasLayer("HUD"), null_tavern_(std::make_unique<NullTaver
     tavern_ = null_tavern_.get();
     build_layout();
     build_animations();
+    // The toasts stack over the HUD, each a notification card.
+    notifications_ = create_child<NotificationManager>();
+    notifications_->set_layer(LAYER + 1);
+    notifications_->offscreen_padding = NotificationItem::CARD_WIDTH;
+    notifications_->bottom_margin = TOAST_BOTTOM_MARGIN; // above the consumable buttons
+    notifications_->notification_scene = [] { return NotificationItem::create(); };
     set_process(true);
     set_process_input(true);
     set_process_unhandled_input(true);
@@ -402,7 +409,6 @@ void HUD::_enter_tree() {
     else
         engine::push_error(std::string("HUD: no autoplay options scene \"") + AutoplayOptionsInterface::PATH +
                            "\"; the autoplay toggle opens nothing");
-    create_child<NotificationManager>();
     if (gm != nullptr) {
         if (gm->system == "Mobile") pause_menu_button_->show();
         if (gm->game_speed >= 1) current_speed = std::clamp<int64_t>(gm->game_speed - 1, 0, MAX_STEP);

@@ -43,6 +43,7 @@ class BuildingNode;
 class Character;
 class CharacterManager;
 class GameManager;
+class NotificationManager;
 class LocalizedLabel;
 class StrategyMapInterface;
 
@@ -59,6 +60,7 @@ class HUD : public engine::CanvasLayer,
 public:
     static constexpr const char* GROUP = "hud";
     static constexpr int LAYER = 10;
+    static constexpr double TOAST_BOTTOM_MARGIN = 24.0;
     static constexpr int64_t MAX_STEP = 4;
     static constexpr int64_t NORMAL_MAX_STEP = 2;
     static constexpr int64_t BOSS_SLOTS = 5;
@@ -191,6 +193,8 @@ public:
     engine::Control* defeat_screen() const { return defeat_screen_; }
     engine::Button* items_button() const { return items_button_; }
     engine::Button* quit_button() const { return quit_button_; }
+    // The toast stack over the battle (achievements and other notices).
+    NotificationManager* notifications() const { return notifications_; }
     engine::Control* window_layer() const { return window_layer_; }
     engine::Control* pause_screen() const { return pause_screen_; }
     engine::AnimationPlayer* animation_player() const { return anim_; }
@@ -312,6 +316,7 @@ private:
     engine::Control* boss_holder_ = nullptr;
     engine::Control* fly_layer_ = nullptr;
     BuildingMenu* building_menu_ = nullptr;
+    NotificationManager* notifications_ = nullptr;
 };
 
 } // namespace game

@@ -21,6 +21,7 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/screens/battle_scene.h"
 #include "scenes/screens/credits_screen.h"
 #include "scenes/screens/menu_support.h"
 #include "scenes/screens/settings_menu.h"
@@ -122,6 +123,14 @@ void MainMenu::build() {
     credits_button->mouse_entered.connect(this, [this] { credits_text->show(); });
     credits_button->mouse_exited.connect(this, [this] { credits_text->hide(); });
     exit_button->pressed.connect(this, [this] { _on_exit_pressed(); });
+    // Below the column, on the ground: the developers' way into the debug room.
+    debug_button = buttons->add_child(std::make_unique<AudioButton>("Debug"));
+    debug_button->set_key("Debug");
+    debug_button->set_position(Vector2(BUTTON_X, y + 2.0f));
+    debug_button->set_size(Vector2(BUTTON_W, BUTTON_H - 4.0f));
+    debug_button->pressed.connect(this, [this] { _on_debug_pressed(); });
+    debug_button->set_visible(plugins().developer_entry || GameManager::DEBUG_MODE ||
+                              GameManager::CHEAT_MODE);
 
     credits_text = add_child(std::make_unique<LocalizedLabel>("CreditsText"));
     credits_text->set_key("MENU_CREDITS_HOVER");
@@ -421,6 +430,14 @@ void MainMenu::_on_credits_button_pressed() {
 
 void MainMenu::_on_exit_pressed() {
     fade_to_exit(*this);
+}
+
+void MainMenu::_on_debug_pressed() {
+    GameManager* gm = GameManager::get_singleton();
+    if (gm == nullptr) return;
+    gm->difficulty_mod = 1.0;
+    gm->current_map = BattleScene::DEBUG_ROOM_MAP;
+    fade_to(BATTLE_SCENE);
 }
 
 } // namespace game

@@ -38,6 +38,7 @@ public:
     static constexpr const char* GROUP = MainMenuInterface::GROUP;
     static constexpr std::string_view PARTY_SCENE = "scenes/screens/party_screen";
     static constexpr std::string_view SKILL_SCENE = "scenes/screens/skill_screen";
+    static constexpr std::string_view BATTLE_SCENE = "scenes/screens/battle_scene";
     static constexpr const char* INTRO = "start";
     // Where the intro stands complete; skipping jumps here.
     static constexpr double INTRO_DONE = 2.95;
@@ -66,6 +67,9 @@ public:
         std::function<void(GameManager&)> check_glossary_unlocks;
         SaveSystem* saves = nullptr;
         std::shared_ptr<StrategyMapState> strategy_map;
+        // The developer entry (the debug room) is offered: a developer build, or the game started
+        // for developers.
+        bool developer_entry = false;
     };
     // The developer key that opens the strategy map on its "Default" save slot.
     static constexpr const char* SLOT_LOADER_ACTION = "debug_input5";
@@ -98,6 +102,8 @@ public:
     void _on_settings_pressed();
     void _on_credits_button_pressed();
     void _on_exit_pressed();
+    // The developer entry: the debug room, a battle on map -1 at the plain difficulty.
+    void _on_debug_pressed();
 
     // The pointer image for a size index (0 when out of range), as a res:// path.
     static std::string cursor_image_path(int64_t size_index);
@@ -122,6 +128,8 @@ public:
     AudioButton* settings_button = nullptr;
     AudioButton* credits_button = nullptr;
     AudioButton* exit_button = nullptr;
+    // Shown only where the developer entry is offered.
+    AudioButton* debug_button = nullptr;
     LocalizedLabel* credits_text = nullptr;
     // Names the damaged files this start kept aside, so a player knows their old data still exists.
     LocalizedLabel* damaged_note = nullptr;

@@ -481,13 +481,13 @@ void StatsScreen::add_unlocks() {
         row->unlock_text = d.get(StringName("unlock_text"), std::string()).as_string();
         unlock_rows->add_child(std::move(row));
     };
+    // Any row shows the box: the endless mode opened alone (by the last map's second quest) is seen too.
+    if (!remaining.is_empty()) unlock_box->show();
     const StringName endless("endless_mode");
     if (remaining.has(endless)) {
         add_row(remaining.get(endless));
         remaining.erase(endless);
     }
-    if (remaining.is_empty()) return;
-    unlock_box->show();
     for (const auto& [key, entry] : remaining)
         add_row(entry);
 }

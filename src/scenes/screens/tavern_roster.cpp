@@ -147,6 +147,7 @@ void TavernRoster::slide_in(bool instant) {
     if (slide_) slide_->kill();
     if (instant) {
         set_position(final_pos);
+        shown.emit();
         return;
     }
     // The tavern is open while the roster moves, so the game stands paused: the slide runs anyway.
@@ -155,7 +156,12 @@ void TavernRoster::slide_in(bool instant) {
     slide_->tween_property(position_property(), final_pos, SLIDE_IN_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_OUT);
-    slide_->tween_callback([this] { done_moving.emit(); }, this);
+    slide_->tween_callback(
+        [this] {
+            done_moving.emit();
+            shown.emit();
+        },
+        this);
 }
 
 void TavernRoster::slide_out(bool instant) {

@@ -70,6 +70,8 @@ public:
 
     void slide_in(bool instant = false) override;
     void slide_out(bool instant = false) override;
+    // The roster stands at its place on screen, set there at once or at the end of its slide in.
+    engine::Signal<> shown;
     // In view, or on its way in.
     bool is_in() const override { return in_; }
     void fill_roster();

@@ -45,6 +45,21 @@ TEST(CommandLine, RejectsBadInputWithAClearMessage) {
     }
 }
 
+TEST(CommandLine, DeveloperFlagsSetTheirFields) {
+    std::string err;
+    auto cl =
+        CommandLine::parse({"--developer", "--perf-overlay", "--scene", "trailer", "--trailer=mobs"}, err);
+    ASSERT_TRUE(cl) << err;
+    EXPECT_TRUE(cl->developer);
+    EXPECT_TRUE(cl->perf_overlay);
+    EXPECT_EQ(cl->trailer, "mobs");
+    auto plain = CommandLine::parse({}, err);
+    ASSERT_TRUE(plain) << err;
+    EXPECT_FALSE(plain->developer);
+    EXPECT_FALSE(plain->perf_overlay);
+    EXPECT_TRUE(plain->trailer.empty());
+}
+
 TEST(CommandLine, SecondsAcceptsFractions) {
     std::string err;
     auto cl = CommandLine::parse({"--seconds", "2.5"}, err);
@@ -133,6 +148,14 @@ TEST(CommandLine, FlagsOutsideTheirCombinationsAreRefused) {
         {{"--adventure", "--party", "p.json"}, "option --party works only with --battle"},
         {{"--adventure", "--spells", "Comet"}, "option --spells works only with --battle"},
         {{"--adventure", "--speed", "6"}, "--speed takes a whole number from 1 to 5, not '6'"},
+        {{"--trailer", "items"}, "option --trailer works only with --scene"},
+        {{"--scene", "trailer", "--trailer", "bogus"},
+         "--trailer takes 'items', 'heroes', 'mobs' or 'ascensions', not 'bogus'"},
+        {{"--developer", "--battle", "1"}, "option --developer cannot be used with --battle"},
+        {{"--developer=yes"}, "option --developer takes no value"},
+        {{"--scene", "trailer", "--trailer", "ascensions", "--perf-overlay"}, ""},
+        {{"--battle", "1", "--perf-overlay", "--headless"}, ""},
+        {{"--developer", "--perf-overlay"}, ""},
     };
     for (const Case& c : cases) {
         std::string err;

@@ -299,6 +299,35 @@ TEST_F(SceneTreeTest, FixedTicksOverUnevenFrames) {
     }
 }
 
+// The frame rate counts drawn frames (calls of step), not logic frames, over each whole second of
+// real time, and is renewed once a second.
+TEST_F(SceneTreeTest, FramesPerSecondCountsDrawnFramesOverEachSecond) {
+    struct Case {
+        const char* name;
+        bool fixed_logic;
+        std::vector<std::pair<int, double>> runs; // frames of one delta
+        double expected;
+    };
+    const Case cases[] = {
+        {"nothing measured before the first second", false, {{59, 1.0 / 60}}, 0.0},
+        {"60 frames a second", false, {{60, 1.0 / 60}}, 60.0},
+        {"144 drawn frames with a fixed logic step", true, {{144, 1.0 / 144}}, 144.0},
+        {"30 drawn frames with a fixed logic step", true, {{30, 1.0 / 30}}, 30.0},
+        {"renewed by the second second", false, {{60, 1.0 / 60}, {20, 1.0 / 20}}, 20.0},
+        {"a half-measured second keeps the last figure", false, {{60, 1.0 / 60}, {10, 1.0 / 20}}, 60.0},
+    };
+    for (const Case& c : cases) {
+        SceneTree t;
+        Input in(&map);
+        t.set_input(&in);
+        t.set_fixed_logic_step(c.fixed_logic);
+        for (const auto& [frames, delta] : c.runs)
+            for (int i = 0; i < frames; ++i)
+                t.step(delta);
+        EXPECT_NEAR(t.get_frames_per_second(), c.expected, 1e-6) << c.name;
+    }
+}
+
 TEST_F(SceneTreeTest, FrameStartedComesBeforeInputTicksAndProcessing) {
     // Per-frame budgets are reset on frame_started, so nothing else of the frame may run before it.
     auto* n = add_probe(root(), "N");

@@ -8,6 +8,7 @@
 #include "common/io_test_support.h"
 #include "engine/app/command_line.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/magic_panel.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
 
@@ -52,6 +53,54 @@ TEST(AutoplayBattle, AutoplayCastsThePartysSpellsAndTheSameSeedPlaysTheSameBattl
     EXPECT_EQ(again.digests, first.digests);
     // Without autoplay the same party casts nothing by itself.
     EXPECT_EQ(play_autoplay(11, false).spells_cast, 0);
+}
+
+// Autoplay left to itself wants the spellbooks alone, one of each, and saves its coins for them, so
+// whatever the seed the party soon holds spells and autoplay casts them; an item order the player
+// chose is kept.
+TEST(AutoplayBattle, AutoplayBuysSpellbooksAndCastsTheirSpellsWhateverTheSeed) {
+    for (const uint64_t seed : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(seed);
+        TempUserDir dir;
+        BattleSession::Options o;
+        o.seed = seed;
+        o.speed_index = 5;
+        o.autoplay = true;
+        o.stop_at_wave = 50;
+        BattleSession s(o);
+        std::string error;
+        ASSERT_TRUE(s.start(error)) << error;
+        const engine::Dictionary& settings = s.game_manager()->autoplay_settings;
+        const engine::Array wanted =
+            settings.get(engine::StringName("item_priority"), engine::Array()).as_array();
+        const engine::Array off =
+            settings.get(engine::StringName("idle_disabled_items"), engine::Array()).as_array();
+        ASSERT_FALSE(wanted.is_empty());
+        EXPECT_EQ(wanted[0].as_string().rfind("Tome of ", 0), 0u) << "the spellbooks come first";
+        for (const engine::Variant& name : wanted)
+            EXPECT_TRUE(name.as_string().rfind("Tome of ", 0) == 0 || off.has(name))
+                << name.as_string() << ": only the spellbooks are wanted";
+        s.run();
+        EXPECT_GT(s.summary().get(engine::StringName("spells_cast"), 0).as_int(), 0) << s.summary_json();
+        const auto* panel = dynamic_cast<const MagicPanel*>(s.scene()->spell_panel());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->current_magics.empty()) << "the spells came from spellbooks bought";
+    }
+    TempUserDir dir;
+    BattleSession::Options o;
+    o.autoplay = true;
+    o.stop_at_wave = 2;
+    BattleSession s(o);
+    const engine::Array chosen{"Amulet of Clarity"};
+    s.game_manager()->autoplay_settings.set(engine::StringName("item_priority"), chosen);
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    const engine::Array kept =
+        s.game_manager()
+            ->autoplay_settings.get(engine::StringName("item_priority"), engine::Array())
+            .as_array();
+    ASSERT_FALSE(kept.is_empty());
+    EXPECT_EQ(kept[0], engine::Variant("Amulet of Clarity")) << "the player's own order comes first";
 }
 
 TEST(AutoplayBattle, TheCommandLineTurnsAutoplayOnAndChecksTheSpells) {

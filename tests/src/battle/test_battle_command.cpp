@@ -98,7 +98,8 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
     ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
     const engine::Dictionary summary = parsed->as_dictionary();
-    EXPECT_EQ(summary.size(), 19) << r.out; // the 17 summary keys, the outcome and the census
+    EXPECT_EQ(summary.size(), 20) << r.out; // the 17 summary keys, the outcome, the achievements, the census
+    EXPECT_TRUE(summary.get("achievements", engine::Variant()).is_array()) << r.out;
     EXPECT_EQ(summary.get("outcome", "").as_string(), "game_over");
     EXPECT_EQ(summary.get("map_name", "").as_string(), "Endless");
     EXPECT_EQ(summary.get("heroes_lost", 0).as_int(), 2);
@@ -107,10 +108,13 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     EXPECT_NE(r.err.find("battle over (game_over) at wave"), std::string::npos) << r.err;
 }
 
-// The demo battle on autoplay: heroes are hired, and its summary ends with the census of what reached
-// the player, without a failed connection.
+// The demo battle on autoplay, played to its end: heroes are hired, spellbooks bought and their spells
+// cast, the scratch profile's first feats and map 1's first quest unlocked, and its summary ends with
+// the census of what reached the player, every effect of the battle itself seen, without a failed
+// connection. The screens only a player opens (sheet, roster, statistics) are left out of it: the
+// whole-game census tests count those.
 TEST_F(BattleCommandTest, AnAutoplayBattlePrintsItsCensusWithoutAFailedConnection) {
-    const ProcessResult r = run("--battle 1 --autoplay --seed 1 --seconds 900 --headless");
+    const ProcessResult r = run("--battle 1 --autoplay --headless --seed 1");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("Failed connection"), std::string::npos) << r.err;
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
@@ -120,13 +124,18 @@ TEST_F(BattleCommandTest, AnAutoplayBattlePrintsItsCensusWithoutAFailedConnectio
     const engine::Dictionary counts = census.as_dictionary();
     for (const char* key :
          {"status_icons", "poison_icons", "wave_captions", "potion_heals", "items_dropped", "items_collected",
-          "spells_cast", "heroes_hired", "dice_hits", "sheets_opened", "rosters_opened", "statistics_shown",
-          "statistics_continued", "failed_connections"})
-        EXPECT_TRUE(counts.has(key)) << key;
-    EXPECT_GT(counts.get("status_icons", 0).as_int(), 0);
-    EXPECT_GT(counts.get("wave_captions", 0).as_int(), 0);
-    EXPECT_GT(counts.get("heroes_hired", 0).as_int(), 0);
+          "spells_cast", "heroes_hired", "dice_hits", "achievements_unlocked"})
+        EXPECT_GT(counts.get(key, 0).as_int(), 0) << key << " in " << r.out;
+    for (const char* key : {"sheets_opened", "rosters_opened", "statistics_shown", "statistics_continued"})
+        EXPECT_FALSE(counts.has(key)) << key;
     EXPECT_EQ(counts.get("failed_connections", -1).as_int(), 0);
+    EXPECT_EQ(counts.size(), 11);
+    const engine::Array unlocked = parsed->as_dictionary().get("achievements", engine::Array()).as_array();
+    EXPECT_TRUE(unlocked.has("first_hunt")) << r.out;
+    EXPECT_TRUE(unlocked.has("map_1_quest1")) << r.out;
+    EXPECT_EQ(counts.get("achievements_unlocked", 0).as_int(), unlocked.size());
+    EXPECT_EQ(counts.get("spells_cast", 0).as_int(), parsed->as_dictionary().get("spells_cast", 0).as_int())
+        << "the census counts the casts the battle's statistics count";
 }
 
 TEST_F(BattleCommandTest, OneSeedPrintsTheSameSummaryAtEveryDrawingRate) {

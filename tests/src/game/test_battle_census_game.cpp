@@ -2,8 +2,9 @@
 // daily run), each checked for what the player sees of every battle feature: an icon over a poisoned
 // unit, the wave caption, a potion's heal with its number and its log line, an item found by a hero
 // and collected into the item bar, a spell from a spellbook bought in the tavern cast from the panel,
-// heroes hired by autoplay, a die striking a mob, a character sheet opened, and the statistics screen
-// shown and continued. The census counts the same effects, and no connection failed.
+// heroes hired by autoplay, a die striking a mob, an achievement unlocked, a character sheet and the
+// roster opened, and the statistics screen shown and continued. The census counts the same effects,
+// and no connection failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "battle_census.h"
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "common/whole_battle_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -23,7 +25,6 @@
 #include "interfaces/battle_results_interface.h"
 #include "resources/combat_log_buffer.h"
 #include "resources/connection_faults.h"
-#include "resources/item_catalog.h"
 #include "resources/magic_resource.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
@@ -44,6 +45,7 @@
 #include "scenes/screens/battle_stage.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/stats_screen.h"
+#include "scenes/screens/tavern_roster.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -80,26 +82,9 @@ bool has_log_line(const Character& unit, int32_t type, std::string_view reason) 
     return false;
 }
 
-class BattleCensusGame : public ::testing::Test {
+class BattleCensusGame : public WholeBattleTest {
 protected:
-    void SetUp() override {
-        GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
-        engine::testing::Harness::Options options;
-        options.registry = &registry;
-        options.seed = 5;
-        harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(
-            harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
-        harness->advance_frames(1);
-        gm = services->game_manager();
-    }
-    void TearDown() override {
-        harness.reset();
-        services.reset();
-        engine::DeferredQueue::global().clear();
-    }
+    void SetUp() override { open_game(engine::StoreFactory::FAKE, 5); }
 
     // A run on autoplay as the player sets it up: every automatic action on, and the item list left to
     // the spellbooks alone, so autoplay saves for them and the panel gets their spells.
@@ -120,19 +105,7 @@ protected:
         gm->game_speed = 5;
         gm->party_array = party;
         gm->game_active = true;
-        gm->idle_mode = true;
-        for (const char* key :
-             {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
-            gm->autoplay_settings.set(StringName(key), true);
-        engine::Array books, others;
-        for (const engine::Ref<ItemResource>& item : ItemCatalog::load(ItemCatalog::spawnable_items())) {
-            if (item->item_spell)
-                books.append(item->item_name);
-            else
-                others.append(item->item_name);
-        }
-        gm->autoplay_settings.set(StringName("item_priority"), books);
-        gm->autoplay_settings.set(StringName("idle_disabled_items"), others);
+        BattleSession::set_up_autoplay(*gm);
         for (const engine::Variant& lesson : gm->tutorial.keys())
             gm->tutorial.set(lesson, true);
         ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
@@ -233,6 +206,25 @@ protected:
         harness->advance_frames(2);
     }
 
+    // Opens the party's roster from the HUD's Roster button, as a player presses it, and closes it
+    // with Escape.
+    void open_the_roster() {
+        HUD* hud = HUD::live_instance();
+        ASSERT_NE(hud, nullptr);
+        harness->advance_seconds(1.0); // a sheet just closed has slid away
+        const engine::Rect2 r = hud->roster_button()->get_global_rect();
+        harness->click(r.position + r.size / 2.0f);
+        harness->advance_seconds(1.0);
+        auto* roster =
+            dynamic_cast<TavernRoster*>(harness->tree().get_root()->find_child("TavernRoster", true));
+        ASSERT_NE(roster, nullptr);
+        EXPECT_TRUE(roster->is_visible_in_tree());
+        EXPECT_EQ(roster->get_position(), roster->final_pos) << "the roster slid in";
+        harness->press_action(StringName("escape"));
+        harness->advance_seconds(1.0);
+        EXPECT_FALSE(hud->showing_tavern);
+    }
+
     // Leaves the run through the statistics screen, as the HUD does, and presses its Continue.
     void leave_through_statistics() {
         HUD* hud = HUD::live_instance();
@@ -267,18 +259,14 @@ protected:
         EXPECT_EQ(c.spells_cast, seen.spells_cast_from_panel);
         EXPECT_EQ(c.heroes_hired, seen.heroes_hired);
         EXPECT_EQ(c.dice_hits, seen.dice_strikes);
+        EXPECT_GT(c.achievements_unlocked, 0) << "a fresh profile's first battle meets its first feats";
         EXPECT_EQ(c.sheets_opened, 1);
+        EXPECT_EQ(c.rosters_opened, 1);
         EXPECT_EQ(c.statistics_shown, 1);
         EXPECT_EQ(c.statistics_continued, 1);
         EXPECT_EQ(BattleCensus::failed_connections(), 0) << ConnectionFaults::describe();
     }
 
-    TempUserDir user_dir;
-    engine::SceneRegistry registry;
-    std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameServices> services;
-    GameManager* gm = nullptr;
-    BattleScene* battle = nullptr;
     Seen seen;
     int64_t bar_items = 0;
 };
@@ -289,6 +277,7 @@ TEST_F(BattleCensusGame, AnAutoplayBattleShowsEveryFeature) {
     play_until([&] { return d->current_wave() >= 24; }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
+    open_the_roster();
     leave_through_statistics();
     expect_every_feature_seen("battle");
 }
@@ -299,6 +288,7 @@ TEST_F(BattleCensusGame, AnAutoplayEndlessRunShowsEveryFeature) {
     play_until([&] { return d->current_wave() >= 24; }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
+    open_the_roster();
     leave_through_statistics();
     expect_every_feature_seen("endless");
 }
@@ -309,6 +299,7 @@ TEST_F(BattleCensusGame, AnAutoplayDailyRunShowsEveryFeature) {
     play_until([&] { return d->current_wave() >= 24; }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
+    open_the_roster();
     leave_through_statistics();
     expect_every_feature_seen("daily");
 }

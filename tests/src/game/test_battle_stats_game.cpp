@@ -11,6 +11,7 @@
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "common/whole_battle_test_support.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -42,94 +43,13 @@ namespace {
 using engine::StringName;
 using engine::Vector2;
 
-class BattleStatsGame : public ::testing::Test {
+class BattleStatsGame : public WholeBattleTest {
 protected:
-    void open_game(std::string_view store) {
-        GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
-        engine::testing::Harness::Options options;
-        options.registry = &registry;
-        options.seed = 4;
-        harness = std::make_unique<engine::testing::Harness>(options);
-        services = std::make_unique<GameServices>(harness->tree(), GameServices::Options{std::string(store)});
-        harness->advance_frames(1);
-        gm = services->game_manager();
-    }
-    void TearDown() override {
-        harness.reset();
-        services.reset();
-        engine::DeferredQueue::global().clear();
-    }
-    BattleScene* start_battle(GameManager::GameMode mode) {
-        GameServices::seed(4);
-        static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
-                                        "cleric", "rogue",   "paladin", "druid"};
-        engine::Array given;
-        for (const char* c : classes)
-            given.append(
-                engine::Dictionary{{StringName("hero_class"), c}, {StringName("level"), int64_t{40}}});
-        engine::Array party;
-        std::string error;
-        EXPECT_TRUE(BattleSession::complete_party(given, party, error)) << error;
-        gm->game_mode = mode;
-        gm->current_map = 1;
-        gm->active_skill_tags = gm->build_active_skill_tags();
-        gm->game_speed = 5;
-        gm->party_array = party;
-        gm->game_active = true;
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
-        battle = dynamic_cast<BattleScene*>(harness->get_scene());
-        return battle;
-    }
-    StatsScreen* stats_screen() const { return harness->find_as<StatsScreen>("StatsScreen"); }
-    // Every hero falls at once (the battle lost without waiting for it).
-    void party_falls() {
-        CharacterManager* d = battle->director();
-        play(
-            [&] {
-                for (Hero* h : std::vector<Hero*>(d->heroes))
-                    if (h->active) h->change_health(0.0);
-                return d->game_over_shown > 0;
-            },
-            60 * 30);
-    }
-    // Waits for the defeat screen to show its button and presses it, as a player does.
-    StatsScreen* leave_by_the_defeat_screen() {
-        HUD* hud = HUD::live_instance();
-        if (hud == nullptr) return nullptr;
-        for (int i = 0; i < 60 * 8 && !hud->quit_button()->is_visible_in_tree(); ++i)
-            harness->advance_frames(1);
-        harness->advance_seconds(5.0);
-        harness->click(centre(hud->quit_button()));
-        harness->advance_frames(2);
-        return stats_screen();
-    }
-    // The battle's logic steps without drawing; every two seconds the field is struck.
-    void play(const std::function<bool()>& done, int64_t max_frames) {
-        for (int64_t frame = 1; frame <= max_frames && !done(); ++frame) {
-            CharacterManager* d = battle->director();
-            if (frame % 120 == 0)
-                for (Mob* m : std::vector<Mob*>(d->mobs))
-                    if (m->active)
-                        m->change_health(m->is_final_boss ? m->current_health - 0.1 * m->max_health : 0.0);
-            harness->tree().step(harness->get_step());
-        }
-    }
-    Vector2 centre(const engine::Control* c) const { return c->get_global_position() + c->get_size() / 2.0f; }
+    void open_game(std::string_view store) { WholeBattleTest::open_game(store, 4); }
     void press_tab(StatsScreen* s, int index) {
         const engine::Rect2 r = s->tabs->get_tab_rect(index);
         harness->click(s->tabs->get_global_position() + r.position + r.size / 2.0f);
     }
-
-    TempUserDir user_dir;
-    engine::SceneRegistry registry;
-    std::unique_ptr<engine::testing::Harness> harness;
-    std::unique_ptr<GameServices> services;
-    GameManager* gm = nullptr;
-    BattleScene* battle = nullptr;
 };
 
 TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToTheMainMenu) {

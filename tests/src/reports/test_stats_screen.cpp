@@ -127,6 +127,20 @@ TEST_F(StatsScreenTest, EndlessModeIsTheFirstUnlockWhateverTheOrder) {
     EXPECT_EQ(screen->unlocks_dict.size(), 3) << "the opener's dictionary is left whole";
 }
 
+// The endless mode opened alone (the last map's second quest has no row of its own) is shown too; a
+// battle that unlocked nothing shows no box.
+TEST_F(StatsScreenTest, TheUnlockBoxShowsWhenAnyRowIsThereAndTheEndlessRowAloneCounts) {
+    open(Array(), Dictionary(),
+         Dictionary{{"endless_mode", Dictionary{{"icon", "assets/backgrounds/map_endless_unlock.png"},
+                                                {"unlock_text", "ACH_RESULT_TEXT40"}}}});
+    ASSERT_EQ(screen->unlock_rows->get_child_count(), 1);
+    EXPECT_TRUE(screen->unlock_box->is_visible());
+    EXPECT_TRUE(dynamic_cast<UnlockLine*>(screen->unlock_rows->get_child(0))->unlock_icon);
+    open(Array());
+    EXPECT_EQ(screen->unlock_rows->get_child_count(), 0);
+    EXPECT_FALSE(screen->unlock_box->is_visible());
+}
+
 TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotBeChosen) {
     gm->game_mode = GameManager::BATTLE;
     const Dictionary results{{"success", true},

@@ -208,8 +208,11 @@ TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreview
     roster->slide_in();
     int moved = 0;
     roster->done_moving.connect([&] { ++moved; });
+    int shown = 0;
+    roster->shown.connect([&] { ++shown; });
     harness->advance_seconds(0.6);
     EXPECT_EQ(moved, 1);
+    EXPECT_EQ(shown, 1) << "in place at the end of its slide";
     EXPECT_EQ(roster->get_position(), roster->final_pos);
     EXPECT_EQ(roster->tabs->get_current_tab(), 0);
     EXPECT_FALSE(roster->battle_toggle->is_disabled());
@@ -223,6 +226,12 @@ TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreview
     harness->advance_seconds(0.4);
     EXPECT_EQ(moved, 2);
     EXPECT_FALSE(roster->is_visible());
+    EXPECT_EQ(shown, 1) << "leaving is not showing";
+    // Set in place at once, as the HUD's Roster button opens it: shown, without a slide.
+    roster->slide_in(true);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(roster->get_position(), roster->final_pos);
 }
 
 } // namespace

@@ -36,6 +36,8 @@ protected:
         gm->restart_game();
         for (const engine::Variant& lesson : gm->tutorial.keys())
             gm->tutorial.set(lesson, true);
+        // A battle on a real map: on map -1 the developers' debug room lays its overlay over the field.
+        gm->current_map = 1;
         ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "common/io_test_support.h"
 #include "engine/core/log_capture.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/io/file_system.h"
 #include "engine/io/path.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_tree.h"
@@ -20,6 +22,7 @@
 #include "interfaces/loot_interface.h"
 #include "interfaces/notification_interface.h"
 #include "resources/achievement.h"
+#include "resources/connection_faults.h"
 #include "scenes/managers/achievement_tracker.h"
 #include "services/game_manager.h"
 #include "services/steam_manager.h"
@@ -91,23 +94,29 @@ protected:
         gm = std::make_unique<GameManager>();
         Node* root = tree.get_root();
         toasts = root->create_child<FakeToasts>();
-        toasts->add_to_group(StringName("notification_manager"));
         loot = root->create_child<FakeLoot>();
-        loot->add_to_group(StringName("loot_manager"));
         marker = root->create_child<Node2D>();
         marker->set_position(Vector2(40, 50));
-        marker->add_to_group(StringName("ach_gems"));
         director = root->create_child<FakeDirector>();
+        game::ConnectionFaults::clear();
     }
+    void TearDown() override { game::ConnectionFaults::clear(); }
 
-    // Starts the battle's tracker with these achievements.
-    AchievementTracker* start(std::vector<Ref<Achievement>> list) {
+    // A tracker of these achievements with its collaborators handed over.
+    std::unique_ptr<AchievementTracker> make(std::vector<Ref<Achievement>> list = {}) {
         auto t = std::make_unique<AchievementTracker>();
         t->achievements = std::move(list);
         t->set_game_manager(gm.get());
         t->set_steam_manager(steam.get());
         t->char_manager = director;
-        return tree.get_root()->add_child(std::move(t));
+        t->toasts = toasts;
+        t->loot = loot;
+        t->gem_marker = marker;
+        return t;
+    }
+    // Starts the battle's tracker with these achievements.
+    AchievementTracker* start(std::vector<Ref<Achievement>> list) {
+        return tree.get_root()->add_child(make(std::move(list)));
     }
     engine::Array unlocked() const { return gm->achievements.get("Unlocked").as_array(); }
 
@@ -210,16 +219,56 @@ TEST_F(TrackerTest, GemRewardsAndMissingNeighbours) {
     ASSERT_EQ(loot->gems.size(), 1u);
     EXPECT_EQ(loot->gems[0].value, 3);
 
-    // Without the marker, the toast service or the director the unlock still happens, without them.
+    EXPECT_EQ(game::ConnectionFaults::count(), 0);
+
+    // Without the marker, the toast service or the director the unlock still happens, without them,
+    // and each one gone is a failed connection.
     marker->queue_free();
     toasts->queue_free();
     tree.step(0.0);
     tracker->char_manager = {};
     tracker->achievements = {make_ach("late", "e", 4, 5)};
+    tracker->achievements[0]->unlocks = "LATE_UNLOCKS";
     tracker->locked_achievements = tracker->achievements;
     tracker->event_happened("e", 1, 4);
     EXPECT_TRUE(unlocked().has("late"));
     EXPECT_EQ(loot->gems.size(), 1u);
+    std::set<std::string> reported;
+    for (const game::ConnectionFaults::Fault& f : game::ConnectionFaults::faults()) {
+        EXPECT_EQ(f.where, "the achievement tracker");
+        reported.insert(f.what);
+    }
+    EXPECT_EQ(reported, (std::set<std::string>{"achievement gem marker", "battle director", "toast stack"}));
+}
+
+// A tracker that enters the battle without one of its collaborators reports it at once, before any
+// unlock needs it.
+TEST_F(TrackerTest, EachMissingCollaboratorIsAFailedConnectionWhenItEnters) {
+    struct Case {
+        const char* what;
+        std::function<void(AchievementTracker&)> take_away;
+    };
+    const Case cases[] = {
+        {"game state", [](AchievementTracker& t) { t.set_game_manager(nullptr); }},
+        {"store client", [](AchievementTracker& t) { t.set_steam_manager(nullptr); }},
+        {"battle director", [](AchievementTracker& t) { t.char_manager = {}; }},
+        {"toast stack", [](AchievementTracker& t) { t.toasts = {}; }},
+        {"loot manager", [](AchievementTracker& t) { t.loot = {}; }},
+        {"achievement gem marker", [](AchievementTracker& t) { t.gem_marker = {}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::ConnectionFaults::clear();
+        std::unique_ptr<AchievementTracker> t = make();
+        c.take_away(*t);
+        AchievementTracker* tracker = tree.get_root()->add_child(std::move(t));
+        const std::vector<game::ConnectionFaults::Fault> faults = game::ConnectionFaults::faults();
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0].what, c.what);
+        EXPECT_EQ(faults[0].where, "the achievement tracker");
+        tracker->queue_free();
+        tree.step(0.0);
+    }
 }
 
 TEST_F(TrackerTest, UnlockRowsAndTheOneEndlessRow) {
@@ -375,4 +424,57 @@ TEST(AchievementRecords, BadFieldsAreRefusedWithTheReason) {
     EXPECT_TRUE(a.fill(Dictionary{{"value_required", int64_t(26)}, {"ach_tag", "t"}}, error));
     EXPECT_DOUBLE_EQ(a.value_required, 26.0);
     EXPECT_EQ(a.skill_point_value, -1);
+}
+
+// Every achievement a battle tracks, the maps' quests among them, watches a counter the game reports,
+// so none waits for a report that never comes. "key_to_success" alone is unlocked directly by the
+// skill tree.
+TEST(AchievementRecords, EveryTrackedRecordWatchesACounterTheGameReports) {
+    const std::set<std::string> reported{
+        "coins_collected", "skill_gems_collected", "active_heroes",      "coins_spent",
+        "item_purchased",  "battle_skill_gems",    "hero_ultimate_used", "magic_used",
+        "hero_killed",     "mob_killed",           "exp_distribute",     "damage",
+        "healing_dealt",   "blocked_damage",       "bosses_killed",      "vezeveradu_killed",
+        "hero_entered",    "mob_entered",          "boss_entered",       "new_wave",
+        "wave_reached",    "endless_wave_reached", "daily_wave_reached", "special_quest_1",
+        "special_quest_2", "special_quest_3",      "special_quest_4",    "special_quest_5"};
+    LogCapture log;
+    const std::vector<Ref<Achievement>> records = AchievementTracker::game_records();
+    EXPECT_EQ(log.error_count(), 0u);
+    ASSERT_EQ(records.size(), 61u) << "the folder holds every map's quests";
+    for (const Ref<Achievement>& a : records) {
+        if (a->ach_tag == "key_to_success") {
+            EXPECT_TRUE(a->event_target.empty());
+            continue;
+        }
+        const std::string& target = a->event_target;
+        const bool map_wave = target.rfind("map_", 0) == 0 && target.size() > 9 &&
+                              target.compare(target.size() - 5, 5, "_wave") == 0;
+        if (map_wave) {
+            const int map = std::stoi(target.substr(4, target.size() - 9));
+            EXPECT_TRUE((map >= 1 && map <= 5) || (map >= 7 && map <= 11)) << a->ach_tag << ": " << target;
+        } else {
+            EXPECT_EQ(reported.count(target), 1u) << a->ach_tag << " watches " << target;
+        }
+    }
+}
+
+// Every picture an achievement shows is baked: the toast's icon, the unlock rows' icons (the endless
+// mode's among them) and the glossary's frames and art.
+TEST(AchievementRecords, EveryPictureTheyShowIsBaked) {
+    const auto baked = [](const std::string& image) {
+        return FileSystem::current().exists(path::globalize(std::string(path::RES_PREFIX) + image));
+    };
+    std::vector<std::string> pictures{std::string(AchievementTracker::ENDLESS_ROW_ICON),
+                                      "assets/ui/unlocked_ach.png", "assets/ui/locked_ach.png"};
+    for (const Ref<Achievement>& a : AchievementTracker::game_records()) {
+        EXPECT_FALSE(a->ach_icon.empty()) << a->ach_tag;
+        for (const std::string* p :
+             {&a->ach_icon, &a->unlock_icon, &a->unlock_icon2, &a->unlocked_art, &a->locked_art})
+            if (!p->empty()) pictures.push_back(*p);
+        EXPECT_EQ(a->unlock_icon.empty(), a->unlock_result_text.empty()) << a->ach_tag;
+        EXPECT_EQ(a->unlock_icon2.empty(), a->unlock_result_text2.empty()) << a->ach_tag;
+    }
+    for (const std::string& p : pictures)
+        EXPECT_TRUE(baked(p)) << p;
 }

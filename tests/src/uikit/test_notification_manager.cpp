@@ -190,6 +190,7 @@ TEST_F(NotificationTest, AnAchievementUnlockedInBattleShowsItsToast) {
     auto tracker = std::make_unique<AchievementTracker>();
     tracker->achievements = {ach, missing_icon};
     tracker->set_game_manager(gm);
+    tracker->toasts = manager;
     root()->add_child(std::move(tracker));
 
     engine::LogCapture capture;
@@ -232,6 +233,32 @@ TEST_F(NotificationTest, MobileAndFinalBossLooks) {
     EXPECT_GE(card->desc_label->get_custom_minimum_size().x, 130.0f);
     EXPECT_FLOAT_EQ(card->get_modulate().a, 0.35f);
     EXPECT_FALSE(card->get_node_as<engine::Button>("Button")->is_visible());
+}
+
+// The card's texts fit its plate whatever their length: the longest achievement title on one line, the
+// longest description wrapped into its box below it.
+TEST_F(NotificationTest, AnAchievementCardsTextsFitItsPlate) {
+    text("en", "LONG_TITLE", "Forgotten Temple: Conqueror of Everything");
+    text("en", "LONG_DESC",
+         "Defeat all three bosses of the Forgotten Temple (reach wave 76) in Battle mode, twice over.");
+    auto* card = dynamic_cast<NotificationItem*>(
+        manager->show_notification({}, "LONG_TITLE", "LONG_DESC", 2, NotificationItem::LARGE, 5.0));
+    ASSERT_NE(card, nullptr);
+    frames(2);
+    const float right = NotificationItem::CARD_WIDTH - 2.0f;
+    const float bottom = NotificationItem::CARD_HEIGHT / 2.0f - 2.0f;
+    for (LocalizedLabel* label : {card->name_label, card->desc_label}) {
+        SCOPED_TRACE(label->get_name().c_str());
+        const engine::Vector2 used = label->measure_text(label->get_text(), label->get_shown_font_size());
+        ASSERT_GT(used.x, 0.0f) << "measured with the game's font";
+        EXPECT_LE(used.x, label->get_size().x);
+        EXPECT_LE(used.y, label->get_size().y);
+        EXPECT_LE(label->get_position().x + label->get_size().x, right);
+        EXPECT_LE(label->get_position().y + label->get_size().y, bottom);
+    }
+    EXPECT_LE(card->name_label->get_position().y + card->name_label->get_size().y,
+              card->desc_label->get_position().y)
+        << "the title lies over no part of the description";
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+// The debug room's anti-heroes: saved heroes brought back as mobs of their own classes.
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "resources/rng.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/mob_manager.h"
+#include "scenes/managers/spawn_node.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Dictionary;
+using engine::StringName;
+
+void CharacterManager::spawn_antihero_team() {
+    GameManager* gm = _gm();
+    if (gm == nullptr) return;
+    const engine::Array team = gm->antihero_array.duplicate(false);
+    for (int64_t i = 0; i < team.size(); ++i)
+        if (team[i].is_dictionary()) spawn_antihero(team[i].as_dictionary());
+}
+
+bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
+    GameManager* gm = _gm();
+    if (gm == nullptr || mob_manager == nullptr) return false;
+    const std::string class_name = antihero_dict.get(StringName("hero_class"), "").as_string();
+    // The class lookup falls back to the first hero for an unknown name; an anti-hero never does.
+    engine::Ref<CharClass> cls = gm->get_char_resource(class_name);
+    if (!cls || cls->char_name != class_name) {
+        engine::push_error("spawn_antihero: no class record for " + class_name);
+        return false;
+    }
+    RNG& rng = RNG::singleton();
+    auto draw = [&rng](const std::vector<SpawnNode*>& points) -> SpawnNode* {
+        if (points.empty()) return nullptr;
+        return points[static_cast<size_t>(
+            rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(points.size()) - 1))];
+    };
+    SpawnNode* point = nullptr;
+    const engine::Variant* index = antihero_dict.getptr(StringName("spawn_index"));
+    if (index != nullptr) {
+        const int64_t row = antihero_dict.get(StringName("row"), int64_t{1}).as_int();
+        const std::vector<SpawnNode*>& list =
+            row == 0 ? anithero_backrow_spawnpoints : anithero_frontrow_spawnpoints;
+        // The saved point, occupied or not; else any point of the row.
+        for (SpawnNode* p : list)
+            if (p != nullptr && p->id == index->as_int()) {
+                point = p;
+                break;
+            }
+        if (point == nullptr) point = draw(list);
+    } else {
+        const std::vector<SpawnNode*>& list =
+            cls->char_row == 0 ? anithero_backrow_spawnpoints : anithero_frontrow_spawnpoints;
+        std::vector<SpawnNode*> free;
+        for (SpawnNode* p : list)
+            if (p != nullptr && !p->occupied &&
+                std::find(used_mob_points.begin(), used_mob_points.end(), p->mob_id) == used_mob_points.end())
+                free.push_back(p);
+        point = draw(free);
+    }
+    if (point == nullptr) return false;
+    const double level = antihero_dict.get(StringName("level"), 1.0).as_float();
+    Mob* mob = mob_manager->spawn_mob(cls, point, level, 1.0, assigned_wave_type == Tough,
+                                      Character::SPC_NONE, false, current_speed_scale_);
+    if (mob == nullptr) return false;
+    // Its blows land on heroes as a hero's would, not halved as a monster's.
+    mob->antihero = true;
+    mobs.push_back(mob);
+    used_mob_points.push_back(point->mob_id);
+    point->set_occupied(true);
+    gm->game_active = true;
+    return true;
+}
+
+} // namespace game
