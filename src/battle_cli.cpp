@@ -1,6 +1,5 @@
 #include "battle_cli.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <csignal>

@@ -60,14 +60,14 @@ std::optional<engine::Variant> checked_profile(const std::string& path, std::vec
 
 } // namespace
 
-RunProfile::RunProfile() {
+RunProfile::RunProfile(const std::string& what) {
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = tmp != nullptr && *tmp != 0 ? std::string(tmp) : std::string("/tmp");
-    std::string pattern = base + "/rowguard-battle-XXXXXX";
+    std::string pattern = base + "/rowguard-" + what + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         const int err = errno;
-        error_ = "cannot make a scratch folder for the battle in '" + base + "' (" + std::strerror(err) +
-                 "); the battle would otherwise play on the player's own files. Set TMPDIR to a folder "
+        error_ = "cannot make a scratch folder for the " + what + " in '" + base + "' (" + std::strerror(err) +
+                 "); the " + what + " would otherwise play on the player's own files. Set TMPDIR to a folder "
                  "that can be written.";
         return;
     }

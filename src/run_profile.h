@@ -17,8 +17,9 @@ public:
 
     // Makes the fresh folder in the folder TMPDIR names (else /tmp) and points the game's user folder
     // (ROWGUARD_USER_DIR) at it; the folder is removed and the old setting restored when this goes.
-    // When it cannot be made, error() says why and the run must not start.
-    RunProfile();
+    // When it cannot be made, error() says why and the run must not start. `what` names the run in the
+    // folder's name and in the error ("battle", "adventure").
+    explicit RunProfile(const std::string& what = "battle");
     ~RunProfile();
     RunProfile(const RunProfile&) = delete;
     RunProfile& operator=(const RunProfile&) = delete;

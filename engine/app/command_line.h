@@ -32,6 +32,8 @@ struct CommandLine {
     // Autoplay plays the --battle by itself; --spells names the spellbooks its party starts with.
     bool autoplay = false;
     std::string spells;
+    // One whole adventure route, played headless by autoplay.
+    bool adventure = false;
     // The game's messages are shown on stdout too (else they go to its log file only).
     bool verbose = false;
     // Developer tools: the main menu's developer entry (the debug room), the frame-rate overlay on

@@ -31,6 +31,7 @@ class TextureRect;
 namespace game {
 
 class AudioButton;
+class QuestBox;
 class DiffMeter;
 class EndlessPreview;
 class MapDifficultyIndicator;
@@ -185,7 +186,7 @@ public:
     AudioButton* return_to_map_list = nullptr;
     AudioButton* show_quests = nullptr;
     AudioButton* show_leaderboard = nullptr;
-    engine::Control* quest_box = nullptr;
+    QuestBox* quest_box = nullptr;
     std::array<LocalizedLabel*, 6> stat_labels{};
     LocalizedLabel* daily_date_label = nullptr;
     LocalizedLabel* daily_time_label = nullptr;

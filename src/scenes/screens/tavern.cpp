@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
@@ -98,9 +99,21 @@ private:
     bool in_ = false;
 };
 
+namespace {
+Tavern::AdventureSource& adventure_source() {
+    static Tavern::AdventureSource source;
+    return source;
+}
+} // namespace
+
+void Tavern::set_adventure_source(AdventureSource source) {
+    adventure_source() = std::move(source);
+}
+
 Tavern::Tavern() : engine::Control("Tavern") {
     add_to_group(StringName(GROUP));
     own_adventure_ = std::make_unique<TavernAdventureState>();
+    if (adventure_source()) run_adventure_ = adventure_source()();
     director_hire_ = std::make_unique<DirectorHire>();
     build();
 }
@@ -222,7 +235,9 @@ bool Tavern::in_adventure() const {
 }
 
 TavernAdventureInterface* Tavern::card_adventure() {
-    return adventure_ != nullptr ? adventure_ : own_adventure_.get();
+    if (adventure_ != nullptr) return adventure_;
+    if (TavernAdventureInterface* run = run_adventure_.get()) return run;
+    return own_adventure_.get();
 }
 
 TavernBattleInterface* Tavern::card_battle() {
