@@ -7,6 +7,9 @@
 #                            then build the tests with AddressSanitizer and run them again, then build
 #                            the fuzz harnesses with clang and run each for a fixed number of inputs
 #   ./rowguard.sh bench      build the benchmarks in Release (the same build-release/ as the tests) and run them
+#   ./rowguard.sh balance    build the game and the balance simulator in Release and play its grid of seeded
+#                            autoplay battles, four at a time (tool_balance --help: maps, steps, profiles,
+#                            parties, seeds, --jobs N for more at once)
 #   ./rowguard.sh lines      count the lines of code, comments and all lines of the project's C++ sources
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
 set -euo pipefail
@@ -127,7 +130,7 @@ check_format() {
 
 mode=run
 case "${1:-}" in
-    test|bench|lines) mode="$1"; shift ;;
+    test|bench|balance|lines) mode="$1"; shift ;;
     --) shift ;;
 esac
 case "$mode" in
@@ -160,6 +163,10 @@ case "$mode" in
         replays='OneSeedPrintsTheSameSummaryAtEveryDrawingRate|TheDrawingRateDoesNotChangeTheBattle'
         replays+='|TheCosmeticGeneratorNeverChangesTheGameplay|OneSeedPlaysTheSameBattleAndAnotherSeedAnother'
         replays+='|AGamblersDiceRollInTheBattleAndFallAlikeUnderAnyCosmeticSeed'
+        replays+='|OneSeedPlaysTheSameBattleAtBothSpeeds'
+        # The road to endless wave 120 takes minutes in Release; its code runs under the sanitizers in
+        # the shorter stall tests beside it.
+        replays+='|AnInvulnerablePartyReachesWave120WithoutHelp'
         longest='EndlessInTurboReachesWave300'
         # Leaks fail a test too; the suppressions name only memory that libraries outside the game keep.
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -189,6 +196,11 @@ case "$mode" in
                 -artifact_prefix=build-fuzz/ "build-fuzz/corpus/$h" "build-fuzz/seeds/$h"
         done
         ;;
+    balance)
+        install_packages
+        build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON \
+            --target tool_balance
+        exec ./build-release/tool_balance "$@"
     lines)
         build build -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF \
             --target tool_line_counter >/dev/null

@@ -1,15 +1,11 @@
 #include "battle_cli.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -32,6 +28,7 @@
 #include "resources/item_resource.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
+#include "run_profile.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/achievement_tracker.h"
@@ -41,7 +38,6 @@
 #include "scenes/objects/magic_panel.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
-#include "scenes/screens/party_screen.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -111,23 +107,6 @@ BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options
     services_ = std::make_unique<GameServices>(*tree_, service_options);
 }
 
-namespace {
-
-// The run's supply as the party screen sets it: each hero of the starting party takes one, out of the
-// base supply and the skill tree's extra places (only the party's own with "starters_only").
-void set_up_supply(GameManager& gm, int64_t party_size) {
-    if (gm.active_map_mods.has(StringName("starters_only"))) {
-        gm.supply_max = party_size;
-    } else {
-        gm.supply_max = PartyScreen::BASE_SUPPLY;
-        if (gm.active_skill_tags.has(StringName("max_party")))
-            gm.supply_max += gm.skill_tags.get(StringName("max_party"), int64_t{0}).as_int();
-    }
-    gm.change_resource("supply_current", party_size - gm.supply_current);
-}
-
-} // namespace
-
 void BattleSession::set_up_autoplay(GameManager& gm) {
     gm.idle_mode = true;
     Dictionary& settings = gm.autoplay_settings;
@@ -162,6 +141,13 @@ bool BattleSession::start(std::string& error) {
         error = "unknown mode " + std::to_string(options_.mode);
         return false;
     }
+    const int64_t steps =
+        options_.mode == GameManager::ENDLESS ? GameManager::ENDLESS_STEPS : GameManager::BATTLE_STEPS;
+    if (options_.difficulty_step < 1 || options_.difficulty_step > steps) {
+        error = "unknown difficulty step " + std::to_string(options_.difficulty_step) + " (1 to " +
+                std::to_string(steps) + ")";
+        return false;
+    }
     // Every spell is known before anything of the run is set up.
     if (!options_.spells.empty()) {
         const std::vector<engine::Ref<MagicResource>> catalogue = MagicPanel::load_catalogue();
@@ -186,16 +172,17 @@ bool BattleSession::start(std::string& error) {
     gm->boss_rush = options_.boss_rush;
     gm->final_battle = options_.final_battle;
     gm->active_map_mods = options_.map_mods;
-    // The run fights with the skills bought on the profile's tree, doubled on an "extra_skilled" map.
-    gm->active_skill_tags = gm->build_active_skill_tags();
-    if (gm->active_map_mods.has("extra_skilled")) {
-        for (int64_t i = 0; i < gm->active_skill_tags.size(); ++i)
-            gm->active_skill_tags.set(gm->active_skill_tags.key_at(i),
-                                      gm->active_skill_tags.value_at(i).as_int() * 2);
-    }
     gm->game_speed = options_.speed_index;
     gm->party_array = party;
-    set_up_supply(*gm, party.size());
+    // The run as the party screen starts it: the profile's skills, the map's difficulty and the step's,
+    // the coins and the supply.
+    GameManager::BattleRun run;
+    if (const engine::Ref<AdventureMap> record = DifficultyManager::map_record(options_.map)) {
+        run.base_difficulty = record->base_difficulty;
+        run.map_special_type = record->associated_type;
+    }
+    run.difficulty_step = options_.difficulty_step;
+    gm->begin_battle_run(run);
     gm->game_active = true;
     if (options_.autoplay) set_up_autoplay(*gm);
 
@@ -214,6 +201,12 @@ bool BattleSession::start(std::string& error) {
     }
     // Each wave's digest is taken as it begins, inside the battle's own step.
     director()->wave_started.connect(director(), [this](int64_t) { record_wave(); });
+    // The end is noted in the logic frame it comes in.
+    tree_->process_frame.connect(director(), [this] {
+        const CharacterManager* d = director();
+        if (end_msec_ < 0 && d != nullptr && (results_shown() > 0 || d->game_over_shown > 0))
+            end_msec_ = d->combat_msec();
+    });
     return true;
 }
 
@@ -469,6 +462,9 @@ void BattleSession::record_wave() {
     if (d == nullptr || d->current_wave() == last_wave_) return;
     last_wave_ = d->current_wave();
     digests_.push_back(make_digest());
+    // A run that stops at a wave ends as that wave begins.
+    if (options_.stop_at_wave > 0 && last_wave_ >= options_.stop_at_wave && end_msec_ < 0)
+        end_msec_ = digests_.back().combat_msec;
 }
 
 std::string BattleSession::WaveDigest::to_string() const {
@@ -507,6 +503,10 @@ std::string BattleSession::summary_json() const {
     Dictionary out = summary().duplicate(true);
     // The icon is a texture path or nothing; the summary keeps it as text.
     out.set(StringName("outcome"), end_reason_);
+    // How long the battle lasted in game time.
+    if (const CharacterManager* d = director())
+        out.set(StringName("game_seconds"),
+                static_cast<double>(end_msec_ >= 0 ? end_msec_ : d->combat_msec()) / 1000.0);
     // The achievements the battle unlocked, in order.
     engine::Array unlocked;
     if (const AchievementTracker* tracker = scene_ != nullptr ? scene_->achievement_tracker() : nullptr)
@@ -554,6 +554,20 @@ bool BattleSession::options_from(const engine::CommandLine& cl, Options& options
     if (cl.seconds) options.max_seconds = *cl.seconds;
     options.max_frames = cl.frames;
     options.party_file = cl.party;
+    if (!cl.difficulty.empty()) {
+        const int64_t steps =
+            options.mode == GameManager::ENDLESS ? GameManager::ENDLESS_STEPS : GameManager::BATTLE_STEPS;
+        int64_t step = 0;
+        const auto [last, bad] =
+            std::from_chars(cl.difficulty.data(), cl.difficulty.data() + cl.difficulty.size(), step);
+        if (bad != std::errc() || last != cl.difficulty.data() + cl.difficulty.size() || step < 1 ||
+            step > steps) {
+            error = "--difficulty takes a whole number from 1 to " + std::to_string(steps) + ", not '" +
+                    cl.difficulty + "'";
+            return false;
+        }
+        options.difficulty_step = step;
+    }
     options.autoplay = cl.autoplay;
     options.perf_overlay = cl.perf_overlay;
     options.spells.clear();
@@ -572,47 +586,6 @@ int refuse(int code, const std::string& message) {
     std::fprintf(stderr, "rowguard: %s\n", message.c_str());
     return code;
 }
-
-// A fresh user folder for the run, in the folder TMPDIR names (else /tmp), so a demo battle neither
-// reads nor changes the player's saves, and two runs with one seed start from the same profile. When
-// it cannot be made the battle does not run at all.
-class ScratchUserDir {
-public:
-    ScratchUserDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string base = tmp != nullptr && *tmp != 0 ? std::string(tmp) : std::string("/tmp");
-        std::string pattern = base + "/rowguard-battle-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            const int err = errno;
-            error_ = "cannot make a scratch folder for the battle in '" + base + "' (" + std::strerror(err) +
-                     "); the battle would otherwise play on the player's own files. Set TMPDIR to a folder "
-                     "that can be written.";
-            return;
-        }
-        path_ = pattern;
-        if (const char* old = std::getenv("ROWGUARD_USER_DIR")) previous_ = old;
-        had_previous_ = std::getenv("ROWGUARD_USER_DIR") != nullptr;
-        setenv("ROWGUARD_USER_DIR", path_.c_str(), 1);
-    }
-    ~ScratchUserDir() {
-        if (path_.empty()) return;
-        if (had_previous_)
-            setenv("ROWGUARD_USER_DIR", previous_.c_str(), 1);
-        else
-            unsetenv("ROWGUARD_USER_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchUserDir(const ScratchUserDir&) = delete;
-    ScratchUserDir& operator=(const ScratchUserDir&) = delete;
-    const std::string& error() const { return error_; }
-
-private:
-    std::string path_;
-    std::string previous_;
-    std::string error_;
-    bool had_previous_ = false;
-};
 
 // SIGTERM and SIGINT ask the battle to stop at its next frame while this lives.
 class StopOnSignals {
@@ -662,8 +635,13 @@ private:
 
 // Plays the battle in the scratch folder; the exit code, and the summary to print in json.
 int play_headless(const engine::CommandLine& cl, const BattleSession::Options& options, std::string& json) {
-    ScratchUserDir user_dir;
+    // A fresh user folder, so the battle neither reads nor changes the player's saves and two runs with
+    // one seed start from the same profile: a copy of --profile, or a new one. When it cannot be made
+    // the battle does not run at all.
+    RunProfile user_dir;
     if (!user_dir.error().empty()) return refuse(BattleSession::EXIT_FAILED, user_dir.error());
+    if (std::string error; !cl.profile.empty() && !user_dir.use_copy_of(cl.profile, error))
+        return refuse(BattleSession::EXIT_BAD_INPUT, error);
     // The battle's sounds are kept count of by a server that opens no device (and so starts no sound
     // thread for the exit to wait on).
     const engine::AudioServer silent_audio(engine::AudioServer::Options{.silent = true});

@@ -49,6 +49,8 @@ public:
         std::string party_file;
         // Drawing rate the tree is stepped at (the logic runs at 60 Hz whatever it is).
         int fixed_fps = 60;
+        // The difficulty step (1 to 5; endless 1 to 10), added to the map's base difficulty.
+        int64_t difficulty_step = 1;
         bool turbo = false;
         bool boss_rush = false;
         bool final_battle = false;
@@ -77,6 +79,7 @@ public:
     // One line of the per-wave digest: the battle's state as the wave begins.
     struct WaveDigest {
         int64_t wave = 0;
+        // The battle's game time at the wave's start, in milliseconds.
         int64_t combat_msec = 0;
         // Units on the field (listed by the director).
         int64_t heroes = 0;
@@ -135,9 +138,10 @@ public:
     BattleSession(Options options, engine::SceneTree& tree);
     ~BattleSession();
 
-    // Sets up the run in the game state as the party screen starts one (mode, map, options, skills, the
-    // party with its supply, autoplay), enters the battle scene and gives the party its spells. False
-    // with a message for a bad map, mode, party or spell.
+    // Sets up the run in the game state as the party screen starts one (mode, map, options, the skills,
+    // the map's difficulty and the step's, the coins, the party with its supply, autoplay), enters the
+    // battle scene and gives the party its spells. False with a message for a bad map, mode, difficulty
+    // step, party or spell.
     bool start(std::string& error);
     // Autoplay as a player sets it up to play by itself: the idle mode with every automatic action on
     // and, unless the player has put the items in an order of their own, the spellbooks alone wanted
@@ -169,7 +173,8 @@ public:
 
     // The battle summary (the director's battle statistics once the end flow has built them).
     engine::Dictionary summary() const;
-    // The summary as JSON with the keys in their order, plus the run's own keys.
+    // The summary as JSON with the keys in their order, plus the run's own keys: the outcome and the
+    // battle's length in game seconds.
     std::string summary_json() const;
     const std::vector<WaveDigest>& wave_digests() const { return digests_; }
     // Every wave's digest as text, one line a wave.
@@ -198,6 +203,9 @@ private:
     BattleScene* scene_ = nullptr;
     std::vector<WaveDigest> digests_;
     int64_t last_wave_ = 0;
+    // The battle's game time when it ended (the statistics or the game over came), taken in the logic
+    // frame it ended in, whatever the drawing rate; -1 while it goes on.
+    int64_t end_msec_ = -1;
     int64_t frames_ = 0;
     double seconds_ = 0.0;
     std::string end_reason_;

@@ -8,6 +8,7 @@
 #include "engine/app/command_line.h"
 #include "engine/scene/scene_tree.h"
 #include "game_services.h"
+#include "run_profile.h"
 
 namespace game {
 
@@ -28,6 +29,13 @@ int BattleWindow::run(const std::vector<std::string>& args, const engine::Comman
     if (!BattleSession::options_from(cl, options, error)) return refuse(error);
     // A player is there to press Continue on the real statistics screen.
     options.statistics_screen = true;
+    // With --profile the battle plays on a copy of that profile in a folder of its own; without, on
+    // the player's own profile.
+    std::unique_ptr<RunProfile> profile_copy;
+    if (!cl.profile.empty()) {
+        profile_copy = std::make_unique<RunProfile>();
+        if (!profile_copy->use_copy_of(cl.profile, error)) return refuse(error);
+    }
 
     engine::App app;
     std::unique_ptr<BattleSession> session;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "interfaces/main_menu_interface.h"
 #include "resources/achievement.h"
 #include "resources/building.h"
+#include "resources/connection_faults.h"
 #include "resources/dialogue.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
@@ -48,6 +51,7 @@
 #include "scenes/objects/performance_details.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
+#include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/ascension_screen.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
@@ -76,13 +80,14 @@
 #include "scenes/screens/tavern_roster.h"
 #include "scenes/screens/test_gallery.h"
 #include "scenes/screens/trailer_scene.h"
+#include "scenes/screens/traverse_screen.h"
+#include "services/adventure_manager.h"
 #include "services/antihero_store.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 #include "services/node_map_state.h"
-#include "services/null_adventure_manager.h"
 #include "services/save_system.h"
 #include "services/steam_manager.h"
 #include "services/strategy_map_state.h"
@@ -121,6 +126,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
+    TraverseScreen::register_scene(scenes);
     // The adventure prototypes: the strategy map and the node map.
     StrategyMap::register_scene(scenes);
     GameMap::register_scene(scenes);
@@ -140,6 +146,8 @@ GameServices::Options GameServices::options_from(const engine::CommandLine& comm
 
 void GameServices::seed(uint64_t base_seed) {
     RNG::singleton().set_seed(static_cast<int64_t>(base_seed));
+    // Every run started in this process takes the seed too, so a seeded game replays its runs.
+    RNG::singleton().fixed_run_seed = static_cast<int64_t>(base_seed);
 }
 
 namespace {
@@ -184,6 +192,22 @@ private:
     engine::WeakRef<SteamManager> steam_;
 };
 
+// The items of one screen of a run: every item record can be restored by name, the ordinary ones drop
+// at random, and the owned names come from the run.
+std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array) {
+    auto items = std::make_unique<ItemManager>();
+    RecordLoader& records = RecordLoader::singleton();
+    for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
+        engine::Ref<ItemResource> item = records.load<ItemResource>(path);
+        if (!item) continue;
+        items->spawnable_items.push_back(item);
+        items->spawnable_paths.push_back(path);
+        if (!item->consumable && !item->boss_item) items->random_drop_items.push_back(item);
+    }
+    items->item_array = std::move(item_array);
+    return items;
+}
+
 // The party a prototype's new run starts with when the game state has none: the game's own starting
 // party, as the party screen makes it (each hero takes one point of supply).
 std::function<engine::Array()> starting_party_of(GameManager* game_manager) {
@@ -225,12 +249,15 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
 }
 
 GameServices::~GameServices() {
+    RNG::singleton().fixed_run_seed.reset();
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
     Character::set_tag_rules_factory(nullptr);
     Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
     MainMenu::set_plugins({});
+    Tavern::set_adventure_source({});
+    TraverseScreen::set_plugins({});
     CombinationBench::set_plugins({});
     TrailerScene::set_plugins({});
     StrategyMap::set_plugins({});
@@ -273,7 +300,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     // The random streams and the ascension builder are the process's own (RNG::singleton,
     // AscensionManager::singleton); they need no node.
     fade_manager_ = root->create_child<FadeManager>();
-    adventure_manager_ = root->create_child<NullAdventureManager>();
+    adventure_manager_ = root->add_child(std::make_unique<AdventureManager>(game_manager_.get(), files));
     ability_manager_ = root->create_child<AbilityManager>();
     // The census watches the tree from the start, so it sees every battle's parts enter.
     census_ = root->create_child<BattleCensus>();
@@ -284,7 +311,7 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
 
 void GameServices::connect_services(engine::SceneTree& tree) {
     GameManager* gm = game_manager_.get();
-    NullAdventureManager* adventure = adventure_manager_.get();
+    AdventureManager* adventure = adventure_manager_.get();
 
     gm->set_steam_manager(steam_manager_.get());
     gm->set_audio_manager(audio_manager_.get());
@@ -311,7 +338,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     AscensionManager::plug_into(sources);
     HeroGen::set_sources(std::move(sources));
 
-    // After a delete in which every removal succeeded, the main menu disables its Load button.
+    // After an adventure save is deleted (or marked as ended), the main menu disables its Load button.
     engine::SceneTree* tree_ptr = &tree;
     const engine::WeakRef<FileManager> files(file_manager_);
     file_manager_->set_adventure_deleted_callback([tree_ptr, files] {
@@ -360,20 +387,10 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         return hud;
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        auto items = std::make_unique<ItemManager>();
-        RecordLoader& records = RecordLoader::singleton();
-        for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
-            engine::Ref<ItemResource> item = records.load<ItemResource>(path);
-            if (!item) continue;
-            items->spawnable_items.push_back(item);
-            items->spawnable_paths.push_back(path);
-            if (!item->consumable && !item->boss_item) items->random_drop_items.push_back(item);
-        }
         AdventureBattleInterface* adventure =
             BattleScene::plugins().adventure ? BattleScene::plugins().adventure() : nullptr;
         if (adventure == nullptr) adventure = &scene.adventure_state();
-        items->item_array = [adventure] { return adventure->item_array(); };
-        return items;
+        return run_item_manager([adventure] { return adventure->item_array(); });
     };
     battle.make_idol_choice = [](BattleScene&) -> std::unique_ptr<engine::Node> {
         auto choice = std::make_unique<IdolChoice>();
@@ -437,19 +454,32 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         };
         return results;
     };
-    const engine::WeakRef<FadeManager> fade(fade_manager_);
     // A battle met on the strategy map fights with the map's run as its adventure, and its end leads
-    // back to the map after a won battle; a lost one ends the map's run at the main menu.
+    // back to the map after a won battle; a lost one ends the map's run at the main menu. The battles
+    // of an adventure route work on the route's run state; other battles keep their own record. The
+    // taverns of an adventure take the route's state too.
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    const engine::WeakRef<GameManager> mode_of(game_manager_.get());
     const std::shared_ptr<StrategyMapState> map_state = strategy_map_;
     // A battle entered on the node map fights with the node map's run the same way, and leads back to
     // its chart; a lost one ends that run.
     const std::shared_ptr<NodeMapState> node_state = node_map_;
     engine::SceneTree* battle_tree = &tree;
-    battle.adventure = [map_state, node_state, battle_tree]() -> AdventureBattleInterface* {
+    battle.adventure = [map_state, node_state, battle_tree, run, mode_of]() -> AdventureBattleInterface* {
         if (AdventureBattleInterface* node_battle = node_state->take_battle(battle_tree->get_frame()))
             return node_battle;
-        return map_state->take_battle(battle_tree->get_frame());
+        if (AdventureBattleInterface* map_run = map_state->take_battle(battle_tree->get_frame()))
+            return map_run;
+        GameManager* g = mode_of.get();
+        AdventureManager* a = run.get();
+        return g != nullptr && a != nullptr && g->game_mode == GameManager::ADVENTURE ? a : nullptr;
     };
+    Tavern::set_adventure_source([run] {
+        AdventureManager* a = run.get();
+        return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)
+                            : ServiceRef<TavernAdventureInterface>();
+    });
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
     const engine::WeakRef<GameManager> run_state(game_manager_.get());
     battle.fade_to_scene = [fade, map_state, node_state, run_state](std::string_view path) {
         if (node_state->map_battle_running()) {
@@ -470,6 +500,22 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     BattleScene::set_plugins(std::move(battle));
+    // The route screen works on the run's state with its own item manager, under the run's HUD (made
+    // there when the run has none yet), and its cards lead into battle through the screen fade.
+    TraverseScreen::Plugins route;
+    route.adventure = [run] { return run.get(); };
+    route.game_manager = [mode_of] { return mode_of.get(); };
+    route.make_hud = []() -> std::unique_ptr<engine::Node> { return std::make_unique<HUD>(); };
+    route.make_item_manager = [run] {
+        return run_item_manager([run] {
+            AdventureManager* a = run.get();
+            return a != nullptr ? a->run.item_array : std::vector<std::string>();
+        });
+    };
+    route.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    TraverseScreen::set_plugins(std::move(route));
     // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
     // glossary.
     MainMenu::set_plugins({[](GameManager& gm) {
@@ -541,6 +587,31 @@ void GameServices::connect_strategy_map() {
     map.make_hud = [] { return std::make_unique<HUD>(); };
     // A new world's party when the game state has none.
     map.starting_party = starting_party_of(game_manager_.get());
+    const engine::WeakRef<GameManager> party_state(game_manager_.get());
+    // A battle met on the map drops its loot into the adventure's tiers; back on the map the
+    // adventure's after-battle reward screen pays it out, on a layer above the map's HUD, and closes
+    // its layer as it leaves.
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    strategy_map_->set_run_loot([run] {
+        AdventureManager* a = run.get();
+        return a != nullptr ? a->current_loot() : engine::Array();
+    });
+    map.make_reward_screen = [run, party_state](std::function<void()> done) -> std::unique_ptr<engine::Node> {
+        AdventureManager* a = run.get();
+        if (a == nullptr) {
+            ConnectionFaults::missing("adventure state", "the strategy map's reward screen");
+            return nullptr;
+        }
+        auto layer = std::make_unique<engine::CanvasLayer>("RewardLayer");
+        layer->set_layer(HUD::LAYER + 1);
+        auto* screen = layer->create_child<AfterBattleScreen>(a, party_state.get(), nullptr);
+        const engine::WeakRef<engine::Node> layer_ref(static_cast<engine::Node*>(layer.get()));
+        screen->screen_left.connect(layer.get(), [layer_ref, done](int64_t) {
+            if (engine::Node* l = layer_ref.get()) l->queue_free();
+            if (done) done();
+        });
+        return layer;
+    };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
@@ -611,7 +682,7 @@ SteamManager* GameServices::steam_manager() const {
 FadeManager* GameServices::fade_manager() const {
     return fade_manager_.get();
 }
-NullAdventureManager* GameServices::adventure_manager() const {
+AdventureManager* GameServices::adventure_manager() const {
     return adventure_manager_.get();
 }
 AbilityManager* GameServices::ability_manager() const {

@@ -16,13 +16,13 @@ class SceneTree;
 namespace game {
 
 class AbilityManager;
+class AdventureManager;
 class AudioManager;
 class BattleCensus;
 class FadeManager;
 class FileManager;
 class GameManager;
 class NodeMapState;
-class NullAdventureManager;
 class SaveSystem;
 class SteamManager;
 class StrategyMapState;
@@ -68,7 +68,7 @@ public:
     AudioManager* audio_manager() const;
     SteamManager* steam_manager() const;
     FadeManager* fade_manager() const;
-    NullAdventureManager* adventure_manager() const;
+    AdventureManager* adventure_manager() const;
     AbilityManager* ability_manager() const;
     // The count of battle features that reached the player (the headless summary's "census").
     BattleCensus* census() const;
@@ -86,7 +86,7 @@ private:
     // state and the save service's listeners.
     void connect_services(engine::SceneTree& tree);
     // Where the subsystems that land later plug in: the units' tag-rule factory, the battle director's
-    // scene, the real adventure service in place of the null one, and any new global service.
+    // scene with its services, the tavern's and the battles' adventure state, and any new global service.
     void connect_later_subsystems(engine::SceneTree& tree);
     // The strategy map's records, slots, state, HUD, starting party and fade.
     void connect_strategy_map();
@@ -103,7 +103,7 @@ private:
     engine::WeakRef<AudioManager> audio_manager_;
     engine::WeakRef<SteamManager> steam_manager_;
     engine::WeakRef<FadeManager> fade_manager_;
-    engine::WeakRef<NullAdventureManager> adventure_manager_;
+    engine::WeakRef<AdventureManager> adventure_manager_;
     engine::WeakRef<AbilityManager> ability_manager_;
     engine::WeakRef<BattleCensus> census_;
     std::unique_ptr<SaveSystem> save_system_;

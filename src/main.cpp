@@ -1,5 +1,5 @@
 // Rowguard entry point: loads the game's texts, registers its scenes, reads the command line and starts
-// the game: one battle (headless or in the window), or the main menu.
+// the game: one battle (headless or in the window), one adventure played by itself, or the main menu.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adventure_cli.h"
 #include "battle_cli.h"
 #include "battle_window.h"
 #include "engine/app/app.h"
@@ -53,14 +54,17 @@ int main(int argc, char** argv) {
     }
 
     // The game's messages are shown on stdout only when asked; else a game with a window keeps them in
-    // its log file (a battle from the command line, whose user folder is a scratch one, keeps none).
+    // its log file (a battle or an adventure from the command line, whose user folder is a scratch
+    // one, keeps none).
     engine::set_print_to_stdout(cl->verbose);
-    if (cl->battle.empty())
+    if (cl->battle.empty() && !cl->adventure)
         if (const std::string dir = engine::path::user_dir(); !dir.empty())
             engine::set_log_file(engine::path::join(dir, LOG_FILE));
 
     game::GameServices::register_scenes(engine::SceneRegistry::get_singleton());
 
+    // --adventure plays a whole adventure route by autoplay, without a window.
+    if (cl->adventure) return game::run_adventure_command(*cl);
     // --battle plays one whole battle: headless, or without a display, through to its summary; with
     // one in the window.
     if (!cl->battle.empty()) {

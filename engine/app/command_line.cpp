@@ -35,6 +35,14 @@ std::vector<std::string_view> words(std::string_view list) {
     return out;
 }
 
+// "--battle or --adventure" for a list of flags.
+std::string either(std::string_view list) {
+    std::string out;
+    for (std::string_view w : words(list))
+        out += (out.empty() ? "" : " or ") + std::string(w);
+    return out;
+}
+
 std::string number_text(double v) {
     if (std::isinf(v)) return v > 0 ? "any size" : "-any size";
     return fmt::format("{:g}", v);
@@ -180,6 +188,10 @@ const std::vector<Flag>& CommandLine::flags() {
          .takes = "a map: 1-5 or 7-11",
          .help = "play one whole battle on map MAP (1-5, 7-11)",
          .apply = [](C& c, const C::Parsed& v) { c.battle = v.text; }},
+        {.name = "--adventure",
+         .excludes = "--battle --scene",
+         .help = "play one whole adventure route headless, by --autoplay",
+         .apply = [](C& c, const C::Parsed&) { c.adventure = true; }},
         {.name = "--mode",
          .value = Value::CHOICE,
          .value_name = "NAME",
@@ -192,8 +204,8 @@ const std::vector<Flag>& CommandLine::flags() {
          .value_name = "INDEX",
          .min = 1,
          .max = 5,
-         .needs = "--battle",
-         .help = "game speed index of --battle, 1 to 5 (default 1)",
+         .needs = "--battle --adventure",
+         .help = "game speed index of --battle or --adventure, 1 to 5 (default 1)",
          .apply = [](C& c, const C::Parsed& v) { c.speed = v.text; }},
         {.name = "--party",
          .value = Value::TEXT,
@@ -201,9 +213,23 @@ const std::vector<Flag>& CommandLine::flags() {
          .needs = "--battle",
          .help = "JSON list of hero dictionaries for --battle",
          .apply = [](C& c, const C::Parsed& v) { c.party = v.text; }},
-        {.name = "--autoplay",
+        {.name = "--difficulty",
+         .value = Value::WHOLE,
+         .value_name = "STEP",
+         .min = 1,
+         .max = 10,
          .needs = "--battle",
-         .help = "--battle plays by itself (buys, casts, combines)",
+         .help = "difficulty step of --battle, 1 to 5 (endless: 1 to 10; default 1)",
+         .apply = [](C& c, const C::Parsed& v) { c.difficulty = v.text; }},
+        {.name = "--profile",
+         .value = Value::TEXT,
+         .value_name = "FILE",
+         .needs = "--battle",
+         .help = "play --battle on a copy of this profile (the file is never written)",
+         .apply = [](C& c, const C::Parsed& v) { c.profile = v.text; }},
+        {.name = "--autoplay",
+         .needs = "--battle --adventure",
+         .help = "--battle or --adventure plays by itself (buys, casts, combines, picks)",
          .apply = [](C& c, const C::Parsed&) { c.autoplay = true; }},
         {.name = "--spells",
          .value = Value::LIST,
@@ -254,9 +280,9 @@ std::string CommandLine::usage() {
             for (std::string_view n : needed)
                 named = named || f.help.find(n) != std::string_view::npos;
             // The help names where the flag works unless its text already says so.
-            if (!named) out += " (with " + std::string(f.needs) + ")";
+            if (!named) out += " (with " + either(f.needs) + ")";
         }
-        if (!f.excludes.empty()) out += " (not with " + std::string(f.excludes) + ")";
+        if (!f.excludes.empty()) out += " (not with " + either(f.excludes) + ")";
         out += "\n";
     }
     return out;
@@ -310,7 +336,7 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             for (std::string_view need : words(f.needs))
                 found = found || given.count(need) > 0;
             if (!found) {
-                error = "option " + std::string(f.name) + " works only with " + std::string(f.needs);
+                error = "option " + std::string(f.name) + " works only with " + either(f.needs);
                 return std::nullopt;
             }
         }

@@ -25,9 +25,15 @@ struct CommandLine {
     std::string mode;
     std::string speed;
     std::string party;
+    // The difficulty step of the run (the party screen's slider; the game checks the value) and a
+    // profile to play on a copy of (skill tree, stat-ups, unlocks); the file itself is never written.
+    std::string difficulty;
+    std::string profile;
     // Autoplay plays the --battle by itself; --spells names the spellbooks its party starts with.
     bool autoplay = false;
     std::string spells;
+    // One whole adventure route, played headless by autoplay.
+    bool adventure = false;
     // The game's messages are shown on stdout too (else they go to its log file only).
     bool verbose = false;
     // Developer tools: the main menu's developer entry (the debug room), the frame-rate overlay on

@@ -277,9 +277,19 @@ void DiceWorld::step(double dt) {
         impl_->world.stepSimulation(static_cast<btScalar>(dt), max_substeps, static_cast<btScalar>(SUBSTEP));
     }
     now_.clear();
+    // A contact is read only between bodies the world still holds: a manifold may still name a body
+    // removed since the last step, whose memory is gone.
+    live_.clear();
+    for (const auto& [id, b] : impl_->bodies)
+        live_.push_back(b.body.get());
+    std::sort(live_.begin(), live_.end());
+    const auto holds = [this](const btCollisionObject* o) {
+        return std::binary_search(live_.begin(), live_.end(), static_cast<const void*>(o));
+    };
     const int manifolds = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
+        if (!holds(m->getBody0()) || !holds(m->getBody1())) continue;
         bool touching = false;
         for (int c = 0; c < m->getNumContacts() && !touching; ++c)
             touching = m->getContactPoint(c).getDistance() <= CONTACT_DISTANCE;

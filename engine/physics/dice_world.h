@@ -89,6 +89,8 @@ private:
     std::vector<std::pair<BodyId, BodyId>> started_;
     std::vector<std::pair<BodyId, BodyId>> touching_;
     std::vector<std::pair<BodyId, BodyId>> now_;
+    // The bodies the world holds, sorted, while a step reads its contacts.
+    std::vector<const void*> live_;
 };
 
 // A pinhole camera looking at the table from above: viewport pixels to world points and back.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/clock.h"
+
 namespace engine {
 
 Animation::Animation(double length, LoopMode loop_mode)
@@ -41,7 +43,10 @@ void Animation::collect_method_calls(double from, double to, bool include_from,
         if (track.get_kind() != AnimationTrack::METHOD || !track.target_alive()) continue;
         for (int k = 0; k < track.get_key_count(); ++k) {
             const double t = track.get_key_time(k);
-            const bool inside = forward ? (t > from && t <= to) : (t >= to && t < from);
+            // A key within TIME_EPSILON ahead of the frame's end is reached in this frame (and so not again
+            // in the next one).
+            const bool inside = forward ? (t > from + TIME_EPSILON && t <= to + TIME_EPSILON)
+                                        : (t >= to - TIME_EPSILON && t < from - TIME_EPSILON);
             if (inside || (include_from && t == from)) out.push_back({t, static_cast<int>(ti), k});
         }
     }

@@ -181,28 +181,28 @@ void AnimationPlayer::advance(double delta) {
     if (animation->is_looping() && length > 0) {
         int wraps = 0;
         if (move >= 0) {
-            while (to >= length) {
+            while (to >= length - TIME_EPSILON) {
                 if (wraps < MAX_LOOP_WRAPS_PER_FRAME && !fire_keys(*animation, from, length, include)) return;
-                to -= length;
+                to = std::max(to - length, 0.0);
                 from = 0.0;
                 include = true;
                 if (++wraps >= MAX_LOOP_WRAPS_PER_FRAME) to = std::fmod(to, length);
             }
         } else {
-            while (to < 0) {
+            while (to < TIME_EPSILON) {
                 if (wraps < MAX_LOOP_WRAPS_PER_FRAME && !fire_keys(*animation, from, 0.0, include)) return;
-                to += length;
+                to = std::min(to + length, length);
                 from = length;
                 include = true;
                 if (++wraps >= MAX_LOOP_WRAPS_PER_FRAME) to = length + std::fmod(to, length);
             }
         }
     } else if (move >= 0) {
-        if (to >= length) {
+        if (to >= length - TIME_EPSILON) {
             to = length;
             ended = true;
         }
-    } else if (to <= 0) {
+    } else if (to <= TIME_EPSILON) {
         to = 0.0;
         ended = true;
     }

@@ -72,6 +72,10 @@ void SceneTree::set_fixed_logic_step(bool on) {
     logic_accumulator_ = 0.0;
 }
 
+void SceneTree::set_logic_rate(double rate) {
+    logic_rate_ = std::isfinite(rate) && rate > 1.0 ? std::min(rate, MAX_LOGIC_RATE) : 1.0;
+}
+
 void SceneTree::step(double real_delta) {
     if (in_step_) {
         push_error("SceneTree::step called from inside a frame; ignored");
@@ -86,29 +90,39 @@ void SceneTree::step(double real_delta) {
         rate_window_frames_ = 0;
     }
     if (!fixed_logic_step_) {
-        step_once(real_delta);
+        step_once(real_delta, real_delta * time_scale_, -1);
         return;
     }
+    // Frames per 1/60 s of real time; with time stopped the frames go on at the real rate.
+    const bool stopped = time_scale_ <= 0.0;
+    const double rate = stopped ? 1.0 : logic_rate_ * time_scale_;
+    const int cap = MAX_PHYSICS_STEPS_PER_FRAME * static_cast<int>(std::ceil(logic_rate_));
     // Counted in fixed frames; the tolerance keeps 144 frames of 1/144 s at exactly 60 steps.
-    logic_accumulator_ += std::min(real_delta * PHYSICS_TICKS_PER_SECOND, 1e9);
+    logic_accumulator_ += std::min(real_delta * PHYSICS_TICKS_PER_SECOND * rate, 1e9);
     int frames = static_cast<int>(std::floor(logic_accumulator_ + 1e-6));
-    if (frames > MAX_PHYSICS_STEPS_PER_FRAME) {
-        frames = MAX_PHYSICS_STEPS_PER_FRAME;
+    if (frames > cap) {
+        frames = cap;
         logic_accumulator_ = 0.0;
     } else {
         logic_accumulator_ = std::max(logic_accumulator_ - frames, 0.0);
     }
-    for (int i = 0; i < frames && fixed_logic_step_; ++i)
-        step_once(PHYSICS_STEP);
+    // Each frame's real and engine time follow the time scale it starts at, not the one the drawn frame
+    // started at: a slow motion or a stop that begins inside a drawn frame then reads the same clocks
+    // however many frames a drawn frame holds.
+    for (int i = 0; i < frames && fixed_logic_step_; ++i) {
+        const bool stopped_now = time_scale_ <= 0.0;
+        const double now_rate = stopped_now ? 1.0 : logic_rate_ * time_scale_;
+        step_once(PHYSICS_STEP / now_rate, stopped_now ? 0.0 : PHYSICS_STEP / logic_rate_, 1);
+    }
 }
 
-void SceneTree::step_once(double real_delta) {
+void SceneTree::step_once(double real_delta, double engine_delta, int ticks) {
     in_step_ = true;
 
     ++frame_;
     input_->advance_frame();
     frame_time_.real = real_delta;
-    frame_time_.engine = real_delta * time_scale_;
+    frame_time_.engine = engine_delta;
     frame_time_.game = frame_time_.engine * game_speed_;
     elapsed_.real += frame_time_.real;
     elapsed_.engine += frame_time_.engine;
@@ -120,19 +134,23 @@ void SceneTree::step_once(double real_delta) {
     for (const InputEventPtr& e : events)
         dispatch_input(e);
 
-    // Fixed ticks, counted in ticks. The small tolerance keeps a frame of exactly 1/60 s at one tick
-    // despite rounding.
-    physics_accumulator_ += std::min(real_delta * PHYSICS_TICKS_PER_SECOND, 1e9);
-    int ticks = static_cast<int>(std::floor(physics_accumulator_ + 1e-6));
-    if (ticks > MAX_PHYSICS_STEPS_PER_FRAME) {
-        ticks = MAX_PHYSICS_STEPS_PER_FRAME;
-        physics_accumulator_ -= std::floor(physics_accumulator_); // drop what the cap cut off
-    } else {
-        physics_accumulator_ -= ticks;
+    double tick_delta = engine_delta;
+    if (ticks < 0) {
+        // Fixed ticks, counted in ticks. The small tolerance keeps a frame of exactly 1/60 s at one
+        // tick despite rounding.
+        physics_accumulator_ += std::min(real_delta * PHYSICS_TICKS_PER_SECOND, 1e9);
+        ticks = static_cast<int>(std::floor(physics_accumulator_ + 1e-6));
+        if (ticks > MAX_PHYSICS_STEPS_PER_FRAME) {
+            ticks = MAX_PHYSICS_STEPS_PER_FRAME;
+            physics_accumulator_ -= std::floor(physics_accumulator_); // drop what the cap cut off
+        } else {
+            physics_accumulator_ -= ticks;
+        }
+        if (physics_accumulator_ < 0) physics_accumulator_ = 0;
+        tick_delta = PHYSICS_STEP * time_scale_;
     }
-    if (physics_accumulator_ < 0) physics_accumulator_ = 0;
     for (int i = 0; i < ticks; ++i)
-        physics_tick();
+        physics_tick(tick_delta);
 
     process_pass();
     DeferredQueue::global().flush();
@@ -140,13 +158,12 @@ void SceneTree::step_once(double real_delta) {
     in_step_ = false;
 }
 
-void SceneTree::physics_tick() {
+void SceneTree::physics_tick(double delta) {
     ++physics_frame_;
     scheduler_.resume_physics_waits(physics_frame_);
     physics_frame.emit();
     ProcessList& list = lists_[Node::LIST_PHYSICS];
     prepare_list(Node::LIST_PHYSICS);
-    const double delta = PHYSICS_STEP * time_scale_;
     const IteratingList walking(*this, Node::LIST_PHYSICS);
     for (size_t i = 0; i < list.nodes.size(); ++i) {
         Node* n = list.nodes[i];

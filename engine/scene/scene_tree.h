@@ -42,12 +42,15 @@ class Tween;
 //   5. deferred calls (DeferredQueue::global()) are flushed;
 //   6. nodes queued for deletion (and scenes changed away) are deleted.
 // `time_scale` slows or speeds both deltas (and every ENGINE and GAME clock); the number of ticks
-// per second follows real time, so tick-counted logic keeps 60 ticks per real second.
+// per second follows real time, so tick-counted logic keeps 60 ticks per real second. With the fixed
+// logic step (see set_fixed_logic_step and set_logic_rate) every frame instead has a fixed length and
+// one tick: the time scale and the logic rate change how many frames run, not how long they are.
 class SceneTree : public Object {
 public:
     static constexpr int PHYSICS_TICKS_PER_SECOND = 60;
     static constexpr double PHYSICS_STEP = 1.0 / PHYSICS_TICKS_PER_SECOND;
     static constexpr int MAX_PHYSICS_STEPS_PER_FRAME = 8;
+    static constexpr double MAX_LOGIC_RATE = 16.0;
 
     SceneTree();
     ~SceneTree() override;
@@ -67,6 +70,14 @@ public:
     // the same). Off by default.
     void set_fixed_logic_step(bool on);
     bool is_fixed_logic_step() const { return fixed_logic_step_; }
+    // With the fixed logic step: how many fixed frames make 1/60 s of engine time (a game's speed
+    // factor; 1 by default, values below 1 count as 1). Each frame then covers 1/(60 x rate) s of
+    // engine time and runs exactly one fixed tick, so a clock that scales engine time by the rate
+    // advances by exactly 1/60 s a frame at every rate: a faster game runs more frames, not longer
+    // ones. Slow motion (the time scale) runs fewer frames per real second, never shorter ones. At a
+    // time scale of 0 the frames run on, 60 a real second, with no engine time.
+    void set_logic_rate(double rate);
+    double get_logic_rate() const { return logic_rate_; }
     uint64_t get_frame() const { return frame_; }
     uint64_t get_physics_frame() const { return physics_frame_; }
     // Total time on a clock since the tree was made (pause not considered).
@@ -186,8 +197,9 @@ private:
         bool dirty = false;
     };
 
-    void physics_tick();
-    void step_once(double real_delta);
+    void physics_tick(double delta);
+    // One frame. A negative tick count takes the fixed ticks from the real time gathered.
+    void step_once(double real_delta, double engine_delta, int ticks);
     void process_pass();
     void flush_delete_queue();
     void rebuild_list(Node::List list);
@@ -250,6 +262,7 @@ private:
     double physics_accumulator_ = 0.0; // in ticks
     bool fixed_logic_step_ = false;
     double logic_accumulator_ = 0.0; // in fixed frames
+    double logic_rate_ = 1.0;
     double frames_per_second_ = 0.0;
     double rate_window_seconds_ = 0.0; // real time of the second being measured
     int64_t rate_window_frames_ = 0;

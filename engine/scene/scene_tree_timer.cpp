@@ -7,7 +7,7 @@ namespace engine {
 bool SceneTreeTimer::advance(double delta) {
     if (fired_) return false;
     if (std::isfinite(delta) && delta > 0) time_left_ -= delta;
-    if (!(time_left_ <= 0)) return false; // NaN counts as not yet
+    if (!(time_left_ <= TIME_EPSILON)) return false; // NaN counts as not yet
     fired_ = true;
     time_left_ = 0;
     timeout.emit();

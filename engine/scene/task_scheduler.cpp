@@ -94,7 +94,7 @@ void TaskScheduler::process_time_waits(const FrameTime& time) {
         auto core = w.core.lock();
         if (!core || !core->alive()) return true;
         if (core->owner && core->owner->can_process_clock(w.clock)) w.left -= time.get(w.clock);
-        if (w.left > 0) return false;
+        if (w.left > TIME_EPSILON) return false;
         due.push_back(w);
         return true;
     });

@@ -19,6 +19,10 @@ void Timer::set_wait_time(double seconds) {
     wait_time_ = seconds;
 }
 
+void Timer::set_speed_scale(double scale) {
+    speed_scale_ = std::isfinite(scale) && scale > 0 ? scale : 0.0;
+}
+
 void Timer::start(double seconds) {
     if (seconds > 0) set_wait_time(seconds);
     time_left_ = wait_time_;
@@ -41,9 +45,9 @@ void Timer::_enter_tree() {
 
 void Timer::_process_internal(const FrameTime& time) {
     if (!running_ || paused_ || !can_process_clock(clock_)) return;
-    time_left_ -= time.get(clock_);
+    time_left_ -= time.get(clock_) * speed_scale_;
     WeakRef<Timer> self(this);
-    for (int fired = 0; running_ && time_left_ <= 0; ++fired) {
+    for (int fired = 0; running_ && time_left_ <= TIME_EPSILON; ++fired) {
         if (fired == MAX_TIMEOUTS_PER_FRAME) {
             // Drop the periods beyond the cap, keeping the phase within one period.
             time_left_ = wait_time_ + std::fmod(time_left_, wait_time_);

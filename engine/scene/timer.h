@@ -29,6 +29,11 @@ public:
     bool has_autostart() const { return autostart_; }
     void set_clock(Clock clock) { clock_ = clock; }
     Clock get_clock() const { return clock_; }
+    // Seconds the countdown takes off per second of its clock (1 by default; 0 holds it): a timer of a
+    // game that runs faster than its clock counts the game's own seconds, and a change of that speed
+    // mid-wait carries the time already counted. Negative or NaN values count as 0.
+    void set_speed_scale(double scale);
+    double get_speed_scale() const { return speed_scale_; }
 
     // Starts (or restarts) the countdown; with seconds > 0 that also becomes the wait_time.
     void start(double seconds = -1.0);
@@ -50,6 +55,7 @@ private:
     double wait_time_ = DEFAULT_WAIT_TIME;
     double time_left_ = 0.0;
     Clock clock_ = Clock::ENGINE;
+    double speed_scale_ = 1.0;
     bool one_shot_ = false;
     bool autostart_ = false;
     bool autostarted_ = false;

@@ -1,5 +1,9 @@
 #include "engine/scene/tweener.h"
 
+#include <algorithm>
+
+#include "engine/scene/clock.h"
+
 namespace engine {
 
 void Tweener::start() {
@@ -15,7 +19,7 @@ bool Tweener::step(double& delta) {
         return false; // all of delta is left over
     }
     elapsed_ += delta;
-    if (elapsed_ < delay_) {
+    if (elapsed_ < delay_ - TIME_EPSILON) {
         delta = 0.0;
         return true;
     }
@@ -24,13 +28,13 @@ bool Tweener::step(double& delta) {
         begin();
     }
     const double t = elapsed_ - delay_;
-    if (t < duration_) {
+    if (t < duration_ - TIME_EPSILON) {
         apply(t);
         delta = 0.0;
         return true;
     }
     finished_ = true;
-    delta = t - duration_;
+    delta = std::max(t - duration_, 0.0);
     apply(duration_);
     finished.emit();
     return false;

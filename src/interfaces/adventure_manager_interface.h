@@ -18,6 +18,11 @@ public:
     // The skills gained in this adventure: name -> {"skill_amount", "skill_description"}, in the
     // order they were gained.
     virtual engine::Dictionary skill_list() const { return engine::Dictionary(); }
+    // True from the start or load of a run until the route screen first shows its step: the HUD then
+    // opens in its between-battles form without restocking the tavern.
+    virtual bool is_just_started_or_loaded() const { return false; }
+    // A new run begins on the route screen (the party screen's start).
+    virtual void mark_just_started() {}
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ namespace game {
 class AdventureMap : public engine::RefCounted {
 public:
     const char* get_class_name() const override { return "AdventureMap"; }
+
+    // The records of the ten battle maps, in map index order: every map a route card can show and a
+    // history line can name.
+    static constexpr std::array<const char*, 10> BATTLE_MAPS{
+        "resources/maps/map_01_deep_woods",       "resources/maps/map_02_dusty_canyon",
+        "resources/maps/map_03_lost_caverns",     "resources/maps/map_04_forgotten_temple",
+        "resources/maps/map_05_burning_fortress", "resources/maps/map_07_blazing_forest",
+        "resources/maps/map_08_ashen_cliffs",     "resources/maps/map_09_frozen_caves",
+        "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
 
     std::string map_name;
     std::string map_texture;

@@ -14,6 +14,7 @@
 #include "engine/io/json.h"
 #include "engine/io/path.h"
 #include "resources/ability_resource.h"
+#include "resources/adventure_building.h"
 #include "resources/adventure_map.h"
 #include "resources/building.h"
 #include "resources/char_class.h"
@@ -316,6 +317,24 @@ const std::vector<Field<MapReward>>& map_reward_fields() {
     return fields;
 }
 
+const std::vector<Field<AdventureBuilding>>& adventure_building_fields() {
+    using B = AdventureBuilding;
+    static const std::vector<Field<B>> fields{
+        {"building_name", &B::building_name},
+        texture(Field<B>{"building_sprite", &B::building_sprite}),
+        {"building_cost", &B::building_cost},
+        {"build_effect", &B::build_effect},
+        {"destroy_effect", &B::destroy_effect},
+        {"turn_effect", &B::turn_effect},
+        {"unlocks_heros", &B::unlocks_heros},
+        {"unlock_tag", &B::unlock_tag},
+        {"building_description", &B::building_description},
+        whole_range(Field<B>{"building_impact", &B::building_impact}, 0, 1000000),
+        enum_field<B>("tile_target", &B::tile_target, B::TILE_TARGET_COUNT),
+    };
+    return fields;
+}
+
 // The strategy map's buildings: a tile type of the world's tile types (0 to 17), texts, pictures and tag
 // texts.
 const std::vector<Field<Building>>& building_fields() {
@@ -406,6 +425,9 @@ template <> const std::vector<Field<AdventureMap>>& fields_of() {
 }
 template <> const std::vector<Field<MapReward>>& fields_of() {
     return map_reward_fields();
+}
+template <> const std::vector<Field<AdventureBuilding>>& fields_of() {
+    return adventure_building_fields();
 }
 template <> const std::vector<Field<Building>>& fields_of() {
     return building_fields();
@@ -699,6 +721,7 @@ template const std::vector<FieldInfo>& RecordLoader::fields<SkillResource>();
 template const std::vector<FieldInfo>& RecordLoader::fields<GlossaryResource>();
 template const std::vector<FieldInfo>& RecordLoader::fields<MapMod>();
 template const std::vector<FieldInfo>& RecordLoader::fields<MapReward>();
+template const std::vector<FieldInfo>& RecordLoader::fields<AdventureBuilding>();
 template const std::vector<FieldInfo>& RecordLoader::fields<Building>();
 template const std::vector<FieldInfo>& RecordLoader::fields<OverworldRoamer>();
 template const std::vector<FieldInfo>& RecordLoader::fields<ItemShop>();
@@ -782,6 +805,9 @@ bool RecordLoader::fill(AdventureMap& r, const engine::Dictionary& d, std::strin
     return fill_fields(r, d, e);
 }
 bool RecordLoader::fill(MapReward& r, const engine::Dictionary& d, std::string& e) {
+    return fill_fields(r, d, e);
+}
+bool RecordLoader::fill(AdventureBuilding& r, const engine::Dictionary& d, std::string& e) {
     return fill_fields(r, d, e);
 }
 bool RecordLoader::fill(Building& r, const engine::Dictionary& d, std::string& e) {
@@ -887,6 +913,7 @@ template engine::Ref<GlossaryResource> RecordLoader::load<GlossaryResource>(std:
 template engine::Ref<MapMod> RecordLoader::load<MapMod>(std::string_view);
 template engine::Ref<MapReward> RecordLoader::load<MapReward>(std::string_view);
 template engine::Ref<AdventureMap> RecordLoader::load<AdventureMap>(std::string_view);
+template engine::Ref<AdventureBuilding> RecordLoader::load<AdventureBuilding>(std::string_view);
 template engine::Ref<Building> RecordLoader::load<Building>(std::string_view);
 template engine::Ref<OverworldRoamer> RecordLoader::load<OverworldRoamer>(std::string_view);
 template engine::Ref<ItemShop> RecordLoader::load<ItemShop>(std::string_view);

@@ -21,6 +21,7 @@
 namespace game {
 
 class AbilityResource;
+class AdventureBuilding;
 class AdventureMap;
 class Building;
 class CharClass;
@@ -112,6 +113,7 @@ public:
     bool fill(MapMod& record, const engine::Dictionary& data, std::string& error);
     bool fill(MapReward& record, const engine::Dictionary& data, std::string& error);
     bool fill(AdventureMap& record, const engine::Dictionary& data, std::string& error);
+    bool fill(AdventureBuilding& record, const engine::Dictionary& data, std::string& error);
     bool fill(Building& record, const engine::Dictionary& data, std::string& error);
     bool fill(OverworldRoamer& record, const engine::Dictionary& data, std::string& error);
     bool fill(ItemShop& record, const engine::Dictionary& data, std::string& error);

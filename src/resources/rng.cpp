@@ -51,7 +51,8 @@ void RNG::set_seed(int64_t seed_value, int64_t new_hero_index) {
 
 void RNG::randomize_seed() {
     hero_name_index = 0;
-    set_seed(static_cast<int64_t>(std::floor(engine::Time::unix_time())), 0);
+    set_seed(fixed_run_seed ? *fixed_run_seed : static_cast<int64_t>(std::floor(engine::Time::unix_time())),
+             0);
 }
 
 int64_t RNG::get_daily_diff() {

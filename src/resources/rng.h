@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,10 @@ public:
     engine::Array diff_weights{4, 4, 4, 3, 2, 2, 1, 1, 1, 1};
 
     void set_seed(int64_t seed_value, int64_t new_hero_index = 0);
+    // A new run's seed: the clock's, or the fixed run seed when one is set.
     void randomize_seed();
+    // The seed every new run takes (the command line's --seed), so each run it starts replays.
+    std::optional<int64_t> fixed_run_seed;
     int64_t get_daily_diff();
 
     uint32_t randi(Stream stream);

@@ -11,6 +11,7 @@
 #include "engine/audio/polyphonic_player.h"
 #include "engine/os/time.h"
 #include "engine/random/global_rng.h"
+#include "engine/random/random_number_generator.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/task.h"
 #include "engine/scene/timer.h"
@@ -18,6 +19,17 @@
 #include "services/game_manager.h"
 
 namespace game {
+
+namespace {
+
+// The sounds' own variety (pitches, variants): whether a sound starts depends on the wall clock (its
+// cooldown), so its draws stay off the process-wide generator the rest of the game's looks share.
+engine::RandomNumberGenerator& sound_rng() {
+    static engine::RandomNumberGenerator rng(0x5eed50u);
+    return rng;
+}
+
+} // namespace
 
 namespace {
 
@@ -154,7 +166,7 @@ void AudioManager::play(const Request& request) {
     const double level = (small_level ? cached_small_volume : cached_sfx_volume) + request.level_db;
     const double pitch = request.pitch_low == request.pitch_high
                              ? request.pitch_low
-                             : engine::global_rng().randf_range(request.pitch_low, request.pitch_high);
+                             : sound_rng().randf_range(request.pitch_low, request.pitch_high);
     start_sound(request.target, request.file, level, pitch);
 }
 
@@ -175,7 +187,7 @@ double AudioManager::factor_db(double factor) {
 }
 
 template <size_t N> AudioManager::Sv AudioManager::pick(const std::array<Sv, N>& table) {
-    return table[engine::global_rng().randi() % N];
+    return table[sound_rng().randi() % N];
 }
 
 template <size_t N> AudioManager::Sv AudioManager::entry(const std::array<Sv, N>& table, int64_t index) {

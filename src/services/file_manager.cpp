@@ -308,18 +308,27 @@ bool FileManager::_is_valid_profile(const engine::Variant& value, bool allow_emp
 }
 
 bool FileManager::_is_valid_adventure_save(const engine::Variant& value) {
-    if (!value.is_dictionary()) return false;
+    return adventure_save_problem(value).empty();
+}
+
+std::string FileManager::adventure_save_problem(const engine::Variant& value) {
+    if (!value.is_dictionary()) return "it does not hold a dictionary";
     const engine::Dictionary dict = value.as_dictionary();
-    if (dict.is_empty()) return false;
+    if (dict.is_empty()) return "it is empty";
     for (const AdventureKey& key : ADVENTURE_KEYS) {
         const engine::Variant* stored = dict.getptr(engine::Variant(key.name));
         if (stored == nullptr) {
-            if (key.required) return false;
+            if (key.required) return "the key \"" + std::string(key.name) + "\" is missing";
             continue;
         }
-        if (!matches(key.type, *stored)) return false;
+        if (!matches(key.type, *stored)) {
+            static constexpr const char* EXPECTED[] = {"a whole number", "a number", "a dictionary",
+                                                       "a list of texts", "a list of dictionaries"};
+            return "the key \"" + std::string(key.name) + "\" is not " +
+                   EXPECTED[static_cast<int>(key.type)] + " (" + stored->type_name() + ")";
+        }
     }
-    return true;
+    return "";
 }
 
 void FileManager::check_types_against_defaults(engine::Dictionary& values, const engine::Dictionary& defaults,
@@ -347,7 +356,7 @@ namespace {
 // one with its fault, warned as "Could not open <kind> save file: " or "<Kind> save failed validation: "
 // with the path and the reason.
 FileManager::SaveResult read_save(const std::string& path, uint64_t limit, std::string_view kind,
-                                  const std::function<const char*(const engine::Variant&)>& fault_of) {
+                                  const std::function<std::string(const engine::Variant&)>& fault_of) {
     if (!fs().exists(path)) return {};
     bool opened = false;
     FileManager::SaveResult result;
@@ -356,9 +365,7 @@ FileManager::SaveResult read_save(const std::string& path, uint64_t limit, std::
         engine::push_warning(fmt::format("Could not open {} save file: {} ({})", kind, path, result.fault));
         return result;
     }
-    if (value && result.fault.empty()) {
-        if (const char* fault = fault_of(*value)) result.fault = fault;
-    }
+    if (value && result.fault.empty()) result.fault = fault_of(*value);
     if (!result.fault.empty()) {
         std::string title(kind);
         title[0] = static_cast<char>(title[0] - 'a' + 'A');
@@ -374,16 +381,14 @@ FileManager::SaveResult read_save(const std::string& path, uint64_t limit, std::
 
 FileManager::SaveResult FileManager::_load_profile_save_result(const std::string& path, bool allow_empty) {
     return read_save(path, PROFILE_READ_LIMIT, "profile", [allow_empty](const engine::Variant& value) {
-        return profile_fault(value, allow_empty);
+        const char* fault = profile_fault(value, allow_empty);
+        return fault != nullptr ? std::string(fault) : std::string();
     });
 }
 
 FileManager::SaveResult FileManager::_load_adventure_save_result(const std::string& path) {
-    return read_save(path, ADVENTURE_READ_LIMIT, "adventure", [](const engine::Variant& value) {
-        return _is_valid_adventure_save(value)
-                   ? nullptr
-                   : "it lacks a key of an adventure save or holds one of the wrong type";
-    });
+    return read_save(path, ADVENTURE_READ_LIMIT, "adventure",
+                     [](const engine::Variant& value) { return adventure_save_problem(value); });
 }
 
 std::string FileManager::keep_damaged(const std::string& path, std::string_view what,
@@ -538,7 +543,16 @@ void FileManager::_write_adventure_data_internal(const engine::Dictionary& adven
         }
     }
     const Error err = fs().rename_over(temp, main);
-    if (err != engine::OK) {
+    if (err == engine::OK) {
+        // A new run is saved: an ended one's mark goes.
+        adventure_ended_.store(false);
+        const std::string mark = main + std::string(ADVENTURE_ENDED_SUFFIX);
+        if (fs().exists(mark) && fs().remove(mark) != engine::OK) {
+            // This session knows better than the mark; a later start would take the new run for ended.
+            adventure_mark_stale_.store(true);
+            engine::push_error("Could not take away the ended adventure's mark: " + mark);
+        }
+    } else {
         engine::push_error("Could not install temp adventure save. Error: " + code(err));
         if (!fs().exists(main) && fs().exists(backup)) {
             const Error restore = fs().copy_bytes(backup, main);
@@ -778,6 +792,9 @@ bool FileManager::load_settings(engine::Dictionary& settings) {
 bool FileManager::has_adventure_data() {
     flush_saves();
     const std::string main = adventure_path();
+    if (adventure_ended_.load()) return false;
+    if (!adventure_mark_stale_.load() && fs().exists(main + std::string(ADVENTURE_ENDED_SUFFIX)))
+        return false;
     return fs().exists(main) || fs().exists(main + std::string(PROFILE_BACKUP_SUFFIX));
 }
 
@@ -817,13 +834,27 @@ void FileManager::delete_adventure_data() {
     for (const std::string& file :
          {main, main + std::string(PROFILE_TEMP_SUFFIX), main + std::string(PROFILE_BACKUP_SUFFIX)}) {
         if (!fs().exists(file)) continue;
-        const Error err = fs().remove(file);
+        Error err = fs().remove(file);
+        if (err != engine::OK) err = fs().remove(file);
         if (err != engine::OK) {
             failed = true;
             engine::push_warning("Failed to delete adventure save file: " + file + " Error: " + code(err));
         }
     }
-    if (!failed && adventure_deleted_) adventure_deleted_();
+    if (failed) {
+        // The run has ended all the same: a mark beside the files keeps Load from offering them.
+        adventure_ended_.store(true);
+        adventure_mark_stale_.store(false);
+        const std::string mark = main + std::string(ADVENTURE_ENDED_SUFFIX);
+        if (write_temp_file(mark, engine::PackedByteArray(),
+                            "Could not mark the ended adventure: ", "adventure end mark") == engine::OK) {
+            engine::push_warning("The ended adventure's files stay, marked as ended: " + mark);
+        } else {
+            engine::push_error("The ended adventure's files stay and cannot be marked; a later start may "
+                               "offer to load them.");
+        }
+    }
+    if (adventure_deleted_) adventure_deleted_();
 }
 
 // --- Developer dump --------------------------------------------------------------------------------

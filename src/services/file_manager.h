@@ -36,6 +36,8 @@ public:
     static constexpr std::string_view PROFILE_FILE = "profile.save";
     static constexpr std::string_view PLAYTEST_FILE = "playtest_profile.save";
     static constexpr std::string_view ADVENTURE_FILE = "adventure.save";
+    // Beside an adventure save that could not be deleted: the run is over, and Load never offers it.
+    static constexpr std::string_view ADVENTURE_ENDED_SUFFIX = ".ended";
     static constexpr std::string_view SETTINGS_FILE = "settings.cfg";
     static constexpr std::string_view SETTINGS_SECTION = "settings";
     static constexpr std::string_view HERO_DEBUG_FOLDER = "hero_save_debug";
@@ -169,7 +171,10 @@ public:
     void erase_adventure_data() { delete_adventure_data(); }
     void write_save_hero_array_debug(const engine::Array& heroes, std::string_view header = "");
 
-    // Called after a delete in which every removal succeeded (the main menu disables its Load button).
+    // Called after a delete (the main menu disables its Load button). A file that cannot be removed,
+    // even at a second try, is hidden behind the mark ADVENTURE_ENDED_SUFFIX (and, should that mark
+    // not be written either, for the rest of the session), so a run that has ended is never loaded;
+    // the next adventure saved takes the mark away.
     void set_adventure_deleted_callback(std::function<void()> callback);
 
     // PLAYTEST_MODE of the game state: the profile lives in the play-test file.
@@ -193,6 +198,9 @@ public:
 
     static bool _is_valid_profile(const engine::Variant& value, bool allow_empty);
     static bool _is_valid_adventure_save(const engine::Variant& value);
+    // Why a value is no valid adventure save ("" when it is one): the key that is missing or of the
+    // wrong type.
+    static std::string adventure_save_problem(const engine::Variant& value);
     // Replaces each value of `values` whose type differs from the value of the same key in
     // `defaults` by that default, with a warning naming `what`; keys missing from `defaults` stay.
     static void check_types_against_defaults(engine::Dictionary& values, const engine::Dictionary& defaults,
@@ -257,6 +265,10 @@ private:
     // Set by shutdown: files handed in later are written at once.
     std::atomic<bool> stopped_{false};
     std::atomic<bool> playtest_mode_{false};
+    // The adventure save ended in this session but some of its files stay.
+    std::atomic<bool> adventure_ended_{false};
+    // The mark of an ended adventure could not be taken away after a new run was saved.
+    std::atomic<bool> adventure_mark_stale_{false};
     double _last_profile_backup_time = LAST_BACKUP_START;
     bool settings_file_kept_ = false;
     std::vector<std::string> screenshot_locales_;

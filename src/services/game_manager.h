@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -235,6 +236,10 @@ public:
     bool every_other_item = true;
     bool shapeshift_active = false;
     int64_t game_speed = 1;
+    // The factor of GAME_SPEEDS the game stands at (0 while stopped).
+    double game_speed_factor() const {
+        return GAME_SPEEDS[static_cast<size_t>(std::clamp<int64_t>(game_speed, 0, GAME_SPEEDS.size() - 1))];
+    }
     double engine_speed = DEFAULT_GAME_SPEED;
     bool char_ulting = false;
     double recent_ults = 0.0;
@@ -348,11 +353,27 @@ public:
     // LOADOUT_COUNT empty loadouts.
     static engine::Array empty_loadouts();
     // The start value of every profile key (types the loaded profile is checked against).
-    engine::Dictionary profile_defaults() const;
+    static engine::Dictionary profile_defaults();
 
     // --- Run services (game_manager_run.cpp) ----------------------------------------------------
     void rebuild_skill_tags_from_saved_skills();
     engine::Dictionary build_active_skill_tags() const;
+    // A battle or endless run, set up as the party screen starts one (and --battle plays it): the
+    // run's skills from the skill tree (doubled on an "extra_skilled" map), the map's element, the
+    // difficulty (a battle's map base plus the difficulty step's addition; the daily run its own),
+    // the starting coins (with "skill_fresh_start") and the supply (with "max_party"), of which the
+    // starting party holds its places. The mode, map, map modifiers and party are set before.
+    struct BattleRun {
+        double base_difficulty = 1.0;
+        int64_t map_special_type = 0;
+        int64_t difficulty_step = 1;   // 1 to DIFFICULTY_STEP_ADDITIONS.size()
+        int64_t daily_difficulty = -1; // the daily run's difficulty; -1: no daily run
+    };
+    static constexpr std::array<int64_t, 10> DIFFICULTY_STEP_ADDITIONS{0, 2, 4, 7, 10, 12, 14, 17, 20, 25};
+    static constexpr int64_t BATTLE_STEPS = 5;
+    static constexpr int64_t ENDLESS_STEPS = 10;
+    static constexpr int64_t RUN_BASE_SUPPLY = 20;
+    void begin_battle_run(const BattleRun& run);
     void unlock_skill(int64_t skill_id, std::string_view node_name, std::string_view skill_name,
                       int64_t levels, int64_t value_per_level);
     void lock_skill(int64_t skill_id);

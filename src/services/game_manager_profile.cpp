@@ -163,7 +163,7 @@ std::string GameManager::_normalize_locale(const engine::Variant& locale_value) 
     return "en";
 }
 
-engine::Dictionary GameManager::profile_defaults() const {
+engine::Dictionary GameManager::profile_defaults() {
     return engine::Dictionary{
         {"total_skill_points_earned", int64_t{0}},
         {"version", GAME_VERSION},

@@ -63,6 +63,38 @@ engine::Dictionary GameManager::build_active_skill_tags() const {
     return active;
 }
 
+void GameManager::begin_battle_run(const BattleRun& run) {
+    active_skill_tags = build_active_skill_tags();
+    if (active_map_mods.has(engine::Variant("extra_skilled"))) {
+        engine::Dictionary doubled;
+        for (const auto& [key, value] : active_skill_tags)
+            doubled.set(key, value.is_int() ? engine::Variant(value.as_int() * 2)
+                                            : engine::Variant(value.as_float() * 2.0));
+        active_skill_tags = doubled;
+    }
+    map_special_type = run.map_special_type;
+    if (game_mode == BATTLE) difficulty_mod = run.base_difficulty;
+    if (run.daily_difficulty >= 0) {
+        difficulty_mod = static_cast<double>(run.daily_difficulty);
+    } else {
+        const int64_t step = std::clamp<int64_t>(run.difficulty_step, 1,
+                                                 static_cast<int64_t>(DIFFICULTY_STEP_ADDITIONS.size()));
+        difficulty_mod += static_cast<double>(DIFFICULTY_STEP_ADDITIONS[static_cast<size_t>(step - 1)]);
+    }
+    const int64_t fresh = active_skill_tags.get(engine::Variant("skill_fresh_start"), int64_t{0}).as_int();
+    set_coin_balance(engine::Variant(START_COINS + fresh));
+    if (active_map_mods.has(engine::Variant("starters_only"))) {
+        supply_max = party_array.size();
+    } else {
+        supply_max = RUN_BASE_SUPPLY;
+        if (active_skill_tags.has(engine::Variant("max_party")))
+            supply_max += skill_tags.get(engine::Variant("max_party"), int64_t{0}).as_int();
+    }
+    // The starting party holds its places in the supply.
+    supply_current = std::min<int64_t>(party_array.size(), supply_max);
+    supply_changed.emit(supply_current, supply_max);
+}
+
 void GameManager::unlock_skill(int64_t skill_id, std::string_view node_name, std::string_view skill_name,
                                int64_t levels, int64_t value_per_level) {
     if (!unlocked_skills.has(skill_id)) unlocked_skills.push_back(skill_id);

@@ -61,8 +61,14 @@ StrategyMapState::StrategyMapState() {
     waves = BATTLE_WAVES;
     difficulty = 0;
     adv_difficulty = 1;
+}
+
+engine::Array StrategyMapState::current_loot() const {
+    if (run_loot_) return run_loot_();
+    engine::Array none;
     for (int64_t i = 0; i < LOOT_SIZES; ++i)
-        loot_.push_back(int64_t{0});
+        none.push_back(int64_t{0});
+    return none;
 }
 
 engine::RandomNumberGenerator& StrategyMapState::world_rng() {

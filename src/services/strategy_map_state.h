@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/array.h"
@@ -90,15 +92,18 @@ public:
     // waves at the map's difficulty); a lost battle of the map deletes nothing, the slot stays as it was
     // written at the battle's start.
     int64_t wave_count() const override { return AdventureBattleState::wave_count(); }
-    engine::Array current_loot() const override { return loot_; }
-    void set_current_loot(const engine::Array& loot) { loot_ = loot; }
+    // The loot a battle met on the map leaves waiting is the adventure's: its pickups fall into the
+    // adventure's loot tiers, and the map's after-battle reward screen pays them out. Without the
+    // adventure (a state made on its own) the tiers are all 0.
+    engine::Array current_loot() const override;
+    void set_run_loot(std::function<engine::Array()> run_loot) { run_loot_ = std::move(run_loot); }
 
 private:
     bool map_battle_ = false;
     uint64_t battle_frame_ = 0;
     bool rng_seeded_ = false;
     engine::RandomNumberGenerator rng_{0};
-    engine::Array loot_;
+    std::function<engine::Array()> run_loot_;
 };
 
 } // namespace game

@@ -203,8 +203,7 @@ void event_register(Character& unit, std::string_view event_name, double event_a
     if (!unit.is_hero()) return;
     if (event_name == "hero_killed") {
         if (unit.spawn_protection_timer != nullptr)
-            unit.spawn_protection_timer->start(HERO_KILLED_PROTECTION_SEC /
-                                               std::max(unit.speed_scale, Character::MIN_TIMER_SCALE));
+            unit.spawn_protection_timer->start(HERO_KILLED_PROTECTION_SEC);
     } else if (event_name == "new_wave") {
         const double v = skill_value("skill_take_a_break");
         if (v > 0.0) {

@@ -135,12 +135,12 @@ void Character::frame_step(double delta) {
     if (gm != nullptr && gm->game_speed == 0) return;
     _ultimate_gate(step);
     if (!using_ability) {
-        if (current_charge < FULL_BAR) {
+        if (!bar_full(current_charge)) {
             const double rate = tag_manager
                                     ? tag_manager->check_charge_tags(passive_tags, status_tags, item_tags,
                                                                      charge_speed, speed_scale)
                                     : charge_speed * speed_scale;
-            current_charge = std::min(current_charge + rate * step, FULL_BAR);
+            current_charge = fill_bar(current_charge, rate * step);
         } else {
             if (ultimate_ready && verify_ultimate_targets())
                 attempt_ultimate();
@@ -149,6 +149,17 @@ void Character::frame_step(double delta) {
         }
     }
     draw_gauges();
+}
+
+bool Character::bar_full(double value) {
+    // A bar within a hair of full is full: the same game time made of steps of another length (a
+    // faster speed) sums to the same value but for its last bits, whoever added to the bar.
+    return value >= FULL_BAR - BAR_EPSILON;
+}
+
+double Character::fill_bar(double value, double gain) {
+    const double next = value + gain;
+    return bar_full(next) ? FULL_BAR : next;
 }
 
 void Character::create_gauges(bool with_ultimate) {
@@ -186,7 +197,7 @@ void Character::_ultimate_gate(double step) {
     const CharacterNames& n = character_names();
     const bool has_ultimate = ultimate && ultimate->ability_name != "None";
     if (!has_ultimate || ultimate_ready) return;
-    if (current_ult < FULL_BAR) {
+    if (!bar_full(current_ult)) {
         // The gate is drawn every frame, so it has a stream of its own: the frame rate never shifts
         // what the decision streams draw.
         const double draw = RNG::singleton().randf_range(RNG::FRAME, 0.0, std::max(max_health, 0.0));
@@ -205,7 +216,7 @@ void Character::_ultimate_gate(double step) {
                 }
             }
         }
-        current_ult = std::min(current_ult + gain * step, FULL_BAR);
+        current_ult = fill_bar(current_ult, gain * step);
         return;
     }
     ultimate_ready = _ultimate_readiness();
@@ -257,10 +268,11 @@ void Character::entered_play() {
     GameManager* gm = game_manager();
     if (character_manager != nullptr) character_manager->assign_character_id(this);
     return_to_idle();
-    if (passive_timer != nullptr) passive_timer->start(1.0 / std::max(speed_scale, MIN_TIMER_SCALE));
+    for (engine::Timer* t : {passive_timer, spawn_protection_timer})
+        if (t != nullptr) t->set_speed_scale(std::max(speed_scale, MIN_TIMER_SCALE));
+    if (passive_timer != nullptr) passive_timer->start(1.0);
     const double protection = (is_hero() || is_boss) ? HERO_SPAWN_PROTECTION_SEC : MOB_SPAWN_PROTECTION_SEC;
-    if (spawn_protection_timer != nullptr && is_inside_tree())
-        spawn_protection_timer->start(protection / std::max(speed_scale, MIN_TIMER_SCALE));
+    if (spawn_protection_timer != nullptr && is_inside_tree()) spawn_protection_timer->start(protection);
     active = true;
     targetable = true;
     entering_play = false;
@@ -332,7 +344,7 @@ void Character::leave_play(bool via_ascension, bool via_retire) {
     }
     if (is_summon && is_inside_tree()) {
         engine::Ref<engine::SceneTreeTimer> wait =
-            get_tree()->create_timer(SUMMON_LEAVE_SEC, engine::Clock::GAME);
+            get_tree()->create_timer(engine_seconds(SUMMON_LEAVE_SEC), engine::Clock::GAME);
         wait->timeout.connect(this, [this] { queue_free(); });
         return;
     }
@@ -492,18 +504,22 @@ void Character::update_hp_visuals() {
 
 // --- speed and freezing ----------------------------------------------------------------------
 
+double Character::engine_seconds(double game_seconds) const {
+    return game_seconds / std::max(speed_scale, MIN_TIMER_SCALE);
+}
+
 void Character::_set_passive_rate(double new_scale) {
-    if (passive_timer == nullptr) return;
-    passive_timer->set_paused(new_scale == 0.0);
-    if (new_scale == 0.0) return;
-    const double period = 1.0 / std::max(new_scale, MIN_TIMER_SCALE);
-    passive_timer->set_wait_time(period);
-    if (is_inside_tree() && (passive_timer->is_stopped() || passive_timer->get_time_left() > period))
-        passive_timer->start(period);
+    // The status tick and the spawn protection count the unit's game seconds: their timers run at
+    // its speed (at least MIN_TIMER_SCALE) and hold at a stop, so a change of speed keeps the time
+    // already counted and the protection left is the same share of its length at every speed.
+    for (engine::Timer* t : {passive_timer, spawn_protection_timer}) {
+        if (t == nullptr) continue;
+        t->set_paused(new_scale == 0.0);
+        if (new_scale != 0.0) t->set_speed_scale(std::max(new_scale, MIN_TIMER_SCALE));
+    }
 }
 
 void Character::change_speed_scale(double new_scale, double new_mult) {
-    if (spawn_protection_timer) spawn_protection_timer->set_paused(new_scale == 0.0);
     _set_passive_rate(new_scale);
     if (frozen) new_mult = 0.0;
     if (new_scale > 0.0) speed_scale = new_scale;

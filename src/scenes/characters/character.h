@@ -89,6 +89,10 @@ public:
     // Gauges are rates per fiftieth of a second.
     static constexpr double STEPS_PER_SECOND = 50.0;
     static constexpr double FULL_BAR = 100.0;
+    static constexpr double BAR_EPSILON = 1e-9;
+    // Whether a charge or ultimate bar is full, and the bar after a gain (full at most).
+    static bool bar_full(double value);
+    static double fill_bar(double value, double gain);
     static constexpr double ULT_GATE_HEALTH_FRACTION = 0.8;
     static constexpr double HERO_SPAWN_PROTECTION_SEC = 10.0;
     static constexpr double MOB_SPAWN_PROTECTION_SEC = 3.0;
@@ -374,6 +378,9 @@ public:
     void freeze();
     void unfreeze();
     void change_speed_scale(double new_scale, double new_mult);
+    // The engine time that makes this many of the unit's game seconds at its present speed (for a
+    // one-shot wait on the game clock).
+    double engine_seconds(double game_seconds) const;
     void reset_speed_scale();
     // Empties the status dictionary; every icon of the status row expires.
     void clear_statuses();

@@ -216,7 +216,8 @@ void Character::death_check() {
 
 void Character::_start_death_timer() {
     if (!is_inside_tree()) return;
-    engine::Ref<engine::SceneTreeTimer> wait = get_tree()->create_timer(DEATH_CHECK_SEC, engine::Clock::GAME);
+    engine::Ref<engine::SceneTreeTimer> wait =
+        get_tree()->create_timer(engine_seconds(DEATH_CHECK_SEC), engine::Clock::GAME);
     wait->timeout.connect(this, [this] { verify_death(); });
 }
 

@@ -200,7 +200,7 @@ void Hero::_become_ready() {
 }
 
 engine::Task Hero::_auto_evolve_task(double delay) {
-    co_await engine::wait_seconds(delay, engine::Clock::GAME);
+    co_await engine::wait_seconds(engine_seconds(delay), engine::Clock::GAME);
     start_evolve();
 }
 

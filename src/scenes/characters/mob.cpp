@@ -217,7 +217,7 @@ void Mob::define_mob() {
     combat_log->char_texture = char_sprite;
     battle_stats.set(StringName("combat_log"), Variant(combat_log));
 
-    if (passive_timer != nullptr) passive_timer->start(1.0 / std::max(speed_scale, MIN_TIMER_SCALE));
+    if (passive_timer != nullptr) passive_timer->start(1.0);
 }
 
 void Mob::_define_from_class(const CharClass& cls) {

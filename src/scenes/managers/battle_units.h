@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/clock.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 
@@ -29,12 +30,14 @@ public:
         const std::string playing = name_;
         const uint64_t serial = serial_;
         elapsed_ += delta;
-        if (!hit_done_ && track_.hit >= 0.0 && elapsed_ >= track_.hit) {
+        // The same game time made of steps of another length differs in its last bits: within
+        // TIME_EPSILON of a mark counts as reached.
+        if (!hit_done_ && track_.hit >= 0.0 && elapsed_ >= track_.hit - engine::TIME_EPSILON) {
             hit_done_ = true;
             hit(playing);
             if (serial != serial_) return;
         }
-        if (elapsed_ >= track_.length) {
+        if (elapsed_ >= track_.length - engine::TIME_EPSILON) {
             name_.clear();
             ended(playing);
         }

@@ -26,6 +26,7 @@
 #include "scenes/objects/special_ability.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
+#include "services/game_time.h"
 
 namespace game {
 
@@ -176,6 +177,9 @@ void CharacterManager::_enter_tree() {
             current_speed_scale_ = GameManager::GAME_SPEEDS[static_cast<size_t>(
                 std::clamp<int64_t>(gm->game_speed, 0, GameManager::GAME_SPEEDS.size() - 1))];
     }
+    // The battle starts at the speed the game stands at: the spell panel, the difficulty clock and the
+    // director's own clocks take it now, not at the first change.
+    change_game_speed(current_speed_scale_);
     _build_spawn_points();
     if (gm != nullptr) {
         const engine::Array party = gm->party_array.duplicate(false);
@@ -255,7 +259,7 @@ engine::Task CharacterManager::_setup_sequence() {
     }
     evaluate_timer->start();
     level_timer->start(1.0 / std::max(current_speed_scale_, 0.25));
-    co_await engine::wait_seconds(START_WAIT_SEC);
+    co_await wait_game_seconds(START_WAIT_SEC);
     allowed_to_spawn = true;
 }
 
@@ -264,11 +268,11 @@ engine::Task CharacterManager::_final_battle_sequence() {
     if (_diff() != nullptr) _diff()->set_final_stage();
     evaluate_timer->stop();
     spawn_quota = 0;
-    co_await engine::wait_seconds(FINAL_BOSS_SPAWN_WAIT_SEC);
+    co_await wait_game_seconds(FINAL_BOSS_SPAWN_WAIT_SEC);
     spawn_boss({}, true);
-    co_await engine::wait_seconds(FINAL_BOSS_ACTIVATE_WAIT_SEC);
+    co_await wait_game_seconds(FINAL_BOSS_ACTIVATE_WAIT_SEC);
     final_boss_timer->start(FINAL_BOSS_SECOND_TIMER_SEC);
-    co_await engine::wait_seconds(FINAL_BOSS_RELEASE_WAIT_SEC);
+    co_await wait_game_seconds(FINAL_BOSS_RELEASE_WAIT_SEC);
     allowed_to_spawn = true;
     evaluate_timer->start();
     level_timer->start(1.0 / std::max(current_speed_scale_, 0.25));
@@ -359,7 +363,7 @@ void CharacterManager::frame_work(double delta) {
     if (current_speed_scale_ > 0.0) {
         _spawn_clock(delta);
         // The game clock keeps its fraction, so it does not depend on the frame rate.
-        combat_msec_exact_ += delta * 1000.0 * current_speed_scale_;
+        combat_msec_exact_ += delta * current_speed_scale_ * 1000.0;
         combat_msec_ = static_cast<int64_t>(std::floor(combat_msec_exact_ + 1e-6));
     }
     _adaptive_resistance(delta);
@@ -379,7 +383,7 @@ void CharacterManager::_spawn_clock(double delta) {
     if (wait <= 0.0) wait = 0.001;
     spawn_current_time += delta;
     int64_t ticks = 0;
-    while (spawn_current_time >= wait && ticks < 1000) {
+    while (spawn_current_time >= wait - engine::TIME_EPSILON && ticks < 1000) {
         spawn_current_time -= wait;
         ++ticks;
     }
@@ -416,7 +420,7 @@ void CharacterManager::_flush_hp_visuals() {
 void CharacterManager::_adaptive_resistance(double delta) {
     resistance_wait += delta;
     if (current_speed_scale_ <= 0.0) return;
-    if (resistance_wait < 1.0 / current_speed_scale_) return;
+    if (resistance_wait < 1.0 / current_speed_scale_ - engine::TIME_EPSILON) return;
     resistance_wait = 0.0;
     int64_t n = 0;
     for (Mob* m : mobs)
@@ -551,6 +555,7 @@ void CharacterManager::new_game_speed(int64_t index) {
 
 void CharacterManager::change_game_speed(double target, double speed_mult) {
     if (target != KEEP_SPEED) current_speed_scale_ = target;
+    _apply_speed_to_clocks();
     // The units, the mana and the difficulty clock take the product; the level clock and the wave's
     // placement gap follow the chosen speed alone, so during a lesson the units slow down while the
     // waves keep their pace.
@@ -569,6 +574,17 @@ void CharacterManager::change_game_speed(double target, double speed_mult) {
     if (stopped) return;
     level_timer->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
     spawn_wait_time = _wave_spawn_gap();
+}
+
+void CharacterManager::_apply_speed_to_clocks() {
+    // A faster game runs more fixed steps a frame, not longer ones: each step is 1/60 s of game time
+    // at every speed, so the speed a player picks never changes what happens in the battle.
+    if (engine::SceneTree* tree = get_tree()) tree->set_logic_rate(current_speed_scale_);
+    // Whatever these timers start or end changes the battle, so they count game time, not engine time:
+    // the wave's placing window, the stall breaker, the revenge bomb's pause, the evaluation tick and
+    // the final boss's returns.
+    for (engine::Timer* t : {spawn_protection, kill_timer, revenge_timer, evaluate_timer, final_boss_timer})
+        if (t != nullptr) t->set_speed_scale(current_speed_scale_);
 }
 
 double CharacterManager::_wave_spawn_gap() const {

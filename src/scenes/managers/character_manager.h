@@ -210,6 +210,8 @@ public:
     bool vezeveradu_active = false;
     std::vector<std::string> boss_names;
     int64_t active_normal_bosses = 0;
+    // Of those, the bosses mobs called in mid-wave.
+    int64_t summoned_bosses = 0;
     int64_t bosses_til_idol = BOSSES_PER_IDOL;
     int64_t idols_waiting = 0;
     bool showing_idol_screen = false;
@@ -347,8 +349,10 @@ public:
     // --- spawning of mobs and bosses ---
     bool spawn_mob(const engine::Ref<CharClass>& mob_resource = {}, bool summoned = false,
                    double level = -1.0);
+    // A boss a mob calls in mid-wave (`summoned`) comes as a sidekick and fights like any boss, but it
+    // does not hold the waves back: only the waves' own bosses do.
     void spawn_boss(engine::Ref<CharClass> mob_resource = {}, bool final_boss = false, double level = -1.0,
-                    bool sidekick = false);
+                    bool sidekick = false, bool summoned = false);
     void summon_mob(std::string_view summon_name, Character* from_who) override;
     // --- anti-heroes of the debug room: hero classes fighting on the mobs' side ---
     // Places every dictionary of antihero_array of the game state with spawn_antihero.
@@ -508,6 +512,8 @@ private:
     std::unordered_map<std::string, std::string> idol_names_;
     void _bomb_detonated();
     engine::Task _final_battle_sequence();
+    // The director's timers that count game time take the game speed.
+    void _apply_speed_to_clocks();
     engine::Task _end_flow();
     engine::Task _boss_group(int64_t count);
     engine::Task _final_boss_finished_battle();

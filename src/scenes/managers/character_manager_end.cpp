@@ -82,7 +82,8 @@ engine::Task CharacterManager::_end_flow() {
     update_battle_stats(list);
     const bool adventure = gm->game_mode == GameManager::ADVENTURE;
     if (adventure) {
-        gm->recent_battle_stats = list.duplicate(true);
+        // The battle joins the run's totals: the heroes' own first, then the run's.
+        gm->merge_battle_into_adventure(list, true);
         if (services_.adventure != nullptr)
             services_.adventure->merge_battle_results_into_adventure(battle_stats, list);
     }

@@ -374,7 +374,8 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     return true;
 }
 
-void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, double level, bool sidekick) {
+void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, double level, bool sidekick,
+                                  bool summoned) {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
     const double average = get_average_hero_level();
@@ -411,6 +412,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (!final_boss) {
         gm->active_boss = true;
         ++active_normal_bosses;
+        if (summoned) ++summoned_bosses;
         boss->starting_level =
             level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
     } else if (gm->game_mode == GameManager::BATTLE) {
@@ -431,7 +433,11 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (!gm->active_final_boss && active_normal_bosses == 1) _boss_music();
     if (cls->is_hero) boss->has_evolved = true;
     engine::WeakRef<Mob> weak(boss);
-    auto died = [this, cls, sidekick, weak] { boss_died(cls, sidekick, weak.get()); };
+    const bool called_in = summoned && !final_boss;
+    auto died = [this, cls, sidekick, called_in, weak] {
+        if (called_in) summoned_bosses = std::max<int64_t>(summoned_bosses - 1, 0);
+        boss_died(cls, sidekick, weak.get());
+    };
     boss->character_died.connect(this, died);
     boss->ran_away.connect(this, died);
     boss_points_.emplace_back(weak, point);
@@ -485,7 +491,7 @@ void CharacterManager::summon_mob(std::string_view summon_name, Character* from_
             RecordLoader::singleton().load<CharClass>(entry->classes[static_cast<size_t>(pick)]);
         if (!cls) continue;
         if (first->is_boss)
-            spawn_boss(cls, false, -1.0, true);
+            spawn_boss(cls, false, -1.0, true, true);
         else if (from_who != nullptr && from_who->is_hero())
             summon_hero(dynamic_cast<Hero*>(from_who), false, cls, Dictionary(), 20);
         else

@@ -14,6 +14,7 @@
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/difficulty_manager.h"
 #include "services/game_manager.h"
+#include "services/game_time.h"
 
 namespace game {
 
@@ -48,9 +49,10 @@ void CharacterManager::_on_spawn_trigger(double total) {
         return;
     }
     if ((current_wave_ < total_waves || total_waves == -1) && get_active_heroes() > 0) {
+        // The wave's own mobs: what mobs called in mid-wave (their summons) holds no wave back.
         int64_t non_boss = 0;
         for (Mob* m : mobs)
-            if (!m->is_boss) ++non_boss;
+            if (!m->is_boss && !m->is_summon) ++non_boss;
         const int64_t threshold = std::max<int64_t>(2, std::min<int64_t>(max_enemies / 5, 25));
         if (non_boss < threshold) start_new_wave();
     }
@@ -59,8 +61,11 @@ void CharacterManager::_on_spawn_trigger(double total) {
 void CharacterManager::start_new_wave() {
     GameManager* gm = _gm();
     if (gm == nullptr) return;
+    // A boss that a mob called in mid-wave holds nothing back: a summoner could otherwise stop the
+    // waves for good with a boss the party cannot beat (the worm priests' wormlords in endless runs).
+    const bool wave_boss_alive = gm->active_boss && active_normal_bosses > summoned_bosses;
     const bool held =
-        gm->active_boss && !gm->boss_rush && gm->game_mode != GameManager::ADVENTURE && !vezeveradu_active;
+        wave_boss_alive && !gm->boss_rush && gm->game_mode != GameManager::ADVENTURE && !vezeveradu_active;
     if (!held) {
         if (gm->game_mode == GameManager::ADVENTURE && services_.adventure != nullptr)
             services_.adventure->set_wave_count(services_.adventure->wave_count() + 1);
@@ -153,7 +158,7 @@ void CharacterManager::_apply_wave_difficulty_growth() {
 engine::Task CharacterManager::_boss_group(int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         spawn_boss();
-        co_await engine::wait_seconds(BOSS_GROUP_PAUSE_SEC / std::max(current_speed_scale_, 0.25));
+        co_await wait_game_seconds(BOSS_GROUP_PAUSE_SEC);
     }
 }
 

@@ -537,7 +537,8 @@ struct Targeted {
 
     void zone(const StringName& tag, const char* zone_type, Dictionary tags, double base_lifetime) {
         Dictionary options;
-        options["lifetime"] = base_lifetime / std::max(p.real("target_speed_product", 1.0), 0.25);
+        // Game seconds, counted down by the zone at the game speed.
+        options["lifetime"] = base_lifetime;
         Dictionary r = Pass::make("spawn_zone_random");
         r["count"] = Pass::amount_of(incoming, tag);
         r["tags"] = tags;

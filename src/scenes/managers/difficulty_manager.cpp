@@ -59,10 +59,14 @@ constexpr std::array<const char*, 12> MAP_RECORDS{
     "resources/maps/map_10_ruined_temple",    "resources/maps/map_11_dead_stronghold"};
 } // namespace
 
+engine::Ref<AdventureMap> DifficultyManager::map_record(int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(MAP_RECORDS.size())) return {};
+    return RecordLoader::singleton().load<AdventureMap>(MAP_RECORDS[static_cast<size_t>(index)]);
+}
 void DifficultyManager::load_content() {
     maps.clear();
-    for (const char* path : MAP_RECORDS)
-        maps.push_back(RecordLoader::singleton().load<AdventureMap>(path));
+    for (size_t i = 0; i < MAP_RECORDS.size(); ++i)
+        maps.push_back(map_record(static_cast<int64_t>(i)));
     boss_spawns.clear();
     if (!read_boss_spawn_paths()) return;
     for (const auto& [boss, paths] : boss_spawn_paths_)
@@ -224,7 +228,9 @@ void DifficultyManager::set_speed_scale(double new_scale) {
         return;
     }
     diff_timer_->set_paused(false);
-    diff_timer_->set_wait_time(DIFF_TIMER_SEC / new_scale);
+    // The clock counts game seconds: it runs at the speed, so a change of speed (the first one
+    // included, which comes after the clock has started) carries the time already counted.
+    diff_timer_->set_speed_scale(new_scale);
 }
 
 void DifficultyManager::battle_started() {
@@ -262,7 +268,7 @@ const AdventureMap* DifficultyManager::current_map_record() const {
     const int64_t map = gm != nullptr ? gm->current_map : 1;
     const int64_t last = static_cast<int64_t>(maps.size()) - 1;
     const size_t index = static_cast<size_t>(map < 0 || map > last ? last : map);
-    if (!maps[index]) maps[index] = RecordLoader::singleton().load<AdventureMap>(MAP_RECORDS[index]);
+    if (!maps[index]) maps[index] = map_record(static_cast<int64_t>(index));
     return maps[index].get();
 }
 

@@ -65,6 +65,8 @@ public:
     // One record per map index 0..11 (index -1 takes the last); after prepare_content, a map's entry
     // is loaded the first time a battle asks for it.
     mutable std::vector<engine::Ref<AdventureMap>> maps;
+    // The record of the map at a map index (0 and 6 stand for maps 1 and 5); null outside 0 to 11.
+    static engine::Ref<AdventureMap> map_record(int64_t index);
     // Boss class name -> the mob classes waves draw while that boss lives (after prepare_content, a
     // boss's list is loaded the first time it is asked for).
     mutable std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;

@@ -335,12 +335,14 @@ void LootManager::sg_try_drop(int64_t wave, int64_t coin_amount, engine::Vector2
         if (now() < _sg_next_drop_time) return;
         double chance = std::clamp(sg_drop_chance(coin_amount) + sg_skill_point_bonus(), 0.0, CHANCE_CEILING);
         if (adventure) chance *= 2.0;
-        if (RNG::singleton().randf(RNG::LOOT) > chance) return;
+        // Whether this roll is made at all depends on the real-time cooldown, so it draws from the
+        // gems' own stream: a faster game speed must not shift the loot stream's coins and potions.
+        if (gem_rng_.randf() > chance) return;
     }
     int64_t amount = boss_pool ? sg_boss_drop_amount(coin_amount) : sg_drop_amount(coin_amount);
     if (adventure) amount *= 3;
     if (!boss_pool && _sg_carry >= CARRY_BONUS_FROM) {
-        const int64_t bonus = RNG::singleton().randi_range(RNG::LOOT, _sg_carry / 10, _sg_carry);
+        const int64_t bonus = gem_rng_.randi_range(_sg_carry / 10, _sg_carry);
         amount += std::min(bonus, _sg_carry);
     }
     amount = std::min(amount, room);

@@ -27,6 +27,11 @@ using engine::Variant;
 
 namespace {
 
+// Lifetimes of the zones the targeted tags lay, in game seconds.
+constexpr double BRAMBLES_LIFETIME_SEC = 12.0;
+constexpr double DELIRIUM_LIFETIME_SEC = 8.0;
+constexpr double SLOWING_AREA_LIFETIME_SEC = 16.0;
+
 double num(const Dictionary& tags, const StringName& key) {
     return TagParser::number(tags, key);
 }
@@ -142,7 +147,8 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
     // 7. The tag table, in the order of the incoming tags.
     TagFollowUpInterface* battle =
         unit.character_manager != nullptr ? unit.character_manager->tag_follow_ups() : nullptr;
-    const double zone_speed = std::max(unit.speed_scale * unit.speed_scale_mult, 0.25);
+    // A zone's lifetime is in game seconds and the zone counts it down at the game speed, so it is not
+    // divided by the speed here too (that made a zone at speed 5 last a fifth of its game time).
     auto summon_for = [&](std::string_view record_path, int64_t fleeting, bool always_personal) {
         if (battle == nullptr) return;
         const bool had = unit.personal_summon.get() != nullptr;
@@ -188,12 +194,12 @@ CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
                 battle->spawn_zones_random(TagParser::to_whole(TagParser::number(value), 0, 1000),
                                            brambles ? bramble_tags : delirium_tags,
                                            brambles ? "brambles" : "delirium", from,
-                                           (brambles ? 12.0 : 8.0) / zone_speed);
+                                           brambles ? BRAMBLES_LIFETIME_SEC : DELIRIUM_LIFETIME_SEC);
             }
         } else if (key == n.slowing_area) {
             if (battle != nullptr && battle->has_zones()) {
                 static const Dictionary slow_tags{{StringName("slow"), int64_t{8}}};
-                battle->spawn_zone_at(&unit, slow_tags, "slow", from, 0.8, 16.0 / zone_speed);
+                battle->spawn_zone_at(&unit, slow_tags, "slow", from, 0.8, SLOWING_AREA_LIFETIME_SEC);
             }
         } else if (key == n.collect) {
             if (battle != nullptr) {

@@ -221,6 +221,9 @@ void AbilityEffect::setup_fx(const AbilityFxSetup& setup) {
     sprite_->set_scale(Vector2(s, s));
     sprite_->set_speed_scale(static_cast<float>(speed_scale));
     anim_player_->set_speed_scale(speed_scale);
+    // The effect returns to its pool on the battle's clock, so the pool hands out its effects in the
+    // same order at every game speed.
+    self_destruct_->set_speed_scale(speed_scale);
 
     // 6. What plays.
     const bool is_ultimate_anim = animation.str().rfind("ultimate", 0) == 0;

@@ -9,6 +9,7 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/clock.h"
 #include "scenes/characters/battle_events.h"
 
 namespace game {
@@ -78,8 +79,8 @@ void BattleEffect::setup_fx(const AbilityFxSetup& setup) {
 void BattleEffect::_process(double delta) {
     if (!playing_) return;
     elapsed_ += delta * speed_;
-    if (!hit_done_ && elapsed_ >= DURATION * HIT_SHARE) deliver_area_hit();
-    if (elapsed_ >= DURATION) {
+    if (!hit_done_ && elapsed_ >= DURATION * HIT_SHARE - engine::TIME_EPSILON) deliver_area_hit();
+    if (elapsed_ >= DURATION - engine::TIME_EPSILON) {
         finish();
         return;
     }

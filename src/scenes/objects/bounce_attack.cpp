@@ -6,6 +6,7 @@
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/follow_up_hits.h"
+#include "services/game_time.h"
 
 namespace game {
 
@@ -106,13 +107,13 @@ engine::Task BounceAttack::_run(WeakRef<Character> caster, WeakRef<Character> fi
         if (gone(next)) break;
         _spawn_bounce_fx(here->get_global_position(), next->get_global_position(), s.effect_type);
         follow_up::submit_hop(caster.get(), next.get(), stats, tags, mult, ability_name, cast_id);
-        co_await engine::wait_seconds(HIT_WAIT_SEC, engine::Clock::ENGINE);
+        co_await wait_game_seconds(HIT_WAIT_SEC);
         if (gone(next)) break;
         hit.push_back(next);
         current = next;
         ++done;
         mult *= MULT_PER_HOP;
-        if (done < s.max_bounces) co_await engine::wait_seconds(HOP_WAIT_SEC, engine::Clock::ENGINE);
+        if (done < s.max_bounces) co_await wait_game_seconds(HOP_WAIT_SEC);
     }
     recycle();
 }

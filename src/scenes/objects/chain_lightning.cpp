@@ -8,6 +8,7 @@
 #include "scenes/objects/bounce_fx.h"
 #include "scenes/objects/chain_lightning_fx.h"
 #include "scenes/objects/follow_up_hits.h"
+#include "services/game_time.h"
 
 namespace game {
 
@@ -174,7 +175,7 @@ engine::Task ChainLightning::_run(WeakRef<Character> caster, WeakRef<Character> 
         origins = std::move(next);
         mult /= 2.0;
         chance /= 2.0;
-        if (wave < s.max_chain - 1) co_await engine::wait_seconds(WAVE_WAIT_SEC, engine::Clock::ENGINE);
+        if (wave < s.max_chain - 1) co_await wait_game_seconds(WAVE_WAIT_SEC);
     }
     recycle();
 }

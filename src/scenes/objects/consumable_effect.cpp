@@ -38,8 +38,11 @@ void ConsumableEffect::bomb_emit() {
 
 void ConsumableEffect::_process(double delta) {
     if (!playing_) return;
+    // The bomb goes off at the same moment of the battle at every game speed.
+    if (const GameManager* gm = find_game_manager(this)) delta *= gm->game_speed_factor();
     elapsed_ += delta;
-    if (current_mode == BOMB && !detonated_ && elapsed_ >= BOMB_SEC * DETONATION_SHARE) {
+    if (current_mode == BOMB && !detonated_ &&
+        elapsed_ >= BOMB_SEC * DETONATION_SHARE - engine::TIME_EPSILON) {
         detonated_ = true;
         bomb_emit();
     }

@@ -33,6 +33,8 @@ using engine::Vector2;
 
 namespace {
 
+const Color BOARD_INK(0.18f, 0.12f, 0.08f, 1.0f);
+
 bool name_disabled(const GameManager* g, const std::string& name) {
     return g != nullptr && g->disabled_items.has(Variant(name));
 }
@@ -98,6 +100,10 @@ void ItemPurchaseButton::build() {
 
     actual_purchase_button = add_action_button("ActualPurchaseButton", "Buy");
     actual_purchase_button->pressed.connect(this, [this] { purchase(); });
+    // The board is pale: its writing is in dark ink.
+    for (LocalizedLabel* l : {name_label, consumable_label, coupon_label, item_stats_name_label,
+                              item_description_label, price_label})
+        l->add_theme_color_override("font_color", BOARD_INK);
 }
 
 ItemManagerInterface* ItemPurchaseButton::item_manager() const {
@@ -262,7 +268,8 @@ void ItemPurchaseButton::set_card_disabled(bool value) {
 }
 
 void ItemPurchaseButton::set_disabled() {
-    purchase_button->set_disabled(true);
+    // The card can no longer be taken: its Select (or buy) button too.
+    set_card_disabled(true);
 }
 
 bool ItemPurchaseButton::purchased_visible() const {

@@ -4,6 +4,7 @@
 
 #include "engine/nodes2d/collision_shape2d.h"
 #include "engine/nodes2d/sprite2d.h"
+#include "engine/scene/clock.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "resources/rng.h"
@@ -99,7 +100,7 @@ void LingeringZone::_on_game_speed_changed(int64_t index) {
 void LingeringZone::_process(double delta) {
     if (is_dying || game_speed_factor <= 0.0) return;
     remaining_lifetime -= delta * game_speed_factor;
-    if (remaining_lifetime <= 0.0) fade_out();
+    if (remaining_lifetime <= engine::TIME_EPSILON) fade_out();
 }
 
 void LingeringZone::_on_area_entered(engine::Area2D* area) {

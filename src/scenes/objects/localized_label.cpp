@@ -224,6 +224,11 @@ void LocalizedLabel::refresh() {
     apply_locale_font();
     const std::string text = resolve_text();
     set_text(text);
+    // Before the label is ready its base font size is unknown: the fit waits for become_ready.
+    if (!label_ready_) {
+        refreshing_ = false;
+        return;
+    }
     if (fit_mode == FIT_TO_REFERENCE_BOX && auto_capture_reference && !has_reference_ &&
         current_locale_ == reference_locale)
         capture_reference_now();

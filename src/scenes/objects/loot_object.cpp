@@ -368,7 +368,13 @@ void LootObject::finish_reset() {
     loot_finished.emit();
 }
 
-void LootObject::_process(double delta) {
+void LootObject::_process(double frame_delta) {
+    // A battle's pickup lives on game time: what it brings (coins, a potion's healing, the draws of
+    // its landing) arrives at the same moment of the battle at every game speed, and waits while the
+    // game stands still. The route screen's loot keeps the frame's time.
+    double delta = frame_delta;
+    if (!adventure_loot)
+        if (const GameManager* g = gm()) delta *= g->game_speed_factor();
     switch (phase_) {
         case Phase::FLYING: {
             flight_elapsed_ += delta;
@@ -385,7 +391,7 @@ void LootObject::_process(double delta) {
         case Phase::LANDED:
             if (pickup_time_ > 0.0) {
                 pickup_time_ -= delta;
-                if (pickup_time_ <= 0.0) {
+                if (pickup_time_ <= engine::TIME_EPSILON) {
                     pickup_time_ = 0.0;
                     pick_up();
                     return;
@@ -411,7 +417,7 @@ void LootObject::_process(double delta) {
     // The flash timer runs from set-up; the flashing ends with the pickup going back unclaimed.
     if (phase_ != Phase::COLLECTING && flash_time_ > 0.0) {
         flash_time_ -= delta;
-        if (flash_time_ <= 0.0) {
+        if (flash_time_ <= engine::TIME_EPSILON) {
             flash_time_ = 0.0;
             flashing_ = true;
             flash_elapsed_ = 0.0;
@@ -421,7 +427,7 @@ void LootObject::_process(double delta) {
         flash_elapsed_ += delta;
         const bool on = static_cast<int>(flash_elapsed_ / 0.15) % 2 == 0;
         set_modulate(engine::Color(1.0f, 1.0f, 1.0f, on ? 1.0f : 0.35f));
-        if (flash_elapsed_ >= FLASH_SECONDS) reset();
+        if (flash_elapsed_ >= FLASH_SECONDS - engine::TIME_EPSILON) reset();
     }
 }
 

@@ -61,7 +61,8 @@ void PurchaseButton::build() {
     // The card body turns the card between its sides.
     add_body();
 
-    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 8, 12));
+    // The name keeps clear of the inspect button in the top corner.
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 22, 12));
     class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 20), Vector2(WIDTH - 8, 10));
     level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 30), Vector2(WIDTH - 8, 10));
 
@@ -487,7 +488,8 @@ void PurchaseButton::purchase() {
     GameManager* g = gm();
     if (g == nullptr || hired || character_dict.is_empty()) return;
     if (free_hero) {
-        g->spend_resource("supply_current", 1);
+        // A free hero still needs a place in the party, and a card set aside is not taken.
+        if (hire_button->is_disabled() || !g->spend_resource("supply_current", 1)) return;
         hired = true;
         g->party_array.push_back(Variant(character_dict.duplicate(true)));
         set_stats_side(false);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/core/log.h"
 #include "engine/core/string_utils.h"
 #include "engine/io/path.h"
 #include "engine/render/image.h"
@@ -32,7 +33,13 @@ bool is_safe_portrait_path(std::string_view path) {
 
 engine::Ref<engine::Texture> load_portrait(std::string_view path) {
     const std::string full = PortraitPath::loadable(path, ModLoader::get_mods_directory());
-    if (full.empty()) return {};
+    if (full.empty()) {
+        // A saved or modded path that leads out of the game's and the mods' folders, or to no picture.
+        if (!path.empty())
+            engine::push_warning("Refused the picture \"" + std::string(path) +
+                                 "\": only pictures inside the game's or a mod's folder are shown");
+        return {};
+    }
     return engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(full));
 }
 

@@ -123,9 +123,13 @@ void UltimateEffect::on_animation_finished() {
     clear.a = 0.0f;
     if (fade_ && is_inside_tree() && get_tree()->replay_tween(fade_)) {
         fade_to_->to(clear);
+        fade_->set_speed_scale(speed);
         return;
     }
     fade_ = create_tween();
+    // The fade ends the use on the battle's clock, so the effect is free again at the same moment of
+    // the battle at every game speed.
+    fade_->set_speed_scale(speed);
     fade_to_ = fade_->tween_property(modulate_property(), clear, FADE_SEC);
     fade_->tween_callback(
         [this] {
@@ -158,7 +162,8 @@ void UltimateEffect::linger_fire() {
     }
     engine::Dictionary config;
     config[StringName("size")] = LINGER_SIZE;
-    config[StringName("lifetime")] = LINGER_LIFETIME_SEC / std::max(speed, 0.25);
+    // Game seconds: the zone counts them down at the game speed.
+    config[StringName("lifetime")] = LINGER_LIFETIME_SEC;
     zones->spawn_zone_at(get_global_position(), engine::Dictionary{{StringName("burn"), int64_t(3)}}, 0,
                          StringName("burn"), caster, config);
 }
@@ -166,8 +171,11 @@ void UltimateEffect::linger_fire() {
 void UltimateEffect::random_speed(double variation) {
     // The speed decides when the strike lands and the burning patch is laid, so it is a fight roll
     // that replays with the seed, not a look.
+    // The draw moves the speed in steps of the game speed's own factor (at speed 1 by the draw itself),
+    // so the strike lands at the same moment of the battle at every game speed.
     const double drawn = RNG::singleton().randf_range(RNG::COMBAT, -variation, variation);
-    anim_player_->set_speed_scale(std::max(anim_player_->get_speed_scale() + drawn, 0.05));
+    const double game_factor = std::max(speed, 0.05);
+    anim_player_->set_speed_scale(std::max(anim_player_->get_speed_scale() + drawn * game_factor, 0.05));
 }
 
 void UltimateEffect::random_missile_scale() {

@@ -216,7 +216,7 @@ engine::Task ZoneManager::_spawn_random(int64_t count, Dictionary zone_tags, int
         if (spawned < n) {
             // A wait in game seconds: frame time times the zones' factor, still while paused.
             double waited = 0.0;
-            while (waited < random_spawn_delay) {
+            while (waited < random_spawn_delay - engine::TIME_EPSILON) {
                 co_await engine::next_frame();
                 engine::SceneTree* tree = get_tree();
                 if (tree == nullptr) co_return;

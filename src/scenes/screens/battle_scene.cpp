@@ -307,7 +307,8 @@ void BattleScene::set_idol_choice(IdolChoiceInterface* idol_choice) {
 }
 
 void BattleScene::_enter_tree() {
-    // The battle's logic runs in fixed steps of 1/60 s, whatever the drawing rate.
+    // The battle's logic runs in fixed steps of 1/60 s of game time, whatever the drawing rate; the
+    // director sets how many of them make 1/60 s of engine time (the game speed).
     get_tree()->set_fixed_logic_step(true);
     GameManager* gm = GameManager::get_singleton();
     if (gm != nullptr) {
@@ -321,7 +322,10 @@ void BattleScene::_enter_tree() {
 }
 
 void BattleScene::_exit_tree() {
-    if (get_tree() != nullptr) get_tree()->set_fixed_logic_step(false);
+    if (get_tree() != nullptr) {
+        get_tree()->set_fixed_logic_step(false);
+        get_tree()->set_logic_rate(1.0);
+    }
 }
 
 std::string BattleScene::music_of(int64_t map, bool final_battle) {

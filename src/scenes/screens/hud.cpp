@@ -162,23 +162,38 @@ void HUD::build_layout() {
     }
     consumable_row_->hide();
 
-    // Route-screen parts: the resource row (coins, wood, ore, supply), each with its icon, under the
-    // tavern's edge.
+    // Route-screen parts: the resource row (coins, wood, ore, supply), each with its icon, on its own
+    // strip under the tavern's edge.
     adventure_ui_ = make_group(layout_, "AdventureUI");
+    auto* resource_strip = adventure_ui_->create_child<engine::ColorRect>("ResourceStrip");
+    resource_strip->set_color(engine::Color(0.1f, 0.08f, 0.13f, 0.75f));
+    resource_strip->set_position(engine::Vector2(0, 25));
+    resource_strip->set_size(engine::Vector2(244, 11));
+    resource_strip->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     static const char* const RESOURCE_NAMES[4] = {"CoinsLabel", "WoodLabel", "OreLabel", "SupplyLabel"};
     static const char* const RESOURCE_ICONS[4] = {
         "res://assets/sprites/ui/hud/coin.png", "res://assets/sprites/overworld/resource-logs.png",
         "res://assets/sprites/overworld/resource-ore.png", "res://assets/sprites/ui/hud/heroes.png"};
     for (int i = 0; i < 4; ++i) {
         const float x = 4.0f + 60.0f * static_cast<float>(i);
-        const std::string icon = std::string(RESOURCE_NAMES[i]) + "Icon";
-        make_picture(adventure_ui_, icon.c_str(), RESOURCE_ICONS[i], engine::Vector2(x, 28),
-                     engine::Vector2(10, 10));
-        resource_labels_[static_cast<size_t>(i)] = make_label(
-            adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(x + 12, 27), engine::Vector2(44, 10));
+        const std::string icon_name = std::string(RESOURCE_NAMES[i]) + "Icon";
+        engine::TextureRect* icon = make_picture(adventure_ui_, icon_name.c_str(), RESOURCE_ICONS[i],
+                                                 engine::Vector2(x, 26), engine::Vector2(9, 9));
+        icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+        icon->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_CENTERED);
+        engine::Label* label = make_label(adventure_ui_, RESOURCE_NAMES[i], engine::Vector2(x + 12.0f, 25),
+                                          engine::Vector2(44, 11));
+        label->add_theme_font_size_override("font_size", 8);
+        resource_labels_[static_cast<size_t>(i)] = label;
     }
     adventure_ui_->hide();
     overworld_elements_ = make_group(layout_, "OverworldElements");
+    // Between battles: the button that shows the run's items.
+    items_button_ = overworld_elements_->create_child<engine::Button>("ItemsButton");
+    items_button_->set_position(engine::Vector2(424, 25));
+    items_button_->set_size(engine::Vector2(52, 11));
+    items_button_->pressed.connect(this, [this] { item_toggle.emit(); });
+    make_key_label(items_button_, "ItemsLabel", "Items", engine::Vector2(0, -2), engine::Vector2(52, 10));
     overworld_elements_->hide();
 
     // The bars and counters lie under the tavern; the top bar above it.
@@ -413,6 +428,13 @@ void HUD::_enter_tree() {
         }
     }
     refresh_consumables();
+    // A HUD made for the start of an adventure, or after a load, stays out of sight until the route
+    // screen fades it in (the route screen's left_battle brings its between-battles form).
+    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && !gm->in_battle) {
+        const AdventureManagerInterface* adventure = gm->get_adventure_manager();
+        if (adventure != nullptr && adventure->is_just_started_or_loaded())
+            layout_->set_modulate(layout_->get_modulate().with_alpha(0.0f));
+    }
     start_task(move_to_root());
 }
 
@@ -914,7 +936,11 @@ void HUD::left_battle() {
     }
     consumable_row_->hide();
     refresh_consumables();
-    tavern_->refresh();
+    update_resources();
+    // A run that has just started or been loaded keeps its tavern until the route screen shows it.
+    const AdventureManagerInterface* adventure =
+        game_manager_ != nullptr ? game_manager_->get_adventure_manager() : nullptr;
+    if (adventure == nullptr || !adventure->is_just_started_or_loaded()) tavern_->refresh();
 }
 
 void HUD::show_game_over() {
@@ -964,8 +990,10 @@ void HUD::show_stats() {
     const engine::Dictionary results_stats = manager->update_battle_stats(stats);
     GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
     if (gm != nullptr) gm->merge_battle_into_adventure(stats, true);
-    const bool final_stats = gm != nullptr && gm->game_mode == GameManager::ADVENTURE &&
-                             !results_stats.get(engine::StringName("success"), false).as_bool();
+    const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    if (adventure && manager->services().adventure != nullptr)
+        manager->services().adventure->merge_battle_results_into_adventure(results_stats, stats);
+    const bool final_stats = adventure && !results_stats.get(engine::StringName("success"), false).as_bool();
     const engine::WeakRef<HUD> self(this);
     results->show_results(results_stats, stats, manager->dead_mobs, manager->unlocks_dict, final_stats,
                           [self] {

@@ -191,6 +191,7 @@ public:
     engine::Control* consumable_row() const { return consumable_row_; }
     engine::Control* tavern_holder() const { return tavern_holder_; }
     engine::Control* defeat_screen() const { return defeat_screen_; }
+    engine::Button* items_button() const { return items_button_; }
     engine::Button* quit_button() const { return quit_button_; }
     // The toast stack over the battle (achievements and other notices).
     NotificationManager* notifications() const { return notifications_; }
@@ -273,6 +274,7 @@ private:
     engine::Control* battle_ui_ = nullptr;
     engine::Control* adventure_ui_ = nullptr;
     engine::Control* overworld_elements_ = nullptr;
+    engine::Button* items_button_ = nullptr;
     engine::Control* ui_block_ = nullptr;
     engine::Control* pause_screen_ = nullptr;
     engine::Button* pause_speed_button_ = nullptr;

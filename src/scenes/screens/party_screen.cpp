@@ -16,6 +16,7 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/h_slider.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/adventure_manager_interface.h"
 #include "resources/achievement.h"
 #include "resources/hero_gen.h"
 #include "resources/hero_unlock_table.h"
@@ -28,6 +29,7 @@
 #include "scenes/objects/battle_input.h"
 #include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/map_widgets.h"
 #include "scenes/objects/party_widgets.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/screens/ascension_figure.h"
@@ -292,7 +294,8 @@ void PartyScreen::build_layout() {
     adventure_content->set_size(Vector2(480, 162));
     adventure_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     make_panel(adventure_content, "AdventurePanel", Vector2(4, 2), Vector2(472, 158));
-    make_label(adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40), "PARTY_ADVENTURE_TEXT");
+    make_label(adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40), "PARTY_ADVENTURE_TEXT")
+        ->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     adventure_content->hide();
 
     // The map list.
@@ -356,11 +359,11 @@ void PartyScreen::build_layout() {
     mode_locks[1] = make_lock(mode_options, "BossRushLock", Vector2(96, 67));
     mode_locks[2] = make_lock(mode_options, "AutomodeLock", Vector2(96, 85));
 
-    quest_box = map_panel->create_child<engine::Control>("QuestBox");
+    quest_box = map_panel->add_child(std::make_unique<QuestBox>());
     quest_box->set_position(Vector2(0, 44));
     quest_box->set_size(Vector2(236, 114));
-    quest_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     make_panel(quest_box, "QuestBack", Vector2(4, 0), Vector2(232, 114));
+    quest_box->move_child(quest_box->get_node_or_null("QuestBack"), 0);
     quest_box->hide();
 
     daily_panel = map_panel->create_child<engine::Control>("DailyPanel");
@@ -438,15 +441,15 @@ void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open
     const size_t index = map_buttons.size();
     const float x = 8.0f + 114.0f * static_cast<float>(index % 2);
     const float y = 20.0f + 22.0f * static_cast<float>(index / 2);
-    auto* b = make_button(map_list, ("MapButton" + std::to_string(map->map_id)).c_str(), Vector2(x, y),
-                          Vector2(110, 20), map->map_name);
+    auto* b = map_list->add_child(std::make_unique<MapButton>("MapButton" + std::to_string(map->map_id)));
+    b->map_resource = map;
+    b->set_position(Vector2(x, y));
+    b->set_size(Vector2(110, 20));
     if (!open) {
-        b->set_disabled(true);
-        b->set_tooltip_text(engine::tr(tooltip));
-        make_lock(b, "Lock", Vector2(96, 4));
+        b->set_tooltip(tooltip);
+        b->set_locked(true);
     }
-    if (map->map_id == ENDLESS_MAP) b->set_modulate(engine::Color(1.0f, 0.85f, 0.4f, 1.0f));
-    b->pressed.connect(this, [this, map] { new_map_selected(map); });
+    b->map_selected.connect(this, [this](engine::Ref<AdventureMap> target) { new_map_selected(target); });
     map_buttons.push_back(b);
 }
 
@@ -593,19 +596,9 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     boss_rush_box->set_pressed(false);
     _on_turbo_checkbox_toggled(false);
     _on_boss_rush_checkbox_toggled(false);
-    // The quest box: one line per quest of the map.
-    for (engine::Node* child : quest_box->get_children())
-        if (child->get_name() != "QuestBack") child->queue_free();
-    for (size_t i = 0; i < target_map->quests.size(); ++i) {
-        engine::Ref<Achievement> quest = Achievement::load(target_map->quests[i]);
-        auto* line =
-            make_label(quest_box, ("Quest" + std::to_string(i)).c_str(), Vector2(10, 6.0f + 16.0f * float(i)),
-                       Vector2(220, 14), quest ? quest->ach_name : target_map->quests[i]);
-        if (quest && unlocked(g->achievements,
-                              RecordLoader::normalize(target_map->quests[i])
-                                  .substr(RecordLoader::normalize(target_map->quests[i]).rfind('/') + 1)))
-            line->set_modulate(engine::Color(0.6f, 1.0f, 0.6f, 1.0f));
-    }
+    // The quest box: one ticked or open line per quest of the map.
+    quest_box->setup_from_map(target_map);
+    quest_box->deactivate_check_boxes();
     const bool daily = target_map->map_id == DAILY_MAP;
     if (daily) {
         quest_box->hide();
@@ -1010,33 +1003,13 @@ void PartyScreen::_on_start_button_pressed() {
 
     if (g->game_mode == GameManager::BATTLE || g->game_mode == GameManager::ENDLESS) {
         g->last_mode_select = 0;
-        g->active_skill_tags = g->build_active_skill_tags();
-        if (g->active_map_mods.has(Variant("extra_skilled"))) {
-            Dictionary doubled;
-            const Array keys = g->active_skill_tags.keys();
-            for (int64_t i = 0; i < keys.size(); ++i) {
-                const Variant v = g->active_skill_tags.get(keys[i], Variant());
-                doubled.set(keys[i], v.is_int() ? Variant(v.as_int() * 2) : Variant(v.as_float() * 2.0));
-            }
-            g->active_skill_tags = doubled;
-        }
         const engine::Ref<AdventureMap> map = current_map_resource;
-        g->map_special_type = map ? map->associated_type : 0;
-        if (g->game_mode == GameManager::BATTLE) g->difficulty_mod = map ? map->base_difficulty : 1.0;
-        if (g->daily_run)
-            g->difficulty_mod = static_cast<double>(daily_diff);
-        else
-            g->difficulty_mod += static_cast<double>(STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)]);
-        const int64_t fresh =
-            g->active_skill_tags.get(Variant("skill_fresh_start"), Variant(int64_t{0})).as_int();
-        g->set_coin_balance(Variant(START_COINS + fresh));
-        if (g->active_map_mods.has(Variant("starters_only"))) {
-            g->supply_max = g->party_array.size();
-        } else {
-            g->supply_max = BASE_SUPPLY;
-            if (g->active_skill_tags.has(Variant("max_party")))
-                g->supply_max += g->skill_tags.get(Variant("max_party"), Variant(int64_t{0})).as_int();
-        }
+        GameManager::BattleRun run;
+        run.base_difficulty = map ? map->base_difficulty : 1.0;
+        run.map_special_type = map ? map->associated_type : 0;
+        run.difficulty_step = slider_step();
+        if (g->daily_run) run.daily_difficulty = daily_diff;
+        g->begin_battle_run(run);
         const int64_t id = map ? map->map_id : 1;
         if (id == ENDLESS_MAP || id == DAILY_MAP) {
             g->game_mode = GameManager::ENDLESS;
@@ -1065,6 +1038,7 @@ void PartyScreen::_on_start_button_pressed() {
     if (FileManager* files = g->get_file_manager()) files->erase_adventure_data();
     g->set_coin_balance(Variant(ADVENTURE_COINS));
     g->difficulty_mod = 1.0;
+    if (AdventureManagerInterface* adventure = g->get_adventure_manager()) adventure->mark_just_started();
     fade_to(ROUTE_SCENE);
 }
 

@@ -15,6 +15,7 @@
 #include "resources/char_class.h"
 #include "resources/item_resource.h"
 #include "resources/map_mod.h"
+#include "services/game_manager.h"
 
 namespace engine {
 class CanvasLayer;
@@ -30,6 +31,7 @@ class TextureRect;
 namespace game {
 
 class AudioButton;
+class QuestBox;
 class DiffMeter;
 class EndlessPreview;
 class MapDifficultyIndicator;
@@ -56,13 +58,13 @@ public:
     static constexpr int64_t STARTING_LEVEL = 3;
     static constexpr int64_t ENDLESS_MAP = 99;
     static constexpr int64_t DAILY_MAP = 100;
-    static constexpr std::array<int64_t, 10> STEP_ADDITIONS{0, 2, 4, 7, 10, 12, 14, 17, 20, 25};
-    static constexpr int64_t NORMAL_STEPS = 5;
-    static constexpr int64_t ENDLESS_STEPS = 10;
+    static constexpr const std::array<int64_t, 10>& STEP_ADDITIONS = GameManager::DIFFICULTY_STEP_ADDITIONS;
+    static constexpr int64_t NORMAL_STEPS = GameManager::BATTLE_STEPS;
+    static constexpr int64_t ENDLESS_STEPS = GameManager::ENDLESS_STEPS;
     static constexpr int64_t FIRST_DAILY_GEM_BONUS = 5;
     static constexpr int64_t START_COINS = 100;
     static constexpr int64_t ADVENTURE_COINS = 150;
-    static constexpr int64_t BASE_SUPPLY = 20;
+    static constexpr int64_t BASE_SUPPLY = GameManager::RUN_BASE_SUPPLY;
     // Classes that only come into a battle as summons: never in the roster.
     static constexpr std::array<std::string_view, 1> SUMMON_ONLY{"TURRET_CLASS_NAME"};
 
@@ -184,7 +186,7 @@ public:
     AudioButton* return_to_map_list = nullptr;
     AudioButton* show_quests = nullptr;
     AudioButton* show_leaderboard = nullptr;
-    engine::Control* quest_box = nullptr;
+    QuestBox* quest_box = nullptr;
     std::array<LocalizedLabel*, 6> stat_labels{};
     LocalizedLabel* daily_date_label = nullptr;
     LocalizedLabel* daily_time_label = nullptr;

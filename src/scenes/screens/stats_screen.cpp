@@ -16,10 +16,12 @@
 #include "engine/ui/tab_container.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/data_catalog.h"
+#include "resources/record_loader.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/leaderboard_line.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/map_widgets.h"
 #include "scenes/objects/special_stat.h"
 #include "scenes/objects/stat_line.h"
 #include "scenes/objects/stats_hero_icon.h"
@@ -423,13 +425,8 @@ void StatsScreen::fill_adventure_results() {
         adv_mvp_label->set_name(mvp.get(StringName("hero_name"), std::string()).as_string());
         adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
         adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
-        engine::Ref<engine::Texture> portrait;
-        if (mvp.get(StringName("is_ascended"), false).as_bool())
-            portrait = mvp.get(StringName("ascension_texture")).as_ref<engine::Texture>();
-        if (!portrait) {
-            const std::string path = mvp.get(StringName("character_texture"), std::string()).as_string();
-            if (!path.empty()) portrait = texture_of(Variant(path));
-        }
+        // An ascended MVP's picture is made again from its two classes (a save keeps no pictures).
+        engine::Ref<engine::Texture> portrait = stat_portrait(mvp);
         if (portrait) {
             adv_mvp_icon->set_texture(portrait);
             adv_mvp_icon->cut();
@@ -440,13 +437,16 @@ void StatsScreen::fill_adventure_results() {
     const Variant history = t.get(StringName("map_history"), engine::Array());
     if (!history.is_array()) return;
     const engine::Array rows = history.as_array();
+    // One line per battle of the route, with its map's picture.
+    std::vector<engine::Ref<AdventureMap>> maps;
+    for (const char* path : AdventureMap::BATTLE_MAPS)
+        if (engine::Ref<AdventureMap> m = RecordLoader::singleton().load<AdventureMap>(path))
+            maps.push_back(m);
     for (int64_t i = 0; i < rows.size(); ++i) {
-        const Dictionary entry = rows[i].is_dictionary() ? rows[i].as_dictionary() : Dictionary();
-        auto* row = map_history->add_child(std::make_unique<engine::HBoxContainer>("MapHistoryRow"));
-        row->set_meta(StringName("map_history_dict"), entry);
-        caption(row, "Step", std::to_string(i + 1), 12);
-        caption(row, "MapName", entry.get(StringName("map_name"), std::string()).as_string(), 90);
-        caption(row, "Difficulty", entry.get(StringName("difficulty_name"), std::string()).as_string(), 70);
+        auto row = std::make_unique<MapHistoryLine>("MapHistoryRow");
+        row->map_history_dict = rows[i].is_dictionary() ? rows[i].as_dictionary() : Dictionary();
+        row->possible_maps = maps;
+        map_history->add_child(std::move(row));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
@@ -98,9 +99,21 @@ private:
     bool in_ = false;
 };
 
+namespace {
+Tavern::AdventureSource& adventure_source() {
+    static Tavern::AdventureSource source;
+    return source;
+}
+} // namespace
+
+void Tavern::set_adventure_source(AdventureSource source) {
+    adventure_source() = std::move(source);
+}
+
 Tavern::Tavern() : engine::Control("Tavern") {
     add_to_group(StringName(GROUP));
     own_adventure_ = std::make_unique<TavernAdventureState>();
+    if (adventure_source()) run_adventure_ = adventure_source()();
     director_hire_ = std::make_unique<DirectorHire>();
     build();
 }
@@ -222,7 +235,9 @@ bool Tavern::in_adventure() const {
 }
 
 TavernAdventureInterface* Tavern::card_adventure() {
-    return adventure_ != nullptr ? adventure_ : own_adventure_.get();
+    if (adventure_ != nullptr) return adventure_;
+    if (TavernAdventureInterface* run = run_adventure_.get()) return run;
+    return own_adventure_.get();
 }
 
 TavernBattleInterface* Tavern::card_battle() {
@@ -309,7 +324,11 @@ void Tavern::set_up() {
     TavernAdventureInterface* adv = card_adventure();
     adv->saving_game.connect(this, [this] { to_dict(); });
     adv->loading_game.connect(this, [this] { load_from_dict(); });
-    if (GameManager* g = gm()) g->game_speed_changed.connect(this, [this](int64_t s) { new_game_speed(s); });
+    if (GameManager* g = gm()) {
+        g->game_speed_changed.connect(this, [this](int64_t s) { new_game_speed(s); });
+        // The clocks start at the speed the game stands at, not at the first change of it.
+        if (g->game_speed > 0) new_game_speed(g->game_speed);
+    }
 
     bool restricted = false;
     std::vector<engine::Ref<CharClass>> list = starting_classes(restricted);
@@ -505,14 +524,24 @@ engine::Task Tavern::restock(int64_t token) {
     if (buttons[1]->went_away && !third) buttons[1]->come_in();
     if (buttons[3]->went_away && fourth) buttons[3]->come_in();
     arrange_cards();
+    // Every card's item is drawn at once; only their showing is spread out. The pauses between the
+    // cards run on the engine clock, and a draw made after one would land at another moment of the
+    // battle at another game speed, between other draws of the shop's stream. A shop nobody sees
+    // (closed, or autoplay buying from it) shows its cards without the pauses, as its offer cards do,
+    // so what can be bought does not depend on the game speed.
+    std::vector<engine::Ref<ItemResource>> picks;
     for (size_t i = 0; i < item_buttons.size(); ++i) {
         engine::Ref<ItemResource> item = pick_item_weighted(pool);
         if (item) pool.erase(std::find(pool.begin(), pool.end(), item));
-        item_buttons[i]->register_item(item);
+        picks.push_back(item);
+    }
+    for (size_t i = 0; i < item_buttons.size(); ++i) {
+        item_buttons[i]->register_item(picks[i]);
         if (item_buttons[1]->went_away && !fourth) {
             item_buttons[1]->come_in();
             arrange_cards();
         }
+        if (!item_buttons[i]->is_on_screen()) continue;
         co_await engine::wait_seconds(ITEM_CARD_WAIT);
         if (token != restock_token_) co_return;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
+#include "interfaces/service_ref.h"
 #include "interfaces/tavern_interface.h"
 #include "interfaces/tavern_services_interface.h"
 #include "resources/char_class.h"
@@ -143,6 +145,10 @@ public:
     // The services of the moment; each may be replaced before the tavern enters the tree (tests, the
     // adventure). Not owned.
     void set_adventure(TavernAdventureInterface* adventure) { adventure_ = adventure; }
+    // The game's adventure state, which the composition root hands every tavern as it is made; without
+    // it (or once it is gone) a tavern keeps its own plain record.
+    using AdventureSource = std::function<ServiceRef<TavernAdventureInterface>()>;
+    static void set_adventure_source(AdventureSource source);
     void set_roster(TavernRosterInterface* roster) { roster_ = roster; }
 
     // --- the rules, as pure computations ---
@@ -225,6 +231,7 @@ private:
 
     std::vector<engine::Ref<CharClass>> hero_list_;
     TavernAdventureInterface* adventure_ = nullptr;
+    ServiceRef<TavernAdventureInterface> run_adventure_;
     TavernRosterInterface* roster_ = nullptr;
     std::unique_ptr<TavernAdventureState> own_adventure_;
     std::unique_ptr<DirectorHire> director_hire_;

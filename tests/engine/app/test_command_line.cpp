@@ -37,6 +37,8 @@ TEST(CommandLine, RejectsBadInputWithAClearMessage) {
         {{"--seed", "abc"}, "--seed"},
         {{"--store", "online"}, "--store"},
         {{"--screenshot", ""}, "--screenshot"},
+        {{"--battle", "1", "--profile"}, "option --profile needs a value"},
+        {{"--battle", "1", "--difficulty"}, "option --difficulty needs a value"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -140,6 +142,14 @@ TEST(CommandLine, FlagsOutsideTheirCombinationsAreRefused) {
         {{"--help", "--mode", "endless"}, ""},
         {{"-h", "--autoplay"}, ""},
         {{"--scene", "x", "--frames", "3", "--headless", "--screenshot", "s.png"}, ""},
+        // A whole adventure: the speed and autoplay work there too, the battle's own flags do not.
+        {{"--adventure", "--autoplay", "--speed", "3", "--seed", "4", "--headless"}, ""},
+        {{"--autoplay"}, "option --autoplay works only with --battle or --adventure"},
+        {{"--adventure", "--battle", "1"}, "option --adventure cannot be used with --battle"},
+        {{"--adventure", "--scene", "x"}, "option --adventure cannot be used with --scene"},
+        {{"--adventure", "--party", "p.json"}, "option --party works only with --battle"},
+        {{"--adventure", "--spells", "Comet"}, "option --spells works only with --battle"},
+        {{"--adventure", "--speed", "6"}, "--speed takes a whole number from 1 to 5, not '6'"},
         {{"--trailer", "items"}, "option --trailer works only with --scene"},
         {{"--scene", "trailer", "--trailer", "bogus"},
          "--trailer takes 'items', 'heroes', 'mobs' or 'ascensions', not 'bogus'"},
@@ -174,9 +184,13 @@ TEST(CommandLine, TheHelpListsEveryFlagOfTheTable) {
         ASSERT_NE(at, std::string::npos) << line;
         const std::string row = usage.substr(at, usage.find('\n', at) - at);
         EXPECT_NE(row.find(std::string(f.help)), std::string::npos) << row;
-        for (std::string_view need : {f.needs, f.excludes}) {
-            if (!need.empty()) {
-                EXPECT_NE(row.find(std::string(need)), std::string::npos) << row;
+        // Every flag it needs or cannot go with is named.
+        for (std::string_view list : {f.needs, f.excludes}) {
+            for (size_t start = 0; start < list.size();) {
+                size_t end = list.find(' ', start);
+                if (end == std::string_view::npos) end = list.size();
+                EXPECT_NE(row.find(std::string(list.substr(start, end - start))), std::string::npos) << row;
+                start = end + 1;
             }
         }
     }

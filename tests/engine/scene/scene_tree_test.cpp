@@ -299,6 +299,74 @@ TEST_F(SceneTreeTest, FixedTicksOverUnevenFrames) {
     }
 }
 
+// With the fixed logic step a faster game runs more frames, each of the same game length: at rate r a
+// frame is 1/(60 r) s of engine time, runs one tick of that length, and r of them make 1/60 s. Slow
+// motion runs fewer frames per real second, never shorter ones; stopped time keeps 60 empty frames.
+TEST_F(SceneTreeTest, TheLogicRateRunsMoreFramesOfOneGameLength) {
+    struct Case {
+        double rate;
+        double time_scale;
+        double drawn_fps;
+        int draws;
+        int frames; // logic frames over all the draws
+    };
+    const Case cases[] = {
+        {1.0, 1.0, 60.0, 60, 60},  {5.0, 1.0, 60.0, 60, 300}, {1.5, 1.0, 60.0, 60, 90},
+        {3.5, 1.0, 30.0, 30, 210}, {2.0, 0.5, 60.0, 60, 60},  {5.0, 0.4, 144.0, 144, 120},
+        {0.5, 1.0, 60.0, 60, 60},  {2.0, 0.0, 60.0, 60, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rate " << c.rate << " time scale " << c.time_scale);
+        SceneTree t;
+        Input in(&map);
+        t.set_input(&in);
+        auto* n = t.get_root()->add_child(std::make_unique<ProbeNode>("N", nullptr));
+        n->set_process(true);
+        n->set_physics_process(true);
+        t.set_fixed_logic_step(true);
+        t.set_logic_rate(c.rate);
+        t.set_time_scale(c.time_scale);
+        const uint64_t before = t.get_frame();
+        for (int i = 0; i < c.draws; ++i)
+            t.step(1.0 / c.drawn_fps);
+        EXPECT_EQ(static_cast<int>(t.get_frame() - before), c.frames);
+        EXPECT_EQ(n->physics_count, c.frames); // one tick a frame
+        const double rate = std::max(c.rate, 1.0);
+        const double engine_step = c.time_scale > 0.0 ? SceneTree::PHYSICS_STEP / rate : 0.0;
+        EXPECT_DOUBLE_EQ(n->last_delta, engine_step);
+        EXPECT_DOUBLE_EQ(n->last_physics_delta, engine_step);
+        // The engine time of a frame times the rate is the same 1/60 s, to the last bit, at every rate.
+        if (c.time_scale > 0.0) {
+            EXPECT_EQ(n->last_delta * rate, SceneTree::PHYSICS_STEP);
+        }
+    }
+}
+
+TEST_F(SceneTreeTest, TheLogicRateKeepsItsCapAndIsOnlyForTheFixedStep) {
+    SceneTree t;
+    Input in(&map);
+    t.set_input(&in);
+    auto* n = t.get_root()->add_child(std::make_unique<ProbeNode>("N", nullptr));
+    n->set_process(true);
+    t.set_logic_rate(5.0);
+    t.step(1.0 / 60.0); // without the fixed step a frame is a frame
+    EXPECT_EQ(n->process_count, 1);
+    EXPECT_DOUBLE_EQ(n->last_delta, 1.0 / 60.0);
+    t.set_fixed_logic_step(true);
+    n->process_count = 0;
+    t.step(1.0); // a long frame runs the cap (8 frames per 1/60 s of the rate), the rest is dropped
+    EXPECT_EQ(n->process_count, SceneTree::MAX_PHYSICS_STEPS_PER_FRAME * 5);
+    n->process_count = 0;
+    t.step(1.0 / 60.0);
+    EXPECT_EQ(n->process_count, 5);
+    for (double bad : {-2.0, 0.0, double(NAN), double(INFINITY)}) {
+        t.set_logic_rate(bad);
+        EXPECT_EQ(t.get_logic_rate(), 1.0) << bad;
+    }
+    t.set_logic_rate(1000.0);
+    EXPECT_EQ(t.get_logic_rate(), SceneTree::MAX_LOGIC_RATE);
+}
+
 // The frame rate counts drawn frames (calls of step), not logic frames, over each whole second of
 // real time, and is renewed once a second.
 TEST_F(SceneTreeTest, FramesPerSecondCountsDrawnFramesOverEachSecond) {

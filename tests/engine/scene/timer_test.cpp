@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/log_capture.h"
 #include "engine/core/weak_ref.h"
 #include "engine/scene/timer.h"
@@ -100,6 +102,44 @@ TEST_F(TimerTest, PauseTimeScaleAndClocks) {
         frames(8, 0.125);
         EXPECT_EQ(timeouts, c.fires_in_8_frames) << c.name;
         root()->remove_child(t);
+    }
+}
+
+// A timer's speed scale makes it count that many seconds per second of its clock: a change mid-wait
+// carries the time counted so far, 0 holds it, and a wait that is a whole number of frames of another
+// length ends in that frame despite the rounding of the sums.
+TEST_F(TimerTest, SpeedScaleCountsTheGamesOwnSecondsAndCarriesThemOverAChange) {
+    Timer* t = add_timer(1.0, true);
+    t->set_speed_scale(2.0);
+    t->start();
+    frames(15, 1.0 / 60.0); // half of the second at twice the speed
+    EXPECT_NEAR(t->get_time_left(), 0.5, 1e-12);
+    t->set_speed_scale(0.0);
+    frames(30, 1.0 / 60.0);
+    EXPECT_NEAR(t->get_time_left(), 0.5, 1e-12);
+    t->set_speed_scale(5.0);
+    frames(5, 1.0 / 60.0);
+    EXPECT_EQ(timeouts, 0);
+    frames(1, 1.0 / 60.0);
+    EXPECT_EQ(timeouts, 1);
+    for (double bad : {-1.0, double(NAN)}) {
+        t->set_speed_scale(bad);
+        EXPECT_EQ(t->get_speed_scale(), 0.0) << bad;
+    }
+
+    // One second of game time in frames of 1/(60 s) at each speed: 60 frames whatever the speed.
+    for (double speed : {1.0, 1.5, 2.0, 3.5, 5.0}) {
+        SCOPED_TRACE(speed);
+        timeouts = 0;
+        Timer* plain = add_timer(1.0 / speed, true);
+        Timer* scaled = add_timer(1.0, true);
+        scaled->set_speed_scale(speed);
+        plain->start();
+        scaled->start();
+        frames(59, 1.0 / 60.0 / speed);
+        EXPECT_EQ(timeouts, 0);
+        frames(1, 1.0 / 60.0 / speed);
+        EXPECT_EQ(timeouts, 2);
     }
 }
 

@@ -33,7 +33,7 @@ protected:
     void stop_an_endless_battle(int signal);
 };
 
-TEST_F(BattleCommandTest, BadMapsModesSpeedsAndPartiesExitWithCodeTwo) {
+TEST_F(BattleCommandTest, BadMapsModesSpeedsDifficultiesAndPartiesExitWithCodeTwo) {
     const std::string bad_json = write("bad.json", "[{\"hero_class\": ").string();
     const std::string not_list = write("dict.json", "{\"hero_class\": \"knight\"}").string();
     const std::string unknown =
@@ -78,6 +78,11 @@ TEST_F(BattleCommandTest, BadMapsModesSpeedsAndPartiesExitWithCodeTwo) {
         {"--battle 1 --party " + huge_number, "holds a number too large to read at line 1"},
         {"--battle 1 --party " + too_big, "is larger than 4 MiB"},
         {"--battle 1 --spells Comet,No_Such_Spell", "unknown spell 'No_Such_Spell'"},
+        {"--battle 1 --difficulty 0", "--difficulty takes a whole number from 1 to 10, not '0'"},
+        {"--battle 1 --difficulty 6", "--difficulty takes a whole number from 1 to 5, not '6'"},
+        {"--battle 1 --mode endless --difficulty 11",
+         "--difficulty takes a whole number from 1 to 10, not '11'"},
+        {"--battle 1 --difficulty hard", "--difficulty takes a whole number from 1 to 10, not 'hard'"},
     };
     for (const Case& c : cases) {
         // A file the game would wait on shows as a run that never ends: the time limit ends it.
@@ -98,7 +103,9 @@ TEST_F(BattleCommandTest, AHeadlessBattlePrintsItsSummaryAsJson) {
     const std::optional<engine::Variant> parsed = engine::JSON::parse(r.out);
     ASSERT_TRUE(parsed && parsed->is_dictionary()) << r.out;
     const engine::Dictionary summary = parsed->as_dictionary();
-    EXPECT_EQ(summary.size(), 20) << r.out; // the 17 summary keys, the outcome, the achievements, the census
+    EXPECT_EQ(summary.size(), 21) << r.out; // the 17 summary keys, the outcome, the achievements, the
+                                            // census and the game time
+    EXPECT_GT(summary.get("game_seconds", 0.0).as_float(), 0.0);
     EXPECT_TRUE(summary.get("achievements", engine::Variant()).is_array()) << r.out;
     EXPECT_EQ(summary.get("outcome", "").as_string(), "game_over");
     EXPECT_EQ(summary.get("map_name", "").as_string(), "Endless");

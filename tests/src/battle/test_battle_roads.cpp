@@ -9,12 +9,15 @@
 
 #include "battle_cli.h"
 #include "common/io_test_support.h"
+#include "game_services.h"
 #include "interfaces/adventure_battle_interface.h"
 #include "interfaces/battle_results_interface.h"
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/screens/battle_scene.h"
+#include "services/adventure_manager.h"
+#include "services/file_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -144,9 +147,12 @@ TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRo
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
-    AdventureBattleState& adventure = s.scene()->adventure_state();
-    adventure.waves = 10;
-    adventure.adv_difficulty = 3;
+    // An adventure's battle works on the game's adventure service.
+    AdventureManager& adventure = *s.services().adventure_manager();
+    adventure.run.waves_override = 10;
+    adventure.run.adventure_difficulty = 3;
+    adventure.save_adventure();
+    s.services().file_manager()->flush_saves();
     s.scene()->null_results().auto_finish = true;
     s.game_manager()->hero_invuln = true;
     s.run();
@@ -160,9 +166,9 @@ TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRo
     EXPECT_TRUE(s.summary().get(StringName("success"), false).as_bool());
     EXPECT_EQ(d->end_flows_run, 1);
     // On to the route: the adventure grows harder by one; its save stays.
-    EXPECT_EQ(adventure.adv_difficulty, 4);
-    EXPECT_FALSE(adventure.deleted);
-    EXPECT_EQ(adventure.merged_battles, 1);
+    EXPECT_EQ(adventure.run.adventure_difficulty, 4);
+    EXPECT_TRUE(s.services().file_manager()->has_adventure_data());
+    EXPECT_EQ(adventure.run.adventure_stats.get(StringName("map_history")).as_array().size(), 1);
     EXPECT_EQ(s.game_manager()->party_array.size(), 8);
 }
 
@@ -179,7 +185,9 @@ TEST(BattleRoads, TheAdventureFinalBattleGoesThroughItsPhasesAndEndsTheAdventure
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
-    AdventureBattleState& adventure = s.scene()->adventure_state();
+    AdventureManager& adventure = *s.services().adventure_manager();
+    adventure.save_adventure();
+    s.services().file_manager()->flush_saves();
     s.scene()->null_results().auto_finish = true;
     s.game_manager()->hero_invuln = true;
     std::vector<int64_t> phases;
@@ -192,8 +200,8 @@ TEST(BattleRoads, TheAdventureFinalBattleGoesThroughItsPhasesAndEndsTheAdventure
     EXPECT_EQ(d->end_flows_run, 1);
     EXPECT_TRUE(s.summary().get(StringName("success"), false).as_bool());
     // A won final battle ends the adventure: its save is deleted and the run state starts afresh.
-    EXPECT_TRUE(adventure.deleted);
-    EXPECT_EQ(adventure.merged_battles, 1);
+    EXPECT_FALSE(s.services().file_manager()->has_adventure_data());
+    EXPECT_EQ(adventure.run.adventure_stats, AdventureManager::fresh_totals()) << "the run is over and reset";
 }
 
 } // namespace

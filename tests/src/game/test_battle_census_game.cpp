@@ -211,7 +211,11 @@ protected:
     void open_the_roster() {
         HUD* hud = HUD::live_instance();
         ASSERT_NE(hud, nullptr);
-        harness->advance_seconds(1.0); // a sheet just closed has slid away
+        // A sheet just closed slides away first (on the game's clock, slower in a slow motion).
+        for (int i = 0; i < 10 && harness->tree().get_root()->find_child("CharacterSheet", true) != nullptr;
+             ++i)
+            harness->advance_seconds(0.5);
+        ASSERT_EQ(harness->tree().get_root()->find_child("CharacterSheet", true), nullptr);
         const engine::Rect2 r = hud->roster_button()->get_global_rect();
         harness->click(r.position + r.size / 2.0f);
         harness->advance_seconds(1.0);
@@ -274,7 +278,9 @@ protected:
 TEST_F(BattleCensusGame, AnAutoplayBattleShowsEveryFeature) {
     start(GameManager::BATTLE, false);
     CharacterManager* d = battle->director();
-    play_until([&] { return d->current_wave() >= 24; }, 60 * 60 * 40);
+    // The battle's autoplay saves for a spellbook longer than the endless run's: it plays on until the
+    // first spell is cast.
+    play_until([&] { return d->current_wave() >= 24 && seen.spells_cast_from_panel > 0; }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
     open_the_roster();

@@ -131,8 +131,9 @@ TEST(BattleOnStage, EverySpeedIndexScalesTheBattleOnce) {
     }
 }
 
-// Once the battle has gone quiet (the party paused between kills, every text, effect and pickup
-// played out), every pool of the stage is back to nothing active.
+// Once the battle has gone quiet (the party paused between kills, every text and effect played out),
+// the stage's effect and text pools are back to nothing active. Pickups live on the battle's clock:
+// they wait while it stands, and play out once it runs again.
 TEST(BattleOnStage, PoolsComeBackToRestWhenTheBattleIsIdle) {
     TempUserDir dir;
     BattleSession s(on_map(2, 3));
@@ -147,11 +148,12 @@ TEST(BattleOnStage, PoolsComeBackToRestWhenTheBattleIsIdle) {
     // The battle stops: no unit acts; what is on screen finishes on engine time.
     s.game_manager()->game_speed = 0;
     s.game_manager()->game_speed_changed.emit(0);
+    const size_t pickups_out = stage->loot()->pool_size() - stage->loot()->idle_count();
     for (int i = 0; i < 60 * 12; ++i)
         s.step_frame();
     EXPECT_EQ(stage->effects()->active_fx, 0);
     EXPECT_EQ(stage->texts()->active_labels, 0);
-    EXPECT_EQ(stage->loot()->pool_size() - stage->loot()->idle_count(), 0u);
+    EXPECT_EQ(stage->loot()->pool_size() - stage->loot()->idle_count(), pickups_out);
 }
 
 } // namespace

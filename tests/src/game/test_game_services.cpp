@@ -18,11 +18,11 @@
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/screens/lineup_showcase.h"
+#include "services/adventure_manager.h"
 #include "services/audio_manager.h"
 #include "services/fade_manager.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
-#include "services/null_adventure_manager.h"
 #include "services/steam_manager.h"
 
 namespace game {
@@ -75,9 +75,8 @@ TEST_F(GameServicesTest, ServicesStandAtTheRootInStartUpOrder) {
     std::vector<std::string> names;
     for (engine::Node* child : root->get_children())
         names.push_back(child->get_class_name());
-    const std::vector<std::string> order{"FileManager",   "GameManager", "AudioManager",
-                                         "SteamManager",  "FadeManager", "NullAdventureManager",
-                                         "AbilityManager"};
+    const std::vector<std::string> order{"FileManager", "GameManager",      "AudioManager",  "SteamManager",
+                                         "FadeManager", "AdventureManager", "AbilityManager"};
     std::vector<std::string> services_seen;
     for (const std::string& n : names)
         if (std::find(order.begin(), order.end(), n) != order.end()) services_seen.push_back(n);
@@ -160,11 +159,17 @@ TEST_F(GameServicesTest, AnAdventureDeletionReachesTheMainMenu) {
 }
 
 TEST_F(GameServicesTest, RestartAsksTheAdventureServiceToForget) {
-    // The null adventure service stands in until adventures land: restarting goes through it quietly.
-    ASSERT_NE(services->adventure_manager(), nullptr);
+    AdventureManager* adventure = services->adventure_manager();
+    ASSERT_NE(adventure, nullptr);
+    adventure->run.wave_count = 14;
+    adventure->run.current_battle = 6;
+    adventure->run.current_blueprints = {"inn"};
+    adventure->run.current_loot.set(2, int64_t{70});
     gm->restart_game();
-    EXPECT_EQ(services->adventure_manager()->wave_count(), 0);
-    EXPECT_EQ(services->adventure_manager()->current_loot().size(), 6);
+    EXPECT_EQ(adventure->wave_count(), 0);
+    EXPECT_EQ(adventure->run.current_battle, 0);
+    EXPECT_TRUE(adventure->run.current_blueprints.empty());
+    EXPECT_EQ(adventure->current_loot(), AdventureManager::default_loot());
 }
 
 // The developer's locale screenshots belong to DEBUG_MODE: in the shipped game the key does nothing.

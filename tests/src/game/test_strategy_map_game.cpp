@@ -1,11 +1,13 @@
 // The strategy map in the game built through its composition root, played by simulated input: a new
 // world opened by its scene name, the hero walking a clicked path and taking a building, fog clearing
 // round it, a held mine paying on the resource timer, the building window buying an upgrade at its
-// cost, a roamer met starting a real battle that leads back to the map, and the save slot written and
-// loaded again through the main menu's slot loader.
+// cost, a roamer met starting a real battle that leads back to the map and its loot paid out on the
+// adventure's reward screen there, and the save slot written and loaded again through the main menu's
+// slot loader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -27,10 +29,12 @@
 #include "scenes/objects/building_node.h"
 #include "scenes/objects/cost_line.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/loot_item.h"
 #include "scenes/objects/overworld_art.h"
 #include "scenes/objects/overworld_unit.h"
 #include "scenes/objects/pan_zoom_camera.h"
 #include "scenes/objects/path_arrow.h"
+#include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/building_menu.h"
@@ -38,6 +42,7 @@
 #include "scenes/screens/main_menu.h"
 #include "scenes/screens/stats_screen.h"
 #include "scenes/screens/strategy_map.h"
+#include "services/adventure_manager.h"
 #include "services/fade_manager.h"
 #include "services/save_system.h"
 #include "services/strategy_map_state.h"
@@ -313,7 +318,7 @@ TEST_F(StrategyMapGameTest, TheBuildingWindowBuysAnUpgradeAtTheCostItShows) {
     EXPECT_FALSE(harness->tree().is_paused());
 }
 
-TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleThatLeadsBackToTheMap) {
+TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewardScreenBackOnTheMap) {
     StrategyMap* map = open_map();
     ASSERT_NE(map, nullptr);
     clear_enemies(map);
@@ -365,6 +370,17 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleThatLeadsBackToTheMap) {
     EXPECT_EQ(director->battle_stats.get("wave_reached").as_int(), StrategyMapState::BATTLE_WAVES);
     ASSERT_TRUE(director->battle_over) << "the battle ended";
     ASSERT_TRUE(director->battle_stats.get("success").as_bool()) << "and the party won it";
+    // The battle's pickups fell into the adventure's loot tiers.
+    AdventureManager* adventure = services->adventure_manager();
+    ASSERT_NE(adventure, nullptr);
+    const auto loot_sum = [adventure] {
+        int64_t sum = 0;
+        for (const Variant& tier : adventure->current_loot())
+            sum += tier.as_int();
+        return sum;
+    };
+    const int64_t loot = loot_sum();
+    ASSERT_GT(loot, 0) << "the battle left loot behind";
     auto* results = dynamic_cast<BattleResults*>(
         harness->tree().get_first_node_in_group(engine::StringName(BattleResultsInterface::GROUP)));
     ASSERT_NE(results, nullptr);
@@ -380,8 +396,39 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleThatLeadsBackToTheMap) {
     EXPECT_EQ(back->enemies.size(), 1u) << "the met enemy is gone";
     EXPECT_FALSE(harness->tree().is_paused());
     EXPECT_FALSE(gm->in_battle);
-    // The slot is written again on the way in, without the met enemy.
+    // Back on the map the adventure's reward screen pays the loot out, over the map's HUD; the map
+    // waits for it.
+    auto* rewards = dynamic_cast<AfterBattleScreen*>(back->find_child("AfterBattleScreen"));
+    ASSERT_NE(rewards, nullptr) << "the map's battle ends on the adventure's reward screen";
+    EXPECT_FALSE(back->active);
+    for (const Variant& tier : adventure->current_loot())
+        EXPECT_EQ(tier.as_int(), 0) << "the loot is converted once, as the screen opens";
+    double shown = 0.0;
+    for (LootItem* row : rewards->loot_rows())
+        shown += row->item_value;
+    // Pickups still on their way when the battle ended are gathered on the way out.
+    const int64_t paid = rewards->total_coins;
+    EXPECT_GE(paid, loot) << "all the battle's loot";
+    EXPECT_DOUBLE_EQ(shown, double(paid)) << "the rows add up to what is paid";
+    const int64_t coins = gm->coins;
+    harness->advance_seconds(1.5);
+    click(rewards->continue_button);
+    for (int i = 0; i < 600 && rewards->continue_button->is_disabled(); ++i)
+        harness->advance_frames(1);
+    ASSERT_TRUE(rewards->totals_shown);
+    EXPECT_EQ(gm->coins, coins + paid) << "the totals credit the coins the rows show";
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/strategy_map_rewards.png");
+    click(rewards->continue_button);
+    for (int i = 0; i < 600 && !back->active; ++i)
+        harness->advance_frames(1);
+    ASSERT_TRUE(back->active) << "the map plays on once the rewards are left";
     harness->advance_frames(2);
+    EXPECT_EQ(back->find_child("RewardLayer"), nullptr) << "the reward screen's layer is gone";
+    if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+        (void)harness->save_png(std::string(out) + "/strategy_map_after_rewards.png");
+    EXPECT_EQ(gm->coins, coins + paid) << "paid once";
+    // The slot is written again on the way in, without the met enemy.
     EXPECT_EQ(services->save_system()->load_game("Default").get("enemies").as_array().size(), 1);
     // The map plays on: its units walk again.
     back->order_hero_to(centre_of(back->home_castle + Vector2i(0, 1)));

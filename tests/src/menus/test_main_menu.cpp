@@ -7,6 +7,9 @@
 #include "common/data_test_support.h"
 #include "common/game_fakes.h"
 #include "engine/audio/audio_server.h"
+#include "engine/core/log_capture.h"
+#include "engine/io/path.h"
+#include "engine/io/var_serializer.h"
 #include "engine/os/display.h"
 #include "engine/scene/animation_player.h"
 #include "menus_test_support.h"
@@ -203,11 +206,33 @@ TEST_F(MainMenuTest, LoadFollowsTheAdventureSave) {
     menu = open_menu();
     EXPECT_FALSE(menu->load_button->is_disabled());
 
-    // Without an adventure service that takes the save, Load stays on the menu.
+    // Load restores the run and leads on to the route screen, at the saved step.
+    click(menu->load_button);
+    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(gm->coins, 500);
+    EXPECT_EQ(gm->party_array.size(), 1);
+    finish_fade();
+    EXPECT_EQ(scene_path(), GameManager::TRAVERSE_SCENE);
+}
+
+TEST_F(MainMenuTest, LoadStaysOnTheMenuWhenTheSaveCannotBeUsed) {
+    FileManager* files = services->file_manager();
+    files->save_adventure_data(sample_adventure(1));
+    files->flush_saves();
+    MainMenu* menu = open_menu();
+    ASSERT_FALSE(menu->load_button->is_disabled());
+    // The file goes bad, and so does its backup: the save service has nothing to give.
+    engine::Dictionary broken = sample_adventure(1);
+    broken.erase(engine::Variant("party_array"));
+    for (const char* name : {"adventure.save", "adventure.save.bak"})
+        ASSERT_EQ(engine::store_var_file(engine::path::join(engine::path::user_dir(), name),
+                                         engine::Variant(broken)),
+                  engine::OK);
+    engine::LogCapture log;
     click(menu->load_button);
     finish_fade();
     EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE);
-    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_TRUE(log.has_warning("Adventure load was cancelled because no valid save data was available."));
 }
 
 } // namespace

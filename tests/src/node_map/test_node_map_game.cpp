@@ -356,7 +356,8 @@ TEST_F(NodeMapGameTest, ALostBattleEndsTheNodeMapsRun) {
     EXPECT_FALSE(state()->stored_map()) << "the chart is gone";
     EXPECT_TRUE(state()->item_array().empty());
     EXPECT_FALSE(state()->map_battle_running());
-    EXPECT_EQ(BattleScene::plugins().adventure(), nullptr) << "a later battle is not the map's";
+    // A later battle is not the map's: it takes the adventure's run state, as any battle of the mode.
+    EXPECT_NE(BattleScene::plugins().adventure(), state()) << "a later battle is not the map's";
 }
 
 } // namespace

@@ -596,15 +596,50 @@ TEST_F(FileManagerTest, DeleteRemovesAllThreeAndTellsTheMenu) {
     }
     for (const char* name : {"adventure.save", "adventure.save.tmp", "adventure.save.bak"})
         dir.write(name, "x");
-    ScopedFaultyFileSystem layer;
-    layer.faults().fail_nth(Op::REMOVE, 1, engine::ERR_FILE_NO_PERMISSION, "adventure.save.tmp");
-    engine::LogCapture log;
-    files.erase_adventure_data();
-    EXPECT_EQ(told, 1) << "a failed removal leaves the Load button as it was";
-    EXPECT_TRUE(log.has_warning("Failed to delete adventure save file: " + temp_adventure() +
-                                " Error: Input/output error (ERR_FILE_NO_PERMISSION)"));
-    EXPECT_FALSE(FileSystem::real().exists(main_adventure()));
-    EXPECT_FALSE(FileSystem::real().exists(backup_adventure()));
+    {
+        // One failed removal is tried again.
+        ScopedFaultyFileSystem layer;
+        layer.faults().fail_nth(Op::REMOVE, 1, engine::ERR_FILE_NO_PERMISSION, "adventure.save.tmp");
+        engine::LogCapture log;
+        files.erase_adventure_data();
+        EXPECT_EQ(told, 2);
+        EXPECT_FALSE(log.has_warning("Failed to delete adventure save file"));
+        for (const char* name : {"adventure.save", "adventure.save.tmp", "adventure.save.bak"}) {
+            EXPECT_FALSE(FileSystem::real().exists(dir.file(name))) << name;
+        }
+    }
+}
+
+// A save that cannot be removed at all stays on disk, but the ended run is never offered again: not in
+// this session, nor after a restart, until a new run is saved.
+TEST_F(FileManagerTest, AnEndedAdventureThatCannotBeRemovedIsMarkedAndNeverLoaded) {
+    int told = 0;
+    files.set_adventure_deleted_callback([&told] { ++told; });
+    files.save_adventure_data(sample_adventure(3));
+    files.flush_saves();
+    ASSERT_TRUE(files.has_adventure_data());
+    {
+        ScopedFaultyFileSystem layer;
+        layer.faults().fail_always(Op::REMOVE, engine::ERR_FILE_NO_PERMISSION, "adventure.save");
+        engine::LogCapture log;
+        files.delete_adventure_data();
+        EXPECT_TRUE(log.has_warning("Failed to delete adventure save file: " + main_adventure() +
+                                    " Error: Input/output error (ERR_FILE_NO_PERMISSION)"));
+        EXPECT_TRUE(log.has_warning("marked as ended"));
+    }
+    EXPECT_EQ(told, 1) << "the menu takes Load away";
+    EXPECT_TRUE(FileSystem::real().exists(main_adventure())) << "the file itself stayed";
+    EXPECT_FALSE(files.has_adventure_data());
+    EXPECT_TRUE(files.load_adventure_data().is_empty());
+    // A restart reads the mark.
+    FileManager restarted;
+    EXPECT_FALSE(restarted.has_adventure_data());
+    // A new run's save takes the mark away.
+    restarted.save_adventure_data(sample_adventure(5));
+    restarted.flush_saves();
+    EXPECT_FALSE(FileSystem::real().exists(main_adventure() + ".ended"));
+    ASSERT_TRUE(restarted.has_adventure_data());
+    EXPECT_EQ(restarted.load_adventure_data().get("current_battle").as_int(), 5);
 }
 
 engine::Dictionary sample_settings() {

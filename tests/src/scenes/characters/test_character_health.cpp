@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,18 +204,20 @@ TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
 }
 
 TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
+    // The protection lasts its game seconds: at speed 2 half as long in frame time.
     struct Case {
         Character::Kind kind;
         bool boss;
         double speed;
-        double seconds;
+        double game_seconds;
     };
     const Case cases[] = {{Character::Kind::HERO, false, 1.0, 10.0},
                           {Character::Kind::MOB, true, 1.0, 10.0},
-                          {Character::Kind::HERO, false, 2.0, 5.0},
+                          {Character::Kind::HERO, false, 2.0, 10.0},
                           {Character::Kind::MOB, false, 1.0, 3.0},
-                          {Character::Kind::MOB, false, 2.0, 1.5}};
+                          {Character::Kind::MOB, false, 2.0, 3.0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.game_seconds / c.speed);
         auto* unit = tree->get_root()->create_child<Character>(c.kind);
         unit->tag_manager = std::make_unique<PassThroughTagRules>();
         unit->character_manager = director;
@@ -222,8 +225,14 @@ TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
         unit->speed_scale = c.speed;
         unit->stats.set(StringName("con"), 0.0);
         unit->entered_play();
-        EXPECT_DOUBLE_EQ(unit->spawn_protection_wait_time(), c.seconds);
+        EXPECT_DOUBLE_EQ(unit->spawn_protection_wait_time(), c.game_seconds);
+        const int frames = static_cast<int>(std::lround(c.game_seconds / c.speed * 60.0));
+        for (int i = 0; i + 1 < frames; ++i)
+            tree->step(1.0 / 60.0);
         EXPECT_TRUE(unit->spawn_protection_running());
+        tree->step(1.0 / 60.0);
+        EXPECT_FALSE(unit->spawn_protection_running());
+        unit->queue_free();
     }
 }
 

@@ -422,9 +422,11 @@ TEST_F(MobTest, FreeingTheBossStopsItsExplosions) {
     boss->define_mob();
     boss->spawn_explosions();
     run_for(0.55, 0.01);
-    const size_t so_far = battle.explosions.size();
-    EXPECT_GT(so_far, 0u);
+    EXPECT_GT(battle.explosions.size(), 0u);
     boss->queue_free();
+    // The boss still runs the frame it is freed in (it goes at that frame's end); nothing after.
+    run_for(0.01, 0.01);
+    const size_t so_far = battle.explosions.size();
     run_for(12.0);
     EXPECT_EQ(battle.explosions.size(), so_far);
 }

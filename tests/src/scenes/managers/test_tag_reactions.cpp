@@ -522,7 +522,9 @@ TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
         post(receiver, hero, r.incoming);
         EXPECT_EQ(battle.calls, r.calls);
     }
-    EXPECT_DOUBLE_EQ(battle.last_lifetime, 16.0 / 2.0);
+    // The slowing area lasts its 16 game seconds whatever the receiver's speed: the zone counts them down
+    // at the game speed itself.
+    EXPECT_DOUBLE_EQ(battle.last_lifetime, 16.0);
 
     // Coins found are the collector's own; neighbours take the oil for 6 ticks.
     battle.coins = 12.0;

@@ -316,6 +316,7 @@ TEST(DailyRun, AModifierStagedForTheDaySwitchesItsGameFlagAtStart) {
 // player's last choice.
 TEST(PartyScreenStart, TheAdventureStaysLockedWhileTheGameHasNoRouteScreen) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
+    h.registry.unregister_scene(PartyScreen::ROUTE_SCENE);
     ASSERT_FALSE(h.registry.has_scene(PartyScreen::ROUTE_SCENE));
     h.gm->last_mode_select = 1;
     PartyScreen* screen = h.open();
@@ -325,6 +326,20 @@ TEST(PartyScreenStart, TheAdventureStaysLockedWhileTheGameHasNoRouteScreen) {
     EXPECT_TRUE(screen->battle_content->is_visible());
     h.click(screen->adventure_toggle);
     EXPECT_NE(h.gm->game_mode, GameManager::ADVENTURE);
+}
+
+// The game's own route screen opens the adventure, and a player whose last run was an adventure finds
+// it chosen again.
+TEST(PartyScreenStart, TheGamesRouteScreenOpensTheAdventureAndTheLastChoiceReturns) {
+    PartyScreenHarness h(engine::StoreFactory::FAKE);
+    ASSERT_TRUE(h.registry.has_scene(PartyScreen::ROUTE_SCENE));
+    h.gm->last_mode_select = 1;
+    PartyScreen* screen = h.open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->adventure_toggle->is_disabled());
+    EXPECT_TRUE(screen->adventure_toggle->is_pressed());
+    EXPECT_EQ(h.gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_FALSE(screen->battle_content->is_visible());
 }
 
 TEST(PartyScreenStart, AnAdventureStartsWithItsOwnCoinsAndDifficultyAndDropsTheOldAdventure) {

@@ -1,0 +1,409 @@
+#include "scenes/objects/traverse_option.h"
+
+#include <algorithm>
+
+#include "engine/core/string_name.h"
+#include "engine/render/atlas_texture.h"
+#include "engine/scene/tween.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/texture_rect.h"
+#include "engine/ui/v_box_container.h"
+#include "scenes/objects/adventure_parts.h"
+#include "scenes/objects/localized_label.h"
+#include "services/adventure_manager.h"
+#include "services/game_manager.h"
+
+namespace game {
+
+using engine::Color;
+using engine::Dictionary;
+using engine::StringName;
+using engine::Variant;
+using engine::Vector2;
+namespace parts = adventure_parts;
+
+namespace {
+
+const Color CARD_BODY(0.16f, 0.13f, 0.20f, 1.0f);
+const Color CARD_BORDER(0.62f, 0.50f, 0.30f, 1.0f);
+const Color HARM_LINE(1.0f, 0.55f, 0.50f, 1.0f);
+const Color HELP_LINE(0.55f, 0.95f, 0.55f, 1.0f);
+const Color REWARD_LINE(1.0f, 0.86f, 0.40f, 1.0f);
+const Color OVERRUN_TINT(0.45f, 0.45f, 0.45f, 1.0f);
+// The part of a card picture the card shows.
+const engine::Rect2 PICTURE_REGION(6.0f, 14.0f, 116.0f, 36.0f);
+constexpr float LINE_HEIGHT = 12.0f;
+// A modifier's text takes two lines of the small font.
+constexpr float MOD_LINE_HEIGHT = 20.0f;
+constexpr int SMALL_FONT = 8;
+
+int64_t int_of(const Dictionary& d, const char* key, int64_t fallback) {
+    const Variant v = d.get(StringName(key), Variant());
+    if (v.is_int()) return v.as_int();
+    if (v.is_float()) return static_cast<int64_t>(v.as_float());
+    return fallback;
+}
+
+} // namespace
+
+TraverseOption::TraverseOption(AdventureManager* adventure, GameManager* game_manager, std::string name)
+    : AudioButton(std::move(name)), adventure_(adventure), game_manager_(game_manager) {
+    build();
+}
+
+void TraverseOption::build() {
+    set_size(Vector2(WIDTH, HEIGHT));
+    set_pivot_offset(Vector2(WIDTH / 2.0f, HEIGHT / 2.0f));
+    set_focus_mode(FOCUS_NONE);
+    set_flat(true);
+    parts::rect(this, "Border", Vector2(0, 0), Vector2(WIDTH, HEIGHT), CARD_BORDER);
+    background = parts::rect(this, "Background", Vector2(1, 1), Vector2(WIDTH - 2, HEIGHT - 2), CARD_BODY);
+    map_picture = parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(116, 36), {});
+    map_picture->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
+    name_label = parts::label(this, "NameLabel", Vector2(4, 40), Vector2(116, 16));
+    name_background =
+        parts::rect(this, "NameBackground", Vector2(4, 57), Vector2(116, 16), Color(0, 0, 0, 1));
+    difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 57), Vector2(116, 16));
+    wave_label = parts::label(this, "WaveLabel", Vector2(4, 74), Vector2(116, 16));
+    modifier_area = parts::box(this, "ModifierArea", Vector2(4, 91), Vector2(116, 40));
+    mod_lines = modifier_area->add_child(std::make_unique<engine::VBoxContainer>("ModLines"));
+    mod_lines->set_size(Vector2(116, 40));
+    mod_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    mod_lines->add_theme_constant_override("separation", 0);
+    auto* rewards = parts::box(this, "RewardArea", Vector2(4, 132), Vector2(116, 38));
+    reward_lines = rewards->add_child(std::make_unique<engine::VBoxContainer>("RewardLines"));
+    reward_lines->set_size(Vector2(116, 38));
+    reward_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    reward_lines->add_theme_constant_override("separation", 0);
+    auto make_template = [](engine::VBoxContainer* holder, const char* name, Color color, float height) {
+        auto* line = holder->create_child<LocalizedLabel>(name);
+        line->set_custom_minimum_size(Vector2(116, height));
+        line->set_size(Vector2(116, height));
+        if (height > LINE_HEIGHT) {
+            line->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+            line->add_theme_font_size_override("font_size", SMALL_FONT);
+        }
+        line->set_mouse_filter(MOUSE_FILTER_IGNORE);
+        line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+        line->add_theme_color_override("font_color", color);
+        line->hide();
+        return line;
+    };
+    mod_template_ = make_template(mod_lines, "ModTemplate", HARM_LINE, MOD_LINE_HEIGHT);
+    reward_template_ = make_template(reward_lines, "RewardTemplate", REWARD_LINE, LINE_HEIGHT);
+    supply_badge = parts::box(this, "SupplyBadge", Vector2(6, 6), Vector2(52, 12));
+    parts::rect(supply_badge, "Back", Vector2(0, 0), Vector2(52, 12), Color(0.10f, 0.30f, 0.14f, 0.95f));
+    supply_label = parts::label(supply_badge, "SupplyLabel", Vector2(2, 0), Vector2(48, 12));
+    supply_label->add_theme_font_size_override("font_size", SMALL_FONT);
+    supply_label->add_theme_color_override("font_color", HELP_LINE);
+    supply_badge->hide();
+    overrun_label = parts::label(this, "OverrunLabel", Vector2(4, 91), Vector2(116, 20), OVERRUN_KEY);
+    overrun_label->add_theme_color_override("font_color", Color(1.0f, 0.35f, 0.30f, 1.0f));
+    overrun_label->hide();
+    army_effect = parts::box(this, "ArmyEffect", Vector2(4, 112), Vector2(116, 20));
+    for (int i = 0; i < 9; ++i)
+        parts::rect(army_effect, "Soldier" + std::to_string(i),
+                    Vector2(6.0f + 12.0f * static_cast<float>(i), 6), Vector2(6, 10),
+                    Color(0.55f, 0.10f, 0.12f, 1.0f));
+    army_effect->hide();
+    pressed.connect(this, [this] { traverse_selected(); });
+    mouse_entered.connect(this, [this] { on_hovered(true); });
+    mouse_exited.connect(this, [this] { on_hovered(false); });
+}
+
+void TraverseOption::_setup_button() {
+    // The card shows its own labels; the button keeps only its sounds.
+}
+
+void TraverseOption::_enter_tree() {
+    AudioButton::_enter_tree();
+    if (overrides_applied_) return;
+    overrides_applied_ = true;
+    auto show_template = [](LocalizedLabel* line, const std::string& key) {
+        line->set_key(key);
+        line->show();
+    };
+    auto add_line = [](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key) {
+        auto* line = holder->create_child<LocalizedLabel>("OverrideLine");
+        line->set_custom_minimum_size(like->get_custom_minimum_size());
+        line->set_autowrap_mode(like->get_autowrap_mode());
+        if (like->get_autowrap_mode() != engine::AutowrapMode::OFF)
+            line->add_theme_font_size_override("font_size", SMALL_FONT);
+        line->set_mouse_filter(MOUSE_FILTER_IGNORE);
+        line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+        line->set_key(key);
+    };
+    if (!mod_1_override.empty()) show_template(mod_template_, mod_1_override);
+    if (!mod_2_override.empty()) add_line(mod_lines, mod_template_, mod_2_override);
+    if (!reward_1_override.empty()) show_template(reward_template_, reward_1_override);
+    if (!reward_2_override.empty()) add_line(reward_lines, reward_template_, reward_2_override);
+}
+
+void TraverseOption::set_map(const engine::Ref<AdventureMap>& new_map) {
+    map_resource = new_map;
+    if (!new_map) return;
+    name_label->set_key(new_map->map_name);
+    if (engine::Ref<engine::Texture> art = parts::record_texture(new_map->map_texture))
+        map_picture->set_texture(engine::AtlasTexture::create(art, PICTURE_REGION));
+}
+
+void TraverseOption::set_difficulty(const std::string& new_text, Color diff_color) {
+    saved_diff = new_text;
+    saved_color = diff_color;
+    difficulty_label->suffix = " ";
+    difficulty_label->set_key(new_text);
+    difficulty_label->add_theme_color_override("font_color", diff_color);
+    const double luminance = 0.2126 * diff_color.r + 0.7152 * diff_color.g + 0.0722 * diff_color.b;
+    // A dark colour reads in a white outline; every other in a dark one, over its shaded background.
+    difficulty_label->add_theme_color_override(
+        "font_outline_color", luminance <= DARK_LUMINANCE ? Color(1, 1, 1, 1) : Color(0.08f, 0.06f, 0.1f, 1));
+    difficulty_label->add_theme_constant_override("outline_size", 1);
+    name_background->set_color(Color(diff_color.r * NAME_BACK_SHADE, diff_color.g * NAME_BACK_SHADE,
+                                     diff_color.b * NAME_BACK_SHADE, 1.0f));
+}
+
+void TraverseOption::reset_roll_state() {
+    mod_tags = Dictionary();
+    rolled_mods.clear();
+    rolled_rewards.clear();
+    supply_up = 0;
+    supply_badge->hide();
+    overrun = false;
+    active = true;
+    set_mouse_filter(MOUSE_FILTER_STOP);
+    set_disabled(false);
+    set_z_index(0);
+    army_effect->hide();
+    set_self_modulate(Color(1, 1, 1, 1));
+    set_modulate(Color(1, 1, 1, 1));
+    background->set_color(CARD_BODY);
+    difficulty_label->show();
+    name_background->show();
+    wave_label->show();
+    modifier_area->show();
+    overrun_label->hide();
+    rebuild_lines();
+}
+
+void TraverseOption::roll_map_package() {
+    reset_roll_state();
+    RouteRoll::Inputs in;
+    in.difficulty = difficulty;
+    in.base_difficulty_budget = base_difficulty_budget;
+    in.base_reward_budget = base_reward_budget;
+    in.difficulty_mod = game_manager_ != nullptr ? game_manager_->difficulty_mod : 1.0;
+    in.supply_max = game_manager_ != nullptr ? game_manager_->supply_max : RouteRoll::SUPPLY_LIMIT;
+    in.available_blueprints = adventure_ != nullptr ? adventure_->get_available_blueprints() : 0;
+    RouteRoll::Package p = RouteRoll::roll(in, possible_map_mods, possible_map_rewards);
+    waves = p.waves;
+    difficulty = p.difficulty;
+    mod_tags = p.mod_tags;
+    rolled_mods = std::move(p.rolled_mods);
+    rolled_rewards = std::move(p.rolled_rewards);
+    supply_up = p.supply_up;
+    show_supply();
+    rebuild_lines();
+    show_waves();
+}
+
+void TraverseOption::show_supply() {
+    supply_badge->set_visible(supply_up > 0);
+    supply_label->set_key("+" + std::to_string(supply_up) + " " + LocalizedLabel::translate_key("Supply"));
+}
+
+void TraverseOption::show_waves() {
+    wave_label->set_key(LocalizedLabel::translate_key(WAVES_KEY) + ": " + std::to_string(waves));
+}
+
+void TraverseOption::rebuild_lines() {
+    for (engine::VBoxContainer* holder : {mod_lines, reward_lines})
+        for (engine::Node* child : holder->get_children())
+            if (child != mod_template_ && child != reward_template_ && !child->is_queued_for_deletion()) {
+                if (auto* line = dynamic_cast<engine::Control*>(child)) line->hide();
+                child->queue_free();
+            }
+    auto add = [](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key, int64_t amt,
+                  Color color) {
+        auto* line = holder->create_child<LocalizedLabel>("Line");
+        line->set_custom_minimum_size(like->get_custom_minimum_size());
+        line->set_size(like->get_custom_minimum_size());
+        line->set_autowrap_mode(like->get_autowrap_mode());
+        if (like->get_autowrap_mode() != engine::AutowrapMode::OFF)
+            line->add_theme_font_size_override("font_size", SMALL_FONT);
+        line->set_mouse_filter(MOUSE_FILTER_IGNORE);
+        line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+        line->add_theme_color_override("font_color", color);
+        line->amt = amt;
+        line->set_key(key);
+    };
+    for (const RouteRoll::RolledMod& m : rolled_mods)
+        add(mod_lines, mod_template_, m.mod->mod_description,
+            mod_tags.get(StringName(m.mod->mod_tag), int64_t{0}).as_int(),
+            m.mod->beneficial ? HELP_LINE : HARM_LINE);
+    for (const RouteRoll::RolledReward& r : rolled_rewards)
+        add(reward_lines, reward_template_, r.reward->reward_desc, r.amount, REWARD_LINE);
+}
+
+std::vector<LocalizedLabel*> TraverseOption::shown_mod_lines() const {
+    std::vector<LocalizedLabel*> out;
+    for (engine::Node* child : mod_lines->get_children())
+        if (auto* l = dynamic_cast<LocalizedLabel*>(child); l != nullptr && l != mod_template_)
+            out.push_back(l);
+    return out;
+}
+
+std::vector<LocalizedLabel*> TraverseOption::shown_reward_lines() const {
+    std::vector<LocalizedLabel*> out;
+    for (engine::Node* child : reward_lines->get_children())
+        if (auto* l = dynamic_cast<LocalizedLabel*>(child); l != nullptr && l != reward_template_)
+            out.push_back(l);
+    return out;
+}
+
+Dictionary TraverseOption::to_dict() const {
+    Dictionary d;
+    d.set(StringName("map_id"), map_resource ? Variant(map_resource->map_id) : Variant(std::string()));
+    d.set(StringName("difficulty"), difficulty);
+    d.set(StringName("waves"), waves);
+    d.set(StringName("overrun"), overrun);
+    engine::Array mods;
+    for (const RouteRoll::RolledMod& m : rolled_mods)
+        mods.push_back(Dictionary{{StringName("mod_tag"), m.mod->mod_tag},
+                                  {StringName("stacks"), m.stacks},
+                                  {StringName("total_cost"), m.total_cost}});
+    d.set(StringName("rolled_mods"), mods);
+    engine::Array rewards;
+    for (const RouteRoll::RolledReward& r : rolled_rewards)
+        rewards.push_back(Dictionary{{StringName("reward_id"), r.reward->reward_id},
+                                     {StringName("stacks"), r.stacks},
+                                     {StringName("total_cost"), r.total_cost},
+                                     {StringName("amount"), r.amount}});
+    d.set(StringName("rolled_rewards"), rewards);
+    d.set(StringName("saved_diff"), saved_diff);
+    d.set(StringName("saved_color"), saved_color);
+    d.set(StringName("supply_up"), supply_up);
+    return d;
+}
+
+void TraverseOption::load_from_dict(const Dictionary& data) {
+    reset_roll_state();
+    const std::string id = data.get(StringName("map_id"), std::string()).as_string();
+    map_resource = engine::Ref<AdventureMap>();
+    for (const engine::Ref<AdventureMap>& m : possible_maps)
+        if (m && !id.empty() && std::to_string(m->map_id) == id) {
+            set_map(m);
+            break;
+        }
+    if (!map_resource) {
+        name_label->set_key("");
+        map_picture->set_texture({});
+    }
+    difficulty = int_of(data, "difficulty", 1);
+    waves = std::max<int64_t>(1, int_of(data, "waves", RouteRoll::DEFAULT_WAVES));
+    overrun = data.get(StringName("overrun"), false).as_bool();
+    const Variant saved_mods = data.get(StringName("rolled_mods"), engine::Array());
+    if (saved_mods.is_array())
+        for (const Variant& e : saved_mods.as_array()) {
+            if (!e.is_dictionary()) continue;
+            const Dictionary entry = e.as_dictionary();
+            const std::string tag = entry.get(StringName("mod_tag"), std::string()).as_string();
+            engine::Ref<MapMod> found;
+            for (const engine::Ref<MapMod>& m : possible_map_mods)
+                if (m && m->mod_tag == tag) found = m;
+            if (!found) continue;
+            const int64_t stacks = std::max<int64_t>(1, int_of(entry, "stacks", 1));
+            rolled_mods.push_back({found, stacks, int_of(entry, "total_cost", found->mod_cost)});
+            mod_tags.set(StringName(tag), found->default_value * stacks);
+        }
+    const Variant saved_rewards = data.get(StringName("rolled_rewards"), engine::Array());
+    if (saved_rewards.is_array())
+        for (const Variant& e : saved_rewards.as_array()) {
+            if (!e.is_dictionary()) continue;
+            const Dictionary entry = e.as_dictionary();
+            const std::string id_text = entry.get(StringName("reward_id"), std::string()).as_string();
+            engine::Ref<MapReward> found;
+            for (const engine::Ref<MapReward>& r : possible_map_rewards)
+                if (r && std::to_string(r->reward_id) == id_text) found = r;
+            if (!found) continue;
+            rolled_rewards.push_back({found, std::max<int64_t>(1, int_of(entry, "stacks", 1)),
+                                      int_of(entry, "total_cost", found->reward_value),
+                                      int_of(entry, "amount", found->reward_default_amount)});
+        }
+    supply_up = std::max<int64_t>(0, int_of(data, "supply_up", 0));
+    show_supply();
+    rebuild_lines();
+    show_waves();
+    const Variant color = data.get(StringName("saved_color"), Color(1, 1, 1, 1));
+    set_difficulty(data.get(StringName("saved_diff"), std::string()).as_string(),
+                   color.get_type() == Variant::COLOR ? color.as_color() : Color(1, 1, 1, 1));
+    if (overrun) set_overrun();
+}
+
+void TraverseOption::set_overrun() {
+    if (map_resource) background->set_color(map_resource->bottom_color);
+    army_effect->show();
+    set_modulate(OVERRUN_TINT);
+    overrun = true;
+    difficulty_label->hide();
+    name_background->hide();
+    wave_label->hide();
+    modifier_area->hide();
+    overrun_label->show();
+    set_mouse_filter(MOUSE_FILTER_IGNORE);
+}
+
+void TraverseOption::play_scale(float to, double seconds) {
+    if (scale_tween_) scale_tween_->kill();
+    scale_tween_ = create_tween();
+    scale_tween_->tween_property(scale_property(), Vector2(to, to), seconds)
+        ->set_trans(engine::Tween::TRANS_CUBIC)
+        ->set_ease(engine::Tween::EASE_OUT);
+}
+
+void TraverseOption::on_hovered(bool entered) {
+    if (!active || !is_inside_tree()) return;
+    play_scale(entered ? 1.05f : 1.0f, 0.15);
+}
+
+void TraverseOption::traverse_selected() {
+    if (!active) return;
+    if (adventure_ != nullptr) adventure_->save_adventure();
+    set_z_index(get_z_index() + DRAW_ORDER_RAISE);
+    // The "select" bump.
+    if (is_inside_tree()) {
+        if (scale_tween_) scale_tween_->kill();
+        scale_tween_ = create_tween();
+        scale_tween_->tween_property(scale_property(), Vector2(1.12f, 1.12f), 0.12);
+        scale_tween_->tween_property(scale_property(), Vector2(1.0f, 1.0f), 0.2);
+    }
+    traverse_pressed.emit(this);
+    active = false;
+    set_mouse_filter(MOUSE_FILTER_IGNORE);
+    if (is_inside_tree()) start_task(travel());
+}
+
+engine::Task TraverseOption::travel() {
+    co_await engine::wait_seconds(TRAVEL_DELAY_SEC);
+    apply_to_run();
+    if (fade_to_scene) fade_to_scene(GameManager::BATTLE_SCENE);
+}
+
+void TraverseOption::apply_to_run() {
+    if (adventure_ != nullptr) {
+        adventure_->run.current_map_rewards.clear();
+        for (const RouteRoll::RolledReward& r : rolled_rewards) {
+            engine::Ref<MapReward> copy = r.reward->duplicate();
+            copy->this_reward_amount = r.amount;
+            adventure_->run.current_map_rewards.push_back(copy);
+        }
+        adventure_->run.current_map_mods = mod_tags.duplicate(true);
+        adventure_->run.waves_override = waves;
+        adventure_->run.current_difficulty = difficulty;
+    }
+    if (game_manager_ != nullptr) {
+        game_manager_->active_map_mods = mod_tags.duplicate(true);
+        if (map_resource) game_manager_->current_map = map_resource->map_id;
+    }
+}
+
+} // namespace game
