@@ -167,6 +167,8 @@ case "$mode" in
         # The road to endless wave 120 takes minutes in Release; its code runs under the sanitizers in
         # the shorter stall tests beside it.
         replays+='|AnInvulnerablePartyReachesWave120WithoutHelp'
+        # The golden digests are the Release build's battles, checked in the Release run above.
+        replays+='|GoldenBattles'
         longest='EndlessInTurboReachesWave300'
         # Leaks fail a test too; the suppressions name only memory that libraries outside the game keep.
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
