@@ -19,7 +19,7 @@ cd "$here"
 # fonts-unifont draws the pixel look in every script; xfonts-efont-unicode holds the bitmap strikes
 # (10 to 24 pixels) of the Chinese, Japanese and Korean text.
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-          nlohmann-json3-dev libfmt-dev libfontconfig-dev libbullet-dev fonts-unifont fonts-dejavu-core
+          nlohmann-json3-dev libfmt-dev libfontconfig-dev zlib1g-dev libbullet-dev fonts-unifont fonts-dejavu-core
           xfonts-efont-unicode
           libgtest-dev libgmock-dev googletest libbenchmark-dev)
 # The tests also check number formatting under a comma-decimal process locale, open the game's window
@@ -167,6 +167,8 @@ case "$mode" in
         # The road to endless wave 120 takes minutes in Release; its code runs under the sanitizers in
         # the shorter stall tests beside it.
         replays+='|AnInvulnerablePartyReachesWave120WithoutHelp'
+        # The golden digests are the Release build's battles, checked in the Release run above.
+        replays+='|GoldenBattles'
         longest='EndlessInTurboReachesWave300'
         # Leaks fail a test too; the suppressions name only memory that libraries outside the game keep.
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

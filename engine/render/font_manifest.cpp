@@ -5,10 +5,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <glob.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -251,19 +253,147 @@ std::vector<std::pair<int, std::string>> FontManifest::find_bitmap_strikes(std::
         glob_t found{};
         const std::string pattern_text(glob_pattern);
         if (::glob(pattern_text.c_str(), 0, nullptr, &found) == 0) {
+            // The head of each file tells its size; fontconfig, which would load every whole font
+            // (megabytes each to decompress), is asked only about a file the head does not explain.
             for (size_t i = 0; i < found.gl_pathc; ++i) {
-                int count = 0;
-                FcPattern* query =
-                    FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(found.gl_pathv[i]), 0, nullptr, &count);
-                if (!query) continue;
-                add_strike(strikes, bitmap_size_of(query, family, foundry), found.gl_pathv[i]);
-                FcPatternDestroy(query);
+                const std::string file = found.gl_pathv[i];
+                const std::optional<int> px = pcf_strike_size(file, family, foundry);
+                add_strike(strikes, px ? *px : queried_strike_size(file, family, foundry), file);
             }
         }
         globfree(&found);
     }
     std::sort(strikes.begin(), strikes.end());
     return strikes;
+}
+
+int FontManifest::queried_strike_size(const std::string& file, std::string_view family,
+                                      std::string_view foundry) {
+    if (!fontconfig_ready()) return 0;
+    int count = 0;
+    FcPattern* query = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
+    if (!query) return 0;
+    const int px = bitmap_size_of(query, family, foundry);
+    FcPatternDestroy(query);
+    return px;
+}
+
+namespace {
+
+// Reads a PCF file's table of contents and properties through zlib, which reads a plain file as it
+// stands and a gzip-compressed one as far as asked.
+class PcfHead {
+public:
+    explicit PcfHead(const std::string& file) : in_(gzopen(file.c_str(), "rb")) {}
+    ~PcfHead() {
+        if (in_) gzclose(in_);
+    }
+    PcfHead(const PcfHead&) = delete;
+    PcfHead& operator=(const PcfHead&) = delete;
+
+    // The string and whole-number properties, by name; false when the file is not a PCF font or is
+    // damaged.
+    bool read(std::map<std::string, std::string>& texts, std::map<std::string, int64_t>& numbers) {
+        if (!in_) return false;
+        uint8_t magic[4];
+        if (!bytes(magic, 4) || magic[0] != 1 || magic[1] != 'f' || magic[2] != 'c' || magic[3] != 'p')
+            return false;
+        uint32_t tables = 0;
+        if (!word(tables, false) || tables == 0 || tables > MAX_TABLES) return false;
+        uint32_t offset = 0;
+        bool found = false;
+        for (uint32_t i = 0; i < tables; ++i) {
+            uint32_t type = 0, format = 0, size = 0, at = 0;
+            if (!word(type, false) || !word(format, false) || !word(size, false) || !word(at, false))
+                return false;
+            if (type == PROPERTIES && !found) {
+                offset = at;
+                found = true;
+            }
+        }
+        if (!found || gzseek(in_, static_cast<z_off_t>(offset), SEEK_SET) != static_cast<z_off_t>(offset))
+            return false;
+        uint32_t format = 0;
+        if (!word(format, false)) return false;
+        const bool big = (format & BIG_ENDIAN_BYTES) != 0;
+        uint32_t count = 0;
+        if (!word(count, big) || count > MAX_PROPERTIES) return false;
+        struct Property {
+            uint32_t name = 0;
+            bool text = false;
+            uint32_t value = 0;
+        };
+        std::vector<Property> properties(count);
+        for (Property& p : properties) {
+            uint8_t is_text = 0;
+            if (!word(p.name, big) || !bytes(&is_text, 1) || !word(p.value, big)) return false;
+            p.text = is_text != 0;
+        }
+        uint8_t pad[4];
+        if ((count & 3) != 0 && !bytes(pad, 4 - (count & 3))) return false;
+        uint32_t pool_size = 0;
+        if (!word(pool_size, big) || pool_size > MAX_POOL) return false;
+        std::string pool(pool_size, '\0');
+        if (!bytes(pool.data(), pool_size)) return false;
+        const auto text_at = [&pool](uint32_t at, std::string& out) {
+            if (at >= pool.size()) return false;
+            const size_t end = pool.find('\0', at);
+            if (end == std::string::npos) return false;
+            out.assign(pool, at, end - at);
+            return true;
+        };
+        for (const Property& p : properties) {
+            std::string name, value;
+            if (!text_at(p.name, name)) return false;
+            if (p.text) {
+                if (!text_at(p.value, value)) return false;
+                texts[name] = value;
+            } else {
+                numbers[name] = static_cast<int32_t>(p.value);
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr uint32_t PROPERTIES = 1;
+    static constexpr uint32_t BIG_ENDIAN_BYTES = 1u << 2;
+    static constexpr uint32_t MAX_TABLES = 64;
+    static constexpr uint32_t MAX_PROPERTIES = 4096;
+    static constexpr uint32_t MAX_POOL = 1u << 20;
+
+    bool bytes(void* out, size_t n) {
+        return gzread(in_, out, static_cast<unsigned>(n)) == static_cast<int>(n);
+    }
+    bool word(uint32_t& out, bool big) {
+        uint8_t b[4];
+        if (!bytes(b, 4)) return false;
+        out = big ? (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3])
+                  : (uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
+        return true;
+    }
+
+    gzFile in_;
+};
+
+} // namespace
+
+std::optional<int> FontManifest::pcf_strike_size(const std::string& file, std::string_view family,
+                                                 std::string_view foundry) {
+    std::map<std::string, std::string> texts;
+    std::map<std::string, int64_t> numbers;
+    if (!PcfHead(file).read(texts, numbers)) return std::nullopt;
+    const auto family_name = texts.find("FAMILY_NAME");
+    const auto pixel_size = numbers.find("PIXEL_SIZE");
+    if (family_name == texts.end() || pixel_size == numbers.end()) return std::nullopt;
+    if (nocasecmp(family_name->second, family) != 0) return 0;
+    if (!foundry.empty()) {
+        const auto foundry_name = texts.find("FOUNDRY");
+        if (foundry_name == texts.end()) return std::nullopt;
+        if (nocasecmp(foundry_name->second, foundry) != 0) return 0;
+    }
+    if (pixel_size->second <= 0 || pixel_size->second > 4096) return std::nullopt;
+    return static_cast<int>(pixel_size->second);
 }
 
 std::string FontManifest::find_installed_font(std::string_view family) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,15 @@ public:
     // The strikes of a bitmap family (ascending pixel size); empty when none is installed.
     static std::vector<std::pair<int, std::string>>
     find_bitmap_strikes(std::string_view family, std::string_view foundry, std::string_view glob_pattern);
+    // The pixel size of a bitmap font file of the family and foundry asked for (0 when it is another
+    // font), as fontconfig's query of the file would say. pcf_strike_size reads only the head of a
+    // PCF file (plain or gzip-compressed) and its properties, and is nullopt when it cannot tell (not a
+    // PCF file, damaged, or without the properties); queried_strike_size asks fontconfig, which loads
+    // the whole font.
+    static std::optional<int> pcf_strike_size(const std::string& file, std::string_view family,
+                                              std::string_view foundry);
+    static int queried_strike_size(const std::string& file, std::string_view family,
+                                   std::string_view foundry);
 
 private:
     // A chain entry as the manifest names it.

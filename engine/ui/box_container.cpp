@@ -23,7 +23,7 @@ void BoxContainer::set_alignment(AlignmentMode alignment) {
 }
 
 Vector2 BoxContainer::_get_minimum_size() const {
-    const std::vector<Control*> children = get_layout_children();
+    const auto children = get_layout_children();
     float along = 0.0f, across = 0.0f;
     for (Control* c : children) {
         const Vector2 m = c->get_combined_minimum_size();
@@ -35,20 +35,15 @@ Vector2 BoxContainer::_get_minimum_size() const {
 }
 
 void BoxContainer::_sort_children() {
-    const std::vector<Control*> children = get_layout_children();
+    const auto children = get_layout_children();
     if (children.empty()) return;
     const float sep = float(std::max(0, get_separation()));
     const Vector2 size = get_size();
     const float length = vertical_ ? size.y : size.x;
     const float across = vertical_ ? size.x : size.y;
 
-    struct Slot {
-        float min = 0.0f;
-        float final = 0.0f;
-        float ratio = 0.0f;
-        bool stretch = false;
-    };
-    std::vector<Slot> slots(children.size());
+    std::vector<Slot> slots = std::move(slots_);
+    slots.assign(children.size(), Slot{});
     float min_total = sep * float(children.size() - 1);
     bool any_expand = false;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -107,6 +102,7 @@ void BoxContainer::_sort_children() {
         fit_child_in_rect(children[i], r);
         exact += sep;
     }
+    slots_ = std::move(slots);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ui/container.h"
 
@@ -29,8 +30,16 @@ protected:
     void _sort_children() override;
 
 private:
+    // One child's share of the length during a layout pass.
+    struct Slot {
+        float min = 0.0f;
+        float final = 0.0f;
+        float ratio = 0.0f;
+        bool stretch = false;
+    };
     bool vertical_;
     AlignmentMode alignment_ = ALIGNMENT_BEGIN;
+    std::vector<Slot> slots_; // kept between passes, so a warm pass makes no heap allocation
 };
 
 } // namespace engine

@@ -43,13 +43,18 @@ void Container::sort_now() {
     sort_children.emit();
 }
 
-std::vector<Control*> Container::get_layout_children() const {
-    std::vector<Control*> out;
-    for (int i = 0; i < get_child_count(); ++i) {
-        Control* c = dynamic_cast<Control*>(get_child(i));
-        if (c && c->is_visible() && !c->is_queued_for_deletion()) out.push_back(c);
+Container::LayoutChildren::LayoutChildren(const Container& owner)
+    : owner_(owner), list_(std::move(owner.layout_scratch_)) {
+    list_.clear();
+    for (int i = 0; i < owner.get_child_count(); ++i) {
+        Control* c = dynamic_cast<Control*>(owner.get_child(i));
+        if (c && c->is_visible() && !c->is_queued_for_deletion()) list_.push_back(c);
     }
-    return out;
+}
+
+Container::LayoutChildren::~LayoutChildren() {
+    // The larger list is kept, so a nested view does not leave the container a smaller one.
+    if (list_.capacity() >= owner_.layout_scratch_.capacity()) owner_.layout_scratch_ = std::move(list_);
 }
 
 Vector2 Container::get_largest_child_minimum_size() const {

@@ -23,8 +23,28 @@ public:
     // Places a child inside rect: a child that does not FILL an axis takes its minimum size there,
     // at the start, centre or end as its SHRINK flags say.
     void fit_child_in_rect(Control* child, const Rect2& rect);
-    // The children that take part in the layout: visible controls.
-    std::vector<Control*> get_layout_children() const;
+    // The children that take part in the layout (visible controls), in a list the container lends
+    // and takes back when the view ends, so a layout pass once warm makes no heap allocation. A view
+    // asked for while another of the same container is open gets a list of its own.
+    class LayoutChildren {
+    public:
+        explicit LayoutChildren(const Container& owner);
+        ~LayoutChildren();
+        LayoutChildren(const LayoutChildren&) = delete;
+        LayoutChildren& operator=(const LayoutChildren&) = delete;
+        operator const std::vector<Control*>&() const { return list_; }
+        auto begin() const { return list_.begin(); }
+        auto end() const { return list_.end(); }
+        size_t size() const { return list_.size(); }
+        bool empty() const { return list_.empty(); }
+        Control* operator[](size_t i) const { return list_[i]; }
+        Control* front() const { return list_.front(); }
+
+    private:
+        const Container& owner_;
+        std::vector<Control*> list_;
+    };
+    LayoutChildren get_layout_children() const { return LayoutChildren(*this); }
     // The largest combined minimum size among the layout children, per axis.
     Vector2 get_largest_child_minimum_size() const;
 
@@ -42,6 +62,7 @@ protected:
 private:
     void sort_now();
     bool sort_queued_ = false;
+    mutable std::vector<Control*> layout_scratch_;
 };
 
 } // namespace engine

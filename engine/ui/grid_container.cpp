@@ -38,7 +38,7 @@ GridContainer::Lines GridContainer::measure(const std::vector<Control*>& childre
 }
 
 Vector2 GridContainer::_get_minimum_size() const {
-    const std::vector<Control*> children = get_layout_children();
+    const auto children = get_layout_children();
     if (children.empty()) return Vector2();
     const Lines l = measure(children);
     const float hsep = float(std::max(0, get_theme_constant("h_separation")));
@@ -84,7 +84,7 @@ std::vector<float> share(const std::vector<float>& min, const std::vector<bool>&
 } // namespace
 
 void GridContainer::_sort_children() {
-    const std::vector<Control*> children = get_layout_children();
+    const auto children = get_layout_children();
     if (children.empty()) return;
     const Lines l = measure(children);
     const float hsep = float(std::max(0, get_theme_constant("h_separation")));

@@ -106,14 +106,20 @@ void GuiManager::layout_now() {
             sort_queue_.clear();
             break;
         }
-        std::vector<std::pair<int, WeakRef<Container>>> batch;
+        // Shallowest first, in the order queued among equals; the batch's list is kept between
+        // passes, and the sort needs no buffer, so a warm pass makes no heap allocation.
+        std::vector<LayoutEntry>& batch = layout_batch_;
+        batch.clear();
         for (WeakRef<Container>& c : sort_queue_)
-            if (c) batch.emplace_back(depth_of(c.get()), std::move(c));
+            if (c) batch.push_back(LayoutEntry{depth_of(c.get()), batch.size(), std::move(c)});
         sort_queue_.clear();
-        std::stable_sort(batch.begin(), batch.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [depth, c] : batch)
-            if (Container* container = c.get(); container && container->sort_queued_) container->sort_now();
+        std::sort(batch.begin(), batch.end(), [](const LayoutEntry& a, const LayoutEntry& b) {
+            return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+        });
+        for (LayoutEntry& e : batch)
+            if (Container* container = e.container.get(); container && container->sort_queued_)
+                container->sort_now();
+        batch.clear();
     }
     in_layout_ = false;
 }

@@ -144,6 +144,12 @@ private:
     WeakRef<CanvasLayer> overlay_;
 
     std::vector<WeakRef<Container>> sort_queue_;
+    struct LayoutEntry {
+        int depth = 0;
+        size_t order = 0;
+        WeakRef<Container> container;
+    };
+    std::vector<LayoutEntry> layout_batch_;
     bool layout_scheduled_ = false;
     bool in_layout_ = false;
 

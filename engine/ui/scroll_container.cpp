@@ -20,7 +20,7 @@ ScrollContainer::ScrollContainer(std::string name) : Container(std::move(name)) 
 }
 
 Control* ScrollContainer::get_content() const {
-    std::vector<Control*> children = get_layout_children();
+    const auto children = get_layout_children();
     return children.empty() ? nullptr : children.front();
 }
 

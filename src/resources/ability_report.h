@@ -21,6 +21,9 @@ public:
     static constexpr size_t MAX_POOLED = 1024;
     // Target slots reserved up front so most casts never grow their list.
     static constexpr size_t RESERVED_TARGETS = 8;
+    // Room reserved up front in the key and name texts, longer than any the game's records hold, so
+    // a pooled report filled with a longer text than its last never grows them.
+    static constexpr size_t RESERVED_TEXT = 48;
 
     int64_t cast_id = 0;
     int64_t t_msec = 0;
@@ -35,7 +38,11 @@ public:
     engine::PackedStringArray tags;
     std::vector<engine::Ref<TargetHitReport>> targets;
 
-    AbilityReport() { targets.reserve(RESERVED_TARGETS); }
+    AbilityReport() {
+        targets.reserve(RESERVED_TARGETS);
+        for (std::string* text : {&ability_key, &caster_name, &caster_class})
+            text->reserve(RESERVED_TEXT);
+    }
 
     void add_target_report(const engine::Ref<TargetHitReport>& report);
 

@@ -820,21 +820,54 @@ bool RecordLoader::fill(ItemShop& r, const engine::Dictionary& d, std::string& e
     return fill_fields(r, d, e);
 }
 
-template <class T> engine::Ref<T> RecordLoader::load_uncached(const std::string& path) {
-    const std::string file = file_path(path);
+std::optional<engine::Variant> RecordLoader::read_object(const std::string& path, const std::string& file) {
     std::string text;
     if (engine::FileSystem::read_text(file, text) != engine::OK) {
         engine::push_error("Could not load record " + path + ": cannot read " + file);
-        return {};
+        return std::nullopt;
     }
     engine::JSON::ParseError parse_error;
-    const std::optional<engine::Variant> parsed =
+    std::optional<engine::Variant> parsed =
         engine::JSON::parse(text, engine::JSON::Numbers::KEEP_INTEGERS, &parse_error);
     if (!parsed || !parsed->is_dictionary()) {
         engine::push_error("Could not load record " + path + ": " +
                            (parsed ? std::string("the file does not hold an object") : parse_error.message));
-        return {};
+        return std::nullopt;
     }
+    return parsed;
+}
+
+std::optional<std::vector<std::string>> RecordLoader::read_text_list(std::string_view raw_path,
+                                                                     std::string_view field) const {
+    const std::string path = normalize(raw_path);
+    const std::string file = file_path(path);
+    const std::optional<engine::Variant> parsed = read_object(path, file);
+    if (!parsed) return std::nullopt;
+    std::vector<std::string> out;
+    const engine::Variant* value = parsed->as_dictionary().getptr(engine::Variant(std::string(field)));
+    if (value == nullptr) return out;
+    bool texts = value->is_array();
+    if (texts) {
+        for (const engine::Variant& entry : value->as_array()) {
+            if (!entry.is_text()) {
+                texts = false;
+                break;
+            }
+            out.push_back(entry.as_string());
+        }
+    }
+    if (!texts) {
+        engine::push_error("Could not load record " + path + " (" + file + "): \"" + std::string(field) +
+                           "\" must be a list of texts");
+        return std::nullopt;
+    }
+    return out;
+}
+
+template <class T> engine::Ref<T> RecordLoader::load_uncached(const std::string& path) {
+    const std::string file = file_path(path);
+    const std::optional<engine::Variant> parsed = read_object(path, file);
+    if (!parsed) return {};
     auto record = engine::make_ref<T>();
     std::string error;
     if (!fill_fields(*record, parsed->as_dictionary(), error, file)) {

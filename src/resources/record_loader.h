@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -63,6 +64,13 @@ public:
     // of another record class. A path may carry the ".json" extension.
     template <class T> engine::Ref<T> load(std::string_view path);
 
+    // One field of the record at path that holds a list of texts, read from the record's file alone,
+    // without loading the record and the records it names: for a caller that needs only that field
+    // (the quests of every map). An absent field is an empty list; a file that cannot be read or a
+    // field that is not a list of texts is logged as load() logs it, and gives nullopt.
+    std::optional<std::vector<std::string>> read_text_list(std::string_view path,
+                                                           std::string_view field) const;
+
     // True when a record file exists at path.
     bool exists(std::string_view path) const;
     // Record paths (without extension) of the record files in folder, sorted by name; sub-folders
@@ -111,6 +119,8 @@ public:
     bool fill(ItemShop& record, const engine::Dictionary& data, std::string& error);
 
 private:
+    // The object a record file holds; nullopt (logged) when it cannot be read or holds no object.
+    static std::optional<engine::Variant> read_object(const std::string& path, const std::string& file);
     template <class T> engine::Ref<T> load_uncached(const std::string& path);
     template <class T>
     bool fill_fields(T& record, const engine::Dictionary& data, std::string& error,

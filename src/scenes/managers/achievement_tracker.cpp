@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
@@ -9,7 +12,6 @@
 #include "engine/io/path.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_tree.h"
-#include "resources/adventure_map.h"
 #include "resources/connection_faults.h"
 #include "resources/record_loader.h"
 #include "services/game_manager.h"
@@ -52,10 +54,11 @@ bool AchievementTracker::opens_endless(std::string_view tag) {
 std::vector<engine::Ref<Achievement>> AchievementTracker::game_records() {
     std::vector<engine::Ref<Achievement>> records = Achievement::load_folder(Achievement::FOLDER);
     RecordLoader& loader = RecordLoader::singleton();
+    // Only each map's quests are read: loading the maps would load every map's mobs and bosses too.
     for (const std::string& map_path : loader.list_records(MAPS_FOLDER, false)) {
-        const engine::Ref<AdventureMap> map = loader.load<AdventureMap>(map_path);
-        if (!map) continue;
-        for (const std::string& quest_path : map->quests) {
+        const std::optional<std::vector<std::string>> quests = loader.read_text_list(map_path, "quests");
+        if (!quests) continue;
+        for (const std::string& quest_path : *quests) {
             if (quest_path.empty()) continue;
             engine::Ref<Achievement> quest = Achievement::load(quest_path);
             if (!quest) continue;

@@ -1,6 +1,12 @@
+#include <glob.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/log_capture.h"
 #include "engine/render/font.h"
@@ -327,6 +333,63 @@ TEST(FontManifestTest, ABitmapFamilyResolvesToItsStrikesInOrder) {
         EXPECT_FALSE(m.load_json(bad));
         EXPECT_TRUE(refused.has_error("Invalid font manifest"));
     }
+}
+
+// The strikes' sizes come from the head of each font file instead of fontconfig's query of the whole
+// font: for every file of the game's bitmap family the two agree, another family's file is 0, and a
+// file that is no PCF font or is cut short is left to the query (nullopt), never guessed.
+TEST(FontManifestTest, TheHeadOfABitmapFontFileTellsItsSizeAsTheQueryWould) {
+    glob_t found{};
+    ASSERT_EQ(::glob("/usr/share/fonts/X11/misc/b[0-9]*.pcf.gz", 0, nullptr, &found), 0);
+    std::vector<std::string> files(found.gl_pathv, found.gl_pathv + found.gl_pathc);
+    globfree(&found);
+    ASSERT_GE(files.size(), 5u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::optional<int> px = FontManifest::pcf_strike_size(file, "Biwidth", "Efont");
+        ASSERT_TRUE(px.has_value());
+        EXPECT_GT(*px, 0);
+        EXPECT_EQ(*px, FontManifest::queried_strike_size(file, "Biwidth", "Efont"));
+        EXPECT_EQ(FontManifest::pcf_strike_size(file, "Biwidth", "Nobody"), std::optional<int>(0));
+        EXPECT_EQ(FontManifest::pcf_strike_size(file, "Other Family", "Efont"), std::optional<int>(0));
+    }
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rowguard-pcf-head";
+    std::filesystem::create_directories(dir);
+    std::string whole;
+    {
+        gzFile in = gzopen(files.front().c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        char buffer[4096];
+        for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;)
+            whole.append(buffer, static_cast<size_t>(n));
+        gzclose(in);
+    }
+    const std::string plain = (dir / "plain.pcf").string();
+    std::ofstream(plain, std::ios::binary) << whole;
+    EXPECT_EQ(FontManifest::pcf_strike_size(plain, "Biwidth", "Efont"),
+              FontManifest::pcf_strike_size(files.front(), "Biwidth", "Efont"));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"cut_in_the_contents.pcf", whole.substr(0, 20)},
+        {"cut_in_the_properties.pcf", whole.substr(0, 300)},
+        {"not_a_font.pcf", "hello, this is no font at all"},
+        {"empty.pcf", ""},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const std::string file = (dir / r.name).string();
+        std::ofstream(file, std::ios::binary) << r.bytes;
+        EXPECT_EQ(FontManifest::pcf_strike_size(file, "Biwidth", "Efont"), std::nullopt);
+    }
+    EXPECT_EQ(FontManifest::pcf_strike_size((dir / "missing.pcf").string(), "Biwidth", "Efont"),
+              std::nullopt);
+    const std::string outline = FontManifest::find_installed_font("DejaVu Sans");
+    ASSERT_FALSE(outline.empty());
+    EXPECT_EQ(FontManifest::pcf_strike_size(outline, "DejaVu Sans", ""), std::nullopt);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(FontTest, BitmapStrikesDrawEverySizePixelExact) {

@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "../../common/io_test_support.h"
 #include "engine/core/log_capture.h"
@@ -218,6 +220,40 @@ TEST_F(RecordFixture, BadRecordsAreReportedWithTheirPathAndSkipped) {
     EXPECT_FALSE(records.load<ItemResource>("r/hero")) << "a record of another class";
     EXPECT_TRUE(log.has_error("Record r/hero is not of class ItemResource"));
     EXPECT_EQ(records.list_records("r", false).size(), 11u);
+}
+
+// One list field read from a record's file alone (a map's quests) gives what loading the record
+// gives, without loading the records it names; faults are logged like a load's.
+TEST_F(RecordFixture, OneTextListIsReadWithoutLoadingTheRecord) {
+    data.write("m/map.json", R"({"map_name": "M", "mob_list": ["m/missing_mob"], "quests": ["q/a", "q/b"]})");
+    data.write("m/no_quests.json", R"({"map_name": "N"})");
+    RecordLoader& records = RecordLoader::singleton();
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(records.read_text_list("m/map", "quests"), (std::vector<std::string>{"q/a", "q/b"}));
+        EXPECT_EQ(records.read_text_list("m/no_quests.json", "quests"), std::vector<std::string>{});
+        EXPECT_FALSE(log.has_error("Could not load record")) << "the map's mobs are not loaded";
+    }
+    const struct {
+        const char* file;
+        const char* json;
+        const char* reason;
+    } bad[] = {
+        {"m/syntax.json", "{", "Could not load record m/syntax"},
+        {"m/array.json", "[]", "does not hold an object"},
+        {"m/number.json", R"({"quests": 3})", "\"quests\" must be a list of texts"},
+        {"m/mixed.json", R"({"quests": ["q/a", 4]})", "\"quests\" must be a list of texts"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.file);
+        data.write(b.file, b.json);
+        engine::LogCapture log;
+        EXPECT_EQ(records.read_text_list(b.file, "quests"), std::nullopt);
+        EXPECT_TRUE(log.has_error(b.reason));
+    }
+    engine::LogCapture log;
+    EXPECT_EQ(records.read_text_list("m/absent", "quests"), std::nullopt);
+    EXPECT_TRUE(log.has_error("cannot read"));
 }
 
 } // namespace
