@@ -106,11 +106,14 @@ protected:
             harness->advance_frames(SETTLE_FRAMES);
             if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
                 (void)harness->save_png(std::string(out) + "/" + shot + "_" + locale + ".png");
+            engine::TranslationServer& ts = engine::TranslationServer::singleton();
             for (const Shown& s : english) {
                 const std::string now = shown_text(s.control);
-                EXPECT_NE(now, s.text) << s.where << " still shows \"" << s.text << "\"";
-                EXPECT_NE(now.find(engine::TranslationServer::singleton().translate(s.key)),
-                          std::string::npos)
+                // A text the language writes as English does ("VSync", "Start", "???") stays.
+                if (*ts.text_in(locale, s.key) != *ts.text_in("en", s.key)) {
+                    EXPECT_NE(now, s.text) << s.where << " still shows \"" << s.text << "\"";
+                }
+                EXPECT_NE(now.find(ts.translate(s.key)), std::string::npos)
                     << s.where << " shows \"" << now << "\"";
             }
             switch_to("en");
