@@ -203,6 +203,7 @@ case "$mode" in
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON \
             --target tool_balance
         exec ./build-release/tool_balance "$@"
+        ;;
     lines)
         build build -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=OFF -DROWGUARD_BUILD_BENCH=OFF \
             --target tool_line_counter >/dev/null
