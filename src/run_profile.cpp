@@ -66,8 +66,9 @@ RunProfile::RunProfile(const std::string& what) {
     std::string pattern = base + "/rowguard-" + what + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         const int err = errno;
-        error_ = "cannot make a scratch folder for the " + what + " in '" + base + "' (" + std::strerror(err) +
-                 "); the " + what + " would otherwise play on the player's own files. Set TMPDIR to a folder "
+        error_ = "cannot make a scratch folder for the " + what + " in '" + base + "' (" +
+                 std::strerror(err) + "); the " + what +
+                 " would otherwise play on the player's own files. Set TMPDIR to a folder "
                  "that can be written.";
         return;
     }
