@@ -59,7 +59,6 @@ public:
     // --- What a battle of the node map reads as its adventure
     int64_t wave_count() const override { return AdventureBattleState::wave_count(); }
     engine::Array current_loot() const override { return loot_; }
-    void set_current_loot(const engine::Array& loot) { loot_ = loot; }
 
     // --- What the shop's item buttons reach: the run's items are the battles' items
     std::vector<std::string> item_array() const override { return items; }
