@@ -235,11 +235,7 @@ void GameMap::build_counters() {
 // --- Entering the screen ---------------------------------------------------------------------------
 
 void GameMap::find_hud() {
-    HUD* live = HUD::live_instance();
-    if (live == nullptr && plugins().make_hud) {
-        if (std::unique_ptr<engine::Node> made = plugins().make_hud())
-            live = dynamic_cast<HUD*>(add_child(std::move(made)));
-    }
+    HUD* live = HUD::live_or_made(*this, plugins().make_hud);
     if (live == nullptr) {
         engine::push_error("The node map has no HUD: the party's coins are not shown");
         return;

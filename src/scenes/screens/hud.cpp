@@ -120,6 +120,13 @@ HUD* HUD::live_instance() {
     return instance_slot().get();
 }
 
+HUD* HUD::live_or_made(engine::Node& parent, const std::function<std::unique_ptr<engine::Node>()>& make) {
+    if (HUD* live = live_instance()) return live;
+    if (!make) return nullptr;
+    std::unique_ptr<engine::Node> made = make();
+    return made ? dynamic_cast<HUD*>(parent.add_child(std::move(made))) : nullptr;
+}
+
 HUD::HUD() : engine::CanvasLayer("HUD"), null_tavern_(std::make_unique<NullTavern>()) {
     set_layer(LAYER);
     set_process_mode(PROCESS_MODE_ALWAYS);

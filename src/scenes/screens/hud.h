@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,14 +79,17 @@ public:
 
     // The live HUD, or null.
     static HUD* live_instance();
+    // The live HUD, or else the one `make` builds, added under `parent`; null when neither gives one.
+    static HUD* live_or_made(engine::Node& parent,
+                             const std::function<std::unique_ptr<engine::Node>()>& make);
 
-    // --- state (6.107)
+    // --- state: the tavern and the game speed
     bool showing_tavern = false;
     int64_t current_speed = 0;
     int64_t max_speed = NORMAL_MAX_STEP;
     engine::Vector2 tavern_origin{0.0f, -245.0f};
     engine::Vector2 tavern_extended{0.0f, 0.0f};
-    // --- state (6.108)
+    // --- state: the battle's bars and readouts
     double ascension_value_speed = 10.0;
     double ascension_alpha_speed = 10.0;
     double ascension_target_value = 0.0;
@@ -151,7 +155,7 @@ public:
     }
     void _pause_menu_closed();
     void set_autoplay_panel(bool on);
-    // --- ascension bar, fly-ins, idols, boss bars (6.108)
+    // --- ascension bar, fly-ins, idols, boss bars
     void set_ascension_progress(double total) override;
     void ascension_over() override;
     void hide_ascension() override;
@@ -300,7 +304,7 @@ private:
     engine::Button* quit_button_ = nullptr;
     engine::Control* window_layer_ = nullptr;
     engine::AnimationPlayer* anim_ = nullptr;
-    // 6.108
+    // The ascension bar and its parts.
     engine::Control* ascension_holder_ = nullptr;
     engine::ProgressBar* ascension_bar_ = nullptr;
     engine::CPUParticles2D* ascension_particles_ = nullptr;

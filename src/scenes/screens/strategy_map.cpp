@@ -202,11 +202,7 @@ void StrategyMap::_ready() {
 }
 
 void StrategyMap::find_hud() {
-    HUD* live = HUD::live_instance();
-    if (live == nullptr && plugins().make_hud) {
-        if (std::unique_ptr<engine::Node> made = plugins().make_hud())
-            live = dynamic_cast<HUD*>(add_child(std::move(made)));
-    }
+    HUD* live = HUD::live_or_made(*this, plugins().make_hud);
     if (live == nullptr) {
         engine::push_error("The strategy map has no HUD: buildings cannot be opened");
         return;

@@ -125,8 +125,6 @@ TEST(NodeMapWindow, ARealClickOnAReachableNodeSendsThePartyThere) {
     TempUserDir user;
     const std::string shot = user.file("node_map_window.png");
     const std::string travel = user.file("node_map_travel.png");
-    engine::TranslationServer::singleton().load_folder(
-        engine::path::join(engine::path::data_dir(), "translations"));
     engine::TranslationServer::singleton().set_locale("en");
     NodeMapClicks script(display.name(), travel);
     const int code = run_game_window(

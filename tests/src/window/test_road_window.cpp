@@ -693,9 +693,7 @@ TEST(RoadWindow, FourRunsFromTheMainMenuThroughTheirBattlesAndStatisticsBackToTh
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start on " << display.name();
     TempUserDir user;
-    // As the game binary starts: its texts, then its scenes, seed and services, at the main menu.
-    engine::TranslationServer::singleton().load_folder(
-        engine::path::join(engine::path::data_dir(), "translations"));
+    // As the game binary starts: its scenes, seed and services (which load its texts), at the main menu.
     RoadWalk walk(display.name());
     const int code = run_game_window(
         display, std::string(GameManager::MAIN_MENU_SCENE),

@@ -147,9 +147,7 @@ TEST(StrategyMapWindow, ARealRightClickSendsTheHeroAlongItsPath) {
     TempUserDir user;
     const std::string shot = user.file("strategy_map_window.png");
     const std::string walk = user.file("strategy_map_walk.png");
-    // The game's own texts, as the game binary loads them.
-    engine::TranslationServer::singleton().load_folder(
-        engine::path::join(engine::path::data_dir(), "translations"));
+    // The game's own texts in English (the game's services load them as the binary's do).
     engine::TranslationServer::singleton().set_locale("en");
     MapClicks script(display.name(), walk);
     const int code = run_game_window(
