@@ -128,6 +128,37 @@ check_format() {
     rm -f "$log"
 }
 
+# ctest in the sanitizer build (TIMEOUT seconds a test, then ctest's own arguments), its output also
+# kept in LOG. The leak checker stops the whole process at exit from a helper thread of its own, and
+# that helper has crashed now and then ("Tracer caught signal 11") after the test itself had passed:
+# a fault of the checker, not of the game. A test that failed in that way alone runs once more; any
+# other failure (a failed check, a sanitizer report, a leak) stands.
+sanitized_ctest() {
+    local log="$1" timeout="$2" status=0
+    shift 2
+    set +e
+    ctest --test-dir build-asan --output-on-failure --timeout "$timeout" "$@" 2>&1 | tee "$log"
+    status=${PIPESTATUS[0]}
+    set -e
+    [ "$status" -eq 0 ] && return 0
+    local failed count crashes pattern
+    failed="$(sed -n '/^The following tests FAILED:/,$p' "$log" | sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+) .*/\1/p')"
+    [ -n "$failed" ] || return "$status"
+    if grep -qE '^\[  FAILED  \]|ERROR: AddressSanitizer|ERROR: LeakSanitizer: detected|runtime error:' "$log"; then
+        return "$status"
+    fi
+    count="$(printf '%s\n' "$failed" | wc -l)"
+    crashes="$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)"
+    [ "$crashes" -ge "$count" ] || return "$status"
+    echo "Only the leak checker's own crash at exit failed $count test(s); running them once more:"
+    pattern="^($(printf '%s\n' "$failed" | sed 's/[][().*+?^$|\\]/\\&/g' | paste -sd'|'))\$"
+    set +e
+    ctest --test-dir build-asan --output-on-failure --timeout "$timeout" -R "$pattern" 2>&1 | tee -a "$log"
+    status=${PIPESTATUS[0]}
+    set -e
+    return "$status"
+}
+
 mode=run
 case "${1:-}" in
     test|bench|balance|lines) mode="$1"; shift ;;
@@ -176,10 +207,10 @@ case "$mode" in
         # The test lists are written when ctest first runs after a build; written once here, the two
         # runs below only read them (two runs writing them at once have read each other's half files).
         ctest --test-dir build-asan -N > /dev/null
-        ctest --test-dir build-asan --output-on-failure --timeout 1800 -R "$longest" > build-asan/longest.log 2>&1 &
+        sanitized_ctest build-asan/longest.log 1800 -R "$longest" > /dev/null &
         longest_pid=$!
         asan_status=0
-        ctest --test-dir build-asan --output-on-failure --timeout 900 -j "$jobs" -E "$replays|$longest" || asan_status=$?
+        sanitized_ctest build-asan/tests.log 900 -j "$jobs" -E "$replays|$longest" || asan_status=$?
         longest_status=0
         wait "$longest_pid" || longest_status=$?
         cat build-asan/longest.log
