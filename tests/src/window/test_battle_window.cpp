@@ -195,6 +195,8 @@ public:
                 next(Step::RIGHT_PRESS, 10);
                 break;
             case Step::RIGHT_PRESS:
+                // The hero may have stepped since the pointer went there: aim at where it stands now.
+                if (Hero* hero = hero_.get()) window_.move_to(hero->get_global_position());
                 window_.xdo("click 3");
                 next(Step::CHECK_OPEN, 60);
                 break;
