@@ -250,12 +250,16 @@ TEST(WholeBattle, AFinishedBattleCountsInTheStoreWithTheLanguageItWasPlayedIn) {
     const std::string locale = "locale_" + engine::TranslationServer::singleton().get_locale();
     EXPECT_EQ(stat(locale), 1.0);
     EXPECT_EQ(stat("battles_completed"), 0.0);
+    const double real_at_start = s.tree().get_elapsed_time(engine::Clock::REAL);
     s.run();
     ASSERT_EQ(s.end_reason(), "game_over");
     EXPECT_EQ(stat("battles_completed"), 1.0);
-    // The battle's time on the engine clock, in whole seconds.
+    // The battle's time on the real clock, in whole seconds (slow motion stretches the real clock's
+    // steps, so it can run a step ahead of the drawn frames).
+    const double real_seconds = s.tree().get_elapsed_time(engine::Clock::REAL) - real_at_start;
     EXPECT_GT(stat("battle_time_total"), 10.0);
-    EXPECT_LE(stat("battle_time_total"), s.seconds());
+    EXPECT_LE(stat("battle_time_total"), real_seconds);
+    EXPECT_GT(stat("battle_time_total"), real_seconds - 1.0);
 }
 
 // What the tag rules start around a unit happens in a real battle: the director hands them the

@@ -243,6 +243,12 @@ protected:
         EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
     }
 
+    // Autoplay saves for a spellbook and items drop by chance, so how soon the first spell and the first
+    // item come depends on the run: the battle plays on past wave 24 until both have come.
+    bool rarer_features_seen() const {
+        return seen.spells_cast_from_panel > 0 && seen.items_found > 0 && seen.items_collected_into_bar > 0;
+    }
+
     void expect_every_feature_seen(const char* run) {
         SCOPED_TRACE(run);
         EXPECT_TRUE(seen.poison_icon_over_unit);
@@ -278,9 +284,7 @@ protected:
 TEST_F(BattleCensusGame, AnAutoplayBattleShowsEveryFeature) {
     start(GameManager::BATTLE, false);
     CharacterManager* d = battle->director();
-    // The battle's autoplay saves for a spellbook longer than the endless run's: it plays on until the
-    // first spell is cast.
-    play_until([&] { return d->current_wave() >= 24 && seen.spells_cast_from_panel > 0; }, 60 * 60 * 40);
+    play_until([&] { return d->current_wave() >= 24 && rarer_features_seen(); }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
     open_the_roster();
@@ -291,7 +295,7 @@ TEST_F(BattleCensusGame, AnAutoplayBattleShowsEveryFeature) {
 TEST_F(BattleCensusGame, AnAutoplayEndlessRunShowsEveryFeature) {
     start(GameManager::ENDLESS, false);
     CharacterManager* d = battle->director();
-    play_until([&] { return d->current_wave() >= 24; }, 60 * 60 * 40);
+    play_until([&] { return d->current_wave() >= 24 && rarer_features_seen(); }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
     open_the_roster();
@@ -302,7 +306,7 @@ TEST_F(BattleCensusGame, AnAutoplayEndlessRunShowsEveryFeature) {
 TEST_F(BattleCensusGame, AnAutoplayDailyRunShowsEveryFeature) {
     start(GameManager::ENDLESS, true);
     CharacterManager* d = battle->director();
-    play_until([&] { return d->current_wave() >= 24; }, 60 * 60 * 40);
+    play_until([&] { return d->current_wave() >= 24 && rarer_features_seen(); }, 60 * 60 * 40);
     ASSERT_GE(d->current_wave(), 24);
     open_a_sheet();
     open_the_roster();
