@@ -351,6 +351,71 @@ TEST_F(BaseScreenTest, TheTurnPaysEveryCoinBuildingOnTheCoinsHeldBeforeAny) {
     EXPECT_TRUE(log.warnings().empty());
 }
 
+// What each kind of yield brings when the party comes back: wood, ore, a free tavern refresh and a
+// random item, each on top of what the run held.
+TEST_F(BaseScreenTest, TheTurnsWoodOreRefreshesAndFreeItemsArrive) {
+    prepare_run(false, 100);
+    const auto entry = [](const char* id, Vector2i cell) {
+        return Variant(Dictionary{{StringName("id"), Variant(id)}, {StringName("cell"), Variant(cell)}});
+    };
+    adventure->run.placed_buildings =
+        engine::Array{entry(HUNTERS_LODGE, Vector2i(1, 1)), entry(MINE, Vector2i(4, 1)),
+                      entry("Inn", Vector2i(6, 1)), entry("Wizard Tower", Vector2i(5, 1))};
+    const int64_t wood = gm->wood, ore = gm->ore, refreshes = adventure->run.free_refreshes;
+    const size_t items = adventure->run.item_array.size();
+    BaseScreen* b = open_base();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->current_buildings.size(), 4u);
+    EXPECT_EQ(gm->wood, wood + 5);
+    EXPECT_EQ(gm->ore, ore + 5);
+    EXPECT_EQ(adventure->run.free_refreshes, refreshes + 1);
+    EXPECT_EQ(adventure->run.item_array.size(), items + 1) << "the wizard tower's item joins the run";
+    EXPECT_EQ(gm->coins, 100) << "no coin building stands";
+    // Their hero classes join the tavern's, before the base's own.
+    EXPECT_GT(b->allowed_heroes.size(), TraverseScreen::BASE_ALLOWED_HEROES.size());
+}
+
+// A save's list of placed buildings is outside input: entries without a name or a cell, or with grants
+// that are no whole numbers, are left out, each with a warning; good ones keep their order.
+TEST_F(BaseScreenTest, ASavesPlacedBuildingsAreCheckedEntryByEntry) {
+    const Variant good =
+        Variant(Dictionary{{StringName("id"), Variant(VILLAGE)},
+                           {StringName("cell"), Variant(Vector2i(12, 3))},
+                           {StringName("granted"), Variant(Dictionary{{StringName("supply"), int64_t{4}}})}});
+    const std::vector<std::pair<const char*, Variant>> bad{
+        {"no entry", Variant(int64_t{3})},
+        {"no name", Variant(Dictionary{{StringName("cell"), Variant(Vector2i(1, 1))}})},
+        {"an empty name",
+         Variant(Dictionary{{StringName("id"), Variant("")}, {StringName("cell"), Variant(Vector2i(1, 1))}})},
+        {"a cell of floats", Variant(Dictionary{{StringName("id"), Variant(VILLAGE)},
+                                                {StringName("cell"), Variant(Vector2(1, 1))}})},
+        {"a grant in words",
+         Variant(
+             Dictionary{{StringName("id"), Variant(VILLAGE)},
+                        {StringName("cell"), Variant(Vector2i(1, 1))},
+                        {StringName("granted"), Variant(Dictionary{{StringName("supply"), Variant("4")}})}})},
+    };
+    for (const auto& [what, entry] : bad) {
+        SCOPED_TRACE(what);
+        engine::LogCapture log;
+        const engine::Array kept =
+            AdventureManager::placed_buildings_of(Variant(engine::Array{good, entry, good}));
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(kept[0], good);
+        EXPECT_EQ(log.warnings().size(), 1u);
+    }
+    engine::LogCapture log;
+    EXPECT_TRUE(AdventureManager::placed_buildings_of(Variant("many")).is_empty());
+    EXPECT_EQ(log.warnings().size(), 1u);
+    EXPECT_TRUE(AdventureManager::placed_buildings_of(Variant()).is_empty()) << "an older save has none";
+    EXPECT_EQ(log.warnings().size(), 1u);
+    // And they go through the save and back.
+    prepare_run(true);
+    adventure->run.placed_buildings = engine::Array{good};
+    ASSERT_TRUE(adventure->load_adventure(adventure->build_save()));
+    EXPECT_EQ(adventure->run.placed_buildings, engine::Array{good});
+}
+
 TEST_F(BaseScreenTest, ASavedBuildingOfNoKnownRecordIsLeftOutWithAWarning) {
     prepare_run(true);
     adventure->run.placed_buildings = engine::Array{Variant(Dictionary{
