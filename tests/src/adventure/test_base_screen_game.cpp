@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -115,6 +116,12 @@ protected:
     }
     void click_cell(BaseScreen* b, Vector2i cell) {
         press_move_release(b->screen_position_of(cell), Vector2());
+    }
+    // Keeps a picture of the frame when ROWGUARD_SCREENSHOT_DIR names a folder.
+    void keep_picture(const std::string& name) {
+        harness->advance_frames(1);
+        if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
+            (void)harness->save_png(std::string(out) + "/" + name + ".png");
     }
     // The names and cells of the placed buildings.
     static std::vector<std::pair<std::string, Vector2i>> standing(const BaseScreen* b) {
@@ -316,6 +323,8 @@ TEST_F(BaseScreenTest, HeldContinuePlacingPlacesThreeOfAKindEachPaidAndWithoutIt
     }
     EXPECT_EQ(b->current_buildings.size(), 3u);
     EXPECT_EQ(gm->coins, coins - 3 * 200);
+    harness->move_mouse(b->screen_position_of(b->castle_building()->cell));
+    keep_picture("base_placing");
     harness->release_action(StringName(BaseScreen::CONTINUE_PLACING));
     harness->advance_frames(1);
     EXPECT_FALSE(b->holding_shift);
@@ -460,6 +469,7 @@ TEST_F(BaseScreenTest, DemolishingTakesBackWhatThePlacingGaveAndTheCastleStands)
     BuildingPopout* card = village->pop_window();
     ASSERT_NE(card, nullptr);
     harness->advance_seconds(BuildingPopout::OPEN_SEC + 0.1);
+    keep_picture("base_card");
     ASSERT_NE(card->remove_button, nullptr);
     click(card->remove_button);
     EXPECT_EQ(b->current_buildings.size(), 1u) << "the first press asks again";
