@@ -20,6 +20,7 @@ namespace {
 constexpr float VIEW_WIDTH = 480.0f;
 constexpr float VIEW_HEIGHT = 270.0f;
 constexpr float ROW = 12.0f;
+constexpr float DESCRIPTION_HEIGHT = 22.0f;
 } // namespace
 
 BuildingPopout::BuildingPopout(std::string name) : engine::Control(std::move(name)) {
@@ -48,12 +49,17 @@ void BuildingPopout::fill() {
                    parts::record_texture(b.building_sprite));
     name_label = parts::label(content, "NameLabel", Vector2(30, y), Vector2(WIDTH - 34, 12), b.building_name,
                               engine::HorizontalAlignment::LEFT);
-    description_label = parts::label(content, "DescriptionLabel", Vector2(30, y + 12),
-                                     Vector2(WIDTH - 34, 22), "", engine::HorizontalAlignment::LEFT);
+    description_label =
+        parts::label(content, "DescriptionLabel", Vector2(30, y + 12),
+                     Vector2(WIDTH - 34, DESCRIPTION_HEIGHT), "", engine::HorizontalAlignment::LEFT);
     description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     description_label->amt = b.building_impact;
     description_label->set_key(b.building_description);
-    y += 36.0f;
+    // A description that wraps to more lines than its box holds (in some languages) grows the card.
+    const float text_height = std::max(DESCRIPTION_HEIGHT, float(description_label->get_line_count()) *
+                                                               description_label->get_line_height());
+    description_label->set_size(Vector2(WIDTH - 34, text_height));
+    y += std::max(36.0f, 12.0f + text_height + 2.0f);
     // One picture and name per hero class the building brings.
     for (size_t i = 0; i < b.unlocks_heros.size(); ++i) {
         const engine::Ref<CharClass>& cls = b.unlocks_heros[i];

@@ -571,3 +571,48 @@ TEST_F(BaseScreenTest, TheVentureButtonSetsOutThroughTheRouteScreenIntoABattleAn
 
 } // namespace
 } // namespace game
+
+namespace game {
+namespace {
+
+// A building's card holds its whole description in every language: a text that wraps to more lines
+// grows the card instead of running out of it.
+TEST_F(BaseScreenTest, ABuildingsCardHoldsItsWholeDescriptionInEveryLanguage) {
+    prepare_run(true);
+    BaseScreen* b = open_base();
+    ASSERT_NE(b, nullptr);
+    std::vector<engine::Ref<AdventureBuilding>> records = BaseScreen::plugins().adventure_building_resources;
+    records.push_back(BaseScreen::plugins().castle);
+    // And a description far longer than two lines.
+    auto wordy = engine::make_ref<AdventureBuilding>();
+    wordy->building_name = "Castle";
+    wordy->building_sprite = BaseScreen::plugins().castle->building_sprite;
+    wordy->building_description = "Its walls hold the granary, the armoury, the chapel, the stables, the "
+                                  "long hall where the party feasts, and a tower from which the whole valley "
+                                  "can be watched on a clear morning.";
+    records.push_back(wordy);
+    for (const std::string_view language : GameManager::added_languages) {
+        const std::string locale(language);
+        engine::TranslationServer::singleton().set_locale(locale);
+        for (const engine::Ref<AdventureBuilding>& record : records) {
+            SCOPED_TRACE(locale + " " + record->building_name);
+            auto made = std::make_unique<BuildingPopout>();
+            made->building_resource = record;
+            made->built = true;
+            made->can_destroy = true;
+            BuildingPopout* card = b->construct_panel()->get_parent()->add_child(std::move(made));
+            const engine::Label* text = card->description_label;
+            ASSERT_NE(text, nullptr);
+            EXPECT_GE(text->get_size().y + 0.5f, float(text->get_line_count()) * text->get_line_height());
+            EXPECT_LE(text->get_position().y + text->get_size().y, card->content->get_size().y)
+                << "the card reaches below the description";
+            EXPECT_LE(text->get_position().y + text->get_size().y, card->remove_button->get_position().y)
+                << "the demolition button stands below it";
+            card->queue_free();
+        }
+    }
+    engine::TranslationServer::singleton().set_locale("en");
+}
+
+} // namespace
+} // namespace game
