@@ -69,9 +69,14 @@ protected:
 
 private:
     void fill();
+    // Places what stands below the description under it, and sizes the card to hold everything.
+    void settle_layout();
     engine::Task open();
     engine::Task remove_timeout(int64_t token);
 
+    engine::Control* below_ = nullptr;
+    bool settling_ = false;
+    bool opened_ = false;
     float content_height_ = 0.0f;
     bool filled_ = false;
     bool going_ = false;

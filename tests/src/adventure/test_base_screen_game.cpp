@@ -577,7 +577,9 @@ namespace {
 
 // A building's card holds its whole description in every language: a text that wraps to more lines
 // grows the card instead of running out of it.
-TEST_F(BaseScreenTest, ABuildingsCardHoldsItsWholeDescriptionInEveryLanguage) {
+class BaseCardLocaleTest : public BaseScreenTest, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(BaseCardLocaleTest, ABuildingsCardHoldsItsWholeDescription) {
     prepare_run(true);
     BaseScreen* b = open_base();
     ASSERT_NE(b, nullptr);
@@ -591,28 +593,39 @@ TEST_F(BaseScreenTest, ABuildingsCardHoldsItsWholeDescriptionInEveryLanguage) {
                                   "long hall where the party feasts, and a tower from which the whole valley "
                                   "can be watched on a clear morning.";
     records.push_back(wordy);
-    for (const std::string_view language : GameManager::added_languages) {
-        const std::string locale(language);
+    {
+        const std::string locale(GetParam());
         engine::TranslationServer::singleton().set_locale(locale);
+        std::vector<BuildingPopout*> cards;
         for (const engine::Ref<AdventureBuilding>& record : records) {
-            SCOPED_TRACE(locale + " " + record->building_name);
             auto made = std::make_unique<BuildingPopout>();
             made->building_resource = record;
             made->built = true;
             made->can_destroy = true;
-            BuildingPopout* card = b->construct_panel()->get_parent()->add_child(std::move(made));
+            cards.push_back(b->construct_panel()->get_parent()->add_child(std::move(made)));
+        }
+        harness->advance_seconds(BuildingPopout::OPEN_SEC + 0.1);
+        for (BuildingPopout* card : cards) {
+            SCOPED_TRACE(locale + " " + card->building_resource->building_name);
             const engine::Label* text = card->description_label;
             ASSERT_NE(text, nullptr);
             EXPECT_GE(text->get_size().y + 0.5f, float(text->get_line_count()) * text->get_line_height());
-            EXPECT_LE(text->get_position().y + text->get_size().y, card->content->get_size().y)
+            const float text_end = text->get_global_rect().position.y + text->get_size().y;
+            EXPECT_LE(text_end, card->content->get_global_rect().position.y + card->content->get_size().y)
                 << "the card reaches below the description";
-            EXPECT_LE(text->get_position().y + text->get_size().y, card->remove_button->get_position().y)
+            ASSERT_NE(card->remove_button, nullptr);
+            EXPECT_LE(text_end, card->remove_button->get_global_rect().position.y)
                 << "the demolition button stands below it";
             card->queue_free();
         }
     }
     engine::TranslationServer::singleton().set_locale("en");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLocale, BaseCardLocaleTest, ::testing::ValuesIn(GameManager::added_languages),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
 } // namespace game
