@@ -139,13 +139,12 @@ void BuildingPopout::settle_layout() {
     settling_ = false;
 }
 
-Vector2 BuildingPopout::placed_at(Vector2 target, Vector2 card, Vector2 view, bool padding) {
+Vector2 BuildingPopout::placed_at(Vector2 target, Vector2 card, Vector2 view, bool padding, float top) {
     Vector2 at(target.x + ARROW_GAP_FROM_BUILDING, target.y - card.y / 2.0f);
     if (padding) {
         at.x = std::clamp(at.x, PADDING_FROM_SCREEN,
                           std::max(PADDING_FROM_SCREEN, view.x - card.x - PADDING_FROM_SCREEN));
-        at.y = std::clamp(at.y, PADDING_FROM_SCREEN,
-                          std::max(PADDING_FROM_SCREEN, view.y - card.y - PADDING_FROM_SCREEN));
+        at.y = std::clamp(at.y, top, std::max(top, view.y - card.y - PADDING_FROM_SCREEN));
     }
     return at;
 }
@@ -157,11 +156,16 @@ engine::Task BuildingPopout::open() {
     max_y = std::max(min_y, content_height_ - 9.0f);
     set_size(Vector2(0, content_height_));
     if (built || !use_padding) {
-        set_position(get_position() - Vector2(0, content_height_ / 2.0f));
-        arrow_y = content_height_ / 2.0f;
+        // Centred on where it was put, kept between the top margin and the bottom of the view.
+        const float target_y = get_position().y;
+        const float top =
+            std::clamp(target_y - content_height_ / 2.0f, top_margin,
+                       std::max(top_margin, VIEW_HEIGHT - content_height_ - PADDING_FROM_SCREEN));
+        set_position(Vector2(get_position().x, top));
+        arrow_y = std::clamp(target_y - top, min_y, max_y);
     } else {
         set_position(placed_at(target_global, Vector2(WIDTH, content_height_),
-                               Vector2(VIEW_WIDTH, VIEW_HEIGHT), true));
+                               Vector2(VIEW_WIDTH, VIEW_HEIGHT), true, top_margin));
         arrow_y = std::clamp(target_global.y - get_position().y, min_y, max_y);
     }
     arrow->set_position(Vector2(0, arrow_y - 2.0f));

@@ -126,6 +126,7 @@ void BuildingScene::pointer_pressed() {
     card->show_cost = false;
     card->built = true;
     card->can_destroy = can_destroy;
+    card->top_margin = card_top_margin;
     card->set_position(get_global_transform_with_canvas().origin + Vector2(CARD_OFFSET_X, CARD_OFFSET_Y));
     BuildingPopout* raw = card_parent->add_child(std::move(card));
     raw->destroy_building.connect(this, [this] { destroy(); });

@@ -58,6 +58,8 @@ public:
     engine::Control* card_parent = nullptr;
     AdventureManager* adventure = nullptr;
     GameManager* game_manager = nullptr;
+    // The highest its card may open.
+    float card_top_margin = 8.0f;
 
     engine::Signal<> destroyed;
 

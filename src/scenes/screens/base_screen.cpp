@@ -294,6 +294,7 @@ void BaseScreen::enter() {
     castle_->cell = castle_cell_;
     castle_->can_destroy = false;
     castle_->card_parent = hud_root_;
+    castle_->card_top_margin = HUD_TOP_CLEAR;
     castle_->adventure = adventure_;
     castle_->game_manager = gm_;
     occupied_[cell_key(castle_cell_)] = castle_;
@@ -330,6 +331,7 @@ void BaseScreen::build_building_buttons() {
         auto button = std::make_unique<BuildButton>("Build" + record->unlock_tag);
         button->target_resource = record;
         button->hud_parent = hud_root_;
+        button->card_top_margin = HUD_TOP_CLEAR;
         button->locked = std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end();
         BuildButton* raw = button_holder_->add_child(std::move(button));
         raw->pressed.connect(this, [this](BuildButton* b) { start_placing(b); });
@@ -361,6 +363,7 @@ BuildingScene* BaseScreen::put_building(const engine::Ref<AdventureBuilding>& re
     auto made = std::make_unique<BuildingScene>("Building" + record->unlock_tag);
     made->building_resource = record;
     made->card_parent = hud_root_;
+    made->card_top_margin = HUD_TOP_CLEAR;
     made->adventure = adventure_;
     made->game_manager = gm_;
     BuildingScene* building = buildings_parent_->add_child(std::move(made));

@@ -67,6 +67,8 @@ public:
     static constexpr int HUD_LAYER = 3;
     static constexpr int HUD_LAYER_UNDER_TAVERN = 1;
     static constexpr int ROUTE_LAYER = 2;
+    // The HUD's bars take the top of the screen down to here: cards open below.
+    static constexpr float HUD_TOP_CLEAR = 38.0f;
     // The preview's tint where the building cannot stand.
     static constexpr float REFUSED_G = 0.3f;
     static constexpr float REFUSED_B = 0.3f;

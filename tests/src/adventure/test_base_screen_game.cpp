@@ -195,6 +195,34 @@ TEST_F(BaseScreenTest, APressThatMovesSevenPixelsPlacesOnThePressedCellAndEightP
     EXPECT_FALSE(b->selected_building());
 }
 
+// The cards open below the HUD's bars at the top of the screen: a construct button's card beside it, and
+// a building's card beside the building.
+TEST_F(BaseScreenTest, CardsOpenBelowTheHudsBars) {
+    prepare_run(true);
+    BaseScreen* b = open_base();
+    ASSERT_NE(b, nullptr);
+    BuildButton* top = b->build_buttons().front();
+    harness->move_mouse(top->get_global_rect().get_center());
+    harness->advance_seconds(BuildingPopout::OPEN_SEC + 0.2);
+    ASSERT_NE(top->pop_window(), nullptr);
+    EXPECT_GE(top->pop_window()->get_global_position().y, BaseScreen::HUD_TOP_CLEAR);
+    harness->move_mouse(Vector2(300, 200));
+    harness->advance_seconds(BuildingPopout::OPEN_SEC + 0.2);
+    // A building in the top row of the screen.
+    const std::optional<Vector2i> cell = cell_of(b, AdventureBuilding::GRASS);
+    ASSERT_TRUE(cell);
+    press_build(b, VILLAGE);
+    click_cell(b, *cell);
+    ASSERT_EQ(b->current_buildings.size(), 1u);
+    harness->advance_seconds(0.3);
+    click_cell(b, *cell);
+    harness->advance_seconds(BuildingPopout::OPEN_SEC + 0.2);
+    BuildingPopout* card = b->current_buildings.front()->pop_window();
+    ASSERT_NE(card, nullptr);
+    EXPECT_GE(card->get_global_position().y, BaseScreen::HUD_TOP_CLEAR);
+    EXPECT_LE(card->get_global_position().y + card->get_size().y, 270.0f);
+}
+
 // Where a building may not stand, and what it may not be built without: each case leaves the coins, the
 // wood, the ore and the map as they were, and the preview shows red over a refused cell.
 TEST_F(BaseScreenTest, TheRefusalTable) {
