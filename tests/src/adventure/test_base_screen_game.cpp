@@ -464,7 +464,7 @@ TEST_F(BaseScreenTest, ASavedBuildingOfNoKnownRecordIsLeftOutWithAWarning) {
     EXPECT_EQ(log.warnings(), std::vector<std::string>{"Missing building resource for id: Tower of Nowhere"});
 }
 
-// Fault-proof demolition: a building's card takes it down in two presses, its cell is free at once,
+// Demolition: a building's card takes it down in two presses, its cell is free at once,
 // and it takes back the supply its placing really gave, no more; the castle's card has no demolition.
 TEST_F(BaseScreenTest, DemolishingTakesBackWhatThePlacingGaveAndTheCastleStands) {
     prepare_run(true);
