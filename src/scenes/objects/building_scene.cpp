@@ -53,7 +53,6 @@ BuildingScene::BuildingScene(std::string name) : engine::Node2D(std::move(name))
 BuildingScene::~BuildingScene() {
     if (ring_tween_) ring_tween_->kill();
     if (hover_tween_) hover_tween_->kill();
-    if (BuildingPopout* card = pop_window_.get()) card->go_away();
 }
 
 void BuildingScene::_enter_tree() {
