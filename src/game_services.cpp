@@ -24,6 +24,7 @@
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/main_menu_interface.h"
 #include "resources/achievement.h"
+#include "resources/adventure_building.h"
 #include "resources/building.h"
 #include "resources/connection_faults.h"
 #include "resources/dialogue.h"
@@ -46,6 +47,7 @@
 #include "scenes/managers/notification_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
+#include "scenes/objects/building_scene.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
 #include "scenes/objects/performance_details.h"
@@ -53,6 +55,7 @@
 #include "scenes/objects/synergy_effect.h"
 #include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/base_screen.h"
 #include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/battle_stage.h"
@@ -127,9 +130,10 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
     TraverseScreen::register_scene(scenes);
-    // The adventure prototypes: the strategy map and the node map.
+    // The adventure prototypes: the strategy map, the node map and the base.
     StrategyMap::register_scene(scenes);
     GameMap::register_scene(scenes);
+    BaseScreen::register_scene(scenes);
     // The developers' own screens, run on their own with --scene.
     CombinationBench::register_scene(scenes);
     TrailerScene::register_scene(scenes);
@@ -228,6 +232,26 @@ std::function<engine::Array()> starting_party_of(GameManager* game_manager) {
     };
 }
 
+// The adventure's after-battle reward screen on a layer above the HUD, paying out the run's loot; the
+// layer goes when the player leaves the screen, and `done` hears the rations it reported. Null (with
+// the fault reported) without the run.
+std::unique_ptr<engine::Node> reward_layer(AdventureManager* run, GameManager* game_manager,
+                                           const char* where, std::function<void(int64_t)> done) {
+    if (run == nullptr) {
+        ConnectionFaults::missing("adventure state", where);
+        return nullptr;
+    }
+    auto layer = std::make_unique<engine::CanvasLayer>("RewardLayer");
+    layer->set_layer(HUD::LAYER + 1);
+    auto* screen = layer->create_child<AfterBattleScreen>(run, game_manager, nullptr);
+    const engine::WeakRef<engine::Node> layer_ref(static_cast<engine::Node*>(layer.get()));
+    screen->screen_left.connect(layer.get(), [layer_ref, done](int64_t rations) {
+        if (engine::Node* l = layer_ref.get()) l->queue_free();
+        if (done) done(rations);
+    });
+    return layer;
+}
+
 } // namespace
 
 GameServices::GameServices(engine::SceneTree& tree) : GameServices(tree, Options()) {}
@@ -262,6 +286,7 @@ GameServices::~GameServices() {
     TrailerScene::set_plugins({});
     StrategyMap::set_plugins({});
     GameMap::set_plugins({});
+    BaseScreen::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -481,7 +506,14 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     const engine::WeakRef<GameManager> run_state(game_manager_.get());
-    battle.fade_to_scene = [fade, map_state, node_state, run_state](std::string_view path) {
+    battle.fade_to_scene = [fade, map_state, node_state, run_state, run](std::string_view path) {
+        // A party that set out from the base comes back there after a battle of its route.
+        if (AdventureManager* a = run.get(); a != nullptr && a->run.set_out_from_base) {
+            if (path == GameManager::TRAVERSE_SCENE)
+                path = BaseScreen::PATH;
+            else
+                a->run.set_out_from_base = false;
+        }
         if (node_state->map_battle_running()) {
             node_state->end_map_battle();
             if (path == GameManager::TRAVERSE_SCENE)
@@ -526,6 +558,62 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
                            save_system_.get(), strategy_map_, options_.developer_entry});
     connect_strategy_map();
     connect_node_map();
+    connect_base();
+}
+
+void GameServices::connect_base() {
+    BaseScreen::Plugins base;
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    const engine::WeakRef<GameManager> state(game_manager_.get());
+    base.adventure = [run] { return run.get(); };
+    base.game_manager = [state] { return state.get(); };
+    // The hub's buildings, in the route's order, with the castle apart; the tavern's base classes.
+    RecordLoader& records = RecordLoader::singleton();
+    for (const std::string& path : records.list_records(TraverseScreen::BUILDINGS_FOLDER, false)) {
+        engine::Ref<AdventureBuilding> record = records.load<AdventureBuilding>(path);
+        if (!record) continue;
+        if (record->unlock_tag == BuildingScene::CASTLE_TAG)
+            base.castle = record;
+        else
+            base.adventure_building_resources.push_back(record);
+    }
+    if (!base.castle) engine::push_error("No base building record carries the castle's tag");
+    for (const char* path : TraverseScreen::BASE_ALLOWED_HEROES)
+        if (engine::Ref<CharClass> cls = records.load<CharClass>(path))
+            base.base_allowed_heroes.push_back(cls);
+    base.make_hud = [] { return std::make_unique<HUD>(); };
+    base.make_item_manager = [run] {
+        return run_item_manager([run] {
+            AdventureManager* a = run.get();
+            return a != nullptr ? a->run.item_array : std::vector<std::string>();
+        });
+    };
+    base.make_reward_screen = [run, state](std::function<void()> done) {
+        return reward_layer(run.get(), state.get(), "the base's reward screen", [done](int64_t) {
+            if (done) done();
+        });
+    };
+    // Opened with no run going (a developer's entry), the base resumes the saved adventure, or begins a
+    // new run as the party screen does: the starting party, the adventure's coins and three blueprints.
+    const engine::WeakRef<FileManager> files(file_manager_);
+    const std::function<engine::Array()> starting_party = starting_party_of(game_manager_.get());
+    base.begin_run = [run, state, files, starting_party] {
+        AdventureManager* a = run.get();
+        GameManager* g = state.get();
+        FileManager* f = files.get();
+        if (a == nullptr || g == nullptr) return;
+        g->game_mode = GameManager::ADVENTURE;
+        if (f != nullptr && f->has_adventure_data() && a->load_adventure(f->load_adventure_data())) return;
+        g->restart_game();
+        g->game_mode = GameManager::ADVENTURE;
+        g->set_coin_balance(engine::Variant(PartyScreen::ADVENTURE_COINS));
+        g->difficulty_mod = 1.0;
+        g->party_array = starting_party();
+        for (int i = 0; i < 3; ++i)
+            a->random_building_unlock();
+        a->mark_just_started();
+    };
+    BaseScreen::set_plugins(std::move(base));
 }
 
 void GameServices::connect_node_map() {
@@ -560,6 +648,13 @@ void GameServices::connect_node_map() {
     }
     map.make_hud = [] { return std::make_unique<HUD>(); };
     map.starting_party = starting_party_of(game_manager_.get());
+    // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
+    // adventure's tiers; the rations it reports show on the chart's counter.
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    const engine::WeakRef<GameManager> party_state(game_manager_.get());
+    map.make_reward_screen = [run, party_state](std::function<void(int64_t)> done) {
+        return reward_layer(run.get(), party_state.get(), "the node map's reward screen", std::move(done));
+    };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
@@ -596,21 +691,11 @@ void GameServices::connect_strategy_map() {
         AdventureManager* a = run.get();
         return a != nullptr ? a->current_loot() : engine::Array();
     });
-    map.make_reward_screen = [run, party_state](std::function<void()> done) -> std::unique_ptr<engine::Node> {
-        AdventureManager* a = run.get();
-        if (a == nullptr) {
-            ConnectionFaults::missing("adventure state", "the strategy map's reward screen");
-            return nullptr;
-        }
-        auto layer = std::make_unique<engine::CanvasLayer>("RewardLayer");
-        layer->set_layer(HUD::LAYER + 1);
-        auto* screen = layer->create_child<AfterBattleScreen>(a, party_state.get(), nullptr);
-        const engine::WeakRef<engine::Node> layer_ref(static_cast<engine::Node*>(layer.get()));
-        screen->screen_left.connect(layer.get(), [layer_ref, done](int64_t) {
-            if (engine::Node* l = layer_ref.get()) l->queue_free();
-            if (done) done();
-        });
-        return layer;
+    map.make_reward_screen = [run, party_state](std::function<void()> done) {
+        return reward_layer(run.get(), party_state.get(), "the strategy map's reward screen",
+                            [done](int64_t) {
+                                if (done) done();
+                            });
     };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {

@@ -92,6 +92,8 @@ private:
     void connect_strategy_map();
     // The node map's state, events, shops, HUD, starting party and fade.
     void connect_node_map();
+    // The base's records, run, HUD, item manager, reward screen and the developer's run.
+    void connect_base();
     // The developers' tools: the debug room's overlay over a battle on map -1 with its store, the
     // combination bench's hero list, the trailer's records and sequence, and the frame-rate overlay.
     void connect_developer_tools(engine::SceneTree& tree);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -28,6 +29,10 @@ public:
     engine::Dictionary build_effect;
     engine::Dictionary destroy_effect;
     std::string turn_effect;
+    // What the building yields on the base-building screen each time the party comes back to the base,
+    // by key: "coins" (that many percent of the coins held), "wood", "ore", "free_item" (random items)
+    // and "rerolls" (free tavern refreshes).
+    engine::Dictionary turn_yield;
     std::vector<engine::Ref<CharClass>> unlocks_heros;
     std::string unlock_tag;
     std::string building_description;
@@ -40,6 +45,13 @@ public:
     // The cost of one resource (0 when absent); -1 for a value that is no whole number of 0 or more,
     // which no balance can pay.
     int64_t cost_of(const std::string& resource) const;
+    // Every key of an effect dictionary (build, destroy or turn) with its whole-number amount; an amount
+    // that is no whole number counts 0.
+    static std::vector<std::pair<std::string, int64_t>> amounts(const engine::Dictionary& effect);
+    // The hero classes the tavern offers beside standing buildings: the classes the buildings bring,
+    // each once, in building order, then every class of the base list.
+    static std::vector<std::string> allowed_heroes(const std::vector<const AdventureBuilding*>& standing,
+                                                   const std::vector<engine::Ref<CharClass>>& base);
 };
 
 } // namespace game

@@ -326,6 +326,7 @@ const std::vector<Field<AdventureBuilding>>& adventure_building_fields() {
         {"build_effect", &B::build_effect},
         {"destroy_effect", &B::destroy_effect},
         {"turn_effect", &B::turn_effect},
+        {"turn_yield", &B::turn_yield},
         {"unlocks_heros", &B::unlocks_heros},
         {"unlock_tag", &B::unlock_tag},
         {"building_description", &B::building_description},

@@ -385,7 +385,37 @@ Dictionary AdventureManager::build_save() const {
     save.set(StringName("magic_settings"), plain_copy(run.current_magic_settings));
     save.set(StringName(WOOD_KEY), g != nullptr ? g->wood : int64_t{0});
     save.set(StringName(ORE_KEY), g != nullptr ? g->ore : int64_t{0});
+    save.set(StringName(PLACED_BUILDINGS_KEY), plain_copy(run.placed_buildings));
     return save;
+}
+
+Array AdventureManager::placed_buildings_of(const Variant& saved) {
+    Array out;
+    if (saved.is_nil()) return out;
+    if (!saved.is_array()) {
+        engine::push_warning("The saved base buildings are no list; the base starts empty.");
+        return out;
+    }
+    for (const Variant& entry : saved.as_array()) {
+        const Dictionary d = entry.is_dictionary() ? entry.as_dictionary() : Dictionary();
+        const Variant id = d.get(StringName("id"), Variant());
+        const Variant cell = d.get(StringName("cell"), Variant());
+        const Variant granted = d.get(StringName("granted"), Variant(Dictionary()));
+        bool whole_grants = granted.is_dictionary();
+        if (whole_grants)
+            granted.as_dictionary().for_each([&whole_grants](const Variant&, const Variant& v) {
+                whole_grants = whole_grants && v.is_int();
+            });
+        if (!id.is_text() || id.as_string().empty() || cell.get_type() != Variant::VECTOR2I ||
+            !whole_grants) {
+            engine::push_warning("A saved base building is not whole and was left out.");
+            continue;
+        }
+        out.push_back(Dictionary{{StringName("id"), id},
+                                 {StringName("cell"), cell},
+                                 {StringName("granted"), Variant(granted.as_dictionary().duplicate(true))}});
+    }
+    return out;
 }
 
 void AdventureManager::save_adventure() {
@@ -441,6 +471,7 @@ bool AdventureManager::load_adventure(const Dictionary& save) {
         g->ore = std::clamp<int64_t>(whole(save.get(StringName(ORE_KEY), int64_t{0})), 0,
                                      GameManager::BUILDING_RESOURCE_MAX);
     }
+    run.placed_buildings = placed_buildings_of(save.get(StringName(PLACED_BUILDINGS_KEY), Variant()));
     set_whole(run.latest_seed, "latest_seed");
     set_whole(run.latest_hero_index, "latest_hero_index");
     RNG::singleton().set_seed(run.latest_seed, run.latest_hero_index);

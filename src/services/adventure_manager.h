@@ -63,8 +63,11 @@ struct AdventureRun {
     int64_t latest_supply_up = 0;
     bool just_started = false;
     bool just_loaded = false;
-    // Buildings placed on the base-building screen: {"id", "cell"}.
+    // Buildings placed on the base-building screen, in order of placing: {"id": the building's name,
+    // "cell": its cell, "granted": what its build effect gave, by effect key}.
     engine::Array placed_buildings;
+    // The party set out from the base: the route's battles lead back there (not saved).
+    bool set_out_from_base = false;
 };
 
 // The global service that carries one adventure run from screen to screen: it keeps the run's state
@@ -98,6 +101,8 @@ public:
     // Extra keys the save carries beside its 26: the run's wood and ore, which pay for buildings.
     static constexpr std::string_view WOOD_KEY = "wood";
     static constexpr std::string_view ORE_KEY = "ore";
+    // And the buildings placed on the base-building screen.
+    static constexpr std::string_view PLACED_BUILDINGS_KEY = "placed_buildings";
     static constexpr const char* LOAD_CANCELLED =
         "Adventure load was cancelled because no valid save data was available.";
 
@@ -137,7 +142,7 @@ public:
     // Emits saving_game, builds the save and hands it to the save service.
     void save_adventure() override;
     // The save dictionary of the run as it stands: the 26 keys in their order (objects left out),
-    // then the wood and ore.
+    // then the wood and ore and the base's placed buildings.
     engine::Dictionary build_save() const;
     bool load_adventure(const engine::Dictionary& save_dict) override;
 
@@ -148,6 +153,9 @@ public:
     static engine::Dictionary fresh_totals();
     // DEFAULT_LOOT: six zeros.
     static engine::Array default_loot();
+    // The placed buildings a save holds that can stand: entries with a name, a cell and, when given,
+    // a dictionary of whole-number grants; anything else is left out with a warning.
+    static engine::Array placed_buildings_of(const engine::Variant& saved);
 
     // --- the neighbours' views -------------------------------------------------------------------
     engine::Dictionary skill_list() const override { return run.skill_list; }

@@ -97,6 +97,7 @@ void BuildButton::show_window() {
     auto card = std::make_unique<BuildingPopout>();
     card->building_resource = target_resource;
     card->show_cost = !display_only;
+    card->top_margin = card_top_margin;
     card->system = is_mobile ? "Mobile" : "PC";
     const engine::Rect2 r = get_global_rect();
     card->target_global = r.position + Vector2(r.size.x, r.size.y / 2.0f);

@@ -39,6 +39,8 @@ public:
     bool is_mobile = false;
     bool display_only = false;
     bool is_bought = false;
+    // The highest its pop-out may open.
+    float card_top_margin = 8.0f;
 
     engine::Signal<BuildButton*> pressed;
     engine::Signal<BuildButton*> showing_window;

@@ -39,6 +39,8 @@ public:
     bool built = false;
     bool can_destroy = false;
     bool use_padding = true;
+    // The highest the card may open (below a screen's top bars).
+    float top_margin = PADDING_FROM_SCREEN;
     // The screen's system ("PC" or "Mobile"): touch controls show on every other.
     std::string system = "PC";
     float min_y = 9.0f;
@@ -53,7 +55,7 @@ public:
 
     // Where the card stands for a target, a card size and a view size (padding rules).
     static engine::Vector2 placed_at(engine::Vector2 target, engine::Vector2 card, engine::Vector2 view,
-                                     bool padding);
+                                     bool padding, float top = PADDING_FROM_SCREEN);
 
     engine::Control* content = nullptr;
     LocalizedLabel* name_label = nullptr;
@@ -69,9 +71,14 @@ protected:
 
 private:
     void fill();
+    // Places what stands below the description under it, and sizes the card to hold everything.
+    void settle_layout();
     engine::Task open();
     engine::Task remove_timeout(int64_t token);
 
+    engine::Control* below_ = nullptr;
+    bool settling_ = false;
+    bool opened_ = false;
     float content_height_ = 0.0f;
     bool filled_ = false;
     bool going_ = false;

@@ -160,15 +160,11 @@ void TraverseScreen::close_construction_menu() {
 }
 
 void TraverseScreen::check_allowed_heroes(bool force_update) {
-    std::vector<std::string> names;
-    for (const DisplayBuilding* slot : current_buildings) {
-        if (!slot->building_resource || slot->building_level <= 0) continue;
-        for (const engine::Ref<CharClass>& cls : slot->building_resource->unlocks_heros)
-            if (cls && std::find(names.begin(), names.end(), cls->char_name) == names.end())
-                names.push_back(cls->char_name);
-    }
-    for (const engine::Ref<CharClass>& cls : base_allowed_heroes)
-        if (cls) names.push_back(cls->char_name);
+    std::vector<const AdventureBuilding*> standing;
+    for (const DisplayBuilding* slot : current_buildings)
+        if (slot->building_resource && slot->building_level > 0)
+            standing.push_back(slot->building_resource.get());
+    const std::vector<std::string> names = AdventureBuilding::allowed_heroes(standing, base_allowed_heroes);
     if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->update_heroes(names, force_update);
 }
 

@@ -157,7 +157,8 @@ void TraverseScreen::build() {
         if (item_manager != nullptr) item_manager->set_item_bar_visible(false);
     });
     item_panel->hide();
-    back_button = parts::button(this, "BackButton", "Back", Vector2(4, 22), Vector2(48, 14));
+    // Right of the HUD's coin strip, above the cards.
+    back_button = parts::button(this, "BackButton", "Back", Vector2(250, 25), Vector2(56, 11));
     back_button->pressed.connect(this, [this] { go_away(); });
     back_button->hide();
     travel_overlay =

@@ -17,6 +17,7 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/map_icon.h"
 #include "scenes/screens/adventure_window.h"
+#include "scenes/screens/after_battle_screen.h"
 #include "scenes/screens/game_map.h"
 #include "services/fade_manager.h"
 #include "services/node_map_state.h"
@@ -77,6 +78,22 @@ protected:
         for (int i = 0; i < 240 && services->fade_manager()->is_fading(); ++i)
             harness->advance_frames(1);
         harness->advance_frames(2);
+    }
+    // The after-battle reward screen over the chart, if one is open.
+    AfterBattleScreen* reward_screen(GameMap* m) const {
+        return dynamic_cast<AfterBattleScreen*>(m->find_child("AfterBattleScreen"));
+    }
+    // A player's way through the reward screen: its totals, and on; whether it was left.
+    bool leave_reward_screen(GameMap* m) {
+        AfterBattleScreen* rewards = reward_screen(m);
+        if (rewards == nullptr) return false;
+        harness->advance_seconds(1.5);
+        click(rewards->continue_button);
+        if (!wait_for([rewards] { return rewards->totals_shown && !rewards->continue_button->is_disabled(); },
+                      10.0))
+            return false;
+        click(rewards->continue_button);
+        return wait_for([this, m] { return reward_screen(m) == nullptr; }, 5.0);
     }
     // Keeps a picture of the frame when ROWGUARD_SCREENSHOT_DIR names a folder.
     void keep_picture(const std::string& name) {

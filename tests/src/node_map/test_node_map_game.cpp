@@ -13,6 +13,7 @@
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/stats_screen.h"
+#include "services/adventure_manager.h"
 
 namespace game {
 namespace {
@@ -331,6 +332,14 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
         << "where it fought";
     for (MapIcon* icon : back->icons())
         EXPECT_EQ(icon->is_available(), back->last_map_selected->leads_to(icon->mapnode().get()));
+    // The adventure's reward screen pays out what the battle dropped; the chart waits for it.
+    AfterBattleScreen* rewards = reward_screen(back);
+    ASSERT_NE(rewards, nullptr) << "the battle ends on the reward screen";
+    EXPECT_FALSE(back->camera_unlocked);
+    const int64_t coins = gm->coins;
+    const int64_t paid = rewards->total_coins;
+    ASSERT_TRUE(leave_reward_screen(back));
+    EXPECT_EQ(gm->coins, coins + paid);
     // The reward screen's rations show as a change, and the chart unlocks.
     EXPECT_TRUE(back->rations_changing);
     ASSERT_TRUE(wait_for([back] { return !back->rations_changing; }, 5.0));
@@ -343,6 +352,35 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     EXPECT_FALSE(back->hud()->ui_block()->is_visible());
     press_icon(back, available_icon(back));
     EXPECT_FALSE(back->enter_button()->is_disabled());
+}
+
+// Loot waiting in the adventure's tiers when the party comes back to its chart is paid out by the
+// reward screen, once; without loot the screen shows nothing to take and leads straight on.
+TEST_F(NodeMapGameTest, TheChartsRewardScreenPaysTheWaitingLootOnce) {
+    GameMap* m = open_map();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(state()->stored_map());
+    EXPECT_EQ(reward_screen(m), nullptr) << "a new chart has no battle behind it";
+    AdventureManager* adventure = services->adventure_manager();
+    ASSERT_NE(adventure, nullptr);
+    engine::Array loot = AdventureManager::default_loot();
+    loot.set(0, int64_t{30});
+    adventure->run.current_loot = loot;
+    GameMap* back = open_map();
+    ASSERT_NE(back, nullptr);
+    AfterBattleScreen* rewards = reward_screen(back);
+    ASSERT_NE(rewards, nullptr);
+    EXPECT_FALSE(back->camera_unlocked);
+    EXPECT_GE(rewards->total_coins, 30);
+    const int64_t coins = gm->coins;
+    const int64_t paid = rewards->total_coins;
+    ASSERT_TRUE(leave_reward_screen(back));
+    EXPECT_EQ(gm->coins, coins + paid);
+    for (const engine::Variant& tier : adventure->current_loot())
+        EXPECT_EQ(tier.as_int(), 0);
+    ASSERT_TRUE(wait_for([back] { return !back->rations_changing; }, 5.0));
+    EXPECT_TRUE(back->camera_unlocked);
+    keep_picture("node_map_after_rewards");
 }
 
 TEST_F(NodeMapGameTest, ALostBattleEndsTheNodeMapsRun) {
