@@ -55,6 +55,8 @@ public:
     static constexpr const char* BATTLE_SCENE = "scenes/screens/battle_scene";
     static constexpr const char* ROUTE_SCENE = "scenes/screens/traverse_screen";
     static constexpr const char* MUSIC = "Main Menu Relaxed";
+    // Why the Adventure toggle is locked: the game has no route screen to start one on.
+    static constexpr const char* ADVENTURE_LOCKED_TOOLTIP = "PARTY_ADVENTURE_LOCKED";
     static constexpr int64_t STARTING_LEVEL = 3;
     static constexpr int64_t ENDLESS_MAP = 99;
     static constexpr int64_t DAILY_MAP = 100;
@@ -223,6 +225,7 @@ private:
 
     bool started_ = false;
     engine::Control* ui_root_ = nullptr;
+    engine::Control* stats_preview_ = nullptr;
     engine::Connection rank_connection_;
 };
 

@@ -100,19 +100,25 @@ StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name))
     tap_mode_button->hide();
 
     loadouts_holder = ui->create_child<engine::Control>("LoadoutsHolder");
-    loadouts_holder->set_position(Vector2(346, 190));
-    loadouts_holder->set_size(Vector2(130, 24));
+    // Five buttons at the strip's right end, each its number on the left and the loadout's first hero
+    // on the right, all inside the canvas.
+    constexpr Vector2 LOADOUT_BUTTON(30, 20);
+    constexpr float LOADOUT_GAP = 2.0f;
+    const float holder_width = 5 * LOADOUT_BUTTON.x + 4 * LOADOUT_GAP;
+    loadouts_holder->set_position(Vector2(476 - holder_width, 192));
+    loadouts_holder->set_size(Vector2(holder_width, LOADOUT_BUTTON.y));
     loadouts_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 5; ++i) {
         auto* b = loadouts_holder->add_child(std::make_unique<AudioButton>("Loadout" + std::to_string(i)));
-        b->set_position(Vector2(26.0f * static_cast<float>(i), 0));
-        b->set_size(Vector2(24, 24));
+        b->set_position(Vector2((LOADOUT_BUTTON.x + LOADOUT_GAP) * static_cast<float>(i), 0));
+        b->set_size(LOADOUT_BUTTON);
         b->set_toggle_mode(true);
+        b->set_text_alignment(engine::HorizontalAlignment::LEFT);
         b->set_key(std::to_string(i + 1));
         b->pressed.connect(this, [this, i] { _on_loadout_pressed(i); });
         loadout_select_buttons[static_cast<size_t>(i)] = b;
         auto* icon = b->add_child(std::make_unique<CharIcon>("LoadoutIcon" + std::to_string(i)));
-        icon->set_position(Vector2(4, 4));
+        icon->set_position(Vector2(LOADOUT_BUTTON.x - 18, 2));
         icon->set_size(Vector2(16, 16));
         icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
         icon->set_modulate(engine::Color(1, 1, 1, 0.6f));
