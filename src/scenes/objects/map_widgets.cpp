@@ -118,9 +118,10 @@ QuestBox::QuestBox(std::string name) : engine::Control(std::move(name)) {
     row_list->set_position(Vector2(8, 4));
     row_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
     row_list->add_theme_constant_override("separation", 2);
-    header_row = parts::box(row_list, "HeaderRow", Vector2(0, 0), Vector2(216, 12));
-    header_row->set_custom_minimum_size(Vector2(216, 12));
-    parts::label(header_row, "HeaderLabel", Vector2(0, 0), Vector2(216, 12), "PARTY_QUESTS");
+    header_row = parts::box(row_list, "HeaderRow", Vector2(0, 0), Vector2(216, 16));
+    header_row->set_custom_minimum_size(Vector2(216, 16));
+    parts::label(header_row, "HeaderLabel", Vector2(0, 0), Vector2(216, 16), "PARTY_QUESTS")->fit_mode =
+        LocalizedLabel::NONE;
     template_row = parts::box(row_list, "TemplateRow", Vector2(0, 0), Vector2(216, 16));
     template_row->set_custom_minimum_size(Vector2(216, 16));
     auto* tick = template_row->create_child<engine::CheckBox>("Check");
@@ -177,9 +178,9 @@ void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource) {
 engine::Task QuestBox::fit_rows() {
     // The labels take their text in the frame they enter; then each row is as tall as its lines.
     co_await engine::next_frame();
-    header_row->set_custom_minimum_size(Vector2(row_width, 12));
+    header_row->set_custom_minimum_size(Vector2(row_width, 16));
     if (auto* header = header_row->get_node_as<LocalizedLabel>("HeaderLabel"))
-        header->set_size(Vector2(row_width, 12));
+        header->set_size(Vector2(row_width, 16));
     for (engine::Control* row : rows()) {
         auto* text = row->get_node_as<LocalizedLabel>("Text");
         if (text == nullptr) continue;

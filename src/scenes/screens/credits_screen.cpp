@@ -68,8 +68,8 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
         // A caption longer than the button goes on to a second line.
         button->fit_mode = AudioButton::NONE;
         button->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-        button->set_custom_minimum_size(Vector2(LINK_WIDTH, 18));
-        button->set_size(Vector2(LINK_WIDTH, 18));
+        button->set_custom_minimum_size(Vector2(LINK_WIDTH, 20));
+        button->set_size(Vector2(LINK_WIDTH, 20));
         button->set_key(link.key);
         const std::string url = link.url;
         button->pressed.connect(this, [this, url] { open_link(url); });
@@ -92,8 +92,8 @@ CreditsScreen::CreditsScreen(std::string name) : engine::Control(std::move(name)
 
     close_button = add_child(std::make_unique<AudioButton>("CloseButton"));
     close_button->set_key("MENU_CLOSE");
-    close_button->set_position(PANEL_AT + PANEL_SIZE - Vector2(INNER + 80, 24));
-    close_button->set_size(Vector2(80, 18));
+    close_button->set_position(PANEL_AT + PANEL_SIZE - Vector2(INNER + 80, 26));
+    close_button->set_size(Vector2(80, 20));
     close_button->pressed.connect(this, [this] { _on_button_pressed(); });
     set_process(true);
 }

@@ -32,13 +32,13 @@ std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create() {
     panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* title = screen->add_child(std::make_unique<LocalizedLabel>("Title"));
     title->set_position(PANEL_AT + engine::Vector2(10, 6));
-    title->set_size(engine::Vector2(PANEL_SIZE.x - 48, 14));
+    title->set_size(engine::Vector2(PANEL_SIZE.x - 48, 16));
     title->fit_mode = LocalizedLabel::NONE;
     title->set_key(TITLE_KEY);
     auto* rank = screen->add_child(std::make_unique<LocalizedLabel>("DailyRankLabel"));
     rank->set_position(PANEL_AT + engine::Vector2(10, 22));
-    rank->set_size(engine::Vector2(PANEL_SIZE.x - 20, 14));
-    rank->set_custom_minimum_size(engine::Vector2(PANEL_SIZE.x - 20, 14));
+    rank->set_size(engine::Vector2(PANEL_SIZE.x - 20, 16));
+    rank->set_custom_minimum_size(engine::Vector2(PANEL_SIZE.x - 20, 16));
     rank->fit_mode = LocalizedLabel::NONE;
     screen->daily_rank_label = rank;
     auto* scroll = screen->add_child(std::make_unique<engine::ScrollContainer>("Scroll"));
@@ -63,7 +63,7 @@ std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create() {
     auto* close = screen->add_child(std::make_unique<AudioButton>("CloseButton"));
     close->set_text("X");
     close->set_position(PANEL_AT + engine::Vector2(PANEL_SIZE.x - 26, 4));
-    close->set_size(engine::Vector2(20, 18));
+    close->set_size(engine::Vector2(20, 20));
     DailyLeaderboard* self = screen.get();
     close->pressed.connect(self, [self] { self->_on_close_pressed(); });
     return screen;

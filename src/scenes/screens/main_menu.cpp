@@ -16,6 +16,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"
+#include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/adventure_manager_interface.h"
 #include "scenes/objects/audio_button.h"
@@ -45,11 +46,13 @@ MainMenu::Plugins& plugins() {
     return p;
 }
 
-constexpr float BUTTON_X = 32.0f;
+// The column of buttons, wide enough for the longest caption of any language at the font's size, on
+// a panel of its own.
+constexpr float BUTTON_X = 24.0f;
 constexpr float BUTTON_TOP = 92.0f;
-constexpr float BUTTON_W = 96.0f;
-constexpr float BUTTON_H = 18.0f;
-constexpr float BUTTON_GAP = 4.0f;
+constexpr float BUTTON_W = 180.0f;
+constexpr float BUTTON_H = 20.0f;
+constexpr float BUTTON_GAP = 2.0f;
 
 } // namespace
 
@@ -92,6 +95,11 @@ void MainMenu::build() {
     title->set_position(Vector2(24, 20));
     title->set_size(Vector2(200, 56));
     title->set_mouse_filter(MOUSE_FILTER_IGNORE);
+
+    auto* button_panel = create_child<engine::Panel>("ButtonPanel");
+    button_panel->set_position(Vector2(BUTTON_X - 8, BUTTON_TOP - 8));
+    button_panel->set_size(Vector2(BUTTON_W + 16, 7 * (BUTTON_H + BUTTON_GAP) + 12));
+    button_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     buttons = create_child<engine::Control>("Buttons");
     buttons->set_mouse_filter(MOUSE_FILTER_IGNORE);

@@ -137,17 +137,19 @@ void menu_window_backdrop(engine::Control& window, engine::Color cover_colour) {
 }
 
 MenuWindowButtons menu_window_buttons(engine::Node* parent) {
-    const engine::Vector2 size(110, 16);
+    const engine::Vector2 size(130, 20);
     MenuWindowButtons b;
     b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(24, 244), size);
     b.reset =
-        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(185, 244), size);
-    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(346, 244), size);
+        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(175, 244), size);
+    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(326, 244), size);
     return b;
 }
 
 engine::Vector2 MenuRows::next(const std::string& name, const std::string& key) {
-    menu_label(parent_, name, key, engine::Vector2(caption_x_, y_), engine::Vector2(caption_width_, 12));
+    // A line of the font is 16 points tall: the caption keeps the font's own size.
+    menu_label(parent_, name, key, engine::Vector2(caption_x_, y_), engine::Vector2(caption_width_, 16))
+        ->fit_mode = LocalizedLabel::NONE;
     const engine::Vector2 at(control_x_, y_);
     y_ += row_height_;
     return at;

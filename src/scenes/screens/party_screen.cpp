@@ -282,19 +282,20 @@ void PartyScreen::build_layout() {
     root->set_size(Vector2(480, 270));
     root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
-    battle_toggle = make_button(root, "Battle", Vector2(4, 3), Vector2(70, 16), "PARTY_BATTLE");
+    // The top bar: a line of text and the buttons' frames, at the font's own size in every language.
+    battle_toggle = make_button(root, "Battle", Vector2(4, 1), Vector2(80, 20), "PARTY_BATTLE");
     battle_toggle->set_toggle_mode(true);
     battle_toggle->set_pressed_no_signal(true);
     battle_toggle->toggled.connect(this, [this](bool on) { _on_battle_toggled(on); });
-    adventure_toggle = make_button(root, "Adventure", Vector2(78, 3), Vector2(74, 16), "PARTY_ADVENTURE");
+    adventure_toggle = make_button(root, "Adventure", Vector2(88, 1), Vector2(120, 20), "PARTY_ADVENTURE");
     adventure_toggle->set_toggle_mode(true);
     adventure_toggle->toggled.connect(this, [this](bool on) { _on_adventure_toggled(on); });
     adventure_toggle->set_disabled(true);
     // Beside the toggle, not over its caption; pointing at it tells why the adventure is closed.
-    make_lock(root, "AdventureLock", Vector2(156, 5))->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
-    back_button = make_button(root, "BackButton", Vector2(420, 3), Vector2(56, 16), "PARTY_BACK");
+    make_lock(root, "AdventureLock", Vector2(212, 5))->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
+    back_button = make_button(root, "BackButton", Vector2(412, 1), Vector2(64, 20), "PARTY_BACK");
     back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
-    start_button = make_button(root, "StartButton", Vector2(400, 246), Vector2(76, 20), "PARTY_START");
+    start_button = make_button(root, "StartButton", Vector2(388, 246), Vector2(88, 20), "PARTY_START");
     start_button->pressed.connect(this, [this] { _on_start_button_pressed(); });
 
     battle_content = root->create_child<engine::Control>("BattleContent");
@@ -330,19 +331,19 @@ void PartyScreen::build_layout() {
     endless_preview->hide();
     const float beside_picture = 12.0f + PICTURE_SIZE.x;
     map_name_label = make_label(map_panel, "MapNameLabel", Vector2(beside_picture, 4),
-                                Vector2(LEFT_WIDTH - 4 - beside_picture, 14));
+                                Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
     map_name_label->fit_mode = LocalizedLabel::NONE;
     // The two buttons side by side, each as wide as its caption.
     auto* map_buttons_row = map_panel->create_child<engine::HBoxContainer>("MapPanelButtons");
     map_buttons_row->set_position(Vector2(beside_picture, 22));
-    map_buttons_row->set_size(Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
+    map_buttons_row->set_size(Vector2(LEFT_WIDTH - 4 - beside_picture, 20));
     map_buttons_row->add_theme_constant_override("separation", 4);
     map_buttons_row->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     return_to_map_list =
-        make_button(map_buttons_row, "ReturnToMapList", Vector2(0, 0), Vector2(40, 16), "PARTY_MAP_LIST");
+        make_button(map_buttons_row, "ReturnToMapList", Vector2(0, 0), Vector2(40, 20), "PARTY_MAP_LIST");
     return_to_map_list->fit_mode = AudioButton::NONE;
     return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
-    show_quests = make_button(map_buttons_row, "ShowQuests", Vector2(0, 0), Vector2(40, 16), "PARTY_QUESTS");
+    show_quests = make_button(map_buttons_row, "ShowQuests", Vector2(0, 0), Vector2(40, 20), "PARTY_QUESTS");
     show_quests->fit_mode = AudioButton::NONE;
     show_quests->set_toggle_mode(true);
     show_quests->toggled.connect(this, [this](bool on) { _on_show_quests_toggled(on); });
@@ -351,9 +352,10 @@ void PartyScreen::build_layout() {
     mode_options->set_position(Vector2(0, 44));
     mode_options->set_size(Vector2(LEFT_WIDTH, 114));
     mode_options->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    diff_label = make_label(mode_options, "DiffLabel", Vector2(8, 2), Vector2(80, 12), "PARTY_DIFFICULTY");
+    diff_label = make_label(mode_options, "DiffLabel", Vector2(8, 0), Vector2(160, 16), "PARTY_DIFFICULTY");
+    diff_label->fit_mode = LocalizedLabel::NONE;
     diff_slider = mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
-    diff_slider->set_position(Vector2(8, 16));
+    diff_slider->set_position(Vector2(8, 17));
     diff_slider->set_size(Vector2(150, 12));
     diff_slider->set_min(1);
     diff_slider->set_max(NORMAL_STEPS);
@@ -381,19 +383,19 @@ void PartyScreen::build_layout() {
     daily_panel->set_size(Vector2(LEFT_WIDTH, 114));
     daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     // One line every 16 points: the tallest script's line.
-    daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 14));
+    daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 16));
     // The time to the next run may take two lines.
-    daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 30));
+    daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 32));
     daily_time_label->fit_mode = LocalizedLabel::NONE;
     daily_time_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     daily_time_label->set_vertical_alignment(engine::VerticalAlignment::TOP);
     daily_rank_label =
-        make_label(daily_panel, "DailyRank", Vector2(8, 47), Vector2(128, 14), "PARTY_DAILY_RANK");
-    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 63), Vector2(128, 14));
+        make_label(daily_panel, "DailyRank", Vector2(8, 49), Vector2(128, 16), "PARTY_DAILY_RANK");
+    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
     daily_diff_meter = daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
-    daily_diff_meter->set_position(Vector2(140, 66));
+    daily_diff_meter->set_position(Vector2(140, 72));
     for (size_t i = 0; i < 2; ++i) {
-        const float y = 80.0f + 17.0f * static_cast<float>(i);
+        const float y = 84.0f + 16.0f * static_cast<float>(i);
         auto* icon =
             daily_panel->add_child(std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
         icon->set_position(Vector2(8, y));
@@ -403,7 +405,7 @@ void PartyScreen::build_layout() {
                                          Vector2(28, y), Vector2(LEFT_WIDTH - 32, 16));
     }
     show_leaderboard =
-        make_button(daily_panel, "ShowLeaderboard", Vector2(140, 46), Vector2(108, 15), "PARTY_LEADERBOARD");
+        make_button(daily_panel, "ShowLeaderboard", Vector2(140, 47), Vector2(112, 20), "PARTY_LEADERBOARD");
     show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     daily_panel->hide();
     map_panel->hide();
@@ -414,6 +416,7 @@ void PartyScreen::build_layout() {
     preview->set_position(Vector2(LEFT_WIDTH + 4, 0));
     preview->set_size(Vector2(PREVIEW_WIDTH, 160));
     preview->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    preview->hide();
     make_panel(preview, "PreviewBack", Vector2(0, 2), Vector2(PREVIEW_WIDTH, 158));
     const std::array<const char*, 6> captions{"PARTY_MOB_STATS",  "PARTY_BOSS_STATS", "PARTY_ENEMY_SPEED",
                                               "PARTY_SKILL_GEMS", "PARTY_EXPERIENCE", "PARTY_COINS"};
@@ -422,15 +425,16 @@ void PartyScreen::build_layout() {
     for (size_t i = 0; i < 6; ++i) {
         const float y = 10.0f + 22.0f * static_cast<float>(i);
         make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(6, y),
-                   Vector2(PREVIEW_WIDTH - 58, 14), captions[i])
+                   Vector2(PREVIEW_WIDTH - 58, 16), captions[i])
             ->fit_mode = LocalizedLabel::NONE;
-        stat_labels[i] = make_label(preview, names[i], Vector2(PREVIEW_WIDTH - 50, y), Vector2(46, 14));
+        stat_labels[i] = make_label(preview, names[i], Vector2(PREVIEW_WIDTH - 50, y), Vector2(46, 16));
+        stat_labels[i]->fit_mode = LocalizedLabel::NONE;
         stat_labels[i]->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     }
 
     // The veil over the options until a map is chosen.
-    block_box = battle_content->add_child(std::make_unique<engine::ColorRect>("BlockBox", VEIL_COLOR));
-    block_box->set_position(Vector2(LEFT_WIDTH + 4, 2));
+    block_box = preview->add_child(std::make_unique<engine::ColorRect>("BlockBox", VEIL_COLOR));
+    block_box->set_position(Vector2(0, 2));
     block_box->set_size(Vector2(PREVIEW_WIDTH, 158));
     block_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
@@ -440,7 +444,7 @@ void PartyScreen::build_layout() {
     map_list->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* list_back = make_panel(map_list, "MapListPanel", Vector2(4, 2), Vector2(472, 158));
     static_cast<engine::ColorRect*>(list_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    make_label(map_list, "MapListTitle", Vector2(8, 4), Vector2(464, 12), "PARTY_PICK_MAP");
+    make_label(map_list, "MapListTitle", Vector2(8, 3), Vector2(464, 16), "PARTY_PICK_MAP");
 
     // The quest list, drawn after the preview it lies over.
     quest_box = battle_content->add_child(std::make_unique<QuestBox>());
@@ -706,6 +710,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     starting_party->check_valid_party();
     map_panel->show();
     map_list->hide();
+    show_preview();
     set_stats();
     // Turbo opens with the map's third quest, and always on the endless map.
     turbo_box->set_pressed(false);
@@ -807,8 +812,16 @@ void PartyScreen::_on_automode_toggled(bool toggled_on) {
 
 void PartyScreen::_on_show_quests_toggled(bool toggled_on) {
     quest_box->set_visible(toggled_on);
-    // The list takes the preview's place while it is open.
-    if (stats_preview_ != nullptr) stats_preview_->set_visible(!toggled_on);
+    // The list takes the place of the options and the preview while it is open.
+    mode_options->set_visible(!toggled_on);
+    show_preview();
+}
+
+void PartyScreen::show_preview() {
+    // The map list has the whole width; a chosen map shares it with the preview, unless its quests
+    // are open over both.
+    if (stats_preview_ != nullptr)
+        stats_preview_->set_visible(map_panel->is_visible() && !quest_box->is_visible());
 }
 
 void PartyScreen::_on_show_leaderboard_pressed() {
@@ -825,6 +838,7 @@ void PartyScreen::_on_return_to_map_list_pressed() {
     set_start(false, "Pick a map!");
     map_panel->hide();
     map_list->show();
+    show_preview();
     set_stats();
 }
 

@@ -218,6 +218,7 @@ private:
     bool party_ready() const;
     void restore_boxes(bool with_difficulty);
     void fade_to(const std::string& path);
+    void show_preview();
     int64_t slider_step() const;
     // Disables or enables one icon's item within the allowance; false when nothing changed.
     bool toggle_item(bool disable, ItemIcon* icon);

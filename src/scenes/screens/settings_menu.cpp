@@ -66,7 +66,7 @@ constexpr std::array<const char*, 4> VOLUME_KEYS{"master", "music", "sfx", "smal
 
 LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
                         float width = CAPTION_WIDTH) {
-    LocalizedLabel* label = menu_label(parent, name, key, at, Vector2(width, 12));
+    LocalizedLabel* label = menu_label(parent, name, key, at, Vector2(width, 16));
     label->fit_mode = LocalizedLabel::NONE;
     return label;
 }
@@ -187,11 +187,11 @@ void SettingsMenu::build() {
     auto* gameplay = create_child<engine::VBoxContainer>("Gameplay");
     gameplay->set_position(Vector2(RIGHT, TOP));
     gameplay->set_size(Vector2(RIGHT_WIDTH, 0));
-    gameplay->add_theme_constant_override("separation", 2);
+    gameplay->add_theme_constant_override("separation", 1);
     gameplay->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto row = [&](const char* name) {
         auto* holder = gameplay->create_child<engine::Control>(name);
-        holder->set_custom_minimum_size(Vector2(RIGHT_WIDTH, 14));
+        holder->set_custom_minimum_size(Vector2(RIGHT_WIDTH, 16));
         holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
         return holder;
     };
@@ -210,18 +210,18 @@ void SettingsMenu::build() {
                          Vector2(0, 0), RIGHT_WIDTH - 16);
     gameplay_rows_ = gameplay;
     // The two buttons of the right column stand at its foot, under the longest list of boxes.
-    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 204), Vector2(200, 16));
+    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
     reset_button =
-        button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 16));
+        button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 20));
 
     version_label = create_child<engine::Label>("Version");
     version_label->set_position(Vector2(384, 10));
-    version_label->set_size(Vector2(76, 12));
+    version_label->set_size(Vector2(76, 16));
     version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
     compat_label = caption(this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(152, 10), 150.0f);
     compat_label->hide();
-    cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(306, 8), Vector2(74, 14));
+    cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(306, 6), Vector2(74, 20));
     cheat_button->hide();
 
     const MenuWindowButtons foot = menu_window_buttons(this);
@@ -660,7 +660,7 @@ void SettingsMenu::fit_gameplay_rows() {
         for (engine::Node* part : row->get_children()) {
             auto* label = dynamic_cast<LocalizedLabel*>(part);
             if (label == nullptr) continue;
-            const float height = std::max(14.0f, label->get_minimum_size().y);
+            const float height = std::max(16.0f, label->get_minimum_size().y);
             if (label->get_size().y != height) label->set_size(Vector2(label->get_size().x, height));
             if (row->get_custom_minimum_size().y != height)
                 row->set_custom_minimum_size(Vector2(RIGHT_WIDTH, height));

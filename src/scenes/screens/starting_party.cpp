@@ -66,19 +66,19 @@ StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name))
     trash_zone->hide();
 
     expand_button = ui->add_child(std::make_unique<AudioButton>("ExpandButton"));
-    expand_button->set_position(Vector2(4, 194));
-    expand_button->set_size(Vector2(84, 16));
+    expand_button->set_position(Vector2(4, 191));
+    expand_button->set_size(Vector2(140, 22));
     expand_button->set_key("Party Select");
     expand_button->pressed.connect(this, [this] { _on_expand_button_pressed(); });
 
     disables_counter = ui->add_child(std::make_unique<LocalizedLabel>("DisablesRemain"));
-    disables_counter->set_position(Vector2(114, 194));
+    disables_counter->set_position(Vector2(148, 194));
     disables_counter->set_size(Vector2(116, 16));
     disables_counter->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disables_counter->fit_mode = LocalizedLabel::NONE;
     disables_counter->hide();
     disable_warning = ui->add_child(std::make_unique<LocalizedLabel>("DisableLabel"));
-    disable_warning->set_position(Vector2(114, 194));
+    disable_warning->set_position(Vector2(148, 194));
     disable_warning->set_size(Vector2(116, 16));
     disable_warning->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disable_warning->set_key("PARTY_TOO_MANY_BANS");

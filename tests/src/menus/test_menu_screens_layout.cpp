@@ -1,10 +1,13 @@
-// The menu screens in every language, each in the states a player sees: the main menu, the party
-// screen (map list, a chosen map, its quests, the daily map with its leaderboard, adventure), the
-// settings window, the clarity window and the credits. With ROWGUARD_SCREEN_SHOTS set to a folder,
-// every state is also written there as a picture, for a person to look at.
+// The menu screens in every language, each in the states a player sees, pass the layout checker (every
+// text inside its box and the canvas, none covered, none over another): the main menu, the party
+// screen (map list, roster, a chosen map, its quests, the daily map with its leaderboard, adventure),
+// the settings window, the clarity window and the credits. With ROWGUARD_SCREEN_SHOTS set to a
+// folder, every state is also written there as a picture, for a person to look at.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "common/layout_checker.h"
 #include "engine/i18n/translation_server.h"
 #include "menus_test_support.h"
 #include "scenes/objects/audio_button.h"
@@ -28,12 +31,42 @@ protected:
         MenusTest::TearDown();
         engine::TranslationServer::singleton().set_locale("en");
     }
-    // Lets buttons fit their captions, then keeps a picture when asked to.
+    // Lets buttons fit their captions, checks the layout, and keeps a picture when asked to.
     void settle(const std::string& state) {
         harness->advance_frames(12);
+        const std::string screen = state + " (" + GetParam() + ")";
+        const auto findings = engine::testing::LayoutChecker().check(harness->tree(), screen);
+        EXPECT_TRUE(findings.empty()) << engine::testing::LayoutChecker::describe(findings);
+        EXPECT_EQ(shrunk_texts(), "") << screen << ": texts shrunk below the font's own size";
         const char* dir = std::getenv("ROWGUARD_SCREEN_SHOTS");
         if (dir == nullptr || *dir == '\0') return;
         harness->save_png(std::string(dir) + "/" + state + "_" + GetParam() + ".png");
+    }
+    // Every visible caption at its font's own size: a box too small for its text shrinks it, which
+    // the pixel font cannot take.
+    std::string shrunk_texts() const {
+        std::string out;
+        std::vector<engine::Node*> stack{harness->tree().get_root()};
+        while (!stack.empty()) {
+            engine::Node* node = stack.back();
+            stack.pop_back();
+            for (int i = node->get_child_count() - 1; i >= 0; --i)
+                stack.push_back(node->get_child(i));
+            auto* control = dynamic_cast<engine::Control*>(node);
+            if (control == nullptr || !control->is_visible_in_tree()) continue;
+            int64_t base = 0, shown = 0;
+            if (auto* label = dynamic_cast<LocalizedLabel*>(node)) {
+                base = label->get_base_font_size();
+                shown = label->get_shown_font_size();
+            } else if (auto* button = dynamic_cast<AudioButton*>(node)) {
+                base = button->get_base_font_size();
+                shown = button->get_theme_font_size("font_size");
+            }
+            if (base > 0 && shown < base)
+                out +=
+                    node->get_path() + " (" + std::to_string(shown) + " of " + std::to_string(base) + ")\n";
+        }
+        return out;
     }
     PartyScreen* open_party() {
         MainMenu* menu = open_menu();
