@@ -334,11 +334,16 @@ void SettingsMenu::_ready() {
             real ? engine::Display::is_fullscreen() : setting_bool(s, "fullscreen_mode", true);
         full_screen_mode->set_pressed_no_signal(fullscreen);
         resolution_option_button->set_disabled(fullscreen);
-        const int64_t resolution = setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION);
-        const int entry = resolution_option_button->get_item_index(int(resolution));
-        const bool sized_by_hand = real && !fullscreen && resolution_option_button->get_selected() >= 0 &&
-                                   resolution_option_button->get_selected_id() != int(resolution);
-        if (entry >= 0 && !sized_by_hand) resolution_option_button->select(entry);
+        // A window standing at a listed size shows that entry; otherwise the stored one.
+        int entry = resolution_option_button->get_item_index(
+            int(setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION)));
+        if (real && !fullscreen) {
+            const engine::Vector2i size = engine::Display::get_window_size();
+            for (size_t i = 0; i < MainMenu::resolutions.size(); ++i)
+                if (MainMenu::resolutions[i] == size)
+                    entry = resolution_option_button->get_item_index(int(i));
+        }
+        if (entry >= 0) resolution_option_button->select(entry);
         int64_t vsync = setting_int(s, "vsync", 0);
         if (real)
             for (int i = 0; i < vsync_selector->get_item_count(); ++i)
