@@ -143,20 +143,22 @@ void MainMenu::build() {
     credits_text = add_child(std::make_unique<LocalizedLabel>("CreditsText"));
     credits_text->set_key("MENU_CREDITS_HOVER");
     credits_text->set_position(Vector2(BUTTON_X + BUTTON_W + 8, credits_button->get_position().y + 2));
-    credits_text->set_size(Vector2(200, 14));
+    credits_text->set_size(Vector2(240, 16));
+    credits_text->fit_mode = LocalizedLabel::NONE;
     credits_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
     credits_text->hide();
 
     damaged_note = add_child(std::make_unique<LocalizedLabel>("DamagedNote"));
-    damaged_note->set_position(Vector2(4, 254));
-    damaged_note->set_size(Vector2(384, 12));
+    damaged_note->set_position(Vector2(4, 252));
+    damaged_note->set_size(Vector2(384, 16));
+    damaged_note->fit_mode = LocalizedLabel::NONE;
     damaged_note->set_mouse_filter(MOUSE_FILTER_IGNORE);
     damaged_note->hide();
 
     version_label = create_child<engine::Label>("Version");
     version_label->set_text(version_text());
-    version_label->set_position(Vector2(396, 254));
-    version_label->set_size(Vector2(80, 12));
+    version_label->set_position(Vector2(396, 252));
+    version_label->set_size(Vector2(80, 16));
     version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
 

@@ -236,20 +236,20 @@ void SettingsMenu::build() {
     dim->set_color(Color(0, 0, 0, 0.6f));
     dim->set_size(Vector2(480, 270));
     auto* box_panel = reset_profile_box->create_child<engine::Panel>("Panel");
-    box_panel->set_position(Vector2(130, 84));
-    box_panel->set_size(Vector2(220, 100));
+    box_panel->set_position(Vector2(80, 80));
+    box_panel->set_size(Vector2(320, 104));
     box_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto* question =
-        caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(140, 92), 200.0f);
+        caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(90, 88), 300.0f);
     question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(140, 108), 200.0f);
+    auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(90, 106), 300.0f);
     hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     reset_progress_bar =
-        menu_bar(reset_profile_box, "ResetProgressBar", Vector2(150, 128), Vector2(180, 8), 0.0);
+        menu_bar(reset_profile_box, "ResetProgressBar", Vector2(110, 130), Vector2(260, 8), 0.0);
     reset_progress_bar->hide();
-    yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(150, 150), Vector2(80, 18));
+    yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(130, 152), Vector2(90, 20));
     yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    no_button = button(reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(250, 150), Vector2(80, 18));
+    no_button = button(reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(260, 152), Vector2(90, 20));
     reset_profile_box->hide();
 
     anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));

@@ -3,12 +3,15 @@
 // screen (map list, roster, a chosen map, its quests, the daily map with its leaderboard, adventure),
 // the settings window, the clarity window and the credits. With ROWGUARD_SCREEN_SHOTS set to a
 // folder, every state is also written there as a picture, for a person to look at.
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/layout_checker.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/os/os.h"
 #include "menus_test_support.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
@@ -105,10 +108,15 @@ TEST_P(MenuScreensLayoutTest, MainMenuSettingsCredits) {
     MainMenu* menu = open_menu();
     ASSERT_NE(menu, nullptr);
     settle("main_menu");
+    harness->move_mouse(menu->credits_button->get_global_rect().get_center());
+    settle("main_menu_credits_hover");
     click(menu->settings_button);
     settle("settings");
     auto* settings = find<SettingsMenu>("SettingsMenu");
     ASSERT_NE(settings, nullptr);
+    click(settings->reset_button);
+    settle("settings_reset_profile");
+    click(settings->no_button);
     click(settings->clarity_button);
     settle("clarity");
     escape();
@@ -117,6 +125,17 @@ TEST_P(MenuScreensLayoutTest, MainMenuSettingsCredits) {
     harness->advance_frames(2);
     click(menu->credits_button);
     settle("credits");
+    // A link where no browser opens: the message and the address beside Close.
+    engine::OS::set_url_opener("false");
+    auto* credits = find<CreditsScreen>("CreditsScreen");
+    ASSERT_NE(credits, nullptr);
+    click(credits->link_buttons[0]);
+    for (int i = 0; i < 200 && credits->link_message->get_tr_key() != CreditsScreen::LINK_FAILED_KEY; ++i) {
+        harness->advance_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    engine::OS::set_url_opener("");
+    settle("credits_no_browser");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, MenuScreensLayoutTest,
