@@ -459,22 +459,28 @@ void PartyScreen::build_layout() {
     quest_box->move_child(quest_back, 0);
     quest_box->hide();
 
-    // The item-disable screen.
+    // The item-disable screen: a window over the dimmed screen, which takes no click meanwhile.
+    constexpr Vector2 ITEMS_AT(20, 24);
+    constexpr float ITEMS_WIDTH = 440.0f;
     item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
-    item_disable_screen->set_position(Vector2(20, 24));
-    item_disable_screen->set_size(Vector2(440, 220));
+    item_disable_screen->set_size(Vector2(480, 270));
+    item_disable_screen->add_child(std::make_unique<engine::ColorRect>("ItemDisableCover", VEIL_COLOR))
+        ->set_size(Vector2(480, 270));
     // Opaque, so the screen below does not show between the icons.
-    auto* item_back = make_panel(item_disable_screen, "ItemDisableBack", Vector2(0, 0), Vector2(440, 220));
+    auto* item_back = make_panel(item_disable_screen, "ItemDisableBack", ITEMS_AT, Vector2(ITEMS_WIDTH, 220));
     static_cast<engine::ColorRect*>(item_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    item_allowance_label = make_label(item_disable_screen, "ItemAllowance", Vector2(8, 4), Vector2(300, 12));
-    auto* close = make_button(item_disable_screen, "CloseButton", Vector2(380, 2), Vector2(56, 14), "Close");
+    item_allowance_label = make_label(item_disable_screen, "ItemAllowance", ITEMS_AT + Vector2(8, 3),
+                                      Vector2(ITEMS_WIDTH - 96, 16));
+    item_allowance_label->fit_mode = LocalizedLabel::NONE;
+    auto* close = make_button(item_disable_screen, "CloseButton", ITEMS_AT + Vector2(ITEMS_WIDTH - 84, 2),
+                              Vector2(80, 20), "Close");
     close->pressed.connect(this, [this] { _on_close_button_pressed(); });
     item_grid = item_disable_screen->create_child<engine::GridContainer>("ItemGridContent");
     item_grid->set_columns(ITEM_GRID_COLUMNS);
     item_grid->add_theme_constant_override("h_separation", ITEM_GRID_GAP);
     item_grid->add_theme_constant_override("v_separation", ITEM_GRID_GAP);
     const float grid_width = ITEM_GRID_COLUMNS * ItemIcon::SIZE + (ITEM_GRID_COLUMNS - 1) * ITEM_GRID_GAP;
-    item_grid->set_position(Vector2(std::floor((440.0f - grid_width) / 2.0f), 24));
+    item_grid->set_position(ITEMS_AT + Vector2(std::floor((ITEMS_WIDTH - grid_width) / 2.0f), 26));
     item_grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     item_disable_screen->hide();
 }

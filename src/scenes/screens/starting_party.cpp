@@ -72,28 +72,33 @@ StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name))
     expand_button->pressed.connect(this, [this] { _on_expand_button_pressed(); });
 
     disables_counter = ui->add_child(std::make_unique<LocalizedLabel>("DisablesRemain"));
-    disables_counter->set_position(Vector2(148, 194));
-    disables_counter->set_size(Vector2(116, 16));
+    // Under the strip's buttons, beside the party: the bans left, or why there are too many (on two
+    // lines where one is too short).
+    disables_counter->set_position(Vector2(210, 216));
+    disables_counter->set_size(Vector2(266, 16));
     disables_counter->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disables_counter->fit_mode = LocalizedLabel::NONE;
     disables_counter->hide();
     disable_warning = ui->add_child(std::make_unique<LocalizedLabel>("DisableLabel"));
-    disable_warning->set_position(Vector2(148, 194));
-    disable_warning->set_size(Vector2(116, 16));
+    disable_warning->set_position(Vector2(210, 214));
+    disable_warning->set_size(Vector2(266, 32));
+    disable_warning->fit_mode = LocalizedLabel::NONE;
+    disable_warning->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    disable_warning->set_vertical_alignment(engine::VerticalAlignment::TOP);
     disable_warning->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disable_warning->set_key("PARTY_TOO_MANY_BANS");
     disable_warning->hide();
 
     show_item_disable = ui->add_child(std::make_unique<AudioButton>("ShowItemDisable"));
-    show_item_disable->set_position(Vector2(232, 194));
-    show_item_disable->set_size(Vector2(72, 16));
+    show_item_disable->set_position(Vector2(148, 191));
+    show_item_disable->set_size(Vector2(166, 22));
     show_item_disable->set_key("PARTY_DISABLE_ITEMS");
     show_item_disable->pressed.connect(this, [this] { _on_show_item_disable_pressed(); });
     show_item_disable->hide();
 
     tap_mode_button = ui->add_child(std::make_unique<AudioButton>("MobileTapSwitcher"));
-    tap_mode_button->set_position(Vector2(232, 176));
-    tap_mode_button->set_size(Vector2(72, 16));
+    tap_mode_button->set_position(Vector2(148, 166));
+    tap_mode_button->set_size(Vector2(166, 22));
     tap_mode_button->set_toggle_mode(true);
     tap_mode_button->set_key("View Glossary");
     tap_mode_button->toggled.connect(this, [this](bool on) { _on_tap_mode_button_toggled(on); });

@@ -104,6 +104,18 @@ TEST_P(MenuScreensLayoutTest, PartyScreen) {
     }
 }
 
+// With the skill tree's bans and item disables: the strip's counter and button, and the item screen.
+TEST_P(MenuScreensLayoutTest, PartyScreenWithBansAndItemDisables) {
+    gm->skill_tags.set("item_disables", int64_t{3});
+    gm->skill_tags.set("disable", int64_t{2});
+    PartyScreen* screen = open_party();
+    ASSERT_NE(screen, nullptr);
+    settle("party_bans");
+    click(screen->starting_party->show_item_disable);
+    settle("party_item_disables");
+    click(find<AudioButton>("CloseButton"));
+}
+
 TEST_P(MenuScreensLayoutTest, MainMenuSettingsCredits) {
     MainMenu* menu = open_menu();
     ASSERT_NE(menu, nullptr);
