@@ -33,7 +33,7 @@ constexpr float CONTROL_X = 172.0f;
 constexpr float ROW = 16.0f;
 constexpr float TOP = 26.0f;
 // A list is taller than a line: its rows take a little more.
-constexpr float LIST_ROW = 18.0f;
+constexpr float LIST_ROW = 21.0f;
 constexpr float PREVIEW_X = 300.0f;
 constexpr float PREVIEW_WIDTH = 164.0f;
 
@@ -85,13 +85,14 @@ void ClarityMenu::build() {
     float y = TOP;
     const auto row = [&y](engine::Node* parent, const char* name, const char* key, float height = ROW) {
         caption(parent, name, key, Vector2(LEFT, y + (height - ROW) / 2));
-        const Vector2 at(CONTROL_X, y + (height - ROW) / 2);
+        const Vector2 at(CONTROL_X, y);
         y += height;
         return at;
     };
-    const auto box_row = [&y, this](const char* name, const char* caption_name, const char* key) {
+    const auto box_row = [&y, this](const char* name, const char* caption_name, const char* key,
+                                    float width = PREVIEW_X - 8 - LEFT - 16) {
         engine::CheckBox* b = menu_box(this, name, Vector2(LEFT, y), 11.0f);
-        caption(this, caption_name, key, Vector2(LEFT + 16, y), PREVIEW_X - 8 - LEFT - 16);
+        caption(this, caption_name, key, Vector2(LEFT + 16, y), width);
         y += ROW;
         return b;
     };
@@ -105,8 +106,13 @@ void ClarityMenu::build() {
     ability_text_slider = slider(this, "ability_text_slider",
                                  row(this, "AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
     // The three kinds of numbers, a row each.
-    show_damage_box = box_row("show_damage_box", "DamageLabel", "CLARITY_SHOW_DAMAGE");
-    show_healing_box = box_row("show_healing_box", "HealingLabel", "CLARITY_SHOW_HEALING");
+    // The three kinds of numbers: damage and healing side by side, the critical hits under them.
+    const float numbers_y = y;
+    show_damage_box =
+        box_row("show_damage_box", "DamageLabel", "CLARITY_SHOW_DAMAGE", CONTROL_X - 20 - LEFT - 16);
+    show_healing_box = menu_box(this, "show_healing_box", Vector2(CONTROL_X - 16, numbers_y), 11.0f);
+    caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", Vector2(CONTROL_X, numbers_y),
+            PREVIEW_X - 8 - CONTROL_X);
     show_crits_box = box_row("show_crits_box", "CritLabel", "CLARITY_SHOW_CRITS");
     damage_text_slider = slider(this, "damage_text_slider",
                                 row(this, "DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);

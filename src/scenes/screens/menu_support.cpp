@@ -131,18 +131,18 @@ void menu_window_backdrop(engine::Control& window, engine::Color cover_colour) {
     cover->set_size(engine::Vector2(480, 270));
     auto* frame = window.create_child<engine::TextureRect>("Frame");
     frame->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
-    frame->set_position(engine::Vector2(8, 4));
-    frame->set_size(engine::Vector2(464, 262));
+    frame->set_position(engine::Vector2(8, 3));
+    frame->set_size(engine::Vector2(464, 265));
     frame->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 }
 
 MenuWindowButtons menu_window_buttons(engine::Node* parent) {
     const engine::Vector2 size(130, 20);
     MenuWindowButtons b;
-    b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(24, 244), size);
+    b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(24, 246), size);
     b.reset =
-        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(175, 244), size);
-    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(326, 244), size);
+        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(175, 246), size);
+    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(326, 246), size);
     return b;
 }
 

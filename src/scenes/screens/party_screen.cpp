@@ -57,7 +57,8 @@ constexpr engine::Color LOCK_COLOR{0.48f, 0.14f, 0.19f, 1.0f};
 // The map column and the preview beside it.
 constexpr float LEFT_WIDTH = 256.0f;
 constexpr float PREVIEW_WIDTH = 476.0f - LEFT_WIDTH - 4.0f;
-constexpr Vector2 PICTURE_SIZE(56, 32);
+// The map's picture, small enough to leave its header row the width of the longest two captions.
+constexpr Vector2 PICTURE_SIZE(40, 22);
 // Map buttons: three a row, each tall enough for a name on two lines.
 constexpr size_t MAP_COLUMNS = 3;
 constexpr Vector2 MAP_BUTTON(152, 34);
@@ -337,7 +338,7 @@ void PartyScreen::build_layout() {
     auto* map_buttons_row = map_panel->create_child<engine::HBoxContainer>("MapPanelButtons");
     map_buttons_row->set_position(Vector2(beside_picture, 22));
     map_buttons_row->set_size(Vector2(LEFT_WIDTH - 4 - beside_picture, 20));
-    map_buttons_row->add_theme_constant_override("separation", 4);
+    map_buttons_row->add_theme_constant_override("separation", 2);
     map_buttons_row->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     return_to_map_list =
         make_button(map_buttons_row, "ReturnToMapList", Vector2(0, 0), Vector2(40, 20), "PARTY_MAP_LIST");

@@ -49,7 +49,9 @@ constexpr float LEFT_CONTROL = LEFT + CAPTION_WIDTH + 4.0f;
 constexpr float CONTROL_WIDTH = 96.0f;
 constexpr float RIGHT = 258.0f;
 constexpr float RIGHT_WIDTH = 206.0f;
-constexpr float TOP = 28.0f;
+constexpr float TOP = 26.0f;
+// A list stands 20 points tall: its row takes a little more than a line.
+constexpr float LIST_GAP = 5.0f;
 constexpr float ROW = 16.0f;
 
 // The six gameplay boxes and their keys, in the order the window captures them.
@@ -134,7 +136,7 @@ void SettingsMenu::register_scene(engine::SceneRegistry& registry) {
 void SettingsMenu::build() {
     menu_window_backdrop(*this, Color(0.03f, 0.02f, 0.06f, 0.7f));
 
-    auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 10), 124.0f);
+    auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 8), 124.0f);
     title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
 
     // Left: sound, caps and effects, the language, the window. Every caption has its whole width at the
@@ -148,24 +150,25 @@ void SettingsMenu::build() {
     reduce_map_fx_slider->set_step(0.05);
 
     fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
+    rows.skip(LIST_GAP);
     fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
     for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
         fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
     vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
     for (const char* n : {"50", "100", "150"})
         vfx_limit->add_item(n);
-    rows.skip(2);
+    rows.skip(LIST_GAP + 1);
     caption(this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, rows.y()), CAPTION_WIDTH);
     rows.skip(ROW);
     language_option = menu_options(this, "language_option", Vector2(LEFT + 16, rows.y()), Vector2(200, 13));
     for (const char* n : LANGUAGE_NAMES)
         language_option->add_item(n);
-    rows.skip(ROW + 4);
+    rows.skip(ROW + LIST_GAP + 1);
 
     // Window (PC only).
     pc_only_settings = create_child<engine::Control>("pc_only_settings");
     pc_only_settings->set_position(Vector2(0, rows.y()));
-    pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * (ROW + 1)));
+    pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
     pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
     full_screen_mode =
         box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0), CAPTION_WIDTH);
@@ -175,7 +178,7 @@ void SettingsMenu::build() {
     resolution_text->set_size(Vector2(CONTROL_WIDTH, 12));
     resolution_text->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    MenuRows window_rows(pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + 1, CAPTION_WIDTH);
+    MenuRows window_rows(pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + LIST_GAP, CAPTION_WIDTH);
     resolution_option_button = options(pc_only_settings, "resolution_option_button",
                                        window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
     vsync_selector =
@@ -215,7 +218,7 @@ void SettingsMenu::build() {
         button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 20));
 
     version_label = create_child<engine::Label>("Version");
-    version_label->set_position(Vector2(384, 10));
+    version_label->set_position(Vector2(384, 8));
     version_label->set_size(Vector2(76, 16));
     version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
