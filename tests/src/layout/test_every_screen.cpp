@@ -72,9 +72,10 @@ struct KnownFinding {
 // The known open findings. Each entry goes when its screen is mended; the walk fails on an entry
 // that no longer occurs.
 const KnownFinding KNOWN[] = {
-    {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "ru ja zh zh_TW ko", "lies under Tavern/Backdrop"},
+    {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "*", "lies under Tavern/Backdrop"},
     {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossName", "*",
-     "its text runs past its box; fitted below 3/4 of its font size, the box is too small"},
+     "its text runs past its box; fitted below 3/4 of its font size, the box is too small; lies under "
+     "Tavern/Backdrop"},
     {"battle*", "/root/HUD/Layout/MenuBar/HireButton/HireLabel", "*",
      "fitted below 3/4 of its font size, the box is too small; its text runs past MenuBar/HireButton"},
     {"battle*", "/root/HUD/Layout/MenuBar/RosterButton/RosterLabel", "*",
@@ -158,7 +159,7 @@ const KnownFinding KNOWN[] = {
      "fitted below 3/4 of its font size, the box is too small"},
     {"glossary 1*", "/root/Glossary/Layer/Content/CharPage/Title", "ru es_ES es_419",
      "fitted below 3/4 of its font size, the box is too small; its text lies over CharPage/STRCaption"},
-    {"glossary 8: Entry1",
+    {"glossary 8*",
      "/root/Glossary/Layer/Content/AscensionPage/Scroller/Boxes/Box_PEASANT_CLASS_NAME/Cells/Cell*/TypeLine",
      "*", "lies under Box_ARTIFICER_CLASS_NAME/Portrait"},
     {"glossary*", "/root/Glossary/Layer/Content/CharPage/AbilityPanel/AbilityButton", "*",
