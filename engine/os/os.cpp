@@ -120,9 +120,14 @@ void OS::set_url_opener(std::string program) {
     url_opener() = program.empty() ? std::string("xdg-open") : std::move(program);
 }
 
-Error OS::open_url(std::string_view url) {
-    if (!is_url_allowed(url)) {
+namespace {
+
+// Starts the opener on the link and reaps it when it ends (it leaves no zombie behind), telling the
+// outcome to `opening` when there is one.
+Error spawn_opener(std::string_view url, const std::shared_ptr<OS::UrlOpening>& opening) {
+    if (!OS::is_url_allowed(url)) {
         push_warning("Refused to open a link that is not http, https or steam: " + std::string(url));
+        if (opening) opening->set(OS::UrlOutcome::FAILED);
         return ERR_UNAUTHORIZED;
     }
     std::string program;
@@ -136,15 +141,31 @@ Error OS::open_url(std::string_view url) {
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         push_warning("Could not start " + program + " to open a link. Error: " + std::to_string(rc));
+        if (opening) opening->set(OS::UrlOutcome::FAILED);
         return ERR_CANT_FORK;
     }
-    // Reap the opener when it ends so it leaves no zombie behind.
-    std::thread([pid] {
+    std::thread([pid, opening] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (!opening) return;
+        const bool ok = done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        opening->set(ok ? OS::UrlOutcome::OPENED : OS::UrlOutcome::FAILED);
     }).detach();
     return OK;
+}
+
+} // namespace
+
+Error OS::open_url(std::string_view url) {
+    return spawn_opener(url, nullptr);
+}
+
+std::shared_ptr<const OS::UrlOpening> OS::open_url_watched(std::string_view url) {
+    auto opening = std::make_shared<UrlOpening>();
+    spawn_opener(url, opening);
+    return opening;
 }
 
 std::string OS::get_user_data_dir() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,18 @@ public:
     // Opens an http, https or store ("steam://") link with the desktop's opener. The link is passed as
     // one argument to the opener, never through a shell. Any other scheme is refused with a warning.
     static Error open_url(std::string_view url);
+    // The same, with the opener's outcome to watch: OPENING while it runs, then OPENED when it exited
+    // with success, FAILED when it could not start or reported a failure (no browser, no desktop).
+    enum class UrlOutcome { OPENING, OPENED, FAILED };
+    class UrlOpening {
+    public:
+        UrlOutcome outcome() const { return outcome_.load(); }
+        void set(UrlOutcome outcome) { outcome_.store(outcome); }
+
+    private:
+        std::atomic<UrlOutcome> outcome_{UrlOutcome::OPENING};
+    };
+    static std::shared_ptr<const UrlOpening> open_url_watched(std::string_view url);
     static bool is_url_allowed(std::string_view url);
     // The opener program (default "xdg-open"); tests point it at a recorder.
     static void set_url_opener(std::string program);

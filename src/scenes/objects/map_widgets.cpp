@@ -1,6 +1,9 @@
 #include "scenes/objects/map_widgets.h"
 
+#include <algorithm>
+
 #include "engine/core/string_name.h"
+#include "engine/scene/task.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
@@ -47,6 +50,10 @@ MapButton::MapButton(std::string name) : AudioButton(std::move(name)) {
     background->set_stretch_mode(engine::TextureRect::STRETCH_KEEP_ASPECT_COVERED);
     background->set_modulate(Color(0.55f, 0.55f, 0.55f, 1.0f));
     background->set_clip_contents(true);
+    name_label = parts::label(this, "NameLabel", Vector2(NAME_LEFT, 0), Vector2(1, 1), "",
+                              engine::HorizontalAlignment::LEFT);
+    name_label->fit_mode = LocalizedLabel::NONE;
+    name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     lock_marker = parts::picture(this, "Lock", Vector2(0, 0), Vector2(10, 10),
                                  baked_texture("res://assets/sprites/status/lock.png"));
     lock_marker->hide();
@@ -62,11 +69,16 @@ MapButton::MapButton(std::string name) : AudioButton(std::move(name)) {
 void MapButton::_enter_tree() {
     if (!shown_ && map_resource) {
         shown_ = true;
-        set_key(map_resource->map_name);
+        // The name is a label of its own over the picture (a button's caption would lie under it), in
+        // the room the markers leave, on two lines where one is too short.
         const Vector2 size = get_size();
         background->set_size(size - Vector2(2, 2));
         background->set_texture(parts::record_texture(map_resource->battle_map_texture));
         lock_marker->set_position(Vector2(size.x - 13, (size.y - 10) / 2.0f));
+        const Vector2 name_size(size.x - NAME_LEFT - NAME_RIGHT, size.y);
+        name_label->set_size(name_size);
+        name_label->set_custom_minimum_size(name_size);
+        name_label->set_key(map_resource->map_name);
         if (map_resource->map_id == ENDLESS_MAP) {
             endless_marker->show();
             set_modulate(GOLD_TINT);
@@ -75,6 +87,10 @@ void MapButton::_enter_tree() {
         }
     }
     AudioButton::_enter_tree();
+}
+
+void MapButton::_setup_button() {
+    // The sounds are connected at construction; the caption is the name label's.
 }
 
 void MapButton::set_map_disabled(bool value) {
@@ -102,9 +118,10 @@ QuestBox::QuestBox(std::string name) : engine::Control(std::move(name)) {
     row_list->set_position(Vector2(8, 4));
     row_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
     row_list->add_theme_constant_override("separation", 2);
-    header_row = parts::box(row_list, "HeaderRow", Vector2(0, 0), Vector2(216, 12));
-    header_row->set_custom_minimum_size(Vector2(216, 12));
-    parts::label(header_row, "HeaderLabel", Vector2(0, 0), Vector2(216, 12), "PARTY_QUESTS");
+    header_row = parts::box(row_list, "HeaderRow", Vector2(0, 0), Vector2(216, 16));
+    header_row->set_custom_minimum_size(Vector2(216, 16));
+    parts::label(header_row, "HeaderLabel", Vector2(0, 0), Vector2(216, 16), "PARTY_QUESTS")->fit_mode =
+        LocalizedLabel::NONE;
     template_row = parts::box(row_list, "TemplateRow", Vector2(0, 0), Vector2(216, 16));
     template_row->set_custom_minimum_size(Vector2(216, 16));
     auto* tick = template_row->create_child<engine::CheckBox>("Check");
@@ -141,15 +158,36 @@ void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource) {
         engine::Ref<Achievement> quest = Achievement::load(path);
         if (!quest) continue;
         engine::Control* row =
-            parts::box(row_list, "QuestRow" + std::to_string(n++), Vector2(0, 0), Vector2(216, 16));
-        row->set_custom_minimum_size(Vector2(216, 16));
+            parts::box(row_list, "QuestRow" + std::to_string(n++), Vector2(0, 0), Vector2(row_width, 16));
+        row->set_custom_minimum_size(Vector2(row_width, 16));
         auto* tick = row->create_child<engine::CheckBox>("Check");
         tick->set_position(Vector2(0, 2));
         tick->set_size(Vector2(12, 12));
         tick->set_toggle_mode(true);
         tick->set_pressed_no_signal(achievement_won(achievements, quest->ach_tag));
-        parts::label(row, "Text", Vector2(16, 0), Vector2(200, 16), quest->description,
-                     engine::HorizontalAlignment::LEFT);
+        LocalizedLabel* text = parts::label(row, "Text", Vector2(16, 0), Vector2(row_width - 16, 16),
+                                            quest->description, engine::HorizontalAlignment::LEFT);
+        // A long quest takes more lines at the font's own size.
+        text->fit_mode = LocalizedLabel::NONE;
+        text->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+        text->set_vertical_alignment(engine::VerticalAlignment::TOP);
+    }
+    if (is_inside_tree()) start_task(fit_rows());
+}
+
+engine::Task QuestBox::fit_rows() {
+    // The labels take their text in the frame they enter; then each row is as tall as its lines.
+    co_await engine::next_frame();
+    header_row->set_custom_minimum_size(Vector2(row_width, 16));
+    if (auto* header = header_row->get_node_as<LocalizedLabel>("HeaderLabel"))
+        header->set_size(Vector2(row_width, 16));
+    for (engine::Control* row : rows()) {
+        auto* text = row->get_node_as<LocalizedLabel>("Text");
+        if (text == nullptr) continue;
+        const float height = std::max(16.0f, text->get_combined_minimum_size().y);
+        text->set_size(Vector2(row_width - 16, height));
+        row->set_custom_minimum_size(Vector2(row_width, height));
+        row->set_size(Vector2(row_width, height));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
+#include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "resources/adventure_map.h"
 #include "scenes/objects/audio_button.h"
@@ -29,6 +30,9 @@ public:
     static constexpr int64_t ENDLESS_MAP = 99;
     static constexpr int64_t DAILY_MAP = 100;
     inline static const engine::Color GOLD_TINT{1.0f, 0.85f, 0.4f, 1.0f};
+    // The name's room: past the endless or daily mark on the left, before the lock on the right.
+    static constexpr float NAME_LEFT = 8.0f;
+    static constexpr float NAME_RIGHT = 15.0f;
 
     explicit MapButton(std::string name = "MapButton");
     const char* get_class_name() const override { return "MapButton"; }
@@ -50,9 +54,12 @@ public:
     engine::Control* lock_marker = nullptr;
     engine::Control* endless_marker = nullptr;
     engine::Control* daily_marker = nullptr;
+    // The map's name, over the picture.
+    LocalizedLabel* name_label = nullptr;
 
 protected:
     void _enter_tree() override;
+    void _setup_button() override;
 
 private:
     bool disabled_ = false;
@@ -75,9 +82,14 @@ public:
     // The quest rows shown (neither the header nor the template).
     std::vector<engine::Control*> rows() const;
 
+    // The width of a row: the tick and the wrapped text beside it.
+    float row_width = 216.0f;
     engine::VBoxContainer* row_list = nullptr;
     engine::Control* header_row = nullptr;
     engine::Control* template_row = nullptr;
+
+private:
+    engine::Task fit_rows();
 };
 
 // One line of the adventure results: a battle's map with its picture, the route difficulty of that

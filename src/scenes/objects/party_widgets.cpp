@@ -75,6 +75,11 @@ void MapDifficultyIndicator::change_diff(double d) {
 
 // --- Endless preview ---------------------------------------------------------------------------------------
 
+void EndlessPreview::_resized() {
+    for (engine::TextureRect* r : {texture_b_, texture_a_})
+        if (r != nullptr) r->set_size(get_size());
+}
+
 EndlessPreview::EndlessPreview(std::string name) : engine::Control(std::move(name)) {
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     set_size(Vector2(64, 36));

@@ -72,6 +72,8 @@ public:
 
 protected:
     void _ready() override;
+    // The two pictures always fill the preview.
+    void _resized() override;
 
 private:
     void hold();

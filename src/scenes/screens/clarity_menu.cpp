@@ -26,13 +26,22 @@ using engine::Vector2;
 
 namespace {
 
-constexpr float LEFT = 30.0f;
-constexpr float CONTROL_X = 124.0f;
-constexpr float ROW = 18.0f;
+// Captions and their controls on the left, the preview on the right. A box stands before its caption
+// (which then has the column's whole width); a slider or a list after its caption.
+constexpr float LEFT = 16.0f;
+constexpr float CONTROL_X = 172.0f;
+constexpr float ROW = 16.0f;
+constexpr float TOP = 26.0f;
+// A list is taller than a line: its rows take a little more.
+constexpr float LIST_ROW = 21.0f;
+constexpr float PREVIEW_X = 300.0f;
+constexpr float PREVIEW_WIDTH = 164.0f;
 
 LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
-                        float width = 92.0f) {
-    return menu_label(parent, name, key, at, Vector2(width, 12));
+                        float width = CONTROL_X - LEFT - 4) {
+    LocalizedLabel* label = menu_label(parent, name, key, at, Vector2(width, 16));
+    label->fit_mode = LocalizedLabel::NONE;
+    return label;
 }
 
 engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at, double min, double max,
@@ -42,7 +51,7 @@ engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at, doub
 
 engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at,
                               std::initializer_list<const char*> keys) {
-    engine::OptionButton* o = menu_options(parent, name, at, Vector2(100, 13));
+    engine::OptionButton* o = menu_options(parent, name, at, Vector2(PREVIEW_X - 4 - CONTROL_X, 13));
     for (const char* key : keys)
         o->add_item(engine::TranslationServer::singleton().translate(key));
     return o;
@@ -71,51 +80,65 @@ void ClarityMenu::register_scene(engine::SceneRegistry& registry) {
 
 void ClarityMenu::build() {
     menu_window_backdrop(*this, Color(0.02f, 0.02f, 0.05f, 0.75f));
-    caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 14), 200.0f);
+    caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 8), 240.0f);
 
-    MenuRows rows(this, LEFT, CONTROL_X, 30.0f, ROW, 92.0f);
-    cursor_size_button = options(this, "cursor_size_button", rows.next("CursorLabel", "CLARITY_CURSOR"),
-                                 {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"});
-    disable_screen_shake =
-        menu_box(this, "disable_screen_shake", rows.next("ShakeLabel", "CLARITY_NO_SHAKE"), 11.0f);
+    float y = TOP;
+    const auto row = [&y](engine::Node* parent, const char* name, const char* key, float height = ROW) {
+        caption(parent, name, key, Vector2(LEFT, y + (height - ROW) / 2));
+        const Vector2 at(CONTROL_X, y);
+        y += height;
+        return at;
+    };
+    const auto box_row = [&y, this](const char* name, const char* caption_name, const char* key,
+                                    float width = PREVIEW_X - 8 - LEFT - 16) {
+        engine::CheckBox* b = menu_box(this, name, Vector2(LEFT, y), 11.0f);
+        caption(this, caption_name, key, Vector2(LEFT + 16, y), width);
+        y += ROW;
+        return b;
+    };
+    cursor_size_button =
+        options(this, "cursor_size_button", row(this, "CursorLabel", "CLARITY_CURSOR", LIST_ROW),
+                {"CLARITY_CURSOR_LARGE", "CLARITY_CURSOR_BIGGER", "CLARITY_CURSOR_EXTRA"});
+    disable_screen_shake = box_row("disable_screen_shake", "ShakeLabel", "CLARITY_NO_SHAKE");
     ability_effect_slider = slider(this, "ability_effect_slider",
-                                   rows.next("EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
-    show_abilities_box =
-        menu_box(this, "show_abilities_box", rows.next("AbilityTextLabel", "CLARITY_SHOW_ABILITIES"), 11.0f);
+                                   row(this, "EffectLabel", "CLARITY_EFFECT_SCALE"), 0.5, 1.5, 0.05);
+    show_abilities_box = box_row("show_abilities_box", "AbilityTextLabel", "CLARITY_SHOW_ABILITIES");
     ability_text_slider = slider(this, "ability_text_slider",
-                                 rows.next("AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
-    // The three kinds of numbers share a row.
-    const Vector2 numbers = rows.next("NumbersLabel", "CLARITY_NUMBERS");
-    show_damage_box = menu_box(this, "show_damage_box", numbers, 11.0f);
-    caption(this, "DamageLabel", "CLARITY_SHOW_DAMAGE", numbers + Vector2(13, 0), 24.0f);
-    show_healing_box = menu_box(this, "show_healing_box", numbers + Vector2(38, 0), 11.0f);
-    caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", numbers + Vector2(51, 0), 32.0f);
-    show_crits_box = menu_box(this, "show_crits_box", numbers + Vector2(82, 0), 11.0f);
-    caption(this, "CritLabel", "CLARITY_SHOW_CRITS", numbers + Vector2(95, 0), 32.0f);
+                                 row(this, "AbilityScaleLabel", "CLARITY_ABILITY_SCALE"), 0.25, 1.5, 0.05);
+    // The three kinds of numbers, a row each.
+    // The three kinds of numbers: damage and healing side by side, the critical hits under them.
+    const float numbers_y = y;
+    show_damage_box =
+        box_row("show_damage_box", "DamageLabel", "CLARITY_SHOW_DAMAGE", CONTROL_X - 20 - LEFT - 16);
+    show_healing_box = menu_box(this, "show_healing_box", Vector2(CONTROL_X - 16, numbers_y), 11.0f);
+    caption(this, "HealingLabel", "CLARITY_SHOW_HEALING", Vector2(CONTROL_X, numbers_y),
+            PREVIEW_X - 8 - CONTROL_X);
+    show_crits_box = box_row("show_crits_box", "CritLabel", "CLARITY_SHOW_CRITS");
     damage_text_slider = slider(this, "damage_text_slider",
-                                rows.next("DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
+                                row(this, "DamageScaleLabel", "CLARITY_DAMAGE_SCALE"), 0.25, 1.5, 0.05);
     gauge_button = options(
-        this, "gauge_button", rows.next("GaugeLabel", "CLARITY_GAUGES"),
+        this, "gauge_button", row(this, "GaugeLabel", "CLARITY_GAUGES", LIST_ROW),
         {"CLARITY_GAUGE_BOTH", "CLARITY_GAUGE_CHARGE", "CLARITY_GAUGE_ULTIMATE", "CLARITY_GAUGE_NONE"});
-    hp_bar_slider = slider(this, "hp_bar_slider", rows.next("HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
+    hp_bar_slider = slider(this, "hp_bar_slider", row(this, "HpLabel", "CLARITY_HP_OPACITY"), 0.0, 1.0, 0.05);
     // The aura box and its opacity share a row.
-    const Vector2 auras = rows.next("AuraLabel", "CLARITY_SHOW_AURAS");
-    show_auras_box = menu_box(this, "show_auras_box", auras, 11.0f);
-    aura_slider = menu_slider(this, "aura_slider", auras + Vector2(16, 0), Vector2(84, 11), 0.0, 1.0, 0.05);
-    ultimate_vfx = options(this, "ultimate_vfx", rows.next("UltLabel", "CLARITY_ULTIMATE"),
+    const float aura_y = y;
+    show_auras_box = box_row("show_auras_box", "AuraLabel", "CLARITY_SHOW_AURAS");
+    aura_slider =
+        menu_slider(this, "aura_slider", Vector2(CONTROL_X, aura_y), Vector2(100, 11), 0.0, 1.0, 0.05);
+    ultimate_vfx = options(this, "ultimate_vfx", row(this, "UltLabel", "CLARITY_ULTIMATE", LIST_ROW),
                            {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"});
 
     // The preview, on the right.
     auto* preview = create_child<engine::Panel>("Preview");
-    preview->set_position(Vector2(250, 28));
-    preview->set_size(Vector2(196, 196));
+    preview->set_position(Vector2(PREVIEW_X, TOP));
+    preview->set_size(Vector2(PREVIEW_WIDTH, 204));
     preview->set_mouse_filter(MOUSE_FILTER_IGNORE);
     cursor_sprite = create_child<engine::TextureRect>("cursor_sprite");
-    cursor_sprite->set_position(Vector2(258, 34));
+    cursor_sprite->set_position(Vector2(PREVIEW_X + 8, 34));
     cursor_sprite->set_size(Vector2(24, 24));
     cursor_sprite->set_mouse_filter(MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 2; ++i) {
-        const float x = 300.0f + float(i) * 70.0f;
+        const float x = PREVIEW_X + 24.0f + float(i) * 76.0f;
         health_bars.push_back(
             menu_bar(this, "HealthBar" + std::to_string(i), Vector2(x, 70), Vector2(40, 4), 0.8));
         health_bars.back()->set_self_modulate(Color(0.3f, 0.9f, 0.3f, 1.0f));
@@ -136,25 +159,29 @@ void ClarityMenu::build() {
     }
     aura_indicator = create_child<engine::TextureRect>("aura_indicator");
     aura_indicator->set_texture(baked_texture("res://assets/ui/settings/aura.png"));
-    aura_indicator->set_position(Vector2(290, 120));
+    aura_indicator->set_position(Vector2(PREVIEW_X + 14, 120));
     aura_indicator->set_size(Vector2(60, 24));
     aura_indicator->set_mouse_filter(MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 2; ++i) {
         auto* effect = create_child<engine::TextureRect>("AbilityEffect" + std::to_string(i));
         effect->set_texture(baked_texture("res://assets/ui/settings/spark.png"));
-        effect->set_position(Vector2(372.0f + float(i) * 24.0f, 124));
+        effect->set_position(Vector2(PREVIEW_X + 104.0f + float(i) * 24.0f, 124));
         effect->set_size(Vector2(16, 16));
         effect->set_pivot_offset(Vector2(8, 8));
         effect->set_mouse_filter(MOUSE_FILTER_IGNORE);
         ability_effects.push_back(effect);
     }
-    ability_label = caption(this, "ability_label", "CLARITY_SAMPLE_ABILITY", Vector2(262, 152), 80.0f);
-    ult_label = caption(this, "ult_label", "CLARITY_SAMPLE_ULTIMATE", Vector2(350, 152), 80.0f);
+    // The sample texts a line each: they grow with their sliders.
+    ability_label = caption(this, "ability_label", "CLARITY_SAMPLE_ABILITY", Vector2(PREVIEW_X + 8, 148),
+                            PREVIEW_WIDTH - 16);
+    ult_label = caption(this, "ult_label", "CLARITY_SAMPLE_ULTIMATE", Vector2(PREVIEW_X + 8, 166),
+                        PREVIEW_WIDTH - 16);
     const char* number_keys[] = {"CLARITY_SAMPLE_DAMAGE", "CLARITY_SAMPLE_HEALING", "CLARITY_SAMPLE_CRIT"};
     const Color number_colors[] = {Color(1, 1, 1, 1), Color(0.4f, 1.0f, 0.4f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
     for (int i = 0; i < 3; ++i) {
-        damage_numbers[size_t(i)] = caption(this, ("DamageNumber" + std::to_string(i)).c_str(),
-                                            number_keys[i], Vector2(266.0f + float(i) * 58.0f, 180), 50.0f);
+        damage_numbers[size_t(i)] =
+            caption(this, ("DamageNumber" + std::to_string(i)).c_str(), number_keys[i],
+                    Vector2(PREVIEW_X + 8 + float(i) * 52.0f, 190), 48.0f);
         damage_numbers[size_t(i)]->set_self_modulate(number_colors[i]);
     }
     for (LocalizedLabel* l :

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/color_rect.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
@@ -17,35 +18,52 @@ DailyLeaderboard::DailyLeaderboard(std::string name) : engine::Control(std::move
 }
 
 std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create() {
+    // A framed window over a dimmed screen: nothing of the screen below shows through or takes a click.
+    constexpr engine::Vector2 PANEL_AT(64, 12);
+    constexpr engine::Vector2 PANEL_SIZE(352, 246);
     auto screen = std::make_unique<DailyLeaderboard>();
     screen->set_size(engine::Vector2(480, 270));
+    auto* cover = screen->add_child(std::make_unique<engine::ColorRect>("Cover"));
+    cover->set_color(engine::Color(0.03f, 0.02f, 0.06f, 0.75f));
+    cover->set_size(engine::Vector2(480, 270));
+    auto* panel = screen->add_child(std::make_unique<engine::Panel>("Panel"));
+    panel->set_position(PANEL_AT);
+    panel->set_size(PANEL_SIZE);
+    panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* title = screen->add_child(std::make_unique<LocalizedLabel>("Title"));
-    title->set_position(engine::Vector2(80, 8));
+    title->set_position(PANEL_AT + engine::Vector2(10, 6));
+    title->set_size(engine::Vector2(PANEL_SIZE.x - 48, 16));
     title->fit_mode = LocalizedLabel::NONE;
     title->set_key(TITLE_KEY);
     auto* rank = screen->add_child(std::make_unique<LocalizedLabel>("DailyRankLabel"));
-    rank->set_position(engine::Vector2(300, 8));
-    rank->set_custom_minimum_size(engine::Vector2(160, 16));
+    rank->set_position(PANEL_AT + engine::Vector2(10, 22));
+    rank->set_size(engine::Vector2(PANEL_SIZE.x - 20, 16));
+    rank->set_custom_minimum_size(engine::Vector2(PANEL_SIZE.x - 20, 16));
     rank->fit_mode = LocalizedLabel::NONE;
     screen->daily_rank_label = rank;
     auto* scroll = screen->add_child(std::make_unique<engine::ScrollContainer>("Scroll"));
-    scroll->set_position(engine::Vector2(80, 32));
-    scroll->set_size(engine::Vector2(320, 200));
+    scroll->set_position(PANEL_AT + engine::Vector2(16, 42));
+    scroll->set_size(engine::Vector2(320, PANEL_SIZE.y - 50));
     auto* list = scroll->add_child(std::make_unique<engine::VBoxContainer>("LeaderboardContents"));
     list->set_h_size_flags(engine::Control::SIZE_EXPAND_FILL);
     screen->leaderboard_contents = list;
     auto* loading = screen->add_child(std::make_unique<engine::Panel>("LoadingLeaderboard"));
-    loading->set_position(engine::Vector2(160, 110));
-    loading->set_size(engine::Vector2(160, 40));
+    loading->set_position(engine::Vector2(140, 110));
+    loading->set_size(engine::Vector2(200, 40));
     auto* loading_text = loading->add_child(std::make_unique<LocalizedLabel>("LoadingText"));
-    loading_text->set_position(engine::Vector2(8, 12));
-    loading_text->set_custom_minimum_size(engine::Vector2(144, 16));
+    loading_text->set_position(engine::Vector2(8, 4));
+    loading_text->set_size(engine::Vector2(184, 32));
+    loading_text->set_custom_minimum_size(engine::Vector2(184, 32));
+    loading_text->fit_mode = LocalizedLabel::NONE;
+    loading_text->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    loading_text->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+    loading_text->set_vertical_alignment(engine::VerticalAlignment::CENTER);
     loading_text->set_key(LOADING_KEY);
     screen->loading_leaderboard = loading;
     auto* close = screen->add_child(std::make_unique<AudioButton>("CloseButton"));
     close->set_text("X");
-    close->set_position(engine::Vector2(400, 8));
-    close->set_size(engine::Vector2(24, 24));
+    close->set_position(PANEL_AT + engine::Vector2(PANEL_SIZE.x - 26, 4));
+    close->set_size(engine::Vector2(20, 20));
     DailyLeaderboard* self = screen.get();
     close->pressed.connect(self, [self] { self->_on_close_pressed(); });
     return screen;

@@ -16,6 +16,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"
+#include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/adventure_manager_interface.h"
 #include "scenes/objects/audio_button.h"
@@ -45,11 +46,13 @@ MainMenu::Plugins& plugins() {
     return p;
 }
 
-constexpr float BUTTON_X = 32.0f;
+// The column of buttons, wide enough for the longest caption of any language at the font's size, on
+// a panel of its own.
+constexpr float BUTTON_X = 24.0f;
 constexpr float BUTTON_TOP = 92.0f;
-constexpr float BUTTON_W = 96.0f;
-constexpr float BUTTON_H = 18.0f;
-constexpr float BUTTON_GAP = 4.0f;
+constexpr float BUTTON_W = 180.0f;
+constexpr float BUTTON_H = 20.0f;
+constexpr float BUTTON_GAP = 2.0f;
 
 } // namespace
 
@@ -93,6 +96,11 @@ void MainMenu::build() {
     title->set_size(Vector2(200, 56));
     title->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
+    auto* button_panel = create_child<engine::Panel>("ButtonPanel");
+    button_panel->set_position(Vector2(BUTTON_X - 8, BUTTON_TOP - 8));
+    button_panel->set_size(Vector2(BUTTON_W + 16, 7 * (BUTTON_H + BUTTON_GAP) + 12));
+    button_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
+
     buttons = create_child<engine::Control>("Buttons");
     buttons->set_mouse_filter(MOUSE_FILTER_IGNORE);
     buttons->set_size(Vector2(480, 270));
@@ -135,20 +143,22 @@ void MainMenu::build() {
     credits_text = add_child(std::make_unique<LocalizedLabel>("CreditsText"));
     credits_text->set_key("MENU_CREDITS_HOVER");
     credits_text->set_position(Vector2(BUTTON_X + BUTTON_W + 8, credits_button->get_position().y + 2));
-    credits_text->set_size(Vector2(200, 14));
+    credits_text->set_size(Vector2(240, 16));
+    credits_text->fit_mode = LocalizedLabel::NONE;
     credits_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
     credits_text->hide();
 
     damaged_note = add_child(std::make_unique<LocalizedLabel>("DamagedNote"));
-    damaged_note->set_position(Vector2(4, 254));
-    damaged_note->set_size(Vector2(384, 12));
+    damaged_note->set_position(Vector2(4, 252));
+    damaged_note->set_size(Vector2(384, 16));
+    damaged_note->fit_mode = LocalizedLabel::NONE;
     damaged_note->set_mouse_filter(MOUSE_FILTER_IGNORE);
     damaged_note->hide();
 
     version_label = create_child<engine::Label>("Version");
     version_label->set_text(version_text());
-    version_label->set_position(Vector2(396, 254));
-    version_label->set_size(Vector2(80, 12));
+    version_label->set_position(Vector2(396, 252));
+    version_label->set_size(Vector2(80, 16));
     version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
 

@@ -131,23 +131,25 @@ void menu_window_backdrop(engine::Control& window, engine::Color cover_colour) {
     cover->set_size(engine::Vector2(480, 270));
     auto* frame = window.create_child<engine::TextureRect>("Frame");
     frame->set_texture(baked_texture("res://assets/ui/settings/panel.png"));
-    frame->set_position(engine::Vector2(20, 8));
-    frame->set_size(engine::Vector2(440, 254));
+    frame->set_position(engine::Vector2(8, 3));
+    frame->set_size(engine::Vector2(464, 265));
     frame->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 }
 
 MenuWindowButtons menu_window_buttons(engine::Node* parent) {
-    const engine::Vector2 size(110, 16);
+    const engine::Vector2 size(130, 20);
     MenuWindowButtons b;
-    b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(40, 240), size);
+    b.apply = menu_button(parent, "ApplyandClose", "SETTINGS_APPLY", engine::Vector2(24, 246), size);
     b.reset =
-        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(185, 240), size);
-    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(330, 240), size);
+        menu_button(parent, "ResetToDefault", "SETTINGS_RESET_DEFAULT", engine::Vector2(175, 246), size);
+    b.close = menu_button(parent, "Close", "SETTINGS_CLOSE", engine::Vector2(326, 246), size);
     return b;
 }
 
 engine::Vector2 MenuRows::next(const std::string& name, const std::string& key) {
-    menu_label(parent_, name, key, engine::Vector2(caption_x_, y_), engine::Vector2(caption_width_, 12));
+    // A line of the font is 16 points tall: the caption keeps the font's own size.
+    menu_label(parent_, name, key, engine::Vector2(caption_x_, y_), engine::Vector2(caption_width_, 16))
+        ->fit_mode = LocalizedLabel::NONE;
     const engine::Vector2 at(control_x_, y_);
     y_ += row_height_;
     return at;

@@ -14,6 +14,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
 #include "engine/ui/grid_container.h"
+#include "engine/ui/h_box_container.h"
 #include "engine/ui/h_slider.h"
 #include "engine/ui/texture_rect.h"
 #include "interfaces/adventure_manager_interface.h"
@@ -53,6 +54,17 @@ namespace {
 constexpr engine::Color PANEL_COLOR{0.12f, 0.10f, 0.16f, 0.92f};
 constexpr engine::Color VEIL_COLOR{0.04f, 0.03f, 0.06f, 0.55f};
 constexpr engine::Color LOCK_COLOR{0.48f, 0.14f, 0.19f, 1.0f};
+// The map column and the preview beside it.
+constexpr float LEFT_WIDTH = 256.0f;
+constexpr float PREVIEW_WIDTH = 476.0f - LEFT_WIDTH - 4.0f;
+// The map's picture, small enough to leave its header row the width of the longest two captions.
+constexpr Vector2 PICTURE_SIZE(40, 22);
+// Map buttons: three a row, each tall enough for a name on two lines.
+constexpr size_t MAP_COLUMNS = 3;
+constexpr Vector2 MAP_BUTTON(152, 34);
+// A mode box with its caption, and its lock just after it.
+constexpr float MODE_BOX_WIDTH = 168.0f;
+constexpr float MODE_LOCK_X = 8.0f + MODE_BOX_WIDTH + 4.0f;
 // The item-disable grid: sixteen icons a row.
 constexpr int ITEM_GRID_COLUMNS = 16;
 constexpr int ITEM_GRID_GAP = 4;
@@ -114,7 +126,7 @@ engine::Control* make_lock(engine::Node* parent, const char* name, Vector2 at) {
 engine::CheckBox* make_box(engine::Node* parent, const char* name, Vector2 at, const std::string& caption) {
     auto* b = parent->add_child(std::make_unique<engine::CheckBox>(name, engine::tr(caption)));
     b->set_position(at);
-    b->set_size(Vector2(84, 14));
+    b->set_size(Vector2(MODE_BOX_WIDTH, 14));
     return b;
 }
 
@@ -271,18 +283,20 @@ void PartyScreen::build_layout() {
     root->set_size(Vector2(480, 270));
     root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
-    battle_toggle = make_button(root, "Battle", Vector2(4, 3), Vector2(64, 16), "PARTY_BATTLE");
+    // The top bar: a line of text and the buttons' frames, at the font's own size in every language.
+    battle_toggle = make_button(root, "Battle", Vector2(4, 1), Vector2(80, 20), "PARTY_BATTLE");
     battle_toggle->set_toggle_mode(true);
     battle_toggle->set_pressed_no_signal(true);
     battle_toggle->toggled.connect(this, [this](bool on) { _on_battle_toggled(on); });
-    adventure_toggle = make_button(root, "Adventure", Vector2(72, 3), Vector2(64, 16), "PARTY_ADVENTURE");
+    adventure_toggle = make_button(root, "Adventure", Vector2(88, 1), Vector2(120, 20), "PARTY_ADVENTURE");
     adventure_toggle->set_toggle_mode(true);
     adventure_toggle->toggled.connect(this, [this](bool on) { _on_adventure_toggled(on); });
     adventure_toggle->set_disabled(true);
-    make_lock(root, "AdventureLock", Vector2(124, 5));
-    back_button = make_button(root, "BackButton", Vector2(420, 3), Vector2(56, 16), "PARTY_BACK");
+    // Beside the toggle, not over its caption; pointing at it tells why the adventure is closed.
+    make_lock(root, "AdventureLock", Vector2(212, 5))->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
+    back_button = make_button(root, "BackButton", Vector2(412, 1), Vector2(64, 20), "PARTY_BACK");
     back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
-    start_button = make_button(root, "StartButton", Vector2(400, 246), Vector2(76, 20), "PARTY_START");
+    start_button = make_button(root, "StartButton", Vector2(388, 246), Vector2(88, 20), "PARTY_START");
     start_button->pressed.connect(this, [this] { _on_start_button_pressed(); });
 
     battle_content = root->create_child<engine::Control>("BattleContent");
@@ -298,45 +312,51 @@ void PartyScreen::build_layout() {
         ->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     adventure_content->hide();
 
-    // The map list.
-    map_list = battle_content->create_child<engine::Control>("MapList");
-    map_list->set_size(Vector2(236, 160));
-    map_list->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    make_panel(map_list, "MapListPanel", Vector2(4, 2), Vector2(232, 158));
-    make_label(map_list, "MapListTitle", Vector2(8, 4), Vector2(224, 12), "PARTY_PICK_MAP");
-
     // The panel of a chosen map.
     map_panel = battle_content->create_child<engine::Control>("MapPanel");
-    map_panel->set_size(Vector2(236, 160));
+    map_panel->set_size(Vector2(LEFT_WIDTH, 160));
     map_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    make_panel(map_panel, "MapPanelBack", Vector2(4, 2), Vector2(232, 158));
+    make_panel(map_panel, "MapPanelBack", Vector2(4, 2), Vector2(LEFT_WIDTH - 4, 158));
     map_picture = map_panel->add_child(std::make_unique<engine::TextureRect>("MapPicture"));
     map_picture->set_position(Vector2(8, 6));
-    map_picture->set_size(Vector2(64, 36));
+    map_picture->set_size(PICTURE_SIZE);
     map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     endless_preview = map_panel->add_child(std::make_unique<EndlessPreview>("EndlessPreview"));
     endless_preview->set_position(Vector2(8, 6));
+    endless_preview->set_size(PICTURE_SIZE);
     for (const char* picture :
          {"assets/backgrounds/maps/deep_woods_button.png", "assets/backgrounds/maps/dusty_canyon_button.png",
           "assets/backgrounds/maps/lost_caverns_button.png"})
         if (auto t = AscensionFigure::texture_of(Variant(std::string(picture))))
             endless_preview->textures.push_back(t);
     endless_preview->hide();
-    map_name_label = make_label(map_panel, "MapNameLabel", Vector2(76, 6), Vector2(156, 14));
+    const float beside_picture = 12.0f + PICTURE_SIZE.x;
+    map_name_label = make_label(map_panel, "MapNameLabel", Vector2(beside_picture, 4),
+                                Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
+    map_name_label->fit_mode = LocalizedLabel::NONE;
+    // The two buttons side by side, each as wide as its caption.
+    auto* map_buttons_row = map_panel->create_child<engine::HBoxContainer>("MapPanelButtons");
+    map_buttons_row->set_position(Vector2(beside_picture, 22));
+    map_buttons_row->set_size(Vector2(LEFT_WIDTH - 4 - beside_picture, 20));
+    map_buttons_row->add_theme_constant_override("separation", 2);
+    map_buttons_row->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     return_to_map_list =
-        make_button(map_panel, "ReturnToMapList", Vector2(76, 24), Vector2(76, 14), "PARTY_MAP_LIST");
+        make_button(map_buttons_row, "ReturnToMapList", Vector2(0, 0), Vector2(40, 20), "PARTY_MAP_LIST");
+    return_to_map_list->fit_mode = AudioButton::NONE;
     return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
-    show_quests = make_button(map_panel, "ShowQuests", Vector2(156, 24), Vector2(76, 14), "PARTY_QUESTS");
+    show_quests = make_button(map_buttons_row, "ShowQuests", Vector2(0, 0), Vector2(40, 20), "PARTY_QUESTS");
+    show_quests->fit_mode = AudioButton::NONE;
     show_quests->set_toggle_mode(true);
     show_quests->toggled.connect(this, [this](bool on) { _on_show_quests_toggled(on); });
 
     mode_options = map_panel->create_child<engine::Control>("ModeOptions");
     mode_options->set_position(Vector2(0, 44));
-    mode_options->set_size(Vector2(236, 114));
+    mode_options->set_size(Vector2(LEFT_WIDTH, 114));
     mode_options->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    diff_label = make_label(mode_options, "DiffLabel", Vector2(8, 2), Vector2(80, 12), "PARTY_DIFFICULTY");
+    diff_label = make_label(mode_options, "DiffLabel", Vector2(8, 0), Vector2(160, 16), "PARTY_DIFFICULTY");
+    diff_label->fit_mode = LocalizedLabel::NONE;
     diff_slider = mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
-    diff_slider->set_position(Vector2(8, 16));
+    diff_slider->set_position(Vector2(8, 17));
     diff_slider->set_size(Vector2(150, 12));
     diff_slider->set_min(1);
     diff_slider->set_max(NORMAL_STEPS);
@@ -355,83 +375,113 @@ void PartyScreen::build_layout() {
     boss_rush_box->toggled.connect(this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
     automode_box = make_box(mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE");
     automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
-    mode_locks[0] = make_lock(mode_options, "TurboLock", Vector2(96, 49));
-    mode_locks[1] = make_lock(mode_options, "BossRushLock", Vector2(96, 67));
-    mode_locks[2] = make_lock(mode_options, "AutomodeLock", Vector2(96, 85));
-
-    quest_box = map_panel->add_child(std::make_unique<QuestBox>());
-    quest_box->set_position(Vector2(0, 44));
-    quest_box->set_size(Vector2(236, 114));
-    make_panel(quest_box, "QuestBack", Vector2(4, 0), Vector2(232, 114));
-    quest_box->move_child(quest_box->get_node_or_null("QuestBack"), 0);
-    quest_box->hide();
+    mode_locks[0] = make_lock(mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
+    mode_locks[1] = make_lock(mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67));
+    mode_locks[2] = make_lock(mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85));
 
     daily_panel = map_panel->create_child<engine::Control>("DailyPanel");
     daily_panel->set_position(Vector2(0, 44));
-    daily_panel->set_size(Vector2(236, 114));
+    daily_panel->set_size(Vector2(LEFT_WIDTH, 114));
     daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 2), Vector2(224, 12));
-    daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(224, 12));
+    // One line every 16 points: the tallest script's line.
+    daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 16));
+    // The time to the next run may take two lines.
+    daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 32));
+    daily_time_label->fit_mode = LocalizedLabel::NONE;
+    daily_time_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    daily_time_label->set_vertical_alignment(engine::VerticalAlignment::TOP);
     daily_rank_label =
-        make_label(daily_panel, "DailyRank", Vector2(8, 30), Vector2(124, 12), "PARTY_DAILY_RANK");
-    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 44), Vector2(110, 12));
+        make_label(daily_panel, "DailyRank", Vector2(8, 49), Vector2(128, 16), "PARTY_DAILY_RANK");
+    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
     daily_diff_meter = daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
-    daily_diff_meter->set_position(Vector2(120, 46));
+    daily_diff_meter->set_position(Vector2(140, 72));
     for (size_t i = 0; i < 2; ++i) {
-        const float y = 60.0f + 24.0f * static_cast<float>(i);
+        const float y = 84.0f + 16.0f * static_cast<float>(i);
         auto* icon =
             daily_panel->add_child(std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
         icon->set_position(Vector2(8, y));
         icon->set_size(Vector2(16, 16));
         daily_mod_icons[i] = icon;
         daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(),
-                                         Vector2(28, y), Vector2(204, 16));
+                                         Vector2(28, y), Vector2(LEFT_WIDTH - 32, 16));
     }
     show_leaderboard =
-        make_button(daily_panel, "ShowLeaderboard", Vector2(136, 28), Vector2(92, 14), "PARTY_LEADERBOARD");
+        make_button(daily_panel, "ShowLeaderboard", Vector2(140, 47), Vector2(112, 20), "PARTY_LEADERBOARD");
     show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     daily_panel->hide();
     map_panel->hide();
 
     // What the difficulty and turbo change.
     auto* preview = battle_content->create_child<engine::Control>("StatsPreview");
-    preview->set_position(Vector2(240, 0));
-    preview->set_size(Vector2(236, 160));
+    stats_preview_ = preview;
+    preview->set_position(Vector2(LEFT_WIDTH + 4, 0));
+    preview->set_size(Vector2(PREVIEW_WIDTH, 160));
     preview->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    make_panel(preview, "PreviewBack", Vector2(4, 2), Vector2(232, 158));
+    preview->hide();
+    make_panel(preview, "PreviewBack", Vector2(0, 2), Vector2(PREVIEW_WIDTH, 158));
     const std::array<const char*, 6> captions{"PARTY_MOB_STATS",  "PARTY_BOSS_STATS", "PARTY_ENEMY_SPEED",
                                               "PARTY_SKILL_GEMS", "PARTY_EXPERIENCE", "PARTY_COINS"};
     const std::array<const char*, 6> names{"MobStats",  "BossStats",  "EnemySpeed",
                                            "SkillGems", "Experience", "Coins"};
     for (size_t i = 0; i < 6; ++i) {
         const float y = 10.0f + 22.0f * static_cast<float>(i);
-        make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(12, y), Vector2(140, 14),
-                   captions[i]);
-        stat_labels[i] = make_label(preview, names[i], Vector2(160, y), Vector2(70, 14));
+        make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(6, y),
+                   Vector2(PREVIEW_WIDTH - 58, 16), captions[i])
+            ->fit_mode = LocalizedLabel::NONE;
+        stat_labels[i] = make_label(preview, names[i], Vector2(PREVIEW_WIDTH - 50, y), Vector2(46, 16));
+        stat_labels[i]->fit_mode = LocalizedLabel::NONE;
+        stat_labels[i]->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     }
 
     // The veil over the options until a map is chosen.
-    block_box = battle_content->add_child(std::make_unique<engine::ColorRect>("BlockBox", VEIL_COLOR));
-    block_box->set_position(Vector2(244, 2));
-    block_box->set_size(Vector2(232, 158));
+    block_box = preview->add_child(std::make_unique<engine::ColorRect>("BlockBox", VEIL_COLOR));
+    block_box->set_position(Vector2(0, 2));
+    block_box->set_size(Vector2(PREVIEW_WIDTH, 158));
     block_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
-    // The item-disable screen.
+    // The map list: until a map is chosen it has the whole width, over the veiled preview.
+    map_list = battle_content->create_child<engine::Control>("MapList");
+    map_list->set_size(Vector2(476, 160));
+    map_list->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    auto* list_back = make_panel(map_list, "MapListPanel", Vector2(4, 2), Vector2(472, 158));
+    static_cast<engine::ColorRect*>(list_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
+    make_label(map_list, "MapListTitle", Vector2(8, 3), Vector2(464, 16), "PARTY_PICK_MAP");
+
+    // The quest list, drawn after the preview it lies over.
+    quest_box = battle_content->add_child(std::make_unique<QuestBox>());
+    // Over the options and the preview beside them: every quest has the whole width for its lines.
+    quest_box->set_position(Vector2(0, 42));
+    quest_box->set_size(Vector2(476, 116));
+    quest_box->row_width = 452.0f;
+    // Opaque and taking the pointer: the options below neither show through nor take clicks.
+    auto* quest_back = make_panel(quest_box, "QuestBack", Vector2(4, 0), Vector2(472, 118));
+    static_cast<engine::ColorRect*>(quest_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
+    quest_back->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
+    quest_box->move_child(quest_back, 0);
+    quest_box->hide();
+
+    // The item-disable screen: a window over the dimmed screen, which takes no click meanwhile.
+    constexpr Vector2 ITEMS_AT(20, 24);
+    constexpr float ITEMS_WIDTH = 440.0f;
     item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
-    item_disable_screen->set_position(Vector2(20, 24));
-    item_disable_screen->set_size(Vector2(440, 220));
+    item_disable_screen->set_size(Vector2(480, 270));
+    item_disable_screen->add_child(std::make_unique<engine::ColorRect>("ItemDisableCover", VEIL_COLOR))
+        ->set_size(Vector2(480, 270));
     // Opaque, so the screen below does not show between the icons.
-    auto* item_back = make_panel(item_disable_screen, "ItemDisableBack", Vector2(0, 0), Vector2(440, 220));
+    auto* item_back = make_panel(item_disable_screen, "ItemDisableBack", ITEMS_AT, Vector2(ITEMS_WIDTH, 220));
     static_cast<engine::ColorRect*>(item_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    item_allowance_label = make_label(item_disable_screen, "ItemAllowance", Vector2(8, 4), Vector2(300, 12));
-    auto* close = make_button(item_disable_screen, "CloseButton", Vector2(380, 2), Vector2(56, 14), "Close");
+    item_allowance_label = make_label(item_disable_screen, "ItemAllowance", ITEMS_AT + Vector2(8, 3),
+                                      Vector2(ITEMS_WIDTH - 96, 16));
+    item_allowance_label->fit_mode = LocalizedLabel::NONE;
+    auto* close = make_button(item_disable_screen, "CloseButton", ITEMS_AT + Vector2(ITEMS_WIDTH - 84, 2),
+                              Vector2(80, 20), "Close");
     close->pressed.connect(this, [this] { _on_close_button_pressed(); });
     item_grid = item_disable_screen->create_child<engine::GridContainer>("ItemGridContent");
     item_grid->set_columns(ITEM_GRID_COLUMNS);
     item_grid->add_theme_constant_override("h_separation", ITEM_GRID_GAP);
     item_grid->add_theme_constant_override("v_separation", ITEM_GRID_GAP);
     const float grid_width = ITEM_GRID_COLUMNS * ItemIcon::SIZE + (ITEM_GRID_COLUMNS - 1) * ITEM_GRID_GAP;
-    item_grid->set_position(Vector2(std::floor((440.0f - grid_width) / 2.0f), 24));
+    item_grid->set_position(ITEMS_AT + Vector2(std::floor((ITEMS_WIDTH - grid_width) / 2.0f), 26));
     item_grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     item_disable_screen->hide();
 }
@@ -439,12 +489,14 @@ void PartyScreen::build_layout() {
 void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open,
                                  const std::string& tooltip) {
     const size_t index = map_buttons.size();
-    const float x = 8.0f + 114.0f * static_cast<float>(index % 2);
-    const float y = 20.0f + 22.0f * static_cast<float>(index / 2);
-    auto* b = map_list->add_child(std::make_unique<MapButton>("MapButton" + std::to_string(map->map_id)));
-    b->map_resource = map;
-    b->set_position(Vector2(x, y));
-    b->set_size(Vector2(110, 20));
+    const float x = 8.0f + (MAP_BUTTON.x + 4.0f) * static_cast<float>(index % MAP_COLUMNS);
+    const float y = 20.0f + (MAP_BUTTON.y + 1.0f) * static_cast<float>(index / MAP_COLUMNS);
+    // The map and the size first: the button lays out its name and marks as it enters the list.
+    auto made = std::make_unique<MapButton>("MapButton" + std::to_string(map->map_id));
+    made->map_resource = map;
+    made->set_position(Vector2(x, y));
+    made->set_size(MAP_BUTTON);
+    auto* b = map_list->add_child(std::move(made));
     if (!open) {
         b->set_tooltip(tooltip);
         b->set_locked(true);
@@ -540,8 +592,13 @@ void PartyScreen::_ready() {
         get_tree() != nullptr ? get_tree()->get_scene_registry() : engine::SceneRegistry::get_singleton();
     const bool adventure_ready = scenes.has_scene(ROUTE_SCENE);
     adventure_toggle->set_disabled(!adventure_ready);
+    const std::string locked_reason = adventure_ready ? std::string() : engine::tr(ADVENTURE_LOCKED_TOOLTIP);
+    adventure_toggle->set_tooltip_text(locked_reason);
     if (auto* lock = adventure_toggle->get_parent()->get_node_or_null("AdventureLock")) {
-        if (auto* c = dynamic_cast<engine::Control*>(lock)) c->set_visible(!adventure_ready);
+        if (auto* c = dynamic_cast<engine::Control*>(lock)) {
+            c->set_visible(!adventure_ready);
+            c->set_tooltip_text(locked_reason);
+        }
     }
     // 12. Start waits for a map.
     set_start(false, "Pick a map!");
@@ -601,7 +658,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     quest_box->deactivate_check_boxes();
     const bool daily = target_map->map_id == DAILY_MAP;
     if (daily) {
-        quest_box->hide();
+        _on_show_quests_toggled(false);
         show_quests->set_pressed_no_signal(false);
         show_quests->hide();
         g->daily_run = true;
@@ -660,6 +717,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     starting_party->check_valid_party();
     map_panel->show();
     map_list->hide();
+    show_preview();
     set_stats();
     // Turbo opens with the map's third quest, and always on the endless map.
     turbo_box->set_pressed(false);
@@ -761,6 +819,16 @@ void PartyScreen::_on_automode_toggled(bool toggled_on) {
 
 void PartyScreen::_on_show_quests_toggled(bool toggled_on) {
     quest_box->set_visible(toggled_on);
+    // The list takes the place of the options and the preview while it is open.
+    mode_options->set_visible(!toggled_on);
+    show_preview();
+}
+
+void PartyScreen::show_preview() {
+    // The map list has the whole width; a chosen map shares it with the preview, unless its quests
+    // are open over both.
+    if (stats_preview_ != nullptr)
+        stats_preview_->set_visible(map_panel->is_visible() && !quest_box->is_visible());
 }
 
 void PartyScreen::_on_show_leaderboard_pressed() {
@@ -770,10 +838,14 @@ void PartyScreen::_on_show_leaderboard_pressed() {
 
 void PartyScreen::_on_return_to_map_list_pressed() {
     block_box->show();
+    // The quest list belongs to the map left behind.
+    _on_show_quests_toggled(false);
+    show_quests->set_pressed_no_signal(false);
     current_map_resource.reset();
     set_start(false, "Pick a map!");
     map_panel->hide();
     map_list->show();
+    show_preview();
     set_stats();
 }
 

@@ -55,6 +55,8 @@ public:
     static constexpr const char* BATTLE_SCENE = "scenes/screens/battle_scene";
     static constexpr const char* ROUTE_SCENE = "scenes/screens/traverse_screen";
     static constexpr const char* MUSIC = "Main Menu Relaxed";
+    // Why the Adventure toggle is locked: the game has no route screen to start one on.
+    static constexpr const char* ADVENTURE_LOCKED_TOOLTIP = "PARTY_ADVENTURE_LOCKED";
     static constexpr int64_t STARTING_LEVEL = 3;
     static constexpr int64_t ENDLESS_MAP = 99;
     static constexpr int64_t DAILY_MAP = 100;
@@ -216,6 +218,7 @@ private:
     bool party_ready() const;
     void restore_boxes(bool with_difficulty);
     void fade_to(const std::string& path);
+    void show_preview();
     int64_t slider_step() const;
     // Disables or enables one icon's item within the allowance; false when nothing changed.
     bool toggle_item(bool disable, ItemIcon* icon);
@@ -223,6 +226,7 @@ private:
 
     bool started_ = false;
     engine::Control* ui_root_ = nullptr;
+    engine::Control* stats_preview_ = nullptr;
     engine::Connection rank_connection_;
 };
 

@@ -23,6 +23,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/texture_rect.h"
+#include "engine/ui/v_box_container.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
@@ -41,9 +42,16 @@ using engine::Vector2;
 
 namespace {
 
-constexpr float LEFT = 30.0f;
-constexpr float LEFT_CONTROL = 114.0f;
-constexpr float RIGHT = 232.0f;
+// The window's two columns: captions and their controls on the left, the gameplay boxes on the right.
+constexpr float LEFT = 16.0f;
+constexpr float CAPTION_WIDTH = 136.0f;
+constexpr float LEFT_CONTROL = LEFT + CAPTION_WIDTH + 4.0f;
+constexpr float CONTROL_WIDTH = 96.0f;
+constexpr float RIGHT = 258.0f;
+constexpr float RIGHT_WIDTH = 206.0f;
+constexpr float TOP = 26.0f;
+// A list stands 20 points tall: its row takes a little more than a line.
+constexpr float LIST_GAP = 5.0f;
 constexpr float ROW = 16.0f;
 
 // The six gameplay boxes and their keys, in the order the window captures them.
@@ -59,21 +67,28 @@ constexpr std::array<const char*, 4> UNCONTROLLED_KEYS{"show_ability_text", "sho
 constexpr std::array<const char*, 4> VOLUME_KEYS{"master", "music", "sfx", "small_sfx"};
 
 LocalizedLabel* caption(engine::Node* parent, const char* name, const char* key, Vector2 at,
-                        float width = 82.0f) {
-    return menu_label(parent, name, key, at, Vector2(width, 12));
+                        float width = CAPTION_WIDTH) {
+    LocalizedLabel* label = menu_label(parent, name, key, at, Vector2(width, 16));
+    label->fit_mode = LocalizedLabel::NONE;
+    return label;
 }
 
 engine::HSlider* slider(engine::Node* parent, const char* name, Vector2 at) {
-    return menu_slider(parent, name, at, Vector2(104, 12), 0.0, 1.0, 0.01);
+    return menu_slider(parent, name, at, Vector2(CONTROL_WIDTH, 12), 0.0, 1.0, 0.01);
 }
 
-engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at, float width = 104.0f) {
-    return menu_options(parent, name, at, Vector2(width, 13));
+engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at) {
+    return menu_options(parent, name, at, Vector2(CONTROL_WIDTH, 13));
 }
 
-engine::CheckBox* box(engine::Node* parent, const char* name, const char* key, Vector2 at) {
+// A box and its caption beside it; a caption longer than the width goes on to more lines, and a row
+// holding the box (its parent) grows to them.
+engine::CheckBox* box(engine::Node* parent, const char* name, const char* key, Vector2 at, float width) {
     engine::CheckBox* b = menu_box(parent, name, at, 12.0f);
-    caption(parent, (std::string(name) + "Label").c_str(), key, at + Vector2(16, 0), 196.0f);
+    LocalizedLabel* label =
+        caption(parent, (std::string(name) + "Label").c_str(), key, at + Vector2(16, 0), width);
+    label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    label->set_vertical_alignment(engine::VerticalAlignment::TOP);
     return b;
 }
 
@@ -121,84 +136,95 @@ void SettingsMenu::register_scene(engine::SceneRegistry& registry) {
 void SettingsMenu::build() {
     menu_window_backdrop(*this, Color(0.03f, 0.02f, 0.06f, 0.7f));
 
-    auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 14), 200.0f);
+    auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 8), 124.0f);
     title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
 
-    // Sound.
-    MenuRows rows(this, LEFT, LEFT_CONTROL, 32.0f, ROW, 82.0f);
+    // Left: sound, caps and effects, the language, the window. Every caption has its whole width at the
+    // font's own size; the language list, as wide as its longest name, has a row of its own.
+    MenuRows rows(this, LEFT, LEFT_CONTROL, TOP, ROW, CAPTION_WIDTH);
     master_slider = slider(this, "master_slider", rows.next("MasterLabel", "SETTINGS_MASTER"));
     music_slider = slider(this, "music_slider", rows.next("MusicLabel", "SETTINGS_MUSIC"));
     sfx_slider = slider(this, "sfx_slider", rows.next("SfxLabel", "SETTINGS_SFX"));
     small_sfx_slider = slider(this, "small_sfx_slider", rows.next("SmallSfxLabel", "SETTINGS_SMALL_SFX"));
     reduce_map_fx_slider = slider(this, "reduce_map_fx_slider", rows.next("MapFxLabel", "SETTINGS_MAP_FX"));
     reduce_map_fx_slider->set_step(0.05);
-    rows.skip(2);
 
     fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
+    rows.skip(LIST_GAP);
     fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
     for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
         fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
-    rows.skip(1);
     vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
     for (const char* n : {"50", "100", "150"})
         vfx_limit->add_item(n);
-    rows.skip(1);
-    language_option = options(this, "language_option", rows.next("LanguageLabel", "SETTINGS_LANGUAGE"));
+    rows.skip(LIST_GAP + 1);
+    caption(this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, rows.y()), CAPTION_WIDTH);
+    rows.skip(ROW);
+    language_option = menu_options(this, "language_option", Vector2(LEFT + 16, rows.y()), Vector2(200, 13));
     for (const char* n : LANGUAGE_NAMES)
         language_option->add_item(n);
-    rows.skip(4);
+    rows.skip(ROW + LIST_GAP + 1);
 
     // Window (PC only).
     pc_only_settings = create_child<engine::Control>("pc_only_settings");
     pc_only_settings->set_position(Vector2(0, rows.y()));
-    pc_only_settings->set_size(Vector2(220, 48));
+    pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
     pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    full_screen_mode = box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0));
-    MenuRows window_rows(pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + 1, 82.0f);
+    full_screen_mode =
+        box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0), CAPTION_WIDTH);
+    // The window's actual size, on the full-screen row beside the list's column.
+    resolution_text = pc_only_settings->create_child<engine::Label>("ResolutionText");
+    resolution_text->set_position(Vector2(LEFT_CONTROL, 0));
+    resolution_text->set_size(Vector2(CONTROL_WIDTH, 12));
+    resolution_text->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+    resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    MenuRows window_rows(pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + LIST_GAP, CAPTION_WIDTH);
     resolution_option_button = options(pc_only_settings, "resolution_option_button",
                                        window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
-    // The window's actual size, beside the list.
-    resolution_text = pc_only_settings->create_child<engine::Label>("ResolutionText");
-    resolution_text->set_position(Vector2(LEFT_CONTROL + 108, ROW + 1));
-    resolution_text->set_size(Vector2(76, 12));
-    resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
     vsync_selector =
         options(pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
         vsync_selector->add_item(tr(key));
 
-    // Gameplay.
-    float y = 32.0f;
-    auto_syn_holder = create_child<engine::Control>("auto_syn_holder");
-    auto_syn_holder->set_position(Vector2(RIGHT, y));
-    auto_syn_holder->set_size(Vector2(212, 12));
-    auto_syn_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    auto_syn = box(auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0));
-    y += ROW;
-    enable_faster = box(this, "enable_faster", OPTION_CAPTIONS[1], Vector2(RIGHT, y));
-    y += ROW;
-    numeric_difficulty = box(this, "numeric_difficulty", OPTION_CAPTIONS[2], Vector2(RIGHT, y));
-    y += ROW;
-    reduce_speed_boss = box(this, "reduce_speed_boss", OPTION_CAPTIONS[3], Vector2(RIGHT, y));
-    y += ROW;
-    disable_quicktimes = box(this, "disable_quicktimes", OPTION_CAPTIONS[4], Vector2(RIGHT, y));
-    y += ROW;
-    use_sci_box = box(this, "use_sci_box", OPTION_CAPTIONS[5], Vector2(RIGHT, y));
-    y += ROW;
-    reset_tutorial = box(this, "reset_tutorial", "SETTINGS_RESET_TUTORIAL", Vector2(RIGHT, y));
-    y += ROW + 6;
-    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, y), Vector2(130, 16));
-    y += 20;
-    reset_button = button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, y), Vector2(130, 16));
+    // Right: the gameplay boxes, one under the other, each as tall as its caption's lines.
+    auto* gameplay = create_child<engine::VBoxContainer>("Gameplay");
+    gameplay->set_position(Vector2(RIGHT, TOP));
+    gameplay->set_size(Vector2(RIGHT_WIDTH, 0));
+    gameplay->add_theme_constant_override("separation", 1);
+    gameplay->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    auto row = [&](const char* name) {
+        auto* holder = gameplay->create_child<engine::Control>(name);
+        holder->set_custom_minimum_size(Vector2(RIGHT_WIDTH, 16));
+        holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
+        return holder;
+    };
+    auto_syn_holder = row("auto_syn_holder");
+    auto_syn = box(auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0), RIGHT_WIDTH - 16);
+    enable_faster =
+        box(row("enable_faster_row"), "enable_faster", OPTION_CAPTIONS[1], Vector2(0, 0), RIGHT_WIDTH - 16);
+    numeric_difficulty = box(row("numeric_difficulty_row"), "numeric_difficulty", OPTION_CAPTIONS[2],
+                             Vector2(0, 0), RIGHT_WIDTH - 16);
+    reduce_speed_boss = box(row("reduce_speed_boss_row"), "reduce_speed_boss", OPTION_CAPTIONS[3],
+                            Vector2(0, 0), RIGHT_WIDTH - 16);
+    disable_quicktimes = box(row("disable_quicktimes_row"), "disable_quicktimes", OPTION_CAPTIONS[4],
+                             Vector2(0, 0), RIGHT_WIDTH - 16);
+    use_sci_box = box(row("use_sci_row"), "use_sci_box", OPTION_CAPTIONS[5], Vector2(0, 0), RIGHT_WIDTH - 16);
+    reset_tutorial = box(row("reset_tutorial_row"), "reset_tutorial", "SETTINGS_RESET_TUTORIAL",
+                         Vector2(0, 0), RIGHT_WIDTH - 16);
+    gameplay_rows_ = gameplay;
+    // The two buttons of the right column stand at its foot, under the longest list of boxes.
+    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
+    reset_button =
+        button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 20));
 
     version_label = create_child<engine::Label>("Version");
-    version_label->set_position(Vector2(372, 226));
-    version_label->set_size(Vector2(80, 12));
+    version_label->set_position(Vector2(384, 8));
+    version_label->set_size(Vector2(76, 16));
     version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    compat_label = caption(this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(246, 212), 200.0f);
+    compat_label = caption(this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(152, 10), 150.0f);
     compat_label->hide();
-    cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(372, 196), Vector2(74, 14));
+    cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(306, 6), Vector2(74, 20));
     cheat_button->hide();
 
     const MenuWindowButtons foot = menu_window_buttons(this);
@@ -213,20 +239,20 @@ void SettingsMenu::build() {
     dim->set_color(Color(0, 0, 0, 0.6f));
     dim->set_size(Vector2(480, 270));
     auto* box_panel = reset_profile_box->create_child<engine::Panel>("Panel");
-    box_panel->set_position(Vector2(130, 84));
-    box_panel->set_size(Vector2(220, 100));
+    box_panel->set_position(Vector2(80, 80));
+    box_panel->set_size(Vector2(320, 104));
     box_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto* question =
-        caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(140, 92), 200.0f);
+        caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(90, 88), 300.0f);
     question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(140, 108), 200.0f);
+    auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(90, 106), 300.0f);
     hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     reset_progress_bar =
-        menu_bar(reset_profile_box, "ResetProgressBar", Vector2(150, 128), Vector2(180, 8), 0.0);
+        menu_bar(reset_profile_box, "ResetProgressBar", Vector2(110, 130), Vector2(260, 8), 0.0);
     reset_progress_bar->hide();
-    yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(150, 150), Vector2(80, 18));
+    yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(130, 152), Vector2(90, 20));
     yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    no_button = button(reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(250, 150), Vector2(80, 18));
+    no_button = button(reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(260, 152), Vector2(90, 20));
     reset_profile_box->hide();
 
     anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));
@@ -303,12 +329,31 @@ void SettingsMenu::_ready() {
     start_task(ready_next_frame());
     // 8. Window controls.
     if (pc) {
-        full_screen_mode->set_pressed_no_signal(setting_bool(s, "fullscreen_mode", true));
-        resolution_option_button->set_disabled(full_screen_mode->is_pressed());
-        const int64_t resolution = setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION);
-        const int entry = resolution_option_button->get_item_index(int(resolution));
+        // The controls show the window as it is: a mode, size or vsync chosen here and closed without
+        // Apply stays in effect until the next start, and the next opening must not show the stored
+        // value over it. Without a window the stored values stand.
+        const bool real = engine::Display::has_window();
+        const bool fullscreen =
+            real ? engine::Display::is_fullscreen() : setting_bool(s, "fullscreen_mode", true);
+        full_screen_mode->set_pressed_no_signal(fullscreen);
+        resolution_option_button->set_disabled(fullscreen);
+        // A window standing at a listed size shows that entry; otherwise the stored one.
+        int entry = resolution_option_button->get_item_index(
+            int(setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION)));
+        if (real && !fullscreen) {
+            const engine::Vector2i size = engine::Display::get_window_size();
+            for (size_t i = 0; i < MainMenu::resolutions.size(); ++i)
+                if (MainMenu::resolutions[i] == size)
+                    entry = resolution_option_button->get_item_index(int(i));
+        }
         if (entry >= 0) resolution_option_button->select(entry);
-        const int64_t vsync = setting_int(s, "vsync", 0);
+        int64_t vsync = setting_int(s, "vsync", 0);
+        if (real)
+            for (int i = 0; i < vsync_selector->get_item_count(); ++i)
+                if (vsync_mode(i) == engine::Display::get_vsync_mode()) {
+                    vsync = i;
+                    break;
+                }
         if (vsync >= 0 && vsync < vsync_selector->get_item_count()) vsync_selector->select(int(vsync));
     } else {
         auto_syn_holder->hide();
@@ -326,6 +371,8 @@ void SettingsMenu::_ready() {
     captured.set("fps_limit", stored_fps);
     captured.set("vfx_limit", int64_t(vfx_limit->get_selected()));
     captured_locale = locale;
+    captured_fps_entry_ = fps_limit->get_selected();
+    captured_window_ = window_state();
     set_process(true);
     set_process_unhandled_input(true);
 }
@@ -593,6 +640,13 @@ void SettingsMenu::_on_yes_button_button_up() {
 }
 
 void SettingsMenu::_process(double delta) {
+    fit_gameplay_rows();
+    // Close says what it does: with changes not applied it discards them.
+    const bool changed = has_unapplied_changes();
+    if (changed != close_discards_) {
+        close_discards_ = changed;
+        close_button->set_key(changed ? DISCARD_KEY : CLOSE_KEY);
+    }
     if (!holding_button) return;
     reset_time += delta;
     if (reset_time <= RESET_HOLD_SECONDS) {
@@ -604,6 +658,52 @@ void SettingsMenu::_process(double delta) {
     anim_player->play(engine::StringName("reset_profile"));
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(3);
     reset_time = 0.0;
+}
+
+void SettingsMenu::fit_gameplay_rows() {
+    if (gameplay_rows_ == nullptr) return;
+    for (engine::Node* child : gameplay_rows_->get_children()) {
+        auto* row = dynamic_cast<engine::Control*>(child);
+        if (row == nullptr) continue;
+        for (engine::Node* part : row->get_children()) {
+            auto* label = dynamic_cast<LocalizedLabel*>(part);
+            if (label == nullptr) continue;
+            const float height = std::max(16.0f, label->get_minimum_size().y);
+            if (label->get_size().y != height) label->set_size(Vector2(label->get_size().x, height));
+            if (row->get_custom_minimum_size().y != height)
+                row->set_custom_minimum_size(Vector2(RIGHT_WIDTH, height));
+        }
+    }
+}
+
+SettingsMenu::WindowState SettingsMenu::window_state() const {
+    return {full_screen_mode->is_pressed(), resolution_option_button->get_selected_id(),
+            vsync_selector->get_selected()};
+}
+
+bool SettingsMenu::has_unapplied_changes() const {
+    const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-9; };
+    const engine::HSlider* sliders[] = {master_slider, music_slider, sfx_slider, small_sfx_slider};
+    for (size_t bus = 0; bus < VOLUME_KEYS.size(); ++bus)
+        if (differs(sliders[bus]->get_value(), captured.get(VOLUME_KEYS[bus], 1.0).as_float())) return true;
+    const engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,
+                                       reduce_speed_boss, disable_quicktimes, use_sci_box};
+    for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
+        if (boxes[i]->is_pressed() != captured.get(OPTION_KEYS[i], false).as_bool()) return true;
+    if (differs(reduce_map_fx_slider->get_value(), captured.get("reduce_bg_effects", 0.7).as_float()))
+        return true;
+    if (fps_limit->get_selected() != captured_fps_entry_) return true;
+    if (int64_t(vfx_limit->get_selected()) != captured.get("vfx_limit", int64_t{0}).as_int()) return true;
+    if (reset_tutorial->is_pressed()) return true;
+    if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;
+    const GameManager* gm = GameManager::get_singleton();
+    if (gm != nullptr && gm->system == "PC") {
+        const WindowState now = window_state();
+        if (now.fullscreen != captured_window_.fullscreen || now.resolution != captured_window_.resolution ||
+            now.vsync != captured_window_.vsync)
+            return true;
+    }
+    return false;
 }
 
 void SettingsMenu::reset_profile() {

@@ -57,6 +57,9 @@ public:
     static constexpr double RESET_HOLD_SECONDS = 3.0;
     static constexpr const char* SAMPLE_SOUND = "magic_strike.wav";
     static constexpr int64_t CHEAT_POINTS = 10000;
+    // The close button's caption: "Close" while nothing has changed, "Discard" once something has.
+    static constexpr const char* CLOSE_KEY = "SETTINGS_CLOSE";
+    static constexpr const char* DISCARD_KEY = "SETTINGS_DISCARD";
 
     explicit SettingsMenu(std::string name = "SettingsMenu");
     ~SettingsMenu() override;
@@ -127,6 +130,9 @@ public:
     void Centre_Window();
     void _register_delete_tap();
     void reset_profile();
+    // Whether a control differs from what the window found at opening (what Close would put back, and
+    // the window mode, size and vsync, which only Apply keeps past the next start).
+    bool has_unapplied_changes() const;
 
     // --- Handlers -------------------------------------------------------------------------------
     void _on_master_slider_value_changed(double value);
@@ -162,7 +168,20 @@ private:
     void close_window();
     static double now_seconds();
 
+    struct WindowState {
+        bool fullscreen = false;
+        int resolution = -1;
+        int vsync = -1;
+    };
+    WindowState window_state() const;
+    // Each gameplay row as tall as its caption's lines (they change with the language).
+    void fit_gameplay_rows();
+
     bool closing_ = false;
+    bool close_discards_ = false;
+    int captured_fps_entry_ = 0;
+    WindowState captured_window_;
+    engine::Control* gameplay_rows_ = nullptr;
 };
 
 } // namespace game

@@ -66,53 +66,64 @@ StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name))
     trash_zone->hide();
 
     expand_button = ui->add_child(std::make_unique<AudioButton>("ExpandButton"));
-    expand_button->set_position(Vector2(4, 194));
-    expand_button->set_size(Vector2(84, 16));
+    expand_button->set_position(Vector2(4, 191));
+    expand_button->set_size(Vector2(140, 22));
     expand_button->set_key("Party Select");
     expand_button->pressed.connect(this, [this] { _on_expand_button_pressed(); });
 
     disables_counter = ui->add_child(std::make_unique<LocalizedLabel>("DisablesRemain"));
-    disables_counter->set_position(Vector2(114, 194));
-    disables_counter->set_size(Vector2(116, 16));
+    // Under the strip's buttons, beside the party: the bans left, or why there are too many (on two
+    // lines where one is too short).
+    disables_counter->set_position(Vector2(210, 216));
+    disables_counter->set_size(Vector2(266, 16));
     disables_counter->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disables_counter->fit_mode = LocalizedLabel::NONE;
     disables_counter->hide();
     disable_warning = ui->add_child(std::make_unique<LocalizedLabel>("DisableLabel"));
-    disable_warning->set_position(Vector2(114, 194));
-    disable_warning->set_size(Vector2(116, 16));
+    disable_warning->set_position(Vector2(210, 214));
+    disable_warning->set_size(Vector2(266, 32));
+    disable_warning->fit_mode = LocalizedLabel::NONE;
+    disable_warning->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    disable_warning->set_vertical_alignment(engine::VerticalAlignment::TOP);
     disable_warning->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     disable_warning->set_key("PARTY_TOO_MANY_BANS");
     disable_warning->hide();
 
     show_item_disable = ui->add_child(std::make_unique<AudioButton>("ShowItemDisable"));
-    show_item_disable->set_position(Vector2(232, 194));
-    show_item_disable->set_size(Vector2(72, 16));
+    show_item_disable->set_position(Vector2(148, 191));
+    show_item_disable->set_size(Vector2(166, 22));
     show_item_disable->set_key("PARTY_DISABLE_ITEMS");
     show_item_disable->pressed.connect(this, [this] { _on_show_item_disable_pressed(); });
     show_item_disable->hide();
 
     tap_mode_button = ui->add_child(std::make_unique<AudioButton>("MobileTapSwitcher"));
-    tap_mode_button->set_position(Vector2(232, 176));
-    tap_mode_button->set_size(Vector2(72, 16));
+    tap_mode_button->set_position(Vector2(148, 166));
+    tap_mode_button->set_size(Vector2(166, 22));
     tap_mode_button->set_toggle_mode(true);
     tap_mode_button->set_key("View Glossary");
     tap_mode_button->toggled.connect(this, [this](bool on) { _on_tap_mode_button_toggled(on); });
     tap_mode_button->hide();
 
     loadouts_holder = ui->create_child<engine::Control>("LoadoutsHolder");
-    loadouts_holder->set_position(Vector2(346, 190));
-    loadouts_holder->set_size(Vector2(130, 24));
+    // Five buttons at the strip's right end, each its number on the left and the loadout's first hero
+    // on the right, all inside the canvas.
+    constexpr Vector2 LOADOUT_BUTTON(30, 20);
+    constexpr float LOADOUT_GAP = 2.0f;
+    const float holder_width = 5 * LOADOUT_BUTTON.x + 4 * LOADOUT_GAP;
+    loadouts_holder->set_position(Vector2(476 - holder_width, 192));
+    loadouts_holder->set_size(Vector2(holder_width, LOADOUT_BUTTON.y));
     loadouts_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 5; ++i) {
         auto* b = loadouts_holder->add_child(std::make_unique<AudioButton>("Loadout" + std::to_string(i)));
-        b->set_position(Vector2(26.0f * static_cast<float>(i), 0));
-        b->set_size(Vector2(24, 24));
+        b->set_position(Vector2((LOADOUT_BUTTON.x + LOADOUT_GAP) * static_cast<float>(i), 0));
+        b->set_size(LOADOUT_BUTTON);
         b->set_toggle_mode(true);
+        b->set_text_alignment(engine::HorizontalAlignment::LEFT);
         b->set_key(std::to_string(i + 1));
         b->pressed.connect(this, [this, i] { _on_loadout_pressed(i); });
         loadout_select_buttons[static_cast<size_t>(i)] = b;
         auto* icon = b->add_child(std::make_unique<CharIcon>("LoadoutIcon" + std::to_string(i)));
-        icon->set_position(Vector2(4, 4));
+        icon->set_position(Vector2(LOADOUT_BUTTON.x - 18, 2));
         icon->set_size(Vector2(16, 16));
         icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
         icon->set_modulate(engine::Color(1, 1, 1, 0.6f));

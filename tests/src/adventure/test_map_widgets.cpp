@@ -12,6 +12,7 @@
 #include "engine/ui/texture_rect.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/baked_art.h"
+#include "scenes/objects/localized_label.h"
 #include "scenes/objects/map_widgets.h"
 
 namespace game {
@@ -104,7 +105,8 @@ TEST_F(MapWidgetsTest, AMapButtonNamesItsMapAndALockedOneRefusesTheClick) {
             button->set_locked(true);
         }
         button->map_selected.connect([&](engine::Ref<AdventureMap> m) { chosen.push_back(m); });
-        EXPECT_EQ(button->get_tr_key(), button->map_resource->map_name);
+        EXPECT_EQ(button->name_label->get_tr_key(), button->map_resource->map_name);
+        EXPECT_TRUE(button->name_label->is_visible_in_tree()) << "the name shows over the picture";
         EXPECT_EQ(button->lock_marker->is_visible(), c.locked);
         EXPECT_EQ(button->is_disabled(), c.locked);
         EXPECT_EQ(button->endless_marker->is_visible(), c.gold);

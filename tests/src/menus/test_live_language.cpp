@@ -80,6 +80,12 @@ protected:
         if (auto* label = dynamic_cast<LocalizedLabel*>(control)) return label->get_text();
         return dynamic_cast<AudioButton*>(control)->get_text();
     }
+    // The key a control shows now (a button may change its caption: the settings' Close reads
+    // "Discard" once the language has changed, since Close would put the old one back).
+    static std::string shown_key(engine::Control* control) {
+        if (auto* label = dynamic_cast<LocalizedLabel*>(control)) return label->get_tr_key();
+        return dynamic_cast<AudioButton*>(control)->get_tr_key();
+    }
 
     // Where the locale has no text of its own for a key on screen, it gets a marked one, so that every
     // visible text must change (the translators' texts, where they exist, are kept).
@@ -113,7 +119,7 @@ protected:
                 if (*ts.text_in(locale, s.key) != *ts.text_in("en", s.key)) {
                     EXPECT_NE(now, s.text) << s.where << " still shows \"" << s.text << "\"";
                 }
-                EXPECT_NE(now.find(ts.translate(s.key)), std::string::npos)
+                EXPECT_NE(now.find(ts.translate(shown_key(s.control))), std::string::npos)
                     << s.where << " shows \"" << now << "\"";
             }
             switch_to("en");

@@ -4,6 +4,7 @@
 // seconds) before it leaves a fresh profile.
 
 #include <cmath>
+#include <functional>
 
 #include "engine/audio/audio_server.h"
 #include "engine/os/display.h"
@@ -137,6 +138,57 @@ TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
         EXPECT_NEAR(gm->settings.get("master", 0.0).as_float(), 0.6, 0.011);
         EXPECT_TRUE(gm->settings.get("auto_synergy", false).as_bool());
         EXPECT_NEAR(harness->audio().get_bus_volume_linear(0), 0.6, 0.011);
+    }
+}
+
+// Close says what it will do: "Close" while the controls show what the window found, "Discard" as
+// soon as one of them differs (and "Close" again when it is put back), so closing never drops a
+// change without a word.
+TEST_F(SettingsMenuTest, CloseReadsDiscardWhileAChangeIsUnapplied) {
+    struct Case {
+        const char* what;
+        std::function<void(SettingsMenu*)> change;
+        std::function<void(SettingsMenu*)> undo;
+    };
+    const Case cases[] = {
+        {"a gameplay box", [this](SettingsMenu* w) { click(w->enable_faster); },
+         [this](SettingsMenu* w) { click(w->enable_faster); }},
+        {"a volume", [this](SettingsMenu* w) { slide(w->music_slider, 0.2f); },
+         [this](SettingsMenu* w) { slide(w->music_slider, 1.0f); }},
+        {"the frame cap", [this](SettingsMenu* w) { choose(w->fps_limit, 2); },
+         [this](SettingsMenu* w) { choose(w->fps_limit, 0); }},
+        {"the tutorial reset", [this](SettingsMenu* w) { click(w->reset_tutorial); },
+         [this](SettingsMenu* w) { click(w->reset_tutorial); }},
+        {"the language", [this](SettingsMenu* w) { choose(w->language_option, 10); },
+         [this](SettingsMenu* w) { choose(w->language_option, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsMenu* w = open_settings();
+        ASSERT_NE(w, nullptr);
+        harness->advance_frames(2);
+        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::CLOSE_KEY);
+        c.change(w);
+        harness->advance_frames(2);
+        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::DISCARD_KEY);
+        EXPECT_EQ(w->close_button->get_text(), engine::tr(SettingsMenu::DISCARD_KEY))
+            << "the caption is the discard text of the language shown";
+        c.undo(w);
+        harness->advance_frames(2);
+        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::CLOSE_KEY) << "back as found";
+        c.change(w);
+        harness->advance_frames(2);
+        click(w->close_button);
+        harness->advance_frames(1);
+        ASSERT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr);
+        // What Discard said: the window finds the old values again.
+        w = open_settings();
+        ASSERT_NE(w, nullptr);
+        harness->advance_frames(2);
+        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::CLOSE_KEY);
+        EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
+        click(w->close_button);
+        harness->advance_frames(1);
     }
 }
 

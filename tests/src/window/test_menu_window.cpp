@@ -2,8 +2,9 @@
 // The saved settings ask for a 1366x768 window (not a whole multiple of the 480x270 canvas, so the
 // canvas sits letterboxed at a whole scale): the first opening of the menu puts the window at that
 // size, a first click skips the intro, and each later click lands on the control it aims at: the
-// settings window opens, its Full screen box takes the window to full screen and back to the saved
-// size, the window closes, the credits open and close, and Play leads to the party screen.
+// settings window opens, its Full screen box takes the window to full screen, Close (reading Discard)
+// leaves it so and the reopened window shows it ticked, unticking brings back the saved size, the
+// window closes, the credits open and close, and Play leads to the party screen.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -82,6 +83,28 @@ public:
                 went_fullscreen = engine::Display::is_fullscreen();
                 auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
                 if (settings == nullptr) return fail(tree, "the settings window went away");
+                // Not applied: Close says it discards, and the window stays full screen until the next
+                // start while the saved key still says windowed.
+                close_said_discard = settings->close_button->get_tr_key() == SettingsMenu::DISCARD_KEY;
+                // Escape, the key of Close: the full-screen picture reaches past the unmanaged window,
+                // where a click at the foot of the screen would not land.
+                window_.key("Escape");
+                next(Step::REOPEN_SETTINGS, 20);
+                break;
+            }
+            case Step::REOPEN_SETTINGS:
+                if (root->find_child("SettingsMenu", true) != nullptr)
+                    return fail(tree, "Close left the window");
+                click_on(menu->settings_button);
+                next(Step::CHECK_REOPENED, 20);
+                break;
+            case Step::CHECK_REOPENED: {
+                auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
+                if (settings == nullptr) return fail(tree, "Settings did not open again");
+                // The box shows the window as it is, not the saved key.
+                box_showed_real_mode =
+                    settings->full_screen_mode->is_pressed() == engine::Display::is_fullscreen();
+                reopened_says_close = settings->close_button->get_tr_key() == SettingsMenu::CLOSE_KEY;
                 click_on(settings->full_screen_mode);
                 next(Step::CHECK_WINDOWED, 30);
                 break;
@@ -135,6 +158,9 @@ public:
     bool settings_opened = false;
     bool went_fullscreen = false;
     bool back_windowed = false;
+    bool close_said_discard = false;
+    bool box_showed_real_mode = false;
+    bool reopened_says_close = false;
     engine::Vector2i windowed_size;
     bool settings_closed = false;
     bool credits_opened = false;
@@ -148,6 +174,8 @@ private:
         CHECK_INTRO,
         CHECK_SETTINGS,
         CHECK_FULLSCREEN,
+        REOPEN_SETTINGS,
+        CHECK_REOPENED,
         CHECK_WINDOWED,
         CHECK_SETTINGS_CLOSED,
         CHECK_CREDITS,
@@ -216,6 +244,9 @@ TEST(MenuWindow, ClicksLandOnTheButtonsTheyAimAtInAWindowOfAnOddSize) {
     EXPECT_TRUE(script.still_on_menu_after_skip) << "the skipping click pressed nothing";
     EXPECT_TRUE(script.settings_opened);
     EXPECT_TRUE(script.went_fullscreen) << "ticking Full screen acts at once";
+    EXPECT_TRUE(script.close_said_discard) << "Close says it drops the unapplied change";
+    EXPECT_TRUE(script.box_showed_real_mode) << "reopened, the box shows the window's real mode";
+    EXPECT_TRUE(script.reopened_says_close);
     EXPECT_TRUE(script.back_windowed);
     EXPECT_EQ(script.windowed_size, engine::Vector2i(1366, 768)) << "unticking it brings back the saved size";
     EXPECT_TRUE(script.settings_closed);

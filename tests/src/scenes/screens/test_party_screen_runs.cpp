@@ -328,6 +328,31 @@ TEST(PartyScreenStart, TheAdventureStaysLockedWhileTheGameHasNoRouteScreen) {
     EXPECT_NE(h.gm->game_mode, GameManager::ADVENTURE);
 }
 
+// A locked adventure says why: the pointer resting on its lock shows the reason, in the player's
+// language. An open adventure shows no lock and no reason.
+TEST(PartyScreenStart, TheAdventureLockTellsWhyTheAdventureIsClosed) {
+    for (const bool has_route : {false, true}) {
+        SCOPED_TRACE(has_route);
+        PartyScreenHarness h(engine::StoreFactory::FAKE);
+        if (!has_route) h.registry.unregister_scene(PartyScreen::ROUTE_SCENE);
+        PartyScreen* screen = h.open();
+        ASSERT_NE(screen, nullptr);
+        auto* lock = dynamic_cast<engine::Control*>(h.harness->find_name("AdventureLock"));
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->is_visible_in_tree(), !has_route);
+        if (has_route) {
+            EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(screen->adventure_toggle)), "");
+            continue;
+        }
+        const std::string reason = engine::tr(PartyScreen::ADVENTURE_LOCKED_TOOLTIP);
+        ASSERT_NE(reason, PartyScreen::ADVENTURE_LOCKED_TOOLTIP) << "the reason has a text";
+        EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(lock)), reason);
+        // Beside the toggle, not over its caption.
+        EXPECT_GE(lock->get_global_rect().position.x,
+                  screen->adventure_toggle->get_global_rect().get_end().x);
+    }
+}
+
 // The game's own route screen opens the adventure, and a player whose last run was an adventure finds
 // it chosen again.
 TEST(PartyScreenStart, TheGamesRouteScreenOpensTheAdventureAndTheLastChoiceReturns) {
