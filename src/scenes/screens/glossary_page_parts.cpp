@@ -33,7 +33,17 @@ GlossaryPageParts::Head GlossaryPageParts::add_head(engine::Control* page, float
     head.description =
         make<LocalizedLabel>(page, "Description", Vector2(4.0f, 42.0f), Vector2(312.0f, description_height));
     head.description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    // The page makes room for its texts: they keep the font's own size.
+    head.title->fit_mode = LocalizedLabel::NONE;
+    head.description->fit_mode = LocalizedLabel::NONE;
     return head;
+}
+
+float GlossaryPageParts::fit_description(const Head& head) {
+    LocalizedLabel* d = head.description;
+    const float height = d->get_text().empty() ? 0.0f : d->get_layout().size.y;
+    d->set_size(Vector2(d->get_size().x, height));
+    return d->get_position().y + height + Head::GAP;
 }
 
 } // namespace game

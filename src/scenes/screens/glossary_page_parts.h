@@ -41,11 +41,16 @@ public:
     // The head of a page: the icon at the top left, the title beside it and the word-wrapped
     // description below them, description_height high.
     struct Head {
+        static constexpr float GAP = 4.0f;
         engine::TextureRect* icon = nullptr;
         LocalizedLabel* title = nullptr;
         LocalizedLabel* description = nullptr;
     };
     static Head add_head(engine::Control* page, float description_height);
+
+    // Gives the description the height its text takes at the font's own size and returns the y
+    // below it, where the page's next part goes.
+    static float fit_description(const Head& head);
 };
 
 } // namespace game
