@@ -158,10 +158,11 @@ void GlossaryAscensions::_enter_tree() {
         spawned_buttons.push_back(
             cells->add_child(std::make_unique<AscendedButton>("Cell" + std::to_string(i))));
     total = static_cast<int64_t>(spawned_buttons.size());
+    // The box is as tall as its rows of cells (the Peasant's single cell included), so the next
+    // box starts below them.
     const int64_t rows = (total + CELL_COLUMNS - 1) / CELL_COLUMNS;
-    if (char_name != PEASANT)
-        set_custom_minimum_size(Vector2(
-            300.0f, 30.0f + (AscendedButton::SIZE + AscendedButton::TYPE_HEIGHT + CELL_GAP) * float(rows)));
+    set_custom_minimum_size(Vector2(
+        300.0f, 30.0f + (AscendedButton::SIZE + AscendedButton::TYPE_HEIGHT + CELL_GAP) * float(rows)));
 }
 
 bool GlossaryAscensions::probe_on_screen() const {

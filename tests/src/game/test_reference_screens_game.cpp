@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "common/game_root_test_support.h"
+#include "common/layout_checker.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/check_box.h"
 #include "engine/ui/label.h"
 #include "engine/ui/option_button.h"
+#include "engine/ui/scroll_container.h"
+#include "engine/ui/tab_container.h"
 #include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/ability_panel.h"
 #include "scenes/objects/glossary_button.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/screens/battle_results.h"
 #include "scenes/screens/battle_scene.h"
 #include "scenes/screens/character_sheet.h"
 #include "scenes/screens/damage_history.h"
@@ -35,6 +41,9 @@ namespace {
 using engine::Variant;
 
 const std::vector<std::string> LOCALES{"en", "de", "ru", "fr", "ja", "zh"};
+// A hero's name in a statistics line's narrow column is cut at its end: the full name shows in the
+// line's details and on the character sheet.
+constexpr const char* LONG_NAMES = "*/StatLine*/Header/NameLabel";
 
 class ReferenceScreensTest : public GameRootTest {
 protected:
@@ -47,9 +56,17 @@ protected:
         engine::TranslationServer::singleton().set_locale("en");
         GameRootTest::TearDown();
     }
-    void shot(const std::string& name) {
+    // The screen as it is now, with a picture of it: every text of the window on show (the nodes
+    // below `window`) readable by the layout checker.
+    void shot(const std::string& name, const std::string& window) {
         if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
             (void)harness->save_png(std::string(out) + "/" + name + ".png");
+        std::vector<engine::testing::LayoutFinding> own;
+        for (auto& f : engine::testing::LayoutChecker().check(harness->tree(), name))
+            if (engine::testing::glob_match("*/" + window + "/*", f.path) &&
+                !engine::testing::glob_match(LONG_NAMES, f.path))
+                own.push_back(std::move(f));
+        EXPECT_TRUE(own.empty()) << engine::testing::LayoutChecker::describe(own);
     }
     Glossary* open_glossary(const Variant& target = Variant()) {
         gm->show_glossary(target, false, false);
@@ -62,6 +79,108 @@ protected:
         harness->advance_frames(2);
     }
 };
+
+engine::Rect2 rect_of(const engine::Control* c) {
+    return c->get_global_rect();
+}
+
+// Below: b starts at or under a's bottom.
+bool below(const engine::Control* a, const engine::Control* b) {
+    return rect_of(b).position.y >= rect_of(a).position.y + rect_of(a).size.y - 0.5f;
+}
+
+// A class page in a language whose description takes several lines: the synergy heading, the
+// abilities and the resistances follow it down; each grade stands apart from its caption and from
+// the next; the page scrolls to show its last line.
+TEST_F(ReferenceScreensTest, ALongDescriptionPushesTheRestOfTheClassPageDown) {
+    engine::TranslationServer& ts = engine::TranslationServer::singleton();
+    ts.set_locale("de");
+    Glossary* g = open_glossary(Variant(gm->get_char_resource("WARRIOR_CLASS_NAME")));
+    ASSERT_NE(g, nullptr);
+    GlossaryCharWindow* page = g->char_page;
+    ASSERT_EQ(g->visible_page(), page);
+    const std::string key = page->char_resource->char_description;
+    const std::string one_line = *ts.text_in("de", key);
+    harness->advance_frames(2);
+    const float short_origin = rect_of(page->origin_row).position.y;
+    // The same page with a description four times as long.
+    ts.add_translation("de", key, one_line + " " + one_line + " " + one_line + " " + one_line);
+    page->display_char(page->char_resource);
+    harness->advance_frames(2);
+    EXPECT_GE(page->description->get_line_count(), 5);
+    EXPECT_TRUE(below(page->description, page->origin_row)) << "the heading follows the description";
+    EXPECT_GT(rect_of(page->origin_row).position.y, short_origin + 32.0f);
+    EXPECT_TRUE(below(page->origin_row, page->ability_panel));
+    EXPECT_TRUE(below(page->ability_panel, page->resistances_label));
+    EXPECT_TRUE(below(page->resistances_label, page->weaknesses_label));
+    for (size_t i = 0; i < page->grade_labels.size(); ++i) {
+        const engine::Rect2 caption = rect_of(page->grade_captions[i]);
+        const engine::Rect2 grade = rect_of(page->grade_labels[i]);
+        EXPECT_GE(grade.position.x, caption.position.x + caption.size.x + 2.0f)
+            << "a space after the caption";
+        if (i + 1 < page->grade_labels.size()) {
+            EXPECT_GE(rect_of(page->grade_captions[i + 1]).position.x, grade.position.x + grade.size.x + 4.0f)
+                << "a gap before the next grade";
+        }
+    }
+    // The page is taller than its box: the wheel brings the weaknesses into view.
+    ASSERT_GT(page->scroller->get_v_scroll_max(), page->scroller->get_v_scroll_page());
+    for (int i = 0; i < 20 && !rect_of(page->scroller).encloses(rect_of(page->weaknesses_label)); ++i) {
+        harness->wheel(rect_of(page->scroller).get_center(), 1);
+        harness->advance_frames(2);
+    }
+    EXPECT_TRUE(rect_of(page->scroller).encloses(rect_of(page->weaknesses_label)));
+    // Another class opens at the top of its page.
+    page->display_char(gm->get_char_resource("RANGER_CLASS_NAME"));
+    EXPECT_EQ(page->scroller->get_v_scroll(), 0.0f);
+    close_glossary(g);
+}
+
+// An entry whose name is longer than the list is wide wraps and grows: its whole name shows.
+TEST_F(ReferenceScreensTest, AGlossaryEntryWithALongNameGrowsToShowItWhole) {
+    engine::TranslationServer::singleton().set_locale("de");
+    Glossary* g = open_glossary();
+    ASSERT_NE(g, nullptr);
+    g->show_mechanics();
+    harness->advance_frames(2);
+    bool grew = false;
+    for (GlossaryButton* entry : g->entries()) {
+        const engine::Rect2 name = rect_of(entry->name_label);
+        EXPECT_LE(name.size.y + name.position.y, rect_of(entry).position.y + rect_of(entry).size.y + 0.5f);
+        EXPECT_GE(name.size.y, entry->name_label->get_layout().size.y) << entry->shown_name;
+        if (entry->name_label->get_line_count() > 1) {
+            grew = true;
+            EXPECT_GT(entry->get_size().y, GlossaryButton::HEIGHT) << entry->shown_name;
+        }
+    }
+    EXPECT_TRUE(grew) << "a German mechanic's name takes two lines";
+    close_glossary(g);
+}
+
+// The roster's captions are in the language of the game, and follow a change of language at once.
+TEST_F(ReferenceScreensTest, TheRostersCaptionsFollowTheLanguage) {
+    engine::TranslationServer& ts = engine::TranslationServer::singleton();
+    ts.set_locale("ru");
+    BattleScene* battle = enter_battle();
+    ASSERT_NE(battle, nullptr);
+    HUD* hud = dynamic_cast<HUD*>(harness->tree().get_first_node_in_group(engine::StringName("hud")));
+    ASSERT_NE(hud, nullptr);
+    hud->show_tavern(true);
+    harness->advance_seconds(1.5);
+    auto* roster = dynamic_cast<TavernRoster*>(harness->tree().get_root()->find_child("TavernRoster", true));
+    ASSERT_NE(roster, nullptr);
+    for (const char* locale : {"ru", "de"}) {
+        SCOPED_TRACE(locale);
+        ts.set_locale(locale);
+        harness->advance_frames(2);
+        EXPECT_EQ(roster->battle_toggle->get_text(), *ts.text_in(locale, TavernRoster::THIS_BATTLE));
+        EXPECT_EQ(roster->adventure_toggle->get_text(), *ts.text_in(locale, TavernRoster::ADVENTURE));
+        EXPECT_EQ(roster->alive_switch->get_text(), *ts.text_in(locale, TavernRoster::ALIVE_ONLY));
+        EXPECT_EQ(roster->tabs->get_tab_title(0), *ts.text_in(locale, TavernRoster::THIS_BATTLE));
+        EXPECT_EQ(roster->tabs->get_tab_title(1), *ts.text_in(locale, TavernRoster::ADVENTURE));
+        EXPECT_EQ(roster->class_filter->get_item_text(0), *ts.text_in(locale, TavernRoster::CLASS_FILTER));
+    }
+}
 
 TEST_F(ReferenceScreensTest, EveryGlossaryCategoryAndPageInEveryLanguage) {
     for (const engine::Ref<CharClass>& c : gm->hero_resources)
@@ -87,10 +206,11 @@ TEST_F(ReferenceScreensTest, EveryGlossaryCategoryAndPageInEveryLanguage) {
                 if (!list[i]->unlocked && category != Glossary::ACHIEVEMENTS) continue;
                 list[i]->pressed.emit();
                 harness->advance_frames(3);
-                shot("glossary_" + locale + "_" + std::to_string(category) + "_" + std::to_string(i));
+                shot("glossary_" + locale + "_" + std::to_string(category) + "_" + std::to_string(i),
+                     "Glossary");
                 ++shown;
             }
-            if (shown == 0) shot("glossary_" + locale + "_" + std::to_string(category));
+            if (shown == 0) shot("glossary_" + locale + "_" + std::to_string(category), "Glossary");
         }
         close_glossary(g);
     }
@@ -128,13 +248,13 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         auto* sheet =
             dynamic_cast<CharacterSheet*>(harness->tree().get_root()->find_child("CharacterSheet", true));
         ASSERT_NE(sheet, nullptr);
-        shot("sheet_" + locale);
+        shot("sheet_" + locale, "CharacterSheet");
         click(sheet->stats_toggle);
         harness->advance_seconds(0.5);
-        shot("sheet_stats_" + locale);
+        shot("sheet_stats_" + locale, "CharacterSheet");
         click(sheet->combat_log_button);
         harness->advance_frames(3);
-        shot("combat_log_" + locale);
+        shot("combat_log_" + locale, "DamageHistory");
         harness->press_action(engine::StringName("escape"));
         harness->advance_frames(2);
         harness->press_action(engine::StringName("escape"));
@@ -144,7 +264,7 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         ASSERT_NE(hud, nullptr);
         hud->show_tavern(true);
         harness->advance_seconds(1.5);
-        shot("roster_" + locale);
+        shot("roster_" + locale, "TavernRoster");
         hud->hide_tavern();
         harness->advance_seconds(1.0);
 
@@ -156,23 +276,24 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
             const bool won = std::string(kind) == "won";
             gm->daily_run = std::string(kind) == "daily";
             gm->game_mode = gm->daily_run ? GameManager::ENDLESS : GameManager::BATTLE;
-            auto made = StatsScreen::create();
-            made->battle_stats_array = heroes.duplicate(true);
-            made->results_stats = engine::Dictionary{{"success", won},
-                                                     {"map_name", "MAP_1_NAME"},
-                                                     {"kills", int64_t{412}},
-                                                     {"damage_dealt", 123456.0},
-                                                     {"wave_reached", int64_t{33}},
-                                                     {"item_bought", int64_t{4}},
-                                                     {"highest_hero_level", 17.0},
-                                                     {"coins_collected", 2500.0},
-                                                     {"skill_gems_collected", 3.0},
-                                                     {"mvp", mvp},
-                                                     {"mvp_kills", 40.0},
-                                                     {"mvp_assists", 12.0}};
-            harness->set_scene_as(std::move(made));
+            const engine::Dictionary results{{"success", won},
+                                             {"map_name", std::string(GameManager::MAP_NAMES[1])},
+                                             {"kills", int64_t{412}},
+                                             {"damage_dealt", 123456.0},
+                                             {"wave_reached", int64_t{33}},
+                                             {"item_bought", int64_t{4}},
+                                             {"highest_hero_level", 17.0},
+                                             {"coins_collected", 2500.0},
+                                             {"skill_gems_collected", 3.0},
+                                             {"mvp", mvp},
+                                             {"mvp_kills", 40.0},
+                                             {"mvp_assists", 12.0}};
+            auto* results_node = dynamic_cast<BattleResultsInterface*>(
+                harness->tree().get_first_node_in_group(engine::StringName(BattleResults::GROUP)));
+            ASSERT_NE(results_node, nullptr);
+            results_node->show_results(results, heroes.duplicate(true), {}, {}, false, {});
             harness->advance_seconds(4.0);
-            shot(std::string("stats_") + kind + "_" + locale);
+            shot(std::string("stats_") + kind + "_" + locale, "StatsScreen");
         }
         gm->daily_run = false;
     }
