@@ -38,8 +38,8 @@ public:
     // The pixel font has one size of its own: the glossary's descriptions keep it.
     static constexpr int GLOSSARY_FONT_GROWTH = 0;
     static constexpr float WIDTH = 290.0f;
-    static constexpr float HEIGHT = 104.0f; // at least; a long text makes the panel taller
-    static constexpr float TAB_HEIGHT = 18.0f;
+    static constexpr float HEIGHT = 104.0f;    // at least; a long text makes the panel taller
+    static constexpr float TAB_HEIGHT = 20.0f; // a line of the pixel font and the button's frame
     static constexpr float ROW_HEIGHT = 12.0f;
 
     explicit AbilityPanel(std::string name = "AbilityPanel");

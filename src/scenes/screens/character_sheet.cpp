@@ -1,7 +1,9 @@
 #include "scenes/screens/character_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/i18n/translation_server.h"
@@ -208,7 +210,8 @@ void CharacterSheet::build() {
     sheet_panel = make<engine::Panel>(this, "Sheet", PANEL_AT, PANEL_SIZE);
     portrait = make<CharIcon>(sheet_panel, "Portrait", Vector2(6.0f, 6.0f), Vector2(32.0f, 32.0f));
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    name_box = make<engine::LineEdit>(sheet_panel, "NameBox", Vector2(44.0f, 4.0f), Vector2(280.0f, 18.0f));
+    name_box = make<engine::LineEdit>(sheet_panel, "NameBox", Vector2(44.0f, 4.0f),
+                                      Vector2(PANEL_SIZE.x - 50.0f, 18.0f));
     name_box->text_changed.connect(this, [this](const std::string& t) { _on_name_box_text_changed(t); });
     class_label =
         make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 22.0f), Vector2(136.0f, LINE));
@@ -217,8 +220,8 @@ void CharacterSheet::build() {
                                                  Vector2(280.0f, LINE));
     shapeshift_type_label->hide();
     level_label =
-        make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 22.0f), Vector2(150.0f, LINE));
-    exp_label = make<engine::Label>(sheet_panel, "ExpLabel", Vector2(184.0f, 38.0f), Vector2(150.0f, LINE));
+        make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 22.0f), Vector2(120.0f, LINE));
+    exp_label = make<engine::Label>(sheet_panel, "ExpLabel", Vector2(184.0f, 38.0f), Vector2(120.0f, LINE));
 
     auto* stats_holder =
         make<engine::Control>(sheet_panel, "Stats", Vector2(6.0f, BODY_TOP), Vector2(92.0f, 146.0f));
@@ -265,8 +268,9 @@ void CharacterSheet::build() {
     stats_section->hide();
 
     const float y = PANEL_SIZE.y - BUTTON_HEIGHT - 4.0f;
-    retire_button =
-        make_button(sheet_panel, "RetireButton", "Retire", Vector2(6.0f, y), Vector2(90.0f, BUTTON_HEIGHT));
+    // Retire stands under Close, away from the row of the sheet's other buttons.
+    retire_button = make_button(sheet_panel, "RetireButton", "Retire", Vector2(PANEL_SIZE.x - 90.0f, 46.0f),
+                                Vector2(84.0f, BUTTON_HEIGHT));
     glossary_button = make_button(sheet_panel, "GlossaryButton", "SHEET_GLOSSARY", Vector2(102.0f, y),
                                   Vector2(90.0f, BUTTON_HEIGHT));
     combat_log_button = make_button(sheet_panel, "CombatLogButton", "SHEET_COMBAT_LOG", Vector2(202.0f, y),
@@ -276,8 +280,8 @@ void CharacterSheet::build() {
                                Vector2(90.0f, BUTTON_HEIGHT));
     stats_toggle->set_toggle_mode(true);
     stats_toggle->hide();
-    close_button = make_button(sheet_panel, "CloseButton", "SHEET_CLOSE", Vector2(PANEL_SIZE.x - 70.0f, 4.0f),
-                               Vector2(64.0f, BUTTON_HEIGHT));
+    close_button = make_button(sheet_panel, "CloseButton", "SHEET_CLOSE",
+                               Vector2(PANEL_SIZE.x - 90.0f, 24.0f), Vector2(84.0f, BUTTON_HEIGHT));
 
     confirm_timer = create_child<engine::Timer>("ConfirmTimer");
     confirm_timer->set_one_shot(true);
@@ -295,6 +299,30 @@ void CharacterSheet::build() {
 void CharacterSheet::_process(double) {
     const float below = ability_panel->get_position().y + ability_panel->get_size().y + 2.0f;
     status_box->set_position(Vector2(status_box->get_position().x, below));
+    lay_out_buttons();
+}
+
+void CharacterSheet::lay_out_buttons() {
+    // The row's buttons are as wide as their captions, spread over the panel's width.
+    std::vector<AudioButton*> row;
+    float used = 0.0f;
+    for (AudioButton* b : {glossary_button, combat_log_button, stats_toggle}) {
+        if (!b->is_visible()) continue;
+        const engine::Ref<engine::Font> font = b->get_theme_font("font");
+        const float text = font ? font->get_string_size(b->get_text(), int(b->get_base_font_size())).x : 0.0f;
+        b->set_size(Vector2(std::max(text + 2.0f * BUTTON_PADDING, MIN_BUTTON_WIDTH), BUTTON_HEIGHT));
+        used += b->get_size().x;
+        row.push_back(b);
+    }
+    if (row.empty()) return;
+    const float left = 6.0f;
+    const float width = PANEL_SIZE.x - 2.0f * left;
+    const float gap = row.size() > 1 ? std::max(2.0f, (width - used) / float(row.size() - 1)) : 0.0f;
+    float x = row.size() > 1 ? left : left + (width - used) / 2.0f;
+    for (AudioButton* b : row) {
+        b->set_position(Vector2(x, PANEL_SIZE.y - BUTTON_HEIGHT - 4.0f));
+        x += b->get_size().x + gap;
+    }
 }
 
 void CharacterSheet::_enter_tree() {

@@ -55,7 +55,9 @@ public:
     // One line of the pixel font at its own size; the abilities and the statistics start below the head.
     static constexpr float LINE = 16.0f;
     static constexpr float BODY_TOP = 74.0f;
-    static constexpr float BUTTON_HEIGHT = 18.0f;
+    static constexpr float BUTTON_HEIGHT = 20.0f;
+    static constexpr float BUTTON_PADDING = 6.0f;
+    static constexpr float MIN_BUTTON_WIDTH = 60.0f;
 
     // The stats of the sheet in order: label key in the breakdown, tooltip name, decimals.
     struct StatRow {
@@ -155,6 +157,7 @@ protected:
     void _exit_tree() override;
     // The statuses stand below the abilities, however many lines those take.
     void _process(double delta) override;
+    void lay_out_buttons();
 
 private:
     void build();

@@ -88,8 +88,8 @@ void Glossary::build() {
     auto* veil = Parts::make<engine::ColorRect>(content, "Veil", Vector2(), Vector2(480.0f, 270.0f));
     veil->set_color(engine::Color(0.0f, 0.0f, 0.0f, 0.6f));
     Parts::make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
-    category_selector = Parts::make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 12.0f),
-                                                          Vector2(128.0f, 16.0f));
+    category_selector = Parts::make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 10.0f),
+                                                          Vector2(128.0f, 20.0f));
     for (int i = 0; i < CATEGORY_COUNT; ++i)
         category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
     category_selector->item_selected.connect(this, [this](int index) { _on_category_selected(index); });
@@ -98,13 +98,13 @@ void Glossary::build() {
     entry_list = list_scroller->add_child(std::make_unique<engine::VBoxContainer>("EntryList"));
 
     back_button =
-        Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
+        Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 10.0f), Vector2(48.0f, 20.0f));
     back_button->set_key("GLOSSARY_BACK");
     forward_button =
-        Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
+        Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 10.0f), Vector2(56.0f, 20.0f));
     forward_button->set_key("GLOSSARY_FORWARD");
     close_button =
-        Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
+        Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 10.0f), Vector2(54.0f, 20.0f));
     close_button->set_key("GLOSSARY_CLOSE");
     for (AudioButton* b : {back_button, forward_button, close_button})
         b->fit_mode = AudioButton::NONE;

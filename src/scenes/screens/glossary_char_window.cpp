@@ -162,7 +162,7 @@ void GlossaryCharWindow::build() {
     synergy_goto_2 = Parts::make<AudioButton>(origin_row, "SynergyGoto2", Vector2(), Vector2(70.0f, 12.0f));
     synergy_goto_2->set_flat(true);
 
-    synergy_toggle = Parts::make<AudioButton>(origin_row, "SynergyToggle", Vector2(), Vector2(62.0f, 18.0f));
+    synergy_toggle = Parts::make<AudioButton>(origin_row, "SynergyToggle", Vector2(), Vector2(62.0f, 20.0f));
     synergy_toggle->set_toggle_mode(true);
     synergy_toggle->set_key("GLOSSARY_SYNERGY");
 

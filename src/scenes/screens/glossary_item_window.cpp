@@ -67,14 +67,14 @@ void GlossaryItemWindow::build() {
     icon = head_.icon;
     title = head_.title;
     description = head_.description;
-    rarity_label = Parts::make<LocalizedLabel>(this, "Rarity", Vector2(42.0f, 20.0f), Vector2(120.0f, 12.0f));
+    rarity_label = Parts::make<LocalizedLabel>(this, "Rarity", Vector2(42.0f, 20.0f), Vector2(200.0f, 16.0f));
     stackable_box = Parts::tick_box(this, "Stackable", "GLOSSARY_STACKABLE", Vector2(4.0f, 130.0f));
     consumable_box = Parts::tick_box(this, "Consumable", "GLOSSARY_CONSUMABLE", Vector2(4.0f, 146.0f));
     spell_box = Parts::tick_box(this, "Spell", "GLOSSARY_SPELL", Vector2(4.0f, 162.0f));
     sample_art =
         Parts::make<engine::TextureRect>(this, "SampleArt", Vector2(200.0f, 126.0f), Vector2(96.0f, 72.0f));
     sample_art->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    mana_cost = Parts::make<engine::Label>(this, "ManaCost", Vector2(42.0f, 20.0f), Vector2(120.0f, 12.0f));
+    mana_cost = Parts::make<engine::Label>(this, "ManaCost", Vector2(42.0f, 20.0f), Vector2(200.0f, 16.0f));
 }
 
 void GlossaryItemWindow::display_item(const engine::Ref<ItemResource>& item) {

@@ -22,6 +22,7 @@
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/ability_panel.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/objects/glossary_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_results.h"
@@ -67,6 +68,34 @@ protected:
                 !engine::testing::glob_match(LONG_NAMES, f.path))
                 own.push_back(std::move(f));
         EXPECT_TRUE(own.empty()) << engine::testing::LayoutChecker::describe(own);
+        expect_own_font_sizes(name, window);
+    }
+    // The window's captions are drawn at the font size they were made with: the layout gives them
+    // room rather than shrinking them.
+    void expect_own_font_sizes(const std::string& name, const std::string& window) {
+        engine::Node* root = harness->tree().get_root()->find_child(window, true);
+        ASSERT_NE(root, nullptr) << name;
+        std::vector<engine::Node*> stack{root};
+        while (!stack.empty()) {
+            engine::Node* node = stack.back();
+            stack.pop_back();
+            for (engine::Node* child : node->get_children())
+                stack.push_back(child);
+            auto* control = dynamic_cast<engine::Control*>(node);
+            if (control == nullptr || !control->is_visible_in_tree()) continue;
+            int64_t base = 0;
+            int64_t shown = 0;
+            if (auto* label = dynamic_cast<LocalizedLabel*>(node)) {
+                base = label->get_base_font_size();
+                shown = label->get_shown_font_size();
+            } else if (auto* button = dynamic_cast<AudioButton*>(node)) {
+                base = button->get_base_font_size();
+                shown = button->get_theme_font_size("font_size");
+            }
+            if (base > 0) {
+                EXPECT_EQ(shown, base) << "[" << name << "] " << node->get_path() << " shrank its text";
+            }
+        }
     }
     Glossary* open_glossary(const Variant& target = Variant()) {
         gm->show_glossary(target, false, false);
