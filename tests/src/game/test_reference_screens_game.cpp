@@ -230,6 +230,7 @@ TEST_F(ReferenceScreensTest, EveryGlossaryCategoryAndPageInEveryLanguage) {
             g->_on_category_selected(category);
             harness->advance_frames(2);
             const std::vector<GlossaryButton*> list = g->entries();
+            EXPECT_FALSE(list.empty()) << "the category " << category << " lists its records";
             int shown = 0;
             for (size_t i = 0; i < list.size() && shown < 3; ++i) {
                 if (!list[i]->unlocked && category != Glossary::ACHIEVEMENTS) continue;
