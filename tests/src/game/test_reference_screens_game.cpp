@@ -20,6 +20,7 @@
 #include "engine/ui/tab_container.h"
 #include "resources/hero_gen.h"
 #include "scenes/characters/hero.h"
+#include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/objects/ability_panel.h"
 #include "scenes/objects/audio_button.h"
@@ -30,6 +31,7 @@
 #include "scenes/screens/character_sheet.h"
 #include "scenes/screens/damage_history.h"
 #include "scenes/screens/glossary.h"
+#include "scenes/screens/glossary_ascensions_window.h"
 #include "scenes/screens/glossary_char_window.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/stats_screen.h"
@@ -208,6 +210,47 @@ TEST_F(ReferenceScreensTest, TheRostersCaptionsFollowTheLanguage) {
         EXPECT_EQ(roster->tabs->get_tab_title(0), *ts.text_in(locale, TavernRoster::THIS_BATTLE));
         EXPECT_EQ(roster->tabs->get_tab_title(1), *ts.text_in(locale, TavernRoster::ADVENTURE));
         EXPECT_EQ(roster->class_filter->get_item_text(0), *ts.text_in(locale, TavernRoster::CLASS_FILTER));
+    }
+}
+
+// A class's synergy view and an ascended class's page with its two parents, in every language.
+TEST_F(ReferenceScreensTest, SynergyAndAscendedClassPagesInEveryLanguage) {
+    gm->known_synergies.push_back(Variant("RANGER_CLASS_NAME"));
+    gm->glossary_unlocks.push_back(Variant("PEASANT_CLASS_NAME"));
+    AscensionManager::ClassArray pair{gm->get_char_resource("WARRIOR_CLASS_NAME"),
+                                      gm->get_char_resource("PEASANT_CLASS_NAME")};
+    gm->glossary_unlocks.push_back(Variant(AscensionManager::make_ascension_key(pair)));
+    for (const std::string& locale : LOCALES) {
+        SCOPED_TRACE(locale);
+        engine::TranslationServer::singleton().set_locale(locale);
+        gm->show_glossary(Variant(gm->get_char_resource("RANGER_CLASS_NAME")), true, false);
+        harness->advance_frames(3);
+        auto* g = dynamic_cast<Glossary*>(
+            harness->tree().get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP)));
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->char_page->synergy_toggle->is_pressed());
+        shot("glossary_synergy_" + locale, "Glossary");
+
+        g->_on_category_selected(Glossary::ASCENSIONS);
+        harness->advance_frames(3);
+        GlossaryAscensionsWindow* o = g->ascension_page;
+        o->jump_to_hero(gm->get_char_resource("WARRIOR_CLASS_NAME"));
+        AscendedButton* made = nullptr;
+        for (int i = 0; i < 400 && made == nullptr; ++i) {
+            harness->advance_frames(1);
+            for (GlossaryAscensions* box : o->ascension_boxes)
+                for (AscendedButton* cell : box->spawned_buttons)
+                    if (cell->filled && cell->unlocked) made = cell;
+        }
+        ASSERT_NE(made, nullptr);
+        shot("glossary_overview_" + locale, "Glossary");
+        made->pressed.emit();
+        harness->advance_frames(3);
+        ASSERT_EQ(g->visible_page(), g->char_page);
+        EXPECT_TRUE(g->char_page->synergy_goto->is_visible());
+        EXPECT_TRUE(g->char_page->synergy_goto_2->is_visible());
+        shot("glossary_ascended_" + locale, "Glossary");
+        close_glossary(g);
     }
 }
 
