@@ -100,10 +100,11 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
 
     // Tab 0: the results, the party (or the board) and the unlocks.
     auto* results_tab = tabs->add_child(std::make_unique<engine::HBoxContainer>("Results"));
-    results_tab->add_theme_constant_override("separation", 12);
+    results_tab->add_theme_constant_override("separation", 8);
     auto* results = results_tab->add_child(std::make_unique<engine::GridContainer>("ResultsPanel"));
     results->set_columns(2);
     s->result_label = caption(results, "ResultLabel", "Map Failed", 80);
+    s->result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     s->map_label = caption(results, "MapLabel", "", 60);
     s->kills_label = result_row(results, "Kills", "Total Kills:");
     s->damage_label = result_row(results, "Damage", "Total Damage:");

@@ -338,6 +338,13 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         hud->show_tavern(true);
         harness->advance_seconds(1.5);
         shot("roster_" + locale, "TavernRoster");
+        auto* roster =
+            dynamic_cast<TavernRoster*>(harness->tree().get_root()->find_child("TavernRoster", true));
+        ASSERT_NE(roster, nullptr);
+        click(roster->adventure_toggle);
+        harness->advance_frames(2);
+        EXPECT_EQ(roster->tabs->get_current_tab(), 1);
+        shot("roster_adventure_" + locale, "TavernRoster");
         hud->hide_tavern();
         harness->advance_seconds(1.0);
 
@@ -345,10 +352,13 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         for (Hero* h : director->heroes)
             heroes.push_back(h->battle_stats.duplicate(true));
         const std::string mvp = hero->hero_name;
-        for (const char* kind : {"won", "lost", "daily"}) {
-            const bool won = std::string(kind) == "won";
+        for (const char* kind : {"won", "lost", "daily", "adventure"}) {
+            const bool won = std::string(kind) == "won" || std::string(kind) == "adventure";
+            const bool adventure = std::string(kind) == "adventure";
             gm->daily_run = std::string(kind) == "daily";
-            gm->game_mode = gm->daily_run ? GameManager::ENDLESS : GameManager::BATTLE;
+            gm->game_mode = adventure       ? GameManager::ADVENTURE
+                            : gm->daily_run ? GameManager::ENDLESS
+                                            : GameManager::BATTLE;
             const engine::Dictionary results{{"success", won},
                                              {"map_name", std::string(GameManager::MAP_NAMES[1])},
                                              {"kills", int64_t{412}},
@@ -364,9 +374,21 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
             auto* results_node = dynamic_cast<BattleResultsInterface*>(
                 harness->tree().get_first_node_in_group(engine::StringName(BattleResults::GROUP)));
             ASSERT_NE(results_node, nullptr);
-            results_node->show_results(results, heroes.duplicate(true), {}, {}, false, {});
+            results_node->show_results(results, heroes.duplicate(true), {}, {}, adventure, {});
             harness->advance_seconds(4.0);
             shot(std::string("stats_") + kind + "_" + locale, "StatsScreen");
+            auto* stats =
+                dynamic_cast<StatsScreen*>(harness->tree().get_root()->find_child("StatsScreen", true));
+            ASSERT_NE(stats, nullptr);
+            for (int tab = 1; tab < stats->tabs->get_tab_count(); ++tab) {
+                if (stats->tabs->is_tab_disabled(tab)) continue;
+                const engine::Rect2 r = stats->tabs->get_tab_rect(tab);
+                harness->click(stats->tabs->get_global_position() + r.position + r.size / 2.0f);
+                harness->advance_frames(3);
+                EXPECT_EQ(stats->tabs->get_current_tab(), tab);
+                shot(std::string("stats_") + kind + "_tab" + std::to_string(tab) + "_" + locale,
+                     "StatsScreen");
+            }
         }
         gm->daily_run = false;
     }
