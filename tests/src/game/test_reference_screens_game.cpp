@@ -167,6 +167,33 @@ TEST_F(ReferenceScreensTest, ALongDescriptionPushesTheRestOfTheClassPageDown) {
     close_glossary(g);
 }
 
+// An ability whose description runs long: its status buttons stand below the description's last
+// line, the panel grows to hold them and the class page makes room for it.
+TEST_F(ReferenceScreensTest, AbilityPanelsGrowWithALongDescription) {
+    engine::TranslationServer& ts = engine::TranslationServer::singleton();
+    Glossary* g = open_glossary(Variant(gm->get_char_resource("RANGER_CLASS_NAME")));
+    ASSERT_NE(g, nullptr);
+    AbilityPanel* panel = g->char_page->ability_panel;
+    const std::string key = panel->ability->ability_desc;
+    const std::string text = *ts.text_in("en", key);
+    ts.add_translation("en", key, text + " " + text + " " + text + " " + text);
+    g->char_page->display_char(g->char_page->char_resource);
+    harness->advance_frames(2);
+    LocalizedLabel* desc = panel->desc_labels[AbilityPanel::ABILITY];
+    EXPECT_GE(desc->get_line_count(), 6);
+    EXPECT_GT(panel->get_size().y, AbilityPanel::HEIGHT);
+    const engine::Rect2 d = desc->get_global_rect();
+    EXPECT_GE(d.size.y, desc->get_layout().size.y) << "the description's box holds all its lines";
+    EXPECT_GE(panel->status_holders[AbilityPanel::ABILITY]->get_global_rect().position.y,
+              d.position.y + d.size.y);
+    EXPECT_LE(panel->status_holders[AbilityPanel::ABILITY]->get_global_rect().get_end().y,
+              panel->get_global_rect().get_end().y)
+        << "inside the panel";
+    EXPECT_TRUE(below(panel, g->char_page->resistances_label)) << "the page makes room below the panel";
+    ts.add_translation("en", key, text);
+    close_glossary(g);
+}
+
 // An entry whose name is longer than the list is wide wraps and grows: its whole name shows.
 TEST_F(ReferenceScreensTest, AGlossaryEntryWithALongNameGrowsToShowItWhole) {
     engine::TranslationServer::singleton().set_locale("de");
