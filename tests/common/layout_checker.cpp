@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/nodes2d/canvas_item.h"
 #include "engine/nodes2d/canvas_renderer.h"
+#include "engine/render/font.h"
+#include "engine/render/image.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
@@ -36,6 +40,7 @@ struct Drawn {
     bool backdrop = false;     // fills the canvas
     bool cut_by_clip = false;  // a line runs past a clip
     Rect2 cutting_clip;
+    int drawn_size = 0; // the largest size its lines are drawn at
 };
 
 // More than a pixel of overlap both ways.
@@ -58,6 +63,32 @@ Rect2 bounds_of(std::span<const Vector2> points) {
     for (const Vector2& p : points)
         r = r.expand(p);
     return r;
+}
+
+// Where a line's glyphs put ink, from its top-left corner: what a player sees of it, narrower than
+// the line's box (a pixel font's line box holds room above and below its letters). Empty for a line
+// that draws nothing.
+Rect2 ink_of(Font& font, const std::string& text, int size) {
+    static std::map<std::tuple<uint64_t, int, std::string>, Rect2> cache;
+    const auto key = std::make_tuple(font.get_id(), size, text);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    const Image image = font.render(font.layout(text, size, -1.0f, AutowrapMode::OFF), size, Color::white());
+    const int w = image.get_width(), h = image.get_height();
+    const std::vector<uint8_t>& data = image.get_data();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (data[size_t(y * w + x) * 4 + 3] > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const Rect2 ink = right < 0
+                          ? Rect2()
+                          : Rect2(float(left), float(top), float(right - left + 1), float(bottom - top + 1));
+    cache.emplace(key, ink);
+    return ink;
 }
 
 Rect2 cut(const Rect2& r, const Rect2* clip) {
@@ -93,14 +124,17 @@ Drawn read_item(const CanvasRenderer::DrawItem& d, const std::vector<Rect2>& cli
                 const std::string& text = drawer.get_string(c);
                 if (blank(text) || !c.font || c.text.color.a * d.modulate.a < LayoutChecker::COVER_ALPHA)
                     continue;
-                const Vector2 size = c.font->get_string_size(text, c.text.size);
-                Line line{text, Rect2(transform.xform(c.a), size), Rect2()};
+                const Rect2 ink = ink_of(*c.font, text, c.text.size);
+                if (!ink.has_area()) continue;
+                const float outline = float(std::max(0, c.text.outline_size));
+                Line line{text, Rect2(transform.xform(c.a) + ink.position, ink.size).grow(outline), Rect2()};
                 line.visible = cut(line.rect, clip);
                 if (clip != nullptr && !inside(line.rect, *clip) && line.visible.has_area()) {
                     out.cut_by_clip = true;
                     out.cutting_clip = *clip;
                 }
                 out.lines.push_back(std::move(line));
+                out.drawn_size = std::max(out.drawn_size, c.text.size);
                 continue;
             }
             case Op::RECT:
@@ -148,7 +182,12 @@ Rect2 text_bounds(const Drawn& d) {
 
 std::string first_line(const Drawn& d) {
     std::string t = d.lines.front().text;
-    if (t.size() > 40) t = t.substr(0, 37) + "...";
+    if (t.size() > 40) {
+        size_t cut_at = 37;
+        while (cut_at > 0 && (static_cast<unsigned char>(t[cut_at]) & 0xC0) == 0x80)
+            --cut_at; // never inside a character
+        t = t.substr(0, cut_at) + "...";
+    }
     return t;
 }
 
@@ -183,6 +222,8 @@ const char* LayoutFinding::kind_name(Kind kind) {
             return "text covered";
         case TEXTS_OVERLAP:
             return "texts overlap";
+        case TEXT_SHRUNK:
+            return "text shrunk";
     }
     return "?";
 }
@@ -203,6 +244,9 @@ std::string LayoutFinding::describe() const {
             break;
         case TEXTS_OVERLAP:
             out += " lies over " + other_path + " " + rect_text(other_rect);
+            break;
+        case TEXT_SHRUNK:
+            out += " is drawn at " + std::to_string(drawn_size) + " px of its " + std::to_string(meant_size);
             break;
     }
     return out;
@@ -247,6 +291,24 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
         return nullptr;
     };
 
+    // A text wholly under one box drawn later, together with the panel it stands on, lies behind a
+    // window or a card: hidden, not unreadable. Under a box that leaves part of its panel out (a bar
+    // laid over the top of a panel) it is covered, and reported as such.
+    auto hidden_behind = [&](size_t i) {
+        Rect2 panel_rect;
+        const bool has_panel = panel_of(drawn[i].item, panel_rect) != nullptr;
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            if (drawn[j].item->is_ancestor_of(drawn[i].item)) continue;
+            for (const Rect2& shape : drawn[j].shapes)
+                if (std::all_of(
+                        drawn[i].lines.begin(), drawn[i].lines.end(),
+                        [&](const Line& l) { return !l.visible.has_area() || inside(l.visible, shape); }) &&
+                    (!has_panel || inside(panel_rect, shape)))
+                    return true;
+        }
+        return false;
+    };
+
     std::vector<LayoutFinding> out;
     auto finding = [&](LayoutFinding::Kind kind, const Drawn& d, const Rect2& rect, std::string other_path,
                        const Rect2& other_rect) {
@@ -268,6 +330,7 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
         if (d.lines.empty()) continue;
         if (std::none_of(d.lines.begin(), d.lines.end(), [](const Line& l) { return l.visible.has_area(); }))
             continue;
+        if (hidden_behind(i)) continue;
         const auto* control = dynamic_cast<const Control*>(d.item);
         const Rect2 bounds = text_bounds(d);
         const Rect2 box =
@@ -286,15 +349,51 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
                    panel != nullptr && !inside(bounds, panel_rect)) {
             finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, panel->get_path(), panel_rect);
         }
+        if (options_.meant_font_size) {
+            const int meant = options_.meant_font_size(*d.item);
+            if (meant > 0 && float(d.drawn_size) < float(meant) * MIN_SHRINK) {
+                finding(LayoutFinding::TEXT_SHRUNK, d, bounds, "", Rect2());
+                out.back().drawn_size = d.drawn_size;
+                out.back().meant_size = meant;
+            }
+        }
+        // Under a small part of its own drawing (a background that holds the whole box is none).
+        for (const Rect2& shape : d.shapes) {
+            if (control != nullptr && inside(box, shape)) continue;
+            const auto hit = std::find_if(d.lines.begin(), d.lines.end(), [&](const Line& l) {
+                return overlaps(l.visible, shape) && !inside(l.visible, shape);
+            });
+            if (hit != d.lines.end()) {
+                finding(LayoutFinding::COVERED, d, hit->visible, "its own drawing", shape);
+                break;
+            }
+        }
     }
 
     for (size_t t = 0; t < texts.size(); ++t) {
         const Drawn& d = drawn[texts[t]];
+        // The box it is drawn in, where it draws one (a button, a field).
+        const auto* control = dynamic_cast<const Control*>(d.item);
+        Rect2 box;
+        if (control != nullptr) {
+            const Rect2 rect = list[texts[t]].transform.xform(Rect2(Vector2(), control->get_size()));
+            if (std::any_of(d.shapes.begin(), d.shapes.end(),
+                            [&](const Rect2& s) { return inside(rect, s); }))
+                box = rect;
+        }
         // Covered by what is drawn later.
         for (size_t j = texts[t] + 1; j < drawn.size(); ++j) {
             const Drawn& above = drawn[j];
             if (above.item->is_ancestor_of(d.item)) continue;
             bool hit = false;
+            if (box.has_area() && !d.item->is_ancestor_of(above.item))
+                for (const Rect2& shape : above.shapes)
+                    if (overlaps(box, shape)) {
+                        finding(LayoutFinding::COVERED, d, box, above.item->get_path(), shape);
+                        hit = true;
+                        break;
+                    }
+            if (hit) continue;
             for (const Rect2& shape : above.shapes) {
                 for (const Line& l : d.lines)
                     if (overlaps(l.visible, shape)) {

@@ -52,9 +52,12 @@ protected:
         harness.advance_frames(2);
     }
 
+    // The title is meant to show at 16 pixels (what the game's fitted labels tell the checker).
     std::vector<LayoutFinding> check() {
         harness.advance_frames(2);
-        return LayoutChecker().check(harness.tree(), "test screen");
+        LayoutChecker::Options options;
+        options.meant_font_size = [this](const CanvasItem& item) { return &item == screen.title ? 16 : 0; };
+        return LayoutChecker(options).check(harness.tree(), "test screen");
     }
 
     Harness harness;
@@ -84,10 +87,24 @@ TEST_F(LayoutCheck, ReportsEachWayOfBreakingIt) {
          LayoutFinding::OFF_CANVAS, "/root/Screen/Note", ""},
         {"a sticker drawn over a caption",
          [](Screen& s) {
-             auto* sticker = add_at<ColorRect>(s.root, "Sticker", Rect2(40, 104, 30, 16));
+             auto* sticker = add_at<ColorRect>(s.root, "Sticker", Rect2(50, 100, 6, 24));
              sticker->set_color(Color(1, 0, 0));
          },
          LayoutFinding::COVERED, "/root/Screen/Ok", "/root/Screen/Sticker"},
+        {"a button's box partly under another button",
+         [](Screen& s) {
+             auto* other = add_at<Button>(s.root, "Other", Rect2(90, 96, 60, 20));
+             other->set_text("Next");
+         },
+         LayoutFinding::COVERED, "/root/Screen/Ok", "/root/Screen/Other"},
+        {"a bar laid over the top of the card hides its title",
+         [](Screen& s) {
+             add_at<ColorRect>(s.root, "TopBar", Rect2(0, 0, 480, 40))->set_color(Color(0.5f, 0.3f, 0.1f));
+         },
+         LayoutFinding::COVERED, "/root/Screen/Card/Title", "/root/Screen/TopBar"},
+        {"a title shrunk past reading",
+         [](Screen& s) { s.title->add_theme_font_size_override("font_size", 8); }, LayoutFinding::TEXT_SHRUNK,
+         "/root/Screen/Card/Title", ""},
         {"a text cut by its own clip",
          [](Screen& s) {
              s.note->set_clip_text(true);
@@ -124,6 +141,10 @@ TEST_F(LayoutCheck, WhatThePlayerCanStillReadPasses) {
              auto* window = add_at<ColorRect>(s.root, "Window", Rect2(200, 10, 200, 100));
              window->set_color(Color(0.4f, 0.2f, 0.2f));
              add_at<Label>(window, "Question", Rect2(6, 6, 0, 0))->set_text("Leave the run?");
+         }},
+        {"a window over the whole card",
+         [](Screen& s) {
+             add_at<ColorRect>(s.root, "Window", Rect2(10, 10, 220, 80))->set_color(Color(0.4f, 0.2f, 0.2f));
          }},
         {"a drop shadow under a text",
          [](Screen& s) {
