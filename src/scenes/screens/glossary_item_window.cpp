@@ -54,12 +54,17 @@ void GlossaryItemWindow::_process(double) {
 
 void GlossaryItemWindow::flow() {
     // The tick boxes, or the spell's example picture, follow the description.
-    float y = Parts::fit_description(head_);
+    // The rarity (or the mana cost) stands under the title, however many lines that takes.
+    const float below_title = Parts::fit_title(head_);
+    rarity_label->set_position(Vector2(rarity_label->get_position().x, below_title));
+    mana_cost->set_position(Vector2(mana_cost->get_position().x, below_title));
+    const float top = below_title + rarity_label->get_size().y + Parts::Head::GAP;
+    float y = Parts::fit_description(head_, top);
     for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box}) {
         box->set_position(Vector2(box->get_position().x, y));
         y += box->get_size().y + 2.0f;
     }
-    sample_art->set_position(Vector2(sample_art->get_position().x, Parts::fit_description(head_)));
+    sample_art->set_position(Vector2(sample_art->get_position().x, Parts::fit_description(head_, top)));
 }
 
 void GlossaryItemWindow::build() {

@@ -48,9 +48,11 @@ public:
     };
     static Head add_head(engine::Control* page, float description_height);
 
-    // Gives the description the height its text takes at the font's own size and returns the y
-    // below it, where the page's next part goes.
-    static float fit_description(const Head& head);
+    // Gives the title the lines its text takes and returns the y below it.
+    static float fit_title(const Head& head);
+    // Puts the description at top (never above its first place, below the icon), gives it the height
+    // its text takes at the font's own size and returns the y below it, where the page's next part goes.
+    static float fit_description(const Head& head, float top);
 };
 
 } // namespace game

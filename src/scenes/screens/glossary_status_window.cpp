@@ -28,7 +28,12 @@ void GlossaryStatusWindow::_process(double) {
 
 void GlossaryStatusWindow::flow() {
     // What an achievement unlocks follows its description.
-    const float y = Parts::fit_description(head_);
+    // An achievement's tick box stands under its title, however many lines that takes.
+    const float below_title = Parts::fit_title(head_);
+    unlocked_box->set_position(Vector2(unlocked_box->get_position().x, below_title));
+    const float top = unlocked_box->is_visible() ? below_title + unlocked_box->get_size().y + Parts::Head::GAP
+                                                 : below_title + Parts::Head::GAP;
+    const float y = Parts::fit_description(head_, top);
     auto* caption = dynamic_cast<engine::Label*>(unlocks_box->get_node_or_null("Caption"));
     const float caption_h = caption != nullptr ? caption->get_layout().size.y : 0.0f;
     if (caption != nullptr) caption->set_size(Vector2(caption->get_size().x, caption_h));
