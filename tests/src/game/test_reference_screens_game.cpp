@@ -33,6 +33,7 @@
 #include "scenes/screens/glossary.h"
 #include "scenes/screens/glossary_ascensions_window.h"
 #include "scenes/screens/glossary_char_window.h"
+#include "scenes/screens/glossary_page_parts.h"
 #include "scenes/screens/hud.h"
 #include "scenes/screens/stats_screen.h"
 #include "scenes/screens/tavern_roster.h"
@@ -191,6 +192,20 @@ TEST_F(ReferenceScreensTest, AbilityPanelsGrowWithALongDescription) {
         << "inside the panel";
     EXPECT_TRUE(below(panel, g->char_page->resistances_label)) << "the page makes room below the panel";
     ts.add_translation("en", key, text);
+    close_glossary(g);
+}
+
+// Every spell's page shows its icon and its example picture: their files are there.
+TEST_F(ReferenceScreensTest, EverySpellPageHasItsIconAndExample) {
+    Glossary* g = open_glossary();
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->magic.empty());
+    for (const engine::Ref<MagicResource>& spell : g->magic) {
+        EXPECT_TRUE(GlossaryPageParts::art(spell->magic_icon))
+            << spell->magic_name << ": " << spell->magic_icon;
+        EXPECT_TRUE(GlossaryPageParts::art(spell->sample_art))
+            << spell->magic_name << ": " << spell->sample_art;
+    }
     close_glossary(g);
 }
 
