@@ -152,6 +152,9 @@ void GlossaryCharWindow::build() {
     }
     description = Parts::make<engine::Label>(body, "Description", Vector2(), Vector2(BODY_WIDTH, 1.0f));
     description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    // Lines of Chinese and Japanese fill the font's whole height: a pixel between them keeps them apart.
+    for (engine::Label* label : {description, type_line})
+        label->add_theme_constant_override("line_spacing", 1);
 
     origin_row = Parts::make<engine::Control>(body, "OriginRow", Vector2(), Vector2(BODY_WIDTH, 1.0f));
     origin_heading = Parts::make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(1.0f, 1.0f));
@@ -213,8 +216,8 @@ void GlossaryCharWindow::flow() {
     const float w = BODY_WIDTH;
     // Head: the picture, and beside it the title, the type line and the speed word.
     const float text_x = picture->get_size().x + GAP;
-    float y = place(title, text_x, 0.0f, w - text_x);
-    y = place(type_line, text_x, y, w - text_x);
+    float y = place(title, text_x, 0.0f, w - text_x) + 1.0f;
+    y = place(type_line, text_x, y, w - text_x) + 1.0f;
     y = place(speed_label, text_x, y, w - text_x);
     y = std::max(y, picture->get_size().y) + GAP;
 
@@ -269,7 +272,7 @@ void GlossaryCharWindow::flow() {
                             1.0f;
     const float value_x = caption_w + GRADE_SPACE * 2.0f;
     place(resist_caption, 0.0f, y, caption_w);
-    y = place(resistances_label, value_x, y, w - value_x);
+    y = place(resistances_label, value_x, y, w - value_x) + 1.0f;
     place(weak_caption, 0.0f, y, caption_w);
     y = place(weaknesses_label, value_x, y, w - value_x);
 
