@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <span>
 #include <tuple>
@@ -159,7 +160,9 @@ Drawn read_item(const CanvasRenderer::DrawItem& d, const std::vector<Rect2>& cli
                 continue; // borders and underlines hide no text
         }
         if (!solid || alpha < LayoutChecker::COVER_ALPHA) continue;
-        shape = cut(shape, clip);
+        // Only what lands on the canvas can cover anything (a panel parked above the screen may
+        // still reach into it).
+        shape = cut(shape, clip).intersection(CANVAS);
         if (!shape.has_area()) continue;
         if (inside(CANVAS, shape.grow(LayoutChecker::SLACK))) out.backdrop = true;
         out.shapes.push_back(shape);
@@ -291,9 +294,10 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
         return nullptr;
     };
 
-    // A text wholly under one box drawn later, together with the panel it stands on, lies behind a
-    // window or a card: hidden, not unreadable. Under a box that leaves part of its panel out (a bar
-    // laid over the top of a panel) it is covered, and reported as such.
+    // A text wholly under one window-sized box drawn later, together with the panel it stands on,
+    // lies behind a window: hidden, not unreadable. Under a box that leaves part of its panel out (a
+    // bar laid over the top of a panel), or under a smaller one (a bar over a whole strip), it is
+    // covered, and reported as such.
     auto hidden_behind = [&](size_t i) {
         Rect2 panel_rect;
         const bool has_panel = panel_of(drawn[i].item, panel_rect) != nullptr;
@@ -303,7 +307,8 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
                 if (std::all_of(
                         drawn[i].lines.begin(), drawn[i].lines.end(),
                         [&](const Line& l) { return !l.visible.has_area() || inside(l.visible, shape); }) &&
-                    (!has_panel || inside(panel_rect, shape)))
+                    (!has_panel || inside(panel_rect, shape)) &&
+                    shape.get_area() >= CANVAS.get_area() * LayoutChecker::WINDOW_SHARE)
                     return true;
         }
         return false;

@@ -20,8 +20,10 @@
 //    never covers a text, nor do lines and outlines (borders and underlines).
 //  - A text cut by a clip of a scrolling list is the list scrolling, not a fault; any other clip
 //    that cuts a text is reported as the text running out of its box.
-//  - A text wholly under one box drawn later (a window, a card, a block over a panel not in use) is
-//    hidden and not checked; a text only partly under it is reported.
+//  - A text wholly under one box drawn later that is a window (WINDOW_SHARE of the canvas or more:
+//    a window, a block over a panel not in use) and that hides its panel too is behind the window
+//    and not checked; a text only partly under a box, or under a smaller one (a bar over a strip),
+//    or whose panel still shows around the box, is reported.
 //  - A text covered by what another item draws later (boxes, textures, polygons), or by a small
 //    part of its own drawing (a check box's square), is reported, and so is the box of a button or
 //    any text-bearing control drawn with a box that something drawn later covers in part (its own
@@ -72,6 +74,8 @@ public:
     static constexpr float SHADOW_OFFSET = 2.0f;
     // A text fitted down to less than this share of the size it is meant to show at is too small.
     static constexpr float MIN_SHRINK = 0.75f;
+    // A box drawn over a fifth of the canvas or more is a window: what it hides wholly is behind it.
+    static constexpr float WINDOW_SHARE = 0.2f;
 
     struct Options {
         // The font size an item's text is meant to show at, before any fitting (0: not known, not

@@ -72,9 +72,10 @@ struct KnownFinding {
 // The known open findings. Each entry goes when its screen is mended; the walk fails on an entry
 // that no longer occurs.
 const KnownFinding KNOWN[] = {
-    {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "ru ja zh zh_TW ko", "lies under Tavern/Backdrop"},
+    {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "*", "lies under Tavern/Backdrop"},
     {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossName", "*",
-     "its text runs past its box; fitted below 3/4 of its font size, the box is too small"},
+     "its text runs past its box; fitted below 3/4 of its font size, the box is too small; lies under "
+     "Tavern/Backdrop"},
     {"battle*", "/root/HUD/Layout/MenuBar/HireButton/HireLabel", "*",
      "fitted below 3/4 of its font size, the box is too small; its text runs past MenuBar/HireButton"},
     {"battle*", "/root/HUD/Layout/MenuBar/RosterButton/RosterLabel", "*",
@@ -150,6 +151,8 @@ const KnownFinding KNOWN[] = {
      "fitted below 3/4 of its font size, the box is too small"},
     {"party: daily leaderboard", "/root/PartyScreen/UI/Root/BackButton", "*",
      "lies under DailyLeaderboard/CloseButton"},
+    {"party: expanded party", "/root/PartyScreen/NewStartingParty/StartingPartyUI/LoadoutsHolder/Loadout*",
+     "*", "lies under Loadout*/LoadoutIcon*"},
     {"party: item disables", "/root/PartyScreen/UI/Root/BattleContent/MapList/MapListTitle", "*",
      "lies under ItemDisableScreen/ItemDisableBack; its text lies over ItemDisableScreen/ItemAllowance"},
     {"party: item disables", "/root/PartyScreen/UI/Root/ItemDisableScreen/CloseButton", "*",

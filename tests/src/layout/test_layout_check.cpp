@@ -99,9 +99,15 @@ TEST_F(LayoutCheck, ReportsEachWayOfBreakingIt) {
          LayoutFinding::COVERED, "/root/Screen/Ok", "/root/Screen/Other"},
         {"a bar laid over the top of the card hides its title",
          [](Screen& s) {
-             add_at<ColorRect>(s.root, "TopBar", Rect2(0, 0, 480, 40))->set_color(Color(0.5f, 0.3f, 0.1f));
+             add_at<ColorRect>(s.root, "TopBar", Rect2(0, 0, 230, 40))->set_color(Color(0.5f, 0.3f, 0.1f));
          },
          LayoutFinding::COVERED, "/root/Screen/Card/Title", "/root/Screen/TopBar"},
+        {"a strip laid over a whole label with its card",
+         [](Screen& s) {
+             auto* badge = add_at<ColorRect>(s.root, "Badge", Rect2(236, 16, 140, 30));
+             badge->set_color(Color(0.2f, 0.6f, 0.2f));
+         },
+         LayoutFinding::COVERED, "/root/Screen/Note", "/root/Screen/Badge"},
         {"a title shrunk past reading",
          [](Screen& s) { s.title->add_theme_font_size_override("font_size", 8); }, LayoutFinding::TEXT_SHRUNK,
          "/root/Screen/Card/Title", ""},
@@ -144,7 +150,7 @@ TEST_F(LayoutCheck, WhatThePlayerCanStillReadPasses) {
          }},
         {"a window over the whole card",
          [](Screen& s) {
-             add_at<ColorRect>(s.root, "Window", Rect2(10, 10, 220, 80))->set_color(Color(0.4f, 0.2f, 0.2f));
+             add_at<ColorRect>(s.root, "Window", Rect2(10, 10, 220, 140))->set_color(Color(0.4f, 0.2f, 0.2f));
          }},
         {"a drop shadow under a text",
          [](Screen& s) {
