@@ -57,6 +57,8 @@ std::vector<engine::Ref<T>> load_named(const std::string& folder, const std::vec
     for (const std::string& path : loader.list_records(folder, true)) {
         if (engine::Ref<T> record = loader.load<T>(path)) found.push_back(record);
     }
+    // A folder the catalogue names but that holds none of its records would leave a category empty.
+    if (found.empty()) engine::push_error("Glossary catalogue: no records in the folder \"" + folder + "\"");
     std::vector<engine::Ref<T>> out;
     for (const std::string& name : order) {
         for (engine::Ref<T>& record : found) {

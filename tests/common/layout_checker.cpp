@@ -342,7 +342,9 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
             control != nullptr ? list[i].transform.xform(Rect2(Vector2(), control->get_size())) : bounds;
         if (!overlaps(box, CANVAS) && !overlaps(bounds, CANVAS)) continue;
         texts.push_back(i);
-        if (!inside(box, CANVAS)) finding(LayoutFinding::OFF_CANVAS, d, box, "", CANVAS);
+        // An entry of a scrolling list may reach past the canvas: its list cuts it.
+        if (!inside(box, CANVAS) && !in_scroll_list(d.item))
+            finding(LayoutFinding::OFF_CANVAS, d, box, "", CANVAS);
         Rect2 panel_rect;
         if (control != nullptr && !inside(bounds, box)) {
             finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, "", box);

@@ -121,18 +121,20 @@ AbilityPanel::AbilityPanel(std::string name) : engine::Control(std::move(name)) 
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     build();
+    set_process(true);
 }
 
 void AbilityPanel::build() {
     auto* back = add_child(std::make_unique<engine::Panel>("Background"));
-    back->set_position(Vector2(0.0f, 14.0f));
-    back->set_size(Vector2(WIDTH, HEIGHT - 14.0f));
+    back->set_position(Vector2(0.0f, TAB_HEIGHT));
+    back->set_size(Vector2(WIDTH, HEIGHT - TAB_HEIGHT));
+    background = back;
     back->set_mouse_filter(MOUSE_FILTER_IGNORE);
     const float tab_width = WIDTH / TAB_COUNT;
     for (int t = 0; t < TAB_COUNT; ++t) {
         auto* button = add_child(std::make_unique<AudioButton>(TAB_NAMES[t]));
         button->set_position(Vector2(tab_width * float(t), 0.0f));
-        button->set_size(Vector2(tab_width - 2.0f, 14.0f));
+        button->set_size(Vector2(tab_width - 2.0f, TAB_HEIGHT));
         button->set_toggle_mode(true);
         button->set_key(TAB_KEYS[t]);
         button->toggled.connect(this, [this, t](bool on) {
@@ -141,14 +143,16 @@ void AbilityPanel::build() {
         tab_buttons[t] = button;
 
         auto* content = add_child(std::make_unique<engine::Control>(std::string(TAB_NAMES[t]) + "Content"));
-        content->set_position(Vector2(2.0f, 16.0f));
-        content->set_size(Vector2(WIDTH - 4.0f, HEIGHT - 18.0f));
+        content->set_position(Vector2(2.0f, TAB_HEIGHT + 2.0f));
+        content->set_size(Vector2(WIDTH - 4.0f, HEIGHT - TAB_HEIGHT - 4.0f));
         content->set_mouse_filter(MOUSE_FILTER_IGNORE);
         tab_contents[t] = content;
 
         auto* name = content->add_child(std::make_unique<LocalizedLabel>("NameLabel"));
         name->set_size(Vector2(WIDTH - 4.0f, 12.0f));
-        name->fit_mode = LocalizedLabel::FIT_TO_CONTROL_BOX;
+        // The panel makes room for its texts (see flow), so they keep the font's own size.
+        name->fit_mode = LocalizedLabel::NONE;
+        name->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
         name->set_mouse_filter(MOUSE_FILTER_IGNORE);
         name->add_theme_color_override("font_color", engine::Color(1.0f, 0.84f, 0.0f, 1.0f));
         name_labels[t] = name;
@@ -157,12 +161,13 @@ void AbilityPanel::build() {
         desc->set_position(Vector2(0.0f, 13.0f));
         desc->set_size(Vector2(WIDTH - 4.0f, 56.0f));
         desc->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+        desc->fit_mode = LocalizedLabel::NONE;
         desc->set_mouse_filter(MOUSE_FILTER_IGNORE);
         desc_labels[t] = desc;
 
         auto* row = content->add_child(std::make_unique<engine::HBoxContainer>("StatusHolder"));
         row->set_position(Vector2(0.0f, 72.0f));
-        row->set_size(Vector2(110.0f, 12.0f));
+        row->set_size(Vector2(110.0f, ROW_HEIGHT));
         status_holders[t] = row;
 
         if (t == PASSIVE) continue;
@@ -222,6 +227,41 @@ void AbilityPanel::set_text() {
     }
     light_icons(ability_tags, shown[ABILITY]);
     light_icons(ultimate_tags, shown[ULTIMATE]);
+    flow();
+}
+
+void AbilityPanel::_process(double) {
+    if (is_visible_in_tree()) flow();
+}
+
+void AbilityPanel::flow() {
+    const auto text_height = [](const LocalizedLabel* label) {
+        if (label->get_text().empty()) return 0.0f;
+        return label->get_layout().size.y;
+    };
+    float tallest = 0.0f;
+    for (int t = 0; t < TAB_COUNT; ++t) {
+        LocalizedLabel* name = name_labels[t];
+        LocalizedLabel* desc = desc_labels[t];
+        const float name_h = text_height(name);
+        name->set_size(Vector2(name->get_size().x, name_h));
+        desc->set_position(Vector2(0.0f, name_h));
+        const float desc_h = text_height(desc);
+        desc->set_size(Vector2(desc->get_size().x, desc_h));
+        // The status buttons and the effect icons stand below the description.
+        const float row_y = name_h + desc_h + 2.0f;
+        status_holders[t]->set_position(Vector2(0.0f, row_y));
+        for (engine::Node* child : tab_contents[t]->get_children())
+            if (auto* icon = dynamic_cast<engine::TextureRect*>(child))
+                icon->set_position(Vector2(icon->get_position().x, row_y));
+        const float content_h = row_y + ROW_HEIGHT;
+        tab_contents[t]->set_size(Vector2(tab_contents[t]->get_size().x, content_h));
+        tallest = std::max(tallest, content_h);
+    }
+    const float height = std::max(HEIGHT, TAB_HEIGHT + 2.0f + tallest + 2.0f);
+    background->set_size(Vector2(WIDTH, height - TAB_HEIGHT));
+    set_custom_minimum_size(Vector2(WIDTH, height));
+    set_size(Vector2(WIDTH, height));
 }
 
 void AbilityPanel::light_icons(const std::array<engine::TextureRect*, EFFECT_COUNT>& icons,

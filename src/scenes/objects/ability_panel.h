@@ -35,9 +35,12 @@ public:
     enum Tab { PASSIVE = 0, ABILITY = 1, ULTIMATE = 2 };
     enum EffectIcon { DAMAGE = 0, HEALING, PHYSICAL, MAGIC, MELEE, RANGED, EFFECT_COUNT };
     static constexpr int TAB_COUNT = 3;
-    static constexpr int GLOSSARY_FONT_GROWTH = 2;
+    // The pixel font has one size of its own: the glossary's descriptions keep it.
+    static constexpr int GLOSSARY_FONT_GROWTH = 0;
     static constexpr float WIDTH = 290.0f;
-    static constexpr float HEIGHT = 104.0f;
+    static constexpr float HEIGHT = 104.0f;    // at least; a long text makes the panel taller
+    static constexpr float TAB_HEIGHT = 20.0f; // a line of the pixel font and the button's frame
+    static constexpr float ROW_HEIGHT = 12.0f;
 
     explicit AbilityPanel(std::string name = "AbilityPanel");
     const char* get_class_name() const override { return "AbilityPanel"; }
@@ -55,6 +58,7 @@ public:
     // --- Layout parts -----------------------------------------------------------------------------
     std::array<AudioButton*, TAB_COUNT> tab_buttons{};
     std::array<engine::Control*, TAB_COUNT> tab_contents{};
+    engine::Control* background = nullptr;
     std::array<LocalizedLabel*, TAB_COUNT> name_labels{};
     std::array<LocalizedLabel*, TAB_COUNT> desc_labels{};
     std::array<engine::Control*, TAB_COUNT> status_holders{};
@@ -64,6 +68,9 @@ public:
 
     // --- Operations -------------------------------------------------------------------------------
     void set_text();
+    // Lays each tab out from top to bottom (name, description, then its status buttons and effect
+    // icons below the description's last line) and makes the panel as tall as its tallest tab.
+    void flow();
     // The tab whose body is shown.
     Tab current_tab() const { return tab_; }
     void show_tab(Tab tab);
@@ -99,6 +106,7 @@ public:
 
 protected:
     void _enter_tree() override;
+    void _process(double delta) override;
 
 private:
     void build();

@@ -24,7 +24,8 @@ LocalizedLabel* tiny(engine::Node* parent, const char* name, float width) {
     l->fit_mode = LocalizedLabel::NONE;
     l->add_theme_font_size_override("font_size", 8);
     l->set_custom_minimum_size(Vector2(width, 0));
-    l->set_clip_text(true);
+    // A long name or cause wraps onto more lines: the line grows, nothing is cut.
+    l->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     return l;
 }
@@ -39,12 +40,12 @@ DamageLine::DamageLine(std::string name) : engine::PanelContainer(std::move(name
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* who = row->add_child(std::make_unique<engine::VBoxContainer>("Who"));
     who->add_theme_constant_override("separation", 0);
-    name_label = tiny(who, "CharName", 52);
-    class_label = tiny(who, "CharClass", 52);
+    name_label = tiny(who, "CharName", WHO_WIDTH);
+    class_label = tiny(who, "CharClass", WHO_WIDTH);
     auto* what = row->add_child(std::make_unique<engine::VBoxContainer>("What"));
     what->add_theme_constant_override("separation", 0);
-    reason_label = tiny(what, "Reason", 56);
-    result_label = tiny(what, "Result", 56);
+    reason_label = tiny(what, "Reason", WHAT_WIDTH);
+    result_label = tiny(what, "Result", WHAT_WIDTH);
     mark_label = row->add_child(std::make_unique<engine::Label>("Mark"));
     mark_label->add_theme_font_size_override("font_size", 8);
     mark_label->set_custom_minimum_size(Vector2(30, 0));

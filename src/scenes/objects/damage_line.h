@@ -24,6 +24,9 @@ class LocalizedLabel;
 // "BLOCKED"), the hero's health afterwards, and a button that inspects the cast it belongs to.
 class DamageLine : public engine::PanelContainer {
 public:
+    // The widths of the columns of who acted and of what it did.
+    static constexpr float WHO_WIDTH = 56.0f;
+    static constexpr float WHAT_WIDTH = 76.0f;
     const char* get_class_name() const override { return "DamageLine"; }
     // Causes that have no causing character to show.
     static constexpr std::array<std::string_view, 6> NO_CHAR{"Poison", "Potion", "Savior Potion",

@@ -1,5 +1,6 @@
 #include "scenes/objects/glossary_button.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/i18n/translation_server.h"
@@ -47,9 +48,9 @@ GlossaryButton::GlossaryButton(std::string name) : AudioButton(std::move(name)) 
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     icon = picture;
     name_label = add_child(std::make_unique<engine::Label>("Name"));
-    name_label->set_position(Vector2(20.0f, 2.0f));
-    name_label->set_size(Vector2(WIDTH - 22.0f, HEIGHT - 4.0f));
-    name_label->set_clip_text(true);
+    name_label->set_position(Vector2(20.0f, NAME_TOP));
+    name_label->set_size(Vector2(WIDTH - 22.0f, HEIGHT - NAME_TOP));
+    name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     name_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
     pressed.connect(this, [this] { glossary_pressed.emit(glossary_type, resource_to_share, this); });
 }
@@ -117,6 +118,12 @@ void GlossaryButton::set_up(GameManager* gm) {
     }
     if (gm != nullptr && gm->system == "Mobile") set_mouse_filter(MOUSE_FILTER_PASS);
     name_label->set_text(shown_name);
+    // A long name wraps: the entry grows by the lines it takes, so the whole name shows.
+    const float text_height = name_label->get_layout().size.y;
+    const float height = std::max(HEIGHT, text_height + 2.0f * NAME_TOP);
+    set_custom_minimum_size(Vector2(WIDTH, height));
+    set_size(Vector2(WIDTH, height));
+    name_label->set_size(Vector2(name_label->get_size().x, height - NAME_TOP));
 }
 
 } // namespace game

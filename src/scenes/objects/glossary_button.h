@@ -24,6 +24,7 @@ class GlossaryButton : public AudioButton {
 public:
     static constexpr float WIDTH = 116.0f;
     static constexpr float HEIGHT = 18.0f;
+    static constexpr float NAME_TOP = 1.0f;
     static constexpr const char* VEZEVERADU = "Vezeveradu";
     static constexpr const char* VEZEVERADU_ICON = "assets/sprites/monsters/mini_vezeveradu.png";
     static constexpr const char* UNLOCKED_FRAME = "assets/ui/unlocked_ach.png";

@@ -1,7 +1,9 @@
 #include "scenes/screens/character_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/i18n/translation_server.h"
@@ -173,6 +175,7 @@ Color CharacterSheet::type_colour(std::string_view type) {
 CharacterSheet::CharacterSheet(std::string name) : engine::Control(std::move(name)) {
     set_size(Vector2(480.0f, 270.0f));
     set_process_mode(PROCESS_MODE_ALWAYS);
+    set_process(true);
     build();
 }
 
@@ -207,76 +210,78 @@ void CharacterSheet::build() {
     sheet_panel = make<engine::Panel>(this, "Sheet", PANEL_AT, PANEL_SIZE);
     portrait = make<CharIcon>(sheet_panel, "Portrait", Vector2(6.0f, 6.0f), Vector2(32.0f, 32.0f));
     portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    name_box = make<engine::LineEdit>(sheet_panel, "NameBox", Vector2(44.0f, 5.0f), Vector2(130.0f, 14.0f));
+    name_box = make<engine::LineEdit>(sheet_panel, "NameBox", Vector2(44.0f, 4.0f),
+                                      Vector2(PANEL_SIZE.x - 50.0f, 18.0f));
     name_box->text_changed.connect(this, [this](const std::string& t) { _on_name_box_text_changed(t); });
     class_label =
-        make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 20.0f), Vector2(130.0f, 11.0f));
-    type_label =
-        make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 31.0f), Vector2(130.0f, 10.0f));
-    shapeshift_type_label = make<LocalizedLabel>(sheet_panel, "ShapeshiftTypeLabel", Vector2(44.0f, 41.0f),
-                                                 Vector2(130.0f, 10.0f));
+        make<LocalizedLabel>(sheet_panel, "ClassLabel", Vector2(44.0f, 22.0f), Vector2(136.0f, LINE));
+    type_label = make<LocalizedLabel>(sheet_panel, "TypeLabel", Vector2(44.0f, 38.0f), Vector2(136.0f, LINE));
+    shapeshift_type_label = make<LocalizedLabel>(sheet_panel, "ShapeshiftTypeLabel", Vector2(44.0f, 54.0f),
+                                                 Vector2(280.0f, LINE));
     shapeshift_type_label->hide();
     level_label =
-        make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 5.0f), Vector2(90.0f, 12.0f));
-    exp_label = make<engine::Label>(sheet_panel, "ExpLabel", Vector2(184.0f, 18.0f), Vector2(150.0f, 12.0f));
+        make<engine::Label>(sheet_panel, "LevelLabel", Vector2(184.0f, 22.0f), Vector2(120.0f, LINE));
+    exp_label = make<engine::Label>(sheet_panel, "ExpLabel", Vector2(184.0f, 38.0f), Vector2(120.0f, LINE));
 
     auto* stats_holder =
-        make<engine::Control>(sheet_panel, "Stats", Vector2(6.0f, 56.0f), Vector2(92.0f, 100.0f));
+        make<engine::Control>(sheet_panel, "Stats", Vector2(6.0f, BODY_TOP), Vector2(92.0f, 146.0f));
     for (size_t i = 0; i < STAT_ROWS.size(); ++i) {
-        const float y = 12.0f * float(i);
+        const float y = LINE * float(i);
         auto* caption =
             make<LocalizedLabel>(stats_holder, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
-                                 Vector2(0.0f, y), Vector2(34.0f, 11.0f));
+                                 Vector2(0.0f, y), Vector2(34.0f, LINE));
         caption->set_key(STAT_CAPTIONS[i]);
         caption->set_mouse_filter(MOUSE_FILTER_IGNORE);
         stat_labels[i] = make<engine::Label>(stats_holder, (std::string(STAT_ROWS[i].key) + "Label").c_str(),
-                                             Vector2(38.0f, y), Vector2(46.0f, 11.0f));
+                                             Vector2(38.0f, y), Vector2(54.0f, LINE));
         stat_labels[i]->set_mouse_filter(MOUSE_FILTER_STOP);
     }
+    const float speed_y = LINE * float(STAT_ROWS.size());
     auto* speed_caption =
-        make<LocalizedLabel>(stats_holder, "SpeedCaption", Vector2(0.0f, 86.0f), Vector2(40.0f, 11.0f));
+        make<LocalizedLabel>(stats_holder, "SpeedCaption", Vector2(0.0f, speed_y), Vector2(92.0f, LINE));
     speed_caption->set_key("Speed:");
     speed_label =
-        make<LocalizedLabel>(stats_holder, "SpeedLabel", Vector2(0.0f, 97.0f), Vector2(84.0f, 11.0f));
+        make<LocalizedLabel>(stats_holder, "SpeedLabel", Vector2(0.0f, speed_y + LINE), Vector2(92.0f, LINE));
     speed_label->set_mouse_filter(MOUSE_FILTER_STOP);
 
     status_box =
-        make<engine::Control>(sheet_panel, "StatusBox", Vector2(6.0f, 160.0f), Vector2(84.0f, 50.0f));
+        make<engine::Control>(sheet_panel, "StatusBox", Vector2(102.0f, 170.0f), Vector2(290.0f, 34.0f));
     auto* status_caption =
-        make<LocalizedLabel>(status_box, "StatusCaption", Vector2(), Vector2(84.0f, 11.0f));
+        make<LocalizedLabel>(status_box, "StatusCaption", Vector2(), Vector2(290.0f, LINE));
     status_caption->set_key("SHEET_STATUSES");
     auto* grid =
-        make<engine::GridContainer>(status_box, "StatusGrid", Vector2(0.0f, 12.0f), Vector2(84.0f, 36.0f));
-    grid->set_columns(6);
+        make<engine::GridContainer>(status_box, "StatusGrid", Vector2(0.0f, LINE), Vector2(290.0f, 18.0f));
+    grid->set_columns(20);
     status_grid = grid;
     status_box->hide();
 
-    ability_panel = make<AbilityPanel>(sheet_panel, "AbilityPanel", Vector2(102.0f, 56.0f),
+    ability_panel = make<AbilityPanel>(sheet_panel, "AbilityPanel", Vector2(102.0f, BODY_TOP),
                                        Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
 
     // The statistics box: a statistics line without its header, its details always open. It takes the
     // abilities' place while the statistics toggle is on.
-    stats_section = make<engine::Control>(sheet_panel, "StatsSection", Vector2(102.0f, 56.0f),
-                                          Vector2(AbilityPanel::WIDTH, 150.0f));
+    stats_section = make<engine::Control>(sheet_panel, "StatsSection", Vector2(102.0f, BODY_TOP),
+                                          Vector2(AbilityPanel::WIDTH, 140.0f));
     stats_box = stats_section->add_child(std::make_unique<StatLine>(false, "StatsBox"));
     stats_box->set_detail_pairs_per_row(2);
-    stats_box->set_size(Vector2(AbilityPanel::WIDTH, 150.0f));
+    stats_box->set_size(Vector2(AbilityPanel::WIDTH, 140.0f));
     stats_section->hide();
 
-    const float y = PANEL_SIZE.y - 20.0f;
-    retire_button =
-        make_button(sheet_panel, "RetireButton", "Retire", Vector2(6.0f, y), Vector2(76.0f, 14.0f));
+    const float y = PANEL_SIZE.y - BUTTON_HEIGHT - 4.0f;
+    // Retire stands under Close, away from the row of the sheet's other buttons.
+    retire_button = make_button(sheet_panel, "RetireButton", "Retire", Vector2(PANEL_SIZE.x - 90.0f, 46.0f),
+                                Vector2(84.0f, BUTTON_HEIGHT));
     glossary_button = make_button(sheet_panel, "GlossaryButton", "SHEET_GLOSSARY", Vector2(102.0f, y),
-                                  Vector2(90.0f, 14.0f));
+                                  Vector2(90.0f, BUTTON_HEIGHT));
     combat_log_button = make_button(sheet_panel, "CombatLogButton", "SHEET_COMBAT_LOG", Vector2(202.0f, y),
-                                    Vector2(90.0f, 14.0f));
+                                    Vector2(90.0f, BUTTON_HEIGHT));
     combat_log_button->hide();
     stats_toggle = make_button(sheet_panel, "StatsToggle", "SHEET_STATISTICS", Vector2(302.0f, y),
-                               Vector2(90.0f, 14.0f));
+                               Vector2(90.0f, BUTTON_HEIGHT));
     stats_toggle->set_toggle_mode(true);
     stats_toggle->hide();
-    close_button = make_button(sheet_panel, "CloseButton", "SHEET_CLOSE", Vector2(PANEL_SIZE.x - 60.0f, 5.0f),
-                               Vector2(54.0f, 14.0f));
+    close_button = make_button(sheet_panel, "CloseButton", "SHEET_CLOSE",
+                               Vector2(PANEL_SIZE.x - 90.0f, 24.0f), Vector2(84.0f, BUTTON_HEIGHT));
 
     confirm_timer = create_child<engine::Timer>("ConfirmTimer");
     confirm_timer->set_one_shot(true);
@@ -289,6 +294,35 @@ void CharacterSheet::build() {
     glossary_button->pressed.connect(this, [this] { _on_glossary_button_pressed(); });
     combat_log_button->pressed.connect(this, [this] { _on_combat_log_button_pressed(); });
     stats_toggle->toggled.connect(this, [this](bool on) { _on_stats_toggled(on); });
+}
+
+void CharacterSheet::_process(double) {
+    const float below = ability_panel->get_position().y + ability_panel->get_size().y + 2.0f;
+    status_box->set_position(Vector2(status_box->get_position().x, below));
+    lay_out_buttons();
+}
+
+void CharacterSheet::lay_out_buttons() {
+    // The row's buttons are as wide as their captions, spread over the panel's width.
+    std::vector<AudioButton*> row;
+    float used = 0.0f;
+    for (AudioButton* b : {glossary_button, combat_log_button, stats_toggle}) {
+        if (!b->is_visible()) continue;
+        const engine::Ref<engine::Font> font = b->get_theme_font("font");
+        const float text = font ? font->get_string_size(b->get_text(), int(b->get_base_font_size())).x : 0.0f;
+        b->set_size(Vector2(std::max(text + 2.0f * BUTTON_PADDING, MIN_BUTTON_WIDTH), BUTTON_HEIGHT));
+        used += b->get_size().x;
+        row.push_back(b);
+    }
+    if (row.empty()) return;
+    const float left = 6.0f;
+    const float width = PANEL_SIZE.x - 2.0f * left;
+    const float gap = row.size() > 1 ? std::max(2.0f, (width - used) / float(row.size() - 1)) : 0.0f;
+    float x = row.size() > 1 ? left : left + (width - used) / 2.0f;
+    for (AudioButton* b : row) {
+        b->set_position(Vector2(x, PANEL_SIZE.y - BUTTON_HEIGHT - 4.0f));
+        x += b->get_size().x + gap;
+    }
 }
 
 void CharacterSheet::_enter_tree() {

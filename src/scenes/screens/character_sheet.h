@@ -52,6 +52,12 @@ public:
     static constexpr double CONFIRM_SEC = 2.0;
     static inline const engine::Vector2 PANEL_AT{FREE_LEFT_STRIP, 14.0f};
     static inline const engine::Vector2 PANEL_SIZE{400.0f, 242.0f};
+    // One line of the pixel font at its own size; the abilities and the statistics start below the head.
+    static constexpr float LINE = 16.0f;
+    static constexpr float BODY_TOP = 74.0f;
+    static constexpr float BUTTON_HEIGHT = 20.0f;
+    static constexpr float BUTTON_PADDING = 6.0f;
+    static constexpr float MIN_BUTTON_WIDTH = 60.0f;
 
     // The stats of the sheet in order: label key in the breakdown, tooltip name, decimals.
     struct StatRow {
@@ -149,6 +155,9 @@ public:
 protected:
     void _enter_tree() override;
     void _exit_tree() override;
+    // The statuses stand below the abilities, however many lines those take.
+    void _process(double delta) override;
+    void lay_out_buttons();
 
 private:
     void build();

@@ -39,6 +39,10 @@ constexpr std::array<const char*, Glossary::CATEGORY_COUNT> CATEGORY_KEYS{
     "GLOSSARY_MECHANICS", "GLOSSARY_MAGIC",      "GLOSSARY_ASCENSIONS"};
 const Vector2 PAGE_AT{148.0f, 32.0f};
 const Vector2 PAGE_SIZE{320.0f, 226.0f};
+constexpr float BUTTON_PADDING = 4.0f;
+constexpr float BUTTON_GAP = 4.0f;
+constexpr float MIN_BUTTON_WIDTH = 24.0f;
+constexpr float CLOSE_RIGHT = 468.0f;
 
 template <class T> bool holds(const std::vector<Ref<T>>& list, const Variant& key) {
     const T* object = key.as_object<T>();
@@ -55,6 +59,7 @@ bool same(const Variant& a, const Variant& b) {
 Glossary::Glossary(std::string name) : engine::Control(std::move(name)) {
     set_size(Vector2(480.0f, 270.0f));
     set_process_mode(PROCESS_MODE_ALWAYS);
+    set_process(true);
     add_to_group(engine::StringName(GlossaryInterface::GROUP));
     build();
 }
@@ -83,8 +88,8 @@ void Glossary::build() {
     auto* veil = Parts::make<engine::ColorRect>(content, "Veil", Vector2(), Vector2(480.0f, 270.0f));
     veil->set_color(engine::Color(0.0f, 0.0f, 0.0f, 0.6f));
     Parts::make<engine::Panel>(content, "Frame", Vector2(6.0f, 6.0f), Vector2(468.0f, 258.0f));
-    category_selector = Parts::make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 12.0f),
-                                                          Vector2(128.0f, 16.0f));
+    category_selector = Parts::make<engine::OptionButton>(content, "CategorySelector", Vector2(12.0f, 10.0f),
+                                                          Vector2(128.0f, 20.0f));
     for (int i = 0; i < CATEGORY_COUNT; ++i)
         category_selector->add_item(engine::tr(CATEGORY_KEYS[size_t(i)]), i);
     category_selector->item_selected.connect(this, [this](int index) { _on_category_selected(index); });
@@ -93,14 +98,16 @@ void Glossary::build() {
     entry_list = list_scroller->add_child(std::make_unique<engine::VBoxContainer>("EntryList"));
 
     back_button =
-        Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 12.0f), Vector2(48.0f, 16.0f));
+        Parts::make<AudioButton>(content, "BackButton", Vector2(148.0f, 10.0f), Vector2(48.0f, 20.0f));
     back_button->set_key("GLOSSARY_BACK");
     forward_button =
-        Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 12.0f), Vector2(56.0f, 16.0f));
+        Parts::make<AudioButton>(content, "ForwardButton", Vector2(200.0f, 10.0f), Vector2(56.0f, 20.0f));
     forward_button->set_key("GLOSSARY_FORWARD");
     close_button =
-        Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 12.0f), Vector2(54.0f, 16.0f));
+        Parts::make<AudioButton>(content, "CloseButton", Vector2(414.0f, 10.0f), Vector2(54.0f, 20.0f));
     close_button->set_key("GLOSSARY_CLOSE");
+    for (AudioButton* b : {back_button, forward_button, close_button})
+        b->fit_mode = AudioButton::NONE;
     back_button->set_disabled(true);
     forward_button->set_disabled(true);
     back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
@@ -145,6 +152,28 @@ void Glossary::_enter_tree() {
     load_catalogue();
     if (GameManager* g = gm()) g->glossary_opened.emit();
     show_heroes();
+}
+
+void Glossary::_process(double) {
+    fit_top_bar();
+}
+
+void Glossary::fit_top_bar() {
+    const auto caption_width = [](AudioButton* b) {
+        const engine::Ref<engine::Font> font = b->get_theme_font("font");
+        const int size = b->get_theme_font_size("font_size");
+        return (font ? font->get_string_size(b->get_text(), size).x : 0.0f) + 2.0f * BUTTON_PADDING;
+    };
+    float x = PAGE_AT.x;
+    for (AudioButton* b : {back_button, forward_button}) {
+        const float w = std::max(caption_width(b), MIN_BUTTON_WIDTH);
+        b->set_position(Vector2(x, b->get_position().y));
+        b->set_size(Vector2(w, b->get_size().y));
+        x += w + BUTTON_GAP;
+    }
+    const float w = std::max(caption_width(close_button), MIN_BUTTON_WIDTH);
+    close_button->set_position(Vector2(CLOSE_RIGHT - w, close_button->get_position().y));
+    close_button->set_size(Vector2(w, close_button->get_size().y));
 }
 
 // --- Pages ------------------------------------------------------------------------------------------

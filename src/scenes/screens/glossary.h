@@ -125,8 +125,13 @@ public:
     // Moves the entry with id p + 1 to position p, for every p.
     static void sort_by_id(std::vector<GlossaryButton*>& list);
 
+    // Sizes the back, forward and close buttons to their captions at the font's own size, the close
+    // button at the frame's right edge, the page beside the list.
+    void fit_top_bar();
+
 protected:
     void _enter_tree() override;
+    void _process(double delta) override;
 
 private:
     void build();

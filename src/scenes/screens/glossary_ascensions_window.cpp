@@ -57,20 +57,21 @@ bool unlocked_in(const GameManager* gm, const std::string& key) {
 // --- Cell -------------------------------------------------------------------------------------------
 
 AscendedButton::AscendedButton(std::string name) : engine::Button(std::move(name)) {
-    set_custom_minimum_size(Vector2(SIZE, SIZE + 8.0f));
-    set_size(Vector2(SIZE, SIZE + 8.0f));
+    set_custom_minimum_size(Vector2(WIDTH, SIZE + TYPE_HEIGHT));
+    set_size(Vector2(WIDTH, SIZE + TYPE_HEIGHT));
     add_to_group(engine::StringName(GROUP));
     picture = add_child(std::make_unique<CharIcon>("Picture"));
+    picture->set_position(Vector2((WIDTH - SIZE) / 2.0f, 0.0f));
     picture->set_size(Vector2(SIZE, SIZE));
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     type_line = add_child(std::make_unique<engine::Label>("TypeLine"));
-    type_line->set_position(Vector2(0.0f, SIZE - 2.0f));
-    type_line->set_size(Vector2(SIZE, 9.0f));
+    type_line->set_position(Vector2(0.0f, SIZE));
+    type_line->set_size(Vector2(WIDTH, TYPE_HEIGHT));
+    type_line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     type_line->set_mouse_filter(MOUSE_FILTER_IGNORE);
     type_line->set_text("???");
     type_line->add_theme_color_override("font_color", DIM_GREY);
-    type_line->add_theme_font_size_override("font_size", 8);
     // Until it is filled, the cell lets the pointer pass.
     set_mouse_filter(MOUSE_FILTER_IGNORE);
 }
@@ -122,6 +123,8 @@ GlossaryAscensions::GlossaryAscensions(std::string name) : engine::Control(std::
     auto* grid = add_child(std::make_unique<engine::GridContainer>("Cells"));
     grid->set_position(Vector2(0.0f, 28.0f));
     grid->set_columns(CELL_COLUMNS);
+    grid->add_theme_constant_override("h_separation", int(CELL_GAP));
+    grid->add_theme_constant_override("v_separation", int(CELL_GAP));
     cells = grid;
     cells->hide();
 }
@@ -155,8 +158,11 @@ void GlossaryAscensions::_enter_tree() {
         spawned_buttons.push_back(
             cells->add_child(std::make_unique<AscendedButton>("Cell" + std::to_string(i))));
     total = static_cast<int64_t>(spawned_buttons.size());
+    // The box is as tall as its rows of cells (the Peasant's single cell included), so the next
+    // box starts below them.
     const int64_t rows = (total + CELL_COLUMNS - 1) / CELL_COLUMNS;
-    if (char_name != PEASANT) set_custom_minimum_size(Vector2(300.0f, 30.0f + 34.0f * float(rows)));
+    set_custom_minimum_size(Vector2(
+        300.0f, 30.0f + (AscendedButton::SIZE + AscendedButton::TYPE_HEIGHT + CELL_GAP) * float(rows)));
 }
 
 bool GlossaryAscensions::probe_on_screen() const {

@@ -29,6 +29,9 @@ class AscendedButton : public engine::Button {
 public:
     static constexpr const char* GROUP = "asc_button";
     static constexpr float SIZE = 24.0f;
+    // A cell is wide enough for its type word at the font's own size, under the picture.
+    static constexpr float WIDTH = 34.0f;
+    static constexpr float TYPE_HEIGHT = 16.0f;
     explicit AscendedButton(std::string name = "AscendedButton");
     const char* get_class_name() const override { return "AscendedButton"; }
 
@@ -47,7 +50,8 @@ public:
 class GlossaryAscensions : public engine::Control {
 public:
     static constexpr float PROBE_HEIGHT = 140.0f;
-    static constexpr int CELL_COLUMNS = 12;
+    static constexpr int CELL_COLUMNS = 8;
+    static constexpr float CELL_GAP = 2.0f;
     static constexpr const char* PEASANT = "PEASANT_CLASS_NAME";
     static constexpr const char* PEASANT_RECORD = "resources/heroes/peasant";
 

@@ -10,6 +10,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/scroll_container.h"
 #include "interfaces/glossary_interface.h"
 #include "resources/hero_gen.h"
 #include "resources/mod_loader.h"
@@ -35,8 +36,10 @@ namespace {
 
 constexpr Color GOLD{1.0f, 0.843f, 0.0f, 1.0f};
 constexpr Color DIM_GREY{0.412f, 0.412f, 0.412f, 1.0f};
-constexpr float NAMES_X = 0.0f;
-constexpr float NAMES_Y = 10.0f;
+constexpr Color GRADE_COLOUR{1.0f, 0.9f, 0.55f, 1.0f};
+constexpr float GAP = 2.0f;
+constexpr float GRADE_SPACE = 4.0f;
+constexpr float GRADE_GAP = 8.0f;
 constexpr std::array<const char*, 6> GRADE_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF"};
 
 std::string_view trim(std::string_view s) {
@@ -112,6 +115,11 @@ std::string GlossaryCharWindow::tag_line(std::string_view tags, std::string_view
 GlossaryCharWindow::GlossaryCharWindow(std::string name) : engine::Control(std::move(name)) {
     set_size(Vector2(320.0f, 226.0f));
     build();
+    set_process(true);
+}
+
+void GlossaryCharWindow::_process(double) {
+    if (is_visible_in_tree()) flow();
 }
 
 void GlossaryCharWindow::set_glossary(engine::Node* glossary) {
@@ -124,59 +132,152 @@ GameManager* GlossaryCharWindow::gm() const {
 }
 
 void GlossaryCharWindow::build() {
-    picture = Parts::make<CharIcon>(this, "Picture", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
+    // The page scrolls when what it shows is taller than it: everything lies on the body, which
+    // flow() lays out from top to bottom.
+    scroller = Parts::make<engine::ScrollContainer>(this, "Scroller", Vector2(), get_size());
+    scroller->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
+    body = Parts::make<engine::Control>(scroller, "Body", Vector2(), Vector2(BODY_WIDTH, get_size().y));
+    picture = Parts::make<CharIcon>(body, "Picture", Vector2(), Vector2(32.0f, 32.0f));
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    title = Parts::make<LocalizedLabel>(this, "Title", Vector2(42.0f, 2.0f), Vector2(180.0f, 13.0f));
-    type_line = Parts::make<engine::Label>(this, "TypeLine", Vector2(42.0f, 15.0f), Vector2(180.0f, 11.0f));
-    speed_label =
-        Parts::make<LocalizedLabel>(this, "SpeedLabel", Vector2(42.0f, 26.0f), Vector2(90.0f, 11.0f));
+    title = Parts::make<LocalizedLabel>(body, "Title", Vector2(), Vector2(1.0f, 1.0f));
+    type_line = Parts::make<engine::Label>(body, "TypeLine", Vector2(), Vector2(1.0f, 1.0f));
+    speed_label = Parts::make<LocalizedLabel>(body, "SpeedLabel", Vector2(), Vector2(1.0f, 1.0f));
     for (size_t i = 0; i < grade_labels.size(); ++i) {
-        auto* caption = Parts::make<LocalizedLabel>(
-            this, std::string(GRADE_CAPTIONS[i]) + "Caption",
-            Vector2(214.0f + 34.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)), Vector2(22.0f, 11.0f));
-        caption->set_key(GRADE_CAPTIONS[i]);
-        grade_labels[i] = Parts::make<engine::Label>(
-            this, std::string(GRADE_CAPTIONS[i]) + "Grade",
-            Vector2(238.0f + 34.0f * float(i % 3), 2.0f + 12.0f * float(i / 3)), Vector2(8.0f, 11.0f));
+        grade_captions[i] = Parts::make<LocalizedLabel>(body, std::string(GRADE_CAPTIONS[i]) + "Caption",
+                                                        Vector2(), Vector2(1.0f, 1.0f));
+        grade_captions[i]->set_key(GRADE_CAPTIONS[i]);
+        grade_labels[i] = Parts::make<engine::Label>(body, std::string(GRADE_CAPTIONS[i]) + "Grade",
+                                                     Vector2(), Vector2(1.0f, 1.0f));
+        grade_labels[i]->add_theme_color_override("font_color", GRADE_COLOUR);
     }
-    description =
-        Parts::make<engine::Label>(this, "Description", Vector2(4.0f, 39.0f), Vector2(312.0f, 30.0f));
+    description = Parts::make<engine::Label>(body, "Description", Vector2(), Vector2(BODY_WIDTH, 1.0f));
     description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    // Lines of Chinese and Japanese fill the font's whole height: a pixel between them keeps them apart.
+    for (engine::Label* label : {description, type_line})
+        label->add_theme_constant_override("line_spacing", 1);
 
-    origin_row =
-        Parts::make<engine::Control>(this, "OriginRow", Vector2(4.0f, 70.0f), Vector2(312.0f, 30.0f));
-    origin_heading = Parts::make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(138.0f, 12.0f));
-    origin_names =
-        Parts::make<engine::Label>(origin_row, "Names", Vector2(NAMES_X, NAMES_Y), Vector2(200.0f, 16.0f));
-    synergy_goto =
-        Parts::make<AudioButton>(origin_row, "SynergyGoto", Vector2(NAMES_X, NAMES_Y), Vector2(60.0f, 12.0f));
+    origin_row = Parts::make<engine::Control>(body, "OriginRow", Vector2(), Vector2(BODY_WIDTH, 1.0f));
+    origin_heading = Parts::make<LocalizedLabel>(origin_row, "Heading", Vector2(), Vector2(1.0f, 1.0f));
+    origin_names = Parts::make<engine::Label>(origin_row, "Names", Vector2(), Vector2(BODY_WIDTH, 1.0f));
+    synergy_goto = Parts::make<AudioButton>(origin_row, "SynergyGoto", Vector2(), Vector2(60.0f, 12.0f));
     synergy_goto->set_flat(true);
 
-    synergy_goto_2 =
-        Parts::make<AudioButton>(origin_row, "SynergyGoto2", Vector2(80.0f, NAMES_Y), Vector2(70.0f, 12.0f));
+    synergy_goto_2 = Parts::make<AudioButton>(origin_row, "SynergyGoto2", Vector2(), Vector2(70.0f, 12.0f));
     synergy_goto_2->set_flat(true);
 
-    synergy_toggle =
-        Parts::make<AudioButton>(origin_row, "SynergyToggle", Vector2(250.0f, 4.0f), Vector2(62.0f, 14.0f));
+    synergy_toggle = Parts::make<AudioButton>(origin_row, "SynergyToggle", Vector2(), Vector2(62.0f, 20.0f));
     synergy_toggle->set_toggle_mode(true);
     synergy_toggle->set_key("GLOSSARY_SYNERGY");
 
-    ability_panel = Parts::make<AbilityPanel>(this, "AbilityPanel", Vector2(4.0f, 101.0f),
+    ability_panel = Parts::make<AbilityPanel>(body, "AbilityPanel", Vector2(),
                                               Vector2(AbilityPanel::WIDTH, AbilityPanel::HEIGHT));
-    auto* res_caption =
-        Parts::make<LocalizedLabel>(this, "ResistCaption", Vector2(4.0f, 203.0f), Vector2(70.0f, 11.0f));
-    res_caption->set_key("GLOSSARY_RESISTANCES");
-    resistances_label =
-        Parts::make<engine::Label>(this, "Resistances", Vector2(78.0f, 203.0f), Vector2(238.0f, 11.0f));
-    auto* weak_caption =
-        Parts::make<LocalizedLabel>(this, "WeakCaption", Vector2(4.0f, 214.0f), Vector2(70.0f, 11.0f));
+    resist_caption = Parts::make<LocalizedLabel>(body, "ResistCaption", Vector2(), Vector2(1.0f, 1.0f));
+    resist_caption->set_key("GLOSSARY_RESISTANCES");
+    resistances_label = Parts::make<engine::Label>(body, "Resistances", Vector2(), Vector2(1.0f, 1.0f));
+    resistances_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    weak_caption = Parts::make<LocalizedLabel>(body, "WeakCaption", Vector2(), Vector2(1.0f, 1.0f));
     weak_caption->set_key("GLOSSARY_WEAKNESSES");
-    weaknesses_label =
-        Parts::make<engine::Label>(this, "Weaknesses", Vector2(78.0f, 214.0f), Vector2(238.0f, 11.0f));
+    weaknesses_label = Parts::make<engine::Label>(body, "Weaknesses", Vector2(), Vector2(1.0f, 1.0f));
+    weaknesses_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    // The page gives every label the room its text takes, so none shrinks its font.
+    for (LocalizedLabel* label : {title, speed_label, origin_heading, resist_caption, weak_caption})
+        label->fit_mode = LocalizedLabel::NONE;
+    for (LocalizedLabel* label : grade_captions)
+        label->fit_mode = LocalizedLabel::NONE;
+    origin_heading->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    title->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
 
     synergy_toggle->toggled.connect(this, [this](bool on) { toggle_synergy(on); });
     synergy_goto->pressed.connect(this, [this] { _on_synergy_goto_pressed(); });
     synergy_goto_2->pressed.connect(this, [this] { _on_synergy_goto_2_pressed(); });
+}
+
+namespace {
+
+float text_width(const engine::Label* label, const std::string& text) {
+    const Ref<engine::Font> font = label->get_font();
+    return font ? font->get_string_size(text, label->get_font_size()).x : 0.0f;
+}
+
+// Puts a label at a place with a width and the height its text takes there; returns its bottom.
+float place(engine::Label* label, float x, float y, float width) {
+    label->set_position(Vector2(x, y));
+    label->set_size(Vector2(width, label->get_size().y));
+    const Ref<engine::Font> font = label->get_font();
+    const float line = font ? font->get_height(label->get_font_size()) : 0.0f;
+    const float height = label->get_text().empty() ? line : std::max(line, label->get_layout().size.y);
+    label->set_size(Vector2(width, height));
+    return y + height;
+}
+
+} // namespace
+
+void GlossaryCharWindow::flow() {
+    const float w = BODY_WIDTH;
+    // Head: the picture, and beside it the title, the type line and the speed word.
+    const float text_x = picture->get_size().x + GAP;
+    float y = place(title, text_x, 0.0f, w - text_x) + 1.0f;
+    y = place(type_line, text_x, y, w - text_x) + 1.0f;
+    y = place(speed_label, text_x, y, w - text_x);
+    y = std::max(y, picture->get_size().y) + GAP;
+
+    // The six grades in one row, each its caption, a space and its letter, apart from the next.
+    float cell = 0.0f;
+    for (size_t i = 0; i < grade_labels.size(); ++i)
+        cell = std::max(cell, text_width(grade_captions[i], grade_captions[i]->get_text()) + GRADE_SPACE +
+                                  text_width(grade_labels[i], "W"));
+    const float pitch = std::max(cell + GRADE_GAP, (w + GRADE_GAP) / float(grade_labels.size()));
+    float grades_bottom = y;
+    for (size_t i = 0; i < grade_labels.size(); ++i) {
+        const float x = pitch * float(i);
+        const float caption_w = text_width(grade_captions[i], grade_captions[i]->get_text());
+        grades_bottom = std::max(grades_bottom, place(grade_captions[i], x, y, caption_w + 1.0f));
+        place(grade_labels[i], x + caption_w + GRADE_SPACE, y, cell - caption_w - GRADE_SPACE + 1.0f);
+    }
+    y = grades_bottom + GAP;
+
+    if (!description->get_text().empty()) y = place(description, 0.0f, y, w) + GAP;
+    description->set_visible(!description->get_text().empty());
+
+    if (origin_row->is_visible()) {
+        // The heading, with the synergy toggle at its right, then the names line below.
+        float heading_w = w;
+        float row_h = 0.0f;
+        if (synergy_toggle->is_visible()) {
+            const float toggle_w = text_width(origin_names, synergy_toggle->get_text()) + 10.0f;
+            synergy_toggle->set_size(Vector2(toggle_w, synergy_toggle->get_size().y));
+            synergy_toggle->set_position(Vector2(w - toggle_w, 0.0f));
+            heading_w = w - toggle_w - GAP;
+            row_h = synergy_toggle->get_size().y;
+        }
+        const float names_y = std::max(place(origin_heading, 0.0f, 0.0f, heading_w), row_h);
+        const float names_bottom = place(origin_names, 0.0f, names_y, w);
+        synergy_goto->set_position(Vector2(0.0f, names_y));
+        synergy_goto_2->set_position(Vector2(synergy_goto_2->get_position().x, names_y));
+        for (AudioButton* link : {synergy_goto, synergy_goto_2})
+            link->set_size(Vector2(link->get_size().x, names_bottom - names_y));
+        row_h = std::max(row_h, names_bottom);
+        origin_row->set_position(Vector2(0.0f, y));
+        origin_row->set_size(Vector2(w, row_h));
+        y += row_h + GAP;
+    }
+
+    ability_panel->flow();
+    ability_panel->set_position(Vector2(0.0f, y));
+    y += ability_panel->get_size().y + GAP;
+
+    // Resistances and weaknesses: the captions in one column, the lines beside them.
+    const float caption_w = std::max(text_width(resist_caption, resist_caption->get_text()),
+                                     text_width(weak_caption, weak_caption->get_text())) +
+                            1.0f;
+    const float value_x = caption_w + GRADE_SPACE * 2.0f;
+    place(resist_caption, 0.0f, y, caption_w);
+    y = place(resistances_label, value_x, y, w - value_x) + 1.0f;
+    place(weak_caption, 0.0f, y, caption_w);
+    y = place(weaknesses_label, value_x, y, w - value_x);
+
+    body->set_custom_minimum_size(Vector2(w, y));
+    body->set_size(Vector2(w, std::max(y, get_size().y)));
 }
 
 void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, bool is_mob, bool synergy) {
@@ -245,12 +346,11 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
             synergy_goto->set_custom_minimum_size(Vector2(width, 12.0f));
             synergy_goto->set_size(Vector2(width, 12.0f));
             synergy_goto_2->set_position(Vector2(
-                NAMES_X +
-                    font->get_string_size(origin_names->get_text().substr(0, origin_names->get_text().size() -
-                                                                                 engine::tr(second).size()),
-                                          origin_names->get_font_size())
-                        .x,
-                NAMES_Y));
+                font->get_string_size(origin_names->get_text().substr(0, origin_names->get_text().size() -
+                                                                             engine::tr(second).size()),
+                                      origin_names->get_font_size())
+                    .x,
+                0.0f));
         }
     }
 
@@ -277,6 +377,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     speed_label->set_key(speed_word(c.charge_speed));
     resistances_label->set_text(tag_line(c.resistances, locale));
     weaknesses_label->set_text(tag_line(c.weaknesses, locale));
+    flow();
+    scroller->set_v_scroll(0.0f);
     if (synergy) synergy_toggle->set_pressed(true);
 }
 
@@ -294,6 +396,7 @@ void GlossaryCharWindow::toggle_synergy(bool toggled_on) {
     description->set_text(desc.empty() ? std::string() : engine::tr(desc));
     ability_panel->use_synergy = toggled_on;
     ability_panel->set_text();
+    flow();
 }
 
 void GlossaryCharWindow::open(const Ref<CharClass>& target) {

@@ -13,6 +13,7 @@
 
 namespace engine {
 class Label;
+class ScrollContainer;
 } // namespace engine
 
 namespace game {
@@ -43,6 +44,11 @@ public:
     engine::Array scaling_array;
     std::vector<engine::Ref<GlossaryResource>> statuses;
 
+    // The page's width for its texts, beside its scroll bar.
+    static constexpr float BODY_WIDTH = 306.0f;
+
+    engine::ScrollContainer* scroller = nullptr;
+    engine::Control* body = nullptr;
     CharIcon* picture = nullptr;
     LocalizedLabel* title = nullptr;
     engine::Label* description = nullptr;
@@ -53,15 +59,21 @@ public:
     AudioButton* synergy_goto_2 = nullptr;
     AudioButton* synergy_toggle = nullptr;
     engine::Label* type_line = nullptr;
+    std::array<LocalizedLabel*, 6> grade_captions{};
     std::array<engine::Label*, 6> grade_labels{};
     LocalizedLabel* speed_label = nullptr;
+    LocalizedLabel* resist_caption = nullptr;
     engine::Label* resistances_label = nullptr;
+    LocalizedLabel* weak_caption = nullptr;
     engine::Label* weaknesses_label = nullptr;
     AbilityPanel* ability_panel = nullptr;
 
     void display_char(const engine::Ref<CharClass>& new_char_resource, bool is_mob = false,
                       bool synergy = false);
     void toggle_synergy(bool toggled_on);
+    // Lays the page out from top to bottom, each part as tall as its text, so that a long
+    // description or heading pushes down what follows; the page scrolls when it grows past its box.
+    void flow();
     void _on_synergy_goto_pressed();
     void _on_synergy_goto_2_pressed();
 
@@ -72,6 +84,11 @@ public:
     // when it has none); "・" in place of each comma in Japanese.
     static std::string tag_line(std::string_view tags, std::string_view locale);
     static std::string title_case(std::string_view snake);
+
+protected:
+    // Texts that change after a fill (a change of language, a label that resolves its key late)
+    // keep the page in flow.
+    void _process(double delta) override;
 
 private:
     void build();

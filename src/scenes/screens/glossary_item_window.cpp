@@ -45,21 +45,41 @@ Color GlossaryItemWindow::rarity_colour(int64_t rarity) {
 GlossaryItemWindow::GlossaryItemWindow(std::string name) : engine::Control(std::move(name)) {
     set_size(Vector2(320.0f, 226.0f));
     build();
+    set_process(true);
+}
+
+void GlossaryItemWindow::_process(double) {
+    if (is_visible_in_tree()) flow();
+}
+
+void GlossaryItemWindow::flow() {
+    // The tick boxes, or the spell's example picture, follow the description.
+    // The rarity (or the mana cost) stands under the title, however many lines that takes.
+    const float below_title = Parts::fit_title(head_);
+    rarity_label->set_position(Vector2(rarity_label->get_position().x, below_title));
+    mana_cost->set_position(Vector2(mana_cost->get_position().x, below_title));
+    const float top = below_title + rarity_label->get_size().y + Parts::Head::GAP;
+    float y = Parts::fit_description(head_, top);
+    for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box}) {
+        box->set_position(Vector2(box->get_position().x, y));
+        y += box->get_size().y + 2.0f;
+    }
+    sample_art->set_position(Vector2(sample_art->get_position().x, Parts::fit_description(head_, top)));
 }
 
 void GlossaryItemWindow::build() {
-    const Parts::Head head = Parts::add_head(this, 80.0f);
-    icon = head.icon;
-    title = head.title;
-    description = head.description;
-    rarity_label = Parts::make<LocalizedLabel>(this, "Rarity", Vector2(42.0f, 20.0f), Vector2(120.0f, 12.0f));
+    head_ = Parts::add_head(this, 80.0f);
+    icon = head_.icon;
+    title = head_.title;
+    description = head_.description;
+    rarity_label = Parts::make<LocalizedLabel>(this, "Rarity", Vector2(42.0f, 20.0f), Vector2(200.0f, 16.0f));
     stackable_box = Parts::tick_box(this, "Stackable", "GLOSSARY_STACKABLE", Vector2(4.0f, 130.0f));
     consumable_box = Parts::tick_box(this, "Consumable", "GLOSSARY_CONSUMABLE", Vector2(4.0f, 146.0f));
     spell_box = Parts::tick_box(this, "Spell", "GLOSSARY_SPELL", Vector2(4.0f, 162.0f));
     sample_art =
         Parts::make<engine::TextureRect>(this, "SampleArt", Vector2(200.0f, 126.0f), Vector2(96.0f, 72.0f));
     sample_art->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    mana_cost = Parts::make<engine::Label>(this, "ManaCost", Vector2(42.0f, 20.0f), Vector2(120.0f, 12.0f));
+    mana_cost = Parts::make<engine::Label>(this, "ManaCost", Vector2(42.0f, 20.0f), Vector2(200.0f, 16.0f));
 }
 
 void GlossaryItemWindow::display_item(const engine::Ref<ItemResource>& item) {
@@ -81,6 +101,7 @@ void GlossaryItemWindow::display_item(const engine::Ref<ItemResource>& item) {
     spell_box->set_pressed_no_signal(item->item_spell);
     sample_art->hide();
     mana_cost->hide();
+    flow();
 }
 
 void GlossaryItemWindow::display_magic_resource(const engine::Ref<MagicResource>& spell) {
@@ -96,6 +117,7 @@ void GlossaryItemWindow::display_magic_resource(const engine::Ref<MagicResource>
     rarity_label->hide();
     for (engine::CheckBox* box : {stackable_box, consumable_box, spell_box})
         box->hide();
+    flow();
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include "engine/ui/control.h"
 #include "resources/item_resource.h"
 #include "resources/magic_resource.h"
+#include "scenes/screens/glossary_page_parts.h"
 
 namespace engine {
 class CheckBox;
@@ -42,8 +43,15 @@ public:
     static const char* rarity_word(int64_t rarity);
     static engine::Color rarity_colour(int64_t rarity);
 
+    // Lays the page out from top to bottom: what follows the description stands below its last line.
+    void flow();
+
+protected:
+    void _process(double delta) override;
+
 private:
     void build();
+    GlossaryPageParts::Head head_;
 };
 
 } // namespace game

@@ -1,5 +1,7 @@
 #include "scenes/screens/glossary_page_parts.h"
 
+#include <algorithm>
+
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/render/texture_cache.h"
@@ -10,6 +12,10 @@
 namespace game {
 
 using engine::Vector2;
+
+namespace {
+constexpr float DESCRIPTION_TOP = 42.0f;
+} // namespace
 
 engine::Ref<engine::Texture> GlossaryPageParts::art(const std::string& path) {
     if (path.empty()) return {};
@@ -29,11 +35,30 @@ GlossaryPageParts::Head GlossaryPageParts::add_head(engine::Control* page, float
     Head head;
     head.icon = make<engine::TextureRect>(page, "Icon", Vector2(4.0f, 4.0f), Vector2(32.0f, 32.0f));
     head.icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    head.title = make<LocalizedLabel>(page, "Title", Vector2(42.0f, 4.0f), Vector2(270.0f, 14.0f));
-    head.description =
-        make<LocalizedLabel>(page, "Description", Vector2(4.0f, 42.0f), Vector2(312.0f, description_height));
+    head.title = make<LocalizedLabel>(page, "Title", Vector2(42.0f, 4.0f), Vector2(270.0f, 16.0f));
+    head.title->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    head.description = make<LocalizedLabel>(page, "Description", Vector2(4.0f, DESCRIPTION_TOP),
+                                            Vector2(312.0f, description_height));
     head.description->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    // The page makes room for its texts: they keep the font's own size.
+    head.title->fit_mode = LocalizedLabel::NONE;
+    head.description->fit_mode = LocalizedLabel::NONE;
     return head;
+}
+
+float GlossaryPageParts::fit_title(const Head& head) {
+    LocalizedLabel* t = head.title;
+    const float height = std::max(t->get_layout().size.y, 16.0f);
+    t->set_size(Vector2(t->get_size().x, height));
+    return t->get_position().y + height;
+}
+
+float GlossaryPageParts::fit_description(const Head& head, float top) {
+    LocalizedLabel* d = head.description;
+    d->set_position(Vector2(d->get_position().x, std::max(top, DESCRIPTION_TOP)));
+    const float height = d->get_text().empty() ? 0.0f : d->get_layout().size.y;
+    d->set_size(Vector2(d->get_size().x, height));
+    return d->get_position().y + height + Head::GAP;
 }
 
 } // namespace game

@@ -41,11 +41,18 @@ public:
     // The head of a page: the icon at the top left, the title beside it and the word-wrapped
     // description below them, description_height high.
     struct Head {
+        static constexpr float GAP = 4.0f;
         engine::TextureRect* icon = nullptr;
         LocalizedLabel* title = nullptr;
         LocalizedLabel* description = nullptr;
     };
     static Head add_head(engine::Control* page, float description_height);
+
+    // Gives the title the lines its text takes and returns the y below it.
+    static float fit_title(const Head& head);
+    // Puts the description at top (never above its first place, below the icon), gives it the height
+    // its text takes at the font's own size and returns the y below it, where the page's next part goes.
+    static float fit_description(const Head& head, float top);
 };
 
 } // namespace game

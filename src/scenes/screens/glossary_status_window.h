@@ -6,6 +6,7 @@
 #include "engine/ui/control.h"
 #include "resources/achievement.h"
 #include "resources/glossary_resource.h"
+#include "scenes/screens/glossary_page_parts.h"
 
 namespace engine {
 class CheckBox;
@@ -40,8 +41,15 @@ public:
     void display_mechanic(const engine::Ref<GlossaryResource>& mechanic) { display_status(mechanic); }
     void display_ach(const engine::Ref<Achievement>& ach);
 
+    // Lays the page out from top to bottom: what follows the description stands below its last line.
+    void flow();
+
+protected:
+    void _process(double delta) override;
+
 private:
     void build();
+    GlossaryPageParts::Head head_;
     GameManager* game_manager_ = nullptr;
 };
 

@@ -100,10 +100,11 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
 
     // Tab 0: the results, the party (or the board) and the unlocks.
     auto* results_tab = tabs->add_child(std::make_unique<engine::HBoxContainer>("Results"));
-    results_tab->add_theme_constant_override("separation", 6);
+    results_tab->add_theme_constant_override("separation", 8);
     auto* results = results_tab->add_child(std::make_unique<engine::GridContainer>("ResultsPanel"));
     results->set_columns(2);
     s->result_label = caption(results, "ResultLabel", "Map Failed", 80);
+    s->result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     s->map_label = caption(results, "MapLabel", "", 60);
     s->kills_label = result_row(results, "Kills", "Total Kills:");
     s->damage_label = result_row(results, "Damage", "Total Damage:");
@@ -115,7 +116,9 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     s->coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
     s->gems_label = result_row(results, "Gems", "Skill Gems:");
     caption(results, "MVPCaption", "MVP:");
-    s->mvp_label = caption(results, "MVPName", "", 60);
+    s->mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
+    // A long hero name wraps in its column rather than widening the window past the canvas.
+    s->mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* mvp_frame = results->add_child(std::make_unique<engine::Control>("MVPFrame"));
     mvp_frame->set_custom_minimum_size(Vector2(16, 16));
     s->mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
@@ -175,7 +178,8 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     s->adv_coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
     s->adv_gems_label = result_row(adv, "AdvGems", "Skill Gems:");
     caption(adv, "AdvMVPCaption", "MVP:");
-    s->adv_mvp_label = caption(adv, "AdvMVPName", "", 60);
+    s->adv_mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
+    s->adv_mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* adv_frame = adv->add_child(std::make_unique<engine::Control>("AdvMVPFrame"));
     adv_frame->set_custom_minimum_size(Vector2(16, 16));
     s->adv_mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));

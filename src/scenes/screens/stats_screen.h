@@ -57,6 +57,7 @@ public:
     static constexpr double HERO_TICK = 0.12;
     static constexpr int64_t ANIMATED_ICONS = 80;
     static constexpr const char* SETTING = "minimize_stat_lines";
+    static constexpr float MVP_NAME_WIDTH = 100.0f;
 
     explicit StatsScreen(std::string name = "StatsScreen");
     static std::unique_ptr<StatsScreen> create();

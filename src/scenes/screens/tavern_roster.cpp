@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/check_box.h"
@@ -44,10 +45,9 @@ std::string text_of(const Dictionary& d, const char* key) {
     return d.get(StringName(key), std::string()).as_string();
 }
 
-engine::CheckBox* toggle(engine::Node* parent, const char* name, const char* caption) {
+engine::CheckBox* toggle(engine::Node* parent, const char* name) {
     auto* t = parent->add_child(std::make_unique<engine::CheckBox>(name));
     t->set_toggle_mode(true);
-    t->set_text(LocalizedLabel::translate_key(caption));
     t->add_theme_font_size_override("font_size", 8);
     return t;
 }
@@ -71,22 +71,22 @@ std::unique_ptr<TavernRoster> TavernRoster::create() {
     auto* top = panel->add_child(std::make_unique<engine::HBoxContainer>("TopRow"));
     top->set_position(Vector2(4, 3));
     top->add_theme_constant_override("separation", 6);
-    r->battle_toggle = toggle(top, "BattleToggle", "This Battle");
-    r->adventure_toggle = toggle(top, "AdventureToggle", "Adventure");
+    r->battle_toggle = toggle(top, "BattleToggle");
+    r->adventure_toggle = toggle(top, "AdventureToggle");
     r->battle_toggle->set_pressed_no_signal(true);
     r->adventure_toggle->set_disabled(true);
     r->class_filter = top->add_child(std::make_unique<engine::OptionButton>("ClassFilter"));
     r->class_filter->add_theme_font_size_override("font_size", 8);
     r->class_filter->set_custom_minimum_size(Vector2(130, 14));
-    r->alive_switch = toggle(top, "AliveSwitch", "Alive Only");
+    r->alive_switch = toggle(top, "AliveSwitch");
     r->tabs = panel->add_child(std::make_unique<engine::TabContainer>("RosterTabs"));
     r->tabs->set_position(Vector2(4, 20));
     r->tabs->set_size(Vector2(SIZE.x - 8, SIZE.y - 24));
     r->battle_list = r->lists.add_list(r->tabs, "BattleRoster", 0);
     r->adventure_list = r->lists.add_list(r->tabs, "AdventureRoster", 1);
-    r->tabs->set_tab_title(0, LocalizedLabel::translate_key("This Battle"));
-    r->tabs->set_tab_title(1, LocalizedLabel::translate_key("Adventure"));
     TavernRoster* self = r.get();
+    r->show_captions();
+    engine::TranslationServer::singleton().locale_changed.connect(self, [self] { self->show_captions(); });
     r->battle_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(false, on); });
     r->adventure_toggle->toggled.connect(self, [self](bool on) { self->_on_tab_toggled(true, on); });
     r->class_filter->item_selected.connect(self, [self](int) { self->_apply_filters(); });
@@ -108,6 +108,16 @@ void TavernRoster::_enter_tree() {
     entered_ = true;
     origin = get_position();
     hide();
+}
+
+void TavernRoster::show_captions() {
+    battle_toggle->set_text(LocalizedLabel::translate_key(THIS_BATTLE));
+    adventure_toggle->set_text(LocalizedLabel::translate_key(ADVENTURE));
+    alive_switch->set_text(LocalizedLabel::translate_key(ALIVE_ONLY));
+    tabs->set_tab_title(0, LocalizedLabel::translate_key(THIS_BATTLE));
+    tabs->set_tab_title(1, LocalizedLabel::translate_key(ADVENTURE));
+    if (class_filter->get_item_count() > 0)
+        class_filter->set_item_text(0, LocalizedLabel::translate_key(CLASS_FILTER));
 }
 
 bool TavernRoster::in_adventure() const {
@@ -143,6 +153,7 @@ void TavernRoster::slide_in(bool instant) {
     toggling_ = false;
     in_ = true;
     show();
+    show_captions();
     fill_roster();
     if (slide_) slide_->kill();
     if (instant) {

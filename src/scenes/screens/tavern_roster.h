@@ -38,6 +38,9 @@ public:
     const char* get_class_name() const override { return "TavernRoster"; }
     static constexpr const char* PATH = "scenes/screens/tavern_roster";
     static constexpr const char* CLASS_FILTER = "Class Filter";
+    static constexpr const char* THIS_BATTLE = "This Battle";
+    static constexpr const char* ADVENTURE = "Adventure";
+    static constexpr const char* ALIVE_ONLY = "Alive Only";
     static constexpr const char* ASCENDED_HEROES = "Ascended Heroes";
     static constexpr double SLIDE_IN_SECONDS = 0.5;
     static constexpr double SLIDE_OUT_SECONDS = 0.25;
@@ -75,6 +78,9 @@ public:
     // In view, or on its way in.
     bool is_in() const override { return in_; }
     void fill_roster();
+    // The captions of the toggles, the tabs and the class filter's first entry, in the current
+    // language (again at every change of language).
+    void show_captions();
     void add_stats_to_container(const engine::Array& stats_array, engine::VBoxContainer* target_container,
                                 int64_t tab_index, bool swapped);
     engine::Dictionary add_temp_hero(const engine::Dictionary& hero_dict);

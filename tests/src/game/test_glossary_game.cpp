@@ -119,6 +119,13 @@ TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
     auto* marked = dynamic_cast<StatusGlossaryButton*>(
         panel->status_holders[AbilityPanel::ABILITY]->get_node_or_null("Status_GLOSSARY_STATUS_MARKED"));
     ASSERT_NE(marked, nullptr);
+    // The status buttons stand below the panel's text: the player scrolls the page down to them.
+    while (!g->char_page->scroller->get_global_rect().encloses(marked->get_global_rect())) {
+        const float before = g->char_page->scroller->get_v_scroll();
+        harness->wheel(centre(g->char_page->scroller), 1);
+        harness->advance_frames(2);
+        ASSERT_GT(g->char_page->scroller->get_v_scroll(), before) << "the page scrolls to its status buttons";
+    }
     click(marked);
     EXPECT_EQ(page_title(g), "GLOSSARY_STATUS_MARKED");
     EXPECT_FALSE(g->back_button->is_disabled());

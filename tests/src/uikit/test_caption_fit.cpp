@@ -170,7 +170,9 @@ TEST_F(CaptionFitTest, ALabelFitsItsTextToItsBox) {
             EXPECT_TRUE(inside(label->measure_text(c.text, size), box)) << "size " << size;
             EXPECT_FALSE(inside(label->measure_text(c.text, size + 1), box)) << "size " << size + 1;
         }
-        if (c.wraps && !c.shrinks) EXPECT_GT(label->get_line_count(), 1) << "it wrapped rather than shrank";
+        if (c.wraps && !c.shrinks) {
+            EXPECT_GT(label->get_line_count(), 1) << "it wrapped rather than shrank";
+        }
         engine::TranslationServer::singleton().set_locale("en");
         settle();
         EXPECT_EQ(label->get_shown_font_size(), BASE) << "English at its own size again";
