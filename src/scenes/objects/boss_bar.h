@@ -27,6 +27,12 @@ public:
     static constexpr float HEIGHT = 18.0f;
     static constexpr float SMALL_SCALE = 0.7f;
     static constexpr float HOVER_OPACITY = 0.2f;
+    // The text line over the bar: the name from the left, the numbers ("12.2k / 25.0k") on the right.
+    static constexpr float NAME_LEFT = 14.0f;
+    static constexpr float HP_WIDTH = 64.0f;
+    static constexpr float TEXT_GAP = 4.0f;
+    static constexpr float TEXT_HEIGHT = 10.0f;
+    static constexpr int TEXT_SIZE = 8;
     static constexpr const char* FRAME_TEXTURE = "res://assets/sprites/ui/hud/boss_bar_frame.png";
 
     explicit BossBar(std::string name = "BossBar");
