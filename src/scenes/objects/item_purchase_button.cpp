@@ -58,24 +58,28 @@ void ItemPurchaseButton::build() {
     add_body();
 
     preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 6), Vector2(WIDTH, 94));
-    name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 24));
+    name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 21));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* picture = preview_box->add_child(std::make_unique<engine::TextureRect>("ItemPicture"));
-    picture->set_position(Vector2(WIDTH / 2.0f - 16.0f, 30));
+    picture->set_position(Vector2(WIDTH / 2.0f - 16.0f, PICTURE_TOP));
     picture->set_size(Vector2(32, 32));
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     item_picture = picture;
-    consumable_label =
-        OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, 66), Vector2(WIDTH - 8, 10));
+    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, FACE_TEXT_TOP),
+                                             Vector2(WIDTH - 8, 10));
+    preview_description_label =
+        OfferCardParts::label(preview_box, "PreviewDescriptionLabel", Vector2(4, FACE_TEXT_TOP),
+                              Vector2(WIDTH - 8, FACE_TEXT_HEIGHT));
+    preview_description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     consumable_label->set_key("CONSUMABLE");
     consumable_label->hide();
     coupon_label =
-        OfferCardParts::label(preview_box, "CouponLabel", Vector2(WIDTH - 22, 30), Vector2(18, 10));
+        OfferCardParts::label(preview_box, "CouponLabel", Vector2(WIDTH - 22, PICTURE_TOP), Vector2(18, 10));
     coupon_label->hide();
     auto* twice = preview_box->add_child(
         std::make_unique<engine::ColorRect>("GetTwice", Color(1.0f, 0.9f, 0.3f, 0.35f)));
-    twice->set_position(Vector2(WIDTH / 2.0f - 20.0f, 26));
+    twice->set_position(Vector2(WIDTH / 2.0f - 20.0f, PICTURE_TOP - 4.0f));
     twice->set_size(Vector2(40, 40));
     twice->set_mouse_filter(MOUSE_FILTER_IGNORE);
     twice->hide();
@@ -102,7 +106,7 @@ void ItemPurchaseButton::build() {
     actual_purchase_button->pressed.connect(this, [this] { purchase(); });
     // The board is pale: its writing is in dark ink.
     for (LocalizedLabel* l : {name_label, consumable_label, coupon_label, item_stats_name_label,
-                              item_description_label, price_label})
+                              item_description_label, preview_description_label, price_label})
         l->add_theme_color_override("font_color", BOARD_INK);
 }
 
@@ -232,8 +236,24 @@ void ItemPurchaseButton::refresh_offer() {
     item_description_label->amt2 = item.item_impact_secondary;
     item_description_label->amt3 = item.item_impact_tertiary;
     item_description_label->set_key(item.item_description);
+    for (LocalizedLabel* face : {preview_description_label}) {
+        face->amt = item.item_impact;
+        face->amt1 = item.item_impact;
+        face->amt2 = item.item_impact_secondary;
+        face->amt3 = item.item_impact_tertiary;
+        face->set_key(item.item_description);
+    }
     item_picture->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture)));
     consumable_label->set_visible(item.consumable);
+    // A consumable's note takes the face's first line; the effect goes under it.
+    const float face_top = item.consumable ? FACE_TEXT_TOP + 10.0f : FACE_TEXT_TOP;
+    preview_description_label->set_position(Vector2(4, face_top));
+    preview_description_label->set_size(Vector2(WIDTH - 8, FACE_TEXT_TOP + FACE_TEXT_HEIGHT - face_top));
+    // Hovering the card tells the item whole: its name, a rule and its effect.
+    const std::string tip =
+        item_stats_name_label->get_text() + "\n-----\n" + item_description_label->get_text();
+    purchase_button->set_tooltip_text(tip);
+    item_picture->set_tooltip_text(tip);
     work_out_price();
     if (!free_item) update_coupon();
 }

@@ -23,6 +23,10 @@ class ItemPurchaseButton : public OfferCard {
 public:
     const char* get_class_name() const override { return "ItemPurchaseButton"; }
     static constexpr double PRICE_SOFTNESS = 6.0;
+    // The face of the card: the name, the 32-pixel picture, then the effect text to the box's foot.
+    static constexpr float PICTURE_TOP = 24.0f;
+    static constexpr float FACE_TEXT_TOP = 57.0f;
+    static constexpr float FACE_TEXT_HEIGHT = 35.0f;
     static constexpr double PRICE_PER_ITEM = 0.14;
     static constexpr double PRICE_PER_LEVEL = 0.12;
     static constexpr double STATS_SECONDS = 4.0;
@@ -65,6 +69,8 @@ public:
     // Shown nodes (tests read them).
     LocalizedLabel* item_stats_name_label = nullptr;
     LocalizedLabel* item_description_label = nullptr;
+    // The effect in short on the face of the card, under the picture (the stats view shows it whole).
+    LocalizedLabel* preview_description_label = nullptr;
     LocalizedLabel* consumable_label = nullptr;
     LocalizedLabel* coupon_label = nullptr;
     engine::Control* block_box = nullptr;
