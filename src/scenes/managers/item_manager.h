@@ -40,7 +40,7 @@ public:
     static constexpr float SPELL_BAR_DROP = 6.0f;
     static constexpr int BAR_COLUMNS = 12;
     static constexpr float BAR_LEFT = 4.0f;
-    static constexpr float BAR_TOP = 58.0f;
+    static constexpr float BAR_TOP = 66.0f;
 
     explicit ItemManager(std::string name = "ItemManager");
     ~ItemManager() override;

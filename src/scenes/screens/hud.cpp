@@ -227,22 +227,21 @@ void HUD::build_layout() {
     make_picture(battle_ui_, "HeroIcon", "res://assets/sprites/ui/hud/heroes.png", engine::Vector2(76, 1),
                  engine::Vector2(12, 12));
     hero_count_label_ = make_label(battle_ui_, "HeroCount", engine::Vector2(90, 2), engine::Vector2(50, 10));
-    // The pixel font draws a little below its line's top: the captions start above their buttons so
-    // the letters end inside them, clear of the restock bar underneath.
-    const engine::Vector2 CAPTION_AT(0, -2);
+    // The captions fill their buttons, clear of the restock bar underneath.
+    const engine::Vector2 CAPTION_AT(0, 0);
     hire_button_ = menu_bar_->create_child<engine::Button>("HireButton");
     // Wide enough for eight letters of the pixel font ("Anheuern", "Recruter").
     hire_button_->set_position(engine::Vector2(150, 1));
     hire_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, 12));
     hire_button_->pressed.connect(this, [this] { _on_hire_button_pressed(); });
     hire_label_ =
-        make_key_label(hire_button_, "HireLabel", "Hire", CAPTION_AT, engine::Vector2(TOP_BUTTON_WIDTH, 10));
+        make_key_label(hire_button_, "HireLabel", "Hire", CAPTION_AT, engine::Vector2(TOP_BUTTON_WIDTH, 12));
     roster_button_ = menu_bar_->create_child<engine::Button>("RosterButton");
     roster_button_->set_position(engine::Vector2(150 + TOP_BUTTON_WIDTH + 4, 1));
     roster_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, 12));
     roster_button_->pressed.connect(this, [this] { _on_roster_button_pressed(); });
     roster_label_ = make_key_label(roster_button_, "RosterLabel", "Roster", CAPTION_AT,
-                                   engine::Vector2(TOP_BUTTON_WIDTH, 10));
+                                   engine::Vector2(TOP_BUTTON_WIDTH, 12));
     refresh_progress_ = menu_bar_->create_child<engine::ProgressBar>("RefreshProgress");
     refresh_progress_->set_min(0.0);
     refresh_progress_->set_max(static_cast<double>(RESTOCK_SECONDS));
