@@ -46,8 +46,10 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     label->game_manager = game_manager;
     ++active_labels;
     label->show_text(target_text, mode, text_location, speed_scale);
-    find_place(*label, text_location, family);
+    const bool placed = find_place(*label, text_location, family);
     lines_.push_back(Line{label, text_location, family, next_order_++});
+    // A number or word with no free place anywhere around its unit is left out rather than piled on.
+    if (!placed) label->finish_now();
 }
 
 TextManager::Family TextManager::family_of(int64_t mode) {
@@ -84,13 +86,20 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
     return true;
 }
 
-bool TextManager::covers_any(const engine::Rect2& rect) const {
+namespace {
+// All a line passes over: from its start up to the top of its rise.
+engine::Rect2 path_of(const FloatingText& label) {
+    return label.start_rect().merge(label.risen_rect());
+}
+} // namespace
+
+bool TextManager::covers_any(const engine::Rect2& path) const {
     for (const Line& line : lines_)
-        if (line.label->start_rect().intersects(rect)) return true;
+        if (path_of(*line.label).intersects(path)) return true;
     return false;
 }
 
-void TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
+bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
     const engine::Rect2 box = label.start_rect();
     const float h = box.size.y, half_w = box.size.x / 2.0f + LANE_GAP;
     // Names rise from the head, then one and two lines higher, then below; the rest start a line under
@@ -104,9 +113,10 @@ void TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family f
     const auto& places = family == Family::NAME ? name_places : other_places;
     for (const engine::Vector2& offset : places) {
         label.move_start(spot + offset);
-        if (!covers_any(label.start_rect())) return;
+        if (!covers_any(path_of(label))) return true;
     }
     label.move_start(spot + places[0]);
+    return family == Family::NAME;
 }
 
 void TextManager::text_finished(FloatingText* label) {

@@ -24,9 +24,9 @@ class GameManager;
 // NAMES_PER_UNIT names (abilities and ultimates; a new one takes the old one's place) and
 // NUMBERS_PER_UNIT other lines (numbers and words such as "DODGED"; past the budget the oldest gives
 // way). A word among the numbers repeated while it still shows counts up on its line ("DODGED x3"). A new
-// line takes the first of its family's places around the spot (names upward, the rest below) where it covers
-// no line showing, of any unit; where every place is covered it takes the first. FloatingText then holds each
-// line on the canvas.
+// line takes the first of its family's places around the spot (names upward, the rest below) where its
+// whole rise crosses no line showing, of any unit; where every place is covered a name takes the first
+// and a number or word is left out. FloatingText then holds each line on the canvas.
 class TextManager : public engine::Node2D, public FloatingTextInterface {
 public:
     static constexpr int64_t DAMAGE_LABEL_CAP = 50;
@@ -68,9 +68,11 @@ private:
     // Makes room for a new line of the family at the spot (the oldest over the budget ends at once);
     // false when a showing word was counted up instead.
     bool make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode);
-    // Moves a new line to the first free place of its family around the spot.
-    void find_place(FloatingText& label, engine::Vector2 spot, Family family) const;
-    bool covers_any(const engine::Rect2& rect) const;
+    // Moves a new line to the first place of its family around the spot whose path (start to risen
+    // top) crosses no other line's; false when there is none for a number or word (a name then takes
+    // its first place).
+    bool find_place(FloatingText& label, engine::Vector2 spot, Family family) const;
+    bool covers_any(const engine::Rect2& path) const;
     std::vector<Line> lines_;
     uint64_t next_order_ = 0;
     // The label idle longest is the next one used.

@@ -73,7 +73,8 @@ TutorialManager::TutorialManager(std::string name) : engine::Node2D(std::move(na
     add_to_group(StringName(GROUP));
     for (int64_t i = 1; i <= STEPS; ++i)
         text_lines.push_back("TUTORIAL" + std::to_string(i));
-    window_positions = {Vector2(270, 30), Vector2(270, 150), Vector2(140, 30)};
+    // The boss bars stack under the top band from x 140 to 340: the boxes stand below their stack.
+    window_positions = {Vector2(270, 104), Vector2(270, 150), Vector2(140, 150)};
     set_z_index(95);
     build();
     hide();
@@ -207,7 +208,7 @@ Vector2 TutorialManager::position_of(const engine::WeakRef<engine::Node2D>& subj
 }
 
 Vector2 TutorialManager::random_window_position() const {
-    if (window_positions.empty()) return Vector2(270, 30);
+    if (window_positions.empty()) return Vector2(270, 104);
     const auto last = static_cast<int64_t>(window_positions.size()) - 1;
     return window_positions[static_cast<size_t>(engine::global_rng().randi_range(0, last))];
 }

@@ -66,12 +66,13 @@ void ItemPurchaseButton::build() {
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     item_picture = picture;
-    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, FACE_TEXT_TOP),
-                                             Vector2(WIDTH - 8, 10));
+    consumable_label =
+        OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, 13), Vector2(WIDTH - 8, 10));
     preview_description_label =
         OfferCardParts::label(preview_box, "PreviewDescriptionLabel", Vector2(4, FACE_TEXT_TOP),
                               Vector2(WIDTH - 8, FACE_TEXT_HEIGHT));
     preview_description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    preview_description_label->add_theme_font_size_override("font_size", FACE_TEXT_SIZE);
     consumable_label->set_key("CONSUMABLE");
     consumable_label->hide();
     coupon_label =
@@ -245,10 +246,10 @@ void ItemPurchaseButton::refresh_offer() {
     }
     item_picture->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture)));
     consumable_label->set_visible(item.consumable);
-    // A consumable's note takes the face's first line; the effect goes under it.
-    const float face_top = item.consumable ? FACE_TEXT_TOP + 10.0f : FACE_TEXT_TOP;
-    preview_description_label->set_position(Vector2(4, face_top));
-    preview_description_label->set_size(Vector2(WIDTH - 8, FACE_TEXT_TOP + FACE_TEXT_HEIGHT - face_top));
+    // A consumable's note takes the name's second line, so the effect keeps the face's foot.
+    name_label->set_size(Vector2(WIDTH - 8, item.consumable ? 11.0f : 21.0f));
+    name_label->set_custom_minimum_size(name_label->get_size());
+    consumable_label->set_position(Vector2(4, 13));
     // Hovering the card tells the item whole: its name, a rule and its effect.
     const std::string tip =
         item_stats_name_label->get_text() + "\n-----\n" + item_description_label->get_text();

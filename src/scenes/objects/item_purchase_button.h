@@ -24,9 +24,10 @@ public:
     const char* get_class_name() const override { return "ItemPurchaseButton"; }
     static constexpr double PRICE_SOFTNESS = 6.0;
     // The face of the card: the name, the 32-pixel picture, then the effect text to the box's foot.
-    static constexpr float PICTURE_TOP = 24.0f;
-    static constexpr float FACE_TEXT_TOP = 57.0f;
-    static constexpr float FACE_TEXT_HEIGHT = 35.0f;
+    static constexpr float PICTURE_TOP = 23.0f;
+    static constexpr float FACE_TEXT_TOP = 56.0f;
+    static constexpr float FACE_TEXT_HEIGHT = 38.0f;
+    static constexpr int FACE_TEXT_SIZE = 8;
     static constexpr double PRICE_PER_ITEM = 0.14;
     static constexpr double PRICE_PER_LEVEL = 0.12;
     static constexpr double STATS_SECONDS = 4.0;

@@ -194,7 +194,7 @@ void BattleScene::build_spawn_points() {
         for (int64_t k = 0; k < h.count; ++k) {
             auto* p = holder->create_child<SpawnNode>(std::to_string(k));
             if (h.columns == 0) {
-                // Hero and summon points; a summon's point is its hero's, a little ahead and below.
+                // Hero and summon points; a summon stands a step ahead of its hero, between the lines.
                 const bool summon = i >= 6;
                 const int64_t row = (i == 0 || i == 6) ? 0 : 1;
                 p->set_position(hero_spot(row, k) + (summon ? SUMMON_STEP : engine::Vector2()));

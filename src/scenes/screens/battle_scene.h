@@ -51,7 +51,7 @@ public:
     static constexpr float FRONT_ROW_X = 128.0f;
     static constexpr float HERO_LINE_STEP = 10.0f;
     static constexpr float HERO_STAGGER = 11.0f;
-    static inline const engine::Vector2 SUMMON_STEP{6.0f, 6.0f};
+    static inline const engine::Vector2 SUMMON_STEP{12.0f, 0.0f};
     // Where the hero point `index` of a row (0 back, 1 front) stands.
     static engine::Vector2 hero_spot(int64_t row, int64_t index);
     static constexpr int64_t ZONE_MARKERS = 12;

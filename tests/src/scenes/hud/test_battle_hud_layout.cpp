@@ -1,5 +1,6 @@
 // The battle screen as the player reads it, in every language: the HUD over a running battle with
-// three boss bars, the same with the tavern open, and each lesson's box at each of its places. The
+// three boss bars, the same with the tavern open, and each lesson's box at each of its places beside
+// those boss bars. The
 // layout checker finds no text out of its box, off the canvas, covered or over another text.
 #include <gtest/gtest.h>
 
@@ -49,20 +50,24 @@ protected:
         const auto findings = LayoutChecker().check(harness->tree(), screen);
         EXPECT_TRUE(findings.empty()) << LayoutChecker::describe(findings);
     }
+    // Three boss bars, as a crowded boss wave shows them.
+    void three_bosses() {
+        const char* bosses[] = {"Old Tusk", "Wild Boar", "Wild Boar"};
+        for (const char* boss : bosses) {
+            BossBarInterface* bar = hud->get_new_bossbar();
+            ASSERT_NE(bar, nullptr);
+            bar->set_name(boss, " LVL 68");
+            bar->tween_two_numbers(0.0, 0.0, 29512.0, 32240.0, 0.1);
+            hud->boss_arrived(bar);
+        }
+        harness->advance_seconds(1.0);
+    }
     BattleScene* battle = nullptr;
     HUD* hud = nullptr;
 };
 
 TEST_F(BattleHudLayout, HudBossBarsAndTavernReadInEveryLanguage) {
-    const char* bosses[] = {"Old Tusk", "Wild Boar", "Wild Boar"};
-    for (const char* boss : bosses) {
-        BossBarInterface* bar = hud->get_new_bossbar();
-        ASSERT_NE(bar, nullptr);
-        bar->set_name(boss, " LVL 68");
-        bar->tween_two_numbers(0.0, 0.0, 29512.0, 32240.0, 0.1);
-        hud->boss_arrived(bar);
-    }
-    harness->advance_seconds(1.0);
+    three_bosses();
     for (std::string_view locale : GameManager::added_languages) {
         engine::TranslationServer::singleton().set_locale(std::string(locale));
         expect_readable("battle HUD with boss bars, " + std::string(locale));
@@ -80,6 +85,7 @@ TEST_F(BattleHudLayout, EveryLessonBoxReadsAtEveryPlaceInEveryLanguage) {
     ASSERT_NE(stage, nullptr);
     TutorialManager* lessons = stage->tutorial_manager();
     ASSERT_NE(lessons, nullptr);
+    three_bosses();
     lessons->show();
     lessons->set_modulate(engine::Color(1, 1, 1, 1));
     for (std::string_view locale : GameManager::added_languages) {

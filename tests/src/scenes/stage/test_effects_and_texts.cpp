@@ -163,9 +163,10 @@ FloatingText* last_label(TextManager* texts) {
     return found;
 }
 
-// A spot of its own for the i-th unit (a unit's texts share a budget; the caps count over all units).
+// A spot of its own for the i-th unit, far enough from the others that no text of one crosses
+// another's (a unit's texts share a budget; the caps count over all units).
 Vector2 unit_spot(int i) {
-    return Vector2(6.0f + 4.0f * static_cast<float>(i % 110), 40.0f + 6.0f * static_cast<float>(i / 110));
+    return Vector2(12.0f + 20.0f * static_cast<float>(i % 23), 40.0f + 34.0f * static_cast<float>(i / 23));
 }
 
 TEST_F(EffectsTest, LabelCapsByKind) {
@@ -183,12 +184,13 @@ TEST_F(EffectsTest, LabelCapsByKind) {
         texts->spawn_text("7", TextManager::COIN_KIND, unit_spot(unit++));
     texts->spawn_text("7", TextManager::COIN_KIND, unit_spot(unit++));
     EXPECT_EQ(texts->active_labels, 100) << "coin texts stop at 100";
-    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, unit_spot(unit++));
+    // The wider lines on a free strip under the crowd.
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(120, 225));
     EXPECT_EQ(texts->active_labels, 101) << "Level Up! shows at 100";
-    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, unit_spot(unit++));
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(240, 225));
     EXPECT_EQ(texts->active_labels, 101) << "but not above 100";
-    texts->spawn_text("50", FloatingText::COIN, unit_spot(unit++));
-    texts->spawn_text("Doom", FloatingText::ULTIMATE, unit_spot(unit++));
+    texts->spawn_text("50", FloatingText::COIN, Vector2(40, 225));
+    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(400, 225));
     EXPECT_EQ(texts->active_labels, 103) << "kinds 4 and 5 always show";
 }
 
