@@ -58,16 +58,18 @@ void ItemPurchaseButton::build() {
     add_body();
 
     preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 6), Vector2(WIDTH, 94));
-    name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 21));
+    // The picture in the top corner with the name beside it; the effect fills the face under them.
+    name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(NAME_LEFT, 2),
+                                       Vector2(WIDTH - NAME_LEFT - 4, FACE_TEXT_TOP - 4));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* picture = preview_box->add_child(std::make_unique<engine::TextureRect>("ItemPicture"));
-    picture->set_position(Vector2(WIDTH / 2.0f - 16.0f, PICTURE_TOP));
+    picture->set_position(Vector2(4, PICTURE_TOP));
     picture->set_size(Vector2(32, 32));
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     item_picture = picture;
-    consumable_label =
-        OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, 13), Vector2(WIDTH - 8, 10));
+    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, FACE_TEXT_TOP),
+                                             Vector2(WIDTH - 8, 10));
     preview_description_label =
         OfferCardParts::label(preview_box, "PreviewDescriptionLabel", Vector2(4, FACE_TEXT_TOP),
                               Vector2(WIDTH - 8, FACE_TEXT_HEIGHT));
@@ -76,11 +78,11 @@ void ItemPurchaseButton::build() {
     consumable_label->set_key("CONSUMABLE");
     consumable_label->hide();
     coupon_label =
-        OfferCardParts::label(preview_box, "CouponLabel", Vector2(WIDTH - 22, PICTURE_TOP), Vector2(18, 10));
+        OfferCardParts::label(preview_box, "CouponLabel", Vector2(4, PICTURE_TOP + 32), Vector2(18, 10));
     coupon_label->hide();
     auto* twice = preview_box->add_child(
         std::make_unique<engine::ColorRect>("GetTwice", Color(1.0f, 0.9f, 0.3f, 0.35f)));
-    twice->set_position(Vector2(WIDTH / 2.0f - 20.0f, PICTURE_TOP - 4.0f));
+    twice->set_position(Vector2(0, PICTURE_TOP - 4.0f));
     twice->set_size(Vector2(40, 40));
     twice->set_mouse_filter(MOUSE_FILTER_IGNORE);
     twice->hide();
@@ -246,10 +248,11 @@ void ItemPurchaseButton::refresh_offer() {
     }
     item_picture->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture)));
     consumable_label->set_visible(item.consumable);
-    // A consumable's note takes the name's second line, so the effect keeps the face's foot.
-    name_label->set_size(Vector2(WIDTH - 8, item.consumable ? 11.0f : 21.0f));
-    name_label->set_custom_minimum_size(name_label->get_size());
-    consumable_label->set_position(Vector2(4, 13));
+    // A consumable's note opens the face; the effect follows it.
+    const float face_top = item.consumable ? FACE_TEXT_TOP + 10.0f : FACE_TEXT_TOP;
+    preview_description_label->set_position(Vector2(4, face_top));
+    preview_description_label->set_size(Vector2(WIDTH - 8, FACE_TEXT_TOP + FACE_TEXT_HEIGHT - face_top));
+    preview_description_label->set_custom_minimum_size(preview_description_label->get_size());
     // Hovering the card tells the item whole: its name, a rule and its effect.
     const std::string tip =
         item_stats_name_label->get_text() + "\n-----\n" + item_description_label->get_text();

@@ -23,10 +23,11 @@ class ItemPurchaseButton : public OfferCard {
 public:
     const char* get_class_name() const override { return "ItemPurchaseButton"; }
     static constexpr double PRICE_SOFTNESS = 6.0;
-    // The face of the card: the name, the 32-pixel picture, then the effect text to the box's foot.
-    static constexpr float PICTURE_TOP = 23.0f;
-    static constexpr float FACE_TEXT_TOP = 56.0f;
-    static constexpr float FACE_TEXT_HEIGHT = 38.0f;
+    // The face of the card: the 32-pixel picture with the name beside it, then the effect to the box's foot.
+    static constexpr float PICTURE_TOP = 3.0f;
+    static constexpr float NAME_LEFT = 39.0f;
+    static constexpr float FACE_TEXT_TOP = 38.0f;
+    static constexpr float FACE_TEXT_HEIGHT = 56.0f;
     static constexpr int FACE_TEXT_SIZE = 8;
     static constexpr double PRICE_PER_ITEM = 0.14;
     static constexpr double PRICE_PER_LEVEL = 0.12;
