@@ -4,6 +4,7 @@
 // layout checker finds no text out of its box, off the canvas, covered or over another text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/game_root_test_support.h"
@@ -28,7 +29,10 @@ protected:
     void SetUp() override {
         GameRootTest::SetUp();
         load_game_texts();
-        // A battle on the first map, as a run plays it (no map set is the developers' debug room).
+        // A battle on the first map, as a run plays it (no map set is the developers' debug room), on a
+        // fixed seed so the tavern's stock is the same every time.
+        const char* seed = std::getenv("ROWGUARD_LAYOUT_SEED");
+        services->seed(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 11);
         gm->restart_game();
         gm->current_map = 1;
         for (const engine::Variant& lesson : gm->tutorial.keys())
