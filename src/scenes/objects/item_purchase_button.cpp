@@ -68,8 +68,8 @@ void ItemPurchaseButton::build() {
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     item_picture = picture;
-    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, FACE_TEXT_TOP),
-                                             Vector2(WIDTH - 8, 10));
+    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(NAME_LEFT, 26),
+                                             Vector2(WIDTH - NAME_LEFT - 4, 10));
     preview_description_label =
         OfferCardParts::label(preview_box, "PreviewDescriptionLabel", Vector2(4, FACE_TEXT_TOP),
                               Vector2(WIDTH - 8, FACE_TEXT_HEIGHT));
@@ -239,6 +239,9 @@ void ItemPurchaseButton::refresh_offer() {
     item_description_label->amt2 = item.item_impact_secondary;
     item_description_label->amt3 = item.item_impact_tertiary;
     item_description_label->set_key(item.item_description);
+    // A consumable's note stands under its name beside the picture; the effect keeps the whole face.
+    name_label->set_size(Vector2(WIDTH - NAME_LEFT - 4, item.consumable ? 24.0f : FACE_TEXT_TOP - 4));
+    name_label->set_custom_minimum_size(name_label->get_size());
     for (LocalizedLabel* face : {preview_description_label}) {
         face->amt = item.item_impact;
         face->amt1 = item.item_impact;
@@ -248,11 +251,6 @@ void ItemPurchaseButton::refresh_offer() {
     }
     item_picture->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture)));
     consumable_label->set_visible(item.consumable);
-    // A consumable's note opens the face; the effect follows it.
-    const float face_top = item.consumable ? FACE_TEXT_TOP + 10.0f : FACE_TEXT_TOP;
-    preview_description_label->set_position(Vector2(4, face_top));
-    preview_description_label->set_size(Vector2(WIDTH - 8, FACE_TEXT_TOP + FACE_TEXT_HEIGHT - face_top));
-    preview_description_label->set_custom_minimum_size(preview_description_label->get_size());
     // Hovering the card tells the item whole: its name, a rule and its effect.
     const std::string tip =
         item_stats_name_label->get_text() + "\n-----\n" + item_description_label->get_text();
