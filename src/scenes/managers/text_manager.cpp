@@ -68,6 +68,18 @@ bool is_word(std::string_view text) {
 
 bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode) {
     const int budget = family == Family::NAME ? NAMES_PER_UNIT : NUMBERS_PER_UNIT;
+    // Neighbours casting the same ability at once share one line: "Purifying Light x2".
+    if (family == Family::NAME)
+        for (const Line& line : lines_) {
+            const float apart = (line.spot - spot).length();
+            FloatingText* label = line.label;
+            if (line.family == Family::NAME && apart > SAME_SPOT && apart <= NAME_JOIN_REACH &&
+                label->current_mode == mode && label->new_text == text &&
+                label->progress() < REPEAT_JOIN_PROGRESS) {
+                label->set_repeats(label->repeats() + 1);
+                return false;
+            }
+        }
     int count = 0;
     const Line* oldest = nullptr;
     for (const Line& line : lines_) {

@@ -23,7 +23,8 @@ class GameManager;
 // One unit's texts never pile up: texts started at one spot (a unit's head) share a budget, at most
 // NAMES_PER_UNIT names (abilities and ultimates; a new one takes the old one's place) and
 // NUMBERS_PER_UNIT other lines (numbers and words such as "DODGED"; past the budget the oldest gives
-// way). A word among the numbers repeated while it still shows counts up on its line ("DODGED x3"). A new
+// way). A word among the numbers repeated while it still shows counts up on its line ("DODGED x3"), and
+// so does an ability that a neighbour casts while its name shows ("Purifying Light x2"). A new
 // line takes the first of its family's places around the spot (names upward, the rest below) where its
 // whole rise crosses no line showing, of any unit; where every place is covered a name takes the first
 // and a number or word is left out. FloatingText then holds each line on the canvas.
@@ -38,6 +39,8 @@ public:
     static constexpr float SAME_SPOT = 3.0f;
     // A repeated word joins the line showing it while that has run less than this share.
     static constexpr double REPEAT_JOIN_PROGRESS = 0.6;
+    // Units this close that cast the same ability together show it on one line.
+    static constexpr float NAME_JOIN_REACH = 48.0f;
     static constexpr float LANE_GAP = 2.0f;
 
     explicit TextManager(std::string name = "TextManager");

@@ -243,6 +243,14 @@ TEST_F(EffectsTest, ARepeatedWordCountsUpOnItsLine) {
     texts->spawn_text("Slash", FloatingText::ABILITY, head);
     EXPECT_EQ(texts->showing_at(head).size(), 3u);
     EXPECT_EQ(texts->showing_at(head).back()->shown_text(), "Slash") << "a cast's name is never counted";
+    // Two neighbours casting the same ability: one line counts them; a unit across the field has its own.
+    texts->spawn_text("Purifying Light", FloatingText::ABILITY, Vector2(40, 120));
+    texts->spawn_text("Purifying Light", FloatingText::ABILITY, Vector2(52, 140));
+    ASSERT_EQ(texts->showing_at(Vector2(40, 120)).size(), 1u);
+    EXPECT_EQ(texts->showing_at(Vector2(40, 120)).front()->shown_text(), "Purifying Light x2");
+    EXPECT_TRUE(texts->showing_at(Vector2(52, 140)).empty());
+    texts->spawn_text("Purifying Light", FloatingText::ABILITY, Vector2(400, 140));
+    EXPECT_EQ(texts->showing_at(Vector2(400, 140)).size(), 1u);
     frames(70); // past the time a word may join
     texts->spawn_text("DODGED", FloatingText::DAMAGE, head);
     lines = texts->showing_at(head);
