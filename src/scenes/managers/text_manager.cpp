@@ -48,8 +48,18 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     label->show_text(target_text, mode, text_location, speed_scale);
     const bool placed = find_place(*label, text_location, family);
     lines_.push_back(Line{label, text_location, family, next_order_++});
-    // A number or word with no free place anywhere around its unit is left out rather than piled on.
-    if (!placed) label->finish_now();
+    // A line with no free place around its unit is left out rather than piled on; a name that shows
+    // elsewhere already counts up there.
+    if (!placed) {
+        label->finish_now();
+        if (family == Family::NAME)
+            for (const Line& line : lines_)
+                if (line.family == Family::NAME && line.label->current_mode == mode &&
+                    line.label->new_text == target_text) {
+                    line.label->set_repeats(line.label->repeats() + 1);
+                    break;
+                }
+    }
 }
 
 TextManager::Family TextManager::family_of(int64_t mode) {
@@ -127,8 +137,7 @@ bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family f
         label.move_start(spot + offset);
         if (!covers_any(path_of(label))) return true;
     }
-    label.move_start(spot + places[0]);
-    return family == Family::NAME;
+    return false;
 }
 
 void TextManager::text_finished(FloatingText* label) {

@@ -26,8 +26,8 @@ class GameManager;
 // way). A word among the numbers repeated while it still shows counts up on its line ("DODGED x3"), and
 // so does an ability that a neighbour casts while its name shows ("Purifying Light x2"). A new
 // line takes the first of its family's places around the spot (names upward, the rest below) where its
-// whole rise crosses no line showing, of any unit; where every place is covered a name takes the first
-// and a number or word is left out. FloatingText then holds each line on the canvas.
+// whole rise crosses no line showing, of any unit; where every place is covered the line is left out
+// (a name showing elsewhere counts it). FloatingText then holds each line on the canvas.
 class TextManager : public engine::Node2D, public FloatingTextInterface {
 public:
     static constexpr int64_t DAMAGE_LABEL_CAP = 50;
@@ -72,8 +72,7 @@ private:
     // false when a showing word was counted up instead.
     bool make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode);
     // Moves a new line to the first place of its family around the spot whose path (start to risen
-    // top) crosses no other line's; false when there is none for a number or word (a name then takes
-    // its first place).
+    // top) crosses no other line's; false when there is none.
     bool find_place(FloatingText& label, engine::Vector2 spot, Family family) const;
     bool covers_any(const engine::Rect2& path) const;
     std::vector<Line> lines_;

@@ -19,7 +19,7 @@ class GameManager;
 // One pooled floating label of the text manager: an ability or ultimate name, a damage number, a
 // critical hit, a heal or a coin amount. It rises and fades by its kind's animation, at the caster's
 // game speed, then hides, moves off screen and emits `available`. Its whole line, from the start to
-// the top of its rise, stays inside VISIBLE_AREA: the canvas below the HUD's top band.
+// the top of its rise, stays inside VISIBLE_AREA: the field below the HUD's top parts.
 class FloatingText : public engine::Node2D {
 public:
     enum Mode : int64_t { ABILITY = 0, DAMAGE = 1, SPECIAL_DAMAGE = 2, HEAL = 3, ULTIMATE = 4, COIN = 5 };
@@ -32,7 +32,8 @@ public:
     static constexpr const char* FONT_PATH = "res://assets/themes/alagard.ttf";
     static constexpr int FONT_SIZE = 16;
     static inline const engine::Vector2 OFF_SCREEN{-100.0f, -100.0f};
-    static inline const engine::Rect2 VISIBLE_AREA{2.0f, 27.0f, 476.0f, 241.0f};
+    // Under the HUD's top band, the difficulty readout, the item bar and the boss bars.
+    static inline const engine::Rect2 VISIBLE_AREA{2.0f, 66.0f, 476.0f, 202.0f};
     static constexpr float DAMAGE_RISE = 14.0f;
     static constexpr float NAME_RISE = 10.0f;
 

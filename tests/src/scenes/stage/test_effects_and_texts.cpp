@@ -166,7 +166,7 @@ FloatingText* last_label(TextManager* texts) {
 // A spot of its own for the i-th unit, far enough from the others that no text of one crosses
 // another's (a unit's texts share a budget; the caps count over all units).
 Vector2 unit_spot(int i) {
-    return Vector2(12.0f + 20.0f * static_cast<float>(i % 23), 40.0f + 34.0f * static_cast<float>(i / 23));
+    return Vector2(12.0f + 18.0f * static_cast<float>(i % 26), 80.0f + 34.0f * static_cast<float>(i / 26));
 }
 
 TEST_F(EffectsTest, LabelCapsByKind) {
@@ -178,19 +178,19 @@ TEST_F(EffectsTest, LabelCapsByKind) {
     EXPECT_EQ(texts->active_labels, 50) << "damage numbers stop at 50";
     texts->spawn_text("99", FloatingText::SPECIAL_DAMAGE, unit_spot(unit++));
     texts->spawn_text("5", FloatingText::HEAL, unit_spot(unit++));
-    texts->spawn_text("Slash", FloatingText::ABILITY, unit_spot(unit++));
+    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(320, 235)); // a name needs the free strip
     EXPECT_EQ(texts->active_labels, 53);
     while (texts->active_labels < 100)
         texts->spawn_text("7", TextManager::COIN_KIND, unit_spot(unit++));
     texts->spawn_text("7", TextManager::COIN_KIND, unit_spot(unit++));
     EXPECT_EQ(texts->active_labels, 100) << "coin texts stop at 100";
     // The wider lines on a free strip under the crowd.
-    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(120, 225));
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(120, 235));
     EXPECT_EQ(texts->active_labels, 101) << "Level Up! shows at 100";
-    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(240, 225));
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(240, 235));
     EXPECT_EQ(texts->active_labels, 101) << "but not above 100";
-    texts->spawn_text("50", FloatingText::COIN, Vector2(40, 225));
-    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(400, 225));
+    texts->spawn_text("50", FloatingText::COIN, Vector2(40, 235));
+    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(400, 235));
     EXPECT_EQ(texts->active_labels, 103) << "kinds 4 and 5 always show";
 }
 
@@ -258,9 +258,9 @@ TEST_F(EffectsTest, ARepeatedWordCountsUpOnItsLine) {
     EXPECT_EQ(lines.back()->shown_text(), "DODGED");
 }
 
-// Texts of units at the field's edges, and of a unit under the HUD's top band, are held on the canvas
-// below the band for the whole rise.
-TEST_F(EffectsTest, TextsStayOnTheCanvasBelowTheTopBand) {
+// Texts of units at the field's edges, and of a unit under the HUD's top parts (band, readout, item
+// and boss bars), are held on the field below them for the whole rise.
+TEST_F(EffectsTest, TextsStayOnTheCanvasBelowTheHudsTopParts) {
     struct Case {
         const char* text;
         int64_t mode;
