@@ -281,6 +281,13 @@ engine::Task CharacterManager::_final_battle_sequence() {
 
 void CharacterManager::_build_spawn_points() {
     GameManager* gm = _gm();
+    // A hero point opens its drop zone, and shows it while a hero is carried and it is free.
+    auto open_hero_point = [gm](SpawnNode& p) {
+        p.open_drop_zone();
+        if (gm == nullptr || p.summons_only) return;
+        gm->hero_grabbed.connect(&p, [&p](engine::Node*) { p.hero_grabbed(); });
+        gm->hero_dropped.connect(&p, [&p](engine::Node*) { p.hero_dropped(); });
+    };
     const bool no_back_row = gm != nullptr && gm->active_map_mods.has(StringName("no_back_row"));
     auto points_of = [&](int index) {
         std::vector<SpawnNode*> out;
@@ -315,13 +322,13 @@ void CharacterManager::_build_spawn_points() {
             p->id = number_of(p);
             p->set_row(no_back_row ? 1 : 0);
             (no_back_row ? front_list : back_list).push_back(p);
-            if (side == 0) p->open_drop_zone();
+            if (side == 0) open_hero_point(*p);
         }
         for (SpawnNode* p : points_of(front)) {
             p->id = number_of(p) + (no_back_row ? NO_BACK_ROW_ID_OFFSET : 0);
             p->set_row(1);
             front_list.push_back(p);
-            if (side == 0) p->open_drop_zone();
+            if (side == 0) open_hero_point(*p);
         }
     }
     int64_t offset = 0;

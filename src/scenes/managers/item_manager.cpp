@@ -36,7 +36,8 @@ bool is_counted_boss_idol(const ItemResource& item) {
 ItemManager::ItemManager(std::string name) : engine::CanvasLayer(std::move(name)) {
     set_layer(6);
     item_position_ = create_child<engine::Control>("ItemPosition");
-    item_position_->set_position(engine::Vector2(4.0f, 20.0f));
+    // Under the difficulty readout, clear of the HUD's top band.
+    item_position_->set_position(engine::Vector2(BAR_LEFT, BAR_TOP));
     item_position_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     item_holder_ = item_position_->create_child<engine::GridContainer>("ItemHolder");
     item_holder_->set_columns(BAR_COLUMNS);

@@ -39,6 +39,8 @@ public:
     static constexpr double BAR_GLIDE_SEC = 2.0;
     static constexpr float SPELL_BAR_DROP = 6.0f;
     static constexpr int BAR_COLUMNS = 12;
+    static constexpr float BAR_LEFT = 4.0f;
+    static constexpr float BAR_TOP = 66.0f;
 
     explicit ItemManager(std::string name = "ItemManager");
     ~ItemManager() override;

@@ -36,6 +36,8 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
         default:
             break;
     }
+    const Family family = family_of(mode);
+    if (!make_room(text_location, family, target_text, mode)) return;
     FloatingText* label = labels_.take([this] {
         auto* made = create_child<FloatingText>();
         made->available.connect(this, [this, made] { text_finished(made); });
@@ -44,11 +46,111 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     label->game_manager = game_manager;
     ++active_labels;
     label->show_text(target_text, mode, text_location, speed_scale);
+    const bool placed = find_place(*label, text_location, family);
+    lines_.push_back(Line{label, text_location, family, next_order_++});
+    // A line with no free place around its unit is left out rather than piled on; a name that shows
+    // elsewhere already counts up there.
+    if (!placed) {
+        label->finish_now();
+        if (family == Family::NAME)
+            for (const Line& line : lines_)
+                if (line.family == Family::NAME && line.label->current_mode == mode &&
+                    line.label->new_text == target_text) {
+                    line.label->set_repeats(line.label->repeats() + 1);
+                    break;
+                }
+    }
+}
+
+TextManager::Family TextManager::family_of(int64_t mode) {
+    return mode == FloatingText::ABILITY || mode == FloatingText::ULTIMATE ? Family::NAME : Family::NUMBER;
+}
+
+namespace {
+// A word, not an amount: "DODGED", "Level Up!", a status name.
+bool is_word(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    return i >= text.size() || text[i] < '0' || text[i] > '9';
+}
+} // namespace
+
+bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode) {
+    const int budget = family == Family::NAME ? NAMES_PER_UNIT : NUMBERS_PER_UNIT;
+    // Neighbours casting the same ability at once share one line: "Purifying Light x2".
+    if (family == Family::NAME)
+        for (const Line& line : lines_) {
+            const float apart = (line.spot - spot).length();
+            FloatingText* label = line.label;
+            if (line.family == Family::NAME && apart > SAME_SPOT && apart <= NAME_JOIN_REACH &&
+                label->current_mode == mode && label->new_text == text &&
+                label->progress() < REPEAT_JOIN_PROGRESS) {
+                label->set_repeats(label->repeats() + 1);
+                return false;
+            }
+        }
+    int count = 0;
+    const Line* oldest = nullptr;
+    for (const Line& line : lines_) {
+        if (line.family != family || (line.spot - spot).length() > SAME_SPOT) continue;
+        FloatingText* label = line.label;
+        // The same word again while it shows: its line counts up instead of a second one.
+        if (family == Family::NUMBER && is_word(text) && label->current_mode == mode &&
+            label->new_text == text && label->progress() < REPEAT_JOIN_PROGRESS) {
+            label->set_repeats(label->repeats() + 1);
+            return false;
+        }
+        ++count;
+        if (oldest == nullptr || line.order < oldest->order) oldest = &line;
+    }
+    if (count >= budget && oldest != nullptr) oldest->label->finish_now();
+    return true;
+}
+
+namespace {
+// All a line passes over: from its start up to the top of its rise.
+engine::Rect2 path_of(const FloatingText& label) {
+    return label.start_rect().merge(label.risen_rect());
+}
+} // namespace
+
+bool TextManager::covers_any(const engine::Rect2& path) const {
+    for (const Line& line : lines_)
+        if (path_of(*line.label).intersects(path)) return true;
+    return false;
+}
+
+bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
+    const engine::Rect2 box = label.start_rect();
+    const float h = box.size.y, half_w = box.size.x / 2.0f + LANE_GAP;
+    // Names rise from the head, then one and two lines higher, then below; the rest start a line under
+    // the head, then beside it either way, then lower.
+    const std::array<engine::Vector2, 5> name_places{engine::Vector2(0, 0), engine::Vector2(0, -h),
+                                                     engine::Vector2(0, -2.0f * h), engine::Vector2(0, h),
+                                                     engine::Vector2(0, 2.0f * h)};
+    const std::array<engine::Vector2, 5> other_places{
+        engine::Vector2(0, h), engine::Vector2(-half_w, h), engine::Vector2(half_w, h),
+        engine::Vector2(0, 2.0f * h), engine::Vector2(0, 3.0f * h)};
+    const auto& places = family == Family::NAME ? name_places : other_places;
+    for (const engine::Vector2& offset : places) {
+        label.move_start(spot + offset);
+        if (!covers_any(path_of(label))) return true;
+    }
+    return false;
 }
 
 void TextManager::text_finished(FloatingText* label) {
+    std::erase_if(lines_, [label](const Line& line) { return line.label == label; });
     labels_.give_back(label);
     active_labels = std::max<int64_t>(active_labels - 1, 0);
+}
+
+std::vector<FloatingText*> TextManager::showing_at(engine::Vector2 spot) const {
+    std::vector<FloatingText*> out;
+    for (const Line& line : lines_)
+        if ((line.spot - spot).length() <= SAME_SPOT) out.push_back(line.label);
+    return out;
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,11 +19,29 @@ class GameManager;
 // The battle's pool of floating texts (group "text_manager"). A text is shown or dropped by the
 // player's display settings and by the number of labels on screen; the label idle longest is reused
 // first, and new ones are made only while the pool is empty.
+//
+// One unit's texts never pile up: texts started at one spot (a unit's head) share a budget, at most
+// NAMES_PER_UNIT names (abilities and ultimates; a new one takes the old one's place) and
+// NUMBERS_PER_UNIT other lines (numbers and words such as "DODGED"; past the budget the oldest gives
+// way). A word among the numbers repeated while it still shows counts up on its line ("DODGED x3"), and
+// so does an ability that a neighbour casts while its name shows ("Purifying Light x2"). A new
+// line takes the first of its family's places around the spot (names upward, the rest below) where its
+// whole rise crosses no line showing, of any unit; where every place is covered the line is left out
+// (a name showing elsewhere counts it). FloatingText then holds each line on the canvas.
 class TextManager : public engine::Node2D, public FloatingTextInterface {
 public:
     static constexpr int64_t DAMAGE_LABEL_CAP = 50;
     static constexpr int64_t BUSY_LABEL_CAP = 100;
     static constexpr std::string_view LEVEL_UP_TEXT = "Level Up!";
+    static constexpr int NAMES_PER_UNIT = 1;
+    static constexpr int NUMBERS_PER_UNIT = 2;
+    // Texts started this close together belong to one unit.
+    static constexpr float SAME_SPOT = 3.0f;
+    // A repeated word joins the line showing it while that has run less than this share.
+    static constexpr double REPEAT_JOIN_PROGRESS = 0.6;
+    // Units this close that cast the same ability together show it on one line.
+    static constexpr float NAME_JOIN_REACH = 48.0f;
+    static constexpr float LANE_GAP = 2.0f;
 
     explicit TextManager(std::string name = "TextManager");
     const char* get_class_name() const override { return "TextManager"; }
@@ -37,8 +56,27 @@ public:
 
     size_t pool_size() const { return labels_.made_count(); }
     size_t idle_count() const { return labels_.waiting_count(); }
+    // The labels showing now for the unit whose texts start at `spot`.
+    std::vector<FloatingText*> showing_at(engine::Vector2 spot) const;
 
 private:
+    enum class Family { NAME, NUMBER };
+    struct Line {
+        FloatingText* label = nullptr;
+        engine::Vector2 spot;
+        Family family = Family::NAME;
+        uint64_t order = 0;
+    };
+    static Family family_of(int64_t mode);
+    // Makes room for a new line of the family at the spot (the oldest over the budget ends at once);
+    // false when a showing word was counted up instead.
+    bool make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode);
+    // Moves a new line to the first place of its family around the spot whose path (start to risen
+    // top) crosses no other line's; false when there is none.
+    bool find_place(FloatingText& label, engine::Vector2 spot, Family family) const;
+    bool covers_any(const engine::Rect2& path) const;
+    std::vector<Line> lines_;
+    uint64_t next_order_ = 0;
     // The label idle longest is the next one used.
     engine::NodePool<FloatingText> labels_;
 };

@@ -15,6 +15,7 @@
 #include "engine/scene/timer.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/panel.h"
+#include "interfaces/hud_interface.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
@@ -72,7 +73,8 @@ TutorialManager::TutorialManager(std::string name) : engine::Node2D(std::move(na
     add_to_group(StringName(GROUP));
     for (int64_t i = 1; i <= STEPS; ++i)
         text_lines.push_back("TUTORIAL" + std::to_string(i));
-    window_positions = {Vector2(270, 24), Vector2(270, 150), Vector2(140, 16)};
+    // The boss bars stack under the top band from x 140 to 340: the boxes stand below their stack.
+    window_positions = {Vector2(270, 104), Vector2(270, 150), Vector2(140, 150)};
     set_z_index(95);
     build();
     hide();
@@ -206,7 +208,7 @@ Vector2 TutorialManager::position_of(const engine::WeakRef<engine::Node2D>& subj
 }
 
 Vector2 TutorialManager::random_window_position() const {
-    if (window_positions.empty()) return Vector2(270, 24);
+    if (window_positions.empty()) return Vector2(270, 104);
     const auto last = static_cast<int64_t>(window_positions.size()) - 1;
     return window_positions[static_cast<size_t>(engine::global_rng().randi_range(0, last))];
 }
@@ -291,6 +293,11 @@ void TutorialManager::set_tutorial_text(int64_t step) {
 }
 
 void TutorialManager::move_panel(Vector2 position) {
+    // The whole panel stays on the canvas and below the HUD's top band, so its first line is read.
+    constexpr float MARGIN = 2.0f, CANVAS_W = 480.0f, CANVAS_H = 270.0f;
+    const float top = HudInterface::TOP_BAND_BOTTOM + MARGIN;
+    position.x = std::clamp(position.x, MARGIN, CANVAS_W - PANEL_SIZE.x - MARGIN);
+    position.y = std::clamp(position.y, top, CANVAS_H - PANEL_SIZE.y - MARGIN);
     panel_->set_position(position);
 }
 

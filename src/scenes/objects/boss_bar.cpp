@@ -42,15 +42,20 @@ BossBar::BossBar(std::string name) : engine::Control(std::move(name)) {
     auto back = engine::make_ref<engine::StyleBoxFlat>();
     back->set_bg_color(engine::Color(0.1f, 0.08f, 0.13f));
     health_bar_->add_theme_stylebox_override("background", back);
+    // The name on the left and the health numbers right-aligned on the right, both in the small
+    // pixel size so their line ends above the bar; a long name is cut at the numbers' edge.
     boss_name_ = create_child<LocalizedLabel>("BossName");
-    boss_name_->set_position(engine::Vector2(14.0f, 0.0f));
-    boss_name_->set_size(engine::Vector2(120.0f, 10.0f));
+    boss_name_->set_position(engine::Vector2(NAME_LEFT, 0.0f));
+    boss_name_->set_size(engine::Vector2(WIDTH - NAME_LEFT - HP_WIDTH - TEXT_GAP - 4.0f, TEXT_HEIGHT));
+    boss_name_->add_theme_font_size_override("font_size", TEXT_SIZE);
+    boss_name_->fit_mode = LocalizedLabel::NONE;
     boss_name_->set_clip_text(true);
     boss_name_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     boss_hp_ = create_child<engine::Label>("BossHP");
-    boss_hp_->set_position(engine::Vector2(136.0f, 1.0f));
-    boss_hp_->set_size(engine::Vector2(WIDTH - 138.0f, 9.0f));
-    boss_hp_->add_theme_font_size_override("font_size", 8);
+    boss_hp_->set_position(engine::Vector2(WIDTH - HP_WIDTH - 4.0f, 0.0f));
+    boss_hp_->set_size(engine::Vector2(HP_WIDTH, TEXT_HEIGHT));
+    boss_hp_->add_theme_font_size_override("font_size", TEXT_SIZE);
+    boss_hp_->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     boss_hp_->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     intro_player_ = create_child<engine::AnimationPlayer>("IntroPlayer");

@@ -20,13 +20,22 @@ class LocalizedLabel;
 
 // One boss's health bar in the HUD: its name with the level, the health as "current / max" and a
 // bar in percent. It comes in with an intro and goes with an exit, after which it removes itself; it
-// is large while it is the only boss bar and small beside others. The pointer over it fades it out.
+// is large while it is the only boss bar and, beside others, as large (see SMALL_SCALE). The pointer over it
+// fades it out.
 class BossBar : public engine::Control, public BossBarInterface {
 public:
     static constexpr float WIDTH = 200.0f;
     static constexpr float HEIGHT = 18.0f;
-    static constexpr float SMALL_SCALE = 0.7f;
+    // Beside other bars a bar keeps its size: its pixel text is drawn in whole sizes and would run out
+    // of a shrunken frame, so the bars stack a frame apart instead.
+    static constexpr float SMALL_SCALE = 1.0f;
     static constexpr float HOVER_OPACITY = 0.2f;
+    // The text line over the bar: the name from the left, the numbers ("12.2k / 25.0k") on the right.
+    static constexpr float NAME_LEFT = 14.0f;
+    static constexpr float HP_WIDTH = 64.0f;
+    static constexpr float TEXT_GAP = 4.0f;
+    static constexpr float TEXT_HEIGHT = 10.0f;
+    static constexpr int TEXT_SIZE = 8;
     static constexpr const char* FRAME_TEXTURE = "res://assets/sprites/ui/hud/boss_bar_frame.png";
 
     explicit BossBar(std::string name = "BossBar");

@@ -20,8 +20,9 @@ namespace {
 // the time under it, the wave caption with its count at the bottom.
 constexpr float STRIP_Y = 3.0f;
 constexpr float NAME_Y = 6.0f;
-constexpr float WAVES_Y = 16.0f;
-constexpr float LINE_HEIGHT = 10.0f;
+// Each line is as tall as the pixel font's cell, so no line's text reaches into the other's.
+constexpr float WAVES_Y = 22.0f;
+constexpr float LINE_HEIGHT = 16.0f;
 constexpr float NAME_WIDTH = 80.0f;
 constexpr float NUMBER_X = 82.0f, NUMBER_WIDTH = 18.0f;
 constexpr float TIME_WIDTH = 34.0f;

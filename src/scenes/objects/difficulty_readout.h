@@ -24,7 +24,7 @@ class LocalizedLabel;
 class DifficultyReadout : public engine::Control {
 public:
     static constexpr float WIDTH = 138.0f;
-    static constexpr float HEIGHT = 30.0f;
+    static constexpr float HEIGHT = 38.0f;
     // One tier of the strip is this wide; the strip shows a little more than four.
     static constexpr float SEGMENT_WIDTH = 24.0f;
     static constexpr float STRIP_HEIGHT = 4.0f;

@@ -5,7 +5,6 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/canvas_drawer.h"
-#include "engine/random/global_rng.h"
 #include "scenes/objects/stage_settings.h"
 
 namespace game {
@@ -56,12 +55,7 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     current_mode = text_mode;
     new_text.assign(target_text);
     speed_ = std::max(speed_scale, 0.05);
-    if (text_mode == DAMAGE || text_mode == SPECIAL_DAMAGE) {
-        // A cosmetic jitter, outside the seeded streams.
-        const auto dx = static_cast<float>(engine::global_rng().randi_range(-OFFSET_X, OFFSET_X));
-        const auto dy = static_cast<float>(engine::global_rng().randi_range(-OFFSET_Y, OFFSET_Y));
-        set_position(get_position() + engine::Vector2(dx, dy));
-    }
+    repeats_ = 1;
     double scale = 1.0;
     prefix_ = "";
     switch (text_mode) {
@@ -103,6 +97,8 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     set_scale(engine::Vector2(static_cast<float>(scale), static_cast<float>(scale)));
     engine::tr_into(translated_, target_text);
     start_ = get_position();
+    hold_on_canvas();
+    set_position(start_);
     elapsed_ = 0.0;
     set_modulate(engine::Color::white());
     set_process(true);
@@ -119,10 +115,64 @@ void FloatingText::_process(double delta) {
     }
     const double t = elapsed_ / length;
     // Rise fast, then hang; fade over the last third.
-    const double rise = (animation_ == "damage" ? 14.0 : 10.0) * (1.0 - (1.0 - t) * (1.0 - t));
+    const double rise = static_cast<double>(this->rise()) * (1.0 - (1.0 - t) * (1.0 - t));
     set_position(start_ + engine::Vector2(0.0f, static_cast<float>(-rise)));
     const double alpha = t < 0.66 ? 1.0 : std::max(0.0, 1.0 - (t - 0.66) / 0.34);
     set_modulate(engine::Color(1.0f, 1.0f, 1.0f, static_cast<float>(alpha)));
+}
+
+double FloatingText::progress() const {
+    const double length = animation_length();
+    return length > 0.0 ? std::clamp(elapsed_ / length, 0.0, 1.0) : 1.0;
+}
+
+void FloatingText::set_repeats(int64_t count) {
+    repeats_ = std::max<int64_t>(count, 1);
+    hold_on_canvas();
+    set_position(start_);
+    elapsed_ = 0.0;
+    set_modulate(engine::Color::white());
+    queue_redraw();
+}
+
+void FloatingText::move_start(engine::Vector2 to) {
+    start_ = to;
+    hold_on_canvas();
+    set_position(start_);
+}
+
+void FloatingText::finish_now() {
+    if (is_showing()) animation_finished();
+}
+
+engine::Vector2 FloatingText::line_size() const {
+    engine::Ref<engine::Font> font = font_;
+    if (!font) font = engine::Font::load(FONT_PATH);
+    if (!font) font = engine::Font::get_default();
+    const std::string line = shown_text();
+    engine::Vector2 size = font ? font->get_string_size(line, FONT_SIZE)
+                                : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
+    return size * get_scale();
+}
+
+engine::Rect2 FloatingText::start_rect() const {
+    const engine::Vector2 size = line_size();
+    return engine::Rect2(start_ - size / 2.0f, size);
+}
+
+engine::Rect2 FloatingText::risen_rect() const {
+    engine::Rect2 r = start_rect();
+    r.position.y -= rise();
+    return r;
+}
+
+void FloatingText::hold_on_canvas() {
+    const engine::Vector2 half = line_size() / 2.0f;
+    const engine::Rect2& area = VISIBLE_AREA;
+    const float left = area.position.x + half.x, right = area.position.x + area.size.x - half.x;
+    const float top = area.position.y + half.y + rise(), bottom = area.position.y + area.size.y - half.y;
+    start_.x = left <= right ? std::clamp(start_.x, left, right) : area.position.x + area.size.x / 2.0f;
+    start_.y = top <= bottom ? std::clamp(start_.y, top, bottom) : area.position.y + area.size.y / 2.0f;
 }
 
 void FloatingText::animation_finished() {

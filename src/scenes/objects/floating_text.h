@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/color.h"
+#include "engine/core/rect2.h"
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/core/vector2.h"
@@ -17,7 +18,8 @@ class GameManager;
 
 // One pooled floating label of the text manager: an ability or ultimate name, a damage number, a
 // critical hit, a heal or a coin amount. It rises and fades by its kind's animation, at the caster's
-// game speed, then hides, moves off screen and emits `available`.
+// game speed, then hides, moves off screen and emits `available`. Its whole line, from the start to
+// the top of its rise, stays inside VISIBLE_AREA: the field below the HUD's top parts.
 class FloatingText : public engine::Node2D {
 public:
     enum Mode : int64_t { ABILITY = 0, DAMAGE = 1, SPECIAL_DAMAGE = 2, HEAL = 3, ULTIMATE = 4, COIN = 5 };
@@ -26,12 +28,14 @@ public:
     static constexpr int BASE_LAYER = 3;
     static constexpr int SPECIAL_LAYER_RAISE = 4;
     static constexpr int ULTIMATE_LAYER_RAISE = 5;
-    static constexpr int OFFSET_X = 8;
-    static constexpr int OFFSET_Y = 6;
     static constexpr double MIN_ULTIMATE_SCALE = 0.75;
     static constexpr const char* FONT_PATH = "res://assets/themes/alagard.ttf";
     static constexpr int FONT_SIZE = 16;
     static inline const engine::Vector2 OFF_SCREEN{-100.0f, -100.0f};
+    // Under the HUD's top band, the difficulty readout, the item bar and the boss bars.
+    static inline const engine::Rect2 VISIBLE_AREA{2.0f, 66.0f, 476.0f, 202.0f};
+    static constexpr float DAMAGE_RISE = 14.0f;
+    static constexpr float NAME_RISE = 10.0f;
 
     FloatingText();
     const char* get_class_name() const override { return "FloatingText"; }
@@ -49,10 +53,27 @@ public:
     // What is drawn now: the label style, its prefix and the whole line.
     Label label() const { return label_; }
     std::string_view prefix() const { return prefix_; }
-    std::string shown_text() const { return std::string(prefix_) + translated_; }
+    std::string shown_text() const {
+        std::string line = std::string(prefix_) + translated_;
+        if (repeats_ > 1) line += " x" + std::to_string(repeats_);
+        return line;
+    }
     const std::string& current_animation() const { return animation_; }
     double animation_length() const;
     bool is_showing() const { return !animation_.empty() && animation_ != "RESET"; }
+    // How far the animation has run, 0 to 1.
+    double progress() const;
+    // A repeated word ("DODGED" twice on one unit) shows its count after it: "DODGED x2".
+    void set_repeats(int64_t count);
+    int64_t repeats() const { return repeats_; }
+    // Ends the label at once (it hides and becomes available).
+    void finish_now();
+    // Where the line starts its rise, after being held on the canvas; moving it holds it again.
+    engine::Vector2 start_position() const { return start_; }
+    void move_start(engine::Vector2 to);
+    // The line's box at its start and at the top of its rise, in the parent's coordinates.
+    engine::Rect2 start_rect() const;
+    engine::Rect2 risen_rect() const;
 
 protected:
     void _process(double delta) override;
@@ -60,10 +81,14 @@ protected:
 
 private:
     void animation_finished();
+    engine::Vector2 line_size() const;
+    float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
+    void hold_on_canvas();
 
     Label label_ = Label::ABILITY;
     const char* prefix_ = ""; // "+" before heals and coins
     std::string translated_;
+    int64_t repeats_ = 1;
     std::string animation_ = "RESET";
     double speed_ = 1.0;
     double elapsed_ = 0.0;

@@ -58,24 +58,31 @@ void ItemPurchaseButton::build() {
     add_body();
 
     preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 6), Vector2(WIDTH, 94));
-    name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 24));
+    // The picture in the top corner with the name beside it; the effect fills the face under them.
+    name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(NAME_LEFT, 2),
+                                       Vector2(WIDTH - NAME_LEFT - 4, FACE_TEXT_TOP - 4));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* picture = preview_box->add_child(std::make_unique<engine::TextureRect>("ItemPicture"));
-    picture->set_position(Vector2(WIDTH / 2.0f - 16.0f, 30));
+    picture->set_position(Vector2(4, PICTURE_TOP));
     picture->set_size(Vector2(32, 32));
     picture->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     picture->set_mouse_filter(MOUSE_FILTER_IGNORE);
     item_picture = picture;
-    consumable_label =
-        OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(4, 66), Vector2(WIDTH - 8, 10));
+    consumable_label = OfferCardParts::label(preview_box, "ConsumableLabel", Vector2(NAME_LEFT, 26),
+                                             Vector2(WIDTH - NAME_LEFT - 4, 10));
+    preview_description_label =
+        OfferCardParts::label(preview_box, "PreviewDescriptionLabel", Vector2(4, FACE_TEXT_TOP),
+                              Vector2(WIDTH - 8, FACE_TEXT_HEIGHT));
+    preview_description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    preview_description_label->add_theme_font_size_override("font_size", FACE_TEXT_SIZE);
     consumable_label->set_key("CONSUMABLE");
     consumable_label->hide();
     coupon_label =
-        OfferCardParts::label(preview_box, "CouponLabel", Vector2(WIDTH - 22, 30), Vector2(18, 10));
+        OfferCardParts::label(preview_box, "CouponLabel", Vector2(4, PICTURE_TOP + 32), Vector2(18, 10));
     coupon_label->hide();
     auto* twice = preview_box->add_child(
         std::make_unique<engine::ColorRect>("GetTwice", Color(1.0f, 0.9f, 0.3f, 0.35f)));
-    twice->set_position(Vector2(WIDTH / 2.0f - 20.0f, 26));
+    twice->set_position(Vector2(0, PICTURE_TOP - 4.0f));
     twice->set_size(Vector2(40, 40));
     twice->set_mouse_filter(MOUSE_FILTER_IGNORE);
     twice->hide();
@@ -102,7 +109,7 @@ void ItemPurchaseButton::build() {
     actual_purchase_button->pressed.connect(this, [this] { purchase(); });
     // The board is pale: its writing is in dark ink.
     for (LocalizedLabel* l : {name_label, consumable_label, coupon_label, item_stats_name_label,
-                              item_description_label, price_label})
+                              item_description_label, preview_description_label, price_label})
         l->add_theme_color_override("font_color", BOARD_INK);
 }
 
@@ -232,8 +239,23 @@ void ItemPurchaseButton::refresh_offer() {
     item_description_label->amt2 = item.item_impact_secondary;
     item_description_label->amt3 = item.item_impact_tertiary;
     item_description_label->set_key(item.item_description);
+    // A consumable's note stands under its name beside the picture; the effect keeps the whole face.
+    name_label->set_size(Vector2(WIDTH - NAME_LEFT - 4, item.consumable ? 24.0f : FACE_TEXT_TOP - 4));
+    name_label->set_custom_minimum_size(name_label->get_size());
+    for (LocalizedLabel* face : {preview_description_label}) {
+        face->amt = item.item_impact;
+        face->amt1 = item.item_impact;
+        face->amt2 = item.item_impact_secondary;
+        face->amt3 = item.item_impact_tertiary;
+        face->set_key(item.item_description);
+    }
     item_picture->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture)));
     consumable_label->set_visible(item.consumable);
+    // Hovering the card tells the item whole: its name, a rule and its effect.
+    const std::string tip =
+        item_stats_name_label->get_text() + "\n-----\n" + item_description_label->get_text();
+    purchase_button->set_tooltip_text(tip);
+    item_picture->set_tooltip_text(tip);
     work_out_price();
     if (!free_item) update_coupon();
 }

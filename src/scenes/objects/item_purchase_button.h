@@ -23,6 +23,12 @@ class ItemPurchaseButton : public OfferCard {
 public:
     const char* get_class_name() const override { return "ItemPurchaseButton"; }
     static constexpr double PRICE_SOFTNESS = 6.0;
+    // The face of the card: the 32-pixel picture with the name beside it, then the effect to the box's foot.
+    static constexpr float PICTURE_TOP = 3.0f;
+    static constexpr float NAME_LEFT = 39.0f;
+    static constexpr float FACE_TEXT_TOP = 38.0f;
+    static constexpr float FACE_TEXT_HEIGHT = 56.0f;
+    static constexpr int FACE_TEXT_SIZE = 8;
     static constexpr double PRICE_PER_ITEM = 0.14;
     static constexpr double PRICE_PER_LEVEL = 0.12;
     static constexpr double STATS_SECONDS = 4.0;
@@ -65,6 +71,8 @@ public:
     // Shown nodes (tests read them).
     LocalizedLabel* item_stats_name_label = nullptr;
     LocalizedLabel* item_description_label = nullptr;
+    // The effect in short on the face of the card, under the picture (the stats view shows it whole).
+    LocalizedLabel* preview_description_label = nullptr;
     LocalizedLabel* consumable_label = nullptr;
     LocalizedLabel* coupon_label = nullptr;
     engine::Control* block_box = nullptr;

@@ -62,11 +62,13 @@ void PurchaseButton::build() {
     add_body();
 
     // The name keeps clear of the inspect button in the top corner.
-    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 8), Vector2(WIDTH - 22, 12));
-    class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 20), Vector2(WIDTH - 8, 10));
-    level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 30), Vector2(WIDTH - 8, 10));
+    // A long name takes two lines, also in the wide font of ja, ko and zh.
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 5), Vector2(WIDTH - 22, 22));
+    name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 27), Vector2(WIDTH - 8, 10));
+    level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 37), Vector2(WIDTH - 8, 10));
 
-    preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 40), Vector2(WIDTH, 64));
+    preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, PREVIEW_TOP), Vector2(WIDTH, 64));
     auto* icon = preview_box->add_child(std::make_unique<CharIcon>("CharIcon"));
     icon->set_position(Vector2(WIDTH / 2.0f - 16.0f, 0));
     icon->set_size(Vector2(32, 32));
@@ -81,7 +83,7 @@ void PurchaseButton::build() {
     synergy_label =
         OfferCardParts::label(preview_box, "SynergyLabel", Vector2(4, 46), Vector2(WIDTH - 8, 10));
 
-    stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, 40), Vector2(WIDTH, 64));
+    stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, PREVIEW_TOP), Vector2(WIDTH, 64));
     for (size_t i = 0; i < stat_labels.size(); ++i) {
         const float x = 6.0f + static_cast<float>(i % 2) * 40.0f,
                     y = 2.0f + static_cast<float>(i / 2) * 14.0f;
@@ -93,7 +95,7 @@ void PurchaseButton::build() {
     }
     stats_box->hide();
 
-    count_badge = OfferCardParts::box(this, "ClassCount", Vector2(WIDTH - 22, 40), Vector2(18, 10));
+    count_badge = OfferCardParts::box(this, "ClassCount", Vector2(WIDTH - 22, PREVIEW_TOP), Vector2(18, 10));
     count_label = OfferCardParts::label(count_badge, "CountLabel", Vector2(0, 0), Vector2(18, 10));
     count_badge->hide();
 
@@ -395,7 +397,11 @@ void PurchaseButton::refresh_offer() {
 void PurchaseButton::show_texts(bool restored) {
     const bool evolved = character_dict.get(StringName("has_evolved"), false).as_bool();
     const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
-    name_label->set_name(character_dict.get(StringName("hero_name"), std::string()).as_string());
+    // The card names the hero without a title ("Toadbiter" of "Toadbiter, Baron of Tides"); the whole
+    // name is the card's tooltip and stands on the hero's sheet.
+    const std::string full_name = character_dict.get(StringName("hero_name"), std::string()).as_string();
+    name_label->set_name(full_name.substr(0, full_name.find(", ")));
+    if (purchase_button != nullptr) purchase_button->set_tooltip_text(full_name);
     if (current_resource) {
         const std::string& tex = evolved && !current_resource->syn_texture.empty()
                                      ? current_resource->syn_texture

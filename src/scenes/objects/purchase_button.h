@@ -22,6 +22,8 @@ class CharIcon;
 class PurchaseButton : public OfferCard {
 public:
     const char* get_class_name() const override { return "PurchaseButton"; }
+    // Where the figure, its speed and synergy (or the stats) start, under the name, class and level.
+    static constexpr float PREVIEW_TOP = 48.0f;
     static constexpr double STAT_PRICE_SOFT_CAP = 100000.0;
     static constexpr double STAT_PRICE_HARD_CAP = 6000000.0;
     static constexpr double STAT_PRICE_SOFTNESS = 4.0;

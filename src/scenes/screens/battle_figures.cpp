@@ -11,6 +11,7 @@
 #include "scenes/characters/hero.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/managers/spawn_node.h"
 
 namespace game {
 
@@ -63,6 +64,11 @@ void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
         ConnectionFaults::missing("battle director", "the battle's figures");
         return;
     }
+    const engine::Vector2 origin = get_global_position();
+    // Under the fighters: the free hero points a carried hero may be put on.
+    shown_zones(zones_);
+    for (SpawnNode* point : zones_)
+        draw_drop_zone(drawer, point->get_global_position() - origin, point->zone_color);
     // Kept between frames, so drawing allocates nothing once the field has been full.
     std::vector<std::pair<Character*, engine::Vector2>>& units = units_;
     units.clear();
@@ -77,9 +83,38 @@ void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
     // Lower on the screen stands in front.
     std::stable_sort(units.begin(), units.end(),
                      [](const auto& a, const auto& b) { return a.second.y < b.second.y; });
-    const engine::Vector2 origin = get_global_position();
     for (auto& [unit, at] : units)
         draw_unit(drawer, *unit, at - origin);
+}
+
+void BattleFigures::shown_zones(std::vector<SpawnNode*>& out) const {
+    out.clear();
+    CharacterManager* director = director_.get();
+    if (director == nullptr) return;
+    for (const auto* row : {&director->hero_backrow_spawnpoints, &director->hero_frontrow_spawnpoints})
+        for (SpawnNode* point : *row)
+            if (point != nullptr && point->zone_shown && !point->disable && !point->occupied)
+                out.push_back(point);
+}
+
+void BattleFigures::draw_drop_zone(engine::CanvasDrawer& drawer, engine::Vector2 at, engine::Color color) {
+    // A flat pixel ring on the ground where the figure's feet would stand, with a dot in its middle.
+    constexpr float HALF_W = 8.0f, HALF_H = 3.0f;
+    const engine::Color fill(color.r, color.g, color.b, 0.35f);
+    const engine::Color rim(color.r, color.g, color.b, 0.95f);
+    drawer.draw_rect(engine::Rect2(at.x - HALF_W + 2.0f, at.y - HALF_H, 2.0f * HALF_W - 4.0f, 2.0f * HALF_H),
+                     fill);
+    drawer.draw_rect(engine::Rect2(at.x - HALF_W + 2.0f, at.y - HALF_H - 1.0f, 2.0f * HALF_W - 4.0f, 1.0f),
+                     rim);
+    drawer.draw_rect(engine::Rect2(at.x - HALF_W + 2.0f, at.y + HALF_H, 2.0f * HALF_W - 4.0f, 1.0f), rim);
+    drawer.draw_rect(engine::Rect2(at.x - HALF_W, at.y - HALF_H + 1.0f, 1.0f, 2.0f * HALF_H - 2.0f), rim);
+    drawer.draw_rect(engine::Rect2(at.x + HALF_W - 1.0f, at.y - HALF_H + 1.0f, 1.0f, 2.0f * HALF_H - 2.0f),
+                     rim);
+    drawer.draw_rect(engine::Rect2(at.x - HALF_W + 1.0f, at.y - HALF_H, 1.0f, 1.0f), rim);
+    drawer.draw_rect(engine::Rect2(at.x + HALF_W - 2.0f, at.y - HALF_H, 1.0f, 1.0f), rim);
+    drawer.draw_rect(engine::Rect2(at.x - HALF_W + 1.0f, at.y + HALF_H - 1.0f, 1.0f, 1.0f), rim);
+    drawer.draw_rect(engine::Rect2(at.x + HALF_W - 2.0f, at.y + HALF_H - 1.0f, 1.0f, 1.0f), rim);
+    drawer.draw_rect(engine::Rect2(at.x - 1.0f, at.y - 1.0f, 2.0f, 2.0f), rim);
 }
 
 void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, engine::Vector2 at) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/ref_counted.h"
 #include "engine/core/vector2.h"
 #include "engine/core/weak_ref.h"
@@ -16,12 +17,13 @@ namespace game {
 
 class Character;
 class CharacterManager;
+class SpawnNode;
 
 // The fighters as the player sees them: every hero, summon and mob of the running battle drawn from
 // its strip, playing the animation the unit plays (mobs face the party), lower units in front, with
 // its health bar and, for heroes, the charge and ultimate bars under it. A carried hero is drawn
-// where the pointer carries it. It reads the rosters of the battle director it was handed each frame
-// and changes no unit.
+// where the pointer carries it; while one is carried, every free hero point shows its drop zone. It reads the
+// rosters of the battle director it was handed each frame and changes no unit.
 class BattleFigures : public engine::Node2D {
 public:
     static constexpr float BAR_WIDTH = 18.0f;
@@ -37,6 +39,8 @@ public:
 
     // Units drawn in the last frame (tests, diagnostics).
     int64_t drawn_units() const { return drawn_; }
+    // The free hero points shown as drop zones (while a hero is carried).
+    void shown_zones(std::vector<SpawnNode*>& out) const;
 
 protected:
     void _process(double delta) override;
@@ -50,12 +54,14 @@ private:
     };
     engine::Ref<engine::SpriteFrames> frames_for(const std::string& texture_path);
     void draw_unit(engine::CanvasDrawer& drawer, Character& unit, engine::Vector2 at);
+    static void draw_drop_zone(engine::CanvasDrawer& drawer, engine::Vector2 at, engine::Color color);
 
     std::unordered_map<std::string, engine::Ref<engine::SpriteFrames>> frames_;
     std::unordered_map<const Character*, Playing> playing_;
     std::vector<std::pair<Character*, engine::Vector2>> units_;
     uint64_t frame_ = 0;
     int64_t drawn_ = 0;
+    std::vector<SpawnNode*> zones_;
     engine::WeakRef<CharacterManager> director_;
 };
 

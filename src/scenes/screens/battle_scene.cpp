@@ -160,6 +160,16 @@ float field_y(float y) {
 
 } // namespace
 
+engine::Vector2 BattleScene::hero_spot(int64_t row, int64_t index) {
+    // Each row is five lanes from top to bottom and five lines from the middle of the field back to
+    // the edge, every other line half a lane lower: no two heroes share a place, and every figure
+    // stands clear of the field's edge.
+    const int64_t lane = index % HERO_LANES, line = (index / HERO_LANES) % HERO_LANES;
+    const float x = (row == 0 ? BACK_ROW_X : FRONT_ROW_X) - HERO_LINE_STEP * static_cast<float>(line);
+    const float y = field_y(60.0f + 32.0f * static_cast<float>(lane)) + (line % 2 == 1 ? HERO_STAGGER : 0.0f);
+    return engine::Vector2(x, y);
+}
+
 void BattleScene::build_spawn_points() {
     // Hero rows stand left, mobs right; summons a step in front of their hero's point.
     struct Holder {
@@ -169,20 +179,27 @@ void BattleScene::build_spawn_points() {
         int columns;
     };
     const Holder holders[8] = {
-        {"HeroBackPoints", HERO_POINTS_PER_ROW, 40, 60, -6, 8, 5},
-        {"HeroFrontPoints", HERO_POINTS_PER_ROW, 110, 60, -6, 8, 5},
+        {"HeroBackPoints", HERO_POINTS_PER_ROW, 0, 0, 0, 0, 0},
+        {"HeroFrontPoints", HERO_POINTS_PER_ROW, 0, 0, 0, 0, 0},
         {"MobPoints1", MOB_POINTS_FIRST, 300, 50, 14, 10, 5},
         {"MobPoints2", MOB_POINTS_SECOND, 370, 50, 14, 10, 5},
         {"MobPointsExtra", MOB_POINTS_EXTRA, 440, 50, 8, 10, 4},
         {"HordePoints", HORDE_POINTS, 260, 40, 12, 9, 5},
-        {"SummonBackPoints", HERO_POINTS_PER_ROW, 60, 66, -6, 8, 5},
-        {"SummonFrontPoints", HERO_POINTS_PER_ROW, 130, 66, -6, 8, 5},
+        {"SummonBackPoints", HERO_POINTS_PER_ROW, 0, 0, 0, 0, 0},
+        {"SummonFrontPoints", HERO_POINTS_PER_ROW, 0, 0, 0, 0, 0},
     };
     for (int i = 0; i < 8; ++i) {
         const Holder& h = holders[i];
         auto* holder = create_child<engine::Node2D>(h.name);
         for (int64_t k = 0; k < h.count; ++k) {
             auto* p = holder->create_child<SpawnNode>(std::to_string(k));
+            if (h.columns == 0) {
+                // Hero and summon points; a summon stands a step ahead of its hero, between the lines.
+                const bool summon = i >= 6;
+                const int64_t row = (i == 0 || i == 6) ? 0 : 1;
+                p->set_position(hero_spot(row, k) + (summon ? SUMMON_STEP : engine::Vector2()));
+                continue;
+            }
             const int col = static_cast<int>(k % h.columns), line = static_cast<int>(k / h.columns);
             p->set_position(engine::Vector2(h.x + h.dx * static_cast<float>(line) + 3.0f * col,
                                             field_y(h.y + h.dy * static_cast<float>(col) * 4.0f + line)));

@@ -45,6 +45,15 @@ public:
     static constexpr int64_t MOB_POINTS_EXTRA = 20;
     static constexpr int64_t HORDE_POINTS = 25;
     static constexpr int64_t BOSS_POINTS = 6;
+    // The hero points of a row: HERO_LANES lanes by HERO_LANES lines (see hero_spot).
+    static constexpr int64_t HERO_LANES = 5;
+    static constexpr float BACK_ROW_X = 58.0f;
+    static constexpr float FRONT_ROW_X = 128.0f;
+    static constexpr float HERO_LINE_STEP = 10.0f;
+    static constexpr float HERO_STAGGER = 11.0f;
+    static inline const engine::Vector2 SUMMON_STEP{12.0f, 0.0f};
+    // Where the hero point `index` of a row (0 back, 1 front) stands.
+    static engine::Vector2 hero_spot(int64_t row, int64_t index);
     static constexpr int64_t ZONE_MARKERS = 12;
     inline static const engine::Vector2 GEM_MARKER_AT{120.0f, 160.0f};
     static constexpr int SHEET_LAYER = 20;

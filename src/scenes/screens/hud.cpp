@@ -227,26 +227,27 @@ void HUD::build_layout() {
     make_picture(battle_ui_, "HeroIcon", "res://assets/sprites/ui/hud/heroes.png", engine::Vector2(76, 1),
                  engine::Vector2(12, 12));
     hero_count_label_ = make_label(battle_ui_, "HeroCount", engine::Vector2(90, 2), engine::Vector2(50, 10));
-    // The pixel font draws a little below its line's top: the captions start above their buttons so
-    // the letters end inside them, clear of the restock bar underneath.
-    const engine::Vector2 CAPTION_AT(0, -2);
+    // The captions fill their buttons, clear of the restock bar underneath.
+    const engine::Vector2 CAPTION_AT(0, 0);
     hire_button_ = menu_bar_->create_child<engine::Button>("HireButton");
-    hire_button_->set_position(engine::Vector2(186, 1));
-    hire_button_->set_size(engine::Vector2(52, 12));
+    // Wide enough for eight letters of the pixel font ("Anheuern", "Recruter").
+    hire_button_->set_position(engine::Vector2(150, 1));
+    hire_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, 12));
     hire_button_->pressed.connect(this, [this] { _on_hire_button_pressed(); });
-    hire_label_ = make_key_label(hire_button_, "HireLabel", "Hire", CAPTION_AT, engine::Vector2(52, 10));
+    hire_label_ =
+        make_key_label(hire_button_, "HireLabel", "Hire", CAPTION_AT, engine::Vector2(TOP_BUTTON_WIDTH, 12));
     roster_button_ = menu_bar_->create_child<engine::Button>("RosterButton");
-    roster_button_->set_position(engine::Vector2(242, 1));
-    roster_button_->set_size(engine::Vector2(52, 12));
+    roster_button_->set_position(engine::Vector2(150 + TOP_BUTTON_WIDTH + 4, 1));
+    roster_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, 12));
     roster_button_->pressed.connect(this, [this] { _on_roster_button_pressed(); });
-    roster_label_ =
-        make_key_label(roster_button_, "RosterLabel", "Roster", CAPTION_AT, engine::Vector2(52, 10));
+    roster_label_ = make_key_label(roster_button_, "RosterLabel", "Roster", CAPTION_AT,
+                                   engine::Vector2(TOP_BUTTON_WIDTH, 12));
     refresh_progress_ = menu_bar_->create_child<engine::ProgressBar>("RefreshProgress");
     refresh_progress_->set_min(0.0);
     refresh_progress_->set_max(static_cast<double>(RESTOCK_SECONDS));
     refresh_progress_->set_show_percentage(false);
-    refresh_progress_->set_position(engine::Vector2(186, 13));
-    refresh_progress_->set_size(engine::Vector2(108, 2));
+    refresh_progress_->set_position(engine::Vector2(150, 13));
+    refresh_progress_->set_size(engine::Vector2(2 * TOP_BUTTON_WIDTH + 4, 2));
     refresh_progress_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
     auto_holder_ = menu_bar_->create_child<engine::Control>("AutoHolder");
@@ -255,11 +256,14 @@ void HUD::build_layout() {
     auto_hero_toggle_ = auto_holder_->create_child<engine::CheckBox>("AutoHero");
     auto_hero_toggle_->set_toggle_mode(true);
     auto_hero_toggle_->set_size(engine::Vector2(28, 14));
+    // Each switch shows what it buys by itself: the heroes' figure or the item pouch.
+    auto_hero_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/heroes.png"));
     auto_hero_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_HERO"));
     auto_item_toggle_ = auto_holder_->create_child<engine::CheckBox>("AutoItem");
     auto_item_toggle_->set_toggle_mode(true);
     auto_item_toggle_->set_position(engine::Vector2(30, 0));
     auto_item_toggle_->set_size(engine::Vector2(28, 14));
+    auto_item_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/auto_items.png"));
     auto_item_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_ITEM"));
     auto write_auto = [this](const char* key, bool on) {
         if (game_manager_ != nullptr) game_manager_->autoplay_settings.set(engine::StringName(key), on);
@@ -737,6 +741,12 @@ void HUD::show_tavern(bool skip_to_roster) {
     tavern_opened.emit();
     set_hire_text("Close");
     roster_label_->set_key("Close");
+    // Open, the two buttons read one word: they become one wide Close button over both places.
+    hire_button_->set_size(engine::Vector2(roster_button_->get_position().x + roster_button_->get_size().x -
+                                               hire_button_->get_position().x,
+                                           hire_button_->get_size().y));
+    hire_label_->set_size(engine::Vector2(hire_button_->get_size().x, hire_label_->get_size().y));
+    roster_button_->hide();
     pause_game(false);
     if (skip_to_roster) tavern_->skip_to_roster();
     slide_tavern(tavern_extended, false);
@@ -757,6 +767,9 @@ void HUD::hide_tavern() {
                                   game_manager_->in_battle;
     set_hire_text(adventure_battle ? "Roster" : "Hire");
     roster_label_->set_key("Roster");
+    hire_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, hire_button_->get_size().y));
+    hire_label_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, hire_label_->get_size().y));
+    roster_button_->show();
     // The battle's item bar, or on the route screen the screen's own item manager when it has one.
     if (BattleScene* battle = battle_.get()) {
         if (ItemManagerInterface* items = battle->item_manager()) items->add_icons();

@@ -66,6 +66,7 @@ public:
     static constexpr int64_t NORMAL_MAX_STEP = 2;
     static constexpr int64_t BOSS_SLOTS = 5;
     static constexpr double TAVERN_SLIDE_SEC = 0.5;
+    static constexpr float TOP_BUTTON_WIDTH = 68.0f;
     static constexpr double TAVERN_CLOSED_DELAY_SEC = 0.5;
     static constexpr int64_t RESTOCK_SECONDS = 60;
     static constexpr const char* TAVERN_PATH = "scenes/screens/tavern";

@@ -28,7 +28,8 @@ namespace {
 constexpr double GEM_WAIT_SEC = 0.75, GEM_FLIGHT_SEC = 1.0, TOME_SLIDE_SEC = 1.0, TOME_STAY_SEC = 1.0;
 constexpr double BLUEPRINT_FLIGHT_SEC = 1.0, IDOL_RAISE_SEC = 0.6, BLUEPRINT_BURST_SEC = 0.5;
 constexpr double BAR_GLIDE_SEC = 0.2;
-constexpr float BOSS_BAR_X = 140.0f, BOSS_BAR_Y = 18.0f, BOSS_BAR_STEP = 14.0f;
+// The boss bars stack from just under the top band, between the difficulty readout and the gem count.
+constexpr float BOSS_BAR_X = 140.0f, BOSS_BAR_Y = HudInterface::TOP_BAND_BOTTOM + 2.0f, BOSS_BAR_STEP = 19.0f;
 
 engine::Vector2 bezier(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3,
                        float t) {

@@ -76,6 +76,14 @@ protected:
         return out;
     }
 
+    // The translation of a key as the control writes it: a label's amounts stand in its placeholders.
+    static std::string expected_text(engine::Control* control, const std::string& key) {
+        const std::string text = engine::TranslationServer::singleton().translate(key);
+        auto* label = dynamic_cast<LocalizedLabel*>(control);
+        if (label == nullptr) return text;
+        return LocalizedLabel::replace_placeholders(text, label->amt, label->amt1, label->amt2, label->amt3);
+    }
+
     static std::string shown_text(engine::Control* control) {
         if (auto* label = dynamic_cast<LocalizedLabel*>(control)) return label->get_text();
         return dynamic_cast<AudioButton*>(control)->get_text();
@@ -119,7 +127,7 @@ protected:
                 if (*ts.text_in(locale, s.key) != *ts.text_in("en", s.key)) {
                     EXPECT_NE(now, s.text) << s.where << " still shows \"" << s.text << "\"";
                 }
-                EXPECT_NE(now.find(ts.translate(shown_key(s.control))), std::string::npos)
+                EXPECT_NE(now.find(expected_text(s.control, shown_key(s.control))), std::string::npos)
                     << s.where << " shows \"" << now << "\"";
             }
             switch_to("en");

@@ -1,5 +1,5 @@
 # The battle HUD: the five speed steps (more arrows the faster, a spark from the fourth on), the
-# pause toggle, the menu and autoplay buttons, the counters' icons, the consumable buttons, the pause
+# pause toggle, the menu and autoplay buttons, the counters' icons, the item pouch of the auto-buy switch, the consumable buttons, the pause
 # veil, the boss-bar frame, the skill tome, the two fly-ins, the idol button and card, the reroll
 # mark, the two multi-item icons and the defeat banner.
 image assets/sprites/ui/hud/speed_1.png 14 14
@@ -49,6 +49,12 @@ image assets/sprites/ui/hud/heroes.png 12 12
 disc 6 3 2 s
 rect 3 6 9 11 b
 rect 5 6 7 9 w
+outline
+image assets/sprites/ui/hud/auto_items.png 12 12
+oval 6 8 4 3 n
+rect 4 2 8 5 n
+line 3 5 9 5 1 y
+dot 6 8 y
 outline
 image assets/sprites/ui/hud/consumable_potion.png 14 14
 rect 6 1 8 4 N

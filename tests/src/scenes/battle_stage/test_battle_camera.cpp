@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/scene_test_support.h"
@@ -84,6 +85,59 @@ TEST_F(BattleCameraTest, ZoomTowardCharacterAndBack) {
     frames(21);
     EXPECT_NEAR(camera->get_zoom().x, 1.0f, 1e-4);
     EXPECT_EQ(camera->get_position(), Vector2(240, 135));
+}
+
+// The view stays on the backdrop: at full trauma the shake still moves and rolls the view, and an
+// ultimate's zoom toward a hero at the field's edge glides only as far as the art reaches; no corner of
+// what is shown ever lies past the backdrop.
+class BattleCameraEdgeTest : public engine::testing::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        auto made = std::make_unique<BattleCamera>();
+        made->set_position(Vector2(240, 135));
+        camera = root()->add_child(std::move(made));
+    }
+    void expect_on_backdrop(const char* when) {
+        for (const Vector2& corner : camera->view_corners()) {
+            EXPECT_GE(corner.x, -0.01f) << when;
+            EXPECT_LE(corner.x, 480.01f) << when;
+            EXPECT_GE(corner.y, -0.01f) << when;
+            EXPECT_LE(corner.y, 270.01f) << when;
+        }
+    }
+    BattleCamera* camera = nullptr;
+};
+
+TEST_F(BattleCameraEdgeTest, FullShakeMovesButNeverShowsPastTheBackdrop) {
+    camera->add_trauma(1.0);
+    float widest = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        camera->step_shake(1.0 / 120.0);
+        widest = std::max(widest, camera->get_offset().length());
+        expect_on_backdrop("shaking");
+    }
+    EXPECT_GT(widest, 4.0f) << "a full shake still shows";
+    frames(200);
+    EXPECT_DOUBLE_EQ(camera->trauma, 0.0);
+    EXPECT_EQ(camera->get_offset(), Vector2());
+    EXPECT_FLOAT_EQ(camera->get_zoom().x, 1.0f);
+    expect_on_backdrop("at rest");
+}
+
+TEST_F(BattleCameraEdgeTest, ZoomTowardAnEdgeHeroWhileShakingStaysOnTheBackdrop) {
+    const Vector2 edges[] = {Vector2(10, 130), Vector2(470, 260), Vector2(20, 10)};
+    for (const Vector2& edge : edges) {
+        auto* hero = root()->create_child<engine::Node2D>("Hero");
+        hero->set_position(edge);
+        camera->add_trauma(1.0);
+        camera->zoom_on_character(hero, 1);
+        for (int i = 0; i < 40; ++i) {
+            frames(1);
+            expect_on_backdrop("zooming");
+        }
+        hero->queue_free();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/i18n/translation_server.h"
 #include "engine/scene/animation_player.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -285,6 +286,56 @@ TEST_F(HudScreenTest, ALostBattleShowsTheDefeatScreenOnce) {
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)harness->save_png(std::string(out) + "/hud_defeat_alone.png");
     EXPECT_GE(hud->animation_player()->get_current_animation_position(), 5.0);
+}
+
+} // namespace
+} // namespace game
+namespace game {
+namespace {
+
+// The top bar in the languages whose words run longest or use other scripts: every caption fits its
+// button, no two shown buttons overlap, the tavern's open state reads one Close over both places, and
+// the auto-buy switches show what they buy.
+TEST_F(HudScreenTest, TopBarCaptionsFitAndNoButtonsOverlapInEveryLocale) {
+    const engine::Control* buttons[] = {hud->hire_button(), hud->roster_button(), hud->speed_button(),
+                                        hud->pause_speed_button()};
+    auto check = [&](const std::string& when) {
+        for (const engine::Control* b : {hud->hire_button(), hud->roster_button()}) {
+            if (!b->is_visible_in_tree()) continue;
+            auto* caption = dynamic_cast<const LocalizedLabel*>(b->get_child(0));
+            ASSERT_NE(caption, nullptr);
+            EXPECT_FALSE(caption->get_text().empty()) << when;
+            EXPECT_LE(caption->get_minimum_size().x, b->get_size().x + 0.5f)
+                << when << ": \"" << caption->get_text() << "\" runs out of " << b->get_name();
+        }
+        for (size_t i = 0; i < std::size(buttons); ++i)
+            for (size_t k = i + 1; k < std::size(buttons); ++k)
+                if (buttons[i]->is_visible_in_tree() && buttons[k]->is_visible_in_tree())
+                    EXPECT_FALSE(buttons[i]->get_global_rect().intersects(buttons[k]->get_global_rect()))
+                        << when << ": " << buttons[i]->get_name() << " and " << buttons[k]->get_name();
+    };
+    for (const char* locale : {"en", "de", "ru", "fr", "ja", "zh"}) {
+        engine::TranslationServer::singleton().set_locale(locale);
+        harness->advance_frames(2);
+        check(std::string(locale) + ", closed");
+        harness->click(centre(hud->hire_button()));
+        harness->advance_frames(2);
+        ASSERT_TRUE(hud->showing_tavern);
+        EXPECT_FALSE(hud->roster_button()->is_visible_in_tree()) << "one Close, not two side by side";
+        EXPECT_GT(hud->hire_button()->get_size().x, HUD::TOP_BUTTON_WIDTH);
+        check(std::string(locale) + ", open");
+        harness->click(centre(hud->hire_button()));
+        harness->advance_seconds(HUD::TAVERN_CLOSED_DELAY_SEC + 0.1);
+        EXPECT_TRUE(hud->roster_button()->is_visible_in_tree());
+        EXPECT_FLOAT_EQ(hud->hire_button()->get_size().x, HUD::TOP_BUTTON_WIDTH);
+    }
+    engine::TranslationServer::singleton().set_locale("en");
+    for (const char* name : {"AutoHero", "AutoItem"}) {
+        auto* toggle = dynamic_cast<engine::Button*>(hud->find_child(name, true));
+        ASSERT_NE(toggle, nullptr) << name;
+        EXPECT_TRUE(toggle->get_icon()) << name << " shows what it buys";
+        EXPECT_FALSE(toggle->get_tooltip_text().empty()) << name;
+    }
 }
 
 } // namespace

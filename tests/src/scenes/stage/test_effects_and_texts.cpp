@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,27 +163,130 @@ FloatingText* last_label(TextManager* texts) {
     return found;
 }
 
+// A spot of its own for the i-th unit, far enough from the others that no text of one crosses
+// another's (a unit's texts share a budget; the caps count over all units).
+Vector2 unit_spot(int i) {
+    return Vector2(12.0f + 18.0f * static_cast<float>(i % 26), 80.0f + 34.0f * static_cast<float>(i / 26));
+}
+
 TEST_F(EffectsTest, LabelCapsByKind) {
+    int unit = 0;
     for (int i = 0; i < 50; ++i)
-        texts->spawn_text("12", FloatingText::DAMAGE, Vector2(100, 100));
+        texts->spawn_text("12", FloatingText::DAMAGE, unit_spot(unit++));
     ASSERT_EQ(texts->active_labels, 50);
-    texts->spawn_text("13", FloatingText::DAMAGE, Vector2(100, 100));
+    texts->spawn_text("13", FloatingText::DAMAGE, unit_spot(unit++));
     EXPECT_EQ(texts->active_labels, 50) << "damage numbers stop at 50";
-    texts->spawn_text("99", FloatingText::SPECIAL_DAMAGE, Vector2(100, 100));
-    texts->spawn_text("5", FloatingText::HEAL, Vector2(100, 100));
-    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(100, 100));
+    texts->spawn_text("99", FloatingText::SPECIAL_DAMAGE, unit_spot(unit++));
+    texts->spawn_text("5", FloatingText::HEAL, unit_spot(unit++));
+    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(320, 235)); // a name needs the free strip
     EXPECT_EQ(texts->active_labels, 53);
     while (texts->active_labels < 100)
-        texts->spawn_text("7", TextManager::COIN_KIND, Vector2(10, 10));
-    texts->spawn_text("7", TextManager::COIN_KIND, Vector2(10, 10));
+        texts->spawn_text("7", TextManager::COIN_KIND, unit_spot(unit++));
+    texts->spawn_text("7", TextManager::COIN_KIND, unit_spot(unit++));
     EXPECT_EQ(texts->active_labels, 100) << "coin texts stop at 100";
-    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(10, 10));
+    // The wider lines on a free strip under the crowd.
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(120, 235));
     EXPECT_EQ(texts->active_labels, 101) << "Level Up! shows at 100";
-    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(10, 10));
+    texts->spawn_text("Level Up!", FloatingText::SPECIAL_DAMAGE, Vector2(240, 235));
     EXPECT_EQ(texts->active_labels, 101) << "but not above 100";
-    texts->spawn_text("50", FloatingText::COIN, Vector2(10, 10));
-    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(10, 10));
+    texts->spawn_text("50", FloatingText::COIN, Vector2(40, 235));
+    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(400, 235));
     EXPECT_EQ(texts->active_labels, 103) << "kinds 4 and 5 always show";
+}
+
+// A crowded moment on one unit: ten hits, a heal and five casts in a burst. It keeps to its budget of
+// names and numbers, the newest shown; no two of its lines start over each other.
+TEST_F(EffectsTest, OneUnitsTextsStackWithinItsBudgetInsteadOfPilingUp) {
+    const Vector2 head(200, 120);
+    for (int i = 0; i < 10; ++i)
+        texts->spawn_text(std::to_string(100 + i),
+                          i % 3 == 0 ? FloatingText::SPECIAL_DAMAGE : FloatingText::DAMAGE, head);
+    texts->spawn_text("25", FloatingText::HEAL, head);
+    const char* casts[] = {"Slash", "Arcane Bolt", "Shadow Flurry", "Steel Whirlwind", "Doom"};
+    for (const char* name : casts)
+        texts->spawn_text(name, name == std::string("Doom") ? FloatingText::ULTIMATE : FloatingText::ABILITY,
+                          head);
+    texts->spawn_text("3", FloatingText::DAMAGE, Vector2(300, 120)); // another unit keeps its own
+    const std::vector<FloatingText*> lines = texts->showing_at(head);
+    int names = 0, numbers = 0;
+    std::vector<std::string> shown;
+    for (FloatingText* line : lines) {
+        const bool name =
+            line->label() == FloatingText::Label::ABILITY || line->label() == FloatingText::Label::ULTIMATE;
+        (name ? names : numbers) += 1;
+        shown.push_back(line->shown_text());
+    }
+    EXPECT_EQ(numbers, TextManager::NUMBERS_PER_UNIT);
+    EXPECT_EQ(names, TextManager::NAMES_PER_UNIT);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "+25"), shown.end()) << "the newest number shows";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Doom"), shown.end()) << "the newest name shows";
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Slash"), shown.end()) << "the oldest name gave way";
+    for (size_t a = 0; a < lines.size(); ++a)
+        for (size_t b = a + 1; b < lines.size(); ++b)
+            EXPECT_FALSE(lines[a]->start_rect().intersects(lines[b]->start_rect()))
+                << lines[a]->shown_text() << " over " << lines[b]->shown_text();
+    EXPECT_EQ(texts->showing_at(Vector2(300, 120)).size(), 1u);
+    EXPECT_EQ(texts->active_labels, TextManager::NUMBERS_PER_UNIT + TextManager::NAMES_PER_UNIT + 1);
+}
+
+// A word that comes again while it still shows counts up on its line; later it starts a new one.
+TEST_F(EffectsTest, ARepeatedWordCountsUpOnItsLine) {
+    const Vector2 head(150, 150);
+    for (int i = 0; i < 3; ++i)
+        texts->spawn_text("DODGED", FloatingText::DAMAGE, head);
+    std::vector<FloatingText*> lines = texts->showing_at(head);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->shown_text(), "DODGED x3");
+    texts->spawn_text("BLOCKED", FloatingText::DAMAGE, head);
+    EXPECT_EQ(texts->showing_at(head).size(), 2u) << "another word takes a line of its own";
+    texts->spawn_text("Slash", FloatingText::ABILITY, head);
+    texts->spawn_text("Slash", FloatingText::ABILITY, head);
+    EXPECT_EQ(texts->showing_at(head).size(), 3u);
+    EXPECT_EQ(texts->showing_at(head).back()->shown_text(), "Slash") << "a cast's name is never counted";
+    // Two neighbours casting the same ability: one line counts them; a unit across the field has its own.
+    texts->spawn_text("Purifying Light", FloatingText::ABILITY, Vector2(40, 120));
+    texts->spawn_text("Purifying Light", FloatingText::ABILITY, Vector2(52, 140));
+    ASSERT_EQ(texts->showing_at(Vector2(40, 120)).size(), 1u);
+    EXPECT_EQ(texts->showing_at(Vector2(40, 120)).front()->shown_text(), "Purifying Light x2");
+    EXPECT_TRUE(texts->showing_at(Vector2(52, 140)).empty());
+    texts->spawn_text("Purifying Light", FloatingText::ABILITY, Vector2(400, 140));
+    EXPECT_EQ(texts->showing_at(Vector2(400, 140)).size(), 1u);
+    frames(70); // past the time a word may join
+    texts->spawn_text("DODGED", FloatingText::DAMAGE, head);
+    lines = texts->showing_at(head);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()->shown_text(), "DODGED");
+}
+
+// Texts of units at the field's edges, and of a unit under the HUD's top parts (band, readout, item
+// and boss bars), are held on the field below them for the whole rise.
+TEST_F(EffectsTest, TextsStayOnTheCanvasBelowTheHudsTopParts) {
+    struct Case {
+        const char* text;
+        int64_t mode;
+        Vector2 spot;
+    };
+    const Case cases[] = {{"Steel Whirlwind", FloatingText::ABILITY, Vector2(4, 130)},
+                          {"Arcane Bolt", FloatingText::ULTIMATE, Vector2(476, 200)},
+                          {"12.5k", FloatingText::DAMAGE, Vector2(478, 262)},
+                          {"Shadow Flurry", FloatingText::ABILITY, Vector2(240, 8)},
+                          {"+40", TextManager::COIN_KIND, Vector2(-20, -20)}};
+    const engine::Rect2 area = FloatingText::VISIBLE_AREA;
+    for (const Case& c : cases) {
+        texts->spawn_text(c.text, c.mode, c.spot);
+        for (FloatingText* line : texts->showing_at(c.spot)) {
+            for (const engine::Rect2& r : {line->start_rect(), line->risen_rect()}) {
+                EXPECT_GE(r.position.x, area.position.x - 0.01f) << c.text;
+                EXPECT_GE(r.position.y, area.position.y - 0.01f) << c.text;
+                EXPECT_LE(r.position.x + r.size.x, area.position.x + area.size.x + 0.01f) << c.text;
+                EXPECT_LE(r.position.y + r.size.y, area.position.y + area.size.y + 0.01f) << c.text;
+            }
+        }
+    }
+    frames(30);
+    for (const Case& c : cases)
+        for (FloatingText* line : texts->showing_at(c.spot))
+            EXPECT_GE(line->get_position().y, area.position.y) << c.text << " mid-rise";
 }
 
 TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
@@ -205,17 +309,17 @@ TEST_F(EffectsTest, PrefixesScalesAndLayers) {
     FloatingText* heal = last_label(texts);
     ASSERT_NE(heal, nullptr);
     EXPECT_EQ(heal->shown_text(), "+25");
-    texts->spawn_text("40", TextManager::COIN_KIND, Vector2(50, 50));
+    texts->spawn_text("40", TextManager::COIN_KIND, Vector2(100, 50));
     EXPECT_EQ(last_label(texts)->shown_text(), "+40");
-    texts->spawn_text("77", FloatingText::SPECIAL_DAMAGE, Vector2(50, 50));
+    texts->spawn_text("77", FloatingText::SPECIAL_DAMAGE, Vector2(150, 50));
     FloatingText* crit = last_label(texts);
     EXPECT_EQ(crit->shown_text(), "77") << "the gold label loses the coin's prefix";
     EXPECT_EQ(crit->get_z_index(), 7);
-    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(50, 50));
+    texts->spawn_text("Doom", FloatingText::ULTIMATE, Vector2(200, 50));
     FloatingText* ult = last_label(texts);
     EXPECT_FLOAT_EQ(ult->get_scale().x, 0.75f);
     EXPECT_EQ(ult->get_z_index(), 8);
-    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(50, 50));
+    texts->spawn_text("Slash", FloatingText::ABILITY, Vector2(250, 50));
     EXPECT_FLOAT_EQ(last_label(texts)->get_scale().x, 0.5f);
 }
 
