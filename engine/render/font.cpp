@@ -1,6 +1,7 @@
 #include "engine/render/font.h"
 
 #include <SDL_ttf.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -146,7 +147,17 @@ TTF_Font* Font::face(int index, int size, int outline) {
     if (it != faces_.end()) return it->second;
     const std::string& file = source.file_for(size);
     // A bitmap font's size argument picks one of its fixed sizes: a strike file holds one.
-    TTF_Font* f = TTF_OpenFont(file.c_str(), source.is_bitmap() ? 0 : size);
+    const int point_size = source.is_bitmap() ? 0 : size;
+    TTF_Font* f = nullptr;
+    if (file.ends_with(".gz")) {
+        // A packed font is unpacked once and read from memory: read from the packed file, every glyph
+        // it loads would unpack the file again from its start.
+        const std::vector<uint8_t>& bytes = unpacked(file);
+        if (!bytes.empty())
+            f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, point_size);
+    } else {
+        f = TTF_OpenFont(file.c_str(), point_size);
+    }
     if (!f) {
         push_error("Could not open font \"{}\": {}", file, TTF_GetError());
     } else if (outline > 0) {
@@ -154,6 +165,21 @@ TTF_Font* Font::face(int index, int size, int outline) {
     }
     faces_.emplace(key, f); // a failure is remembered too, so it is reported once
     return f;
+}
+
+const std::vector<uint8_t>& Font::unpacked(const std::string& file) {
+    auto it = unpacked_.find(file);
+    if (it != unpacked_.end()) return it->second;
+    std::vector<uint8_t>& bytes = unpacked_[file];
+    if (gzFile in = gzopen(file.c_str(), "rb")) {
+        uint8_t chunk[65536];
+        int got = 0;
+        while ((got = gzread(in, chunk, sizeof chunk)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < 0) bytes.clear();
+        gzclose(in);
+    }
+    return bytes;
 }
 
 int Font::find_font_for(char32_t code_point, int size) {

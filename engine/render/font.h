@@ -107,6 +107,9 @@ private:
 
     std::vector<FontSource> sources_;
     std::vector<std::string> files_;
+    // The contents of packed (.gz) font files, which their faces read from (empty: unreadable).
+    const std::vector<uint8_t>& unpacked(const std::string& file);
+    std::map<std::string, std::vector<uint8_t>> unpacked_;
     bool has_bitmap_ = false;
     std::string name_;
     uint64_t id_ = 0;

@@ -64,9 +64,9 @@ Vector2 Button::icon_room() const {
                    icon_->get_size().y);
 }
 
-float Button::text_wrap_width() const {
+float Button::text_wrap_width_at(float width) const {
     if (autowrap_ == AutowrapMode::OFF) return -1.0f;
-    Rect2 content(Vector2(), get_size());
+    Rect2 content(Vector2(), Vector2(width, get_size().y));
     if (Ref<StyleBox> style = get_theme_stylebox("normal")) content = style->get_content_rect(content);
     const float w = content.size.x - icon_room().x - _get_leading_width();
     return w > 0.0f ? w : -1.0f;
@@ -83,6 +83,19 @@ Vector2 Button::_get_minimum_size() const {
         min = get_text_layout().size;
         if (autowrap_ != AutowrapMode::OFF) min.x = 0.0f;
     }
+    return add_frame_room(min);
+}
+
+Vector2 Button::get_minimum_size_for(int font_size, float width) const {
+    Vector2 min;
+    if (!text_.empty())
+        if (Ref<Font> font = get_theme_font("font"))
+            min = font->get_multiline_string_size(
+                text_, font_size, text_wrap_width_at(width > 0.0f ? width : get_size().x), autowrap_, 0);
+    return add_frame_room(min);
+}
+
+Vector2 Button::add_frame_room(Vector2 min) const {
     const Vector2 icon = icon_room();
     min.x += icon.x + _get_leading_width();
     min.y = std::max(min.y, icon.y);

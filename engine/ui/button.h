@@ -31,6 +31,10 @@ public:
 
     // The style box of the current state (null for none).
     Ref<StyleBox> get_current_stylebox() const;
+    // The size the button needs for its text at a font size when it is width wide (wrapped text
+    // wraps inside that width; width <= 0: at its own width), its box and icon included: what a
+    // caption fitted to a box is measured by.
+    Vector2 get_minimum_size_for(int font_size, float width) const;
 
 protected:
     Vector2 _get_minimum_size() const override;
@@ -44,8 +48,11 @@ protected:
     const TextLayout& get_text_layout() const;
 
 private:
-    float text_wrap_width() const;
+    float text_wrap_width() const { return text_wrap_width_at(get_size().x); }
+    float text_wrap_width_at(float width) const;
     Vector2 icon_room() const;
+    // The text's room plus the icon, the leading part and the style box.
+    Vector2 add_frame_room(Vector2 text) const;
 
     std::string text_;
     Ref<Texture> icon_;

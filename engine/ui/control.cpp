@@ -5,8 +5,12 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/box_container.h"
+#include "engine/ui/center_container.h"
 #include "engine/ui/container.h"
 #include "engine/ui/gui_manager.h"
+#include "engine/ui/margin_container.h"
+#include "engine/ui/panel_container.h"
 
 namespace engine {
 
@@ -259,6 +263,44 @@ Vector2 Control::get_minimum_size() const {
 
 Vector2 Control::get_combined_minimum_size() const {
     return max_vector(custom_minimum_size_, _get_minimum_size());
+}
+
+Vector2 Control::get_layout_box() const {
+    const Control* parent = get_parent_control();
+    const auto* container = dynamic_cast<const Container*>(parent);
+    Vector2 box;
+    if (container == nullptr) {
+        const Vector2 area = get_parent_area_size();
+        box.x = anchor_[SIDE_RIGHT] * area.x + offset_[SIDE_RIGHT] - anchor_[SIDE_LEFT] * area.x -
+                offset_[SIDE_LEFT];
+        box.y = anchor_[SIDE_BOTTOM] * area.y + offset_[SIDE_BOTTOM] - anchor_[SIDE_TOP] * area.y -
+                offset_[SIDE_TOP];
+        return max_vector(max_vector(box, Vector2()), custom_minimum_size_);
+    }
+    const Vector2 content = _get_minimum_size();
+    const auto* boxes = dynamic_cast<const BoxContainer*>(container);
+    const bool fills_both = dynamic_cast<const MarginContainer*>(container) != nullptr ||
+                            dynamic_cast<const PanelContainer*>(container) != nullptr ||
+                            dynamic_cast<const CenterContainer*>(container) != nullptr;
+    const bool centres = dynamic_cast<const CenterContainer*>(container) != nullptr;
+    Vector2 parent_box;
+    bool parent_box_known = false;
+    auto axis = [&](float Vector2::*a, bool vertical) {
+        // Given more than the content asks: that is the container's room for it.
+        if (content.*a + 0.5f < size_.*a) return size_.*a;
+        const bool fills = fills_both || (boxes != nullptr && boxes->is_vertical() != vertical);
+        if (!fills) return 0.0f;
+        if (!parent_box_known) {
+            parent_box = container->get_layout_box();
+            parent_box_known = true;
+        }
+        if (parent_box.*a <= 0.0f) return 0.0f;
+        const float margins = centres ? 0.0f : std::max(0.0f, container->size_.*a - size_.*a);
+        return std::max(0.0f, parent_box.*a - margins);
+    };
+    box.x = axis(&Vector2::x, false);
+    box.y = axis(&Vector2::y, true);
+    return max_vector(box, custom_minimum_size_);
 }
 
 void Control::update_minimum_size() {

@@ -130,6 +130,13 @@ public:
     // Tells the layout that the minimum size may have changed: the size grows to it and the parent
     // container lays its children out again.
     void update_minimum_size();
+    // The room the layout gives the control, not counting what its own content asks for (a text
+    // fits itself to it): per axis, the size its anchors and offsets ask for; for a container's child,
+    // the size the container gave it unless its own content is what set that size, and then the
+    // room of a container that fills the axis (both axes of a margin, panel or centre container,
+    // the cross axis of a box container), less the container's margins. Never below the custom
+    // minimum size; 0 on an axis where nothing but the content sizes the control (it may grow there).
+    Vector2 get_layout_box() const;
 
     // --- Size flags ----------------------------------------------------------------------------------
     void set_h_size_flags(int flags);

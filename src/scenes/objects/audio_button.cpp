@@ -1,6 +1,7 @@
 #include "scenes/objects/audio_button.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/i18n/translation_server.h"
 #include "engine/render/font.h"
@@ -16,6 +17,7 @@ AudioButton::AudioButton(std::string name) : engine::Button(std::move(name)) {
     });
     pressed.connect(this, [this] { play_sound(pressed_audio); });
     toggled.connect(this, [this](bool on) { play_sound(on ? toggled_on_audio : toggled_off_audio); });
+    resized.connect(this, [this] { on_resized(); });
 }
 
 void AudioButton::play_sound(int64_t index) const {
@@ -34,10 +36,6 @@ void AudioButton::_setup_button() {
         set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     base_font_size_ = get_theme_font_size("font_size");
     base_custom_minimum_ = get_custom_minimum_size();
-    if (base_custom_minimum_.x > 0 && base_custom_minimum_.y > 0) {
-        reference_min_ = base_custom_minimum_;
-        has_reference_ = true;
-    }
     if (tr_key_.empty() && !get_text().empty()) tr_key_ = get_text();
     current_locale_ = engine::TranslationServer::singleton().get_locale();
     engine::TranslationServer::singleton().locale_changed.connect(this, [this] { on_locale_changed(); });
@@ -81,11 +79,6 @@ void AudioButton::refresh() {
     queue_refresh();
 }
 
-void AudioButton::clear_reference() {
-    has_reference_ = false;
-    reference_min_ = engine::Vector2();
-}
-
 void AudioButton::queue_refresh() {
     if (refresh_queued_ || !is_inside_tree()) return;
     refresh_queued_ = true;
@@ -99,8 +92,8 @@ engine::Task AudioButton::refresh_run() {
 }
 
 engine::Task AudioButton::do_refresh() {
-    // A refresh asked for while one runs (a second change of language within its fit) runs after it,
-    // so the button never keeps the text of a language left behind.
+    // A refresh asked for while one runs runs after it, so the button never keeps the text of a
+    // language left behind.
     if (refreshing_) {
         refresh_again_ = true;
         co_return;
@@ -110,16 +103,7 @@ engine::Task AudioButton::do_refresh() {
     set_custom_minimum_size(base_custom_minimum_);
     set_font_size(base_font_size_);
     if (!tr_key_.empty()) set_text(resolve_text());
-    if (fit_mode == FIT_TO_REFERENCE_MINIMUM) {
-        if (!has_reference_) {
-            update_minimum_size();
-            co_await engine::next_frame();
-            reference_min_ = get_combined_minimum_size();
-            has_reference_ = true;
-        } else if (!do_not_auto_adjust) {
-            co_await fit();
-        }
-    }
+    if (fit_mode == FIT_TO_CONTROL_BOX && !do_not_auto_adjust) fit();
     refreshing_ = false;
     if (refresh_again_) {
         refresh_again_ = false;
@@ -127,33 +111,26 @@ engine::Task AudioButton::do_refresh() {
     }
 }
 
-engine::Task AudioButton::probe(int64_t size, bool& fits) {
-    set_font_size(size);
-    update_minimum_size();
-    co_await engine::next_frame();
-    const engine::Vector2 min = get_combined_minimum_size();
-    fits = min.x <= reference_min_.x + fit_padding.x && min.y <= reference_min_.y + fit_padding.y;
+void AudioButton::fit() {
+    const engine::Vector2 box = get_layout_box();
+    fitted_box_ = box;
+    if ((box.x <= 0 && box.y <= 0) || base_font_size_ <= 0) return;
+    const engine::Vector2 allowed = box - fit_padding * 2.0f;
+    const auto fits = [&](int64_t size) {
+        const engine::Vector2 needed =
+            get_minimum_size_for(static_cast<int>(size), box.x > 0 ? allowed.x : 0.0f);
+        return (box.x <= 0 || needed.x <= allowed.x + 0.5f) && (box.y <= 0 || needed.y <= allowed.y + 0.5f);
+    };
+    set_font_size(LocalizedLabel::best_fit(base_font_size_, min_font_size, fits));
 }
 
-engine::Task AudioButton::fit() {
-    if (reference_min_.x == 0 && reference_min_.y == 0) co_return;
-    bool fits = false;
-    co_await probe(base_font_size_, fits);
-    if (fits) co_return;
-    int64_t low = min_font_size, high = base_font_size_, best = low;
-    while (low <= high) {
-        const int64_t middle = (low + high) / 2;
-        co_await probe(middle, fits);
-        if (fits) {
-            best = middle;
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    set_font_size(best);
-    update_minimum_size();
-    co_await engine::next_frame();
+// The layout gave the button another box (its container was laid out, the screen moved it): the
+// caption fits itself to it once the frame ends.
+void AudioButton::on_resized() {
+    if (!button_ready_ || refreshing_ || fit_mode != FIT_TO_CONTROL_BOX || do_not_auto_adjust) return;
+    const engine::Vector2 box = get_layout_box();
+    if (std::abs(box.x - fitted_box_.x) < 0.5f && std::abs(box.y - fitted_box_.y) < 0.5f) return;
+    queue_refresh();
 }
 
 void AudioButton::apply_locale_font() {

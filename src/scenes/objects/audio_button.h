@@ -11,11 +11,13 @@
 namespace game {
 
 // The game's button: it plays the interface sounds (hover, press, toggle on and off) and shows a
-// translation key as its caption, in the locale's font, with a font size fitted over a few frames to
-// the minimum size its first caption needed.
+// translation key as its caption, in the locale's font. The caption keeps the theme's font size
+// where it fits the box the layout gives the button (Control::get_layout_box), wrapping inside it
+// where the button wraps, and shrinks in whole sizes only when it does not; it fits again when that
+// box changes.
 class AudioButton : public engine::Button {
 public:
-    enum FitMode : int64_t { NONE = 0, FIT_TO_REFERENCE_MINIMUM = 1 };
+    enum FitMode : int64_t { NONE = 0, FIT_TO_CONTROL_BOX = 1 };
 
     explicit AudioButton(std::string name = "AudioButton");
     const char* get_class_name() const override { return "AudioButton"; }
@@ -25,8 +27,9 @@ public:
     int64_t pressed_audio = 1;
     int64_t toggled_on_audio = 2;
     int64_t toggled_off_audio = 3;
-    FitMode fit_mode = FIT_TO_REFERENCE_MINIMUM;
+    FitMode fit_mode = FIT_TO_CONTROL_BOX;
     int64_t min_font_size = 4;
+    // Room kept free on each side of the box when fitting.
     engine::Vector2 fit_padding;
     bool do_not_auto_adjust = false;
     bool override_autowrap = false;
@@ -36,21 +39,20 @@ public:
     void set_key(const std::string& key, const engine::Array& args = engine::Array());
     void set_args(const engine::Array& args);
     void refresh();
-    void clear_reference();
     void set_tr_key(const std::string& key);
     const std::string& get_tr_key() const { return tr_key_; }
 
     std::string resolve_text() const;
     const std::string& get_current_locale() const { return current_locale_; }
     int64_t get_base_font_size() const { return base_font_size_; }
-    bool has_reference_minimum() const { return has_reference_; }
-    engine::Vector2 get_reference_minimum() const { return reference_min_; }
+    // The box the caption was last fitted to.
+    engine::Vector2 get_fitted_box() const { return fitted_box_; }
     bool is_refresh_queued() const { return refresh_queued_; }
     bool is_refreshing() const { return refreshing_; }
 
 protected:
     void _enter_tree() override;
-    // The creation step: key, locale, reference and the first refresh. Buttons of their own kind
+    // The creation step: key, locale and the first refresh. Buttons of their own kind
     // override it to keep only the sounds.
     virtual void _setup_button();
 
@@ -59,8 +61,8 @@ private:
     void queue_refresh();
     engine::Task refresh_run();
     engine::Task do_refresh();
-    engine::Task fit();
-    engine::Task probe(int64_t size, bool& fits);
+    void fit();
+    void on_resized();
     void apply_locale_font();
     void set_font_size(int64_t size);
     void on_locale_changed();
@@ -70,8 +72,7 @@ private:
     std::string current_locale_ = "en";
     int64_t base_font_size_ = 0;
     engine::Vector2 base_custom_minimum_;
-    engine::Vector2 reference_min_;
-    bool has_reference_ = false;
+    engine::Vector2 fitted_box_;
     bool refresh_queued_ = false;
     bool button_ready_ = false;
     bool refreshing_ = false;

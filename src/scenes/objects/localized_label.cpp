@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 #include "engine/i18n/text_format.h"
@@ -163,6 +164,7 @@ void LocalizedLabel::_enter_tree() {
     if (!connected_) {
         connected_ = true;
         engine::TranslationServer::singleton().locale_changed.connect(this, [this] { on_locale_changed(); });
+        resized.connect(this, [this] { on_resized(); });
     }
     if (!label_ready_) get_tree()->call_deferred([this] { become_ready(); }, this);
 }
@@ -173,6 +175,16 @@ void LocalizedLabel::become_ready() {
     if (tr_key_.empty() && !get_text().empty()) tr_key_ = get_text();
     label_ready_ = true;
     refresh();
+}
+
+// The layout gave the label another box: its text fits itself to it.
+void LocalizedLabel::on_resized() {
+    if (!label_ready_ || refreshing_ || fit_mode != FIT_TO_CONTROL_BOX || tr_key_.empty()) return;
+    const engine::Vector2 box = target_box();
+    if (std::abs(box.x - fitted_box_.x) < 0.5f && std::abs(box.y - fitted_box_.y) < 0.5f) return;
+    refreshing_ = true;
+    run_fit(get_text());
+    refreshing_ = false;
 }
 
 void LocalizedLabel::on_locale_changed() {
@@ -289,10 +301,7 @@ bool LocalizedLabel::is_multiline() const {
 }
 
 engine::Vector2 LocalizedLabel::target_box() const {
-    if (fit_mode == FIT_TO_CONTROL_BOX) {
-        const engine::Vector2 min = get_custom_minimum_size();
-        return (min.x > 0 || min.y > 0) ? min : get_size();
-    }
+    if (fit_mode == FIT_TO_CONTROL_BOX) return get_layout_box();
     if (fit_mode == FIT_TO_REFERENCE_BOX && has_reference_) return reference_box_;
     return engine::Vector2();
 }
@@ -329,6 +338,7 @@ bool LocalizedLabel::fits_at(const std::string& text, int64_t size, engine::Vect
 
 void LocalizedLabel::run_fit(const std::string& text) {
     const engine::Vector2 box = target_box();
+    fitted_box_ = box;
     const bool no_box = box.x <= 0 && box.y <= 0;
     if (no_box || (is_multiline() && wrap_width_for(box.x) < 0) || base_font_size_ <= 0) {
         set_font_size(std::max<int64_t>(base_font_size_, 1));

@@ -17,8 +17,10 @@ namespace game {
 
 // A label that shows a translation key: it resolves the key in the current locale, fills the "amt"
 // placeholders and the format arguments, adds its untranslated prefix and suffix, picks a font that
-// has the locale's glyphs and fits its font size to its box. It does this again on every change of
-// language.
+// has the locale's glyphs and fits its font size to its box: the theme's size where the text fits
+// the box the layout gives the label (Control::get_layout_box, wrapping at its width where the label
+// wraps), a smaller whole size only where it does not. It does this again on every change of language
+// and whenever the layout gives it another box.
 class LocalizedLabel : public engine::Label {
 public:
     enum FitMode : int64_t { NONE = 0, FIT_TO_REFERENCE_BOX = 1, FIT_TO_CONTROL_BOX = 2 };
@@ -116,6 +118,7 @@ protected:
 private:
     void become_ready();
     void on_locale_changed();
+    void on_resized();
     void apply_locale_font();
     void set_font_size(int64_t size);
     void run_fit(const std::string& text);
@@ -136,6 +139,7 @@ private:
     bool refreshing_ = false;
     bool has_reference_ = false;
     engine::Vector2 reference_box_;
+    engine::Vector2 fitted_box_;
     bool connected_ = false;
 };
 

@@ -259,3 +259,73 @@ TEST_F(LayoutTest, LabelOptionsChangeTheShownText) {
 
 } // namespace
 } // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// The room a text fits itself to: what the placement asks, never what the text itself asks.
+TEST_F(LayoutTest, TheLayoutBoxIsTheRoomThePlacementGivesNotWhatTheTextAsks) {
+    const std::string long_text = "A line far longer than any of the boxes below";
+    struct Case {
+        const char* name;
+        std::function<Label*(Control*)> place;
+        Vector2 box;
+    };
+    const Case cases[] = {
+        {"anchored: the size its offsets ask, though the text grew it",
+         [&](Control* s) {
+             auto* l = s->create_child<Label>("L", long_text);
+             l->set_position(Vector2(10, 10));
+             l->set_size(Vector2(60, 12));
+             return l;
+         },
+         Vector2(60, 12)},
+        {"anchored with no size: free to grow",
+         [&](Control* s) { return s->create_child<Label>("L", long_text); }, Vector2(0, 0)},
+        {"the custom minimum size counts as asked",
+         [&](Control* s) {
+             auto* l = s->create_child<Label>("L", long_text);
+             l->set_custom_minimum_size(Vector2(70, 20));
+             return l;
+         },
+         Vector2(70, 20)},
+        {"in a column: the column's width less its margins, free downwards",
+         [&](Control* s) {
+             auto* margins = s->create_child<MarginContainer>("M");
+             margins->add_theme_constant_override("margin_left", 4);
+             margins->add_theme_constant_override("margin_right", 6);
+             margins->set_size(Vector2(90, 0));
+             auto* column = margins->create_child<VBoxContainer>("Column");
+             return column->create_child<Label>("L", long_text);
+         },
+         Vector2(80, 0)},
+        {"in a row: free along the row",
+         [&](Control* s) {
+             auto* row = s->create_child<HBoxContainer>("Row");
+             row->set_size(Vector2(90, 30));
+             return row->create_child<Label>("L", long_text);
+         },
+         Vector2(0, 30)},
+        {"given more than it asks: all it is given",
+         [&](Control* s) {
+             auto* row = s->create_child<HBoxContainer>("Row");
+             row->set_size(Vector2(400, 30));
+             Label* l = row->create_child<Label>("L", "Short");
+             l->set_h_size_flags(Control::SIZE_EXPAND_FILL);
+             return l;
+         },
+         Vector2(400, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control* holder = screen->create_child<Control>("Holder");
+        Label* label = c.place(holder);
+        layout();
+        EXPECT_EQ(label->get_layout_box(), c.box);
+        holder->queue_free();
+        frames(1);
+    }
+}
+
+} // namespace
+} // namespace engine::testing

@@ -82,38 +82,18 @@ TEST_F(AudioButtonTest, ManyKeysInOneFrameCauseOneRefresh) {
     EXPECT_EQ(button->get_text(), "Three");
 }
 
-TEST_F(AudioButtonTest, FitsLaterTextsToTheFirstMinimumSize) {
+// (How a caption fits its box: test_caption_fit.cpp.)
+
+TEST_F(AudioButtonTest, ALanguageChosenRightAfterAnotherIsShownAfterIt) {
     text("en", "START", "Go");
     text("de", "START", "Jetzt sofort losgehen");
-    auto* button = add_button(Rect2(0, 0, 10, 10), "B", 16);
-    button->set_key("START");
-    frames(6);
-    ASSERT_TRUE(button->has_reference_minimum());
-    const Vector2 reference = button->get_reference_minimum();
-    EXPECT_EQ(button->get_theme_font_size("font_size"), 16);
-
-    engine::TranslationServer::singleton().set_locale("de");
-    frames(20);
-    EXPECT_FALSE(button->is_refreshing());
-    EXPECT_EQ(button->get_text(), "Jetzt sofort losgehen");
-    const int size = button->get_theme_font_size("font_size");
-    EXPECT_LT(size, 16);
-    const Vector2 min = button->get_combined_minimum_size();
-    if (size > button->min_font_size) {
-        EXPECT_LE(min.x, reference.x);
-        EXPECT_LE(min.y, reference.y);
-    }
-}
-
-TEST_F(AudioButtonTest, ALanguageChosenWhileTheLastOneStillFitsIsShownAfterIt) {
-    text("en", "START", "Go");
-    text("de", "START", "Jetzt sofort losgehen");
-    auto* button = add_button(Rect2(0, 0, 10, 10), "B", 16);
+    auto* button = add_button(Rect2(0, 0, 40, 20), "B", 16);
     button->set_key("START");
     frames(6);
     engine::TranslationServer::singleton().set_locale("de");
-    frames(3);
-    ASSERT_TRUE(button->is_refreshing()) << "the German caption is still being fitted";
+    frames(1);
+    EXPECT_TRUE(button->is_refresh_queued() || button->is_refreshing())
+        << "the German caption waits its turn";
     engine::TranslationServer::singleton().set_locale("en");
     frames(30);
     EXPECT_FALSE(button->is_refreshing());

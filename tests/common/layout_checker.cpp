@@ -1,0 +1,446 @@
+#include "common/layout_checker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <span>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/nodes2d/canvas_drawer.h"
+#include "engine/nodes2d/canvas_item.h"
+#include "engine/nodes2d/canvas_renderer.h"
+#include "engine/render/font.h"
+#include "engine/render/image.h"
+#include "engine/render/render_server.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/control.h"
+#include "engine/ui/scroll_container.h"
+
+namespace engine::testing {
+
+namespace {
+
+using Op = CanvasDrawer::Op;
+
+const Rect2 CANVAS(0.0f, 0.0f, float(RenderServer::CANVAS_WIDTH), float(RenderServer::CANVAS_HEIGHT));
+
+// One line of text as drawn.
+struct Line {
+    std::string text;
+    Rect2 rect;    // where the line is drawn, uncut
+    Rect2 visible; // the part no clip cuts (empty when none is left)
+};
+
+// What one item of the draw list puts on the canvas.
+struct Drawn {
+    CanvasItem* item = nullptr;
+    std::vector<Line> lines;
+    std::vector<Rect2> shapes; // opaque enough to hide a text, clipped
+    bool backdrop = false;     // fills the canvas
+    bool cut_by_clip = false;  // a line runs past a clip
+    Rect2 cutting_clip;
+    int drawn_size = 0; // the largest size its lines are drawn at
+};
+
+// More than a pixel of overlap both ways.
+bool overlaps(const Rect2& a, const Rect2& b) {
+    const Rect2 i = a.intersection(b);
+    return i.size.x > LayoutChecker::SLACK && i.size.y > LayoutChecker::SLACK;
+}
+
+bool inside(const Rect2& inner, const Rect2& outer) {
+    return outer.grow(LayoutChecker::SLACK).encloses(inner);
+}
+
+bool blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; });
+}
+
+Rect2 bounds_of(std::span<const Vector2> points) {
+    if (points.empty()) return Rect2();
+    Rect2 r(points[0], Vector2());
+    for (const Vector2& p : points)
+        r = r.expand(p);
+    return r;
+}
+
+// Where a line's glyphs put ink, from its top-left corner: what a player sees of it, narrower than
+// the line's box (a pixel font's line box holds room above and below its letters). Empty for a line
+// that draws nothing.
+Rect2 ink_of(Font& font, const std::string& text, int size) {
+    static std::map<std::tuple<uint64_t, int, std::string>, Rect2> cache;
+    const auto key = std::make_tuple(font.get_id(), size, text);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    const Image image = font.render(font.layout(text, size, -1.0f, AutowrapMode::OFF), size, Color::white());
+    const int w = image.get_width(), h = image.get_height();
+    const std::vector<uint8_t>& data = image.get_data();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (data[size_t(y * w + x) * 4 + 3] > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const Rect2 ink = right < 0
+                          ? Rect2()
+                          : Rect2(float(left), float(top), float(right - left + 1), float(bottom - top + 1));
+    cache.emplace(key, ink);
+    return ink;
+}
+
+Rect2 cut(const Rect2& r, const Rect2* clip) {
+    return clip != nullptr ? r.intersection(*clip) : r;
+}
+
+Drawn read_item(const CanvasRenderer::DrawItem& d, const std::vector<Rect2>& clips) {
+    Drawn out;
+    out.item = d.item;
+    const CanvasDrawer& drawer = d.item->get_canvas_drawer();
+    Transform2D transform = d.transform;
+    std::vector<Rect2> clip_stack;
+    if (d.clip >= 0) clip_stack.push_back(clips[size_t(d.clip)]);
+    for (const CanvasDrawer::Command& c : drawer.get_commands()) {
+        const Rect2* clip = clip_stack.empty() ? nullptr : &clip_stack.back();
+        const float alpha = c.color.a * d.modulate.a;
+        Rect2 shape;
+        bool solid = false;
+        switch (c.op) {
+            case Op::SET_TRANSFORM:
+                transform = d.transform * c.transform;
+                continue;
+            case Op::PUSH_CLIP: {
+                Rect2 r = transform.xform(c.rect);
+                if (clip != nullptr) r = r.intersection(*clip);
+                clip_stack.push_back(r);
+                continue;
+            }
+            case Op::POP_CLIP:
+                if (clip_stack.size() > (d.clip >= 0 ? 1u : 0u)) clip_stack.pop_back();
+                continue;
+            case Op::STRING: {
+                const std::string& text = drawer.get_string(c);
+                if (blank(text) || !c.font || c.text.color.a * d.modulate.a < LayoutChecker::COVER_ALPHA)
+                    continue;
+                const Rect2 ink = ink_of(*c.font, text, c.text.size);
+                if (!ink.has_area()) continue;
+                const float outline = float(std::max(0, c.text.outline_size));
+                Line line{text, Rect2(transform.xform(c.a) + ink.position, ink.size).grow(outline), Rect2()};
+                line.visible = cut(line.rect, clip);
+                if (clip != nullptr && !inside(line.rect, *clip) && line.visible.has_area()) {
+                    out.cut_by_clip = true;
+                    out.cutting_clip = *clip;
+                }
+                out.lines.push_back(std::move(line));
+                out.drawn_size = std::max(out.drawn_size, c.text.size);
+                continue;
+            }
+            case Op::RECT:
+                shape = transform.xform(c.rect);
+                solid = c.filled;
+                break;
+            case Op::TEXTURE:
+                shape = transform.xform(c.rect);
+                solid = c.texture.get() != nullptr;
+                break;
+            case Op::POLYGON:
+                shape = transform.xform(bounds_of(drawer.get_points(c)));
+                solid = true;
+                break;
+            case Op::CIRCLE:
+                shape = transform.xform(
+                    Rect2(c.a - Vector2(c.radius, c.radius), Vector2(c.radius, c.radius) * 2.0f));
+                solid = c.filled;
+                break;
+            case Op::LINE:
+            case Op::POLYLINE:
+                continue; // borders and underlines hide no text
+        }
+        if (!solid || alpha < LayoutChecker::COVER_ALPHA) continue;
+        shape = cut(shape, clip);
+        if (!shape.has_area()) continue;
+        if (inside(CANVAS, shape.grow(LayoutChecker::SLACK))) out.backdrop = true;
+        out.shapes.push_back(shape);
+    }
+    return out;
+}
+
+bool in_scroll_list(const Node* node) {
+    for (const Node* n = node->get_parent(); n != nullptr; n = n->get_parent())
+        if (dynamic_cast<const ScrollContainer*>(n) != nullptr) return true;
+    return false;
+}
+
+Rect2 text_bounds(const Drawn& d) {
+    Rect2 r = d.lines.front().rect;
+    for (const Line& l : d.lines)
+        r = r.merge(l.rect);
+    return r;
+}
+
+std::string first_line(const Drawn& d) {
+    std::string t = d.lines.front().text;
+    if (t.size() > 40) {
+        size_t cut_at = 37;
+        while (cut_at > 0 && (static_cast<unsigned char>(t[cut_at]) & 0xC0) == 0x80)
+            --cut_at; // never inside a character
+        t = t.substr(0, cut_at) + "...";
+    }
+    return t;
+}
+
+// The same text a pixel or two beside: a drop shadow.
+bool is_shadow(const Drawn& a, const Drawn& b) {
+    if (a.lines.size() != b.lines.size()) return false;
+    for (size_t i = 0; i < a.lines.size(); ++i) {
+        const Vector2 d = a.lines[i].rect.position - b.lines[i].rect.position;
+        if (a.lines[i].text != b.lines[i].text || std::abs(d.x) > LayoutChecker::SHADOW_OFFSET ||
+            std::abs(d.y) > LayoutChecker::SHADOW_OFFSET)
+            return false;
+    }
+    return true;
+}
+
+std::string rect_text(const Rect2& r) {
+    char out[64];
+    std::snprintf(out, sizeof out, "(%g,%g %gx%g)", std::round(r.position.x), std::round(r.position.y),
+                  std::round(r.size.x), std::round(r.size.y));
+    return out;
+}
+
+} // namespace
+
+const char* LayoutFinding::kind_name(Kind kind) {
+    switch (kind) {
+        case TEXT_OUTSIDE_BOX:
+            return "text outside its box";
+        case OFF_CANVAS:
+            return "box off the canvas";
+        case COVERED:
+            return "text covered";
+        case TEXTS_OVERLAP:
+            return "texts overlap";
+        case TEXT_SHRUNK:
+            return "text shrunk";
+    }
+    return "?";
+}
+
+std::string LayoutFinding::describe() const {
+    std::string out =
+        "[" + screen + "] " + kind_name(kind) + ": " + path + " \"" + text + "\" " + rect_text(rect);
+    switch (kind) {
+        case TEXT_OUTSIDE_BOX:
+            out += " runs out of " + (other_path.empty() ? std::string("its box") : other_path) + " " +
+                   rect_text(other_rect);
+            break;
+        case OFF_CANVAS:
+            out += " is not wholly on the canvas " + rect_text(other_rect);
+            break;
+        case COVERED:
+            out += " lies under " + other_path + " " + rect_text(other_rect);
+            break;
+        case TEXTS_OVERLAP:
+            out += " lies over " + other_path + " " + rect_text(other_rect);
+            break;
+        case TEXT_SHRUNK:
+            out += " is drawn at " + std::to_string(drawn_size) + " px of its " + std::to_string(meant_size);
+            break;
+    }
+    return out;
+}
+
+std::string LayoutChecker::describe(const std::vector<LayoutFinding>& findings) {
+    std::string out;
+    for (const LayoutFinding& f : findings)
+        out += f.describe() + "\n";
+    return out;
+}
+
+std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_view screen) const {
+    CanvasRenderer renderer;
+    const std::vector<CanvasRenderer::DrawItem>& list = renderer.collect(tree);
+    std::vector<Drawn> drawn;
+    drawn.reserve(list.size());
+    size_t first = 0;
+    for (const CanvasRenderer::DrawItem& d : list) {
+        drawn.push_back(read_item(d, renderer.get_clip_rects()));
+        if (drawn.back().backdrop) first = drawn.size() - 1;
+    }
+
+    std::unordered_map<const CanvasItem*, size_t> index_of;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        index_of.emplace(drawn[i].item, i);
+    // The nearest ancestor that draws a box over its whole rectangle (a panel, a card, a button):
+    // the box a player sees the text in. Null when there is none in front of the backdrop.
+    auto panel_of = [&](const CanvasItem* item, Rect2& panel_rect) -> const Control* {
+        for (const Node* n = item->get_parent(); n != nullptr; n = n->get_parent()) {
+            const auto* control = dynamic_cast<const Control*>(n);
+            if (control == nullptr) continue;
+            const auto it = index_of.find(control);
+            if (it == index_of.end() || it->second < first) continue;
+            const Rect2 rect = list[it->second].transform.xform(Rect2(Vector2(), control->get_size()));
+            for (const Rect2& shape : drawn[it->second].shapes)
+                if (inside(rect, shape)) {
+                    panel_rect = rect;
+                    return control;
+                }
+        }
+        return nullptr;
+    };
+
+    // A text wholly under one box drawn later, together with the panel it stands on, lies behind a
+    // window or a card: hidden, not unreadable. Under a box that leaves part of its panel out (a bar
+    // laid over the top of a panel) it is covered, and reported as such.
+    auto hidden_behind = [&](size_t i) {
+        Rect2 panel_rect;
+        const bool has_panel = panel_of(drawn[i].item, panel_rect) != nullptr;
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            if (drawn[j].item->is_ancestor_of(drawn[i].item)) continue;
+            for (const Rect2& shape : drawn[j].shapes)
+                if (std::all_of(
+                        drawn[i].lines.begin(), drawn[i].lines.end(),
+                        [&](const Line& l) { return !l.visible.has_area() || inside(l.visible, shape); }) &&
+                    (!has_panel || inside(panel_rect, shape)))
+                    return true;
+        }
+        return false;
+    };
+
+    std::vector<LayoutFinding> out;
+    auto finding = [&](LayoutFinding::Kind kind, const Drawn& d, const Rect2& rect, std::string other_path,
+                       const Rect2& other_rect) {
+        LayoutFinding f;
+        f.kind = kind;
+        f.screen = std::string(screen);
+        f.path = d.item->get_path();
+        f.text = first_line(d);
+        f.rect = rect;
+        f.other_path = std::move(other_path);
+        f.other_rect = other_rect;
+        out.push_back(std::move(f));
+    };
+
+    // The texts to check: in front of the last backdrop, not wholly cut away, not parked off the canvas.
+    std::vector<size_t> texts;
+    for (size_t i = first; i < drawn.size(); ++i) {
+        const Drawn& d = drawn[i];
+        if (d.lines.empty()) continue;
+        if (std::none_of(d.lines.begin(), d.lines.end(), [](const Line& l) { return l.visible.has_area(); }))
+            continue;
+        if (hidden_behind(i)) continue;
+        const auto* control = dynamic_cast<const Control*>(d.item);
+        const Rect2 bounds = text_bounds(d);
+        const Rect2 box =
+            control != nullptr ? list[i].transform.xform(Rect2(Vector2(), control->get_size())) : bounds;
+        if (!overlaps(box, CANVAS) && !overlaps(bounds, CANVAS)) continue;
+        texts.push_back(i);
+        if (!inside(box, CANVAS)) finding(LayoutFinding::OFF_CANVAS, d, box, "", CANVAS);
+        Rect2 panel_rect;
+        if (control != nullptr && !inside(bounds, box)) {
+            finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, "", box);
+        } else if (d.cut_by_clip && !in_scroll_list(d.item)) {
+            finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, "a clip", d.cutting_clip);
+        } else if (const Control* panel = panel_of(d.item, panel_rect);
+                   panel != nullptr && !inside(bounds, panel_rect)) {
+            finding(LayoutFinding::TEXT_OUTSIDE_BOX, d, bounds, panel->get_path(), panel_rect);
+        }
+        if (options_.meant_font_size) {
+            const int meant = options_.meant_font_size(*d.item);
+            if (meant > 0 && float(d.drawn_size) < float(meant) * MIN_SHRINK) {
+                finding(LayoutFinding::TEXT_SHRUNK, d, bounds, "", Rect2());
+                out.back().drawn_size = d.drawn_size;
+                out.back().meant_size = meant;
+            }
+        }
+        // Under a small part of its own drawing (a background that holds the whole box is none).
+        for (const Rect2& shape : d.shapes) {
+            if (control != nullptr && inside(box, shape)) continue;
+            const auto hit = std::find_if(d.lines.begin(), d.lines.end(), [&](const Line& l) {
+                return overlaps(l.visible, shape) && !inside(l.visible, shape);
+            });
+            if (hit != d.lines.end()) {
+                finding(LayoutFinding::COVERED, d, hit->visible, "its own drawing", shape);
+                break;
+            }
+        }
+    }
+
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const Drawn& d = drawn[texts[t]];
+        // The box it is drawn in, where it draws one (a button, a field).
+        const auto* control = dynamic_cast<const Control*>(d.item);
+        Rect2 box;
+        if (control != nullptr) {
+            const Rect2 rect = list[texts[t]].transform.xform(Rect2(Vector2(), control->get_size()));
+            if (std::any_of(d.shapes.begin(), d.shapes.end(),
+                            [&](const Rect2& s) { return inside(rect, s); }))
+                box = rect;
+        }
+        // Covered by what is drawn later.
+        for (size_t j = texts[t] + 1; j < drawn.size(); ++j) {
+            const Drawn& above = drawn[j];
+            if (above.item->is_ancestor_of(d.item)) continue;
+            bool hit = false;
+            if (box.has_area() && !d.item->is_ancestor_of(above.item))
+                for (const Rect2& shape : above.shapes)
+                    if (overlaps(box, shape)) {
+                        finding(LayoutFinding::COVERED, d, box, above.item->get_path(), shape);
+                        hit = true;
+                        break;
+                    }
+            if (hit) continue;
+            for (const Rect2& shape : above.shapes) {
+                for (const Line& l : d.lines)
+                    if (overlaps(l.visible, shape)) {
+                        finding(LayoutFinding::COVERED, d, l.visible, above.item->get_path(), shape);
+                        hit = true;
+                        break;
+                    }
+                if (hit) break;
+            }
+        }
+        // Lying over another text.
+        for (size_t u = t + 1; u < texts.size(); ++u) {
+            const Drawn& other = drawn[texts[u]];
+            if (is_shadow(d, other)) continue;
+            bool hit = false;
+            for (const Line& a : d.lines) {
+                for (const Line& b : other.lines)
+                    if (overlaps(a.visible, b.visible)) {
+                        finding(LayoutFinding::TEXTS_OVERLAP, d, a.visible, other.item->get_path(),
+                                b.visible);
+                        hit = true;
+                        break;
+                    }
+                if (hit) break;
+            }
+        }
+    }
+    return out;
+}
+
+bool glob_match(std::string_view pattern, std::string_view text) {
+    size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace engine::testing

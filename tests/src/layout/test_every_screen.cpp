@@ -1,0 +1,730 @@
+// Every screen and window of the game, reached as a player reaches it (clicks, keys, the pointer held
+// over what shows a tooltip) in the game built through its composition root, looked at by the layout
+// checker in English and in every language the game ships. What the checker finds must be on the list
+// of known open findings below; a listed finding that no longer occurs fails too, so the list only
+// shrinks.
+//
+// ROWGUARD_LAYOUT_FINDINGS_DIR: each walk writes what it found there ("findings_<locale>.txt").
+// ROWGUARD_SCREENSHOT_DIR: each look is saved there ("<locale>_<screen>.png").
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/game_root_test_support.h"
+#include "common/layout_checker.h"
+#include "engine/i18n/translation_server.h"
+#include "engine/ui/option_button.h"
+#include "engine/ui/scroll_container.h"
+#include "engine/ui/v_box_container.h"
+#include "resources/char_class.h"
+#include "resources/data_catalog.h"
+#include "resources/hero_gen.h"
+#include "resources/item_resource.h"
+#include "resources/magic_resource.h"
+#include "scenes/characters/hero.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/managers/item_manager.h"
+#include "scenes/objects/audio_button.h"
+#include "scenes/objects/glossary_button.h"
+#include "scenes/objects/localized_label.h"
+#include "scenes/objects/skill_node.h"
+#include "scenes/objects/skill_tooltip.h"
+#include "scenes/screens/ascension_screen.h"
+#include "scenes/screens/battle_scene.h"
+#include "scenes/screens/character_sheet.h"
+#include "scenes/screens/clarity_menu.h"
+#include "scenes/screens/credits_screen.h"
+#include "scenes/screens/glossary.h"
+#include "scenes/screens/hud.h"
+#include "scenes/screens/idol_choice.h"
+#include "scenes/screens/main_menu.h"
+#include "scenes/screens/party_screen.h"
+#include "scenes/screens/settings_menu.h"
+#include "scenes/screens/skill_screen.h"
+#include "scenes/screens/starting_party.h"
+#include "scenes/screens/stats_screen.h"
+#include "scenes/screens/tavern.h"
+#include "services/fade_manager.h"
+
+namespace game {
+namespace {
+
+using engine::testing::glob_match;
+using engine::testing::LayoutChecker;
+using engine::testing::LayoutFinding;
+
+// A finding that is known and not fixed yet: the screen and the node path of the text (patterns where
+// '*' stands for anything), the locales it shows in (patterns, separated by spaces), and why it is
+// still there.
+struct KnownFinding {
+    const char* screen;
+    const char* path;
+    const char* locale;
+    const char* reason;
+};
+
+// The known open findings. Each entry goes when its screen is mended; the walk fails on an entry
+// that no longer occurs.
+const KnownFinding KNOWN[] = {
+    {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "ru ja zh zh_TW ko", "lies under Tavern/Backdrop"},
+    {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossName", "*",
+     "its text runs past its box; fitted below 3/4 of its font size, the box is too small"},
+    {"battle*", "/root/HUD/Layout/MenuBar/HireButton/HireLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small; its text runs past MenuBar/HireButton"},
+    {"battle*", "/root/HUD/Layout/MenuBar/RosterButton/RosterLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small; its text runs past MenuBar/RosterButton"},
+    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/TierName", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/WaveCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: ascension", "/root/HUD/AscensionScreen/CancelButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/AbilityPanel/AbilityButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/AbilityPanel/PassiveButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/AbilityPanel/UltimateButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/ClassLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/CloseButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/CombatLogButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/GlossaryButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/NameBox", "zh zh_TW ko",
+     "its text lies over Sheet/ClassLabel"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/RetireButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/CONCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/DEFCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/DEXCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/HPCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/MAGCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/MDFCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/STRCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/SpeedCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/SpeedLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small; its text lies over StatusBox/StatusCaption"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/StatsToggle", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/StatusBox/StatusCaption",
+     "*", "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/TypeLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: combat log",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/DamageHistory/Window/LineScroll/Lines/DamageLine*/Row/Who/"
+     "CharClass",
+     "en ru fr pt_BR es_ES es_419", "its text runs past its box"},
+    {"battle: idol choice", "/root/battle_scene/IdolChoice/Screen/CancelButton/CancelLabel", "fr",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: idol choice", "/root/battle_scene/IdolChoice/Screen/CenterPoint/IdolCard*/DescriptionLabel",
+     "de ru", "its text runs past its box"},
+    {"battle: idol choice", "/root/battle_scene/IdolChoice/Screen/CenterPoint/IdolCard*/NameLabel", "*",
+     "lies under SelectButton/Picture; its text lies over IdolCard*/NameLabel"},
+    {"battle: pause menu", "/root/HUD/Layout/WindowLayer/PauseMenu/main_menu_button",
+     "en de ru fr pt_BR es_ES es_419 ja", "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: pause menu", "/root/HUD/Layout/WindowLayer/PauseMenu/quit_button",
+     "de ru fr pt_BR es_ES es_419", "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: roster", "/root/battle_scene/BattleStage/TextManager/FloatingText*", "*",
+     "runs off the canvas; its text lies over TextManager/FloatingText*"},
+    {"battle: tavern open", "/root/HUD/Layout/TavernHolder/Tavern/PurchaseButton*/InspectButton",
+     "ja zh zh_TW ko", "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/AbilityScaleLabel", "fr pt_BR es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/AbilityTextLabel", "fr pt_BR es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/CritLabel", "de ko",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/DamageLabel", "de fr ja",
+     "fitted below 3/4 of its font size, the box is too small; lies under ClarityMenu/show_healing_box"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/DamageScaleLabel", "fr pt_BR es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/EffectLabel", "fr pt_BR es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/HealingLabel", "de ru",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/ability_label", "ja",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"clarity", "/root/MainMenu/SettingsMenu/ClarityMenu/gauge_button", "*",
+     "lies under ClarityMenu/hp_bar_slider"},
+    {"credits", "/root/MainMenu/CreditsScreen/CREDITS_ART", "de ru fr pt_BR es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"credits", "/root/MainMenu/CreditsScreen/CREDITS_SOUND", "de ru fr pt_BR es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"credits", "/root/MainMenu/CreditsScreen/EngineLink", "de ru fr pt_BR es_ES es_419 ja",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"credits", "/root/MainMenu/CreditsScreen/MusicLink", "ru fr pt_BR es_ES es_419 ja",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary 0*", "/root/Glossary/Layer/Content/CharPage/AbilityPanel/PassiveButtonContent/DescLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary 0*", "/root/Glossary/Layer/Content/CharPage/Description", "en de ru fr pt_BR es_ES es_419 ja",
+     "its text lies over OriginRow/Heading"},
+    {"glossary 0*", "/root/Glossary/Layer/Content/CharPage/OriginRow/Heading", "fr",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary 0*", "/root/Glossary/Layer/Content/CharPage/OriginRow/SynergyToggle", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary 1*", "/root/Glossary/Layer/Content/CharPage/Title", "ru es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small; its text lies over CharPage/STRCaption"},
+    {"glossary 8: Entry1",
+     "/root/Glossary/Layer/Content/AscensionPage/Scroller/Boxes/Box_PEASANT_CLASS_NAME/Cells/Cell*/TypeLine",
+     "*", "lies under Box_ARTIFICER_CLASS_NAME/Portrait"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/AbilityPanel/AbilityButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/AbilityPanel/PassiveButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/AbilityPanel/UltimateButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/CONCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/DEFCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/DEXCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/MAGCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/MDFCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/ResistCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/Resistances", "*",
+     "its text lies over CharPage/Weaknesses; runs off the canvas"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/STRCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/SpeedLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/TypeLine", "ru fr pt_BR es_ES es_419 ja zh zh_TW ko",
+     "its text lies over CharPage/SpeedLabel"},
+    {"glossary*", "/root/Glossary/Layer/Content/CharPage/WeakCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/CloseButton", "de",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"glossary*", "/root/Glossary/Layer/Content/ItemPage/Consumable", "*", "lies under ItemPage/Spell"},
+    {"glossary*", "/root/Glossary/Layer/Content/ItemPage/Stackable", "*", "lies under ItemPage/Consumable"},
+    {"glossary*", "/root/Glossary/Layer/Content/ListScroller/EntryList/Entry*/Name", "*",
+     "its text runs past its box"},
+    {"main menu", "/root/MainMenu/Buttons/Load", "de fr pt_BR es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"main menu", "/root/MainMenu/Buttons/SkillTree", "fr pt_BR es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"party*", "/root/PartyScreen/NewStartingParty/StartingPartyUI/ExpandButton",
+     "en de ru fr pt_BR es_ES es_419 ja",
+     "lies under ItemDisableScreen/ItemDisableBack; fitted below 3/4 of its font size, the box is too small"},
+    {"party*", "/root/PartyScreen/NewStartingParty/StartingPartyUI/ShowItemDisable",
+     "en de ru fr pt_BR es_ES es_419 ja ko", "fitted below 3/4 of its font size, the box is too small"},
+    {"party*", "/root/PartyScreen/UI/Root/Adventure", "*",
+     "its text lies over DailyLeaderboard/Title; fitted below 3/4 of its font size, the box is too small"},
+    {"party*", "/root/PartyScreen/UI/Root/BattleContent/MapPanel/DailyPanel/DailyTime", "ru",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"party*", "/root/PartyScreen/UI/Root/BattleContent/MapPanel/DailyPanel/ShowLeaderboard", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"party*", "/root/PartyScreen/UI/Root/BattleContent/MapPanel/ModeOptions/AutomodeBox",
+     "en de ru fr pt_BR es_ES es_419", "lies under ModeOptions/AutomodeLock"},
+    {"party*", "/root/PartyScreen/UI/Root/BattleContent/MapPanel/ModeOptions/BossRushBox",
+     "en de ru fr pt_BR es_ES es_419 ja ko", "lies under ModeOptions/BossRushLock"},
+    {"party*", "/root/PartyScreen/UI/Root/BattleContent/MapPanel/ReturnToMapList", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"party*", "/root/PartyScreen/UI/Root/BattleContent/MapPanel/ShowQuests", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"party: daily leaderboard", "/root/PartyScreen/UI/Root/BackButton", "*",
+     "lies under DailyLeaderboard/CloseButton"},
+    {"party: item disables", "/root/PartyScreen/UI/Root/BattleContent/MapList/MapListTitle", "*",
+     "lies under ItemDisableScreen/ItemDisableBack; its text lies over ItemDisableScreen/ItemAllowance"},
+    {"party: item disables", "/root/PartyScreen/UI/Root/ItemDisableScreen/CloseButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"settings", "/root/MainMenu/SettingsMenu/FpsLabel", "fr",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"settings", "/root/MainMenu/SettingsMenu/MapFxLabel", "de fr pt_BR es_ES",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"settings", "/root/MainMenu/SettingsMenu/ResetButton", "fr",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"settings", "/root/MainMenu/SettingsMenu/SmallSfxLabel", "de pt_BR es_ES",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"settings", "/root/MainMenu/SettingsMenu/VfxLabel", "ru fr pt_BR es_ES ja",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"settings", "/root/MainMenu/SettingsMenu/fps_limit", "*", "lies under SettingsMenu/vfx_limit"},
+    {"settings", "/root/MainMenu/SettingsMenu/language_option", "*",
+     "lies under SettingsMenu/ClarityButton; its text lies over SettingsMenu/ClarityButton"},
+    {"settings", "/root/MainMenu/SettingsMenu/pc_only_settings/resolution_option_button", "*",
+     "lies under pc_only_settings/vsync_selector"},
+    {"settings", "/root/MainMenu/SettingsMenu/vfx_limit", "*", "lies under SettingsMenu/language_option"},
+    {"skills*", "/root/SkillScreen/UI/ActivateSkillLabel", "de ru fr pt_BR es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"skills*", "/root/SkillScreen/UI/DeactivateTutBox/DeactivateLabel", "de ru fr pt_BR es_ES es_419 ko",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"skills*", "/root/SkillScreen/UI/KeystoneTextHolder/KeystonesCaption", "de ru fr es_ES es_419",
+     "fitted below 3/4 of its font size, the box is too small"},
+};
+
+class EveryScreenWalk : public GameRootTest {
+protected:
+    void walk(const std::string& locale) {
+        locale_ = locale;
+        load_game_texts();
+        engine::TranslationServer::singleton().set_locale(locale);
+        gm->settings.set("locale", locale);
+        // A profile that has the endless map open.
+        gm->endless_unlocked = true;
+
+        front_end();
+        party_screen();
+        skill_screen();
+        glossary();
+        battle();
+        tutorial();
+        statistics();
+
+        report();
+    }
+
+    // --- Looking ---------------------------------------------------------------------------------------
+    // Lets slides and fits end, then looks at the screen as it is drawn.
+    void look(const std::string& screen, double settle_seconds = 0.6) {
+        harness->advance_seconds(settle_seconds);
+        LayoutChecker::Options options;
+        options.meant_font_size = [](const engine::CanvasItem& item) -> int {
+            if (const auto* label = dynamic_cast<const LocalizedLabel*>(&item))
+                return label->fit_mode == LocalizedLabel::NONE ? 0 : int(label->get_base_font_size());
+            if (const auto* button = dynamic_cast<const AudioButton*>(&item))
+                return button->fit_mode == AudioButton::NONE ? 0 : int(button->get_base_font_size());
+            return 0;
+        };
+        std::vector<LayoutFinding> found = LayoutChecker(options).check(harness->tree(), screen);
+        findings_.insert(findings_.end(), found.begin(), found.end());
+        looked_.push_back(screen);
+        if (const char* dir = std::getenv("ROWGUARD_SCREENSHOT_DIR")) {
+            std::string name = screen;
+            for (char& c : name)
+                if (c == ' ' || c == '/' || c == ':' || c == ',' || c == '(' || c == ')') c = '_';
+            (void)harness->save_png(std::string(dir) + "/" + locale_ + "_" + name + ".png");
+        }
+    }
+    void unreachable(const std::string& what) { ADD_FAILURE() << "the walk could not reach " << what; }
+
+    template <class T> T* find(std::string_view name) const {
+        return dynamic_cast<T*>(harness->tree().get_root()->find_child(name, true));
+    }
+    void click_at(const engine::Control* c, const std::string& what = "") {
+        if (c == nullptr || !c->is_visible_in_tree())
+            return unreachable(what.empty() ? std::string(c != nullptr ? c->get_path() : "a control") : what);
+        harness->click(c->get_screen_rect().get_center());
+        harness->advance_frames(2);
+    }
+    void escape() {
+        harness->press_action(engine::StringName("escape"));
+        harness->release_action(engine::StringName("escape"));
+        harness->advance_frames(2);
+    }
+    void finish_fade() {
+        for (int i = 0; i < 240 && services->fade_manager()->is_fading(); ++i)
+            harness->advance_frames(1);
+        harness->advance_frames(2);
+    }
+    void choose(engine::OptionButton* options, int index) {
+        click_at(options);
+        options->choose_item(index);
+        harness->advance_frames(2);
+    }
+
+    // --- The front end ---------------------------------------------------------------------------------
+    MainMenu* open_menu() {
+        gm->game_opened = true;
+        services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
+        finish_fade();
+        return dynamic_cast<MainMenu*>(harness->get_scene());
+    }
+
+    void front_end() {
+        MainMenu* menu = open_menu();
+        if (menu == nullptr) return unreachable("the main menu");
+        look("main menu");
+
+        click_at(menu->settings_button);
+        auto* settings = find<SettingsMenu>("SettingsMenu");
+        if (settings == nullptr) return unreachable("the settings");
+        look("settings");
+        click_at(settings->clarity_button);
+        if (find<ClarityMenu>("ClarityMenu") == nullptr) return unreachable("the clarity menu");
+        look("clarity");
+        escape();
+        escape();
+
+        click_at(menu->credits_button);
+        auto* credits = find<CreditsScreen>("CreditsScreen");
+        if (credits == nullptr) return unreachable("the credits");
+        look("credits");
+        click_at(credits->close_button);
+    }
+
+    // --- Party screen ----------------------------------------------------------------------------------
+    void party_screen() {
+        // The item disables bought.
+        gm->skill_tags.set(engine::Variant("item_disables"), engine::Variant(int64_t{1}));
+        if (harness->set_scene(PartyScreen::PATH) != engine::OK) return unreachable("the party screen");
+        harness->advance_frames(3);
+        auto* screen = dynamic_cast<PartyScreen*>(harness->get_scene());
+        if (screen == nullptr) return unreachable("the party screen");
+        look("party: map list");
+
+        const std::pair<const char*, const char*> maps[] = {
+            {"MapButton1", "party: normal map"},
+            {"MapButton99", "party: endless map"},
+            {"MapButton100", "party: daily"},
+        };
+        for (const auto& [button, name] : maps) {
+            auto* b = dynamic_cast<engine::Control*>(harness->find_name(button));
+            if (b == nullptr) {
+                unreachable(name);
+                continue;
+            }
+            click_at(b);
+            look(name);
+            if (std::string_view(button) == "MapButton100") {
+                click_at(screen->show_leaderboard);
+                look("party: daily leaderboard", 1.5);
+                engine::Node* board = harness->tree().get_root()->find_child("DailyLeaderboard", true);
+                click_at(board != nullptr
+                             ? dynamic_cast<engine::Control*>(board->find_child("CloseButton", true))
+                             : nullptr,
+                         "the leaderboard's close button");
+            }
+            click_at(screen->return_to_map_list);
+        }
+
+        click_at(screen->starting_party->show_item_disable, "the item disables button");
+        look("party: item disables");
+        click_at(
+            dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
+
+        click_at(screen->starting_party->expand_button, "the expand party button");
+        look("party: expanded party");
+        click_at(screen->starting_party->expand_button, "the expand party button");
+
+        click_at(screen->adventure_toggle);
+        look("party: adventure");
+    }
+
+    // --- Skill screen ----------------------------------------------------------------------------------
+    void skill_screen() {
+        if (harness->set_scene(SkillScreen::PATH) != engine::OK) return unreachable("the skill screen");
+        harness->advance_frames(3);
+        auto* screen = dynamic_cast<SkillScreen*>(harness->get_scene());
+        if (screen == nullptr) return unreachable("the skill screen");
+        look("skills");
+        // The pointer held over a few nodes shows their tooltips.
+        int shown = 0;
+        for (int id : {84, 0, 86}) {
+            auto* node = dynamic_cast<engine::Node2D*>(
+                screen->skill_tree->get_node_or_null(SkillNode::NAME_PREFIX + std::to_string(id)));
+            if (node == nullptr) continue;
+            harness->move_mouse(node->get_global_transform_with_canvas().get_origin());
+            harness->advance_seconds(0.5);
+            for (engine::Node* child : screen->get_children())
+                if (auto* t = dynamic_cast<SkillTooltip*>(child); t && !t->is_leaving()) {
+                    look("skills: tooltip " + std::to_string(id), 0.1);
+                    ++shown;
+                }
+        }
+        if (shown == 0) unreachable("a skill tooltip");
+        harness->move_mouse(engine::Vector2(2, 2));
+    }
+
+    // --- Glossary --------------------------------------------------------------------------------------
+    Glossary* open_glossary() {
+        MainMenu* menu = open_menu();
+        if (menu == nullptr) return nullptr;
+        click_at(menu->appendix_button);
+        harness->advance_frames(3);
+        return find<Glossary>("Glossary");
+    }
+    // Every hero, monster, item and spell of the glossary met, so that each has its page.
+    void meet_everything(Glossary* g) {
+        for (int c = 0; c < g->category_selector->get_item_count(); ++c) {
+            choose(g->category_selector, c);
+            for (GlossaryButton* entry : g->entries()) {
+                const engine::Variant& r = entry->resource_to_share;
+                std::string name;
+                if (auto* cls = r.as_object<CharClass>()) name = cls->char_name;
+                if (auto* item = r.as_object<ItemResource>()) name = item->item_name;
+                if (auto* spell = r.as_object<MagicResource>()) name = spell->magic_name;
+                if (!name.empty() && !gm->glossary_unlocks.has(engine::Variant(name)))
+                    gm->glossary_unlocks.push_back(engine::Variant(name));
+            }
+        }
+        escape();
+    }
+
+    void glossary() {
+        Glossary* g = open_glossary();
+        if (g == nullptr) return unreachable("the glossary");
+        meet_everything(g);
+        g = open_glossary();
+        if (g == nullptr) return unreachable("the glossary");
+        const int categories = g->category_selector->get_item_count();
+        for (int c = 0; c < categories; ++c) {
+            choose(g->category_selector, c);
+            const std::string category = "glossary " + std::to_string(c);
+            look(category, 0.3);
+            for (GlossaryButton* entry : g->entries()) {
+                if (entry->is_disabled() || !entry->is_visible_in_tree()) continue;
+                // Scrolled to, as the wheel would, then pressed.
+                g->list_scroller->set_v_scroll(entry->get_position().y - 40.0f);
+                harness->advance_frames(2);
+                click_at(entry);
+                look(category + ": " + entry->get_name(), 0.1);
+            }
+        }
+        escape();
+    }
+
+    // --- A battle --------------------------------------------------------------------------------------
+    // A fresh run on the first map, with the lessons seen or not, one frame in.
+    BattleScene* start_battle(bool lessons_seen) {
+        gm->restart_game();
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, lessons_seen);
+        gm->current_map = 1;
+        if (harness->set_scene(BattleScene::PATH) != engine::OK) return nullptr;
+        harness->advance_frames(1);
+        return dynamic_cast<BattleScene*>(harness->get_scene());
+    }
+    // The run given up as the pause menu's Main Menu does: the HUD goes with the battle.
+    void leave_battle() {
+        if (HUD* hud = HUD::live_instance()) hud->on_quit_button_pressed();
+        finish_fade();
+        harness->advance_seconds(1.0);
+    }
+
+    void battle() {
+        BattleScene* scene = start_battle(true);
+        if (scene == nullptr) return unreachable("a battle");
+        CharacterManager* d = scene->director();
+        for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
+            d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
+                                    false);
+        harness->advance_seconds(2.0);
+        HUD* hud = HUD::live_instance();
+        if (hud == nullptr) return unreachable("the battle HUD");
+        look("battle HUD");
+
+        click_at(hud->hire_button(), "the tavern button");
+        look("battle: tavern open", 1.0);
+        click_at(hud->hire_button(), "the tavern button");
+        harness->advance_seconds(1.0);
+
+        if (auto* items = dynamic_cast<ItemManager*>(scene->item_manager())) {
+            for (const char* item :
+                 {"fine_weapons", "heavy_weapons", "boots_of_speed", "cape_of_agility", "leech_fang",
+                  "hooded_garb", "battle_horn", "blessed_chalice", "amulet_of_clarity", "hunter_s_mark",
+                  "improved_staves", "manual_of_might"})
+                items->add_item(std::string("resources/items/endless/") + item);
+        }
+        look("battle: item bar full");
+
+        while (!d->map_started && harness->get_scene() == scene)
+            harness->advance_frames(10);
+        d->spawn_boss();
+        d->spawn_boss();
+        look("battle: boss bars", 1.5);
+
+        escape();
+        look("battle: pause menu");
+        escape();
+
+        if (d->add_idol()) {
+            harness->advance_seconds(1.0);
+            click_at(hud->idol_button());
+            look("battle: idol choice", 2.0);
+            escape();
+        } else {
+            unreachable("the idol choice");
+        }
+
+        // The sheet of a hero, its combat log, and the roster.
+        if (!d->heroes.empty()) {
+            Hero* hero = d->heroes.front();
+            const engine::Vector2 at = hero->get_global_transform_with_canvas().get_origin();
+            harness->move_mouse(at);
+            harness->press_mouse(at, engine::MOUSE_BUTTON_RIGHT);
+            harness->release_mouse(at, engine::MOUSE_BUTTON_RIGHT);
+            harness->advance_seconds(1.0);
+            if (auto* sheet = find<CharacterSheet>("CharacterSheet")) {
+                look("battle: character sheet");
+                click_at(sheet->combat_log_button);
+                look("battle: combat log");
+                escape();
+                escape();
+            } else {
+                unreachable("the character sheet");
+            }
+        }
+        click_at(hud->roster_button());
+        harness->advance_seconds(1.0);
+        if (auto* tavern = dynamic_cast<Tavern*>(hud->tavern())) {
+            if (engine::Control* roster_button = tavern->roster_button) {
+                click_at(roster_button);
+                look("battle: roster", 1.0);
+                escape();
+            } else {
+                unreachable("the roster");
+            }
+        }
+        escape();
+
+        // Two evolved heroes and a full meter open the ascension screen.
+        if (d->heroes.size() >= 2) {
+            for (Hero* h : {d->heroes[0], d->heroes[1]}) {
+                h->has_evolved = true;
+                d->report_evolved(h);
+            }
+            // The kills of a short meter, as the battle counts them.
+            d->kills_to_ascension = 4;
+            d->increase_ascension(4.0);
+            harness->advance_seconds(1.0);
+            if (hud->ascension_button()->is_visible_in_tree() && !hud->ascension_button()->is_disabled()) {
+                click_at(hud->ascension_button());
+                look("battle: ascension", 2.0);
+                escape();
+            } else {
+                unreachable("the ascension screen");
+            }
+        }
+        leave_battle();
+    }
+
+    void tutorial() {
+        if (start_battle(false) == nullptr) return unreachable("a battle with lessons");
+        harness->advance_seconds(3.0);
+        look("battle: tutorial");
+        leave_battle();
+    }
+
+    // --- Statistics ------------------------------------------------------------------------------------
+    void statistics() {
+        struct Case {
+            const char* name;
+            bool success;
+            bool daily;
+        };
+        for (const Case c : {Case{"statistics: won", true, false}, Case{"statistics: lost", false, false},
+                             Case{"statistics: daily", false, true}}) {
+            gm->game_mode = c.daily ? GameManager::ENDLESS : GameManager::BATTLE;
+            gm->daily_run = c.daily;
+            auto made = StatsScreen::create();
+            engine::Array heroes;
+            for (const char* cls : {"KNIGHT_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"}) {
+                engine::Dictionary h = DataCatalog::default_battle_stat_dict();
+                h.set("hero_id", std::string("Ann ") + cls);
+                h.set("hero_name", "Ann");
+                h.set("character_class", cls);
+                h.set("base_character_class", cls);
+                h.set("damage_dealt", 12345.0);
+                h.set("enemies_killed", int64_t{40});
+                heroes.append(h);
+            }
+            made->battle_stats_array = heroes;
+            made->results_stats =
+                engine::Dictionary{{"success", c.success},        {"map_name", "Forest"},
+                                   {"kills", int64_t{412}},       {"damage_dealt", 123456.0},
+                                   {"wave_reached", int64_t{33}}, {"item_bought", int64_t{4}},
+                                   {"highest_hero_level", 17.0},  {"coins_collected", 2500.0},
+                                   {"skill_gems_collected", 3.0}, {"mvp", "Ann"},
+                                   {"mvp_kills", 40.0},           {"mvp_assists", 12.0}};
+            harness->set_scene_as(std::move(made));
+            look(c.name, StatsScreen::SLIDE_SECONDS + 0.5);
+        }
+        gm->daily_run = false;
+    }
+
+    // --- The verdict -----------------------------------------------------------------------------------
+    static bool in_locales(const KnownFinding& k, const std::string& locale) {
+        std::string_view list = k.locale;
+        while (!list.empty()) {
+            const size_t space = list.find(' ');
+            if (glob_match(list.substr(0, space), locale)) return true;
+            if (space == std::string_view::npos) break;
+            list.remove_prefix(space + 1);
+        }
+        return false;
+    }
+    static bool known(const KnownFinding& k, const LayoutFinding& f, const std::string& locale) {
+        return in_locales(k, locale) && glob_match(k.screen, f.screen) && glob_match(k.path, f.path);
+    }
+
+    void report() {
+        std::string unknown, listing;
+        std::vector<bool> seen(std::size(KNOWN), false);
+        for (const LayoutFinding& f : findings_) {
+            listing += f.describe() + "\n";
+            bool listed = false;
+            for (size_t k = 0; k < std::size(KNOWN); ++k)
+                if (known(KNOWN[k], f, locale_)) {
+                    seen[k] = true;
+                    listed = true;
+                }
+            if (!listed) unknown += "  " + f.describe() + "\n";
+        }
+        std::string gone;
+        for (size_t k = 0; k < std::size(KNOWN); ++k)
+            if (!seen[k] && in_locales(KNOWN[k], locale_))
+                gone += std::string("  {\"") + KNOWN[k].screen + "\", \"" + KNOWN[k].path + "\", \"" +
+                        KNOWN[k].locale + "\"}\n";
+        if (const char* dir = std::getenv("ROWGUARD_LAYOUT_FINDINGS_DIR")) {
+            std::ofstream out(std::string(dir) + "/findings_" + locale_ + ".txt");
+            out << "screens looked at: " << looked_.size() << "\n" << listing;
+        }
+        EXPECT_TRUE(unknown.empty()) << "findings not on the list of known ones in " << locale_ << ":\n"
+                                     << unknown;
+        EXPECT_TRUE(gone.empty()) << "known findings that no longer occur in " << locale_
+                                  << " (take them off the list):\n"
+                                  << gone;
+        EXPECT_GE(looked_.size(), 30u) << "the walk looked at every screen";
+    }
+
+    std::string locale_;
+    std::vector<LayoutFinding> findings_;
+    std::vector<std::string> looked_;
+};
+
+class EveryScreen : public EveryScreenWalk {};
+
+TEST_F(EveryScreen, InEnglish) {
+    walk("en");
+}
+
+class EveryScreenInLocale : public EveryScreenWalk, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryScreenInLocale, Walk) {
+    walk(GetParam());
+}
+
+std::vector<std::string> translated_locales() {
+    std::vector<std::string> out;
+    for (std::string_view locale : GameManager::added_languages)
+        if (locale != "en") out.emplace_back(locale);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, EveryScreenInLocale, ::testing::ValuesIn(translated_locales()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace
+} // namespace game
