@@ -83,8 +83,6 @@ const KnownFinding KNOWN[] = {
      "fitted below 3/4 of its font size, the box is too small"},
     {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/WaveCaption", "*",
      "fitted below 3/4 of its font size, the box is too small"},
-    {"battle: ascension", "/root/HUD/AscensionScreen/CancelButton", "*",
-     "fitted below 3/4 of its font size, the box is too small"},
     {"battle: character sheet",
      "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/AbilityPanel/AbilityButton", "*",
      "fitted below 3/4 of its font size, the box is too small"},
@@ -134,16 +132,6 @@ const KnownFinding KNOWN[] = {
      "/root/HUD/Layout/WindowLayer/CharacterSheet/DamageHistory/Window/LineScroll/Lines/DamageLine*/Row/Who/"
      "CharClass",
      "en ru fr pt_BR es_ES es_419", "its text runs past its box"},
-    {"battle: idol choice", "/root/battle_scene/IdolChoice/Screen/CancelButton/CancelLabel", "fr",
-     "fitted below 3/4 of its font size, the box is too small"},
-    {"battle: idol choice", "/root/battle_scene/IdolChoice/Screen/CenterPoint/IdolCard*/DescriptionLabel",
-     "de ru", "its text runs past its box"},
-    {"battle: idol choice", "/root/battle_scene/IdolChoice/Screen/CenterPoint/IdolCard*/NameLabel", "*",
-     "lies under SelectButton/Picture; its text lies over IdolCard*/NameLabel"},
-    {"battle: pause menu", "/root/HUD/Layout/WindowLayer/PauseMenu/main_menu_button",
-     "en de ru fr pt_BR es_ES es_419 ja", "fitted below 3/4 of its font size, the box is too small"},
-    {"battle: pause menu", "/root/HUD/Layout/WindowLayer/PauseMenu/quit_button",
-     "de ru fr pt_BR es_ES es_419", "fitted below 3/4 of its font size, the box is too small"},
     {"battle: roster", "/root/battle_scene/BattleStage/TextManager/FloatingText*", "*",
      "runs off the canvas; its text lies over TextManager/FloatingText*"},
     {"battle: tavern open", "/root/HUD/Layout/TavernHolder/Tavern/PurchaseButton*/InspectButton",
@@ -266,12 +254,6 @@ const KnownFinding KNOWN[] = {
     {"settings", "/root/MainMenu/SettingsMenu/pc_only_settings/resolution_option_button", "*",
      "lies under pc_only_settings/vsync_selector"},
     {"settings", "/root/MainMenu/SettingsMenu/vfx_limit", "*", "lies under SettingsMenu/language_option"},
-    {"skills*", "/root/SkillScreen/UI/ActivateSkillLabel", "de ru fr pt_BR es_ES es_419",
-     "fitted below 3/4 of its font size, the box is too small"},
-    {"skills*", "/root/SkillScreen/UI/DeactivateTutBox/DeactivateLabel", "de ru fr pt_BR es_ES es_419 ko",
-     "fitted below 3/4 of its font size, the box is too small"},
-    {"skills*", "/root/SkillScreen/UI/KeystoneTextHolder/KeystonesCaption", "de ru fr es_ES es_419",
-     "fitted below 3/4 of its font size, the box is too small"},
 };
 
 class EveryScreenWalk : public GameRootTest {
