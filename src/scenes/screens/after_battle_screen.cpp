@@ -39,6 +39,9 @@ namespace {
 
 constexpr std::array<float, 3> CARD_X{10.0f, 94.0f, 178.0f};
 constexpr float CARD_Y = 30.0f;
+// The column of the reward list, right of the panels.
+constexpr float LIST_X = 276.0f;
+constexpr float LIST_WIDTH = AfterBattleScreen::WINDOW_WIDTH - LIST_X - 8.0f;
 const engine::Color CARD_PLACE(0.22f, 0.18f, 0.27f, 1.0f);
 constexpr std::string_view SAVIOR_POTION = "Savior Potion";
 constexpr std::string_view BOMB = "Bomb";
@@ -229,17 +232,25 @@ void AfterBattleScreen::build() {
     column->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     // The reward list beside the panels.
-    parts::label(window, "RewardHeader", Vector2(272, 24), Vector2(120, 14), "Rewards");
-    reward_list = window->add_child(std::make_unique<engine::VBoxContainer>("RewardList"));
-    reward_list->set_position(Vector2(272, 40));
-    reward_list->set_size(Vector2(120, 100));
+    // The reward list beside the panels: each line wraps at the font's own size, and the lines the
+    // column cannot hold wait below it until the picks above are taken.
+    parts::label(window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16), "Rewards");
+    auto* reward_scroll = window->add_child(std::make_unique<engine::ScrollContainer>("RewardScroll"));
+    reward_scroll->set_position(Vector2(LIST_X, 40));
+    reward_scroll->set_size(Vector2(LIST_WIDTH, 108));
+    reward_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
+    reward_scroll->set_vertical_scroll_mode(engine::ScrollContainer::SCROLL_MODE_SHOW_NEVER);
+    reward_scroll->set_clip_contents(true);
+    reward_scroll->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    reward_list = reward_scroll->add_child(std::make_unique<engine::VBoxContainer>("RewardList"));
+    reward_list->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     reward_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    reward_list->add_theme_constant_override("separation", 0);
-    reward_template = parts::label(reward_list, "RewardTemplate", Vector2(0, 0), Vector2(120, 11), "",
+    reward_list->add_theme_constant_override("separation", 2);
+    reward_template = parts::label(reward_list, "RewardTemplate", Vector2(0, 0), Vector2(LIST_WIDTH, 0), "",
                                    engine::HorizontalAlignment::LEFT);
-    reward_template->set_custom_minimum_size(Vector2(120, 11));
+    reward_template->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     reward_template->hide();
-    totals_box = parts::box(window, "TotalsBox", Vector2(272, 150), Vector2(120, 40));
+    totals_box = parts::box(window, "TotalsBox", Vector2(LIST_X, 150), Vector2(LIST_WIDTH, 40));
     parts::picture(totals_box, "CoinIcon", Vector2(0, 12), Vector2(16, 16),
                    parts::record_texture(LootItem::COIN_ICON));
     gold_total_label = parts::label(totals_box, "GoldTotalLabel", Vector2(20, 10), Vector2(96, 20), "0",
@@ -247,8 +258,8 @@ void AfterBattleScreen::build() {
     gold_total_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f, 1.0f));
     totals_box->hide();
 
-    continue_button =
-        parts::button(window, "ContinueButton", CONTINUE_KEY, Vector2(300, 205), Vector2(92, 20));
+    continue_button = parts::button(window, "ContinueButton", CONTINUE_KEY, Vector2(WINDOW_WIDTH - 108, 205),
+                                    Vector2(100, 20));
     continue_button->set_disabled(true);
     continue_button->pressed.connect(this, [this] { _on_loot_continue_button_pressed(); });
     skip_timer = create_child<engine::Timer>("SkipTimer");
@@ -333,6 +344,7 @@ void AfterBattleScreen::build_reward_list() {
             label->set_custom_minimum_size(reward_template->get_custom_minimum_size());
             label->set_mouse_filter(MOUSE_FILTER_IGNORE);
             label->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
+            label->set_autowrap_mode(engine::AutowrapMode::WORD);
             label->set_key(reward->after_screen_desc);
             const int64_t filed = filed_under(reward->reward_tag);
             if (filed >= 0) rewards_labels[static_cast<size_t>(filed)].push_back(label);

@@ -53,7 +53,7 @@ public:
     enum ItemType : int64_t { COMMON = 0, UNCOMMON = 1, RARE = 2, BOSS = 3 };
     enum SkillType : int64_t { NORMAL_SKILL = 0, KEYSTONE = 1 };
 
-    static constexpr float WINDOW_WIDTH = 400.0f;
+    static constexpr float WINDOW_WIDTH = 464.0f;
     static constexpr float WINDOW_HEIGHT = 230.0f;
     static constexpr float WINDOW_TOP = 37.0f;
     static constexpr double POP_IN_SEC = 1.0;

@@ -122,8 +122,6 @@ const KnownFinding KNOWN[] = {
      "en de ru fr pt_BR es_ES es_419", "its text runs past its box"},
     {"adventure*", "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/RerollHolder/RerollButton",
      "pt_BR es_ES", "fitted below 3/4 of its font size, the box is too small"},
-    {"adventure*", "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/RewardList/RewardLine*", "*",
-     "fitted below 3/4 of its font size, the box is too small"},
     {"adventure*",
      "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/SkillPanel/SkillColumn/Column/SkillCard*/"
      "DescriptionLabel",
