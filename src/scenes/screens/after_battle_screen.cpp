@@ -226,9 +226,9 @@ void AfterBattleScreen::build() {
     loot_scroll->set_clip_contents(true);
     loot_list = loot_scroll->add_child(std::make_unique<engine::VBoxContainer>("LootList"));
     loot_list->add_theme_constant_override("separation", 0);
-    skill_column = parts::box(panels[SKILL], "SkillColumn", Vector2(24, 10), Vector2(220, 160));
+    skill_column = parts::box(panels[SKILL], "SkillColumn", Vector2(6, 1), Vector2(SkillChoice::WIDTH, 184));
     auto* column = skill_column->add_child(std::make_unique<engine::VBoxContainer>("Column"));
-    column->add_theme_constant_override("separation", 4);
+    column->add_theme_constant_override("separation", 2);
     column->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     // The reward list beside the panels.
@@ -266,10 +266,11 @@ void AfterBattleScreen::build() {
     skip_timer->set_one_shot(true);
     skip_timer->set_wait_time(SKIP_CONFIRM_SEC);
     skip_timer->timeout.connect(this, [this] { _on_skip_timer_timeout(); });
-    reroll_holder = parts::box(window, "RerollHolder", Vector2(8, 205), Vector2(120, 20));
-    reroll_button = parts::button(reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(64, 20));
+    // The reroll button has room for its longest caption.
+    reroll_holder = parts::box(window, "RerollHolder", Vector2(8, 205), Vector2(160, 20));
+    reroll_button = parts::button(reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
     reroll_button->pressed.connect(this, [this] { _on_reroll_pressed(); });
-    reroll_counter = parts::label(reroll_holder, "RerollCounter", Vector2(68, 0), Vector2(40, 20), "0");
+    reroll_counter = parts::label(reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
     reroll_holder->hide();
 }
 

@@ -120,12 +120,6 @@ const KnownFinding KNOWN[] = {
     {"adventure*",
      "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/ItemPanel/ItemCard*/PriceBox/PriceLabel",
      "en de ru fr pt_BR es_ES es_419", "its text runs past its box"},
-    {"adventure*", "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/RerollHolder/RerollButton",
-     "pt_BR es_ES", "fitted below 3/4 of its font size, the box is too small"},
-    {"adventure*",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/SkillPanel/SkillColumn/Column/SkillCard*/"
-     "DescriptionLabel",
-     "de ru pt_BR es_ES es_419", "fitted below 3/4 of its font size, the box is too small"},
 
     {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "ru ja zh zh_TW ko", "lies under Tavern/Backdrop"},
     {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossName", "*",
