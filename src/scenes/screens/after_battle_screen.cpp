@@ -37,10 +37,11 @@ namespace parts = adventure_parts;
 
 namespace {
 
-constexpr std::array<float, 3> CARD_X{10.0f, 94.0f, 178.0f};
+constexpr std::array<float, 3> CARD_X{8.0f, 100.0f, 192.0f};
 constexpr float CARD_Y = 30.0f;
-// The column of the reward list, right of the panels.
-constexpr float LIST_X = 276.0f;
+// The panels hold the three cards; the reward list takes the column right of them.
+constexpr float PANEL_WIDTH = 288.0f;
+constexpr float LIST_X = PANEL_WIDTH + 4.0f;
 constexpr float LIST_WIDTH = AfterBattleScreen::WINDOW_WIDTH - LIST_X - 8.0f;
 const engine::Color CARD_PLACE(0.22f, 0.18f, 0.27f, 1.0f);
 constexpr std::string_view SAVIOR_POTION = "Savior Potion";
@@ -204,12 +205,12 @@ void AfterBattleScreen::build() {
     window = parts::panel(this, "Window", rest_position_, Vector2(WINDOW_WIDTH, WINDOW_HEIGHT));
     window->set_pivot_offset(Vector2(WINDOW_WIDTH / 2.0f, WINDOW_HEIGHT / 2.0f));
     window->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(window, "Title", Vector2(8, 2), Vector2(256, 16), "Battle Rewards");
+    parts::label(window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16), "Battle Rewards");
 
     static constexpr std::array<const char*, 4> PANEL_NAMES{"LootPanel", "HeroPanel", "ItemPanel",
                                                             "SkillPanel"};
     for (size_t i = 0; i < panels.size(); ++i) {
-        panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 18), Vector2(268, 186));
+        panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 18), Vector2(PANEL_WIDTH, 186));
         if (i != LOOT) panels[i]->hide();
     }
     // The places where hero and item cards are dealt.
@@ -221,7 +222,7 @@ void AfterBattleScreen::build() {
     // The loot list and its totals.
     loot_scroll = panels[LOOT]->add_child(std::make_unique<engine::ScrollContainer>("LootScroll"));
     loot_scroll->set_position(Vector2(8, 4));
-    loot_scroll->set_size(Vector2(256, 178));
+    loot_scroll->set_size(Vector2(PANEL_WIDTH - 16, 178));
     loot_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
     loot_scroll->set_clip_contents(true);
     loot_list = loot_scroll->add_child(std::make_unique<engine::VBoxContainer>("LootList"));
