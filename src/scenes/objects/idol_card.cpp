@@ -37,26 +37,29 @@ IdolCard::IdolCard(std::string name) : engine::Control(std::move(name)) {
     panel->set_size(engine::Vector2(WIDTH, HEIGHT));
     panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     name_label_ = create_child<engine::Label>("NameLabel");
-    name_label_->set_position(engine::Vector2(4, 6));
-    name_label_->set_size(engine::Vector2(WIDTH - 8, 12));
+    // The card has room for a name on two lines and a description on four, at the font's own size.
+    name_label_->set_position(engine::Vector2(6, 5));
+    name_label_->set_size(engine::Vector2(WIDTH - 12, 34));
     name_label_->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
+    name_label_->set_vertical_alignment(engine::VerticalAlignment::CENTER);
+    name_label_->set_autowrap_mode(engine::AutowrapMode::WORD);
     name_label_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     select_button_ = create_child<engine::Button>("SelectButton");
     select_button_->set_flat(true);
-    select_button_->set_position(engine::Vector2(26, 20));
+    select_button_->set_position(PICTURE_AT);
     select_button_->set_size(engine::Vector2(48, 48));
     select_button_->pressed.connect(this, [this] { _on_select_pressed(); });
     picture_ = select_button_->create_child<engine::TextureRect>("Picture");
     picture_->set_size(engine::Vector2(48, 48));
     picture_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     description_label_ = create_child<engine::Label>("DescriptionLabel");
-    description_label_->set_position(engine::Vector2(6, 70));
-    description_label_->set_size(engine::Vector2(WIDTH - 12, 40));
+    description_label_->set_position(engine::Vector2(8, 94));
+    description_label_->set_size(engine::Vector2(WIDTH - 16, 78));
     description_label_->set_autowrap_mode(engine::AutowrapMode::WORD);
     description_label_->set_mouse_filter(MOUSE_FILTER_IGNORE);
     reroll_button_ = create_child<engine::Button>("RerollButton");
     reroll_button_->set_icon(baked_texture("res://assets/sprites/ui/hud/reroll.png"));
-    reroll_button_->set_position(engine::Vector2(34, 112));
+    reroll_button_->set_position(engine::Vector2((WIDTH - 32) / 2, 176));
     reroll_button_->set_size(engine::Vector2(32, 14));
     reroll_button_->pressed.connect(this, [this] { _on_reroll_pressed(); });
     rerolls_left_ = reroll_button_->create_child<engine::Label>("RerollsLeft");
@@ -66,8 +69,7 @@ IdolCard::IdolCard(std::string name) : engine::Control(std::move(name)) {
 
     anim_ = create_child<engine::AnimationPlayer>("AnimationPlayer");
     auto bob = ui_anim::position(
-        select_button_,
-        {{0.0, engine::Vector2(26, 20)}, {2.5, engine::Vector2(26, 17)}, {5.0, engine::Vector2(26, 20)}});
+        select_button_, {{0.0, PICTURE_AT}, {2.5, PICTURE_AT - engine::Vector2(0, 3)}, {5.0, PICTURE_AT}});
     bob->set_loop_mode(engine::Animation::LOOP_LINEAR);
     anim_->add_animation(FLOAT, bob);
     anim_->add_animation(

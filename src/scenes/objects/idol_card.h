@@ -23,8 +23,10 @@ class ItemResource;
 // the reroll control with the rerolls left. It reports the player's wishes and changes nothing itself.
 class IdolCard : public engine::Control {
 public:
-    static constexpr float WIDTH = 100.0f;
-    static constexpr float HEIGHT = 130.0f;
+    static constexpr float WIDTH = 144.0f;
+    static constexpr float HEIGHT = 196.0f;
+    // Where the picture (the select button) rests; it floats a little above.
+    static inline const engine::Vector2 PICTURE_AT{48.0f, 42.0f};
     static constexpr double REROLL_SWAP_SEC = 0.25;
 
     explicit IdolCard(std::string name = "IdolCard");

@@ -23,8 +23,8 @@ class LocalizedLabel;
 // on its own colour. Taking it grants the skill to the adventure.
 class SkillChoice : public engine::Control {
 public:
-    static constexpr float WIDTH = 220.0f;
-    static constexpr float HEIGHT = 46.0f;
+    static constexpr float WIDTH = 256.0f;
+    static constexpr float HEIGHT = 60.0f;
     static constexpr const char* NODE_IMAGE = "res://assets/sprites/adventure/skill_node.png";
     static constexpr const char* KEYSTONE_IMAGE = "res://assets/sprites/adventure/skill_keystone.png";
 

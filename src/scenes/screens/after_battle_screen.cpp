@@ -37,8 +37,12 @@ namespace parts = adventure_parts;
 
 namespace {
 
-constexpr std::array<float, 3> CARD_X{10.0f, 94.0f, 178.0f};
+constexpr std::array<float, 3> CARD_X{8.0f, 100.0f, 192.0f};
 constexpr float CARD_Y = 30.0f;
+// The panels hold the three cards; the reward list takes the column right of them.
+constexpr float PANEL_WIDTH = 288.0f;
+constexpr float LIST_X = PANEL_WIDTH + 4.0f;
+constexpr float LIST_WIDTH = AfterBattleScreen::WINDOW_WIDTH - LIST_X - 8.0f;
 const engine::Color CARD_PLACE(0.22f, 0.18f, 0.27f, 1.0f);
 constexpr std::string_view SAVIOR_POTION = "Savior Potion";
 constexpr std::string_view BOMB = "Bomb";
@@ -201,12 +205,12 @@ void AfterBattleScreen::build() {
     window = parts::panel(this, "Window", rest_position_, Vector2(WINDOW_WIDTH, WINDOW_HEIGHT));
     window->set_pivot_offset(Vector2(WINDOW_WIDTH / 2.0f, WINDOW_HEIGHT / 2.0f));
     window->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(window, "Title", Vector2(8, 2), Vector2(256, 16), "Battle Rewards");
+    parts::label(window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16), "Battle Rewards");
 
     static constexpr std::array<const char*, 4> PANEL_NAMES{"LootPanel", "HeroPanel", "ItemPanel",
                                                             "SkillPanel"};
     for (size_t i = 0; i < panels.size(); ++i) {
-        panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 18), Vector2(268, 186));
+        panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 18), Vector2(PANEL_WIDTH, 186));
         if (i != LOOT) panels[i]->hide();
     }
     // The places where hero and item cards are dealt.
@@ -218,28 +222,36 @@ void AfterBattleScreen::build() {
     // The loot list and its totals.
     loot_scroll = panels[LOOT]->add_child(std::make_unique<engine::ScrollContainer>("LootScroll"));
     loot_scroll->set_position(Vector2(8, 4));
-    loot_scroll->set_size(Vector2(256, 178));
+    loot_scroll->set_size(Vector2(PANEL_WIDTH - 16, 178));
     loot_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
     loot_scroll->set_clip_contents(true);
     loot_list = loot_scroll->add_child(std::make_unique<engine::VBoxContainer>("LootList"));
     loot_list->add_theme_constant_override("separation", 0);
-    skill_column = parts::box(panels[SKILL], "SkillColumn", Vector2(24, 10), Vector2(220, 160));
+    skill_column = parts::box(panels[SKILL], "SkillColumn", Vector2(6, 1), Vector2(SkillChoice::WIDTH, 184));
     auto* column = skill_column->add_child(std::make_unique<engine::VBoxContainer>("Column"));
-    column->add_theme_constant_override("separation", 4);
+    column->add_theme_constant_override("separation", 2);
     column->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     // The reward list beside the panels.
-    parts::label(window, "RewardHeader", Vector2(272, 24), Vector2(120, 14), "Rewards");
-    reward_list = window->add_child(std::make_unique<engine::VBoxContainer>("RewardList"));
-    reward_list->set_position(Vector2(272, 40));
-    reward_list->set_size(Vector2(120, 100));
+    // The reward list beside the panels: each line wraps at the font's own size, and the lines the
+    // column cannot hold wait below it until the picks above are taken.
+    parts::label(window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16), "Rewards");
+    auto* reward_scroll = window->add_child(std::make_unique<engine::ScrollContainer>("RewardScroll"));
+    reward_scroll->set_position(Vector2(LIST_X, 40));
+    reward_scroll->set_size(Vector2(LIST_WIDTH, 108));
+    reward_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
+    reward_scroll->set_vertical_scroll_mode(engine::ScrollContainer::SCROLL_MODE_SHOW_NEVER);
+    reward_scroll->set_clip_contents(true);
+    reward_scroll->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    reward_list = reward_scroll->add_child(std::make_unique<engine::VBoxContainer>("RewardList"));
+    reward_list->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     reward_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    reward_list->add_theme_constant_override("separation", 0);
-    reward_template = parts::label(reward_list, "RewardTemplate", Vector2(0, 0), Vector2(120, 11), "",
+    reward_list->add_theme_constant_override("separation", 2);
+    reward_template = parts::label(reward_list, "RewardTemplate", Vector2(0, 0), Vector2(LIST_WIDTH, 0), "",
                                    engine::HorizontalAlignment::LEFT);
-    reward_template->set_custom_minimum_size(Vector2(120, 11));
+    reward_template->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
     reward_template->hide();
-    totals_box = parts::box(window, "TotalsBox", Vector2(272, 150), Vector2(120, 40));
+    totals_box = parts::box(window, "TotalsBox", Vector2(LIST_X, 150), Vector2(LIST_WIDTH, 40));
     parts::picture(totals_box, "CoinIcon", Vector2(0, 12), Vector2(16, 16),
                    parts::record_texture(LootItem::COIN_ICON));
     gold_total_label = parts::label(totals_box, "GoldTotalLabel", Vector2(20, 10), Vector2(96, 20), "0",
@@ -247,18 +259,19 @@ void AfterBattleScreen::build() {
     gold_total_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f, 1.0f));
     totals_box->hide();
 
-    continue_button =
-        parts::button(window, "ContinueButton", CONTINUE_KEY, Vector2(300, 205), Vector2(92, 20));
+    continue_button = parts::button(window, "ContinueButton", CONTINUE_KEY, Vector2(WINDOW_WIDTH - 108, 205),
+                                    Vector2(100, 20));
     continue_button->set_disabled(true);
     continue_button->pressed.connect(this, [this] { _on_loot_continue_button_pressed(); });
     skip_timer = create_child<engine::Timer>("SkipTimer");
     skip_timer->set_one_shot(true);
     skip_timer->set_wait_time(SKIP_CONFIRM_SEC);
     skip_timer->timeout.connect(this, [this] { _on_skip_timer_timeout(); });
-    reroll_holder = parts::box(window, "RerollHolder", Vector2(8, 205), Vector2(120, 20));
-    reroll_button = parts::button(reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(64, 20));
+    // The reroll button has room for its longest caption.
+    reroll_holder = parts::box(window, "RerollHolder", Vector2(8, 205), Vector2(160, 20));
+    reroll_button = parts::button(reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
     reroll_button->pressed.connect(this, [this] { _on_reroll_pressed(); });
-    reroll_counter = parts::label(reroll_holder, "RerollCounter", Vector2(68, 0), Vector2(40, 20), "0");
+    reroll_counter = parts::label(reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
     reroll_holder->hide();
 }
 
@@ -333,6 +346,7 @@ void AfterBattleScreen::build_reward_list() {
             label->set_custom_minimum_size(reward_template->get_custom_minimum_size());
             label->set_mouse_filter(MOUSE_FILTER_IGNORE);
             label->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
+            label->set_autowrap_mode(engine::AutowrapMode::WORD);
             label->set_key(reward->after_screen_desc);
             const int64_t filed = filed_under(reward->reward_tag);
             if (filed >= 0) rewards_labels[static_cast<size_t>(filed)].push_back(label);

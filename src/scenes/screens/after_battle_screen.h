@@ -53,14 +53,15 @@ public:
     enum ItemType : int64_t { COMMON = 0, UNCOMMON = 1, RARE = 2, BOSS = 3 };
     enum SkillType : int64_t { NORMAL_SKILL = 0, KEYSTONE = 1 };
 
-    static constexpr float WINDOW_WIDTH = 400.0f;
+    static constexpr float WINDOW_WIDTH = 464.0f;
     static constexpr float WINDOW_HEIGHT = 230.0f;
     static constexpr float WINDOW_TOP = 37.0f;
     static constexpr double POP_IN_SEC = 1.0;
     static constexpr double SKIP_CONFIRM_SEC = 1.5;
     static constexpr double CARD_GAP_SEC = 0.15;
     static constexpr double PANEL_FADE_SEC = 0.5;
-    static constexpr float CARD_SCALE = 0.85f;
+    // The cards are drawn at their own size, so their pixel text stays whole.
+    static constexpr float CARD_SCALE = 1.0f;
     static constexpr double SCROLL_SPEED = 100.0;
     static constexpr double MIN_SCROLL_DURATION = 0.15;
     static constexpr double MAX_SCROLL_DURATION = 10.0;

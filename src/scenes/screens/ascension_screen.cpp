@@ -101,11 +101,13 @@ void AscensionScreen::build_scene() {
     background->set_color(engine::Color(0.05f, 0.03f, 0.1f, 0.85f));
     background->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
-    header = make_label<LocalizedLabel>(this, "Header", Vector2(140.0f, 4.0f), Vector2(200.0f, 14.0f));
+    // The header takes the width left of the cancel button, which has room for its longest caption.
+    header = make_label<LocalizedLabel>(this, "Header", Vector2(8.0f, 4.0f), Vector2(372.0f, 16.0f));
     header->fit_mode = LocalizedLabel::NONE;
+    header->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     header->set_key(HEADER_KEY);
     cancel_button =
-        make_button(this, "CancelButton", CANCEL_KEY, Vector2(420.0f, 4.0f), Vector2(54.0f, 14.0f));
+        make_button(this, "CancelButton", CANCEL_KEY, Vector2(386.0f, 3.0f), Vector2(90.0f, 18.0f));
 
     placement_points = create_child<engine::Node2D>("PlacementPoints");
     for (int i = 0; i < STAND_POINT_COUNT; ++i) {

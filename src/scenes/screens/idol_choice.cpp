@@ -38,7 +38,11 @@ std::string draw_from(std::vector<std::string>& list) {
     return out;
 }
 
-const engine::Vector2 CENTER(240.0f, 120.0f);
+// The cards stand between the title and the cancel button.
+const engine::Vector2 CENTER(240.0f, 134.0f);
+const engine::Vector2 TITLE_AT(90.0f, 16.0f);
+const engine::Vector2 CANCEL_SIZE(120.0f, 18.0f);
+const engine::Vector2 CANCEL_AT(240.0f - CANCEL_SIZE.x / 2.0f, 240.0f);
 } // namespace
 
 IdolChoice::IdolChoice(std::string name) : engine::CanvasLayer(std::move(name)) {
@@ -81,11 +85,11 @@ void IdolChoice::open(const Offer& offer, Finished finished, Cancelled cancelled
     center->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     cards_ = engine::WeakRef<engine::Control>(center);
     auto* cancel = screen->create_child<engine::Button>("CancelButton");
-    cancel->set_size(engine::Vector2(70, 16));
-    cancel->set_position(engine::Vector2(205, 290));
+    cancel->set_size(CANCEL_SIZE);
+    cancel->set_position(engine::Vector2(CANCEL_AT.x, 290));
     auto* cancel_label = cancel->create_child<LocalizedLabel>("CancelLabel");
     cancel_label->set_key("IDOL_CHOICE_CANCEL");
-    cancel_label->set_size(engine::Vector2(70, 14));
+    cancel_label->set_size(CANCEL_SIZE);
     cancel_label->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
     cancel_label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     cancel->pressed.connect(this, [this] { _on_cancel_button_pressed(); });
@@ -151,14 +155,14 @@ engine::Task IdolChoice::opening() {
             title_moved = true;
             auto move = title->create_tween();
             move->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
-            move->tween_property(title->position_property(), engine::Vector2(90, 20), 1.0);
+            move->tween_property(title->position_property(), TITLE_AT, 1.0);
         }
         co_await engine::wait_seconds(CARD_STAGGER_SEC, engine::Clock::REAL);
     }
     if (engine::Button* cancel = cancel_.get()) {
         auto in = cancel->create_tween();
         in->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
-        in->tween_property(cancel->position_property(), engine::Vector2(205, 236), 1.0);
+        in->tween_property(cancel->position_property(), CANCEL_AT, 1.0);
     }
 }
 

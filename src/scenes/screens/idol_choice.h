@@ -30,7 +30,7 @@ class IdolChoice : public engine::CanvasLayer, public IdolChoiceInterface, publi
 public:
     static constexpr int LAYER = 50;
     static constexpr int64_t TOTAL_REWARDS = 3;
-    static constexpr float CARD_SPACING = 120.0f;
+    static constexpr float CARD_SPACING = 152.0f;
     static constexpr float CARD_RISE = 150.0f;
     static constexpr double BG_FADE_SEC = 1.0;
     static constexpr double REROLLS_AFTER_SEC = 0.5;

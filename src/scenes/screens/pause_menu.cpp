@@ -74,17 +74,22 @@ void PauseMenu::build() {
     gem->set_mouse_filter(MOUSE_FILTER_IGNORE);
     skill_gem_count = label(this, "SkillGemCount", "0", Vector2(114, 48));
 
-    const float x = 94.0f;
+    // The column is as wide as the frame leaves beside the panel on the right; the two buttons that
+    // save first have two lines, their captions wrapping at the font's own size.
+    const float x = 92.0f;
+    const Vector2 one_line(130, 18), two_lines(130, 38);
     float y = 70.0f;
-    return_button = button(this, "ReturnButton", "PAUSE_RETURN", Vector2(x, y));
+    return_button = button(this, "ReturnButton", "PAUSE_RETURN", Vector2(x, y), one_line);
     y += 24;
-    settings_button = button(this, "SettingsButton", "PAUSE_SETTINGS", Vector2(x, y));
+    settings_button = button(this, "SettingsButton", "PAUSE_SETTINGS", Vector2(x, y), one_line);
     y += 24;
-    glossary_button = button(this, "GlossaryButton", "PAUSE_GLOSSARY", Vector2(x, y));
+    glossary_button = button(this, "GlossaryButton", "PAUSE_GLOSSARY", Vector2(x, y), one_line);
     y += 24;
-    main_menu_button = button(this, "main_menu_button", "PAUSE_MAIN_MENU", Vector2(x, y));
-    y += 24;
-    quit_button = button(this, "quit_button", "PAUSE_QUIT", Vector2(x, y));
+    main_menu_button = button(this, "main_menu_button", "PAUSE_MAIN_MENU", Vector2(x, y), two_lines);
+    y += 44;
+    quit_button = button(this, "quit_button", "PAUSE_QUIT", Vector2(x, y), two_lines);
+    for (AudioButton* b : {main_menu_button, quit_button})
+        b->set_autowrap_mode(engine::AutowrapMode::WORD);
     pause_menu_button = button(this, "PauseMenuButton", "PAUSE_RETURN", Vector2(440, 4), Vector2(36, 18));
 
     // The skills of this adventure.

@@ -175,23 +175,25 @@ void SkillScreen::build() {
     gem->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     points_label = ui->add_child(std::make_unique<LocalizedLabel>("PointsLabel"));
     points_label->set_position(Vector2(22, 3));
-    points_label->set_size(Vector2(90, 16));
+    points_label->set_size(Vector2(40, 16));
     points_label->fit_mode = LocalizedLabel::NONE;
 
     keystone_text_holder = ui->create_child<engine::Control>("KeystoneTextHolder");
-    keystone_text_holder->set_position(Vector2(104, 3));
-    keystone_text_holder->set_size(Vector2(112, 16));
+    // The caption takes the room of the longest translation and stands right against the count.
+    keystone_text_holder->set_position(Vector2(64, 3));
+    keystone_text_holder->set_size(Vector2(180, 16));
     keystone_text_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* key_caption = keystone_text_holder->add_child(std::make_unique<LocalizedLabel>("KeystonesCaption"));
-    key_caption->set_size(Vector2(72, 16));
+    key_caption->set_size(Vector2(140, 16));
+    key_caption->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     key_caption->set_key("SKILL_KEYSTONES");
     keystones_label = keystone_text_holder->add_child(std::make_unique<engine::Label>("KeystonesLabel"));
-    keystones_label->set_position(Vector2(76, 0));
+    keystones_label->set_position(Vector2(148, 0));
     keystones_label->set_size(Vector2(32, 16));
 
     search_field = ui->add_child(std::make_unique<engine::LineEdit>("Search"));
-    search_field->set_position(Vector2(220, 3));
-    search_field->set_size(Vector2(150, 16));
+    search_field->set_position(Vector2(248, 3));
+    search_field->set_size(Vector2(166, 16));
     search_field->set_placeholder(engine::TranslationServer::singleton().translate("SKILL_SEARCH_HINT"));
     search_field->text_changed.connect(this, [this](const std::string& text) { searched.emit(text); });
     pan_camera->set_search_bar(search_field);
@@ -203,17 +205,18 @@ void SkillScreen::build() {
     back_button->pressed.connect(this, [this] { _on_back_pressed(); });
 
     deactivate_tut_box = ui->create_child<engine::Control>("DeactivateTutBox");
+    // The two hints stand on rows of their own along the bottom, left of the stat-ups button.
     deactivate_tut_box->set_position(Vector2(4, 252));
-    deactivate_tut_box->set_size(Vector2(180, 14));
+    deactivate_tut_box->set_size(Vector2(396, 16));
     deactivate_tut_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     auto* refund_hint = deactivate_tut_box->add_child(std::make_unique<LocalizedLabel>("DeactivateLabel"));
-    refund_hint->set_size(Vector2(180, 14));
+    refund_hint->set_size(Vector2(396, 16));
     refund_hint->set_key("SKILL_DISABLE_HINT");
     activate_skill_icon = ui->add_child(std::make_unique<engine::Sprite2D>("ActivateSkillIcon"));
-    activate_skill_icon->set_position(Vector2(262, 259));
+    activate_skill_icon->set_position(Vector2(10, 242));
     activate_skill_label = ui->add_child(std::make_unique<LocalizedLabel>("ActivateSkillLabel"));
-    activate_skill_label->set_position(Vector2(272, 252));
-    activate_skill_label->set_size(Vector2(204, 14));
+    activate_skill_label->set_position(Vector2(4, 234));
+    activate_skill_label->set_size(Vector2(396, 16));
     activate_skill_label->set_key("SKILL_UNLOCK_HINT");
 
     infinite_stat_up = ui->add_child(std::make_unique<SkillPanel>("InfiniteStatUp"));
@@ -286,6 +289,9 @@ void SkillScreen::_ready() {
         activate_skill_icon->set_texture(engine::TextureCache::get_singleton().load(
             std::string(engine::path::RES_PREFIX) + "assets/sprites/status/tap.png"));
         activate_skill_label->set_key("Select Skill");
+        // The hint makes room for the icon before it.
+        activate_skill_label->set_position(Vector2(20, 234));
+        activate_skill_label->set_size(Vector2(380, 16));
     }
     // 4. The nodes.
     all_skills.clear();

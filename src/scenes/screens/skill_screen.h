@@ -48,8 +48,8 @@ public:
     static constexpr const char* QUEST_4 = "special_quest_4";
     static constexpr const char* QUEST_5 = "special_quest_5";
     static constexpr const char* MENU_MUSIC = "Main Menu Relaxed";
-    static inline const engine::Vector2 BUTTON_SHOWN{102.0f, 224.0f};
-    static inline const engine::Vector2 BUTTON_HIDDEN{102.0f, 280.0f};
+    static inline const engine::Vector2 BUTTON_SHOWN{404.0f, 230.0f};
+    static inline const engine::Vector2 BUTTON_HIDDEN{404.0f, 280.0f};
     static constexpr int STAR_COUNT = 140;
     // The box the camera stays in: the tree's extent around the root.
     static constexpr float BOX_LEFT = -380.0f;

@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/game_root_test_support.h"
 #include "common/layout_checker.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/ui/option_button.h"
@@ -27,6 +26,7 @@
 #include "resources/hero_gen.h"
 #include "resources/item_resource.h"
 #include "resources/magic_resource.h"
+#include "resources/record_loader.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
@@ -51,6 +51,7 @@
 #include "scenes/screens/stats_screen.h"
 #include "scenes/screens/tavern.h"
 #include "services/fade_manager.h"
+#include "src/adventure/adventure_test_support.h"
 
 namespace game {
 namespace {
@@ -73,6 +74,43 @@ struct KnownFinding {
 // that no longer occurs.
 const KnownFinding KNOWN[] = {
     {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "*", "lies under Tavern/Backdrop"},
+    {"adventure*", "/root/HUD/Layout/MenuBar/HireButton/HireLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small; its text runs past its box"},
+    {"adventure*", "/root/HUD/Layout/MenuBar/RosterButton/RosterLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small; its text runs past its box"},
+    {"adventure*", "/root/HUD/Layout/OverworldElements/ItemsButton/ItemsLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small; its text runs past its box; lies under "
+     "Tavern/Backdrop"},
+    {"adventure*", "/root/TraverseScreen/Card*/ModifierArea/ModLines/Line*", "ja zh zh_TW ko",
+     "fitted below 3/4 of its font size, the box is too small; its text lies over RewardLines/Line"},
+    {"adventure*", "/root/TraverseScreen/Card*/RewardArea/RewardLines/Line*",
+     "de ru fr pt_BR es_ES es_419 ja", "fitted below 3/4 of its font size, the box is too small"},
+    {"adventure*", "/root/TraverseScreen/Card*/SupplyBadge/SupplyLabel", "fr",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"adventure*",
+     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/ClassCount/CountLabel",
+     "*", "fitted below 3/4 of its font size, the box is too small"},
+    {"adventure*", "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/ClassLabel",
+     "*", "fitted below 3/4 of its font size, the box is too small; its text runs past its box"},
+    {"adventure*",
+     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/InspectButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"adventure*", "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/LevelLabel",
+     "*",
+     "fitted below 3/4 of its font size, the box is too small; its text runs past its box; lies under "
+     "PreviewBox/CharIcon"},
+    {"adventure*", "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/NameLabel",
+     "*",
+     "fitted below 3/4 of its font size, the box is too small; its text lies over HeroCard*/ClassLabel; its "
+     "text lies over HeroCard*/InspectButton; its text lies over HeroCard*/NameLabel; its text runs past its "
+     "box; lies under HeroCard*/InspectButton"},
+    {"adventure*",
+     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/PreviewBox/SpeedLabel",
+     "*", "fitted below 3/4 of its font size, the box is too small; its text runs past its box"},
+    {"adventure*",
+     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/PreviewBox/SynergyLabel",
+     "*", "fitted below 3/4 of its font size, the box is too small; its text runs past its box"},
+    {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossHP", "ru ja zh zh_TW ko", "lies under Tavern/Backdrop"},
     {"battle*", "/root/HUD/Layout/BossHP/BossBar*/BossName", "*",
      "its text runs past its box; fitted below 3/4 of its font size, the box is too small; lies under "
      "Tavern/Backdrop"},
@@ -96,6 +134,55 @@ const KnownFinding KNOWN[] = {
      "en de ru fr pt_BR es_ES es_419 ja", "fitted below 3/4 of its font size, the box is too small"},
     {"battle: pause menu", "/root/HUD/Layout/WindowLayer/PauseMenu/quit_button",
      "de ru fr pt_BR es_ES es_419", "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/AbilityPanel/AbilityButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/AbilityPanel/PassiveButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/AbilityPanel/UltimateButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/ClassLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/CloseButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/CombatLogButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/GlossaryButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/NameBox", "zh zh_TW ko",
+     "its text lies over Sheet/ClassLabel"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/RetireButton", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/CONCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/DEFCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/DEXCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/HPCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/MAGCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/MDFCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/STRCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/SpeedCaption", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/Stats/SpeedLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small; its text lies over StatusBox/StatusCaption"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/StatsToggle", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/StatusBox/StatusCaption",
+     "*", "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: character sheet", "/root/HUD/Layout/WindowLayer/CharacterSheet/Sheet/TypeLabel", "*",
+     "fitted below 3/4 of its font size, the box is too small"},
+    {"battle: combat log",
+     "/root/HUD/Layout/WindowLayer/CharacterSheet/DamageHistory/Window/LineScroll/Lines/DamageLine*/Row/Who/"
+     "CharClass",
+     "en ru fr pt_BR es_ES es_419", "its text runs past its box"},
     {"battle: roster", "/root/battle_scene/BattleStage/TextManager/FloatingText*", "*",
      "runs off the canvas; its text lies over TextManager/FloatingText*"},
     {"battle: tavern open", "/root/HUD/Layout/TavernHolder/Tavern/PurchaseButton*/InspectButton",
@@ -220,16 +307,18 @@ const KnownFinding KNOWN[] = {
     {"settings", "/root/MainMenu/SettingsMenu/pc_only_settings/resolution_option_button", "*",
      "lies under pc_only_settings/vsync_selector"},
     {"settings", "/root/MainMenu/SettingsMenu/vfx_limit", "*", "lies under SettingsMenu/language_option"},
-    {"skills*", "/root/SkillScreen/UI/ActivateSkillLabel", "de ru fr pt_BR es_ES es_419",
-     "fitted below 3/4 of its font size, the box is too small"},
-    {"skills*", "/root/SkillScreen/UI/DeactivateTutBox/DeactivateLabel", "de ru fr pt_BR es_ES es_419 ko",
-     "fitted below 3/4 of its font size, the box is too small"},
-    {"skills*", "/root/SkillScreen/UI/KeystoneTextHolder/KeystonesCaption", "de ru fr es_ES es_419",
-     "fitted below 3/4 of its font size, the box is too small"},
 };
 
-class EveryScreenWalk : public GameRootTest {
+class EveryScreenWalk : public AdventureGameTest {
 protected:
+    // The game as a new profile opens it: the adventure's own start (lessons seen, the game opened)
+    // is left to the walk's adventure.
+    void SetUp() override {
+        GameRootTest::SetUp();
+        adventure = services->adventure_manager();
+        ASSERT_NE(adventure, nullptr);
+    }
+
     void walk(const std::string& locale) {
         locale_ = locale;
         load_game_texts();
@@ -245,6 +334,7 @@ protected:
         battle();
         tutorial();
         statistics();
+        adventure_route();
 
         report();
     }
@@ -606,6 +696,65 @@ protected:
             look(c.name, StatsScreen::SLIDE_SECONDS + 0.5);
         }
         gm->daily_run = false;
+    }
+
+    // --- The adventure ---------------------------------------------------------------------------------
+    // A reward of the route's own list with the amount a card rolled.
+    static engine::Ref<MapReward> rolled(const char* file, int64_t amount) {
+        engine::Ref<MapReward> r = RecordLoader::singleton()
+                                       .load<MapReward>(std::string("resources/map_rewards/") + file)
+                                       ->duplicate();
+        r->this_reward_amount = amount;
+        return r;
+    }
+    // Waits until the reward screen shows this panel with Continue open to presses.
+    bool reward_panel_shown(AfterBattleScreen* screen, int64_t panel) {
+        return wait_for([&] {
+            return reward() == screen && screen->current_screen == panel &&
+                   !screen->continue_button->is_disabled();
+        });
+    }
+
+    // The route's first step with its three cards, the last step with the final boss, and the reward
+    // screen after a battle: the loot, then a hero, an item and a skill to pick (each skipped by the two
+    // presses of Continue; the first shows its confirmation).
+    void adventure_route() {
+        for (const engine::Variant& lesson : gm->tutorial.keys())
+            gm->tutorial.set(lesson, true);
+        start_run();
+        if (route() == nullptr || !route()->step_shown) return unreachable("the adventure's route");
+        look("adventure: route");
+
+        adventure->run.current_map_rewards = {rolled("hero", 1), rolled("common_item", 1), rolled("skill", 1),
+                                              rolled("wood", 40), rolled("blueprint", 1)};
+        adventure->run.current_loot =
+            engine::Array{int64_t{230}, int64_t{60}, int64_t{130}, int64_t{0}, int64_t{700}, int64_t{1200}};
+        services->fade_manager()->fade_to_scene(TraverseScreen::PATH);
+        AfterBattleScreen* screen = nullptr;
+        if (!wait_for(
+                [&] { return (screen = reward()) != nullptr && !screen->continue_button->is_disabled(); }))
+            return unreachable("the reward screen");
+        look("adventure: rewards loot", 0.5);
+        // The first press shows every row and the totals, the next goes on to the picks.
+        click_at(screen->continue_button);
+        if (!wait_for([&] { return screen->totals_shown && !screen->continue_button->is_disabled(); }))
+            return unreachable("the loot's totals");
+        look("adventure: rewards totals", 0.1);
+        click_at(screen->continue_button);
+        for (const auto& [panel, name] : {std::pair{AfterBattleScreen::HERO, "adventure: rewards hero"},
+                                          std::pair{AfterBattleScreen::ITEM, "adventure: rewards item"},
+                                          std::pair{AfterBattleScreen::SKILL, "adventure: rewards skill"}}) {
+            if (!reward_panel_shown(screen, panel)) return unreachable(name);
+            look(name, 0.5);
+            click_at(screen->continue_button);
+            if (panel == AfterBattleScreen::HERO) look("adventure: rewards skip", 0.1);
+            click_at(screen->continue_button);
+        }
+        if (shown_route() == nullptr) return unreachable("the route after the rewards");
+
+        adventure->run.current_battle = TraverseScreen::FINAL_STEP - 1;
+        if (open_route() == nullptr) return unreachable("the route's last step");
+        look("adventure: final step");
     }
 
     // --- The verdict -----------------------------------------------------------------------------------

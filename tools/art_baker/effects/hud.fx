@@ -120,12 +120,12 @@ rect 6 15 14 17 N
 dot 9 6 k
 dot 11 6 k
 outline
-image assets/sprites/ui/hud/idol_card.png 100 130
-rect 0 0 100 130 k
-rect 1 1 99 129 y
-rect 3 3 97 127 B
-rect 4 4 96 126 P
-rect 24 18 76 70 B
+image assets/sprites/ui/hud/idol_card.png 144 196
+rect 0 0 144 196 k
+rect 1 1 143 195 y
+rect 3 3 141 193 B
+rect 4 4 140 192 P
+rect 46 40 98 92 B
 image assets/sprites/ui/hud/reroll.png 14 12
 ring 6 6 4 1 w
 tri 9 1 12 4 8 5 w
