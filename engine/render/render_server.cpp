@@ -636,15 +636,24 @@ void RenderServer::submit_texture(const Command& c) {
         if (angle == 0.0 &&
             !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;
-        SDL_RenderCopyExF(renderer_, tex, &part, &dst, angle, nullptr, f);
+        if (blend == SDL_BLENDMODE_NONE) {
+            // A plain copy of opaque pixels (see opaque_copy): straight onto the canvas.
+            SDL_RenderCopyF(renderer_, tex, &part, &dst);
+        } else {
+            SDL_RenderCopyExF(renderer_, tex, &part, &dst, angle, nullptr, f);
+        }
         ++stats_.sdl_draw_calls;
         ++stats_.texture_copies;
     };
     static constexpr Vector2 AROUND[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     const Material& m = c.material;
+    // Opaque pixels copied upright, unmirrored and unfaded cover what is under them whatever the
+    // blend: copied without blending, the canvas gets the same pixels for far less work (a backdrop).
+    const bool opaque_copy = base->is_opaque() && angle == 0.0 && flip == SDL_FLIP_NONE &&
+                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_sdl(c.color).a == 255;
     switch (m.mode) {
         case Material::NORMAL:
-            copy(pixels, Vector2(), c.color, SDL_BLENDMODE_BLEND);
+            copy(pixels, Vector2(), c.color, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             break;
         case Material::TINT:
             copy(pixels, Vector2(), c.color * m.color, SDL_BLENDMODE_BLEND);
