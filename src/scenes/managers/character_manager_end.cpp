@@ -68,7 +68,8 @@ void CharacterManager::_rebuild_inactive_mobs() {
         record.set(INACTIVITY_LEVEL, int64_t{1});
         inactive_mobs.set(Variant(static_cast<int64_t>(m->get_instance_id().value)), record);
     }
-    spare_inactive_records_.clear();
+    // Records left over wait for a tick with more inactive mobs, as many as the field holds.
+    if (spare_inactive_records_.size() > mobs.size()) spare_inactive_records_.resize(mobs.size());
 }
 
 engine::Task CharacterManager::_end_flow() {
