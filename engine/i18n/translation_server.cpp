@@ -112,6 +112,8 @@ void TranslationServer::add_rows(const std::vector<CsvReader::Row>& rows,
 void TranslationServer::read_locale(std::string_view locale) const {
     if (locale.empty() || wanted_now(locale)) return;
     read_locales_.emplace_back(locale);
+    // A locale no file has a text for has nothing to read ("es" beside "es_ES").
+    if (std::find(locales_.begin(), locales_.end(), locale) == locales_.end()) return;
     std::vector<CsvReader::Row> rows;
     for (const std::string& text : sources_) {
         rows.clear();
