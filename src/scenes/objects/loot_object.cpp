@@ -29,7 +29,8 @@ namespace game {
 
 namespace {
 
-engine::Task after_one_frame(std::function<void()> fn) {
+// The callable rides in the task's own frame (no function wrapper to allocate).
+template <class F> engine::Task after_one_frame(F fn) {
     co_await engine::next_frame();
     fn();
 }
