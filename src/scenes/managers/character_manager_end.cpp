@@ -63,7 +63,7 @@ void CharacterManager::_rebuild_inactive_mobs() {
         Dictionary record =
             spare_inactive_records_.empty() ? Dictionary() : std::move(spare_inactive_records_.back());
         if (!spare_inactive_records_.empty()) spare_inactive_records_.pop_back();
-        record.set(MOB_CLASS, m->character_class_name);
+        record.set(MOB_CLASS, StringName(m->character_class_name)); // interned: no text copied
         record.set(LEVEL, m->level);
         record.set(INACTIVITY_LEVEL, int64_t{1});
         inactive_mobs.set(Variant(static_cast<int64_t>(m->get_instance_id().value)), record);
