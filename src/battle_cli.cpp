@@ -65,6 +65,8 @@ engine::Ref<CharClass> hero_class_named(const std::string& name) {
     for (char c : name)
         upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     const std::string long_name = upper + "_CLASS_NAME";
+    // By its name alone, the battle reads only the records of the classes it uses.
+    if (sources.hero_class) return sources.hero_class(name.ends_with("_CLASS_NAME") ? name : long_name);
     for (const engine::Ref<CharClass>& cls : sources.hero_resources())
         if (cls && (cls->char_name == name || cls->char_name == long_name)) return cls;
     return {};

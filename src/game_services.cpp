@@ -350,7 +350,11 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     const engine::WeakRef<GameManager> state(gm);
     sources.hero_resources = [state] {
         GameManager* g = state.get();
-        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
+        return g != nullptr ? g->hero_resources.list() : std::vector<engine::Ref<CharClass>>();
+    };
+    sources.hero_class = [state](const std::string& char_name) {
+        GameManager* g = state.get();
+        return g != nullptr ? g->find_hero_class(char_name) : engine::Ref<CharClass>();
     };
     sources.get_char_resource = [state](const std::string& key) {
         GameManager* g = state.get();
@@ -622,9 +626,8 @@ void GameServices::connect_node_map() {
     // The events: every dialogue file of the events folder, checked against the hero classes the
     // game knows; a file with faults is reported whole and left out.
     Dialogue::Rules rules;
-    if (GameManager* g = game_manager_.get())
-        for (const engine::Ref<CharClass>& cls : g->hero_resources)
-            if (cls) rules.class_keys.push_back(cls->char_name);
+    for (std::string_view record : GameManager::HERO_RECORDS)
+        rules.class_keys.push_back(GameManager::hero_class_key(record));
     std::vector<std::string> faults;
     map.event_list = Dialogue::load_folder(rules, faults);
     for (const std::string& fault : faults)

@@ -24,19 +24,22 @@ bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string
             // Quoted field.
             const int start_line = line;
             ++i;
+            // Runs up to the next quote are copied whole.
             while (true) {
-                if (i >= text.size()) return fail("unterminated quoted field", start_line);
-                const char q = text[i++];
-                if (q == '"') {
-                    if (i < text.size() && text[i] == '"') {
-                        field += '"';
-                        ++i;
-                        continue;
-                    }
-                    break;
+                const size_t quote = text.find('"', i);
+                const std::string_view run =
+                    text.substr(i, quote == std::string_view::npos ? text.size() - i : quote - i);
+                for (char q : run)
+                    if (q == '\n') ++line;
+                field.append(run);
+                if (quote == std::string_view::npos) return fail("unterminated quoted field", start_line);
+                i = quote + 1;
+                if (i < text.size() && text[i] == '"') {
+                    field += '"';
+                    ++i;
+                    continue;
                 }
-                if (q == '\n') ++line;
-                field += q;
+                break;
             }
             row_started = true;
             if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
@@ -64,9 +67,12 @@ bool CsvReader::parse(std::string_view text, std::vector<Row>& rows, std::string
             row_started = false;
             continue;
         }
-        field += c;
+        // An unquoted run up to the next separator or line end is copied whole.
+        const size_t end = text.find_first_of(",\r\n", i);
+        const size_t stop = end == std::string_view::npos ? text.size() : end;
+        field.append(text.substr(i, stop - i));
         row_started = true;
-        ++i;
+        i = stop;
     }
     if (row_started || !field.empty()) {
         row.push_back(std::move(field));

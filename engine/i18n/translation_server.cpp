@@ -59,22 +59,66 @@ Error TranslationServer::load_csv_text(std::string_view text, std::string_view s
         push_error("Translation file {} must start with a \"{}\" column.", source, KEYS_HEADER);
         return ERR_PARSE_ERROR;
     }
+    // Every locale with a text is known at once, in first-seen order; only the columns in use are
+    // read now, the others when first asked for.
+    for (const std::string& locale : {locale_, language_of(locale_), std::string(FALLBACK_LOCALE)})
+        read_locale(locale);
     std::vector<std::string> columns;
-    for (size_t c = 1; c < rows[0].size(); ++c) {
+    for (size_t c = 1; c < rows[0].size(); ++c)
         columns.push_back(strip_edges(rows[0][c]));
+    bool kept = false;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const CsvReader::Row& row = rows[r];
+        if (row.empty() || row[0].empty()) continue;
+        for (size_t c = 1; c < row.size() && c - 1 < columns.size(); ++c) {
+            const std::string& locale = columns[c - 1];
+            if (locale.empty() || row[c].empty()) continue;
+            if (std::find(locales_.begin(), locales_.end(), locale) == locales_.end())
+                locales_.push_back(locale);
+            kept = kept || !wanted_now(locale);
+        }
+    }
+    add_rows(rows, std::string_view());
+    if (kept) sources_.emplace_back(text);
+    rebuild_chain();
+    return OK;
+}
+
+bool TranslationServer::wanted_now(std::string_view locale) const {
+    return std::find(read_locales_.begin(), read_locales_.end(), locale) != read_locales_.end();
+}
+
+void TranslationServer::add_rows(const std::vector<CsvReader::Row>& rows,
+                                 std::string_view only_locale) const {
+    std::vector<std::string> columns;
+    for (size_t c = 1; c < rows[0].size(); ++c)
+        columns.push_back(strip_edges(rows[0][c]));
+    std::vector<Table*> tables(columns.size(), nullptr);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const bool take = only_locale.empty() ? wanted_now(columns[c]) : columns[c] == only_locale;
+        if (take && !columns[c].empty()) tables[c] = &tables_[columns[c]];
     }
     for (size_t r = 1; r < rows.size(); ++r) {
         const CsvReader::Row& row = rows[r];
-        if (row.empty() || row[0].empty()) {
-            continue;
-        }
-        for (size_t c = 1; c < row.size() && c - 1 < columns.size(); ++c) {
-            if (!columns[c - 1].empty()) {
-                add_translation(columns[c - 1], row[0], row[c]);
-            }
-        }
+        if (row.empty() || row[0].empty()) continue;
+        for (size_t c = 1; c < row.size() && c - 1 < columns.size(); ++c)
+            if (tables[c - 1] != nullptr && !row[c].empty()) (*tables[c - 1])[row[0]] = row[c];
     }
-    return OK;
+    // A column of only empty cells makes no table.
+    for (auto it = tables_.begin(); it != tables_.end();)
+        it = it->second.empty() ? tables_.erase(it) : std::next(it);
+}
+
+void TranslationServer::read_locale(std::string_view locale) const {
+    if (locale.empty() || wanted_now(locale)) return;
+    read_locales_.emplace_back(locale);
+    // A locale no file has a text for has nothing to read ("es" beside "es_ES").
+    if (std::find(locales_.begin(), locales_.end(), locale) == locales_.end()) return;
+    std::vector<CsvReader::Row> rows;
+    for (const std::string& text : sources_) {
+        rows.clear();
+        if (CsvReader::parse(text, rows) && !rows.empty()) add_rows(rows, locale);
+    }
 }
 
 void TranslationServer::add_translation(std::string_view locale, std::string_view key,
@@ -82,10 +126,12 @@ void TranslationServer::add_translation(std::string_view locale, std::string_vie
     if (text.empty()) {
         return; // an empty cell is a missing translation
     }
+    // The files' column comes first, so this text replaces theirs as it would have.
+    read_locale(locale);
     const std::string loc(locale);
     auto it = tables_.find(loc);
     if (it == tables_.end()) {
-        locales_.push_back(loc);
+        if (std::find(locales_.begin(), locales_.end(), loc) == locales_.end()) locales_.push_back(loc);
         it = tables_.emplace(loc, Table()).first;
         rebuild_chain();
     }
@@ -94,6 +140,8 @@ void TranslationServer::add_translation(std::string_view locale, std::string_vie
 
 void TranslationServer::clear() {
     tables_.clear();
+    sources_.clear();
+    read_locales_.clear();
     locales_.clear();
     rebuild_chain();
 }
@@ -110,6 +158,8 @@ void TranslationServer::set_locale(std::string_view locale) {
 void TranslationServer::rebuild_chain() {
     chain_.clear();
     std::vector<std::string> order{locale_, language_of(locale_), FALLBACK_LOCALE};
+    for (const std::string& locale : order)
+        read_locale(locale);
     for (size_t i = 0; i < order.size(); ++i) {
         if (std::find(order.begin(), order.begin() + i, order[i]) != order.begin() + i) {
             continue;
@@ -144,6 +194,7 @@ bool TranslationServer::has_translation(std::string_view key) const {
 }
 
 const std::string* TranslationServer::text_in(std::string_view locale, std::string_view key) const {
+    read_locale(locale);
     auto table = tables_.find(std::string(locale));
     if (table == tables_.end()) return nullptr;
     auto it = table->second.find(key);

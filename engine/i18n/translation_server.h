@@ -16,6 +16,9 @@ namespace engine {
 // files merge; a later file's non-empty cell replaces an earlier one.
 // translate(key) looks in the current locale, then its language part ("es_419" -> "es"), then "en";
 // an empty cell counts as missing; with no text anywhere it returns the key itself.
+// Only the columns of the locales in use are read into the catalogue as a file loads: the files'
+// texts are kept, and another locale's column is read from them when that locale is first asked for
+// (set_locale, text_in, add_translation), in the order the files were loaded.
 // Main thread only.
 class TranslationServer {
 public:
@@ -56,8 +59,16 @@ private:
     using Table = TextMap<std::string>;
     void rebuild_chain();
     const std::string* find(std::string_view key) const;
+    // Whether the locale's column is read (now or before) into the catalogue.
+    bool wanted_now(std::string_view locale) const;
+    // Reads the locale's columns of every kept file, once.
+    void read_locale(std::string_view locale) const;
+    void add_rows(const std::vector<std::vector<std::string>>& rows, std::string_view only_locale) const;
 
-    std::unordered_map<std::string, Table> tables_; // locale -> key -> text
+    mutable std::unordered_map<std::string, Table> tables_; // locale -> key -> text
+    // The loaded files' texts, for the columns not read yet, and the locales whose columns are read.
+    std::vector<std::string> sources_;
+    mutable std::vector<std::string> read_locales_;
     std::vector<std::string> locales_;
     std::string locale_ = FALLBACK_LOCALE;
     std::vector<const Table*> chain_;

@@ -39,7 +39,15 @@ struct DiceWorld::Impl {
         int contacts = 0;
     };
 
-    btDefaultCollisionConfiguration config;
+    // The table holds a few dice among the fighters' proxies, so the contact pools start small (the
+    // default fills megabytes at start); a pool that runs out takes more from the heap, as before.
+    static btDefaultCollisionConstructionInfo pool_sizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -75,9 +75,12 @@ public:
     // The same, written into out: a layout made again and again keeps its storage.
     void layout_into(TextLayout& out, std::string_view text, int size, float wrap_width = -1.0f,
                      AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0);
+    // The size of layout(...), laid out in storage the font keeps (measuring allocates nothing once
+    // warm). Main thread only, as every use of a font.
     Vector2 get_multiline_string_size(std::string_view text, int size, float wrap_width = -1.0f,
                                       AutowrapMode mode = AutowrapMode::WORD_SMART, int line_spacing = 0) {
-        return layout(text, size, wrap_width, mode, line_spacing).size;
+        layout_into(measure_scratch_, text, size, wrap_width, mode, line_spacing);
+        return measure_scratch_.size;
     }
 
     // Draws a layout into a new RGBA8 image exactly layout.size (plus 2 * outline_size each way), lines
@@ -116,6 +119,7 @@ private:
     std::map<std::tuple<int, int, int>, TTF_Font*> faces_; // (index, size, outline)
     std::unordered_map<uint64_t, int> glyph_owner_;        // (size class, code point) -> chain index
     int64_t render_count_ = 0;
+    TextLayout measure_scratch_; // get_multiline_string_size
     // Working storage of measuring and laying out, kept between calls.
     std::u32string scratch_cps_;
     std::vector<Run> scratch_runs_;

@@ -1,5 +1,7 @@
 #include "engine/render/image_texture.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -131,7 +133,9 @@ SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_
         copy.texture = nullptr; // stale: its renderer is gone
     }
     if (!copy.texture) {
-        copy.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        // The canvas's own pixel format: the software renderer blits such copies with its fastest
+        // loops, without converting each pixel.
+        copy.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                          get_width(), get_height());
         if (!copy.texture) {
             push_error("Could not create texture {}x{}: {}", get_width(), get_height(), SDL_GetError());
@@ -141,16 +145,16 @@ SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_
         SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeNearest);
     }
     const std::vector<uint8_t>& px = image_.get_data();
-    if (silhouette) {
-        std::vector<uint8_t> white(px.size());
-        for (size_t i = 0; i < px.size(); i += 4) {
-            white[i] = white[i + 1] = white[i + 2] = 255;
-            white[i + 3] = px[i + 3];
-        }
-        SDL_UpdateTexture(copy.texture, nullptr, white.data(), get_width() * 4);
-    } else {
-        SDL_UpdateTexture(copy.texture, nullptr, px.data(), get_width() * 4);
+    std::vector<uint32_t> argb(px.size() / 4);
+    uint8_t lowest_alpha = 255;
+    for (size_t i = 0, p = 0; p < argb.size(); i += 4, ++p) {
+        const uint32_t a = px[i + 3];
+        lowest_alpha = std::min(lowest_alpha, px[i + 3]);
+        argb[p] = silhouette ? (a << 24) | 0x00FFFFFFu
+                             : (a << 24) | (uint32_t(px[i]) << 16) | (uint32_t(px[i + 1]) << 8) | px[i + 2];
     }
+    if (!silhouette) opaque_ = lowest_alpha == 255;
+    SDL_UpdateTexture(copy.texture, nullptr, argb.data(), get_width() * 4);
     copy.generation = generation;
     copy.version = version_;
     ++upload_count_;

@@ -56,6 +56,9 @@ public:
     // made when missing or stale. Used by the render server.
     SDL_Texture* get_sdl_texture(SDL_Renderer* renderer, uint64_t renderer_generation);
     SDL_Texture* get_sdl_silhouette(SDL_Renderer* renderer, uint64_t renderer_generation);
+    // Whether every pixel of the last upload was fully opaque (then a copy that is not faded covers
+    // what is under it whatever the blend, so it is drawn without blending).
+    bool is_opaque() const { return opaque_; }
     // Grows with every change of the pixels (update()).
     uint64_t get_version() const { return version_; }
     // Number of uploads so far (tests check that unchanged textures are not uploaded again).
@@ -83,6 +86,7 @@ private:
     GpuCopy pixels_;
     GpuCopy silhouette_;
     int64_t upload_count_ = 0;
+    bool opaque_ = false;
 };
 
 } // namespace engine

@@ -521,10 +521,6 @@ void RenderServer::end_frame() {
     }
     SDL_SetRenderTarget(renderer_, canvas_);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_Color clear = to_sdl(clear_color_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
 
     // Drawing order: by layer, then z, then the order of submission. The commands stay where they are;
     // a list of their indices (kept between frames) is sorted instead.
@@ -538,10 +534,25 @@ void RenderServer::end_frame() {
         if (x.z != y.z) return x.z < y.z;
         return a < b;
     });
+    // What an opaque picture over the whole canvas (a backdrop) hides is not drawn, nor is the canvas
+    // cleared under it.
+    size_t first = 0;
+    for (size_t i = command_order_.size(); i-- > 0;) {
+        if (covers_canvas(commands_[command_order_[i]])) {
+            first = i;
+            break;
+        }
+    }
+    if (first == 0 && (command_order_.empty() || !covers_canvas(commands_[command_order_[0]]))) {
+        SDL_Color clear = to_sdl(clear_color_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(renderer_);
+    }
     bool clip_on = false;
     Rect2 clip_now;
-    for (const uint32_t index : command_order_) {
-        const Command& c = commands_[index];
+    for (size_t i = first; i < command_order_.size(); ++i) {
+        const Command& c = commands_[command_order_[i]];
         if (c.clipped != clip_on || (c.clipped && c.clip != clip_now)) {
             if (c.clipped) {
                 SDL_Rect r{int(std::floor(c.clip.position.x)), int(std::floor(c.clip.position.y)),
@@ -568,6 +579,18 @@ void RenderServer::end_frame() {
     SDL_Rect dst{vp.x, vp.y, vp.width, vp.height};
     SDL_RenderCopy(renderer_, canvas_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+}
+
+bool RenderServer::covers_canvas(const Command& c) {
+    if (c.kind != Command::TEXTURE || c.clipped || c.rotation != 0.0f || c.flip_h || c.flip_v ||
+        c.material.mode != Material::NORMAL || to_sdl(c.color).a != 255)
+        return false;
+    if (!(c.dst.size.x > 0.0f && c.dst.size.y > 0.0f) || c.dst.position.x > 0.0f || c.dst.position.y > 0.0f ||
+        c.dst.get_end().x < float(CANVAS_WIDTH) || c.dst.get_end().y < float(CANVAS_HEIGHT))
+        return false;
+    // The pixels as they are drawn now (an updated picture is uploaded first, so its opacity is known).
+    ImageTexture* base = c.texture->get_base();
+    return base != nullptr && base->get_sdl_texture(renderer_, generation_) != nullptr && base->is_opaque();
 }
 
 void RenderServer::submit(const Command& c) {
@@ -636,15 +659,24 @@ void RenderServer::submit_texture(const Command& c) {
         if (angle == 0.0 &&
             !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;
-        SDL_RenderCopyExF(renderer_, tex, &part, &dst, angle, nullptr, f);
+        if (blend == SDL_BLENDMODE_NONE) {
+            // A plain copy of opaque pixels (see opaque_copy): straight onto the canvas.
+            SDL_RenderCopyF(renderer_, tex, &part, &dst);
+        } else {
+            SDL_RenderCopyExF(renderer_, tex, &part, &dst, angle, nullptr, f);
+        }
         ++stats_.sdl_draw_calls;
         ++stats_.texture_copies;
     };
     static constexpr Vector2 AROUND[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     const Material& m = c.material;
+    // Opaque pixels copied upright, unmirrored and unfaded cover what is under them whatever the
+    // blend: copied without blending, the canvas gets the same pixels for far less work (a backdrop).
+    const bool opaque_copy = base->is_opaque() && angle == 0.0 && flip == SDL_FLIP_NONE &&
+                             c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_sdl(c.color).a == 255;
     switch (m.mode) {
         case Material::NORMAL:
-            copy(pixels, Vector2(), c.color, SDL_BLENDMODE_BLEND);
+            copy(pixels, Vector2(), c.color, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             break;
         case Material::TINT:
             copy(pixels, Vector2(), c.color * m.color, SDL_BLENDMODE_BLEND);

@@ -161,6 +161,8 @@ private:
     // The box a command can touch on the canvas; false when it draws nothing.
     static bool command_bounds(const Command& c, Rect2& out);
     void queue(Command&& command);
+    // An opaque, upright, unmirrored, unfaded, unclipped picture over the whole canvas.
+    bool covers_canvas(const Command& command);
     void submit(const Command& command);
     void submit_texture(const Command& command);
     void destroy_output();

@@ -251,7 +251,10 @@ void SceneTree::process_tweens(const FrameTime& time) {
 
 void SceneTree::flush_delete_queue() {
     for (int round = 0; round < MAX_DELETE_ROUNDS && !delete_queue_.empty(); ++round) {
+        // The queue being deleted and the one that fills meanwhile trade their room, so deleting
+        // every frame allocates nothing once warm.
         std::vector<WeakRef<Node>> queue = std::move(delete_queue_);
+        delete_queue_ = std::move(delete_spare_);
         delete_queue_.clear();
         for (const WeakRef<Node>& ref : queue) {
             Node* n = ref.get();
@@ -270,6 +273,8 @@ void SceneTree::flush_delete_queue() {
             std::unique_ptr<Node> owned = n->parent_->remove_child(n);
             owned.reset();
         }
+        queue.clear();
+        delete_spare_ = std::move(queue);
     }
     scene_graveyard_.clear();
 }

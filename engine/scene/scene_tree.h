@@ -247,6 +247,7 @@ private:
     ProcessList lists_[Node::LIST_COUNT];
     std::unordered_map<StringName, std::vector<Node*>> groups_;
     std::vector<WeakRef<Node>> delete_queue_;
+    std::vector<WeakRef<Node>> delete_spare_;
     std::vector<std::unique_ptr<Node>> scene_graveyard_;
     std::vector<Ref<SceneTreeTimer>> timers_;
     static constexpr size_t SPARE_TIMERS_MAX = 8192;

@@ -24,7 +24,7 @@ void FakeStoreClient::post_scores_downloaded(uint64_t handle, const Array& entri
 
 std::optional<bool> FakeStoreClient::get_achievement(std::string_view name) const {
     if (fail_get_achievement_) {
-        on_call("get_achievement", Array{Variant(name)});
+        if (records_calls()) on_call("get_achievement", Array{Variant(name)});
         return std::nullopt;
     }
     return MemoryStoreClient::get_achievement(name);
@@ -41,8 +41,9 @@ void FakeStoreClient::find_or_create_leaderboard(std::string_view name, Leaderbo
         MemoryStoreClient::find_or_create_leaderboard(name, sort, display);
         return;
     }
-    on_call("find_or_create_leaderboard",
-            Array{Variant(name), static_cast<int64_t>(sort), static_cast<int64_t>(display)});
+    if (records_calls())
+        on_call("find_or_create_leaderboard",
+                Array{Variant(name), static_cast<int64_t>(sort), static_cast<int64_t>(display)});
     std::string board_name(name);
     post([this, board_name] { leaderboard_found.emit(0, false, board_name); });
 }

@@ -58,6 +58,7 @@ public:
     uint64_t handle_of(std::string_view board_name) const;
 
 protected:
+    bool records_calls() const override { return true; }
     void on_call(std::string_view name, const Array& args) const override;
 
 private:

@@ -11,7 +11,7 @@ namespace engine {
 MemoryStoreClient::MemoryStoreClient() : clock_([] { return Time::unix_time(); }) {}
 
 StoreInitResult MemoryStoreClient::init(int64_t app_id) {
-    on_call("init", Array{app_id});
+    if (records_calls()) on_call("init", Array{app_id});
     app_id_ = app_id;
     return {init_status_, init_text_};
 }
@@ -21,12 +21,12 @@ uint64_t MemoryStoreClient::get_user_id() const {
 }
 
 void MemoryStoreClient::request_user_stats(uint64_t user_id) {
-    on_call("request_user_stats", Array{static_cast<int64_t>(user_id)});
+    if (records_calls()) on_call("request_user_stats", Array{static_cast<int64_t>(user_id)});
     post([this, user_id] { user_stats_received.emit(app_id_, user_stats_result_, user_id); });
 }
 
 void MemoryStoreClient::request_global_stats(int64_t history_days) {
-    on_call("request_global_stats", Array{history_days});
+    if (records_calls()) on_call("request_global_stats", Array{history_days});
     post([this] {
         global_stats_arrived_ = true;
         global_stats_received.emit(app_id_, RESULT_OK);
@@ -46,7 +46,7 @@ std::optional<double> MemoryStoreClient::get_stat_float(std::string_view name) c
 }
 
 bool MemoryStoreClient::set_stat_int(std::string_view name, int64_t value) {
-    on_call("set_stat_int", Array{Variant(name), value});
+    if (records_calls()) on_call("set_stat_int", Array{Variant(name), value});
     const Variant* v = stats_.getptr(Variant(name));
     if (name.empty() || (v && !v->is_int())) return false;
     stats_.set(Variant(name), value);
@@ -54,7 +54,7 @@ bool MemoryStoreClient::set_stat_int(std::string_view name, int64_t value) {
 }
 
 bool MemoryStoreClient::set_stat_float(std::string_view name, double value) {
-    on_call("set_stat_float", Array{Variant(name), value});
+    if (records_calls()) on_call("set_stat_float", Array{Variant(name), value});
     const Variant* v = stats_.getptr(Variant(name));
     if (name.empty() || !std::isfinite(value) || (v && !v->is_float())) return false;
     stats_.set(Variant(name), value);
@@ -69,34 +69,35 @@ std::optional<int64_t> MemoryStoreClient::get_global_stat_int(std::string_view n
 }
 
 std::optional<bool> MemoryStoreClient::get_achievement(std::string_view name) const {
-    on_call("get_achievement", Array{Variant(name)});
+    if (records_calls()) on_call("get_achievement", Array{Variant(name)});
     if (name.empty()) return std::nullopt;
     return achievements_.get(Variant(name), false).as_bool();
 }
 
 bool MemoryStoreClient::set_achievement(std::string_view name) {
-    on_call("set_achievement", Array{Variant(name)});
+    if (records_calls()) on_call("set_achievement", Array{Variant(name)});
     if (name.empty()) return false;
     achievements_.set(Variant(name), true);
     return true;
 }
 
 bool MemoryStoreClient::clear_achievement(std::string_view name) {
-    on_call("clear_achievement", Array{Variant(name)});
+    if (records_calls()) on_call("clear_achievement", Array{Variant(name)});
     if (name.empty()) return false;
     achievements_.set(Variant(name), false);
     return true;
 }
 
 bool MemoryStoreClient::store_stats() {
-    on_call("store_stats", Array{});
+    if (records_calls()) on_call("store_stats", Array{});
     return persist();
 }
 
 void MemoryStoreClient::find_or_create_leaderboard(std::string_view name, LeaderboardSortMethod sort,
                                                    LeaderboardDisplayType display) {
-    on_call("find_or_create_leaderboard",
-            Array{Variant(name), static_cast<int64_t>(sort), static_cast<int64_t>(display)});
+    if (records_calls())
+        on_call("find_or_create_leaderboard",
+                Array{Variant(name), static_cast<int64_t>(sort), static_cast<int64_t>(display)});
     std::string board_name(name);
     if (board_name.empty()) {
         post([this, board_name] { leaderboard_found.emit(0, false, board_name); });
@@ -113,7 +114,8 @@ void MemoryStoreClient::find_or_create_leaderboard(std::string_view name, Leader
 
 void MemoryStoreClient::upload_score(uint64_t handle, LeaderboardUploadMethod method, int64_t score,
                                      const std::vector<int32_t>& details) {
-    on_call("upload_score", Array{static_cast<int64_t>(handle), static_cast<int64_t>(method), score});
+    if (records_calls())
+        on_call("upload_score", Array{static_cast<int64_t>(handle), static_cast<int64_t>(method), score});
     Board* board = board_by_handle(handle);
     if (!board || !present_) {
         post([this, handle, score] { score_uploaded.emit(false, handle, score, false, 0, 0); });
@@ -141,8 +143,9 @@ void MemoryStoreClient::upload_score(uint64_t handle, LeaderboardUploadMethod me
 
 void MemoryStoreClient::download_entries(uint64_t handle, LeaderboardDataRequest request, int64_t range_start,
                                          int64_t range_end) {
-    on_call("download_entries",
-            Array{static_cast<int64_t>(handle), static_cast<int64_t>(request), range_start, range_end});
+    if (records_calls())
+        on_call("download_entries",
+                Array{static_cast<int64_t>(handle), static_cast<int64_t>(request), range_start, range_end});
     const Board* board = board_by_handle(handle);
     Array entries;
     if (board) {
@@ -171,7 +174,8 @@ void MemoryStoreClient::download_entries_for_users(uint64_t handle, const std::v
     Array user_list;
     for (uint64_t u : users)
         user_list.push_back(static_cast<int64_t>(u));
-    on_call("download_entries_for_users", Array{static_cast<int64_t>(handle), user_list});
+    if (records_calls())
+        on_call("download_entries_for_users", Array{static_cast<int64_t>(handle), user_list});
     const Board* board = board_by_handle(handle);
     Array entries;
     if (board) {
@@ -183,7 +187,7 @@ void MemoryStoreClient::download_entries_for_users(uint64_t handle, const std::v
 }
 
 int64_t MemoryStoreClient::get_entry_count(uint64_t handle) const {
-    on_call("get_entry_count", Array{static_cast<int64_t>(handle)});
+    if (records_calls()) on_call("get_entry_count", Array{static_cast<int64_t>(handle)});
     const Board* board = board_by_handle(handle);
     return board ? static_cast<int64_t>(board->entries.size()) : 0;
 }
@@ -200,14 +204,14 @@ std::string MemoryStoreClient::get_persona_name() const {
 }
 
 std::string MemoryStoreClient::get_friend_persona_name(uint64_t user_id) const {
-    on_call("get_friend_persona_name", Array{static_cast<int64_t>(user_id)});
+    if (records_calls()) on_call("get_friend_persona_name", Array{static_cast<int64_t>(user_id)});
     if (user_id == user_id_) return persona_name_;
     auto it = user_names_.find(user_id);
     return it == user_names_.end() ? std::string() : it->second;
 }
 
 bool MemoryStoreClient::activate_overlay(std::string_view dialog) {
-    on_call("activate_overlay", Array{Variant(dialog)});
+    if (records_calls()) on_call("activate_overlay", Array{Variant(dialog)});
     return false;
 }
 

@@ -82,7 +82,9 @@ public:
     static int64_t rank_of(const Board& board, uint64_t user_id);
 
 protected:
-    // Every public operation reports itself here first (name and arguments); the fake records them.
+    // Every public operation reports itself here first (name and arguments) when records_calls() is
+    // true; the fake records them. A store that records nothing makes no argument list.
+    virtual bool records_calls() const { return false; }
     virtual void on_call(std::string_view /*name*/, const Array& /*args*/) const {}
     // Makes the state durable; false when that failed. The memory store has nothing to do.
     virtual bool persist() { return true; }

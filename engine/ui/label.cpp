@@ -7,10 +7,12 @@
 
 namespace engine {
 
-std::string to_upper_utf8(std::string_view text) {
-    std::string out;
+void to_upper_utf8_into(std::string& out, std::string_view text) {
+    thread_local std::u32string code_points;
+    utf8_to_utf32_into(code_points, text);
+    out.clear();
     out.reserve(text.size());
-    for (char32_t c : utf8_to_utf32(text)) {
+    for (char32_t c : code_points) {
         if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
             (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
             c -= 0x20;
@@ -18,6 +20,11 @@ std::string to_upper_utf8(std::string_view text) {
             c -= 0x50;
         append_utf8(out, c);
     }
+}
+
+std::string to_upper_utf8(std::string_view text) {
+    std::string out;
+    to_upper_utf8_into(out, text);
     return out;
 }
 
@@ -87,7 +94,13 @@ float Label::wrap_width() const {
 }
 
 const TextLayout& Label::get_layout() const {
-    return paragraph_.get(get_font(), get_displayed_text(), get_font_size(), wrap_width(), autowrap_,
+    // The text as it stands, or its capitals written into kept room: no string is made each time.
+    std::string_view shown = text_;
+    if (uppercase_) {
+        to_upper_utf8_into(upper_scratch_, text_);
+        shown = upper_scratch_;
+    }
+    return paragraph_.get(get_font(), shown, get_font_size(), wrap_width(), autowrap_,
                           get_theme_constant("line_spacing"));
 }
 

@@ -70,9 +70,12 @@ private:
     int visible_characters_ = -1;
 
     mutable TextParagraph paragraph_;
+    mutable std::string upper_scratch_; // the capitals get_layout lays out
 };
 
 // Upper case of the Latin, Greek and Cyrillic letters (others unchanged).
 std::string to_upper_utf8(std::string_view text);
+// The same, written into out (its storage is kept).
+void to_upper_utf8_into(std::string& out, std::string_view text);
 
 } // namespace engine

@@ -79,6 +79,8 @@ public:
     struct Sources {
         // The built-in hero classes (random class picks).
         std::function<std::vector<engine::Ref<CharClass>>()> hero_resources;
+        // The built-in hero class of that char_name ("KNIGHT_CLASS_NAME"), or null.
+        std::function<engine::Ref<CharClass>(const std::string&)> hero_class;
         // Class record by class key.
         std::function<engine::Ref<CharClass>(const std::string&)> get_char_resource;
         // The generated class combining two classes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,7 +167,54 @@ public:
     static GameManager* get_singleton();
 
     // --- Class records --------------------------------------------------------------------------
-    std::vector<engine::Ref<CharClass>> hero_resources;
+    // The built-in hero classes in HERO_RECORDS order, read from their files at the list's first use
+    // (a battle that only names its classes reads just those, through find_hero_class).
+    class HeroRecordList {
+    public:
+        using List = std::vector<engine::Ref<CharClass>>;
+        explicit HeroRecordList(std::function<void(List&)> read) : read_(std::move(read)) {}
+        HeroRecordList(const HeroRecordList&) = delete;
+        HeroRecordList& operator=(const HeroRecordList&) = delete;
+        // Replaces the list (tests, mods); it counts as read.
+        HeroRecordList& operator=(List records) {
+            list_ = std::move(records);
+            read_done_ = true;
+            return *this;
+        }
+        const List& list() const {
+            if (!read_done_) {
+                read_done_ = true;
+                if (read_) read_(list_);
+            }
+            return list_;
+        }
+        operator const List&() const { return list(); }
+        bool is_read() const { return read_done_; }
+        // Forgets the list; the next use reads it again.
+        void reset() {
+            list_.clear();
+            read_done_ = false;
+        }
+        size_t size() const { return list().size(); }
+        bool empty() const { return list().empty(); }
+        const engine::Ref<CharClass>& front() const { return list().front(); }
+        const engine::Ref<CharClass>& back() const { return list().back(); }
+        const engine::Ref<CharClass>& operator[](size_t i) const { return list()[i]; }
+        List::const_iterator begin() const { return list().begin(); }
+        List::const_iterator end() const { return list().end(); }
+
+    private:
+        std::function<void(List&)> read_;
+        mutable List list_;
+        mutable bool read_done_ = false;
+    };
+    HeroRecordList hero_resources{[this](HeroRecordList::List& out) { read_hero_records(out); }};
+    // The char_name of the built-in hero class in that record ("element_update_heroes/gambler" is
+    // "GAMBLER_CLASS_NAME"): every hero record's file is named after its class.
+    static std::string hero_class_key(std::string_view record);
+    // The built-in hero class whose char_name is this ("KNIGHT_CLASS_NAME"), reading only its own
+    // record while the whole list is unread; null when there is none.
+    engine::Ref<CharClass> find_hero_class(std::string_view char_name);
     std::vector<engine::Ref<CharClass>> enemy_resources;
     std::vector<engine::Ref<CharClass>> boss_resources;
     std::vector<engine::Ref<CharClass>> mod_heroes;
@@ -435,9 +483,11 @@ public:
     WindowInterface* front_window();
     // The project theme's font after a locale change.
     void update_locale_font(std::string_view locale);
+    // Forgets the hero class list, so its next use reads the records (each file is read once).
     void load_hero_resources();
 
 protected:
+    void read_hero_records(std::vector<engine::Ref<CharClass>>& out) const;
     void _enter_tree() override;
     void _ready() override;
     void _exit_tree() override;

@@ -14,17 +14,44 @@
 namespace game {
 
 void GameManager::load_hero_resources() {
-    hero_resources.clear();
+    hero_resources.reset();
+}
+
+void GameManager::read_hero_records(std::vector<engine::Ref<CharClass>>& out) const {
+    out.clear();
     RecordLoader& loader = RecordLoader::singleton();
     for (std::string_view name : HERO_RECORDS) {
         const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
         engine::Ref<CharClass> record = loader.load<CharClass>(path);
         if (record) {
-            hero_resources.push_back(record);
+            out.push_back(record);
         } else {
             engine::push_warning("Failed to load: " + RecordLoader::file_path(path));
         }
     }
+}
+
+std::string GameManager::hero_class_key(std::string_view record) {
+    const size_t slash = record.rfind('/');
+    std::string key;
+    for (char c : record.substr(slash == std::string_view::npos ? 0 : slash + 1))
+        key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return key + "_CLASS_NAME";
+}
+
+engine::Ref<CharClass> GameManager::find_hero_class(std::string_view char_name) {
+    // While the list is unread, the one record of that name is read alone.
+    if (!hero_resources.is_read()) {
+        for (std::string_view name : HERO_RECORDS) {
+            if (hero_class_key(name) != char_name) continue;
+            engine::Ref<CharClass> record = RecordLoader::singleton().load<CharClass>(
+                std::string(HEROES_FOLDER) + "/" + std::string(name));
+            if (record && record->char_name == char_name) return record;
+        }
+    }
+    for (const engine::Ref<CharClass>& record : hero_resources)
+        if (record && record->char_name == char_name) return record;
+    return {};
 }
 
 engine::Ref<CharClass> GameManager::get_char_resource(std::string_view char_name) {
@@ -34,7 +61,7 @@ engine::Ref<CharClass> GameManager::get_char_resource(std::string_view char_name
         }
         return {};
     };
-    if (engine::Ref<CharClass> found = find_in(hero_resources)) return found;
+    if (engine::Ref<CharClass> found = find_hero_class(char_name)) return found;
     if (engine::Ref<CharClass> found = find_in(mod_heroes)) return found;
     if (enemy_resources.empty()) enemy_resources = load_mob_resources({}, MOBS_FOLDER);
     if (engine::Ref<CharClass> found = find_in(enemy_resources)) return found;

@@ -184,10 +184,13 @@ void Hero::_set_up() {
     preferred_stat = cls.preferred_stat;
     category = cls.category;
     flying = is_ascended;
-    // The hero scene's pools from which a peasant draws: the abilities of the game's other classes.
-    if (gm != nullptr && synergy_abilities.empty())
+    // The pools from which a peasant (or a class ascended from one) draws: the abilities of the
+    // game's other classes. Nobody else draws from them, so no other hero reads every class.
+    const bool peasant_line = is_peasant || (is_ascended && !cls.ascended_from.empty() &&
+                                             cls.ascended_from[0] == "PEASANT_CLASS_NAME");
+    if (gm != nullptr && peasant_line && synergy_abilities.empty())
         synergy_abilities = AbilityPools::peasant_synergy_pool(gm->hero_resources);
-    if (gm != nullptr && ultimate_ablities.empty())
+    if (gm != nullptr && peasant_line && ultimate_ablities.empty())
         ultimate_ablities = AbilityPools::peasant_ultimate_pool(gm->hero_resources);
     _set_up_growth();
     _set_up_abilities();

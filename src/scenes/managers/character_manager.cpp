@@ -433,9 +433,11 @@ void CharacterManager::_adaptive_resistance(double delta) {
     for (Mob* m : mobs)
         if (m != nullptr && m->active) ++n;
     // Statuses no active mob carries lose 1.
-    const engine::Array names = mob_resistances.keys();
-    for (int64_t i = 0; i < names.size(); ++i) {
-        const StringName status(names[i].as_string());
+    // The names first: lowering a resistance to 0 erases its entry.
+    scratch_resistance_names_.clear();
+    for (int64_t i = 0; i < mob_resistances.size(); ++i)
+        scratch_resistance_names_.push_back(mob_resistances.key_at(i).as_string_name());
+    for (const StringName& status : scratch_resistance_names_) {
         bool carried = false;
         for (Mob* m : mobs)
             if (m != nullptr && m->active && m->status_tags.has(status)) {

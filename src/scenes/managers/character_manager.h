@@ -532,6 +532,8 @@ private:
     void _flush_hp_visuals();
     void _spawn_clock(double delta);
     void _adaptive_resistance(double delta);
+    // Fills inactive_mobs with a record of each mob out of play or untargetable (not bosses).
+    void _rebuild_inactive_mobs();
     void _deliver_events();
     void _map_start();
     void _report_wave_progress();
@@ -601,6 +603,10 @@ private:
     int64_t _ability_report_write_index = 0;
     int64_t _ability_report_count = 0;
     int64_t ability_report_clears_ = 0;
+    // Records of inactive mobs that nobody else holds, filled again at the next evaluation tick.
+    std::vector<engine::Dictionary> spare_inactive_records_;
+    // Scratch list of the resistance names walked by the adaptive resistance.
+    std::vector<engine::StringName> scratch_resistance_names_;
     // Scratch lists of target selection (kept to avoid allocations).
     std::vector<Character*> scratch_candidates_;
     std::vector<Character*> scratch_pick_;

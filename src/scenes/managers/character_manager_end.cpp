@@ -32,13 +32,7 @@ void CharacterManager::_on_evaluate_timer_timeout() {
         gm->autoplay_settings.get(StringName("auto_bomb"), false).as_bool())
         gm->use_consumable(1);
     get_highest_mag();
-    inactive_mobs.clear();
-    for (Mob* m : mobs)
-        if (!m->is_boss && (!m->active || !m->targetable))
-            inactive_mobs.set(Variant(static_cast<int64_t>(m->get_instance_id().value)),
-                              Dictionary{{StringName("mob_class"), m->character_class_name},
-                                         {StringName("level"), m->level},
-                                         {StringName("inactivity_level"), int64_t{1}}});
+    _rebuild_inactive_mobs();
     if (!map_started) return;
     if (map_completed) {
         battle_stats.set(StringName("success"), true);
@@ -53,6 +47,29 @@ void CharacterManager::_on_evaluate_timer_timeout() {
     if (end_flow_started) return;
     end_flow_started = true;
     start_task(_end_flow());
+}
+
+void CharacterManager::_rebuild_inactive_mobs() {
+    static const StringName MOB_CLASS("mob_class"), LEVEL("level"), INACTIVITY_LEVEL("inactivity_level");
+    // The records of the last tick that only this dictionary holds are filled again for this one.
+    for (int64_t i = 0; i < inactive_mobs.size(); ++i) {
+        Variant& record = inactive_mobs.value_at(i);
+        if (record.is_dictionary() && record.as_dictionary().reference_count() == 2)
+            spare_inactive_records_.push_back(record.as_dictionary());
+    }
+    inactive_mobs.clear_keeping_storage();
+    for (Mob* m : mobs) {
+        if (m->is_boss || (m->active && m->targetable)) continue;
+        Dictionary record =
+            spare_inactive_records_.empty() ? Dictionary() : std::move(spare_inactive_records_.back());
+        if (!spare_inactive_records_.empty()) spare_inactive_records_.pop_back();
+        record.set(MOB_CLASS, StringName(m->character_class_name)); // interned: no text copied
+        record.set(LEVEL, m->level);
+        record.set(INACTIVITY_LEVEL, int64_t{1});
+        inactive_mobs.set(Variant(static_cast<int64_t>(m->get_instance_id().value)), record);
+    }
+    // Records left over wait for a tick with more inactive mobs, as many as the field holds.
+    if (spare_inactive_records_.size() > mobs.size()) spare_inactive_records_.resize(mobs.size());
 }
 
 engine::Task CharacterManager::_end_flow() {

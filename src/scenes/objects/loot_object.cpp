@@ -29,7 +29,8 @@ namespace game {
 
 namespace {
 
-engine::Task after_one_frame(std::function<void()> fn) {
+// The callable rides in the task's own frame (no function wrapper to allocate).
+template <class F> engine::Task after_one_frame(F fn) {
     co_await engine::next_frame();
     fn();
 }
@@ -108,43 +109,50 @@ void LootObject::setup_loot() {
         pick_up(true);
         return;
     }
-    std::string path;
+    // The art path is written into kept room, and a pickup used again for the same art keeps its
+    // texture, so setting up a pickup makes no strings.
+    static std::string path;
+    path.clear();
     flash_time_ = 0.0;
     switch (current_item) {
         case COIN:
-            path = std::string(OBJECT_ART) + std::string(coin_art_for(value)) + ".png";
+            path.append(OBJECT_ART).append(coin_art_for(value)).append(".png");
             add_to_group(engine::StringName("coins"));
             flash_time_ = 7.0;
             break;
         case HP_UP:
-            path = std::string(HEALTH_ART);
+            path.append(HEALTH_ART);
             flash_time_ = 7.0;
             break;
         case SKILL_GEM:
-            path = std::string(OBJECT_ART) + std::string(skill_gem_art_for(value)) + ".png";
+            path.append(OBJECT_ART).append(skill_gem_art_for(value)).append(".png");
             flash_time_ = 12.0;
             break;
         case LOOT:
-            path = std::string(OBJECT_ART) + std::string(loot_art_for(value, &loot_level)) + ".png";
+            path.append(OBJECT_ART).append(loot_art_for(value, &loot_level)).append(".png");
             break;
         case ITEM:
-            if (item_resource) path = item_resource->item_texture;
+            if (item_resource) path.append(item_resource->item_texture);
             break;
         case DRAUGHT:
-            path = std::string(DRAUGHT_ART);
+            path.append(DRAUGHT_ART);
             flash_time_ = 7.0;
             break;
         case BOSS_IDOL_BLUEPRINT:
-            path = std::string(BLUEPRINT_ART);
+            path.append(BLUEPRINT_ART);
             flash_time_ = 8.0;
             break;
         default:
             break;
     }
-    art_ = path;
-    texture_ = path.empty() ? engine::Ref<engine::Texture>()
-                            : engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(
-                                  engine::path::join(engine::path::RES_PREFIX, path)));
+    if (path.empty()) {
+        art_.clear();
+        texture_ = engine::Ref<engine::Texture>();
+    } else if (path != art_ || !texture_) {
+        art_ = path;
+        texture_ = engine::Ref<engine::Texture>(
+            engine::TextureCache::get_singleton().load(engine::path::join(engine::path::RES_PREFIX, path)));
+    }
     const uint64_t life = life_;
     if (is_inside_tree()) {
         start_task(after_one_frame([this, life] {

@@ -63,6 +63,39 @@ TEST(TranslationServer, FallbackChain) {
     EXPECT_EQ(ts.text_in("de", "HELLO"), nullptr);
 }
 
+// Only the columns in use are read as a file loads; another locale's column is read from the kept
+// files when first asked for, with the same result as reading everything at once: a later file's cell
+// wins, a text added by hand wins over the files loaded before it, and every locale is listed.
+TEST(TranslationServer, OtherLocalesAreReadWhenFirstAskedForWithTheSameResult) {
+    TranslationServer ts;
+    ASSERT_EQ(ts.load_csv_text("keys,en,de,ja\nA,a-en,a-de,a-ja\nB,b-en,b-de,\nC,c-en,,c-ja\n", "one"), OK);
+    ts.add_translation("de", "B", "b-de-by-hand");
+    ASSERT_EQ(ts.load_csv_text("keys,ja,de\nA,a-ja-2,\nC,,c-de-2\n", "two"), OK);
+    EXPECT_EQ(ts.loaded_locales(), (std::vector<std::string>{"en", "de", "ja"}));
+    struct Case {
+        const char* locale;
+        const char* key;
+        const char* text; // null: the locale's own column has none
+    } cases[] = {
+        {"ja", "A", "a-ja-2"},       {"ja", "B", nullptr},  {"ja", "C", "c-ja"}, {"de", "A", "a-de"},
+        {"de", "B", "b-de-by-hand"}, {"de", "C", "c-de-2"}, {"en", "B", "b-en"}, {"fr", "A", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string* text = ts.text_in(c.locale, c.key);
+        if (c.text == nullptr) {
+            EXPECT_EQ(text, nullptr) << c.locale << " " << c.key;
+        } else {
+            ASSERT_NE(text, nullptr) << c.locale << " " << c.key;
+            EXPECT_EQ(*text, c.text) << c.locale << " " << c.key;
+        }
+    }
+    ts.set_locale("ja");
+    EXPECT_EQ(ts.translate("B"), "b-en") << "falls back to English";
+    ts.clear();
+    EXPECT_TRUE(ts.loaded_locales().empty());
+    EXPECT_EQ(ts.text_in("de", "A"), nullptr) << "a cleared catalogue keeps no file to read later";
+}
+
 TEST(TranslationServer, FilesInAFolderMerge) {
     TempUserDir tmp;
     tmp.write("translations/a.csv", "keys,en,ja\nA,a-en,a-ja\nB,b-en,\n");

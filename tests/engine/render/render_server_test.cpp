@@ -213,6 +213,53 @@ TEST_F(RenderServerTest, OnlyWhatReachesTheCanvasIsSubmitted) {
     EXPECT_NE(rgba_at(img, 30, 120), BLACK);
 }
 
+// An opaque picture over the whole canvas (a backdrop) hides what lies under it, so that is not drawn
+// and the canvas is not cleared first; a picture with one see-through pixel, or faded, or turned, or
+// short of an edge, hides nothing. Either way the canvas shows the same pixels.
+TEST_F(RenderServerTest, WhatAnOpaqueBackdropHidesIsNotDrawn) {
+    const Vector2 canvas(float(RenderServer::CANVAS_WIDTH), float(RenderServer::CANVAS_HEIGHT));
+    Image opaque = Image::create(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            opaque.set_pixel(x, y, Color(0, 0, 1));
+    Image holed = opaque;
+    holed.set_pixel(0, 0, Color::transparent());
+    const Ref<ImageTexture> blue = ImageTexture::create_from_image(opaque);
+    const Ref<ImageTexture> blue_holed = ImageTexture::create_from_image(holed);
+    struct Case {
+        const char* name;
+        Ref<ImageTexture> texture;
+        Rect2 dst;
+        Color modulate;
+        float rotation;
+        int64_t commands;  // submitted
+        uint32_t top_left; // what the corner shows: the backdrop, or the red fill under it
+    } cases[] = {
+        {"opaque over all", blue, Rect2(Vector2(), canvas), Color::white(), 0.0f, 2, BLUE},
+        {"a see-through pixel", blue_holed, Rect2(Vector2(), canvas), Color::white(), 0.0f, 3, RED},
+        {"faded", blue, Rect2(Vector2(), canvas), Color(1, 1, 1, 0.5f), 0.0f, 3, 0},
+        {"short of the right edge", blue, Rect2(Vector2(), canvas - Vector2(1, 0)), Color::white(), 0.0f, 3,
+         BLUE},
+        {"turned", blue, Rect2(Vector2(), canvas), Color::white(), 0.5f, 3, 0},
+    };
+    for (const Case& c : cases) {
+        for (int pass = 0; pass < 2; ++pass) { // the first draw uploads the picture
+            server.set_z_index(0);
+            server.draw_rect(Rect2(0, 0, 40, 40), Color(1, 0, 0));
+            server.set_z_index(1);
+            server.draw_texture_rect(c.texture, Rect2(), c.dst, c.modulate, false, false, c.rotation);
+            server.draw_rect(Rect2(100, 100, 10, 10), Color(0, 1, 0)); // over the backdrop: always drawn
+            const Image img = frame();
+            if (pass == 0) continue;
+            EXPECT_EQ(server.get_stats().commands, c.commands) << c.name;
+            if (c.top_left != 0) EXPECT_EQ(rgba_at(img, 0, 0), c.top_left) << c.name;
+            EXPECT_EQ(rgba_at(img, 105, 105), GREEN) << c.name;
+            if (c.commands == 2)
+                EXPECT_EQ(rgba_at(img, 20, 20), BLUE) << c.name << ": the fill under it is hidden";
+        }
+    }
+}
+
 TEST_F(RenderServerTest, AtlasRegionsDrawTheirPartAndCompose) {
     Ref<ImageTexture> tex = two_colour_texture();
     Ref<AtlasTexture> right = AtlasTexture::create(tex, Rect2(2, 0, 2, 2));

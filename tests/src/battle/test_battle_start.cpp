@@ -3,6 +3,7 @@
 // line offers are the battle's playable maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -189,6 +190,35 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
         EXPECT_TRUE(BattleSession::complete_party(engine::Array{made}, party, error))
             << cls->char_name << ": " << error;
     }
+}
+
+// A battle reads the class records of the heroes it fields, not every hero class of the game; the
+// list of every class is read at its first use, with the same records.
+TEST(BattleStart, ABattleReadsOnlyTheClassRecordsOfItsHeroes) {
+    TempUserDir dir;
+    BattleSession session(BattleSession::Options{});
+    std::string error;
+    ASSERT_TRUE(session.start(error)) << error;
+    for (int i = 0; i < 30; ++i)
+        session.step_frame();
+    GameManager& gm = *session.game_manager();
+    ASSERT_FALSE(session.director()->heroes.empty());
+    EXPECT_FALSE(gm.hero_resources.is_read())
+        << "the default party has no peasant, whose pools read every class";
+    std::vector<engine::Ref<CharClass>> fielded;
+    for (Hero* hero : session.director()->heroes)
+        fielded.push_back(hero->hero_resource);
+    ASSERT_EQ(gm.hero_resources.size(), GameManager::HERO_RECORDS.size());
+    for (size_t i = 0; i < GameManager::HERO_RECORDS.size(); ++i) {
+        ASSERT_TRUE(gm.hero_resources[i]) << GameManager::HERO_RECORDS[i];
+        // Every record's file is named after its class, which is how one record is found alone.
+        EXPECT_EQ(gm.hero_resources[i]->char_name, GameManager::hero_class_key(GameManager::HERO_RECORDS[i]));
+        EXPECT_EQ(gm.find_hero_class(gm.hero_resources[i]->char_name), gm.hero_resources[i]);
+    }
+    for (const engine::Ref<CharClass>& cls : fielded)
+        EXPECT_NE(std::find(gm.hero_resources.begin(), gm.hero_resources.end(), cls), gm.hero_resources.end())
+            << cls->char_name << ": each record is read once, so the list holds the fielded one";
+    EXPECT_FALSE(gm.find_hero_class("NO_SUCH_CLASS_NAME"));
 }
 
 TEST(BattleStart, TheMapsTheCommandLineOffersAreTheBattlesPlayableMaps) {
