@@ -133,8 +133,6 @@ const KnownFinding KNOWN[] = {
     {"adventure: route", "/root/TraverseScreen/Card*/SupplyBadge/SupplyLabel", "fr", "text shrunk"},
     {"battle*", "/root/HUD/Layout/TavernHolder/Tavern/PurchaseButton*/InspectButton", "ja zh zh_TW ko",
      "text shrunk"},
-    {"battle*", "/root/battle_scene/BattleStage/TextManager/FloatingText*", "*",
-     "text covered; texts overlap (Frame, HealthBar)"},
     {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/TierName", "ja",
      "text shrunk"},
     {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/WaveCaption",
