@@ -133,10 +133,6 @@ const KnownFinding KNOWN[] = {
     {"adventure: route", "/root/TraverseScreen/Card*/SupplyBadge/SupplyLabel", "fr", "text shrunk"},
     {"battle*", "/root/HUD/Layout/TavernHolder/Tavern/PurchaseButton*/InspectButton", "ja zh zh_TW ko",
      "text shrunk"},
-    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/TierName", "ja",
-     "text shrunk"},
-    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/WaveCaption",
-     "en de ru fr pt_BR es_ES es_419", "text shrunk"},
 };
 
 class EveryScreenWalk : public AdventureGameTest {
