@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "engine/core/rect2.h"
 
 #include "engine/core/signal.h"
 #include "interfaces/boss_bar_interface.h"
@@ -37,6 +40,9 @@ public:
     virtual BossBarInterface* get_new_bossbar() { return nullptr; }
     virtual void boss_arrived(BossBarInterface* /*bar*/) {}
     virtual void boss_left(BossBarInterface* /*bar*/) {}
+    // Adds the HUD's parts laid over the field now that must stay readable (the boss bars, also where
+    // they are gliding to), in canvas pixels: the battle's floating texts keep clear of them.
+    virtual void field_cover(std::vector<engine::Rect2>& /*out*/) const {}
     // Opens the character sheet of a hero on the battlefield (its right press).
     virtual void show_character_sheet(Hero* /*unit*/) {}
     // The run is over: the HUD resets it, leads on to the main menu and removes itself with the run's

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/vector2.h"
+#include "interfaces/battle_hud_interface.h"
 #include "interfaces/loot_manager_interface.h"
 #include "interfaces/pickup_services_interface.h"
 #include "interfaces/service_ref.h"
@@ -41,6 +42,8 @@ public:
     // Whom the stage's pickups answer to: the battle's director, HUD and item bar (the stage adds its
     // own lessons and floating texts).
     virtual void set_pickup_services(const PickupServices& /*services*/) {}
+    // The HUD over the stage, whose boss bars the floating texts keep clear of.
+    virtual void set_hud(ServiceRef<BattleHudInterface> /*hud*/) {}
 };
 
 class NullBattleStage : public BattleStageInterface {};

@@ -40,7 +40,8 @@ public:
     static constexpr float SPELL_BAR_DROP = 6.0f;
     static constexpr int BAR_COLUMNS = 12;
     static constexpr float BAR_LEFT = 4.0f;
-    static constexpr float BAR_TOP = 66.0f;
+    // Under the difficulty readout (26 to 82 on the canvas).
+    static constexpr float BAR_TOP = 84.0f;
 
     explicit ItemManager(std::string name = "ItemManager");
     ~ItemManager() override;

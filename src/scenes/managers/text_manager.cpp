@@ -37,6 +37,7 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
             break;
     }
     const Family family = family_of(mode);
+    read_cover();
     if (!make_room(text_location, family, target_text, mode)) return;
     FloatingText* label = labels_.take([this] {
         auto* made = create_child<FloatingText>();
@@ -56,7 +57,7 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
             for (const Line& line : lines_)
                 if (line.family == Family::NAME && line.label->current_mode == mode &&
                     line.label->new_text == target_text) {
-                    line.label->set_repeats(line.label->repeats() + 1);
+                    count_up(line);
                     break;
                 }
     }
@@ -86,7 +87,7 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
             if (line.family == Family::NAME && apart > SAME_SPOT && apart <= NAME_JOIN_REACH &&
                 label->current_mode == mode && label->new_text == text &&
                 label->progress() < REPEAT_JOIN_PROGRESS) {
-                label->set_repeats(label->repeats() + 1);
+                count_up(line);
                 return false;
             }
         }
@@ -98,7 +99,7 @@ bool TextManager::make_room(engine::Vector2 spot, Family family, std::string_vie
         // The same word again while it shows: its line counts up instead of a second one.
         if (family == Family::NUMBER && is_word(text) && label->current_mode == mode &&
             label->new_text == text && label->progress() < REPEAT_JOIN_PROGRESS) {
-            label->set_repeats(label->repeats() + 1);
+            count_up(line);
             return false;
         }
         ++count;
@@ -115,10 +116,30 @@ engine::Rect2 path_of(const FloatingText& label) {
 }
 } // namespace
 
-bool TextManager::covers_any(const engine::Rect2& path) const {
+bool TextManager::covers_any(const engine::Rect2& path, const FloatingText* self) const {
     for (const Line& line : lines_)
-        if (path_of(*line.label).intersects(path)) return true;
+        if (line.label != self && path_of(*line.label).intersects(path)) return true;
+    for (const engine::Rect2& part : cover_)
+        if (part.intersects(path)) return true;
     return false;
+}
+
+void TextManager::read_cover() {
+    cover_.clear();
+    if (BattleHudInterface* over = hud.get()) over->field_cover(cover_);
+    if (cover_.empty()) return;
+    const engine::Transform2D from_canvas = get_global_transform_with_canvas().affine_inverse();
+    for (engine::Rect2& part : cover_)
+        part = from_canvas.xform(part);
+}
+
+void TextManager::count_up(const Line& line) {
+    // The line may end below, and with it this entry.
+    FloatingText* label = line.label;
+    const engine::Vector2 spot = line.spot;
+    const Family family = line.family;
+    label->set_repeats(label->repeats() + 1);
+    if (covers_any(path_of(*label), label) && !find_place(*label, spot, family)) label->finish_now();
 }
 
 bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family family) const {
@@ -135,7 +156,7 @@ bool TextManager::find_place(FloatingText& label, engine::Vector2 spot, Family f
     const auto& places = family == Family::NAME ? name_places : other_places;
     for (const engine::Vector2& offset : places) {
         label.move_start(spot + offset);
-        if (!covers_any(path_of(label))) return true;
+        if (!covers_any(path_of(label), &label)) return true;
     }
     return false;
 }

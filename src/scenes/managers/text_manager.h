@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/rect2.h"
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/node_pool.h"
+#include "interfaces/battle_hud_interface.h"
 #include "interfaces/floating_text_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace game {
 
@@ -27,7 +30,9 @@ class GameManager;
 // so does an ability that a neighbour casts while its name shows ("Purifying Light x2"). A new
 // line takes the first of its family's places around the spot (names upward, the rest below) where its
 // whole rise crosses no line showing, of any unit; where every place is covered the line is left out
-// (a name showing elsewhere counts it). FloatingText then holds each line on the canvas.
+// (a name showing elsewhere counts it). No place is taken where its rise crosses what the HUD lays over
+// the field (the boss bars), and a line that grows ("x2") looks for a place again. FloatingText then
+// holds each line on the canvas.
 class TextManager : public engine::Node2D, public FloatingTextInterface {
 public:
     static constexpr int64_t DAMAGE_LABEL_CAP = 50;
@@ -49,6 +54,8 @@ public:
     int64_t active_labels = 0;
     // Settings come from here; found in the tree when not set.
     GameManager* game_manager = nullptr;
+    // The HUD whose parts over the field the texts keep clear of (none: nothing to keep clear of).
+    ServiceRef<BattleHudInterface> hud;
 
     void spawn_text(std::string_view target_text, int64_t text_type, engine::Vector2 text_location,
                     double speed_scale = 1.0) override;
@@ -71,10 +78,17 @@ private:
     // Makes room for a new line of the family at the spot (the oldest over the budget ends at once);
     // false when a showing word was counted up instead.
     bool make_room(engine::Vector2 spot, Family family, std::string_view text, int64_t mode);
+    // Counts a showing line up once more; where its longer line now crosses another or the HUD's
+    // cover, it moves to a free place around its spot, or ends when there is none.
+    void count_up(const Line& line);
     // Moves a new line to the first place of its family around the spot whose path (start to risen
     // top) crosses no other line's; false when there is none.
     bool find_place(FloatingText& label, engine::Vector2 spot, Family family) const;
-    bool covers_any(const engine::Rect2& path) const;
+    // Whether the path crosses a line showing (but the label's own) or the HUD's cover.
+    bool covers_any(const engine::Rect2& path, const FloatingText* self) const;
+    // The HUD's cover now, in the manager's coordinates.
+    void read_cover();
+    std::vector<engine::Rect2> cover_;
     std::vector<Line> lines_;
     uint64_t next_order_ = 0;
     // The label idle longest is the next one used.

@@ -23,12 +23,17 @@ constexpr float NAME_Y = 6.0f;
 // Each line is as tall as the pixel font's cell, so no line's text reaches into the other's.
 constexpr float WAVES_Y = 22.0f;
 constexpr float LINE_HEIGHT = 16.0f;
-constexpr float NAME_WIDTH = 80.0f;
+// The caption wraps onto a second line where one does not hold it ("Clear Remaining / Enemies").
+constexpr float CAPTION_LINES = 2.0f;
 constexpr float NUMBER_X = 82.0f, NUMBER_WIDTH = 18.0f;
 constexpr float TIME_WIDTH = 34.0f;
+// The name takes the line up to the time, or up to the tier's number where that shows.
+constexpr float NAME_WIDTH = DifficultyReadout::WIDTH - TIME_WIDTH - 4.0f;
+constexpr float NUMBERED_NAME_WIDTH = NUMBER_X - 2.0f;
 // "Waves Cleared:" takes 112 pixels of the pixel font: its box fits it without shrinking the font, and
-// a count of up to three figures stands at the right end.
+// a count of up to three figures stands at the right end. A caption without a count takes the width.
 constexpr float CAPTION_WIDTH = 112.0f;
+constexpr float WIDE_CAPTION_WIDTH = DifficultyReadout::WIDTH - 2.0f;
 constexpr float COUNT_GAP = 1.0f;
 const Color BACK{0.1f, 0.08f, 0.13f, 0.7f};
 const Color MARKER{1.0f, 1.0f, 1.0f, 1.0f};
@@ -53,6 +58,8 @@ DifficultyReadout::DifficultyReadout() : engine::Control("DifficultyReadout") {
     time_ = make_line<engine::Label>(*this, "Time", Vector2(WIDTH - TIME_WIDTH - 2.0f, NAME_Y), TIME_WIDTH);
     time_->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     caption_ = make_line<LocalizedLabel>(*this, "WaveCaption", Vector2(1.0f, WAVES_Y), CAPTION_WIDTH);
+    caption_->set_size(Vector2(CAPTION_WIDTH, LINE_HEIGHT * CAPTION_LINES));
+    caption_->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     wave_count_ =
         make_line<engine::Label>(*this, "WaveCount", Vector2(1.0f + CAPTION_WIDTH + COUNT_GAP, WAVES_Y),
                                  WIDTH - CAPTION_WIDTH - COUNT_GAP - 2.0f);
@@ -79,6 +86,7 @@ void DifficultyReadout::show_tier(int64_t tier, std::string_view name_key, std::
 
 void DifficultyReadout::set_numeric(bool numeric) {
     tier_number_->set_visible(numeric);
+    tier_name_->set_size(Vector2(numeric ? NUMBERED_NAME_WIDTH : NAME_WIDTH, LINE_HEIGHT));
     marker_visible_ = !numeric;
     queue_redraw();
 }
@@ -95,6 +103,8 @@ void DifficultyReadout::show_waves(std::string_view caption_key, int64_t count, 
     }
     wave_count_->set_text(std::to_string(count));
     wave_count_->set_visible(count_visible && !caption_key.empty());
+    caption_->set_size(
+        Vector2(wave_count_->is_visible() ? CAPTION_WIDTH : WIDE_CAPTION_WIDTH, LINE_HEIGHT * CAPTION_LINES));
 }
 
 void DifficultyReadout::show_time(std::string_view text) {

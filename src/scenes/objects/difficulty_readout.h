@@ -24,7 +24,8 @@ class LocalizedLabel;
 class DifficultyReadout : public engine::Control {
 public:
     static constexpr float WIDTH = 138.0f;
-    static constexpr float HEIGHT = 38.0f;
+    // Room for the strip, the name line and a wave caption of two lines at the font's own size.
+    static constexpr float HEIGHT = 56.0f;
     // One tier of the strip is this wide; the strip shows a little more than four.
     static constexpr float SEGMENT_WIDTH = 24.0f;
     static constexpr float STRIP_HEIGHT = 4.0f;

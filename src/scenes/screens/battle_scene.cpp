@@ -276,6 +276,8 @@ void BattleScene::wire_director() {
     pickups.hud = also_offered<PickupHudInterface>(hud_in_use_);
     pickups.items = also_offered<PickupItemsInterface>(items_in_use_);
     stage_in_use_->set_pickup_services(pickups);
+    stage_in_use_->set_hud(
+        ServiceRef<BattleHudInterface>(dynamic_cast<engine::Object*>(hud_in_use_), hud_in_use_));
     difficulty_->adventure = adventure_in_use_;
     mob_manager_->mob_scene = [] { return std::make_unique<BattleMob>(); };
     CharacterManager* d = director_;

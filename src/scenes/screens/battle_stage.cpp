@@ -52,6 +52,10 @@ void BattleStage::set_pickup_services(const PickupServices& services) {
     hand_pickup_services();
 }
 
+void BattleStage::set_hud(ServiceRef<BattleHudInterface> hud) {
+    texts_->hud = std::move(hud);
+}
+
 void BattleStage::hand_pickup_services() {
     pickup_services_.texts = ServiceRef<FloatingTextInterface>(texts_);
     if (tutorial_manager_ != nullptr)

@@ -62,6 +62,7 @@ public:
     ServiceRef<LootManagerInterface> loot_manager() override;
     ServiceRef<PickupTutorialInterface> lessons() override;
     void set_pickup_services(const PickupServices& services) override;
+    void set_hud(ServiceRef<BattleHudInterface> hud) override;
 
     // --- EffectServiceInterface ---
     void spawn_fx(const engine::StringName& animation, Character* sender, Character* target,

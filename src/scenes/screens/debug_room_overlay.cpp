@@ -45,8 +45,9 @@ constexpr float ROW_HEIGHT = 12.0f;
 const Vector2 PANEL_AT(342.0f, 28.0f);
 const Vector2 PANEL_SIZE(136.0f, 74.0f);
 constexpr float CHOICE_HEIGHT = 10.0f;
-const Vector2 CONSOLE_AT(2.0f, 66.0f); // under the difficulty readout
-const Vector2 CONSOLE_SIZE(136.0f, 46.0f);
+// Under the difficulty readout, ending above the back row's highest point, where a hero is dropped.
+const Vector2 CONSOLE_AT(2.0f, 84.0f);
+const Vector2 CONSOLE_SIZE(136.0f, 28.0f);
 const Color PANEL_COLOR(0.06f, 0.05f, 0.10f, 0.82f);
 const Color LINE_COLOR(0.80f, 0.95f, 0.80f, 1.0f);
 

@@ -169,6 +169,7 @@ public:
     void update_idols_remaining(int64_t count) override;
     void _on_idol_button_pressed();
     BossBarInterface* get_new_bossbar() override;
+    void field_cover(std::vector<engine::Rect2>& out) const override;
     void boss_arrived(BossBarInterface* target_boss_bar) override;
     void boss_left(BossBarInterface* target_boss_bar) override;
 

@@ -359,6 +359,22 @@ BossBarInterface* HUD::get_new_bossbar() {
     return nullptr;
 }
 
+void HUD::field_cover(std::vector<engine::Rect2>& out) const {
+    // Every bar drawn (arriving, leaving) where it is now, and each staying one also at its slot: a
+    // bar gliding up keeps its way clear. A bar made small shrinks about its top middle, inside its
+    // slot's box.
+    for (int i = 0; i < boss_holder_->get_child_count(); ++i)
+        if (const auto* bar = dynamic_cast<const BossBar*>(boss_holder_->get_child(i));
+            bar != nullptr && bar->is_visible_in_tree())
+            out.push_back(bar->get_global_transform_with_canvas().xform(
+                engine::Rect2(engine::Vector2(), bar->get_size())));
+    const engine::Transform2D to_canvas = boss_holder_->get_global_transform_with_canvas();
+    for (size_t slot = 0; slot < current_boss_bars.size(); ++slot)
+        if (const BossBar* bar = current_boss_bars[slot].get(); bar != nullptr && bar->is_visible_in_tree())
+            out.push_back(to_canvas.xform(
+                engine::Rect2(boss_bar_markers[slot], engine::Vector2(BossBar::WIDTH, BossBar::HEIGHT))));
+}
+
 void HUD::boss_arrived(BossBarInterface* target_boss_bar) {
     auto* bar = dynamic_cast<BossBar*>(target_boss_bar);
     if (bar == nullptr) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/scene_test_support.h"
+#include "interfaces/battle_hud_interface.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/text_manager.h"
 #include "scenes/objects/battle_effect.h"
@@ -287,6 +288,61 @@ TEST_F(EffectsTest, TextsStayOnTheCanvasBelowTheHudsTopParts) {
     for (const Case& c : cases)
         for (FloatingText* line : texts->showing_at(c.spot))
             EXPECT_GE(line->get_position().y, area.position.y) << c.text << " mid-rise";
+}
+
+// A HUD that lays two boss bars over the field.
+class CoveringHud : public engine::Node, public BattleHudInterface {
+public:
+    CoveringHud() : engine::Node("CoveringHud") {}
+    std::vector<engine::Rect2> bars{engine::Rect2(140, 65, 200, 18), engine::Rect2(140, 84, 200, 18)};
+    void field_cover(std::vector<engine::Rect2>& out) const override {
+        out.insert(out.end(), bars.begin(), bars.end());
+    }
+};
+
+// Units just under the boss bars: each line they show, also one grown by a neighbour's cast or a
+// repeated word, rises clear of the bars and of every other line; with the HUD gone the field is free.
+TEST_F(EffectsTest, TextsKeepClearOfTheBossBarsAndOfEachOther) {
+    auto* hud = root()->create_child<CoveringHud>();
+    texts->hud = ServiceRef<BattleHudInterface>(hud);
+    struct Case {
+        const char* text;
+        int64_t mode;
+        Vector2 spot;
+    };
+    const Case cases[] = {{"Sticky Bite", FloatingText::ABILITY, Vector2(330, 104)},
+                          {"Sticky Bite", FloatingText::ABILITY, Vector2(345, 112)},
+                          {"Cleave", FloatingText::ABILITY, Vector2(130, 100)},
+                          {"Doom", FloatingText::ULTIMATE, Vector2(240, 96)},
+                          {"1234", FloatingText::DAMAGE, Vector2(240, 96)},
+                          {"DODGED", FloatingText::DAMAGE, Vector2(200, 104)},
+                          {"DODGED", FloatingText::DAMAGE, Vector2(200, 104)},
+                          {"88", FloatingText::HEAL, Vector2(200, 104)},
+                          {"+40", TextManager::COIN_KIND, Vector2(150, 90)}};
+    for (const Case& c : cases)
+        texts->spawn_text(c.text, c.mode, c.spot);
+    std::vector<FloatingText*> shown;
+    for (engine::Node* child : texts->get_children())
+        if (auto* t = dynamic_cast<FloatingText*>(child); t != nullptr && t->is_showing()) shown.push_back(t);
+    ASSERT_GE(shown.size(), 4u) << "most lines find a free place";
+    bool grown = false;
+    for (size_t a = 0; a < shown.size(); ++a) {
+        const engine::Rect2 path = shown[a]->start_rect().merge(shown[a]->risen_rect());
+        grown = grown || shown[a]->repeats() > 1;
+        for (const engine::Rect2& bar : hud->bars)
+            EXPECT_FALSE(path.intersects(bar)) << shown[a]->shown_text() << " crosses a boss bar";
+        for (size_t b = a + 1; b < shown.size(); ++b)
+            EXPECT_FALSE(path.intersects(shown[b]->start_rect().merge(shown[b]->risen_rect())))
+                << shown[a]->shown_text() << " over " << shown[b]->shown_text();
+    }
+    EXPECT_TRUE(grown) << "the neighbours' cast and the repeated word count up";
+    frames(90);
+    hud->queue_free();
+    frames(1);
+    texts->spawn_text("Cleave", FloatingText::ABILITY, Vector2(240, 96));
+    ASSERT_EQ(texts->showing_at(Vector2(240, 96)).size(), 1u);
+    EXPECT_FLOAT_EQ(texts->showing_at(Vector2(240, 96)).front()->start_position().y, 96.0f)
+        << "no HUD: the name starts at the head";
 }
 
 TEST_F(EffectsTest, DisplaySettingsDropTheirKinds) {
