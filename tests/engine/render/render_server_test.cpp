@@ -252,10 +252,13 @@ TEST_F(RenderServerTest, WhatAnOpaqueBackdropHidesIsNotDrawn) {
             const Image img = frame();
             if (pass == 0) continue;
             EXPECT_EQ(server.get_stats().commands, c.commands) << c.name;
-            if (c.top_left != 0) EXPECT_EQ(rgba_at(img, 0, 0), c.top_left) << c.name;
+            if (c.top_left != 0) {
+                EXPECT_EQ(rgba_at(img, 0, 0), c.top_left) << c.name;
+            }
             EXPECT_EQ(rgba_at(img, 105, 105), GREEN) << c.name;
-            if (c.commands == 2)
+            if (c.commands == 2) {
                 EXPECT_EQ(rgba_at(img, 20, 20), BLUE) << c.name << ": the fill under it is hidden";
+            }
         }
     }
 }

@@ -310,9 +310,10 @@ TEST_F(HudScreenTest, TopBarCaptionsFitAndNoButtonsOverlapInEveryLocale) {
         }
         for (size_t i = 0; i < std::size(buttons); ++i)
             for (size_t k = i + 1; k < std::size(buttons); ++k)
-                if (buttons[i]->is_visible_in_tree() && buttons[k]->is_visible_in_tree())
+                if (buttons[i]->is_visible_in_tree() && buttons[k]->is_visible_in_tree()) {
                     EXPECT_FALSE(buttons[i]->get_global_rect().intersects(buttons[k]->get_global_rect()))
                         << when << ": " << buttons[i]->get_name() << " and " << buttons[k]->get_name();
+                }
     };
     for (const char* locale : {"en", "de", "ru", "fr", "ja", "zh"}) {
         engine::TranslationServer::singleton().set_locale(locale);
