@@ -50,8 +50,8 @@ engine::WeakRef<HUD>& instance_slot() {
 }
 
 const engine::StringName ANIM_FADE_IN("fade_in"), ANIM_DEFEAT("defeat");
-// The route's Items button: right of the item bar, above the canvas's foot.
-const engine::Vector2 ITEMS_BUTTON_AT(394, 236), ITEMS_BUTTON_SIZE(82, 20);
+// The Items button between battles: right of the route's item bar, above the chart's Set out button.
+const engine::Vector2 ITEMS_BUTTON_AT(394, 220), ITEMS_BUTTON_SIZE(82, 20);
 
 std::string speed_icon_path(int64_t step) {
     return "res://assets/sprites/ui/hud/speed_" + std::to_string(step + 1) + ".png";
