@@ -4,6 +4,7 @@
 
 #include "engine/core/string_name.h"
 #include "engine/render/atlas_texture.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
@@ -31,11 +32,19 @@ const Color HELP_LINE(0.55f, 0.95f, 0.55f, 1.0f);
 const Color REWARD_LINE(1.0f, 0.86f, 0.40f, 1.0f);
 const Color OVERRUN_TINT(0.45f, 0.45f, 0.45f, 1.0f);
 // The part of a card picture the card shows.
-const engine::Rect2 PICTURE_REGION(6.0f, 14.0f, 116.0f, 36.0f);
+const engine::Rect2 PICTURE_REGION(6.0f, 20.0f, 116.0f, 22.0f);
+constexpr float INNER = TraverseOption::INNER_WIDTH;
+constexpr float PICTURE_HEIGHT = 26.0f;
+// The modifiers and the rewards share the card below its waves: each line takes the height its text
+// really draws, modifiers first.
+constexpr float LINES_TOP = 81.0f;
+constexpr float LINES_BOTTOM = TraverseOption::HEIGHT - 2.0f;
 constexpr float LINE_HEIGHT = 12.0f;
 // A modifier's text takes two lines of the small font.
 constexpr float MOD_LINE_HEIGHT = 20.0f;
 constexpr int SMALL_FONT = 8;
+constexpr int REWARD_FONT = 16;
+constexpr float BADGE_WIDTH = 52.0f;
 
 int64_t int_of(const Dictionary& d, const char* key, int64_t fallback) {
     const Variant v = d.get(StringName(key), Variant());
@@ -58,27 +67,27 @@ void TraverseOption::build() {
     set_flat(true);
     parts::rect(this, "Border", Vector2(0, 0), Vector2(WIDTH, HEIGHT), CARD_BORDER);
     background = parts::rect(this, "Background", Vector2(1, 1), Vector2(WIDTH - 2, HEIGHT - 2), CARD_BODY);
-    map_picture = parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(116, 36), {});
+    map_picture = parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(INNER, PICTURE_HEIGHT), {});
     map_picture->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
-    name_label = parts::label(this, "NameLabel", Vector2(4, 40), Vector2(116, 16));
+    name_label = parts::label(this, "NameLabel", Vector2(4, 30), Vector2(INNER, 16));
     name_background =
-        parts::rect(this, "NameBackground", Vector2(4, 57), Vector2(116, 16), Color(0, 0, 0, 1));
-    difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 57), Vector2(116, 16));
-    wave_label = parts::label(this, "WaveLabel", Vector2(4, 74), Vector2(116, 16));
-    modifier_area = parts::box(this, "ModifierArea", Vector2(4, 91), Vector2(116, 40));
+        parts::rect(this, "NameBackground", Vector2(4, 47), Vector2(INNER, 16), Color(0, 0, 0, 1));
+    difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 47), Vector2(INNER, 16));
+    wave_label = parts::label(this, "WaveLabel", Vector2(4, 64), Vector2(INNER, 16));
+    modifier_area = parts::box(this, "ModifierArea", Vector2(4, LINES_TOP), Vector2(INNER, 40));
     mod_lines = modifier_area->add_child(std::make_unique<engine::VBoxContainer>("ModLines"));
-    mod_lines->set_size(Vector2(116, 40));
+    mod_lines->set_size(Vector2(INNER, 40));
     mod_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
     mod_lines->add_theme_constant_override("separation", 0);
-    auto* rewards = parts::box(this, "RewardArea", Vector2(4, 132), Vector2(116, 38));
-    reward_lines = rewards->add_child(std::make_unique<engine::VBoxContainer>("RewardLines"));
-    reward_lines->set_size(Vector2(116, 38));
+    reward_area = parts::box(this, "RewardArea", Vector2(4, LINES_TOP + 41), Vector2(INNER, 38));
+    reward_lines = reward_area->add_child(std::make_unique<engine::VBoxContainer>("RewardLines"));
+    reward_lines->set_size(Vector2(INNER, 38));
     reward_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
     reward_lines->add_theme_constant_override("separation", 0);
     auto make_template = [](engine::VBoxContainer* holder, const char* name, Color color, float height) {
         auto* line = holder->create_child<LocalizedLabel>(name);
-        line->set_custom_minimum_size(Vector2(116, height));
-        line->set_size(Vector2(116, height));
+        line->set_custom_minimum_size(Vector2(INNER, height));
+        line->set_size(Vector2(INNER, height));
         if (height > LINE_HEIGHT) {
             line->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
             line->add_theme_font_size_override("font_size", SMALL_FONT);
@@ -91,16 +100,18 @@ void TraverseOption::build() {
     };
     mod_template_ = make_template(mod_lines, "ModTemplate", HARM_LINE, MOD_LINE_HEIGHT);
     reward_template_ = make_template(reward_lines, "RewardTemplate", REWARD_LINE, LINE_HEIGHT);
-    supply_badge = parts::box(this, "SupplyBadge", Vector2(6, 6), Vector2(52, 12));
-    parts::rect(supply_badge, "Back", Vector2(0, 0), Vector2(52, 12), Color(0.10f, 0.30f, 0.14f, 0.95f));
-    supply_label = parts::label(supply_badge, "SupplyLabel", Vector2(2, 0), Vector2(48, 12));
+    supply_badge = parts::box(this, "SupplyBadge", Vector2(6, 6), Vector2(BADGE_WIDTH, 12));
+    supply_back = parts::rect(supply_badge, "Back", Vector2(0, 0), Vector2(BADGE_WIDTH, 12),
+                              Color(0.10f, 0.30f, 0.14f, 0.95f));
+    supply_label = parts::label(supply_badge, "SupplyLabel", Vector2(2, 0), Vector2(BADGE_WIDTH - 4, 12));
     supply_label->add_theme_font_size_override("font_size", SMALL_FONT);
     supply_label->add_theme_color_override("font_color", HELP_LINE);
     supply_badge->hide();
-    overrun_label = parts::label(this, "OverrunLabel", Vector2(4, 91), Vector2(116, 20), OVERRUN_KEY);
+    overrun_label =
+        parts::label(this, "OverrunLabel", Vector2(4, LINES_TOP), Vector2(INNER, 20), OVERRUN_KEY);
     overrun_label->add_theme_color_override("font_color", Color(1.0f, 0.35f, 0.30f, 1.0f));
     overrun_label->hide();
-    army_effect = parts::box(this, "ArmyEffect", Vector2(4, 112), Vector2(116, 20));
+    army_effect = parts::box(this, "ArmyEffect", Vector2(4, LINES_TOP + 21), Vector2(INNER, 20));
     for (int i = 0; i < 9; ++i)
         parts::rect(army_effect, "Soldier" + std::to_string(i),
                     Vector2(6.0f + 12.0f * static_cast<float>(i), 6), Vector2(6, 10),
@@ -126,6 +137,7 @@ void TraverseOption::_enter_tree() {
     auto add_line = [](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key) {
         auto* line = holder->create_child<LocalizedLabel>("OverrideLine");
         line->set_custom_minimum_size(like->get_custom_minimum_size());
+        line->set_size(like->get_custom_minimum_size());
         line->set_autowrap_mode(like->get_autowrap_mode());
         if (like->get_autowrap_mode() != engine::AutowrapMode::OFF)
             line->add_theme_font_size_override("font_size", SMALL_FONT);
@@ -137,6 +149,7 @@ void TraverseOption::_enter_tree() {
     if (!mod_2_override.empty()) add_line(mod_lines, mod_template_, mod_2_override);
     if (!reward_1_override.empty()) show_template(reward_template_, reward_1_override);
     if (!reward_2_override.empty()) add_line(reward_lines, reward_template_, reward_2_override);
+    place_line_areas();
 }
 
 void TraverseOption::set_map(const engine::Ref<AdventureMap>& new_map) {
@@ -208,7 +221,14 @@ void TraverseOption::roll_map_package() {
 
 void TraverseOption::show_supply() {
     supply_badge->set_visible(supply_up > 0);
-    supply_label->set_key("+" + std::to_string(supply_up) + " " + LocalizedLabel::translate_key("Supply"));
+    const std::string text = "+" + std::to_string(supply_up) + " " + LocalizedLabel::translate_key("Supply");
+    // The badge grows with its text, so the small font keeps its size in every language.
+    const float width =
+        std::clamp(supply_label->measure_text(text, SMALL_FONT).x + 4.0f, BADGE_WIDTH, INNER - 4.0f);
+    supply_badge->set_size(Vector2(width, 12));
+    supply_back->set_size(Vector2(width, 12));
+    supply_label->set_size(Vector2(width - 4.0f, 12));
+    supply_label->set_key(text);
 }
 
 void TraverseOption::show_waves() {
@@ -222,14 +242,26 @@ void TraverseOption::rebuild_lines() {
                 if (auto* line = dynamic_cast<engine::Control*>(child)) line->hide();
                 child->queue_free();
             }
-    auto add = [](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key, int64_t amt,
-                  Color color) {
+    // A line is as tall as its text draws in the language shown (the wide font's strikes are taller
+    // than the small size asks for). A reward keeps the full size where it fits on one line, and takes
+    // the modifiers' small size, wrapped, where it does not.
+    auto add = [this](engine::VBoxContainer* holder, LocalizedLabel* like, const std::string& key,
+                      int64_t amt, Color color) {
+        const std::string text = LocalizedLabel::replace_placeholders(
+            LocalizedLabel::translate_key(key), amt, LocalizedLabel::UNSET, LocalizedLabel::UNSET,
+            LocalizedLabel::UNSET);
+        const bool small = like->get_autowrap_mode() != engine::AutowrapMode::OFF ||
+                           like->measure_text(text, REWARD_FONT).x > INNER;
+        // The modifier template wraps at the card's width in the small font: it measures every small line.
+        const float height = small ? std::max(LINE_HEIGHT, mod_template_->measure_text(text, SMALL_FONT).y)
+                                   : std::max(LINE_HEIGHT, like->measure_text(text, REWARD_FONT).y);
         auto* line = holder->create_child<LocalizedLabel>("Line");
-        line->set_custom_minimum_size(like->get_custom_minimum_size());
-        line->set_size(like->get_custom_minimum_size());
-        line->set_autowrap_mode(like->get_autowrap_mode());
-        if (like->get_autowrap_mode() != engine::AutowrapMode::OFF)
+        line->set_custom_minimum_size(Vector2(INNER, height));
+        line->set_size(Vector2(INNER, height));
+        if (small) {
+            line->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
             line->add_theme_font_size_override("font_size", SMALL_FONT);
+        }
         line->set_mouse_filter(MOUSE_FILTER_IGNORE);
         line->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
         line->add_theme_color_override("font_color", color);
@@ -242,6 +274,46 @@ void TraverseOption::rebuild_lines() {
             m.mod->beneficial ? HELP_LINE : HARM_LINE);
     for (const RouteRoll::RolledReward& r : rolled_rewards)
         add(reward_lines, reward_template_, r.reward->reward_desc, r.amount, REWARD_LINE);
+    place_line_areas();
+}
+
+void TraverseOption::place_line_areas() {
+    // A new line takes its language's font when it gets ready: until then its first height stands.
+    if (is_inside_tree() && !lines_placed_) {
+        lines_placed_ = true;
+        get_tree()->call_deferred(
+            [this] {
+                lines_placed_ = false;
+                place_line_areas();
+            },
+            this);
+    }
+    // Each line is as tall as its text draws in its own font and size.
+    auto lines_height = [](engine::VBoxContainer* holder) {
+        float height = 0.0f;
+        for (engine::Node* child : holder->get_children()) {
+            auto* line = dynamic_cast<LocalizedLabel*>(child);
+            if (line == nullptr || !line->is_visible() || child->is_queued_for_deletion()) continue;
+            if (line->is_label_ready()) {
+                const float drawn =
+                    std::max(LINE_HEIGHT, line->measure_text(line->get_text(), line->get_base_font_size()).y);
+                line->set_custom_minimum_size(Vector2(INNER, drawn));
+                line->set_size(Vector2(INNER, drawn));
+                // The fit ran in the box the line had before: it fits again in the one its text needs.
+                if (line->get_shown_font_size() != line->get_base_font_size()) line->refresh();
+            }
+            height += line->get_custom_minimum_size().y;
+        }
+        return height;
+    };
+    const float mods = lines_height(mod_lines);
+    const float rewards = lines_height(reward_lines);
+    modifier_area->set_size(Vector2(INNER, mods));
+    mod_lines->set_size(Vector2(INNER, mods));
+    const float rewards_top = std::min(LINES_TOP + mods + (mods > 0 ? 1.0f : 0.0f), LINES_BOTTOM - rewards);
+    reward_area->set_position(Vector2(4, rewards_top));
+    reward_area->set_size(Vector2(INNER, rewards));
+    reward_lines->set_size(Vector2(INNER, rewards));
 }
 
 std::vector<LocalizedLabel*> TraverseOption::shown_mod_lines() const {

@@ -38,8 +38,10 @@ class LocalizedLabel;
 // seconds later, hands its map, difficulty, waves, modifiers and rewards to the battle.
 class TraverseOption : public AudioButton {
 public:
-    static constexpr float WIDTH = 124.0f;
-    static constexpr float HEIGHT = 172.0f;
+    static constexpr float WIDTH = 148.0f;
+    static constexpr float HEIGHT = 176.0f;
+    // The width of the card's texts and picture.
+    static constexpr float INNER_WIDTH = WIDTH - 8.0f;
     static constexpr double TRAVEL_DELAY_SEC = 1.5;
     static constexpr int DRAW_ORDER_RAISE = 5;
     static constexpr double DARK_LUMINANCE = 0.15;
@@ -95,7 +97,9 @@ public:
     LocalizedLabel* overrun_label = nullptr;
     engine::Control* supply_badge = nullptr;
     LocalizedLabel* supply_label = nullptr;
+    engine::ColorRect* supply_back = nullptr;
     engine::Control* modifier_area = nullptr;
+    engine::Control* reward_area = nullptr;
     engine::VBoxContainer* mod_lines = nullptr;
     engine::VBoxContainer* reward_lines = nullptr;
     engine::TextureRect* map_picture = nullptr;
@@ -113,6 +117,7 @@ private:
     void build();
     void reset_roll_state();
     void rebuild_lines();
+    void place_line_areas();
     void show_waves();
     void show_supply();
     void play_scale(float to, double seconds);
@@ -125,6 +130,7 @@ private:
     LocalizedLabel* reward_template_ = nullptr;
     engine::Ref<engine::Tween> scale_tween_;
     bool overrides_applied_ = false;
+    bool lines_placed_ = false;
 };
 
 } // namespace game

@@ -40,9 +40,9 @@ TraverseScreen::Plugins& plugin_slot() {
     return plugins;
 }
 
-constexpr std::array<float, TraverseScreen::CARDS> CARD_X{28.0f, 178.0f, 328.0f};
+constexpr std::array<float, TraverseScreen::CARDS> CARD_X{8.0f, 166.0f, 324.0f};
 constexpr float CARD_Y = 36.0f;
-constexpr float MIDDLE_X = 178.0f;
+constexpr float MIDDLE_X = 166.0f;
 
 // Clicks on the intro jump it to its end.
 class IntroArea : public engine::Control {

@@ -73,15 +73,6 @@ struct KnownFinding {
 // The known open findings. Each entry goes when its screen is mended; the walk fails on an entry
 // that no longer occurs.
 const KnownFinding KNOWN[] = {
-    {"adventure: route", "/root/TraverseScreen/Card*/ModifierArea/ModLines/Line", "ja zh zh_TW ko",
-     "text shrunk"},
-    {"adventure: route", "/root/TraverseScreen/Card*/ModifierArea/ModLines/Line*", "ja zh zh_TW ko",
-     "text shrunk; texts overlap (Line)"},
-    {"adventure: route", "/root/TraverseScreen/Card*/RewardArea/RewardLines/Line",
-     "de ru fr pt_BR es_ES es_419 ja", "text shrunk"},
-    {"adventure: route", "/root/TraverseScreen/Card*/RewardArea/RewardLines/Line*", "de ru fr",
-     "text shrunk"},
-    {"adventure: route", "/root/TraverseScreen/Card*/SupplyBadge/SupplyLabel", "fr", "text shrunk"},
     {"battle*", "/root/battle_scene/BattleStage/TextManager/FloatingText*", "*",
      "text covered; texts overlap (Frame, HealthBar)"},
     {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/TierName", "ja",
