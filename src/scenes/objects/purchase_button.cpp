@@ -63,10 +63,10 @@ void PurchaseButton::build() {
 
     // The name keeps clear of the inspect button in the top corner.
     // A long name takes two lines, also in the wide font of ja, ko and zh.
-    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 5), Vector2(WIDTH - 22, 22));
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 4), Vector2(WIDTH - 22, 24));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 27), Vector2(WIDTH - 8, 10));
-    level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 37), Vector2(WIDTH - 8, 10));
+    class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 28), Vector2(WIDTH - 8, 10));
+    level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 38), Vector2(WIDTH - 8, 10));
 
     preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, PREVIEW_TOP), Vector2(WIDTH, 64));
     auto* icon = preview_box->add_child(std::make_unique<CharIcon>("CharIcon"));
@@ -114,8 +114,9 @@ void PurchaseButton::build() {
     hire_button->pressed.connect(this, [this] { _on_hire_button_pressed(); });
     // The inspect button is the glossary's door to the class.
     auto* inspect = add_child(std::make_unique<AudioButton>("InspectButton"));
-    inspect->set_position(Vector2(WIDTH - 16, 4));
-    inspect->set_size(Vector2(12, 12));
+    // Room for the "?" at the card's size also in the wide font of ja, ko and zh.
+    inspect->set_position(Vector2(WIDTH - 18, 3));
+    inspect->set_size(Vector2(16, 16));
     inspect->set_focus_mode(FOCUS_NONE);
     inspect->set_text("?");
     inspect->pressed.connect(this, [this] {

@@ -10,6 +10,7 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/scroll_container.h"
+#include "engine/ui/theme.h"
 #include "engine/ui/v_box_container.h"
 #include "interfaces/item_manager_interface.h"
 #include "resources/item_catalog.h"
@@ -213,6 +214,12 @@ void AfterBattleScreen::build() {
         panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 18), Vector2(PANEL_WIDTH, 186));
         if (i != LOOT) panels[i]->hide();
     }
+    // The hero and item cards are the tavern's notes and are written in its small hand; only their
+    // Select button keeps the screen's size (set as each card is dealt).
+    engine::Ref<engine::Theme> card_theme = engine::make_ref<engine::Theme>();
+    card_theme->set_default_font_size(CARD_FONT_SIZE);
+    for (Screens s : {HERO, ITEM})
+        panels[s]->set_theme(card_theme);
     // The places where hero and item cards are dealt.
     const Vector2 place_size(OfferCard::WIDTH * CARD_SCALE + 6.0f, OfferCard::HEIGHT * CARD_SCALE + 6.0f);
     for (Screens s : {HERO, ITEM})
@@ -528,6 +535,7 @@ engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
         card->tavern_node = this;
         card->register_hero(classes, type == SYNERGY, type == ASCENDED);
         card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
+        card->hire_button->add_theme_font_size_override("font_size", SELECT_FONT_SIZE);
         PurchaseButton* raw = card.get();
         raw->hero_picked.connect(this, [this, raw] { on_hero_picked(raw); });
         raw->set_position(Vector2(CARD_X[place], CARD_Y));
@@ -575,6 +583,7 @@ engine::Task AfterBattleScreen::generate_items(int64_t type) {
         card->free_item = true;
         card->tavern_node = this;
         card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
+        card->actual_purchase_button->add_theme_font_size_override("font_size", SELECT_FONT_SIZE);
         ItemPurchaseButton* raw = card.get();
         raw->item_picked.connect(this, [this, raw] { on_item_picked(raw); });
         raw->register_item(possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())]);

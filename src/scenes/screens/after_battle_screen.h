@@ -62,6 +62,9 @@ public:
     static constexpr double PANEL_FADE_SEC = 0.5;
     // The cards are drawn at their own size, so their pixel text stays whole.
     static constexpr float CARD_SCALE = 1.0f;
+    // The cards' text size (the tavern's) and their Select button's (the screen's own).
+    static constexpr int CARD_FONT_SIZE = 8;
+    static constexpr int SELECT_FONT_SIZE = 16;
     static constexpr double SCROLL_SPEED = 100.0;
     static constexpr double MIN_SCROLL_DURATION = 0.15;
     static constexpr double MAX_SCROLL_DURATION = 10.0;

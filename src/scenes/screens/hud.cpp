@@ -50,6 +50,8 @@ engine::WeakRef<HUD>& instance_slot() {
 }
 
 const engine::StringName ANIM_FADE_IN("fade_in"), ANIM_DEFEAT("defeat");
+// The Items button between battles: right of the route's item bar, above the chart's Set out button.
+const engine::Vector2 ITEMS_BUTTON_AT(394, 220), ITEMS_BUTTON_SIZE(82, 20);
 
 std::string speed_icon_path(int64_t step) {
     return "res://assets/sprites/ui/hud/speed_" + std::to_string(step + 1) + ".png";
@@ -197,10 +199,13 @@ void HUD::build_layout() {
     overworld_elements_ = make_group(layout_, "OverworldElements");
     // Between battles: the button that shows the run's items.
     items_button_ = overworld_elements_->create_child<engine::Button>("ItemsButton");
-    items_button_->set_position(engine::Vector2(424, 25));
-    items_button_->set_size(engine::Vector2(52, 11));
+    // It sits in the free corner right of the item bar, where its caption has room at full size.
+    items_button_->set_position(ITEMS_BUTTON_AT);
+    items_button_->set_size(ITEMS_BUTTON_SIZE);
     items_button_->pressed.connect(this, [this] { item_toggle.emit(); });
-    make_key_label(items_button_, "ItemsLabel", "Items", engine::Vector2(0, -2), engine::Vector2(52, 10));
+    LocalizedLabel* items_label =
+        make_key_label(items_button_, "ItemsLabel", "Items", engine::Vector2(0, 0), ITEMS_BUTTON_SIZE);
+    items_label->set_vertical_alignment(engine::VerticalAlignment::CENTER);
     overworld_elements_->hide();
 
     // The bars and counters lie under the tavern; the top bar above it.

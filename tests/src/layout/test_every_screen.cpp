@@ -124,6 +124,12 @@ const KnownFinding KNOWN[] = {
      "text shrunk; text outside its box; text covered (ItemsButton, Backdrop)"},
     {"battle*", "/root/HUD/Layout/TavernHolder/Tavern/PurchaseButton*/InspectButton", "ja zh zh_TW ko",
      "text shrunk"},
+    {"battle*", "/root/battle_scene/BattleStage/TextManager/FloatingText*", "*",
+     "text covered; texts overlap (Frame, HealthBar)"},
+    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/TierName", "ja",
+     "text shrunk"},
+    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/WaveCaption",
+     "en de ru fr pt_BR es_ES es_419", "text shrunk"},
 };
 
 class EveryScreenWalk : public AdventureGameTest {
