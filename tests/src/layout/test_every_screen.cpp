@@ -70,67 +70,10 @@ struct KnownFinding {
     const char* reason;
 };
 
-// The known open findings. Each entry goes when its screen is mended; the walk fails on an entry
-// that no longer occurs.
-const KnownFinding KNOWN[] = {
-    {"adventure: final step", "/root/HUD/Layout/OverworldElements/ItemsButton/ItemsLabel", "*",
-     "text shrunk; text outside its box; text covered (ItemsButton, Backdrop)"},
-    {"adventure: rewards hero",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/ClassCount/CountLabel",
-     "*", "text shrunk"},
-    {"adventure: rewards hero",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/ClassLabel", "*",
-     "text shrunk"},
-    {"adventure: rewards hero",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/InspectButton", "*",
-     "text shrunk"},
-    {"adventure: rewards hero",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/LevelLabel", "*",
-     "text shrunk"},
-    {"adventure: rewards hero",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/NameLabel",
-     "de ru fr es_ES ja ko", "text shrunk"},
-    {"adventure: rewards hero",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/PreviewBox/SpeedLabel",
-     "*", "text shrunk"},
-    {"adventure: rewards hero",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/PreviewBox/SynergyLabel",
-     "*", "text shrunk"},
-    {"adventure: rewards item",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/ItemPanel/ItemCard*/PreviewBox/NameLabel",
-     "en de ru fr pt_BR es_ES es_419", "text shrunk"},
-    {"adventure: rewards skip",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/ClassCount/CountLabel",
-     "*", "text shrunk"},
-    {"adventure: rewards skip",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/ClassLabel", "*",
-     "text shrunk"},
-    {"adventure: rewards skip",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/InspectButton", "*",
-     "text shrunk"},
-    {"adventure: rewards skip",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/LevelLabel", "*",
-     "text shrunk"},
-    {"adventure: rewards skip",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/NameLabel",
-     "de ru fr es_ES ja ko", "text shrunk"},
-    {"adventure: rewards skip",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/PreviewBox/SpeedLabel",
-     "*", "text shrunk"},
-    {"adventure: rewards skip",
-     "/root/TraverseScreen/RewardLayer/AfterBattleScreen/Window/HeroPanel/HeroCard*/PreviewBox/SynergyLabel",
-     "*", "text shrunk"},
-    {"adventure: route", "/root/HUD/Layout/OverworldElements/ItemsButton/ItemsLabel", "*",
-     "text shrunk; text outside its box; text covered (ItemsButton, Backdrop)"},
-    {"battle*", "/root/HUD/Layout/TavernHolder/Tavern/PurchaseButton*/InspectButton", "ja zh zh_TW ko",
-     "text shrunk"},
-    {"battle*", "/root/battle_scene/BattleStage/TextManager/FloatingText*", "*",
-     "text covered; texts overlap (Frame, HealthBar)"},
-    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/TierName", "ja",
-     "text shrunk"},
-    {"battle*", "/root/battle_scene/DifficultyManager/ReadoutLayer/DifficultyReadout/WaveCaption",
-     "en de ru fr pt_BR es_ES es_419", "text shrunk"},
-};
+// The known open findings: none today, so every finding fails the walk. Should a finding ever have
+// to wait for its fix, it is listed here with its reason; the walk also fails on an entry that no
+// longer occurs, so the list only shrinks.
+const std::vector<KnownFinding> KNOWN = {};
 
 class EveryScreenWalk : public AdventureGameTest {
 protected:
