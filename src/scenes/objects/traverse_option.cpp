@@ -277,14 +277,15 @@ void TraverseOption::rebuild_lines() {
     place_line_areas();
 }
 
-void TraverseOption::place_line_areas() {
-    // A new line takes its language's font when it gets ready: until then its first height stands.
-    if (is_inside_tree() && !lines_placed_) {
+void TraverseOption::place_line_areas(bool again_next_frame) {
+    // A new line takes its language's font when it gets ready: until then its first height stands, so
+    // the lines are placed once more on the next frame (once: that pass asks for no further one).
+    if (again_next_frame && is_inside_tree() && !lines_placed_) {
         lines_placed_ = true;
         get_tree()->call_deferred(
             [this] {
                 lines_placed_ = false;
-                place_line_areas();
+                place_line_areas(false);
             },
             this);
     }

@@ -117,7 +117,8 @@ private:
     void build();
     void reset_roll_state();
     void rebuild_lines();
-    void place_line_areas();
+    // Places the lines now and, unless told not to, once more on the next frame.
+    void place_line_areas(bool again_next_frame = true);
     void show_waves();
     void show_supply();
     void play_scale(float to, double seconds);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adventure_test_support.h"
+#include "engine/core/deferred_queue.h"
 #include "engine/core/log_capture.h"
 #include "resources/difficulty_names.h"
 #include "resources/record_loader.h"
@@ -60,6 +61,20 @@ TEST_F(RouteScreenTest, ANewRunShowsItsFirstStepWithThreeCardsAndThreeBlueprints
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hud->items_button()->is_visible_in_tree());
+}
+
+// A card places its lines once more on the frame after they are made (their fonts are ready then),
+// and no more: a shown step leaves no work waiting from one frame to the next.
+TEST_F(RouteScreenTest, AShownStepsCardsSettleAndAskForNoWorkEveryFrame) {
+    start_run();
+    TraverseScreen* screen = route();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->current_buttons.size(), 3u);
+    harness->advance_frames(3);
+    for (int frame = 0; frame < 5; ++frame) {
+        harness->advance_frames(1);
+        EXPECT_EQ(engine::DeferredQueue::global().pending(), 0u) << "after frame " << frame;
+    }
 }
 
 TEST_F(RouteScreenTest, TheMainMenusLoadReturnsToTheSavedStepWithTheSameCardsAndNoNewDraw) {
