@@ -277,31 +277,33 @@ void TraverseOption::rebuild_lines() {
     place_line_areas();
 }
 
-void TraverseOption::place_line_areas(bool again_next_frame) {
-    // A new line takes its language's font when it gets ready: until then its first height stands, so
-    // the lines are placed once more on the next frame (once: that pass asks for no further one).
-    if (again_next_frame && is_inside_tree() && !lines_placed_) {
-        lines_placed_ = true;
-        get_tree()->call_deferred(
-            [this] {
-                lines_placed_ = false;
-                place_line_areas(false);
-            },
-            this);
-    }
-    // Each line is as tall as its text draws in its own font and size.
-    auto lines_height = [](engine::VBoxContainer* holder) {
+void TraverseOption::place_line_areas() {
+    // Each line is as tall as its text draws in its own font and size. A new line takes its language's
+    // font only when it gets ready, and a line fitted again may draw at another size: until a pass
+    // changes nothing, the lines are placed once more on the next frame.
+    bool settled = true;
+    auto lines_height = [&settled](engine::VBoxContainer* holder) {
         float height = 0.0f;
         for (engine::Node* child : holder->get_children()) {
             auto* line = dynamic_cast<LocalizedLabel*>(child);
             if (line == nullptr || !line->is_visible() || child->is_queued_for_deletion()) continue;
-            if (line->is_label_ready()) {
+            if (!line->is_label_ready()) {
+                settled = false;
+            } else {
                 const float drawn =
                     std::max(LINE_HEIGHT, line->measure_text(line->get_text(), line->get_base_font_size()).y);
-                line->set_custom_minimum_size(Vector2(INNER, drawn));
-                line->set_size(Vector2(INNER, drawn));
+                const Vector2 box(INNER, drawn);
+                if (line->get_custom_minimum_size() != box) {
+                    settled = false;
+                    line->set_custom_minimum_size(box);
+                }
+                line->set_size(box);
                 // The fit ran in the box the line had before: it fits again in the one its text needs.
-                if (line->get_shown_font_size() != line->get_base_font_size()) line->refresh();
+                const int64_t shown = line->get_shown_font_size();
+                if (shown != line->get_base_font_size()) {
+                    line->refresh();
+                    if (line->get_shown_font_size() != shown) settled = false;
+                }
             }
             height += line->get_custom_minimum_size().y;
         }
@@ -315,6 +317,15 @@ void TraverseOption::place_line_areas(bool again_next_frame) {
     reward_area->set_position(Vector2(4, rewards_top));
     reward_area->set_size(Vector2(INNER, rewards));
     reward_lines->set_size(Vector2(INNER, rewards));
+    if (!settled && is_inside_tree() && !lines_placed_) {
+        lines_placed_ = true;
+        get_tree()->call_deferred(
+            [this] {
+                lines_placed_ = false;
+                place_line_areas();
+            },
+            this);
+    }
 }
 
 std::vector<LocalizedLabel*> TraverseOption::shown_mod_lines() const {

@@ -117,8 +117,8 @@ private:
     void build();
     void reset_roll_state();
     void rebuild_lines();
-    // Places the lines now and, unless told not to, once more on the next frame.
-    void place_line_areas(bool again_next_frame = true);
+    // Places the lines, and again on the next frame until a pass changes nothing.
+    void place_line_areas();
     void show_waves();
     void show_supply();
     void play_scale(float to, double seconds);
