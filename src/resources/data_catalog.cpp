@@ -7,78 +7,16 @@
 #include "engine/io/file_system.h"
 #include "engine/io/json.h"
 #include "engine/io/path.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game {
 
 engine::Dictionary DataCatalog::default_hero_dict() {
-    engine::Dictionary d;
-    d.set("hero_name", "");
-    d.set("base_class", "");
-    d.set("hero_class", "");
-    d.set("level", 1.0);
-    d.set("stat_biases", engine::Dictionary());
-    d.set("scaling_array", engine::Array());
-    d.set("stats", engine::Dictionary());
-    d.set("max_health", 100.0);
-    d.set("base_health", 100.0);
-    d.set("current_exp", 0.0);
-    d.set("exp_required", 0.0);
-    d.set("charge_speed", 0.5);
-    d.set("syn_exp", 0.0);
-    d.set("syn_exp_to_evolve", 0.0);
-    d.set("has_evolved", false);
-    d.set("synergy_class", "");
-    d.set("is_ascended", false);
-    d.set("ascended_class1", "");
-    d.set("ascended_class2", "");
-    d.set("cheated_death", false);
-    d.set("ultimate_charge", 0.0);
-    d.set("spawn_index", int64_t{-1});
-    d.set("row", int64_t{-1});
-    return d;
+    return keys::start_dictionary(keys::HERO_DICT_KEYS);
 }
 
 engine::Dictionary DataCatalog::default_battle_stat_dict() {
-    engine::Dictionary d;
-    d.set("hero_id", "");
-    d.set("hero_name", "");
-    d.set("is_ascended", false);
-    // Live objects (the ascended sprite sheet, the combat-log buffer) are attached by the character
-    // that owns the dictionary; the template holds none, and readers show nothing for a missing one.
-    d.set("ascension_texture", engine::Variant());
-    d.set("ascended_class1", "");
-    d.set("ascended_class2", "");
-    d.set("character_texture", "");
-    d.set("character_class", "");
-    d.set("base_character_class", "");
-    d.set("syn_character_class", "");
-    d.set("alive", int64_t{0});
-    d.set("start_lvl", int64_t{0});
-    d.set("end_lvl", int64_t{0});
-    d.set("exp_gained", 0.0);
-    d.set("damage_dealt", 0.0);
-    d.set("damage_dealt_dps", int64_t{0});
-    d.set("healing_dealt_dps", int64_t{0});
-    d.set("boss_dps", int64_t{0});
-    d.set("boss_damage_dealt", 0.0);
-    d.set("enemies_killed", int64_t{0});
-    d.set("kill_assists", int64_t{0});
-    d.set("healing_dealt", 0.0);
-    d.set("damage_taken", 0.0);
-    d.set("unblockable_damage_taken", 0.0);
-    d.set("attacks_blocked", int64_t{0});
-    d.set("attacks_dodged", int64_t{0});
-    d.set("attacks_taken", int64_t{0});
-    d.set("attacks_taken_dps", 0.0);
-    d.set("potential_damage", 0.0);
-    d.set("ability_used", int64_t{0});
-    d.set("ultimate_used", int64_t{0});
-    d.set("special_stats", engine::Dictionary());
-    d.set("time_active", int64_t{1});
-    d.set("close_calls", int64_t{0});
-    d.set("crits", int64_t{0});
-    d.set("combat_log", engine::Variant());
-    return d;
+    return keys::start_dictionary(keys::BATTLE_STAT_KEYS);
 }
 
 namespace {

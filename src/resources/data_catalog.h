@@ -10,6 +10,7 @@
 
 #include "engine/core/dictionary.h"
 #include "engine/core/variant.h"
+#include "resources/keys/status_keys.h"
 
 // The game's constant tables and the one number formatter every screen uses. Nothing creates an
 // instance: everything is a constant or a static function.
@@ -62,67 +63,12 @@ public:
     static constexpr const char* NO_BREAK_SPACE = "\u00a0";
 
     // --- Tag category lists -----------------------------------------------------------------------
-    static constexpr std::array<std::string_view, 15> assist_tags{
-        "buff",    "double_str",  "double_dex",   "double_mag",   "double_def",
-        "haste",   "super_haste", "invulnerable", "magic_damage", "crit_bonus",
-        "riposte", "assist",      "def_up",       "mdf_up",       "lifelink"};
-    static constexpr std::array<std::string_view, 19> status_assist_tags{"curse",
-                                                                         "slow",
-                                                                         "stun",
-                                                                         "highlighted",
-                                                                         "goading",
-                                                                         "marked",
-                                                                         "aegis_mark",
-                                                                         "runic_mark",
-                                                                         "reverberating_mark",
-                                                                         "off_balance",
-                                                                         "rooted",
-                                                                         "frozen",
-                                                                         "armor_break_stack",
-                                                                         "thorns",
-                                                                         "dazed",
-                                                                         "oily",
-                                                                         "brittle",
-                                                                         "wet",
-                                                                         "debuffed"};
-    static constexpr std::array<std::string_view, 24> buffs{"buff",
-                                                            "deflect_missiles",
-                                                            "elemental_resist",
-                                                            "double_str",
-                                                            "double_dex",
-                                                            "double_mag",
-                                                            "double_def",
-                                                            "haste",
-                                                            "super_haste",
-                                                            "lifelink",
-                                                            "tough",
-                                                            "invulnerable",
-                                                            "riposte",
-                                                            "magic_damage",
-                                                            "thrill",
-                                                            "gain_power",
-                                                            "ice_shield",
-                                                            "quick_learning",
-                                                            "auto_crit",
-                                                            "dueling",
-                                                            "shield",
-                                                            "regen",
-                                                            "evade_next",
-                                                            "def_up"};
-    static constexpr std::array<std::string_view, 28> debuffs{
-        "curse",        "poison",       "burn",        "slow",
-        "marked",       "goading",      "highlighted", "moneybags",
-        "stun",         "runic_mark",   "aegis_mark",  "reverberating_mark",
-        "off_balance",  "rooted",       "frozen",      "armor_break_stack",
-        "dazed",        "blinded",      "doom",        "confusion",
-        "strong_curse", "bounty_claim", "storm",       "fear",
-        "armor_break",  "oily",         "brittle",     "wet"};
-    static constexpr std::array<std::string_view, 22> control_debuffs{
-        "curse",       "slow",   "marked",     "goading",           "highlighted",
-        "moneybags",   "stun",   "runic_mark", "aegis_mark",        "reverberating_mark",
-        "off_balance", "rooted", "frozen",     "armor_break_stack", "dazed",
-        "blinded",     "doom",   "fear",       "confusion",         "oily",
-        "brittle",     "wet"};
+    // The status families, from the status table.
+    static constexpr auto assist_tags = keys::status_family<keys::KILL_ASSIST>();
+    static constexpr auto status_assist_tags = keys::status_family<keys::STATUS_ASSIST>();
+    static constexpr auto buffs = keys::status_family<keys::BUFF>();
+    static constexpr auto debuffs = keys::status_family<keys::DEBUFF>();
+    static constexpr auto control_debuffs = keys::status_family<keys::CONTROL>();
     static constexpr std::array<std::string_view, 18> female_class_names{
         "ARTIFICER_CLASS_NAME", "BATTLEMAGE_CLASS_NAME", "DRUID_CLASS_NAME",  "HERBALIST_CLASS_NAME",
         "KNIGHT_CLASS_NAME",    "MONK_CLASS_NAME",       "SMITH_CLASS_NAME",  "WITCH_CLASS_NAME",
@@ -143,8 +89,6 @@ public:
     // template seen by the next one.
     static engine::Dictionary default_hero_dict();
     static engine::Dictionary default_battle_stat_dict();
-    static constexpr size_t HERO_DICT_KEY_COUNT = 23;
-    static constexpr size_t BATTLE_STAT_DICT_KEY_COUNT = 36;
 
     // --- Name tables ------------------------------------------------------------------------------
     static constexpr std::array<std::string_view, 3> ascended_titles{"Seraph", "Empyrean", "Archon"};

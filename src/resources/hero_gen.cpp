@@ -11,6 +11,7 @@
 #include "engine/core/variant.h"
 #include "engine/i18n/translation_server.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 
 namespace game {
@@ -38,8 +39,9 @@ HeroGen::Sources& sources_storage() {
 
 const engine::StringName& stat_key(size_t i) {
     static const std::array<engine::StringName, HeroGen::STAT_COUNT> keys = {
-        engine::StringName("str"), engine::StringName("con"), engine::StringName("dex"),
-        engine::StringName("mag"), engine::StringName("def"), engine::StringName("mdf")};
+        engine::StringName(game::keys::STR), engine::StringName(game::keys::CON),
+        engine::StringName(game::keys::DEX), engine::StringName(game::keys::MAG),
+        engine::StringName(game::keys::DEF), engine::StringName(game::keys::MDF)};
     return keys[i];
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/ref_counted.h"
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/record_loader.h"
 
 namespace game {
@@ -46,8 +47,7 @@ public:
 
     enum PreferredStat { STR = 0, CON = 1, DEX = 2, MAG = 3, DEF = 4, MDF = 5, NONE = 6 };
     static constexpr int STAT_COUNT = 6;
-    static constexpr std::array<const char*, STAT_COUNT> STAT_NAMES = {"str", "con", "dex",
-                                                                       "mag", "def", "mdf"};
+    static constexpr std::array<const char*, STAT_COUNT> STAT_NAMES = keys::STAT_KEYS;
 
     // --- growth of one level ---
     static double random_min_for_level(double level);

@@ -7,29 +7,15 @@
 #include "resources/ability_resource.h"
 #include "resources/char_class.h"
 #include "resources/item_resource.h"
+#include "resources/keys/status_keys.h"
 
 namespace game {
 
 namespace {
 
-// Every tag name the rules, the hit calculation, casting and the kill rules read, by family.
+// Every tag name the rules, the hit calculation, casting and the kill rules read, by family, besides
+// the statuses (keys::STATUSES).
 constexpr std::string_view TAG_NAMES[] = {
-    // buffs
-    "buff", "deflect_missiles", "elemental_resist", "double_str", "double_dex", "double_mag", "double_def",
-    "haste", "super_haste", "lifelink", "tough", "invulnerable", "riposte", "magic_damage", "thrill",
-    "gain_power", "ice_shield", "quick_learning", "auto_crit", "dueling", "shield", "regen", "evade_next",
-    "def_up",
-    // debuffs
-    "curse", "poison", "burn", "slow", "marked", "goading", "highlighted", "moneybags", "stun", "runic_mark",
-    "aegis_mark", "reverberating_mark", "off_balance", "rooted", "frozen", "armor_break_stack", "dazed",
-    "blinded", "doom", "confusion", "strong_curse", "bounty_claim", "storm", "fear", "armor_break", "oily",
-    "brittle", "wet",
-    // other statuses
-    "simulacrum", "fleeting", "cheated_death", "reloading", "assist", "debuffed", "vengeance", "parry_stance",
-    "enchanted_damage", "super_vengeance", "duel", "high_roller", "summoned", "mdf_up", "rage", "fear_shield",
-    "fire_shield", "thorns", "partial_regen", "major_regen", "big_def", "unassuming", "mind_control",
-    "resilient", "bring_low", "money_motivated", "crit_str", "crit_up", "skirmish", "big_target", "evasive",
-    "focus_target", "cursed", "power",
     // companions and aura counters
     "poison_intensity", "burn_intensity", "regen_intensity", "lifelink_intensity", "confusion_intensity",
     "thrill_intensity", "dueling_intensity", "power_intensity", "thorns_intensity", "armor_break_stacks",
@@ -127,6 +113,8 @@ const TagRegistry& TagRegistry::get() {
 
 TagRegistry::TagRegistry() {
     names_.insert(std::begin(TAG_NAMES), std::end(TAG_NAMES));
+    for (const keys::StatusKey& status : keys::STATUSES)
+        names_.insert(status.name);
     target_names_.insert(std::begin(TARGET_NAMES), std::end(TARGET_NAMES));
 }
 

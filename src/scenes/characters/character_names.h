@@ -3,14 +3,15 @@
 #include <array>
 
 #include "engine/core/string_name.h"
+#include "resources/keys/stat_keys.h"
 
 namespace game {
 
 // Interned tag and key names the unit reads on its hot paths.
 struct CharacterNames {
-    const std::array<engine::StringName, 6> stat_names{engine::StringName("str"), engine::StringName("con"),
-                                                       engine::StringName("dex"), engine::StringName("mag"),
-                                                       engine::StringName("def"), engine::StringName("mdf")};
+    const std::array<engine::StringName, 6> stat_names{
+        engine::StringName(keys::STR), engine::StringName(keys::CON), engine::StringName(keys::DEX),
+        engine::StringName(keys::MAG), engine::StringName(keys::DEF), engine::StringName(keys::MDF)};
     const engine::StringName all_enemies{"all_enemies"};
     const engine::StringName aoe{"aoe"};
     const engine::StringName aura{"aura"};

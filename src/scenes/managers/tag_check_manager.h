@@ -14,6 +14,7 @@
 #include "engine/core/string_name.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "interfaces/tag_rules_factory_interface.h"
+#include "resources/keys/stat_keys.h"
 
 namespace game {
 
@@ -33,7 +34,7 @@ public:
     static constexpr double COUNTER_CHANCE = 0.5;
     static constexpr double MONEYBAGS_CHANCE = 0.5;
     static constexpr double SMALL_MONEYBAGS_CHANCE = 0.25;
-    static constexpr std::array<std::string_view, 6> TRACKED_STATS{"str", "con", "dex", "mag", "def", "mdf"};
+    static constexpr std::array<std::string_view, 6> TRACKED_STATS = keys::STAT_KEY_VIEWS;
     static constexpr int64_t THRILL_CAP = 5;
     static constexpr int64_t THRILLING_SPEED_CAP = 3;
     static constexpr int64_t FREEZE_TICKS = 5;

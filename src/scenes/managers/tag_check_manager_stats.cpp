@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interfaces/battle_director_interface.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/character.h"
 #include "scenes/managers/tag_check_manager.h"
@@ -29,8 +30,9 @@ namespace {
 enum Stat : size_t { STR = 0, CON = 1, DEX = 2, MAG = 3, DEF = 4, MDF = 5, STAT_COUNT = 6 };
 
 struct StatNames {
-    const std::array<StringName, STAT_COUNT> stat{StringName("str"), StringName("con"), StringName("dex"),
-                                                  StringName("mag"), StringName("def"), StringName("mdf")};
+    const std::array<StringName, STAT_COUNT> stat{StringName(keys::STR), StringName(keys::CON),
+                                                  StringName(keys::DEX), StringName(keys::MAG),
+                                                  StringName(keys::DEF), StringName(keys::MDF)};
     const StringName hp{"hp"};
     const StringName stats{"stats"};
     const StringName breakdown{"breakdown"};

@@ -1,4 +1,5 @@
 #include "scenes/objects/purchase_button.h"
+#include "resources/keys/stat_keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,7 +36,7 @@ using engine::Vector2;
 
 namespace {
 
-constexpr std::array<const char*, 6> STAT_ORDER{"str", "con", "dex", "mag", "def", "mdf"};
+constexpr std::array<const char*, 6> STAT_ORDER = keys::STAT_KEYS;
 constexpr std::array<const char*, 6> STAT_CAPTIONS{"STR", "CON", "DEX", "MAG", "DEF", "MDF"};
 
 double number(const Variant& v) {

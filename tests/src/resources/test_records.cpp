@@ -14,6 +14,7 @@
 #include "resources/data_catalog.h"
 #include "resources/glossary_resource.h"
 #include "resources/item_resource.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/magic_resource.h"
 #include "resources/map_mod.h"
 #include "resources/map_reward.h"
@@ -59,7 +60,7 @@ TEST(Records, NewRecordDefaults) {
 
 TEST(Records, HeroDictionaryTemplates) {
     engine::Dictionary hero = DataCatalog::default_hero_dict();
-    EXPECT_EQ(static_cast<size_t>(hero.size()), DataCatalog::HERO_DICT_KEY_COUNT);
+    EXPECT_EQ(static_cast<size_t>(hero.size()), keys::HERO_DICT_KEYS.size());
     EXPECT_EQ(hero.get("level"), engine::Variant(1.0));
     EXPECT_TRUE(hero.get("level").is_float());
     EXPECT_EQ(hero.get("max_health"), engine::Variant(100.0));
@@ -77,7 +78,7 @@ TEST(Records, HeroDictionaryTemplates) {
     EXPECT_EQ(DataCatalog::default_hero_dict().get("level"), engine::Variant(1.0));
 
     engine::Dictionary stats = DataCatalog::default_battle_stat_dict();
-    EXPECT_EQ(static_cast<size_t>(stats.size()), DataCatalog::BATTLE_STAT_DICT_KEY_COUNT);
+    EXPECT_EQ(static_cast<size_t>(stats.size()), keys::BATTLE_STAT_KEYS.size());
     EXPECT_EQ(stats.get("time_active"), engine::Variant(int64_t{1}));
     EXPECT_EQ(stats.get("boss_dps"), engine::Variant(int64_t{0}));
     stats.get("special_stats").as_dictionary().set("targets_stunned", 1.0);
