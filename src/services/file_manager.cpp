@@ -1,4 +1,5 @@
 #include "services/file_manager.h"
+#include "resources/keys/setting_keys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -691,28 +692,7 @@ engine::Dictionary FileManager::load_player_data(const engine::Dictionary& defau
 
 const char* FileManager::settings_value_fault(const std::string& key, const engine::Variant& value,
                                               const engine::Variant& current) const {
-    if (!current.is_nil() && value.get_type() != current.get_type()) return "of the wrong type";
-    if (value.is_int()) {
-        const int64_t v = value.as_int();
-        if (key == "fps_limit") {
-            for (int64_t allowed : FPS_LIMITS) {
-                if (allowed == v) return nullptr;
-            }
-            return "not one of the offered frame rates";
-        }
-        for (const IntRange& range : SETTINGS_INT_RANGES) {
-            if (range.key == key) return v >= range.min && v <= range.max ? nullptr : "out of range";
-        }
-    }
-    if (value.is_float()) {
-        const double v = value.as_float();
-        if (!std::isfinite(v)) return "not a finite number";
-        for (std::string_view unit : SETTINGS_UNIT_FLOATS) {
-            if (unit == key) return v >= 0.0 && v <= 1.0 ? nullptr : "out of range (0 to 1)";
-        }
-        return v >= 0.0 ? nullptr : "out of range (below 0)";
-    }
-    return nullptr;
+    return keys::setting_fault(key, value, current);
 }
 
 bool FileManager::load_settings(engine::Dictionary& settings) {

@@ -86,27 +86,6 @@ public:
         {"magic_settings", false, KeyType::DICTIONARY},
         {"gamemanager_adv_stats", false, KeyType::DICTIONARY_ARRAY},
     }};
-    static constexpr size_t ADVENTURE_REQUIRED_KEY_COUNT = 21;
-
-    // Allowed values of a whole-number setting used as an index or a mode.
-    struct IntRange {
-        std::string_view key;
-        int64_t min;
-        int64_t max;
-    };
-    static constexpr std::array<IntRange, 6> SETTINGS_INT_RANGES{{
-        {"resolution", 0, 9},
-        {"vsync", 0, 2},
-        {"vfx_limit", 0, 2},
-        {"cursor_size", 0, 2},
-        {"ultimate_vfx", 0, 3},
-        {"gauge_setting", 0, 3},
-    }};
-    static constexpr std::array<int64_t, 6> FPS_LIMITS{-1, 30, 60, 90, 120, 144};
-    // Settings that are fractions from 0 to 1 (volumes, opacities, strengths).
-    static constexpr std::array<std::string_view, 7> SETTINGS_UNIT_FLOATS{
-        "master",           "music", "sfx", "small_sfx", "reduce_bg_effects", "hp_bar_transparency",
-        "aura_transparency"};
 
     struct SaveResult {
         bool valid = false;

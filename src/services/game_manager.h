@@ -24,6 +24,7 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/window_interface.h"
 #include "resources/char_class.h"
+#include "resources/keys/setting_keys.h"
 
 // The one shared game and run state of the process: mode, map and difficulty, the party, the
 // resources, the run switches, the profile-held progress and the settings. Its signals are the game's
@@ -67,7 +68,7 @@ public:
     static constexpr int64_t START_COINS = 100;
     static constexpr int64_t START_SUPPLY_MAX = 10;
     static constexpr int64_t START_RATIONS = 20;
-    static constexpr double START_MASTER_VOLUME = 0.7;
+    static constexpr double START_MASTER_VOLUME = keys::setting_default(keys::setting::MASTER);
 
     // Ultimate slow motion.
     static constexpr int64_t ULT_RESET_TICKS = 150;

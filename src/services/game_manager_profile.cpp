@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
+#include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 
@@ -32,44 +33,7 @@ engine::Array string_array(const auto& list) {
 } // namespace
 
 engine::Dictionary GameManager::init_settings() {
-    return engine::Dictionary{
-        {"show_ability_text", true},
-        {"show_damage_numbers", true},
-        {"show_charge_bars", true},
-        {"disable_slow_mo", false},
-        {"disable_screen_shake", false},
-        {"minimize_stat_lines", true},
-        {"fullscreen_mode", true},
-        {"numeric_difficulty", false},
-        {"reduce_speed_boss", false},
-        {"disable_quicktime", false},
-        {"resolution", int64_t{2}},
-        {"vsync", int64_t{0}},
-        {"fps_limit", int64_t{-1}},
-        {"vfx_limit", int64_t{2}},
-        {"show_ultimate_bars", false},
-        {"ability_text_scale", 1.0},
-        {"cursor_size", int64_t{0}},
-        {"ultimate_vfx", int64_t{0}},
-        {"ability_vfx_scale", 1.0},
-        {"show_healing_numbers", true},
-        {"show_crit_numbers", true},
-        {"damage_text_scale", 1.0},
-        {"hp_bar_transparency", 1.0},
-        {"show_other_auras", true},
-        {"aura_transparency", 0.5},
-        {"faster_speeds", false},
-        {"auto_synergy", false},
-        {"reduce_lightning", true},
-        {"master", 0.7},
-        {"music", 1.0},
-        {"sfx", 1.0},
-        {"small_sfx", 0.8},
-        {"reduce_bg_effects", 0.7},
-        {"use_sci_notation", false},
-        {"locale", "en"},
-        {"gauge_setting", int64_t{0}},
-    };
+    return keys::default_settings();
 }
 
 engine::Dictionary GameManager::default_autoplay_settings() {

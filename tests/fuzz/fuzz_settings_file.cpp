@@ -3,8 +3,6 @@
 // kept beside the file when a line of it is refused.
 #include <stdlib.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "engine/core/log_capture.h"
+#include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 
@@ -23,24 +22,6 @@ std::string g_folder;
 void remove_folder() {
     std::error_code ec;
     if (!g_folder.empty()) std::filesystem::remove_all(g_folder, ec);
-}
-
-bool in_range(const std::string& key, const engine::Variant& value) {
-    using game::FileManager;
-    if (value.is_int()) {
-        if (key == "fps_limit")
-            return std::find(FileManager::FPS_LIMITS.begin(), FileManager::FPS_LIMITS.end(),
-                             value.as_int()) != FileManager::FPS_LIMITS.end();
-        for (const FileManager::IntRange& range : FileManager::SETTINGS_INT_RANGES)
-            if (range.key == key) return value.as_int() >= range.min && value.as_int() <= range.max;
-    }
-    if (value.is_float()) {
-        const double v = value.as_float();
-        if (!std::isfinite(v) || v < 0.0) return false;
-        for (std::string_view unit : FileManager::SETTINGS_UNIT_FLOATS)
-            if (unit == key) return v <= 1.0;
-    }
-    return true;
 }
 
 } // namespace
@@ -75,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const engine::Variant& key : defaults.keys()) {
         const engine::Variant* value = settings.getptr(key);
         if (value == nullptr || value->get_type() != defaults.get(key).get_type()) std::abort();
-        if (!in_range(key.as_string(), *value)) std::abort();
+        if (game::keys::setting_fault(key.as_string(), *value, defaults.get(key)) != nullptr) std::abort();
     }
     // A file the game keeps as it was (lines it refused) has a copy beside it with the same bytes.
     if (files.keeps_settings_file() && std::filesystem::exists(file)) {

@@ -76,10 +76,18 @@ template <class Table> engine::Dictionary start_dictionary(const Table& table) {
     return out;
 }
 
+constexpr std::string_view key_of(const KeyValue& entry) {
+    return entry.key;
+}
+constexpr std::string_view key_of(const auto& row) {
+    return row.value.key;
+}
+
+// True when no key of the table is written twice.
 constexpr bool keys_unique(const auto& table) {
     for (size_t i = 0; i < std::size(table); ++i)
         for (size_t j = i + 1; j < std::size(table); ++j)
-            if (table[i].key == table[j].key) return false;
+            if (key_of(table[i]) == key_of(table[j])) return false;
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "resources/keys/setting_keys.h"
 #include "scenes/screens/clarity_menu.h"
 
 #include <algorithm>
@@ -60,13 +61,7 @@ engine::OptionButton* options(engine::Node* parent, const char* name, Vector2 at
 } // namespace
 
 engine::Dictionary ClarityMenu::defaults() {
-    return engine::Dictionary{
-        {"cursor_size", int64_t{0}},  {"ability_vfx_scale", 1.0},      {"show_ability_text", true},
-        {"ability_text_scale", 1.0},  {"show_damage_numbers", true},   {"show_healing_numbers", true},
-        {"show_crit_numbers", true},  {"damage_text_scale", 1.0},      {"gauge_setting", int64_t{0}},
-        {"ultimate_vfx", int64_t{0}}, {"disable_screen_shake", false}, {"hp_bar_transparency", 1.0},
-        {"show_other_auras", true},   {"aura_transparency", 0.5},
-    };
+    return keys::settings_reset_by(keys::CLARITY_WINDOW);
 }
 
 ClarityMenu::ClarityMenu(std::string name) : engine::Control(std::move(name)) {

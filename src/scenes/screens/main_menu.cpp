@@ -306,24 +306,25 @@ bool MainMenu::apply_cursor(int64_t size_index) {
 void MainMenu::apply_settings(const GameManager& gm) {
     const engine::Dictionary& s = gm.settings;
     if (gm.system == "PC") {
-        apply_cursor(s.get("cursor_size", int64_t{0}).as_int());
-        if (s.get("fullscreen_mode", true).as_bool()) {
+        apply_cursor(keys::read_setting(s, keys::setting::CURSOR_SIZE).as_int());
+        if (keys::read_setting(s, keys::setting::FULLSCREEN_MODE).as_bool()) {
             engine::Display::set_fullscreen(true);
         } else {
             engine::Display::set_fullscreen(false);
-            engine::Display::set_window_size(windowed_size(s.get("resolution", DEFAULT_RESOLUTION).as_int()));
+            engine::Display::set_window_size(
+                windowed_size(keys::read_setting(s, keys::setting::RESOLUTION).as_int()));
         }
-        engine::Display::set_vsync_mode(vsync_mode(s.get("vsync", int64_t{0}).as_int()));
+        engine::Display::set_vsync_mode(vsync_mode(keys::read_setting(s, keys::setting::VSYNC).as_int()));
     }
     engine::Display::set_max_fps(
-        int(std::clamp<int64_t>(s.get("fps_limit", int64_t{-1}).as_int(), -1, 100000)));
+        int(std::clamp<int64_t>(keys::read_setting(s, keys::setting::FPS_LIMIT).as_int(), -1, 100000)));
     if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) {
-        const double master = s.get("master", GameManager::START_MASTER_VOLUME).as_float();
+        const double master = keys::read_setting(s, keys::setting::MASTER).as_float();
         audio->set_bus_mute(0, master < 0.001);
         audio->set_bus_volume_linear(0, master);
-        audio->set_bus_volume_linear(1, s.get("music", 1.0).as_float());
-        audio->set_bus_volume_linear(2, s.get("sfx", 1.0).as_float());
-        audio->set_bus_volume_linear(3, s.get("small_sfx", 0.8).as_float());
+        audio->set_bus_volume_linear(1, keys::read_setting(s, keys::setting::MUSIC).as_float());
+        audio->set_bus_volume_linear(2, keys::read_setting(s, keys::setting::SFX).as_float());
+        audio->set_bus_volume_linear(3, keys::read_setting(s, keys::setting::SMALL_SFX).as_float());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "interfaces/main_menu_interface.h"
+#include "resources/keys/setting_keys.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -55,7 +56,7 @@ public:
                                                                    {1600, 900},
                                                                    {1024, 600},
                                                                    {800, 600}}};
-    static constexpr int64_t DEFAULT_RESOLUTION = 2;
+    static constexpr int64_t DEFAULT_RESOLUTION = int64_t(keys::setting_default(keys::setting::RESOLUTION));
     static constexpr std::array<const char*, 3> CURSOR_IMAGES{"cursor2_large.png", "cursor2_bigger.png",
                                                               "cursor2_extra_large.png"};
     static constexpr const char* CURSOR_FOLDER = "res://assets/ui/";

@@ -320,11 +320,15 @@ void SettingsMenu::_ready() {
                                  reduce_speed_boss, disable_quicktimes, use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         boxes[i]->set_pressed_no_signal(setting_bool(s, OPTION_KEYS[i], false));
-    reduce_map_fx_slider->set_value(setting_float(s, "reduce_bg_effects", 0.7));
-    const int64_t stored_fps = setting_int(s, "fps_limit", 0);
-    fps_limit->select(int(_get_fps_limit_index(s.get("fps_limit", int64_t{0}))));
+    reduce_map_fx_slider->set_value(
+        setting_float(s, "reduce_bg_effects", keys::setting_default(keys::setting::REDUCE_BG_EFFECTS)));
+    const int64_t stored_fps =
+        setting_int(s, "fps_limit", int64_t(keys::setting_reset(keys::setting::FPS_LIMIT)));
+    fps_limit->select(int(_get_fps_limit_index(s.get("fps_limit", stored_fps))));
     _apply_fps_limit_value(stored_fps);
-    vfx_limit->select(int(std::clamp<int64_t>(setting_int(s, "vfx_limit", 0), 0, 2)));
+    const keys::SettingKey& vfx = keys::setting_row(keys::setting::VFX_LIMIT);
+    vfx_limit->select(
+        int(std::clamp<int64_t>(setting_int(s, "vfx_limit", int64_t(vfx.reset)), vfx.min, vfx.max)));
     // 7. The effect sliders act from the next frame on.
     start_task(ready_next_frame());
     // 8. Window controls.
@@ -588,26 +592,19 @@ void SettingsMenu::_on_reset_to_default_pressed() {
     for (int bus = 0; bus < 4; ++bus)
         if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
             audio->set_bus_volume_db(bus, 0.0);
-    engine::Dictionary& s = gm->settings;
-    s.set("show_ability_text", true);
-    s.set("show_damage_numbers", true);
-    s.set("disable_slow_mo", false);
-    s.set("disable_screen_shake", false);
-    for (const char* key : VOLUME_KEYS)
-        s.set(key, 1.0);
-    for (const char* key : OPTION_KEYS)
-        s.set(key, false);
-    s.set("fps_limit", int64_t{0});
-    s.set("vfx_limit", int64_t{0});
+    const engine::Dictionary reset = keys::settings_reset_by(keys::SETTINGS_WINDOW);
+    for (const Variant& key : reset.keys())
+        gm->settings.set(key, reset.get(key));
     engine::CheckBox* boxes[] = {auto_syn,           enable_faster, numeric_difficulty, reduce_speed_boss,
                                  disable_quicktimes, use_sci_box,   reset_tutorial};
     for (engine::CheckBox* b : boxes)
         b->set_pressed_no_signal(false);
     fps_limit->select(0);
     _apply_fps_limit_value(0);
-    vfx_limit->select(0);
-    for (engine::HSlider* sl : {master_slider, music_slider, sfx_slider, small_sfx_slider})
-        sl->set_value(1.0);
+    vfx_limit->select(int(keys::setting_reset(keys::setting::VFX_LIMIT)));
+    engine::HSlider* sliders[] = {master_slider, music_slider, sfx_slider, small_sfx_slider};
+    for (size_t bus = 0; bus < VOLUME_KEYS.size(); ++bus)
+        sliders[bus]->set_value(keys::setting_reset(VOLUME_KEYS[bus]));
 }
 
 void SettingsMenu::_on_clarity_screen_pressed() {

@@ -11,6 +11,7 @@
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "interfaces/window_interface.h"
+#include "resources/keys/setting_keys.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -50,7 +51,7 @@ public:
                                                                 "Español (Latinoamérica)",
                                                                 "Español (España)",
                                                                 "Deutsch"};
-    static constexpr std::array<int64_t, 6> FPS_LIMITS{-1, 30, 60, 90, 120, 144};
+    static constexpr auto FPS_LIMITS = keys::FPS_LIMITS;
     static constexpr double SAMPLE_DELAY = 0.5;
     static constexpr int _DELETE_TAPS_REQUIRED = 5;
     static constexpr double _DELETE_WINDOW_SEC = 3.0;
