@@ -1,5 +1,4 @@
 #include "services/file_manager.h"
-#include "resources/keys/setting_keys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "engine/render/image.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/keys/setting_keys.h"
 
 namespace game {
 

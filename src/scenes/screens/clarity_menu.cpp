@@ -1,4 +1,3 @@
-#include "resources/keys/setting_keys.h"
 #include "scenes/screens/clarity_menu.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
