@@ -150,7 +150,7 @@ void GameManager::_startup() {
         if (profile.is_empty()) {
             settings.set("locale", os_language);
         } else {
-            settings.set("locale", profile.get("selected_locale", os_language));
+            settings.set(keys::setting::LOCALE, profile.get(keys::profile::SELECTED_LOCALE, os_language));
         }
     }
     const std::string stored_locale = settings.get("locale", "").as_string();

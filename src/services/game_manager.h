@@ -24,6 +24,7 @@
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/window_interface.h"
 #include "resources/char_class.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 
 // The one shared game and run state of the process: mode, map and difficulty, the party, the
@@ -42,7 +43,7 @@ public:
     static constexpr int64_t PURCHASE_SOFT_CAP = 9999999;
     static constexpr int64_t PURCHASE_HARD_CAP = 999999999;
     static constexpr int64_t ITEM_PURCHASE_HARD_CAP = 849999999;
-    static constexpr double GAME_VERSION = 1.115;
+    static constexpr double GAME_VERSION = keys::GAME_VERSION;
     static constexpr bool PLAYTEST_MODE = false;
     static constexpr bool CHEAT_MODE = false;
     static constexpr bool DEBUG_MODE = false;
@@ -64,7 +65,7 @@ public:
     static constexpr int64_t SUPPLY_LIMIT = 50;
     static constexpr int64_t SKILL_POINTS_MAX = 999999999999;
     static constexpr int64_t OLD_PROFILE_SKILL_POINTS_LIMIT = 2000;
-    static constexpr int64_t LOADOUT_COUNT = 5;
+    static constexpr int64_t LOADOUT_COUNT = keys::LOADOUT_COUNT;
     static constexpr int64_t START_COINS = 100;
     static constexpr int64_t START_SUPPLY_MAX = 10;
     static constexpr int64_t START_RATIONS = 20;
@@ -139,12 +140,8 @@ public:
                                                                    "element_update_heroes/tideborn",
                                                                    "element_update_heroes/tinker",
                                                                    "element_update_heroes/turret"};
-    static constexpr std::array<std::string_view, 5> STARTER_GLOSSARY{
-        "WARRIOR_CLASS_NAME", "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME", "RANGER_CLASS_NAME",
-        "CLERIC_CLASS_NAME"};
-    static constexpr std::array<std::string_view, 12> TUTORIAL_FLAGS{
-        "move_characters", "synergy",    "magic",      "auras",      "pick_ups",   "synergy_ready",
-        "boss_attack",     "str_heroes", "dex_heroes", "mag_heroes", "def_heroes", "supply"};
+    static constexpr auto STARTER_GLOSSARY = keys::STARTER_GLOSSARY;
+    static constexpr auto TUTORIAL_FLAGS = keys::TUTORIAL_FLAGS;
     // Open-ended upgrades that older profiles kept only among their skill tags.
     static constexpr std::array<std::string_view, 5> MIGRATED_INFINITE_SKILLS{
         "all_stats_up", "all_dmg_red", "action_speed_up", "ult_speed_up", "coins_up"};

@@ -4,13 +4,16 @@
 #include "engine/core/log.h"
 #include "engine/core/string_utils.h"
 #include "engine/i18n/translation_server.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <variant>
 
 namespace game {
 
@@ -23,11 +26,62 @@ bool is_supported_locale(std::string_view locale) {
     return false;
 }
 
-engine::Array string_array(const auto& list) {
-    engine::Array out;
-    for (std::string_view entry : list)
-        out.push_back(std::string(entry));
-    return out;
+using ProfileField =
+    std::variant<int64_t GameManager::*, engine::Dictionary GameManager::*, engine::Array GameManager::*>;
+
+// The field of the game state each profile key is written from and read into (every key of the profile
+// table but the version and the locale, which are not fields).
+constexpr std::pair<std::string_view, ProfileField> PROFILE_FIELDS[] = {
+    {keys::profile::TOTAL_SKILL_POINTS_EARNED, &GameManager::total_skill_points_earned},
+    {keys::profile::SKILL_POINTS, &GameManager::skill_points},
+    {keys::profile::UNLOCKED_SKILLS, &GameManager::unlocked_skills},
+    {keys::profile::SAVED_SKILL_DICT, &GameManager::saved_skill_dict},
+    {keys::profile::INFINITE_SKILL_LEVELS, &GameManager::infinite_skill_levels},
+    {keys::profile::SKILL_TAGS, &GameManager::skill_tags},
+    {keys::profile::ACHIEVEMENTS, &GameManager::achievements},
+    {keys::profile::TUTORIAL, &GameManager::tutorial},
+    {keys::profile::STARTING_PARTY, &GameManager::starting_party},
+    {keys::profile::DISABLED_HEROES, &GameManager::disabled_heroes},
+    {keys::profile::DISABLED_ITEMS, &GameManager::disabled_items},
+    {keys::profile::KNOWN_SYNERGIES, &GameManager::known_synergies},
+    {keys::profile::GLOSSARY_UNLOCKS, &GameManager::glossary_unlocks},
+    {keys::profile::GLOSSARY_COUNTS, &GameManager::glossary_counts},
+    {keys::profile::LAST_MODE_SELECT, &GameManager::last_mode_select},
+    {keys::profile::EVENTS, &GameManager::events},
+    {keys::profile::AUTOPLAY_SETTINGS, &GameManager::autoplay_settings},
+    {keys::profile::FULL_GAME_SKILL_POINTS_EARNED, &GameManager::full_game_skill_points_earned},
+    {keys::profile::LAST_GAME_SETTINGS, &GameManager::last_game_settings},
+    {keys::profile::LOADOUTS, &GameManager::loadouts},
+    {keys::profile::SELECTED_LOADOUT, &GameManager::selected_loadout},
+};
+
+constexpr bool every_profile_key_has_a_field() {
+    for (const keys::KeyValue& entry : keys::PROFILE_KEYS) {
+        if (entry.key == keys::profile::VERSION || entry.key == keys::profile::SELECTED_LOCALE) continue;
+        if (std::find_if(std::begin(PROFILE_FIELDS), std::end(PROFILE_FIELDS), [&](const auto& field) {
+                return field.first == entry.key;
+            }) == std::end(PROFILE_FIELDS))
+            return false;
+    }
+    return std::size(PROFILE_FIELDS) + 2 == keys::PROFILE_KEYS.size();
+}
+static_assert(every_profile_key_has_a_field(), "a profile key has no field, or a field no key");
+
+// The field of a profile key (every key has one, checked above).
+ProfileField profile_field(std::string_view key) {
+    for (const auto& [name, field] : PROFILE_FIELDS)
+        if (name == key) return field;
+    return PROFILE_FIELDS[0].second;
+}
+
+void assign(int64_t& field, const engine::Variant& value) {
+    field = value.as_int();
+}
+void assign(engine::Dictionary& field, const engine::Variant& value) {
+    field = value.as_dictionary();
+}
+void assign(engine::Array& field, const engine::Variant& value) {
+    field = value.as_array();
 }
 
 } // namespace
@@ -37,62 +91,27 @@ engine::Dictionary GameManager::init_settings() {
 }
 
 engine::Dictionary GameManager::default_autoplay_settings() {
-    return engine::Dictionary{
-        {"auto_hero", false},
-        {"auto_item", false},
-        {"auto_idol", false},
-        {"auto_ascend", false},
-        {"auto_magic", false},
-        {"auto_bomb", false},
-        {"hero_priority", engine::Array()},
-        {"item_priority", engine::Array()},
-        {"idol_priority", engine::Array()},
-        {"spells_priority", engine::Array()},
-        {"idle_priority_version", int64_t{2}},
-        {"idle_disabled_heroes", engine::Array()},
-        {"idle_disabled_items", engine::Array()},
-        {"idle_disabled_spells", engine::Array()},
-        {"buy_normal_heroes", true},
-        {"buy_synergy_heroes", true},
-        {"buy_ascended_heroes", true},
-        {"buy_str_heroes", true},
-        {"buy_def_heroes", true},
-        {"buy_dex_heroes", true},
-        {"buy_mag_heroes", true},
-        {"quantity_limits", engine::Dictionary()},
-        {"ascend_priority", engine::Array()},
-    };
+    return keys::start_dictionary(keys::AUTOPLAY_KEYS);
 }
 
 engine::Dictionary GameManager::default_last_game_settings() {
-    return engine::Dictionary{
-        {"difficulty", int64_t{0}}, {"turbo_mode", false}, {"boss_rush", false}, {"idle_mode", false}};
+    return keys::start_dictionary(keys::LAST_GAME_KEYS);
 }
 
 engine::Dictionary GameManager::empty_achievements() {
-    return engine::Dictionary{{"Locked", engine::Array()}, {"Unlocked", engine::Array()}};
+    return keys::empty_achievements();
 }
 
 engine::Array GameManager::empty_loadouts() {
-    engine::Array out;
-    for (int64_t i = 0; i < LOADOUT_COUNT; ++i)
-        out.push_back(engine::Dictionary());
-    return out;
+    return keys::empty_loadouts();
 }
 
 engine::Dictionary GameManager::make_default_loadout() {
-    return engine::Dictionary{{"id", int64_t{0}},
-                              {"starting_party", engine::Array()},
-                              {"disabled_heroes", engine::Array()},
-                              {"disabled_items", engine::Array()},
-                              {"autoplay_settings", engine::Dictionary()}};
+    return keys::start_dictionary(keys::LOADOUT_KEYS);
 }
 
 engine::Dictionary GameManager::default_tutorial() {
-    engine::Dictionary flags;
-    for (std::string_view flag : TUTORIAL_FLAGS)
-        flags.set(std::string(flag), false);
-    return flags;
+    return keys::default_tutorial();
 }
 
 void GameManager::init_tutorial() {
@@ -100,7 +119,7 @@ void GameManager::init_tutorial() {
 }
 
 void GameManager::init_glossary() {
-    glossary_unlocks = string_array(STARTER_GLOSSARY);
+    glossary_unlocks = keys::starter_glossary();
 }
 
 void GameManager::unlock_glossary(std::string_view target) {
@@ -128,31 +147,7 @@ std::string GameManager::_normalize_locale(const engine::Variant& locale_value) 
 }
 
 engine::Dictionary GameManager::profile_defaults() {
-    return engine::Dictionary{
-        {"total_skill_points_earned", int64_t{0}},
-        {"version", GAME_VERSION},
-        {"selected_locale", "en"},
-        {"skill_points", int64_t{0}},
-        {"unlocked_skills", engine::Array()},
-        {"saved_skill_dict", engine::Dictionary()},
-        {"infinite_skill_levels", engine::Dictionary()},
-        {"skill_tags", engine::Dictionary()},
-        {"achievements", empty_achievements()},
-        {"tutorial", default_tutorial()},
-        {"starting_party", engine::Array()},
-        {"disabled_heroes", engine::Array()},
-        {"disabled_items", engine::Array()},
-        {"known_synergies", engine::Array()},
-        {"glossary_unlocks", string_array(STARTER_GLOSSARY)},
-        {"glossary_counts", engine::Dictionary()},
-        {"last_mode_select", int64_t{0}},
-        {"events", engine::Dictionary()},
-        {"autoplay_settings", default_autoplay_settings()},
-        {"full_game_skill_points_earned", int64_t{0}},
-        {"last_game_settings", default_last_game_settings()},
-        {"loadouts", empty_loadouts()},
-        {"selected_loadout", int64_t{0}},
-    };
+    return keys::start_dictionary(keys::PROFILE_KEYS);
 }
 
 void GameManager::hold_profile_writes() {
@@ -176,31 +171,18 @@ void GameManager::save_profile() {
         profile_write_waiting_ = true;
         return;
     }
-    profile.set("total_skill_points_earned", total_skill_points_earned);
-    profile.set("version", GAME_VERSION);
-    const engine::Variant* locale = settings.getptr(engine::Variant("locale"));
-    profile.set("selected_locale", locale != nullptr ? locale->as_string()
-                                                     : engine::TranslationServer::singleton().get_locale());
-    profile.set("skill_points", skill_points);
-    profile.set("unlocked_skills", unlocked_skills);
-    profile.set("saved_skill_dict", saved_skill_dict);
-    profile.set("infinite_skill_levels", infinite_skill_levels);
-    profile.set("skill_tags", skill_tags);
-    profile.set("achievements", achievements);
-    profile.set("tutorial", tutorial);
-    profile.set("starting_party", starting_party);
-    profile.set("disabled_heroes", disabled_heroes);
-    profile.set("disabled_items", disabled_items);
-    profile.set("known_synergies", known_synergies);
-    profile.set("glossary_unlocks", glossary_unlocks);
-    profile.set("glossary_counts", glossary_counts);
-    profile.set("last_mode_select", last_mode_select);
-    profile.set("events", events);
-    profile.set("autoplay_settings", autoplay_settings);
-    profile.set("full_game_skill_points_earned", full_game_skill_points_earned);
-    profile.set("last_game_settings", last_game_settings);
-    profile.set("loadouts", loadouts);
-    profile.set("selected_loadout", selected_loadout);
+    for (const keys::KeyValue& entry : keys::PROFILE_KEYS) {
+        const engine::Variant key(entry.key);
+        if (entry.key == keys::profile::VERSION) {
+            profile.set(key, GAME_VERSION);
+        } else if (entry.key == keys::profile::SELECTED_LOCALE) {
+            const engine::Variant* locale = settings.getptr(engine::Variant(keys::setting::LOCALE));
+            profile.set(key, locale != nullptr ? locale->as_string()
+                                               : engine::TranslationServer::singleton().get_locale());
+        } else {
+            std::visit([&](auto member) { profile.set(key, this->*member); }, profile_field(entry.key));
+        }
+    }
     if (file_manager_ != nullptr) file_manager_->save_player_data(profile);
 }
 
@@ -228,8 +210,8 @@ void GameManager::check_profile_ranges() {
         skill_points = skill_points < 0 ? 0 : SKILL_POINTS_MAX;
     }
     for (auto [key, total] : std::initializer_list<std::pair<std::string_view, int64_t*>>{
-             {"total_skill_points_earned", &total_skill_points_earned},
-             {"full_game_skill_points_earned", &full_game_skill_points_earned}}) {
+             {keys::profile::TOTAL_SKILL_POINTS_EARNED, &total_skill_points_earned},
+             {keys::profile::FULL_GAME_SKILL_POINTS_EARNED, &full_game_skill_points_earned}}) {
         if (*total >= 0) continue;
         engine::push_warning("Replaced profile value out of range for key {}: {}", key, *total);
         *total = 0;
@@ -249,19 +231,21 @@ void GameManager::check_profile_ranges() {
         for (const engine::Variant& name : bad)
             counts.erase(name);
     };
-    drop_bad_counts(events, "events", false);
-    drop_bad_counts(glossary_counts, "glossary_counts", true);
-    drop_bad_counts(infinite_skill_levels, "infinite_skill_levels", true);
+    drop_bad_counts(events, keys::profile::EVENTS, false);
+    drop_bad_counts(glossary_counts, keys::profile::GLOSSARY_COUNTS, true);
+    drop_bad_counts(infinite_skill_levels, keys::profile::INFINITE_SKILL_LEVELS, true);
 }
 
 void GameManager::load_profile_data() {
-    auto take = [this](std::string_view key, auto apply) {
+    auto take_field = [this](std::string_view key) {
         const engine::Variant* value = profile.getptr(engine::Variant(key));
-        if (value != nullptr) apply(*value);
+        if (value == nullptr) return;
+        std::visit([&](auto member) { assign(this->*member, *value); }, profile_field(key));
     };
     // 1-2: open-ended upgrades, with the migration of older profiles.
-    infinite_skill_levels = profile.get("infinite_skill_levels", engine::Dictionary()).as_dictionary();
-    if (const engine::Variant* old_tags = profile.getptr(engine::Variant("skill_tags"))) {
+    infinite_skill_levels =
+        profile.get(keys::profile::INFINITE_SKILL_LEVELS, engine::Dictionary()).as_dictionary();
+    if (const engine::Variant* old_tags = profile.getptr(engine::Variant(keys::profile::SKILL_TAGS))) {
         const engine::Dictionary stored = old_tags->as_dictionary();
         for (std::string_view name : MIGRATED_INFINITE_SKILLS) {
             const engine::Variant key(name);
@@ -271,40 +255,38 @@ void GameManager::load_profile_data() {
         }
     }
     // 3: the skill tree; the stored skill tags are rebuilt, not taken.
-    take("unlocked_skills", [this](const engine::Variant& v) { unlocked_skills = v.as_array(); });
+    take_field(keys::profile::UNLOCKED_SKILLS);
     skill_tags.clear();
-    saved_skill_dict = profile.get("saved_skill_dict", engine::Dictionary()).as_dictionary();
+    saved_skill_dict = profile.get(keys::profile::SAVED_SKILL_DICT, engine::Dictionary()).as_dictionary();
     needs_skill_rebuild = true;
     rebuild_skill_tags_from_saved_skills();
     // 4-5.
-    take("achievements", [this](const engine::Variant& v) { achievements = v.as_dictionary(); });
-    take("tutorial", [this](const engine::Variant& v) { tutorial = v.as_dictionary(); });
-    take("starting_party", [this](const engine::Variant& v) { starting_party = v.as_array(); });
-    take("disabled_heroes", [this](const engine::Variant& v) { disabled_heroes = v.as_array(); });
-    take("disabled_items", [this](const engine::Variant& v) { disabled_items = v.as_array(); });
-    take("total_skill_points_earned",
-         [this](const engine::Variant& v) { total_skill_points_earned = v.as_int(); });
-    if (!profile.has("skill_points") && total_skill_points_earned > 0) {
+    take_field(keys::profile::ACHIEVEMENTS);
+    take_field(keys::profile::TUTORIAL);
+    take_field(keys::profile::STARTING_PARTY);
+    take_field(keys::profile::DISABLED_HEROES);
+    take_field(keys::profile::DISABLED_ITEMS);
+    take_field(keys::profile::TOTAL_SKILL_POINTS_EARNED);
+    if (!profile.has(keys::profile::SKILL_POINTS) && total_skill_points_earned > 0) {
         skill_points = std::min(total_skill_points_earned, OLD_PROFILE_SKILL_POINTS_LIMIT);
     }
     // 6-9.
-    take("skill_points", [this](const engine::Variant& v) { skill_points = v.as_int(); });
-    take("known_synergies", [this](const engine::Variant& v) { known_synergies = v.as_array(); });
-    take("glossary_unlocks", [this](const engine::Variant& v) { glossary_unlocks = v.as_array(); });
-    take("glossary_counts", [this](const engine::Variant& v) { glossary_counts = v.as_dictionary(); });
-    take("last_mode_select", [this](const engine::Variant& v) { last_mode_select = v.as_int(); });
-    take("events", [this](const engine::Variant& v) { events = v.as_dictionary(); });
-    autoplay_settings = profile.has("autoplay_settings")
-                            ? profile.get("autoplay_settings").as_dictionary().duplicate(true)
+    take_field(keys::profile::SKILL_POINTS);
+    take_field(keys::profile::KNOWN_SYNERGIES);
+    take_field(keys::profile::GLOSSARY_UNLOCKS);
+    take_field(keys::profile::GLOSSARY_COUNTS);
+    take_field(keys::profile::LAST_MODE_SELECT);
+    take_field(keys::profile::EVENTS);
+    autoplay_settings = profile.has(keys::profile::AUTOPLAY_SETTINGS)
+                            ? profile.get(keys::profile::AUTOPLAY_SETTINGS).as_dictionary().duplicate(true)
                             : autoplay_settings.duplicate(true);
-    take("full_game_skill_points_earned",
-         [this](const engine::Variant& v) { full_game_skill_points_earned = v.as_int(); });
-    take("last_game_settings", [this](const engine::Variant& v) { last_game_settings = v.as_dictionary(); });
-    take("loadouts", [this](const engine::Variant& v) { loadouts = v.as_array(); });
+    take_field(keys::profile::FULL_GAME_SKILL_POINTS_EARNED);
+    take_field(keys::profile::LAST_GAME_SETTINGS);
+    take_field(keys::profile::LOADOUTS);
     if (loadouts.size() < LOADOUT_COUNT) {
         loadouts = empty_loadouts();
     }
-    take("selected_loadout", [this](const engine::Variant& v) { selected_loadout = v.as_int(); });
+    take_field(keys::profile::SELECTED_LOADOUT);
     check_profile_ranges();
 }
 

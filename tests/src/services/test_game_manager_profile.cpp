@@ -10,6 +10,7 @@
 #include "engine/io/config_file.h"
 #include "engine/io/var_serializer.h"
 #include "game_state_test_support.h"
+#include "resources/keys/profile_keys.h"
 
 namespace game::testing {
 namespace {
@@ -32,29 +33,13 @@ void write_profile(const std::string& path, const engine::Dictionary& profile) {
     ASSERT_EQ(engine::store_var_file(path, profile), engine::OK);
 }
 
-const std::vector<std::string> PROFILE_KEYS{"total_skill_points_earned",
-                                            "version",
-                                            "selected_locale",
-                                            "skill_points",
-                                            "unlocked_skills",
-                                            "saved_skill_dict",
-                                            "infinite_skill_levels",
-                                            "skill_tags",
-                                            "achievements",
-                                            "tutorial",
-                                            "starting_party",
-                                            "disabled_heroes",
-                                            "disabled_items",
-                                            "known_synergies",
-                                            "glossary_unlocks",
-                                            "glossary_counts",
-                                            "last_mode_select",
-                                            "events",
-                                            "autoplay_settings",
-                                            "full_game_skill_points_earned",
-                                            "last_game_settings",
-                                            "loadouts",
-                                            "selected_loadout"};
+// The profile's keys in the order they are written (the stored-file test pins them to an older file).
+const std::vector<std::string> PROFILE_KEYS = [] {
+    std::vector<std::string> out;
+    for (const keys::KeyValue& entry : keys::PROFILE_KEYS)
+        out.emplace_back(entry.key);
+    return out;
+}();
 
 TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchanged) {
     ScopedEnv spanish("LC_ALL", "es_MX.UTF-8");
