@@ -20,6 +20,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "resources/difficulty_names.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "run_profile.h"
 #include "scenes/characters/hero.h"
@@ -431,7 +432,7 @@ std::string AdventureSession::summary_json() const {
     if (totals.has(StringName("mvp_data"))) {
         const Dictionary mvp = StatsScreen::adventure_mvp(totals.get(StringName("mvp_data")).as_dictionary());
         totals.erase(StringName("mvp_data"));
-        totals.set(StringName("mvp"), mvp.get(StringName("hero_name"), std::string()));
+        totals.set(StringName("mvp"), mvp.get(StringName(keys::HERO_NAME), std::string()));
         totals.set(StringName("mvp_kills"), mvp.get(StringName("kills"), int64_t{0}));
     }
     out.set(StringName("totals"), totals);

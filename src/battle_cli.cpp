@@ -26,6 +26,7 @@
 #include "resources/connection_faults.h"
 #include "resources/hero_gen.h"
 #include "resources/item_resource.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "run_profile.h"
@@ -244,7 +245,7 @@ bool BattleSession::complete_party(const engine::Array& given, engine::Array& ou
             return false;
         }
         // The refusal names the hero as the file does.
-        if (const Variant* name = entry.getptr(StringName("hero_name"));
+        if (const Variant* name = entry.getptr(StringName(keys::HERO_NAME));
             name != nullptr && name->is_string() && !name->as_string().empty())
             where += " (" + name->as_string() + ")";
         // Every value is checked against the hero dictionary's field table before the hero is made.

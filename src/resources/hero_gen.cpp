@@ -12,6 +12,7 @@
 #include "engine/i18n/translation_server.h"
 #include "resources/data_catalog.h"
 #include "resources/keys/stat_keys.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 
 namespace game {
@@ -116,31 +117,31 @@ const std::vector<FieldInfo>& HeroGen::dictionary_fields() {
             return f;
         };
         return std::vector<FieldInfo>{
-            field("hero_name", K::TEXT),
-            field("hero_id", K::TEXT),
-            field("base_class", K::TEXT),
-            field("hero_class", K::TEXT),
+            field(keys::HERO_NAME, K::TEXT),
+            field(keys::HERO_ID, K::TEXT),
+            field(keys::BASE_CLASS, K::TEXT),
+            field(keys::HERO_CLASS, K::TEXT),
             field("texture", K::TEXTURE),
-            field("level", K::REAL, 1.0, MAX_LEVEL),
-            field("stat_biases", K::OBJECT, 0.0, 10.0),
-            field("scaling_array", K::OBJECT, 0.0, static_cast<double>(MAX_GRADE)),
-            field("stats", K::OBJECT, 0.0, MAX_HERO_STAT),
-            field("max_health", K::REAL, 1.0, MAX_HERO_HEALTH),
+            field(keys::LEVEL, K::REAL, 1.0, MAX_LEVEL),
+            field(keys::STAT_BIASES, K::OBJECT, 0.0, 10.0),
+            field(keys::SCALING_ARRAY, K::OBJECT, 0.0, static_cast<double>(MAX_GRADE)),
+            field(keys::STATS, K::OBJECT, 0.0, MAX_HERO_STAT),
+            field(keys::MAX_HEALTH, K::REAL, 1.0, MAX_HERO_HEALTH),
             from_record("base_health"),
-            field("current_exp", K::REAL, 0.0, MAX_HERO_EXP),
-            field("exp_required", K::REAL, 0.0, MAX_HERO_EXP),
+            field(keys::CURRENT_EXP, K::REAL, 0.0, MAX_HERO_EXP),
+            field(keys::EXP_REQUIRED, K::REAL, 0.0, MAX_HERO_EXP),
             from_record("charge_speed"),
-            field("syn_exp", K::REAL, 0.0, MAX_HERO_EXP),
-            field("syn_exp_to_evolve", K::REAL, 0.0, MAX_HERO_EXP),
-            field("has_evolved", K::BOOL),
-            field("synergy_class", K::TEXT),
-            field("is_ascended", K::BOOL),
-            field("ascended_class1", K::TEXT),
-            field("ascended_class2", K::TEXT),
-            field("cheated_death", K::BOOL),
-            field("ultimate_charge", K::REAL, 0.0, 100.0),
-            field("spawn_index", K::INT, -1.0, MAX_SPAWN_INDEX),
-            field("row", K::INT, -1.0, 1.0),
+            field(keys::SYN_EXP, K::REAL, 0.0, MAX_HERO_EXP),
+            field(keys::SYN_EXP_TO_EVOLVE, K::REAL, 0.0, MAX_HERO_EXP),
+            field(keys::HAS_EVOLVED, K::BOOL),
+            field(keys::SYNERGY_CLASS, K::TEXT),
+            field(keys::IS_ASCENDED, K::BOOL),
+            field(keys::ASCENDED_CLASS1, K::TEXT),
+            field(keys::ASCENDED_CLASS2, K::TEXT),
+            field(keys::CHEATED_DEATH, K::BOOL),
+            field(keys::ULTIMATE_CHARGE, K::REAL, 0.0, 100.0),
+            field(keys::SPAWN_INDEX, K::INT, -1.0, MAX_SPAWN_INDEX),
+            field(keys::ROW, K::INT, -1.0, 1.0),
         };
     }();
     return fields;
@@ -196,7 +197,7 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
         stats.set(stat_key(i), std::ceil(rng.randf_range(RNG::STATS, START_STAT_MIN, START_STAT_MAX)));
     hero.set(engine::StringName("stats"), stats);
 
-    hero.set(engine::StringName("hero_name"), name);
+    hero.set(engine::StringName(keys::HERO_NAME), name);
     // The class's identity, not its display name: an ascended hero is known by its pair key.
     const std::string class_key = ClassKey::of(*cls);
     hero.set(engine::StringName("base_class"), class_key);

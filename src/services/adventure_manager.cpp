@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_name.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "services/file_manager.h"
 #include "services/game_manager.h"
@@ -299,7 +300,7 @@ void AdventureManager::merge_battle_results_into_adventure(const Dictionary& res
     for (const Variant& s : hero_stats) {
         if (!s.is_dictionary()) continue;
         const Dictionary stat = s.as_dictionary();
-        std::string name = stat.get(StringName("hero_name"), std::string()).as_string();
+        std::string name = stat.get(StringName(keys::HERO_NAME), std::string()).as_string();
         if (name.empty()) name = "Unknown";
         const StringName key(name);
         const Variant texture = stat.get(StringName("character_texture"), std::string());
@@ -307,7 +308,7 @@ void AdventureManager::merge_battle_results_into_adventure(const Dictionary& res
         const bool ascended = stat.get(StringName("is_ascended"), false).as_bool();
         Variant* held = mvp.getptr(key);
         if (held == nullptr || !held->is_dictionary()) {
-            mvp.set(key, Dictionary{{StringName("hero_name"), name},
+            mvp.set(key, Dictionary{{StringName(keys::HERO_NAME), name},
                                     {StringName("character_class"),
                                      stat.get(StringName("character_class"), std::string())},
                                     {StringName("character_texture"), texture},

@@ -19,6 +19,7 @@
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
 #include "resources/keys/setting_keys.h"
+#include "resources/keys/unit_keys.h"
 
 namespace game {
 
@@ -863,7 +864,7 @@ void FileManager::write_save_hero_array_debug(const engine::Array& heroes, std::
     };
     for (const engine::Variant& entry : sorted) {
         const engine::Dictionary hero = entry.as_dictionary();
-        text += field(hero, "hero_name", "NO_NAME") + " | row: " + field(hero, "row", "NO_ROW") +
+        text += field(hero, keys::HERO_NAME, "NO_NAME") + " | row: " + field(hero, "row", "NO_ROW") +
                 " | spawn_index: " + field(hero, "spawn_index", "NO_SPAWN_INDEX") +
                 " | class: " + field(hero, "hero_class", "NO_CLASS") + "\n";
     }

@@ -6,6 +6,7 @@
 #include "engine/scene/scene_tree.h"
 #include "interfaces/battle_director_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/character.h"
 
 namespace game {
@@ -22,7 +23,7 @@ AbilityManager* g_singleton = nullptr;
 struct Names {
     StringName is_hero{"is_hero"}, character_id{"character_id"}, is_mob{"is_mob"}, chara_type{"chara_type"};
     StringName row{"row"}, antihero{"antihero"}, is_final_boss{"is_final_boss"};
-    StringName current_health{"current_health"}, max_health{"max_health"}, hero_name{"hero_name"};
+    StringName current_health{"current_health"}, max_health{"max_health"}, hero_name{keys::HERO_NAME};
     StringName class_name{"class_name"}, position{"position"}, status_tags{"status_tags"};
     StringName passive_tags{"passive_tags"}, focus_target{"focus_target"}, combo_chain{"combo_chain"};
     StringName damage{"damage"}, strong{"strong"}, stun{"stun"};

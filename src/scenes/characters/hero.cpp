@@ -20,6 +20,7 @@
 #include "resources/class_key.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_enums.h"
 #include "resources/rng.h"
 #include "resources/strip_frames.h"
@@ -223,7 +224,7 @@ void Hero::_set_up() {
     // Statistics follow the hero by its class's identity, which stays the same in every language.
     if (hero_id.empty()) hero_id = hero_name + " " + ClassKey::of(cls);
     store_stat("hero_id", Variant(hero_id));
-    store_stat("hero_name", Variant(hero_name));
+    store_stat(keys::HERO_NAME, Variant(hero_name));
     store_stat("character_class", Variant(character_class_name));
     store_stat("base_character_class", Variant(cls.char_name));
     store_stat("syn_character_class", Variant(cls.synergy_name));
@@ -410,7 +411,7 @@ engine::Ref<engine::Texture> Hero::recolor_texture_multiply(const engine::Ref<en
 Dictionary Hero::convert_to_dict() {
     Dictionary d = DataCatalog::default_hero_dict().duplicate(true);
     const bool has_class = static_cast<bool>(hero_resource);
-    d.set(StringName("hero_name"), Variant(hero_name));
+    d.set(StringName(keys::HERO_NAME), Variant(hero_name));
     if (!hero_id.empty()) d.set(StringName("hero_id"), Variant(hero_id));
     d.set(StringName("row"), Variant(row));
     d.set(StringName("spawn_index"), Variant(point_id));

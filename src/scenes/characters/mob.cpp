@@ -16,6 +16,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/ability_pools.h"
@@ -206,7 +207,7 @@ void Mob::define_mob() {
     init_stats();
     const Variant class_name(cls.char_name);
     battle_stats.set(StringName("hero_id"), class_name);
-    battle_stats.set(StringName("hero_name"), class_name);
+    battle_stats.set(StringName(keys::HERO_NAME), class_name);
     battle_stats.set(StringName("character_class"), class_name);
     battle_stats.set(StringName("character_texture"), Variant(cls.char_texture));
     battle_stats.set(StringName("start_lvl"), level);

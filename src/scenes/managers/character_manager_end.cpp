@@ -4,6 +4,7 @@
 
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/characters/hero.h"
@@ -193,7 +194,7 @@ Dictionary CharacterManager::update_battle_stats(const engine::Array& hero_stats
         highest = std::max(highest, number(d, "end_lvl"));
         if (k + a > best) {
             best = k + a;
-            battle_stats.set(StringName("mvp"), d.get(StringName("hero_name"), std::string()));
+            battle_stats.set(StringName("mvp"), d.get(StringName(keys::HERO_NAME), std::string()));
             battle_stats.set(StringName("mvp_icon"), d.get(StringName("is_ascended"), false).as_bool()
                                                          ? d.get(StringName("ascension_texture"), Variant())
                                                          : d.get(StringName("character_texture"), Variant()));

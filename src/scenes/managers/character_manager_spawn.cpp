@@ -7,6 +7,7 @@
 #include "engine/scene/timer.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/characters/battle_events.h"
@@ -107,7 +108,7 @@ void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const e
     hero.stats = d.get(StringName("stats"), Dictionary()).as_dictionary().duplicate();
     hero.scaling_array = d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate();
     hero.level = d.get(StringName("level"), 1.0).as_float();
-    hero.hero_name = d.get(StringName("hero_name"), std::string()).as_string();
+    hero.hero_name = d.get(StringName(keys::HERO_NAME), std::string()).as_string();
     hero.hero_id = d.get(StringName("hero_id"), std::string()).as_string();
     hero.has_evolved = d.get(StringName("has_evolved"), false).as_bool();
     hero.max_health = d.get(StringName("max_health"), 100.0).as_float();
@@ -161,7 +162,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
         for (SpawnNode* p : hero_frontrow_spawnpoints)
             front_free += p->occupied ? 0 : 1;
         engine::print("spawn_hero_from_dict failed to find spawn point");
-        engine::print("Hero: " + d.get(StringName("hero_name"), std::string("UNKNOWN")).as_string());
+        engine::print("Hero: " + d.get(StringName(keys::HERO_NAME), std::string("UNKNOWN")).as_string());
         engine::print("Hero class: " + d.get(StringName("hero_class"), std::string("UNKNOWN")).as_string());
         engine::print(std::string("Ascended: ") +
                       (d.get(StringName("is_ascended"), false).as_bool() ? "true" : "false"));

@@ -16,6 +16,7 @@
 #include "interfaces/tavern_services_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
@@ -401,7 +402,7 @@ void PurchaseButton::show_texts(bool restored) {
     const bool ascended = character_dict.get(StringName("is_ascended"), false).as_bool();
     // The card names the hero without a title ("Toadbiter" of "Toadbiter, Baron of Tides"); the whole
     // name is the card's tooltip and stands on the hero's sheet.
-    const std::string full_name = character_dict.get(StringName("hero_name"), std::string()).as_string();
+    const std::string full_name = character_dict.get(StringName(keys::HERO_NAME), std::string()).as_string();
     name_label->set_name(full_name.substr(0, full_name.find(", ")));
     if (purchase_button != nullptr) purchase_button->set_tooltip_text(full_name);
     if (current_resource) {

@@ -9,6 +9,7 @@
 #include "engine/ui/control.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
@@ -75,7 +76,7 @@ void CharacterCard::_enter_tree() {
             hero_resource =
                 gm->get_char_resource(char_dict.get(Variant("hero_class"), Variant("")).as_string());
     }
-    name_label->set_name(char_dict.get(Variant("hero_name"), Variant("")).as_string());
+    name_label->set_name(char_dict.get(Variant(keys::HERO_NAME), Variant("")).as_string());
     const bool evolved = char_dict.get(Variant("has_evolved"), Variant(false)).as_bool();
     if (hero_resource) {
         if (auto* icon = dynamic_cast<CharIcon*>(sprite_box)) {

@@ -15,6 +15,7 @@
 #include "engine/ui/panel_container.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
@@ -181,7 +182,7 @@ void StatLine::build_details() {
 void StatLine::copy_stats(const Dictionary& s) {
     alive = integer(s, "alive");
     seconds_active = integer(s, "time_active");
-    hero_name = s.get(StringName("hero_name"), std::string()).as_string();
+    hero_name = s.get(StringName(keys::HERO_NAME), std::string()).as_string();
     hero_class = s.get(StringName("character_class"), std::string()).as_string();
     level = number(s, "end_lvl");
     damage = number(s, "damage_dealt");
@@ -447,7 +448,7 @@ std::optional<Variant> StatLine::get_sort_field(std::string_view field) const {
         {"is_roster_button", [](const StatLine& l) { return Variant(l.is_roster_button); }},
         {"alive", [](const StatLine& l) { return Variant(l.alive); }},
         {"seconds_active", [](const StatLine& l) { return Variant(l.seconds_active); }},
-        {"hero_name", [](const StatLine& l) { return Variant(l.hero_name); }},
+        {keys::HERO_NAME, [](const StatLine& l) { return Variant(l.hero_name); }},
         {"hero_class", [](const StatLine& l) { return Variant(l.hero_class); }},
         {"level", [](const StatLine& l) { return Variant(l.level); }},
         {"damage", [](const StatLine& l) { return Variant(l.damage); }},

@@ -8,6 +8,7 @@
 #include "engine/scene/node.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/stat_line.h"
 #include "scenes/objects/stats_top_bar.h"
 
@@ -18,7 +19,7 @@ using engine::Variant;
 namespace stat_list {
 
 bool advance_sort_state(ListSortState& state, std::string_view target_button, bool arrow_visible) {
-    if (target_button != state.current_category || (target_button == "hero_name" && !arrow_visible)) {
+    if (target_button != state.current_category || (target_button == keys::HERO_NAME && !arrow_visible)) {
         state.current_category = std::string(target_button);
         state.current_sort = SortDirection::Descending;
         return true;
@@ -27,7 +28,7 @@ bool advance_sort_state(ListSortState& state, std::string_view target_button, bo
         state.current_sort = SortDirection::Ascending;
         return true;
     }
-    state.current_category = "hero_name";
+    state.current_category = keys::HERO_NAME;
     state.current_sort = SortDirection::Descending;
     return false;
 }
@@ -165,7 +166,7 @@ void StatListOwner::sort_list(int64_t tab) {
     const ListSortState& state = sort_state[static_cast<size_t>(tab)];
     stat_list::sort_vbox_children(list.content, SortKey(state.current_category),
                                   state.current_sort == SortDirection::Ascending, false,
-                                  SortKey("hero_name"));
+                                  SortKey(keys::HERO_NAME));
 }
 
 void StatListOwner::swapped_categories(bool showing_healing, int64_t target_tab) {

@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/stat_colors.h"
 #include "scenes/objects/stat_line.h"
@@ -72,7 +73,7 @@ void StatsTopBar::build() {
     auto* spacer = filter_holder->add_child(std::make_unique<engine::Control>("PortraitSpace"));
     spacer->set_custom_minimum_size(Vector2(16, HEIGHT));
     spacer->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    column(filter_holder, {"hero_name", "Name", 62});
+    column(filter_holder, {keys::HERO_NAME, "Name", 62});
     column(filter_holder, {"hero_class", "Class", 54});
     column(filter_holder, {"level", "Lv", 18});
     auto* dmg = filter_holder->add_child(std::make_unique<engine::HBoxContainer>("DamageFilters"));

@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
@@ -547,7 +548,7 @@ void AscensionScreen::show_ascended_char() {
         if (f != nullptr) f->hide();
     ascended_sprite->set_texture(pair_icon());
     ascended_sprite->show();
-    ascended_name->set_text(ascended_hero.get("hero_name", "").as_string());
+    ascended_name->set_text(ascended_hero.get(keys::HERO_NAME, "").as_string());
     ascended_name->show();
     class_name_label->set_key(ascended_resource ? ascended_resource->char_name : std::string());
     class_name_label->show();

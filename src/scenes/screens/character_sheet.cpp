@@ -22,6 +22,7 @@
 #include "resources/data_catalog.h"
 #include "resources/glossary_catalogue.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/mod_loader.h"
 #include "resources/portrait_path.h"
 #include "scenes/characters/hero.h"
@@ -384,7 +385,7 @@ void CharacterSheet::open() {
 
 void CharacterSheet::fill_common() {
     const bool evolved = hero_dict.get("has_evolved", false).as_bool();
-    name_box->set_text(hero_dict.get("hero_name", "").as_string());
+    name_box->set_text(hero_dict.get(keys::HERO_NAME, "").as_string());
     const std::string& art = evolved && !hero_resource->syn_texture.empty() ? hero_resource->syn_texture
                                                                             : hero_resource->char_texture;
     // A portrait path may come from a mod or a saved class: only an image inside the game's or the
@@ -563,11 +564,11 @@ void CharacterSheet::retire() {
 int64_t CharacterSheet::party_index() const {
     GameManager* g = gm();
     if (g == nullptr) return -1;
-    const Variant name = hero_dict.get("hero_name", "");
+    const Variant name = hero_dict.get(keys::HERO_NAME, "");
     const Variant cls = hero_dict.get("hero_class", "");
     for (int64_t i = 0; i < g->party_array.size(); ++i) {
         const Dictionary entry = g->party_array[i].as_dictionary();
-        if (entry.get("hero_name", "") == name && entry.get("hero_class", "") == cls) return i;
+        if (entry.get(keys::HERO_NAME, "") == name && entry.get("hero_class", "") == cls) return i;
     }
     return -1;
 }
@@ -578,9 +579,9 @@ void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
     Hero* hero = hero_node.get();
     if (live_) {
         if (hero == nullptr || hero_left_ || !hero->is_inside_tree()) return;
-        hero->store_stat("hero_name", Variant(text));
+        hero->store_stat(keys::HERO_NAME, Variant(text));
         hero->hero_name = text;
-        hero_dict.set("hero_name", text);
+        hero_dict.set(keys::HERO_NAME, text);
         name_changed.emit(text);
         return;
     }
@@ -591,10 +592,10 @@ void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
     // The statistics of its earlier battles stay under the id of its first name.
     if (entry.get("hero_id", "").as_string().empty())
         entry.set("hero_id",
-                  entry.get("hero_name", "").as_string() + " " + entry.get("hero_class", "").as_string());
-    entry.set("hero_name", text);
+                  entry.get(keys::HERO_NAME, "").as_string() + " " + entry.get("hero_class", "").as_string());
+    entry.set(keys::HERO_NAME, text);
     hero_dict = entry;
-    hero_dict.set("hero_name", text);
+    hero_dict.set(keys::HERO_NAME, text);
 }
 
 void CharacterSheet::_on_stats_toggled(bool on) {

@@ -9,6 +9,7 @@
 #include "engine/render/text_layout.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
@@ -161,7 +162,7 @@ void DialogueBox::set_party_member(SpeakerSide& target, const std::string& targe
     std::vector<engine::Dictionary> candidates;
     for (const engine::Variant& entry : party) {
         const engine::Dictionary hero = entry.as_dictionary();
-        const std::string name = hero.get("hero_name").as_string();
+        const std::string name = hero.get(keys::HERO_NAME).as_string();
         if (name == left || name == right) continue;
         if (!is_any_tag(target_class) && !engine::contains(hero.get("hero_class").as_string(), target_class))
             continue;
@@ -172,7 +173,7 @@ void DialogueBox::set_party_member(SpeakerSide& target, const std::string& targe
         is_any_tag(target_class)
             ? candidates[size_t(window->rng().randi_range(0, int64_t(candidates.size()) - 1))]
             : candidates.front();
-    target.hero_name = hero.get("hero_name").as_string();
+    target.hero_name = hero.get(keys::HERO_NAME).as_string();
     target.portrait = hero.get("texture").as_string();
     target.hero_class = target_class;
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/dice_outcome.h"
 #include "scenes/objects/event_dice_tray.h"
@@ -228,7 +229,7 @@ engine::Task EventWindow::get_option_result(int64_t option_number, std::vector<s
             if (std::find(helpers.begin(), helpers.end(), hero_class) == helpers.end()) continue;
             modified += hero_value;
             modifiers.push_back(
-                {hero.get("hero_name").as_string(), hero.get("texture").as_string(), hero_value});
+                {hero.get(keys::HERO_NAME).as_string(), hero.get("texture").as_string(), hero_value});
         }
         outcome_ = content_->create_child<DiceOutcome>("DiceOutcome");
         outcome_->setup_outcome(roll, option.minimum, modifiers);

@@ -11,6 +11,7 @@
 #include "engine/scene/scene_registry.h"
 #include "resources/char_class.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_enums.h"
 #include "resources/record_loader.h"
 #include "resources/strip_frames.h"
@@ -96,7 +97,7 @@ void LineupShowcase::build_party(engine::Node2D* world) {
         auto hero = std::make_unique<Hero>();
         hero->hero_resource = cls;
         hero->prebuilt = true;
-        hero->hero_name = field(made, "hero_name").as_string();
+        hero->hero_name = field(made, keys::HERO_NAME).as_string();
         hero->level = field(made, "level").as_float();
         hero->stats = field(made, "stats").as_dictionary();
         hero->scaling_array = field(made, "scaling_array").as_array();

@@ -16,6 +16,7 @@
 #include "engine/ui/tab_container.h"
 #include "engine/ui/v_box_container.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/unit_keys.h"
 #include "resources/record_loader.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/char_icon.h"
@@ -326,7 +327,7 @@ engine::Task StatsScreen::add_hero_icons() {
         const int64_t alive = stats.get(StringName("alive"), int64_t{0}).as_int();
         icon->dead = alive == StatLine::DIED;
         icon->left_via_ascension = alive == StatLine::ASCENDED;
-        icon->set_tooltip_text(stats.get(StringName("hero_name"), std::string()).as_string() + "\n---\n" +
+        icon->set_tooltip_text(stats.get(StringName(keys::HERO_NAME), std::string()).as_string() + "\n---\n" +
                                LocalizedLabel::translate_key(
                                    stats.get(StringName("character_class"), std::string()).as_string()));
         icon->skip = count > ANIMATED_ICONS;
@@ -426,7 +427,7 @@ void StatsScreen::fill_adventure_results() {
     const Dictionary mvp =
         adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
     if (!mvp.is_empty()) {
-        adv_mvp_label->set_name(mvp.get(StringName("hero_name"), std::string()).as_string());
+        adv_mvp_label->set_name(mvp.get(StringName(keys::HERO_NAME), std::string()).as_string());
         adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
         adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
         // An ascended MVP's picture is made again from its two classes (a save keeps no pictures).

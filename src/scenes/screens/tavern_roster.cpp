@@ -17,6 +17,7 @@
 #include "interfaces/character_sheet_interface.h"
 #include "resources/class_key.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
 #include "scenes/managers/character_manager.h"
@@ -275,12 +276,13 @@ void TavernRoster::fill_roster() {
                 const Dictionary member = member_value.as_dictionary();
                 // A member is its entry by its lasting id (renames keep it), else by name and class.
                 const std::string id = text_of(member, "hero_id");
-                const std::string key = text_of(member, "hero_name") + " " + text_of(member, "hero_class");
+                const std::string key =
+                    text_of(member, keys::HERO_NAME) + " " + text_of(member, "hero_class");
                 bool matched = false;
                 for (const Variant& entry_value : adventure_entries) {
                     Dictionary entry = entry_value.as_dictionary();
                     const bool same = !id.empty() ? text_of(entry, "hero_id") == id
-                                                  : text_of(entry, "hero_name") + " " +
+                                                  : text_of(entry, keys::HERO_NAME) + " " +
                                                             text_of(entry, "base_character_class") ==
                                                         key;
                     if (!same) continue;
@@ -346,11 +348,11 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
     }
     Dictionary entry = DataCatalog::default_battle_stat_dict();
     entry.set(StringName("special_stats"), Dictionary());
-    const std::string name = text_of(hero_dict, "hero_name");
+    const std::string name = text_of(hero_dict, keys::HERO_NAME);
     const std::string class_key = cls ? ClassKey::of(*cls) : text_of(hero_dict, "hero_class");
     const std::string lasting = text_of(hero_dict, "hero_id");
     entry.set(StringName("hero_id"), lasting.empty() ? name + " " + class_key : lasting);
-    entry.set(StringName("hero_name"), name);
+    entry.set(StringName(keys::HERO_NAME), name);
     entry.set(StringName("character_class"), cls ? cls->char_name : class_key);
     entry.set(StringName("base_character_class"), cls ? cls->char_name : class_key);
     entry.set(StringName("syn_character_class"), cls ? cls->synergy_name : std::string());
