@@ -12,6 +12,7 @@
 #include "engine/os/os.h"
 #include "engine/scene/scene_tree.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/setting_keys.h"
 #include "services/file_manager.h"
 
 namespace game {
@@ -162,7 +163,10 @@ void GameManager::_startup() {
     }
     DataCatalog::set_sci_notation_query([] {
         GameManager* gm = GameManager::get_singleton();
-        return gm != nullptr && gm->settings.get("use_sci_notation", false).as_bool();
+        return gm != nullptr &&
+               gm->settings
+                   .get("use_sci_notation", keys::setting_start_value(keys::setting::USE_SCI_NOTATION))
+                   .as_bool();
     });
     default_font = engine::Font::load(DEFAULT_FONT_PATH);
     lana_font = engine::Font::load(LANA_FONT_PATH);

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/camera_interface.h"
+#include "resources/keys/setting_keys.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -225,7 +226,8 @@ void GameManager::trigger_ultimate_slowdown(engine::Node* who) {
     if (char_ulting) return;
     char_ulting = true;
     recent_ults += 1.0;
-    const int64_t mode = settings.get("ultimate_vfx", int64_t{0}).as_int();
+    const int64_t mode =
+        settings.get("ultimate_vfx", keys::setting_start_value(keys::setting::ULTIMATE_VFX)).as_int();
     if (mode == 3) return;
     if (mode == 0 || mode == 2) {
         if (CameraInterface* camera = find_camera(get_tree())) {

@@ -144,9 +144,14 @@ constexpr const SettingKey* find_setting(std::string_view key) {
     return nullptr;
 }
 
-// The default of a number or flag setting, as a constant.
-constexpr double setting_default(std::string_view key) {
+// The default of a number setting, as a constant.
+consteval double setting_default(std::string_view key) {
     return setting_row(key).value.number;
+}
+
+// The default of a flag setting, as a constant.
+consteval bool setting_default_flag(std::string_view key) {
+    return setting_row(key).value.number != 0.0;
 }
 
 // What the settings window's reset writes for a key, as a constant.

@@ -20,6 +20,7 @@
 #include "resources/class_key.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/record_enums.h"
 #include "resources/rng.h"
@@ -600,7 +601,9 @@ void Hero::_on_hero_grabbed(engine::Node* who) {
         set_z_index(static_cast<int>(default_z_index));
         another_hero_carried = true;
         if (gives_auras()) aura_area->set_monitoring(true);
-        if (setting_on(game_manager(), "show_other_auras", true)) show_aura_area();
+        if (setting_on(game_manager(), "show_other_auras",
+                       keys::setting_default_flag(keys::setting::SHOW_OTHER_AURAS)))
+            show_aura_area();
     }
 }
 
@@ -852,7 +855,8 @@ void Hero::show_aura_area() {
     tween->tween_property(aura_sprite->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
     Color target = aura_color;
-    target.a = static_cast<float>(setting_number(game_manager(), "aura_transparency", 0.5));
+    target.a = static_cast<float>(setting_number(game_manager(), "aura_transparency",
+                                                 keys::setting_default(keys::setting::AURA_TRANSPARENCY)));
     tween->tween_property(aura_sprite->modulate_property(), target, AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
@@ -948,14 +952,16 @@ void Hero::health_check() {
 
 void Hero::new_settings() {
     GameManager* gm = game_manager();
-    gauge_setting = static_cast<int64_t>(setting_number(gm, "gauge_setting", 0.0));
+    gauge_setting = static_cast<int64_t>(
+        setting_number(gm, "gauge_setting", keys::setting_default(keys::setting::GAUGE_SETTING)));
     charge_bar_visible = gauge_setting == 0 || gauge_setting == 1;
     small_ult_bar_visible = gauge_setting == 0;
     large_ult_bar_visible = gauge_setting == 2;
     charge_bar->set_visible(charge_bar_visible);
     small_ult_bar->set_visible(small_ult_bar_visible);
     ult_bar->set_visible(large_ult_bar_visible);
-    health_bar_alpha = setting_number(gm, "hp_bar_transparency", 1.0);
+    health_bar_alpha =
+        setting_number(gm, "hp_bar_transparency", keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY));
 }
 
 void Hero::leave_map() {

@@ -16,6 +16,7 @@
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
@@ -76,7 +77,9 @@ void Mob::_enter_tree() {
 void Mob::new_settings() {
     GameManager* gm = _gm();
     if (gm == nullptr || !has_health_display) return;
-    health_bar_alpha = gm->settings.get("hp_bar_transparency", 1.0).as_float();
+    health_bar_alpha =
+        gm->settings.get("hp_bar_transparency", keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
+            .as_float();
 }
 
 Array Mob::roll_grades(const CharClass& cls, bool boss) {

@@ -13,6 +13,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
 #include "interfaces/adventure_battle_interface.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
 #include "scenes/objects/difficulty_readout.h"
@@ -136,7 +137,10 @@ void DifficultyManager::_enter_tree() {
 void DifficultyManager::new_settings() {
     const GameManager* gm = _gm();
     readout_->set_numeric(gm != nullptr &&
-                          gm->settings.get(engine::StringName("numeric_difficulty"), false).as_bool());
+                          gm->settings
+                              .get(engine::StringName("numeric_difficulty"),
+                                   keys::setting_start_value(keys::setting::NUMERIC_DIFFICULTY))
+                              .as_bool());
 }
 
 void DifficultyManager::show_readout() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/scene_tree.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/fish.h"
 #include "scenes/objects/stage_settings.h"
@@ -43,8 +44,10 @@ void EffectManager::_exit_tree() {
 
 void EffectManager::new_settings() {
     const GameManager* gm = settings_source();
-    vfx_limit = vfx_cap_for(static_cast<int64_t>(setting_number(gm, "vfx_limit", 2.0)));
-    current_scale = setting_number(gm, "ability_vfx_scale", 1.0);
+    vfx_limit = vfx_cap_for(static_cast<int64_t>(
+        setting_number(gm, "vfx_limit", keys::setting_default(keys::setting::VFX_LIMIT))));
+    current_scale =
+        setting_number(gm, "ability_vfx_scale", keys::setting_default(keys::setting::ABILITY_VFX_SCALE));
 }
 
 engine::Node* EffectManager::take_effect() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/floating_text.h"
 #include "scenes/objects/stage_settings.h"
 
@@ -18,16 +19,25 @@ void TextManager::spawn_text(std::string_view target_text, int64_t text_type, en
     int64_t mode = text_type;
     switch (text_type) {
         case FloatingText::ABILITY:
-            if (!setting_flag(gm, "show_ability_text", true)) return;
+            if (!setting_flag(gm, "show_ability_text",
+                              keys::setting_default_flag(keys::setting::SHOW_ABILITY_TEXT)))
+                return;
             break;
         case FloatingText::DAMAGE:
-            if (!setting_flag(gm, "show_damage_numbers", true) || active_labels >= DAMAGE_LABEL_CAP) return;
+            if (!setting_flag(gm, "show_damage_numbers",
+                              keys::setting_default_flag(keys::setting::SHOW_DAMAGE_NUMBERS)) ||
+                active_labels >= DAMAGE_LABEL_CAP)
+                return;
             break;
         case FloatingText::SPECIAL_DAMAGE:
-            if (!setting_flag(gm, "show_crit_numbers", true)) return;
+            if (!setting_flag(gm, "show_crit_numbers",
+                              keys::setting_default_flag(keys::setting::SHOW_CRIT_NUMBERS)))
+                return;
             break;
         case FloatingText::HEAL:
-            if (!setting_flag(gm, "show_healing_numbers", true)) return;
+            if (!setting_flag(gm, "show_healing_numbers",
+                              keys::setting_default_flag(keys::setting::SHOW_HEALING_NUMBERS)))
+                return;
             break;
         case COIN_KIND:
             if (active_labels >= BUSY_LABEL_CAP) return;

@@ -1,6 +1,7 @@
 #include "scenes/objects/cursor_glow.h"
 
 #include "engine/nodes2d/sprite2d.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/baked_art.h"
 #include "services/game_manager.h"
 
@@ -24,8 +25,11 @@ float CursorGlow::scale_for(int64_t cursor_size) {
 }
 
 void CursorGlow::_process(double /*delta*/) {
-    const int64_t size =
-        game_manager_ != nullptr ? game_manager_->settings.get("cursor_size", int64_t{0}).as_int() : 0;
+    const int64_t size = game_manager_ != nullptr
+                             ? game_manager_->settings
+                                   .get("cursor_size", keys::setting_start_value(keys::setting::CURSOR_SIZE))
+                                   .as_int()
+                             : 0;
     const float scale = scale_for(size);
     if (scale <= 0.0f) {
         glow_->hide();

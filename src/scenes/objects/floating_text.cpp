@@ -5,6 +5,7 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/nodes2d/canvas_drawer.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/stage_settings.h"
 
 namespace game {
@@ -61,36 +62,43 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     switch (text_mode) {
         case ABILITY:
             label_ = Label::ABILITY;
-            scale = setting_number(gm, "ability_text_scale", 1.0);
+            scale = setting_number(gm, "ability_text_scale",
+                                   keys::setting_default(keys::setting::ABILITY_TEXT_SCALE));
             animation_ = "ability";
             break;
         case DAMAGE:
             label_ = Label::DAMAGE;
-            scale = setting_number(gm, "damage_text_scale", 1.0);
+            scale = setting_number(gm, "damage_text_scale",
+                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case SPECIAL_DAMAGE:
             label_ = Label::GOLD;
-            scale = setting_number(gm, "damage_text_scale", 1.0);
+            scale = setting_number(gm, "damage_text_scale",
+                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             set_z_index(BASE_LAYER + SPECIAL_LAYER_RAISE);
             animation_ = "damage";
             break;
         case HEAL:
             label_ = Label::HEAL;
             prefix_ = "+";
-            scale = setting_number(gm, "damage_text_scale", 1.0);
+            scale = setting_number(gm, "damage_text_scale",
+                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
         case ULTIMATE:
             label_ = Label::ULTIMATE;
-            scale = std::max(setting_number(gm, "ability_text_scale", 1.0), MIN_ULTIMATE_SCALE);
+            scale = std::max(setting_number(gm, "ability_text_scale",
+                                            keys::setting_default(keys::setting::ABILITY_TEXT_SCALE)),
+                             MIN_ULTIMATE_SCALE);
             set_z_index(BASE_LAYER + ULTIMATE_LAYER_RAISE);
             animation_ = "ultimate";
             break;
         default: // COIN
             label_ = Label::GOLD;
             prefix_ = "+";
-            scale = setting_number(gm, "damage_text_scale", 1.0);
+            scale = setting_number(gm, "damage_text_scale",
+                                   keys::setting_default(keys::setting::DAMAGE_TEXT_SCALE));
             animation_ = "damage";
             break;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/audio_manager.h"
 #include "services/game_manager.h"
@@ -56,7 +57,10 @@ void GameSpeedControl::_exit_tree() {
 }
 
 void GameSpeedControl::read_settings() {
-    max_speed = setting_flag(game_manager_, "faster_speeds", false) ? MAX_STEP : NORMAL_MAX_STEP;
+    max_speed =
+        setting_flag(game_manager_, "faster_speeds", keys::setting_default_flag(keys::setting::FASTER_SPEEDS))
+            ? MAX_STEP
+            : NORMAL_MAX_STEP;
 }
 
 void GameSpeedControl::broadcast(int64_t index) {

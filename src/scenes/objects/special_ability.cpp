@@ -18,6 +18,7 @@
 #include "interfaces/notification_hud_interface.h"
 #include "interfaces/pickup_services_interface.h"
 #include "resources/connection_faults.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/battle_events.h"
 #include "scenes/characters/character.h"
@@ -180,7 +181,10 @@ void SpecialAbility::_enter_tree() {
     Character* from = sender.get();
     if (from != nullptr) {
         const bool no_quicktime =
-            gm != nullptr && gm->settings.get(StringName("disable_quicktime"), false).as_bool();
+            gm != nullptr && gm->settings
+                                 .get(StringName("disable_quicktime"),
+                                      keys::setting_start_value(keys::setting::DISABLE_QUICKTIME))
+                                 .as_bool();
         if (GameManager::DEBUG_MODE || from->is_simulacrum || no_quicktime) {
             include_warning = false;
             make_weak();

@@ -24,6 +24,7 @@
 #include "interfaces/battle_results_interface.h"
 #include "interfaces/hud_windows_interface.h"
 #include "interfaces/item_manager_interface.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/strip_frames.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
@@ -588,7 +589,10 @@ void HUD::on_pause_speed_toggled(bool toggled_on) {
 }
 
 void HUD::new_settings() {
-    max_speed = setting_flag(game_manager_, "faster_speeds", false) ? MAX_STEP : NORMAL_MAX_STEP;
+    max_speed =
+        setting_flag(game_manager_, "faster_speeds", keys::setting_default_flag(keys::setting::FASTER_SPEEDS))
+            ? MAX_STEP
+            : NORMAL_MAX_STEP;
 }
 
 void HUD::pause_tavern_clocks(bool paused) {

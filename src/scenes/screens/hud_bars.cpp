@@ -14,6 +14,7 @@
 #include "engine/ui/style_box_flat.h"
 #include "engine/ui/texture_rect.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/setting_keys.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/boss_bar.h"
 #include "scenes/objects/localized_label.h"
@@ -380,7 +381,9 @@ void HUD::boss_arrived(BossBarInterface* target_boss_bar) {
     if (bar == nullptr) return;
     bar->show_up();
     lay_out_boss_bars();
-    if (setting_flag(game_manager_, "reduce_speed_boss", false)) on_game_speed_pressed(0);
+    if (setting_flag(game_manager_, "reduce_speed_boss",
+                     keys::setting_default_flag(keys::setting::REDUCE_SPEED_BOSS)))
+        on_game_speed_pressed(0);
 }
 
 void HUD::boss_left(BossBarInterface* target_boss_bar) {

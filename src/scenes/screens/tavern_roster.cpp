@@ -17,6 +17,7 @@
 #include "interfaces/character_sheet_interface.h"
 #include "resources/class_key.h"
 #include "resources/data_catalog.h"
+#include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
@@ -310,7 +311,10 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
                                           int64_t tab_index, bool swapped) {
     GameManager* gm = GameManager::get_singleton();
     const bool compact =
-        gm != nullptr && gm->settings.get(StringName("minimize_stat_lines"), false).as_bool();
+        gm != nullptr && gm->settings
+                             .get(StringName("minimize_stat_lines"),
+                                  keys::setting_start_value(keys::setting::MINIMIZE_STAT_LINES))
+                             .as_bool();
     for (const Variant& v : stats_array) {
         if (!v.is_dictionary()) continue;
         const Dictionary entry = v.as_dictionary();
