@@ -5,6 +5,7 @@
 
 #include "engine/core/string_name.h"
 #include "engine/core/variant.h"
+#include "resources/keys/stat_keys.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "resources/target_hit_report.h"
@@ -18,7 +19,7 @@ namespace {
 
 // Interned names the formulas look up on every hit.
 struct Names {
-    StringName str{"str"}, dex{"dex"}, mag{"mag"}, def{"def"}, mdf{"mdf"};
+    StringName str{keys::STR}, dex{keys::DEX}, mag{keys::MAG}, def{keys::DEF}, mdf{keys::MDF};
     StringName physical_priority{"physical_priority"}, magic_priority{"magic_priority"};
     StringName heal{"heal"}, bypass_def{"bypass_def"}, physical{"physical"}, magic{"magic"};
     StringName idol_of_magic{"idol_of_magic"}, idol_of_steel{"idol_of_steel"};

@@ -338,7 +338,9 @@ void SettingsMenu::_ready() {
         // value over it. Without a window the stored values stand.
         const bool real = engine::Display::has_window();
         const bool fullscreen =
-            real ? engine::Display::is_fullscreen() : setting_bool(s, "fullscreen_mode", true);
+            real ? engine::Display::is_fullscreen()
+                 : setting_bool(s, "fullscreen_mode",
+                                keys::setting_default_flag(keys::setting::FULLSCREEN_MODE));
         full_screen_mode->set_pressed_no_signal(fullscreen);
         resolution_option_button->set_disabled(fullscreen);
         // A window standing at a listed size shows that entry; otherwise the stored one.
@@ -568,10 +570,14 @@ void SettingsMenu::_on_close_pressed() {
     for (const Variant& key : captured.keys())
         gm->settings.set(key, captured.get(key, Variant()));
     for (int bus = 0; bus < 4; ++bus)
-        set_bus_linear(bus, captured.get(VOLUME_KEYS[size_t(bus)], 1.0).as_float());
+        set_bus_linear(
+            bus, captured.get(VOLUME_KEYS[size_t(bus)], keys::setting_reset_value(VOLUME_KEYS[size_t(bus)]))
+                     .as_float());
     if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
-        audio->set_bus_mute(0, captured.get("master", 1.0).as_float() == 0.0);
-    _apply_fps_limit_value(captured.get("fps_limit", int64_t{0}).as_int());
+        audio->set_bus_mute(
+            0, captured.get("master", keys::setting_reset_value(keys::setting::MASTER)).as_float() == 0.0);
+    _apply_fps_limit_value(
+        captured.get("fps_limit", keys::setting_reset_value(keys::setting::FPS_LIMIT)).as_int());
     close_window();
     gm->save_profile();
 }
@@ -682,15 +688,21 @@ bool SettingsMenu::has_unapplied_changes() const {
     const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-9; };
     const engine::HSlider* sliders[] = {master_slider, music_slider, sfx_slider, small_sfx_slider};
     for (size_t bus = 0; bus < VOLUME_KEYS.size(); ++bus)
-        if (differs(sliders[bus]->get_value(), captured.get(VOLUME_KEYS[bus], 1.0).as_float())) return true;
+        if (differs(sliders[bus]->get_value(),
+                    captured.get(VOLUME_KEYS[bus], keys::setting_reset_value(VOLUME_KEYS[bus])).as_float()))
+            return true;
     const engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,
                                        reduce_speed_boss, disable_quicktimes, use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         if (boxes[i]->is_pressed() != captured.get(OPTION_KEYS[i], false).as_bool()) return true;
-    if (differs(reduce_map_fx_slider->get_value(), captured.get("reduce_bg_effects", 0.7).as_float()))
+    if (differs(reduce_map_fx_slider->get_value(),
+                captured.get("reduce_bg_effects", keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS))
+                    .as_float()))
         return true;
     if (fps_limit->get_selected() != captured_fps_entry_) return true;
-    if (int64_t(vfx_limit->get_selected()) != captured.get("vfx_limit", int64_t{0}).as_int()) return true;
+    if (int64_t(vfx_limit->get_selected()) !=
+        captured.get("vfx_limit", keys::setting_reset_value(keys::setting::VFX_LIMIT)).as_int())
+        return true;
     if (reset_tutorial->is_pressed()) return true;
     if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;
     const GameManager* gm = GameManager::get_singleton();
