@@ -18,6 +18,7 @@
 #include "engine/render/image.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
+#include "resources/keys/profile_keys.h"
 #include "resources/keys/setting_keys.h"
 #include "resources/keys/unit_keys.h"
 
@@ -110,7 +111,7 @@ const char* profile_fault(const engine::Variant& value, bool allow_empty) {
     if (!value.is_dictionary()) return "it does not hold a dictionary";
     const engine::Dictionary dict = value.as_dictionary();
     if (dict.is_empty()) return allow_empty ? nullptr : "it holds an empty dictionary";
-    if (dict.has("version") || dict.has("skill_tags")) return nullptr;
+    if (dict.has(keys::profile::VERSION) || dict.has(keys::profile::SKILL_TAGS)) return nullptr;
     return "it has neither \"version\" nor \"skill_tags\"";
 }
 

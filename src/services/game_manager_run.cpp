@@ -338,7 +338,7 @@ void GameManager::restart_game() {
         engine::Variant& slot = loadouts[selected_loadout];
         if (slot.is_dictionary() && !slot.as_dictionary().is_empty()) {
             engine::Dictionary loadout = slot.as_dictionary();
-            loadout.set("autoplay_settings", autoplay_settings.duplicate(true));
+            loadout.set(keys::loadout::AUTOPLAY_SETTINGS, autoplay_settings.duplicate(true));
         }
     }
 }
