@@ -53,6 +53,13 @@ void BattleStage::set_pickup_services(const PickupServices& services) {
 }
 
 void BattleStage::set_hud(ServiceRef<BattleHudInterface> hud) {
+    tavern_opened_.disconnect();
+    tavern_closed_.disconnect();
+    // While the player hires, the field shows the free hero spots.
+    if (BattleHudInterface* over = hud.get()) {
+        tavern_opened_ = over->tavern_opened.connect(this, [this] { figures_->set_hiring(true); });
+        tavern_closed_ = over->tavern_closed.connect(this, [this] { figures_->set_hiring(false); });
+    }
     texts_->hud = std::move(hud);
 }
 
@@ -65,6 +72,8 @@ void BattleStage::hand_pickup_services() {
 
 BattleStage::~BattleStage() {
     speed_changed_.disconnect();
+    tavern_opened_.disconnect();
+    tavern_closed_.disconnect();
 }
 
 void BattleStage::register_scene(engine::SceneRegistry& registry) {

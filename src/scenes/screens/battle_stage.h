@@ -115,6 +115,7 @@ private:
     TutorialManager* tutorial_manager_ = nullptr;
     engine::Timer* tutorial_timer_ = nullptr;
     engine::Connection speed_changed_;
+    engine::Connection tavern_opened_, tavern_closed_;
     BattleBackground* background_ = nullptr;
     BattleCamera* camera_ = nullptr;
     BattleFigures* figures_ = nullptr;
