@@ -52,6 +52,9 @@ public:
     engine::Signal<> idol_pressed;
     // The player pressed the ascension button.
     engine::Signal<> ascension_pressed;
+    // The tavern opened for the player to hire and buy, and closed again (once it has slid away).
+    engine::Signal<> tavern_opened;
+    engine::Signal<> tavern_closed;
 };
 
 // Keeps nothing; a hero's sheet still opens, through the opener the battle scene gives it.

@@ -15,6 +15,7 @@
 #include "engine/render/image.h"
 #include "engine/render/render_server.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/base_button.h"
 #include "engine/ui/control.h"
 #include "engine/ui/scroll_container.h"
 
@@ -48,6 +49,12 @@ struct Drawn {
 bool overlaps(const Rect2& a, const Rect2& b) {
     const Rect2 i = a.intersection(b);
     return i.size.x > LayoutChecker::SLACK && i.size.y > LayoutChecker::SLACK;
+}
+
+// Any overlap at all, however thin.
+bool touches(const Rect2& a, const Rect2& b) {
+    const Rect2 i = a.intersection(b);
+    return i.size.x > 0.0f && i.size.y > 0.0f;
 }
 
 bool inside(const Rect2& inner, const Rect2& outer) {
@@ -399,9 +406,12 @@ std::vector<LayoutFinding> LayoutChecker::check(SceneTree& tree, std::string_vie
                         break;
                     }
             if (hit) continue;
+            // A button drawn over a text hides what runs under it by a single pixel too (a long name
+            // running under a card's inspect button).
+            const bool button = dynamic_cast<const BaseButton*>(above.item) != nullptr;
             for (const Rect2& shape : above.shapes) {
                 for (const Line& l : d.lines)
-                    if (overlaps(l.visible, shape)) {
+                    if (button ? touches(l.visible, shape) : overlaps(l.visible, shape)) {
                         finding(LayoutFinding::COVERED, d, l.visible, above.item->get_path(), shape);
                         hit = true;
                         break;

@@ -27,7 +27,8 @@
 //  - A text covered by what another item draws later (boxes, textures, polygons), or by a small
 //    part of its own drawing (a check box's square), is reported, and so is the box of a button or
 //    any text-bearing control drawn with a box that something drawn later covers in part (its own
-//    children aside); two items' texts that intersect are reported once; the same text drawn twice
+//    children aside); a text under a button drawn later is reported however little of it the button
+//    covers; two items' texts that intersect are reported once; the same text drawn twice
 //    a pixel or two apart is a drop shadow and fine.
 //  - With Options::meant_font_size, a text drawn at less than MIN_SHRINK of the size it is meant to
 //    show at is reported as shrunk past reading.

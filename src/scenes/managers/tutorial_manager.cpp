@@ -204,7 +204,9 @@ void TutorialManager::trigger_tutorial() {
 
 Vector2 TutorialManager::position_of(const engine::WeakRef<engine::Node2D>& subject, Vector2 fallback) {
     const engine::Node2D* node = subject.get();
-    return node != nullptr ? node->get_global_position() : fallback;
+    // Where the player sees it on the canvas (the lessons stand on the canvas, the field moves with
+    // the camera).
+    return node != nullptr ? node->get_global_transform_with_canvas().get_origin() : fallback;
 }
 
 Vector2 TutorialManager::random_window_position() const {
@@ -227,7 +229,8 @@ void TutorialManager::continue_tutorial() {
             engine::Node* first =
                 is_inside_tree() ? get_tree()->get_first_node_in_group(StringName("hero")) : nullptr;
             auto* hero = dynamic_cast<engine::Node2D*>(first);
-            place_step(random_window_position(), true, hero != nullptr ? hero->get_global_position() : here);
+            place_step(random_window_position(), true,
+                       position_of(engine::WeakRef<engine::Node2D>(hero), here));
             awaiting_continue = true;
             break;
         }

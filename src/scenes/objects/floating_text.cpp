@@ -110,7 +110,8 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     elapsed_ = 0.0;
     set_modulate(engine::Color::white());
     set_process(true);
-    queue_redraw();
+    // Drawn again every frame: the camera's view decides where the line has room.
+    set_redraw_every_frame(true);
 }
 
 void FloatingText::_process(double delta) {
@@ -153,14 +154,18 @@ void FloatingText::finish_now() {
     if (is_showing()) animation_finished();
 }
 
-engine::Vector2 FloatingText::line_size() const {
+engine::Rect2 FloatingText::local_box() const {
     engine::Ref<engine::Font> font = font_;
     if (!font) font = engine::Font::load(FONT_PATH);
     if (!font) font = engine::Font::get_default();
     const std::string line = shown_text();
-    engine::Vector2 size = font ? font->get_string_size(line, FONT_SIZE)
-                                : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
-    return size * get_scale();
+    const engine::Vector2 size = font ? font->get_string_size(line, FONT_SIZE)
+                                      : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
+    return engine::Rect2(-size / 2.0f, size);
+}
+
+engine::Vector2 FloatingText::line_size() const {
+    return local_box().size * get_scale();
 }
 
 engine::Rect2 FloatingText::start_rect() const {
@@ -174,19 +179,54 @@ engine::Rect2 FloatingText::risen_rect() const {
     return r;
 }
 
-void FloatingText::hold_on_canvas() {
-    const engine::Vector2 half = line_size() / 2.0f;
+engine::Vector2 FloatingText::shift_onto_field(const engine::Rect2& box) {
     const engine::Rect2& area = VISIBLE_AREA;
-    const float left = area.position.x + half.x, right = area.position.x + area.size.x - half.x;
-    const float top = area.position.y + half.y + rise(), bottom = area.position.y + area.size.y - half.y;
-    start_.x = left <= right ? std::clamp(start_.x, left, right) : area.position.x + area.size.x / 2.0f;
-    start_.y = top <= bottom ? std::clamp(start_.y, top, bottom) : area.position.y + area.size.y / 2.0f;
+    // Along one axis: centred where it is longer than the area, else moved in past the nearer edge.
+    auto along = [](float start, float length, float area_start, float area_length) {
+        if (length > area_length) return area_start + (area_length - length) / 2.0f - start;
+        if (start < area_start) return area_start - start;
+        const float over = start + length - (area_start + area_length);
+        return over > 0.0f ? -over : 0.0f;
+    };
+    engine::Vector2 shift(along(box.position.x, box.size.x, area.position.x, area.size.x),
+                          along(box.position.y, box.size.y, area.position.y, area.size.y));
+    const engine::Rect2 moved(box.position + shift, box.size);
+    const engine::Rect2& corner = READOUT_CORNER;
+    const float corner_right = corner.position.x + corner.size.x;
+    const float corner_bottom = corner.position.y + corner.size.y;
+    if (moved.position.x < corner_right && moved.position.y < corner_bottom) {
+        // Below the readout where the field has the room, else beside it.
+        if (corner_bottom + moved.size.y <= area.position.y + area.size.y)
+            shift.y += corner_bottom - moved.position.y;
+        else
+            shift.x += corner_right - moved.position.x;
+    }
+    return shift;
+}
+
+void FloatingText::hold_on_canvas() {
+    // The whole rise, from the start up to its top.
+    const engine::Rect2 path = start_rect().merge(risen_rect());
+    start_ += shift_onto_field(path);
+}
+
+engine::Rect2 FloatingText::drawn_rect() const {
+    const engine::Rect2 box = local_box();
+    return get_global_transform_with_canvas().xform(engine::Rect2(box.position + drawn_shift(), box.size));
+}
+
+engine::Vector2 FloatingText::drawn_shift() const {
+    if (!is_inside_tree()) return engine::Vector2();
+    const engine::Transform2D to_canvas = get_global_transform_with_canvas();
+    const engine::Vector2 shift = shift_onto_field(to_canvas.xform(local_box()));
+    return to_canvas.affine_inverse().basis_xform(shift);
 }
 
 void FloatingText::animation_finished() {
     hide();
     animation_ = "RESET";
     set_process(false);
+    set_redraw_every_frame(false);
     set_position(OFF_SCREEN);
     available.emit();
 }
@@ -203,9 +243,7 @@ void FloatingText::_draw(engine::CanvasDrawer& drawer) {
     params.color = style.fill;
     params.outline_size = 1;
     params.outline_color = style.outline;
-    const std::string line = shown_text();
-    const engine::Vector2 size = font_->get_string_size(line, FONT_SIZE);
-    drawer.draw_string(font_, engine::Vector2(-size.x / 2.0f, -size.y / 2.0f), line, params);
+    drawer.draw_string(font_, local_box().position + drawn_shift(), shown_text(), params);
 }
 
 } // namespace game

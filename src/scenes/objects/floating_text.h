@@ -19,7 +19,10 @@ class GameManager;
 // One pooled floating label of the text manager: an ability or ultimate name, a damage number, a
 // critical hit, a heal or a coin amount. It rises and fades by its kind's animation, at the caster's
 // game speed, then hides, moves off screen and emits `available`. Its whole line, from the start to
-// the top of its rise, stays inside VISIBLE_AREA: the field below the HUD's top parts.
+// the top of its rise, stays inside VISIBLE_AREA (the field below the HUD's top band) and clear of
+// READOUT_CORNER. The camera may lean in, move and roll while a line shows (a shake, an ultimate's
+// zoom): each frame the line is drawn where it lies wholly inside that area of the canvas as the
+// camera shows it.
 class FloatingText : public engine::Node2D {
 public:
     enum Mode : int64_t { ABILITY = 0, DAMAGE = 1, SPECIAL_DAMAGE = 2, HEAL = 3, ULTIMATE = 4, COIN = 5 };
@@ -34,6 +37,8 @@ public:
     static inline const engine::Vector2 OFF_SCREEN{-100.0f, -100.0f};
     // Under the HUD's top band, the difficulty readout, the item bar and the boss bars.
     static inline const engine::Rect2 VISIBLE_AREA{2.0f, 66.0f, 476.0f, 202.0f};
+    // The difficulty readout in the top left corner (1, 26, 138 x 56 on the canvas) and a pixel round it.
+    static inline const engine::Rect2 READOUT_CORNER{0.0f, 0.0f, 141.0f, 84.0f};
     static constexpr float DAMAGE_RISE = 14.0f;
     static constexpr float NAME_RISE = 10.0f;
 
@@ -74,6 +79,11 @@ public:
     // The line's box at its start and at the top of its rise, in the parent's coordinates.
     engine::Rect2 start_rect() const;
     engine::Rect2 risen_rect() const;
+    // How far a line's box on the canvas moves to lie inside VISIBLE_AREA and clear of READOUT_CORNER
+    // (a box wider or taller than the area is centred on it).
+    static engine::Vector2 shift_onto_field(const engine::Rect2& box);
+    // Where the line is drawn now, on the canvas (the camera's view included).
+    engine::Rect2 drawn_rect() const;
 
 protected:
     void _process(double delta) override;
@@ -84,6 +94,10 @@ private:
     engine::Vector2 line_size() const;
     float rise() const { return animation_ == "damage" ? DAMAGE_RISE : NAME_RISE; }
     void hold_on_canvas();
+    // The line's box around its own origin, unscaled, and how far it is drawn from there to stay on
+    // the field under the camera's view now.
+    engine::Rect2 local_box() const;
+    engine::Vector2 drawn_shift() const;
 
     Label label_ = Label::ABILITY;
     const char* prefix_ = ""; // "+" before heals and coins

@@ -24,10 +24,12 @@ public:
     const char* get_class_name() const override { return "ItemPurchaseButton"; }
     static constexpr double PRICE_SOFTNESS = 6.0;
     // The face of the card: the 32-pixel picture with the name beside it, then the effect to the box's foot.
+    // Beside the picture a name has room for three lines of the wide font of ja, ko and zh (a long
+    // tome's name) above the effect.
     static constexpr float PICTURE_TOP = 3.0f;
     static constexpr float NAME_LEFT = 39.0f;
-    static constexpr float FACE_TEXT_TOP = 38.0f;
-    static constexpr float FACE_TEXT_HEIGHT = 56.0f;
+    static constexpr float FACE_TEXT_TOP = 41.0f;
+    static constexpr float FACE_TEXT_HEIGHT = 53.0f;
     static constexpr int FACE_TEXT_SIZE = 8;
     static constexpr double PRICE_PER_ITEM = 0.14;
     static constexpr double PRICE_PER_LEVEL = 0.12;

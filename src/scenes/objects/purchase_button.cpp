@@ -55,7 +55,8 @@ PurchaseButton::~PurchaseButton() = default;
 void PurchaseButton::build() {
     sheet_sprite = add_board("SheetSprite");
     auto* pin_rect = add_child(std::make_unique<engine::ColorRect>("Pin", Color(1, 0, 0)));
-    pin_rect->set_position(Vector2(WIDTH / 2.0f - 2.0f, 2.0f));
+    // Pinned through the card's top edge, clear of the name under it.
+    pin_rect->set_position(Vector2(WIDTH / 2.0f - 2.0f, -2.0f));
     pin_rect->set_size(Vector2(4, 4));
     pin_rect->set_mouse_filter(MOUSE_FILTER_IGNORE);
     pin = pin_rect;
@@ -63,9 +64,9 @@ void PurchaseButton::build() {
     // The card body turns the card between its sides.
     add_body();
 
-    // The name keeps clear of the inspect button in the top corner.
-    // A long name takes two lines, also in the wide font of ja, ko and zh.
-    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 4), Vector2(WIDTH - 22, 24));
+    // The name keeps clear of the inspect button in the top corner, with a gap: a long name takes two
+    // lines, also in the wide font of ja, ko and zh, and a smaller size where two are not enough.
+    name_label = OfferCardParts::label(this, "NameLabel", Vector2(4, 4), Vector2(NAME_WIDTH, 24));
     name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     class_label = OfferCardParts::label(this, "ClassLabel", Vector2(4, 28), Vector2(WIDTH - 8, 10));
     level_label = OfferCardParts::label(this, "LevelLabel", Vector2(4, 38), Vector2(WIDTH - 8, 10));
@@ -87,13 +88,14 @@ void PurchaseButton::build() {
 
     stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, PREVIEW_TOP), Vector2(WIDTH, 64));
     for (size_t i = 0; i < stat_labels.size(); ++i) {
-        const float x = 6.0f + static_cast<float>(i % 2) * 40.0f,
+        // Two columns; a caption has room for two glyphs of the wide font of ja, ko and zh.
+        const float x = 4.0f + static_cast<float>(i % 2) * 42.0f,
                     y = 2.0f + static_cast<float>(i / 2) * 14.0f;
         auto* caption = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Caption").c_str(),
-                                              Vector2(x, y), Vector2(18, 10));
+                                              Vector2(x, y), Vector2(STAT_CAPTION_WIDTH, 10));
         caption->set_key(STAT_CAPTIONS[i]);
         stat_labels[i] = OfferCardParts::label(stats_box, (std::string(STAT_CAPTIONS[i]) + "Label").c_str(),
-                                               Vector2(x + 18, y), Vector2(20, 10));
+                                               Vector2(x + STAT_CAPTION_WIDTH, y), Vector2(19, 10));
     }
     stats_box->hide();
 
@@ -117,7 +119,7 @@ void PurchaseButton::build() {
     // The inspect button is the glossary's door to the class.
     auto* inspect = add_child(std::make_unique<AudioButton>("InspectButton"));
     // Room for the "?" at the card's size also in the wide font of ja, ko and zh.
-    inspect->set_position(Vector2(WIDTH - 18, 3));
+    inspect->set_position(Vector2(INSPECT_LEFT, 3));
     inspect->set_size(Vector2(16, 16));
     inspect->set_focus_mode(FOCUS_NONE);
     inspect->set_text("?");
@@ -410,6 +412,8 @@ void PurchaseButton::show_texts(bool restored) {
                                      ? current_resource->syn_texture
                                      : current_resource->char_texture;
         char_icon->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, tex)));
+        // Cut at once: the whole strip never shows over the card for a frame.
+        char_icon->cut();
         class_label->set_key(evolved
                                  ? current_resource->synergy_name
                                  : character_dict.get(StringName("hero_class"), std::string()).as_string());

@@ -24,6 +24,10 @@ public:
     const char* get_class_name() const override { return "PurchaseButton"; }
     // Where the figure, its speed and synergy (or the stats) start, under the name, class and level.
     static constexpr float PREVIEW_TOP = 48.0f;
+    // The name's box, left of the inspect button in the top right corner (a gap between them).
+    static constexpr float NAME_WIDTH = WIDTH - 24.0f;
+    static constexpr float INSPECT_LEFT = WIDTH - 18.0f;
+    static constexpr float STAT_CAPTION_WIDTH = 21.0f;
     static constexpr double STAT_PRICE_SOFT_CAP = 100000.0;
     static constexpr double STAT_PRICE_HARD_CAP = 6000000.0;
     static constexpr double STAT_PRICE_SOFTNESS = 4.0;

@@ -47,8 +47,16 @@ void BattleFigures::set_director(CharacterManager* director) {
     director_ = director;
 }
 
+void BattleFigures::set_hiring(bool open) {
+    hiring_ = open;
+    hire_spots_left_ = open ? 0.0 : HIRE_SPOTS_SECONDS;
+    // The tree stands still while the tavern is open: the spots are drawn now.
+    queue_redraw();
+}
+
 void BattleFigures::_process(double delta) {
     ++frame_;
+    if (hire_spots_left_ > 0.0) hire_spots_left_ = std::max(hire_spots_left_ - delta, 0.0);
     for (auto& [unit, playing] : playing_)
         playing.elapsed += delta;
     // Units that were not drawn for a while have left; their entries go.
@@ -93,7 +101,8 @@ void BattleFigures::shown_zones(std::vector<SpawnNode*>& out) const {
     if (director == nullptr) return;
     for (const auto* row : {&director->hero_backrow_spawnpoints, &director->hero_frontrow_spawnpoints})
         for (SpawnNode* point : *row)
-            if (point != nullptr && point->zone_shown && !point->disable && !point->occupied)
+            if (point != nullptr && (point->zone_shown || shows_hire_spots()) && !point->disable &&
+                !point->occupied)
                 out.push_back(point);
 }
 

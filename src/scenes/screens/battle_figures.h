@@ -22,7 +22,9 @@ class SpawnNode;
 // The fighters as the player sees them: every hero, summon and mob of the running battle drawn from
 // its strip, playing the animation the unit plays (mobs face the party), lower units in front, with
 // its health bar and, for heroes, the charge and ultimate bars under it. A carried hero is drawn
-// where the pointer carries it; while one is carried, every free hero point shows its drop zone. It reads the
+// where the pointer carries it; while one is carried, every free hero point shows its drop zone. So it
+// does while the player hires: from the tavern's opening until HIRE_SPOTS_SECONDS after it has closed,
+// the field shows where the new heroes stand among the spots still free to drag them to. It reads the
 // rosters of the battle director it was handed each frame and changes no unit.
 class BattleFigures : public engine::Node2D {
 public:
@@ -30,6 +32,7 @@ public:
     static constexpr float BAR_HEIGHT = 2.0f;
     static constexpr float HEAD_ROOM = 4.0f;
     static constexpr float BOSS_BAR_WIDTH = 30.0f;
+    static constexpr double HIRE_SPOTS_SECONDS = 2.0;
 
     BattleFigures();
     const char* get_class_name() const override { return "BattleFigures"; }
@@ -39,8 +42,11 @@ public:
 
     // Units drawn in the last frame (tests, diagnostics).
     int64_t drawn_units() const { return drawn_; }
-    // The free hero points shown as drop zones (while a hero is carried).
+    // The free hero points shown as drop zones (while a hero is carried or hired).
     void shown_zones(std::vector<SpawnNode*>& out) const;
+    // The tavern opened for hiring (true) or closed again (false: the spots stay a while).
+    void set_hiring(bool open);
+    bool shows_hire_spots() const { return hiring_ || hire_spots_left_ > 0.0; }
 
 protected:
     void _process(double delta) override;
@@ -62,6 +68,8 @@ private:
     uint64_t frame_ = 0;
     int64_t drawn_ = 0;
     std::vector<SpawnNode*> zones_;
+    bool hiring_ = false;
+    double hire_spots_left_ = 0.0;
     engine::WeakRef<CharacterManager> director_;
 };
 

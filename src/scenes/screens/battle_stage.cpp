@@ -53,6 +53,13 @@ void BattleStage::set_pickup_services(const PickupServices& services) {
 }
 
 void BattleStage::set_hud(ServiceRef<BattleHudInterface> hud) {
+    tavern_opened_.disconnect();
+    tavern_closed_.disconnect();
+    // While the player hires, the field shows the free hero spots.
+    if (BattleHudInterface* over = hud.get()) {
+        tavern_opened_ = over->tavern_opened.connect(this, [this] { figures_->set_hiring(true); });
+        tavern_closed_ = over->tavern_closed.connect(this, [this] { figures_->set_hiring(false); });
+    }
     texts_->hud = std::move(hud);
 }
 
@@ -65,6 +72,8 @@ void BattleStage::hand_pickup_services() {
 
 BattleStage::~BattleStage() {
     speed_changed_.disconnect();
+    tavern_opened_.disconnect();
+    tavern_closed_.disconnect();
 }
 
 void BattleStage::register_scene(engine::SceneRegistry& registry) {
@@ -82,7 +91,11 @@ void BattleStage::init_tutorial() {
     auto made = std::make_unique<TutorialManager>();
     made->set_game_manager(game_manager_);
     made->tutorial_event.connect(this, [this](bool ended) { tutorial_triggered(ended); });
-    tutorial_manager_ = add_child(std::move(made));
+    // The lessons stand on the canvas, not on the field: the camera's shake and zoom never carry a
+    // lesson's window past the canvas edge.
+    auto* lessons = create_child<engine::CanvasLayer>("LessonLayer");
+    lessons->set_layer(LESSON_LAYER);
+    tutorial_manager_ = lessons->add_child(std::move(made));
     tutorial_timer_ = create_child<engine::Timer>("TutorialTimer");
     tutorial_timer_->set_wait_time(TUTORIAL_TIMER_SEC);
     tutorial_timer_->timeout.connect(this, [this] { _on_tutorial_timer_timeout(); });

@@ -75,6 +75,8 @@ public:
     static constexpr double LESSON_SPEED_MULT = 0.15;
     static constexpr double LESSON_DIM_SEC = 2.0;
     static constexpr double LESSON_UNDIM_SEC = 1.0;
+    // Above the field, below the stage's speed steps and the HUD.
+    static constexpr int LESSON_LAYER = 1;
     // Applies a speed to the battle (a target factor and a multiplier for the units); the battle
     // director plugs in its own. A lesson runs the units at 15% of the chosen speed.
     std::function<void(double target, double speed_mult)> change_game_speed;
@@ -115,6 +117,7 @@ private:
     TutorialManager* tutorial_manager_ = nullptr;
     engine::Timer* tutorial_timer_ = nullptr;
     engine::Connection speed_changed_;
+    engine::Connection tavern_opened_, tavern_closed_;
     BattleBackground* background_ = nullptr;
     BattleCamera* camera_ = nullptr;
     BattleFigures* figures_ = nullptr;

@@ -220,9 +220,7 @@ public:
     int64_t gems_landed = 0;
     int64_t blueprints_landed = 0;
 
-    // Signals of the HUD (the idol and ascension buttons' are the battle's).
-    engine::Signal<> tavern_opened;
-    engine::Signal<> tavern_closed;
+    // Signals of the HUD (the idol and ascension buttons' and the tavern's are the battle's).
     engine::Signal<> item_toggle;
 
     // The tavern is open, a sheet, the pause menu or the combat log: the pause key does nothing then.

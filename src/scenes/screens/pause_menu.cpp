@@ -116,9 +116,10 @@ void PauseMenu::build() {
                            "PAUSE_MOB_BONUS", "PAUSE_BOSS_BONUS", "PAUSE_SPEED_BONUS"};
     for (size_t i = 0; i < stat_values.size(); ++i) {
         const float row = 16.0f + float(i) * 14.0f;
-        label(stats_holder, std::string(names[i]) + "_caption", names[i], Vector2(0, row), Vector2(100, 12));
+        // A caption of two words in es and pt keeps three quarters of the font's size; the value beside.
+        label(stats_holder, std::string(names[i]) + "_caption", names[i], Vector2(0, row), Vector2(118, 12));
         stat_values[i] =
-            label(stats_holder, std::string(names[i]) + "_value", "+0%", Vector2(108, row), Vector2(50, 12));
+            label(stats_holder, std::string(names[i]) + "_value", "+0%", Vector2(120, row), Vector2(40, 12));
     }
 
     // The confirmations.

@@ -33,6 +33,7 @@
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/glossary_button.h"
 #include "scenes/objects/localized_label.h"
+#include "scenes/objects/purchase_button.h"
 #include "scenes/objects/skill_node.h"
 #include "scenes/objects/skill_tooltip.h"
 #include "scenes/screens/ascension_screen.h"
@@ -308,6 +309,9 @@ protected:
     // --- A battle --------------------------------------------------------------------------------------
     // A fresh run on the first map, with the lessons seen or not, one frame in.
     BattleScene* start_battle(bool lessons_seen) {
+        // A battle of its own, whatever mode the party screen was left in.
+        gm->game_mode = GameManager::BATTLE;
+        gm->daily_run = false;
         gm->restart_game();
         for (const engine::Variant& lesson : gm->tutorial.keys())
             gm->tutorial.set(lesson, lessons_seen);
@@ -335,10 +339,7 @@ protected:
         if (hud == nullptr) return unreachable("the battle HUD");
         look("battle HUD");
 
-        click_at(hud->hire_button(), "the tavern button");
-        look("battle: tavern open", 1.0);
-        click_at(hud->hire_button(), "the tavern button");
-        harness->advance_seconds(1.0);
+        tavern(hud);
 
         if (auto* items = dynamic_cast<ItemManager*>(scene->item_manager())) {
             for (const char* item :
@@ -418,6 +419,33 @@ protected:
             }
         }
         leave_battle();
+    }
+
+    // The tavern as a player opens it a few waves in: coins to spend and places in the party, its
+    // stock of heroes and items, one hero card turned to its stats, and two restocks bought.
+    void tavern(HUD* hud) {
+        auto* shop = dynamic_cast<Tavern*>(hud->tavern());
+        if (shop == nullptr) return unreachable("the tavern");
+        gm->get_coins(2000);
+        click_at(hud->hire_button(), "the tavern button");
+        look("battle: tavern open", 1.5);
+        int stocked = 0;
+        for (const PurchaseButton* card : shop->buttons)
+            stocked += card->is_visible() && !card->character_dict.is_empty() ? 1 : 0;
+        EXPECT_GE(stocked, 2) << "the tavern offers heroes";
+        for (PurchaseButton* card : shop->buttons)
+            if (card->is_visible() && !card->went_away) {
+                click_at(card->purchase_button, "a hero card");
+                look("battle: tavern hero stats", 0.3);
+                click_at(card->purchase_button, "a hero card");
+                break;
+            }
+        for (int restock = 1; restock <= 2; ++restock) {
+            click_at(shop->refresh_button, "the tavern's refresh button");
+            look("battle: tavern restocked " + std::to_string(restock), 2.0);
+        }
+        click_at(hud->hire_button(), "the tavern button");
+        harness->advance_seconds(1.0);
     }
 
     void tutorial() {
@@ -505,7 +533,8 @@ protected:
         click_at(screen->continue_button);
         if (!wait_for([&] { return screen->totals_shown && !screen->continue_button->is_disabled(); }))
             return unreachable("the loot's totals");
-        look("adventure: rewards totals", 0.1);
+        // Continue is pressed once the window has come to rest after the totals.
+        look("adventure: rewards totals", 0.5);
         click_at(screen->continue_button);
         for (const auto& [panel, name] : {std::pair{AfterBattleScreen::HERO, "adventure: rewards hero"},
                                           std::pair{AfterBattleScreen::ITEM, "adventure: rewards item"},

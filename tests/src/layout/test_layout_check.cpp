@@ -3,6 +3,7 @@
 // caption, a cut text) is reported with the node that draws the text and the rectangles involved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,6 +132,37 @@ TEST_F(LayoutCheck, ReportsEachWayOfBreakingIt) {
         EXPECT_EQ(f.other_path.rfind(c.other, 0), 0u) << f.describe();
         EXPECT_TRUE(f.rect.has_area()) << f.describe();
         EXPECT_NE(f.describe().find(c.path), std::string::npos);
+    }
+}
+
+// A button laid at the end of a title (a card's inspect button beside its name): reported while it
+// covers a single pixel column of the title's letters, clean once a pixel lies between them.
+TEST_F(LayoutCheck, ATextRunningUnderAButtonByAPixelIsReported) {
+    auto* help = add_at<Button>(screen.card, "Help", Rect2(30, 2, 16, 16));
+    help->set_text("?");
+    std::vector<LayoutFinding> findings = check();
+    const auto covered = std::find_if(findings.begin(), findings.end(), [](const LayoutFinding& f) {
+        return f.kind == LayoutFinding::COVERED;
+    });
+    ASSERT_NE(covered, findings.end()) << LayoutChecker::describe(findings);
+    // Where the title's letters end, on the card.
+    const float ink_right = covered->rect.position.x + covered->rect.size.x - screen.card->get_position().x;
+    struct Case {
+        float left; // the button's left edge against the letters' right end
+        bool reported;
+    };
+    for (const Case c : {Case{-1.0f, true}, Case{-0.5f, true}, Case{1.0f, false}}) {
+        SCOPED_TRACE(c.left);
+        help->set_position(Vector2(ink_right + c.left, 2));
+        findings = check();
+        if (!c.reported) {
+            EXPECT_TRUE(findings.empty()) << LayoutChecker::describe(findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << LayoutChecker::describe(findings);
+        EXPECT_EQ(findings.front().kind, LayoutFinding::COVERED);
+        EXPECT_EQ(findings.front().path, "/root/Screen/Card/Title");
+        EXPECT_EQ(findings.front().other_path, "/root/Screen/Card/Help");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/panel.h"
 #include "scenes/managers/tutorial_manager.h"
 #include "scenes/objects/audio_button.h"
+#include "scenes/objects/battle_camera.h"
 #include "scenes/objects/faded_rect.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/battle_stage.h"
@@ -95,6 +96,30 @@ TEST_F(TutorialTest, FreshProfileMoveLessonThroughThePointer) {
     EXPECT_FLOAT_EQ(stage->faded_rect()->opacity(), 0.0f);
     harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC * 2);
     EXPECT_FALSE(tutorial->tutorial_active) << "each lesson once";
+}
+
+// A lesson offered while the camera shakes hard and leans in: its window stays wholly on the canvas
+// for the whole shake, and its circle stands where the player sees the hero.
+TEST_F(TutorialTest, ALessonsWindowStaysOnTheCanvasWhileTheCameraShakes) {
+    stage->camera()->make_current();
+    stage->camera()->add_trauma(1.0);
+    harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC + 0.1);
+    ASSERT_TRUE(tutorial->tutorial_active);
+    const engine::Rect2 canvas(0, 0, 480, 270);
+    bool leaned_in = false;
+    for (int i = 0; i < 60; ++i) {
+        stage->camera()->add_trauma(1.0);
+        harness->advance_frames(1);
+        leaned_in = leaned_in || stage->camera()->get_zoom().x > 1.05f;
+        const engine::Rect2 window = tutorial->panel()->get_screen_rect();
+        EXPECT_TRUE(canvas.encloses(window))
+            << "frame " << i << ": " << window.position.x << "," << window.position.y << " " << window.size.x
+            << "x" << window.size.y;
+    }
+    EXPECT_TRUE(leaned_in) << "the shake leant in";
+    EXPECT_EQ(tutorial->circle()->get_global_transform_with_canvas().get_origin(),
+              tutorial->circle()->get_global_position())
+        << "the lesson stands on the canvas itself";
 }
 
 // The order: a hero ready to evolve before an aura, an aura before the move lesson, the pickup and

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "common/scene_test_support.h"
+#include "engine/nodes2d/canvas_drawer.h"
+#include "engine/nodes2d/canvas_renderer.h"
+#include "engine/render/font.h"
 #include "interfaces/battle_hud_interface.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/text_manager.h"
+#include "scenes/objects/battle_camera.h"
 #include "scenes/objects/battle_effect.h"
 #include "scenes/objects/floating_text.h"
 #include "services/game_manager.h"
@@ -288,6 +292,76 @@ TEST_F(EffectsTest, TextsStayOnTheCanvasBelowTheHudsTopParts) {
     for (const Case& c : cases)
         for (FloatingText* line : texts->showing_at(c.spot))
             EXPECT_GE(line->get_position().y, area.position.y) << c.text << " mid-rise";
+}
+
+// Every floating line as this frame draws it: its text and its box on the canvas.
+std::vector<std::pair<std::string, engine::Rect2>> drawn_lines(engine::SceneTree& tree) {
+    std::vector<std::pair<std::string, engine::Rect2>> out;
+    engine::CanvasRenderer renderer;
+    for (const engine::CanvasRenderer::DrawItem& d : renderer.collect(tree)) {
+        if (dynamic_cast<FloatingText*>(d.item) == nullptr) continue;
+        const engine::CanvasDrawer& drawer = d.item->get_canvas_drawer();
+        for (const engine::CanvasDrawer::Command& c : drawer.get_commands())
+            if (c.op == engine::CanvasDrawer::Op::STRING && c.font) {
+                const std::string& text = drawer.get_string(c);
+                out.emplace_back(
+                    text, d.transform.xform(engine::Rect2(c.a, c.font->get_string_size(text, c.text.size))));
+            }
+    }
+    return out;
+}
+
+// Units at the field's left and right edges show their lines while the camera leans in for a full
+// shake and while an ultimate's zoom glides toward an edge: every frame, every line is drawn wholly on
+// the field part of the canvas, clear of the readout's corner.
+TEST_F(EffectsTest, TextsStayWhollyOnTheCanvasWhileTheCameraZoomsAndShakes) {
+    auto* camera = root()->create_child<BattleCamera>();
+    camera->set_position(Vector2(240, 135));
+    camera->make_current();
+    frames(1);
+    struct Case {
+        const char* text;
+        int64_t mode;
+        Vector2 spot;
+    };
+    const Case cases[] = {{"Loaded Dice", FloatingText::ABILITY, Vector2(3, 150)},
+                          {"Level Up!", FloatingText::DAMAGE, Vector2(6, 200)},
+                          {"Purifying Light", FloatingText::ULTIMATE, Vector2(10, 240)},
+                          {"1234", FloatingText::SPECIAL_DAMAGE, Vector2(474, 150)},
+                          {"Steel Whirlwind", FloatingText::ABILITY, Vector2(70, 70)}};
+    auto check_frame = [&](const char* when, int frame) {
+        for (const auto& [text, r] : drawn_lines(*tree)) {
+            const engine::Rect2& area = FloatingText::VISIBLE_AREA;
+            EXPECT_TRUE(area.grow(0.01f).encloses(r))
+                << text << " " << when << " frame " << frame << ": " << r.position.x << "," << r.position.y
+                << " " << r.size.x << "x" << r.size.y;
+            EXPECT_FALSE(r.grow(-0.01f).intersects(FloatingText::READOUT_CORNER))
+                << text << " " << when << " under the readout, frame " << frame;
+        }
+    };
+    auto spawn_all = [&] {
+        for (const Case& c : cases)
+            texts->spawn_text(c.text, c.mode, c.spot);
+    };
+    spawn_all();
+    camera->add_trauma(1.0);
+    size_t seen = 0;
+    for (int i = 0; i < 50; ++i) {
+        frames(1);
+        seen = std::max(seen, drawn_lines(*tree).size());
+        check_frame("shaking", i);
+    }
+    EXPECT_GT(camera->get_zoom().x, 1.0f) << "the shake still leans in";
+    EXPECT_EQ(seen, std::size(cases)) << "every line shows";
+    frames(120);
+    auto* hero = root()->create_child<engine::Node2D>("Hero");
+    hero->set_position(Vector2(4, 250));
+    spawn_all();
+    camera->zoom_on_character(hero, 1);
+    for (int i = 0; i < 40; ++i) {
+        frames(1);
+        check_frame("zooming", i);
+    }
 }
 
 // A HUD that lays two boss bars over the field.
