@@ -41,18 +41,21 @@ void frame_times(benchmark::State& state, bool drawn) {
         return;
     }
     std::vector<double> ms, cpu_ms;
+    bench_support::FrameLog log;
     double units = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         stage.top_up();
         units += static_cast<double>(stage.units());
         state.ResumeTiming();
+        log.begin();
         const auto t0 = Clock::now();
         const double c0 = bench_support::thread_cpu_ms();
         stage.logic();
         if (drawn) stage.draw();
         cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        log.end();
     }
     bench_support::report_times(state, ms, "_ms");
     bench_support::report_times(state, cpu_ms, "_cpu_ms");
