@@ -218,9 +218,7 @@ Error RenderServer::init(const RenderOptions& options) {
     headless_ = options.headless || env_is_headless_driver();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (headless_) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.window_width, options.window_height, 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        create_offscreen(options.window_width, options.window_height);
     } else {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -251,7 +249,23 @@ Error RenderServer::init(const RenderOptions& options) {
     return err;
 }
 
+bool RenderServer::create_offscreen(int width, int height) {
+    // Off screen the software renderer draws straight onto a canvas surface of the server's own, which
+    // lets fills be written into its pixels without a round through SDL.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    canvas_surface_ =
+        SDL_CreateRGBSurfaceWithFormat(0, CANVAS_WIDTH, CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = surface_ && canvas_surface_ ? SDL_CreateSoftwareRenderer(canvas_surface_) : nullptr;
+    return renderer_ != nullptr;
+}
+
 Error RenderServer::create_canvas() {
+    if (canvas_surface_ != nullptr) {
+        // The renderer's own target is the canvas.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        return OK;
+    }
     canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, CANVAS_WIDTH,
                                 CANVAS_HEIGHT);
     if (!canvas_) {
@@ -276,6 +290,8 @@ void RenderServer::destroy_output() {
     canvas_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    if (canvas_surface_) SDL_FreeSurface(canvas_surface_);
+    canvas_surface_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
 }
@@ -304,16 +320,12 @@ CanvasViewport RenderServer::get_viewport() const {
 Error RenderServer::resize_output(int width, int height) {
     if (!headless_ || !renderer_) return ERR_UNAVAILABLE;
     if (width <= 0 || height <= 0) return ERR_INVALID_PARAMETER;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
+    destroy_output();
+    if (!create_offscreen(width, height)) {
         push_error("Could not resize the output: {}", SDL_GetError());
-        if (surface) SDL_FreeSurface(surface);
+        destroy_output();
         return ERR_CANT_CREATE;
     }
-    destroy_output();
-    surface_ = surface;
-    renderer_ = renderer;
     generation_ = ++g_generation;
     return create_canvas();
 }
@@ -570,6 +582,8 @@ void RenderServer::end_frame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (window_ != nullptr) std::swap(shown_, commands_);
     commands_.clear();
+    // Off screen nothing shows the output: the canvas is what is read (capture_frame).
+    if (canvas_surface_ != nullptr) return;
 
     // Scale the canvas onto the output, letterboxed.
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -597,6 +611,11 @@ void RenderServer::submit(const Command& c) {
     switch (c.kind) {
         case Command::FILL_RECT: {
             SDL_Color col = to_sdl(c.color);
+            if (canvas_surface_ != nullptr) {
+                fill_canvas(c);
+                ++stats_.sdl_draw_calls;
+                break;
+            }
             // An opaque fill covers what is under it whatever the blend: the plain fill is the same
             // pixels, made without blending each one.
             SDL_SetRenderDrawBlendMode(renderer_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -625,6 +644,53 @@ void RenderServer::submit(const Command& c) {
         case Command::TEXTURE:
             submit_texture(c);
             break;
+    }
+}
+
+void RenderServer::fill_canvas(const Command& c) {
+    const SDL_Color col = to_sdl(c.color);
+    // The pixels SDL's software renderer fills for the same rectangle: its corner and size cut to
+    // whole pixels (at least one each way), inside the clip and the canvas; an opaque colour is
+    // written as it is, a translucent one blended over the canvas as SDL blends a fill.
+    int x0 = int(c.dst.position.x), y0 = int(c.dst.position.y);
+    int x1 = x0 + std::max(int(c.dst.size.x), 1), y1 = y0 + std::max(int(c.dst.size.y), 1);
+    int cx0 = 0, cy0 = 0, cx1 = CANVAS_WIDTH, cy1 = CANVAS_HEIGHT;
+    if (c.clipped) {
+        const int x = int(std::floor(c.clip.position.x)), y = int(std::floor(c.clip.position.y));
+        cx0 = std::max(cx0, x);
+        cy0 = std::max(cy0, y);
+        cx1 = std::min(cx1, x + int(std::ceil(c.clip.size.x)));
+        cy1 = std::min(cy1, y + int(std::ceil(c.clip.size.y)));
+    }
+    x0 = std::max(x0, cx0);
+    y0 = std::max(y0, cy0);
+    x1 = std::min(x1, cx1);
+    y1 = std::min(y1, cy1);
+    if (x0 >= x1 || y0 >= y1) return;
+    // Whatever SDL still holds is drawn first, so the order stays.
+    SDL_RenderFlush(renderer_);
+    auto* pixels = static_cast<uint8_t*>(canvas_surface_->pixels);
+    const int pitch = canvas_surface_->pitch;
+    if (col.a == 255) {
+        const uint32_t v = 0xff000000u | (uint32_t(col.r) << 16) | (uint32_t(col.g) << 8) | uint32_t(col.b);
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
+            std::fill(row + x0, row + x1, v);
+        }
+        return;
+    }
+    // SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
+    auto mul = [](unsigned a, unsigned b) { return (a * b) / 255u; };
+    const unsigned a = col.a, inva = 255u - a;
+    const unsigned r = mul(col.r, a), g = mul(col.g, a), b = mul(col.b, a);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = row[x];
+            const unsigned pa = p >> 24, pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
+            row[x] = ((mul(inva, pa) + a) << 24) | ((mul(inva, pr) + r) << 16) | ((mul(inva, pg) + g) << 8) |
+                     (mul(inva, pb) + b);
+        }
     }
 }
 
@@ -709,7 +775,7 @@ void RenderServer::submit_texture(const Command& c) {
 }
 
 Image RenderServer::capture_frame() {
-    if (!renderer_ || !canvas_) {
+    if (!renderer_ || (!canvas_ && !canvas_surface_)) {
         push_error("Cannot capture a frame: the renderer is not running");
         return Image();
     }

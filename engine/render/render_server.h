@@ -165,13 +165,18 @@ private:
     bool covers_canvas(const Command& command);
     void submit(const Command& command);
     void submit_texture(const Command& command);
+    // A fill written straight into the off-screen canvas.
+    void fill_canvas(const Command& command);
     void destroy_output();
+    // The off-screen output of a size and the canvas surface the software renderer draws on.
+    bool create_offscreen(int width, int height);
     Error create_canvas();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // off-screen output
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* canvas_ = nullptr;
+    SDL_Texture* canvas_ = nullptr;         // the canvas as a render target (on a window)
+    SDL_Surface* canvas_surface_ = nullptr; // the canvas off screen, the renderer's own target
     bool headless_ = false;
     bool owns_video_ = false;
     uint64_t generation_ = 0;

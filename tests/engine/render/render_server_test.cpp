@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "engine/core/log_capture.h"
@@ -81,6 +84,70 @@ TEST_F(RenderServerTest, PrimitivesLandOnTheirPixels) {
     EXPECT_EQ(rgba_at(img, 40, 200), RED);
     EXPECT_EQ(rgba_at(img, 60, 220), RED);
     EXPECT_EQ(rgba_at(img, 40, 220), BLUE);
+}
+
+// Off screen, fills are written into the canvas by the server itself: they must land exactly as SDL's
+// software renderer would lay them (whole pixels cut from fractional corners, translucent colours
+// blended, clips kept, the order with other draws kept).
+TEST_F(RenderServerTest, FillsDrawTheSamePixelsAsSdlsSoftwareRenderer) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 480, 270, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    std::mt19937 rng(7);
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto byte = [&rng]() { return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng)); };
+    for (int i = 0; i < 400; ++i) {
+        const Rect2 r(uniform(-30.0f, 470.0f), uniform(-30.0f, 260.0f), uniform(0.2f, 60.0f),
+                      uniform(0.2f, 40.0f));
+        // Opaque first, then a mix, so the blended fills fall on varied pixels.
+        const uint8_t alpha = i < 100 || i % 3 == 0 ? 255 : byte();
+        const uint8_t red = byte(), green = byte(), blue = byte();
+        const bool clipped = i % 7 == 0;
+        const Rect2 clip(uniform(0.0f, 300.0f), uniform(0.0f, 150.0f), uniform(10.5f, 150.0f),
+                         uniform(10.5f, 100.0f));
+        if (clipped) server.push_clip_rect(clip);
+        server.draw_rect(r, Color::from_rgba8(red, green, blue, alpha));
+        if (clipped) server.pop_clip_rect();
+
+        if (clipped) {
+            const SDL_Rect c{int(std::floor(clip.position.x)), int(std::floor(clip.position.y)),
+                             int(std::ceil(clip.size.x)), int(std::ceil(clip.size.y))};
+            SDL_RenderSetClipRect(sdl, &c);
+        }
+        SDL_SetRenderDrawBlendMode(sdl, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, red, green, blue, alpha);
+        const SDL_FRect f{r.position.x, r.position.y, r.size.x, r.size.y};
+        SDL_RenderFillRectF(sdl, &f);
+        SDL_RenderSetClipRect(sdl, nullptr);
+    }
+    // A picture over the fills and a fill over the picture keep their order.
+    Ref<ImageTexture> tex = two_colour_texture();
+    server.draw_texture_rect(tex, Rect2(), Rect2(100, 100, 40, 20), Color::white());
+    server.draw_rect(Rect2(110, 105, 10, 5), Color::from_rgba8(10, 20, 30, 128));
+    const Image img = frame();
+    const Image drawn_by_sdl = [&] {
+        Image mine = Image::create(480, 270);
+        std::vector<uint8_t> pixels(size_t(480) * 270 * 4);
+        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), 480 * 4);
+        return Image::create_from_data(480, 270, Image::FORMAT_RGBA8, std::move(pixels));
+    }();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    int differ = 0;
+    for (int y = 0; y < 270; ++y)
+        for (int x = 0; x < 480; ++x)
+            if (!(x >= 100 && x < 140 && y >= 100 && y < 120) &&
+                rgba_at(img, x, y) != rgba_at(drawn_by_sdl, x, y) && differ++ < 5)
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << rgba_at(img, x, y)
+                              << " against " << rgba_at(drawn_by_sdl, x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(rgba_at(img, 105, 102), RED);
+    EXPECT_EQ(rgba_at(img, 125, 102), GREEN);
+    // The translucent fill lies over the picture's red.
+    EXPECT_NE(rgba_at(img, 112, 107), RED);
 }
 
 TEST_F(RenderServerTest, SpriteSourceFlipAndScaling) {
