@@ -722,6 +722,19 @@ void RenderServer::submit_texture(const Command& c) {
             f = SDL_RendererFlip(f ^ SDL_FLIP_VERTICAL);
         }
         SDL_Rect part = src;
+        // Off screen a picture mirrored left to right at a whole scale is a plain copy from the mirrored
+        // pixels: the same pixels, without the scratch surfaces SDL's software renderer makes for a flip.
+        if (canvas_surface_ != nullptr && tex == pixels && angle == 0.0 && f == SDL_FLIP_HORIZONTAL &&
+            part.w > 0 && std::floor(dst.w / float(part.w)) == dst.w / float(part.w)) {
+            if (SDL_Texture* mirrored = base->get_sdl_mirrored(renderer_, generation_)) {
+                SDL_SetTextureColorMod(mirrored, m.r, m.g, m.b);
+                SDL_SetTextureAlphaMod(mirrored, m.a);
+                SDL_SetTextureBlendMode(mirrored, blend);
+                tex = mirrored;
+                part.x = base->get_width() - (part.x + part.w);
+                f = SDL_FLIP_NONE;
+            }
+        }
         if (angle == 0.0 &&
             !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;

@@ -150,6 +150,72 @@ TEST_F(RenderServerTest, FillsDrawTheSamePixelsAsSdlsSoftwareRenderer) {
     EXPECT_NE(rgba_at(img, 112, 107), RED);
 }
 
+// Off screen, a picture mirrored left to right is copied from mirrored pixels: it must land as SDL's
+// software renderer lays a flipped copy (whose scratch surfaces round translucent pixels a few steps
+// apart from a plain copy), at whole scales, from parts of the picture, faded and tinted, at fractional
+// corners and across the canvas edge.
+TEST_F(RenderServerTest, MirroredCopiesDrawTheSamePixelsAsSdlsFlippedCopies) {
+    Image picture = Image::create(13, 9);
+    std::mt19937 rng(11);
+    auto byte = [&rng]() { return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng)); };
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            picture.set_pixel(x, y, Color::from_rgba8(byte(), byte(), byte(), x % 4 == 0 ? 0 : byte()));
+    Ref<ImageTexture> tex = ImageTexture::create_from_image(picture);
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 480, 270, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    SDL_Texture* sdl_tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 13, 9);
+    {
+        std::vector<uint32_t> argb;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const uint32_t p = picture.get_pixel_rgba32(x, y);
+                argb.push_back((p << 24) | (p >> 8));
+            }
+        SDL_UpdateTexture(sdl_tex, nullptr, argb.data(), 13 * 4);
+    }
+    SDL_SetTextureBlendMode(sdl_tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(sdl_tex, SDL_ScaleModeNearest);
+    std::uniform_real_distribution<float> where(-20.0f, 460.0f);
+    for (int i = 0; i < 300; ++i) {
+        const int scale = 1 + i % 4;
+        const Rect2 src = i % 3 == 0 ? Rect2(2, 1, 7, 6) : Rect2(0, 0, 13, 9);
+        const Rect2 dst(where(rng), where(rng) * 0.55f, src.size.x * float(scale), src.size.y * float(scale));
+        const uint8_t alpha = i % 2 == 0 ? 255 : byte(), tint = i % 5 == 0 ? byte() : 255;
+        server.draw_texture_rect(tex, src, dst, Color::from_rgba8(tint, 255, 255, alpha), true);
+        SDL_SetTextureColorMod(sdl_tex, tint, 255, 255);
+        SDL_SetTextureAlphaMod(sdl_tex, alpha);
+        const SDL_Rect s{int(src.position.x), int(src.position.y), int(src.size.x), int(src.size.y)};
+        const SDL_FRect d{dst.position.x, dst.position.y, dst.size.x, dst.size.y};
+        SDL_RenderCopyExF(sdl, sdl_tex, &s, &d, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
+    }
+    const Image img = frame();
+    std::vector<uint8_t> pixels(size_t(480) * 270 * 4);
+    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), 480 * 4);
+    const Image drawn_by_sdl = Image::create_from_data(480, 270, Image::FORMAT_RGBA8, std::move(pixels));
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    int differ = 0, painted = 0;
+    for (int y = 0; y < 270; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const uint32_t mine = rgba_at(img, x, y), theirs = rgba_at(drawn_by_sdl, x, y);
+            if (theirs != BLACK) ++painted;
+            int most = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                most =
+                    std::max(most, std::abs(int((mine >> shift) & 0xffu) - int((theirs >> shift) & 0xffu)));
+            if (most > 6 && differ++ < 5)
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << mine << " against " << theirs;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(painted, 20000);
+}
+
 TEST_F(RenderServerTest, SpriteSourceFlipAndScaling) {
     Ref<ImageTexture> tex = two_colour_texture();
     server.draw_texture(tex, Vector2(10, 10));
