@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -64,15 +66,21 @@ void frame_times(benchmark::State& state, bool drawn) {
     state.counters["units"] = units / std::max<double>(static_cast<double>(state.iterations()), 1.0);
 }
 
+// The frames measured: 1500, or ROWGUARD_BENCH_FRAMES (fewer for a run under callgrind).
+int64_t measured_frames() {
+    const char* v = std::getenv("ROWGUARD_BENCH_FRAMES");
+    return v != nullptr && std::atoll(v) > 0 ? std::atoll(v) : 1500;
+}
+
 void BM_DrawnFrameOfTheFullBattle(benchmark::State& state) {
     frame_times(state, true);
 }
-BENCHMARK(BM_DrawnFrameOfTheFullBattle)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_DrawnFrameOfTheFullBattle)->Unit(benchmark::kMicrosecond)->Iterations(measured_frames());
 
 // Baseline: the same frame's logic alone.
 void BM_BaselineLogicOfTheSameFrame(benchmark::State& state) {
     frame_times(state, false);
 }
-BENCHMARK(BM_BaselineLogicOfTheSameFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_BaselineLogicOfTheSameFrame)->Unit(benchmark::kMicrosecond)->Iterations(measured_frames());
 
 } // namespace

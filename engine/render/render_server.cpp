@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -537,15 +538,31 @@ void RenderServer::end_frame() {
     // Drawing order: by layer, then z, then the order of submission. The commands stay where they are;
     // a list of their indices (kept between frames) is sorted instead.
     command_order_.resize(commands_.size());
-    for (size_t i = 0; i < command_order_.size(); ++i)
-        command_order_[i] = static_cast<uint32_t>(i);
-    std::sort(command_order_.begin(), command_order_.end(), [this](uint32_t a, uint32_t b) {
-        const Command& x = commands_[a];
-        const Command& y = commands_[b];
-        if (x.layer != y.layer) return x.layer < y.layer;
-        if (x.z != y.z) return x.z < y.z;
-        return a < b;
-    });
+    // Layer, z and index packed in one number each sort as plain integers, without reaching into the
+    // commands; a layer or z beyond 16 bits takes the comparison of the fields.
+    sort_keys_.resize(commands_.size());
+    bool packed = commands_.size() <= UINT32_MAX;
+    for (size_t i = 0; packed && i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        packed = c.layer >= INT16_MIN && c.layer <= INT16_MAX && c.z >= INT16_MIN && c.z <= INT16_MAX;
+        sort_keys_[i] = (uint64_t(uint16_t(c.layer - INT16_MIN)) << 48) |
+                        (uint64_t(uint16_t(c.z - INT16_MIN)) << 32) | uint64_t(i);
+    }
+    if (packed) {
+        std::sort(sort_keys_.begin(), sort_keys_.end());
+        for (size_t i = 0; i < command_order_.size(); ++i)
+            command_order_[i] = static_cast<uint32_t>(sort_keys_[i]);
+    } else {
+        for (size_t i = 0; i < command_order_.size(); ++i)
+            command_order_[i] = static_cast<uint32_t>(i);
+        std::sort(command_order_.begin(), command_order_.end(), [this](uint32_t a, uint32_t b) {
+            const Command& x = commands_[a];
+            const Command& y = commands_[b];
+            if (x.layer != y.layer) return x.layer < y.layer;
+            if (x.z != y.z) return x.z < y.z;
+            return a < b;
+        });
+    }
     // What an opaque picture over the whole canvas (a backdrop) hides is not drawn, nor is the canvas
     // cleared under it.
     size_t first = 0;

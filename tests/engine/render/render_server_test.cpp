@@ -432,6 +432,19 @@ TEST_F(RenderServerTest, LayersAndZSortStablyBeforeSubmission) {
     EXPECT_EQ(rgba_at(img, 25, 5), GREEN); // z 5 over z 0
     EXPECT_EQ(rgba_at(img, 15, 5), BLUE);
     EXPECT_EQ(rgba_at(img, 45, 5), BLUE); // z -3 under z 0
+
+    // Layers and z beyond 16 bits sort the same way.
+    server.set_layer(-70000);
+    server.set_z_index(0);
+    server.draw_rect(Rect2(60, 0, 10, 10), Color(1, 0, 0));
+    server.set_layer(0);
+    server.set_z_index(90000);
+    server.draw_rect(Rect2(80, 0, 10, 10), Color(0, 1, 0));
+    server.set_z_index(0);
+    server.draw_rect(Rect2(60, 0, 30, 10), Color(0, 0, 1));
+    img = frame();
+    EXPECT_EQ(rgba_at(img, 65, 5), BLUE);
+    EXPECT_EQ(rgba_at(img, 85, 5), GREEN);
 }
 
 TEST_F(RenderServerTest, ClipRectsNestAndLimitDrawing) {
