@@ -219,7 +219,7 @@ Error RenderServer::init(const RenderOptions& options) {
     headless_ = options.headless || env_is_headless_driver();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (headless_) {
-        create_offscreen(options.window_width, options.window_height);
+        make_offscreen(options.window_width, options.window_height, surface_, canvas_surface_, renderer_);
     } else {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -250,14 +250,18 @@ Error RenderServer::init(const RenderOptions& options) {
     return err;
 }
 
-bool RenderServer::create_offscreen(int width, int height) {
+bool RenderServer::make_offscreen(int width, int height, SDL_Surface*& output, SDL_Surface*& canvas,
+                                  SDL_Renderer*& renderer) {
     // Off screen the software renderer draws straight onto a canvas surface of the server's own, which
     // lets fills be written into its pixels without a round through SDL.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    canvas_surface_ =
-        SDL_CreateRGBSurfaceWithFormat(0, CANVAS_WIDTH, CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer_ = surface_ && canvas_surface_ ? SDL_CreateSoftwareRenderer(canvas_surface_) : nullptr;
-    return renderer_ != nullptr;
+    output = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    canvas = SDL_CreateRGBSurfaceWithFormat(0, CANVAS_WIDTH, CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = output && canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
+    if (renderer) return true;
+    if (output) SDL_FreeSurface(output);
+    if (canvas) SDL_FreeSurface(canvas);
+    output = canvas = nullptr;
+    return false;
 }
 
 Error RenderServer::create_canvas() {
@@ -321,12 +325,17 @@ CanvasViewport RenderServer::get_viewport() const {
 Error RenderServer::resize_output(int width, int height) {
     if (!headless_ || !renderer_) return ERR_UNAVAILABLE;
     if (width <= 0 || height <= 0) return ERR_INVALID_PARAMETER;
-    destroy_output();
-    if (!create_offscreen(width, height)) {
+    // Made before the old output goes, which stays as it was when the new one cannot be made.
+    SDL_Surface *output = nullptr, *canvas = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (!make_offscreen(width, height, output, canvas, renderer)) {
         push_error("Could not resize the output: {}", SDL_GetError());
-        destroy_output();
         return ERR_CANT_CREATE;
     }
+    destroy_output();
+    surface_ = output;
+    canvas_surface_ = canvas;
+    renderer_ = renderer;
     generation_ = ++g_generation;
     return create_canvas();
 }

@@ -168,8 +168,10 @@ private:
     // A fill written straight into the off-screen canvas.
     void fill_canvas(const Command& command);
     void destroy_output();
-    // The off-screen output of a size and the canvas surface the software renderer draws on.
-    bool create_offscreen(int width, int height);
+    // An off-screen output of a size, the canvas surface and the software renderer that draws on it;
+    // false (and nothing made) when one cannot be made.
+    static bool make_offscreen(int width, int height, SDL_Surface*& output, SDL_Surface*& canvas,
+                               SDL_Renderer*& renderer);
     Error create_canvas();
 
     SDL_Window* window_ = nullptr;
