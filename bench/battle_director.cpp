@@ -149,17 +149,20 @@ void frame_times(benchmark::State& state, int heroes) {
         return;
     }
     std::vector<double> ms, cpu_ms;
+    bench_support::FrameLog log;
     double units = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         field.top_up();
         units += static_cast<double>(field.units());
         state.ResumeTiming();
+        log.begin();
         const auto t0 = Clock::now();
         const double c0 = cpu_now();
         field.session().step_frame();
         cpu_ms.push_back((cpu_now() - c0) * 1000.0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        log.end();
     }
     bench_support::report_times(state, ms, "_ms");
     bench_support::report_times(state, cpu_ms, "_cpu_ms");

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -41,18 +43,21 @@ void frame_times(benchmark::State& state, bool drawn) {
         return;
     }
     std::vector<double> ms, cpu_ms;
+    bench_support::FrameLog log;
     double units = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         stage.top_up();
         units += static_cast<double>(stage.units());
         state.ResumeTiming();
+        log.begin();
         const auto t0 = Clock::now();
         const double c0 = bench_support::thread_cpu_ms();
         stage.logic();
         if (drawn) stage.draw();
         cpu_ms.push_back(bench_support::thread_cpu_ms() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        log.end();
     }
     bench_support::report_times(state, ms, "_ms");
     bench_support::report_times(state, cpu_ms, "_cpu_ms");
@@ -61,15 +66,21 @@ void frame_times(benchmark::State& state, bool drawn) {
     state.counters["units"] = units / std::max<double>(static_cast<double>(state.iterations()), 1.0);
 }
 
+// The frames measured: 1500, or ROWGUARD_BENCH_FRAMES (fewer for a run under callgrind).
+int64_t measured_frames() {
+    const char* v = std::getenv("ROWGUARD_BENCH_FRAMES");
+    return v != nullptr && std::atoll(v) > 0 ? std::atoll(v) : 1500;
+}
+
 void BM_DrawnFrameOfTheFullBattle(benchmark::State& state) {
     frame_times(state, true);
 }
-BENCHMARK(BM_DrawnFrameOfTheFullBattle)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_DrawnFrameOfTheFullBattle)->Unit(benchmark::kMicrosecond)->Iterations(measured_frames());
 
 // Baseline: the same frame's logic alone.
 void BM_BaselineLogicOfTheSameFrame(benchmark::State& state) {
     frame_times(state, false);
 }
-BENCHMARK(BM_BaselineLogicOfTheSameFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_BaselineLogicOfTheSameFrame)->Unit(benchmark::kMicrosecond)->Iterations(measured_frames());
 
 } // namespace

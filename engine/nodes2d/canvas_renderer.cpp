@@ -1,6 +1,7 @@
 #include "engine/nodes2d/canvas_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/nodes2d/camera2d.h"
 #include "engine/nodes2d/canvas_batcher.h"
@@ -20,12 +21,30 @@ const std::vector<CanvasRenderer::DrawItem>& CanvasRenderer::collect(SceneTree& 
     const Rect2 screen(0.0f, 0.0f, float(RenderServer::CANVAS_WIDTH), float(RenderServer::CANVAS_HEIGHT));
     if (Node* root = tree.get_root()) walk(root, Parent(), 0, default_view_, screen);
     // By layer, then z, then tree order (an unstable sort with the order as the last key allocates
-    // nothing, unlike a stable one).
-    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.z != b.z) return a.z < b.z;
-        return a.order < b.order;
-    });
+    // nothing, unlike a stable one). Layer, z and order packed in one number sort as plain integers and
+    // the items are moved once; a layer beyond 16 bits takes the comparison of the fields.
+    keys_.resize(items_.size());
+    bool packed = true;
+    for (size_t i = 0; packed && i < items_.size(); ++i) {
+        const DrawItem& d = items_[i];
+        packed = d.layer >= INT16_MIN && d.layer <= INT16_MAX && d.z >= INT16_MIN && d.z <= INT16_MAX &&
+                 d.order == i;
+        keys_[i] = (uint64_t(uint16_t(d.layer - INT16_MIN)) << 48) |
+                   (uint64_t(uint16_t(d.z - INT16_MIN)) << 32) | uint64_t(d.order);
+    }
+    if (packed) {
+        std::sort(keys_.begin(), keys_.end());
+        sorted_.resize(items_.size());
+        for (size_t i = 0; i < keys_.size(); ++i)
+            sorted_[i] = items_[static_cast<uint32_t>(keys_[i])];
+        items_.swap(sorted_);
+    } else {
+        std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.z != b.z) return a.z < b.z;
+            return a.order < b.order;
+        });
+    }
     return items_;
 }
 

@@ -56,6 +56,8 @@ private:
     void walk(Node* node, const Parent& parent, int layer, const Transform2D& canvas, const Rect2& screen);
 
     std::vector<DrawItem> items_;
+    std::vector<DrawItem> sorted_; // the list in drawing order, swapped with items_
+    std::vector<uint64_t> keys_;   // (layer, z, order) packed
     std::vector<Rect2> clips_;
     Transform2D default_view_;
     uint32_t order_ = 0;

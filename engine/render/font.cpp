@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -18,8 +19,10 @@ namespace {
 
 std::atomic<uint64_t> g_next_font_id{1};
 
-std::map<std::string, Ref<Font>>& shared_fonts() {
-    static std::map<std::string, Ref<Font>> fonts;
+// Ordered with a transparent comparison: a font already loaded is found from the path as it is given,
+// without building a key.
+std::map<std::string, Ref<Font>, std::less<>>& shared_fonts() {
+    static std::map<std::string, Ref<Font>, std::less<>> fonts;
     return fonts;
 }
 
@@ -95,9 +98,9 @@ Font::~Font() {
 Ref<Font> Font::load(std::string_view path) {
     // "res://assets/x.ttf" and "assets/x.ttf" are one font.
     if (path.starts_with(path::RES_PREFIX)) path.remove_prefix(path::RES_PREFIX.size());
-    std::string key(path);
     auto& fonts = shared_fonts();
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    if (auto it = fonts.find(path); it != fonts.end()) return it->second;
+    std::string key(path);
 
     FontManifest& manifest = FontManifest::get_singleton();
     std::vector<FontSource> sources =
@@ -243,18 +246,38 @@ float Font::run_width(const Run& run, int size) {
 }
 
 float Font::measure(std::string_view line, int size) {
+    // A short line measured before is looked up: the same numbers and names are measured again and
+    // again while texts find their places.
+    WidthSlot* slot = nullptr;
+    if (line.size() <= WidthSlot::MAX_TEXT) {
+        const uint64_t h =
+            std::hash<std::string_view>{}(line) ^ (uint64_t(uint32_t(size)) * 0x9e3779b97f4a7c15ull);
+        slot = &widths_[h & (WIDTH_SLOTS - 1)];
+        if (slot->used && slot->hash == h && slot->size == size && slot->length == line.size() &&
+            std::memcmp(slot->text, line.data(), line.size()) == 0)
+            return slot->width;
+        slot->hash = h;
+    }
     float w = 0.0f;
     const size_t count = split_runs_into(line, scratch_runs_, size);
     for (size_t i = 0; i < count; ++i)
         w += run_width(scratch_runs_[i], size);
+    if (slot != nullptr) {
+        slot->used = true;
+        slot->size = size;
+        slot->length = static_cast<uint8_t>(line.size());
+        std::memcpy(slot->text, line.data(), line.size());
+        slot->width = w;
+    }
     return w;
 }
 
 Vector2 Font::get_string_size(std::string_view text, int size) {
     size = clamp_size(size);
-    std::string one_line(text);
-    std::replace(one_line.begin(), one_line.end(), '\n', ' ');
-    return Vector2(measure(one_line, size), get_height(size));
+    if (text.find('\n') == std::string_view::npos) return Vector2(measure(text, size), get_height(size));
+    one_line_.assign(text);
+    std::replace(one_line_.begin(), one_line_.end(), '\n', ' ');
+    return Vector2(measure(one_line_, size), get_height(size));
 }
 
 TextLayout Font::layout(std::string_view text, int size, float wrap_width, AutowrapMode mode,

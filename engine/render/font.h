@@ -125,6 +125,20 @@ private:
     std::vector<Run> scratch_runs_;
     std::u32string layout_cps_;
     std::string layout_trial_;
+    std::string one_line_; // get_string_size of a text with line breaks
+    // Widths of short lines measured before, one per slot of a table indexed by the line's hash (a
+    // newer line takes the slot): measuring them again allocates nothing and asks no face.
+    struct WidthSlot {
+        static constexpr size_t MAX_TEXT = 47;
+        uint64_t hash = 0;
+        float width = 0.0f;
+        int size = 0;
+        uint8_t length = 0;
+        bool used = false;
+        char text[MAX_TEXT];
+    };
+    static constexpr size_t WIDTH_SLOTS = 1024;
+    std::vector<WidthSlot> widths_ = std::vector<WidthSlot>(WIDTH_SLOTS);
 };
 
 } // namespace engine

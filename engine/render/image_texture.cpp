@@ -22,6 +22,7 @@ ImageTexture::ImageTexture(Image image) : image_(std::move(image)) {
 ImageTexture::~ImageTexture() {
     release(pixels_);
     release(silhouette_);
+    release(mirrored_);
 }
 
 Ref<ImageTexture> ImageTexture::create_from_image(const Image& image) {
@@ -117,8 +118,7 @@ void ImageTexture::release(GpuCopy& copy) {
     copy = GpuCopy();
 }
 
-SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation,
-                                  bool silhouette) {
+SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation, Copy kind) {
     decode_pending();
     if (image_.is_empty() || !renderer) return nullptr;
     if (copy.texture && copy.generation == generation && copy.version == version_) return copy.texture;
@@ -147,12 +147,16 @@ SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_
     const std::vector<uint8_t>& px = image_.get_data();
     std::vector<uint32_t> argb(px.size() / 4);
     uint8_t lowest_alpha = 255;
+    const bool silhouette = kind == Copy::SILHOUETTE;
     for (size_t i = 0, p = 0; p < argb.size(); i += 4, ++p) {
         const uint32_t a = px[i + 3];
         lowest_alpha = std::min(lowest_alpha, px[i + 3]);
         argb[p] = silhouette ? (a << 24) | 0x00FFFFFFu
                              : (a << 24) | (uint32_t(px[i]) << 16) | (uint32_t(px[i + 1]) << 8) | px[i + 2];
     }
+    if (kind == Copy::MIRRORED)
+        for (size_t row = 0, w = size_t(get_width()); row < argb.size(); row += w)
+            std::reverse(argb.begin() + ptrdiff_t(row), argb.begin() + ptrdiff_t(row + w));
     if (!silhouette) opaque_ = lowest_alpha == 255;
     SDL_UpdateTexture(copy.texture, nullptr, argb.data(), get_width() * 4);
     copy.generation = generation;
@@ -162,11 +166,15 @@ SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_
 }
 
 SDL_Texture* ImageTexture::get_sdl_texture(SDL_Renderer* renderer, uint64_t renderer_generation) {
-    return upload(pixels_, renderer, renderer_generation, false);
+    return upload(pixels_, renderer, renderer_generation, Copy::PIXELS);
 }
 
 SDL_Texture* ImageTexture::get_sdl_silhouette(SDL_Renderer* renderer, uint64_t renderer_generation) {
-    return upload(silhouette_, renderer, renderer_generation, true);
+    return upload(silhouette_, renderer, renderer_generation, Copy::SILHOUETTE);
+}
+
+SDL_Texture* ImageTexture::get_sdl_mirrored(SDL_Renderer* renderer, uint64_t renderer_generation) {
+    return upload(mirrored_, renderer, renderer_generation, Copy::MIRRORED);
 }
 
 } // namespace engine

@@ -56,6 +56,9 @@ public:
     // made when missing or stale. Used by the render server.
     SDL_Texture* get_sdl_texture(SDL_Renderer* renderer, uint64_t renderer_generation);
     SDL_Texture* get_sdl_silhouette(SDL_Renderer* renderer, uint64_t renderer_generation);
+    // The renderer's copy of the pixels mirrored left to right: a mirrored picture is then a plain
+    // copy, which a software renderer draws without the scratch surfaces of a flipped one.
+    SDL_Texture* get_sdl_mirrored(SDL_Renderer* renderer, uint64_t renderer_generation);
     // Whether every pixel of the last upload was fully opaque (then a copy that is not faded covers
     // what is under it whatever the blend, so it is drawn without blending).
     bool is_opaque() const { return opaque_; }
@@ -70,7 +73,8 @@ private:
         uint64_t generation = 0;
         uint64_t version = 0;
     };
-    SDL_Texture* upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation, bool silhouette);
+    enum class Copy { PIXELS, SILHOUETTE, MIRRORED };
+    SDL_Texture* upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation, Copy kind);
     void release(GpuCopy& copy);
     void decode_pending() const;
 
@@ -85,6 +89,7 @@ private:
     uint64_t version_ = 1;
     GpuCopy pixels_;
     GpuCopy silhouette_;
+    GpuCopy mirrored_;
     int64_t upload_count_ = 0;
     bool opaque_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -218,9 +219,7 @@ Error RenderServer::init(const RenderOptions& options) {
     headless_ = options.headless || env_is_headless_driver();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (headless_) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.window_width, options.window_height, 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        make_offscreen(options.window_width, options.window_height, surface_, canvas_surface_, renderer_);
     } else {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -251,7 +250,27 @@ Error RenderServer::init(const RenderOptions& options) {
     return err;
 }
 
+bool RenderServer::make_offscreen(int width, int height, SDL_Surface*& output, SDL_Surface*& canvas,
+                                  SDL_Renderer*& renderer) {
+    // Off screen the software renderer draws straight onto a canvas surface of the server's own, which
+    // lets fills be written into its pixels without a round through SDL.
+    output = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    canvas = SDL_CreateRGBSurfaceWithFormat(0, CANVAS_WIDTH, CANVAS_HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = output && canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
+    if (renderer) return true;
+    if (output) SDL_FreeSurface(output);
+    if (canvas) SDL_FreeSurface(canvas);
+    output = canvas = nullptr;
+    return false;
+}
+
 Error RenderServer::create_canvas() {
+    if (canvas_surface_ != nullptr) {
+        // The renderer's own target is the canvas.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        return OK;
+    }
     canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, CANVAS_WIDTH,
                                 CANVAS_HEIGHT);
     if (!canvas_) {
@@ -276,6 +295,8 @@ void RenderServer::destroy_output() {
     canvas_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    if (canvas_surface_) SDL_FreeSurface(canvas_surface_);
+    canvas_surface_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
 }
@@ -304,15 +325,16 @@ CanvasViewport RenderServer::get_viewport() const {
 Error RenderServer::resize_output(int width, int height) {
     if (!headless_ || !renderer_) return ERR_UNAVAILABLE;
     if (width <= 0 || height <= 0) return ERR_INVALID_PARAMETER;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
+    // Made before the old output goes, which stays as it was when the new one cannot be made.
+    SDL_Surface *output = nullptr, *canvas = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (!make_offscreen(width, height, output, canvas, renderer)) {
         push_error("Could not resize the output: {}", SDL_GetError());
-        if (surface) SDL_FreeSurface(surface);
         return ERR_CANT_CREATE;
     }
     destroy_output();
-    surface_ = surface;
+    surface_ = output;
+    canvas_surface_ = canvas;
     renderer_ = renderer;
     generation_ = ++g_generation;
     return create_canvas();
@@ -525,15 +547,31 @@ void RenderServer::end_frame() {
     // Drawing order: by layer, then z, then the order of submission. The commands stay where they are;
     // a list of their indices (kept between frames) is sorted instead.
     command_order_.resize(commands_.size());
-    for (size_t i = 0; i < command_order_.size(); ++i)
-        command_order_[i] = static_cast<uint32_t>(i);
-    std::sort(command_order_.begin(), command_order_.end(), [this](uint32_t a, uint32_t b) {
-        const Command& x = commands_[a];
-        const Command& y = commands_[b];
-        if (x.layer != y.layer) return x.layer < y.layer;
-        if (x.z != y.z) return x.z < y.z;
-        return a < b;
-    });
+    // Layer, z and index packed in one number each sort as plain integers, without reaching into the
+    // commands; a layer or z beyond 16 bits takes the comparison of the fields.
+    sort_keys_.resize(commands_.size());
+    bool packed = commands_.size() <= UINT32_MAX;
+    for (size_t i = 0; packed && i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        packed = c.layer >= INT16_MIN && c.layer <= INT16_MAX && c.z >= INT16_MIN && c.z <= INT16_MAX;
+        sort_keys_[i] = (uint64_t(uint16_t(c.layer - INT16_MIN)) << 48) |
+                        (uint64_t(uint16_t(c.z - INT16_MIN)) << 32) | uint64_t(i);
+    }
+    if (packed) {
+        std::sort(sort_keys_.begin(), sort_keys_.end());
+        for (size_t i = 0; i < command_order_.size(); ++i)
+            command_order_[i] = static_cast<uint32_t>(sort_keys_[i]);
+    } else {
+        for (size_t i = 0; i < command_order_.size(); ++i)
+            command_order_[i] = static_cast<uint32_t>(i);
+        std::sort(command_order_.begin(), command_order_.end(), [this](uint32_t a, uint32_t b) {
+            const Command& x = commands_[a];
+            const Command& y = commands_[b];
+            if (x.layer != y.layer) return x.layer < y.layer;
+            if (x.z != y.z) return x.z < y.z;
+            return a < b;
+        });
+    }
     // What an opaque picture over the whole canvas (a backdrop) hides is not drawn, nor is the canvas
     // cleared under it.
     size_t first = 0;
@@ -570,6 +608,8 @@ void RenderServer::end_frame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (window_ != nullptr) std::swap(shown_, commands_);
     commands_.clear();
+    // Off screen nothing shows the output: the canvas is what is read (capture_frame).
+    if (canvas_surface_ != nullptr) return;
 
     // Scale the canvas onto the output, letterboxed.
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -597,6 +637,11 @@ void RenderServer::submit(const Command& c) {
     switch (c.kind) {
         case Command::FILL_RECT: {
             SDL_Color col = to_sdl(c.color);
+            if (canvas_surface_ != nullptr) {
+                fill_canvas(c);
+                ++stats_.sdl_draw_calls;
+                break;
+            }
             // An opaque fill covers what is under it whatever the blend: the plain fill is the same
             // pixels, made without blending each one.
             SDL_SetRenderDrawBlendMode(renderer_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -628,6 +673,53 @@ void RenderServer::submit(const Command& c) {
     }
 }
 
+void RenderServer::fill_canvas(const Command& c) {
+    const SDL_Color col = to_sdl(c.color);
+    // The pixels SDL's software renderer fills for the same rectangle: its corner and size cut to
+    // whole pixels (at least one each way), inside the clip and the canvas; an opaque colour is
+    // written as it is, a translucent one blended over the canvas as SDL blends a fill.
+    int x0 = int(c.dst.position.x), y0 = int(c.dst.position.y);
+    int x1 = x0 + std::max(int(c.dst.size.x), 1), y1 = y0 + std::max(int(c.dst.size.y), 1);
+    int cx0 = 0, cy0 = 0, cx1 = CANVAS_WIDTH, cy1 = CANVAS_HEIGHT;
+    if (c.clipped) {
+        const int x = int(std::floor(c.clip.position.x)), y = int(std::floor(c.clip.position.y));
+        cx0 = std::max(cx0, x);
+        cy0 = std::max(cy0, y);
+        cx1 = std::min(cx1, x + int(std::ceil(c.clip.size.x)));
+        cy1 = std::min(cy1, y + int(std::ceil(c.clip.size.y)));
+    }
+    x0 = std::max(x0, cx0);
+    y0 = std::max(y0, cy0);
+    x1 = std::min(x1, cx1);
+    y1 = std::min(y1, cy1);
+    if (x0 >= x1 || y0 >= y1) return;
+    // Whatever SDL still holds is drawn first, so the order stays.
+    SDL_RenderFlush(renderer_);
+    auto* pixels = static_cast<uint8_t*>(canvas_surface_->pixels);
+    const int pitch = canvas_surface_->pitch;
+    if (col.a == 255) {
+        const uint32_t v = 0xff000000u | (uint32_t(col.r) << 16) | (uint32_t(col.g) << 8) | uint32_t(col.b);
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
+            std::fill(row + x0, row + x1, v);
+        }
+        return;
+    }
+    // SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
+    auto mul = [](unsigned a, unsigned b) { return (a * b) / 255u; };
+    const unsigned a = col.a, inva = 255u - a;
+    const unsigned r = mul(col.r, a), g = mul(col.g, a), b = mul(col.b, a);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = row[x];
+            const unsigned pa = p >> 24, pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
+            row[x] = ((mul(inva, pa) + a) << 24) | ((mul(inva, pr) + r) << 16) | ((mul(inva, pg) + g) << 8) |
+                     (mul(inva, pb) + b);
+        }
+    }
+}
+
 void RenderServer::submit_texture(const Command& c) {
     ImageTexture* base = c.texture->get_base();
     if (!base) return;
@@ -656,6 +748,19 @@ void RenderServer::submit_texture(const Command& c) {
             f = SDL_RendererFlip(f ^ SDL_FLIP_VERTICAL);
         }
         SDL_Rect part = src;
+        // Off screen a picture mirrored left to right at a whole scale is a plain copy from the mirrored
+        // pixels: the same pixels, without the scratch surfaces SDL's software renderer makes for a flip.
+        if (canvas_surface_ != nullptr && tex == pixels && angle == 0.0 && f == SDL_FLIP_HORIZONTAL &&
+            part.w > 0 && std::floor(dst.w / float(part.w)) == dst.w / float(part.w)) {
+            if (SDL_Texture* mirrored = base->get_sdl_mirrored(renderer_, generation_)) {
+                SDL_SetTextureColorMod(mirrored, m.r, m.g, m.b);
+                SDL_SetTextureAlphaMod(mirrored, m.a);
+                SDL_SetTextureBlendMode(mirrored, blend);
+                tex = mirrored;
+                part.x = base->get_width() - (part.x + part.w);
+                f = SDL_FLIP_NONE;
+            }
+        }
         if (angle == 0.0 &&
             !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;
@@ -709,7 +814,7 @@ void RenderServer::submit_texture(const Command& c) {
 }
 
 Image RenderServer::capture_frame() {
-    if (!renderer_ || !canvas_) {
+    if (!renderer_ || (!canvas_ && !canvas_surface_)) {
         push_error("Cannot capture a frame: the renderer is not running");
         return Image();
     }

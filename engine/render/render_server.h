@@ -165,13 +165,20 @@ private:
     bool covers_canvas(const Command& command);
     void submit(const Command& command);
     void submit_texture(const Command& command);
+    // A fill written straight into the off-screen canvas.
+    void fill_canvas(const Command& command);
     void destroy_output();
+    // An off-screen output of a size, the canvas surface and the software renderer that draws on it;
+    // false (and nothing made) when one cannot be made.
+    static bool make_offscreen(int width, int height, SDL_Surface*& output, SDL_Surface*& canvas,
+                               SDL_Renderer*& renderer);
     Error create_canvas();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // off-screen output
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* canvas_ = nullptr;
+    SDL_Texture* canvas_ = nullptr;         // the canvas as a render target (on a window)
+    SDL_Surface* canvas_surface_ = nullptr; // the canvas off screen, the renderer's own target
     bool headless_ = false;
     bool owns_video_ = false;
     uint64_t generation_ = 0;
@@ -187,6 +194,7 @@ private:
     bool output_stale_ = true;
     Vector2i shown_output_size_;
     std::vector<uint32_t> command_order_;
+    std::vector<uint64_t> sort_keys_; // (layer, z, index) packed, sorted into command_order_
     uint64_t sequence_ = 0;
     FrameStats stats_;
     TextCache text_cache_;

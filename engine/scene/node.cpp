@@ -158,7 +158,8 @@ void Node::move_child(Node* child, int to_index) {
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + to_index, std::move(owned));
     reindex_children(static_cast<size_t>(std::min(from, to_index)));
-    if (tree_) {
+    // A subtree with nothing in the per-frame lists moves no entry of them.
+    if (tree_ && child->listed_in_subtree_ != 0) {
         for (auto& list : tree_->lists_)
             list.dirty = true;
     }

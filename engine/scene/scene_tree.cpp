@@ -289,7 +289,7 @@ namespace {
 // Nodes the search for a joining node's place may look at before it gives up, and entries an insertion
 // may move along, before the list is collected again from the whole tree instead.
 constexpr int PLACE_SEARCH_BUDGET = 256;
-constexpr size_t PLACE_SHIFT_BUDGET = 1024;
+constexpr size_t PLACE_SHIFT_BUDGET = 16384;
 // Joiners held for a list that is being walked before the list is simply collected again.
 constexpr size_t MAX_PENDING = 256;
 // Holes are closed up when there are more than this many and they are over half the list.

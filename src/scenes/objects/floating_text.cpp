@@ -104,6 +104,7 @@ void FloatingText::show_text(std::string_view target_text, int64_t text_mode, en
     }
     set_scale(engine::Vector2(static_cast<float>(scale), static_cast<float>(scale)));
     engine::tr_into(translated_, target_text);
+    line_measured_ = false;
     start_ = get_position();
     hold_on_canvas();
     set_position(start_);
@@ -137,6 +138,7 @@ double FloatingText::progress() const {
 
 void FloatingText::set_repeats(int64_t count) {
     repeats_ = std::max<int64_t>(count, 1);
+    line_measured_ = false;
     hold_on_canvas();
     set_position(start_);
     elapsed_ = 0.0;
@@ -155,13 +157,17 @@ void FloatingText::finish_now() {
 }
 
 engine::Rect2 FloatingText::local_box() const {
-    engine::Ref<engine::Font> font = font_;
-    if (!font) font = engine::Font::load(FONT_PATH);
-    if (!font) font = engine::Font::get_default();
-    const std::string line = shown_text();
-    const engine::Vector2 size = font ? font->get_string_size(line, FONT_SIZE)
-                                      : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
-    return engine::Rect2(-size / 2.0f, size);
+    // Measured once per text: a line finding its place is measured against every other line.
+    if (!line_measured_) {
+        engine::Ref<engine::Font> font = font_;
+        if (!font) font = engine::Font::load(FONT_PATH);
+        if (!font) font = engine::Font::get_default();
+        const std::string line = shown_text();
+        measured_line_ = font ? font->get_string_size(line, FONT_SIZE)
+                              : engine::Vector2(8.0f * static_cast<float>(line.size()), FONT_SIZE);
+        line_measured_ = true;
+    }
+    return engine::Rect2(-measured_line_ / 2.0f, measured_line_);
 }
 
 engine::Vector2 FloatingText::line_size() const {

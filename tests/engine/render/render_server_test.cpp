@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "engine/core/log_capture.h"
@@ -81,6 +84,136 @@ TEST_F(RenderServerTest, PrimitivesLandOnTheirPixels) {
     EXPECT_EQ(rgba_at(img, 40, 200), RED);
     EXPECT_EQ(rgba_at(img, 60, 220), RED);
     EXPECT_EQ(rgba_at(img, 40, 220), BLUE);
+}
+
+// Off screen, fills are written into the canvas by the server itself: they must land exactly as SDL's
+// software renderer would lay them (whole pixels cut from fractional corners, translucent colours
+// blended, clips kept, the order with other draws kept).
+TEST_F(RenderServerTest, FillsDrawTheSamePixelsAsSdlsSoftwareRenderer) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 480, 270, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    std::mt19937 rng(7);
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto byte = [&rng]() { return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng)); };
+    for (int i = 0; i < 400; ++i) {
+        const Rect2 r(uniform(-30.0f, 470.0f), uniform(-30.0f, 260.0f), uniform(0.2f, 60.0f),
+                      uniform(0.2f, 40.0f));
+        // Opaque first, then a mix, so the blended fills fall on varied pixels.
+        const uint8_t alpha = i < 100 || i % 3 == 0 ? 255 : byte();
+        const uint8_t red = byte(), green = byte(), blue = byte();
+        const bool clipped = i % 7 == 0;
+        const Rect2 clip(uniform(0.0f, 300.0f), uniform(0.0f, 150.0f), uniform(10.5f, 150.0f),
+                         uniform(10.5f, 100.0f));
+        if (clipped) server.push_clip_rect(clip);
+        server.draw_rect(r, Color::from_rgba8(red, green, blue, alpha));
+        if (clipped) server.pop_clip_rect();
+
+        if (clipped) {
+            const SDL_Rect c{int(std::floor(clip.position.x)), int(std::floor(clip.position.y)),
+                             int(std::ceil(clip.size.x)), int(std::ceil(clip.size.y))};
+            SDL_RenderSetClipRect(sdl, &c);
+        }
+        SDL_SetRenderDrawBlendMode(sdl, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, red, green, blue, alpha);
+        const SDL_FRect f{r.position.x, r.position.y, r.size.x, r.size.y};
+        SDL_RenderFillRectF(sdl, &f);
+        SDL_RenderSetClipRect(sdl, nullptr);
+    }
+    // A picture over the fills and a fill over the picture keep their order.
+    Ref<ImageTexture> tex = two_colour_texture();
+    server.draw_texture_rect(tex, Rect2(), Rect2(100, 100, 40, 20), Color::white());
+    server.draw_rect(Rect2(110, 105, 10, 5), Color::from_rgba8(10, 20, 30, 128));
+    const Image img = frame();
+    const Image drawn_by_sdl = [&] {
+        Image mine = Image::create(480, 270);
+        std::vector<uint8_t> pixels(size_t(480) * 270 * 4);
+        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), 480 * 4);
+        return Image::create_from_data(480, 270, Image::FORMAT_RGBA8, std::move(pixels));
+    }();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    int differ = 0;
+    for (int y = 0; y < 270; ++y)
+        for (int x = 0; x < 480; ++x)
+            if (!(x >= 100 && x < 140 && y >= 100 && y < 120) &&
+                rgba_at(img, x, y) != rgba_at(drawn_by_sdl, x, y) && differ++ < 5)
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << rgba_at(img, x, y)
+                              << " against " << rgba_at(drawn_by_sdl, x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(rgba_at(img, 105, 102), RED);
+    EXPECT_EQ(rgba_at(img, 125, 102), GREEN);
+    // The translucent fill lies over the picture's red.
+    EXPECT_NE(rgba_at(img, 112, 107), RED);
+}
+
+// Off screen, a picture mirrored left to right is copied from mirrored pixels: it must land as SDL's
+// software renderer lays a flipped copy (whose scratch surfaces round translucent pixels a few steps
+// apart from a plain copy), at whole scales, from parts of the picture, faded and tinted, at fractional
+// corners and across the canvas edge.
+TEST_F(RenderServerTest, MirroredCopiesDrawTheSamePixelsAsSdlsFlippedCopies) {
+    Image picture = Image::create(13, 9);
+    std::mt19937 rng(11);
+    auto byte = [&rng]() { return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng)); };
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            picture.set_pixel(x, y, Color::from_rgba8(byte(), byte(), byte(), x % 4 == 0 ? 0 : byte()));
+    Ref<ImageTexture> tex = ImageTexture::create_from_image(picture);
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 480, 270, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    SDL_Texture* sdl_tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 13, 9);
+    {
+        std::vector<uint32_t> argb;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const uint32_t p = picture.get_pixel_rgba32(x, y);
+                argb.push_back((p << 24) | (p >> 8));
+            }
+        SDL_UpdateTexture(sdl_tex, nullptr, argb.data(), 13 * 4);
+    }
+    SDL_SetTextureBlendMode(sdl_tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(sdl_tex, SDL_ScaleModeNearest);
+    std::uniform_real_distribution<float> where(-20.0f, 460.0f);
+    for (int i = 0; i < 300; ++i) {
+        const int scale = 1 + i % 4;
+        const Rect2 src = i % 3 == 0 ? Rect2(2, 1, 7, 6) : Rect2(0, 0, 13, 9);
+        const Rect2 dst(where(rng), where(rng) * 0.55f, src.size.x * float(scale), src.size.y * float(scale));
+        const uint8_t alpha = i % 2 == 0 ? 255 : byte(), tint = i % 5 == 0 ? byte() : 255;
+        server.draw_texture_rect(tex, src, dst, Color::from_rgba8(tint, 255, 255, alpha), true);
+        SDL_SetTextureColorMod(sdl_tex, tint, 255, 255);
+        SDL_SetTextureAlphaMod(sdl_tex, alpha);
+        const SDL_Rect s{int(src.position.x), int(src.position.y), int(src.size.x), int(src.size.y)};
+        const SDL_FRect d{dst.position.x, dst.position.y, dst.size.x, dst.size.y};
+        SDL_RenderCopyExF(sdl, sdl_tex, &s, &d, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
+    }
+    const Image img = frame();
+    std::vector<uint8_t> pixels(size_t(480) * 270 * 4);
+    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), 480 * 4);
+    const Image drawn_by_sdl = Image::create_from_data(480, 270, Image::FORMAT_RGBA8, std::move(pixels));
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    int differ = 0, painted = 0;
+    for (int y = 0; y < 270; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const uint32_t mine = rgba_at(img, x, y), theirs = rgba_at(drawn_by_sdl, x, y);
+            if (theirs != BLACK) ++painted;
+            int most = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                most =
+                    std::max(most, std::abs(int((mine >> shift) & 0xffu) - int((theirs >> shift) & 0xffu)));
+            if (most > 6 && differ++ < 5)
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << mine << " against " << theirs;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(painted, 20000);
 }
 
 TEST_F(RenderServerTest, SpriteSourceFlipAndScaling) {
@@ -299,6 +432,19 @@ TEST_F(RenderServerTest, LayersAndZSortStablyBeforeSubmission) {
     EXPECT_EQ(rgba_at(img, 25, 5), GREEN); // z 5 over z 0
     EXPECT_EQ(rgba_at(img, 15, 5), BLUE);
     EXPECT_EQ(rgba_at(img, 45, 5), BLUE); // z -3 under z 0
+
+    // Layers and z beyond 16 bits sort the same way.
+    server.set_layer(-70000);
+    server.set_z_index(0);
+    server.draw_rect(Rect2(60, 0, 10, 10), Color(1, 0, 0));
+    server.set_layer(0);
+    server.set_z_index(90000);
+    server.draw_rect(Rect2(80, 0, 10, 10), Color(0, 1, 0));
+    server.set_z_index(0);
+    server.draw_rect(Rect2(60, 0, 30, 10), Color(0, 0, 1));
+    img = frame();
+    EXPECT_EQ(rgba_at(img, 65, 5), BLUE);
+    EXPECT_EQ(rgba_at(img, 85, 5), GREEN);
 }
 
 TEST_F(RenderServerTest, ClipRectsNestAndLimitDrawing) {

@@ -26,7 +26,7 @@ TEST_F(SceneTreeTest, ProcessRunsInTreeOrderOnlyWhenEnabled) {
     auto* a = add_probe(root(), "A");
     auto* b = add_probe(a, "B");
     auto* c = add_probe(root(), "C");
-    add_probe(root(), "Idle");
+    auto* idle = add_probe(root(), "Idle");
     for (ProbeNode* n : {c, b, a})
         n->set_process(true);
     log.clear();
@@ -37,6 +37,17 @@ TEST_F(SceneTreeTest, ProcessRunsInTreeOrderOnlyWhenEnabled) {
     log.clear();
     frames(1);
     EXPECT_EQ(log, (EventLog{"C:process", "A:process"}));
+
+    // An idle node moved among processing ones keeps the lists as they are; switched on, it runs at
+    // its new place.
+    root()->move_child(idle, 1);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"C:process", "A:process"}));
+    idle->set_process(true);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (EventLog{"C:process", "Idle:process", "A:process"}));
 }
 
 // The per-frame lists follow whole subtrees as they are built outside the tree, moved, taken out and
