@@ -101,12 +101,16 @@ namespace game {
 namespace {
 
 // The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
-// working on the game state `game`.
-void register_tavern(engine::SceneRegistry& scenes, GameManager* game) {
+// working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
+// plain record).
+void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run) {
     const engine::WeakRef<GameManager> state(game);
-    scenes.register_scene(Tavern::PATH, [state] {
+    const engine::WeakRef<AdventureManager> adventure(run);
+    scenes.register_scene(Tavern::PATH, [state, adventure] {
         std::unique_ptr<Tavern> tavern = Tavern::create();
         tavern->set_game_manager(state.get());
+        if (AdventureManager* a = adventure.get())
+            tavern->set_run_adventure(ServiceRef<TavernAdventureInterface>(a));
         TavernRoster* roster = tavern->add_child(TavernRoster::create());
         roster->set_game_manager(state.get());
         roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
@@ -127,7 +131,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    register_tavern(scenes, nullptr);
+    register_tavern(scenes, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -309,7 +313,7 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     // game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
-    register_tavern(*registry_, game_manager_.get());
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get());
     PauseMenu::register_scene(*registry_, game_manager_.get());
 }
 
@@ -326,7 +330,6 @@ GameServices::~GameServices() {
     // The registry's scenes are plain ones again (without the game's services) once those are gone.
     if (registry_ != nullptr) register_scenes(*registry_);
     MainMenu::set_plugins({});
-    Tavern::set_adventure_source({});
     TraverseScreen::set_plugins({});
     CombinationBench::set_plugins({});
     TrailerScene::set_plugins({});
@@ -432,11 +435,6 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     connect_battle(tree);
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> mode_of(game_manager_.get());
-    Tavern::set_adventure_source([run] {
-        AdventureManager* a = run.get();
-        return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)
-                            : ServiceRef<TavernAdventureInterface>();
-    });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     // The route screen works on the run's state with its own item manager, under the run's HUD (made
     // there when the run has none yet), and its cards lead into battle through the screen fade.

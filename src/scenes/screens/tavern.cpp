@@ -100,21 +100,9 @@ private:
     bool in_ = false;
 };
 
-namespace {
-Tavern::AdventureSource& adventure_source() {
-    static Tavern::AdventureSource source;
-    return source;
-}
-} // namespace
-
-void Tavern::set_adventure_source(AdventureSource source) {
-    adventure_source() = std::move(source);
-}
-
 Tavern::Tavern() : engine::Control("Tavern") {
     add_to_group(StringName(GROUP));
     own_adventure_ = std::make_unique<TavernAdventureState>();
-    if (adventure_source()) run_adventure_ = adventure_source()();
     director_hire_ = std::make_unique<DirectorHire>();
     build();
 }

@@ -155,8 +155,7 @@ public:
     void set_adventure(TavernAdventureInterface* adventure) { adventure_ = adventure; }
     // The game's adventure state, which the composition root hands every tavern as it is made; without
     // it (or once it is gone) a tavern keeps its own plain record.
-    using AdventureSource = std::function<ServiceRef<TavernAdventureInterface>()>;
-    static void set_adventure_source(AdventureSource source);
+    void set_run_adventure(ServiceRef<TavernAdventureInterface> run) { run_adventure_ = std::move(run); }
     void set_roster(TavernRosterInterface* roster) { roster_ = roster; }
 
     // --- the rules, as pure computations ---
