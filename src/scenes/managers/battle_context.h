@@ -40,13 +40,12 @@ class MobManager;
 class NotificationInterface;
 class SpellPanelInterface;
 class TagCheckManagerInterface;
-class TavernInterface;
 class ZoneManager;
 
 // Everything one battle works with, built once by the battle scene and handed to each part of the
-// battle (the director, the units it spawns, the stage with its loot and effects, the HUD, the tavern,
-// the spell panel, the battle objects) when that part is made. Nothing in the battle looks a
-// collaborator up by singleton or scene group: it reads it here.
+// battle (the director, the units it spawns, the stage with its loot and effects, the spell panel, the
+// battle objects) when that part is made. The HUD and its tavern outlive a battle: the scene hands
+// them the battle itself (HUD::set_battle), and they read its director and item bar from it.
 //
 // The pointers are not owned: the services live in the scene tree (the game's services at its root,
 // the battle's own under the battle scene). A member the battle cannot work without is checked once,
@@ -76,8 +75,6 @@ struct BattleContext {
     IdolChoiceInterface* idol_choice = nullptr;
     ServiceRef<LootManagerInterface> loot_manager;
     EffectServiceInterface* effects = nullptr;
-    // The tavern the HUD slides open (null until the HUD has made it).
-    TavernInterface* tavern = nullptr;
     // The floating texts over the field, the toasts over the HUD, and the camera.
     FloatingTextInterface* texts = nullptr;
     NotificationInterface* notifications = nullptr;
