@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <thread>
-
-#include <execinfo.h>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
@@ -36,22 +32,6 @@ using engine::Variant;
 
 namespace {
 
-std::thread::id main_thread_id() {
-    static const std::thread::id id = std::this_thread::get_id();
-    return id;
-}
-
-// The current call stack on the log, one frame a line.
-void print_call_stack() {
-    void* frames[32];
-    const int count = backtrace(frames, 32);
-    char** names = backtrace_symbols(frames, count);
-    if (names == nullptr) return;
-    for (int i = 0; i < count; ++i)
-        engine::print(std::string("  ") + names[i]);
-    std::free(names);
-}
-
 engine::Timer* make_timer(engine::Node& parent, const char* name, double wait, bool one_shot) {
     auto* t = parent.create_child<engine::Timer>(name);
     t->set_wait_time(wait);
@@ -62,7 +42,6 @@ engine::Timer* make_timer(engine::Node& parent, const char* name, double wait, b
 } // namespace
 
 CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
-    (void)main_thread_id();
     battle_stats = empty_battle_stats();
     evaluate_timer = make_timer(*this, "EvaluateTimer", EVALUATE_WAIT_SEC, false);
     level_timer = make_timer(*this, "LevelTimer", 1.0, false);
@@ -79,15 +58,9 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     });
     kill_timer->timeout.connect(this, [this] { _on_kill_timer_timeout(); });
     spawn_protection->timeout.connect(this, [this] { spawning = false; });
-    _ability_report_ids.assign(static_cast<size_t>(MAX_ABILITY_REPORTS), 0);
-    ability_reports_.reserve(static_cast<size_t>(MAX_ABILITY_REPORTS) + 1);
     scratch_candidates_.reserve(256);
     scratch_pick_.reserve(256);
     scratch_weights_.reserve(256);
-    _hp_visual_queue.reserve(512);
-    _char_queue.reserve(256);
-    _batch_events.reserve(64);
-    _event_order.reserve(64);
     set_process(true);
     set_physics_process(true);
 }
@@ -155,7 +128,7 @@ void CharacterManager::_enter_tree() {
         gm->game_speed_changed.connect(this, [this](int64_t index) { new_game_speed(index); });
     }
     if (AbilityManager* am = Character::ability_manager()) am->register_battle(this, services_.effects);
-    _clear_ability_reports("initialization");
+    report_ring_.clear("initialization");
     if (services_.item_manager != nullptr)
         services_.item_manager->items_updated.connect(this, [this](bool finished) { item_update(finished); });
     if (services_.spells != nullptr) {
@@ -365,7 +338,7 @@ void CharacterManager::_physics_process(double) {
 }
 
 void CharacterManager::frame_work(double delta) {
-    _flush_hp_visuals();
+    hp_visuals_.flush();
     _prepare_shell();
     if (current_speed_scale_ > 0.0) {
         _spawn_clock(delta);
@@ -398,30 +371,7 @@ void CharacterManager::_spawn_clock(double delta) {
 }
 
 void CharacterManager::queue_hp_visual_update(Character* unit) {
-    if (unit == nullptr) return;
-    _hp_visual_queue.emplace_back(unit);
-}
-
-void CharacterManager::_flush_hp_visuals() {
-    const int64_t budget = std::clamp<int64_t>(max_hp_visual_updates_per_frame, 1, 256);
-    int64_t used = 0;
-    while (used < budget && _hp_visual_cursor < _hp_visual_queue.size()) {
-        Character* c = _hp_visual_queue[_hp_visual_cursor].get();
-        ++_hp_visual_cursor;
-        if (c == nullptr) continue;
-        c->_flush_hp_visual_update();
-        ++used;
-    }
-    hp_updates_last_frame_ = used;
-    if (_hp_visual_cursor >= _hp_visual_queue.size()) {
-        _hp_visual_queue.clear();
-        _hp_visual_cursor = 0;
-    } else if (_hp_visual_cursor >= static_cast<size_t>(HP_QUEUE_COMPACT_AT) &&
-               _hp_visual_cursor * 2 >= _hp_visual_queue.size()) {
-        _hp_visual_queue.erase(_hp_visual_queue.begin(),
-                               _hp_visual_queue.begin() + static_cast<std::ptrdiff_t>(_hp_visual_cursor));
-        _hp_visual_cursor = 0;
-    }
+    hp_visuals_.queue(unit);
 }
 
 void CharacterManager::_adaptive_resistance(double delta) {
@@ -481,75 +431,11 @@ int64_t CharacterManager::assign_character_id(Character* unit) {
 }
 
 void CharacterManager::queue_event_report(std::string_view event_name, double value) {
-    if (event_name.empty() || value == 0.0) return;
-    size_t index = 0;
-    while (index < _event_names.size() && _event_names[index] != event_name)
-        ++index;
-    if (index == _event_names.size()) {
-        _event_names.emplace_back(event_name);
-        _event_sums.push_back(0.0);
-        _event_listed.push_back(0);
-    }
-    if (!_event_listed[index]) {
-        _event_listed[index] = 1;
-        _event_order.push_back(index);
-    }
-    _event_sums[index] += value;
-    _event_report_pending = true;
+    event_batcher_.queue(event_name, value);
 }
 
 void CharacterManager::tick_work() {
-    _deliver_events();
-}
-
-void CharacterManager::_deliver_events() {
-    event_deliveries_last_tick_ = 0;
-    GameManager* gm = _gm();
-    if (_event_report_pending && !_event_report_queue_active) {
-        _event_report_pending = false;
-        // The batch takes the sums gathered so far; a report made while it is handed out goes to the
-        // next one.
-        _batch_events.clear();
-        for (size_t index : _event_order) {
-            const double sum = _event_sums[index];
-            _event_sums[index] = 0.0;
-            _event_listed[index] = 0;
-            if (sum == 0.0) continue;
-            if (gm != nullptr) gm->event_report(_event_names[index], sum);
-            _batch_events.emplace_back(index, sum);
-        }
-        _event_order.clear();
-        // Every valid hero and mob receives each sum of the batch (summons receive none).
-        _char_queue.clear();
-        if (!_batch_events.empty()) {
-            for (Hero* h : heroes)
-                if (h != nullptr && h->active) _char_queue.emplace_back(h);
-            for (Mob* m : mobs)
-                if (m != nullptr && m->active) _char_queue.emplace_back(m);
-        }
-        if (!_char_queue.empty()) {
-            _event_report_queue_active = true;
-            _event_report_cursor = 0;
-        }
-    }
-    if (!_event_report_queue_active) return;
-    const int64_t budget = std::max<int64_t>(max_event_report_deliveries_per_frame, 1);
-    int64_t served = 0;
-    while (served < budget && _event_report_cursor < _char_queue.size()) {
-        Character* c = _char_queue[_event_report_cursor].get();
-        ++_event_report_cursor;
-        ++served;
-        if (c == nullptr || !c->active) continue;
-        for (const auto& [index, sum] : _batch_events)
-            event_register(*c, _event_names[index], sum, sum);
-    }
-    event_deliveries_last_tick_ = served;
-    if (_event_report_cursor >= _char_queue.size()) {
-        _char_queue.clear();
-        _event_report_cursor = 0;
-        _event_report_queue_active = false;
-        if (!_event_order.empty()) _event_report_pending = true;
-    }
+    event_batcher_.deliver(heroes, mobs, _gm());
 }
 
 // --- speed ---------------------------------------------------------------------------------------
@@ -662,131 +548,12 @@ void CharacterManager::add_special_scene(std::unique_ptr<engine::Node> scene, en
 
 void CharacterManager::begin_ability_report(int64_t cast_id, const StringName& ability_key, Character* caster,
                                             bool is_aoe, int64_t hits) {
-    if (cast_id == 0) return;
-    if (std::this_thread::get_id() != main_thread_id()) {
-        engine::push_error("begin_ability_report() was called outside the main thread.");
-        return;
-    }
-    if (caster == nullptr || caster->is_queued_for_deletion()) return;
-    engine::Ref<AbilityReport> report = AbilityReport::obtain();
-    report->cast_id = cast_id;
-    report->t_msec = combat_msec_;
-    report->ability_key = ability_key.str();
-    report->reason = "Ability";
-    report->is_aoe = is_aoe;
-    report->hit_count = std::max<int64_t>(hits, 0);
-    report->caster_name = caster->hero_name;
-    report->caster_class = caster->character_class_name;
-    report->caster_portrait = caster->char_sprite;
-    _store_ability_report(cast_id, report);
+    report_ring_.begin(cast_id, ability_key, caster, is_aoe, hits, combat_msec_);
 }
 
 void CharacterManager::add_target_hit_report(int64_t cast_id,
                                              const engine::Ref<TargetHitReport>& target_report) {
-    if (cast_id == 0 || !target_report) return;
-    if (std::this_thread::get_id() != main_thread_id()) {
-        engine::push_error("add_target_hit_report() was called outside the main thread.");
-        return;
-    }
-    auto found = ability_reports_.find(cast_id);
-    if (found == ability_reports_.end()) {
-        engine::Ref<AbilityReport> placeholder = AbilityReport::obtain();
-        placeholder->cast_id = cast_id;
-        placeholder->t_msec = combat_msec_;
-        placeholder->reason = "Ability";
-        _store_ability_report(cast_id, placeholder);
-        found = ability_reports_.find(cast_id);
-        if (found == ability_reports_.end()) {
-            engine::push_error("Failed to create ability report for cast ID {}.", cast_id);
-            return;
-        }
-    }
-    found->second->add_target_report(target_report);
-}
-
-void CharacterManager::_ensure_ability_report_storage() {
-    const int64_t capacity = MAX_ABILITY_REPORTS;
-    const int64_t ring = static_cast<int64_t>(_ability_report_ids.size());
-    if (capacity <= 0) {
-        _clear_ability_reports("MAX_ABILITY_REPORTS <= 0");
-    } else if (ring != capacity) {
-        _clear_ability_reports("ring size mismatch: " + std::to_string(ring) +
-                               " != " + std::to_string(capacity));
-    } else if (_ability_report_count < 0) {
-        _clear_ability_reports("negative report count");
-    } else if (_ability_report_count > capacity) {
-        _clear_ability_reports("report count exceeded maximum");
-    } else if (_ability_report_write_index < 0) {
-        _clear_ability_reports("negative write index");
-    } else if (_ability_report_write_index >= capacity) {
-        _clear_ability_reports("write index exceeded maximum");
-    } else if (static_cast<int64_t>(ability_reports_.size()) != _ability_report_count) {
-        _clear_ability_reports(
-            "dictionary/count mismatch: dictionary=" + std::to_string(ability_reports_.size()) +
-            " count=" + std::to_string(_ability_report_count));
-    }
-}
-
-void CharacterManager::_store_ability_report(int64_t cast_id, const engine::Ref<AbilityReport>& report) {
-    const int64_t capacity = MAX_ABILITY_REPORTS;
-    if (capacity <= 0) return;
-    _ensure_ability_report_storage();
-    auto existing = ability_reports_.find(cast_id);
-    if (existing != ability_reports_.end()) {
-        if (existing->second.get() != report.get()) {
-            engine::Ref<AbilityReport> replaced = std::move(existing->second);
-            existing->second = report;
-            AbilityReport::recycle(replaced);
-        }
-        return;
-    }
-    // The evicted report's map entry is used again for the new one, and the report itself goes back
-    // to its pool unless somebody (a log viewer) still holds it.
-    decltype(ability_reports_)::node_type entry;
-    if (_ability_report_count >= capacity) {
-        const int64_t evicted = _ability_report_ids[static_cast<size_t>(_ability_report_write_index)];
-        auto old = evicted == 0 ? ability_reports_.end() : ability_reports_.find(evicted);
-        if (old == ability_reports_.end()) {
-            engine::push_warning("Ability report storage was inconsistent and has been reset.");
-            _clear_ability_reports("unspecified");
-            _ability_report_count = 1;
-        } else {
-            entry = ability_reports_.extract(old);
-            AbilityReport::recycle(entry.mapped());
-        }
-    } else {
-        ++_ability_report_count;
-    }
-    _ability_report_ids[static_cast<size_t>(_ability_report_write_index)] = cast_id;
-    if (entry) {
-        entry.key() = cast_id;
-        entry.mapped() = report;
-        ability_reports_.insert(std::move(entry));
-    } else {
-        ability_reports_[cast_id] = report;
-    }
-    _ability_report_write_index = (_ability_report_write_index + 1) % capacity;
-    if (static_cast<int64_t>(ability_reports_.size()) > capacity) {
-        engine::push_error("Ability reports exceeded their hard limit. Storage was reset.");
-        _clear_ability_reports("unspecified");
-    }
-}
-
-void CharacterManager::_clear_ability_reports(std::string_view reason) {
-    ++ability_report_clears_;
-    if (reason != "initialization" || !ability_reports_.empty()) {
-        engine::print("ABILITY REPORTS CLEARED reason=" + std::string(reason) +
-                      " reports=" + std::to_string(ability_reports_.size()) +
-                      " ring_size=" + std::to_string(_ability_report_ids.size()) +
-                      " count=" + std::to_string(_ability_report_count) +
-                      " write_index=" + std::to_string(_ability_report_write_index) +
-                      " owner_instance=" + std::to_string(get_instance_id().value));
-        print_call_stack();
-    }
-    ability_reports_.clear();
-    _ability_report_ids.assign(static_cast<size_t>(MAX_ABILITY_REPORTS), 0);
-    _ability_report_write_index = 0;
-    _ability_report_count = 0;
+    report_ring_.add_target_hit(cast_id, target_report, combat_msec_);
 }
 
 // --- item scopes ----------------------------------------------------------------------------------

@@ -37,6 +37,9 @@
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
+#include "scenes/managers/ability_report_ring.h"
+#include "scenes/managers/battle_event_batcher.h"
+#include "scenes/managers/hp_visual_queue.h"
 #include "scenes/objects/magic_indicator.h"
 
 namespace engine {
@@ -82,13 +85,12 @@ public:
     static constexpr int64_t MAX_WAVES_TIL_BOSS = 20;
     static constexpr double NORMAL_WAIT_TIME = 0.1;
     static constexpr double HORDE_WAIT_TIME = 0.05;
-    static constexpr int64_t MAX_ABILITY_REPORTS = 5000;
+    static constexpr int64_t MAX_ABILITY_REPORTS = AbilityReportRing::MAX_ABILITY_REPORTS;
     static constexpr int64_t MOB_CAP = 50;
     static constexpr int64_t SWARM_MOB_CAP = 75;
     static constexpr int64_t EXTRA_POINTS_AFTER = 40;
     static constexpr int64_t SPAWN_TICK_CAP = 5;
     static constexpr int64_t FAST_FORWARD_SPAWN_TICKS = 25;
-    static constexpr int64_t HP_QUEUE_COMPACT_AT = 256;
     static constexpr int64_t NO_BACK_ROW_ID_OFFSET = 25;
     static constexpr int64_t KILLS_TO_ASCENSION = 400;
     static constexpr double START_WAIT_SEC = 2.0;
@@ -159,8 +161,6 @@ public:
 
     // --- settings ---
     bool ignore_limits = false;
-    int64_t max_event_report_deliveries_per_frame = 80;
-    int64_t max_hp_visual_updates_per_frame = 48;
     int64_t summon_shell_pool_target = 8;
     std::vector<std::string> boss_rewards;
 
@@ -469,24 +469,21 @@ public:
     }
     int64_t ascensions_done = 0;
 
-    // --- ability-report ring and item scopes ---
+    // --- item scopes ---
     void item_update(bool finished_generation = false);
-    const std::unordered_map<int64_t, engine::Ref<AbilityReport>>& ability_reports() const {
-        return ability_reports_;
-    }
-    int64_t ability_report_count() const { return _ability_report_count; }
-    int64_t ability_report_write_index() const { return _ability_report_write_index; }
-    void _store_ability_report(int64_t cast_id, const engine::Ref<AbilityReport>& report);
-    void _clear_ability_reports(std::string_view reason = "unspecified");
-    // For the self-check's tests: corrupt the count.
-    void _debug_set_report_count(int64_t count) { _ability_report_count = count; }
-    int64_t ability_report_clears() const { return ability_report_clears_; }
+
+    // --- the parts of the battle director ---
+    // The per-cast hit reports (the damage history reads them).
+    AbilityReportRing& report_ring() { return report_ring_; }
+    const AbilityReportRing& report_ring() const { return report_ring_; }
+    const AbilityReportRing::Reports& ability_reports() const { return report_ring_.reports(); }
+    // The batched event reports and health-bar redraws, with their budgets.
+    BattleEventBatcher& event_batcher() { return event_batcher_; }
+    const BattleEventBatcher& event_batcher() const { return event_batcher_; }
+    HpVisualQueue& hp_visuals() { return hp_visuals_; }
+    const HpVisualQueue& hp_visuals() const { return hp_visuals_; }
 
     // Diagnostics for budgets and tests.
-    int64_t hp_visual_updates_last_frame() const { return hp_updates_last_frame_; }
-    int64_t event_deliveries_last_tick() const { return event_deliveries_last_tick_; }
-    size_t hp_visual_queue_size() const { return _hp_visual_queue.size(); }
-    size_t hp_visual_cursor() const { return _hp_visual_cursor; }
     int64_t summon_shells_ready() const { return static_cast<int64_t>(_summon_shell_pool.size()); }
     int64_t next_character_id() const { return _next_character_id; }
 
@@ -529,19 +526,16 @@ private:
     void _place_unit(Hero* hero, SpawnNode* point);
     void _prepare_shell();
     void _request_summon_rows_refresh();
-    void _flush_hp_visuals();
     void _spawn_clock(double delta);
     void _adaptive_resistance(double delta);
     // Fills inactive_mobs with a record of each mob out of play or untargetable (not bosses).
     void _rebuild_inactive_mobs();
-    void _deliver_events();
     void _map_start();
     void _report_wave_progress();
     void _report_wave_milestones(BattleStoreInterface& store);
     void _update_spawn_quota();
     void _apply_wave_difficulty_growth();
     void _handle_post_wave_progression();
-    void _ensure_ability_report_storage();
     void _hand_to_unit(Character& unit);
     void _hand_to_mob(Mob& mob);
     bool _is_valid_target(const Character* c) const;
@@ -573,36 +567,12 @@ private:
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
     double resistance_wait = 0.0;
-    // Health-bar queue.
-    std::vector<engine::WeakRef<Character>> _hp_visual_queue;
-    size_t _hp_visual_cursor = 0;
-    int64_t hp_updates_last_frame_ = 0;
-    // Event batching.
-    // Every event name the battle has reported, with its sum since the last batch; the names of the
-    // coming batch in the order of their first report. Names are kept, so a battle of known events
-    // reports without allocating. A deque, so a name handed to a reaction stays valid while that
-    // reaction reports a new one.
-    std::deque<std::string> _event_names;
-    std::vector<double> _event_sums;
-    std::vector<char> _event_listed;
-    std::vector<size_t> _event_order;
-    bool _event_report_pending = false;
-    bool _event_report_queue_active = false;
-    // The batch being handed out: its sums (name index, sum), the same for every character, and the
-    // characters it goes to.
-    std::vector<std::pair<size_t, double>> _batch_events;
-    std::vector<engine::WeakRef<Character>> _char_queue;
-    size_t _event_report_cursor = 0;
-    int64_t event_deliveries_last_tick_ = 0;
+    HpVisualQueue hp_visuals_;
+    BattleEventBatcher event_batcher_;
     // Summon shells and the row refresh.
     std::vector<std::unique_ptr<Hero>> _summon_shell_pool;
     bool _summon_rows_refresh_queued = false;
-    // Report ring.
-    std::unordered_map<int64_t, engine::Ref<AbilityReport>> ability_reports_;
-    std::vector<int64_t> _ability_report_ids;
-    int64_t _ability_report_write_index = 0;
-    int64_t _ability_report_count = 0;
-    int64_t ability_report_clears_ = 0;
+    AbilityReportRing report_ring_{this};
     // Records of inactive mobs that nobody else holds, filled again at the next evaluation tick.
     std::vector<engine::Dictionary> spare_inactive_records_;
     // Scratch list of the resistance names walked by the adaptive resistance.
