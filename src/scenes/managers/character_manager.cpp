@@ -58,9 +58,6 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     });
     kill_timer->timeout.connect(this, [this] { _on_kill_timer_timeout(); });
     spawn_protection->timeout.connect(this, [this] { spawning = false; });
-    scratch_candidates_.reserve(256);
-    scratch_pick_.reserve(256);
-    scratch_weights_.reserve(256);
     set_process(true);
     set_physics_process(true);
 }

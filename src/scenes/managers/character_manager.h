@@ -39,7 +39,9 @@
 #include "scenes/characters/mob.h"
 #include "scenes/managers/ability_report_ring.h"
 #include "scenes/managers/battle_event_batcher.h"
+#include "scenes/managers/battle_rows.h"
 #include "scenes/managers/hp_visual_queue.h"
+#include "scenes/managers/target_selector.h"
 #include "scenes/objects/magic_indicator.h"
 
 namespace engine {
@@ -76,8 +78,6 @@ public:
     static constexpr const char* GROUP = "character_manager";
 
     // --- constants ---
-    static constexpr double TARGET_BACK_CHANCE = 0.15;
-    static constexpr int64_t CONFUSION_MAX_TARGETS = 5;
     static constexpr int64_t MAX_BOSSES = 5;
     static constexpr int64_t MIN_WAVES_TIL_TRANSITION = 8;
     static constexpr int64_t MAX_WAVES_TIL_TRANSITION = 12;
@@ -168,11 +168,6 @@ public:
     std::vector<Hero*> heroes;
     std::vector<Hero*> summons;
     std::vector<Mob*> mobs;
-    std::vector<Hero*> front_heroes, back_heroes, front_summons, back_summons;
-    bool front_row_empty_ = true;
-    bool back_row_empty_ = true;
-    std::vector<std::string> unique_classes;
-    std::string largest_class_group;
     std::vector<SpawnNode*> hero_backrow_spawnpoints, hero_frontrow_spawnpoints, mob_spawnpoints,
         horde_spawnpoints, extra_mob_spawnpoints, summon_back_spawnpoints, summon_front_spawnpoints,
         anithero_backrow_spawnpoints, anithero_frontrow_spawnpoints;
@@ -263,8 +258,8 @@ public:
                                    std::vector<Character*>& out) override;
     int64_t count_status_characters(std::string_view status, int64_t side) const override;
     bool is_good_ult_time() const override;
-    bool back_row_empty() const override { return back_row_empty_; }
-    bool front_row_empty() const override { return front_row_empty_; }
+    bool back_row_empty() const override { return rows_.back_row_empty(); }
+    bool front_row_empty() const override { return rows_.front_row_empty(); }
     bool lists_hero(const Character* unit) const override;
     bool lists_mob(const Character* unit) const override;
     void list_side(bool hero_side, std::vector<Character*>& out) const override;
@@ -361,17 +356,10 @@ public:
     // spawn_index when that point exists); false when the class is unknown or no point can be had.
     bool spawn_antihero(const engine::Dictionary& antihero_dict);
 
-    // --- targeting and roster queries ---
-    std::vector<Character*> get_candidate_targets(Character* from, const engine::Dictionary& target_tags,
-                                                  bool confused);
-    // The same, into out (emptied first).
-    void get_candidate_targets_into(Character* from, const engine::Dictionary& target_tags, bool confused,
-                                    std::vector<Character*>& out);
-    Character* weighted_pick_random(const std::vector<Character*>& targets);
-    std::vector<Character*> weighted_pick_multiple(const std::vector<Character*>& targets, int64_t count);
-    // The same picks, appended to out; rest is working room (neither may be targets).
-    void weighted_pick_multiple_into(const std::vector<Character*>& targets, int64_t count,
-                                     std::vector<Character*>& out, std::vector<Character*>& rest);
+    // --- roster queries ---
+    // The rows and class groups of the party, and the targeting over them.
+    const BattleRows& rows() const { return rows_; }
+    TargetSelector& targets() { return targets_; }
     int64_t get_active_heroes() const;
     int64_t get_active_mobs() const;
     int64_t get_unique_heroes_count() const override;
@@ -383,12 +371,11 @@ public:
     int64_t count_normal_bosses() const override { return active_normal_bosses; }
     int64_t count_active_category(std::string_view category, bool summons,
                                   const Character* except) const override;
-    int64_t row_hero_count(int64_t row) const override;
+    int64_t row_hero_count(int64_t row) const override { return rows_.row_hero_count(row); }
     int64_t get_hero_class_count(std::string_view class_name) const;
     // Active heroes whose current class (the synergy class once evolved) is class_name.
     int64_t count_heroes_of_class(std::string_view class_name) const;
-    void recalc_unique_classes();
-    void recalc_largest_class_group();
+    void recalc_class_groups();
     void get_highest_mag();
 
     // --- frame loop ---
@@ -538,10 +525,6 @@ private:
     void _handle_post_wave_progression();
     void _hand_to_unit(Character& unit);
     void _hand_to_mob(Mob& mob);
-    bool _is_valid_target(const Character* c) const;
-    void _append_legal(std::vector<Character*>& out, const std::vector<Hero*>& roster) const;
-    void _append_legal(std::vector<Character*>& out, const std::vector<Mob*>& roster) const;
-    void _rows_for_mob(std::vector<Character*>& out, const engine::Dictionary& tags);
     void _boss_music();
     GameManager* _gm() const;
     DifficultyManager* _diff() const { return services_.difficulty; }
@@ -577,12 +560,8 @@ private:
     std::vector<engine::Dictionary> spare_inactive_records_;
     // Scratch list of the resistance names walked by the adaptive resistance.
     std::vector<engine::StringName> scratch_resistance_names_;
-    // Scratch lists of target selection (kept to avoid allocations).
-    std::vector<Character*> scratch_candidates_;
-    std::vector<Character*> scratch_pick_;
-    std::vector<Character*> scratch_rest_;
-    bool selecting_targets_ = false; // the scratch lists are in use by a get_targets call
-    std::vector<double> scratch_weights_;
+    BattleRows rows_;
+    TargetSelector targets_{heroes, summons, mobs, rows_};
     std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
     // Engine seconds at set-up (the store's battle time).
     double _battle_start_sec = 0.0;

@@ -535,8 +535,7 @@ void CharacterManager::character_left(Character* unit) {
             tracking_ascension = false;
             if (services_.hud != nullptr) services_.hud->ascension_over();
         }
-        recalc_unique_classes();
-        recalc_largest_class_group();
+        recalc_class_groups();
         return;
     }
     auto* mob = static_cast<Mob*>(unit);
@@ -579,8 +578,7 @@ void CharacterManager::hero_ready() {
         if (heroes_entered >= static_cast<int64_t>(heroes.size())) _map_start();
         return;
     }
-    recalc_unique_classes();
-    recalc_largest_class_group();
+    recalc_class_groups();
     mark_nearby_stale(heroes);
     mark_nearby_stale(summons);
     for (Hero* h : heroes)
@@ -616,8 +614,7 @@ void CharacterManager::_map_start() {
         h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
     }
     _on_spawn_trigger(1.0);
-    recalc_unique_classes();
-    recalc_largest_class_group();
+    recalc_class_groups();
     if (is_ascension_possible()) {
         tracking_ascension = true;
         increase_ascension(0.0);
@@ -631,7 +628,7 @@ void CharacterManager::mob_ready() {
 }
 
 void CharacterManager::report_evolved(Hero*) {
-    recalc_largest_class_group();
+    rows_.recalc_largest_class_group(heroes);
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
     if (is_ascension_possible()) tracking_ascension = true;

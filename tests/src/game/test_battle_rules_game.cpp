@@ -93,9 +93,9 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
 
     // The heroes of each row.
     int64_t back = 0, front = 0;
-    for (Hero* h : d->back_heroes)
+    for (Hero* h : d->rows().back_heroes())
         back += h->active ? 1 : 0;
-    for (Hero* h : d->front_heroes)
+    for (Hero* h : d->rows().front_heroes())
         front += h->active ? 1 : 0;
     EXPECT_GT(back + front, 0);
     EXPECT_EQ(rules_view.row_hero_count(0), back);
@@ -111,7 +111,7 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
     EXPECT_EQ(rules_view.get_shared_classes_count(first), same);
     for (Hero* h : d->heroes)
         if (h->active && !h->has_evolved) h->character_class_name = "KNIGHT_CLASS_NAME";
-    d->largest_class_group.clear();
+    d->recalc_class_groups();
     EXPECT_EQ(rules_view.am_in_largest_class_group("KNIGHT_CLASS_NAME"), d->get_active_heroes() >= 3);
     EXPECT_FALSE(rules_view.am_in_largest_class_group("WIZARD_CLASS_NAME"));
 }
