@@ -130,7 +130,7 @@ void CharacterManager::_enter_tree() {
         services_.item_manager->items_updated.connect(this, [this](bool finished) { item_update(finished); });
     if (services_.spells != nullptr) {
         if (engine::Signal<MagicResource*>* chosen = services_.spells->magic_pressed_signal())
-            chosen->connect(this, [this](MagicResource* spell) { _on_magic_panel_magic_pressed(spell); });
+            chosen->connect(this, [this](MagicResource* spell) { spells_.magic_pressed(spell); });
     }
     if (services_.difficulty != nullptr && services_.adventure != nullptr)
         services_.difficulty->adventure = services_.adventure;

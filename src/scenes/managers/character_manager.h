@@ -41,6 +41,7 @@
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/battle_event_batcher.h"
 #include "scenes/managers/battle_rows.h"
+#include "scenes/managers/battle_spells.h"
 #include "scenes/managers/hp_visual_queue.h"
 #include "scenes/managers/target_selector.h"
 #include "scenes/objects/magic_indicator.h"
@@ -388,16 +389,10 @@ public:
     static engine::Dictionary empty_battle_stats();
 
     // --- spells: the armed indicator, commits and autoplay casts ---
-    static constexpr double FORGET_INDICATOR_SEC = 0.2;
-    static constexpr int64_t SIMULACRUM_TICKS = 30;
-    void _on_magic_panel_magic_pressed(MagicResource* target_magic);
-    void target_magic_clicked(Character* who);
-    void on_spell_cast(MagicIndicator* indicator, const engine::Ref<MagicResource>& spell);
-    // Arms an autoplay indicator for the spell the panel picks (nothing when it picks none).
-    void auto_cast_magic();
-    MagicIndicator* armed_indicator() const { return magic_indicator_.get(); }
-    bool magic_indicator() const override { return magic_indicator_.get() != nullptr; }
-    Character* magic_standin();
+    BattleSpells& battle_spells() { return spells_; }
+    const BattleSpells& battle_spells() const { return spells_; }
+    void target_magic_clicked(Character* who) { spells_.target_magic_clicked(who); }
+    bool magic_indicator() const override { return spells_.armed_indicator() != nullptr; }
 
     // --- ascension: the meter, the screen and the automatic pair ---
     static constexpr int64_t ASCENSION_GROWTH_PERCENT = 115;
@@ -503,21 +498,15 @@ private:
     bool _mode(int64_t m) const;
     int64_t _considered_wave() const;
 
-    MagicIndicator* _make_indicator(MagicResource* spell, bool autoplay);
-    engine::Task _aim_auto_indicator(engine::WeakRef<MagicIndicator> indicator, bool heroes_side);
-    engine::Task _forget_indicator(engine::WeakRef<MagicIndicator> indicator);
-    void _link_magic_clicks(Character& unit);
-
     Services services_;
     // Owned as a child node, so its chain and bounce handlers live under the director.
     BattleFollowUps* follow_ups_ = nullptr;
-    engine::WeakRef<MagicIndicator> magic_indicator_;
     engine::WeakRef<engine::Node> ascension_screen_;
     // get_item_tags of mobs, back-row and front-row heroes, until the items change.
     std::array<engine::Dictionary, 3> merged_item_tags_;
     std::array<bool, 3> merged_item_tags_valid_{};
     engine::Dictionary no_scope_tags_; // what scope_item_tags gives for a scope without items
-    std::unique_ptr<Hero> magic_standin_;
+    BattleSpells spells_{*this};
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;

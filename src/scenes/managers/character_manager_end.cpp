@@ -213,7 +213,7 @@ void CharacterManager::_on_level_timer_timeout() {
     time_elapsed += gm->turbo_mode ? 2 : 1;
     if (_diff() != nullptr) _diff()->set_time(time_elapsed);
     if (gm->idle_mode && gm->autoplay_settings.get(StringName("auto_magic"), false).as_bool())
-        auto_cast_magic();
+        spells_.auto_cast_magic();
     if (total_waves > 0 && current_wave_ >= total_waves && !map_completed && mobs.empty() && !spawning)
         finish_map();
 }

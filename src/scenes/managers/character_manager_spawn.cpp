@@ -48,7 +48,7 @@ SpawnNode* pick_point(const std::vector<SpawnNode*>& candidates) {
 } // namespace
 
 void CharacterManager::_hand_to_unit(Character& unit) {
-    if (unit.character_manager != this) _link_magic_clicks(unit);
+    if (unit.character_manager != this) spells_.link_magic_clicks(unit);
     unit.character_manager = this;
     if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules(unit);
 }

@@ -316,7 +316,7 @@ public:
                 break;
             case 2:
                 if (frame_ < wait_until_) break;
-                armed = director != nullptr && director->armed_indicator() != nullptr;
+                armed = director != nullptr && director->battle_spells().armed_indicator() != nullptr;
                 at_ = target_->get_global_position();
                 window_.move_to(at_);
                 step_ = 3;
@@ -324,8 +324,9 @@ public:
                 break;
             case 3:
                 if (frame_ < wait_until_) break;
-                followed = director->armed_indicator() != nullptr &&
-                           director->armed_indicator()->get_global_position().distance_to(at_) < 4.0f;
+                followed = director->battle_spells().armed_indicator() != nullptr &&
+                           director->battle_spells().armed_indicator()->get_global_position().distance_to(
+                               at_) < 4.0f;
                 window_.xdo("click 1");
                 step_ = 4;
                 wait_until_ = frame_ + 60;

@@ -551,7 +551,8 @@ private:
         add(
             "the spell's button arms the spell, released over a mob",
             [this] {
-                if (director()->armed_indicator() == nullptr) return wait("no spell is armed");
+                if (director()->battle_spells().armed_indicator() == nullptr)
+                    return wait("no spell is armed");
                 for (Mob* m : director()->mobs) {
                     const engine::Vector2 at = on_screen(*m);
                     if (m->active && at.x > 240 && at.x < 440 && at.y > 120 && at.y < 230) {
@@ -571,7 +572,8 @@ private:
             [this] {
                 mana_after = spell_panel()->current_mana;
                 if (mana_after >= mana_before) return wait("no mana was paid");
-                return director()->armed_indicator() == nullptr || wait("the spell is still armed");
+                return director()->battle_spells().armed_indicator() == nullptr ||
+                       wait("the spell is still armed");
             },
             [this] {
                 screenshot("spell");
