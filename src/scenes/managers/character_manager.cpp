@@ -176,17 +176,17 @@ engine::Task CharacterManager::_setup_sequence() {
     if (gm == nullptr) co_return;
     if (gm->active_skill_tags.has(StringName("key_worthy_cause"))) {
         const double v = gm->active_skill_tags.get(StringName("key_worthy_cause"), 0.0).as_float();
-        kills_to_ascension = static_cast<int64_t>(400.0 * (1.0 - v * 0.01));
+        ascension_.set_kills_needed(static_cast<int64_t>(400.0 * (1.0 - v * 0.01)));
     }
     if (services_.hud != nullptr) {
         services_.hud->idol_pressed.connect(this, [this] { spawn_idol_screen(); });
-        services_.hud->ascension_pressed.connect(this, [this] { ascension_pressed(); });
+        services_.hud->ascension_pressed.connect(this, [this] { ascension_.pressed(); });
     }
     RNG& rng = RNG::singleton();
     if (gm->game_mode == GameManager::ADVENTURE) {
         if (AdventureBattleInterface* adv = services_.adventure) {
-            current_ascension_kills = adv->current_asc_kills();
-            kills_to_ascension = adv->asc_kills_needed();
+            ascension_.set_kills(adv->current_asc_kills());
+            ascension_.set_kills_needed(adv->asc_kills_needed());
             if (gm->current_map != 5 && gm->current_map != -1) {
                 total_waves = adv->waves_override();
                 if (_diff() != nullptr) _diff()->set_waves(total_waves);
@@ -215,7 +215,7 @@ engine::Task CharacterManager::_setup_sequence() {
         total_waves = -1;
     }
     // The ascension goal never reaches 0 (a meter of 0 kills would divide by zero).
-    kills_to_ascension = std::max<int64_t>(kills_to_ascension, 1);
+    ascension_.set_kills_needed(std::max<int64_t>(ascension_.kills_needed(), 1));
     gm->battle_started.emit();
     if (gm->current_map == -1) {
         total_waves = -1;

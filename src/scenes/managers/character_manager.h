@@ -38,6 +38,7 @@
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/ability_report_ring.h"
+#include "scenes/managers/battle_ascension.h"
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/battle_event_batcher.h"
 #include "scenes/managers/battle_rows.h"
@@ -94,7 +95,7 @@ public:
     static constexpr int64_t SPAWN_TICK_CAP = 5;
     static constexpr int64_t FAST_FORWARD_SPAWN_TICKS = 25;
     static constexpr int64_t NO_BACK_ROW_ID_OFFSET = 25;
-    static constexpr int64_t KILLS_TO_ASCENSION = 400;
+    static constexpr int64_t KILLS_TO_ASCENSION = BattleAscension::KILLS_TO_ASCENSION;
     static constexpr double START_WAIT_SEC = 2.0;
     static constexpr double FINAL_BOSS_SPAWN_WAIT_SEC = 3.0;
     static constexpr double FINAL_BOSS_ACTIVATE_WAIT_SEC = 6.0;
@@ -125,6 +126,8 @@ public:
 
     void set_services(Services services);
     const Services& services() const { return services_; }
+    // The game state the battle plays in.
+    GameManager* game() const { return _gm(); }
     // The eight spawn-point holders: hero back/front, mob first/second/extra/horde, summon back/front.
     std::array<engine::Node*, 8> spawn_point_nodes{};
     std::vector<SpawnNode*> boss_spawns;
@@ -154,9 +157,6 @@ public:
     int64_t waves_til_boss = 10;
     int64_t waves_til_transition = 5;
     std::vector<int64_t> boss_waves;
-    int64_t kills_to_ascension = KILLS_TO_ASCENSION;
-    double current_ascension_kills = 0.0;
-    bool tracking_ascension = false;
     engine::Dictionary battle_stats;
     engine::Dictionary special_quest_info;
     engine::Array dead_hero_stats;
@@ -395,33 +395,8 @@ public:
     bool magic_indicator() const override { return spells_.armed_indicator() != nullptr; }
 
     // --- ascension: the meter, the screen and the automatic pair ---
-    static constexpr int64_t ASCENSION_GROWTH_PERCENT = 115;
-    static constexpr double APPRENTICE_BONUS = 0.25;
-    // Two evolved heroes on the field could ascend together (two distinct classes, or two peasants).
-    bool is_ascension_possible() const;
-    // Adds kills to the meter (0 only shows it) and, with autoplay ascending, ascends at once when full.
-    void increase_ascension(double amount);
-    // The HUD's ascension button: opens the ascension screen over the battle.
-    void ascension_pressed();
-    void ascension_finished();
-    void ascension_cancelled();
-    // The automatic ascension of autoplay, by the player's priority list.
-    void random_ascend();
-    using HeroPair = std::pair<Hero*, Hero*>;
-    static HeroPair _get_prioritized_ascend_pair(const std::vector<Hero*>& candidates,
-                                                 const std::vector<std::string>& priority,
-                                                 bool require_different_resources);
-    static HeroPair _choose_ascend_pair(const HeroPair& other_pair, const HeroPair& peasant_pair,
-                                        const std::vector<std::string>& priority);
-    static int64_t _get_pair_ascend_priority_rank(const HeroPair& pair,
-                                                  const std::vector<std::string>& priority);
-    static std::string _get_ascend_priority_name(const Hero* hero);
-    engine::Node* ascension_screen() const { return ascension_screen_.get(); }
-    double ascension_progress() const {
-        return kills_to_ascension > 0 ? current_ascension_kills / static_cast<double>(kills_to_ascension)
-                                      : 0.0;
-    }
-    int64_t ascensions_done = 0;
+    BattleAscension& ascension() { return ascension_; }
+    const BattleAscension& ascension() const { return ascension_; }
 
     // --- item scopes ---
     void item_update(bool finished_generation = false);
@@ -469,7 +444,6 @@ private:
     engine::Task _boss_group(int64_t count);
     engine::Task _final_boss_finished_battle();
     engine::Task _final_boss_finished_adventure();
-    void _close_ascension_screen();
     void _build_spawn_points();
     SpawnNode* _choose_hero_point(const engine::Dictionary& hero_dict, const CharClass& cls);
     SpawnNode* _choose_summon_point(Hero* summoner, const engine::Dictionary& hero_dict,
@@ -501,12 +475,12 @@ private:
     Services services_;
     // Owned as a child node, so its chain and bounce handlers live under the director.
     BattleFollowUps* follow_ups_ = nullptr;
-    engine::WeakRef<engine::Node> ascension_screen_;
     // get_item_tags of mobs, back-row and front-row heroes, until the items change.
     std::array<engine::Dictionary, 3> merged_item_tags_;
     std::array<bool, 3> merged_item_tags_valid_{};
     engine::Dictionary no_scope_tags_; // what scope_item_tags gives for a scope without items
     BattleSpells spells_{*this};
+    BattleAscension ascension_{*this};
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;

@@ -79,7 +79,7 @@ engine::Task CharacterManager::_end_flow() {
     if (services_.hud != nullptr) services_.hud->cover_ui(0);
     if (gm == nullptr) co_return;
     // The player finishes (or leaves) an open ascension before the heroes walk off.
-    while (ascension_screen_.get() != nullptr)
+    while (ascension_.screen() != nullptr)
         co_await engine::wait_signal(finished_ascending);
     gm->party_array = save_hero_array();
     if (services_.adventure != nullptr && services_.item_manager != nullptr)
@@ -228,12 +228,12 @@ void CharacterManager::finish_map() {
         if (!living) return;
     }
     change_game_speed(1.0);
-    if (kills_to_ascension > 0) {
-        if (current_ascension_kills >= static_cast<double>(kills_to_ascension) && services_.hud != nullptr)
+    if (ascension_.kills_needed() > 0) {
+        if (ascension_.kills() >= static_cast<double>(ascension_.kills_needed()) && services_.hud != nullptr)
             services_.hud->hide_ascension();
         if (services_.adventure != nullptr) {
-            services_.adventure->set_current_asc_kills(current_ascension_kills);
-            services_.adventure->set_asc_kills_needed(kills_to_ascension);
+            services_.adventure->set_current_asc_kills(ascension_.kills());
+            services_.adventure->set_asc_kills_needed(ascension_.kills_needed());
         }
     }
     map_completed = true;
@@ -291,8 +291,7 @@ void CharacterManager::clear_trash_mobs() {
 
 void CharacterManager::final_boss_dying() {
     if (services_.hud != nullptr) services_.hud->hide_ascension();
-    current_ascension_kills = 0.0;
-    tracking_ascension = false;
+    ascension_.reset_meter();
     if (services_.hud != nullptr) services_.hud->on_game_speed_pressed(0);
     if (services_.stage != nullptr) services_.stage->start_warble();
     spawn_quota = 0;
@@ -315,7 +314,7 @@ void CharacterManager::final_boss_finished(bool last_flash) {
         start_task(_final_boss_finished_battle());
         return;
     }
-    if (auto* screen = dynamic_cast<AscensionScreenInterface*>(ascension_screen_.get()))
+    if (auto* screen = dynamic_cast<AscensionScreenInterface*>(ascension_.screen()))
         screen->cancel_remotely();
     if (services_.hud != nullptr) services_.hud->hide_ascension();
     if (!last_flash) return;
@@ -324,11 +323,10 @@ void CharacterManager::final_boss_finished(bool last_flash) {
 }
 
 engine::Task CharacterManager::_final_boss_finished_battle() {
-    if (current_ascension_kills >= static_cast<double>(kills_to_ascension)) {
+    if (ascension_.kills() >= static_cast<double>(ascension_.kills_needed())) {
         if (services_.hud != nullptr) services_.hud->hide_ascension();
     } else {
-        current_ascension_kills = 0.0;
-        tracking_ascension = false;
+        ascension_.reset_meter();
     }
     if (services_.hud != nullptr) services_.hud->on_game_speed_pressed(0);
     clear_trash_mobs();

@@ -531,10 +531,7 @@ void CharacterManager::character_left(Character* unit) {
                 if (!state_showed_defeat && services_.hud != nullptr) services_.hud->show_game_over();
             }
         }
-        if (tracking_ascension && !is_ascension_possible()) {
-            tracking_ascension = false;
-            if (services_.hud != nullptr) services_.hud->ascension_over();
-        }
+        ascension_.stop_tracking_if_impossible();
         recalc_class_groups();
         return;
     }
@@ -583,9 +580,9 @@ void CharacterManager::hero_ready() {
     mark_nearby_stale(summons);
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
-    if (is_ascension_possible()) {
-        increase_ascension(0.0);
-        tracking_ascension = true;
+    if (ascension_.is_possible()) {
+        ascension_.increase(0.0);
+        ascension_.set_tracking(true);
     }
     (void)gm;
 }
@@ -615,9 +612,9 @@ void CharacterManager::_map_start() {
     }
     _on_spawn_trigger(1.0);
     recalc_class_groups();
-    if (is_ascension_possible()) {
-        tracking_ascension = true;
-        increase_ascension(0.0);
+    if (ascension_.is_possible()) {
+        ascension_.set_tracking(true);
+        ascension_.increase(0.0);
     }
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && _diff() != nullptr)
         _diff()->set_snapshot(get_average_hero_level());
@@ -631,7 +628,7 @@ void CharacterManager::report_evolved(Hero*) {
     rows_.recalc_largest_class_group(heroes);
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
-    if (is_ascension_possible()) tracking_ascension = true;
+    ascension_.start_tracking_if_possible();
 }
 
 } // namespace game

@@ -266,7 +266,7 @@ void CharacterManager::boss_died(const engine::Ref<CharClass>& cls, bool is_side
             special_quest_info.get(StringName("used_only_str_heroes"), false).as_bool())
             gm->event_report("special_quest_4", 1.0);
     }
-    if (tracking_ascension) increase_ascension(static_cast<double>(kills_to_ascension / 10));
+    ascension_.count_kill(static_cast<double>(ascension_.kills_needed() / 10));
     auto name = std::find(boss_names.begin(), boss_names.end(), cls->char_name);
     if (name != boss_names.end()) boss_names.erase(name);
     --active_normal_bosses;
@@ -505,7 +505,7 @@ void CharacterManager::mob_died(Character* mob) {
             }
         }
     }
-    if (tracking_ascension) increase_ascension(1.0);
+    ascension_.count_kill(1.0);
 }
 
 void CharacterManager::check_against_hero_type() {

@@ -45,7 +45,7 @@ TEST(DirectorGuards, TheAscensionGoalFollowsWorthyCauseAndNeverReachesNoKills) {
             b.s->game_manager()->active_skill_tags.set(StringName("key_worthy_cause"), row.worthy_cause);
         b.s->step_frame();
         b.s->step_frame();
-        EXPECT_EQ(b.d()->kills_to_ascension, row.goal) << "key_worthy_cause " << row.worthy_cause;
+        EXPECT_EQ(b.d()->ascension().kills_needed(), row.goal) << "key_worthy_cause " << row.worthy_cause;
     }
 }
 
