@@ -179,7 +179,7 @@ engine::Task CharacterManager::_setup_sequence() {
         ascension_.set_kills_needed(static_cast<int64_t>(400.0 * (1.0 - v * 0.01)));
     }
     if (services_.hud != nullptr) {
-        services_.hud->idol_pressed.connect(this, [this] { spawn_idol_screen(); });
+        services_.hud->idol_pressed.connect(this, [this] { idols_.open_choice(); });
         services_.hud->ascension_pressed.connect(this, [this] { ascension_.pressed(); });
     }
     RNG& rng = RNG::singleton();

@@ -44,6 +44,7 @@
 #include "scenes/managers/battle_rows.h"
 #include "scenes/managers/battle_spells.h"
 #include "scenes/managers/hp_visual_queue.h"
+#include "scenes/managers/idol_rewards.h"
 #include "scenes/managers/target_selector.h"
 #include "scenes/objects/magic_indicator.h"
 
@@ -112,8 +113,6 @@ public:
     static constexpr double KILL_TIMER_SEC = 60.0;
     static constexpr double BATTLE_END_EVALUATE_SEC = 5.0;
     static constexpr double BATTLE_END_PAUSE_SEC = 2.5;
-    static constexpr int64_t BOSSES_PER_IDOL = 5;
-    static constexpr int64_t BOSS_RUSH_BOSSES_PER_IDOL = 10;
     static constexpr const char* FINAL_BOSS_RECORD = "resources/bosses/final_boss";
     static constexpr const char* FINAL_BOSS_NAME = "Vezeveradu";
     enum WAVE_TYPES : int64_t { Normal = 0, Swarm = 1, Tough = 2 };
@@ -138,7 +137,6 @@ public:
     // --- settings ---
     bool ignore_limits = false;
     int64_t summon_shell_pool_target = 8;
-    std::vector<std::string> boss_rewards;
 
     // --- rosters and rows ---
     std::vector<Hero*> heroes;
@@ -180,9 +178,6 @@ public:
     int64_t active_normal_bosses = 0;
     // Of those, the bosses mobs called in mid-wave.
     int64_t summoned_bosses = 0;
-    int64_t bosses_til_idol = BOSSES_PER_IDOL;
-    int64_t idols_waiting = 0;
-    bool showing_idol_screen = false;
     engine::WeakRef<Mob> final_boss_node;
     bool map_started = false;
     bool map_completed = false;
@@ -195,8 +190,6 @@ public:
     // Tallies of the battle (digests and tests).
     int64_t endless_teleports = 0;
     int64_t bosses_beaten = 0;
-    int64_t idol_blueprints_dropped = 0;
-    int64_t idols_added_automatically = 0;
     int64_t stall_floods = 0;
     int64_t end_flows_run = 0;
 
@@ -275,7 +268,7 @@ public:
 
     // --- PickupDirectorInterface ---
     void picked_up_hp_potion(double heal_amount) override;
-    int64_t idols_waiting_count() const override { return idols_waiting; }
+    int64_t idols_waiting_count() const override { return idols_.waiting(); }
 
     // --- HeroBattleHooks ---
     void report_synergy(Hero* unit, bool ready) override;
@@ -366,12 +359,10 @@ public:
     void choose_new_wave();
     void endless_mode_teleport();
     void boss_died(const engine::Ref<CharClass>& mob_resource, bool is_sidekick, Mob* boss_node);
-    void drop_idol_blueprint(Mob* boss_node);
-    bool add_idol(bool show_hud = true) override;
-    // The idol choice window, opened from the HUD's idol button, and its two ways out.
-    void spawn_idol_screen();
-    void rewards_finished(const std::string& item);
-    void rewards_cancelled(const std::vector<std::string>& items, int64_t rerolls);
+    bool add_idol(bool show_hud = true) override { return idols_.add_idol(show_hud); }
+    // The idols the bosses give.
+    IdolRewards& idols() { return idols_; }
+    const IdolRewards& idols() const { return idols_; }
     void check_against_hero_type();
     void _on_kill_timer_timeout();
 
@@ -433,9 +424,6 @@ private:
     bool _potion_heal(Hero& hero, double share);
     // The mob's or boss's proxy on the dice table, where a thrown die can strike it.
     void _give_dice_collider(Mob& mob);
-    // The item name of an idol's record (what the autoplay priority list holds), by its path.
-    const std::string& _idol_name(const std::string& path);
-    std::unordered_map<std::string, std::string> idol_names_;
     void _bomb_detonated();
     engine::Task _final_battle_sequence();
     // The director's timers that count game time take the game speed.
@@ -481,6 +469,7 @@ private:
     engine::Dictionary no_scope_tags_; // what scope_item_tags gives for a scope without items
     BattleSpells spells_{*this};
     BattleAscension ascension_{*this};
+    IdolRewards idols_{*this};
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
@@ -500,8 +489,6 @@ private:
     std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
     // Engine seconds at set-up (the store's battle time).
     double _battle_start_sec = 0.0;
-    std::vector<std::string> cancelled_idol_items;
-    int64_t cancelled_rerolls = -1;
 };
 
 } // namespace game

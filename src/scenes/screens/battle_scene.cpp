@@ -61,7 +61,7 @@ BattleScene::BattleScene()
     mob_manager_ = create_child<MobManager>();
     director_ = create_child<CharacterManager>();
     director_->hero_holder = hero_holder;
-    director_->boss_rewards.assign(IDOL_REWARDS.begin(), IDOL_REWARDS.end());
+    director_->idols().set_boss_rewards({IDOL_REWARDS.begin(), IDOL_REWARDS.end()});
     director_->mob_manager = mob_manager_;
     build_spawn_points();
     build_follow_up_grounds();

@@ -118,8 +118,8 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     EXPECT_GT(d->endless_teleports, 10);
     EXPECT_GT(d->bosses_beaten, 10);
     EXPECT_GE(largest_boss_group, 2);
-    EXPECT_GT(d->idols_added_automatically, 0);
-    EXPECT_EQ(d->idols_waiting, 0);
+    EXPECT_GT(d->idols().added_automatically(), 0);
+    EXPECT_EQ(d->idols().waiting(), 0);
     EXPECT_EQ(s.game_overs(), 0);
     // Injected damage wipes the party: one game over, however long the field runs on.
     gm->hero_invuln = false;

@@ -196,13 +196,13 @@ TEST_F(BattleWiring, PickedUpPotionsHealTheHeroesWithTheirNumberAndABlueprintWai
     EXPECT_GE(share, 0.04 - 1e-6);
     EXPECT_LE(share, 0.12 + 1e-6);
     // A boss's blueprint: the idol waits for the player and the HUD's button is revealed.
-    ASSERT_EQ(director()->idols_waiting, 0);
+    ASSERT_EQ(director()->idols().waiting(), 0);
     loot->spawn_loot(Loot::BOSS_IDOL_BLUEPRINT, 1, engine::Vector2(300, 150), false);
     LootObject* blueprint = loot->field().back();
     frames(40);
     blueprint->pick_up();
     frames(90);
-    EXPECT_EQ(director()->idols_waiting, 1);
+    EXPECT_EQ(director()->idols().waiting(), 1);
     EXPECT_TRUE(HUD::live_instance()->idol_button()->is_visible());
 }
 
@@ -324,8 +324,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     start(o);
     CharacterManager* d = director();
     // Three idols on offer, all of them shown; the list names the last of them first.
-    d->boss_rewards = {"resources/items/idols/idol_of_glass", "resources/items/idols/idol_of_ruin",
-                       "resources/items/idols/idol_of_power"};
+    d->idols().set_boss_rewards({"resources/items/idols/idol_of_glass", "resources/items/idols/idol_of_ruin",
+                                 "resources/items/idols/idol_of_power"});
     const engine::Ref<ItemResource> power =
         RecordLoader::singleton().load<ItemResource>("resources/items/idols/idol_of_power");
     ASSERT_TRUE(power);
