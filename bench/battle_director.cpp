@@ -126,7 +126,7 @@ public:
     // Fills the field with mobs of a Swarm wave.
     void top_up() {
         CharacterManager* d = session_->director();
-        d->assigned_wave_type = CharacterManager::Swarm;
+        d->waves().set_wave_type(CharacterManager::Swarm);
         while (d->spawn_mob()) {
         }
     }

@@ -54,10 +54,10 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     evaluate_timer->timeout.connect(this, [this] { _on_evaluate_timer_timeout(); });
     level_timer->timeout.connect(this, [this] { _on_level_timer_timeout(); });
     final_boss_timer->timeout.connect(this, [this] {
-        if (Mob* boss = final_boss_node.get()) boss->teleport_in();
+        if (Mob* boss = waves_.final_boss()) boss->teleport_in();
     });
-    kill_timer->timeout.connect(this, [this] { _on_kill_timer_timeout(); });
-    spawn_protection->timeout.connect(this, [this] { spawning = false; });
+    kill_timer->timeout.connect(this, [this] { waves_.on_kill_timer_timeout(); });
+    spawn_protection->timeout.connect(this, [this] { waves_.set_spawning(false); });
     set_process(true);
     set_physics_process(true);
 }
@@ -182,43 +182,18 @@ engine::Task CharacterManager::_setup_sequence() {
         services_.hud->idol_pressed.connect(this, [this] { idols_.open_choice(); });
         services_.hud->ascension_pressed.connect(this, [this] { ascension_.pressed(); });
     }
-    RNG& rng = RNG::singleton();
     if (gm->game_mode == GameManager::ADVENTURE) {
         if (AdventureBattleInterface* adv = services_.adventure) {
             ascension_.set_kills(adv->current_asc_kills());
             ascension_.set_kills_needed(adv->asc_kills_needed());
-            if (gm->current_map != 5 && gm->current_map != -1) {
-                total_waves = adv->waves_override();
-                if (_diff() != nullptr) _diff()->set_waves(total_waves);
-                const int64_t n = gm->active_map_mods.get(StringName("extra_bosses"), int64_t{0}).as_int();
-                if (n > 0) {
-                    const int64_t first = static_cast<int64_t>(std::floor(total_waves * 0.8));
-                    boss_waves.push_back(first);
-                    engine::Array free_waves;
-                    for (int64_t w = 4; w <= total_waves - 1; ++w)
-                        if (w != first) free_waves.append(w);
-                    for (int64_t b = 1; b < n && !free_waves.is_empty(); ++b) {
-                        const int64_t pick = rng.randi_range(RNG::SPAWNING, 0, free_waves.size() - 1);
-                        boss_waves.push_back(free_waves[pick].as_int());
-                        free_waves.remove_at(pick);
-                    }
-                }
-            }
         }
-    } else {
-        if (gm->boss_rush) waves_til_boss = rng.randi_range(RNG::BATTLE, 5, 10);
-        if (gm->game_mode == GameManager::ENDLESS && !gm->boss_rush)
-            waves_til_boss = rng.randi_range(RNG::BATTLE, MIN_WAVES_TIL_BOSS, MAX_WAVES_TIL_BOSS);
-        if (gm->game_mode == GameManager::ENDLESS)
-            waves_til_transition =
-                rng.randi_range(RNG::BATTLE, MIN_WAVES_TIL_TRANSITION, MAX_WAVES_TIL_TRANSITION);
-        total_waves = -1;
     }
+    waves_.plan(*gm, services_.adventure);
     // The ascension goal never reaches 0 (a meter of 0 kills would divide by zero).
     ascension_.set_kills_needed(std::max<int64_t>(ascension_.kills_needed(), 1));
     gm->battle_started.emit();
     if (gm->current_map == -1) {
-        total_waves = -1;
+        waves_.end_waves();
         if (_diff() != nullptr) _diff()->set_final_stage();
         evaluate_timer->stop();
         co_return;
@@ -230,20 +205,20 @@ engine::Task CharacterManager::_setup_sequence() {
     evaluate_timer->start();
     level_timer->start(1.0 / std::max(current_speed_scale_, 0.25));
     co_await wait_game_seconds(START_WAIT_SEC);
-    allowed_to_spawn = true;
+    waves_.set_allowed_to_spawn(true);
 }
 
 engine::Task CharacterManager::_final_battle_sequence() {
-    total_waves = -1;
+    waves_.end_waves();
     if (_diff() != nullptr) _diff()->set_final_stage();
     evaluate_timer->stop();
-    spawn_quota = 0;
+    waves_.clear_quota();
     co_await wait_game_seconds(FINAL_BOSS_SPAWN_WAIT_SEC);
     spawn_boss({}, true);
     co_await wait_game_seconds(FINAL_BOSS_ACTIVATE_WAIT_SEC);
     final_boss_timer->start(FINAL_BOSS_SECOND_TIMER_SEC);
     co_await wait_game_seconds(FINAL_BOSS_RELEASE_WAIT_SEC);
-    allowed_to_spawn = true;
+    waves_.set_allowed_to_spawn(true);
     evaluate_timer->start();
     level_timer->start(1.0 / std::max(current_speed_scale_, 0.25));
     _on_evaluate_timer_timeout();
@@ -338,7 +313,7 @@ void CharacterManager::frame_work(double delta) {
     hp_visuals_.flush();
     _prepare_shell();
     if (current_speed_scale_ > 0.0) {
-        _spawn_clock(delta);
+        waves_.spawn_clock(delta);
         // The game clock keeps its fraction, so it does not depend on the frame rate.
         combat_msec_exact_ += delta * current_speed_scale_ * 1000.0;
         combat_msec_ = static_cast<int64_t>(std::floor(combat_msec_exact_ + 1e-6));
@@ -348,23 +323,6 @@ void CharacterManager::frame_work(double delta) {
         _summon_rows_refresh_queued = false;
         define_rows();
     }
-}
-
-void CharacterManager::_spawn_clock(double delta) {
-    if (!allowed_to_spawn) return;
-    double wait = spawn_wait_time;
-    if (current_wave_ >= 200)
-        wait /= 3.0;
-    else if (current_wave_ >= 101)
-        wait /= 2.0;
-    if (wait <= 0.0) wait = 0.001;
-    spawn_current_time += delta;
-    int64_t ticks = 0;
-    while (spawn_current_time >= wait - engine::TIME_EPSILON && ticks < 1000) {
-        spawn_current_time -= wait;
-        ++ticks;
-    }
-    if (ticks > 0) _on_spawn_trigger(static_cast<double>(ticks));
 }
 
 void CharacterManager::queue_hp_visual_update(Character* unit) {
@@ -465,7 +423,7 @@ void CharacterManager::change_game_speed(double target, double speed_mult) {
         if (t != nullptr) t->set_paused(stopped);
     if (stopped) return;
     level_timer->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
-    spawn_wait_time = _wave_spawn_gap();
+    waves_.refresh_spawn_gap();
 }
 
 void CharacterManager::_apply_speed_to_clocks() {
@@ -477,13 +435,6 @@ void CharacterManager::_apply_speed_to_clocks() {
     // the final boss's returns.
     for (engine::Timer* t : {spawn_protection, kill_timer, revenge_timer, evaluate_timer, final_boss_timer})
         if (t != nullptr) t->set_speed_scale(current_speed_scale_);
-}
-
-double CharacterManager::_wave_spawn_gap() const {
-    const double scale = std::max(current_speed_scale_, 0.25);
-    if (assigned_wave_type == Swarm) return HORDE_WAIT_TIME / scale;
-    if (assigned_wave_type == Tough) return 3.0 * NORMAL_WAIT_TIME / scale;
-    return NORMAL_WAIT_TIME / scale;
 }
 
 void CharacterManager::set_slowest_game_speed() {

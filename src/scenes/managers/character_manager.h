@@ -43,6 +43,7 @@
 #include "scenes/managers/battle_event_batcher.h"
 #include "scenes/managers/battle_rows.h"
 #include "scenes/managers/battle_spells.h"
+#include "scenes/managers/battle_waves.h"
 #include "scenes/managers/hp_visual_queue.h"
 #include "scenes/managers/idol_rewards.h"
 #include "scenes/managers/target_selector.h"
@@ -149,12 +150,7 @@ public:
     bool added_extra_mob_spawns = false;
 
     // --- state ---
-    bool allowed_to_spawn = false;
     double current_speed_scale_ = 1.0;
-    int64_t total_waves = 3;
-    int64_t waves_til_boss = 10;
-    int64_t waves_til_transition = 5;
-    std::vector<int64_t> boss_waves;
     engine::Dictionary battle_stats;
     engine::Dictionary special_quest_info;
     engine::Array dead_hero_stats;
@@ -165,20 +161,6 @@ public:
     engine::Dictionary item_tags;
     engine::Dictionary inactive_mobs;
 
-    int64_t current_wave_ = 0;
-    int64_t assigned_wave_type = Normal;
-    int64_t spawn_quota = 0;
-    int64_t max_enemies = 0;
-    bool spawning = false;
-    double spawn_wait_time = 1.0;
-    double spawn_current_time = 0.0;
-    bool boss_ready = false;
-    bool vezeveradu_active = false;
-    std::vector<std::string> boss_names;
-    int64_t active_normal_bosses = 0;
-    // Of those, the bosses mobs called in mid-wave.
-    int64_t summoned_bosses = 0;
-    engine::WeakRef<Mob> final_boss_node;
     bool map_started = false;
     bool map_completed = false;
     int64_t heroes_entered = 0;
@@ -188,9 +170,6 @@ public:
     bool party_fallen_ = false;
     int64_t game_over_shown = 0;
     // Tallies of the battle (digests and tests).
-    int64_t endless_teleports = 0;
-    int64_t bosses_beaten = 0;
-    int64_t stall_floods = 0;
     int64_t end_flows_run = 0;
 
     // Timers of the battle.
@@ -215,7 +194,7 @@ public:
     // --- BattleDirectorInterface ---
     int64_t combat_msec() const override { return combat_msec_; }
     double current_speed_scale() const override { return current_speed_scale_; }
-    int64_t current_wave() const override { return current_wave_; }
+    int64_t current_wave() const override { return waves_.current_wave(); }
     void get_targets(Character* caster, const engine::Dictionary& target_tags,
                      const engine::Dictionary& status_tags, const engine::Dictionary& passive_tags,
                      std::vector<Character*>& out) override;
@@ -334,7 +313,7 @@ public:
     int64_t get_shared_classes_count(const Character* unit) const override;
     bool am_in_largest_class_group(std::string_view class_name) const override;
     const engine::Dictionary* adaptive_resistances() const override { return &mob_resistances; }
-    int64_t count_normal_bosses() const override { return active_normal_bosses; }
+    int64_t count_normal_bosses() const override { return waves_.active_normal_bosses(); }
     int64_t count_active_category(std::string_view category, bool summons,
                                   const Character* except) const override;
     int64_t row_hero_count(int64_t row) const override { return rows_.row_hero_count(row); }
@@ -351,20 +330,15 @@ public:
     // Applies a speed: KEEP_SPEED keeps the current one; speed_mult slows the units alone.
     static constexpr double KEEP_SPEED = -1.0;
     void change_game_speed(double target, double speed_mult = 1.0);
-    double _wave_spawn_gap() const;
 
-    // --- waves ---
-    void _on_spawn_trigger(double total);
-    void start_new_wave();
-    void choose_new_wave();
-    void endless_mode_teleport();
-    void boss_died(const engine::Ref<CharClass>& mob_resource, bool is_sidekick, Mob* boss_node);
+    // --- waves and their bosses ---
+    BattleWaves& waves() { return waves_; }
+    const BattleWaves& waves() const { return waves_; }
     bool add_idol(bool show_hud = true) override { return idols_.add_idol(show_hud); }
     // The idols the bosses give.
     IdolRewards& idols() { return idols_; }
     const IdolRewards& idols() const { return idols_; }
     void check_against_hero_type();
-    void _on_kill_timer_timeout();
 
     // --- end and results ---
     void _on_evaluate_timer_timeout();
@@ -429,7 +403,6 @@ private:
     // The director's timers that count game time take the game speed.
     void _apply_speed_to_clocks();
     engine::Task _end_flow();
-    engine::Task _boss_group(int64_t count);
     engine::Task _final_boss_finished_battle();
     engine::Task _final_boss_finished_adventure();
     void _build_spawn_points();
@@ -442,16 +415,10 @@ private:
     void _place_unit(Hero* hero, SpawnNode* point);
     void _prepare_shell();
     void _request_summon_rows_refresh();
-    void _spawn_clock(double delta);
     void _adaptive_resistance(double delta);
     // Fills inactive_mobs with a record of each mob out of play or untargetable (not bosses).
     void _rebuild_inactive_mobs();
     void _map_start();
-    void _report_wave_progress();
-    void _report_wave_milestones(BattleStoreInterface& store);
-    void _update_spawn_quota();
-    void _apply_wave_difficulty_growth();
-    void _handle_post_wave_progression();
     void _hand_to_unit(Character& unit);
     void _hand_to_mob(Mob& mob);
     void _boss_music();
@@ -470,6 +437,7 @@ private:
     BattleSpells spells_{*this};
     BattleAscension ascension_{*this};
     IdolRewards idols_{*this};
+    BattleWaves waves_{*this};
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;

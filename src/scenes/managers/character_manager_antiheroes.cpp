@@ -63,7 +63,7 @@ bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
     }
     if (point == nullptr) return false;
     const double level = antihero_dict.get(StringName("level"), 1.0).as_float();
-    Mob* mob = mob_manager->spawn_mob(cls, point, level, 1.0, assigned_wave_type == Tough,
+    Mob* mob = mob_manager->spawn_mob(cls, point, level, 1.0, waves_.wave_type() == Tough,
                                       Character::SPC_NONE, false, current_speed_scale_);
     if (mob == nullptr) return false;
     // Its blows land on heroes as a hero's would, not halved as a monster's.

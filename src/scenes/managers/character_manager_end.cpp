@@ -166,7 +166,7 @@ engine::Array CharacterManager::get_stats() {
         list.append(dead_hero_stats[i]);
     // The daily run's score is the wave reached; the best one of the day is kept.
     if (store != nullptr && gm != nullptr && gm->daily_run && !store->is_on_leaderboard())
-        store->upload_score_today(current_wave_, true);
+        store->upload_score_today(waves_.current_wave(), true);
     return list;
 }
 
@@ -179,7 +179,7 @@ Dictionary CharacterManager::update_battle_stats(const engine::Array& hero_stats
         gm->temp_events.set(StringName("coins_collected"), int64_t{0});
         gm->temp_events.set(StringName("skill_gems_collected"), int64_t{0});
     }
-    battle_stats.set(StringName("wave_reached"), current_wave_);
+    battle_stats.set(StringName("wave_reached"), waves_.current_wave());
     int64_t kills = battle_stats.get(StringName("kills"), int64_t{0}).as_int();
     double damage = number(battle_stats, "damage_dealt");
     double highest = number(battle_stats, "highest_hero_level");
@@ -214,7 +214,8 @@ void CharacterManager::_on_level_timer_timeout() {
     if (_diff() != nullptr) _diff()->set_time(time_elapsed);
     if (gm->idle_mode && gm->autoplay_settings.get(StringName("auto_magic"), false).as_bool())
         spells_.auto_cast_magic();
-    if (total_waves > 0 && current_wave_ >= total_waves && !map_completed && mobs.empty() && !spawning)
+    if (waves_.total_waves() > 0 && waves_.current_wave() >= waves_.total_waves() && !map_completed &&
+        mobs.empty() && !waves_.spawning())
         finish_map();
 }
 
@@ -266,13 +267,13 @@ void CharacterManager::final_boss_phase_changed(int64_t phase) {
         gm->current_map = phase + 6;
         if (services_.stage != nullptr) services_.stage->teleport_background(gm->current_map);
         clear_trash_mobs();
-        spawning = true;
+        waves_.set_spawning(true);
         spawn_boss();
     } else if (phase == 5) {
         gm->current_map = 5;
         if (services_.stage != nullptr) services_.stage->teleport_background(5);
         clear_trash_mobs();
-        spawning = true;
+        waves_.set_spawning(true);
         final_boss_timer->start(FINAL_BOSS_RETURN_TIMER_SEC);
     } else if (phase == 6) {
         if (services_.stage != nullptr) services_.stage->set_background(6);
@@ -281,7 +282,7 @@ void CharacterManager::final_boss_phase_changed(int64_t phase) {
 
 void CharacterManager::clear_trash_mobs() {
     const std::vector<Mob*> copy = mobs;
-    Mob* final_boss = final_boss_node.get();
+    Mob* final_boss = waves_.final_boss();
     for (Mob* m : copy) {
         if (m == final_boss) continue;
         character_left(m);
@@ -294,8 +295,7 @@ void CharacterManager::final_boss_dying() {
     ascension_.reset_meter();
     if (services_.hud != nullptr) services_.hud->on_game_speed_pressed(0);
     if (services_.stage != nullptr) services_.stage->start_warble();
-    spawn_quota = 0;
-    max_enemies = 0;
+    waves_.stop_spawning();
     const std::vector<Mob*> copy = mobs;
     for (Mob* m : copy)
         if (m->active && !m->is_boss) m->change_health(0.0);
@@ -304,7 +304,6 @@ void CharacterManager::final_boss_dying() {
     clear_trash_mobs();
     evaluate_timer->stop();
     level_timer->stop();
-    allowed_to_spawn = false;
 }
 
 void CharacterManager::final_boss_finished(bool last_flash) {
@@ -330,12 +329,10 @@ engine::Task CharacterManager::_final_boss_finished_battle() {
     }
     if (services_.hud != nullptr) services_.hud->on_game_speed_pressed(0);
     clear_trash_mobs();
-    spawn_quota = 0;
-    max_enemies = 0;
-    spawning = false;
+    waves_.stop_spawning();
+    waves_.set_spawning(false);
     evaluate_timer->start(BATTLE_END_EVALUATE_SEC);
     level_timer->stop();
-    allowed_to_spawn = false;
     finish_map();
     const std::vector<Hero*> copy = heroes;
     for (Hero* h : copy) {

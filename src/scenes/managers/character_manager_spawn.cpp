@@ -289,7 +289,7 @@ void CharacterManager::_request_summon_rows_refresh() {
 }
 
 void CharacterManager::_prepare_shell() {
-    if (allowed_to_spawn) return;
+    if (waves_.allowed_to_spawn()) return;
     if (static_cast<int64_t>(_summon_shell_pool.size()) >= summon_shell_pool_target) return;
     _summon_shell_pool.push_back(services_.make_hero ? services_.make_hero()
                                                      : std::make_unique<BattleHero>());
@@ -308,22 +308,23 @@ HeroSpawnPoint* CharacterManager::get_associated_summon_point(int64_t target_poi
 int64_t CharacterManager::_considered_wave() const {
     if (_mode(GameManager::ADVENTURE) && services_.adventure != nullptr)
         return services_.adventure->wave_count();
-    return current_wave_;
+    return waves_.current_wave();
 }
 
 bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summoned, double level) {
-    const int64_t cap = assigned_wave_type == Swarm ? SWARM_MOB_CAP : MOB_CAP;
+    const int64_t cap = waves_.wave_type() == Swarm ? SWARM_MOB_CAP : MOB_CAP;
     if (static_cast<int64_t>(mobs.size()) >= cap) return false;
     GameManager* gm = _gm();
     const double average = get_average_hero_level();
     engine::Ref<CharClass> cls = given;
     RNG& rng = RNG::singleton();
     if (!cls && _diff() != nullptr) {
+        const std::vector<std::string>& boss_names = waves_.boss_names();
         if (!boss_names.empty()) {
             const int64_t i = rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(boss_names.size()) - 1);
             cls = _diff()->get_enemy(0, 0, boss_names[static_cast<size_t>(i)]);
         } else {
-            cls = _diff()->get_enemy(0, assigned_wave_type);
+            cls = _diff()->get_enemy(0, waves_.wave_type());
         }
     }
     if (!cls) return false;
@@ -340,13 +341,13 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
                 candidates.push_back(p);
     };
     consider(mob_spawnpoints);
-    if (assigned_wave_type == Swarm) consider(horde_spawnpoints);
+    if (waves_.wave_type() == Swarm) consider(horde_spawnpoints);
     const int64_t wave = _considered_wave();
     if (candidates.empty()) return false;
     SpawnNode* point = pick_point(candidates);
     used_mob_points.push_back(point->mob_id);
     if (level < 0.0)
-        level = _diff() != nullptr ? _diff()->get_enemy_level(assigned_wave_type, false, wave) : 1.0;
+        level = _diff() != nullptr ? _diff()->get_enemy_level(waves_.wave_type(), false, wave) : 1.0;
     const double hp_mult = average < 10.0 ? 0.1 * average : 1.0;
     int64_t special = Character::SPC_NONE;
     if (gm != nullptr) {
@@ -363,7 +364,7 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         roll_mod("burning_enemies", Character::FIRE);
     }
     if (mob_manager == nullptr) return false;
-    Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, assigned_wave_type == Tough, special,
+    Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, waves_.wave_type() == Tough, special,
                                       summoned, current_speed_scale_);
     if (mob == nullptr) {
         used_mob_points.pop_back();
@@ -392,7 +393,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
             check_against_hero_type();
         }
     }
-    boss_names.push_back(cls->char_name);
+    waves_.add_boss_name(cls->char_name);
     SpawnNode* point = nullptr;
     for (SpawnNode* p : boss_spawns)
         if (p != nullptr && !p->occupied) {
@@ -411,12 +412,11 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->is_boss = true;
     if (!final_boss) {
         gm->active_boss = true;
-        ++active_normal_bosses;
-        if (summoned) ++summoned_bosses;
+        waves_.count_boss(summoned);
         boss->starting_level =
             level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
     } else if (gm->game_mode == GameManager::BATTLE) {
-        ++active_normal_bosses;
+        waves_.count_boss(false);
         gm->active_boss = true;
         boss->starting_level = (average + 50.0) * 3.0;
         boss->infinite_hp = true;
@@ -426,17 +426,17 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
         final_boss_timer->start(FINAL_BOSS_FIRST_TIMER_SEC);
     }
     if (final_boss) {
-        final_boss_node = boss;
+        waves_.set_final_boss(boss);
         boss->is_final_boss = true;
         boss->final_boss_dying.connect(this, [this] { final_boss_dying(); });
     }
-    if (!gm->active_final_boss && active_normal_bosses == 1) _boss_music();
+    if (!gm->active_final_boss && waves_.active_normal_bosses() == 1) _boss_music();
     if (cls->is_hero) boss->has_evolved = true;
     engine::WeakRef<Mob> weak(boss);
     const bool called_in = summoned && !final_boss;
     auto died = [this, cls, sidekick, called_in, weak] {
-        if (called_in) summoned_bosses = std::max<int64_t>(summoned_bosses - 1, 0);
-        boss_died(cls, sidekick, weak.get());
+        if (called_in) waves_.summoned_boss_gone();
+        waves_.boss_died(cls, sidekick, weak.get());
     };
     boss->character_died.connect(this, died);
     boss->ran_away.connect(this, died);
@@ -447,7 +447,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->change_speed_scale(current_speed_scale_, 1.0);
     boss->set_position(final_boss || point == nullptr ? final_boss_spawn : point->get_position());
     _give_dice_collider(*boss);
-    if (!cls->sidekicks.empty() && active_normal_bosses == 1 && !final_boss)
+    if (!cls->sidekicks.empty() && waves_.active_normal_bosses() == 1 && !final_boss)
         for (const engine::Ref<CharClass>& side : cls->sidekicks)
             spawn_boss(side, false, -1.0, true);
 }
@@ -478,7 +478,7 @@ void CharacterManager::summon_mob(std::string_view summon_name, Character* from_
     for (const Entry& e : TABLE)
         if (e.name == summon_name) entry = &e;
     if (entry == nullptr) return;
-    if (entry->name == "wormlord" && active_normal_bosses >= 3) return;
+    if (entry->name == "wormlord" && waves_.active_normal_bosses() >= 3) return;
     RNG& rng = RNG::singleton();
     const int64_t count =
         entry->low == entry->high ? entry->low : rng.randi_range(RNG::SPAWNING, entry->low, entry->high);
@@ -610,7 +610,7 @@ void CharacterManager::_map_start() {
         h->active = true;
         h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
     }
-    _on_spawn_trigger(1.0);
+    waves_.on_spawn_trigger(1.0);
     recalc_class_groups();
     if (ascension_.is_possible()) {
         ascension_.set_tracking(true);

@@ -66,7 +66,7 @@ int64_t CharacterManager::count_status_characters(std::string_view status, int64
 }
 
 bool CharacterManager::is_good_ult_time() const {
-    return active_normal_bosses > 0 || get_active_mobs() >= 5;
+    return waves_.active_normal_bosses() > 0 || get_active_mobs() >= 5;
 }
 
 double CharacterManager::get_average_hero_level() const {

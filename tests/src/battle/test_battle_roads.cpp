@@ -115,8 +115,8 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     ASSERT_EQ(s.end_reason(), "wave_limit");
     CharacterManager* d = s.director();
     EXPECT_EQ(d->current_wave(), 300);
-    EXPECT_GT(d->endless_teleports, 10);
-    EXPECT_GT(d->bosses_beaten, 10);
+    EXPECT_GT(d->waves().endless_teleports(), 10);
+    EXPECT_GT(d->waves().bosses_beaten(), 10);
     EXPECT_GE(largest_boss_group, 2);
     EXPECT_GT(d->idols().added_automatically(), 0);
     EXPECT_EQ(d->idols().waiting(), 0);
@@ -158,8 +158,8 @@ TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRo
     s.run();
     ASSERT_EQ(s.end_reason(), "results");
     CharacterManager* d = s.director();
-    EXPECT_EQ(d->total_waves, 10);
-    EXPECT_EQ(d->boss_waves, std::vector<int64_t>{8});
+    EXPECT_EQ(d->waves().total_waves(), 10);
+    EXPECT_EQ(d->waves().boss_waves(), std::vector<int64_t>{8});
     EXPECT_EQ(d->current_wave(), 10);
     EXPECT_TRUE(d->map_completed);
     EXPECT_TRUE(d->mobs.empty());

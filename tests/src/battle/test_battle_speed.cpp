@@ -58,7 +58,7 @@ TEST_F(BattleSpeed, EachStepScalesTheUnitsAndTheClocksAndAStopPausesTheBattlesTi
         EXPECT_EQ(d->kill_timer->is_paused(), c.paused);
         if (!c.paused) {
             EXPECT_DOUBLE_EQ(d->level_timer->get_wait_time(), 1.0 / std::max(c.factor, 0.25));
-            EXPECT_DOUBLE_EQ(d->spawn_wait_time, d->_wave_spawn_gap());
+            EXPECT_DOUBLE_EQ(d->waves().spawn_wait_time(), d->waves().wave_spawn_gap());
         }
     }
     // Keeping the speed changes nothing.

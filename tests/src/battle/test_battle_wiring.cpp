@@ -297,7 +297,7 @@ TEST_F(BattleWiring, EveryMobAndBossStandsOnTheDiceTableWhileItIsInPlay) {
         EXPECT_EQ(proxies_of(h), 0) << "heroes get no proxy";
     // A boss's proxy comes a frame after it spawns.
     director()->spawn_boss();
-    ASSERT_FALSE(director()->boss_names.empty());
+    ASSERT_FALSE(director()->waves().boss_names().empty());
     Mob* boss = director()->mobs.back();
     ASSERT_TRUE(boss->is_boss);
     EXPECT_EQ(proxies_of(boss), 0);
@@ -342,8 +342,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
         return nullptr;
     };
     store.statistics.clear();
-    d->current_wave_ = 25;
-    d->start_new_wave();
+    d->waves().set_current_wave(25);
+    d->waves().start_new_wave();
     ASSERT_NE(stat("beat_wave25"), nullptr);
     EXPECT_FALSE(stat("beat_wave25")->aggregate);
     EXPECT_EQ(stat("beat_wave25")->value.as_int(), 1);
@@ -354,8 +354,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     // From wave 101 every wave start fires the survivor achievement; turbo waves count apart.
     store.statistics.clear();
     gm()->turbo_mode = true;
-    d->current_wave_ = 100;
-    d->start_new_wave();
+    d->waves().set_current_wave(100);
+    d->waves().start_new_wave();
     EXPECT_NE(stat("beat_wave100"), nullptr);
     EXPECT_NE(stat("turbo_waves_completed"), nullptr);
     EXPECT_EQ(stat("normal_waves_completed"), nullptr);
@@ -364,8 +364,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     // An endless run keeps its highest wave.
     store.statistics.clear();
     gm()->game_mode = GameManager::ENDLESS;
-    d->current_wave_ = 40;
-    d->start_new_wave();
+    d->waves().set_current_wave(40);
+    d->waves().start_new_wave();
     ASSERT_NE(stat("highest_endless_wave"), nullptr);
     EXPECT_EQ(stat("highest_endless_wave")->value.as_int(), 41);
     EXPECT_FALSE(stat("highest_endless_wave")->aggregate);

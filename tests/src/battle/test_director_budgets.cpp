@@ -94,7 +94,7 @@ TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) 
         return n;
     };
     // Fill the field with a Swarm wave's mobs and let them walk in.
-    d->assigned_wave_type = CharacterManager::Swarm;
+    d->waves().set_wave_type(CharacterManager::Swarm);
     while (d->spawn_mob()) {
     }
     for (int i = 0; i < 60 * 10 && active_units() <= 100; ++i)
@@ -168,7 +168,7 @@ TEST(DirectorBudgets, ANormalWaveStopsAt50MobsAndASwarmGoesOnTo75) {
     s.step_frame();
     CharacterManager* d = s.director();
     ASSERT_TRUE(d->mobs.empty());
-    d->assigned_wave_type = CharacterManager::Normal;
+    d->waves().set_wave_type(CharacterManager::Normal);
     int placed = 0;
     for (int i = 0; i < 120; ++i)
         placed += d->spawn_mob() ? 1 : 0;
@@ -176,7 +176,7 @@ TEST(DirectorBudgets, ANormalWaveStopsAt50MobsAndASwarmGoesOnTo75) {
     EXPECT_EQ(d->mobs.size(), 50u);
     // More than 40 points in use: the extra points have joined for good.
     EXPECT_TRUE(d->added_extra_mob_spawns);
-    d->assigned_wave_type = CharacterManager::Swarm;
+    d->waves().set_wave_type(CharacterManager::Swarm);
     for (int i = 0; i < 120; ++i)
         placed += d->spawn_mob() ? 1 : 0;
     EXPECT_EQ(placed, 75);

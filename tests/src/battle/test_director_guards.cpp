@@ -124,7 +124,7 @@ TEST(DirectorGuards, ABossLeavingNeverFreesTheMobPointsInUse) {
     Session b;
     b.s->step_frame();
     CharacterManager* d = b.d();
-    d->assigned_wave_type = CharacterManager::Normal;
+    d->waves().set_wave_type(CharacterManager::Normal);
     while (d->spawn_mob()) {
     }
     const std::vector<int64_t> in_use = d->used_mob_points;

@@ -73,9 +73,9 @@ TEST_F(BattleRulesGame, AMobResistsADebuffByItsSidesAdaptiveResistance) {
 TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) {
     const BattleDirectorInterface& rules_view = *d;
     // Normal bosses, as the director counts them.
-    d->active_normal_bosses = 2;
+    d->waves().set_active_normal_bosses(2);
     EXPECT_EQ(rules_view.count_normal_bosses(), 2);
-    d->active_normal_bosses = 0;
+    d->waves().set_active_normal_bosses(0);
     EXPECT_EQ(rules_view.count_normal_bosses(), 0);
 
     // Other active mobs of a category.

@@ -150,7 +150,7 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     harness->advance_seconds(20.0);
     EXPECT_TRUE(director->mobs.empty()) << "nothing spawns by itself";
     EXPECT_EQ(director->current_wave(), 0);
-    EXPECT_EQ(director->total_waves, -1);
+    EXPECT_EQ(director->waves().total_waves(), -1);
 
     auto* stage = dynamic_cast<BattleStage*>(harness->find_name("BattleStage"));
     ASSERT_NE(stage, nullptr);
