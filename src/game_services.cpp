@@ -270,6 +270,13 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     connect_services(tree);
     connect_later_subsystems(tree);
     connect_developer_tools(tree);
+    // Every battle the tree's registry makes from now on is made with the game's services.
+    registry_ = &tree.get_scene_registry();
+    BattleScene::register_scene(*registry_, battle_makers_);
+}
+
+std::unique_ptr<BattleScene> GameServices::make_battle() const {
+    return std::make_unique<BattleScene>(battle_makers_);
 }
 
 GameServices::~GameServices() {
@@ -278,7 +285,8 @@ GameServices::~GameServices() {
     MobDrops::clear_adventure();
     Character::set_tag_rules_factory(nullptr);
     Character::set_special_scene_factory(nullptr);
-    BattleScene::set_plugins({});
+    // The registry's battle is a plain one again (stand-ins only) once the game's services are gone.
+    if (registry_ != nullptr && battle_makers_ != nullptr) BattleScene::register_scene(*registry_);
     MainMenu::set_plugins({});
     Tavern::set_adventure_source({});
     TraverseScreen::set_plugins({});
@@ -381,11 +389,55 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     // Every unit the game creates fights by the real tag rules: units made outside a battle get them
     // when they enter the tree, the battle's director hands them to every unit it spawns.
     Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
-    // HUD, items and results stay the battle scene's null stand-ins until their factories are set.
-    BattleScene::Plugins battle;
-    battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
     // A boss's special request plays as a telegraphed attack.
     Character::set_special_scene_factory(&SpecialAttackFactory::instance());
+    connect_battle(tree);
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    const engine::WeakRef<GameManager> mode_of(game_manager_.get());
+    Tavern::set_adventure_source([run] {
+        AdventureManager* a = run.get();
+        return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)
+                            : ServiceRef<TavernAdventureInterface>();
+    });
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
+    // The route screen works on the run's state with its own item manager, under the run's HUD (made
+    // there when the run has none yet), and its cards lead into battle through the screen fade.
+    TraverseScreen::Plugins route;
+    route.adventure = [run] { return run.get(); };
+    route.game_manager = [mode_of] { return mode_of.get(); };
+    route.make_hud = []() -> std::unique_ptr<engine::Node> { return std::make_unique<HUD>(); };
+    route.make_item_manager = [run] {
+        return run_item_manager([run] {
+            AdventureManager* a = run.get();
+            return a != nullptr ? a->run.item_array : std::vector<std::string>();
+        });
+    };
+    route.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    TraverseScreen::set_plugins(std::move(route));
+    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
+    // glossary.
+    MainMenu::set_plugins({[](GameManager& gm) {
+                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
+                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+                                       gm.unlock_glossary(row.char_name);
+                           },
+                           save_system_.get(), strategy_map_, options_.developer_entry});
+    connect_strategy_map();
+    connect_node_map();
+    connect_base();
+}
+
+void GameServices::connect_battle(engine::SceneTree& tree) {
+    auto makers = std::make_shared<BattleMakers>();
+    BattleMakers& battle = *makers;
+    // Every battle works with the game state and the audio service.
+    const engine::WeakRef<GameManager> game(game_manager_.get());
+    battle.game = [game] { return game.get(); };
+    const engine::WeakRef<AudioManager> audio(audio_manager_);
+    battle.audio = [audio]() -> AudioManagerInterface* { return audio.get(); };
+    battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
     // Every battle is shown on the stage: the map's backdrop, the camera, the pointer picker, the
     // pool of ability effects, the text and pickup pools, the dimming overlay, the speed steps and the
     // lessons. The stage starts the delivered hits' effects, and its lessons slow the battle through
@@ -395,6 +447,8 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         // Item finds drop the ordinary items of the random drops.
         stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
         stage->set_director(scene.director());
+        // The HUD carries the speed steps of a battle.
+        stage->remove_speed_control();
         const engine::WeakRef<CharacterManager> director(scene.director());
         stage->change_game_speed = [director](double target, double speed_mult) {
             if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
@@ -404,8 +458,6 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     // Every battle shows the run's HUD (one per run: a later battle reuses the live one), its item bar
     // with the run's items, and the boss idol choice.
     battle.make_hud = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        for (engine::Node* child : scene.get_children())
-            if (auto* stage = dynamic_cast<BattleStage*>(child)) stage->remove_speed_control();
         if (HUD* live = HUD::live_instance()) {
             live->set_battle(&scene);
             scene.set_hud(live);
@@ -416,9 +468,7 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         return hud;
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        AdventureBattleInterface* adventure =
-            BattleScene::plugins().adventure ? BattleScene::plugins().adventure() : nullptr;
-        if (adventure == nullptr) adventure = &scene.adventure_state();
+        AdventureBattleInterface* adventure = scene.adventure();
         return run_item_manager([adventure] { return adventure->item_array(); });
     };
     battle.make_idol_choice = [](BattleScene&) -> std::unique_ptr<engine::Node> {
@@ -435,17 +485,10 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         auto panel = std::make_unique<MagicPanel>();
         panel->possible_spells = MagicPanel::load_catalogue();
         panel->game_manager = panel_state.get();
-        engine::Node* battle_node = &scene;
-        const engine::WeakRef<engine::Node> battle_ref(battle_node);
-        panel->spell_lesson = [battle_ref] {
-            engine::Node* b = battle_ref.get();
-            engine::SceneTree* tree = b != nullptr ? b->get_tree() : nullptr;
-            if (tree == nullptr) return;
-            if (auto* lessons = dynamic_cast<TutorialManager*>(
-                    tree->get_first_node_in_group(engine::StringName(TutorialManager::GROUP)))) {
-                lessons->has_magic = true;
-                lessons->trigger_tutorial();
-            }
+        const ServiceRef<BattleStageInterface> stage(dynamic_cast<engine::Object*>(scene.stage()),
+                                                     scene.stage());
+        panel->spell_lesson = [stage] {
+            if (BattleStageInterface* s = stage.get()) s->explain_spells();
         };
         return panel;
     };
@@ -465,7 +508,7 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         tracker->char_manager = scene.director();
         const ServiceRef<LootManagerInterface> loot = scene.stage()->loot_manager();
         tracker->loot = ServiceRef<LootInterface>(loot.object(), loot.get());
-        if (auto* hud = dynamic_cast<HUD*>(scene.hud())) tracker->toasts = hud->notifications();
+        tracker->toasts = scene.hud()->toasts();
         tracker->gem_marker = scene.gem_marker();
         return tracker;
     };
@@ -503,11 +546,6 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         AdventureManager* a = run.get();
         return g != nullptr && a != nullptr && g->game_mode == GameManager::ADVENTURE ? a : nullptr;
     };
-    Tavern::set_adventure_source([run] {
-        AdventureManager* a = run.get();
-        return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)
-                            : ServiceRef<TavernAdventureInterface>();
-    });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     const engine::WeakRef<GameManager> run_state(game_manager_.get());
     battle.fade_to_scene = [fade, map_state, node_state, run_state, run](std::string_view path) {
@@ -535,34 +573,7 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         }
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    BattleScene::set_plugins(std::move(battle));
-    // The route screen works on the run's state with its own item manager, under the run's HUD (made
-    // there when the run has none yet), and its cards lead into battle through the screen fade.
-    TraverseScreen::Plugins route;
-    route.adventure = [run] { return run.get(); };
-    route.game_manager = [mode_of] { return mode_of.get(); };
-    route.make_hud = []() -> std::unique_ptr<engine::Node> { return std::make_unique<HUD>(); };
-    route.make_item_manager = [run] {
-        return run_item_manager([run] {
-            AdventureManager* a = run.get();
-            return a != nullptr ? a->run.item_array : std::vector<std::string>();
-        });
-    };
-    route.fade_to_scene = [fade](std::string_view path) {
-        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
-    };
-    TraverseScreen::set_plugins(std::move(route));
-    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
-    // glossary.
-    MainMenu::set_plugins({[](GameManager& gm) {
-                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
-                                       gm.unlock_glossary(row.char_name);
-                           },
-                           save_system_.get(), strategy_map_, options_.developer_entry});
-    connect_strategy_map();
-    connect_node_map();
-    connect_base();
+    battle_makers_ = std::move(makers);
 }
 
 void GameServices::connect_base() {
@@ -712,8 +723,7 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
     // Each battle on map -1 is the debug room: its overlay spawns from every class and item the game
     // has, and keeps its antihero team in a developer store written through the save service.
     auto store = std::make_shared<AntiheroStore>(file_manager_.get());
-    BattleScene::Plugins battle = BattleScene::plugins();
-    battle.make_debug_room = [state, store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle_makers_->make_debug_room = [state, store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         GameManager* g = state.get();
         if (g == nullptr) return nullptr;
         auto overlay = std::make_unique<DebugRoomOverlay>(
@@ -728,7 +738,6 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         overlay->possible_items = load_item_records();
         return overlay;
     };
-    BattleScene::set_plugins(std::move(battle));
     // The bench combines the game's whole hero list; the trailer shows its heroes, mobs and items.
     const auto heroes = [state] {
         GameManager* g = state.get();

@@ -146,6 +146,10 @@ HUD::HUD() : engine::CanvasLayer("HUD"), null_tavern_(std::make_unique<NullTaver
     set_process_unhandled_input(true);
 }
 
+ServiceRef<NotificationInterface> HUD::toasts() {
+    return ServiceRef<NotificationInterface>(notifications_);
+}
+
 HUD::~HUD() {
     if (tavern_tween_) tavern_tween_->kill();
     if (tome_tween_) tome_tween_->kill();

@@ -150,6 +150,7 @@ public:
     void set_battle(BattleScene* battle);
     void show_stats();
     void on_quit_button_pressed();
+    ServiceRef<NotificationInterface> toasts() override;
     bool leave_run() override {
         on_quit_button_pressed();
         return true;
