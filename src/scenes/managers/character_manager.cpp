@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/timer.h"
+#include "interfaces/audio_manager_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/rng.h"
@@ -20,7 +21,6 @@
 #include "scenes/objects/consumable_effect.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/special_ability.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 #include "services/game_time.h"
 
@@ -84,7 +84,7 @@ void CharacterManager::_give_dice_collider(Mob& mob) {
 }
 
 GameManager* CharacterManager::_gm() const {
-    return Character::game_manager();
+    return services_.game;
 }
 
 bool CharacterManager::_mode(int64_t m) const {
@@ -591,7 +591,7 @@ bool CharacterManager::_potion_heal(Hero& hero, double share) {
 
 void CharacterManager::used_potion() {
     _play_consumable(ConsumableEffect::POTION);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_pickup_sfx(1);
+    if (services_.audio != nullptr) services_.audio->play_pickup_sfx(1);
     const std::vector<Hero*> party = heroes;
     for (Hero* h : party) {
         if (h == nullptr || !h->active) continue;
