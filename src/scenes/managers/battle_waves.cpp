@@ -125,7 +125,7 @@ void BattleWaves::start_new_wave() {
     _update_spawn_quota();
     if (!held) _apply_wave_difficulty_growth();
     choose_new_wave();
-    director_._on_evaluate_timer_timeout();
+    director_.end_flow().evaluate();
     if (!held) _handle_post_wave_progression();
     spawning_ = true;
     director_.spawn_protection->start(

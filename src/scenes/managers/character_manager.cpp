@@ -51,8 +51,8 @@ CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     revenge_timer = make_timer(*this, "RevengeTimer", 1.0, true);
     make_timer(*this, "TutorialTimer", 1.0, true);
     follow_ups_ = create_child<BattleFollowUps>(this);
-    evaluate_timer->timeout.connect(this, [this] { _on_evaluate_timer_timeout(); });
-    level_timer->timeout.connect(this, [this] { _on_level_timer_timeout(); });
+    evaluate_timer->timeout.connect(this, [this] { end_flow_.evaluate(); });
+    level_timer->timeout.connect(this, [this] { end_flow_.level_tick(); });
     final_boss_timer->timeout.connect(this, [this] {
         if (Mob* boss = waves_.final_boss()) boss->teleport_in();
     });
@@ -119,8 +119,9 @@ void CharacterManager::_enter_tree() {
     GameManager* gm = _gm();
     if (!services_.make_tag_rules) set_services(services_);
     if (gm != nullptr) {
-        gm->final_boss_phase_change.connect(this, [this](int64_t phase) { final_boss_phase_changed(phase); });
-        gm->screen_flash.connect(this, [this](bool last) { final_boss_finished(last); });
+        gm->final_boss_phase_change.connect(
+            this, [this](int64_t phase) { end_flow_.final_boss_phase_changed(phase); });
+        gm->screen_flash.connect(this, [this](bool last) { end_flow_.final_boss_finished(last); });
         gm->register_character_manager(this);
         gm->game_speed_changed.connect(this, [this](int64_t index) { new_game_speed(index); });
     }
@@ -158,7 +159,7 @@ void CharacterManager::_enter_tree() {
     }
     if (services_.item_manager != nullptr) services_.item_manager->generate_items();
     if (gm != nullptr) gm->entered_battle.emit();
-    _battle_start_sec = get_tree() != nullptr ? get_tree()->get_elapsed_time(engine::Clock::REAL) : 0.0;
+    end_flow_.mark_start(get_tree() != nullptr ? get_tree()->get_elapsed_time(engine::Clock::REAL) : 0.0);
     start_task(_setup_sequence());
 }
 
@@ -221,7 +222,7 @@ engine::Task CharacterManager::_final_battle_sequence() {
     waves_.set_allowed_to_spawn(true);
     evaluate_timer->start();
     level_timer->start(1.0 / std::max(current_speed_scale_, 0.25));
-    _on_evaluate_timer_timeout();
+    end_flow_.evaluate();
 }
 
 void CharacterManager::_build_spawn_points() {

@@ -40,6 +40,7 @@
 #include "scenes/managers/ability_report_ring.h"
 #include "scenes/managers/battle_ascension.h"
 #include "scenes/managers/battle_context.h"
+#include "scenes/managers/battle_end_flow.h"
 #include "scenes/managers/battle_event_batcher.h"
 #include "scenes/managers/battle_rows.h"
 #include "scenes/managers/battle_spells.h"
@@ -159,18 +160,10 @@ public:
     engine::Dictionary get_unlocks_dict() override { return unlocks_dict; }
     engine::Dictionary mob_resistances;
     engine::Dictionary item_tags;
-    engine::Dictionary inactive_mobs;
 
     bool map_started = false;
-    bool map_completed = false;
     int64_t heroes_entered = 0;
-    int64_t time_elapsed = 0;
-    bool end_flow_started = false;
-    bool battle_over = false;
-    bool party_fallen_ = false;
-    int64_t game_over_shown = 0;
     // Tallies of the battle (digests and tests).
-    int64_t end_flows_run = 0;
 
     // Timers of the battle.
     engine::Timer* evaluate_timer = nullptr;
@@ -341,16 +334,13 @@ public:
     void check_against_hero_type();
 
     // --- end and results ---
-    void _on_evaluate_timer_timeout();
-    void _on_level_timer_timeout();
-    void finish_map();
-    engine::Array save_hero_array();
-    engine::Array get_stats();
-    engine::Dictionary update_battle_stats(const engine::Array& hero_stats);
-    void final_boss_phase_changed(int64_t new_phase);
-    void clear_trash_mobs();
-    void final_boss_dying();
-    void final_boss_finished(bool last_flash);
+    BattleEndFlow& end_flow() { return end_flow_; }
+    const BattleEndFlow& end_flow() const { return end_flow_; }
+    engine::Array save_hero_array() { return end_flow_.save_hero_array(); }
+    engine::Array get_stats() { return end_flow_.get_stats(); }
+    engine::Dictionary update_battle_stats(const engine::Array& hero_stats) {
+        return end_flow_.update_battle_stats(hero_stats);
+    }
     static engine::Dictionary empty_battle_stats();
 
     // --- spells: the armed indicator, commits and autoplay casts ---
@@ -402,9 +392,6 @@ private:
     engine::Task _final_battle_sequence();
     // The director's timers that count game time take the game speed.
     void _apply_speed_to_clocks();
-    engine::Task _end_flow();
-    engine::Task _final_boss_finished_battle();
-    engine::Task _final_boss_finished_adventure();
     void _build_spawn_points();
     SpawnNode* _choose_hero_point(const engine::Dictionary& hero_dict, const CharClass& cls);
     SpawnNode* _choose_summon_point(Hero* summoner, const engine::Dictionary& hero_dict,
@@ -416,8 +403,6 @@ private:
     void _prepare_shell();
     void _request_summon_rows_refresh();
     void _adaptive_resistance(double delta);
-    // Fills inactive_mobs with a record of each mob out of play or untargetable (not bosses).
-    void _rebuild_inactive_mobs();
     void _map_start();
     void _hand_to_unit(Character& unit);
     void _hand_to_mob(Mob& mob);
@@ -438,6 +423,7 @@ private:
     BattleAscension ascension_{*this};
     IdolRewards idols_{*this};
     BattleWaves waves_{*this};
+    BattleEndFlow end_flow_{*this};
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
@@ -448,15 +434,11 @@ private:
     std::vector<std::unique_ptr<Hero>> _summon_shell_pool;
     bool _summon_rows_refresh_queued = false;
     AbilityReportRing report_ring_{this};
-    // Records of inactive mobs that nobody else holds, filled again at the next evaluation tick.
-    std::vector<engine::Dictionary> spare_inactive_records_;
     // Scratch list of the resistance names walked by the adaptive resistance.
     std::vector<engine::StringName> scratch_resistance_names_;
     BattleRows rows_;
     TargetSelector targets_{heroes, summons, mobs, rows_};
     std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
-    // Engine seconds at set-up (the store's battle time).
-    double _battle_start_sec = 0.0;
 };
 
 } // namespace game

@@ -428,7 +428,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (final_boss) {
         waves_.set_final_boss(boss);
         boss->is_final_boss = true;
-        boss->final_boss_dying.connect(this, [this] { final_boss_dying(); });
+        boss->final_boss_dying.connect(this, [this] { end_flow_.final_boss_dying(); });
     }
     if (!gm->active_final_boss && waves_.active_normal_bosses() == 1) _boss_music();
     if (cls->is_hero) boss->has_evolved = true;
@@ -516,21 +516,7 @@ void CharacterManager::character_left(Character* unit) {
         define_rows();
         // The last hero gone ends the battle once. The game state may have cleared game_active
         // already as that hero fell (its own defeat screen then shows); the battle ends all the same.
-        if (gm != nullptr && heroes.empty() && !party_fallen_ && !map_completed && !end_flow_started &&
-            heroes_entered > 0) {
-            party_fallen_ = true;
-            const bool state_showed_defeat = !gm->game_active;
-            gm->game_active = false;
-            if (services_.play_music) services_.play_music(GameManager::GAME_OVER_MUSIC.data());
-            if (gm->game_mode == GameManager::ADVENTURE) {
-                map_completed = false;
-                _on_evaluate_timer_timeout();
-            } else {
-                ++game_over_shown;
-                battle_over = true;
-                if (!state_showed_defeat && services_.hud != nullptr) services_.hud->show_game_over();
-            }
-        }
+        if (gm != nullptr && heroes.empty() && heroes_entered > 0) end_flow_.party_gone();
         ascension_.stop_tracking_if_impossible();
         recalc_class_groups();
         return;

@@ -133,8 +133,9 @@ TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersN
         BattleSession::Options o;
         o.mode = c.mode;
         start(o);
-        frames_until([this] { return director()->current_wave() >= 4 && director()->time_elapsed >= 10; },
-                     60 * 60 * 5);
+        frames_until(
+            [this] { return director()->current_wave() >= 4 && director()->end_flow().time_elapsed() >= 10; },
+            60 * 60 * 5);
         DifficultyManager* diff = session->scene()->difficulty();
         DifficultyReadout* readout = diff->readout();
         ASSERT_NE(readout, nullptr);
@@ -143,7 +144,7 @@ TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersN
         EXPECT_EQ(readout->wave_count_label()->get_text(), std::to_string(diff->wave_number_shown));
         EXPECT_TRUE(readout->wave_count_label()->is_visible());
         EXPECT_EQ(readout->time_label()->get_text(),
-                  DifficultyManager::format_time(director()->time_elapsed));
+                  DifficultyManager::format_time(director()->end_flow().time_elapsed()));
         EXPECT_EQ(readout->tier_name_label()->get_text(), diff->tier_label);
         EXPECT_TRUE(readout->marker_visible());
         EXPECT_FALSE(readout->tier_number_label()->is_visible());

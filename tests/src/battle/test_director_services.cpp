@@ -128,7 +128,7 @@ TEST(DirectorServices, UnderManaFrenzyTheFrenzyIsOnForAboutAQuarterOfTheTicks) {
     NullSpellPanel& panel = s.scene()->null_spell_panel();
     int on = 0;
     for (int i = 0; i < 400; ++i) {
-        d->_on_evaluate_timer_timeout();
+        d->end_flow().evaluate();
         on += panel.mana_frenzy ? 1 : 0;
     }
     EXPECT_GT(on, 60);

@@ -250,9 +250,9 @@ TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
     ASSERT_NE(screen, nullptr);
     gm->party_array.clear();
 
-    d->finish_map();
+    d->end_flow().finish_map();
     harness->advance_seconds(3.0);
-    EXPECT_EQ(d->end_flows_run, 1);
+    EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     EXPECT_TRUE(gm->party_array.is_empty()) << "the end flow waits";
     EXPECT_EQ(d->heroes.size(), 3u);
     for (int i = 0; i < 600 && !settled(screen); ++i)

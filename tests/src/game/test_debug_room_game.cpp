@@ -178,7 +178,7 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     harness->advance_seconds(8.0);
     EXPECT_EQ(ended, 0) << "a lost party does not end the debug room";
     EXPECT_EQ(harness->get_scene(), scene);
-    EXPECT_FALSE(director->end_flow_started);
+    EXPECT_FALSE(director->end_flow().started());
 }
 
 // The newest boss that came by itself (a boss may bring sidekicks along).

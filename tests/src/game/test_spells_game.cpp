@@ -257,7 +257,7 @@ TEST_F(SpellsGameTest, TheColumnsArrangementGoesWithTheRunWhenTheMapIsWon) {
     panel->add_spell("Comet");
     panel->add_spell("Aegis");
     panel->button_shortcut_change(panel->button_named("Aegis"), 0);
-    director->finish_map();
+    director->end_flow().finish_map();
     const engine::Dictionary saved = battle->adventure_state().magic_settings;
     const engine::Array hotkeys = saved.get(engine::StringName("hotkeys"), engine::Array()).as_array();
     ASSERT_EQ(hotkeys.size(), 9);

@@ -394,7 +394,8 @@ public:
                 failure = "the script stopped at step " + std::to_string(int(step_)) + " (battle " +
                           std::to_string(b != nullptr) + ", heroes " +
                           std::to_string(d != nullptr ? d->heroes.size() : 0) + ", game overs " +
-                          std::to_string(d != nullptr ? d->game_over_shown : -1) + ", defeat alpha " +
+                          std::to_string(d != nullptr ? d->end_flow().game_over_shown() : -1) +
+                          ", defeat alpha " +
                           std::to_string(h != nullptr ? h->defeat_screen()->get_modulate().a : -1.0f) + ")";
             }
             tree.quit(1);
@@ -409,7 +410,7 @@ public:
                 if (director == nullptr || !director->map_started) return;
                 for (Hero* h : std::vector<Hero*>(director->heroes))
                     if (h->active) h->change_health(0.0);
-                if (director->game_over_shown == 0 || hud == nullptr) return;
+                if (director->end_flow().game_over_shown() == 0 || hud == nullptr) return;
                 if (hud->defeat_screen()->get_modulate().a < 1.0f || !window_.find()) return;
                 window_.click_on(hud->quit_button());
                 next(Step::STATS, 30);

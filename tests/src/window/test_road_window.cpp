@@ -288,7 +288,7 @@ private:
             },
             [this] {
                 // The seam: the last wave is over now, as the wave plan would make it much later.
-                director()->finish_map();
+                director()->end_flow().finish_map();
             });
         stats_and_continue_steps("run 2");
 
@@ -616,7 +616,7 @@ private:
                 if (cm == nullptr) return wait("the battle went away");
                 for (Hero* h : std::vector<Hero*>(cm->heroes))
                     if (h->active) h->change_health(0.0);
-                if (cm->game_over_shown == 0) return wait("the party has not fallen");
+                if (cm->end_flow().game_over_shown() == 0) return wait("the party has not fallen");
                 // As a player sees it: the defeat screen faded fully in.
                 if (HUD::live_instance()->defeat_screen()->get_modulate().a < 1.0f)
                     return wait("the defeat screen is still fading in");
