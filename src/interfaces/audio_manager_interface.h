@@ -23,6 +23,9 @@ public:
     virtual void play_impact() {}
     virtual void play_pickup_sfx(int64_t /*index*/) {}
     virtual void play_loot_sfx(int64_t /*index*/) {}
+    virtual void play_after_battle_effect(int64_t /*index*/) {}
+    virtual void play_map_sfx(int64_t /*index*/) {}
+    virtual void play_build_sfx(int64_t /*index*/) {}
     virtual void play_boss_sfx(int64_t /*index*/) {}
     virtual void play_boss_died() {}
     virtual void play_skill_sfx(int64_t /*index*/ = 0) {}

@@ -9,6 +9,7 @@
 #include "engine/core/signal.h"
 #include "interfaces/boss_bar_interface.h"
 #include "interfaces/notification_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/service_ref.h"
 
 namespace game {
@@ -19,7 +20,7 @@ class Hero;
 // built later; until then the battle scene installs NullBattleHud, which keeps nothing.
 class BattleHudInterface {
 public:
-    static constexpr const char* GROUP = "hud";
+    static constexpr const char* GROUP = groups::HUD;
     virtual ~BattleHudInterface() = default;
     virtual void entered_battle() {}
     // Blocks the battle controls, closes the tavern and sets the game speed to 0.

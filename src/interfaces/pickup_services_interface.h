@@ -13,6 +13,9 @@ class Node2D;
 
 namespace game {
 
+class AudioManagerInterface;
+class BattleStoreInterface;
+
 class ItemResource;
 
 // What a battle pickup asks of the battle director when it is collected.
@@ -63,6 +66,9 @@ struct PickupServices {
     ServiceRef<PickupItemsInterface> items;
     ServiceRef<PickupTutorialInterface> tutorial;
     ServiceRef<FloatingTextInterface> texts;
+    // The battle's sound service and store client (not owned; the battle's context).
+    AudioManagerInterface* audio = nullptr;
+    BattleStoreInterface* store = nullptr;
 };
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/signal.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ namespace game {
 // The tavern emits `new_time` with the seconds elapsed in its restock cycle (0 to 60).
 class TavernInterface {
 public:
-    static constexpr const char* GROUP = "tavern";
+    static constexpr const char* GROUP = groups::TAVERN;
     virtual ~TavernInterface() = default;
     // The classes the shop may offer (class record keys); refresh() draws a new offer from them.
     virtual void update_hero_list(const std::vector<std::string>& hero_list) = 0;

@@ -208,11 +208,11 @@ public:
     void play_impact() override;
     void play_pickup_sfx(int64_t index) override;
     void play_loot_sfx(int64_t index) override;
-    void play_after_battle_effect(int64_t index);
+    void play_after_battle_effect(int64_t index) override;
     void play_boss_sfx(int64_t index) override;
     void play_boss_died() override;
     void play_talk(bool not_character);
-    void play_map_sfx(int64_t index);
+    void play_map_sfx(int64_t index) override;
     void play_skill_sfx(int64_t index = 0) override;
     void play_magic_sfx(int64_t index, double volume_mod = 1.0) override;
     void play_resource_sfx(int64_t index) override;
@@ -222,7 +222,7 @@ public:
     void play_button_sfx(int64_t index) override;
     void play_menu_sfx(int64_t index) override;
     void play_shop_sfx(int64_t index) override;
-    void play_build_sfx(int64_t index);
+    void play_build_sfx(int64_t index) override;
     void play_idol_sfx(int64_t index) override;
     void play_speed_sfx(int64_t index) override;
     void play_ascension_sfx(int64_t index) override;

@@ -9,6 +9,7 @@
 
 #include "engine/core/ref_counted.h"
 #include "engine/scene/node.h"
+#include "interfaces/scene_groups.h"
 #include "resources/adventure_map.h"
 #include "resources/char_class.h"
 
@@ -31,7 +32,7 @@ class GameManager;
 class DifficultyManager : public engine::Node {
 public:
     const char* get_class_name() const override { return "DifficultyManager"; }
-    static constexpr const char* GROUP = "difficulty_manager";
+    static constexpr const char* GROUP = groups::DIFFICULTY_MANAGER;
 
     static constexpr double CONSIDERATION_MAX_MULT = 2.0;
     static constexpr double CONSIDERED_PROGRESS_PORTION = 0.5;

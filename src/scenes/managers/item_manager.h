@@ -13,6 +13,7 @@
 #include "engine/scene/task.h"
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "interfaces/scene_groups.h"
 #include "scenes/objects/item_icon.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ class ItemResource;
 // more spellbooks, or five or more boss idols, fold into one icon at the head of the bar).
 class ItemManager : public engine::CanvasLayer, public ItemManagerInterface, public PickupItemsInterface {
 public:
-    static constexpr const char* GROUP = "item_manager";
+    static constexpr const char* GROUP = groups::ITEM_MANAGER;
     static constexpr const char* MULTI_SPELLBOOK_KEY = "multi_spellbooks";
     static constexpr const char* MULTI_BOSS_ITEM_KEY = "multi_boss_items";
     static constexpr int64_t MAX_SINGLE_SPELLBOOKS = 3;

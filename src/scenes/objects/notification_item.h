@@ -10,6 +10,7 @@
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/texture.h"
+#include "interfaces/scene_groups.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -46,7 +47,7 @@ public:
     static constexpr float SMALL_ICON_SCALE = 0.75f;
     static constexpr float SMALL_DESC_SCALE = 0.65f;
     static constexpr float SMALL_DESC_RAISE = 4.0f;
-    static constexpr const char* GROUP_HUD = "hud";
+    static constexpr const char* GROUP_HUD = groups::HUD;
     // The card of create(): its size, where its texts start and its plate.
     static constexpr float CARD_WIDTH = 200.0f;
     static constexpr float CARD_HEIGHT = 48.0f;

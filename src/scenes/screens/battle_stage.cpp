@@ -63,7 +63,14 @@ void BattleStage::add_to_context(BattleContext& context) {
 }
 
 void BattleStage::set_context(const BattleContext* context) {
-    if (context != nullptr) set_game_manager(context->game);
+    if (context == nullptr) return;
+    set_game_manager(context->game);
+    background_->audio = context->audio;
+    if (speed_ != nullptr) speed_->audio = context->audio;
+    loot_->store = context->store;
+    pickup_services_.audio = context->audio;
+    pickup_services_.store = context->store;
+    hand_pickup_services();
 }
 
 void BattleStage::explain_spells() {

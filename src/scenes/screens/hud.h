@@ -16,6 +16,7 @@
 #include "interfaces/hud_interface.h"
 #include "interfaces/notification_hud_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/tavern_interface.h"
 
 namespace engine {
@@ -59,7 +60,7 @@ class HUD : public engine::CanvasLayer,
             public PickupHudInterface,
             public NotificationHudInterface {
 public:
-    static constexpr const char* GROUP = "hud";
+    static constexpr const char* GROUP = groups::HUD;
     static constexpr int LAYER = 10;
     static constexpr double TOAST_BOTTOM_MARGIN = 24.0;
     static constexpr int64_t MAX_STEP = 4;
