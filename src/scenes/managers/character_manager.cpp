@@ -226,77 +226,7 @@ engine::Task CharacterManager::_final_battle_sequence() {
 }
 
 void CharacterManager::_build_spawn_points() {
-    GameManager* gm = _gm();
-    // A hero point opens its drop zone, and shows it while a hero is carried and it is free.
-    auto open_hero_point = [gm](SpawnNode& p) {
-        p.open_drop_zone();
-        if (gm == nullptr || p.summons_only) return;
-        gm->hero_grabbed.connect(&p, [&p](engine::Node*) { p.hero_grabbed(); });
-        gm->hero_dropped.connect(&p, [&p](engine::Node*) { p.hero_dropped(); });
-    };
-    const bool no_back_row = gm != nullptr && gm->active_map_mods.has(StringName("no_back_row"));
-    auto points_of = [&](int index) {
-        std::vector<SpawnNode*> out;
-        engine::Node* holder = spawn_point_nodes[static_cast<size_t>(index)];
-        if (holder == nullptr) return out;
-        for (int64_t i = 0; i < holder->get_child_count(); ++i)
-            if (auto* p = dynamic_cast<SpawnNode*>(holder->get_child(i))) out.push_back(p);
-        return out;
-    };
-    auto number_of = [](SpawnNode* p) {
-        int64_t n = 0;
-        const std::string& s = p->get_name();
-        for (char c : s)
-            if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
-        return n;
-    };
-    hero_backrow_spawnpoints.clear();
-    hero_frontrow_spawnpoints.clear();
-    summon_back_spawnpoints.clear();
-    summon_front_spawnpoints.clear();
-    mob_spawnpoints.clear();
-    horde_spawnpoints.clear();
-    extra_mob_spawnpoints.clear();
-    anithero_backrow_spawnpoints.clear();
-    anithero_frontrow_spawnpoints.clear();
-    for (int side = 0; side < 2; ++side) {
-        const int back = side == 0 ? 0 : 6;
-        const int front = side == 0 ? 1 : 7;
-        auto& back_list = side == 0 ? hero_backrow_spawnpoints : summon_back_spawnpoints;
-        auto& front_list = side == 0 ? hero_frontrow_spawnpoints : summon_front_spawnpoints;
-        for (SpawnNode* p : points_of(back)) {
-            p->id = number_of(p);
-            p->set_row(no_back_row ? 1 : 0);
-            (no_back_row ? front_list : back_list).push_back(p);
-            if (side == 0) open_hero_point(*p);
-        }
-        for (SpawnNode* p : points_of(front)) {
-            p->id = number_of(p) + (no_back_row ? NO_BACK_ROW_ID_OFFSET : 0);
-            p->set_row(1);
-            front_list.push_back(p);
-            if (side == 0) open_hero_point(*p);
-        }
-    }
-    int64_t offset = 0;
-    for (int holder = 2; holder <= 5; ++holder) {
-        std::vector<SpawnNode*> points = points_of(holder);
-        for (SpawnNode* p : points) {
-            p->id = number_of(p);
-            p->mob_id = number_of(p) + offset;
-            if (holder == 2) {
-                mob_spawnpoints.push_back(p);
-                anithero_backrow_spawnpoints.push_back(p);
-            } else if (holder == 3) {
-                mob_spawnpoints.push_back(p);
-                anithero_frontrow_spawnpoints.push_back(p);
-            } else if (holder == 4) {
-                extra_mob_spawnpoints.push_back(p);
-            } else {
-                horde_spawnpoints.push_back(p);
-            }
-        }
-        offset += static_cast<int64_t>(points.size());
-    }
+    points_.build(spawn_point_nodes, _gm());
     define_rows();
 }
 
@@ -486,7 +416,7 @@ void CharacterManager::add_special_scene(std::unique_ptr<engine::Node> scene, en
         battle.hud =
             ServiceRef<NotificationHudInterface>(dynamic_cast<engine::Object*>(services_.hud),
                                                  dynamic_cast<NotificationHudInterface*>(services_.hud));
-        battle.heroes_middle = middle_of(hero_frontrow_spawnpoints, HEROES_MIDDLE);
+        battle.heroes_middle = middle_of(points_.hero_front(), HEROES_MIDDLE);
         attack->set_battle(std::move(battle));
     }
     if (auto* n2d = dynamic_cast<engine::Node2D*>(scene.get())) n2d->set_position(position);
@@ -579,8 +509,8 @@ Dictionary CharacterManager::get_item_tags(const Character* unit) {
 ConsumableEffect* CharacterManager::_play_consumable(int64_t mode) {
     auto effect = std::make_unique<ConsumableEffect>();
     effect->current_mode = mode;
-    effect->screen_positions = {middle_of(hero_frontrow_spawnpoints, HEROES_MIDDLE),
-                                middle_of(mob_spawnpoints, MOBS_MIDDLE), SCREEN_MIDDLE};
+    effect->screen_positions = {middle_of(points_.hero_front(), HEROES_MIDDLE),
+                                middle_of(points_.mob_points(), MOBS_MIDDLE), SCREEN_MIDDLE};
     return add_child(std::move(effect));
 }
 

@@ -44,6 +44,7 @@
 #include "scenes/managers/battle_end_flow.h"
 #include "scenes/managers/battle_event_batcher.h"
 #include "scenes/managers/battle_rows.h"
+#include "scenes/managers/battle_spawn_points.h"
 #include "scenes/managers/battle_spells.h"
 #include "scenes/managers/battle_waves.h"
 #include "scenes/managers/hp_visual_queue.h"
@@ -95,10 +96,8 @@ public:
     static constexpr int64_t MAX_ABILITY_REPORTS = AbilityReportRing::MAX_ABILITY_REPORTS;
     static constexpr int64_t MOB_CAP = 50;
     static constexpr int64_t SWARM_MOB_CAP = 75;
-    static constexpr int64_t EXTRA_POINTS_AFTER = 40;
     static constexpr int64_t SPAWN_TICK_CAP = 5;
     static constexpr int64_t FAST_FORWARD_SPAWN_TICKS = 25;
-    static constexpr int64_t NO_BACK_ROW_ID_OFFSET = 25;
     static constexpr int64_t KILLS_TO_ASCENSION = BattleAscension::KILLS_TO_ASCENSION;
     static constexpr double START_WAIT_SEC = 2.0;
     static constexpr double FINAL_BOSS_SPAWN_WAIT_SEC = 3.0;
@@ -145,11 +144,8 @@ public:
     std::vector<Hero*> heroes;
     std::vector<Hero*> summons;
     std::vector<Mob*> mobs;
-    std::vector<SpawnNode*> hero_backrow_spawnpoints, hero_frontrow_spawnpoints, mob_spawnpoints,
-        horde_spawnpoints, extra_mob_spawnpoints, summon_back_spawnpoints, summon_front_spawnpoints,
-        anithero_backrow_spawnpoints, anithero_frontrow_spawnpoints;
-    std::vector<int64_t> used_mob_points;
-    bool added_extra_mob_spawns = false;
+    // The field's spawn points and their bookings.
+    const BattleSpawnPoints& spawn_points() const { return points_; }
 
     // --- state ---
     double current_speed_scale_ = 1.0;
@@ -425,6 +421,7 @@ private:
     IdolRewards idols_{*this};
     BattleWaves waves_{*this};
     BattleEndFlow end_flow_{*this};
+    BattleSpawnPoints points_;
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
@@ -439,7 +436,6 @@ private:
     std::vector<engine::StringName> scratch_resistance_names_;
     BattleRows rows_;
     TargetSelector targets_{heroes, summons, mobs, rows_};
-    std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
 };
 
 } // namespace game

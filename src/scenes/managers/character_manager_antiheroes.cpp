@@ -42,8 +42,7 @@ bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
     const engine::Variant* index = antihero_dict.getptr(StringName("spawn_index"));
     if (index != nullptr) {
         const int64_t row = antihero_dict.get(StringName("row"), int64_t{1}).as_int();
-        const std::vector<SpawnNode*>& list =
-            row == 0 ? anithero_backrow_spawnpoints : anithero_frontrow_spawnpoints;
+        const std::vector<SpawnNode*>& list = row == 0 ? points_.antihero_back() : points_.antihero_front();
         // The saved point, occupied or not; else any point of the row.
         for (SpawnNode* p : list)
             if (p != nullptr && p->id == index->as_int()) {
@@ -53,12 +52,10 @@ bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
         if (point == nullptr) point = draw(list);
     } else {
         const std::vector<SpawnNode*>& list =
-            cls->char_row == 0 ? anithero_backrow_spawnpoints : anithero_frontrow_spawnpoints;
+            cls->char_row == 0 ? points_.antihero_back() : points_.antihero_front();
         std::vector<SpawnNode*> free;
         for (SpawnNode* p : list)
-            if (p != nullptr && !p->occupied &&
-                std::find(used_mob_points.begin(), used_mob_points.end(), p->mob_id) == used_mob_points.end())
-                free.push_back(p);
+            if (p != nullptr && !p->occupied && points_.mob_point_free(p->mob_id)) free.push_back(p);
         point = draw(free);
     }
     if (point == nullptr) return false;
@@ -69,7 +66,7 @@ bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
     // Its blows land on heroes as a hero's would, not halved as a monster's.
     mob->antihero = true;
     mobs.push_back(mob);
-    used_mob_points.push_back(point->mob_id);
+    points_.book_mob_point(point->mob_id);
     point->set_occupied(true);
     gm->game_active = true;
     return true;

@@ -82,8 +82,8 @@ SpawnNode* CharacterManager::_choose_hero_point(const Dictionary& d, const CharC
     const std::vector<SpawnNode*>* preferred = nullptr;
     const std::vector<SpawnNode*>* fallback = nullptr;
     const int64_t row = spawn_index > -1 ? d.get(StringName("row"), cls.char_row).as_int() : cls.char_row;
-    preferred = row == 0 ? &hero_backrow_spawnpoints : &hero_frontrow_spawnpoints;
-    fallback = row == 0 ? &hero_frontrow_spawnpoints : &hero_backrow_spawnpoints;
+    preferred = row == 0 ? &points_.hero_back() : &points_.hero_front();
+    fallback = row == 0 ? &points_.hero_front() : &points_.hero_back();
     if (spawn_index > -1) {
         for (SpawnNode* p : *preferred)
             if (p->id == spawn_index) {
@@ -156,9 +156,9 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     SpawnNode* point = _choose_hero_point(d, *cls);
     if (point == nullptr) {
         int64_t back_free = 0, front_free = 0;
-        for (SpawnNode* p : hero_backrow_spawnpoints)
+        for (SpawnNode* p : points_.hero_back())
             back_free += p->occupied ? 0 : 1;
-        for (SpawnNode* p : hero_frontrow_spawnpoints)
+        for (SpawnNode* p : points_.hero_front())
             front_free += p->occupied ? 0 : 1;
         engine::print("spawn_hero_from_dict failed to find spawn point");
         engine::print("Hero: " + d.get(StringName("hero_name"), std::string("UNKNOWN")).as_string());
@@ -171,9 +171,9 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
                            ? std::to_string(d.get(StringName("spawn_index"), -1).as_int())
                            : std::string("NONE")));
         engine::print("Back free points: " + std::to_string(back_free) + " / " +
-                      std::to_string(hero_backrow_spawnpoints.size()));
+                      std::to_string(points_.hero_back().size()));
         engine::print("Front free points: " + std::to_string(front_free) + " / " +
-                      std::to_string(hero_frontrow_spawnpoints.size()));
+                      std::to_string(points_.hero_front().size()));
         engine::print(std::string("Ignore limits: ") + (ignore_limits ? "true" : "false"));
         return;
     }
@@ -210,18 +210,17 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
     std::vector<SpawnNode*> preferred, fallback;
     if (has_index) {
         if (no_back_row) {
-            preferred = summon_back_spawnpoints;
-            preferred.insert(preferred.end(), summon_front_spawnpoints.begin(),
-                             summon_front_spawnpoints.end());
+            preferred = points_.summon_back();
+            preferred.insert(preferred.end(), points_.summon_front().begin(), points_.summon_front().end());
         } else {
-            preferred = row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
-            fallback = row == 0 ? summon_front_spawnpoints : summon_back_spawnpoints;
+            preferred = row == 0 ? points_.summon_back() : points_.summon_front();
+            fallback = row == 0 ? points_.summon_front() : points_.summon_back();
         }
         // The summon point paired with the summoner's point, by its position in the row (under
         // "no_back_row" front ids are raised by 25, so the position is taken from the hero's row).
         int64_t index = summoner->point_id;
         const std::vector<SpawnNode*>& hero_row =
-            summoner->row == 0 ? hero_backrow_spawnpoints : hero_frontrow_spawnpoints;
+            summoner->row == 0 ? points_.hero_back() : points_.hero_front();
         for (size_t i = 0; i < hero_row.size(); ++i)
             if (hero_row[i] == summoner->position_node) index = static_cast<int64_t>(i);
         if (index >= 0 && index < static_cast<int64_t>(preferred.size()) &&
@@ -234,8 +233,8 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
                 break;
             }
     } else {
-        preferred = cls.char_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
-        fallback = cls.char_row == 0 ? summon_front_spawnpoints : summon_back_spawnpoints;
+        preferred = cls.char_row == 0 ? points_.summon_back() : points_.summon_front();
+        fallback = cls.char_row == 0 ? points_.summon_front() : points_.summon_back();
     }
     std::vector<SpawnNode*> candidates = free_points(preferred, false);
     if (candidates.empty()) candidates = free_points(fallback, false);
@@ -296,11 +295,7 @@ void CharacterManager::_prepare_shell() {
 }
 
 HeroSpawnPoint* CharacterManager::get_associated_summon_point(int64_t target_point, int64_t target_row) {
-    const std::vector<SpawnNode*>& list =
-        target_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
-    if (target_point < 0 || target_point >= static_cast<int64_t>(list.size())) return nullptr;
-    SpawnNode* p = list[static_cast<size_t>(target_point)];
-    return p->occupied ? nullptr : p;
+    return points_.associated_summon_point(target_point, target_row);
 }
 
 // --- mobs and bosses -------------------------------------------------------------------------------
@@ -328,24 +323,18 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         }
     }
     if (!cls) return false;
-    if (static_cast<int64_t>(used_mob_points.size()) > EXTRA_POINTS_AFTER && !added_extra_mob_spawns) {
-        added_extra_mob_spawns = true;
-        mob_spawnpoints.insert(mob_spawnpoints.end(), extra_mob_spawnpoints.begin(),
-                               extra_mob_spawnpoints.end());
-    }
+    points_.open_extra_points_if_due();
     std::vector<SpawnNode*> candidates;
     auto consider = [&](const std::vector<SpawnNode*>& list) {
         for (SpawnNode* p : list)
-            if (ignore_limits ||
-                std::find(used_mob_points.begin(), used_mob_points.end(), p->mob_id) == used_mob_points.end())
-                candidates.push_back(p);
+            if (ignore_limits || points_.mob_point_free(p->mob_id)) candidates.push_back(p);
     };
-    consider(mob_spawnpoints);
-    if (waves_.wave_type() == Swarm) consider(horde_spawnpoints);
+    consider(points_.mob_points());
+    if (waves_.wave_type() == Swarm) consider(points_.horde_points());
     const int64_t wave = _considered_wave();
     if (candidates.empty()) return false;
     SpawnNode* point = pick_point(candidates);
-    used_mob_points.push_back(point->mob_id);
+    points_.book_mob_point(point->mob_id);
     if (level < 0.0)
         level = _diff() != nullptr ? _diff()->get_enemy_level(waves_.wave_type(), false, wave) : 1.0;
     const double hp_mult = average < 10.0 ? 0.1 * average : 1.0;
@@ -367,7 +356,7 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, waves_.wave_type() == Tough, special,
                                       summoned, current_speed_scale_);
     if (mob == nullptr) {
-        used_mob_points.pop_back();
+        points_.unbook_last_mob_point();
         return false;
     }
     mobs.push_back(mob);
@@ -440,7 +429,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     };
     boss->character_died.connect(this, died);
     boss->ran_away.connect(this, died);
-    boss_points_.emplace_back(weak, point);
+    points_.book_boss_point(weak, point);
     mobs.push_back(boss);
     (mob_manager != nullptr ? static_cast<engine::Node*>(mob_manager) : this)->add_child(std::move(made));
     boss->define_mob();
@@ -538,15 +527,9 @@ void CharacterManager::character_left(Character* unit) {
     if (!mob->is_boss) {
         if (mob_manager != nullptr) mob_manager->mob_available(mob);
         // Only mob points are booked by id; boss points are kept apart (their ids may equal mob ids).
-        auto it = std::find(used_mob_points.begin(), used_mob_points.end(), mob->point_id);
-        if (it != used_mob_points.end()) used_mob_points.erase(it);
+        points_.release_mob_point(mob->point_id);
     } else {
-        for (auto it = boss_points_.begin(); it != boss_points_.end(); ++it)
-            if (it->first.get() == mob || it->first.get() == nullptr) {
-                if (it->first.get() == mob && it->second != nullptr) it->second->occupied = false;
-                boss_points_.erase(it);
-                break;
-            }
+        points_.release_boss_point(mob);
     }
     erase_one(mobs, mob);
     kill_timer->start(KILL_TIMER_SEC);

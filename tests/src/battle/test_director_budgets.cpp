@@ -175,15 +175,16 @@ TEST(DirectorBudgets, ANormalWaveStopsAt50MobsAndASwarmGoesOnTo75) {
     EXPECT_EQ(placed, 50);
     EXPECT_EQ(d->mobs.size(), 50u);
     // More than 40 points in use: the extra points have joined for good.
-    EXPECT_TRUE(d->added_extra_mob_spawns);
+    EXPECT_TRUE(d->spawn_points().added_extra_points());
     d->waves().set_wave_type(CharacterManager::Swarm);
     for (int i = 0; i < 120; ++i)
         placed += d->spawn_mob() ? 1 : 0;
     EXPECT_EQ(placed, 75);
     EXPECT_EQ(d->mobs.size(), 75u);
     // No two living mobs share a point.
-    std::set<int64_t> points(d->used_mob_points.begin(), d->used_mob_points.end());
-    EXPECT_EQ(points.size(), d->used_mob_points.size());
+    std::set<int64_t> points(d->spawn_points().used_mob_points().begin(),
+                             d->spawn_points().used_mob_points().end());
+    EXPECT_EQ(points.size(), d->spawn_points().used_mob_points().size());
 }
 
 TEST(DirectorBudgets, CharacterIdsAreNeverReusedWithinABattleEvenByPooledMobs) {

@@ -127,13 +127,13 @@ TEST(DirectorGuards, ABossLeavingNeverFreesTheMobPointsInUse) {
     d->waves().set_wave_type(CharacterManager::Normal);
     while (d->spawn_mob()) {
     }
-    const std::vector<int64_t> in_use = d->used_mob_points;
+    const std::vector<int64_t> in_use = d->spawn_points().used_mob_points();
     ASSERT_EQ(in_use.size(), 50u);
     d->spawn_boss(b.s->scene()->difficulty()->maps[1]->boss_list.front());
     Mob* boss = d->mobs.back();
     ASSERT_TRUE(boss->is_boss);
     d->character_left(boss);
-    EXPECT_EQ(d->used_mob_points, in_use);
+    EXPECT_EQ(d->spawn_points().used_mob_points(), in_use);
     // The field is still full: no mob comes on a point that is taken.
     EXPECT_FALSE(d->spawn_mob());
 }

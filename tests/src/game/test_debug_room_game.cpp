@@ -335,8 +335,8 @@ TEST_F(DebugRoomGame, TheAntiheroTeamIsSavedApartFromTheProfileAndLoadedInANewRu
             return std::any_of(points.begin(), points.end(),
                                [&](SpawnNode* p) { return p->mob_id == antihero->point_id && p->occupied; });
         };
-        EXPECT_TRUE(on_point(director->anithero_backrow_spawnpoints) ||
-                    on_point(director->anithero_frontrow_spawnpoints));
+        EXPECT_TRUE(on_point(director->spawn_points().antihero_back()) ||
+                    on_point(director->spawn_points().antihero_front()));
     }
 }
 

@@ -150,7 +150,7 @@ private:
         from_ = hero_->get_global_position();
         const bool front = hero_->row == RecordEnums::FRONT_ROW;
         for (SpawnNode* point :
-             front ? director.hero_backrow_spawnpoints : director.hero_frontrow_spawnpoints) {
+             front ? director.spawn_points().hero_back() : director.spawn_points().hero_front()) {
             if (point->occupied || point->disable) continue;
             to_ = point->get_global_position();
             target_position = to_;
