@@ -104,7 +104,7 @@ void BattleEndFlow::_rebuild_inactive_mobs() {
 engine::Task BattleEndFlow::_end_flow() {
     GameManager* gm = director_.game();
     ++end_flows_run_;
-    director_.evaluate_timer->stop();
+    director_.evaluate_timer()->stop();
     if (director_.services().hud != nullptr) director_.services().hud->cover_ui(0);
     if (gm == nullptr) co_return;
     // The player finishes (or leaves) an open ascension before the director_.heroes walk off.
@@ -312,7 +312,7 @@ void BattleEndFlow::final_boss_phase_changed(int64_t phase) {
         if (director_.services().stage != nullptr) director_.services().stage->teleport_background(5);
         clear_trash_mobs();
         director_.waves().set_spawning(true);
-        director_.final_boss_timer->start(CharacterManager::FINAL_BOSS_RETURN_TIMER_SEC);
+        director_.final_boss_timer()->start(CharacterManager::FINAL_BOSS_RETURN_TIMER_SEC);
     } else if (phase == 6) {
         if (director_.services().stage != nullptr) director_.services().stage->set_background(6);
     }
@@ -340,8 +340,8 @@ void BattleEndFlow::final_boss_dying() {
     for (Hero* h : director_.heroes)
         if (h->active) h->relax();
     clear_trash_mobs();
-    director_.evaluate_timer->stop();
-    director_.level_timer->stop();
+    director_.evaluate_timer()->stop();
+    director_.level_timer()->stop();
 }
 
 void BattleEndFlow::final_boss_finished(bool last_flash) {
@@ -369,8 +369,8 @@ engine::Task BattleEndFlow::_final_boss_finished_battle() {
     clear_trash_mobs();
     director_.waves().stop_spawning();
     director_.waves().set_spawning(false);
-    director_.evaluate_timer->start(CharacterManager::BATTLE_END_EVALUATE_SEC);
-    director_.level_timer->stop();
+    director_.evaluate_timer()->start(CharacterManager::BATTLE_END_EVALUATE_SEC);
+    director_.level_timer()->stop();
     finish_map();
     const std::vector<Hero*> copy = director_.heroes;
     for (Hero* h : copy) {

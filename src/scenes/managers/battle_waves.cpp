@@ -91,7 +91,7 @@ void BattleWaves::on_spawn_trigger(double total) {
             for (int64_t i = 0; i < attempts; ++i)
                 if (director_.spawn_mob()) --spawn_quota_;
         } else {
-            director_.spawn_protection->stop();
+            director_.spawn_protection()->stop();
             spawning_ = false;
         }
         return;
@@ -128,7 +128,7 @@ void BattleWaves::start_new_wave() {
     director_.end_flow().evaluate();
     if (!held) _handle_post_wave_progression();
     spawning_ = true;
-    director_.spawn_protection->start(
+    director_.spawn_protection()->start(
         std::max(CharacterManager::SPAWN_PROTECTION_PER_MOB_SEC * static_cast<double>(max_enemies_), 0.01));
 }
 
@@ -139,8 +139,8 @@ void BattleWaves::_report_wave_progress() {
     if (store == nullptr) ConnectionFaults::missing("store client", "the battle director's wave reports");
     if (current_wave_ >= 101) {
         if (store != nullptr) store->fire_steam_achievement("survivor");
-        if (director_.special_quest_info.has(StringName("force_of_will")) &&
-            director_.special_quest_info.get(StringName("no_ascended"), false).as_bool())
+        if (director_.quest_info().has(StringName("force_of_will")) &&
+            director_.quest_info().get(StringName("no_ascended"), false).as_bool())
             gm->event_report("special_quest_5", 1.0);
     }
     if (gm->game_mode == GameManager::ADVENTURE) return;
@@ -310,15 +310,15 @@ void BattleWaves::boss_died(const engine::Ref<CharClass>& cls, bool is_sidekick,
     if (gm == nullptr || !cls) return;
     if (cls->char_name == CharacterManager::FINAL_BOSS_NAME) return;
     ++bosses_beaten_;
-    if (director_.special_quest_info.has(StringName("tracking_hero_type"))) {
+    if (director_.quest_info().has(StringName("tracking_hero_type"))) {
         if (cls->char_name == "Orc Warchief" &&
-            director_.special_quest_info.get(StringName("used_only_def_heroes"), false).as_bool())
+            director_.quest_info().get(StringName("used_only_def_heroes"), false).as_bool())
             gm->event_report("special_quest_1", 1.0);
         if (cls->char_name == "Primal Spirit" &&
-            director_.special_quest_info.get(StringName("strike_force"), false).as_bool())
+            director_.quest_info().get(StringName("strike_force"), false).as_bool())
             gm->event_report("special_quest_3", 1.0);
         if (cls->char_name == "Cryogorgon" &&
-            director_.special_quest_info.get(StringName("used_only_str_heroes"), false).as_bool())
+            director_.quest_info().get(StringName("used_only_str_heroes"), false).as_bool())
             gm->event_report("special_quest_4", 1.0);
     }
     director_.ascension().count_kill(static_cast<double>(director_.ascension().kills_needed() / 10));
@@ -349,7 +349,7 @@ void BattleWaves::on_kill_timer_timeout() {
         gm->difficulty_mod += CharacterManager::STALL_DIFFICULTY_STEP;
         ++stall_floods_;
     }
-    director_.kill_timer->start(CharacterManager::KILL_TIMER_SEC);
+    director_.kill_timer()->start(CharacterManager::KILL_TIMER_SEC);
 }
 
 double BattleWaves::wave_spawn_gap() const {

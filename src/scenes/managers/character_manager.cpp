@@ -43,21 +43,21 @@ engine::Timer* make_timer(engine::Node& parent, const char* name, double wait, b
 
 CharacterManager::CharacterManager() : engine::Node2D("CharacterManager") {
     battle_stats = empty_battle_stats();
-    evaluate_timer = make_timer(*this, "EvaluateTimer", EVALUATE_WAIT_SEC, false);
-    level_timer = make_timer(*this, "LevelTimer", 1.0, false);
-    final_boss_timer = make_timer(*this, "FinalBossTimer", FINAL_BOSS_FIRST_TIMER_SEC, true);
-    kill_timer = make_timer(*this, "KillTimer", KILL_TIMER_SEC, true);
-    spawn_protection = make_timer(*this, "SpawnProtection", 1.0, true);
-    revenge_timer = make_timer(*this, "RevengeTimer", 1.0, true);
+    evaluate_timer_ = make_timer(*this, "EvaluateTimer", EVALUATE_WAIT_SEC, false);
+    level_timer_ = make_timer(*this, "LevelTimer", 1.0, false);
+    final_boss_timer_ = make_timer(*this, "FinalBossTimer", FINAL_BOSS_FIRST_TIMER_SEC, true);
+    kill_timer_ = make_timer(*this, "KillTimer", KILL_TIMER_SEC, true);
+    spawn_protection_ = make_timer(*this, "SpawnProtection", 1.0, true);
+    revenge_timer_ = make_timer(*this, "RevengeTimer", 1.0, true);
     make_timer(*this, "TutorialTimer", 1.0, true);
     follow_ups_ = create_child<BattleFollowUps>(this);
-    evaluate_timer->timeout.connect(this, [this] { end_flow_.evaluate(); });
-    level_timer->timeout.connect(this, [this] { end_flow_.level_tick(); });
-    final_boss_timer->timeout.connect(this, [this] {
+    evaluate_timer_->timeout.connect(this, [this] { end_flow_.evaluate(); });
+    level_timer_->timeout.connect(this, [this] { end_flow_.level_tick(); });
+    final_boss_timer_->timeout.connect(this, [this] {
         if (Mob* boss = waves_.final_boss()) boss->teleport_in();
     });
-    kill_timer->timeout.connect(this, [this] { waves_.on_kill_timer_timeout(); });
-    spawn_protection->timeout.connect(this, [this] { waves_.set_spawning(false); });
+    kill_timer_->timeout.connect(this, [this] { waves_.on_kill_timer_timeout(); });
+    spawn_protection_->timeout.connect(this, [this] { waves_.set_spawning(false); });
     set_process(true);
     set_physics_process(true);
 }
@@ -196,15 +196,15 @@ engine::Task CharacterManager::_setup_sequence() {
     if (gm->current_map == -1) {
         waves_.end_waves();
         if (_diff() != nullptr) _diff()->set_final_stage();
-        evaluate_timer->stop();
+        evaluate_timer_->stop();
         co_return;
     }
     if (gm->final_battle) {
         start_task(_final_battle_sequence());
         co_return;
     }
-    evaluate_timer->start();
-    level_timer->start(1.0 / std::max(current_speed_scale_, 0.25));
+    evaluate_timer_->start();
+    level_timer_->start(1.0 / std::max(current_speed_scale_, 0.25));
     co_await wait_game_seconds(START_WAIT_SEC);
     waves_.set_allowed_to_spawn(true);
 }
@@ -212,16 +212,16 @@ engine::Task CharacterManager::_setup_sequence() {
 engine::Task CharacterManager::_final_battle_sequence() {
     waves_.end_waves();
     if (_diff() != nullptr) _diff()->set_final_stage();
-    evaluate_timer->stop();
+    evaluate_timer_->stop();
     waves_.clear_quota();
     co_await wait_game_seconds(FINAL_BOSS_SPAWN_WAIT_SEC);
     spawn_boss({}, true);
     co_await wait_game_seconds(FINAL_BOSS_ACTIVATE_WAIT_SEC);
-    final_boss_timer->start(FINAL_BOSS_SECOND_TIMER_SEC);
+    final_boss_timer_->start(FINAL_BOSS_SECOND_TIMER_SEC);
     co_await wait_game_seconds(FINAL_BOSS_RELEASE_WAIT_SEC);
     waves_.set_allowed_to_spawn(true);
-    evaluate_timer->start();
-    level_timer->start(1.0 / std::max(current_speed_scale_, 0.25));
+    evaluate_timer_->start();
+    level_timer_->start(1.0 / std::max(current_speed_scale_, 0.25));
     end_flow_.evaluate();
 }
 
@@ -271,8 +271,8 @@ void CharacterManager::_adaptive_resistance(double delta) {
     // Statuses no active mob carries lose 1.
     // The names first: lowering a resistance to 0 erases its entry.
     scratch_resistance_names_.clear();
-    for (int64_t i = 0; i < mob_resistances.size(); ++i)
-        scratch_resistance_names_.push_back(mob_resistances.key_at(i).as_string_name());
+    for (int64_t i = 0; i < mob_resistances_.size(); ++i)
+        scratch_resistance_names_.push_back(mob_resistances_.key_at(i).as_string_name());
     for (const StringName& status : scratch_resistance_names_) {
         bool carried = false;
         for (Mob* m : mobs)
@@ -290,20 +290,20 @@ void CharacterManager::_adaptive_resistance(double delta) {
         if (carrying == 0) continue;
         if (carrying > n / 3)
             change_resistance(status, 5);
-        else if (mob_resistances.has(status))
+        else if (mob_resistances_.has(status))
             change_resistance(status, -1);
     }
 }
 
 void CharacterManager::change_resistance(const StringName& status, int64_t amount) {
-    if (mob_resistances.has(status)) {
-        const int64_t v = mob_resistances.get(status, int64_t{0}).as_int() + amount;
+    if (mob_resistances_.has(status)) {
+        const int64_t v = mob_resistances_.get(status, int64_t{0}).as_int() + amount;
         if (v == 0)
-            mob_resistances.erase(status);
+            mob_resistances_.erase(status);
         else
-            mob_resistances.set(status, v);
+            mob_resistances_.set(status, v);
     } else if (amount > 0) {
-        mob_resistances.set(status, amount);
+        mob_resistances_.set(status, amount);
     }
 }
 
@@ -350,10 +350,10 @@ void CharacterManager::change_game_speed(double target, double speed_mult) {
     if (services_.spells != nullptr) services_.spells->change_speed_scale(s);
     if (_diff() != nullptr) _diff()->set_speed_scale(s);
     const bool stopped = current_speed_scale_ == 0.0 || speed_mult == 0.0;
-    for (engine::Timer* t : {level_timer, final_boss_timer, kill_timer})
+    for (engine::Timer* t : {level_timer_, final_boss_timer_, kill_timer_})
         if (t != nullptr) t->set_paused(stopped);
     if (stopped) return;
-    level_timer->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
+    level_timer_->set_wait_time(1.0 / std::max(current_speed_scale_, 0.25));
     waves_.refresh_spawn_gap();
 }
 
@@ -364,7 +364,8 @@ void CharacterManager::_apply_speed_to_clocks() {
     // Whatever these timers start or end changes the battle, so they count game time, not engine time:
     // the wave's placing window, the stall breaker, the revenge bomb's pause, the evaluation tick and
     // the final boss's returns.
-    for (engine::Timer* t : {spawn_protection, kill_timer, revenge_timer, evaluate_timer, final_boss_timer})
+    for (engine::Timer* t :
+         {spawn_protection_, kill_timer_, revenge_timer_, evaluate_timer_, final_boss_timer_})
         if (t != nullptr) t->set_speed_scale(current_speed_scale_);
 }
 
@@ -539,7 +540,7 @@ void CharacterManager::used_bomb() {
 }
 
 void CharacterManager::_bomb_detonated() {
-    ++bombs_detonated;
+    ++bombs_detonated_;
     const std::vector<Mob*> targets = mobs;
     for (Mob* m : targets) {
         if (m == nullptr || !m->active) continue;

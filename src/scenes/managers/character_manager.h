@@ -136,10 +136,6 @@ public:
     engine::Node* hero_holder = nullptr;
     MobManager* mob_manager = nullptr;
 
-    // --- settings ---
-    bool ignore_limits = false;
-    int64_t summon_shell_pool_target = 8;
-
     // --- rosters and rows ---
     std::vector<Hero*> heroes;
     std::vector<Hero*> summons;
@@ -148,27 +144,23 @@ public:
     const BattleSpawnPoints& spawn_points() const { return points_; }
 
     // --- state ---
-    double current_speed_scale_ = 1.0;
     engine::Dictionary battle_stats;
-    engine::Dictionary special_quest_info;
     engine::Array dead_hero_stats;
     engine::Dictionary dead_mobs;
     engine::Dictionary unlocks_dict;
     engine::Dictionary get_unlocks_dict() override { return unlocks_dict; }
-    engine::Dictionary mob_resistances;
     engine::Dictionary item_tags;
 
     bool map_started = false;
-    int64_t heroes_entered = 0;
-    // Tallies of the battle (digests and tests).
 
-    // Timers of the battle.
-    engine::Timer* evaluate_timer = nullptr;
-    engine::Timer* level_timer = nullptr;
-    engine::Timer* final_boss_timer = nullptr;
-    engine::Timer* kill_timer = nullptr;
-    engine::Timer* spawn_protection = nullptr;
-    engine::Timer* revenge_timer = nullptr;
+    // Timers of the battle (children of the director).
+    engine::Timer* evaluate_timer() const { return evaluate_timer_; }
+    engine::Timer* level_timer() const { return level_timer_; }
+    engine::Timer* final_boss_timer() const { return final_boss_timer_; }
+    engine::Timer* kill_timer() const { return kill_timer_; }
+    engine::Timer* spawn_protection() const { return spawn_protection_; }
+    // The special quests' notes of this battle (which heroes fought, which hands were found).
+    engine::Dictionary& quest_info() { return special_quest_info_; }
 
     // Emitted once the end flow has shown the statistics screen.
     engine::Signal<> battle_finished;
@@ -233,7 +225,7 @@ public:
     static constexpr engine::Vector2 HEROES_MIDDLE{90.0f, 140.0f};
     static constexpr engine::Vector2 MOBS_MIDDLE{330.0f, 140.0f};
     static constexpr engine::Vector2 SCREEN_MIDDLE{240.0f, 135.0f};
-    int64_t bombs_detonated = 0;
+    int64_t bombs_detonated() const { return bombs_detonated_; }
 
     // --- PickupDirectorInterface ---
     void picked_up_hp_potion(double heal_amount) override;
@@ -302,7 +294,11 @@ public:
     // What the tag rules read of the battle.
     int64_t get_shared_classes_count(const Character* unit) const override;
     bool am_in_largest_class_group(std::string_view class_name) const override;
-    const engine::Dictionary* adaptive_resistances() const override { return &mob_resistances; }
+    const engine::Dictionary* adaptive_resistances() const override { return &mob_resistances_; }
+    // For tests: the resistances a case starts from.
+    void set_adaptive_resistances(engine::Dictionary resistances) {
+        mob_resistances_ = std::move(resistances);
+    }
     int64_t count_normal_bosses() const override { return waves_.active_normal_bosses(); }
     int64_t count_active_category(std::string_view category, bool summons,
                                   const Character* except) const override;
@@ -410,6 +406,21 @@ private:
     int64_t _considered_wave() const;
 
     Services services_;
+    // --- settings ---
+    bool ignore_limits = false;
+    int64_t summon_shell_pool_target = 8;
+    // --- state ---
+    double current_speed_scale_ = 1.0;
+    engine::Dictionary special_quest_info_;
+    engine::Dictionary mob_resistances_;
+    int64_t heroes_entered = 0;
+    int64_t bombs_detonated_ = 0;
+    engine::Timer* evaluate_timer_ = nullptr;
+    engine::Timer* level_timer_ = nullptr;
+    engine::Timer* final_boss_timer_ = nullptr;
+    engine::Timer* kill_timer_ = nullptr;
+    engine::Timer* spawn_protection_ = nullptr;
+    engine::Timer* revenge_timer_ = nullptr;
     // Owned as a child node, so its chain and bounce handlers live under the director.
     BattleFollowUps* follow_ups_ = nullptr;
     // get_item_tags of mobs, back-row and front-row heroes, until the items change.

@@ -190,8 +190,8 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     if (gm->game_mode == GameManager::BATTLE) {
         const bool left = cls->char_name == "Left Hand", right = cls->char_name == "Right Hand";
         if (left || right) {
-            special_quest_info.set(StringName(left ? "left_hand_obtained" : "right_hand_obtained"), true);
-            if (special_quest_info.has(StringName(left ? "right_hand_obtained" : "left_hand_obtained")))
+            special_quest_info_.set(StringName(left ? "left_hand_obtained" : "right_hand_obtained"), true);
+            if (special_quest_info_.has(StringName(left ? "right_hand_obtained" : "left_hand_obtained")))
                 gm->event_report("special_quest_2", 1.0);
         }
     }
@@ -373,12 +373,12 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (!cls) return;
     if (gm->game_mode == GameManager::BATTLE) {
         if (cls->char_name == "Orc Warchief") {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("used_only_def_heroes"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("used_only_def_heroes"), true);
             check_against_hero_type();
         } else if (cls->char_name == "Cryogorgon") {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("used_only_str_heroes"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("used_only_str_heroes"), true);
             check_against_hero_type();
         }
     }
@@ -412,7 +412,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     } else {
         gm->active_final_boss = true;
         boss->starting_level = (average + 50.0) * 1.3;
-        final_boss_timer->start(FINAL_BOSS_FIRST_TIMER_SEC);
+        final_boss_timer_->start(FINAL_BOSS_FIRST_TIMER_SEC);
     }
     if (final_boss) {
         waves_.set_final_boss(boss);
@@ -532,12 +532,12 @@ void CharacterManager::character_left(Character* unit) {
         points_.release_boss_point(mob);
     }
     erase_one(mobs, mob);
-    kill_timer->start(KILL_TIMER_SEC);
+    kill_timer_->start(KILL_TIMER_SEC);
 }
 
 void CharacterManager::hero_ready() {
     GameManager* gm = _gm();
-    if (special_quest_info.has(StringName("tracking_hero_type"))) check_against_hero_type();
+    if (special_quest_info_.has(StringName("tracking_hero_type"))) check_against_hero_type();
     if (!map_started) {
         ++heroes_entered;
         // At least the roster size: a hero that left while the others entered must not hold the map.
@@ -560,17 +560,17 @@ void CharacterManager::_map_start() {
     GameManager* gm = _gm();
     if (gm != nullptr && gm->game_mode == GameManager::BATTLE) {
         if (gm->current_map == 7) {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("strike_force"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("strike_force"), true);
         } else if (gm->current_map == 11) {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("force_of_will"), true);
-            special_quest_info.set(StringName("no_ascended"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("force_of_will"), true);
+            special_quest_info_.set(StringName("no_ascended"), true);
         }
-        if (special_quest_info.has(StringName("tracking_hero_type"))) check_against_hero_type();
+        if (special_quest_info_.has(StringName("tracking_hero_type"))) check_against_hero_type();
     }
     map_started = true;
-    kill_timer->start(KILL_TIMER_SEC);
+    kill_timer_->start(KILL_TIMER_SEC);
     mark_nearby_stale(heroes);
     mark_nearby_stale(summons);
     for (Hero* h : heroes) {

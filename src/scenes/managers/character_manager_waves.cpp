@@ -38,9 +38,9 @@ void CharacterManager::hero_died(Character* hero) {
         battle_stats.set(StringName("heroes_lost"),
                          battle_stats.get(StringName("heroes_lost"), int64_t{0}).as_int() + 1);
     if (gm != nullptr && gm->active_skill_tags.has(StringName("key_revenge")) &&
-        revenge_timer->is_stopped()) {
+        revenge_timer_->is_stopped()) {
         used_bomb();
-        revenge_timer->start(
+        revenge_timer_->start(
             std::max(TagParser::number(gm->active_skill_tags, StringName("key_revenge")), 0.01));
     }
 }
@@ -77,11 +77,11 @@ void CharacterManager::check_against_hero_type() {
     for (Hero* h : heroes) {
         if (!h->active || h->is_summon || h->is_mind_controlled) continue;
         ++counted;
-        if (h->chara_type != "def") special_quest_info.set(StringName("used_only_def_heroes"), false);
-        if (h->chara_type != "str") special_quest_info.set(StringName("used_only_str_heroes"), false);
-        if (h->is_ascended) special_quest_info.set(StringName("no_ascended"), false);
+        if (h->chara_type != "def") special_quest_info_.set(StringName("used_only_def_heroes"), false);
+        if (h->chara_type != "str") special_quest_info_.set(StringName("used_only_str_heroes"), false);
+        if (h->is_ascended) special_quest_info_.set(StringName("no_ascended"), false);
     }
-    if (counted > 10) special_quest_info.set(StringName("strike_force"), false);
+    if (counted > 10) special_quest_info_.set(StringName("strike_force"), false);
 }
 
 } // namespace game

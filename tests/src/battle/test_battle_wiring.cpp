@@ -265,11 +265,11 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
     ConsumableEffect* bomb = child_of_type<ConsumableEffect>();
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(bomb->current_mode, ConsumableEffect::BOMB);
-    EXPECT_EQ(director()->bombs_detonated, 0);
+    EXPECT_EQ(director()->bombs_detonated(), 0);
     BattleCamera* camera = scene_child<BattleStage>(*session)->camera();
     const double shake_before = camera->trauma;
     frames(static_cast<int>(ConsumableEffect::BOMB_SEC * ConsumableEffect::DETONATION_SHARE * 60) + 2);
-    EXPECT_EQ(director()->bombs_detonated, 1);
+    EXPECT_EQ(director()->bombs_detonated(), 1);
     EXPECT_GT(camera->trauma, shake_before) << "the detonation shakes the screen";
     for (const auto& [m, health] : before) {
         if (!m->active) continue;

@@ -60,13 +60,13 @@ TEST_F(BattleRulesGame, AMobResistsADebuffByItsSidesAdaptiveResistance) {
     Mob* m = mob(0);
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->tag_manager, nullptr);
-    d->mob_resistances = Dictionary{{StringName("poison"), int64_t{100}}};
+    d->set_adaptive_resistances(Dictionary{{StringName("poison"), int64_t{100}}});
     // A whole resistance turns every poison away; other debuffs still land.
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
     EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "burn", 3).has(StringName("burn")));
     // Without the resistance the poison lands.
-    d->mob_resistances = Dictionary();
+    d->set_adaptive_resistances(Dictionary());
     EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
 }
 
