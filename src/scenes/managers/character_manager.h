@@ -134,7 +134,6 @@ public:
     std::vector<SpawnNode*> boss_spawns;
     engine::Vector2 final_boss_spawn{380.0f, 120.0f};
     engine::Node* hero_holder = nullptr;
-    MobManager* mob_manager = nullptr;
 
     // --- rosters and rows ---
     std::vector<Hero*> heroes;

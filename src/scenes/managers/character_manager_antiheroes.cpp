@@ -24,7 +24,7 @@ void CharacterManager::spawn_antihero_team() {
 
 bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
     GameManager* gm = _gm();
-    if (gm == nullptr || mob_manager == nullptr) return false;
+    if (gm == nullptr || services_.mob_manager == nullptr) return false;
     const std::string class_name = antihero_dict.get(StringName("hero_class"), "").as_string();
     // The class lookup falls back to the first hero for an unknown name; an anti-hero never does.
     engine::Ref<CharClass> cls = gm->get_char_resource(class_name);
@@ -60,8 +60,8 @@ bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
     }
     if (point == nullptr) return false;
     const double level = antihero_dict.get(StringName("level"), 1.0).as_float();
-    Mob* mob = mob_manager->spawn_mob(cls, point, level, 1.0, waves_.wave_type() == Tough,
-                                      Character::SPC_NONE, false, current_speed_scale_);
+    Mob* mob = services_.mob_manager->spawn_mob(cls, point, level, 1.0, waves_.wave_type() == Tough,
+                                                Character::SPC_NONE, false, current_speed_scale_);
     if (mob == nullptr) return false;
     // Its blows land on heroes as a hero's would, not halved as a monster's.
     mob->antihero = true;

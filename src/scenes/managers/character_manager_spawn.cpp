@@ -352,9 +352,9 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         roll_mod("cursed_enemies", Character::CURSE);
         roll_mod("burning_enemies", Character::FIRE);
     }
-    if (mob_manager == nullptr) return false;
-    Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, waves_.wave_type() == Tough, special,
-                                      summoned, current_speed_scale_);
+    if (services_.mob_manager == nullptr) return false;
+    Mob* mob = services_.mob_manager->spawn_mob(cls, point, level, hp_mult, waves_.wave_type() == Tough,
+                                                special, summoned, current_speed_scale_);
     if (mob == nullptr) {
         points_.unbook_last_mob_point();
         return false;
@@ -431,7 +431,8 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->ran_away.connect(this, died);
     points_.book_boss_point(weak, point);
     mobs.push_back(boss);
-    (mob_manager != nullptr ? static_cast<engine::Node*>(mob_manager) : this)->add_child(std::move(made));
+    (services_.mob_manager != nullptr ? static_cast<engine::Node*>(services_.mob_manager) : this)
+        ->add_child(std::move(made));
     boss->define_mob();
     boss->change_speed_scale(current_speed_scale_, 1.0);
     boss->set_position(final_boss || point == nullptr ? final_boss_spawn : point->get_position());
@@ -525,7 +526,7 @@ void CharacterManager::character_left(Character* unit) {
         entry.set(StringName("count"), entry.get(StringName("count"), int64_t{0}).as_int() + 1);
     }
     if (!mob->is_boss) {
-        if (mob_manager != nullptr) mob_manager->mob_available(mob);
+        if (services_.mob_manager != nullptr) services_.mob_manager->mob_available(mob);
         // Only mob points are booked by id; boss points are kept apart (their ids may equal mob ids).
         points_.release_mob_point(mob->point_id);
     } else {

@@ -49,7 +49,6 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     director_ = create_child<CharacterManager>();
     director_->hero_holder = hero_holder;
     director_->idols().set_boss_rewards({IDOL_REWARDS.begin(), IDOL_REWARDS.end()});
-    director_->mob_manager = mob_manager_;
     build_spawn_points();
     build_follow_up_grounds();
     // An achievement's skill gems fall over the middle of the party's side.
