@@ -39,6 +39,7 @@
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
 #include "scenes/managers/ability_report_ring.h"
+#include "scenes/managers/battle_antiheroes.h"
 #include "scenes/managers/battle_ascension.h"
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/battle_end_flow.h"
@@ -276,11 +277,8 @@ public:
                     bool sidekick = false, bool summoned = false);
     void summon_mob(std::string_view summon_name, Character* from_who) override;
     // --- anti-heroes of the debug room: hero classes fighting on the mobs' side ---
-    // Places every dictionary of antihero_array of the game state with spawn_antihero.
-    void spawn_antihero_team();
-    // A mob of the dictionary's hero_class at its level on an anti-hero point of its row (its saved
-    // spawn_index when that point exists); false when the class is unknown or no point can be had.
-    bool spawn_antihero(const engine::Dictionary& antihero_dict);
+    BattleAntiheroes& antiheroes() { return antiheroes_; }
+    void spawn_antihero_team() { antiheroes_.spawn_team(); }
 
     // --- roster queries ---
     // The rows and class groups of the party, and the targeting over them.
@@ -432,6 +430,7 @@ private:
     BattleWaves waves_{*this};
     BattleEndFlow end_flow_{*this};
     BattleSpawnPoints points_;
+    BattleAntiheroes antiheroes_{*this, points_};
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
