@@ -98,6 +98,29 @@
 
 namespace game {
 
+namespace {
+
+// The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
+// working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
+// plain record).
+void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run) {
+    const engine::WeakRef<GameManager> state(game);
+    const engine::WeakRef<AdventureManager> adventure(run);
+    scenes.register_scene(Tavern::PATH, [state, adventure] {
+        std::unique_ptr<Tavern> tavern = Tavern::create();
+        tavern->set_game_manager(state.get());
+        if (AdventureManager* a = adventure.get())
+            tavern->set_run_adventure(ServiceRef<TavernAdventureInterface>(a));
+        TavernRoster* roster = tavern->add_child(TavernRoster::create());
+        roster->set_game_manager(state.get());
+        roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
+        tavern->set_roster(roster);
+        return tavern;
+    });
+}
+
+} // namespace
+
 void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
@@ -108,13 +131,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    scenes.register_scene(Tavern::PATH, [] {
-        std::unique_ptr<Tavern> tavern = Tavern::create();
-        TavernRoster* roster = tavern->add_child(TavernRoster::create());
-        roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
-        tavern->set_roster(roster);
-        return tavern;
-    });
+    register_tavern(scenes, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -168,6 +185,13 @@ std::vector<engine::Ref<ItemResource>> load_item_records() {
     return out;
 }
 
+// A new HUD working with the game state and the sound service (held weakly by the maker).
+std::function<std::unique_ptr<HUD>()> hud_maker(GameManager* game, AudioManager* audio) {
+    const engine::WeakRef<GameManager> state(game);
+    const engine::WeakRef<AudioManager> sound(audio);
+    return [state, sound] { return std::make_unique<HUD>(HUD::Services{state.get(), sound.get()}); };
+}
+
 // The frame-rate overlay lies over every other layer.
 constexpr int PERFORMANCE_LAYER = 100;
 
@@ -198,8 +222,10 @@ private:
 
 // The items of one screen of a run: every item record can be restored by name, the ordinary ones drop
 // at random, and the owned names come from the run.
-std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array) {
+std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array,
+                                              GameManager* game) {
     auto items = std::make_unique<ItemManager>();
+    items->game_manager = game;
     RecordLoader& records = RecordLoader::singleton();
     for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
         engine::Ref<ItemResource> item = records.load<ItemResource>(path);
@@ -210,6 +236,19 @@ std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::str
     }
     items->item_array = std::move(item_array);
     return items;
+}
+
+// The item manager of a screen of the adventure's run: the run's items, with the game state.
+std::function<std::unique_ptr<ItemManager>()> run_items_maker(engine::WeakRef<AdventureManager> run,
+                                                              engine::WeakRef<GameManager> state) {
+    return [run, state] {
+        return run_item_manager(
+            [run] {
+                AdventureManager* a = run.get();
+                return a != nullptr ? a->run.item_array : std::vector<std::string>();
+            },
+            state.get());
+    };
 }
 
 // The party a prototype's new run starts with when the game state has none: the game's own starting
@@ -270,9 +309,12 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     connect_services(tree);
     connect_later_subsystems(tree);
     connect_developer_tools(tree);
-    // Every battle the tree's registry makes from now on is made with the game's services.
+    // Every battle, tavern and pause menu the tree's registry makes from now on is made with the
+    // game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get());
+    PauseMenu::register_scene(*registry_, game_manager_.get());
 }
 
 std::unique_ptr<BattleScene> GameServices::make_battle() const {
@@ -285,10 +327,9 @@ GameServices::~GameServices() {
     MobDrops::clear_adventure();
     Character::set_tag_rules_factory(nullptr);
     Character::set_special_scene_factory(nullptr);
-    // The registry's battle is a plain one again (stand-ins only) once the game's services are gone.
-    if (registry_ != nullptr && battle_makers_ != nullptr) BattleScene::register_scene(*registry_);
+    // The registry's scenes are plain ones again (without the game's services) once those are gone.
+    if (registry_ != nullptr) register_scenes(*registry_);
     MainMenu::set_plugins({});
-    Tavern::set_adventure_source({});
     TraverseScreen::set_plugins({});
     CombinationBench::set_plugins({});
     TrailerScene::set_plugins({});
@@ -394,24 +435,14 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     connect_battle(tree);
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> mode_of(game_manager_.get());
-    Tavern::set_adventure_source([run] {
-        AdventureManager* a = run.get();
-        return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)
-                            : ServiceRef<TavernAdventureInterface>();
-    });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     // The route screen works on the run's state with its own item manager, under the run's HUD (made
     // there when the run has none yet), and its cards lead into battle through the screen fade.
     TraverseScreen::Plugins route;
     route.adventure = [run] { return run.get(); };
     route.game_manager = [mode_of] { return mode_of.get(); };
-    route.make_hud = []() -> std::unique_ptr<engine::Node> { return std::make_unique<HUD>(); };
-    route.make_item_manager = [run] {
-        return run_item_manager([run] {
-            AdventureManager* a = run.get();
-            return a != nullptr ? a->run.item_array : std::vector<std::string>();
-        });
-    };
+    route.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    route.make_item_manager = run_items_maker(run, mode_of);
     route.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
@@ -463,16 +494,18 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
             scene.set_hud(live);
             return nullptr;
         }
-        auto hud = std::make_unique<HUD>();
+        auto hud = std::make_unique<HUD>(HUD::Services{scene.context().game, scene.context().audio});
         hud->set_battle(&scene);
         return hud;
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         AdventureBattleInterface* adventure = scene.adventure();
-        return run_item_manager([adventure] { return adventure->item_array(); });
+        return run_item_manager([adventure] { return adventure->item_array(); }, scene.context().game);
     };
-    battle.make_idol_choice = [](BattleScene&) -> std::unique_ptr<engine::Node> {
+    battle.make_idol_choice = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto choice = std::make_unique<IdolChoice>();
+        choice->game_manager = scene.context().game;
+        choice->audio = scene.context().audio;
         choice->find_item = [](const std::string& path) {
             return RecordLoader::singleton().load<ItemResource>(path);
         };
@@ -596,13 +629,8 @@ void GameServices::connect_base() {
     for (const char* path : TraverseScreen::BASE_ALLOWED_HEROES)
         if (engine::Ref<CharClass> cls = records.load<CharClass>(path))
             base.base_allowed_heroes.push_back(cls);
-    base.make_hud = [] { return std::make_unique<HUD>(); };
-    base.make_item_manager = [run] {
-        return run_item_manager([run] {
-            AdventureManager* a = run.get();
-            return a != nullptr ? a->run.item_array : std::vector<std::string>();
-        });
-    };
+    base.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    base.make_item_manager = run_items_maker(run, state);
     base.make_reward_screen = [run, state](std::function<void()> done) {
         return reward_layer(run.get(), state.get(), "the base's reward screen", [done](int64_t) {
             if (done) done();
@@ -660,7 +688,7 @@ void GameServices::connect_node_map() {
         }
         map.shops.push_back(std::move(stock));
     }
-    map.make_hud = [] { return std::make_unique<HUD>(); };
+    map.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
     map.starting_party = starting_party_of(game_manager_.get());
     // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
     // adventure's tiers; the rations it reports show on the chart's counter.
@@ -693,7 +721,7 @@ void GameServices::connect_strategy_map() {
         if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
-    map.make_hud = [] { return std::make_unique<HUD>(); };
+    map.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
     // A new world's party when the game state has none.
     map.starting_party = starting_party_of(game_manager_.get());
     const engine::WeakRef<GameManager> party_state(game_manager_.get());

@@ -36,7 +36,8 @@ class StrategyMapState;
 //
 // The services are nodes owned by the tree; the root only keeps weak references to them, so it may
 // outlive the tree. What it plugs into classes with static state (hero creation's sources, the drops'
-// adventure) is taken out again when the root goes.
+// adventure) is taken out again when the root goes, and the scenes it registers with its services (the
+// battle, the tavern, the pause menu) are registered again without them.
 class GameServices {
 public:
     struct Options {

@@ -9,6 +9,8 @@
 
 namespace game {
 
+class BattleScene;
+
 // What the battle HUD asks of the tavern it slides open and shut (the shop, and the roster beside it).
 // The tavern emits `new_time` with the seconds elapsed in its restock cycle (0 to 60).
 class TavernInterface {
@@ -31,6 +33,9 @@ public:
     virtual void hide_tavern() = 0;
     // Back from a battle: the shop is restored.
     virtual void left_battle() = 0;
+    // The battle the HUD is shown over (its director places the hired heroes, its item bar takes the
+    // bought items); none out of battle.
+    virtual void set_battle(BattleScene* /*battle*/) {}
 
     engine::Signal<int64_t> new_time;
 };

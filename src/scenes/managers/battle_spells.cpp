@@ -32,6 +32,7 @@ Character* BattleSpells::magic_standin() {
 
 MagicIndicator* BattleSpells::_make_indicator(MagicResource* spell, bool autoplay) {
     auto indicator = std::make_unique<MagicIndicator>();
+    indicator->set_battle(director_.services().game, director_.services().audio, director_.services().zones);
     indicator->magic_resource = engine::Ref<MagicResource>(spell);
     indicator->speed_scale = director_.current_speed_scale();
     indicator->magic_panel = director_.services().spells;

@@ -60,7 +60,8 @@ public:
         "Impossible", "Godlike",   "Hell",      "Abyss"};
     enum SkipIncrementMode : int64_t { KEEP = 0, SET_TO_TIER = 1, SET_TO_PROGRESS = 2 };
 
-    DifficultyManager();
+    // The manager of the game state `game` (none: the first map's defaults).
+    explicit DifficultyManager(GameManager* game = nullptr);
 
     // --- settings ---
     // One record per map index 0..11 (index -1 takes the last); after prepare_content, a map's entry
@@ -72,6 +73,8 @@ public:
     // boss's list is loaded the first time it is asked for).
     mutable std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;
     AdventureBattleInterface* adventure = nullptr;
+    // The game state: the map, mode and run the difficulty follows.
+    GameManager* game_manager = nullptr;
     // Loads every map and every boss's minions from the data folder.
     void load_content();
     // Sets the content up to be loaded as the battle uses it: one battle plays one map and meets a

@@ -89,6 +89,10 @@ void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, 
     setup.is_ultimate = is_ultimate;
     setup.aoe_type = aoe_type;
     setup.suppress_gameplay_callback = suppress_gameplay_callback;
+    setup.game = game_manager;
+    setup.audio = audio;
+    setup.zones = zones;
+    setup.effects = this;
     dynamic_cast<AbilityEffectInterface*>(effect)->setup_fx(setup);
 }
 

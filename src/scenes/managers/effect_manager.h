@@ -16,6 +16,10 @@
 
 namespace game {
 
+class ZoneManager;
+
+class AudioManagerInterface;
+
 class GameManager;
 
 // The battle's pool of ability effects (group "effect_manager"). Effects that carry a hit (an area
@@ -49,6 +53,9 @@ public:
     GameManager* game_manager = nullptr;
     // Where the fish lie among the field's figures; none: with the effects.
     engine::Node2D* fish_holder = nullptr;
+    // The battle's sound service and zones, handed on to the ultimates' visuals.
+    AudioManagerInterface* audio = nullptr;
+    ZoneManager* zones = nullptr;
 
     // --- State ------------------------------------------------------------------------------------
     int64_t active_fx = 0;

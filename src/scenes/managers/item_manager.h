@@ -24,6 +24,8 @@ class Tween;
 
 namespace game {
 
+class GameManager;
+
 class ItemResource;
 
 // The items the party owns during one screen of a run, their tag counts for the fighting units and
@@ -55,6 +57,9 @@ public:
     std::vector<engine::Ref<ItemResource>> random_drop_items;
     // Where the run's owned item names come from (the adventure's item list).
     std::function<std::vector<std::string>()> item_array;
+    // The game state: the glossary an item joins, shapeshifting, the consumables owned, the disabled
+    // items and the shop's coupons (none: those are left alone).
+    GameManager* game_manager = nullptr;
 
     std::vector<engine::Ref<ItemResource>> current_items;
     std::vector<engine::Ref<ItemResource>> spawn_queue;

@@ -13,6 +13,8 @@
 
 namespace game {
 
+class AudioManagerInterface;
+
 class Character;
 class Die;
 
@@ -20,6 +22,8 @@ class Die;
 // throws draw from the seeded dice stream, so a seeded battle replays its dice.
 class DiceRolling : public engine::Node {
 public:
+    // The sound service its dice bounce on (the dice table's).
+    AudioManagerInterface* audio = nullptr;
     static constexpr const char* GROUP = groups::DICE_ROLLER;
     static constexpr engine::Vec3 SPAWN_POINT1{-10.0f, 1.5f, -4.5f};
     static constexpr engine::Vec3 SPAWN_POINT2{-10.0f, 1.5f, 1.5f};

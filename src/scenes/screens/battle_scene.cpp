@@ -1,4 +1,5 @@
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/ascension_screen.h"
 
 #include "engine/nodes2d/canvas_layer.h"
 #include "interfaces/character_sheet_interface.h"
@@ -42,7 +43,7 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     idol_choice_in_use_ = idol_choice_.get();
     context_.game = makers_->game ? makers_->game() : nullptr;
     context_.audio = makers_->audio ? makers_->audio() : nullptr;
-    difficulty_ = create_child<DifficultyManager>();
+    difficulty_ = create_child<DifficultyManager>(context_.game);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
     mob_manager_ = create_child<MobManager>();
@@ -220,6 +221,7 @@ void BattleScene::build_follow_up_grounds() {
         m->add_to_group(engine::StringName(zones->marker_group_name));
     }
     dice_ = create_child<DiceHolder>();
+    dice_->set_audio(context_.audio);
 }
 
 namespace {
@@ -259,9 +261,9 @@ void BattleScene::wire_director() {
     s.play_music = [this](const std::string& m) { play(m); };
     s.transition_level = [this](int64_t map) { transition_level(map); };
     s.make_ascension_screen = [this]() -> std::unique_ptr<engine::Node> {
-        engine::SceneTree* tree = get_tree();
-        if (tree == nullptr) return nullptr;
-        return tree->get_scene_registry().instantiate(AscensionScreenInterface::PATH);
+        std::unique_ptr<AscensionScreen> screen = AscensionScreen::create();
+        screen->set_battle(context_.game, context_.audio, ServiceRef<AscensionHeroSpawner>(director_));
+        return screen;
     };
     s.notifications = hud_in_use_->toasts().get();
     stage_in_use_->add_to_context(s);

@@ -68,6 +68,8 @@ void BattleStage::set_context(const BattleContext* context) {
     background_->audio = context->audio;
     if (speed_ != nullptr) speed_->audio = context->audio;
     loot_->store = context->store;
+    effects_->audio = context->audio;
+    effects_->zones = context->zones;
     pickup_services_.audio = context->audio;
     pickup_services_.store = context->store;
     hand_pickup_services();

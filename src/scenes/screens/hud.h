@@ -38,6 +38,8 @@ class Tween;
 
 namespace game {
 
+class AudioManagerInterface;
+
 class BattleScene;
 class BossBar;
 class BuildingMenu;
@@ -75,6 +77,13 @@ public:
     inline static const engine::Vector2 TOME_IN{0.0f, 0.0f};
     inline static const engine::Vector2 TOME_OUT{0.0f, 100.0f};
 
+    // What the HUD works with: the game state (coins, party, windows, the run) and the sound service.
+    struct Services {
+        GameManager* game = nullptr;
+        AudioManagerInterface* audio = nullptr;
+    };
+    explicit HUD(Services services);
+    // A HUD with no game state or sound (a screen's own test).
     HUD();
     ~HUD() override;
     const char* get_class_name() const override { return "HUD"; }
@@ -261,6 +270,7 @@ private:
     // A still copy of a hero's sprite at its place and scale on screen.
     static std::unique_ptr<engine::Node> copy_hero_sprite(const Hero& hero);
 
+    Services services_;
     GameManager* game_manager_ = nullptr;
     bool removing_ = false;
     std::unique_ptr<NullTavern> null_tavern_;
