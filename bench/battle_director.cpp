@@ -5,7 +5,7 @@
 //   p50, p99 and max, against a frame of the same battle with the default party of eight;
 // - heap allocations per frame once the pools are warm (aim: 0), against an empty scene tree;
 // - get_targets with 75 candidates, against a plain shuffle of 75 pointers;
-// - _store_ability_report at a full ring, against one insert and one erase in a plain hash map.
+// - the report ring's store at a full ring, against one insert and one erase in a plain hash map.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
@@ -126,7 +126,7 @@ public:
     // Fills the field with mobs of a Swarm wave.
     void top_up() {
         CharacterManager* d = session_->director();
-        d->assigned_wave_type = CharacterManager::Swarm;
+        d->waves().set_wave_type(CharacterManager::Swarm);
         while (d->spawn_mob()) {
         }
     }
@@ -193,8 +193,8 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     const CharacterManager* director = field.session().director();
     const char* warm_env = std::getenv("ROWGUARD_BENCH_WARM_FRAMES");
     const int warm = warm_env != nullptr ? std::max(0, std::atoi(warm_env)) : 600;
-    for (int i = 0; i < warm || (i < 60 * 600 &&
-                                 director->ability_report_count() < CharacterManager::MAX_ABILITY_REPORTS);
+    for (int i = 0; i < warm ||
+                    (i < 60 * 600 && director->report_ring().count() < CharacterManager::MAX_ABILITY_REPORTS);
          ++i) {
         field.top_up();
         field.session().step_frame();
@@ -282,7 +282,7 @@ void BM_BaselineShuffle75(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineShuffle75);
 
-// _store_ability_report with the ring full: one eviction per new report.
+// The report ring's store with the ring full: one eviction per new report.
 void BM_StoreAbilityReportFullRing(benchmark::State& state) {
     ScratchUser user;
     BattleSession s(standard_battle(1));
@@ -296,10 +296,10 @@ void BM_StoreAbilityReportFullRing(benchmark::State& state) {
     engine::Ref<game::AbilityReport> report = engine::make_ref<game::AbilityReport>();
     int64_t id = 1;
     for (; id <= CharacterManager::MAX_ABILITY_REPORTS; ++id)
-        d->_store_ability_report(id, report);
+        d->report_ring().store(id, report);
     for (auto _ : state)
-        d->_store_ability_report(id++, report);
-    state.counters["count"] = static_cast<double>(d->ability_report_count());
+        d->report_ring().store(id++, report);
+    state.counters["count"] = static_cast<double>(d->report_ring().count());
 }
 BENCHMARK(BM_StoreAbilityReportFullRing);
 

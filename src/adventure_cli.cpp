@@ -348,7 +348,8 @@ void AdventureSession::drive_battle() {
         dynamic_cast<CharacterManager*>(tree_->get_first_node_in_group(StringName(CharacterManager::GROUP)));
     GameManager* gm = game_manager();
     HUD* hud = HUD::live_instance();
-    if (director == nullptr || hud == nullptr || !director->map_started || director->battle_over) return;
+    if (director == nullptr || hud == nullptr || !director->map_started || director->end_flow().battle_over())
+        return;
     if (gm->game_speed > 0 && gm->game_speed != options_.speed_index)
         hud->on_game_speed_pressed(options_.speed_index - 1);
 }

@@ -207,7 +207,7 @@ bool BattleSession::start(std::string& error) {
     // The end is noted in the logic frame it comes in.
     tree_->process_frame.connect(director(), [this] {
         const CharacterManager* d = director();
-        if (end_msec_ < 0 && d != nullptr && (results_shown() > 0 || d->game_over_shown > 0))
+        if (end_msec_ < 0 && d != nullptr && (results_shown() > 0 || d->end_flow().game_over_shown() > 0))
             end_msec_ = d->combat_msec();
     });
     return true;
@@ -346,7 +346,7 @@ CharacterManager* BattleSession::director() const {
 
 int64_t BattleSession::game_overs() const {
     const CharacterManager* d = director();
-    return d != nullptr ? d->game_over_shown : 0;
+    return d != nullptr ? d->end_flow().game_over_shown() : 0;
 }
 
 int64_t BattleSession::results_shown() const {
@@ -371,7 +371,7 @@ void BattleSession::step_frame() {
         end_reason_ = "no_battle";
     } else if (results_shown() > 0) {
         end_reason_ = "results";
-    } else if (d->game_over_shown > 0) {
+    } else if (d->end_flow().game_over_shown() > 0) {
         end_reason_ = "game_over";
     } else if (options_.stop_at_wave > 0 && d->current_wave() >= options_.stop_at_wave) {
         end_reason_ = "wave_limit";

@@ -67,7 +67,7 @@ inline std::unique_ptr<game::BattleSession> start_full_battle() {
 
 // Fills the wave up to the cap with a Swarm.
 inline void top_up_swarm(game::CharacterManager& director) {
-    director.assigned_wave_type = game::CharacterManager::Swarm;
+    director.waves().set_wave_type(game::CharacterManager::Swarm);
     while (director.spawn_mob()) {
     }
 }

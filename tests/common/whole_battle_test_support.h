@@ -97,7 +97,7 @@ protected:
             [&] {
                 for (Hero* h : std::vector<Hero*>(d->heroes))
                     if (h->active) h->change_health(0.0);
-                return d->game_over_shown > 0;
+                return d->end_flow().game_over_shown() > 0;
             },
             60 * 30);
     }

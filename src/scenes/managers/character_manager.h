@@ -38,7 +38,19 @@
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
+#include "scenes/managers/ability_report_ring.h"
+#include "scenes/managers/battle_antiheroes.h"
+#include "scenes/managers/battle_ascension.h"
 #include "scenes/managers/battle_context.h"
+#include "scenes/managers/battle_end_flow.h"
+#include "scenes/managers/battle_event_batcher.h"
+#include "scenes/managers/battle_rows.h"
+#include "scenes/managers/battle_spawn_points.h"
+#include "scenes/managers/battle_spells.h"
+#include "scenes/managers/battle_waves.h"
+#include "scenes/managers/hp_visual_queue.h"
+#include "scenes/managers/idol_rewards.h"
+#include "scenes/managers/target_selector.h"
 #include "scenes/objects/magic_indicator.h"
 
 namespace engine {
@@ -75,8 +87,6 @@ public:
     static constexpr const char* GROUP = groups::CHARACTER_MANAGER;
 
     // --- constants ---
-    static constexpr double TARGET_BACK_CHANCE = 0.15;
-    static constexpr int64_t CONFUSION_MAX_TARGETS = 5;
     static constexpr int64_t MAX_BOSSES = 5;
     static constexpr int64_t MIN_WAVES_TIL_TRANSITION = 8;
     static constexpr int64_t MAX_WAVES_TIL_TRANSITION = 12;
@@ -84,15 +94,12 @@ public:
     static constexpr int64_t MAX_WAVES_TIL_BOSS = 20;
     static constexpr double NORMAL_WAIT_TIME = 0.1;
     static constexpr double HORDE_WAIT_TIME = 0.05;
-    static constexpr int64_t MAX_ABILITY_REPORTS = 5000;
+    static constexpr int64_t MAX_ABILITY_REPORTS = AbilityReportRing::MAX_ABILITY_REPORTS;
     static constexpr int64_t MOB_CAP = 50;
     static constexpr int64_t SWARM_MOB_CAP = 75;
-    static constexpr int64_t EXTRA_POINTS_AFTER = 40;
     static constexpr int64_t SPAWN_TICK_CAP = 5;
     static constexpr int64_t FAST_FORWARD_SPAWN_TICKS = 25;
-    static constexpr int64_t HP_QUEUE_COMPACT_AT = 256;
-    static constexpr int64_t NO_BACK_ROW_ID_OFFSET = 25;
-    static constexpr int64_t KILLS_TO_ASCENSION = 400;
+    static constexpr int64_t KILLS_TO_ASCENSION = BattleAscension::KILLS_TO_ASCENSION;
     static constexpr double START_WAIT_SEC = 2.0;
     static constexpr double FINAL_BOSS_SPAWN_WAIT_SEC = 3.0;
     static constexpr double FINAL_BOSS_ACTIVATE_WAIT_SEC = 6.0;
@@ -109,8 +116,6 @@ public:
     static constexpr double KILL_TIMER_SEC = 60.0;
     static constexpr double BATTLE_END_EVALUATE_SEC = 5.0;
     static constexpr double BATTLE_END_PAUSE_SEC = 2.5;
-    static constexpr int64_t BOSSES_PER_IDOL = 5;
-    static constexpr int64_t BOSS_RUSH_BOSSES_PER_IDOL = 10;
     static constexpr const char* FINAL_BOSS_RECORD = "resources/bosses/final_boss";
     static constexpr const char* FINAL_BOSS_NAME = "Vezeveradu";
     enum WAVE_TYPES : int64_t { Normal = 0, Swarm = 1, Tough = 2 };
@@ -123,95 +128,39 @@ public:
 
     void set_services(Services services);
     const Services& services() const { return services_; }
+    // The game state the battle plays in.
+    GameManager* game() const { return _gm(); }
     // The eight spawn-point holders: hero back/front, mob first/second/extra/horde, summon back/front.
     std::array<engine::Node*, 8> spawn_point_nodes{};
     std::vector<SpawnNode*> boss_spawns;
     engine::Vector2 final_boss_spawn{380.0f, 120.0f};
     engine::Node* hero_holder = nullptr;
-    MobManager* mob_manager = nullptr;
-
-    // --- settings ---
-    bool ignore_limits = false;
-    int64_t max_event_report_deliveries_per_frame = 80;
-    int64_t max_hp_visual_updates_per_frame = 48;
-    int64_t summon_shell_pool_target = 8;
-    std::vector<std::string> boss_rewards;
 
     // --- rosters and rows ---
     std::vector<Hero*> heroes;
     std::vector<Hero*> summons;
     std::vector<Mob*> mobs;
-    std::vector<Hero*> front_heroes, back_heroes, front_summons, back_summons;
-    bool front_row_empty_ = true;
-    bool back_row_empty_ = true;
-    std::vector<std::string> unique_classes;
-    std::string largest_class_group;
-    std::vector<SpawnNode*> hero_backrow_spawnpoints, hero_frontrow_spawnpoints, mob_spawnpoints,
-        horde_spawnpoints, extra_mob_spawnpoints, summon_back_spawnpoints, summon_front_spawnpoints,
-        anithero_backrow_spawnpoints, anithero_frontrow_spawnpoints;
-    std::vector<int64_t> used_mob_points;
-    bool added_extra_mob_spawns = false;
+    // The field's spawn points and their bookings.
+    const BattleSpawnPoints& spawn_points() const { return points_; }
 
     // --- state ---
-    bool allowed_to_spawn = false;
-    double current_speed_scale_ = 1.0;
-    int64_t total_waves = 3;
-    int64_t waves_til_boss = 10;
-    int64_t waves_til_transition = 5;
-    std::vector<int64_t> boss_waves;
-    int64_t kills_to_ascension = KILLS_TO_ASCENSION;
-    double current_ascension_kills = 0.0;
-    bool tracking_ascension = false;
     engine::Dictionary battle_stats;
-    engine::Dictionary special_quest_info;
     engine::Array dead_hero_stats;
     engine::Dictionary dead_mobs;
     engine::Dictionary unlocks_dict;
     engine::Dictionary get_unlocks_dict() override { return unlocks_dict; }
-    engine::Dictionary mob_resistances;
     engine::Dictionary item_tags;
-    engine::Dictionary inactive_mobs;
 
-    int64_t current_wave_ = 0;
-    int64_t assigned_wave_type = Normal;
-    int64_t spawn_quota = 0;
-    int64_t max_enemies = 0;
-    bool spawning = false;
-    double spawn_wait_time = 1.0;
-    double spawn_current_time = 0.0;
-    bool boss_ready = false;
-    bool vezeveradu_active = false;
-    std::vector<std::string> boss_names;
-    int64_t active_normal_bosses = 0;
-    // Of those, the bosses mobs called in mid-wave.
-    int64_t summoned_bosses = 0;
-    int64_t bosses_til_idol = BOSSES_PER_IDOL;
-    int64_t idols_waiting = 0;
-    bool showing_idol_screen = false;
-    engine::WeakRef<Mob> final_boss_node;
     bool map_started = false;
-    bool map_completed = false;
-    int64_t heroes_entered = 0;
-    int64_t time_elapsed = 0;
-    bool end_flow_started = false;
-    bool battle_over = false;
-    bool party_fallen_ = false;
-    int64_t game_over_shown = 0;
-    // Tallies of the battle (digests and tests).
-    int64_t endless_teleports = 0;
-    int64_t bosses_beaten = 0;
-    int64_t idol_blueprints_dropped = 0;
-    int64_t idols_added_automatically = 0;
-    int64_t stall_floods = 0;
-    int64_t end_flows_run = 0;
 
-    // Timers of the battle.
-    engine::Timer* evaluate_timer = nullptr;
-    engine::Timer* level_timer = nullptr;
-    engine::Timer* final_boss_timer = nullptr;
-    engine::Timer* kill_timer = nullptr;
-    engine::Timer* spawn_protection = nullptr;
-    engine::Timer* revenge_timer = nullptr;
+    // Timers of the battle (children of the director).
+    engine::Timer* evaluate_timer() const { return evaluate_timer_; }
+    engine::Timer* level_timer() const { return level_timer_; }
+    engine::Timer* final_boss_timer() const { return final_boss_timer_; }
+    engine::Timer* kill_timer() const { return kill_timer_; }
+    engine::Timer* spawn_protection() const { return spawn_protection_; }
+    // The special quests' notes of this battle (which heroes fought, which hands were found).
+    engine::Dictionary& quest_info() { return special_quest_info_; }
 
     // Emitted once the end flow has shown the statistics screen.
     engine::Signal<> battle_finished;
@@ -227,7 +176,7 @@ public:
     // --- BattleDirectorInterface ---
     int64_t combat_msec() const override { return combat_msec_; }
     double current_speed_scale() const override { return current_speed_scale_; }
-    int64_t current_wave() const override { return current_wave_; }
+    int64_t current_wave() const override { return waves_.current_wave(); }
     void get_targets(Character* caster, const engine::Dictionary& target_tags,
                      const engine::Dictionary& status_tags, const engine::Dictionary& passive_tags,
                      std::vector<Character*>& out) override;
@@ -236,8 +185,8 @@ public:
                                    std::vector<Character*>& out) override;
     int64_t count_status_characters(std::string_view status, int64_t side) const override;
     bool is_good_ult_time() const override;
-    bool back_row_empty() const override { return back_row_empty_; }
-    bool front_row_empty() const override { return front_row_empty_; }
+    bool back_row_empty() const override { return rows_.back_row_empty(); }
+    bool front_row_empty() const override { return rows_.front_row_empty(); }
     bool lists_hero(const Character* unit) const override;
     bool lists_mob(const Character* unit) const override;
     void list_side(bool hero_side, std::vector<Character*>& out) const override;
@@ -276,11 +225,11 @@ public:
     static constexpr engine::Vector2 HEROES_MIDDLE{90.0f, 140.0f};
     static constexpr engine::Vector2 MOBS_MIDDLE{330.0f, 140.0f};
     static constexpr engine::Vector2 SCREEN_MIDDLE{240.0f, 135.0f};
-    int64_t bombs_detonated = 0;
+    int64_t bombs_detonated() const { return bombs_detonated_; }
 
     // --- PickupDirectorInterface ---
     void picked_up_hp_potion(double heal_amount) override;
-    int64_t idols_waiting_count() const override { return idols_waiting; }
+    int64_t idols_waiting_count() const override { return idols_.waiting(); }
 
     // --- HeroBattleHooks ---
     void report_synergy(Hero* unit, bool ready) override;
@@ -328,23 +277,13 @@ public:
                     bool sidekick = false, bool summoned = false);
     void summon_mob(std::string_view summon_name, Character* from_who) override;
     // --- anti-heroes of the debug room: hero classes fighting on the mobs' side ---
-    // Places every dictionary of antihero_array of the game state with spawn_antihero.
-    void spawn_antihero_team();
-    // A mob of the dictionary's hero_class at its level on an anti-hero point of its row (its saved
-    // spawn_index when that point exists); false when the class is unknown or no point can be had.
-    bool spawn_antihero(const engine::Dictionary& antihero_dict);
+    BattleAntiheroes& antiheroes() { return antiheroes_; }
+    void spawn_antihero_team() { antiheroes_.spawn_team(); }
 
-    // --- targeting and roster queries ---
-    std::vector<Character*> get_candidate_targets(Character* from, const engine::Dictionary& target_tags,
-                                                  bool confused);
-    // The same, into out (emptied first).
-    void get_candidate_targets_into(Character* from, const engine::Dictionary& target_tags, bool confused,
-                                    std::vector<Character*>& out);
-    Character* weighted_pick_random(const std::vector<Character*>& targets);
-    std::vector<Character*> weighted_pick_multiple(const std::vector<Character*>& targets, int64_t count);
-    // The same picks, appended to out; rest is working room (neither may be targets).
-    void weighted_pick_multiple_into(const std::vector<Character*>& targets, int64_t count,
-                                     std::vector<Character*>& out, std::vector<Character*>& rest);
+    // --- roster queries ---
+    // The rows and class groups of the party, and the targeting over them.
+    const BattleRows& rows() const { return rows_; }
+    TargetSelector& targets() { return targets_; }
     int64_t get_active_heroes() const;
     int64_t get_active_mobs() const;
     int64_t get_unique_heroes_count() const override;
@@ -352,16 +291,19 @@ public:
     // What the tag rules read of the battle.
     int64_t get_shared_classes_count(const Character* unit) const override;
     bool am_in_largest_class_group(std::string_view class_name) const override;
-    const engine::Dictionary* adaptive_resistances() const override { return &mob_resistances; }
-    int64_t count_normal_bosses() const override { return active_normal_bosses; }
+    const engine::Dictionary* adaptive_resistances() const override { return &mob_resistances_; }
+    // For tests: the resistances a case starts from.
+    void set_adaptive_resistances(engine::Dictionary resistances) {
+        mob_resistances_ = std::move(resistances);
+    }
+    int64_t count_normal_bosses() const override { return waves_.active_normal_bosses(); }
     int64_t count_active_category(std::string_view category, bool summons,
                                   const Character* except) const override;
-    int64_t row_hero_count(int64_t row) const override;
+    int64_t row_hero_count(int64_t row) const override { return rows_.row_hero_count(row); }
     int64_t get_hero_class_count(std::string_view class_name) const;
     // Active heroes whose current class (the synergy class once evolved) is class_name.
     int64_t count_heroes_of_class(std::string_view class_name) const;
-    void recalc_unique_classes();
-    void recalc_largest_class_group();
+    void recalc_class_groups();
     void get_highest_mag();
 
     // --- frame loop ---
@@ -371,95 +313,51 @@ public:
     // Applies a speed: KEEP_SPEED keeps the current one; speed_mult slows the units alone.
     static constexpr double KEEP_SPEED = -1.0;
     void change_game_speed(double target, double speed_mult = 1.0);
-    double _wave_spawn_gap() const;
 
-    // --- waves ---
-    void _on_spawn_trigger(double total);
-    void start_new_wave();
-    void choose_new_wave();
-    void endless_mode_teleport();
-    void boss_died(const engine::Ref<CharClass>& mob_resource, bool is_sidekick, Mob* boss_node);
-    void drop_idol_blueprint(Mob* boss_node);
-    bool add_idol(bool show_hud = true) override;
-    // The idol choice window, opened from the HUD's idol button, and its two ways out.
-    void spawn_idol_screen();
-    void rewards_finished(const std::string& item);
-    void rewards_cancelled(const std::vector<std::string>& items, int64_t rerolls);
+    // --- waves and their bosses ---
+    BattleWaves& waves() { return waves_; }
+    const BattleWaves& waves() const { return waves_; }
+    bool add_idol(bool show_hud = true) override { return idols_.add_idol(show_hud); }
+    // The idols the bosses give.
+    IdolRewards& idols() { return idols_; }
+    const IdolRewards& idols() const { return idols_; }
     void check_against_hero_type();
-    void _on_kill_timer_timeout();
 
     // --- end and results ---
-    void _on_evaluate_timer_timeout();
-    void _on_level_timer_timeout();
-    void finish_map();
-    engine::Array save_hero_array();
-    engine::Array get_stats();
-    engine::Dictionary update_battle_stats(const engine::Array& hero_stats);
-    void final_boss_phase_changed(int64_t new_phase);
-    void clear_trash_mobs();
-    void final_boss_dying();
-    void final_boss_finished(bool last_flash);
+    BattleEndFlow& end_flow() { return end_flow_; }
+    const BattleEndFlow& end_flow() const { return end_flow_; }
+    engine::Array save_hero_array() { return end_flow_.save_hero_array(); }
+    engine::Array get_stats() { return end_flow_.get_stats(); }
+    engine::Dictionary update_battle_stats(const engine::Array& hero_stats) {
+        return end_flow_.update_battle_stats(hero_stats);
+    }
     static engine::Dictionary empty_battle_stats();
 
     // --- spells: the armed indicator, commits and autoplay casts ---
-    static constexpr double FORGET_INDICATOR_SEC = 0.2;
-    static constexpr int64_t SIMULACRUM_TICKS = 30;
-    void _on_magic_panel_magic_pressed(MagicResource* target_magic);
-    void target_magic_clicked(Character* who);
-    void on_spell_cast(MagicIndicator* indicator, const engine::Ref<MagicResource>& spell);
-    // Arms an autoplay indicator for the spell the panel picks (nothing when it picks none).
-    void auto_cast_magic();
-    MagicIndicator* armed_indicator() const { return magic_indicator_.get(); }
-    bool magic_indicator() const override { return magic_indicator_.get() != nullptr; }
-    Character* magic_standin();
+    BattleSpells& battle_spells() { return spells_; }
+    const BattleSpells& battle_spells() const { return spells_; }
+    void target_magic_clicked(Character* who) { spells_.target_magic_clicked(who); }
+    bool magic_indicator() const override { return spells_.armed_indicator() != nullptr; }
 
     // --- ascension: the meter, the screen and the automatic pair ---
-    static constexpr int64_t ASCENSION_GROWTH_PERCENT = 115;
-    static constexpr double APPRENTICE_BONUS = 0.25;
-    // Two evolved heroes on the field could ascend together (two distinct classes, or two peasants).
-    bool is_ascension_possible() const;
-    // Adds kills to the meter (0 only shows it) and, with autoplay ascending, ascends at once when full.
-    void increase_ascension(double amount);
-    // The HUD's ascension button: opens the ascension screen over the battle.
-    void ascension_pressed();
-    void ascension_finished();
-    void ascension_cancelled();
-    // The automatic ascension of autoplay, by the player's priority list.
-    void random_ascend();
-    using HeroPair = std::pair<Hero*, Hero*>;
-    static HeroPair _get_prioritized_ascend_pair(const std::vector<Hero*>& candidates,
-                                                 const std::vector<std::string>& priority,
-                                                 bool require_different_resources);
-    static HeroPair _choose_ascend_pair(const HeroPair& other_pair, const HeroPair& peasant_pair,
-                                        const std::vector<std::string>& priority);
-    static int64_t _get_pair_ascend_priority_rank(const HeroPair& pair,
-                                                  const std::vector<std::string>& priority);
-    static std::string _get_ascend_priority_name(const Hero* hero);
-    engine::Node* ascension_screen() const { return ascension_screen_.get(); }
-    double ascension_progress() const {
-        return kills_to_ascension > 0 ? current_ascension_kills / static_cast<double>(kills_to_ascension)
-                                      : 0.0;
-    }
-    int64_t ascensions_done = 0;
+    BattleAscension& ascension() { return ascension_; }
+    const BattleAscension& ascension() const { return ascension_; }
 
-    // --- ability-report ring and item scopes ---
+    // --- item scopes ---
     void item_update(bool finished_generation = false);
-    const std::unordered_map<int64_t, engine::Ref<AbilityReport>>& ability_reports() const {
-        return ability_reports_;
-    }
-    int64_t ability_report_count() const { return _ability_report_count; }
-    int64_t ability_report_write_index() const { return _ability_report_write_index; }
-    void _store_ability_report(int64_t cast_id, const engine::Ref<AbilityReport>& report);
-    void _clear_ability_reports(std::string_view reason = "unspecified");
-    // For the self-check's tests: corrupt the count.
-    void _debug_set_report_count(int64_t count) { _ability_report_count = count; }
-    int64_t ability_report_clears() const { return ability_report_clears_; }
+
+    // --- the parts of the battle director ---
+    // The per-cast hit reports (the damage history reads them).
+    AbilityReportRing& report_ring() { return report_ring_; }
+    const AbilityReportRing& report_ring() const { return report_ring_; }
+    const AbilityReportRing::Reports& ability_reports() const { return report_ring_.reports(); }
+    // The batched event reports and health-bar redraws, with their budgets.
+    BattleEventBatcher& event_batcher() { return event_batcher_; }
+    const BattleEventBatcher& event_batcher() const { return event_batcher_; }
+    HpVisualQueue& hp_visuals() { return hp_visuals_; }
+    const HpVisualQueue& hp_visuals() const { return hp_visuals_; }
 
     // Diagnostics for budgets and tests.
-    int64_t hp_visual_updates_last_frame() const { return hp_updates_last_frame_; }
-    int64_t event_deliveries_last_tick() const { return event_deliveries_last_tick_; }
-    size_t hp_visual_queue_size() const { return _hp_visual_queue.size(); }
-    size_t hp_visual_cursor() const { return _hp_visual_cursor; }
     int64_t summon_shells_ready() const { return static_cast<int64_t>(_summon_shell_pool.size()); }
     int64_t next_character_id() const { return _next_character_id; }
 
@@ -480,18 +378,10 @@ private:
     bool _potion_heal(Hero& hero, double share);
     // The mob's or boss's proxy on the dice table, where a thrown die can strike it.
     void _give_dice_collider(Mob& mob);
-    // The item name of an idol's record (what the autoplay priority list holds), by its path.
-    const std::string& _idol_name(const std::string& path);
-    std::unordered_map<std::string, std::string> idol_names_;
     void _bomb_detonated();
     engine::Task _final_battle_sequence();
     // The director's timers that count game time take the game speed.
     void _apply_speed_to_clocks();
-    engine::Task _end_flow();
-    engine::Task _boss_group(int64_t count);
-    engine::Task _final_boss_finished_battle();
-    engine::Task _final_boss_finished_adventure();
-    void _close_ascension_screen();
     void _build_spawn_points();
     SpawnNode* _choose_hero_point(const engine::Dictionary& hero_dict, const CharClass& cls);
     SpawnNode* _choose_summon_point(Hero* summoner, const engine::Dictionary& hero_dict,
@@ -502,95 +392,59 @@ private:
     void _place_unit(Hero* hero, SpawnNode* point);
     void _prepare_shell();
     void _request_summon_rows_refresh();
-    void _flush_hp_visuals();
-    void _spawn_clock(double delta);
     void _adaptive_resistance(double delta);
-    // Fills inactive_mobs with a record of each mob out of play or untargetable (not bosses).
-    void _rebuild_inactive_mobs();
-    void _deliver_events();
     void _map_start();
-    void _report_wave_progress();
-    void _report_wave_milestones(BattleStoreInterface& store);
-    void _update_spawn_quota();
-    void _apply_wave_difficulty_growth();
-    void _handle_post_wave_progression();
-    void _ensure_ability_report_storage();
     void _hand_to_unit(Character& unit);
     void _hand_to_mob(Mob& mob);
-    bool _is_valid_target(const Character* c) const;
-    void _append_legal(std::vector<Character*>& out, const std::vector<Hero*>& roster) const;
-    void _append_legal(std::vector<Character*>& out, const std::vector<Mob*>& roster) const;
-    void _rows_for_mob(std::vector<Character*>& out, const engine::Dictionary& tags);
     void _boss_music();
     GameManager* _gm() const;
     DifficultyManager* _diff() const { return services_.difficulty; }
     bool _mode(int64_t m) const;
     int64_t _considered_wave() const;
 
-    MagicIndicator* _make_indicator(MagicResource* spell, bool autoplay);
-    engine::Task _aim_auto_indicator(engine::WeakRef<MagicIndicator> indicator, bool heroes_side);
-    engine::Task _forget_indicator(engine::WeakRef<MagicIndicator> indicator);
-    void _link_magic_clicks(Character& unit);
-
     Services services_;
+    // --- settings ---
+    bool ignore_limits = false;
+    int64_t summon_shell_pool_target = 8;
+    // --- state ---
+    double current_speed_scale_ = 1.0;
+    engine::Dictionary special_quest_info_;
+    engine::Dictionary mob_resistances_;
+    int64_t heroes_entered = 0;
+    int64_t bombs_detonated_ = 0;
+    engine::Timer* evaluate_timer_ = nullptr;
+    engine::Timer* level_timer_ = nullptr;
+    engine::Timer* final_boss_timer_ = nullptr;
+    engine::Timer* kill_timer_ = nullptr;
+    engine::Timer* spawn_protection_ = nullptr;
+    engine::Timer* revenge_timer_ = nullptr;
     // Owned as a child node, so its chain and bounce handlers live under the director.
     BattleFollowUps* follow_ups_ = nullptr;
-    engine::WeakRef<MagicIndicator> magic_indicator_;
-    engine::WeakRef<engine::Node> ascension_screen_;
     // get_item_tags of mobs, back-row and front-row heroes, until the items change.
     std::array<engine::Dictionary, 3> merged_item_tags_;
     std::array<bool, 3> merged_item_tags_valid_{};
     engine::Dictionary no_scope_tags_; // what scope_item_tags gives for a scope without items
-    std::unique_ptr<Hero> magic_standin_;
+    BattleSpells spells_{*this};
+    BattleAscension ascension_{*this};
+    IdolRewards idols_{*this};
+    BattleWaves waves_{*this};
+    BattleEndFlow end_flow_{*this};
+    BattleSpawnPoints points_;
+    BattleAntiheroes antiheroes_{*this, points_};
     int64_t _next_character_id = 1;
     int64_t combat_msec_ = 0;
     double combat_msec_exact_ = 0.0;
     double resistance_wait = 0.0;
-    // Health-bar queue.
-    std::vector<engine::WeakRef<Character>> _hp_visual_queue;
-    size_t _hp_visual_cursor = 0;
-    int64_t hp_updates_last_frame_ = 0;
-    // Event batching.
-    // Every event name the battle has reported, with its sum since the last batch; the names of the
-    // coming batch in the order of their first report. Names are kept, so a battle of known events
-    // reports without allocating. A deque, so a name handed to a reaction stays valid while that
-    // reaction reports a new one.
-    std::deque<std::string> _event_names;
-    std::vector<double> _event_sums;
-    std::vector<char> _event_listed;
-    std::vector<size_t> _event_order;
-    bool _event_report_pending = false;
-    bool _event_report_queue_active = false;
-    // The batch being handed out: its sums (name index, sum), the same for every character, and the
-    // characters it goes to.
-    std::vector<std::pair<size_t, double>> _batch_events;
-    std::vector<engine::WeakRef<Character>> _char_queue;
-    size_t _event_report_cursor = 0;
-    int64_t event_deliveries_last_tick_ = 0;
+    HpVisualQueue hp_visuals_;
+    BattleEventBatcher event_batcher_;
     // Summon shells and the row refresh.
     std::vector<std::unique_ptr<Hero>> _summon_shell_pool;
     bool _summon_rows_refresh_queued = false;
-    // Report ring.
-    std::unordered_map<int64_t, engine::Ref<AbilityReport>> ability_reports_;
-    std::vector<int64_t> _ability_report_ids;
-    int64_t _ability_report_write_index = 0;
-    int64_t _ability_report_count = 0;
-    int64_t ability_report_clears_ = 0;
-    // Records of inactive mobs that nobody else holds, filled again at the next evaluation tick.
-    std::vector<engine::Dictionary> spare_inactive_records_;
+    AbilityReportRing report_ring_{this};
     // Scratch list of the resistance names walked by the adaptive resistance.
     std::vector<engine::StringName> scratch_resistance_names_;
-    // Scratch lists of target selection (kept to avoid allocations).
-    std::vector<Character*> scratch_candidates_;
-    std::vector<Character*> scratch_pick_;
-    std::vector<Character*> scratch_rest_;
-    bool selecting_targets_ = false; // the scratch lists are in use by a get_targets call
-    std::vector<double> scratch_weights_;
-    std::vector<std::pair<engine::WeakRef<Mob>, SpawnNode*>> boss_points_;
-    // Engine seconds at set-up (the store's battle time).
-    double _battle_start_sec = 0.0;
-    std::vector<std::string> cancelled_idol_items;
-    int64_t cancelled_rerolls = -1;
+    BattleRows rows_;
+    TargetSelector targets_{heroes, summons, mobs, rows_};
 };
 
 } // namespace game

@@ -49,7 +49,7 @@ SpawnNode* pick_point(const std::vector<SpawnNode*>& candidates) {
 } // namespace
 
 void CharacterManager::_hand_to_unit(Character& unit) {
-    if (unit.character_manager != this) _link_magic_clicks(unit);
+    if (unit.character_manager != this) spells_.link_magic_clicks(unit);
     unit.character_manager = this;
     if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules(unit);
 }
@@ -83,8 +83,8 @@ SpawnNode* CharacterManager::_choose_hero_point(const Dictionary& d, const CharC
     const std::vector<SpawnNode*>* preferred = nullptr;
     const std::vector<SpawnNode*>* fallback = nullptr;
     const int64_t row = spawn_index > -1 ? d.get(StringName("row"), cls.char_row).as_int() : cls.char_row;
-    preferred = row == 0 ? &hero_backrow_spawnpoints : &hero_frontrow_spawnpoints;
-    fallback = row == 0 ? &hero_frontrow_spawnpoints : &hero_backrow_spawnpoints;
+    preferred = row == 0 ? &points_.hero_back() : &points_.hero_front();
+    fallback = row == 0 ? &points_.hero_front() : &points_.hero_back();
     if (spawn_index > -1) {
         for (SpawnNode* p : *preferred)
             if (p->id == spawn_index) {
@@ -157,9 +157,9 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     SpawnNode* point = _choose_hero_point(d, *cls);
     if (point == nullptr) {
         int64_t back_free = 0, front_free = 0;
-        for (SpawnNode* p : hero_backrow_spawnpoints)
+        for (SpawnNode* p : points_.hero_back())
             back_free += p->occupied ? 0 : 1;
-        for (SpawnNode* p : hero_frontrow_spawnpoints)
+        for (SpawnNode* p : points_.hero_front())
             front_free += p->occupied ? 0 : 1;
         engine::print("spawn_hero_from_dict failed to find spawn point");
         engine::print("Hero: " + d.get(StringName(keys::HERO_NAME), std::string("UNKNOWN")).as_string());
@@ -172,9 +172,9 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
                            ? std::to_string(d.get(StringName("spawn_index"), -1).as_int())
                            : std::string("NONE")));
         engine::print("Back free points: " + std::to_string(back_free) + " / " +
-                      std::to_string(hero_backrow_spawnpoints.size()));
+                      std::to_string(points_.hero_back().size()));
         engine::print("Front free points: " + std::to_string(front_free) + " / " +
-                      std::to_string(hero_frontrow_spawnpoints.size()));
+                      std::to_string(points_.hero_front().size()));
         engine::print(std::string("Ignore limits: ") + (ignore_limits ? "true" : "false"));
         return;
     }
@@ -191,8 +191,8 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     if (gm->game_mode == GameManager::BATTLE) {
         const bool left = cls->char_name == "Left Hand", right = cls->char_name == "Right Hand";
         if (left || right) {
-            special_quest_info.set(StringName(left ? "left_hand_obtained" : "right_hand_obtained"), true);
-            if (special_quest_info.has(StringName(left ? "right_hand_obtained" : "left_hand_obtained")))
+            special_quest_info_.set(StringName(left ? "left_hand_obtained" : "right_hand_obtained"), true);
+            if (special_quest_info_.has(StringName(left ? "right_hand_obtained" : "left_hand_obtained")))
                 gm->event_report("special_quest_2", 1.0);
         }
     }
@@ -211,18 +211,17 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
     std::vector<SpawnNode*> preferred, fallback;
     if (has_index) {
         if (no_back_row) {
-            preferred = summon_back_spawnpoints;
-            preferred.insert(preferred.end(), summon_front_spawnpoints.begin(),
-                             summon_front_spawnpoints.end());
+            preferred = points_.summon_back();
+            preferred.insert(preferred.end(), points_.summon_front().begin(), points_.summon_front().end());
         } else {
-            preferred = row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
-            fallback = row == 0 ? summon_front_spawnpoints : summon_back_spawnpoints;
+            preferred = row == 0 ? points_.summon_back() : points_.summon_front();
+            fallback = row == 0 ? points_.summon_front() : points_.summon_back();
         }
         // The summon point paired with the summoner's point, by its position in the row (under
         // "no_back_row" front ids are raised by 25, so the position is taken from the hero's row).
         int64_t index = summoner->point_id;
         const std::vector<SpawnNode*>& hero_row =
-            summoner->row == 0 ? hero_backrow_spawnpoints : hero_frontrow_spawnpoints;
+            summoner->row == 0 ? points_.hero_back() : points_.hero_front();
         for (size_t i = 0; i < hero_row.size(); ++i)
             if (hero_row[i] == summoner->position_node) index = static_cast<int64_t>(i);
         if (index >= 0 && index < static_cast<int64_t>(preferred.size()) &&
@@ -235,8 +234,8 @@ SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictiona
                 break;
             }
     } else {
-        preferred = cls.char_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
-        fallback = cls.char_row == 0 ? summon_front_spawnpoints : summon_back_spawnpoints;
+        preferred = cls.char_row == 0 ? points_.summon_back() : points_.summon_front();
+        fallback = cls.char_row == 0 ? points_.summon_front() : points_.summon_back();
     }
     std::vector<SpawnNode*> candidates = free_points(preferred, false);
     if (candidates.empty()) candidates = free_points(fallback, false);
@@ -290,18 +289,14 @@ void CharacterManager::_request_summon_rows_refresh() {
 }
 
 void CharacterManager::_prepare_shell() {
-    if (allowed_to_spawn) return;
+    if (waves_.allowed_to_spawn()) return;
     if (static_cast<int64_t>(_summon_shell_pool.size()) >= summon_shell_pool_target) return;
     _summon_shell_pool.push_back(services_.make_hero ? services_.make_hero()
                                                      : std::make_unique<BattleHero>());
 }
 
 HeroSpawnPoint* CharacterManager::get_associated_summon_point(int64_t target_point, int64_t target_row) {
-    const std::vector<SpawnNode*>& list =
-        target_row == 0 ? summon_back_spawnpoints : summon_front_spawnpoints;
-    if (target_point < 0 || target_point >= static_cast<int64_t>(list.size())) return nullptr;
-    SpawnNode* p = list[static_cast<size_t>(target_point)];
-    return p->occupied ? nullptr : p;
+    return points_.associated_summon_point(target_point, target_row);
 }
 
 // --- mobs and bosses -------------------------------------------------------------------------------
@@ -309,45 +304,40 @@ HeroSpawnPoint* CharacterManager::get_associated_summon_point(int64_t target_poi
 int64_t CharacterManager::_considered_wave() const {
     if (_mode(GameManager::ADVENTURE) && services_.adventure != nullptr)
         return services_.adventure->wave_count();
-    return current_wave_;
+    return waves_.current_wave();
 }
 
 bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summoned, double level) {
-    const int64_t cap = assigned_wave_type == Swarm ? SWARM_MOB_CAP : MOB_CAP;
+    const int64_t cap = waves_.wave_type() == Swarm ? SWARM_MOB_CAP : MOB_CAP;
     if (static_cast<int64_t>(mobs.size()) >= cap) return false;
     GameManager* gm = _gm();
     const double average = get_average_hero_level();
     engine::Ref<CharClass> cls = given;
     RNG& rng = RNG::singleton();
     if (!cls && _diff() != nullptr) {
+        const std::vector<std::string>& boss_names = waves_.boss_names();
         if (!boss_names.empty()) {
             const int64_t i = rng.randi_range(RNG::SPAWNING, 0, static_cast<int64_t>(boss_names.size()) - 1);
             cls = _diff()->get_enemy(0, 0, boss_names[static_cast<size_t>(i)]);
         } else {
-            cls = _diff()->get_enemy(0, assigned_wave_type);
+            cls = _diff()->get_enemy(0, waves_.wave_type());
         }
     }
     if (!cls) return false;
-    if (static_cast<int64_t>(used_mob_points.size()) > EXTRA_POINTS_AFTER && !added_extra_mob_spawns) {
-        added_extra_mob_spawns = true;
-        mob_spawnpoints.insert(mob_spawnpoints.end(), extra_mob_spawnpoints.begin(),
-                               extra_mob_spawnpoints.end());
-    }
+    points_.open_extra_points_if_due();
     std::vector<SpawnNode*> candidates;
     auto consider = [&](const std::vector<SpawnNode*>& list) {
         for (SpawnNode* p : list)
-            if (ignore_limits ||
-                std::find(used_mob_points.begin(), used_mob_points.end(), p->mob_id) == used_mob_points.end())
-                candidates.push_back(p);
+            if (ignore_limits || points_.mob_point_free(p->mob_id)) candidates.push_back(p);
     };
-    consider(mob_spawnpoints);
-    if (assigned_wave_type == Swarm) consider(horde_spawnpoints);
+    consider(points_.mob_points());
+    if (waves_.wave_type() == Swarm) consider(points_.horde_points());
     const int64_t wave = _considered_wave();
     if (candidates.empty()) return false;
     SpawnNode* point = pick_point(candidates);
-    used_mob_points.push_back(point->mob_id);
+    points_.book_mob_point(point->mob_id);
     if (level < 0.0)
-        level = _diff() != nullptr ? _diff()->get_enemy_level(assigned_wave_type, false, wave) : 1.0;
+        level = _diff() != nullptr ? _diff()->get_enemy_level(waves_.wave_type(), false, wave) : 1.0;
     const double hp_mult = average < 10.0 ? 0.1 * average : 1.0;
     int64_t special = Character::SPC_NONE;
     if (gm != nullptr) {
@@ -363,11 +353,11 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         roll_mod("cursed_enemies", Character::CURSE);
         roll_mod("burning_enemies", Character::FIRE);
     }
-    if (mob_manager == nullptr) return false;
-    Mob* mob = mob_manager->spawn_mob(cls, point, level, hp_mult, assigned_wave_type == Tough, special,
-                                      summoned, current_speed_scale_);
+    if (services_.mob_manager == nullptr) return false;
+    Mob* mob = services_.mob_manager->spawn_mob(cls, point, level, hp_mult, waves_.wave_type() == Tough,
+                                                special, summoned, current_speed_scale_);
     if (mob == nullptr) {
-        used_mob_points.pop_back();
+        points_.unbook_last_mob_point();
         return false;
     }
     mobs.push_back(mob);
@@ -384,16 +374,16 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (!cls) return;
     if (gm->game_mode == GameManager::BATTLE) {
         if (cls->char_name == "Orc Warchief") {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("used_only_def_heroes"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("used_only_def_heroes"), true);
             check_against_hero_type();
         } else if (cls->char_name == "Cryogorgon") {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("used_only_str_heroes"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("used_only_str_heroes"), true);
             check_against_hero_type();
         }
     }
-    boss_names.push_back(cls->char_name);
+    waves_.add_boss_name(cls->char_name);
     SpawnNode* point = nullptr;
     for (SpawnNode* p : boss_spawns)
         if (p != nullptr && !p->occupied) {
@@ -412,43 +402,43 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->is_boss = true;
     if (!final_boss) {
         gm->active_boss = true;
-        ++active_normal_bosses;
-        if (summoned) ++summoned_bosses;
+        waves_.count_boss(summoned);
         boss->starting_level =
             level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
     } else if (gm->game_mode == GameManager::BATTLE) {
-        ++active_normal_bosses;
+        waves_.count_boss(false);
         gm->active_boss = true;
         boss->starting_level = (average + 50.0) * 3.0;
         boss->infinite_hp = true;
     } else {
         gm->active_final_boss = true;
         boss->starting_level = (average + 50.0) * 1.3;
-        final_boss_timer->start(FINAL_BOSS_FIRST_TIMER_SEC);
+        final_boss_timer_->start(FINAL_BOSS_FIRST_TIMER_SEC);
     }
     if (final_boss) {
-        final_boss_node = boss;
+        waves_.set_final_boss(boss);
         boss->is_final_boss = true;
-        boss->final_boss_dying.connect(this, [this] { final_boss_dying(); });
+        boss->final_boss_dying.connect(this, [this] { end_flow_.final_boss_dying(); });
     }
-    if (!gm->active_final_boss && active_normal_bosses == 1) _boss_music();
+    if (!gm->active_final_boss && waves_.active_normal_bosses() == 1) _boss_music();
     if (cls->is_hero) boss->has_evolved = true;
     engine::WeakRef<Mob> weak(boss);
     const bool called_in = summoned && !final_boss;
     auto died = [this, cls, sidekick, called_in, weak] {
-        if (called_in) summoned_bosses = std::max<int64_t>(summoned_bosses - 1, 0);
-        boss_died(cls, sidekick, weak.get());
+        if (called_in) waves_.summoned_boss_gone();
+        waves_.boss_died(cls, sidekick, weak.get());
     };
     boss->character_died.connect(this, died);
     boss->ran_away.connect(this, died);
-    boss_points_.emplace_back(weak, point);
+    points_.book_boss_point(weak, point);
     mobs.push_back(boss);
-    (mob_manager != nullptr ? static_cast<engine::Node*>(mob_manager) : this)->add_child(std::move(made));
+    (services_.mob_manager != nullptr ? static_cast<engine::Node*>(services_.mob_manager) : this)
+        ->add_child(std::move(made));
     boss->define_mob();
     boss->change_speed_scale(current_speed_scale_, 1.0);
     boss->set_position(final_boss || point == nullptr ? final_boss_spawn : point->get_position());
     _give_dice_collider(*boss);
-    if (!cls->sidekicks.empty() && active_normal_bosses == 1 && !final_boss)
+    if (!cls->sidekicks.empty() && waves_.active_normal_bosses() == 1 && !final_boss)
         for (const engine::Ref<CharClass>& side : cls->sidekicks)
             spawn_boss(side, false, -1.0, true);
 }
@@ -479,7 +469,7 @@ void CharacterManager::summon_mob(std::string_view summon_name, Character* from_
     for (const Entry& e : TABLE)
         if (e.name == summon_name) entry = &e;
     if (entry == nullptr) return;
-    if (entry->name == "wormlord" && active_normal_bosses >= 3) return;
+    if (entry->name == "wormlord" && waves_.active_normal_bosses() >= 3) return;
     RNG& rng = RNG::singleton();
     const int64_t count =
         entry->low == entry->high ? entry->low : rng.randi_range(RNG::SPAWNING, entry->low, entry->high);
@@ -517,27 +507,9 @@ void CharacterManager::character_left(Character* unit) {
         define_rows();
         // The last hero gone ends the battle once. The game state may have cleared game_active
         // already as that hero fell (its own defeat screen then shows); the battle ends all the same.
-        if (gm != nullptr && heroes.empty() && !party_fallen_ && !map_completed && !end_flow_started &&
-            heroes_entered > 0) {
-            party_fallen_ = true;
-            const bool state_showed_defeat = !gm->game_active;
-            gm->game_active = false;
-            if (services_.play_music) services_.play_music(GameManager::GAME_OVER_MUSIC.data());
-            if (gm->game_mode == GameManager::ADVENTURE) {
-                map_completed = false;
-                _on_evaluate_timer_timeout();
-            } else {
-                ++game_over_shown;
-                battle_over = true;
-                if (!state_showed_defeat && services_.hud != nullptr) services_.hud->show_game_over();
-            }
-        }
-        if (tracking_ascension && !is_ascension_possible()) {
-            tracking_ascension = false;
-            if (services_.hud != nullptr) services_.hud->ascension_over();
-        }
-        recalc_unique_classes();
-        recalc_largest_class_group();
+        if (gm != nullptr && heroes.empty() && heroes_entered > 0) end_flow_.party_gone();
+        ascension_.stop_tracking_if_impossible();
+        recalc_class_groups();
         return;
     }
     auto* mob = static_cast<Mob*>(unit);
@@ -555,40 +527,33 @@ void CharacterManager::character_left(Character* unit) {
         entry.set(StringName("count"), entry.get(StringName("count"), int64_t{0}).as_int() + 1);
     }
     if (!mob->is_boss) {
-        if (mob_manager != nullptr) mob_manager->mob_available(mob);
+        if (services_.mob_manager != nullptr) services_.mob_manager->mob_available(mob);
         // Only mob points are booked by id; boss points are kept apart (their ids may equal mob ids).
-        auto it = std::find(used_mob_points.begin(), used_mob_points.end(), mob->point_id);
-        if (it != used_mob_points.end()) used_mob_points.erase(it);
+        points_.release_mob_point(mob->point_id);
     } else {
-        for (auto it = boss_points_.begin(); it != boss_points_.end(); ++it)
-            if (it->first.get() == mob || it->first.get() == nullptr) {
-                if (it->first.get() == mob && it->second != nullptr) it->second->occupied = false;
-                boss_points_.erase(it);
-                break;
-            }
+        points_.release_boss_point(mob);
     }
     erase_one(mobs, mob);
-    kill_timer->start(KILL_TIMER_SEC);
+    kill_timer_->start(KILL_TIMER_SEC);
 }
 
 void CharacterManager::hero_ready() {
     GameManager* gm = _gm();
-    if (special_quest_info.has(StringName("tracking_hero_type"))) check_against_hero_type();
+    if (special_quest_info_.has(StringName("tracking_hero_type"))) check_against_hero_type();
     if (!map_started) {
         ++heroes_entered;
         // At least the roster size: a hero that left while the others entered must not hold the map.
         if (heroes_entered >= static_cast<int64_t>(heroes.size())) _map_start();
         return;
     }
-    recalc_unique_classes();
-    recalc_largest_class_group();
+    recalc_class_groups();
     mark_nearby_stale(heroes);
     mark_nearby_stale(summons);
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
-    if (is_ascension_possible()) {
-        increase_ascension(0.0);
-        tracking_ascension = true;
+    if (ascension_.is_possible()) {
+        ascension_.increase(0.0);
+        ascension_.set_tracking(true);
     }
     (void)gm;
 }
@@ -597,17 +562,17 @@ void CharacterManager::_map_start() {
     GameManager* gm = _gm();
     if (gm != nullptr && gm->game_mode == GameManager::BATTLE) {
         if (gm->current_map == 7) {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("strike_force"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("strike_force"), true);
         } else if (gm->current_map == 11) {
-            special_quest_info.set(StringName("tracking_hero_type"), true);
-            special_quest_info.set(StringName("force_of_will"), true);
-            special_quest_info.set(StringName("no_ascended"), true);
+            special_quest_info_.set(StringName("tracking_hero_type"), true);
+            special_quest_info_.set(StringName("force_of_will"), true);
+            special_quest_info_.set(StringName("no_ascended"), true);
         }
-        if (special_quest_info.has(StringName("tracking_hero_type"))) check_against_hero_type();
+        if (special_quest_info_.has(StringName("tracking_hero_type"))) check_against_hero_type();
     }
     map_started = true;
-    kill_timer->start(KILL_TIMER_SEC);
+    kill_timer_->start(KILL_TIMER_SEC);
     mark_nearby_stale(heroes);
     mark_nearby_stale(summons);
     for (Hero* h : heroes) {
@@ -616,12 +581,11 @@ void CharacterManager::_map_start() {
         h->active = true;
         h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
     }
-    _on_spawn_trigger(1.0);
-    recalc_unique_classes();
-    recalc_largest_class_group();
-    if (is_ascension_possible()) {
-        tracking_ascension = true;
-        increase_ascension(0.0);
+    waves_.on_spawn_trigger(1.0);
+    recalc_class_groups();
+    if (ascension_.is_possible()) {
+        ascension_.set_tracking(true);
+        ascension_.increase(0.0);
     }
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && _diff() != nullptr)
         _diff()->set_snapshot(get_average_hero_level());
@@ -632,10 +596,10 @@ void CharacterManager::mob_ready() {
 }
 
 void CharacterManager::report_evolved(Hero*) {
-    recalc_largest_class_group();
+    rows_.recalc_largest_class_group(heroes);
     for (Hero* h : heroes)
         if (h != nullptr) h->check_synergy(heroes);
-    if (is_ascension_possible()) tracking_ascension = true;
+    ascension_.start_tracking_if_possible();
 }
 
 } // namespace game

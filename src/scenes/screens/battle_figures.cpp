@@ -99,7 +99,7 @@ void BattleFigures::shown_zones(std::vector<SpawnNode*>& out) const {
     out.clear();
     CharacterManager* director = director_.get();
     if (director == nullptr) return;
-    for (const auto* row : {&director->hero_backrow_spawnpoints, &director->hero_frontrow_spawnpoints})
+    for (const auto* row : {&director->spawn_points().hero_back(), &director->spawn_points().hero_front()})
         for (SpawnNode* point : *row)
             if (point != nullptr && (point->zone_shown || shows_hire_spots()) && !point->disable &&
                 !point->occupied)

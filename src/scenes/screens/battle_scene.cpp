@@ -49,8 +49,7 @@ BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
     mob_manager_ = create_child<MobManager>();
     director_ = create_child<CharacterManager>();
     director_->hero_holder = hero_holder;
-    director_->boss_rewards.assign(IDOL_REWARDS.begin(), IDOL_REWARDS.end());
-    director_->mob_manager = mob_manager_;
+    director_->idols().set_boss_rewards({IDOL_REWARDS.begin(), IDOL_REWARDS.end()});
     build_spawn_points();
     build_follow_up_grounds();
     // An achievement's skill gems fall over the middle of the party's side.

@@ -1016,7 +1016,7 @@ void HUD::show_stats() {
     }
     // One statistics screen per battle, however many ways lead to it: a completed map's director opens
     // its own.
-    if (manager->end_flow_started || stats_shown_for_.get() == manager) return;
+    if (manager->end_flow().started() || stats_shown_for_.get() == manager) return;
     BattleResultsInterface* results = battle->results();
     if (results == nullptr) {
         engine::push_error("HUD: the battle '" + battle->get_path() +

@@ -78,8 +78,8 @@ TEST(BattleAscension, TheGoalFollowsTheWorthyCauseSkillAndGrowsByFifteenPercentE
         until_started(s);
         CharacterManager* d = s.director();
         for (size_t i = 0; i < c.goals.size(); ++i) {
-            EXPECT_EQ(d->kills_to_ascension, c.goals[i]) << "after " << i << " ascensions";
-            d->ascension_finished();
+            EXPECT_EQ(d->ascension().kills_needed(), c.goals[i]) << "after " << i << " ascensions";
+            d->ascension().finished();
         }
     }
 }
@@ -101,20 +101,20 @@ TEST(BattleAscension, KillsCountOnlyWhileTwoEvolvedHeroesCouldCombineAndIdolsOfA
         ASSERT_TRUE(s.start(error)) << error;
         until_started(s);
         CharacterManager* d = s.director();
-        EXPECT_FALSE(d->tracking_ascension);
+        EXPECT_FALSE(d->ascension().tracking());
         kill_mobs(s, 3);
-        EXPECT_DOUBLE_EQ(d->current_ascension_kills, 0.0) << "nobody has evolved: nothing counts";
+        EXPECT_DOUBLE_EQ(d->ascension().kills(), 0.0) << "nobody has evolved: nothing counts";
 
         evolve_two(d);
-        EXPECT_TRUE(d->tracking_ascension);
+        EXPECT_TRUE(d->ascension().tracking());
         kill_mobs(s, 4);
-        EXPECT_DOUBLE_EQ(d->current_ascension_kills, 4 * c.per_kill);
+        EXPECT_DOUBLE_EQ(d->ascension().kills(), 4 * c.per_kill);
 
         // The meter never passes its goal.
-        d->kills_to_ascension = 6;
+        d->ascension().set_kills_needed(6);
         kill_mobs(s, 3);
-        EXPECT_DOUBLE_EQ(d->current_ascension_kills, 6.0);
-        EXPECT_DOUBLE_EQ(d->ascension_progress(), 1.0);
+        EXPECT_DOUBLE_EQ(d->ascension().kills(), 6.0);
+        EXPECT_DOUBLE_EQ(d->ascension().progress(), 1.0);
     }
 }
 
@@ -126,14 +126,14 @@ TEST(BattleAscension, TrackingStopsWhenADepartureLeavesNoPairAndAMapModifierForb
     until_started(s);
     CharacterManager* d = s.director();
     evolve_two(d);
-    ASSERT_TRUE(d->tracking_ascension);
+    ASSERT_TRUE(d->ascension().tracking());
     // One of the two evolved heroes falls: no pair is left.
     Hero* fallen = d->heroes[1];
     fallen->change_health(0.0);
-    for (int i = 0; i < 60 * 5 && d->tracking_ascension; ++i)
+    for (int i = 0; i < 60 * 5 && d->ascension().tracking(); ++i)
         s.step_frame();
-    EXPECT_FALSE(d->tracking_ascension);
-    EXPECT_FALSE(d->is_ascension_possible());
+    EXPECT_FALSE(d->ascension().tracking());
+    EXPECT_FALSE(d->ascension().is_possible());
 
     // Two others evolve: possible again, unless the map forbids it.
     ASSERT_GE(d->heroes.size(), 3u);
@@ -141,9 +141,9 @@ TEST(BattleAscension, TrackingStopsWhenADepartureLeavesNoPairAndAMapModifierForb
         h->has_evolved = true;
         d->report_evolved(h);
     }
-    EXPECT_TRUE(d->is_ascension_possible());
+    EXPECT_TRUE(d->ascension().is_possible());
     s.game_manager()->active_map_mods.set(StringName("no_ascensions"), true);
-    EXPECT_FALSE(d->is_ascension_possible());
+    EXPECT_FALSE(d->ascension().is_possible());
 }
 
 // Heroes standing outside any battle, of the classes named (a "*" marks a peasant).
@@ -175,8 +175,7 @@ TEST_F(PairChoice, ThePriorityListPicksTheFirstHeroAndAnyOtherClassTheSecond) {
     std::set<Hero*> seconds;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         RNG::singleton().set_seed(seed);
-        const CharacterManager::HeroPair pair =
-            CharacterManager::_get_prioritized_ascend_pair({a, b, c}, {"B"}, true);
+        const BattleAscension::HeroPair pair = BattleAscension::prioritized_pair({a, b, c}, {"B"}, true);
         ASSERT_EQ(pair.first, b);
         ASSERT_TRUE(pair.second == a || pair.second == c);
         seconds.insert(pair.second);
@@ -185,9 +184,9 @@ TEST_F(PairChoice, ThePriorityListPicksTheFirstHeroAndAnyOtherClassTheSecond) {
 
     // The same class twice is no pair when different classes are required, and is one otherwise.
     Hero* a2 = hero("A");
-    EXPECT_EQ(CharacterManager::_get_prioritized_ascend_pair({a, a2}, {}, true).first, nullptr);
-    EXPECT_NE(CharacterManager::_get_prioritized_ascend_pair({a, a2}, {}, false).first, nullptr);
-    EXPECT_EQ(CharacterManager::_get_prioritized_ascend_pair({a}, {"A"}, false).first, nullptr);
+    EXPECT_EQ(BattleAscension::prioritized_pair({a, a2}, {}, true).first, nullptr);
+    EXPECT_NE(BattleAscension::prioritized_pair({a, a2}, {}, false).first, nullptr);
+    EXPECT_EQ(BattleAscension::prioritized_pair({a}, {"A"}, false).first, nullptr);
 }
 
 TEST_F(PairChoice, ThePairOfTheBetterListedClassWinsAndTiesAreDrawnEvenly) {
@@ -195,13 +194,13 @@ TEST_F(PairChoice, ThePairOfTheBetterListedClassWinsAndTiesAreDrawnEvenly) {
     Hero* b = hero("B");
     Hero* p1 = hero("*1");
     Hero* p2 = hero("*2");
-    const CharacterManager::HeroPair others{a, b};
-    const CharacterManager::HeroPair peasants{p1, p2};
-    const CharacterManager::HeroPair none{nullptr, nullptr};
+    const BattleAscension::HeroPair others{a, b};
+    const BattleAscension::HeroPair peasants{p1, p2};
+    const BattleAscension::HeroPair none{nullptr, nullptr};
     struct Case {
-        CharacterManager::HeroPair other, peasant;
+        BattleAscension::HeroPair other, peasant;
         std::vector<std::string> list;
-        CharacterManager::HeroPair expected;
+        BattleAscension::HeroPair expected;
     };
     const Case cases[] = {
         {none, peasants, {}, peasants},
@@ -212,15 +211,14 @@ TEST_F(PairChoice, ThePairOfTheBetterListedClassWinsAndTiesAreDrawnEvenly) {
         {others, peasants, {"X", "A", "PEASANT_CLASS_NAME"}, others},
     };
     for (const Case& c : cases) {
-        const CharacterManager::HeroPair got =
-            CharacterManager::_choose_ascend_pair(c.other, c.peasant, c.list);
+        const BattleAscension::HeroPair got = BattleAscension::choose_pair(c.other, c.peasant, c.list);
         EXPECT_EQ(got, c.expected);
     }
     // Neither listed: a coin toss between the two pairs.
     int peasant_wins = 0;
     for (uint64_t seed = 1; seed <= 200; ++seed) {
         RNG::singleton().set_seed(seed);
-        peasant_wins += CharacterManager::_choose_ascend_pair(others, peasants, {"X"}) == peasants ? 1 : 0;
+        peasant_wins += BattleAscension::choose_pair(others, peasants, {"X"}) == peasants ? 1 : 0;
     }
     EXPECT_GT(peasant_wins, 60);
     EXPECT_LT(peasant_wins, 140);
@@ -251,14 +249,14 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
     const size_t before = d->heroes.size();
     const int64_t supply = gm->supply_current;
     evolve_two(d);
-    d->kills_to_ascension = 5;
+    d->ascension().set_kills_needed(5);
     kill_mobs(s, 5);
     for (int i = 0; i < 30; ++i)
         s.step_frame();
     EXPECT_EQ(gm->spawned_ascensions[0], 1);
-    EXPECT_EQ(d->ascensions_done, 1);
-    EXPECT_EQ(d->kills_to_ascension, 5);
-    EXPECT_DOUBLE_EQ(d->current_ascension_kills, 0.0);
+    EXPECT_EQ(d->ascension().done(), 1);
+    EXPECT_EQ(d->ascension().kills_needed(), 5);
+    EXPECT_DOUBLE_EQ(d->ascension().kills(), 0.0);
     EXPECT_TRUE(first_ref.get() == nullptr || !first_ref.get()->active) << "the pair left";
     EXPECT_TRUE(second_ref.get() == nullptr || !second_ref.get()->active);
     int ascended = 0;

@@ -62,7 +62,7 @@ TEST(BattleRoads, BattleModeRunsToTheLastBossWhoseDepartureWinsTheMapOnce) {
     CharacterManager* d = s.director();
     EXPECT_TRUE(last_boss_seen);
     EXPECT_GE(d->current_wave(), 101);
-    EXPECT_EQ(d->end_flows_run, 1);
+    EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     EXPECT_EQ(s.results_shown(), 1);
     EXPECT_EQ(s.game_overs(), 0);
     const engine::Dictionary summary = s.summary();
@@ -76,7 +76,7 @@ TEST(BattleRoads, BattleModeRunsToTheLastBossWhoseDepartureWinsTheMapOnce) {
     s.game_manager()->screen_flash.emit(true);
     for (int i = 0; i < 600; ++i)
         s.step_frame();
-    EXPECT_EQ(d->end_flows_run, 1);
+    EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     EXPECT_EQ(s.results_shown(), 1);
 }
 
@@ -115,11 +115,11 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     ASSERT_EQ(s.end_reason(), "wave_limit");
     CharacterManager* d = s.director();
     EXPECT_EQ(d->current_wave(), 300);
-    EXPECT_GT(d->endless_teleports, 10);
-    EXPECT_GT(d->bosses_beaten, 10);
+    EXPECT_GT(d->waves().endless_teleports(), 10);
+    EXPECT_GT(d->waves().bosses_beaten(), 10);
     EXPECT_GE(largest_boss_group, 2);
-    EXPECT_GT(d->idols_added_automatically, 0);
-    EXPECT_EQ(d->idols_waiting, 0);
+    EXPECT_GT(d->idols().added_automatically(), 0);
+    EXPECT_EQ(d->idols().waiting(), 0);
     EXPECT_EQ(s.game_overs(), 0);
     // Injected damage wipes the party: one game over, however long the field runs on.
     gm->hero_invuln = false;
@@ -131,7 +131,7 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     }
     EXPECT_EQ(s.game_overs(), 1);
     EXPECT_FALSE(gm->game_active);
-    EXPECT_EQ(d->end_flows_run, 0);
+    EXPECT_EQ(d->end_flow().end_flows_run(), 0);
 }
 
 TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRoute) {
@@ -158,13 +158,13 @@ TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRo
     s.run();
     ASSERT_EQ(s.end_reason(), "results");
     CharacterManager* d = s.director();
-    EXPECT_EQ(d->total_waves, 10);
-    EXPECT_EQ(d->boss_waves, std::vector<int64_t>{8});
+    EXPECT_EQ(d->waves().total_waves(), 10);
+    EXPECT_EQ(d->waves().boss_waves(), std::vector<int64_t>{8});
     EXPECT_EQ(d->current_wave(), 10);
-    EXPECT_TRUE(d->map_completed);
+    EXPECT_TRUE(d->end_flow().map_completed());
     EXPECT_TRUE(d->mobs.empty());
     EXPECT_TRUE(s.summary().get(StringName("success"), false).as_bool());
-    EXPECT_EQ(d->end_flows_run, 1);
+    EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     // On to the route: the adventure grows harder by one; its save stays.
     EXPECT_EQ(adventure.run.adventure_difficulty, 4);
     EXPECT_TRUE(s.services().file_manager()->has_adventure_data());
@@ -196,8 +196,8 @@ TEST(BattleRoads, TheAdventureFinalBattleGoesThroughItsPhasesAndEndsTheAdventure
     ASSERT_EQ(s.end_reason(), "results");
     EXPECT_EQ(phases, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
     CharacterManager* d = s.director();
-    EXPECT_TRUE(d->map_completed);
-    EXPECT_EQ(d->end_flows_run, 1);
+    EXPECT_TRUE(d->end_flow().map_completed());
+    EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     EXPECT_TRUE(s.summary().get(StringName("success"), false).as_bool());
     // A won final battle ends the adventure: its save is deleted and the run state starts afresh.
     EXPECT_FALSE(s.services().file_manager()->has_adventure_data());

@@ -53,12 +53,12 @@ TEST_F(BattleSpeed, EachStepScalesTheUnitsAndTheClocksAndAStopPausesTheBattlesTi
         EXPECT_DOUBLE_EQ(d->current_speed_scale(), c.factor);
         for (const Hero* h : d->heroes)
             EXPECT_DOUBLE_EQ(h->last_speed_scale, c.factor);
-        EXPECT_EQ(d->level_timer->is_paused(), c.paused);
-        EXPECT_EQ(d->final_boss_timer->is_paused(), c.paused);
-        EXPECT_EQ(d->kill_timer->is_paused(), c.paused);
+        EXPECT_EQ(d->level_timer()->is_paused(), c.paused);
+        EXPECT_EQ(d->final_boss_timer()->is_paused(), c.paused);
+        EXPECT_EQ(d->kill_timer()->is_paused(), c.paused);
         if (!c.paused) {
-            EXPECT_DOUBLE_EQ(d->level_timer->get_wait_time(), 1.0 / std::max(c.factor, 0.25));
-            EXPECT_DOUBLE_EQ(d->spawn_wait_time, d->_wave_spawn_gap());
+            EXPECT_DOUBLE_EQ(d->level_timer()->get_wait_time(), 1.0 / std::max(c.factor, 0.25));
+            EXPECT_DOUBLE_EQ(d->waves().spawn_wait_time(), d->waves().wave_spawn_gap());
         }
     }
     // Keeping the speed changes nothing.
@@ -82,8 +82,8 @@ TEST_F(BattleSpeed, ALessonSlowsTheUnitsButNotTheWavesAndAStepChosenMeanwhileWai
     EXPECT_DOUBLE_EQ(d->current_speed_scale(), 5.0);
     for (const Hero* h : d->heroes)
         EXPECT_NEAR(h->last_speed_scale, 5.0 * BattleStage::LESSON_SPEED_MULT, 1e-9);
-    EXPECT_DOUBLE_EQ(d->level_timer->get_wait_time(), 0.2);
-    EXPECT_FALSE(d->level_timer->is_paused());
+    EXPECT_DOUBLE_EQ(d->level_timer()->get_wait_time(), 0.2);
+    EXPECT_FALSE(d->level_timer()->is_paused());
 
     // The player steps down during the lesson: nothing moves yet.
     step(1);
@@ -94,7 +94,7 @@ TEST_F(BattleSpeed, ALessonSlowsTheUnitsButNotTheWavesAndAStepChosenMeanwhileWai
     EXPECT_DOUBLE_EQ(d->current_speed_scale(), 1.0);
     for (const Hero* h : d->heroes)
         EXPECT_DOUBLE_EQ(h->last_speed_scale, 1.0);
-    EXPECT_DOUBLE_EQ(d->level_timer->get_wait_time(), 1.0);
+    EXPECT_DOUBLE_EQ(d->level_timer()->get_wait_time(), 1.0);
 }
 
 } // namespace

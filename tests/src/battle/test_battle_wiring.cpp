@@ -133,8 +133,9 @@ TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersN
         BattleSession::Options o;
         o.mode = c.mode;
         start(o);
-        frames_until([this] { return director()->current_wave() >= 4 && director()->time_elapsed >= 10; },
-                     60 * 60 * 5);
+        frames_until(
+            [this] { return director()->current_wave() >= 4 && director()->end_flow().time_elapsed() >= 10; },
+            60 * 60 * 5);
         DifficultyManager* diff = session->scene()->difficulty();
         DifficultyReadout* readout = diff->readout();
         ASSERT_NE(readout, nullptr);
@@ -143,7 +144,7 @@ TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersN
         EXPECT_EQ(readout->wave_count_label()->get_text(), std::to_string(diff->wave_number_shown));
         EXPECT_TRUE(readout->wave_count_label()->is_visible());
         EXPECT_EQ(readout->time_label()->get_text(),
-                  DifficultyManager::format_time(director()->time_elapsed));
+                  DifficultyManager::format_time(director()->end_flow().time_elapsed()));
         EXPECT_EQ(readout->tier_name_label()->get_text(), diff->tier_label);
         EXPECT_TRUE(readout->marker_visible());
         EXPECT_FALSE(readout->tier_number_label()->is_visible());
@@ -196,13 +197,13 @@ TEST_F(BattleWiring, PickedUpPotionsHealTheHeroesWithTheirNumberAndABlueprintWai
     EXPECT_GE(share, 0.04 - 1e-6);
     EXPECT_LE(share, 0.12 + 1e-6);
     // A boss's blueprint: the idol waits for the player and the HUD's button is revealed.
-    ASSERT_EQ(director()->idols_waiting, 0);
+    ASSERT_EQ(director()->idols().waiting(), 0);
     loot->spawn_loot(Loot::BOSS_IDOL_BLUEPRINT, 1, engine::Vector2(300, 150), false);
     LootObject* blueprint = loot->field().back();
     frames(40);
     blueprint->pick_up();
     frames(90);
-    EXPECT_EQ(director()->idols_waiting, 1);
+    EXPECT_EQ(director()->idols().waiting(), 1);
     EXPECT_TRUE(HUD::live_instance()->idol_button()->is_visible());
 }
 
@@ -264,11 +265,11 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
     ConsumableEffect* bomb = child_of_type<ConsumableEffect>();
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(bomb->current_mode, ConsumableEffect::BOMB);
-    EXPECT_EQ(director()->bombs_detonated, 0);
+    EXPECT_EQ(director()->bombs_detonated(), 0);
     BattleCamera* camera = scene_child<BattleStage>(*session)->camera();
     const double shake_before = camera->trauma;
     frames(static_cast<int>(ConsumableEffect::BOMB_SEC * ConsumableEffect::DETONATION_SHARE * 60) + 2);
-    EXPECT_EQ(director()->bombs_detonated, 1);
+    EXPECT_EQ(director()->bombs_detonated(), 1);
     EXPECT_GT(camera->trauma, shake_before) << "the detonation shakes the screen";
     for (const auto& [m, health] : before) {
         if (!m->active) continue;
@@ -297,7 +298,7 @@ TEST_F(BattleWiring, EveryMobAndBossStandsOnTheDiceTableWhileItIsInPlay) {
         EXPECT_EQ(proxies_of(h), 0) << "heroes get no proxy";
     // A boss's proxy comes a frame after it spawns.
     director()->spawn_boss();
-    ASSERT_FALSE(director()->boss_names.empty());
+    ASSERT_FALSE(director()->waves().boss_names().empty());
     Mob* boss = director()->mobs.back();
     ASSERT_TRUE(boss->is_boss);
     EXPECT_EQ(proxies_of(boss), 0);
@@ -324,8 +325,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     start(o);
     CharacterManager* d = director();
     // Three idols on offer, all of them shown; the list names the last of them first.
-    d->boss_rewards = {"resources/items/idols/idol_of_glass", "resources/items/idols/idol_of_ruin",
-                       "resources/items/idols/idol_of_power"};
+    d->idols().set_boss_rewards({"resources/items/idols/idol_of_glass", "resources/items/idols/idol_of_ruin",
+                                 "resources/items/idols/idol_of_power"});
     const engine::Ref<ItemResource> power =
         RecordLoader::singleton().load<ItemResource>("resources/items/idols/idol_of_power");
     ASSERT_TRUE(power);
@@ -342,8 +343,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
         return nullptr;
     };
     store.statistics.clear();
-    d->current_wave_ = 25;
-    d->start_new_wave();
+    d->waves().set_current_wave(25);
+    d->waves().start_new_wave();
     ASSERT_NE(stat("beat_wave25"), nullptr);
     EXPECT_FALSE(stat("beat_wave25")->aggregate);
     EXPECT_EQ(stat("beat_wave25")->value.as_int(), 1);
@@ -354,8 +355,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     // From wave 101 every wave start fires the survivor achievement; turbo waves count apart.
     store.statistics.clear();
     gm()->turbo_mode = true;
-    d->current_wave_ = 100;
-    d->start_new_wave();
+    d->waves().set_current_wave(100);
+    d->waves().start_new_wave();
     EXPECT_NE(stat("beat_wave100"), nullptr);
     EXPECT_NE(stat("turbo_waves_completed"), nullptr);
     EXPECT_EQ(stat("normal_waves_completed"), nullptr);
@@ -364,8 +365,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     // An endless run keeps its highest wave.
     store.statistics.clear();
     gm()->game_mode = GameManager::ENDLESS;
-    d->current_wave_ = 40;
-    d->start_new_wave();
+    d->waves().set_current_wave(40);
+    d->waves().start_new_wave();
     ASSERT_NE(stat("highest_endless_wave"), nullptr);
     EXPECT_EQ(stat("highest_endless_wave")->value.as_int(), 41);
     EXPECT_FALSE(stat("highest_endless_wave")->aggregate);

@@ -52,27 +52,27 @@ TEST(DirectorBudgets, AtMost48HealthBarsAreRedrawnAFrameAndTheQueueCompactsWhenH
     const auto s = started();
     CharacterManager* d = s->director();
     // Drain what the battle itself queued, then queue 300 redraws in one frame.
-    for (int i = 0; i < 20 && d->hp_visual_queue_size() > 0; ++i)
+    for (int i = 0; i < 20 && d->hp_visuals().size() > 0; ++i)
         d->frame_work(0.0);
-    ASSERT_EQ(d->hp_visual_queue_size(), 0u);
+    ASSERT_EQ(d->hp_visuals().size(), 0u);
     std::vector<Character*> units(d->heroes.begin(), d->heroes.end());
     ASSERT_FALSE(units.empty());
     for (int i = 0; i < 300; ++i)
         d->queue_hp_visual_update(units[static_cast<size_t>(i) % units.size()]);
     for (int frame = 1; frame <= 5; ++frame) {
         d->frame_work(0.0);
-        EXPECT_EQ(d->hp_visual_updates_last_frame(), 48) << "frame " << frame;
-        EXPECT_EQ(d->hp_visual_cursor(), static_cast<size_t>(48 * frame));
-        EXPECT_EQ(d->hp_visual_queue_size(), 300u);
+        EXPECT_EQ(d->hp_visuals().updates_last_frame(), 48) << "frame " << frame;
+        EXPECT_EQ(d->hp_visuals().cursor(), static_cast<size_t>(48 * frame));
+        EXPECT_EQ(d->hp_visuals().size(), 300u);
     }
     // Sixth frame: the cursor reaches 288, so the 12 entries left move to the front.
     d->frame_work(0.0);
-    EXPECT_EQ(d->hp_visual_updates_last_frame(), 48);
-    EXPECT_EQ(d->hp_visual_cursor(), 0u);
-    EXPECT_EQ(d->hp_visual_queue_size(), 12u);
+    EXPECT_EQ(d->hp_visuals().updates_last_frame(), 48);
+    EXPECT_EQ(d->hp_visuals().cursor(), 0u);
+    EXPECT_EQ(d->hp_visuals().size(), 12u);
     d->frame_work(0.0);
-    EXPECT_EQ(d->hp_visual_updates_last_frame(), 12);
-    EXPECT_EQ(d->hp_visual_queue_size(), 0u);
+    EXPECT_EQ(d->hp_visuals().updates_last_frame(), 12);
+    EXPECT_EQ(d->hp_visuals().size(), 0u);
 }
 
 TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) {
@@ -94,7 +94,7 @@ TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) 
         return n;
     };
     // Fill the field with a Swarm wave's mobs and let them walk in.
-    d->assigned_wave_type = CharacterManager::Swarm;
+    d->waves().set_wave_type(CharacterManager::Swarm);
     while (d->spawn_mob()) {
     }
     for (int i = 0; i < 60 * 10 && active_units() <= 100; ++i)
@@ -116,14 +116,14 @@ TEST(DirectorBudgets, EventsAreSummedPerTickAndHandedToAtMost80CharactersATick) 
     // One report of 25; +5 and -5 cancel and are not reported.
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], (std::pair<std::string, double>("test_damage", 25.0)));
-    EXPECT_EQ(d->event_deliveries_last_tick(), 80);
+    EXPECT_EQ(d->event_batcher().deliveries_last_tick(), 80);
     // A report made while the batch is handed out waits for the next batch.
     d->queue_event_report("test_late", 1.0);
     int64_t served = 80, ticks = 1;
     while (served < n && ticks < 10) {
         d->tick_work();
-        EXPECT_LE(d->event_deliveries_last_tick(), 80);
-        served += d->event_deliveries_last_tick();
+        EXPECT_LE(d->event_batcher().deliveries_last_tick(), 80);
+        served += d->event_batcher().deliveries_last_tick();
         ++ticks;
         EXPECT_EQ(reported.size(), 1u) << "the late report left before the batch was served";
     }
@@ -145,14 +145,14 @@ TEST(DirectorBudgets, ASmallerDeliveryBudgetSpreadsOneBatchOverSeveralTicks) {
     int64_t mobs = 0;
     for (const Mob* m : d->mobs)
         mobs += m->active ? 1 : 0;
-    d->max_event_report_deliveries_per_frame = 3;
+    d->event_batcher().set_deliveries_per_tick(3);
     d->queue_event_report("test_event", 2.0);
     const int64_t n = heroes + mobs;
     std::vector<int64_t> per_tick;
     for (int64_t left = n; left > 0;) {
         d->tick_work();
-        per_tick.push_back(d->event_deliveries_last_tick());
-        left -= d->event_deliveries_last_tick();
+        per_tick.push_back(d->event_batcher().deliveries_last_tick());
+        left -= d->event_batcher().deliveries_last_tick();
         ASSERT_LE(per_tick.size(), 100u);
     }
     for (size_t i = 0; i + 1 < per_tick.size(); ++i)
@@ -168,22 +168,23 @@ TEST(DirectorBudgets, ANormalWaveStopsAt50MobsAndASwarmGoesOnTo75) {
     s.step_frame();
     CharacterManager* d = s.director();
     ASSERT_TRUE(d->mobs.empty());
-    d->assigned_wave_type = CharacterManager::Normal;
+    d->waves().set_wave_type(CharacterManager::Normal);
     int placed = 0;
     for (int i = 0; i < 120; ++i)
         placed += d->spawn_mob() ? 1 : 0;
     EXPECT_EQ(placed, 50);
     EXPECT_EQ(d->mobs.size(), 50u);
     // More than 40 points in use: the extra points have joined for good.
-    EXPECT_TRUE(d->added_extra_mob_spawns);
-    d->assigned_wave_type = CharacterManager::Swarm;
+    EXPECT_TRUE(d->spawn_points().added_extra_points());
+    d->waves().set_wave_type(CharacterManager::Swarm);
     for (int i = 0; i < 120; ++i)
         placed += d->spawn_mob() ? 1 : 0;
     EXPECT_EQ(placed, 75);
     EXPECT_EQ(d->mobs.size(), 75u);
     // No two living mobs share a point.
-    std::set<int64_t> points(d->used_mob_points.begin(), d->used_mob_points.end());
-    EXPECT_EQ(points.size(), d->used_mob_points.size());
+    std::set<int64_t> points(d->spawn_points().used_mob_points().begin(),
+                             d->spawn_points().used_mob_points().end());
+    EXPECT_EQ(points.size(), d->spawn_points().used_mob_points().size());
 }
 
 TEST(DirectorBudgets, CharacterIdsAreNeverReusedWithinABattleEvenByPooledMobs) {
@@ -241,7 +242,7 @@ struct EmptiedRing {
         if (!started) return;
         s.step_frame();
         d = s.director();
-        d->_clear_ability_reports("test");
+        d->report_ring().clear("test");
     }
 };
 
@@ -250,17 +251,17 @@ TEST(DirectorBudgets, TheReportRingEvictsTheOldestAndResetsItselfWhenItsBookkeep
     ASSERT_TRUE(ring.started) << ring.error;
     CharacterManager* d = ring.d;
     for (int64_t id = 1; id <= CharacterManager::MAX_ABILITY_REPORTS; ++id)
-        d->_store_ability_report(id, report_of(id));
-    EXPECT_EQ(d->ability_report_count(), 5000);
-    EXPECT_EQ(d->ability_report_write_index(), 0);
+        d->report_ring().store(id, report_of(id));
+    EXPECT_EQ(d->report_ring().count(), 5000);
+    EXPECT_EQ(d->report_ring().write_index(), 0);
     // Replacing a report keeps its place in the eviction order.
-    d->_store_ability_report(2, report_of(2));
-    d->_store_ability_report(5001, report_of(5001));
-    EXPECT_EQ(d->ability_report_count(), 5000);
-    EXPECT_EQ(d->ability_report_write_index(), 1);
+    d->report_ring().store(2, report_of(2));
+    d->report_ring().store(5001, report_of(5001));
+    EXPECT_EQ(d->report_ring().count(), 5000);
+    EXPECT_EQ(d->report_ring().write_index(), 1);
     EXPECT_EQ(d->ability_reports().count(1), 0u);
     EXPECT_EQ(d->ability_reports().count(5001), 1u);
-    d->_store_ability_report(5002, report_of(5002));
+    d->report_ring().store(5002, report_of(5002));
     EXPECT_EQ(d->ability_reports().count(2), 0u);
     // A target hit on a cast without a report gets a placeholder report.
     d->add_target_hit_report(9000, engine::make_ref<TargetHitReport>());
@@ -269,18 +270,18 @@ TEST(DirectorBudgets, TheReportRingEvictsTheOldestAndResetsItselfWhenItsBookkeep
     EXPECT_EQ(d->ability_reports().at(9000)->targets.size(), 1u);
     EXPECT_EQ(d->ability_reports().count(3), 0u);
     // A count that does not match the dictionary empties the ring; storing goes on from empty.
-    const int64_t clears = d->ability_report_clears();
-    d->_debug_set_report_count(17);
-    d->_store_ability_report(9001, report_of(9001));
-    EXPECT_EQ(d->ability_report_clears(), clears + 1);
-    EXPECT_EQ(d->ability_report_count(), 1);
+    const int64_t clears = d->report_ring().clears();
+    d->report_ring().debug_set_count(17);
+    d->report_ring().store(9001, report_of(9001));
+    EXPECT_EQ(d->report_ring().clears(), clears + 1);
+    EXPECT_EQ(d->report_ring().count(), 1);
     EXPECT_EQ(d->ability_reports().size(), 1u);
-    EXPECT_EQ(d->ability_report_write_index(), 1);
+    EXPECT_EQ(d->report_ring().write_index(), 1);
     // Cast id 0 and a caster being freed store nothing; negative hits count as none.
     Hero* caster = d->heroes.front();
     d->begin_ability_report(0, StringName("slash"), caster, false, 1);
     d->begin_ability_report(9002, StringName("slash"), caster, false, -3);
-    EXPECT_EQ(d->ability_report_count(), 2);
+    EXPECT_EQ(d->report_ring().count(), 2);
     EXPECT_EQ(d->ability_reports().at(9002)->hit_count, 0);
 }
 
@@ -296,18 +297,18 @@ TEST(DirectorBudgets, AnEvictedReportIsReusedOnlyWhenNobodyHoldsItAndStartsClean
         return r;
     };
     const engine::Ref<AbilityReport> viewed = with_hit(1); // a log viewer holds the oldest report
-    d->_store_ability_report(1, viewed);
+    d->report_ring().store(1, viewed);
     for (int64_t id = 2; id <= CharacterManager::MAX_ABILITY_REPORTS; ++id)
-        d->_store_ability_report(id, with_hit(id));
+        d->report_ring().store(id, with_hit(id));
     const size_t reports_before = AbilityReport::pooled_count();
     const size_t hits_before = TargetHitReport::pooled_count();
-    d->_store_ability_report(5001, report_of(5001)); // evicts the viewed report: left alone
+    d->report_ring().store(5001, report_of(5001)); // evicts the viewed report: left alone
     EXPECT_EQ(AbilityReport::pooled_count(), reports_before);
     EXPECT_EQ(viewed->cast_id, 1);
     ASSERT_EQ(viewed->targets.size(), 1u);
     EXPECT_EQ(viewed->targets[0]->target_name, "Target 1");
     const AbilityReport* second = d->ability_reports().at(2).get();
-    d->_store_ability_report(5002, report_of(5002)); // evicts report 2, which nobody holds
+    d->report_ring().store(5002, report_of(5002)); // evicts report 2, which nobody holds
     EXPECT_EQ(AbilityReport::pooled_count(), reports_before + 1);
     EXPECT_EQ(TargetHitReport::pooled_count(), hits_before + 1);
     EXPECT_EQ(d->ability_reports().count(2), 0u);
@@ -322,7 +323,7 @@ TEST(DirectorBudgets, AnEvictedReportIsReusedOnlyWhenNobodyHoldsItAndStartsClean
     EXPECT_TRUE(next->targets.empty());
     EXPECT_TRUE(next->is_aoe);
     EXPECT_EQ(next->hit_count, 2);
-    EXPECT_EQ(d->ability_report_count(), CharacterManager::MAX_ABILITY_REPORTS);
+    EXPECT_EQ(d->report_ring().count(), CharacterManager::MAX_ABILITY_REPORTS);
     EXPECT_EQ(d->ability_reports().size(), static_cast<size_t>(CharacterManager::MAX_ABILITY_REPORTS));
 }
 

@@ -45,7 +45,7 @@ TEST(DirectorGuards, TheAscensionGoalFollowsWorthyCauseAndNeverReachesNoKills) {
             b.s->game_manager()->active_skill_tags.set(StringName("key_worthy_cause"), row.worthy_cause);
         b.s->step_frame();
         b.s->step_frame();
-        EXPECT_EQ(b.d()->kills_to_ascension, row.goal) << "key_worthy_cause " << row.worthy_cause;
+        EXPECT_EQ(b.d()->ascension().kills_needed(), row.goal) << "key_worthy_cause " << row.worthy_cause;
     }
 }
 
@@ -124,16 +124,16 @@ TEST(DirectorGuards, ABossLeavingNeverFreesTheMobPointsInUse) {
     Session b;
     b.s->step_frame();
     CharacterManager* d = b.d();
-    d->assigned_wave_type = CharacterManager::Normal;
+    d->waves().set_wave_type(CharacterManager::Normal);
     while (d->spawn_mob()) {
     }
-    const std::vector<int64_t> in_use = d->used_mob_points;
+    const std::vector<int64_t> in_use = d->spawn_points().used_mob_points();
     ASSERT_EQ(in_use.size(), 50u);
     d->spawn_boss(b.s->scene()->difficulty()->maps[1]->boss_list.front());
     Mob* boss = d->mobs.back();
     ASSERT_TRUE(boss->is_boss);
     d->character_left(boss);
-    EXPECT_EQ(d->used_mob_points, in_use);
+    EXPECT_EQ(d->spawn_points().used_mob_points(), in_use);
     // The field is still full: no mob comes on a point that is taken.
     EXPECT_FALSE(d->spawn_mob());
 }

@@ -128,7 +128,7 @@ TEST(DirectorServices, UnderManaFrenzyTheFrenzyIsOnForAboutAQuarterOfTheTicks) {
     NullSpellPanel& panel = s.scene()->null_spell_panel();
     int on = 0;
     for (int i = 0; i < 400; ++i) {
-        d->_on_evaluate_timer_timeout();
+        d->end_flow().evaluate();
         on += panel.mana_frenzy ? 1 : 0;
     }
     EXPECT_GT(on, 60);
@@ -191,14 +191,14 @@ TEST(DirectorServices, TheIdolButtonOpensTheChoiceWhichKeepsACancelledOfferAndSp
                                          "resources/items/idols/idol_of_pain",
                                          "resources/items/idols/idol_of_greed"};
     window.cancelled(offer, 2);
-    EXPECT_EQ(d->idols_waiting, 2);
+    EXPECT_EQ(d->idols().waiting(), 2);
     // The cancelled offer comes back with its rerolls.
     hud.idol_pressed.emit();
     ASSERT_EQ(window.opened, 2);
     EXPECT_EQ(window.last_offer.reused_items, offer);
     EXPECT_EQ(window.last_offer.reused_rerolls, 2);
     window.finished("resources/items/idols/idol_of_pain");
-    EXPECT_EQ(d->idols_waiting, 1);
+    EXPECT_EQ(d->idols().waiting(), 1);
     EXPECT_EQ(s.summary().get(StringName("item_bought"), 0).as_int(), 2);
     // The next opening starts afresh; the last pick hides the button.
     hud.idol_pressed.emit();
@@ -207,7 +207,7 @@ TEST(DirectorServices, TheIdolButtonOpensTheChoiceWhichKeepsACancelledOfferAndSp
     EXPECT_EQ(window.last_offer.items_to_ignore,
               std::vector<std::string>{"resources/items/idols/idol_of_pain"});
     window.finished("resources/items/idols/idol_of_glass");
-    EXPECT_EQ(d->idols_waiting, 0);
+    EXPECT_EQ(d->idols().waiting(), 0);
     EXPECT_EQ(hud.calls, (std::vector<std::string>{"pause", "unpause", "pause", "idols 1", "unpause", "pause",
                                                    "idols 0", "idol_done", "unpause"}));
 }

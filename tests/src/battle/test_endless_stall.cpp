@@ -33,8 +33,8 @@ struct EndlessField {
         for (int i = 0; i < 60 * 30 && !d->map_started; ++i)
             s->step_frame();
         // A quiet field between two waves: nothing left to place, no mob standing.
-        d->allowed_to_spawn = false;
-        d->spawning = false;
+        d->waves().set_allowed_to_spawn(false);
+        d->waves().set_spawning(false);
         for (Mob* m : std::vector<Mob*>(d->mobs))
             d->character_left(m);
     }
@@ -45,8 +45,8 @@ struct EndlessField {
     }
     // The wave trigger between placings: the next wave starts unless something holds it back.
     void trigger() {
-        d->spawning = false;
-        d->_on_spawn_trigger(1.0);
+        d->waves().set_spawning(false);
+        d->waves().on_spawn_trigger(1.0);
     }
 };
 
@@ -57,26 +57,26 @@ TEST(EndlessStall, AMobsCalledInBossFightsButHoldsNoWaveBack) {
     // A worm priest calls its wormlord: a boss on the field, counted with the bosses.
     Mob* priest = f.own_mob();
     f.d->summon_mob("wormlord", priest);
-    ASSERT_EQ(f.d->active_normal_bosses, 1);
+    ASSERT_EQ(f.d->waves().active_normal_bosses(), 1);
     EXPECT_TRUE(f.gm->active_boss);
     f.d->character_left(priest);
     f.trigger();
     EXPECT_EQ(f.d->current_wave(), wave + 1) << "a called-in boss held the waves back";
     // A wave's own boss still holds them, whatever called-in boss stands beside it.
     f.d->spawn_boss();
-    ASSERT_EQ(f.d->active_normal_bosses, 2);
+    ASSERT_EQ(f.d->waves().active_normal_bosses(), 2);
     f.trigger();
     EXPECT_EQ(f.d->current_wave(), wave + 1);
     // Three bosses on the field: a fourth call does nothing.
     f.d->spawn_boss();
     f.d->summon_mob("wormlord", f.own_mob());
-    EXPECT_EQ(f.d->active_normal_bosses, 3);
+    EXPECT_EQ(f.d->waves().active_normal_bosses(), 3);
 }
 
 TEST(EndlessStall, SummonedMobsDoNotKeepAWaveWaiting) {
     EndlessField f;
     const int64_t wave = f.d->current_wave();
-    f.d->max_enemies = 50; // the wave ends once fewer than 10 of its own mobs stand
+    f.d->waves().set_max_enemies(50); // the wave ends once fewer than 10 of its own mobs stand
     // A field full of a summoner's worms: the wave's own mobs are gone, the next wave comes.
     Mob* summoner = f.own_mob();
     for (int i = 0; i < 4; ++i)
@@ -89,7 +89,7 @@ TEST(EndlessStall, SummonedMobsDoNotKeepAWaveWaiting) {
     f.trigger();
     EXPECT_EQ(f.d->current_wave(), wave + 1);
     // Ten of the wave's own mobs keep it waiting, worms or not.
-    f.d->max_enemies = 50;
+    f.d->waves().set_max_enemies(50);
     for (int i = 0; i < 10; ++i)
         f.own_mob();
     f.trigger();

@@ -93,7 +93,7 @@ TEST(HeroSpots, StartHireAndCarryKeepEveryHeroOnItsOwnPlace) {
     s.game_manager()->hero_grabbed.emit(carried);
     s.step_frame();
     int64_t free_points = 0;
-    for (const auto* row : {&d->hero_backrow_spawnpoints, &d->hero_frontrow_spawnpoints})
+    for (const auto* row : {&d->spawn_points().hero_back(), &d->spawn_points().hero_front()})
         for (SpawnNode* p : *row) {
             EXPECT_EQ(p->zone_shown, !p->occupied) << p->get_name();
             free_points += p->occupied ? 0 : 1;

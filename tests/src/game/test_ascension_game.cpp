@@ -62,10 +62,10 @@ protected:
     }
     // Kills mobs of the field until the meter is full.
     void kill_until_full(CharacterManager* d) {
-        for (int i = 0; i < 400 && d->ascension_progress() < 1.0; ++i) {
+        for (int i = 0; i < 400 && d->ascension().progress() < 1.0; ++i) {
             if (d->mobs.size() < 3) d->spawn_mob();
             for (Mob* m : std::vector<Mob*>(d->mobs))
-                if (m->active && !m->is_boss && d->ascension_progress() < 1.0) m->change_health(0.0);
+                if (m->active && !m->is_boss && d->ascension().progress() < 1.0) m->change_health(0.0);
             harness->advance_seconds(0.25);
         }
         harness->advance_seconds(1.0);
@@ -76,7 +76,7 @@ protected:
             h->has_evolved = true;
             d->report_evolved(h);
         }
-        d->kills_to_ascension = 4;
+        d->ascension().set_kills_needed(4);
         kill_until_full(d);
         click(HUD::live_instance()->ascension_button());
         harness->advance_seconds(0.5);
@@ -121,18 +121,18 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     ASSERT_TRUE(all_active(d));
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
-    EXPECT_FALSE(d->tracking_ascension) << "nobody has evolved yet";
-    EXPECT_EQ(d->kills_to_ascension, CharacterManager::KILLS_TO_ASCENSION);
+    EXPECT_FALSE(d->ascension().tracking()) << "nobody has evolved yet";
+    EXPECT_EQ(d->ascension().kills_needed(), CharacterManager::KILLS_TO_ASCENSION);
 
     // Two heroes evolve: the meter starts to count. A short meter keeps the test quick.
     for (Hero* h : {d->heroes[0], d->heroes[1]}) {
         h->has_evolved = true;
         d->report_evolved(h);
     }
-    EXPECT_TRUE(d->tracking_ascension);
-    d->kills_to_ascension = 10;
+    EXPECT_TRUE(d->ascension().tracking());
+    d->ascension().set_kills_needed(10);
     kill_until_full(d);
-    ASSERT_DOUBLE_EQ(d->ascension_progress(), 1.0);
+    ASSERT_DOUBLE_EQ(d->ascension().progress(), 1.0);
     EXPECT_NEAR(hud->ascension_bar()->get_value(), 1.0, 0.01) << "the HUD's bar follows the kills";
     EXPECT_TRUE(hud->ascension_ready);
     ASSERT_TRUE(hud->ascension_button()->is_visible());
@@ -144,7 +144,7 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     AscensionScreen* screen = open_screen();
     ASSERT_NE(screen, nullptr) << "the button opened the ascension screen";
     EXPECT_EQ(screen->get_parent(), static_cast<engine::Node*>(hud));
-    EXPECT_EQ(d->ascension_screen(), static_cast<engine::Node*>(screen));
+    EXPECT_EQ(d->ascension().screen(), static_cast<engine::Node*>(screen));
     EXPECT_EQ(screen->characters.size(), 2u) << "only the evolved heroes are offered";
     EXPECT_DOUBLE_EQ(d->current_speed_scale(), 0.0);
     auto* items = dynamic_cast<ItemManager*>(d->services().item_manager);
@@ -158,10 +158,10 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     click(screen->cancel_button);
     harness->advance_seconds(1.0);
     EXPECT_EQ(open_screen(), nullptr);
-    EXPECT_EQ(d->ascension_screen(), nullptr);
+    EXPECT_EQ(d->ascension().screen(), nullptr);
     EXPECT_GT(d->current_speed_scale(), 0.0);
     EXPECT_TRUE(items->is_visible());
-    EXPECT_DOUBLE_EQ(d->ascension_progress(), 1.0);
+    EXPECT_DOUBLE_EQ(d->ascension().progress(), 1.0);
     ASSERT_FALSE(hud->ascension_button()->is_disabled());
 
     // Again, and this time the two heroes ascend.
@@ -177,9 +177,9 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     click(screen->continue_button);
     harness->advance_seconds(2.0);
     EXPECT_EQ(open_screen(), nullptr);
-    EXPECT_EQ(d->ascensions_done, 1);
-    EXPECT_EQ(d->kills_to_ascension, 11) << "each ascension needs 15% more kills";
-    EXPECT_DOUBLE_EQ(d->current_ascension_kills, 0.0);
+    EXPECT_EQ(d->ascension().done(), 1);
+    EXPECT_EQ(d->ascension().kills_needed(), 11) << "each ascension needs 15% more kills";
+    EXPECT_DOUBLE_EQ(d->ascension().kills(), 0.0);
     EXPECT_NEAR(hud->ascension_bar()->get_value(), 0.0, 0.01);
     EXPECT_GT(d->current_speed_scale(), 0.0);
     EXPECT_EQ(gm->supply_current, supply - 1) << "two heroes left, one came";
@@ -188,7 +188,7 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
         ascended += h->is_ascended ? 1 : 0;
     EXPECT_EQ(ascended, 1);
     EXPECT_EQ(d->heroes.size(), 2u);
-    EXPECT_FALSE(d->tracking_ascension) << "one evolved hero is left: no pair";
+    EXPECT_FALSE(d->ascension().tracking()) << "one evolved hero is left: no pair";
     if (const char* shot = std::getenv("ASCENSION_SHOT")) harness->save_png(shot);
 }
 
@@ -213,7 +213,7 @@ TEST_F(AscensionGameTest, EscapeCancelsTheOpenScreenAndNeverReachesTheHudBeneath
     harness->press_action(engine::StringName("escape")); // a second press while it slides away
     harness->advance_seconds(1.0);
     EXPECT_EQ(open_screen(), nullptr) << "Escape cancelled the ascension";
-    EXPECT_DOUBLE_EQ(d->ascension_progress(), 1.0) << "the meter stays full";
+    EXPECT_DOUBLE_EQ(d->ascension().progress(), 1.0) << "the meter stays full";
     EXPECT_NE(hud->pause_menu(), nullptr) << "once the screen has gone, Escape reaches the HUD";
 
     // Escape while the two heroes ascend waits; once the new hero is revealed it continues.
@@ -234,7 +234,7 @@ TEST_F(AscensionGameTest, EscapeCancelsTheOpenScreenAndNeverReachesTheHudBeneath
     harness->press_action(engine::StringName("escape"));
     harness->advance_seconds(2.0);
     EXPECT_EQ(open_screen(), nullptr);
-    EXPECT_EQ(d->ascensions_done, 1) << "Escape on the revealed hero continued";
+    EXPECT_EQ(d->ascension().done(), 1) << "Escape on the revealed hero continued";
     EXPECT_EQ(hud->pause_menu(), nullptr);
 }
 
@@ -250,9 +250,9 @@ TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
     ASSERT_NE(screen, nullptr);
     gm->party_array.clear();
 
-    d->finish_map();
+    d->end_flow().finish_map();
     harness->advance_seconds(3.0);
-    EXPECT_EQ(d->end_flows_run, 1);
+    EXPECT_EQ(d->end_flow().end_flows_run(), 1);
     EXPECT_TRUE(gm->party_array.is_empty()) << "the end flow waits";
     EXPECT_EQ(d->heroes.size(), 3u);
     for (int i = 0; i < 600 && !settled(screen); ++i)

@@ -44,7 +44,7 @@ protected:
         CharacterManager* director = battle->director();
         const bool front = hero->row == RecordEnums::FRONT_ROW;
         for (SpawnNode* point :
-             front ? director->hero_backrow_spawnpoints : director->hero_frontrow_spawnpoints)
+             front ? director->spawn_points().hero_back() : director->spawn_points().hero_front())
             if (!point->occupied && !point->disable) return point;
         return nullptr;
     }
@@ -97,8 +97,8 @@ TEST_F(BattleDropTest, AHeroLetGoOverTheMobsSideGoesBackHome) {
     ASSERT_NE(hero, nullptr);
     HeroSpawnPoint* home = hero->position_node;
     const int64_t row = hero->row;
-    ASSERT_FALSE(battle->director()->mob_spawnpoints.empty());
-    SpawnNode* mob_point = battle->director()->mob_spawnpoints.front();
+    ASSERT_FALSE(battle->director()->spawn_points().mob_points().empty());
+    SpawnNode* mob_point = battle->director()->spawn_points().mob_points().front();
     EXPECT_EQ(mob_point->drop_zone(), nullptr);
     carry(hero, mob_point->get_global_position());
     EXPECT_FALSE(hero->carried);

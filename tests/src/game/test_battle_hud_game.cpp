@@ -146,7 +146,7 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
     EXPECT_TRUE(s.tree().is_paused());
     idols->_on_cancel_button_pressed();
     EXPECT_FALSE(s.tree().is_paused());
-    EXPECT_EQ(s.director()->idols_waiting, 2);
+    EXPECT_EQ(s.director()->idols().waiting(), 2);
 }
 
 // Two bosses at once show two small bars one under the other.

@@ -60,22 +60,22 @@ TEST_F(BattleRulesGame, AMobResistsADebuffByItsSidesAdaptiveResistance) {
     Mob* m = mob(0);
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->tag_manager, nullptr);
-    d->mob_resistances = Dictionary{{StringName("poison"), int64_t{100}}};
+    d->set_adaptive_resistances(Dictionary{{StringName("poison"), int64_t{100}}});
     // A whole resistance turns every poison away; other debuffs still land.
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
     EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "burn", 3).has(StringName("burn")));
     // Without the resistance the poison lands.
-    d->mob_resistances = Dictionary();
+    d->set_adaptive_resistances(Dictionary());
     EXPECT_TRUE(m->tag_manager->add_status_tag(Dictionary(), "poison", 3).has(StringName("poison")));
 }
 
 TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) {
     const BattleDirectorInterface& rules_view = *d;
     // Normal bosses, as the director counts them.
-    d->active_normal_bosses = 2;
+    d->waves().set_active_normal_bosses(2);
     EXPECT_EQ(rules_view.count_normal_bosses(), 2);
-    d->active_normal_bosses = 0;
+    d->waves().set_active_normal_bosses(0);
     EXPECT_EQ(rules_view.count_normal_bosses(), 0);
 
     // Other active mobs of a category.
@@ -93,9 +93,9 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
 
     // The heroes of each row.
     int64_t back = 0, front = 0;
-    for (Hero* h : d->back_heroes)
+    for (Hero* h : d->rows().back_heroes())
         back += h->active ? 1 : 0;
-    for (Hero* h : d->front_heroes)
+    for (Hero* h : d->rows().front_heroes())
         front += h->active ? 1 : 0;
     EXPECT_GT(back + front, 0);
     EXPECT_EQ(rules_view.row_hero_count(0), back);
@@ -111,7 +111,7 @@ TEST_F(BattleRulesGame, TheRulesCountBossesCategoriesRowsAndClassesOfTheBattle) 
     EXPECT_EQ(rules_view.get_shared_classes_count(first), same);
     for (Hero* h : d->heroes)
         if (h->active && !h->has_evolved) h->character_class_name = "KNIGHT_CLASS_NAME";
-    d->largest_class_group.clear();
+    d->recalc_class_groups();
     EXPECT_EQ(rules_view.am_in_largest_class_group("KNIGHT_CLASS_NAME"), d->get_active_heroes() >= 3);
     EXPECT_FALSE(rules_view.am_in_largest_class_group("WIZARD_CLASS_NAME"));
 }

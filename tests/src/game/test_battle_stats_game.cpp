@@ -128,7 +128,7 @@ TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
     ASSERT_GE(d->current_wave(), 12);
     gm->hero_invuln = false;
     party_falls();
-    ASSERT_EQ(d->game_over_shown, 1);
+    ASSERT_EQ(d->end_flow().game_over_shown(), 1);
     // The game-over screen's button opens the battle's statistics.
     StatsScreen* screen = leave_by_the_defeat_screen();
     ASSERT_NE(screen, nullptr) << "the defeat screen leads on to the statistics screen";
@@ -161,7 +161,7 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     CharacterManager* d = battle->director();
     play([&] { return d->map_started && !d->heroes.empty(); }, 60 * 10);
     party_falls();
-    ASSERT_EQ(d->game_over_shown, 1) << "the party fell";
+    ASSERT_EQ(d->end_flow().game_over_shown(), 1) << "the party fell";
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(stats_screen(), nullptr) << "a lost battle waits on its defeat screen";

@@ -150,7 +150,7 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     harness->advance_seconds(20.0);
     EXPECT_TRUE(director->mobs.empty()) << "nothing spawns by itself";
     EXPECT_EQ(director->current_wave(), 0);
-    EXPECT_EQ(director->total_waves, -1);
+    EXPECT_EQ(director->waves().total_waves(), -1);
 
     auto* stage = dynamic_cast<BattleStage*>(harness->find_name("BattleStage"));
     ASSERT_NE(stage, nullptr);
@@ -178,7 +178,7 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     harness->advance_seconds(8.0);
     EXPECT_EQ(ended, 0) << "a lost party does not end the debug room";
     EXPECT_EQ(harness->get_scene(), scene);
-    EXPECT_FALSE(director->end_flow_started);
+    EXPECT_FALSE(director->end_flow().started());
 }
 
 // The newest boss that came by itself (a boss may bring sidekicks along).
@@ -335,8 +335,8 @@ TEST_F(DebugRoomGame, TheAntiheroTeamIsSavedApartFromTheProfileAndLoadedInANewRu
             return std::any_of(points.begin(), points.end(),
                                [&](SpawnNode* p) { return p->mob_id == antihero->point_id && p->occupied; });
         };
-        EXPECT_TRUE(on_point(director->anithero_backrow_spawnpoints) ||
-                    on_point(director->anithero_frontrow_spawnpoints));
+        EXPECT_TRUE(on_point(director->spawn_points().antihero_back()) ||
+                    on_point(director->spawn_points().antihero_front()));
     }
 }
 

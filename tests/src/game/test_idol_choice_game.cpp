@@ -90,7 +90,7 @@ TEST_F(IdolChoiceGameTest, EscapeBacksOutOfTheOpenChoiceAndNeverReachesTheHudBen
     EXPECT_FALSE(idols->is_open()) << "Escape backed out of the choice";
     EXPECT_EQ(hud->pause_menu(), nullptr) << "no pause menu beneath it";
     EXPECT_FALSE(harness->tree().is_paused()) << "the battle goes on";
-    EXPECT_EQ(director->idols_waiting, 1) << "the blueprint keeps waiting";
+    EXPECT_EQ(director->idols().waiting(), 1) << "the blueprint keeps waiting";
     EXPECT_TRUE(hud->idol_button()->is_visible_in_tree());
 
     // Opened again, it shows the same offer; the next Escape, with nothing open, is the HUD's.
@@ -119,7 +119,7 @@ TEST_F(IdolChoiceGameTest, ABlueprintIsSpentHoweverManyIdolsThePartyOwns) {
     for (const Case& c :
          {Case{13, false, 3}, Case{once, false, 3}, Case{once - 2, true, 2}, Case{once - 1, true, 1}}) {
         SCOPED_TRACE("owned " + std::to_string(c.owned) + (c.only_buy_once_rewards ? " of the rewards" : ""));
-        if (c.only_buy_once_rewards) director->boss_rewards = buy_once_idols();
+        if (c.only_buy_once_rewards) director->idols().set_boss_rewards(buy_once_idols());
         own_buy_once_idols(c.owned);
         ASSERT_EQ(items->get_boss_items().size(), c.owned);
         ASSERT_TRUE(director->add_idol());
@@ -130,8 +130,8 @@ TEST_F(IdolChoiceGameTest, ABlueprintIsSpentHoweverManyIdolsThePartyOwns) {
         cards.front()->selected.emit();
         harness->advance_seconds(2.0);
         EXPECT_FALSE(idols->is_open());
-        EXPECT_EQ(director->idols_waiting, 0) << "the blueprint was spent";
-        EXPECT_FALSE(director->showing_idol_screen);
+        EXPECT_EQ(director->idols().waiting(), 0) << "the blueprint was spent";
+        EXPECT_FALSE(director->idols().showing_choice());
         EXPECT_EQ(items->current_items.size(), c.owned + 1) << "the chosen idol joined the party";
         EXPECT_FALSE(harness->tree().is_paused());
     }
@@ -140,13 +140,13 @@ TEST_F(IdolChoiceGameTest, ABlueprintIsSpentHoweverManyIdolsThePartyOwns) {
 // With every idol of the rewards owned, nothing can be offered: the waiting blueprint goes with the
 // button instead of leaving a button that does nothing.
 TEST_F(IdolChoiceGameTest, WithEveryIdolOwnedTheButtonGoesInsteadOfStandingDead) {
-    director->boss_rewards = buy_once_idols();
-    own_buy_once_idols(director->boss_rewards.size());
+    director->idols().set_boss_rewards(buy_once_idols());
+    own_buy_once_idols(director->idols().boss_rewards().size());
     ASSERT_TRUE(director->add_idol());
     press_the_idol_button();
     EXPECT_FALSE(idols->is_open()) << "nothing is left to offer";
-    EXPECT_EQ(director->idols_waiting, 0);
-    EXPECT_FALSE(director->showing_idol_screen) << "the window is not locked";
+    EXPECT_EQ(director->idols().waiting(), 0);
+    EXPECT_FALSE(director->idols().showing_choice()) << "the window is not locked";
     EXPECT_FALSE(harness->tree().is_paused());
     harness->advance_seconds(1.0);
     EXPECT_FALSE(hud->idol_button()->is_visible_in_tree()) << "the dead button went";

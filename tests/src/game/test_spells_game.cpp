@@ -106,7 +106,7 @@ TEST_F(SpellsGameTest, AnAimedSpellIsCancelledForFreeOrPaidOnceAndStrikesTheMobs
 
     // Hotkey 1 arms the spell; let go in the bottom-centre strip, it goes away unpaid.
     harness->tap_key(engine::KEY_1);
-    MagicIndicator* first = director->armed_indicator();
+    MagicIndicator* first = director->battle_spells().armed_indicator();
     ASSERT_NE(first, nullptr);
     release_at(Vector2(240, 262));
     EXPECT_TRUE(first->is_going_away());
@@ -120,8 +120,8 @@ TEST_F(SpellsGameTest, AnAimedSpellIsCancelledForFreeOrPaidOnceAndStrikesTheMobs
     Hero* hero = director->heroes.front();
     const double hero_health = hero->current_health;
     harness->tap_key(engine::KEY_1);
-    ASSERT_NE(director->armed_indicator(), nullptr);
-    MagicIndicator* second = director->armed_indicator();
+    ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
+    MagicIndicator* second = director->battle_spells().armed_indicator();
     harness->move_mouse(target->get_global_position());
     if (const char* shot = std::getenv("SPELLS_SHOT")) harness->save_png(shot);
     release_at(target->get_global_position());
@@ -130,7 +130,7 @@ TEST_F(SpellsGameTest, AnAimedSpellIsCancelledForFreeOrPaidOnceAndStrikesTheMobs
     const int64_t kills = director->battle_stats.get(engine::StringName("kills"), 0).as_int();
     harness->advance_seconds(0.6);
     EXPECT_EQ(panel->current_mana, 60) << "paid once";
-    EXPECT_EQ(director->armed_indicator(), nullptr) << "a committed cast is forgotten";
+    EXPECT_EQ(director->battle_spells().armed_indicator(), nullptr) << "a committed cast is forgotten";
     EXPECT_EQ(target->current_health, 0.0) << "struck for far more than its health";
     EXPECT_FALSE(target->active);
     // The hero stands outside the circle's side: hurt by the mobs at most, never by the spell.
@@ -151,7 +151,7 @@ TEST_F(SpellsGameTest, ASpellShortOfManaIsRefusedWithItsMessageAndStaysArmed) {
     const double health = target->current_health;
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
-    MagicIndicator* armed = director->armed_indicator();
+    MagicIndicator* armed = director->battle_spells().armed_indicator();
     ASSERT_NE(armed, nullptr);
     release_at(target->get_global_position());
     EXPECT_EQ(panel->current_mana, 30);
@@ -160,7 +160,7 @@ TEST_F(SpellsGameTest, ASpellShortOfManaIsRefusedWithItsMessageAndStaysArmed) {
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->is_visible());
     EXPECT_EQ(message->get_text(), "Not enough mana!");
-    EXPECT_EQ(director->armed_indicator(), armed) << "the spell stays armed";
+    EXPECT_EQ(director->battle_spells().armed_indicator(), armed) << "the spell stays armed";
     EXPECT_TRUE(armed->enabled);
     harness->advance_seconds(1.0);
     (void)health;
@@ -178,7 +178,7 @@ TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway
         ASSERT_GT((m->get_global_position() - at).length(), 30.0f);
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
-    MagicIndicator* armed = director->armed_indicator();
+    MagicIndicator* armed = director->battle_spells().armed_indicator();
     ASSERT_NE(armed, nullptr);
     gm->game_speed = 0;
     release_at(at);
@@ -192,7 +192,7 @@ TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway
     // A right click sends an armed spell away unpaid.
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
-    MagicIndicator* second = director->armed_indicator();
+    MagicIndicator* second = director->battle_spells().armed_indicator();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, armed);
     harness->click(Vector2(300, 180), engine::MOUSE_BUTTON_RIGHT);
@@ -257,7 +257,7 @@ TEST_F(SpellsGameTest, TheColumnsArrangementGoesWithTheRunWhenTheMapIsWon) {
     panel->add_spell("Comet");
     panel->add_spell("Aegis");
     panel->button_shortcut_change(panel->button_named("Aegis"), 0);
-    director->finish_map();
+    director->end_flow().finish_map();
     const engine::Dictionary saved = battle->adventure_state().magic_settings;
     const engine::Array hotkeys = saved.get(engine::StringName("hotkeys"), engine::Array()).as_array();
     ASSERT_EQ(hotkeys.size(), 9);
@@ -295,7 +295,7 @@ TEST_F(SpellsGameTest, ChainLightningHopsFromTheStruckMobToItsNeighbours) {
         if (m->active) before.emplace_back(m, m->current_health);
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
-    ASSERT_NE(director->armed_indicator(), nullptr);
+    ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     release_at(target->get_global_position());
     EXPECT_EQ(panel->current_mana, 60);
     harness->advance_seconds(2.0);
@@ -328,7 +328,7 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     const size_t summons = director->summons.size();
     harness->move_mouse(Vector2(100, 180));
     harness->tap_key(engine::KEY_1);
-    ASSERT_NE(director->armed_indicator(), nullptr);
+    ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     harness->click(at);
     EXPECT_EQ(panel->current_mana, 10);
     harness->advance_seconds(1.0);
@@ -343,7 +343,7 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     hero->current_charge = 0.0;
     harness->move_mouse(Vector2(100, 180));
     harness->tap_key(engine::KEY_2);
-    ASSERT_NE(director->armed_indicator(), nullptr);
+    ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     harness->click(hero->get_global_position());
     EXPECT_EQ(panel->current_mana, 30);
     EXPECT_TRUE(hero->current_ult >= 100.0 || hero->using_ability)
@@ -362,7 +362,7 @@ TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
     ASSERT_LT(supply, gm->supply_max);
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
-    ASSERT_NE(director->armed_indicator(), nullptr);
+    ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     harness->click(target->get_global_position());
     EXPECT_EQ(panel->current_mana, 20);
     EXPECT_TRUE(target->status_tags.has(engine::StringName("mind_control")));

@@ -365,10 +365,10 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
     hud->on_game_speed_pressed(HUD::MAX_STEP);
-    for (int i = 0; i < 60 * 60 * 8 && !director->battle_over; ++i)
+    for (int i = 0; i < 60 * 60 * 8 && !director->end_flow().battle_over(); ++i)
         harness->advance_frames(1);
     EXPECT_EQ(director->battle_stats.get("wave_reached").as_int(), StrategyMapState::BATTLE_WAVES);
-    ASSERT_TRUE(director->battle_over) << "the battle ended";
+    ASSERT_TRUE(director->end_flow().battle_over()) << "the battle ended";
     ASSERT_TRUE(director->battle_stats.get("success").as_bool()) << "and the party won it";
     // The battle's pickups fell into the adventure's loot tiers.
     AdventureManager* adventure = services->adventure_manager();

@@ -407,8 +407,8 @@ protected:
                 d->report_evolved(h);
             }
             // The kills of a short meter, as the battle counts them.
-            d->kills_to_ascension = 4;
-            d->increase_ascension(4.0);
+            d->ascension().set_kills_needed(4);
+            d->ascension().increase(4.0);
             harness->advance_seconds(1.0);
             if (hud->ascension_button()->is_visible_in_tree() && !hud->ascension_button()->is_disabled()) {
                 click_at(hud->ascension_button());

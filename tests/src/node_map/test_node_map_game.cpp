@@ -306,9 +306,9 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
     hud->on_game_speed_pressed(HUD::MAX_STEP);
-    for (int i = 0; i < 60 * 60 * 8 && !director->battle_over; ++i)
+    for (int i = 0; i < 60 * 60 * 8 && !director->end_flow().battle_over(); ++i)
         harness->advance_frames(1);
-    ASSERT_TRUE(director->battle_over);
+    ASSERT_TRUE(director->end_flow().battle_over());
     EXPECT_EQ(director->battle_stats.get("wave_reached").as_int(), NodeMapState::BATTLE_WAVES);
     ASSERT_TRUE(director->battle_stats.get("success").as_bool()) << "the party won";
     auto* results = dynamic_cast<BattleResults*>(

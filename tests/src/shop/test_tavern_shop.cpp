@@ -152,7 +152,7 @@ TEST_F(TavernShopTest, AfterAHireTheNextStockCanBeHiredAgainAndMovingTheShopKeep
 TEST_F(TavernShopTest, AHireThatFindsNoPlaceIsRefunded) {
     ASSERT_TRUE(open_tavern(true));
     CharacterManager* director = battle->director();
-    for (auto* list : {&director->hero_frontrow_spawnpoints, &director->hero_backrow_spawnpoints})
+    for (auto* list : {&director->spawn_points().hero_front(), &director->spawn_points().hero_back()})
         for (SpawnNode* p : *list)
             p->occupied = true;
     PurchaseButton* card = tavern->buttons[0];

@@ -150,7 +150,7 @@ private:
         from_ = hero_->get_global_position();
         const bool front = hero_->row == RecordEnums::FRONT_ROW;
         for (SpawnNode* point :
-             front ? director.hero_backrow_spawnpoints : director.hero_frontrow_spawnpoints) {
+             front ? director.spawn_points().hero_back() : director.spawn_points().hero_front()) {
             if (point->occupied || point->disable) continue;
             to_ = point->get_global_position();
             target_position = to_;
@@ -316,7 +316,7 @@ public:
                 break;
             case 2:
                 if (frame_ < wait_until_) break;
-                armed = director != nullptr && director->armed_indicator() != nullptr;
+                armed = director != nullptr && director->battle_spells().armed_indicator() != nullptr;
                 at_ = target_->get_global_position();
                 window_.move_to(at_);
                 step_ = 3;
@@ -324,8 +324,9 @@ public:
                 break;
             case 3:
                 if (frame_ < wait_until_) break;
-                followed = director->armed_indicator() != nullptr &&
-                           director->armed_indicator()->get_global_position().distance_to(at_) < 4.0f;
+                followed = director->battle_spells().armed_indicator() != nullptr &&
+                           director->battle_spells().armed_indicator()->get_global_position().distance_to(
+                               at_) < 4.0f;
                 window_.xdo("click 1");
                 step_ = 4;
                 wait_until_ = frame_ + 60;
@@ -393,7 +394,8 @@ public:
                 failure = "the script stopped at step " + std::to_string(int(step_)) + " (battle " +
                           std::to_string(b != nullptr) + ", heroes " +
                           std::to_string(d != nullptr ? d->heroes.size() : 0) + ", game overs " +
-                          std::to_string(d != nullptr ? d->game_over_shown : -1) + ", defeat alpha " +
+                          std::to_string(d != nullptr ? d->end_flow().game_over_shown() : -1) +
+                          ", defeat alpha " +
                           std::to_string(h != nullptr ? h->defeat_screen()->get_modulate().a : -1.0f) + ")";
             }
             tree.quit(1);
@@ -408,7 +410,7 @@ public:
                 if (director == nullptr || !director->map_started) return;
                 for (Hero* h : std::vector<Hero*>(director->heroes))
                     if (h->active) h->change_health(0.0);
-                if (director->game_over_shown == 0 || hud == nullptr) return;
+                if (director->end_flow().game_over_shown() == 0 || hud == nullptr) return;
                 if (hud->defeat_screen()->get_modulate().a < 1.0f || !window_.find()) return;
                 window_.click_on(hud->quit_button());
                 next(Step::STATS, 30);

@@ -288,7 +288,7 @@ private:
             },
             [this] {
                 // The seam: the last wave is over now, as the wave plan would make it much later.
-                director()->finish_map();
+                director()->end_flow().finish_map();
             });
         stats_and_continue_steps("run 2");
 
@@ -551,7 +551,8 @@ private:
         add(
             "the spell's button arms the spell, released over a mob",
             [this] {
-                if (director()->armed_indicator() == nullptr) return wait("no spell is armed");
+                if (director()->battle_spells().armed_indicator() == nullptr)
+                    return wait("no spell is armed");
                 for (Mob* m : director()->mobs) {
                     const engine::Vector2 at = on_screen(*m);
                     if (m->active && at.x > 240 && at.x < 440 && at.y > 120 && at.y < 230) {
@@ -571,7 +572,8 @@ private:
             [this] {
                 mana_after = spell_panel()->current_mana;
                 if (mana_after >= mana_before) return wait("no mana was paid");
-                return director()->armed_indicator() == nullptr || wait("the spell is still armed");
+                return director()->battle_spells().armed_indicator() == nullptr ||
+                       wait("the spell is still armed");
             },
             [this] {
                 screenshot("spell");
@@ -614,7 +616,7 @@ private:
                 if (cm == nullptr) return wait("the battle went away");
                 for (Hero* h : std::vector<Hero*>(cm->heroes))
                     if (h->active) h->change_health(0.0);
-                if (cm->game_over_shown == 0) return wait("the party has not fallen");
+                if (cm->end_flow().game_over_shown() == 0) return wait("the party has not fallen");
                 // As a player sees it: the defeat screen faded fully in.
                 if (HUD::live_instance()->defeat_screen()->get_modulate().a < 1.0f)
                     return wait("the defeat screen is still fading in");

@@ -4,6 +4,8 @@
 
 #include "engine/core/log.h"
 #include "resources/rng.h"
+#include "scenes/managers/battle_antiheroes.h"
+#include "scenes/managers/battle_spawn_points.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/mob_manager.h"
 #include "scenes/managers/spawn_node.h"
@@ -14,17 +16,20 @@ namespace game {
 using engine::Dictionary;
 using engine::StringName;
 
-void CharacterManager::spawn_antihero_team() {
-    GameManager* gm = _gm();
+BattleAntiheroes::BattleAntiheroes(CharacterManager& director, BattleSpawnPoints& points)
+    : director_(director), points_(points) {}
+
+void BattleAntiheroes::spawn_team() {
+    GameManager* gm = director_.game();
     if (gm == nullptr) return;
     const engine::Array team = gm->antihero_array.duplicate(false);
     for (int64_t i = 0; i < team.size(); ++i)
-        if (team[i].is_dictionary()) spawn_antihero(team[i].as_dictionary());
+        if (team[i].is_dictionary()) spawn(team[i].as_dictionary());
 }
 
-bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
-    GameManager* gm = _gm();
-    if (gm == nullptr || mob_manager == nullptr) return false;
+bool BattleAntiheroes::spawn(const Dictionary& antihero_dict) {
+    GameManager* gm = director_.game();
+    if (gm == nullptr || director_.services().mob_manager == nullptr) return false;
     const std::string class_name = antihero_dict.get(StringName("hero_class"), "").as_string();
     // The class lookup falls back to the first hero for an unknown name; an anti-hero never does.
     engine::Ref<CharClass> cls = gm->get_char_resource(class_name);
@@ -42,8 +47,7 @@ bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
     const engine::Variant* index = antihero_dict.getptr(StringName("spawn_index"));
     if (index != nullptr) {
         const int64_t row = antihero_dict.get(StringName("row"), int64_t{1}).as_int();
-        const std::vector<SpawnNode*>& list =
-            row == 0 ? anithero_backrow_spawnpoints : anithero_frontrow_spawnpoints;
+        const std::vector<SpawnNode*>& list = row == 0 ? points_.antihero_back() : points_.antihero_front();
         // The saved point, occupied or not; else any point of the row.
         for (SpawnNode* p : list)
             if (p != nullptr && p->id == index->as_int()) {
@@ -53,23 +57,22 @@ bool CharacterManager::spawn_antihero(const Dictionary& antihero_dict) {
         if (point == nullptr) point = draw(list);
     } else {
         const std::vector<SpawnNode*>& list =
-            cls->char_row == 0 ? anithero_backrow_spawnpoints : anithero_frontrow_spawnpoints;
+            cls->char_row == 0 ? points_.antihero_back() : points_.antihero_front();
         std::vector<SpawnNode*> free;
         for (SpawnNode* p : list)
-            if (p != nullptr && !p->occupied &&
-                std::find(used_mob_points.begin(), used_mob_points.end(), p->mob_id) == used_mob_points.end())
-                free.push_back(p);
+            if (p != nullptr && !p->occupied && points_.mob_point_free(p->mob_id)) free.push_back(p);
         point = draw(free);
     }
     if (point == nullptr) return false;
     const double level = antihero_dict.get(StringName("level"), 1.0).as_float();
-    Mob* mob = mob_manager->spawn_mob(cls, point, level, 1.0, assigned_wave_type == Tough,
-                                      Character::SPC_NONE, false, current_speed_scale_);
+    Mob* mob = director_.services().mob_manager->spawn_mob(
+        cls, point, level, 1.0, director_.waves().wave_type() == CharacterManager::Tough, Character::SPC_NONE,
+        false, director_.current_speed_scale());
     if (mob == nullptr) return false;
     // Its blows land on heroes as a hero's would, not halved as a monster's.
     mob->antihero = true;
-    mobs.push_back(mob);
-    used_mob_points.push_back(point->mob_id);
+    director_.mobs.push_back(mob);
+    points_.book_mob_point(point->mob_id);
     point->set_occupied(true);
     gm->game_active = true;
     return true;

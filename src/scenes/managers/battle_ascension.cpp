@@ -12,6 +12,7 @@
 #include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
+#include "scenes/managers/battle_ascension.h"
 #include "scenes/managers/character_manager.h"
 #include "services/game_manager.h"
 
@@ -39,12 +40,14 @@ std::vector<std::string> ascend_priority(const GameManager& gm) {
 
 } // namespace
 
-bool CharacterManager::is_ascension_possible() const {
-    const GameManager* gm = _gm();
+BattleAscension::BattleAscension(CharacterManager& director) : director_(director) {}
+
+bool BattleAscension::is_possible() const {
+    const GameManager* gm = director_.game();
     if (gm != nullptr && gm->active_map_mods.has(StringName("no_ascensions"))) return false;
     std::set<const CharClass*> classes;
     int64_t peasants = 0;
-    for (const Hero* h : heroes) {
+    for (const Hero* h : director_.heroes) {
         if (!evolved_on_field(h)) continue;
         if (h->is_peasant)
             ++peasants;
@@ -54,110 +57,112 @@ bool CharacterManager::is_ascension_possible() const {
     return classes.size() >= 2 || peasants >= 2;
 }
 
-void CharacterManager::increase_ascension(double amount) {
+void BattleAscension::increase(double amount) {
     const engine::Dictionary hero_tags =
-        item_tags.get(StringName("heroes"), engine::Dictionary()).as_dictionary();
+        director_.item_tags.get(StringName("heroes"), engine::Dictionary()).as_dictionary();
     const int64_t apprentices = hero_tags.get(StringName("idol_of_apprentices"), int64_t{0}).as_int();
     if (apprentices > 0) amount *= 1.0 + static_cast<double>(apprentices) * APPRENTICE_BONUS;
-    const double goal = static_cast<double>(std::max<int64_t>(kills_to_ascension, 1));
-    current_ascension_kills = std::clamp(current_ascension_kills + amount, 0.0, goal);
-    const double progress = current_ascension_kills / goal;
-    if (services_.hud != nullptr) services_.hud->set_ascension_progress(progress);
-    GameManager* gm = _gm();
+    const double goal = static_cast<double>(std::max<int64_t>(kills_needed_, 1));
+    kills_ = std::clamp(kills_ + amount, 0.0, goal);
+    const double progress = kills_ / goal;
+    if (director_.services().hud != nullptr) director_.services().hud->set_ascension_progress(progress);
+    GameManager* gm = director_.game();
     if (progress == 1.0 && gm != nullptr && gm->idle_mode &&
         gm->autoplay_settings.get(StringName("auto_ascend"), false).as_bool()) {
         ++gm->spawned_ascensions[0];
         random_ascend();
-        ascension_finished();
+        finished();
     }
 }
 
-void CharacterManager::ascension_pressed() {
-    if (ascension_screen_.get() != nullptr) return;
-    if (!is_ascension_possible()) {
+void BattleAscension::pressed() {
+    if (screen_.get() != nullptr) return;
+    if (!is_possible()) {
         // The HUD stopped the battle as its button was pressed: it must not stay stopped.
-        if (services_.hud != nullptr) {
-            services_.hud->uncover_ui(true);
-            services_.hud->ascension_cancelled();
+        if (director_.services().hud != nullptr) {
+            director_.services().hud->uncover_ui(true);
+            director_.services().hud->ascension_cancelled();
         }
         return;
     }
-    for (Hero* h : heroes) {
+    for (Hero* h : director_.heroes) {
         if (h == nullptr) continue;
         h->drop_character(true);
         h->pointer_exit();
     }
-    if (services_.stage != nullptr) services_.stage->set_input_disabled(true);
+    if (director_.services().stage != nullptr) director_.services().stage->set_input_disabled(true);
     std::vector<Hero*> candidates;
     std::vector<Hero*> peasants;
-    for (Hero* h : heroes) {
+    for (Hero* h : director_.heroes) {
         if (h == nullptr || !h->has_evolved || h->is_simulacrum) continue;
         (h->is_peasant ? peasants : candidates).push_back(h);
     }
     if (peasants.size() >= 2) candidates.insert(candidates.end(), peasants.begin(), peasants.end());
-    std::unique_ptr<engine::Node> node =
-        services_.make_ascension_screen ? services_.make_ascension_screen() : std::unique_ptr<engine::Node>();
+    std::unique_ptr<engine::Node> node = director_.services().make_ascension_screen
+                                             ? director_.services().make_ascension_screen()
+                                             : std::unique_ptr<engine::Node>();
     auto* screen = dynamic_cast<AscensionScreenInterface*>(node.get());
     if (screen == nullptr) {
         // Nothing to show the choice on: the battle goes on and the button works again.
-        if (services_.stage != nullptr) services_.stage->set_input_disabled(false);
-        if (services_.hud != nullptr) {
-            services_.hud->uncover_ui(true);
-            services_.hud->ascension_cancelled();
+        if (director_.services().stage != nullptr) director_.services().stage->set_input_disabled(false);
+        if (director_.services().hud != nullptr) {
+            director_.services().hud->uncover_ui(true);
+            director_.services().hud->ascension_cancelled();
         }
         return;
     }
-    if (services_.item_manager != nullptr) services_.item_manager->set_item_bar_visible(false);
+    if (director_.services().item_manager != nullptr)
+        director_.services().item_manager->set_item_bar_visible(false);
     screen->set_candidates(candidates);
-    screen->finished_signal().connect(this, [this] { ascension_finished(); });
-    screen->cancelled_signal().connect(this, [this] { ascension_cancelled(); });
+    screen->finished_signal().connect(&director_, [this] { finished(); });
+    screen->cancelled_signal().connect(&director_, [this] { cancelled(); });
     // The screen stands in the HUD, over the battle and under the HUD's own windows.
-    engine::Node* parent = dynamic_cast<engine::Node*>(services_.hud);
+    engine::Node* parent = dynamic_cast<engine::Node*>(director_.services().hud);
     if (parent == nullptr || !parent->is_inside_tree())
-        parent = get_parent() != nullptr ? get_parent() : this;
-    ascension_screen_ = engine::WeakRef<engine::Node>(parent->add_child(std::move(node)));
+        parent = director_.get_parent() != nullptr ? director_.get_parent() : &director_;
+    screen_ = engine::WeakRef<engine::Node>(parent->add_child(std::move(node)));
 }
 
-void CharacterManager::_close_ascension_screen() {
-    ascension_screen_ = engine::WeakRef<engine::Node>();
-    if (services_.item_manager != nullptr) services_.item_manager->set_item_bar_visible(true);
-    if (services_.stage != nullptr) services_.stage->set_input_disabled(false);
+void BattleAscension::_close_screen() {
+    screen_ = engine::WeakRef<engine::Node>();
+    if (director_.services().item_manager != nullptr)
+        director_.services().item_manager->set_item_bar_visible(true);
+    if (director_.services().stage != nullptr) director_.services().stage->set_input_disabled(false);
 }
 
-void CharacterManager::ascension_finished() {
-    _close_ascension_screen();
-    ++ascensions_done;
+void BattleAscension::finished() {
+    _close_screen();
+    ++done_;
     // 15% more, cut to a whole number, in whole numbers: 400 needs 460 next, not 459.99.
-    kills_to_ascension = std::max<int64_t>(kills_to_ascension * ASCENSION_GROWTH_PERCENT / 100, 1);
-    current_ascension_kills = 0.0;
-    if (services_.hud != nullptr) {
-        services_.hud->ascension_over();
-        services_.hud->uncover_ui(true);
+    kills_needed_ = std::max<int64_t>(kills_needed_ * ASCENSION_GROWTH_PERCENT / 100, 1);
+    kills_ = 0.0;
+    if (director_.services().hud != nullptr) {
+        director_.services().hud->ascension_over();
+        director_.services().hud->uncover_ui(true);
     }
-    tracking_ascension = is_ascension_possible();
-    finished_ascending.emit();
+    tracking_ = is_possible();
+    director_.finished_ascending.emit();
 }
 
-void CharacterManager::ascension_cancelled() {
-    _close_ascension_screen();
-    if (services_.hud != nullptr) {
-        services_.hud->uncover_ui(true);
-        services_.hud->ascension_cancelled();
+void BattleAscension::cancelled() {
+    _close_screen();
+    if (director_.services().hud != nullptr) {
+        director_.services().hud->uncover_ui(true);
+        director_.services().hud->ascension_cancelled();
     }
-    tracking_ascension = is_ascension_possible();
-    finished_ascending.emit();
+    tracking_ = is_possible();
+    director_.finished_ascending.emit();
 }
 
 // --- the automatic pair ---------------------------------------------------------------------------
 
-std::string CharacterManager::_get_ascend_priority_name(const Hero* hero) {
+std::string BattleAscension::_priority_name(const Hero* hero) {
     return hero != nullptr && hero->hero_resource ? hero->hero_resource->char_name : std::string();
 }
 
-CharacterManager::HeroPair
-CharacterManager::_get_prioritized_ascend_pair(const std::vector<Hero*>& candidates,
-                                               const std::vector<std::string>& priority,
-                                               bool require_different_resources) {
+BattleAscension::HeroPair BattleAscension::prioritized_pair(const std::vector<Hero*>& candidates,
+                                                            const std::vector<std::string>& priority,
+                                                            bool require_different_resources) {
     if (candidates.size() < 2) return {nullptr, nullptr};
     engine::Array order;
     for (int64_t i = 0; i < static_cast<int64_t>(candidates.size()); ++i)
@@ -170,7 +175,7 @@ CharacterManager::_get_prioritized_ascend_pair(const std::vector<Hero*>& candida
     std::vector<bool> taken(shuffled.size(), false);
     for (const std::string& name : priority)
         for (size_t i = 0; i < shuffled.size(); ++i)
-            if (!taken[i] && _get_ascend_priority_name(shuffled[i]) == name) {
+            if (!taken[i] && _priority_name(shuffled[i]) == name) {
                 taken[i] = true;
                 ranked.push_back(shuffled[i]);
             }
@@ -183,50 +188,63 @@ CharacterManager::_get_prioritized_ascend_pair(const std::vector<Hero*>& candida
     return {nullptr, nullptr};
 }
 
-int64_t CharacterManager::_get_pair_ascend_priority_rank(const HeroPair& pair,
-                                                         const std::vector<std::string>& priority) {
+int64_t BattleAscension::_pair_priority_rank(const HeroPair& pair, const std::vector<std::string>& priority) {
     int64_t rank = static_cast<int64_t>(priority.size());
     for (const Hero* h : {pair.first, pair.second}) {
-        const auto it = std::find(priority.begin(), priority.end(), _get_ascend_priority_name(h));
+        const auto it = std::find(priority.begin(), priority.end(), _priority_name(h));
         if (it != priority.end()) rank = std::min<int64_t>(rank, it - priority.begin());
     }
     return rank;
 }
 
-CharacterManager::HeroPair CharacterManager::_choose_ascend_pair(const HeroPair& other_pair,
-                                                                 const HeroPair& peasant_pair,
-                                                                 const std::vector<std::string>& priority) {
+BattleAscension::HeroPair BattleAscension::choose_pair(const HeroPair& other_pair,
+                                                       const HeroPair& peasant_pair,
+                                                       const std::vector<std::string>& priority) {
     const bool other_ok = other_pair.first != nullptr && other_pair.second != nullptr;
     const bool peasant_ok = peasant_pair.first != nullptr && peasant_pair.second != nullptr;
     if (!other_ok) return peasant_pair;
     if (!peasant_ok) return other_pair;
-    const int64_t other_rank = _get_pair_ascend_priority_rank(other_pair, priority);
-    const int64_t peasant_rank = _get_pair_ascend_priority_rank(peasant_pair, priority);
+    const int64_t other_rank = _pair_priority_rank(other_pair, priority);
+    const int64_t peasant_rank = _pair_priority_rank(peasant_pair, priority);
     if (peasant_rank < other_rank) return peasant_pair;
     if (other_rank < peasant_rank) return other_pair;
     return RNG::singleton().randf(RNG::COMBAT) <= 0.5 ? peasant_pair : other_pair;
 }
 
-void CharacterManager::random_ascend() {
-    GameManager* gm = _gm();
+void BattleAscension::random_ascend() {
+    GameManager* gm = director_.game();
     if (gm == nullptr) return;
     const std::vector<std::string> priority = ascend_priority(*gm);
     std::vector<Hero*> others;
     std::vector<Hero*> peasants;
-    for (Hero* h : heroes)
+    for (Hero* h : director_.heroes)
         if (evolved_on_field(h)) (h->is_peasant ? peasants : others).push_back(h);
-    const HeroPair other_pair = _get_prioritized_ascend_pair(others, priority, true);
-    const HeroPair peasant_pair = _get_prioritized_ascend_pair(peasants, priority, false);
-    const HeroPair pair = _choose_ascend_pair(other_pair, peasant_pair, priority);
+    const HeroPair other_pair = prioritized_pair(others, priority, true);
+    const HeroPair peasant_pair = prioritized_pair(peasants, priority, false);
+    const HeroPair pair = choose_pair(other_pair, peasant_pair, priority);
     if (pair.first == nullptr || pair.second == nullptr) return;
     const engine::Dictionary combined = AscensionManager::singleton().combine_characters(
         pair.first->hero_resource, pair.first->level, pair.second->hero_resource, pair.second->level);
     if (combined.is_empty()) return;
     const engine::WeakRef<Hero> second(pair.second);
     pair.first->leave_play(true);
-    spawn_hero_from_dict(combined, true, false);
+    director_.spawn_hero_from_dict(combined, true, false);
     AscensionManager::take_supply_for_ascended(*gm);
     if (Hero* h = second.get()) h->leave_play(true);
+}
+
+} // namespace game
+
+namespace game {
+
+void BattleAscension::start_tracking_if_possible() {
+    if (is_possible()) tracking_ = true;
+}
+
+void BattleAscension::stop_tracking_if_impossible() {
+    if (!tracking_ || is_possible()) return;
+    tracking_ = false;
+    if (director_.services().hud != nullptr) director_.services().hud->ascension_over();
 }
 
 } // namespace game
