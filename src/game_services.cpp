@@ -98,6 +98,26 @@
 
 namespace game {
 
+namespace {
+
+// The paths of the screens the composition root makes with the services it holds.
+constexpr std::string_view ROOT_MADE_SCENES[] = {
+    GameManager::MAIN_MENU_SCENE,
+    TraverseScreen::PATH,
+    StrategyMap::PATH,
+    StrategyMap::SHORT_PATH,
+    GameMap::PATH,
+    GameMap::SHORT_PATH,
+    BaseScreen::PATH,
+    BaseScreen::SHORT_PATH,
+    CombinationBench::PATH,
+    CombinationBench::SHORT_NAME,
+    TrailerScene::PATH,
+    TrailerScene::SHORT_NAME,
+};
+
+} // namespace
+
 void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
@@ -118,7 +138,6 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
-    MainMenu::register_scene(scenes);
     CreditsScreen::register_scene(scenes);
     SettingsMenu::register_scene(scenes);
     ClarityMenu::register_scene(scenes);
@@ -129,14 +148,14 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
-    TraverseScreen::register_scene(scenes);
-    // The adventure prototypes: the strategy map, the node map and the base.
-    StrategyMap::register_scene(scenes);
-    GameMap::register_scene(scenes);
-    BaseScreen::register_scene(scenes);
-    // The developers' own screens, run on their own with --scene.
-    CombinationBench::register_scene(scenes);
-    TrailerScene::register_scene(scenes);
+    // The screens made with the game's services are made by the composition root, which registers
+    // them again as it is built; until then their paths are known, and making one is a fault.
+    for (std::string_view path : ROOT_MADE_SCENES)
+        scenes.register_scene(
+            std::string(path), [where = std::string(path)]() -> std::unique_ptr<engine::Node> {
+                ConnectionFaults::missing("the game's services (no composition root is built)", where);
+                return nullptr;
+            });
 }
 
 GameServices::Options GameServices::options_from(const engine::CommandLine& command_line) {
@@ -270,6 +289,7 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     connect_services(tree);
     connect_later_subsystems(tree);
     connect_developer_tools(tree);
+    register_screens(tree.get_scene_registry());
 }
 
 GameServices::~GameServices() {
@@ -279,14 +299,7 @@ GameServices::~GameServices() {
     Character::set_tag_rules_factory(nullptr);
     Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
-    MainMenu::set_plugins({});
     Tavern::set_adventure_source({});
-    TraverseScreen::set_plugins({});
-    CombinationBench::set_plugins({});
-    TrailerScene::set_plugins({});
-    StrategyMap::set_plugins({});
-    GameMap::set_plugins({});
-    BaseScreen::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -536,11 +549,43 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
     BattleScene::set_plugins(std::move(battle));
+}
+
+ScreenServices GameServices::screen_services() const {
+    return ScreenServices{game_manager_, audio_manager_, steam_manager_, fade_manager_, file_manager_};
+}
+
+void GameServices::register_screens(engine::SceneRegistry& scenes) {
+    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
+    // glossary.
+    MainMenu::Collaborators menu;
+    menu.services = screen_services();
+    menu.check_glossary_unlocks = [](GameManager& gm) {
+        for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
+            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+                gm.unlock_glossary(row.char_name);
+    };
+    menu.saves = save_system_.get();
+    menu.strategy_map = strategy_map_;
+    menu.developer_entry = options_.developer_entry;
+    scenes.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
+                          [menu] { return std::make_unique<MainMenu>(menu); });
+    const TraverseScreen::Collaborators route = route_collaborators();
+    scenes.register_scene(std::string(TraverseScreen::PATH),
+                          [route] { return std::make_unique<TraverseScreen>(route); });
+    register_strategy_map(scenes);
+    register_node_map(scenes);
+    register_base(scenes);
+    register_developer_screens(scenes);
+}
+
+TraverseScreen::Collaborators GameServices::route_collaborators() const {
     // The route screen works on the run's state with its own item manager, under the run's HUD (made
     // there when the run has none yet), and its cards lead into battle through the screen fade.
-    TraverseScreen::Plugins route;
-    route.adventure = [run] { return run.get(); };
-    route.game_manager = [mode_of] { return mode_of.get(); };
+    TraverseScreen::Collaborators route;
+    route.services = screen_services();
+    route.adventure = adventure_manager_;
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
     route.make_hud = []() -> std::unique_ptr<engine::Node> { return std::make_unique<HUD>(); };
     route.make_item_manager = [run] {
         return run_item_manager([run] {
@@ -548,29 +593,19 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
             return a != nullptr ? a->run.item_array : std::vector<std::string>();
         });
     };
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
     route.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    TraverseScreen::set_plugins(std::move(route));
-    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
-    // glossary.
-    MainMenu::set_plugins({[](GameManager& gm) {
-                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
-                                       gm.unlock_glossary(row.char_name);
-                           },
-                           save_system_.get(), strategy_map_, options_.developer_entry});
-    connect_strategy_map();
-    connect_node_map();
-    connect_base();
+    return route;
 }
 
-void GameServices::connect_base() {
-    BaseScreen::Plugins base;
+void GameServices::register_base(engine::SceneRegistry& scenes) {
+    BaseScreen::Collaborators base;
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> state(game_manager_.get());
-    base.adventure = [run] { return run.get(); };
-    base.game_manager = [state] { return state.get(); };
+    base.services = screen_services();
+    base.adventure = adventure_manager_;
     // The hub's buildings, in the route's order, with the castle apart; the tavern's base classes.
     RecordLoader& records = RecordLoader::singleton();
     for (const std::string& path : records.list_records(TraverseScreen::BUILDINGS_FOLDER, false)) {
@@ -617,11 +652,15 @@ void GameServices::connect_base() {
             a->random_building_unlock();
         a->mark_just_started();
     };
-    BaseScreen::set_plugins(std::move(base));
+    const TraverseScreen::Collaborators route = route_collaborators();
+    base.make_route = [route] { return std::make_unique<TraverseScreen>(route); };
+    for (std::string_view path : {BaseScreen::PATH, BaseScreen::SHORT_PATH})
+        scenes.register_scene(std::string(path), [base] { return std::make_unique<BaseScreen>(base); });
 }
 
-void GameServices::connect_node_map() {
-    GameMap::Plugins map;
+void GameServices::register_node_map(engine::SceneRegistry& scenes) {
+    GameMap::Collaborators map;
+    map.services = screen_services();
     map.state = node_map_;
     // The events: every dialogue file of the events folder, checked against the hero classes the
     // game knows; a file with faults is reported whole and left out.
@@ -662,11 +701,13 @@ void GameServices::connect_node_map() {
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    GameMap::set_plugins(std::move(map));
+    for (std::string_view path : {GameMap::PATH, GameMap::SHORT_PATH})
+        scenes.register_scene(std::string(path), [map] { return std::make_unique<GameMap>(map); });
 }
 
-void GameServices::connect_strategy_map() {
-    StrategyMap::Plugins map;
+void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
+    StrategyMap::Collaborators map;
+    map.services = screen_services();
     map.state = strategy_map_;
     map.saves = save_system_.get();
     // Every building type a world can hold has its record; a missing one is reported here.
@@ -704,7 +745,8 @@ void GameServices::connect_strategy_map() {
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    StrategyMap::set_plugins(std::move(map));
+    for (std::string_view path : {StrategyMap::PATH, StrategyMap::SHORT_PATH})
+        scenes.register_scene(std::string(path), [map] { return std::make_unique<StrategyMap>(map); });
 }
 
 void GameServices::connect_developer_tools(engine::SceneTree& tree) {
@@ -729,20 +771,6 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         return overlay;
     };
     BattleScene::set_plugins(std::move(battle));
-    // The bench combines the game's whole hero list; the trailer shows its heroes, mobs and items.
-    const auto heroes = [state] {
-        GameManager* g = state.get();
-        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
-    };
-    CombinationBench::set_plugins({heroes});
-    TrailerScene::set_plugins({options_.trailer_sequence, &load_item_records, heroes, [state] {
-                                   GameManager* g = state.get();
-                                   if (g == nullptr) return std::vector<engine::Ref<CharClass>>();
-                                   if (g->enemy_resources.empty())
-                                       g->enemy_resources =
-                                           g->load_mob_resources({}, GameManager::MOBS_FOLDER);
-                                   return g->enemy_resources;
-                               }});
     // The frame-rate overlay over every screen, above everything, paused or not.
     if (options_.perf_overlay) {
         auto* layer = tree.get_root()->create_child<engine::CanvasLayer>("PerformanceLayer");
@@ -753,6 +781,31 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         details->set_position(engine::Vector2(480.0f - PerformanceDetails::WIDTH - 2.0f,
                                               270.0f - details->get_size().y - 30.0f));
     }
+}
+
+void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
+    // The bench combines the game's whole hero list; the trailer shows its heroes, mobs and items.
+    const engine::WeakRef<GameManager> state(game_manager_.get());
+    const auto heroes = [state] {
+        GameManager* g = state.get();
+        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
+    };
+    const CombinationBench::Collaborators bench{heroes};
+    for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
+        scenes.register_scene(std::string(path),
+                              [bench] { return std::make_unique<CombinationBench>(bench); });
+    const TrailerScene::Collaborators trailer{options_.trailer_sequence, &load_item_records, heroes, [state] {
+                                                  GameManager* g = state.get();
+                                                  if (g == nullptr)
+                                                      return std::vector<engine::Ref<CharClass>>();
+                                                  if (g->enemy_resources.empty())
+                                                      g->enemy_resources =
+                                                          g->load_mob_resources({}, GameManager::MOBS_FOLDER);
+                                                  return g->enemy_resources;
+                                              }};
+    for (std::string_view path : {TrailerScene::PATH, TrailerScene::SHORT_NAME})
+        scenes.register_scene(std::string(path),
+                              [trailer] { return std::make_unique<TrailerScene>(trailer); });
 }
 
 FileManager* GameServices::file_manager() const {

@@ -6,6 +6,8 @@
 
 #include "engine/core/weak_ref.h"
 #include "engine/store/store_factory.h"
+#include "scenes/screens/screen_services.h"
+#include "scenes/screens/traverse_screen.h"
 
 namespace engine {
 struct CommandLine;
@@ -34,7 +36,9 @@ class StrategyMapState;
 //
 // The services are nodes owned by the tree; the root only keeps weak references to them, so it may
 // outlive the tree. What it plugs into classes with static state (hero creation's sources, the drops'
-// adventure) is taken out again when the root goes.
+// adventure) is taken out again when the root goes. The screens outside battle have no such state:
+// the root registers a factory for each with the tree's scene registry that hands the screen what it
+// works with as it is made.
 class GameServices {
 public:
     struct Options {
@@ -88,15 +92,24 @@ private:
     // Where the subsystems that land later plug in: the units' tag-rule factory, the battle director's
     // scene with its services, the tavern's and the battles' adventure state, and any new global service.
     void connect_later_subsystems(engine::SceneTree& tree);
-    // The strategy map's records, slots, state, HUD, starting party and fade.
-    void connect_strategy_map();
-    // The node map's state, events, shops, HUD, starting party and fade.
-    void connect_node_map();
-    // The base's records, run, HUD, item manager, reward screen and the developer's run.
-    void connect_base();
-    // The developers' tools: the debug room's overlay over a battle on map -1 with its store, the
-    // combination bench's hero list, the trailer's records and sequence, and the frame-rate overlay.
+    // The developers' tools: the debug room's overlay over a battle on map -1 with its store, and the
+    // frame-rate overlay.
     void connect_developer_tools(engine::SceneTree& tree);
+
+    // The screens outside battle, each registered under its paths with a factory that hands it the
+    // services and records it works with as it is made.
+    void register_screens(engine::SceneRegistry& scenes);
+    ScreenServices screen_services() const;
+    // The route screen's run, HUD, item manager and fade (the base opens one too).
+    TraverseScreen::Collaborators route_collaborators() const;
+    // The strategy map's records, slots, state, HUD, starting party and fade.
+    void register_strategy_map(engine::SceneRegistry& scenes);
+    // The node map's state, events, shops, HUD, starting party and fade.
+    void register_node_map(engine::SceneRegistry& scenes);
+    // The base's records, run, HUD, item manager, reward screen, route and the developer's run.
+    void register_base(engine::SceneRegistry& scenes);
+    // The combination bench's hero list, the trailer's records and sequence.
+    void register_developer_screens(engine::SceneRegistry& scenes);
 
     Options options_;
 

@@ -32,10 +32,6 @@ constexpr const char* EMPTY_TAG = "null";
 constexpr float SLOT_Y = 214.0f;
 const Vector2 MENU_AT(8, 98);
 const Vector2 MENU_SIZE(236, 112);
-
-void play_build(int64_t index) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_build_sfx(index);
-}
 } // namespace
 
 void TraverseScreen::build_buildings() {
@@ -223,7 +219,7 @@ void TraverseScreen::build_requested(BuildButton* button) {
     built_buildings.push_back(record.unlock_tag);
     slot->build(button->target_resource);
     button->disable();
-    play_build(0);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_build_sfx(0);
     select_building(slot, true);
 }
 
@@ -253,7 +249,7 @@ void TraverseScreen::building_demolished(const engine::Ref<AdventureBuilding>& r
         auto it = std::find(built_buildings.begin(), built_buildings.end(), record->unlock_tag);
         if (it != built_buildings.end()) built_buildings.erase(it);
     }
-    play_build(2);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_build_sfx(2);
     for (BuildButton* b : build_buttons)
         if (b->target_resource == record) b->enable();
     if (target_building_icon != nullptr) select_building(target_building_icon, true, true);

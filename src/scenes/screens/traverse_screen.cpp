@@ -10,6 +10,7 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/connection_faults.h"
 #include "resources/difficulty_names.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -34,11 +35,6 @@ using engine::Vector2;
 namespace parts = adventure_parts;
 
 namespace {
-
-TraverseScreen::Plugins& plugin_slot() {
-    static TraverseScreen::Plugins plugins;
-    return plugins;
-}
 
 constexpr std::array<float, TraverseScreen::CARDS> CARD_X{8.0f, 166.0f, 324.0f};
 constexpr float CARD_Y = 36.0f;
@@ -65,30 +61,18 @@ private:
 
 } // namespace
 
-void TraverseScreen::set_plugins(Plugins plugins) {
-    plugin_slot() = std::move(plugins);
-}
-
-const TraverseScreen::Plugins& TraverseScreen::plugins() {
-    return plugin_slot();
-}
-
-void TraverseScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<TraverseScreen>(); });
-}
-
 float TraverseScreen::scroll_target(int64_t step) {
     if (step < 0) return scroll_targets[0];
     if (step >= static_cast<int64_t>(scroll_targets.size())) return 0.0f;
     return scroll_targets[static_cast<size_t>(step)];
 }
 
-TraverseScreen::TraverseScreen() : engine::Control("TraverseScreen") {
-    const Plugins& p = plugins();
-    adventure_ = p.adventure ? p.adventure() : nullptr;
-    game_manager_ = p.game_manager ? p.game_manager() : nullptr;
-    if (adventure_ == nullptr || game_manager_ == nullptr)
-        engine::push_error("The route screen was made without the adventure or the game state.");
+TraverseScreen::TraverseScreen(Collaborators collaborators)
+    : engine::Control("TraverseScreen"), collaborators_(std::move(collaborators)) {
+    adventure_ = collaborators_.adventure.get();
+    game_manager_ = collaborators_.services.game.get();
+    collaborators_.services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the route screen");
+    if (adventure_ == nullptr) ConnectionFaults::missing("adventure state", "the route screen");
     // The run's seed, as the screen is made.
     if (adventure_ != nullptr) {
         adventure_->run.latest_seed = RNG::singleton().base_seed;
@@ -126,7 +110,7 @@ TraverseOption* TraverseScreen::make_card(int64_t index) {
     card->possible_maps = card_maps_;
     card->possible_map_mods = card_mods_;
     card->possible_map_rewards = card_rewards_;
-    card->fade_to_scene = plugins().fade_to_scene;
+    card->fade_to_scene = collaborators_.fade_to_scene;
     card->set_position(Vector2(CARD_X[static_cast<size_t>(index)], CARD_Y));
     card->hide();
     return card;
@@ -199,7 +183,7 @@ void TraverseScreen::scroll_to(float value, double seconds) {
 }
 
 void TraverseScreen::play_music(std::string_view name) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(name);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(name);
 }
 
 // --- opening -------------------------------------------------------------------------------------
@@ -212,8 +196,8 @@ void TraverseScreen::_ready() {
     adventure_->saving_game.connect(this, [this] { _on_saving_game(); });
     game_manager_->game_mode = GameManager::ADVENTURE;
     hud_ = HUD::live_instance();
-    if (hud_ == nullptr && plugins().make_hud) {
-        std::unique_ptr<engine::Node> made = plugins().make_hud();
+    if (hud_ == nullptr && collaborators_.make_hud) {
+        std::unique_ptr<engine::Node> made = collaborators_.make_hud();
         hud_ = dynamic_cast<HUD*>(made.get());
         if (made) get_tree()->get_root()->add_child(std::move(made));
     }
@@ -224,8 +208,8 @@ void TraverseScreen::_ready() {
             item_panel->set_visible(show);
             if (item_manager != nullptr) item_manager->set_item_bar_visible(show);
         });
-    if (plugins().make_item_manager) {
-        std::unique_ptr<ItemManager> items = plugins().make_item_manager();
+    if (collaborators_.make_item_manager) {
+        std::unique_ptr<ItemManager> items = collaborators_.make_item_manager();
         item_manager = add_child(std::move(items));
         item_manager->set_item_bar_visible(false);
     } else {
@@ -565,7 +549,7 @@ void TraverseScreen::_on_boss_button_pressed() {
     adventure_->run.current_map_mods = engine::Dictionary();
     game_manager_->active_map_mods = engine::Dictionary();
     if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->cover_ui();
-    if (plugins().fade_to_scene) plugins().fade_to_scene(GameManager::BATTLE_SCENE);
+    if (collaborators_.fade_to_scene) collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
 }
 
 void TraverseScreen::_on_loop_button_pressed() {

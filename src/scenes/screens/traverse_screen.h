@@ -19,6 +19,7 @@
 #include "resources/adventure_map.h"
 #include "resources/map_mod.h"
 #include "resources/map_reward.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class ColorRect;
@@ -89,21 +90,18 @@ public:
     static constexpr std::string_view MAP_MODS_FOLDER = "resources/map_mods";
     static constexpr std::string_view MAP_REWARDS_FOLDER = "resources/map_rewards";
 
-    // What the composition root plugs into every route screen.
-    struct Plugins {
-        std::function<AdventureManager*()> adventure;
-        std::function<GameManager*()> game_manager;
+    // What the composition root hands every route screen as it makes it.
+    struct Collaborators {
+        ScreenServices services;
+        engine::WeakRef<AdventureManager> adventure;
         // A HUD for a run that has none yet (it moves itself to the tree's root).
         std::function<std::unique_ptr<engine::Node>()> make_hud;
         // The screen's own item manager, over the run's item list.
         std::function<std::unique_ptr<ItemManager>()> make_item_manager;
         std::function<void(std::string_view)> fade_to_scene;
     };
-    static void set_plugins(Plugins plugins);
-    static const Plugins& plugins();
-    static void register_scene(engine::SceneRegistry& registry);
 
-    TraverseScreen();
+    explicit TraverseScreen(Collaborators collaborators);
     ~TraverseScreen() override;
     const char* get_class_name() const override { return "TraverseScreen"; }
 
@@ -203,6 +201,7 @@ private:
     void play_music(std::string_view name);
     TraverseOption* make_card(int64_t index);
 
+    const Collaborators collaborators_;
     AdventureManager* adventure_ = nullptr;
     GameManager* game_manager_ = nullptr;
     HUD* hud_ = nullptr;

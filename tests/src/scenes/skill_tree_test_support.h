@@ -50,8 +50,6 @@ protected:
     void SetUp() override {
         engine::TranslationServer::singleton().set_locale("en");
         GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<engine::Node>("MainMenu"); });
         start_game();
     }
     void TearDown() override { stop_game(); }
@@ -62,6 +60,9 @@ protected:
         harness = std::make_unique<engine::testing::Harness>(options);
         services = std::make_unique<GameServices>(
             harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+        // Over the menu the root registered.
+        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
+                                [] { return std::make_unique<engine::Node>("MainMenu"); });
         harness->advance_frames(1);
         gm = services->game_manager();
         ASSERT_NE(gm, nullptr);
