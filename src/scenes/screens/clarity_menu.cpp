@@ -81,7 +81,12 @@ void ClarityMenu::register_scene(engine::SceneRegistry& registry) {
 void ClarityMenu::build() {
     menu_window_backdrop(*this, Color(0.02f, 0.02f, 0.05f, 0.75f));
     caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 8), 240.0f);
+    build_options();
+    build_preview();
+    build_foot();
+}
 
+void ClarityMenu::build_options() {
     float y = TOP;
     const auto row = [&y](engine::Node* parent, const char* name, const char* key, float height = ROW) {
         caption(parent, name, key, Vector2(LEFT, y + (height - ROW) / 2));
@@ -127,7 +132,9 @@ void ClarityMenu::build() {
         menu_slider(this, "aura_slider", Vector2(CONTROL_X, aura_y), Vector2(100, 11), 0.0, 1.0, 0.05);
     ultimate_vfx = options(this, "ultimate_vfx", row(this, "UltLabel", "CLARITY_ULTIMATE", LIST_ROW),
                            {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"});
+}
 
+void ClarityMenu::build_preview() {
     // The preview, on the right.
     auto* preview = create_child<engine::Panel>("Preview");
     preview->set_position(Vector2(PREVIEW_X, TOP));
@@ -187,7 +194,9 @@ void ClarityMenu::build() {
     for (LocalizedLabel* l :
          {ability_label, ult_label, damage_numbers[0], damage_numbers[1], damage_numbers[2]})
         l->set_pivot_offset(Vector2(0, 6));
+}
 
+void ClarityMenu::build_foot() {
     const MenuWindowButtons foot = menu_window_buttons(this);
     apply_button = foot.apply;
     reset_button = foot.reset;

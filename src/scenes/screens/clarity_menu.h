@@ -90,6 +90,13 @@ protected:
 
 private:
     void build();
+    // The options down the left, a row each.
+    void build_options();
+    // The preview on the right: the pointer, two figures with their gauges, the aura, the ability
+    // effects and the sample texts.
+    void build_preview();
+    // Apply, Reset and Close, and every control redrawing the preview.
+    void build_foot();
     void close_window();
     bool closing_ = false;
 };

@@ -252,6 +252,23 @@ void PartyScreen::load_lists() {
 }
 
 void PartyScreen::build_layout() {
+    build_party();
+    auto* ui = create_child<engine::CanvasLayer>("UI");
+    ui->set_layer(1);
+    auto* root = ui->create_child<engine::Control>("Root");
+    ui_root_ = root;
+    root->set_size(Vector2(480, 270));
+    root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    build_top_bar(root);
+    build_map_panel();
+    build_mode_options();
+    build_daily_panel();
+    build_stats_preview();
+    build_map_and_quest_lists();
+    build_item_disable_screen(root);
+}
+
+void PartyScreen::build_party() {
     auto* back = create_child<engine::CanvasLayer>("BackLayer");
     back->set_layer(-1);
     auto* backdrop = back->add_child(std::make_unique<engine::TextureRect>("Backdrop"));
@@ -275,14 +292,9 @@ void PartyScreen::build_layout() {
     auto* roster_back = make_panel(back, "RosterPanel", Vector2(0, 22), Vector2(480, 162));
     roster_back->hide();
     starting_party->roster_panel = static_cast<engine::ColorRect*>(roster_back);
+}
 
-    auto* ui = create_child<engine::CanvasLayer>("UI");
-    ui->set_layer(1);
-    auto* root = ui->create_child<engine::Control>("Root");
-    ui_root_ = root;
-    root->set_size(Vector2(480, 270));
-    root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-
+void PartyScreen::build_top_bar(engine::Control* root) {
     // The top bar: a line of text and the buttons' frames, at the font's own size in every language.
     battle_toggle = make_button(root, "Battle", Vector2(4, 1), Vector2(80, 20), "PARTY_BATTLE");
     battle_toggle->set_toggle_mode(true);
@@ -311,7 +323,9 @@ void PartyScreen::build_layout() {
     make_label(adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40), "PARTY_ADVENTURE_TEXT")
         ->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     adventure_content->hide();
+}
 
+void PartyScreen::build_map_panel() {
     // The panel of a chosen map.
     map_panel = battle_content->create_child<engine::Control>("MapPanel");
     map_panel->set_size(Vector2(LEFT_WIDTH, 160));
@@ -348,7 +362,9 @@ void PartyScreen::build_layout() {
     show_quests->fit_mode = AudioButton::NONE;
     show_quests->set_toggle_mode(true);
     show_quests->toggled.connect(this, [this](bool on) { _on_show_quests_toggled(on); });
+}
 
+void PartyScreen::build_mode_options() {
     mode_options = map_panel->create_child<engine::Control>("ModeOptions");
     mode_options->set_position(Vector2(0, 44));
     mode_options->set_size(Vector2(LEFT_WIDTH, 114));
@@ -378,7 +394,9 @@ void PartyScreen::build_layout() {
     mode_locks[0] = make_lock(mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
     mode_locks[1] = make_lock(mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67));
     mode_locks[2] = make_lock(mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85));
+}
 
+void PartyScreen::build_daily_panel() {
     daily_panel = map_panel->create_child<engine::Control>("DailyPanel");
     daily_panel->set_position(Vector2(0, 44));
     daily_panel->set_size(Vector2(LEFT_WIDTH, 114));
@@ -410,7 +428,9 @@ void PartyScreen::build_layout() {
     show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     daily_panel->hide();
     map_panel->hide();
+}
 
+void PartyScreen::build_stats_preview() {
     // What the difficulty and turbo change.
     auto* preview = battle_content->create_child<engine::Control>("StatsPreview");
     stats_preview_ = preview;
@@ -438,7 +458,9 @@ void PartyScreen::build_layout() {
     block_box->set_position(Vector2(0, 2));
     block_box->set_size(Vector2(PREVIEW_WIDTH, 158));
     block_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+}
 
+void PartyScreen::build_map_and_quest_lists() {
     // The map list: until a map is chosen it has the whole width, over the veiled preview.
     map_list = battle_content->create_child<engine::Control>("MapList");
     map_list->set_size(Vector2(476, 160));
@@ -459,7 +481,9 @@ void PartyScreen::build_layout() {
     quest_back->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
     quest_box->move_child(quest_back, 0);
     quest_box->hide();
+}
 
+void PartyScreen::build_item_disable_screen(engine::Control* root) {
     // The item-disable screen: a window over the dimmed screen, which takes no click meanwhile.
     constexpr Vector2 ITEMS_AT(20, 24);
     constexpr float ITEMS_WIDTH = 440.0f;

@@ -213,6 +213,21 @@ private:
     SteamManager* steam() const;
     void load_lists();
     void build_layout();
+    // The backdrop, the party strip and the party with its roster.
+    void build_party();
+    // The mode toggles, Back and Start, and the two modes' content areas.
+    void build_top_bar(engine::Control* root);
+    // The chosen map's picture, name and buttons.
+    void build_map_panel();
+    // The difficulty slider with its locks and the turbo, boss-rush and automode boxes.
+    void build_mode_options();
+    // The daily run's date, time, rank, difficulty and mods.
+    void build_daily_panel();
+    // What the difficulty and turbo change, veiled until a map is chosen.
+    void build_stats_preview();
+    void build_map_and_quest_lists();
+    // The item-disable window over the dimmed screen.
+    void build_item_disable_screen(engine::Control* root);
     void add_map_button(const engine::Ref<AdventureMap>& map, bool open, const std::string& tooltip);
     void set_start(bool enabled, const std::string& tooltip);
     bool party_ready() const;

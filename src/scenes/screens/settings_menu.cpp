@@ -138,7 +138,15 @@ void SettingsMenu::build() {
 
     auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 8), 124.0f);
     title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
+    const float window_y = build_sound_and_language();
+    build_window_options(window_y);
+    build_gameplay_boxes();
+    build_header_and_foot();
+    build_reset_profile();
+    connect_handlers();
+}
 
+float SettingsMenu::build_sound_and_language() {
     // Left: sound, caps and effects, the language, the window. Every caption has its whole width at the
     // font's own size; the language list, as wide as its longest name, has a row of its own.
     MenuRows rows(this, LEFT, LEFT_CONTROL, TOP, ROW, CAPTION_WIDTH);
@@ -164,10 +172,13 @@ void SettingsMenu::build() {
     for (const char* n : LANGUAGE_NAMES)
         language_option->add_item(n);
     rows.skip(ROW + LIST_GAP + 1);
+    return rows.y();
+}
 
+void SettingsMenu::build_window_options(float y) {
     // Window (PC only).
     pc_only_settings = create_child<engine::Control>("pc_only_settings");
-    pc_only_settings->set_position(Vector2(0, rows.y()));
+    pc_only_settings->set_position(Vector2(0, y));
     pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
     pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
     full_screen_mode =
@@ -185,7 +196,9 @@ void SettingsMenu::build() {
         options(pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
         vsync_selector->add_item(tr(key));
+}
 
+void SettingsMenu::build_gameplay_boxes() {
     // Right: the gameplay boxes, one under the other, each as tall as its caption's lines.
     auto* gameplay = create_child<engine::VBoxContainer>("Gameplay");
     gameplay->set_position(Vector2(RIGHT, TOP));
@@ -212,6 +225,9 @@ void SettingsMenu::build() {
     reset_tutorial = box(row("reset_tutorial_row"), "reset_tutorial", "SETTINGS_RESET_TUTORIAL",
                          Vector2(0, 0), RIGHT_WIDTH - 16);
     gameplay_rows_ = gameplay;
+}
+
+void SettingsMenu::build_header_and_foot() {
     // The two buttons of the right column stand at its foot, under the longest list of boxes.
     clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
     reset_button =
@@ -231,7 +247,9 @@ void SettingsMenu::build() {
     apply_button = foot.apply;
     reset_default_button = foot.reset;
     close_button = foot.close;
+}
 
+void SettingsMenu::build_reset_profile() {
     // The profile reset: a confirmation, then Yes held.
     reset_profile_box = create_child<engine::Control>("ResetProfile");
     reset_profile_box->set_size(Vector2(480, 270));
@@ -263,8 +281,9 @@ void SettingsMenu::build() {
     flash->value_track_insert_key(track, 0.0, Color(1.0f, 0.4f, 0.4f, 1.0f));
     flash->value_track_insert_key(track, 0.6, Color(1, 1, 1, 1));
     anim_player->add_animation(engine::StringName("reset_profile"), flash);
+}
 
-    // Handlers.
+void SettingsMenu::connect_handlers() {
     master_slider->value_changed.connect(this, [this](double v) { _on_master_slider_value_changed(v); });
     music_slider->value_changed.connect(this, [this](double v) { _on_music_slider_value_changed(v); });
     sfx_slider->value_changed.connect(this, [this](double v) { _on_sound_effects_slider_value_changed(v); });

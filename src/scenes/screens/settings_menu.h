@@ -162,6 +162,17 @@ protected:
 
 private:
     void build();
+    // The left column's sound sliders, caps and language list; the height under them.
+    float build_sound_and_language();
+    // The window's options (PC only), from height y down.
+    void build_window_options(float y);
+    // The right column's gameplay boxes.
+    void build_gameplay_boxes();
+    // The clarity and profile buttons, the version and build lines, the cheat button and the foot.
+    void build_header_and_foot();
+    // The profile reset's confirmation and its flash.
+    void build_reset_profile();
+    void connect_handlers();
     engine::Task ready_next_frame();
     engine::Task refresh_resolution_text_later();
     void play_sample(bool small);

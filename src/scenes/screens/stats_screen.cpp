@@ -82,53 +82,66 @@ StatsScreen::StatsScreen(std::string name) : engine::Control(std::move(name)) {
 
 std::unique_ptr<StatsScreen> StatsScreen::create() {
     auto s = std::make_unique<StatsScreen>();
-    s->set_size(Vector2(480, 270));
-    s->set_mouse_filter(MOUSE_FILTER_STOP);
-    auto* bg = s->add_child(std::make_unique<engine::ColorRect>("Background"));
+    s->build();
+    return s;
+}
+
+void StatsScreen::build() {
+    set_size(Vector2(480, 270));
+    set_mouse_filter(MOUSE_FILTER_STOP);
+    auto* bg = add_child(std::make_unique<engine::ColorRect>("Background"));
     bg->set_color(engine::Color(0, 0, 0, 1));
     bg->set_modulate(engine::Color(1, 1, 1, 0));
     bg->set_size(Vector2(480, 270));
-    s->background = bg;
-    auto* window = s->add_child(std::make_unique<engine::Panel>("Window"));
-    window->set_position(WINDOW_REST);
-    window->set_size(WINDOW_SIZE);
-    s->window = window;
-    auto* tabs = window->add_child(std::make_unique<engine::TabContainer>("Tabs"));
-    tabs->set_position(Vector2(4, 4));
-    tabs->set_size(Vector2(456, 232));
-    s->tabs = tabs;
+    background = bg;
+    auto* frame = add_child(std::make_unique<engine::Panel>("Window"));
+    frame->set_position(WINDOW_REST);
+    frame->set_size(WINDOW_SIZE);
+    window = frame;
+    auto* tab_container = frame->add_child(std::make_unique<engine::TabContainer>("Tabs"));
+    tab_container->set_position(Vector2(4, 4));
+    tab_container->set_size(Vector2(456, 232));
+    tabs = tab_container;
+    build_results_tab();
+    build_adventure_tabs();
+    build_bottom_row();
+    compact_toggle->toggled.connect(this, [this](bool on) { _on_compact_toggled(on); });
+    continue_button->pressed.connect(this, [this] { _on_continue_pressed(); });
+    lists.connect_headers(this);
+}
 
+void StatsScreen::build_results_tab() {
     // Tab 0: the results, the party (or the board) and the unlocks.
     auto* results_tab = tabs->add_child(std::make_unique<engine::HBoxContainer>("Results"));
     results_tab->add_theme_constant_override("separation", 8);
     auto* results = results_tab->add_child(std::make_unique<engine::GridContainer>("ResultsPanel"));
     results->set_columns(2);
-    s->result_label = caption(results, "ResultLabel", "Map Failed", 80);
-    s->result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    s->map_label = caption(results, "MapLabel", "", 60);
-    s->kills_label = result_row(results, "Kills", "Total Kills:");
-    s->damage_label = result_row(results, "Damage", "Total Damage:");
-    s->damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->wave_label = result_row(results, "Wave", "Wave Reached:", &s->wave_caption);
-    s->items_label = result_row(results, "Items", "Items Bought:", &s->items_caption);
-    s->level_label = result_row(results, "Level", "Highest Level:");
-    s->coins_label = result_row(results, "Coins", "Coins Collected:");
-    s->coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->gems_label = result_row(results, "Gems", "Skill Gems:");
+    result_label = caption(results, "ResultLabel", "Map Failed", 80);
+    result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    map_label = caption(results, "MapLabel", "", 60);
+    kills_label = result_row(results, "Kills", "Total Kills:");
+    damage_label = result_row(results, "Damage", "Total Damage:");
+    damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    wave_label = result_row(results, "Wave", "Wave Reached:", &wave_caption);
+    items_label = result_row(results, "Items", "Items Bought:", &items_caption);
+    level_label = result_row(results, "Level", "Highest Level:");
+    coins_label = result_row(results, "Coins", "Coins Collected:");
+    coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    gems_label = result_row(results, "Gems", "Skill Gems:");
     caption(results, "MVPCaption", "MVP:");
-    s->mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
+    mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
     // A long hero name wraps in its column rather than widening the window past the canvas.
-    s->mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* mvp_frame = results->add_child(std::make_unique<engine::Control>("MVPFrame"));
     mvp_frame->set_custom_minimum_size(Vector2(16, 16));
-    s->mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
-    s->mvp_icon->set_size(Vector2(16, 16));
-    s->mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
+    mvp_icon->set_size(Vector2(16, 16));
+    mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* mvp_numbers = results->add_child(std::make_unique<engine::HBoxContainer>("MVPNumbers"));
     caption(mvp_numbers, "MVPKillsCaption", "K", 8);
-    s->mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
+    mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
     caption(mvp_numbers, "MVPAssistsCaption", "A", 8);
-    s->mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
+    mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
 
     auto* right = results_tab->add_child(std::make_unique<engine::VBoxContainer>("Right"));
     right->set_h_size_flags(SIZE_EXPAND_FILL);
@@ -138,65 +151,77 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     icon_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto* icons = icon_holder->add_child(std::make_unique<engine::GridContainer>("HeroIcons"));
     icons->set_columns(14);
-    s->hero_icons = icons;
+    hero_icons = icons;
+    build_board(right);
+    build_unlocks(right);
+}
+
+void StatsScreen::build_board(engine::Control* right) {
     auto* board = right->add_child(std::make_unique<engine::VBoxContainer>("LeaderboardBox"));
     board->hide();
-    s->leaderboard_box = board;
+    leaderboard_box = board;
     auto* board_head = board->add_child(std::make_unique<engine::HBoxContainer>("BoardHead"));
     caption(board_head, "BoardTitle", DailyLeaderboard::TITLE_KEY, 110);
-    s->rank_label = caption(board_head, "RankLabel", "", 90);
+    rank_label = caption(board_head, "RankLabel", "", 90);
     auto* loading = board->add_child(std::make_unique<engine::Panel>("LoadingIndicator"));
     loading->set_custom_minimum_size(Vector2(120, 12));
     caption(loading, "LoadingText", DailyLeaderboard::LOADING_KEY, 110);
     loading->hide();
-    s->loading_indicator = loading;
+    loading_indicator = loading;
     auto* board_scroll = board->add_child(std::make_unique<engine::ScrollContainer>("BoardScroll"));
     board_scroll->set_custom_minimum_size(Vector2(250, 110));
-    s->leaderboard_rows = board_scroll->add_child(std::make_unique<engine::VBoxContainer>("BoardRows"));
-    s->leaderboard_rows->set_h_size_flags(SIZE_EXPAND_FILL);
+    leaderboard_rows = board_scroll->add_child(std::make_unique<engine::VBoxContainer>("BoardRows"));
+    leaderboard_rows->set_h_size_flags(SIZE_EXPAND_FILL);
+}
+
+void StatsScreen::build_unlocks(engine::Control* right) {
     auto* unlocks = right->add_child(std::make_unique<engine::VBoxContainer>("UnlockBox"));
     caption(unlocks, "UnlockTitle", "Unlocked!", 100);
-    s->unlock_rows = unlocks->add_child(std::make_unique<engine::VBoxContainer>("UnlockRows"));
+    unlock_rows = unlocks->add_child(std::make_unique<engine::VBoxContainer>("UnlockRows"));
     unlocks->hide();
-    s->unlock_box = unlocks;
+    unlock_box = unlocks;
+}
 
+void StatsScreen::build_adventure_tabs() {
     // Tabs 1 and 3: the battle list and the adventure list; tab 2: the adventure's results.
-    s->battle_list = s->lists.add_list(tabs, "Battle", 0);
+    battle_list = lists.add_list(tabs, "Battle", 0);
     auto* adv_tab = tabs->add_child(std::make_unique<engine::VBoxContainer>("AdventureResultsTab"));
     auto* adv = adv_tab->add_child(std::make_unique<engine::GridContainer>("AdventureResults"));
     adv->set_columns(2);
-    s->adventure_results = adv;
-    s->adventure_header = caption(adv, "AdventureHeader", "", 120);
+    adventure_results = adv;
+    adventure_header = caption(adv, "AdventureHeader", "", 120);
     caption(adv, "AdventureSpacer", "", 40);
-    s->adv_waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
-    s->adv_kills_label = result_row(adv, "AdvKills", "Total Kills:");
-    s->adv_damage_label = result_row(adv, "AdvDamage", "Total Damage:");
-    s->adv_damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->adv_items_label = result_row(adv, "AdvItems", "Items Acquired:");
-    s->adv_level_label = result_row(adv, "AdvLevel", "Highest Level:");
-    s->adv_coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
-    s->adv_coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->adv_gems_label = result_row(adv, "AdvGems", "Skill Gems:");
+    adv_waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
+    adv_kills_label = result_row(adv, "AdvKills", "Total Kills:");
+    adv_damage_label = result_row(adv, "AdvDamage", "Total Damage:");
+    adv_damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    adv_items_label = result_row(adv, "AdvItems", "Items Acquired:");
+    adv_level_label = result_row(adv, "AdvLevel", "Highest Level:");
+    adv_coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
+    adv_coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    adv_gems_label = result_row(adv, "AdvGems", "Skill Gems:");
     caption(adv, "AdvMVPCaption", "MVP:");
-    s->adv_mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
-    s->adv_mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    adv_mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
+    adv_mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* adv_frame = adv->add_child(std::make_unique<engine::Control>("AdvMVPFrame"));
     adv_frame->set_custom_minimum_size(Vector2(16, 16));
-    s->adv_mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));
-    s->adv_mvp_icon->set_size(Vector2(16, 16));
-    s->adv_mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    adv_mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));
+    adv_mvp_icon->set_size(Vector2(16, 16));
+    adv_mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* adv_numbers = adv->add_child(std::make_unique<engine::HBoxContainer>("AdvMVPNumbers"));
     caption(adv_numbers, "AdvMVPKillsCaption", "K", 8);
-    s->adv_mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
+    adv_mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
     caption(adv_numbers, "AdvMVPAssistsCaption", "A", 8);
-    s->adv_mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
-    s->map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
-    s->adventure_list = s->lists.add_list(tabs, "Adventure", 1);
+    adv_mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
+    map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
+    adventure_list = lists.add_list(tabs, "Adventure", 1);
     tabs->set_tab_title(0, LocalizedLabel::translate_key("Results"));
     tabs->set_tab_title(1, LocalizedLabel::translate_key("Heroes"));
     tabs->set_tab_title(ADVENTURE_RESULTS_TAB, LocalizedLabel::translate_key("Adventure"));
     tabs->set_tab_title(ADVENTURE_LIST_TAB, LocalizedLabel::translate_key("Adventure Heroes"));
+}
 
+void StatsScreen::build_bottom_row() {
     // The bottom row.
     auto* bottom = window->add_child(std::make_unique<engine::HBoxContainer>("Bottom"));
     bottom->set_position(Vector2(8, 238));
@@ -205,12 +230,12 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     auto* turbo = caption(bottom, "TurboMarker", "TURBO", 40);
     turbo->add_theme_color_override("font_color", engine::Color(1.0f, 0.55f, 0.1f, 1.0f));
     turbo->hide();
-    s->turbo_marker = turbo;
+    turbo_marker = turbo;
     auto* compact = bottom->add_child(std::make_unique<engine::CheckBox>("CompactToggle"));
     compact->set_text(LocalizedLabel::translate_key("Compact Lines"));
     compact->add_theme_font_size_override("font_size", 8);
     compact->set_toggle_mode(true);
-    s->compact_toggle = compact;
+    compact_toggle = compact;
     auto* spacer = bottom->add_child(std::make_unique<engine::Control>("Spacer"));
     spacer->set_h_size_flags(SIZE_EXPAND_FILL);
     auto* cont = bottom->add_child(std::make_unique<AudioButton>("ContinueButton"));
@@ -218,16 +243,10 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     cont->add_theme_font_size_override("font_size", 8);
     cont->set_custom_minimum_size(Vector2(70, 16));
     cont->set_key("Continue");
-    s->continue_button = cont;
-    s->hero_timer = s->add_child(std::make_unique<engine::Timer>("HeroTimer"));
-    s->hero_timer->set_wait_time(HERO_TICK);
-    s->hero_timer->set_clock(engine::Clock::REAL);
-
-    StatsScreen* self = s.get();
-    compact->toggled.connect(self, [self](bool on) { self->_on_compact_toggled(on); });
-    cont->pressed.connect(self, [self] { self->_on_continue_pressed(); });
-    self->lists.connect_headers(self);
-    return s;
+    continue_button = cont;
+    hero_timer = add_child(std::make_unique<engine::Timer>("HeroTimer"));
+    hero_timer->set_wait_time(HERO_TICK);
+    hero_timer->set_clock(engine::Clock::REAL);
 }
 
 void StatsScreen::register_scene(engine::SceneRegistry& registry) {

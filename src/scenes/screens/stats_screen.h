@@ -151,6 +151,14 @@ protected:
     void _process(double delta) override;
 
 private:
+    // The screen's parts, built once: the window with its tabs, the results tab with the party's
+    // icons, the daily board and the unlocks, the adventure's two tabs and the bottom row.
+    void build();
+    void build_results_tab();
+    void build_board(engine::Control* right);
+    void build_unlocks(engine::Control* right);
+    void build_adventure_tabs();
+    void build_bottom_row();
     void fill_results();
     void fill_adventure_results();
     void add_unlocks();
