@@ -102,17 +102,9 @@ namespace {
 
 // The paths of the screens the composition root makes with the services it holds.
 constexpr std::string_view ROOT_MADE_SCENES[] = {
-    GameManager::MAIN_MENU_SCENE,
-    TraverseScreen::PATH,
-    StrategyMap::PATH,
-    StrategyMap::SHORT_PATH,
-    GameMap::PATH,
-    GameMap::SHORT_PATH,
-    BaseScreen::PATH,
-    BaseScreen::SHORT_PATH,
-    CombinationBench::PATH,
-    CombinationBench::SHORT_NAME,
-    TrailerScene::PATH,
+    GameManager::MAIN_MENU_SCENE, PartyScreen::PATH,      TraverseScreen::PATH,         StrategyMap::PATH,
+    StrategyMap::SHORT_PATH,      GameMap::PATH,          GameMap::SHORT_PATH,          BaseScreen::PATH,
+    BaseScreen::SHORT_PATH,       CombinationBench::PATH, CombinationBench::SHORT_NAME, TrailerScene::PATH,
     TrailerScene::SHORT_NAME,
 };
 
@@ -125,7 +117,6 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
-    PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
     scenes.register_scene(Tavern::PATH, [] {
@@ -570,6 +561,9 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     menu.developer_entry = options_.developer_entry;
     scenes.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
                           [menu] { return std::make_unique<MainMenu>(menu); });
+    const ScreenServices services = screen_services();
+    scenes.register_scene(std::string(PartyScreen::PATH),
+                          [services] { return std::make_unique<PartyScreen>(services); });
     const TraverseScreen::Collaborators route = route_collaborators();
     scenes.register_scene(std::string(TraverseScreen::PATH),
                           [route] { return std::make_unique<TraverseScreen>(route); });

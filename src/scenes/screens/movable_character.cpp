@@ -24,7 +24,8 @@ constexpr engine::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr engine::Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
 } // namespace
 
-MovableCharacter::MovableCharacter(std::string name) : engine::Node2D(std::move(name)) {
+MovableCharacter::MovableCharacter(StartingParty* party, std::string name)
+    : engine::Node2D(std::move(name)), party_(party) {
     set_process(true);
     sprite = create_child<engine::AnimatedSprite2D>("Sprite");
     sprite->set_position(engine::Vector2(0.0f, -6.0f));
@@ -52,10 +53,13 @@ MovableCharacter::MovableCharacter(std::string name) : engine::Node2D(std::move(
 
 MovableCharacter::~MovableCharacter() = default;
 
+GameManager* MovableCharacter::game_state() const {
+    const StartingParty* party = party_.get();
+    return party != nullptr ? party->gm() : nullptr;
+}
+
 StartingParty* MovableCharacter::party_select() const {
-    if (!is_inside_tree()) return nullptr;
-    return dynamic_cast<StartingParty*>(
-        get_tree()->get_first_node_in_group(engine::StringName(StartingParty::GROUP)));
+    return party_.get();
 }
 
 PointerPickable::Preference MovableCharacter::pick_preference() const {
@@ -93,7 +97,7 @@ void MovableCharacter::_process(double delta) {
     else if (x > FACING_X)
         sprite->set_flip_h(false);
 
-    GameManager* gm = find_game_manager(this);
+    GameManager* gm = game_state();
     const double speed = gm != nullptr ? gm->engine_speed : 1.0;
     if (is_clicked) {
         if (click_timer < CLICK_TIME_LIMIT * speed) click_timer += delta;
@@ -150,7 +154,7 @@ void MovableCharacter::pointer_left_down() {
 
 void MovableCharacter::pointer_left_up() {
     is_clicked = false;
-    GameManager* gm = find_game_manager(this);
+    GameManager* gm = game_state();
     const double speed = gm != nullptr ? gm->engine_speed : 1.0;
     if (click_timer < CLICK_TIME_LIMIT * speed) clicked();
     click_timer = 0.0;
@@ -168,7 +172,7 @@ engine::Task MovableCharacter::drop_next_frame() {
 
 void MovableCharacter::clicked() {
     if (locked_character || !char_resource || starting_hero) return;
-    GameManager* gm = find_game_manager(this);
+    GameManager* gm = game_state();
     StartingParty* party = party_select();
     const bool mobile = gm != nullptr && gm->system == "Mobile";
     if (!mobile || (party != nullptr && party->in_disable_mode)) {
@@ -189,7 +193,7 @@ void MovableCharacter::pointer_right_down() {
         return;
     }
     if (!char_resource || locked_character) return;
-    if (GameManager* gm = find_game_manager(this))
+    if (GameManager* gm = game_state())
         gm->show_glossary(engine::Variant(char_resource), is_synergy, char_resource->mod_char);
 }
 

@@ -22,6 +22,7 @@ class Control;
 
 namespace game {
 
+class GameManager;
 class LocalizedLabel;
 class SpawnNode;
 class StartingParty;
@@ -46,7 +47,8 @@ public:
     static constexpr engine::Color SWAP_TINT{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
     static constexpr engine::Color BANNED_TINT{139.0f / 255.0f, 0.0f, 0.0f, 1.0f};
 
-    explicit MovableCharacter(std::string name = "MovableCharacter");
+    // A figure of the party screen's party or roster (null: a figure on its own, as a test's).
+    explicit MovableCharacter(StartingParty* party, std::string name = "MovableCharacter");
     ~MovableCharacter() override;
     const char* get_class_name() const override { return "MovableCharacter"; }
 
@@ -134,11 +136,13 @@ protected:
 
 private:
     StartingParty* party_select() const;
+    GameManager* game_state() const;
     void set_hover_tint(bool bright);
     void update_carry_overlaps();
     void refresh_own_tint();
     engine::Task drop_next_frame();
 
+    engine::WeakRef<StartingParty> party_;
     bool walking_ = false;
     bool set_up_ = false;
     bool dropping_ = false;

@@ -189,7 +189,11 @@ void PartyScreen::remove_duplicates(Array& arr) {
 
 // --- Life ----------------------------------------------------------------------------------------------
 
-PartyScreen::PartyScreen() : engine::Node2D("PartyScreen") {
+PartyScreen::PartyScreen(ScreenServices services)
+    : engine::Node2D("PartyScreen"), services_(std::move(services)) {
+    services_.require(ScreenServices::GAME | ScreenServices::AUDIO | ScreenServices::STEAM |
+                          ScreenServices::FADE,
+                      "the party screen");
     load_lists();
     build_layout();
 }
@@ -198,17 +202,12 @@ PartyScreen::~PartyScreen() {
     rank_connection_.disconnect();
 }
 
-void PartyScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<PartyScreen>(); });
-}
-
 GameManager* PartyScreen::gm() const {
-    return find_game_manager(this);
+    return services_.game.get();
 }
 
 SteamManager* PartyScreen::steam() const {
-    GameManager* g = gm();
-    return g != nullptr ? dynamic_cast<SteamManager*>(g->get_steam_manager()) : nullptr;
+    return services_.steam.get();
 }
 
 void PartyScreen::load_lists() {
@@ -279,7 +278,7 @@ void PartyScreen::build_party() {
     auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
     party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
 
-    starting_party = add_child(std::make_unique<StartingParty>("NewStartingParty"));
+    starting_party = add_child(std::make_unique<StartingParty>(services_.game, "NewStartingParty"));
     starting_party->is_roster_valid.connect(
         this, [this](bool v, bool m) { _on_new_starting_party_is_roster_valid(v, m); });
     starting_party->disabled_items_changed.connect(
@@ -541,8 +540,7 @@ void PartyScreen::_ready() {
         s->request_player_rank_today();
     }
     // 2. Music.
-    for (engine::Node* child : get_tree()->get_root()->get_children())
-        if (auto* audio = dynamic_cast<AudioManager*>(child)) audio->play_music(MUSIC);
+    if (AudioManager* audio = services_.audio.get()) audio->play_music(MUSIC);
     // 3. The hero-unlock table sorts its classes into the roster's unlocked and locked figures.
     // Every hero class but the summon-only ones.
     all_heroes.clear();
@@ -1039,13 +1037,7 @@ void PartyScreen::generate_heroes() {
 }
 
 void PartyScreen::fade_to(const std::string& path) {
-    for (engine::Node* child : get_tree()->get_root()->get_children()) {
-        if (auto* fade = dynamic_cast<FadeManager*>(child)) {
-            fade->fade_to_scene(path);
-            return;
-        }
-    }
-    engine::push_error("No screen fade service: cannot change to " + path);
+    if (FadeManager* fade = services_.fade.get()) fade->fade_to_scene(path);
 }
 
 void PartyScreen::_on_back_button_pressed() {

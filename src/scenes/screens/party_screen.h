@@ -15,6 +15,7 @@
 #include "resources/char_class.h"
 #include "resources/item_resource.h"
 #include "resources/map_mod.h"
+#include "scenes/screens/screen_services.h"
 #include "services/game_manager.h"
 
 namespace engine {
@@ -102,10 +103,9 @@ public:
     // The highest difficulty step the achievements open (1 to 5).
     static int64_t max_step_for(const engine::Dictionary& achievements);
 
-    PartyScreen();
+    explicit PartyScreen(ScreenServices services);
     ~PartyScreen() override;
     const char* get_class_name() const override { return "PartyScreen"; }
-    static void register_scene(engine::SceneRegistry& registry);
 
     // --- Lists of the layout ----------------------------------------------------------------------
     std::vector<engine::Ref<AdventureMap>> maps;
@@ -239,6 +239,7 @@ private:
     bool toggle_item(bool disable, ItemIcon* icon);
     void show_item_allowance();
 
+    const ScreenServices services_;
     bool started_ = false;
     engine::Control* ui_root_ = nullptr;
     engine::Control* stats_preview_ = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
 #include "resources/char_class.h"
+#include "resources/connection_faults.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -36,7 +37,9 @@ engine::Array text_array(const Variant& v) {
 
 } // namespace
 
-StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name)) {
+StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name)
+    : engine::Node2D(std::move(name)), game_(std::move(game)) {
+    if (!game_) ConnectionFaults::missing("game state", "the starting party");
     add_to_group(engine::StringName(GROUP));
     class_spawn_holder = create_child<engine::Node2D>("ClassSpawnHolder");
     auto* party_holder = create_child<engine::Node2D>("PartyPoints");
@@ -134,7 +137,7 @@ StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name))
 StartingParty::~StartingParty() = default;
 
 GameManager* StartingParty::gm() const {
-    return find_game_manager(this);
+    return game_.get();
 }
 
 void StartingParty::_enter_tree() {
@@ -236,7 +239,7 @@ engine::Task StartingParty::generate_heroes_task() {
 
 MovableCharacter* StartingParty::make_figure(const engine::Ref<CharClass>& cls, SpawnNode* point,
                                              bool party_member, bool locked) {
-    auto figure = std::make_unique<MovableCharacter>(party_member ? "PartyHero" : "RosterHero");
+    auto figure = std::make_unique<MovableCharacter>(this, party_member ? "PartyHero" : "RosterHero");
     MovableCharacter* f = figure.get();
     f->char_resource = cls;
     f->position_node = point;

@@ -56,7 +56,8 @@ public:
     static constexpr float ROSTER_HEIGHT = 112.0f;
     static constexpr int ROSTER_COLUMNS = 14;
 
-    explicit StartingParty(std::string name = "StartingParty");
+    // The party and its roster work on the game state's loadouts, unlocks and profile.
+    explicit StartingParty(engine::WeakRef<GameManager> game, std::string name = "StartingParty");
     ~StartingParty() override;
     const char* get_class_name() const override { return "StartingParty"; }
 
@@ -127,11 +128,13 @@ public:
     std::array<AudioButton*, 5> loadout_select_buttons{};
     std::array<CharIcon*, 5> loadout_icons{};
 
+    // The game state the party works on (null once it is gone).
+    GameManager* gm() const;
+
 protected:
     void _enter_tree() override;
 
 private:
-    GameManager* gm() const;
     engine::Task generate_heroes_task();
     void ensure_roster_points(size_t required_total);
     MovableCharacter* make_figure(const engine::Ref<CharClass>& cls, SpawnNode* point, bool party_member,
@@ -147,6 +150,7 @@ private:
 
     std::vector<engine::WeakRef<MovableCharacter>> all_figures_;
     bool generated_ = false;
+    engine::WeakRef<GameManager> game_;
 };
 
 } // namespace game

@@ -298,7 +298,7 @@ TEST(MovableCharacter, TheNearestTouchedPointIsChosenAndATieKeepsTheFirstMet) {
     a->set_position(engine::Vector2(10, 0));
     b->set_position(engine::Vector2(-6, 0));
     c->set_position(engine::Vector2(-10, 0));
-    auto* figure = root->create_child<MovableCharacter>("Figure");
+    auto* figure = root->create_child<MovableCharacter>(nullptr, "Figure");
     figure->picked_up();
     figure->_on_reposition_area_area_entered(a);
     EXPECT_EQ(figure->closest_node, a);
@@ -319,7 +319,7 @@ namespace {
 
 TEST(StartingParty, AManyClassRosterStaysAboveTheParty) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    auto owned = std::make_unique<StartingParty>();
+    auto owned = std::make_unique<StartingParty>(h.gm);
     for (int i = 0; i < 64; ++i)
         owned->unlocked_heroes.push_back(
             h.gm->hero_resources[static_cast<size_t>(i) % h.gm->hero_resources.size()]);
