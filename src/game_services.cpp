@@ -270,6 +270,10 @@ namespace {
 std::atomic<int64_t> g_roots_made{0};
 } // namespace
 
+std::span<const std::string_view> GameServices::root_made_scenes() {
+    return ROOT_MADE_SCENES;
+}
+
 int64_t GameServices::roots_made() {
     return g_roots_made.load();
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/core/weak_ref.h"
 #include "engine/store/store_factory.h"
@@ -59,6 +61,9 @@ public:
     static void seed(uint64_t base_seed);
     // How many roots the process has built (a test that built one is a whole-game test).
     static int64_t roots_made();
+    // The paths of the screens a root makes with its services: register_scenes knows them, and each
+    // root registers the factory that makes them.
+    static std::span<const std::string_view> root_made_scenes();
 
     explicit GameServices(engine::SceneTree& tree);
     GameServices(engine::SceneTree& tree, Options options);
