@@ -102,10 +102,10 @@ namespace {
 
 // The paths of the screens the composition root makes with the services it holds.
 constexpr std::string_view ROOT_MADE_SCENES[] = {
-    GameManager::MAIN_MENU_SCENE, PartyScreen::PATH,      TraverseScreen::PATH,         StrategyMap::PATH,
-    StrategyMap::SHORT_PATH,      GameMap::PATH,          GameMap::SHORT_PATH,          BaseScreen::PATH,
-    BaseScreen::SHORT_PATH,       CombinationBench::PATH, CombinationBench::SHORT_NAME, TrailerScene::PATH,
-    TrailerScene::SHORT_NAME,
+    GameManager::MAIN_MENU_SCENE, PartyScreen::PATH,  SettingsMenu::PATH,       ClarityMenu::PATH,
+    TraverseScreen::PATH,         StrategyMap::PATH,  StrategyMap::SHORT_PATH,  GameMap::PATH,
+    GameMap::SHORT_PATH,          BaseScreen::PATH,   BaseScreen::SHORT_PATH,   CombinationBench::PATH,
+    CombinationBench::SHORT_NAME, TrailerScene::PATH, TrailerScene::SHORT_NAME,
 };
 
 } // namespace
@@ -130,8 +130,6 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
     CreditsScreen::register_scene(scenes);
-    SettingsMenu::register_scene(scenes);
-    ClarityMenu::register_scene(scenes);
     PauseMenu::register_scene(scenes);
     StorePagePrompt::register_scene(scenes);
     CharacterSheet::register_scene(scenes);
@@ -568,6 +566,15 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     const ScreenServices services = screen_services();
     scenes.register_scene(std::string(PartyScreen::PATH),
                           [services] { return std::make_unique<PartyScreen>(services); });
+    // The settings and clarity windows, on their own or opened from the pause menu.
+    scenes.register_scene(SettingsMenu::PATH,
+                          [services] { return std::make_unique<SettingsMenu>(services); });
+    scenes.register_scene(ClarityMenu::PATH, [services] { return std::make_unique<ClarityMenu>(services); });
+    scenes.register_scene(PauseMenu::PATH, [services] {
+        auto menu = std::make_unique<PauseMenu>();
+        menu->settings_services = services;
+        return menu;
+    });
     const TraverseScreen::Collaborators route = route_collaborators();
     scenes.register_scene(std::string(TraverseScreen::PATH),
                           [route] { return std::make_unique<TraverseScreen>(route); });

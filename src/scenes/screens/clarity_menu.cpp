@@ -69,13 +69,11 @@ engine::Dictionary ClarityMenu::defaults() {
     };
 }
 
-ClarityMenu::ClarityMenu(std::string name) : engine::Control(std::move(name)) {
+ClarityMenu::ClarityMenu(ScreenServices services, std::string name)
+    : engine::Control(std::move(name)), services_(std::move(services)) {
+    services_.require(ScreenServices::GAME, "the clarity window");
     set_process_mode(PROCESS_MODE_ALWAYS);
     build();
-}
-
-void ClarityMenu::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<ClarityMenu>(); });
 }
 
 void ClarityMenu::build() {
@@ -217,18 +215,18 @@ void ClarityMenu::build_foot() {
 }
 
 void ClarityMenu::_ready() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
+    if (GameManager* gm = services_.game.get()) gm->open_window(this);
     align_to_settings();
     reset_options();
     update_visuals();
 }
 
 void ClarityMenu::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
 }
 
 void ClarityMenu::align_to_settings() {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = services_.game.get();
     const engine::Dictionary fallback = defaults();
     captured = engine::Dictionary();
     for (const Variant& key : fallback.keys()) {
@@ -302,7 +300,7 @@ void ClarityMenu::update_visuals() {
 }
 
 void ClarityMenu::_on_applyand_close_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::Dictionary& s = gm->settings;
     s.set("cursor_size", int64_t(cursor_size_button->get_selected()));
@@ -334,12 +332,12 @@ void ClarityMenu::esc_pressed() {
 
 void ClarityMenu::close_window() {
     closing_ = true;
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
     queue_free();
 }
 
 void ClarityMenu::_on_reset_to_default_pressed() {
-    if (GameManager* gm = GameManager::get_singleton()) {
+    if (GameManager* gm = services_.game.get()) {
         const engine::Dictionary fallback = defaults();
         for (const Variant& key : fallback.keys())
             gm->settings.set(key, fallback.get(key, Variant()));

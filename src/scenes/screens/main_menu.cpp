@@ -419,7 +419,7 @@ void MainMenu::_on_appendix_pressed() {
 }
 
 void MainMenu::_on_settings_pressed() {
-    auto window = std::make_unique<SettingsMenu>();
+    auto window = std::make_unique<SettingsMenu>(collaborators_.services);
     window->main_menu = true;
     add_child(std::move(window));
 }

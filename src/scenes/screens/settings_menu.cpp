@@ -117,19 +117,17 @@ int64_t setting_int(const engine::Dictionary& s, const char* key, int64_t fallba
 
 } // namespace
 
-SettingsMenu::SettingsMenu(std::string name)
+SettingsMenu::SettingsMenu(ScreenServices services, std::string name)
     : engine::Control(std::move(name)),
-      delete_wipe_enabled(GameManager::CHEAT_MODE || GameManager::DEBUG_MODE) {
+      delete_wipe_enabled(GameManager::CHEAT_MODE || GameManager::DEBUG_MODE),
+      services_(std::move(services)) {
+    services_.require(ScreenServices::GAME | ScreenServices::AUDIO, "the settings window");
     // It works while the pause menu holds the game paused.
     set_process_mode(PROCESS_MODE_ALWAYS);
     build();
 }
 
 SettingsMenu::~SettingsMenu() = default;
-
-void SettingsMenu::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<SettingsMenu>(); });
-}
 
 // --- Layout ---------------------------------------------------------------------------------------
 
@@ -309,7 +307,7 @@ void SettingsMenu::connect_handlers() {
 // --- Opening --------------------------------------------------------------------------------------
 
 void SettingsMenu::_ready() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     const bool pc = gm->system == "PC";
     // 1. Version, notice, developer button.
@@ -402,7 +400,7 @@ engine::Task SettingsMenu::ready_next_frame() {
 }
 
 void SettingsMenu::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
 }
 
 // --- Frame caps and resolutions --------------------------------------------------------------------
@@ -490,7 +488,7 @@ void SettingsMenu::play_sample(bool small) {
     if (now - last_sample_time <= SAMPLE_DELAY) return;
     last_sample_time = now;
     ++samples_played;
-    AudioManager* audio = AudioManager::get_singleton();
+    AudioManager* audio = services_.audio.get();
     engine::AudioServer* server = engine::AudioServer::get_singleton();
     if (audio == nullptr || server == nullptr) return;
     engine::PolyphonicPlayer* player = small ? audio->small_sfx_playback : audio->sfx_playback;
@@ -505,7 +503,7 @@ void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
     } else {
         engine::Display::set_fullscreen(false);
         resolution_option_button->set_disabled(false);
-        const GameManager* gm = GameManager::get_singleton();
+        const GameManager* gm = services_.game.get();
         const int64_t stored = gm != nullptr
                                    ? setting_int(gm->settings, "resolution", MainMenu::DEFAULT_RESOLUTION)
                                    : MainMenu::DEFAULT_RESOLUTION;
@@ -537,14 +535,13 @@ void SettingsMenu::_on_fps_limit_item_selected(int index) {
 void SettingsMenu::_on_language_option_item_selected(int index) {
     if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
     engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
-    if (GameManager* gm = GameManager::get_singleton())
-        gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
+    if (GameManager* gm = services_.game.get()) gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
 }
 
 // --- Apply, close, reset ---------------------------------------------------------------------------
 
 void SettingsMenu::_on_applyand_close_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::Dictionary& s = gm->settings;
     s.set("master", master_slider->get_value());
@@ -576,7 +573,7 @@ void SettingsMenu::_on_applyand_close_pressed() {
 }
 
 void SettingsMenu::_on_close_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::TranslationServer::singleton().set_locale(captured_locale);
     gm->settings.set("locale", captured_locale);
@@ -597,12 +594,12 @@ void SettingsMenu::esc_pressed() {
 
 void SettingsMenu::close_window() {
     closing_ = true;
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
     queue_free();
 }
 
 void SettingsMenu::_on_reset_to_default_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     for (int bus = 0; bus < 4; ++bus)
         if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
@@ -630,7 +627,7 @@ void SettingsMenu::_on_reset_to_default_pressed() {
 }
 
 void SettingsMenu::_on_clarity_screen_pressed() {
-    add_child(std::make_unique<ClarityMenu>());
+    add_child(std::make_unique<ClarityMenu>(services_));
 }
 
 // --- Profile reset ---------------------------------------------------------------------------------
@@ -675,7 +672,7 @@ void SettingsMenu::_process(double delta) {
     reset_profile();
     holding_button = false;
     anim_player->play(engine::StringName("reset_profile"));
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(3);
+    if (AudioManager* audio = services_.audio.get()) audio->play_menu_sfx(3);
     reset_time = 0.0;
 }
 
@@ -715,7 +712,7 @@ bool SettingsMenu::has_unapplied_changes() const {
     if (int64_t(vfx_limit->get_selected()) != captured.get("vfx_limit", int64_t{0}).as_int()) return true;
     if (reset_tutorial->is_pressed()) return true;
     if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = services_.game.get();
     if (gm != nullptr && gm->system == "PC") {
         const WindowState now = window_state();
         if (now.fullscreen != captured_window_.fullscreen || now.resolution != captured_window_.resolution ||
@@ -726,15 +723,15 @@ bool SettingsMenu::has_unapplied_changes() const {
 }
 
 void SettingsMenu::reset_profile() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->reset_profile();
+    if (GameManager* gm = services_.game.get()) gm->reset_profile();
 }
 
 void SettingsMenu::_on_button_pressed() {
     if (!GameManager::CHEAT_MODE && !GameManager::DEBUG_MODE) return;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     gm->change_resource("skill_points", CHEAT_POINTS);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_resource_sfx(0);
+    if (AudioManager* audio = services_.audio.get()) audio->play_resource_sfx(0);
     gm->save_profile();
 }
 
@@ -754,7 +751,7 @@ void SettingsMenu::_register_delete_tap() {
         _delete_press_times.pop_front();
     if (int(_delete_press_times.size()) < _DELETE_TAPS_REQUIRED) return;
     _delete_press_times.clear();
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     gm->skill_points = 0;
     gm->save_profile();

@@ -11,6 +11,7 @@
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "interfaces/window_interface.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -61,10 +62,11 @@ public:
     static constexpr const char* CLOSE_KEY = "SETTINGS_CLOSE";
     static constexpr const char* DISCARD_KEY = "SETTINGS_DISCARD";
 
-    explicit SettingsMenu(std::string name = "SettingsMenu");
+    // The window works on the game state's settings and plays the sound service's clicks; it hands
+    // both on to the clarity window it opens.
+    explicit SettingsMenu(ScreenServices services, std::string name = "SettingsMenu");
     ~SettingsMenu() override;
     const char* get_class_name() const override { return "SettingsMenu"; }
-    static void register_scene(engine::SceneRegistry& registry);
 
     // --- Window state ---------------------------------------------------------------------------
     // Set by the main menu before the window enters the tree: the profile reset is offered.
@@ -161,6 +163,7 @@ protected:
     void _unhandled_input(const engine::InputEvent& event) override;
 
 private:
+    const ScreenServices services_;
     void build();
     // The left column's sound sliders, caps and language list; the height under them.
     float build_sound_and_language();
