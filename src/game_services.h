@@ -71,6 +71,8 @@ public:
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 
+    // The services the screens outside battle are made with.
+    ScreenServices screen_services() const;
     // The services, or null once the tree has freed them.
     FileManager* file_manager() const;
     GameManager* game_manager() const;
@@ -104,7 +106,6 @@ private:
     // The screens outside battle, each registered under its paths with a factory that hands it the
     // services and records it works with as it is made.
     void register_screens(engine::SceneRegistry& scenes);
-    ScreenServices screen_services() const;
     // The route screen's run, HUD, item manager and fade (the base opens one too).
     TraverseScreen::Collaborators route_collaborators() const;
     // The strategy map's records, slots, state, HUD, starting party and fade.

@@ -534,7 +534,7 @@ void GameMap::open_event() {
         return;
     }
     const size_t pick = size_t(generator_of(p).randi_range(0, int64_t(p.event_list.size()) - 1));
-    auto made = std::make_unique<EventWindow>(generator_of(p));
+    auto made = std::make_unique<EventWindow>(generator_of(p), p.services);
     made->dialogue_resource = p.event_list[pick];
     const std::string picture = pick < p.event_images.size() ? p.event_images[pick] : std::string();
     if (!picture.empty())
