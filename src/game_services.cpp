@@ -243,7 +243,7 @@ std::function<engine::Array()> starting_party_of(GameManager* game_manager) {
 // The adventure's after-battle reward screen on a layer above the HUD, paying out the run's loot; the
 // layer goes when the player leaves the screen, and `done` hears the rations it reported. Null (with
 // the fault reported) without the run.
-std::unique_ptr<engine::Node> reward_layer(AdventureManager* run, GameManager* game_manager,
+std::unique_ptr<engine::Node> reward_layer(AdventureManager* run, const ScreenServices& services,
                                            const char* where, std::function<void(int64_t)> done) {
     if (run == nullptr) {
         ConnectionFaults::missing("adventure state", where);
@@ -251,7 +251,7 @@ std::unique_ptr<engine::Node> reward_layer(AdventureManager* run, GameManager* g
     }
     auto layer = std::make_unique<engine::CanvasLayer>("RewardLayer");
     layer->set_layer(HUD::LAYER + 1);
-    auto* screen = layer->create_child<AfterBattleScreen>(run, game_manager, nullptr);
+    auto* screen = layer->create_child<AfterBattleScreen>(run, services, nullptr);
     const engine::WeakRef<engine::Node> layer_ref(static_cast<engine::Node*>(layer.get()));
     screen->screen_left.connect(layer.get(), [layer_ref, done](int64_t rations) {
         if (engine::Node* l = layer_ref.get()) l->queue_free();
@@ -632,8 +632,8 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
             return a != nullptr ? a->run.item_array : std::vector<std::string>();
         });
     };
-    base.make_reward_screen = [run, state](std::function<void()> done) {
-        return reward_layer(run.get(), state.get(), "the base's reward screen", [done](int64_t) {
+    base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
+        return reward_layer(run.get(), services, "the base's reward screen", [done](int64_t) {
             if (done) done();
         });
     };
@@ -699,8 +699,8 @@ void GameServices::register_node_map(engine::SceneRegistry& scenes) {
     // adventure's tiers; the rations it reports show on the chart's counter.
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> party_state(game_manager_.get());
-    map.make_reward_screen = [run, party_state](std::function<void(int64_t)> done) {
-        return reward_layer(run.get(), party_state.get(), "the node map's reward screen", std::move(done));
+    map.make_reward_screen = [run, services = map.services](std::function<void(int64_t)> done) {
+        return reward_layer(run.get(), services, "the node map's reward screen", std::move(done));
     };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {
@@ -740,11 +740,10 @@ void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
         AdventureManager* a = run.get();
         return a != nullptr ? a->current_loot() : engine::Array();
     });
-    map.make_reward_screen = [run, party_state](std::function<void()> done) {
-        return reward_layer(run.get(), party_state.get(), "the strategy map's reward screen",
-                            [done](int64_t) {
-                                if (done) done();
-                            });
+    map.make_reward_screen = [run, services = map.services](std::function<void()> done) {
+        return reward_layer(run.get(), services, "the strategy map's reward screen", [done](int64_t) {
+            if (done) done();
+        });
     };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {

@@ -156,7 +156,7 @@ engine::Task AfterBattleScreen::totals_sequence() {
         sound = 1;
         shake = 0.4;
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_loot_sfx(sound);
+    if (AudioManager* audio = audio_.get()) audio->play_loot_sfx(sound);
     add_trauma(shake);
     if (game_manager_ != nullptr) {
         game_manager_->change_resource("coins", total_coins);

@@ -171,10 +171,11 @@ const std::vector<std::string>& AfterBattleScreen::keystone_effects() {
     return effects;
 }
 
-AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, GameManager* game_manager,
+AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenServices& services,
                                      ItemManagerInterface* items_service, std::string name)
-    : engine::Control(std::move(name)), adventure_(adventure), game_manager_(game_manager),
-      items_(items_service) {
+    : engine::Control(std::move(name)), adventure_(adventure), game_manager_(services.game.get()),
+      audio_(services.audio), items_(items_service) {
+    services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the reward screen");
     skills_list = skills_of(skill_effects());
     keystones_list = skills_of(keystone_effects());
     RecordLoader& records = RecordLoader::singleton();
@@ -635,7 +636,7 @@ void AfterBattleScreen::fade_out_background(double seconds) {
 void AfterBattleScreen::on_hero_picked(PurchaseButton* card) {
     if (pick_in_progress || leaving_) return;
     pick_in_progress = true;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_after_battle_effect(0);
+    if (AudioManager* audio = audio_.get()) audio->play_after_battle_effect(0);
     continue_button->set_disabled(true);
     set_cards_enabled(false);
     refresh_reroll_controls();

@@ -20,6 +20,7 @@
 #include "resources/loot_conversion.h"
 #include "resources/map_reward.h"
 #include "resources/skill_resource.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class ColorRect;
@@ -83,8 +84,10 @@ public:
     static const std::vector<std::string>& skill_effects();
     static const std::vector<std::string>& keystone_effects();
 
-    AfterBattleScreen(AdventureManager* adventure, GameManager* game_manager, ItemManagerInterface* items,
-                      std::string name = "AfterBattleScreen");
+    // The rewards go to the adventure's run and the game state; the items to the route's item manager
+    // (null where the screen has none).
+    AfterBattleScreen(AdventureManager* adventure, const ScreenServices& services,
+                      ItemManagerInterface* items, std::string name = "AfterBattleScreen");
     ~AfterBattleScreen() override;
     const char* get_class_name() const override { return "AfterBattleScreen"; }
 
@@ -197,6 +200,7 @@ private:
 
     AdventureManager* adventure_;
     GameManager* game_manager_;
+    engine::WeakRef<AudioManager> audio_;
     ItemManagerInterface* items_;
     engine::ColorRect* backdrop_ = nullptr;
     engine::Vector2 rest_position_;

@@ -320,7 +320,7 @@ void TraverseScreen::_on_intro_clicked() {
 
 void TraverseScreen::battle_finished() {
     busy = true;
-    auto screen = std::make_unique<AfterBattleScreen>(adventure_, game_manager_, item_manager);
+    auto screen = std::make_unique<AfterBattleScreen>(adventure_, collaborators_.services, item_manager);
     HUD* hud = hud_;
     GameManager* gm = game_manager_;
     screen->possible_heroes = [hud, gm]() {
