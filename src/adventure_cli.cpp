@@ -354,7 +354,7 @@ void AdventureSession::drive_battle() {
 
 void AdventureSession::drive_statistics() {
     StatsScreen* stats = statistics_under(tree_->get_current_scene());
-    if (stats == nullptr || !ready(stats->continue_button)) return;
+    if (stats == nullptr || !ready(stats->parts().continue_button)) return;
     if (frames_ - last_pick_frame_ < SETTLE_FRAMES * 3) return;
     const CharacterManager* director =
         dynamic_cast<CharacterManager*>(tree_->get_first_node_in_group(StringName(CharacterManager::GROUP)));

@@ -163,8 +163,8 @@ TEST_F(RouteScreenTest, ThePauseMenuSavesTheRouteForLoadAndLeavingItsBattleGives
             auto* results = dynamic_cast<BattleResults*>(
                 harness->tree().get_first_node_in_group(StringName(BattleResultsInterface::GROUP)));
             if (StatsScreen* stats = results != nullptr ? results->screen() : nullptr;
-                stats != nullptr && !stats->continue_button->is_disabled())
-                click(stats->continue_button);
+                stats != nullptr && !stats->parts().continue_button->is_disabled())
+                click(stats->parts().continue_button);
             return dynamic_cast<MainMenu*>(harness->get_scene()) != nullptr &&
                    !services->fade_manager()->is_fading();
         });

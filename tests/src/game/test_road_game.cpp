@@ -105,7 +105,7 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
         StatsScreen* stats = results->screen();
         ASSERT_NE(stats, nullptr) << "leaving the run shows the battle's statistics";
         harness->advance_seconds(3.0);
-        click(stats->continue_button);
+        click(stats->parts().continue_button);
         harness->advance_seconds(1.0);
         finish_fade();
         EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE);

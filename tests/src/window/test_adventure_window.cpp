@@ -182,7 +182,7 @@ private:
                 }
                 StatsScreen* stats = stats_screen();
                 if (stats == nullptr) return wait("the battle goes on");
-                return settled(stats->continue_button, "the statistics' Continue");
+                return settled(stats->parts().continue_button, "the statistics' Continue");
             },
             [this] {
                 if (CharacterManager* cm = director())
@@ -191,7 +191,7 @@ private:
                     engine::StringName("map_history"), engine::Variant());
                 if (history.is_array()) history_rows = history.as_array().size();
                 screenshot("stats");
-                click(stats_screen()->continue_button, "the statistics' Continue");
+                click(stats_screen()->parts().continue_button, "the statistics' Continue");
             });
         add(
             "Continue fades to the route screen, where the reward screen follows",
