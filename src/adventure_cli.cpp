@@ -161,12 +161,12 @@ void AdventureSession::step_frame() {
 void AdventureSession::drive_party_screen() {
     if (started_) return;
     auto* party = dynamic_cast<PartyScreen*>(tree_->get_current_scene());
-    if (party == nullptr || frames_ < SETTLE_FRAMES || !ready(party->adventure_toggle)) return;
-    if (!party->adventure_toggle->is_pressed()) {
-        party->adventure_toggle->set_pressed(true);
+    if (party == nullptr || frames_ < SETTLE_FRAMES || !ready(party->parts().adventure_toggle)) return;
+    if (!party->parts().adventure_toggle->is_pressed()) {
+        party->parts().adventure_toggle->set_pressed(true);
         return;
     }
-    if (!ready(party->start_button)) return;
+    if (!ready(party->parts().start_button)) return;
     started_ = true;
     party->_on_start_button_pressed();
     // The battles play by themselves: autoplay buys, casts and combines.

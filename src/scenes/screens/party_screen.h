@@ -163,52 +163,57 @@ public:
     void _on_new_starting_party_disabled_items_changed(engine::Array new_list);
 
     // --- Layout -------------------------------------------------------------------------------------
-    StartingParty* starting_party = nullptr;
-    AudioButton* battle_toggle = nullptr;
-    AudioButton* adventure_toggle = nullptr;
-    AudioButton* start_button = nullptr;
-    AudioButton* back_button = nullptr;
-    engine::Control* battle_content = nullptr;
-    engine::Control* adventure_content = nullptr;
-    engine::Control* map_list = nullptr;
-    engine::Control* map_panel = nullptr;
-    engine::Control* mode_options = nullptr;
-    engine::Control* daily_panel = nullptr;
-    engine::ColorRect* block_box = nullptr;
-    std::vector<AudioButton*> map_buttons;
-    LocalizedLabel* map_name_label = nullptr;
-    engine::TextureRect* map_picture = nullptr;
-    engine::HSlider* diff_slider = nullptr;
-    LocalizedLabel* diff_label = nullptr;
-    std::array<engine::Control*, 4> diff_locks{};
-    engine::CheckBox* turbo_box = nullptr;
-    engine::CheckBox* boss_rush_box = nullptr;
-    engine::CheckBox* automode_box = nullptr;
-    std::array<engine::Control*, 3> mode_locks{};
-    AudioButton* return_to_map_list = nullptr;
-    AudioButton* show_quests = nullptr;
-    AudioButton* show_leaderboard = nullptr;
-    QuestBox* quest_box = nullptr;
-    std::array<LocalizedLabel*, 6> stat_labels{};
-    LocalizedLabel* daily_date_label = nullptr;
-    LocalizedLabel* daily_time_label = nullptr;
-    LocalizedLabel* daily_rank_label = nullptr;
-    LocalizedLabel* daily_diff_label = nullptr;
-    DiffMeter* daily_diff_meter = nullptr;
-    MapDifficultyIndicator* map_difficulty_indicator = nullptr;
-    EndlessPreview* endless_preview = nullptr;
-    std::array<LocalizedLabel*, 2> daily_mod_labels{};
-    std::array<engine::TextureRect*, 2> daily_mod_icons{};
-    engine::Control* item_disable_screen = nullptr;
-    engine::GridContainer* item_grid = nullptr;
-    LocalizedLabel* item_allowance_label = nullptr;
-    std::vector<ItemIcon*> item_icons;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        StartingParty* starting_party = nullptr;
+        AudioButton* battle_toggle = nullptr;
+        AudioButton* adventure_toggle = nullptr;
+        AudioButton* start_button = nullptr;
+        AudioButton* back_button = nullptr;
+        engine::Control* battle_content = nullptr;
+        engine::Control* adventure_content = nullptr;
+        engine::Control* map_list = nullptr;
+        engine::Control* map_panel = nullptr;
+        engine::Control* mode_options = nullptr;
+        engine::Control* daily_panel = nullptr;
+        engine::ColorRect* block_box = nullptr;
+        std::vector<AudioButton*> map_buttons;
+        LocalizedLabel* map_name_label = nullptr;
+        engine::TextureRect* map_picture = nullptr;
+        engine::HSlider* diff_slider = nullptr;
+        LocalizedLabel* diff_label = nullptr;
+        std::array<engine::Control*, 4> diff_locks{};
+        engine::CheckBox* turbo_box = nullptr;
+        engine::CheckBox* boss_rush_box = nullptr;
+        engine::CheckBox* automode_box = nullptr;
+        std::array<engine::Control*, 3> mode_locks{};
+        AudioButton* return_to_map_list = nullptr;
+        AudioButton* show_quests = nullptr;
+        AudioButton* show_leaderboard = nullptr;
+        QuestBox* quest_box = nullptr;
+        std::array<LocalizedLabel*, 6> stat_labels{};
+        LocalizedLabel* daily_date_label = nullptr;
+        LocalizedLabel* daily_time_label = nullptr;
+        LocalizedLabel* daily_rank_label = nullptr;
+        LocalizedLabel* daily_diff_label = nullptr;
+        DiffMeter* daily_diff_meter = nullptr;
+        MapDifficultyIndicator* map_difficulty_indicator = nullptr;
+        EndlessPreview* endless_preview = nullptr;
+        std::array<LocalizedLabel*, 2> daily_mod_labels{};
+        std::array<engine::TextureRect*, 2> daily_mod_icons{};
+        engine::Control* item_disable_screen = nullptr;
+        engine::GridContainer* item_grid = nullptr;
+        LocalizedLabel* item_allowance_label = nullptr;
+        std::vector<ItemIcon*> item_icons;
+    };
+    const Parts& parts() const { return parts_; }
 
 protected:
     void _ready() override;
     void _exit_tree() override;
 
 private:
+    Parts parts_;
     GameManager* gm() const;
     SteamManager* steam() const;
     void load_lists();

@@ -217,7 +217,7 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
     auto* map3 = dynamic_cast<AudioButton*>(harness->find_name("MapButton3"));
     ASSERT_NE(map3, nullptr);
     EXPECT_TRUE(map3->is_disabled()) << "map 2's own quest is still to do";
-    const std::vector<engine::Ref<CharClass>>& open = party->starting_party->unlocked_heroes;
+    const std::vector<engine::Ref<CharClass>>& open = party->parts().starting_party->unlocked_heroes;
     EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](const engine::Ref<CharClass>& c) {
         return c && c->char_name == "DUELIST_CLASS_NAME";
     }));

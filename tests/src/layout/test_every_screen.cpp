@@ -208,7 +208,7 @@ protected:
             click_at(b);
             look(name);
             if (std::string_view(button) == "MapButton100") {
-                click_at(screen->show_leaderboard);
+                click_at(screen->parts().show_leaderboard);
                 look("party: daily leaderboard", 1.5);
                 engine::Node* board = harness->tree().get_root()->find_child("DailyLeaderboard", true);
                 click_at(board != nullptr
@@ -216,19 +216,19 @@ protected:
                              : nullptr,
                          "the leaderboard's close button");
             }
-            click_at(screen->return_to_map_list);
+            click_at(screen->parts().return_to_map_list);
         }
 
-        click_at(screen->starting_party->show_item_disable, "the item disables button");
+        click_at(screen->parts().starting_party->show_item_disable, "the item disables button");
         look("party: item disables");
-        click_at(
-            dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
+        click_at(dynamic_cast<engine::Control*>(
+            screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
 
-        click_at(screen->starting_party->expand_button, "the expand party button");
+        click_at(screen->parts().starting_party->expand_button, "the expand party button");
         look("party: expanded party");
-        click_at(screen->starting_party->expand_button, "the expand party button");
+        click_at(screen->parts().starting_party->expand_button, "the expand party button");
 
-        click_at(screen->adventure_toggle);
+        click_at(screen->parts().adventure_toggle);
         look("party: adventure");
     }
 

@@ -124,23 +124,23 @@ private:
                 auto* party = dynamic_cast<PartyScreen*>(scene());
                 if (party == nullptr) return wait("no party screen");
                 if (fading()) return wait("still fading");
-                return settled(party->adventure_toggle, "Adventure");
+                return settled(party->parts().adventure_toggle, "Adventure");
             },
-            [this] { click(dynamic_cast<PartyScreen*>(scene())->adventure_toggle, "Adventure"); });
+            [this] { click(dynamic_cast<PartyScreen*>(scene())->parts().adventure_toggle, "Adventure"); });
         add(
             "Adventure is chosen",
             [this] {
                 auto* party = dynamic_cast<PartyScreen*>(scene());
                 if (party == nullptr) return wait("the party screen went away");
                 if (gm()->game_mode != GameManager::ADVENTURE) return wait("not in adventure mode");
-                if (!party->adventure_content->is_visible_in_tree())
+                if (!party->parts().adventure_content->is_visible_in_tree())
                     return wait("the adventure panel is hidden");
-                return settled(party->start_button, "Start");
+                return settled(party->parts().start_button, "Start");
             },
             [this] {
                 mode_at_start = gm()->game_mode;
                 screenshot("party");
-                click(dynamic_cast<PartyScreen*>(scene())->start_button, "Start");
+                click(dynamic_cast<PartyScreen*>(scene())->parts().start_button, "Start");
             });
         add(
             "Start leads to the route screen and its intro",

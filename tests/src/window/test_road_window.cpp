@@ -346,11 +346,11 @@ private:
                 if (!party->current_map_resource ||
                     std::to_string(party->current_map_resource->map_id) != wanted)
                     return wait("the map is not picked");
-                return settled(party->start_button, "Start");
+                return settled(party->parts().start_button, "Start");
             },
             [this, run] {
                 screenshot(run.substr(0, 3) + run.substr(4) + "_party");
-                click(dynamic_cast<PartyScreen*>(scene())->start_button, "Start");
+                click(dynamic_cast<PartyScreen*>(scene())->parts().start_button, "Start");
             });
         add(
             run + ": Start leads into the battle with its HUD",

@@ -70,8 +70,8 @@ TEST(StartingParty, StoredPartiesMeetTheUsableSlots) {
         if (!c.stored.is_empty()) h.gm->loadouts[0] = Variant(loadout_with(c.stored));
         PartyScreen* screen = h.open();
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(names(screen->starting_party->starting_party), c.shown);
-        EXPECT_TRUE(screen->starting_party->party_valid);
+        EXPECT_EQ(names(screen->parts().starting_party->starting_party), c.shown);
+        EXPECT_TRUE(screen->parts().starting_party->party_valid);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected)
     EXPECT_TRUE(h.gm->starting_party.is_empty());
     EXPECT_TRUE(h.gm->disabled_heroes.is_empty());
     EXPECT_TRUE(h.gm->disabled_items.is_empty());
-    EXPECT_EQ(names(screen->starting_party->starting_party)[0], "RANGER_CLASS_NAME");
+    EXPECT_EQ(names(screen->parts().starting_party->starting_party)[0], "RANGER_CLASS_NAME");
     // The other slots stay unused until they are chosen.
     EXPECT_TRUE(h.gm->loadouts[0].as_dictionary().is_empty());
 }
@@ -105,7 +105,7 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     h.gm->autoplay_settings.set(Variant("auto_hero"), Variant(true));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    StartingParty* party = screen->starting_party;
+    StartingParty* party = screen->parts().starting_party;
     h.open_roster();
     // Move the wizard (slot 4) onto the free... first remove slot 1's rogue by a right press.
     MovableCharacter* rogue = nullptr;
@@ -144,7 +144,7 @@ TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
         Variant(loadout_with(Array(), Array{"CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    StartingParty* party = screen->starting_party;
+    StartingParty* party = screen->parts().starting_party;
     const std::vector<std::string> banned = party->get_banned_characters();
     ASSERT_EQ(banned.size(), 2u);
     EXPECT_EQ(party->disables_remaining, 0);
@@ -155,9 +155,9 @@ TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
     EXPECT_TRUE(party->disable_warning->is_visible());
     EXPECT_FALSE(party->disables_counter->is_visible());
     h.pick_map(1);
-    EXPECT_TRUE(screen->start_button->is_disabled());
+    EXPECT_TRUE(screen->parts().start_button->is_disabled());
     // A tap on a banned figure lifts its ban: the party is valid again.
-    h.click(screen->return_to_map_list);
+    h.click(screen->parts().return_to_map_list);
     h.open_roster();
     MovableCharacter* first = h.roster_figure(banned[0]);
     ASSERT_NE(first, nullptr);
@@ -225,7 +225,7 @@ TEST(MovableCharacter, DraggingSwapsBetweenRosterAndPartyAndTheRosterKeepsOneFig
     PartyScreenHarness h(engine::StoreFactory::FAKE);
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    StartingParty* party = screen->starting_party;
+    StartingParty* party = screen->parts().starting_party;
     h.open_roster();
     const size_t roster_size = party->roster_heroes.size();
     // A party member (the ranger of slot 2) dropped on the roster's wizard: the slot takes the wizard.
@@ -267,7 +267,7 @@ TEST(MovableCharacter, ALockedFigureShowsItsNameOnHoverButNothingElseReacts) {
     ASSERT_NE(screen, nullptr);
     h.open_roster();
     MovableCharacter* locked = nullptr;
-    for (const auto& r : screen->starting_party->roster_heroes)
+    for (const auto& r : screen->parts().starting_party->roster_heroes)
         if (r.get() && r.get()->locked_character) locked = r.get();
     ASSERT_NE(locked, nullptr);
     const engine::Vector2 at = locked->get_global_position();
