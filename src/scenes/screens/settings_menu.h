@@ -85,40 +85,44 @@ public:
     std::string captured_locale;
 
     // --- Controls -------------------------------------------------------------------------------
-    engine::HSlider* master_slider = nullptr;
-    engine::HSlider* music_slider = nullptr;
-    engine::HSlider* sfx_slider = nullptr;
-    engine::HSlider* small_sfx_slider = nullptr;
-    engine::HSlider* reduce_map_fx_slider = nullptr;
-    engine::Control* pc_only_settings = nullptr;
-    engine::CheckBox* full_screen_mode = nullptr;
-    engine::OptionButton* resolution_option_button = nullptr;
-    engine::Label* resolution_text = nullptr;
-    engine::OptionButton* vsync_selector = nullptr;
-    engine::OptionButton* fps_limit = nullptr;
-    engine::OptionButton* vfx_limit = nullptr;
-    engine::Control* auto_syn_holder = nullptr;
-    engine::CheckBox* auto_syn = nullptr;
-    engine::CheckBox* enable_faster = nullptr;
-    engine::CheckBox* numeric_difficulty = nullptr;
-    engine::CheckBox* reduce_speed_boss = nullptr;
-    engine::CheckBox* disable_quicktimes = nullptr;
-    engine::CheckBox* use_sci_box = nullptr;
-    engine::CheckBox* reset_tutorial = nullptr;
-    engine::OptionButton* language_option = nullptr;
-    AudioButton* apply_button = nullptr;
-    AudioButton* close_button = nullptr;
-    AudioButton* reset_default_button = nullptr;
-    AudioButton* clarity_button = nullptr;
-    AudioButton* reset_button = nullptr;
-    engine::Control* reset_profile_box = nullptr;
-    AudioButton* yes_button = nullptr;
-    AudioButton* no_button = nullptr;
-    engine::ProgressBar* reset_progress_bar = nullptr;
-    engine::Label* version_label = nullptr;
-    LocalizedLabel* compat_label = nullptr;
-    AudioButton* cheat_button = nullptr;
-    engine::AnimationPlayer* anim_player = nullptr;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        engine::HSlider* master_slider = nullptr;
+        engine::HSlider* music_slider = nullptr;
+        engine::HSlider* sfx_slider = nullptr;
+        engine::HSlider* small_sfx_slider = nullptr;
+        engine::HSlider* reduce_map_fx_slider = nullptr;
+        engine::Control* pc_only_settings = nullptr;
+        engine::CheckBox* full_screen_mode = nullptr;
+        engine::OptionButton* resolution_option_button = nullptr;
+        engine::Label* resolution_text = nullptr;
+        engine::OptionButton* vsync_selector = nullptr;
+        engine::OptionButton* fps_limit = nullptr;
+        engine::OptionButton* vfx_limit = nullptr;
+        engine::Control* auto_syn_holder = nullptr;
+        engine::CheckBox* auto_syn = nullptr;
+        engine::CheckBox* enable_faster = nullptr;
+        engine::CheckBox* numeric_difficulty = nullptr;
+        engine::CheckBox* reduce_speed_boss = nullptr;
+        engine::CheckBox* disable_quicktimes = nullptr;
+        engine::CheckBox* use_sci_box = nullptr;
+        engine::CheckBox* reset_tutorial = nullptr;
+        engine::OptionButton* language_option = nullptr;
+        AudioButton* apply_button = nullptr;
+        AudioButton* close_button = nullptr;
+        AudioButton* reset_default_button = nullptr;
+        AudioButton* clarity_button = nullptr;
+        AudioButton* reset_button = nullptr;
+        engine::Control* reset_profile_box = nullptr;
+        AudioButton* yes_button = nullptr;
+        AudioButton* no_button = nullptr;
+        engine::ProgressBar* reset_progress_bar = nullptr;
+        engine::Label* version_label = nullptr;
+        LocalizedLabel* compat_label = nullptr;
+        AudioButton* cheat_button = nullptr;
+        engine::AnimationPlayer* anim_player = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
 
     // --- Operations -----------------------------------------------------------------------------
     void esc_pressed() override;
@@ -163,6 +167,7 @@ protected:
     void _unhandled_input(const engine::InputEvent& event) override;
 
 private:
+    Parts parts_;
     const ScreenServices services_;
     void build();
     // The left column's sound sliders, caps and language list; the height under them.

@@ -171,7 +171,7 @@ protected:
         auto* settings = find<SettingsMenu>("SettingsMenu");
         if (settings == nullptr) return unreachable("the settings");
         look("settings");
-        click_at(settings->clarity_button);
+        click_at(settings->parts().clarity_button);
         if (find<ClarityMenu>("ClarityMenu") == nullptr) return unreachable("the clarity menu");
         look("clarity");
         escape();

@@ -126,14 +126,14 @@ TEST_P(MenuScreensLayoutTest, MainMenuSettingsCredits) {
     settle("settings");
     auto* settings = find<SettingsMenu>("SettingsMenu");
     ASSERT_NE(settings, nullptr);
-    click(settings->reset_button);
+    click(settings->parts().reset_button);
     settle("settings_reset_profile");
-    click(settings->no_button);
-    click(settings->clarity_button);
+    click(settings->parts().no_button);
+    click(settings->parts().clarity_button);
     settle("clarity");
     escape();
     harness->advance_frames(2);
-    click(settings->close_button);
+    click(settings->parts().close_button);
     harness->advance_frames(2);
     click(menu->credits_button);
     settle("credits");
