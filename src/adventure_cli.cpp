@@ -310,7 +310,7 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
 
 void AdventureSession::drive_reward_screen(engine::Node& node) {
     auto* screen = dynamic_cast<AfterBattleScreen*>(&node);
-    if (screen == nullptr || screen->continue_button->is_disabled() || screen->pick_in_progress ||
+    if (screen == nullptr || screen->parts().continue_button->is_disabled() || screen->pick_in_progress ||
         screen->is_rerolling || frames_ - last_pick_frame_ < SETTLE_FRAMES)
         return;
     last_pick_frame_ = frames_;

@@ -477,7 +477,7 @@ protected:
     bool reward_panel_shown(AfterBattleScreen* screen, int64_t panel) {
         return wait_for([&] {
             return reward() == screen && screen->current_screen == panel &&
-                   !screen->continue_button->is_disabled();
+                   !screen->parts().continue_button->is_disabled();
         });
     }
 
@@ -497,24 +497,26 @@ protected:
             engine::Array{int64_t{230}, int64_t{60}, int64_t{130}, int64_t{0}, int64_t{700}, int64_t{1200}};
         services->fade_manager()->fade_to_scene(TraverseScreen::PATH);
         AfterBattleScreen* screen = nullptr;
-        if (!wait_for(
-                [&] { return (screen = reward()) != nullptr && !screen->continue_button->is_disabled(); }))
+        if (!wait_for([&] {
+                return (screen = reward()) != nullptr && !screen->parts().continue_button->is_disabled();
+            }))
             return unreachable("the reward screen");
         look("adventure: rewards loot", 0.5);
         // The first press shows every row and the totals, the next goes on to the picks.
-        click_at(screen->continue_button);
-        if (!wait_for([&] { return screen->totals_shown && !screen->continue_button->is_disabled(); }))
+        click_at(screen->parts().continue_button);
+        if (!wait_for(
+                [&] { return screen->totals_shown && !screen->parts().continue_button->is_disabled(); }))
             return unreachable("the loot's totals");
         look("adventure: rewards totals", 0.1);
-        click_at(screen->continue_button);
+        click_at(screen->parts().continue_button);
         for (const auto& [panel, name] : {std::pair{AfterBattleScreen::HERO, "adventure: rewards hero"},
                                           std::pair{AfterBattleScreen::ITEM, "adventure: rewards item"},
                                           std::pair{AfterBattleScreen::SKILL, "adventure: rewards skill"}}) {
             if (!reward_panel_shown(screen, panel)) return unreachable(name);
             look(name, 0.5);
-            click_at(screen->continue_button);
+            click_at(screen->parts().continue_button);
             if (panel == AfterBattleScreen::HERO) look("adventure: rewards skip", 0.1);
-            click_at(screen->continue_button);
+            click_at(screen->parts().continue_button);
         }
         if (shown_route() == nullptr) return unreachable("the route after the rewards");
 

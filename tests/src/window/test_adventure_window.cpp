@@ -84,8 +84,8 @@ private:
     // The control the reward screen waits on now: Continue on the loot, else the first card's pick
     // button of the current pick; null while the cards are still being dealt.
     engine::Control* reward_target(AfterBattleScreen* screen) const {
-        if (screen->current_screen == AfterBattleScreen::LOOT) return screen->continue_button;
-        if (screen->pick_in_progress || screen->continue_button->is_disabled()) return nullptr;
+        if (screen->current_screen == AfterBattleScreen::LOOT) return screen->parts().continue_button;
+        if (screen->pick_in_progress || screen->parts().continue_button->is_disabled()) return nullptr;
         if (screen->current_screen == AfterBattleScreen::HERO && !screen->hero_buttons.empty())
             return screen->hero_buttons[0]->hire_button;
         if (screen->current_screen == AfterBattleScreen::ITEM && !screen->item_buttons.empty())
@@ -200,7 +200,7 @@ private:
                 if (fading()) return wait("still fading");
                 AfterBattleScreen* screen = rewards();
                 if (screen == nullptr) return wait("no reward screen");
-                return settled(screen->continue_button, "the rewards' Continue");
+                return settled(screen->parts().continue_button, "the rewards' Continue");
             },
             [this] {
                 coins_before_rewards = gm()->coins;
