@@ -202,7 +202,7 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
     if (picked_ && picked_on_.get() != &screen) finish_step();
     if (picked_on_.get() == &screen && picked_) return;
     if (screen.current_battle >= TraverseScreen::FINAL_STEP) {
-        if (!ready(screen.boss_button)) return;
+        if (!ready(screen.parts().boss_button)) return;
         last_pick_frame_ = frames_;
         if (options_.loop_once && !looped_) {
             looped_ = true;
@@ -256,10 +256,10 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
     // Build the first building the coins, wood and ore pay for, in the first empty slot.
     if (options_.build) {
         DisplayBuilding* empty = nullptr;
-        for (DisplayBuilding* slot : screen.current_buildings)
+        for (DisplayBuilding* slot : screen.parts().current_buildings)
             if (slot->building_level == 0 && empty == nullptr) empty = slot;
         if (empty != nullptr) {
-            for (BuildButton* button : screen.build_buttons) {
+            for (BuildButton* button : screen.parts().build_buttons) {
                 if (button->locked || button->is_disabled() || !button->target_resource) continue;
                 // Only with coins to spare: heroes come first.
                 bool affordable = gm->coins >= 2 * button->target_resource->cost_of("coins");

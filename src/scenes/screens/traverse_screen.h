@@ -158,27 +158,32 @@ public:
     static float scroll_target(int64_t step);
 
     // --- parts (tests read them)
-    RouteMap* route_map = nullptr;
-    engine::Control* route_visuals = nullptr;
-    std::array<TraverseOption*, CARDS> active_buttons{};
-    AudioButton* boss_button = nullptr;
-    AudioButton* loop_button = nullptr;
-    LocalizedLabel* boss_label = nullptr;
-    engine::Control* final_view = nullptr;
-    AudioButton* back_button = nullptr;
-    engine::ColorRect* background = nullptr;
-    engine::ColorRect* travel_overlay = nullptr;
-    engine::Control* intro = nullptr;
-    engine::Control* building_row = nullptr;
-    std::array<DisplayBuilding*, SLOTS> current_buildings{};
-    engine::Control* construction_menu = nullptr;
-    std::vector<BuildButton*> build_buttons;
-    engine::Control* blueprint_list = nullptr;
-    BuildingInfoPanel* info_panel = nullptr;
-    engine::Control* item_panel = nullptr;
-    engine::Control* free_item_holder = nullptr;
-    engine::Control* popout_layer = nullptr;
-    ItemManager* item_manager = nullptr;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        RouteMap* route_map = nullptr;
+        engine::Control* route_visuals = nullptr;
+        std::array<TraverseOption*, CARDS> active_buttons{};
+        AudioButton* boss_button = nullptr;
+        AudioButton* loop_button = nullptr;
+        LocalizedLabel* boss_label = nullptr;
+        engine::Control* final_view = nullptr;
+        AudioButton* back_button = nullptr;
+        engine::ColorRect* background = nullptr;
+        engine::ColorRect* travel_overlay = nullptr;
+        engine::Control* intro = nullptr;
+        engine::Control* building_row = nullptr;
+        std::array<DisplayBuilding*, SLOTS> current_buildings{};
+        engine::Control* construction_menu = nullptr;
+        std::vector<BuildButton*> build_buttons;
+        engine::Control* blueprint_list = nullptr;
+        BuildingInfoPanel* info_panel = nullptr;
+        engine::Control* item_panel = nullptr;
+        engine::Control* free_item_holder = nullptr;
+        engine::Control* popout_layer = nullptr;
+        ItemManager* item_manager = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
+
     engine::Node* reward_screen() const { return reward_screen_.get(); }
     int64_t free_items_shown = 0;
 
@@ -186,6 +191,7 @@ protected:
     void _ready() override;
 
 private:
+    Parts parts_;
     void build();
     void build_final_view();
     void build_buildings();

@@ -572,9 +572,9 @@ TEST_F(BaseScreenTest, TheVentureButtonSetsOutThroughTheRouteScreenIntoABattleAn
     }));
     EXPECT_EQ(route->current_battle, 0) << "the run's first step";
     // Back to the base.
-    ASSERT_TRUE(route->back_button->is_visible());
+    ASSERT_TRUE(route->parts().back_button->is_visible());
     harness->advance_seconds(1.0);
-    click(route->back_button);
+    click(route->parts().back_button);
     ASSERT_TRUE(wait_for([&] { return b->hud_layer()->is_visible(); }, 120));
     EXPECT_TRUE(b->camera()->camera_unlocked);
     EXPECT_FALSE(route->is_visible());

@@ -180,7 +180,7 @@ TEST_F(RewardScreenTest, APickIsSkippedByTwoPressesWithinTheirTime) {
     ASSERT_TRUE(wait_for([&] { return !screen->parts().continue_button->is_disabled(); }));
     EXPECT_EQ(screen->item_buttons.size(), items) << "the second pick's cards";
     EXPECT_TRUE(screen->item_rewards.empty());
-    EXPECT_EQ(adventure->run.item_array.size() + route()->item_manager->get_item_names().size(), 0u)
+    EXPECT_EQ(adventure->run.item_array.size() + route()->parts().item_manager->get_item_names().size(), 0u)
         << "a skipped pick takes nothing";
 }
 
@@ -207,7 +207,7 @@ TEST_F(RewardScreenTest, ARerollWaitsWhileAPickIsBeingTakenAndNeverGivesASecondI
     if (screen->item_buttons.size() > 1) screen->item_buttons[1]->purchase();
     EXPECT_EQ(screen->rerolls_remaining, 1);
     ASSERT_TRUE(wait_for([&] { return reward() == nullptr; }));
-    EXPECT_EQ(route()->item_manager->get_item_names().size(), 1u) << "one pick, one item";
+    EXPECT_EQ(route()->parts().item_manager->get_item_names().size(), 1u) << "one pick, one item";
     EXPECT_EQ(screen_lefts, 1);
 }
 

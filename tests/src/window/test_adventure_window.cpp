@@ -149,11 +149,11 @@ private:
                 if (r == nullptr) return wait("no route screen");
                 if (fading()) return wait("still fading");
                 if (!r->intro_running) return wait("no intro");
-                return settled(r->intro, "the intro");
+                return settled(r->parts().intro, "the intro");
             },
             [this] {
                 screenshot("intro");
-                click(route()->intro, "the intro");
+                click(route()->parts().intro, "the intro");
             });
         add(
             "a click skips the intro and the first step shows its cards",
