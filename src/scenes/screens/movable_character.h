@@ -123,18 +123,24 @@ public:
 
     bool is_walking() const { return walking_; }
     bool swap_area_detectable() const { return swap_detectable_; }
-    engine::AnimatedSprite2D* sprite = nullptr;
-    engine::Area2D* interact_area = nullptr;
-    LocalizedLabel* class_label = nullptr;
-    LocalizedLabel* locked_label = nullptr;
-    LocalizedLabel* banished_label = nullptr;
-    engine::Node2D* locked_art = nullptr;
+
+    // The figure's child nodes, made as it is built.
+    struct Parts {
+        engine::AnimatedSprite2D* sprite = nullptr;
+        engine::Area2D* interact_area = nullptr;
+        LocalizedLabel* class_label = nullptr;
+        LocalizedLabel* locked_label = nullptr;
+        LocalizedLabel* banished_label = nullptr;
+        engine::Node2D* locked_art = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
 
 protected:
     void _enter_tree() override;
     void _process(double delta) override;
 
 private:
+    Parts parts_;
     StartingParty* party_select() const;
     GameManager* game_state() const;
     void set_hover_tint(bool bright);

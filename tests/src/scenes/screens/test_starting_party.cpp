@@ -208,8 +208,8 @@ TEST(MovableCharacter, AShortPressTapsALongPressLiftsAtAnyEngineSpeed) {
         h.harness->move_mouse(at + engine::Vector2(-5, 30));
         EXPECT_NEAR(wizard->get_global_position().y, at.y + 30, 0.5);
         // Moving left tilts the sprite to the left, by at most 20 degrees.
-        EXPECT_LT(wizard->sprite->get_rotation_degrees(), 0.0f);
-        EXPECT_GE(wizard->sprite->get_rotation_degrees(), -20.0f);
+        EXPECT_LT(wizard->parts().sprite->get_rotation_degrees(), 0.0f);
+        EXPECT_GE(wizard->parts().sprite->get_rotation_degrees(), -20.0f);
         // Let go over nothing, it walks home and cannot be lifted on the way.
         h.harness->release_mouse(at + engine::Vector2(-5, 30));
         h.harness->advance_frames(2);
@@ -276,8 +276,9 @@ TEST(MovableCharacter, ALockedFigureShowsItsNameOnHoverButNothingElseReacts) {
     h.harness->move_mouse(at);
     h.harness->advance_frames(2);
     EXPECT_TRUE(locked->moused_over);
-    EXPECT_TRUE(locked->class_label->is_visible());
-    EXPECT_EQ(locked->sprite->get_modulate(), engine::Color(0, 0, 0, 1)) << "drawn black, not brightened";
+    EXPECT_TRUE(locked->parts().class_label->is_visible());
+    EXPECT_EQ(locked->parts().sprite->get_modulate(), engine::Color(0, 0, 0, 1))
+        << "drawn black, not brightened";
     h.harness->click(at);
     h.harness->press_mouse(at);
     h.harness->advance_seconds(0.3);
