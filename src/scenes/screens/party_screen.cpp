@@ -1011,7 +1011,7 @@ void PartyScreen::item_disable_or_enable(bool new_request, ItemIcon* target_icon
 }
 
 void PartyScreen::_on_close_button_pressed() {
-    parts_.starting_party->battle_input->disabled = false;
+    parts_.starting_party->parts().battle_input->disabled = false;
     parts_.item_disable_screen->hide();
 }
 

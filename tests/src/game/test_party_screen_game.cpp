@@ -97,7 +97,7 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
     gm->glossary_unlocks.push_back(engine::Variant(banned));
     PartyScreen* screen = open_with_party(engine::Array{"RANGER_CLASS_NAME"});
     ASSERT_NE(screen, nullptr);
-    click(screen->parts().starting_party->show_item_disable);
+    click(screen->parts().starting_party->parts().show_item_disable);
     ItemIcon* icon = nullptr;
     for (ItemIcon* i : screen->parts().item_icons)
         if (i->item_resource && i->item_resource->item_name == banned) icon = i;

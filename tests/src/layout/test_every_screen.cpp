@@ -219,14 +219,14 @@ protected:
             click_at(screen->parts().return_to_map_list);
         }
 
-        click_at(screen->parts().starting_party->show_item_disable, "the item disables button");
+        click_at(screen->parts().starting_party->parts().show_item_disable, "the item disables button");
         look("party: item disables");
         click_at(dynamic_cast<engine::Control*>(
             screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
 
-        click_at(screen->parts().starting_party->expand_button, "the expand party button");
+        click_at(screen->parts().starting_party->parts().expand_button, "the expand party button");
         look("party: expanded party");
-        click_at(screen->parts().starting_party->expand_button, "the expand party button");
+        click_at(screen->parts().starting_party->parts().expand_button, "the expand party button");
 
         click_at(screen->parts().adventure_toggle);
         look("party: adventure");

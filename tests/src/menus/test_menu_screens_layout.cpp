@@ -85,9 +85,9 @@ TEST_P(MenuScreensLayoutTest, PartyScreen) {
     PartyScreen* screen = open_party();
     ASSERT_NE(screen, nullptr);
     settle("party_maps");
-    click(screen->parts().starting_party->expand_button);
+    click(screen->parts().starting_party->parts().expand_button);
     settle("party_roster");
-    click(screen->parts().starting_party->expand_button);
+    click(screen->parts().starting_party->parts().expand_button);
     click(screen->parts().adventure_toggle);
     settle("party_adventure");
     click(screen->parts().battle_toggle);
@@ -111,7 +111,7 @@ TEST_P(MenuScreensLayoutTest, PartyScreenWithBansAndItemDisables) {
     PartyScreen* screen = open_party();
     ASSERT_NE(screen, nullptr);
     settle("party_bans");
-    click(screen->parts().starting_party->show_item_disable);
+    click(screen->parts().starting_party->parts().show_item_disable);
     settle("party_item_disables");
     click(find<AudioButton>("CloseButton"));
 }

@@ -71,7 +71,7 @@ public:
     // Opens the roster (the expand button) if it is closed.
     void open_roster() {
         if (!screen()->parts().starting_party->expanded)
-            click(screen()->parts().starting_party->expand_button);
+            click(screen()->parts().starting_party->parts().expand_button);
     }
     // A press held long enough to lift a roster figure, carried to `to` and let go.
     void carry(engine::Vector2 from, engine::Vector2 to, double hold = 0.25) {

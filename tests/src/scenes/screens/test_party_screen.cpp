@@ -167,7 +167,7 @@ TEST(PartyScreenStart, ALoadoutChangedOnTheScreenIsThePartyTheBattleStartsWith) 
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     h.open_roster();
-    h.click(screen->parts().starting_party->loadout_select_buttons[1]);
+    h.click(screen->parts().starting_party->parts().loadout_select_buttons[1]);
     EXPECT_EQ(h.gm->selected_loadout, 1);
     // Dropping the cleric onto the first slot replaces the warrior there.
     MovableCharacter* cleric = h.roster_figure("CLERIC_CLASS_NAME");
@@ -178,7 +178,7 @@ TEST(PartyScreenStart, ALoadoutChangedOnTheScreenIsThePartyTheBattleStartsWith) 
     // The roster still has one cleric, on the point the carried one came from.
     EXPECT_NE(h.roster_figure("CLERIC_CLASS_NAME"), nullptr);
     h.open_roster();
-    h.click(screen->parts().starting_party->expand_button); // close the roster
+    h.click(screen->parts().starting_party->parts().expand_button); // close the roster
     h.pick_map(1);
     h.start_and_fade();
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);

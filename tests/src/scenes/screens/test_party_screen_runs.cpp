@@ -106,8 +106,8 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     EXPECT_FALSE(cape->is_disabled) << "beyond the allowance";
     EXPECT_FALSE(cape->disabled_rect()->is_visible());
     // The screen opens from the starting party's button; enabling the bomb and disabling the potion.
-    ASSERT_TRUE(screen->parts().starting_party->show_item_disable->is_visible());
-    h.click(screen->parts().starting_party->show_item_disable);
+    ASSERT_TRUE(screen->parts().starting_party->parts().show_item_disable->is_visible());
+    h.click(screen->parts().starting_party->parts().show_item_disable);
     ASSERT_TRUE(screen->parts().item_disable_screen->is_visible());
     h.click(bomb);
     EXPECT_FALSE(bomb->is_disabled);
@@ -142,7 +142,7 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     h.gm->glossary_unlocks.push_back(Variant(std::string("Plate Armor")));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    h.click(screen->parts().starting_party->show_item_disable);
+    h.click(screen->parts().starting_party->parts().show_item_disable);
     ItemIcon* armor = item_icon(screen, "Plate Armor");
     ASSERT_NE(armor, nullptr);
     EXPECT_FALSE(armor->is_disabled);
@@ -168,7 +168,7 @@ TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggle
     h.gm->glossary_unlocks.push_back(Variant(std::string("Fine Weapons")));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    h.click(screen->parts().starting_party->show_item_disable);
+    h.click(screen->parts().starting_party->parts().show_item_disable);
     ItemIcon* bomb = item_icon(screen, "Bomb");
     ItemIcon* weapons = item_icon(screen, "Fine Weapons");
     ASSERT_TRUE(bomb && weapons);
@@ -219,7 +219,7 @@ TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisa
     const size_t icons = screen->parts().item_icons.size();
     EXPECT_TRUE(item_icon(screen, "Bomb")->is_disabled);
     h.open_roster();
-    h.click(screen->parts().starting_party->loadout_select_buttons[1]);
+    h.click(screen->parts().starting_party->parts().loadout_select_buttons[1]);
     ASSERT_EQ(h.gm->selected_loadout, 1);
     h.harness->advance_frames(1);
     ASSERT_EQ(screen->parts().item_icons.size(), icons);
@@ -244,7 +244,7 @@ TEST(PartyScreenItems, EveryItemTheDataFileListsHasItsIconInOrder) {
     ASSERT_TRUE(lists.has_value());
     const Array names = lists->get(Variant("item_disable_list"), Variant()).as_array();
     ASSERT_FALSE(names.is_empty());
-    h.click(screen->parts().starting_party->show_item_disable);
+    h.click(screen->parts().starting_party->parts().show_item_disable);
     ASSERT_EQ(screen->parts().item_icons.size(), static_cast<size_t>(names.size()));
     for (int64_t i = 0; i < names.size(); ++i) {
         const ItemIcon* icon = screen->parts().item_icons[static_cast<size_t>(i)];

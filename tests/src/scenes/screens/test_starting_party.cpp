@@ -115,7 +115,7 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     h.harness->click(rogue->get_global_position(), engine::MOUSE_BUTTON_RIGHT);
     h.harness->advance_frames(2);
     EXPECT_EQ(h.saved_party(0)[1].as_string(), "None");
-    h.click(party->loadout_select_buttons[2]);
+    h.click(party->parts().loadout_select_buttons[2]);
     EXPECT_EQ(h.gm->selected_loadout, 2);
     EXPECT_EQ(h.saved_party(2).size(), 10);
     EXPECT_EQ(names(party->starting_party)[1], "ROGUE_CLASS_NAME");
@@ -126,12 +126,12 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
                     .get(Variant("auto_hero"), Variant(false))
                     .as_bool());
     // Back on the first loadout, its empty slot is empty again.
-    h.click(party->loadout_select_buttons[0]);
+    h.click(party->parts().loadout_select_buttons[0]);
     EXPECT_EQ(party->starting_party.size(), 4u);
     EXPECT_EQ(h.saved_party(0)[1].as_string(), "None");
     // Pressing the selected loadout again changes nothing.
     const Variant before = h.gm->loadouts.duplicate(true);
-    h.click(party->loadout_select_buttons[0]);
+    h.click(party->parts().loadout_select_buttons[0]);
     EXPECT_EQ(Variant(h.gm->loadouts), before);
 }
 
@@ -152,8 +152,8 @@ TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
     EXPECT_EQ(kept.size(), 2);
     // Six unlocked classes with two banned leave four: the party cannot start.
     EXPECT_FALSE(party->party_valid);
-    EXPECT_TRUE(party->disable_warning->is_visible());
-    EXPECT_FALSE(party->disables_counter->is_visible());
+    EXPECT_TRUE(party->parts().disable_warning->is_visible());
+    EXPECT_FALSE(party->parts().disables_counter->is_visible());
     h.pick_map(1);
     EXPECT_TRUE(screen->parts().start_button->is_disabled());
     // A tap on a banned figure lifts its ban: the party is valid again.
@@ -239,7 +239,7 @@ TEST(MovableCharacter, DraggingSwapsBetweenRosterAndPartyAndTheRosterKeepsOneFig
     ASSERT_NE(new_wizard, nullptr);
     EXPECT_NEAR((new_wizard->get_global_position() - wizard_home).length(), 0.0f, 0.5f);
     // A party member moved from slot 0 to a free slot 6? Only 5 slots: slot 0 onto the trash zone.
-    h.carry(h.slot(0), PartyScreenHarness::center(party->trash_zone), 0.05);
+    h.carry(h.slot(0), PartyScreenHarness::center(party->parts().trash_zone), 0.05);
     EXPECT_EQ(h.saved_party(0)[0].as_string(), "None");
     // The freed slot takes a roster figure dropped near it.
     MovableCharacter* rogue = h.roster_figure("ROGUE_CLASS_NAME");
