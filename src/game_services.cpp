@@ -102,10 +102,22 @@ namespace {
 
 // The paths of the screens the composition root makes with the services it holds.
 constexpr std::string_view ROOT_MADE_SCENES[] = {
-    GameManager::MAIN_MENU_SCENE, PartyScreen::PATH,  SettingsMenu::PATH,       ClarityMenu::PATH,
-    TraverseScreen::PATH,         StrategyMap::PATH,  StrategyMap::SHORT_PATH,  GameMap::PATH,
-    GameMap::SHORT_PATH,          BaseScreen::PATH,   BaseScreen::SHORT_PATH,   CombinationBench::PATH,
-    CombinationBench::SHORT_NAME, TrailerScene::PATH, TrailerScene::SHORT_NAME,
+    GameManager::MAIN_MENU_SCENE,
+    PartyScreen::PATH,
+    SkillScreen::PATH,
+    SettingsMenu::PATH,
+    ClarityMenu::PATH,
+    TraverseScreen::PATH,
+    StrategyMap::PATH,
+    StrategyMap::SHORT_PATH,
+    GameMap::PATH,
+    GameMap::SHORT_PATH,
+    BaseScreen::PATH,
+    BaseScreen::SHORT_PATH,
+    CombinationBench::PATH,
+    CombinationBench::SHORT_NAME,
+    TrailerScene::PATH,
+    TrailerScene::SHORT_NAME,
 };
 
 } // namespace
@@ -116,7 +128,6 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     LineupShowcase::register_scene(scenes);
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
-    SkillScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
     scenes.register_scene(Tavern::PATH, [] {
@@ -566,6 +577,7 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     const ScreenServices services = screen_services();
     scenes.register_scene(std::string(PartyScreen::PATH),
                           [services] { return std::make_unique<PartyScreen>(services); });
+    scenes.register_scene(SkillScreen::PATH, [services] { return SkillScreen::create(services); });
     // The settings and clarity windows, on their own or opened from the pause menu.
     scenes.register_scene(SettingsMenu::PATH,
                           [services] { return std::make_unique<SettingsMenu>(services); });

@@ -102,7 +102,7 @@ protected:
             gm->skill_tags.clear();
             gm->infinite_skill_levels.clear();
         }
-        std::unique_ptr<SkillScreen> made = SkillScreen::create(false);
+        std::unique_ptr<SkillScreen> made = SkillScreen::create(services->screen_services(), false);
         std::map<int, SkillNode*> by_id;
         for (const NodeSpec& s : specs) {
             auto* n = made->skill_tree->add_child(
@@ -123,7 +123,7 @@ protected:
         }
         return show(std::move(made));
     }
-    SkillScreen* open_shipped() { return show(SkillScreen::create(true)); }
+    SkillScreen* open_shipped() { return show(SkillScreen::create(services->screen_services(), true)); }
     SkillScreen* show(std::unique_ptr<SkillScreen> made) {
         screen = harness->set_scene_as(std::move(made));
         harness->advance_frames(2);
