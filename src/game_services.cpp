@@ -105,6 +105,7 @@ constexpr std::string_view ROOT_MADE_SCENES[] = {
     GameManager::MAIN_MENU_SCENE,
     PartyScreen::PATH,
     SkillScreen::PATH,
+    StorePagePrompt::PATH,
     SettingsMenu::PATH,
     ClarityMenu::PATH,
     TraverseScreen::PATH,
@@ -142,7 +143,6 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     // menu the HUD opens, the store-page prompt.
     CreditsScreen::register_scene(scenes);
     PauseMenu::register_scene(scenes);
-    StorePagePrompt::register_scene(scenes);
     CharacterSheet::register_scene(scenes);
     Glossary::register_scene(scenes);
     StatsScreen::register_scene(scenes);
@@ -577,6 +577,9 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     const ScreenServices services = screen_services();
     scenes.register_scene(std::string(PartyScreen::PATH),
                           [services] { return std::make_unique<PartyScreen>(services); });
+    const engine::WeakRef<AudioManager> audio(audio_manager_);
+    scenes.register_scene(StorePagePrompt::PATH,
+                          [audio] { return std::make_unique<StorePagePrompt>(audio); });
     scenes.register_scene(SkillScreen::PATH, [services] { return SkillScreen::create(services); });
     // The settings and clarity windows, on their own or opened from the pause menu.
     scenes.register_scene(SettingsMenu::PATH,
