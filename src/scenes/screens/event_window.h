@@ -64,7 +64,8 @@ public:
 
     // The generator of the coin flips and of the party members the dialogue names.
     // The events' checks and changes work on the game state; its boxes talk through the sound service.
-    EventWindow(engine::RandomNumberGenerator& rng, ScreenServices services, std::string name = "EventWindow");
+    EventWindow(engine::RandomNumberGenerator& rng, ScreenServices services,
+                std::string name = "EventWindow");
     const ScreenServices& services() const { return services_; }
     ~EventWindow() override;
     const char* get_class_name() const override { return "EventWindow"; }

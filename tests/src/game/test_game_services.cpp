@@ -91,8 +91,8 @@ TEST(GameServicesScreens, EachScreenTheRootMakesIsMadeWithItsServicesAndWithoutT
     engine::testing::Harness::Options options;
     options.registry = &registry;
     auto harness = std::make_unique<engine::testing::Harness>(options);
-    auto services = std::make_unique<GameServices>(harness->tree(),
-                                                   GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+    auto services = std::make_unique<GameServices>(
+        harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
     for (std::string_view path : GameServices::root_made_scenes()) {
         SCOPED_TRACE(std::string(path));
         std::unique_ptr<engine::Node> screen = registry.instantiate(path);
