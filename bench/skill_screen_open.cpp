@@ -64,7 +64,7 @@ struct Game {
     }
     // Every node of the shipped tree is in the profile.
     void unlock_everything() {
-        auto tree = game::SkillScreen::create(true);
+        auto tree = game::SkillScreen::create(services->screen_services(), true);
         game::GameManager* gm = services->game_manager();
         for (engine::Node* child : tree->skill_tree->get_children())
             if (auto* node = dynamic_cast<game::SkillNode*>(child))
@@ -76,7 +76,7 @@ struct Game {
     // step build theirs a second time, so the figure errs high).
     void open_in_one_frame(bool full) {
         engine::SceneTree& tree = harness->tree();
-        auto screen = game::SkillScreen::create(full);
+        auto screen = game::SkillScreen::create(services->screen_services(), full);
         engine::Node2D* nodes = screen->skill_tree;
         tree.change_scene_to_node(std::move(screen));
         tree.step(1.0 / 60.0);
@@ -88,7 +88,7 @@ struct Game {
         server.end_frame();
     }
     void open(bool full, bool with_lines) {
-        harness->set_scene(game::SkillScreen::create(full));
+        harness->set_scene(game::SkillScreen::create(services->screen_services(), full));
         harness->advance_frames(1);
         if (with_lines)
             while (game::SkillNode::is_connection_rebuild_queue_running())

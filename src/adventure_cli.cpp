@@ -162,12 +162,12 @@ void AdventureSession::step_frame() {
 void AdventureSession::drive_party_screen() {
     if (started_) return;
     auto* party = dynamic_cast<PartyScreen*>(tree_->get_current_scene());
-    if (party == nullptr || frames_ < SETTLE_FRAMES || !ready(party->adventure_toggle)) return;
-    if (!party->adventure_toggle->is_pressed()) {
-        party->adventure_toggle->set_pressed(true);
+    if (party == nullptr || frames_ < SETTLE_FRAMES || !ready(party->parts().adventure_toggle)) return;
+    if (!party->parts().adventure_toggle->is_pressed()) {
+        party->parts().adventure_toggle->set_pressed(true);
         return;
     }
-    if (!ready(party->start_button)) return;
+    if (!ready(party->parts().start_button)) return;
     started_ = true;
     party->_on_start_button_pressed();
     // The battles play by themselves: autoplay buys, casts and combines.
@@ -203,7 +203,7 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
     if (picked_ && picked_on_.get() != &screen) finish_step();
     if (picked_on_.get() == &screen && picked_) return;
     if (screen.current_battle >= TraverseScreen::FINAL_STEP) {
-        if (!ready(screen.boss_button)) return;
+        if (!ready(screen.parts().boss_button)) return;
         last_pick_frame_ = frames_;
         if (options_.loop_once && !looped_) {
             looped_ = true;
@@ -257,10 +257,10 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
     // Build the first building the coins, wood and ore pay for, in the first empty slot.
     if (options_.build) {
         DisplayBuilding* empty = nullptr;
-        for (DisplayBuilding* slot : screen.current_buildings)
+        for (DisplayBuilding* slot : screen.parts().current_buildings)
             if (slot->building_level == 0 && empty == nullptr) empty = slot;
         if (empty != nullptr) {
-            for (BuildButton* button : screen.build_buttons) {
+            for (BuildButton* button : screen.parts().build_buttons) {
                 if (button->locked || button->is_disabled() || !button->target_resource) continue;
                 // Only with coins to spare: heroes come first.
                 bool affordable = gm->coins >= 2 * button->target_resource->cost_of("coins");
@@ -311,7 +311,7 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
 
 void AdventureSession::drive_reward_screen(engine::Node& node) {
     auto* screen = dynamic_cast<AfterBattleScreen*>(&node);
-    if (screen == nullptr || screen->continue_button->is_disabled() || screen->pick_in_progress ||
+    if (screen == nullptr || screen->parts().continue_button->is_disabled() || screen->pick_in_progress ||
         screen->is_rerolling || frames_ - last_pick_frame_ < SETTLE_FRAMES)
         return;
     last_pick_frame_ = frames_;
@@ -356,7 +356,7 @@ void AdventureSession::drive_battle() {
 
 void AdventureSession::drive_statistics() {
     StatsScreen* stats = statistics_under(tree_->get_current_scene());
-    if (stats == nullptr || !ready(stats->continue_button)) return;
+    if (stats == nullptr || !ready(stats->parts().continue_button)) return;
     if (frames_ - last_pick_frame_ < SETTLE_FRAMES * 3) return;
     const CharacterManager* director =
         dynamic_cast<CharacterManager*>(tree_->get_first_node_in_group(StringName(CharacterManager::GROUP)));

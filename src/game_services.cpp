@@ -119,6 +119,27 @@ void register_tavern(engine::SceneRegistry& scenes, GameManager* game, Adventure
     });
 }
 
+// The paths of the screens the composition root makes with the services it holds.
+constexpr std::string_view ROOT_MADE_SCENES[] = {
+    GameManager::MAIN_MENU_SCENE,
+    PartyScreen::PATH,
+    SkillScreen::PATH,
+    StorePagePrompt::PATH,
+    SettingsMenu::PATH,
+    ClarityMenu::PATH,
+    TraverseScreen::PATH,
+    StrategyMap::PATH,
+    StrategyMap::SHORT_PATH,
+    GameMap::PATH,
+    GameMap::SHORT_PATH,
+    BaseScreen::PATH,
+    BaseScreen::SHORT_PATH,
+    CombinationBench::PATH,
+    CombinationBench::SHORT_NAME,
+    TrailerScene::PATH,
+    TrailerScene::SHORT_NAME,
+};
+
 } // namespace
 
 void GameServices::register_scenes(engine::SceneRegistry& scenes) {
@@ -127,33 +148,27 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     LineupShowcase::register_scene(scenes);
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
-    SkillScreen::register_scene(scenes);
-    PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
     register_tavern(scenes, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
-    MainMenu::register_scene(scenes);
     CreditsScreen::register_scene(scenes);
-    SettingsMenu::register_scene(scenes);
-    ClarityMenu::register_scene(scenes);
     PauseMenu::register_scene(scenes);
-    StorePagePrompt::register_scene(scenes);
     CharacterSheet::register_scene(scenes);
     Glossary::register_scene(scenes);
     StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
-    TraverseScreen::register_scene(scenes);
-    // The adventure prototypes: the strategy map, the node map and the base.
-    StrategyMap::register_scene(scenes);
-    GameMap::register_scene(scenes);
-    BaseScreen::register_scene(scenes);
-    // The developers' own screens, run on their own with --scene.
-    CombinationBench::register_scene(scenes);
-    TrailerScene::register_scene(scenes);
+    // The screens made with the game's services are made by the composition root, which registers
+    // them again as it is built; until then their paths are known, and making one is a fault.
+    for (std::string_view path : ROOT_MADE_SCENES)
+        scenes.register_scene(
+            std::string(path), [where = std::string(path)]() -> std::unique_ptr<engine::Node> {
+                ConnectionFaults::missing("the game's services (no composition root is built)", where);
+                return nullptr;
+            });
 }
 
 GameServices::Options GameServices::options_from(const engine::CommandLine& command_line) {
@@ -274,7 +289,7 @@ std::function<engine::Array()> starting_party_of(GameManager* game_manager) {
 // The adventure's after-battle reward screen on a layer above the HUD, paying out the run's loot; the
 // layer goes when the player leaves the screen, and `done` hears the rations it reported. Null (with
 // the fault reported) without the run.
-std::unique_ptr<engine::Node> reward_layer(AdventureManager* run, GameManager* game_manager,
+std::unique_ptr<engine::Node> reward_layer(AdventureManager* run, const ScreenServices& services,
                                            const char* where, std::function<void(int64_t)> done) {
     if (run == nullptr) {
         ConnectionFaults::missing("adventure state", where);
@@ -282,7 +297,7 @@ std::unique_ptr<engine::Node> reward_layer(AdventureManager* run, GameManager* g
     }
     auto layer = std::make_unique<engine::CanvasLayer>("RewardLayer");
     layer->set_layer(HUD::LAYER + 1);
-    auto* screen = layer->create_child<AfterBattleScreen>(run, game_manager, nullptr);
+    auto* screen = layer->create_child<AfterBattleScreen>(run, services, nullptr);
     const engine::WeakRef<engine::Node> layer_ref(static_cast<engine::Node*>(layer.get()));
     screen->screen_left.connect(layer.get(), [layer_ref, done](int64_t rations) {
         if (engine::Node* l = layer_ref.get()) l->queue_free();
@@ -299,6 +314,10 @@ namespace {
 std::atomic<int64_t> g_roots_made{0};
 } // namespace
 
+std::span<const std::string_view> GameServices::root_made_scenes() {
+    return ROOT_MADE_SCENES;
+}
+
 int64_t GameServices::roots_made() {
     return g_roots_made.load();
 }
@@ -309,12 +328,11 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     connect_services(tree);
     connect_later_subsystems(tree);
     connect_developer_tools(tree);
-    // Every battle, tavern and pause menu the tree's registry makes from now on is made with the
-    // game's services.
+    register_screens(tree.get_scene_registry());
+    // Every battle and tavern the tree's registry makes from now on is made with the game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
     register_tavern(*registry_, game_manager_.get(), adventure_manager_.get());
-    PauseMenu::register_scene(*registry_, game_manager_.get());
 }
 
 std::unique_ptr<BattleScene> GameServices::make_battle() const {
@@ -329,13 +347,6 @@ GameServices::~GameServices() {
     Character::set_special_scene_factory(nullptr);
     // The registry's scenes are plain ones again (without the game's services) once those are gone.
     if (registry_ != nullptr) register_scenes(*registry_);
-    MainMenu::set_plugins({});
-    TraverseScreen::set_plugins({});
-    CombinationBench::set_plugins({});
-    TrailerScene::set_plugins({});
-    StrategyMap::set_plugins({});
-    GameMap::set_plugins({});
-    BaseScreen::set_plugins({});
 }
 
 void GameServices::create_services(engine::SceneTree& tree, const Options& options) {
@@ -433,31 +444,6 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     // A boss's special request plays as a telegraphed attack.
     Character::set_special_scene_factory(&SpecialAttackFactory::instance());
     connect_battle(tree);
-    const engine::WeakRef<AdventureManager> run(adventure_manager_);
-    const engine::WeakRef<GameManager> mode_of(game_manager_.get());
-    const engine::WeakRef<FadeManager> fade(fade_manager_);
-    // The route screen works on the run's state with its own item manager, under the run's HUD (made
-    // there when the run has none yet), and its cards lead into battle through the screen fade.
-    TraverseScreen::Plugins route;
-    route.adventure = [run] { return run.get(); };
-    route.game_manager = [mode_of] { return mode_of.get(); };
-    route.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
-    route.make_item_manager = run_items_maker(run, mode_of);
-    route.fade_to_scene = [fade](std::string_view path) {
-        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
-    };
-    TraverseScreen::set_plugins(std::move(route));
-    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
-    // glossary.
-    MainMenu::set_plugins({[](GameManager& gm) {
-                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
-                                       gm.unlock_glossary(row.char_name);
-                           },
-                           save_system_.get(), strategy_map_, options_.developer_entry});
-    connect_strategy_map();
-    connect_node_map();
-    connect_base();
 }
 
 void GameServices::connect_battle(engine::SceneTree& tree) {
@@ -609,12 +595,75 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     battle_makers_ = std::move(makers);
 }
 
-void GameServices::connect_base() {
-    BaseScreen::Plugins base;
+ScreenServices GameServices::screen_services() const {
+    return ScreenServices{game_manager_, audio_manager_, steam_manager_, fade_manager_, file_manager_};
+}
+
+void GameServices::register_screens(engine::SceneRegistry& scenes) {
+    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
+    // glossary.
+    MainMenu::Collaborators menu;
+    menu.services = screen_services();
+    menu.check_glossary_unlocks = [](GameManager& gm) {
+        for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
+            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+                gm.unlock_glossary(row.char_name);
+    };
+    menu.saves = save_system_.get();
+    menu.strategy_map = strategy_map_;
+    menu.developer_entry = options_.developer_entry;
+    scenes.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
+                          [menu] { return std::make_unique<MainMenu>(menu); });
+    const ScreenServices services = screen_services();
+    scenes.register_scene(std::string(PartyScreen::PATH),
+                          [services] { return std::make_unique<PartyScreen>(services); });
+    const engine::WeakRef<AudioManager> audio(audio_manager_);
+    scenes.register_scene(StorePagePrompt::PATH,
+                          [audio] { return std::make_unique<StorePagePrompt>(audio); });
+    scenes.register_scene(SkillScreen::PATH, [services] { return SkillScreen::create(services); });
+    // The settings and clarity windows, on their own or opened from the pause menu.
+    scenes.register_scene(SettingsMenu::PATH,
+                          [services] { return std::make_unique<SettingsMenu>(services); });
+    scenes.register_scene(ClarityMenu::PATH, [services] { return std::make_unique<ClarityMenu>(services); });
+    const engine::WeakRef<GameManager> paused_game(game_manager_.get());
+    scenes.register_scene(PauseMenu::PATH, [services, paused_game] {
+        auto menu = std::make_unique<PauseMenu>();
+        menu->set_game_manager(paused_game.get());
+        menu->settings_services = services;
+        return menu;
+    });
+    const TraverseScreen::Collaborators route = route_collaborators();
+    scenes.register_scene(std::string(TraverseScreen::PATH),
+                          [route] { return std::make_unique<TraverseScreen>(route); });
+    register_strategy_map(scenes);
+    register_node_map(scenes);
+    register_base(scenes);
+    register_developer_screens(scenes);
+}
+
+TraverseScreen::Collaborators GameServices::route_collaborators() const {
+    // The route screen works on the run's state with its own item manager, under the run's HUD (made
+    // there when the run has none yet), and its cards lead into battle through the screen fade.
+    TraverseScreen::Collaborators route;
+    route.services = screen_services();
+    route.adventure = adventure_manager_;
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> state(game_manager_.get());
-    base.adventure = [run] { return run.get(); };
-    base.game_manager = [state] { return state.get(); };
+    route.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    route.make_item_manager = run_items_maker(run, state);
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
+    route.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    return route;
+}
+
+void GameServices::register_base(engine::SceneRegistry& scenes) {
+    BaseScreen::Collaborators base;
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    const engine::WeakRef<GameManager> state(game_manager_.get());
+    base.services = screen_services();
+    base.adventure = adventure_manager_;
     // The hub's buildings, in the route's order, with the castle apart; the tavern's base classes.
     RecordLoader& records = RecordLoader::singleton();
     for (const std::string& path : records.list_records(TraverseScreen::BUILDINGS_FOLDER, false)) {
@@ -631,8 +680,8 @@ void GameServices::connect_base() {
             base.base_allowed_heroes.push_back(cls);
     base.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
     base.make_item_manager = run_items_maker(run, state);
-    base.make_reward_screen = [run, state](std::function<void()> done) {
-        return reward_layer(run.get(), state.get(), "the base's reward screen", [done](int64_t) {
+    base.make_reward_screen = [run, services = base.services](std::function<void()> done) {
+        return reward_layer(run.get(), services, "the base's reward screen", [done](int64_t) {
             if (done) done();
         });
     };
@@ -656,11 +705,15 @@ void GameServices::connect_base() {
             a->random_building_unlock();
         a->mark_just_started();
     };
-    BaseScreen::set_plugins(std::move(base));
+    const TraverseScreen::Collaborators route = route_collaborators();
+    base.make_route = [route] { return std::make_unique<TraverseScreen>(route); };
+    for (std::string_view path : {BaseScreen::PATH, BaseScreen::SHORT_PATH})
+        scenes.register_scene(std::string(path), [base] { return std::make_unique<BaseScreen>(base); });
 }
 
-void GameServices::connect_node_map() {
-    GameMap::Plugins map;
+void GameServices::register_node_map(engine::SceneRegistry& scenes) {
+    GameMap::Collaborators map;
+    map.services = screen_services();
     map.state = node_map_;
     // The events: every dialogue file of the events folder, checked against the hero classes the
     // game knows; a file with faults is reported whole and left out.
@@ -694,18 +747,20 @@ void GameServices::connect_node_map() {
     // adventure's tiers; the rations it reports show on the chart's counter.
     const engine::WeakRef<AdventureManager> run(adventure_manager_);
     const engine::WeakRef<GameManager> party_state(game_manager_.get());
-    map.make_reward_screen = [run, party_state](std::function<void(int64_t)> done) {
-        return reward_layer(run.get(), party_state.get(), "the node map's reward screen", std::move(done));
+    map.make_reward_screen = [run, services = map.services](std::function<void(int64_t)> done) {
+        return reward_layer(run.get(), services, "the node map's reward screen", std::move(done));
     };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    GameMap::set_plugins(std::move(map));
+    for (std::string_view path : {GameMap::PATH, GameMap::SHORT_PATH})
+        scenes.register_scene(std::string(path), [map] { return std::make_unique<GameMap>(map); });
 }
 
-void GameServices::connect_strategy_map() {
-    StrategyMap::Plugins map;
+void GameServices::register_strategy_map(engine::SceneRegistry& scenes) {
+    StrategyMap::Collaborators map;
+    map.services = screen_services();
     map.state = strategy_map_;
     map.saves = save_system_.get();
     // Every building type a world can hold has its record; a missing one is reported here.
@@ -733,17 +788,17 @@ void GameServices::connect_strategy_map() {
         AdventureManager* a = run.get();
         return a != nullptr ? a->current_loot() : engine::Array();
     });
-    map.make_reward_screen = [run, party_state](std::function<void()> done) {
-        return reward_layer(run.get(), party_state.get(), "the strategy map's reward screen",
-                            [done](int64_t) {
-                                if (done) done();
-                            });
+    map.make_reward_screen = [run, services = map.services](std::function<void()> done) {
+        return reward_layer(run.get(), services, "the strategy map's reward screen", [done](int64_t) {
+            if (done) done();
+        });
     };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     map.fade_to_scene = [fade](std::string_view path) {
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    StrategyMap::set_plugins(std::move(map));
+    for (std::string_view path : {StrategyMap::PATH, StrategyMap::SHORT_PATH})
+        scenes.register_scene(std::string(path), [map] { return std::make_unique<StrategyMap>(map); });
 }
 
 void GameServices::connect_developer_tools(engine::SceneTree& tree) {
@@ -766,20 +821,6 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         overlay->possible_items = load_item_records();
         return overlay;
     };
-    // The bench combines the game's whole hero list; the trailer shows its heroes, mobs and items.
-    const auto heroes = [state] {
-        GameManager* g = state.get();
-        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
-    };
-    CombinationBench::set_plugins({heroes});
-    TrailerScene::set_plugins({options_.trailer_sequence, &load_item_records, heroes, [state] {
-                                   GameManager* g = state.get();
-                                   if (g == nullptr) return std::vector<engine::Ref<CharClass>>();
-                                   if (g->enemy_resources.empty())
-                                       g->enemy_resources =
-                                           g->load_mob_resources({}, GameManager::MOBS_FOLDER);
-                                   return g->enemy_resources;
-                               }});
     // The frame-rate overlay over every screen, above everything, paused or not.
     if (options_.perf_overlay) {
         auto* layer = tree.get_root()->create_child<engine::CanvasLayer>("PerformanceLayer");
@@ -790,6 +831,31 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         details->set_position(engine::Vector2(480.0f - PerformanceDetails::WIDTH - 2.0f,
                                               270.0f - details->get_size().y - 30.0f));
     }
+}
+
+void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
+    // The bench combines the game's whole hero list; the trailer shows its heroes, mobs and items.
+    const engine::WeakRef<GameManager> state(game_manager_.get());
+    const auto heroes = [state] {
+        GameManager* g = state.get();
+        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
+    };
+    const CombinationBench::Collaborators bench{heroes};
+    for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
+        scenes.register_scene(std::string(path),
+                              [bench] { return std::make_unique<CombinationBench>(bench); });
+    const TrailerScene::Collaborators trailer{options_.trailer_sequence, &load_item_records, heroes, [state] {
+                                                  GameManager* g = state.get();
+                                                  if (g == nullptr)
+                                                      return std::vector<engine::Ref<CharClass>>();
+                                                  if (g->enemy_resources.empty())
+                                                      g->enemy_resources =
+                                                          g->load_mob_resources({}, GameManager::MOBS_FOLDER);
+                                                  return g->enemy_resources;
+                                              }};
+    for (std::string_view path : {TrailerScene::PATH, TrailerScene::SHORT_NAME})
+        scenes.register_scene(std::string(path),
+                              [trailer] { return std::make_unique<TrailerScene>(trailer); });
 }
 
 FileManager* GameServices::file_manager() const {

@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/core/weak_ref.h"
 #include "engine/store/store_factory.h"
+#include "scenes/screens/screen_services.h"
+#include "scenes/screens/traverse_screen.h"
 
 namespace engine {
 struct CommandLine;
@@ -58,6 +62,9 @@ public:
     static void seed(uint64_t base_seed);
     // How many roots the process has built (a test that built one is a whole-game test).
     static int64_t roots_made();
+    // The paths of the screens a root makes with its services: register_scenes knows them, and each
+    // root registers the factory that makes them.
+    static std::span<const std::string_view> root_made_scenes();
 
     explicit GameServices(engine::SceneTree& tree);
     GameServices(engine::SceneTree& tree, Options options);
@@ -65,6 +72,8 @@ public:
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 
+    // The services the screens outside battle are made with.
+    ScreenServices screen_services() const;
     // The services, or null once the tree has freed them.
     FileManager* file_manager() const;
     GameManager* game_manager() const;
@@ -98,15 +107,23 @@ private:
     // The battle's makers: the game's services, the stage, HUD, item bar, idol choice, spell panel,
     // achievements, store client, statistics screen, run state and the way on after the battle.
     void connect_battle(engine::SceneTree& tree);
-    // The strategy map's records, slots, state, HUD, starting party and fade.
-    void connect_strategy_map();
-    // The node map's state, events, shops, HUD, starting party and fade.
-    void connect_node_map();
-    // The base's records, run, HUD, item manager, reward screen and the developer's run.
-    void connect_base();
-    // The developers' tools: the debug room's overlay over a battle on map -1 with its store, the
-    // combination bench's hero list, the trailer's records and sequence, and the frame-rate overlay.
+    // The developers' tools: the debug room's overlay over a battle on map -1 with its store, and the
+    // frame-rate overlay.
     void connect_developer_tools(engine::SceneTree& tree);
+
+    // The screens outside battle, each registered under its paths with a factory that hands it the
+    // services and records it works with as it is made.
+    void register_screens(engine::SceneRegistry& scenes);
+    // The route screen's run, HUD, item manager and fade (the base opens one too).
+    TraverseScreen::Collaborators route_collaborators() const;
+    // The strategy map's records, slots, state, HUD, starting party and fade.
+    void register_strategy_map(engine::SceneRegistry& scenes);
+    // The node map's state, events, shops, HUD, starting party and fade.
+    void register_node_map(engine::SceneRegistry& scenes);
+    // The base's records, run, HUD, item manager, reward screen, route and the developer's run.
+    void register_base(engine::SceneRegistry& scenes);
+    // The combination bench's hero list, the trailer's records and sequence.
+    void register_developer_screens(engine::SceneRegistry& scenes);
 
     Options options_;
     // The registry the battle's factory is registered in (its plain battle is put back as the root

@@ -37,13 +37,14 @@ protected:
     void open_game(std::string_view store, int64_t seed) {
         seed_ = seed;
         GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
         engine::testing::Harness::Options options;
         options.registry = &registry;
         options.seed = static_cast<uint64_t>(seed);
         harness = std::make_unique<engine::testing::Harness>(options);
         services = std::make_unique<GameServices>(harness->tree(), GameServices::Options{std::string(store)});
+        // Over the menu the root registered.
+        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
+                                [] { return std::make_unique<engine::Node>("StandInMenu"); });
         harness->advance_frames(1);
         gm = services->game_manager();
     }

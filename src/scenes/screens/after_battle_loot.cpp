@@ -45,7 +45,7 @@ void AfterBattleScreen::generate_loot() {
     const LootConversion::Result result =
         LootConversion::convert(adventure_->run.current_loot, value_table(), cosmetic);
     for (const LootConversion::Row& piece : result.rows) {
-        auto* row = loot_list->create_child<LootItem>("LootRow");
+        auto* row = parts_.loot_list->create_child<LootItem>("LootRow");
         add_loot_row(row);
         row->item_name = piece.name;
         row->item_value = piece.value;
@@ -62,7 +62,7 @@ void AfterBattleScreen::generate_loot() {
         const int64_t amount = std::max<int64_t>(0, reward->this_reward_amount);
         if (tag == "get_resource_wood" || tag == "get_resource_ore") {
             const bool ore = tag == "get_resource_ore";
-            auto* row = loot_list->create_child<LootItem>(ore ? "OreRow" : "WoodRow");
+            auto* row = parts_.loot_list->create_child<LootItem>(ore ? "OreRow" : "WoodRow");
             add_loot_row(row);
             row->wood = !ore;
             row->ore = ore;
@@ -77,7 +77,7 @@ void AfterBattleScreen::generate_loot() {
                 engine::Ref<AdventureBuilding> building;
                 for (const engine::Ref<AdventureBuilding>& b : blueprints)
                     if (b && b->unlock_tag == key) building = b;
-                auto* row = loot_list->create_child<LootItem>("BlueprintRow");
+                auto* row = parts_.loot_list->create_child<LootItem>("BlueprintRow");
                 add_loot_row(row);
                 row->item_value = 1.0;
                 if (building) {
@@ -91,7 +91,7 @@ void AfterBattleScreen::generate_loot() {
         }
     }
     if (refresh_count > 0) {
-        auto* row = loot_list->create_child<LootItem>("RefreshRow");
+        auto* row = parts_.loot_list->create_child<LootItem>("RefreshRow");
         add_loot_row(row);
         row->refreshes = true;
         row->item_value = static_cast<double>(refresh_count);
@@ -104,13 +104,13 @@ engine::Task AfterBattleScreen::run_scroll() {
     co_await engine::next_frame();
     if (totals_shown || leaving_) co_return;
     scrolling = true;
-    const float start = loot_scroll->get_v_scroll();
-    const float target = loot_scroll->get_v_scroll_max() - SCROLL_END_MARGIN;
+    const float start = parts_.loot_scroll->get_v_scroll();
+    const float target = parts_.loot_scroll->get_v_scroll_max() - SCROLL_END_MARGIN;
     const float distance = std::max(0.0f, target - start);
     const double seconds =
         std::clamp(static_cast<double>(distance) / SCROLL_SPEED, MIN_SCROLL_DURATION, MAX_SCROLL_DURATION);
     scroll_tween_ = create_tween();
-    engine::ScrollContainer* scroll = loot_scroll;
+    engine::ScrollContainer* scroll = parts_.loot_scroll;
     scroll_tween_
         ->tween_method<float>([scroll](const float& v) { scroll->set_v_scroll(v); }, start,
                               std::max(start, target), seconds, scroll)
@@ -126,19 +126,19 @@ void AfterBattleScreen::show_totals() {
     if (totals_shown) return;
     totals_shown = true;
     scrolling = false;
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     scroll_tween_ = engine::Ref<engine::Tween>();
-    continue_button->set_key(CONTINUE_KEY);
+    parts_.continue_button->set_key(CONTINUE_KEY);
     start_task(totals_sequence());
 }
 
 engine::Task AfterBattleScreen::totals_sequence() {
     // "show_totals": the total comes up.
-    gold_total_label->set_key(std::to_string(total_coins));
-    totals_box->set_modulate(engine::Color(1, 1, 1, 0));
-    totals_box->show();
+    parts_.gold_total_label->set_key(std::to_string(total_coins));
+    parts_.totals_box->set_modulate(engine::Color(1, 1, 1, 0));
+    parts_.totals_box->show();
     engine::Ref<engine::Tween> t = create_tween();
-    t->tween_property(totals_box->modulate_property(), engine::Color(1, 1, 1, 1), 0.5);
+    t->tween_property(parts_.totals_box->modulate_property(), engine::Color(1, 1, 1, 1), 0.5);
     co_await engine::wait_signal(t->finished);
     // The resource labels have been paid out.
     for (LocalizedLabel* label : rewards_labels[LOOT])
@@ -156,7 +156,7 @@ engine::Task AfterBattleScreen::totals_sequence() {
         sound = 1;
         shake = 0.4;
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_loot_sfx(sound);
+    if (AudioManager* audio = audio_.get()) audio->play_loot_sfx(sound);
     add_trauma(shake);
     if (game_manager_ != nullptr) {
         game_manager_->change_resource("coins", total_coins);
@@ -164,7 +164,7 @@ engine::Task AfterBattleScreen::totals_sequence() {
         if (total_wood > 0) game_manager_->change_resource("wood", total_wood);
         if (total_ore > 0) game_manager_->change_resource("ore", total_ore);
     }
-    continue_button->set_disabled(false);
+    parts_.continue_button->set_disabled(false);
 }
 
 } // namespace game

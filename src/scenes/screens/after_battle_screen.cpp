@@ -171,10 +171,11 @@ const std::vector<std::string>& AfterBattleScreen::keystone_effects() {
     return effects;
 }
 
-AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, GameManager* game_manager,
+AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenServices& services,
                                      ItemManagerInterface* items_service, std::string name)
-    : engine::Control(std::move(name)), adventure_(adventure), game_manager_(game_manager),
-      items_(items_service) {
+    : engine::Control(std::move(name)), adventure_(adventure), game_manager_(services.game.get()),
+      audio_(services.audio), items_(items_service) {
+    services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the reward screen");
     skills_list = skills_of(skill_effects());
     keystones_list = skills_of(keystone_effects());
     RecordLoader& records = RecordLoader::singleton();
@@ -203,88 +204,93 @@ void AfterBattleScreen::build() {
     backdrop_->set_mouse_filter(MOUSE_FILTER_STOP);
     // Below the run's resource row, which the HUD keeps in sight.
     rest_position_ = Vector2((480 - WINDOW_WIDTH) / 2.0f, WINDOW_TOP);
-    window = parts::panel(this, "Window", rest_position_, Vector2(WINDOW_WIDTH, WINDOW_HEIGHT));
-    window->set_pivot_offset(Vector2(WINDOW_WIDTH / 2.0f, WINDOW_HEIGHT / 2.0f));
-    window->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16), "Battle Rewards");
+    parts_.window = parts::panel(this, "Window", rest_position_, Vector2(WINDOW_WIDTH, WINDOW_HEIGHT));
+    parts_.window->set_pivot_offset(Vector2(WINDOW_WIDTH / 2.0f, WINDOW_HEIGHT / 2.0f));
+    parts_.window->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts::label(parts_.window, "Title", Vector2(8, 2), Vector2(PANEL_WIDTH - 16, 16), "Battle Rewards");
 
     static constexpr std::array<const char*, 4> PANEL_NAMES{"LootPanel", "HeroPanel", "ItemPanel",
                                                             "SkillPanel"};
-    for (size_t i = 0; i < panels.size(); ++i) {
-        panels[i] = parts::box(window, PANEL_NAMES[i], Vector2(0, 18), Vector2(PANEL_WIDTH, 186));
-        if (i != LOOT) panels[i]->hide();
+    for (size_t i = 0; i < parts_.panels.size(); ++i) {
+        parts_.panels[i] =
+            parts::box(parts_.window, PANEL_NAMES[i], Vector2(0, 18), Vector2(PANEL_WIDTH, 186));
+        if (i != LOOT) parts_.panels[i]->hide();
     }
     // The hero and item cards are the tavern's notes and are written in its small hand; only their
     // Select button keeps the screen's size (set as each card is dealt).
     engine::Ref<engine::Theme> card_theme = engine::make_ref<engine::Theme>();
     card_theme->set_default_font_size(CARD_FONT_SIZE);
     for (Screens s : {HERO, ITEM})
-        panels[s]->set_theme(card_theme);
+        parts_.panels[s]->set_theme(card_theme);
     // The places where hero and item cards are dealt.
     const Vector2 place_size(OfferCard::WIDTH * CARD_SCALE + 6.0f, OfferCard::HEIGHT * CARD_SCALE + 6.0f);
     for (Screens s : {HERO, ITEM})
         for (size_t place = 0; place < CARD_X.size(); ++place)
-            parts::rect(panels[s], "CardPlace" + std::to_string(place),
+            parts::rect(parts_.panels[s], "CardPlace" + std::to_string(place),
                         Vector2(CARD_X[place] - 3.0f, CARD_Y - 3.0f), place_size, CARD_PLACE);
     // The loot list and its totals.
-    loot_scroll = panels[LOOT]->add_child(std::make_unique<engine::ScrollContainer>("LootScroll"));
-    loot_scroll->set_position(Vector2(8, 4));
-    loot_scroll->set_size(Vector2(PANEL_WIDTH - 16, 178));
-    loot_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
-    loot_scroll->set_clip_contents(true);
-    loot_list = loot_scroll->add_child(std::make_unique<engine::VBoxContainer>("LootList"));
-    loot_list->add_theme_constant_override("separation", 0);
-    skill_column = parts::box(panels[SKILL], "SkillColumn", Vector2(6, 1), Vector2(SkillChoice::WIDTH, 184));
-    auto* column = skill_column->add_child(std::make_unique<engine::VBoxContainer>("Column"));
+    parts_.loot_scroll =
+        parts_.panels[LOOT]->add_child(std::make_unique<engine::ScrollContainer>("LootScroll"));
+    parts_.loot_scroll->set_position(Vector2(8, 4));
+    parts_.loot_scroll->set_size(Vector2(PANEL_WIDTH - 16, 178));
+    parts_.loot_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
+    parts_.loot_scroll->set_clip_contents(true);
+    parts_.loot_list = parts_.loot_scroll->add_child(std::make_unique<engine::VBoxContainer>("LootList"));
+    parts_.loot_list->add_theme_constant_override("separation", 0);
+    parts_.skill_column =
+        parts::box(parts_.panels[SKILL], "SkillColumn", Vector2(6, 1), Vector2(SkillChoice::WIDTH, 184));
+    auto* column = parts_.skill_column->add_child(std::make_unique<engine::VBoxContainer>("Column"));
     column->add_theme_constant_override("separation", 2);
     column->set_mouse_filter(MOUSE_FILTER_IGNORE);
 
     // The reward list beside the panels.
     // The reward list beside the panels: each line wraps at the font's own size, and the lines the
     // column cannot hold wait below it until the picks above are taken.
-    parts::label(window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16), "Rewards");
-    auto* reward_scroll = window->add_child(std::make_unique<engine::ScrollContainer>("RewardScroll"));
+    parts::label(parts_.window, "RewardHeader", Vector2(LIST_X, 22), Vector2(LIST_WIDTH, 16), "Rewards");
+    auto* reward_scroll = parts_.window->add_child(std::make_unique<engine::ScrollContainer>("RewardScroll"));
     reward_scroll->set_position(Vector2(LIST_X, 40));
     reward_scroll->set_size(Vector2(LIST_WIDTH, 108));
     reward_scroll->set_horizontal_scroll_mode(engine::ScrollContainer::SCROLL_MODE_DISABLED);
     reward_scroll->set_vertical_scroll_mode(engine::ScrollContainer::SCROLL_MODE_SHOW_NEVER);
     reward_scroll->set_clip_contents(true);
     reward_scroll->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    reward_list = reward_scroll->add_child(std::make_unique<engine::VBoxContainer>("RewardList"));
-    reward_list->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
-    reward_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    reward_list->add_theme_constant_override("separation", 2);
-    reward_template = parts::label(reward_list, "RewardTemplate", Vector2(0, 0), Vector2(LIST_WIDTH, 0), "",
-                                   engine::HorizontalAlignment::LEFT);
-    reward_template->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
-    reward_template->hide();
-    totals_box = parts::box(window, "TotalsBox", Vector2(LIST_X, 150), Vector2(LIST_WIDTH, 40));
-    parts::picture(totals_box, "CoinIcon", Vector2(0, 12), Vector2(16, 16),
+    parts_.reward_list = reward_scroll->add_child(std::make_unique<engine::VBoxContainer>("RewardList"));
+    parts_.reward_list->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
+    parts_.reward_list->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.reward_list->add_theme_constant_override("separation", 2);
+    parts_.reward_template = parts::label(parts_.reward_list, "RewardTemplate", Vector2(0, 0),
+                                          Vector2(LIST_WIDTH, 0), "", engine::HorizontalAlignment::LEFT);
+    parts_.reward_template->set_custom_minimum_size(Vector2(LIST_WIDTH, 0));
+    parts_.reward_template->hide();
+    parts_.totals_box = parts::box(parts_.window, "TotalsBox", Vector2(LIST_X, 150), Vector2(LIST_WIDTH, 40));
+    parts::picture(parts_.totals_box, "CoinIcon", Vector2(0, 12), Vector2(16, 16),
                    parts::record_texture(LootItem::COIN_ICON));
-    gold_total_label = parts::label(totals_box, "GoldTotalLabel", Vector2(20, 10), Vector2(96, 20), "0",
-                                    engine::HorizontalAlignment::LEFT);
-    gold_total_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f, 1.0f));
-    totals_box->hide();
+    parts_.gold_total_label = parts::label(parts_.totals_box, "GoldTotalLabel", Vector2(20, 10),
+                                           Vector2(96, 20), "0", engine::HorizontalAlignment::LEFT);
+    parts_.gold_total_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f, 1.0f));
+    parts_.totals_box->hide();
 
-    continue_button = parts::button(window, "ContinueButton", CONTINUE_KEY, Vector2(WINDOW_WIDTH - 108, 205),
-                                    Vector2(100, 20));
-    continue_button->set_disabled(true);
-    continue_button->pressed.connect(this, [this] { _on_loot_continue_button_pressed(); });
-    skip_timer = create_child<engine::Timer>("SkipTimer");
-    skip_timer->set_one_shot(true);
-    skip_timer->set_wait_time(SKIP_CONFIRM_SEC);
-    skip_timer->timeout.connect(this, [this] { _on_skip_timer_timeout(); });
+    parts_.continue_button = parts::button(parts_.window, "ContinueButton", CONTINUE_KEY,
+                                           Vector2(WINDOW_WIDTH - 108, 205), Vector2(100, 20));
+    parts_.continue_button->set_disabled(true);
+    parts_.continue_button->pressed.connect(this, [this] { _on_loot_continue_button_pressed(); });
+    parts_.skip_timer = create_child<engine::Timer>("SkipTimer");
+    parts_.skip_timer->set_one_shot(true);
+    parts_.skip_timer->set_wait_time(SKIP_CONFIRM_SEC);
+    parts_.skip_timer->timeout.connect(this, [this] { _on_skip_timer_timeout(); });
     // The reroll button has room for its longest caption.
-    reroll_holder = parts::box(window, "RerollHolder", Vector2(8, 205), Vector2(160, 20));
-    reroll_button = parts::button(reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
-    reroll_button->pressed.connect(this, [this] { _on_reroll_pressed(); });
-    reroll_counter = parts::label(reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
-    reroll_holder->hide();
+    parts_.reroll_holder = parts::box(parts_.window, "RerollHolder", Vector2(8, 205), Vector2(160, 20));
+    parts_.reroll_button =
+        parts::button(parts_.reroll_holder, "RerollButton", "Reroll", Vector2(0, 0), Vector2(112, 20));
+    parts_.reroll_button->pressed.connect(this, [this] { _on_reroll_pressed(); });
+    parts_.reroll_counter =
+        parts::label(parts_.reroll_holder, "RerollCounter", Vector2(116, 0), Vector2(40, 20), "0");
+    parts_.reroll_holder->hide();
 }
 
 std::vector<LootItem*> AfterBattleScreen::loot_rows() const {
     std::vector<LootItem*> out;
-    for (engine::Node* child : loot_list->get_children())
+    for (engine::Node* child : parts_.loot_list->get_children())
         if (auto* row = dynamic_cast<LootItem*>(child)) out.push_back(row);
     return out;
 }
@@ -327,9 +333,9 @@ engine::Task AfterBattleScreen::opening() {
     cosmetic.set_seed(engine::global_rng().randi64());
     noise_.set_seed(cosmetic.randi64());
     // 6. The window pops in.
-    window->set_scale(Vector2(0.01f, 0.01f));
+    parts_.window->set_scale(Vector2(0.01f, 0.01f));
     engine::Ref<engine::Tween> pop = create_tween();
-    pop->tween_property(window->scale_property(), Vector2(1, 1), POP_IN_SEC)
+    pop->tween_property(parts_.window->scale_property(), Vector2(1, 1), POP_IN_SEC)
         ->set_trans(engine::Tween::TRANS_BACK)
         ->set_ease(engine::Tween::EASE_OUT);
     // 7.
@@ -337,7 +343,7 @@ engine::Task AfterBattleScreen::opening() {
     generate_loot();
     // 8.
     co_await engine::wait_signal(pop->finished);
-    continue_button->set_disabled(false);
+    parts_.continue_button->set_disabled(false);
     continue_ready_ = true;
     start_task(run_scroll());
 }
@@ -349,8 +355,8 @@ void AfterBattleScreen::build_reward_list() {
                               : reward->this_reward_amount != 0 ? reward->this_reward_amount
                                                                 : reward->reward_default_amount;
         for (int64_t i = 0; i < count; ++i) {
-            auto* label = reward_list->create_child<LocalizedLabel>("RewardLine");
-            label->set_custom_minimum_size(reward_template->get_custom_minimum_size());
+            auto* label = parts_.reward_list->create_child<LocalizedLabel>("RewardLine");
+            label->set_custom_minimum_size(parts_.reward_template->get_custom_minimum_size());
             label->set_mouse_filter(MOUSE_FILTER_IGNORE);
             label->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
             label->set_autowrap_mode(engine::AutowrapMode::WORD);
@@ -401,14 +407,14 @@ void AfterBattleScreen::check_rewards() {
 void AfterBattleScreen::fade_change(int64_t target) {
     const int64_t from = current_screen;
     current_screen = target;
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     refresh_reroll_controls();
     start_task(panel_change(from, target));
 }
 
 engine::Task AfterBattleScreen::panel_change(int64_t from, int64_t to) {
-    engine::Control* old_panel = panels[static_cast<size_t>(from)];
-    engine::Control* new_panel = panels[static_cast<size_t>(to)];
+    engine::Control* old_panel = parts_.panels[static_cast<size_t>(from)];
+    engine::Control* new_panel = parts_.panels[static_cast<size_t>(to)];
     new_panel->set_modulate(Color(1, 1, 1, 0));
     new_panel->show();
     engine::Ref<engine::Tween> t = create_tween();
@@ -421,12 +427,12 @@ engine::Task AfterBattleScreen::panel_change(int64_t from, int64_t to) {
 }
 
 void AfterBattleScreen::_on_loot_continue_button_pressed() {
-    if (leaving_ || !continue_ready_ || continue_button->is_disabled()) return;
+    if (leaving_ || !continue_ready_ || parts_.continue_button->is_disabled()) return;
     // 1. Still falling: everything shows at once and the totals follow.
     if (current_screen == LOOT && !totals_shown) {
         if (scroll_tween_) scroll_tween_->kill();
         scrolling = false;
-        loot_scroll->set_v_scroll(loot_scroll->get_v_scroll_max());
+        parts_.loot_scroll->set_v_scroll(parts_.loot_scroll->get_v_scroll_max());
         for (LootItem* row : loot_rows())
             row->just_show();
         show_totals();
@@ -478,20 +484,20 @@ void AfterBattleScreen::continue_confirmed() {
 
 bool AfterBattleScreen::confirm_skip(bool bypass) {
     if (skip_armed_ || bypass) {
-        skip_timer->stop();
+        parts_.skip_timer->stop();
         skip_armed_ = false;
-        continue_button->set_key(CONTINUE_KEY);
+        parts_.continue_button->set_key(CONTINUE_KEY);
         return true;
     }
     skip_armed_ = true;
-    skip_timer->start(SKIP_CONFIRM_SEC);
-    continue_button->set_key(CONFIRM_KEY);
+    parts_.skip_timer->start(SKIP_CONFIRM_SEC);
+    parts_.continue_button->set_key(CONFIRM_KEY);
     return false;
 }
 
 void AfterBattleScreen::_on_skip_timer_timeout() {
     skip_armed_ = false;
-    continue_button->set_key(CONTINUE_KEY);
+    parts_.continue_button->set_key(CONTINUE_KEY);
 }
 
 // --- cards ---------------------------------------------------------------------------------------
@@ -524,7 +530,7 @@ void AfterBattleScreen::set_cards_enabled(bool enabled) {
 
 engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
     current_hero_reward = type;
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     hero_buttons.clear();
     std::vector<engine::Ref<CharClass>> classes;
     if (possible_heroes) classes = possible_heroes();
@@ -539,12 +545,12 @@ engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
         PurchaseButton* raw = card.get();
         raw->hero_picked.connect(this, [this, raw] { on_hero_picked(raw); });
         raw->set_position(Vector2(CARD_X[place], CARD_Y));
-        panels[HERO]->add_child(std::move(card));
+        parts_.panels[HERO]->add_child(std::move(card));
         raw->fall_in();
         hero_buttons.push_back(raw);
         co_await engine::wait_seconds(CARD_GAP_SEC);
     }
-    continue_button->set_disabled(false);
+    parts_.continue_button->set_disabled(false);
     refresh_reroll_controls();
 }
 
@@ -571,7 +577,7 @@ std::vector<engine::Ref<ItemResource>> AfterBattleScreen::get_possible_items(int
 
 engine::Task AfterBattleScreen::generate_items(int64_t type) {
     current_item_reward = type;
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     clear_cards(ITEM);
     std::vector<engine::Ref<ItemResource>> possible = get_possible_items(type);
     engine::Array order;
@@ -588,18 +594,18 @@ engine::Task AfterBattleScreen::generate_items(int64_t type) {
         raw->item_picked.connect(this, [this, raw] { on_item_picked(raw); });
         raw->register_item(possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())]);
         raw->set_position(Vector2(CARD_X[place], CARD_Y));
-        panels[ITEM]->add_child(std::move(card));
+        parts_.panels[ITEM]->add_child(std::move(card));
         raw->fall_in();
         item_buttons.push_back(raw);
         co_await engine::wait_seconds(CARD_GAP_SEC);
     }
-    continue_button->set_disabled(false);
+    parts_.continue_button->set_disabled(false);
     refresh_reroll_controls();
 }
 
 engine::Task AfterBattleScreen::generate_skills(int64_t type) {
     current_skill_reward = type;
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     clear_cards(SKILL);
     engine::Array candidates;
     const std::vector<engine::Ref<SkillResource>>& pool = type == KEYSTONE ? keystones_list : skills_list;
@@ -611,7 +617,7 @@ engine::Task AfterBattleScreen::generate_skills(int64_t type) {
             continue;
         candidates.push_back(static_cast<int64_t>(i));
     }
-    engine::Node* column = skill_column->get_node_or_null("Column");
+    engine::Node* column = parts_.skill_column->get_node_or_null("Column");
     for (int n = 0; n < 3 && !candidates.is_empty(); ++n) {
         const Variant pick = RNG::singleton().pick_random(RNG::SHOP, candidates);
         candidates.erase(pick);
@@ -623,7 +629,7 @@ engine::Task AfterBattleScreen::generate_skills(int64_t type) {
         skill_buttons.push_back(raw);
         co_await engine::wait_seconds(CARD_GAP_SEC);
     }
-    continue_button->set_disabled(false);
+    parts_.continue_button->set_disabled(false);
     refresh_reroll_controls();
 }
 
@@ -635,8 +641,8 @@ void AfterBattleScreen::fade_out_background(double seconds) {
 void AfterBattleScreen::on_hero_picked(PurchaseButton* card) {
     if (pick_in_progress || leaving_) return;
     pick_in_progress = true;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_after_battle_effect(0);
-    continue_button->set_disabled(true);
+    if (AudioManager* audio = audio_.get()) audio->play_after_battle_effect(0);
+    parts_.continue_button->set_disabled(true);
     set_cards_enabled(false);
     refresh_reroll_controls();
     start_task(after_hero_pick(card));
@@ -660,7 +666,7 @@ engine::Task AfterBattleScreen::after_hero_pick(PurchaseButton* chosen) {
         co_await engine::wait_seconds(0.5);
         clear_cards(HERO);
         check_rewards();
-        continue_button->set_disabled(false);
+        parts_.continue_button->set_disabled(false);
     } else {
         continue_confirmed();
     }
@@ -669,7 +675,7 @@ engine::Task AfterBattleScreen::after_hero_pick(PurchaseButton* chosen) {
 void AfterBattleScreen::on_item_picked(ItemPurchaseButton* card) {
     if (pick_in_progress || leaving_) return;
     pick_in_progress = true;
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     set_cards_enabled(false);
     refresh_reroll_controls();
     start_task(after_item_pick(card));
@@ -693,7 +699,7 @@ engine::Task AfterBattleScreen::after_item_pick(ItemPurchaseButton* chosen) {
         co_await engine::wait_seconds(0.5);
         clear_cards(ITEM);
         check_rewards();
-        continue_button->set_disabled(false);
+        parts_.continue_button->set_disabled(false);
     } else {
         continue_confirmed();
     }
@@ -703,7 +709,7 @@ void AfterBattleScreen::on_skill_picked(SkillChoice* card) {
     if (pick_in_progress || leaving_) return;
     pick_in_progress = true;
     add_trauma(0.4);
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     set_cards_enabled(false);
     refresh_reroll_controls();
     start_task(after_skill_pick(card));
@@ -721,16 +727,16 @@ engine::Task AfterBattleScreen::after_skill_pick(SkillChoice* chosen) {
         leave();
     } else {
         check_rewards();
-        continue_button->set_disabled(false);
+        parts_.continue_button->set_disabled(false);
     }
 }
 
 // --- rerolls -------------------------------------------------------------------------------------
 
 void AfterBattleScreen::refresh_reroll_controls() {
-    reroll_holder->set_visible(current_screen != LOOT);
-    reroll_counter->set_key(std::to_string(rerolls_remaining));
-    reroll_button->set_disabled(
+    parts_.reroll_holder->set_visible(current_screen != LOOT);
+    parts_.reroll_counter->set_key(std::to_string(rerolls_remaining));
+    parts_.reroll_button->set_disabled(
         !(rerolls_remaining > 0 && !is_rerolling && !pick_in_progress && current_screen != LOOT));
 }
 
@@ -740,7 +746,7 @@ void AfterBattleScreen::_on_reroll_pressed() {
     is_rerolling = true;
     --rerolls_remaining;
     refresh_reroll_controls();
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     start_task(reroll_sequence());
 }
 
@@ -762,7 +768,7 @@ engine::Task AfterBattleScreen::reroll_sequence() {
 void AfterBattleScreen::leave() {
     if (leaving_) return;
     leaving_ = true;
-    continue_button->set_disabled(true);
+    parts_.continue_button->set_disabled(true);
     if (adventure_ != nullptr) adventure_->run.current_map_rewards.clear();
     start_task(leaving());
 }
@@ -770,7 +776,7 @@ void AfterBattleScreen::leave() {
 engine::Task AfterBattleScreen::leaving() {
     engine::Ref<engine::Tween> t = create_tween();
     t->set_parallel(true);
-    t->tween_property(window->scale_property(), Vector2(0.01f, 0.01f), 1.0)
+    t->tween_property(parts_.window->scale_property(), Vector2(0.01f, 0.01f), 1.0)
         ->set_trans(engine::Tween::TRANS_BACK)
         ->set_ease(engine::Tween::EASE_IN);
     t->tween_property(modulate_property(), Color(1, 1, 1, 0), 1.0);
@@ -789,8 +795,8 @@ void AfterBattleScreen::add_trauma(double amount) {
 
 void AfterBattleScreen::_process(double delta) {
     // Rows fall as the list's visible part reaches them.
-    if (panels[LOOT]->is_visible()) {
-        const engine::Rect2 visible = loot_scroll->get_global_rect();
+    if (parts_.panels[LOOT]->is_visible()) {
+        const engine::Rect2 visible = parts_.loot_scroll->get_global_rect();
         for (LootItem* row : loot_rows())
             row->check_visible(visible);
     }
@@ -798,14 +804,14 @@ void AfterBattleScreen::_process(double delta) {
     trauma = std::max(0.0, trauma - DECAY * delta);
     const double a = std::pow(trauma, TRAUMA_PWR);
     noise_step_ += 1.0;
-    window->set_rotation(static_cast<float>(MAX_ROLL * a * noise_.get_noise_2d(0.0, noise_step_)));
-    window->set_position(
+    parts_.window->set_rotation(static_cast<float>(MAX_ROLL * a * noise_.get_noise_2d(0.0, noise_step_)));
+    parts_.window->set_position(
         rest_position_ +
         Vector2(static_cast<float>(MAX_OFFSET_X * a * noise_.get_noise_2d(1000.0, noise_step_)),
                 static_cast<float>(MAX_OFFSET_Y * a * noise_.get_noise_2d(2000.0, noise_step_))));
     if (trauma <= 0.0) {
-        window->set_rotation(0.0f);
-        window->set_position(rest_position_);
+        parts_.window->set_rotation(0.0f);
+        parts_.window->set_position(rest_position_);
     }
 }
 

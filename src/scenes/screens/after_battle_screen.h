@@ -20,6 +20,7 @@
 #include "resources/loot_conversion.h"
 #include "resources/map_reward.h"
 #include "resources/skill_resource.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class ColorRect;
@@ -83,8 +84,10 @@ public:
     static const std::vector<std::string>& skill_effects();
     static const std::vector<std::string>& keystone_effects();
 
-    AfterBattleScreen(AdventureManager* adventure, GameManager* game_manager, ItemManagerInterface* items,
-                      std::string name = "AfterBattleScreen");
+    // The rewards go to the adventure's run and the game state; the items to the route's item manager
+    // (null where the screen has none).
+    AfterBattleScreen(AdventureManager* adventure, const ScreenServices& services,
+                      ItemManagerInterface* items, std::string name = "AfterBattleScreen");
     ~AfterBattleScreen() override;
     const char* get_class_name() const override { return "AfterBattleScreen"; }
 
@@ -148,20 +151,25 @@ public:
     void remove_item(const engine::Ref<ItemResource>&) override {}
 
     // --- parts (tests read them)
-    engine::Control* window = nullptr;
-    std::array<engine::Control*, 4> panels{};
-    AudioButton* continue_button = nullptr;
-    engine::Timer* skip_timer = nullptr;
-    engine::Control* reroll_holder = nullptr;
-    AudioButton* reroll_button = nullptr;
-    LocalizedLabel* reroll_counter = nullptr;
-    engine::VBoxContainer* reward_list = nullptr;
-    LocalizedLabel* reward_template = nullptr;
-    engine::ScrollContainer* loot_scroll = nullptr;
-    engine::VBoxContainer* loot_list = nullptr;
-    LocalizedLabel* gold_total_label = nullptr;
-    engine::Control* totals_box = nullptr;
-    engine::Control* skill_column = nullptr;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        engine::Control* window = nullptr;
+        std::array<engine::Control*, 4> panels{};
+        AudioButton* continue_button = nullptr;
+        engine::Timer* skip_timer = nullptr;
+        engine::Control* reroll_holder = nullptr;
+        AudioButton* reroll_button = nullptr;
+        LocalizedLabel* reroll_counter = nullptr;
+        engine::VBoxContainer* reward_list = nullptr;
+        LocalizedLabel* reward_template = nullptr;
+        engine::ScrollContainer* loot_scroll = nullptr;
+        engine::VBoxContainer* loot_list = nullptr;
+        LocalizedLabel* gold_total_label = nullptr;
+        engine::Control* totals_box = nullptr;
+        engine::Control* skill_column = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
+
     std::vector<LootItem*> loot_rows() const;
     // The random source of the loot's split (reseeded when the screen opens; the split is only a
     // picture of the coins).
@@ -172,6 +180,7 @@ protected:
     void _process(double delta) override;
 
 private:
+    Parts parts_;
     void build();
     void build_reward_list();
     void refresh_reroll_controls();
@@ -197,6 +206,7 @@ private:
 
     AdventureManager* adventure_;
     GameManager* game_manager_;
+    engine::WeakRef<AudioManager> audio_;
     ItemManagerInterface* items_;
     engine::ColorRect* backdrop_ = nullptr;
     engine::Vector2 rest_position_;

@@ -19,6 +19,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/v_box_container.h"
+#include "resources/connection_faults.h"
 #include "resources/item_resource.h"
 #include "scenes/managers/item_manager.h"
 #include "scenes/objects/adventure_parts.h"
@@ -54,11 +55,6 @@ namespace {
 const StringName K_ID("id");
 const StringName K_CELL("cell");
 const StringName K_GRANTED("granted");
-
-BaseScreen::Plugins& plugin_slot() {
-    static BaseScreen::Plugins p;
-    return p;
-}
 
 // The letters of the base's map file: the ground a letter stands for, as a tile source and atlas cell.
 struct Ground {
@@ -101,20 +97,11 @@ bool is_skill_effect(const std::string& key) {
 
 } // namespace
 
-void BaseScreen::set_plugins(Plugins p) {
-    plugin_slot() = std::move(p);
-}
-
-const BaseScreen::Plugins& BaseScreen::plugins() {
-    return plugin_slot();
-}
-
-void BaseScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<BaseScreen>(); });
-    registry.register_scene(SHORT_PATH, [] { return std::make_unique<BaseScreen>(); });
-}
-
-BaseScreen::BaseScreen(std::string name) : engine::Node2D(std::move(name)) {
+BaseScreen::BaseScreen(Collaborators collaborators, std::string name)
+    : engine::Node2D(std::move(name)), collaborators_(std::move(collaborators)) {
+    collaborators_.services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the base");
+    if (!collaborators_.adventure) ConnectionFaults::missing("adventure state", "the base");
+    if (!collaborators_.make_route) ConnectionFaults::missing("route screen", "the base");
     build();
 }
 
@@ -239,9 +226,9 @@ void BaseScreen::_ready() {
 }
 
 void BaseScreen::enter() {
-    const Plugins& p = plugins();
-    adventure_ = p.adventure ? p.adventure() : nullptr;
-    gm_ = p.game_manager ? p.game_manager() : nullptr;
+    const Collaborators& p = collaborators_;
+    adventure_ = p.adventure.get();
+    gm_ = p.services.game.get();
     if (adventure_ == nullptr || gm_ == nullptr) {
         engine::push_error("The base has no adventure run or game state: nothing can be built");
         return;
@@ -255,7 +242,7 @@ void BaseScreen::enter() {
     // 1. The mode, the music, and the game leaves battle.
     gm_->game_mode = GameManager::ADVENTURE;
     gm_->in_battle = false;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MUSIC);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     gm_->left_battle.emit();
     // 2. The HUD; its tavern covers the screen's own controls while open.
     HUD* live = HUD::live_or_made(*this, p.make_hud);
@@ -326,7 +313,7 @@ void BaseScreen::build_building_buttons() {
     for (BuildButton* old : build_buttons())
         old->queue_free();
     const std::vector<std::string>& owned = adventure_->run.current_blueprints;
-    for (const engine::Ref<AdventureBuilding>& record : plugins().adventure_building_resources) {
+    for (const engine::Ref<AdventureBuilding>& record : collaborators_.adventure_building_resources) {
         if (!record) continue;
         auto button = std::make_unique<BuildButton>("Build" + record->unlock_tag);
         button->target_resource = record;
@@ -376,14 +363,14 @@ BuildingScene* BaseScreen::put_building(const engine::Ref<AdventureBuilding>& re
 }
 
 void BaseScreen::open_reward_screen() {
-    if (!plugins().make_reward_screen) {
+    if (!collaborators_.make_reward_screen) {
         engine::push_error("The base has no reward screen: the last battle's loot waits");
         return;
     }
     busy = true;
     camera_->camera_unlocked = false;
     const engine::WeakRef<BaseScreen> self(this);
-    std::unique_ptr<engine::Node> screen = plugins().make_reward_screen([self] {
+    std::unique_ptr<engine::Node> screen = collaborators_.make_reward_screen([self] {
         if (BaseScreen* base = self.get()) base->window_finished();
     });
     if (!screen) {
@@ -430,7 +417,7 @@ void BaseScreen::check_allowed_heroes(bool force_update) {
     std::vector<const AdventureBuilding*> standing;
     for (const BuildingScene* building : current_buildings)
         standing.push_back(building->building_resource.get());
-    allowed_heroes = AdventureBuilding::allowed_heroes(standing, plugins().base_allowed_heroes);
+    allowed_heroes = AdventureBuilding::allowed_heroes(standing, collaborators_.base_allowed_heroes);
     if (HUD* live = hud_.get()) live->update_heroes(allowed_heroes, force_update);
 }
 
@@ -640,7 +627,7 @@ void BaseScreen::tavern_closed() {
 void BaseScreen::_on_venture_button_pressed() {
     if (busy || adventure_ == nullptr) return;
     cancel_placing();
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(VENTURE_MUSIC);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(VENTURE_MUSIC);
     camera_->camera_unlocked = false;
     hud_layer_->hide();
     if (TraverseScreen* route = route_.get()) {
@@ -656,7 +643,8 @@ void BaseScreen::_on_venture_button_pressed() {
     }
     // A run that began on this visit is at its first step: the route shows it as it stands.
     if (run_begun_here_) adventure_->run.just_loaded = true;
-    auto route = std::make_unique<TraverseScreen>();
+    std::unique_ptr<TraverseScreen> route = collaborators_.make_route ? collaborators_.make_route() : nullptr;
+    if (route == nullptr) return;
     route->traversing.connect(this, [this] { _on_traverse_screen_traversing(); });
     route->went_back.connect(this, [this] { _on_traverse_screen_went_back(); });
     route_ = engine::WeakRef<TraverseScreen>(route_layer_->add_child(std::move(route)));
@@ -668,7 +656,7 @@ void BaseScreen::_on_traverse_screen_traversing() {
 }
 
 void BaseScreen::_on_traverse_screen_went_back() {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MUSIC);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     camera_->camera_unlocked = true;
     hud_layer_->show();
 }

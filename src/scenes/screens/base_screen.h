@@ -17,6 +17,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "resources/adventure_building.h"
 #include "resources/char_class.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class CanvasLayer;
@@ -75,10 +76,10 @@ public:
     // For each tile target (AdventureBuilding::TileTarget) the atlas cells that count as that ground.
     static const std::array<std::vector<engine::Vector2i>, AdventureBuilding::TILE_TARGET_COUNT> TARGET_TILES;
 
-    // What the composition root lends the screen.
-    struct Plugins {
-        std::function<AdventureManager*()> adventure;
-        std::function<GameManager*()> game_manager;
+    // What the composition root hands the screen as it makes it.
+    struct Collaborators {
+        ScreenServices services;
+        engine::WeakRef<AdventureManager> adventure;
         // The buildings offered, in order, and the castle that already stands.
         std::vector<engine::Ref<AdventureBuilding>> adventure_building_resources;
         engine::Ref<AdventureBuilding> castle;
@@ -91,12 +92,12 @@ public:
         std::function<std::unique_ptr<engine::Node>(std::function<void()>)> make_reward_screen;
         // Called on entering when no run is going (the developer's entry): resumes or starts one.
         std::function<void()> begin_run;
+        // The route screen the party ventures out on.
+        std::function<std::unique_ptr<TraverseScreen>()> make_route;
     };
-    static void set_plugins(Plugins plugins);
-    static const Plugins& plugins();
-    static void register_scene(engine::SceneRegistry& registry);
 
-    explicit BaseScreen(std::string name = "BaseScreen");
+    explicit BaseScreen(Collaborators collaborators, std::string name = "BaseScreen");
+    const Collaborators& collaborators() const { return collaborators_; }
     ~BaseScreen() override;
     const char* get_class_name() const override { return "BaseScreen"; }
 
@@ -179,6 +180,7 @@ private:
     bool costs_met(const AdventureBuilding& record) const;
     static int64_t cell_key(engine::Vector2i cell);
 
+    const Collaborators collaborators_;
     AdventureManager* adventure_ = nullptr;
     GameManager* gm_ = nullptr;
     engine::WeakRef<HUD> hud_;

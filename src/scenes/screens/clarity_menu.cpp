@@ -64,19 +64,22 @@ engine::Dictionary ClarityMenu::defaults() {
     return keys::settings_reset_by(keys::CLARITY_WINDOW);
 }
 
-ClarityMenu::ClarityMenu(std::string name) : engine::Control(std::move(name)) {
+ClarityMenu::ClarityMenu(ScreenServices services, std::string name)
+    : engine::Control(std::move(name)), services_(std::move(services)) {
+    services_.require(ScreenServices::GAME, "the clarity window");
     set_process_mode(PROCESS_MODE_ALWAYS);
     build();
-}
-
-void ClarityMenu::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<ClarityMenu>(); });
 }
 
 void ClarityMenu::build() {
     menu_window_backdrop(*this, Color(0.02f, 0.02f, 0.05f, 0.75f));
     caption(this, "Title", "CLARITY_TITLE", Vector2(LEFT, 8), 240.0f);
+    build_options();
+    build_preview();
+    build_foot();
+}
 
+void ClarityMenu::build_options() {
     float y = TOP;
     const auto row = [&y](engine::Node* parent, const char* name, const char* key, float height = ROW) {
         caption(parent, name, key, Vector2(LEFT, y + (height - ROW) / 2));
@@ -122,7 +125,9 @@ void ClarityMenu::build() {
         menu_slider(this, "aura_slider", Vector2(CONTROL_X, aura_y), Vector2(100, 11), 0.0, 1.0, 0.05);
     ultimate_vfx = options(this, "ultimate_vfx", row(this, "UltLabel", "CLARITY_ULTIMATE", LIST_ROW),
                            {"CLARITY_ULT_BOTH", "CLARITY_ULT_SLOW", "CLARITY_ULT_ZOOM", "CLARITY_ULT_NONE"});
+}
 
+void ClarityMenu::build_preview() {
     // The preview, on the right.
     auto* preview = create_child<engine::Panel>("Preview");
     preview->set_position(Vector2(PREVIEW_X, TOP));
@@ -182,7 +187,9 @@ void ClarityMenu::build() {
     for (LocalizedLabel* l :
          {ability_label, ult_label, damage_numbers[0], damage_numbers[1], damage_numbers[2]})
         l->set_pivot_offset(Vector2(0, 6));
+}
 
+void ClarityMenu::build_foot() {
     const MenuWindowButtons foot = menu_window_buttons(this);
     apply_button = foot.apply;
     reset_button = foot.reset;
@@ -203,18 +210,18 @@ void ClarityMenu::build() {
 }
 
 void ClarityMenu::_ready() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
+    if (GameManager* gm = services_.game.get()) gm->open_window(this);
     align_to_settings();
     reset_options();
     update_visuals();
 }
 
 void ClarityMenu::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
 }
 
 void ClarityMenu::align_to_settings() {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = services_.game.get();
     const engine::Dictionary fallback = defaults();
     captured = engine::Dictionary();
     for (const Variant& key : fallback.keys()) {
@@ -288,7 +295,7 @@ void ClarityMenu::update_visuals() {
 }
 
 void ClarityMenu::_on_applyand_close_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::Dictionary& s = gm->settings;
     s.set("cursor_size", int64_t(cursor_size_button->get_selected()));
@@ -320,12 +327,12 @@ void ClarityMenu::esc_pressed() {
 
 void ClarityMenu::close_window() {
     closing_ = true;
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
     queue_free();
 }
 
 void ClarityMenu::_on_reset_to_default_pressed() {
-    if (GameManager* gm = GameManager::get_singleton()) {
+    if (GameManager* gm = services_.game.get()) {
         const engine::Dictionary fallback = defaults();
         for (const Variant& key : fallback.keys())
             gm->settings.set(key, fallback.get(key, Variant()));

@@ -9,6 +9,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/ui/control.h"
 #include "interfaces/window_interface.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class CheckBox;
@@ -36,9 +37,9 @@ public:
     static engine::Dictionary defaults();
     static constexpr double ULT_TEXT_FLOOR = 0.75;
 
-    explicit ClarityMenu(std::string name = "ClarityMenu");
+    // The window works on the game state's settings.
+    explicit ClarityMenu(ScreenServices services, std::string name = "ClarityMenu");
     const char* get_class_name() const override { return "ClarityMenu"; }
-    static void register_scene(engine::SceneRegistry& registry);
 
     // --- Controls -------------------------------------------------------------------------------
     engine::OptionButton* cursor_size_button = nullptr;
@@ -89,7 +90,15 @@ protected:
     void _exit_tree() override;
 
 private:
+    const ScreenServices services_;
     void build();
+    // The options down the left, a row each.
+    void build_options();
+    // The preview on the right: the pointer, two figures with their gauges, the aura, the ability
+    // effects and the sample texts.
+    void build_preview();
+    // Apply, Reset and Close, and every control redrawing the preview.
+    void build_foot();
     void close_window();
     bool closing_ = false;
 };

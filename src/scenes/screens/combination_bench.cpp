@@ -33,11 +33,6 @@ using engine::Vector2;
 
 namespace {
 
-CombinationBench::Plugins& plugin_slot() {
-    static CombinationBench::Plugins plugins;
-    return plugins;
-}
-
 constexpr float COLUMN_WIDTH = 214.0f;
 constexpr float TOGGLES_X = 218.0f;
 constexpr float TOGGLES_WIDTH = 122.0f;
@@ -52,17 +47,8 @@ std::string shown_name(const engine::Ref<CharClass>& cls) {
 
 } // namespace
 
-void CombinationBench::set_plugins(Plugins plugins) {
-    plugin_slot() = std::move(plugins);
-}
-
-void CombinationBench::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<CombinationBench>(); });
-    registry.register_scene(SHORT_NAME, [] { return std::make_unique<CombinationBench>(); });
-}
-
-CombinationBench::CombinationBench() : engine::Control("CombinationBench") {
-    if (plugin_slot().hero_list) hero_list = plugin_slot().hero_list();
+CombinationBench::CombinationBench(const Collaborators& collaborators) : engine::Control("CombinationBench") {
+    if (collaborators.hero_list) hero_list = collaborators.hero_list();
     for (std::string_view name : FIXED_CLASSES) {
         const std::string path = std::string(HEROES_FOLDER) + "/" + std::string(name);
         engine::Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(path);

@@ -49,13 +49,10 @@ public:
         "barbarian", "battlemage", "brawler", "cleric", "rogue", "samurai", "swashbuckler", "wizard"};
 
     // The hero list the composition root configures the bench with (the game's hero classes).
-    struct Plugins {
+    struct Collaborators {
         std::function<std::vector<engine::Ref<CharClass>>()> hero_list;
     };
-    static void set_plugins(Plugins plugins);
-    static void register_scene(engine::SceneRegistry& registry);
-
-    CombinationBench();
+    explicit CombinationBench(const Collaborators& collaborators);
     ~CombinationBench() override;
     const char* get_class_name() const override { return "CombinationBench"; }
 

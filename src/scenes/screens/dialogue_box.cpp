@@ -200,7 +200,8 @@ void DialogueBox::_process(double delta) {
     const int64_t now = std::min<int64_t>(letters_, int64_t(typed_ / LETTER_SECONDS));
     if (now > before) {
         text_->set_visible_characters(int(now));
-        if (AudioManager* audio = AudioManager::get_singleton()) audio->play_talk(line_.character.empty());
+        if (AudioManager* audio = window != nullptr ? window->services().audio.get() : nullptr)
+            audio->play_talk(line_.character.empty());
     }
     if (now >= letters_) typing_ended();
 }

@@ -32,8 +32,10 @@ constexpr float CONTENT_X = PICTURE_X + EventWindow::PICTURE_W + 8.0f;
 
 } // namespace
 
-EventWindow::EventWindow(engine::RandomNumberGenerator& rng, std::string name)
-    : AdventureWindow(std::move(name), Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)), rng_(rng) {
+EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices services, std::string name)
+    : AdventureWindow(std::move(name), Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)), rng_(rng),
+      services_(std::move(services)) {
+    services_.require(ScreenServices::GAME | ScreenServices::AUDIO, "the event window");
     characters.hero_left.side = "left";
     characters.hero_left.color = DialogueBox::LEFT_COLOR;
     characters.hero_right.side = "right";
@@ -78,7 +80,7 @@ EventWindow::~EventWindow() {
 }
 
 GameManager* EventWindow::gm() const {
-    return GameManager::get_singleton();
+    return services_.game.get();
 }
 
 void EventWindow::connect_box(DialogueBox* box) {

@@ -14,6 +14,7 @@
 #include "resources/dialogue.h"
 #include "scenes/screens/adventure_window.h"
 #include "scenes/screens/dialogue_box.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class GridContainer;
@@ -62,7 +63,10 @@ public:
     };
 
     // The generator of the coin flips and of the party members the dialogue names.
-    explicit EventWindow(engine::RandomNumberGenerator& rng, std::string name = "EventWindow");
+    // The events' checks and changes work on the game state; its boxes talk through the sound service.
+    EventWindow(engine::RandomNumberGenerator& rng, ScreenServices services,
+                std::string name = "EventWindow");
+    const ScreenServices& services() const { return services_; }
     ~EventWindow() override;
     const char* get_class_name() const override { return "EventWindow"; }
 
@@ -126,6 +130,7 @@ private:
     GameManager* gm() const;
 
     engine::RandomNumberGenerator& rng_;
+    const ScreenServices services_;
     LocalizedLabel* title_ = nullptr;
     EventDiceTray* tray_ = nullptr;
     engine::ScrollContainer* scroll_ = nullptr;

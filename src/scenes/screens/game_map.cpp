@@ -54,13 +54,8 @@ const Color NIGHT_TINT(0.45f, 0.5f, 0.8f, 1.0f);
 const Color PATH_COLOR(0.42f, 0.27f, 0.15f, 0.85f);
 constexpr float CHANGE_WIDTH = 48.0f;
 
-GameMap::Plugins& plugin_slot() {
-    static GameMap::Plugins p;
-    return p;
-}
-
 // A generator for a screen made without the game's state (reported when it is made).
-engine::RandomNumberGenerator& generator_of(const GameMap::Plugins& p) {
+engine::RandomNumberGenerator& generator_of(const GameMap::Collaborators& p) {
     static engine::RandomNumberGenerator spare(1);
     return p.state ? p.state->rng() : spare;
 }
@@ -103,20 +98,9 @@ std::string signed_text(int64_t amount) {
 
 } // namespace
 
-void GameMap::set_plugins(Plugins p) {
-    plugin_slot() = std::move(p);
-}
-
-const GameMap::Plugins& GameMap::plugins() {
-    return plugin_slot();
-}
-
-void GameMap::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<GameMap>(); });
-    registry.register_scene(SHORT_PATH, [] { return std::make_unique<GameMap>(); });
-}
-
-GameMap::GameMap(std::string name) : engine::Node2D(std::move(name)) {
+GameMap::GameMap(Collaborators collaborators, std::string name)
+    : engine::Node2D(std::move(name)), collaborators_(std::move(collaborators)) {
+    collaborators_.services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the node map");
     build();
 }
 
@@ -136,7 +120,7 @@ HUD* GameMap::hud() const {
 }
 
 NodeMapState* GameMap::state() const {
-    return plugins().state.get();
+    return collaborators_.state.get();
 }
 
 // --- Building the screen ---------------------------------------------------------------------------
@@ -235,7 +219,7 @@ void GameMap::build_counters() {
 // --- Entering the screen ---------------------------------------------------------------------------
 
 void GameMap::find_hud() {
-    HUD* live = HUD::live_or_made(*this, plugins().make_hud);
+    HUD* live = HUD::live_or_made(*this, collaborators_.make_hud);
     if (live == nullptr) {
         engine::push_error("The node map has no HUD: the party's coins are not shown");
         return;
@@ -249,8 +233,9 @@ void GameMap::find_hud() {
 }
 
 void GameMap::_ready() {
-    gm_ = GameManager::get_singleton();
-    if (!plugins().state) engine::push_error("The node map has no carry-over state: its charts do not last");
+    gm_ = collaborators_.services.game.get();
+    if (!collaborators_.state)
+        engine::push_error("The node map has no carry-over state: its charts do not last");
     if (gm_ != nullptr) {
         gm_->rations_changed.connect(this, [this](int64_t v) { rations_changed(v); });
         gm_->fatigue_changed.connect(this, [this](int64_t v) { fatigue_changed(v); });
@@ -264,10 +249,10 @@ void GameMap::_ready() {
             gm_->game_speed = 1;
             gm_->game_speed_changed.emit(1);
         }
-        if (gm_->party_array.is_empty() && plugins().starting_party)
-            gm_->party_array = plugins().starting_party();
+        if (gm_->party_array.is_empty() && collaborators_.starting_party)
+            gm_->party_array = collaborators_.starting_party();
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MUSIC);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     find_hud();
     camera_->make_current();
     camera_edge_y = MapGenerator::Y_DIST * float(MapGenerator::ROWS - 1);
@@ -291,7 +276,7 @@ void GameMap::show_counter_values() {
 
 void GameMap::new_chart() {
     rows_passed = 0;
-    MapGenerator generator(generator_of(plugins()));
+    MapGenerator generator(generator_of(collaborators_));
     map_data = generator.generate_map();
     show_map();
     for (MapIcon* icon : icons_)
@@ -321,12 +306,12 @@ void GameMap::rebuild_stored_chart() {
     // Back from a battle: the reward screen first, the chart locked until it is left.
     camera_unlocked = false;
     set_icons_pickable(false);
-    if (!plugins().make_reward_screen) {
+    if (!collaborators_.make_reward_screen) {
         after_battle_screen_left(0);
         return;
     }
     const engine::WeakRef<GameMap> self(this);
-    std::unique_ptr<engine::Node> screen = plugins().make_reward_screen([self](int64_t rations) {
+    std::unique_ptr<engine::Node> screen = collaborators_.make_reward_screen([self](int64_t rations) {
         if (GameMap* map = self.get()) map->after_battle_screen_left(rations);
     });
     if (screen) windows_->add_child(std::move(screen));
@@ -433,7 +418,7 @@ engine::Task GameMap::move_to_map_node(engine::WeakRef<MapIcon> target, bool dir
     camera_target_y = -1.0f;
     const Vector2 place = icon->get_global_position();
     const Vector2 destination = direct_travel ? place : (marker_->get_global_position() + place) * 0.5f;
-    AudioManager* audio = AudioManager::get_singleton();
+    AudioManager* audio = collaborators_.services.audio.get();
     if (sundown) {
         if (audio != nullptr) audio->play_music(NIGHT_MUSIC);
         day_night_->play(DAY_TO_NIGHT);
@@ -491,7 +476,7 @@ void GameMap::enter_map() {
     MapNode* node = last_map_selected.get();
     if (node == nullptr) return;
     const int64_t type = debug > 0 ? debug : node->type;
-    AudioManager* audio = AudioManager::get_singleton();
+    AudioManager* audio = collaborators_.services.audio.get();
     switch (type) {
         case MapNode::BATTLE:
         case MapNode::FINAL_BATTLE:
@@ -527,8 +512,8 @@ void GameMap::enter_battle() {
     gm_->current_map = node->biome;
     gm_->game_mode = GameManager::ADVENTURE;
     if (NodeMapState* s = state()) s->battle_pending = true;
-    if (plugins().fade_to_scene)
-        plugins().fade_to_scene(GameManager::BATTLE_SCENE);
+    if (collaborators_.fade_to_scene)
+        collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
     else
         engine::push_error("The node map has no screen fade: the battle cannot start");
 }
@@ -542,14 +527,14 @@ engine::Task GameMap::camp() {
 }
 
 void GameMap::open_event() {
-    const Plugins& p = plugins();
+    const Collaborators& p = collaborators_;
     if (p.event_list.empty()) {
         engine::push_error("The node map has no events: the event node is passed by");
         finished_map();
         return;
     }
     const size_t pick = size_t(generator_of(p).randi_range(0, int64_t(p.event_list.size()) - 1));
-    auto made = std::make_unique<EventWindow>(generator_of(p));
+    auto made = std::make_unique<EventWindow>(generator_of(p), p.services);
     made->dialogue_resource = p.event_list[pick];
     const std::string picture = pick < p.event_images.size() ? p.event_images[pick] : std::string();
     if (!picture.empty())
@@ -558,7 +543,7 @@ void GameMap::open_event() {
 }
 
 void GameMap::open_shop() {
-    const Plugins& p = plugins();
+    const Collaborators& p = collaborators_;
     if (p.shops.empty()) {
         engine::push_error("The node map has no shops: the shop node is passed by");
         finished_map();
@@ -573,7 +558,7 @@ void GameMap::window_opened(AdventureWindow* window) {
 }
 
 void GameMap::finished_map() {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->resume_battle_music();
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->resume_battle_music();
     ++rows_passed;
     unlock_next_maps();
     store_map();
@@ -675,14 +660,14 @@ engine::Task GameMap::animate_label_change(engine::Label* label, int64_t start_v
     auto shown = std::make_shared<int64_t>(start_value);
     Ref<Tween> t = create_tween();
     t->tween_method<double>(
-         [label, shown, show_prefix, audio_index](const double& v) {
+         [label, shown, show_prefix, audio_index,
+          audio_ref = collaborators_.services.audio](const double& v) {
              const int64_t n = std::llround(v);
              if (n == *shown) return;
              *shown = n;
              label->set_text(show_prefix && n >= 1 ? "+" + std::to_string(n) : std::to_string(n));
              if (audio_index >= 0)
-                 if (AudioManager* audio = AudioManager::get_singleton())
-                     audio->play_resource_sfx(audio_index);
+                 if (AudioManager* audio = audio_ref.get()) audio->play_resource_sfx(audio_index);
          },
          double(start_value), double(end_value), duration, label)
         ->set_trans(Tween::TRANS_CUBIC)
@@ -706,7 +691,7 @@ void GameMap::_process(double delta) {
 
 void GameMap::_unhandled_input(const engine::InputEvent& event) {
     if (event.is_action_pressed(UI_HOME)) {
-        if (plugins().fade_to_scene) plugins().fade_to_scene(PATH);
+        if (collaborators_.fade_to_scene) collaborators_.fade_to_scene(PATH);
         set_input_as_handled();
         return;
     }

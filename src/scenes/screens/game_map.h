@@ -15,6 +15,7 @@
 #include "resources/dialogue.h"
 #include "resources/map_generator.h"
 #include "resources/map_node.h"
+#include "scenes/screens/screen_services.h"
 #include "scenes/screens/shop_window.h"
 
 namespace engine {
@@ -73,8 +74,9 @@ public:
     static constexpr float FATIGUE_Y = 246.0f;
     static constexpr float CHANGE_X = 56.0f;
 
-    // What the game lends the screen, set by the composition root.
-    struct Plugins {
+    // What the composition root hands the screen as it makes it.
+    struct Collaborators {
+        ScreenServices services;
         std::shared_ptr<NodeMapState> state;
         // The events' dialogues and their pictures, in the same order.
         std::vector<engine::Ref<Dialogue>> event_list;
@@ -90,11 +92,7 @@ public:
         std::function<std::unique_ptr<engine::Node>(std::function<void(int64_t)>)> make_reward_screen;
         std::function<void(std::string_view)> fade_to_scene;
     };
-    static void set_plugins(Plugins plugins);
-    static const Plugins& plugins();
-    static void register_scene(engine::SceneRegistry& registry);
-
-    explicit GameMap(std::string name = "GameMap");
+    explicit GameMap(Collaborators collaborators, std::string name = "GameMap");
     ~GameMap() override;
     const char* get_class_name() const override { return "GameMap"; }
 
@@ -158,6 +156,7 @@ public:
     AdventureWindow* open_window() const;
     HUD* hud() const;
     NodeMapState* state() const;
+    const Collaborators& collaborators() const { return collaborators_; }
     bool travelling() const { return travelling_; }
     // The screen position of a node's icon (where a click picks it).
     engine::Vector2 screen_position_of(const MapNode* node) const;
@@ -187,6 +186,7 @@ private:
     engine::Task slide(engine::Control* label, float to_x);
     MapNode* node_for(int64_t type) const;
 
+    const Collaborators collaborators_;
     GameManager* gm_ = nullptr;
     engine::WeakRef<HUD> hud_;
     bool travelling_ = false;

@@ -41,11 +41,6 @@ using engine::Vector2;
 
 namespace {
 
-MainMenu::Plugins& plugins() {
-    static MainMenu::Plugins p;
-    return p;
-}
-
 // The column of buttons, wide enough for the longest caption of any language at the font's size, on
 // a panel of its own.
 constexpr float BUTTON_X = 24.0f;
@@ -56,21 +51,16 @@ constexpr float BUTTON_GAP = 2.0f;
 
 } // namespace
 
-void MainMenu::set_plugins(Plugins p) {
-    plugins() = std::move(p);
-}
-
-MainMenu::MainMenu(std::string name) : engine::Control(std::move(name)) {
+MainMenu::MainMenu(Collaborators collaborators, std::string name)
+    : engine::Control(std::move(name)), collaborators_(std::move(collaborators)) {
+    collaborators_.services.require(ScreenServices::GAME | ScreenServices::AUDIO | ScreenServices::FADE |
+                                        ScreenServices::FILES,
+                                    "the main menu");
     add_to_group(engine::StringName(GROUP));
     build();
 }
 
 MainMenu::~MainMenu() = default;
-
-void MainMenu::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                            [] { return std::make_unique<MainMenu>(); });
-}
 
 // --- Layout ---------------------------------------------------------------------------------------
 
@@ -137,7 +127,7 @@ void MainMenu::build() {
     debug_button->set_position(Vector2(BUTTON_X, y + 2.0f));
     debug_button->set_size(Vector2(BUTTON_W, BUTTON_H - 4.0f));
     debug_button->pressed.connect(this, [this] { _on_debug_pressed(); });
-    debug_button->set_visible(plugins().developer_entry || GameManager::DEBUG_MODE ||
+    debug_button->set_visible(collaborators_.developer_entry || GameManager::DEBUG_MODE ||
                               GameManager::CHEAT_MODE);
 
     credits_text = add_child(std::make_unique<LocalizedLabel>("CreditsText"));
@@ -199,7 +189,7 @@ void MainMenu::build_intro() {
 // --- Opening --------------------------------------------------------------------------------------
 
 void MainMenu::_ready() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = collaborators_.services.game.get();
     set_process_input(true);
     anim_player->play(engine::StringName(INTRO));
     // 1. A later visit stands complete at once; the first applies the saved settings.
@@ -221,7 +211,7 @@ void MainMenu::_ready() {
         gm->windows_open.clear();
     }
     // 4. Load only with a saved adventure.
-    FileManager* files = gm != nullptr ? gm->get_file_manager() : nullptr;
+    FileManager* files = collaborators_.services.files.get();
     load_button->set_disabled(files == nullptr || !files->has_adventure_data());
     show_kept_damaged_files(files);
     // 5. The music a moment later.
@@ -249,12 +239,12 @@ void MainMenu::show_kept_damaged_files(const FileManager* files) {
 
 engine::Task MainMenu::start_music() {
     co_await engine::wait_seconds(MUSIC_DELAY);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MUSIC);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
 }
 
 void MainMenu::check_glossary_unlocks() {
-    GameManager* gm = GameManager::get_singleton();
-    if (gm != nullptr && plugins().check_glossary_unlocks) plugins().check_glossary_unlocks(*gm);
+    GameManager* gm = collaborators_.services.game.get();
+    if (gm != nullptr && collaborators_.check_glossary_unlocks) collaborators_.check_glossary_unlocks(*gm);
 }
 
 void MainMenu::disable_adventure() {
@@ -356,13 +346,13 @@ void MainMenu::skip_intro() {
 }
 
 void MainMenu::game_opened() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->game_opened = true;
+    if (GameManager* gm = collaborators_.services.game.get()) gm->game_opened = true;
 }
 
 void MainMenu::play_audio(int64_t index) {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = collaborators_.services.game.get();
     if (gm != nullptr && gm->game_opened) return;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(index);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_menu_sfx(index);
 }
 
 void MainMenu::play_lit() {
@@ -371,13 +361,13 @@ void MainMenu::play_lit() {
         lit_flipped = !lit_flipped;
         lit_bolt->set_flip_h(lit_flipped);
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_map_sfx(0);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_map_sfx(0);
 }
 
 // --- Buttons --------------------------------------------------------------------------------------
 
 void MainMenu::fade_to(std::string_view path) {
-    fade_to_scene(*this, path);
+    if (FadeManager* fade = collaborators_.services.fade.get()) fade->fade_to_scene(path);
 }
 
 void MainMenu::_on_play_pressed() {
@@ -385,8 +375,8 @@ void MainMenu::_on_play_pressed() {
 }
 
 void MainMenu::_on_load_pressed() {
-    GameManager* gm = GameManager::get_singleton();
-    FileManager* files = gm != nullptr ? gm->get_file_manager() : nullptr;
+    GameManager* gm = collaborators_.services.game.get();
+    FileManager* files = collaborators_.services.files.get();
     if (gm == nullptr || files == nullptr || !files->has_adventure_data()) return;
     gm->suspend_idle_buy_switches();
     gm->game_mode = GameManager::ADVENTURE;
@@ -400,8 +390,8 @@ void MainMenu::_on_load_pressed() {
 }
 
 bool MainMenu::load_file(std::string_view slot) {
-    GameManager* gm = GameManager::get_singleton();
-    const Plugins& p = plugins();
+    GameManager* gm = collaborators_.services.game.get();
+    const Collaborators& p = collaborators_;
     if (gm == nullptr || p.saves == nullptr || !p.strategy_map) {
         engine::push_error("The slot loader has no save slots to read");
         return false;
@@ -426,11 +416,11 @@ void MainMenu::_on_skill_tree_pressed() {
 }
 
 void MainMenu::_on_appendix_pressed() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->show_glossary();
+    if (GameManager* gm = collaborators_.services.game.get()) gm->show_glossary();
 }
 
 void MainMenu::_on_settings_pressed() {
-    auto window = std::make_unique<SettingsMenu>();
+    auto window = std::make_unique<SettingsMenu>(collaborators_.services);
     window->main_menu = true;
     add_child(std::move(window));
 }
@@ -440,11 +430,14 @@ void MainMenu::_on_credits_button_pressed() {
 }
 
 void MainMenu::_on_exit_pressed() {
-    fade_to_exit(*this);
+    if (FadeManager* fade = collaborators_.services.fade.get())
+        fade->fade_to_exit();
+    else if (engine::SceneTree* tree = get_tree())
+        tree->notify_close_request();
 }
 
 void MainMenu::_on_debug_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = collaborators_.services.game.get();
     if (gm == nullptr) return;
     gm->difficulty_mod = 1.0;
     gm->current_map = BattleScene::DEBUG_ROOM_MAP;

@@ -12,6 +12,7 @@
 #include "engine/ui/control.h"
 #include "interfaces/main_menu_interface.h"
 #include "resources/keys/setting_keys.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -61,10 +62,11 @@ public:
                                                               "cursor2_extra_large.png"};
     static constexpr const char* CURSOR_FOLDER = "res://assets/ui/";
 
-    // What other areas of the game lend the menu: the hero-unlock table that adds each earned class
-    // to the glossary (nothing until it is plugged in), and the save slots and carry-over state of the
+    // What the composition root hands the menu as it makes it: the services, the hero-unlock table
+    // that adds each earned class to the glossary, and the save slots and carry-over state of the
     // strategy map for the slot loader.
-    struct Plugins {
+    struct Collaborators {
+        ScreenServices services;
         std::function<void(GameManager&)> check_glossary_unlocks;
         SaveSystem* saves = nullptr;
         std::shared_ptr<StrategyMapState> strategy_map;
@@ -75,12 +77,10 @@ public:
     // The developer key that opens the strategy map on its "Default" save slot.
     static constexpr const char* SLOT_LOADER_ACTION = "debug_input5";
     static constexpr const char* SLOT_LOADER_SLOT = "Default";
-    static void set_plugins(Plugins plugins);
 
-    explicit MainMenu(std::string name = "MainMenu");
+    explicit MainMenu(Collaborators collaborators, std::string name = "MainMenu");
     ~MainMenu() override;
     const char* get_class_name() const override { return "MainMenu"; }
-    static void register_scene(engine::SceneRegistry& registry);
 
     // --- Called from elsewhere ------------------------------------------------------------------
     void disable_adventure() override;
@@ -149,6 +149,8 @@ private:
     engine::Task start_music();
     void skip_intro();
     void fade_to(std::string_view path);
+
+    const Collaborators collaborators_;
 };
 
 } // namespace game

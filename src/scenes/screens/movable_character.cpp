@@ -24,17 +24,19 @@ constexpr engine::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr engine::Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
 } // namespace
 
-MovableCharacter::MovableCharacter(std::string name) : engine::Node2D(std::move(name)) {
+MovableCharacter::MovableCharacter(StartingParty* party, std::string name)
+    : engine::Node2D(std::move(name)), party_(party) {
     set_process(true);
-    sprite = create_child<engine::AnimatedSprite2D>("Sprite");
-    sprite->set_position(engine::Vector2(0.0f, -6.0f));
-    interact_area = create_child<engine::Area2D>(PointerPickable::PICK_AREA_NAME);
-    interact_area->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(PICK_RADIUS));
-    interact_area->set_collision_layer(PointerPickable::PICK_LAYER);
-    interact_area->set_collision_mask(0);
-    interact_area->set_monitoring(false);
-    locked_art = create_child<engine::Node2D>("LockedArt");
-    locked_art->hide();
+    parts_.sprite = create_child<engine::AnimatedSprite2D>("Sprite");
+    parts_.sprite->set_position(engine::Vector2(0.0f, -6.0f));
+    parts_.interact_area = create_child<engine::Area2D>(PointerPickable::PICK_AREA_NAME);
+    parts_.interact_area->create_child<engine::CollisionShape2D>("Shape",
+                                                                 engine::Shape2D::circle(PICK_RADIUS));
+    parts_.interact_area->set_collision_layer(PointerPickable::PICK_LAYER);
+    parts_.interact_area->set_collision_mask(0);
+    parts_.interact_area->set_monitoring(false);
+    parts_.locked_art = create_child<engine::Node2D>("LockedArt");
+    parts_.locked_art->hide();
     auto label = [this](const char* n, float y) {
         auto* l = create_child<LocalizedLabel>(n);
         l->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
@@ -43,19 +45,22 @@ MovableCharacter::MovableCharacter(std::string name) : engine::Node2D(std::move(
         l->hide();
         return l;
     };
-    class_label = label("ClassLabel", 10.0f);
-    locked_label = label("LockedLabel", -2.0f);
-    banished_label = label("BanishedLabel", -2.0f);
-    locked_label->set_key("LOCKED");
-    banished_label->set_key("BANNED");
+    parts_.class_label = label("ClassLabel", 10.0f);
+    parts_.locked_label = label("LockedLabel", -2.0f);
+    parts_.banished_label = label("BanishedLabel", -2.0f);
+    parts_.locked_label->set_key("LOCKED");
+    parts_.banished_label->set_key("BANNED");
 }
 
 MovableCharacter::~MovableCharacter() = default;
 
+GameManager* MovableCharacter::game_state() const {
+    const StartingParty* party = party_.get();
+    return party != nullptr ? party->gm() : nullptr;
+}
+
 StartingParty* MovableCharacter::party_select() const {
-    if (!is_inside_tree()) return nullptr;
-    return dynamic_cast<StartingParty*>(
-        get_tree()->get_first_node_in_group(engine::StringName(StartingParty::GROUP)));
+    return party_.get();
 }
 
 PointerPickable::Preference MovableCharacter::pick_preference() const {
@@ -72,28 +77,28 @@ void MovableCharacter::_enter_tree() {
     origin_node = position_node;
     if (engine::Ref<engine::Texture> strip =
             AscensionFigure::texture_of(engine::Variant(char_resource->char_texture)))
-        sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
-    sprite->stop();
-    sprite->set_frame(0);
+        parts_.sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
+    parts_.sprite->stop();
+    parts_.sprite->set_frame(0);
     // The class name shows with the details while the figure is hovered; the roster is too dense
     // for a caption under every figure.
-    class_label->set_key(char_resource->char_name);
+    parts_.class_label->set_key(char_resource->char_name);
     if (locked_character) {
         can_pick_up = false;
-        sprite->set_modulate(BLACK);
-        locked_art->show();
-        locked_label->set_position(locked_label->get_position() + engine::Vector2(0.0f, -6.0f));
+        parts_.sprite->set_modulate(BLACK);
+        parts_.locked_art->show();
+        parts_.locked_label->set_position(parts_.locked_label->get_position() + engine::Vector2(0.0f, -6.0f));
     }
 }
 
 void MovableCharacter::_process(double delta) {
     const float x = get_global_position().x;
     if (x < FACING_X)
-        sprite->set_flip_h(true);
+        parts_.sprite->set_flip_h(true);
     else if (x > FACING_X)
-        sprite->set_flip_h(false);
+        parts_.sprite->set_flip_h(false);
 
-    GameManager* gm = find_game_manager(this);
+    GameManager* gm = game_state();
     const double speed = gm != nullptr ? gm->engine_speed : 1.0;
     if (is_clicked) {
         if (click_timer < CLICK_TIME_LIMIT * speed) click_timer += delta;
@@ -106,7 +111,7 @@ void MovableCharacter::_process(double delta) {
         carried_speed = (now - last_carried_position).length();
         float tilt = std::min(carried_speed * 3.0f, 20.0f);
         if (moved < 0.0f) tilt = -tilt;
-        sprite->set_rotation_degrees(tilt);
+        parts_.sprite->set_rotation_degrees(tilt);
         last_carried_position = now;
         update_carry_overlaps();
     }
@@ -117,24 +122,24 @@ void MovableCharacter::_process(double delta) {
 void MovableCharacter::set_hover_tint(bool bright) {
     if (locked_character) return;
     const float b = bright ? HOVER_BRIGHTEN : 1.0f;
-    sprite->set_modulate(engine::Color(b, b, b, 1.0f));
+    parts_.sprite->set_modulate(engine::Color(b, b, b, 1.0f));
 }
 
 void MovableCharacter::pointer_enter() {
     if (carried || another_hero_carried) return;
-    sprite->set_frame(1);
+    parts_.sprite->set_frame(1);
     moused_over = true;
-    class_label->show();
-    locked_label->set_visible(locked_character);
+    parts_.class_label->show();
+    parts_.locked_label->set_visible(locked_character);
     if (can_pick_up) set_hover_tint(true);
 }
 
 void MovableCharacter::pointer_exit() {
     if (carried || another_hero_carried || !moused_over) return;
     moused_over = false;
-    sprite->set_frame(0);
-    class_label->hide();
-    locked_label->hide();
+    parts_.sprite->set_frame(0);
+    parts_.class_label->hide();
+    parts_.locked_label->hide();
     if (can_pick_up) set_hover_tint(false);
 }
 
@@ -150,7 +155,7 @@ void MovableCharacter::pointer_left_down() {
 
 void MovableCharacter::pointer_left_up() {
     is_clicked = false;
-    GameManager* gm = find_game_manager(this);
+    GameManager* gm = game_state();
     const double speed = gm != nullptr ? gm->engine_speed : 1.0;
     if (click_timer < CLICK_TIME_LIMIT * speed) clicked();
     click_timer = 0.0;
@@ -168,7 +173,7 @@ engine::Task MovableCharacter::drop_next_frame() {
 
 void MovableCharacter::clicked() {
     if (locked_character || !char_resource || starting_hero) return;
-    GameManager* gm = find_game_manager(this);
+    GameManager* gm = game_state();
     StartingParty* party = party_select();
     const bool mobile = gm != nullptr && gm->system == "Mobile";
     if (!mobile || (party != nullptr && party->in_disable_mode)) {
@@ -189,7 +194,7 @@ void MovableCharacter::pointer_right_down() {
         return;
     }
     if (!char_resource || locked_character) return;
-    if (GameManager* gm = find_game_manager(this))
+    if (GameManager* gm = game_state())
         gm->show_glossary(engine::Variant(char_resource), is_synergy, char_resource->mod_char);
 }
 
@@ -312,7 +317,7 @@ void MovableCharacter::_on_trash_area_area_exited() {
 }
 
 void MovableCharacter::refresh_own_tint() {
-    sprite->set_self_modulate(banished || over_trash ? BANNED_TINT : WHITE);
+    parts_.sprite->set_self_modulate(banished || over_trash ? BANNED_TINT : WHITE);
 }
 
 void MovableCharacter::drop_character() {
@@ -334,7 +339,7 @@ void MovableCharacter::drop_character() {
         queue_free();
         return;
     }
-    sprite->set_frame(0);
+    parts_.sprite->set_frame(0);
     set_z_index(get_z_index() - CARRIED_LAYERS);
     detecting_ = false;
     for (SpawnNode* p : points_touched)
@@ -365,7 +370,7 @@ void MovableCharacter::return_home() {
     const double distance = (target - get_global_position()).length();
     if (distance <= 0.0 || !is_inside_tree()) {
         if (position_node != nullptr) set_global_position(target);
-        sprite->set_rotation(0.0f);
+        parts_.sprite->set_rotation(0.0f);
         arrive();
         return;
     }
@@ -373,7 +378,8 @@ void MovableCharacter::return_home() {
     can_pick_up = false;
     const double t = distance / WALK_SPEED;
     walk_tween_ = create_tween();
-    walk_tween_->tween_property(sprite->rotation_property(), 0.0f, t)->set_trans(engine::Tween::TRANS_CUBIC);
+    walk_tween_->tween_property(parts_.sprite->rotation_property(), 0.0f, t)
+        ->set_trans(engine::Tween::TRANS_CUBIC);
     walk_tween_->parallel()
         ->tween_property(global_position_property(), target, t)
         ->set_trans(engine::Tween::TRANS_CUBIC)
@@ -393,7 +399,7 @@ void MovableCharacter::banish_char(bool emit) {
     }
     banished = !banished;
     can_pick_up = !banished && !walking_ && !locked_character;
-    banished_label->set_visible(banished);
+    parts_.banished_label->set_visible(banished);
     refresh_own_tint();
     if (emit) banish_update.emit(this, banished);
 }
@@ -402,7 +408,7 @@ void MovableCharacter::unbanish() {
     if (locked_character || !banished) return;
     banished = false;
     can_pick_up = !walking_;
-    banished_label->hide();
+    parts_.banished_label->hide();
     refresh_own_tint();
 }
 
@@ -414,7 +420,7 @@ void MovableCharacter::another_hero_grabbed(bool activate) {
 
 void MovableCharacter::disable(bool disabled) {
     is_disabled = disabled;
-    interact_area->set_collision_layer(disabled ? 0u : PointerPickable::PICK_LAYER);
+    parts_.interact_area->set_collision_layer(disabled ? 0u : PointerPickable::PICK_LAYER);
 }
 
 } // namespace game

@@ -22,6 +22,7 @@ class Control;
 
 namespace game {
 
+class GameManager;
 class LocalizedLabel;
 class SpawnNode;
 class StartingParty;
@@ -46,7 +47,8 @@ public:
     static constexpr engine::Color SWAP_TINT{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
     static constexpr engine::Color BANNED_TINT{139.0f / 255.0f, 0.0f, 0.0f, 1.0f};
 
-    explicit MovableCharacter(std::string name = "MovableCharacter");
+    // A figure of the party screen's party or roster (null: a figure on its own, as a test's).
+    explicit MovableCharacter(StartingParty* party, std::string name = "MovableCharacter");
     ~MovableCharacter() override;
     const char* get_class_name() const override { return "MovableCharacter"; }
 
@@ -121,24 +123,32 @@ public:
 
     bool is_walking() const { return walking_; }
     bool swap_area_detectable() const { return swap_detectable_; }
-    engine::AnimatedSprite2D* sprite = nullptr;
-    engine::Area2D* interact_area = nullptr;
-    LocalizedLabel* class_label = nullptr;
-    LocalizedLabel* locked_label = nullptr;
-    LocalizedLabel* banished_label = nullptr;
-    engine::Node2D* locked_art = nullptr;
+
+    // The figure's child nodes, made as it is built.
+    struct Parts {
+        engine::AnimatedSprite2D* sprite = nullptr;
+        engine::Area2D* interact_area = nullptr;
+        LocalizedLabel* class_label = nullptr;
+        LocalizedLabel* locked_label = nullptr;
+        LocalizedLabel* banished_label = nullptr;
+        engine::Node2D* locked_art = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
 
 protected:
     void _enter_tree() override;
     void _process(double delta) override;
 
 private:
+    Parts parts_;
     StartingParty* party_select() const;
+    GameManager* game_state() const;
     void set_hover_tint(bool bright);
     void update_carry_overlaps();
     void refresh_own_tint();
     engine::Task drop_next_frame();
 
+    engine::WeakRef<StartingParty> party_;
     bool walking_ = false;
     bool set_up_ = false;
     bool dropping_ = false;

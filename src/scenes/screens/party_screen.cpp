@@ -189,7 +189,11 @@ void PartyScreen::remove_duplicates(Array& arr) {
 
 // --- Life ----------------------------------------------------------------------------------------------
 
-PartyScreen::PartyScreen() : engine::Node2D("PartyScreen") {
+PartyScreen::PartyScreen(ScreenServices services)
+    : engine::Node2D("PartyScreen"), services_(std::move(services)) {
+    services_.require(ScreenServices::GAME | ScreenServices::AUDIO | ScreenServices::STEAM |
+                          ScreenServices::FADE,
+                      "the party screen");
     load_lists();
     build_layout();
 }
@@ -198,17 +202,12 @@ PartyScreen::~PartyScreen() {
     rank_connection_.disconnect();
 }
 
-void PartyScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<PartyScreen>(); });
-}
-
 GameManager* PartyScreen::gm() const {
-    return find_game_manager(this);
+    return services_.game.get();
 }
 
 SteamManager* PartyScreen::steam() const {
-    GameManager* g = gm();
-    return g != nullptr ? dynamic_cast<SteamManager*>(g->get_steam_manager()) : nullptr;
+    return services_.steam.get();
 }
 
 void PartyScreen::load_lists() {
@@ -252,6 +251,23 @@ void PartyScreen::load_lists() {
 }
 
 void PartyScreen::build_layout() {
+    build_party();
+    auto* ui = create_child<engine::CanvasLayer>("UI");
+    ui->set_layer(1);
+    auto* root = ui->create_child<engine::Control>("Root");
+    ui_root_ = root;
+    root->set_size(Vector2(480, 270));
+    root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    build_top_bar(root);
+    build_map_panel();
+    build_mode_options();
+    build_daily_panel();
+    build_stats_preview();
+    build_map_and_quest_lists();
+    build_item_disable_screen(root);
+}
+
+void PartyScreen::build_party() {
     auto* back = create_child<engine::CanvasLayer>("BackLayer");
     back->set_layer(-1);
     auto* backdrop = back->add_child(std::make_unique<engine::TextureRect>("Backdrop"));
@@ -262,157 +278,167 @@ void PartyScreen::build_layout() {
     auto* party_strip = make_panel(back, "PartyStrip", Vector2(0, 186), Vector2(480, 84));
     party_strip->set_modulate(engine::Color(1, 1, 1, 0.85f));
 
-    starting_party = add_child(std::make_unique<StartingParty>("NewStartingParty"));
-    starting_party->is_roster_valid.connect(
+    parts_.starting_party = add_child(std::make_unique<StartingParty>(services_.game, "NewStartingParty"));
+    parts_.starting_party->is_roster_valid.connect(
         this, [this](bool v, bool m) { _on_new_starting_party_is_roster_valid(v, m); });
-    starting_party->disabled_items_changed.connect(
+    parts_.starting_party->disabled_items_changed.connect(
         this, [this](Array l) { _on_new_starting_party_disabled_items_changed(l); });
-    starting_party->disable_items_pressed.connect(this, [this] {
-        if (item_disable_screen != nullptr) item_disable_screen->show();
+    parts_.starting_party->disable_items_pressed.connect(this, [this] {
+        if (parts_.item_disable_screen != nullptr) parts_.item_disable_screen->show();
     });
-    starting_party->expand_pressed.connect(this, [this] { _on_expand_party_button_pressed(); });
+    parts_.starting_party->expand_pressed.connect(this, [this] { _on_expand_party_button_pressed(); });
     // The roster's backdrop lies under the figures, which are drawn in the world.
     auto* roster_back = make_panel(back, "RosterPanel", Vector2(0, 22), Vector2(480, 162));
     roster_back->hide();
-    starting_party->roster_panel = static_cast<engine::ColorRect*>(roster_back);
+    parts_.starting_party->roster_panel = static_cast<engine::ColorRect*>(roster_back);
+}
 
-    auto* ui = create_child<engine::CanvasLayer>("UI");
-    ui->set_layer(1);
-    auto* root = ui->create_child<engine::Control>("Root");
-    ui_root_ = root;
-    root->set_size(Vector2(480, 270));
-    root->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-
+void PartyScreen::build_top_bar(engine::Control* root) {
     // The top bar: a line of text and the buttons' frames, at the font's own size in every language.
-    battle_toggle = make_button(root, "Battle", Vector2(4, 1), Vector2(80, 20), "PARTY_BATTLE");
-    battle_toggle->set_toggle_mode(true);
-    battle_toggle->set_pressed_no_signal(true);
-    battle_toggle->toggled.connect(this, [this](bool on) { _on_battle_toggled(on); });
-    adventure_toggle = make_button(root, "Adventure", Vector2(88, 1), Vector2(120, 20), "PARTY_ADVENTURE");
-    adventure_toggle->set_toggle_mode(true);
-    adventure_toggle->toggled.connect(this, [this](bool on) { _on_adventure_toggled(on); });
-    adventure_toggle->set_disabled(true);
+    parts_.battle_toggle = make_button(root, "Battle", Vector2(4, 1), Vector2(80, 20), "PARTY_BATTLE");
+    parts_.battle_toggle->set_toggle_mode(true);
+    parts_.battle_toggle->set_pressed_no_signal(true);
+    parts_.battle_toggle->toggled.connect(this, [this](bool on) { _on_battle_toggled(on); });
+    parts_.adventure_toggle =
+        make_button(root, "Adventure", Vector2(88, 1), Vector2(120, 20), "PARTY_ADVENTURE");
+    parts_.adventure_toggle->set_toggle_mode(true);
+    parts_.adventure_toggle->toggled.connect(this, [this](bool on) { _on_adventure_toggled(on); });
+    parts_.adventure_toggle->set_disabled(true);
     // Beside the toggle, not over its caption; pointing at it tells why the adventure is closed.
     make_lock(root, "AdventureLock", Vector2(212, 5))->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
-    back_button = make_button(root, "BackButton", Vector2(412, 1), Vector2(64, 20), "PARTY_BACK");
-    back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
-    start_button = make_button(root, "StartButton", Vector2(388, 246), Vector2(88, 20), "PARTY_START");
-    start_button->pressed.connect(this, [this] { _on_start_button_pressed(); });
+    parts_.back_button = make_button(root, "BackButton", Vector2(412, 1), Vector2(64, 20), "PARTY_BACK");
+    parts_.back_button->pressed.connect(this, [this] { _on_back_button_pressed(); });
+    parts_.start_button = make_button(root, "StartButton", Vector2(388, 246), Vector2(88, 20), "PARTY_START");
+    parts_.start_button->pressed.connect(this, [this] { _on_start_button_pressed(); });
 
-    battle_content = root->create_child<engine::Control>("BattleContent");
-    battle_content->set_position(Vector2(0, 22));
-    battle_content->set_size(Vector2(480, 162));
-    battle_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    adventure_content = root->create_child<engine::Control>("AdventureContent");
-    adventure_content->set_position(Vector2(0, 22));
-    adventure_content->set_size(Vector2(480, 162));
-    adventure_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    make_panel(adventure_content, "AdventurePanel", Vector2(4, 2), Vector2(472, 158));
-    make_label(adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40), "PARTY_ADVENTURE_TEXT")
+    parts_.battle_content = root->create_child<engine::Control>("BattleContent");
+    parts_.battle_content->set_position(Vector2(0, 22));
+    parts_.battle_content->set_size(Vector2(480, 162));
+    parts_.battle_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.adventure_content = root->create_child<engine::Control>("AdventureContent");
+    parts_.adventure_content->set_position(Vector2(0, 22));
+    parts_.adventure_content->set_size(Vector2(480, 162));
+    parts_.adventure_content->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_panel(parts_.adventure_content, "AdventurePanel", Vector2(4, 2), Vector2(472, 158));
+    make_label(parts_.adventure_content, "AdventureText", Vector2(12, 10), Vector2(456, 40),
+               "PARTY_ADVENTURE_TEXT")
         ->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    adventure_content->hide();
+    parts_.adventure_content->hide();
+}
 
+void PartyScreen::build_map_panel() {
     // The panel of a chosen map.
-    map_panel = battle_content->create_child<engine::Control>("MapPanel");
-    map_panel->set_size(Vector2(LEFT_WIDTH, 160));
-    map_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    make_panel(map_panel, "MapPanelBack", Vector2(4, 2), Vector2(LEFT_WIDTH - 4, 158));
-    map_picture = map_panel->add_child(std::make_unique<engine::TextureRect>("MapPicture"));
-    map_picture->set_position(Vector2(8, 6));
-    map_picture->set_size(PICTURE_SIZE);
-    map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    endless_preview = map_panel->add_child(std::make_unique<EndlessPreview>("EndlessPreview"));
-    endless_preview->set_position(Vector2(8, 6));
-    endless_preview->set_size(PICTURE_SIZE);
+    parts_.map_panel = parts_.battle_content->create_child<engine::Control>("MapPanel");
+    parts_.map_panel->set_size(Vector2(LEFT_WIDTH, 160));
+    parts_.map_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    make_panel(parts_.map_panel, "MapPanelBack", Vector2(4, 2), Vector2(LEFT_WIDTH - 4, 158));
+    parts_.map_picture = parts_.map_panel->add_child(std::make_unique<engine::TextureRect>("MapPicture"));
+    parts_.map_picture->set_position(Vector2(8, 6));
+    parts_.map_picture->set_size(PICTURE_SIZE);
+    parts_.map_picture->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.endless_preview = parts_.map_panel->add_child(std::make_unique<EndlessPreview>("EndlessPreview"));
+    parts_.endless_preview->set_position(Vector2(8, 6));
+    parts_.endless_preview->set_size(PICTURE_SIZE);
     for (const char* picture :
          {"assets/backgrounds/maps/deep_woods_button.png", "assets/backgrounds/maps/dusty_canyon_button.png",
           "assets/backgrounds/maps/lost_caverns_button.png"})
         if (auto t = AscensionFigure::texture_of(Variant(std::string(picture))))
-            endless_preview->textures.push_back(t);
-    endless_preview->hide();
+            parts_.endless_preview->textures.push_back(t);
+    parts_.endless_preview->hide();
     const float beside_picture = 12.0f + PICTURE_SIZE.x;
-    map_name_label = make_label(map_panel, "MapNameLabel", Vector2(beside_picture, 4),
-                                Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
-    map_name_label->fit_mode = LocalizedLabel::NONE;
+    parts_.map_name_label = make_label(parts_.map_panel, "MapNameLabel", Vector2(beside_picture, 4),
+                                       Vector2(LEFT_WIDTH - 4 - beside_picture, 16));
+    parts_.map_name_label->fit_mode = LocalizedLabel::NONE;
     // The two buttons side by side, each as wide as its caption.
-    auto* map_buttons_row = map_panel->create_child<engine::HBoxContainer>("MapPanelButtons");
+    auto* map_buttons_row = parts_.map_panel->create_child<engine::HBoxContainer>("MapPanelButtons");
     map_buttons_row->set_position(Vector2(beside_picture, 22));
     map_buttons_row->set_size(Vector2(LEFT_WIDTH - 4 - beside_picture, 20));
     map_buttons_row->add_theme_constant_override("separation", 2);
     map_buttons_row->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    return_to_map_list =
+    parts_.return_to_map_list =
         make_button(map_buttons_row, "ReturnToMapList", Vector2(0, 0), Vector2(40, 20), "PARTY_MAP_LIST");
-    return_to_map_list->fit_mode = AudioButton::NONE;
-    return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
-    show_quests = make_button(map_buttons_row, "ShowQuests", Vector2(0, 0), Vector2(40, 20), "PARTY_QUESTS");
-    show_quests->fit_mode = AudioButton::NONE;
-    show_quests->set_toggle_mode(true);
-    show_quests->toggled.connect(this, [this](bool on) { _on_show_quests_toggled(on); });
+    parts_.return_to_map_list->fit_mode = AudioButton::NONE;
+    parts_.return_to_map_list->pressed.connect(this, [this] { _on_return_to_map_list_pressed(); });
+    parts_.show_quests =
+        make_button(map_buttons_row, "ShowQuests", Vector2(0, 0), Vector2(40, 20), "PARTY_QUESTS");
+    parts_.show_quests->fit_mode = AudioButton::NONE;
+    parts_.show_quests->set_toggle_mode(true);
+    parts_.show_quests->toggled.connect(this, [this](bool on) { _on_show_quests_toggled(on); });
+}
 
-    mode_options = map_panel->create_child<engine::Control>("ModeOptions");
-    mode_options->set_position(Vector2(0, 44));
-    mode_options->set_size(Vector2(LEFT_WIDTH, 114));
-    mode_options->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    diff_label = make_label(mode_options, "DiffLabel", Vector2(8, 0), Vector2(160, 16), "PARTY_DIFFICULTY");
-    diff_label->fit_mode = LocalizedLabel::NONE;
-    diff_slider = mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
-    diff_slider->set_position(Vector2(8, 17));
-    diff_slider->set_size(Vector2(150, 12));
-    diff_slider->set_min(1);
-    diff_slider->set_max(NORMAL_STEPS);
-    diff_slider->set_step(1);
-    diff_slider->set_tick_count(NORMAL_STEPS);
-    diff_slider->value_changed.connect(this, [this](double v) { _on_diff_slider_value_changed(v); });
-    map_difficulty_indicator =
-        mode_options->add_child(std::make_unique<MapDifficultyIndicator>("MapDifficultyIndicator"));
-    map_difficulty_indicator->set_position(Vector2(164, 19));
-    for (size_t i = 0; i < diff_locks.size(); ++i)
-        diff_locks[i] = make_lock(mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
-                                  Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
-    turbo_box = make_box(mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO");
-    turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
-    boss_rush_box = make_box(mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH");
-    boss_rush_box->toggled.connect(this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
-    automode_box = make_box(mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE");
-    automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
-    mode_locks[0] = make_lock(mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
-    mode_locks[1] = make_lock(mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67));
-    mode_locks[2] = make_lock(mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85));
+void PartyScreen::build_mode_options() {
+    parts_.mode_options = parts_.map_panel->create_child<engine::Control>("ModeOptions");
+    parts_.mode_options->set_position(Vector2(0, 44));
+    parts_.mode_options->set_size(Vector2(LEFT_WIDTH, 114));
+    parts_.mode_options->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.diff_label =
+        make_label(parts_.mode_options, "DiffLabel", Vector2(8, 0), Vector2(160, 16), "PARTY_DIFFICULTY");
+    parts_.diff_label->fit_mode = LocalizedLabel::NONE;
+    parts_.diff_slider = parts_.mode_options->add_child(std::make_unique<engine::HSlider>("DiffSlider"));
+    parts_.diff_slider->set_position(Vector2(8, 17));
+    parts_.diff_slider->set_size(Vector2(150, 12));
+    parts_.diff_slider->set_min(1);
+    parts_.diff_slider->set_max(NORMAL_STEPS);
+    parts_.diff_slider->set_step(1);
+    parts_.diff_slider->set_tick_count(NORMAL_STEPS);
+    parts_.diff_slider->value_changed.connect(this, [this](double v) { _on_diff_slider_value_changed(v); });
+    parts_.map_difficulty_indicator =
+        parts_.mode_options->add_child(std::make_unique<MapDifficultyIndicator>("MapDifficultyIndicator"));
+    parts_.map_difficulty_indicator->set_position(Vector2(164, 19));
+    for (size_t i = 0; i < parts_.diff_locks.size(); ++i)
+        parts_.diff_locks[i] = make_lock(parts_.mode_options, ("DiffLock" + std::to_string(i + 2)).c_str(),
+                                         Vector2(8.0f + 37.5f * static_cast<float>(i + 1) - 6.0f, 30));
+    parts_.turbo_box = make_box(parts_.mode_options, "TurboBox", Vector2(8, 48), "PARTY_TURBO");
+    parts_.turbo_box->toggled.connect(this, [this](bool on) { _on_turbo_checkbox_toggled(on); });
+    parts_.boss_rush_box = make_box(parts_.mode_options, "BossRushBox", Vector2(8, 66), "PARTY_BOSS_RUSH");
+    parts_.boss_rush_box->toggled.connect(this, [this](bool on) { _on_boss_rush_checkbox_toggled(on); });
+    parts_.automode_box = make_box(parts_.mode_options, "AutomodeBox", Vector2(8, 84), "PARTY_AUTOMODE");
+    parts_.automode_box->toggled.connect(this, [this](bool on) { _on_automode_toggled(on); });
+    parts_.mode_locks[0] = make_lock(parts_.mode_options, "TurboLock", Vector2(MODE_LOCK_X, 49));
+    parts_.mode_locks[1] = make_lock(parts_.mode_options, "BossRushLock", Vector2(MODE_LOCK_X, 67));
+    parts_.mode_locks[2] = make_lock(parts_.mode_options, "AutomodeLock", Vector2(MODE_LOCK_X, 85));
+}
 
-    daily_panel = map_panel->create_child<engine::Control>("DailyPanel");
-    daily_panel->set_position(Vector2(0, 44));
-    daily_panel->set_size(Vector2(LEFT_WIDTH, 114));
-    daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+void PartyScreen::build_daily_panel() {
+    parts_.daily_panel = parts_.map_panel->create_child<engine::Control>("DailyPanel");
+    parts_.daily_panel->set_position(Vector2(0, 44));
+    parts_.daily_panel->set_size(Vector2(LEFT_WIDTH, 114));
+    parts_.daily_panel->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     // One line every 16 points: the tallest script's line.
-    daily_date_label = make_label(daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 16));
+    parts_.daily_date_label =
+        make_label(parts_.daily_panel, "DailyDate", Vector2(8, 0), Vector2(LEFT_WIDTH - 12, 16));
     // The time to the next run may take two lines.
-    daily_time_label = make_label(daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 32));
-    daily_time_label->fit_mode = LocalizedLabel::NONE;
-    daily_time_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    daily_time_label->set_vertical_alignment(engine::VerticalAlignment::TOP);
-    daily_rank_label =
-        make_label(daily_panel, "DailyRank", Vector2(8, 49), Vector2(128, 16), "PARTY_DAILY_RANK");
-    daily_diff_label = make_label(daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
-    daily_diff_meter = daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
-    daily_diff_meter->set_position(Vector2(140, 72));
+    parts_.daily_time_label =
+        make_label(parts_.daily_panel, "DailyTime", Vector2(8, 16), Vector2(LEFT_WIDTH - 16, 32));
+    parts_.daily_time_label->fit_mode = LocalizedLabel::NONE;
+    parts_.daily_time_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.daily_time_label->set_vertical_alignment(engine::VerticalAlignment::TOP);
+    parts_.daily_rank_label =
+        make_label(parts_.daily_panel, "DailyRank", Vector2(8, 49), Vector2(128, 16), "PARTY_DAILY_RANK");
+    parts_.daily_diff_label = make_label(parts_.daily_panel, "DailyDiff", Vector2(8, 68), Vector2(128, 16));
+    parts_.daily_diff_meter = parts_.daily_panel->add_child(std::make_unique<DiffMeter>("DiffMeter"));
+    parts_.daily_diff_meter->set_position(Vector2(140, 72));
     for (size_t i = 0; i < 2; ++i) {
         const float y = 84.0f + 16.0f * static_cast<float>(i);
-        auto* icon =
-            daily_panel->add_child(std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
+        auto* icon = parts_.daily_panel->add_child(
+            std::make_unique<engine::TextureRect>("DailyModIcon" + std::to_string(i)));
         icon->set_position(Vector2(8, y));
         icon->set_size(Vector2(16, 16));
-        daily_mod_icons[i] = icon;
-        daily_mod_labels[i] = make_label(daily_panel, ("DailyModName" + std::to_string(i)).c_str(),
-                                         Vector2(28, y), Vector2(LEFT_WIDTH - 32, 16));
+        parts_.daily_mod_icons[i] = icon;
+        parts_.daily_mod_labels[i] =
+            make_label(parts_.daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
+                       Vector2(LEFT_WIDTH - 32, 16));
     }
-    show_leaderboard =
-        make_button(daily_panel, "ShowLeaderboard", Vector2(140, 47), Vector2(112, 20), "PARTY_LEADERBOARD");
-    show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
-    daily_panel->hide();
-    map_panel->hide();
+    parts_.show_leaderboard = make_button(parts_.daily_panel, "ShowLeaderboard", Vector2(140, 47),
+                                          Vector2(112, 20), "PARTY_LEADERBOARD");
+    parts_.show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
+    parts_.daily_panel->hide();
+    parts_.map_panel->hide();
+}
 
+void PartyScreen::build_stats_preview() {
     // What the difficulty and turbo change.
-    auto* preview = battle_content->create_child<engine::Control>("StatsPreview");
+    auto* preview = parts_.battle_content->create_child<engine::Control>("StatsPreview");
     stats_preview_ = preview;
     preview->set_position(Vector2(LEFT_WIDTH + 4, 0));
     preview->set_size(Vector2(PREVIEW_WIDTH, 160));
@@ -428,67 +454,73 @@ void PartyScreen::build_layout() {
         make_label(preview, (std::string(names[i]) + "Caption").c_str(), Vector2(6, y),
                    Vector2(PREVIEW_WIDTH - 58, 16), captions[i])
             ->fit_mode = LocalizedLabel::NONE;
-        stat_labels[i] = make_label(preview, names[i], Vector2(PREVIEW_WIDTH - 50, y), Vector2(46, 16));
-        stat_labels[i]->fit_mode = LocalizedLabel::NONE;
-        stat_labels[i]->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+        parts_.stat_labels[i] =
+            make_label(preview, names[i], Vector2(PREVIEW_WIDTH - 50, y), Vector2(46, 16));
+        parts_.stat_labels[i]->fit_mode = LocalizedLabel::NONE;
+        parts_.stat_labels[i]->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
     }
 
     // The veil over the options until a map is chosen.
-    block_box = preview->add_child(std::make_unique<engine::ColorRect>("BlockBox", VEIL_COLOR));
-    block_box->set_position(Vector2(0, 2));
-    block_box->set_size(Vector2(PREVIEW_WIDTH, 158));
-    block_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.block_box = preview->add_child(std::make_unique<engine::ColorRect>("BlockBox", VEIL_COLOR));
+    parts_.block_box->set_position(Vector2(0, 2));
+    parts_.block_box->set_size(Vector2(PREVIEW_WIDTH, 158));
+    parts_.block_box->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+}
 
+void PartyScreen::build_map_and_quest_lists() {
     // The map list: until a map is chosen it has the whole width, over the veiled preview.
-    map_list = battle_content->create_child<engine::Control>("MapList");
-    map_list->set_size(Vector2(476, 160));
-    map_list->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* list_back = make_panel(map_list, "MapListPanel", Vector2(4, 2), Vector2(472, 158));
+    parts_.map_list = parts_.battle_content->create_child<engine::Control>("MapList");
+    parts_.map_list->set_size(Vector2(476, 160));
+    parts_.map_list->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    auto* list_back = make_panel(parts_.map_list, "MapListPanel", Vector2(4, 2), Vector2(472, 158));
     static_cast<engine::ColorRect*>(list_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    make_label(map_list, "MapListTitle", Vector2(8, 3), Vector2(464, 16), "PARTY_PICK_MAP");
+    make_label(parts_.map_list, "MapListTitle", Vector2(8, 3), Vector2(464, 16), "PARTY_PICK_MAP");
 
     // The quest list, drawn after the preview it lies over.
-    quest_box = battle_content->add_child(std::make_unique<QuestBox>());
+    parts_.quest_box = parts_.battle_content->add_child(std::make_unique<QuestBox>());
     // Over the options and the preview beside them: every quest has the whole width for its lines.
-    quest_box->set_position(Vector2(0, 42));
-    quest_box->set_size(Vector2(476, 116));
-    quest_box->row_width = 452.0f;
+    parts_.quest_box->set_position(Vector2(0, 42));
+    parts_.quest_box->set_size(Vector2(476, 116));
+    parts_.quest_box->row_width = 452.0f;
     // Opaque and taking the pointer: the options below neither show through nor take clicks.
-    auto* quest_back = make_panel(quest_box, "QuestBack", Vector2(4, 0), Vector2(472, 118));
+    auto* quest_back = make_panel(parts_.quest_box, "QuestBack", Vector2(4, 0), Vector2(472, 118));
     static_cast<engine::ColorRect*>(quest_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
     quest_back->set_mouse_filter(engine::Control::MOUSE_FILTER_STOP);
-    quest_box->move_child(quest_back, 0);
-    quest_box->hide();
+    parts_.quest_box->move_child(quest_back, 0);
+    parts_.quest_box->hide();
+}
 
+void PartyScreen::build_item_disable_screen(engine::Control* root) {
     // The item-disable screen: a window over the dimmed screen, which takes no click meanwhile.
     constexpr Vector2 ITEMS_AT(20, 24);
     constexpr float ITEMS_WIDTH = 440.0f;
-    item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
-    item_disable_screen->set_size(Vector2(480, 270));
-    item_disable_screen->add_child(std::make_unique<engine::ColorRect>("ItemDisableCover", VEIL_COLOR))
+    parts_.item_disable_screen = root->create_child<engine::Control>("ItemDisableScreen");
+    parts_.item_disable_screen->set_size(Vector2(480, 270));
+    parts_.item_disable_screen->add_child(std::make_unique<engine::ColorRect>("ItemDisableCover", VEIL_COLOR))
         ->set_size(Vector2(480, 270));
     // Opaque, so the screen below does not show between the icons.
-    auto* item_back = make_panel(item_disable_screen, "ItemDisableBack", ITEMS_AT, Vector2(ITEMS_WIDTH, 220));
+    auto* item_back =
+        make_panel(parts_.item_disable_screen, "ItemDisableBack", ITEMS_AT, Vector2(ITEMS_WIDTH, 220));
     static_cast<engine::ColorRect*>(item_back)->set_color(PANEL_COLOR.with_alpha(1.0f));
-    item_allowance_label = make_label(item_disable_screen, "ItemAllowance", ITEMS_AT + Vector2(8, 3),
-                                      Vector2(ITEMS_WIDTH - 96, 16));
-    item_allowance_label->fit_mode = LocalizedLabel::NONE;
-    auto* close = make_button(item_disable_screen, "CloseButton", ITEMS_AT + Vector2(ITEMS_WIDTH - 84, 2),
-                              Vector2(80, 20), "Close");
+    parts_.item_allowance_label = make_label(parts_.item_disable_screen, "ItemAllowance",
+                                             ITEMS_AT + Vector2(8, 3), Vector2(ITEMS_WIDTH - 96, 16));
+    parts_.item_allowance_label->fit_mode = LocalizedLabel::NONE;
+    auto* close = make_button(parts_.item_disable_screen, "CloseButton",
+                              ITEMS_AT + Vector2(ITEMS_WIDTH - 84, 2), Vector2(80, 20), "Close");
     close->pressed.connect(this, [this] { _on_close_button_pressed(); });
-    item_grid = item_disable_screen->create_child<engine::GridContainer>("ItemGridContent");
-    item_grid->set_columns(ITEM_GRID_COLUMNS);
-    item_grid->add_theme_constant_override("h_separation", ITEM_GRID_GAP);
-    item_grid->add_theme_constant_override("v_separation", ITEM_GRID_GAP);
+    parts_.item_grid = parts_.item_disable_screen->create_child<engine::GridContainer>("ItemGridContent");
+    parts_.item_grid->set_columns(ITEM_GRID_COLUMNS);
+    parts_.item_grid->add_theme_constant_override("h_separation", ITEM_GRID_GAP);
+    parts_.item_grid->add_theme_constant_override("v_separation", ITEM_GRID_GAP);
     const float grid_width = ITEM_GRID_COLUMNS * ItemIcon::SIZE + (ITEM_GRID_COLUMNS - 1) * ITEM_GRID_GAP;
-    item_grid->set_position(ITEMS_AT + Vector2(std::floor((ITEMS_WIDTH - grid_width) / 2.0f), 26));
-    item_grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    item_disable_screen->hide();
+    parts_.item_grid->set_position(ITEMS_AT + Vector2(std::floor((ITEMS_WIDTH - grid_width) / 2.0f), 26));
+    parts_.item_grid->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.item_disable_screen->hide();
 }
 
 void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open,
                                  const std::string& tooltip) {
-    const size_t index = map_buttons.size();
+    const size_t index = parts_.map_buttons.size();
     const float x = 8.0f + (MAP_BUTTON.x + 4.0f) * static_cast<float>(index % MAP_COLUMNS);
     const float y = 20.0f + (MAP_BUTTON.y + 1.0f) * static_cast<float>(index / MAP_COLUMNS);
     // The map and the size first: the button lays out its name and marks as it enters the list.
@@ -496,13 +528,13 @@ void PartyScreen::add_map_button(const engine::Ref<AdventureMap>& map, bool open
     made->map_resource = map;
     made->set_position(Vector2(x, y));
     made->set_size(MAP_BUTTON);
-    auto* b = map_list->add_child(std::move(made));
+    auto* b = parts_.map_list->add_child(std::move(made));
     if (!open) {
         b->set_tooltip(tooltip);
         b->set_locked(true);
     }
     b->map_selected.connect(this, [this](engine::Ref<AdventureMap> target) { new_map_selected(target); });
-    map_buttons.push_back(b);
+    parts_.map_buttons.push_back(b);
 }
 
 void PartyScreen::_ready() {
@@ -517,8 +549,7 @@ void PartyScreen::_ready() {
         s->request_player_rank_today();
     }
     // 2. Music.
-    for (engine::Node* child : get_tree()->get_root()->get_children())
-        if (auto* audio = dynamic_cast<AudioManager*>(child)) audio->play_music(MUSIC);
+    if (AudioManager* audio = services_.audio.get()) audio->play_music(MUSIC);
     // 3. The hero-unlock table sorts its classes into the roster's unlocked and locked figures.
     // Every hero class but the summon-only ones.
     all_heroes.clear();
@@ -552,12 +583,13 @@ void PartyScreen::_ready() {
     // 4. Hero mods are read again on every visit.
     g->mod_heroes = ModLoader::load_modded_heroes();
     // 5. The roster.
-    starting_party->unlocked_heroes = unlocked_heroes;
-    starting_party->unlocked_heroes.insert(starting_party->unlocked_heroes.end(), g->mod_heroes.begin(),
-                                           g->mod_heroes.end());
-    starting_party->locked_heroes = locked_heroes;
-    starting_party->locked_heroes.insert(starting_party->locked_heroes.end(), rest.begin(), rest.end());
-    starting_party->generate_heroes();
+    parts_.starting_party->unlocked_heroes = unlocked_heroes;
+    parts_.starting_party->unlocked_heroes.insert(parts_.starting_party->unlocked_heroes.end(),
+                                                  g->mod_heroes.begin(), g->mod_heroes.end());
+    parts_.starting_party->locked_heroes = locked_heroes;
+    parts_.starting_party->locked_heroes.insert(parts_.starting_party->locked_heroes.end(), rest.begin(),
+                                                rest.end());
+    parts_.starting_party->generate_heroes();
     // 6. and 7. The endless map.
     if (!g->endless_unlocked && any_unlocked_contains(g->achievements, "quest3")) g->endless_unlocked = true;
     if ((unlocked(g->achievements, "map_11_quest2") || g->endless_unlocked || GameManager::DEBUG_MODE) &&
@@ -574,27 +606,27 @@ void PartyScreen::_ready() {
     }
     // 9. and 10. The difficulty cap and the mode options.
     get_max_diff();
-    for (engine::CheckBox* box : {turbo_box, boss_rush_box, automode_box})
+    for (engine::CheckBox* box : {parts_.turbo_box, parts_.boss_rush_box, parts_.automode_box})
         box->set_disabled(true);
-    for (engine::Control* lock : mode_locks)
+    for (engine::Control* lock : parts_.mode_locks)
         lock->show();
     if (unlocked(g->achievements, "boss_rush") || GameManager::DEBUG_MODE || GameManager::CHEAT_MODE) {
-        boss_rush_box->set_disabled(false);
-        mode_locks[1]->hide();
+        parts_.boss_rush_box->set_disabled(false);
+        parts_.mode_locks[1]->hide();
     }
     if (unlocked(g->achievements, "wave_100_endless") || GameManager::DEBUG_MODE || GameManager::CHEAT_MODE) {
-        automode_box->set_disabled(false);
-        mode_locks[2]->hide();
+        parts_.automode_box->set_disabled(false);
+        parts_.mode_locks[2]->hide();
     }
     // 11. Adventure, while the game has a route screen to start it on (a Start that leads nowhere
     // would leave the player on this screen with nothing said).
     const engine::SceneRegistry& scenes =
         get_tree() != nullptr ? get_tree()->get_scene_registry() : engine::SceneRegistry::get_singleton();
     const bool adventure_ready = scenes.has_scene(ROUTE_SCENE);
-    adventure_toggle->set_disabled(!adventure_ready);
+    parts_.adventure_toggle->set_disabled(!adventure_ready);
     const std::string locked_reason = adventure_ready ? std::string() : engine::tr(ADVENTURE_LOCKED_TOOLTIP);
-    adventure_toggle->set_tooltip_text(locked_reason);
-    if (auto* lock = adventure_toggle->get_parent()->get_node_or_null("AdventureLock")) {
+    parts_.adventure_toggle->set_tooltip_text(locked_reason);
+    if (auto* lock = parts_.adventure_toggle->get_parent()->get_node_or_null("AdventureLock")) {
         if (auto* c = dynamic_cast<engine::Control*>(lock)) {
             c->set_visible(!adventure_ready);
             c->set_tooltip_text(locked_reason);
@@ -602,11 +634,11 @@ void PartyScreen::_ready() {
     }
     // 12. Start waits for a map.
     set_start(false, "Pick a map!");
-    map_difficulty_indicator->change_diff(1);
+    parts_.map_difficulty_indicator->change_diff(1);
     // 13. The last choice.
     if (g->last_mode_select == 1 && adventure_ready) {
-        adventure_toggle->set_pressed_no_signal(true);
-        battle_toggle->set_pressed_no_signal(false);
+        parts_.adventure_toggle->set_pressed_no_signal(true);
+        parts_.battle_toggle->set_pressed_no_signal(false);
         _on_adventure_toggled(true);
     } else {
         restore_boxes(true);
@@ -632,15 +664,15 @@ void PartyScreen::restore_boxes(bool with_difficulty) {
     const int64_t diff = last.get(Variant("difficulty"), Variant(int64_t{0})).as_int();
     // At set-up the slider handler applies the cap; on a map a value above the cap is not restored.
     if (with_difficulty && diff > 0 && (!current_map_resource || diff <= max_difficulty_unlocked)) {
-        diff_slider->set_value_no_signal(static_cast<double>(std::min<int64_t>(diff, ENDLESS_STEPS)));
+        parts_.diff_slider->set_value_no_signal(static_cast<double>(std::min<int64_t>(diff, ENDLESS_STEPS)));
         _on_diff_slider_value_changed(static_cast<double>(diff));
     }
     const auto press = [&](engine::CheckBox* box, const char* key) {
         if (last.get(Variant(key), Variant(false)).as_bool() && !box->is_disabled()) box->set_pressed(true);
     };
-    press(turbo_box, "turbo_mode");
-    press(boss_rush_box, "boss_rush");
-    press(automode_box, "idle_mode");
+    press(parts_.turbo_box, "turbo_mode");
+    press(parts_.boss_rush_box, "boss_rush");
+    press(parts_.automode_box, "idle_mode");
 }
 
 // --- Maps and difficulty ----------------------------------------------------------------------------------
@@ -648,84 +680,85 @@ void PartyScreen::restore_boxes(bool with_difficulty) {
 void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) {
     GameManager* g = gm();
     if (g == nullptr || !target_map) return;
-    block_box->hide();
-    turbo_box->set_pressed(false);
-    boss_rush_box->set_pressed(false);
+    parts_.block_box->hide();
+    parts_.turbo_box->set_pressed(false);
+    parts_.boss_rush_box->set_pressed(false);
     _on_turbo_checkbox_toggled(false);
     _on_boss_rush_checkbox_toggled(false);
     // The quest box: one ticked or open line per quest of the map.
-    quest_box->setup_from_map(target_map);
-    quest_box->deactivate_check_boxes();
+    parts_.quest_box->setup_from_map(target_map);
+    parts_.quest_box->deactivate_check_boxes();
     const bool daily = target_map->map_id == DAILY_MAP;
     if (daily) {
         _on_show_quests_toggled(false);
-        show_quests->set_pressed_no_signal(false);
-        show_quests->hide();
+        parts_.show_quests->set_pressed_no_signal(false);
+        parts_.show_quests->hide();
         g->daily_run = true;
         if (SteamManager* s = steam()) {
             s->get_daily_seed_utc();
             s->set_battle_leaderboard_on_battle_start();
         }
         draw_daily();
-        daily_diff_label->set_key(engine::tr("PARTY_DIFFICULTY") + " " + std::to_string(daily_diff));
-        daily_diff_meter->change_diff(daily_diff);
+        parts_.daily_diff_label->set_key(engine::tr("PARTY_DIFFICULTY") + " " + std::to_string(daily_diff));
+        parts_.daily_diff_meter->change_diff(daily_diff);
         if (SteamManager* s = steam()) {
-            daily_date_label->set_key(s->get_current_daily_run_date_text());
-            daily_time_label->set_key(s->get_time_until_next_daily_run_text());
+            parts_.daily_date_label->set_key(s->get_current_daily_run_date_text());
+            parts_.daily_time_label->set_key(s->get_time_until_next_daily_run_text());
         }
         for (size_t i = 0; i < 2; ++i) {
             const engine::Ref<MapMod>& mod = daily_mods[i];
             if (!mod) continue;
-            daily_mod_icons[i]->set_texture(AscensionFigure::texture_of(Variant(mod->mod_icon)));
-            daily_mod_icons[i]->set_tooltip_text(daily_mod_texts[i]);
-            daily_mod_labels[i]->set_key(mod->mod_name);
-            daily_mod_labels[i]->set_tooltip_text(daily_mod_texts[i]);
+            parts_.daily_mod_icons[i]->set_texture(AscensionFigure::texture_of(Variant(mod->mod_icon)));
+            parts_.daily_mod_icons[i]->set_tooltip_text(daily_mod_texts[i]);
+            parts_.daily_mod_labels[i]->set_key(mod->mod_name);
+            parts_.daily_mod_labels[i]->set_tooltip_text(daily_mod_texts[i]);
         }
-        endless_preview->show();
-        endless_preview->show_stars();
-        map_picture->hide();
-        mode_options->hide();
-        daily_panel->show();
+        parts_.endless_preview->show();
+        parts_.endless_preview->show_stars();
+        parts_.map_picture->hide();
+        parts_.mode_options->hide();
+        parts_.daily_panel->show();
     } else {
         g->daily_run = false;
-        show_quests->show();
+        parts_.show_quests->show();
         if (target_map->map_id == ENDLESS_MAP) {
-            for (engine::Control* lock : diff_locks)
+            for (engine::Control* lock : parts_.diff_locks)
                 lock->hide();
             max_difficulty_unlocked = ENDLESS_STEPS;
-            diff_slider->set_max(ENDLESS_STEPS);
-            diff_slider->set_tick_count(ENDLESS_STEPS);
-            endless_preview->show();
-            endless_preview->hide_stars();
-            map_picture->hide();
+            parts_.diff_slider->set_max(ENDLESS_STEPS);
+            parts_.diff_slider->set_tick_count(ENDLESS_STEPS);
+            parts_.endless_preview->show();
+            parts_.endless_preview->hide_stars();
+            parts_.map_picture->hide();
         } else {
-            if (diff_slider->get_value() > NORMAL_STEPS) diff_slider->set_value_no_signal(NORMAL_STEPS);
-            diff_slider->set_max(NORMAL_STEPS);
-            diff_slider->set_tick_count(NORMAL_STEPS);
+            if (parts_.diff_slider->get_value() > NORMAL_STEPS)
+                parts_.diff_slider->set_value_no_signal(NORMAL_STEPS);
+            parts_.diff_slider->set_max(NORMAL_STEPS);
+            parts_.diff_slider->set_tick_count(NORMAL_STEPS);
             get_max_diff();
-            endless_preview->hide();
-            map_picture->show();
+            parts_.endless_preview->hide();
+            parts_.map_picture->show();
         }
-        map_picture->set_texture(AscensionFigure::texture_of(Variant(target_map->battle_map_texture)));
-        mode_options->show();
-        daily_panel->hide();
+        parts_.map_picture->set_texture(AscensionFigure::texture_of(Variant(target_map->battle_map_texture)));
+        parts_.mode_options->show();
+        parts_.daily_panel->hide();
     }
     current_map_resource = target_map;
     current_map = target_map->map_id;
-    map_difficulty_indicator->change_map(current_map);
-    map_name_label->set_key(target_map->map_name);
-    starting_party->check_valid_party();
-    map_panel->show();
-    map_list->hide();
+    parts_.map_difficulty_indicator->change_map(current_map);
+    parts_.map_name_label->set_key(target_map->map_name);
+    parts_.starting_party->check_valid_party();
+    parts_.map_panel->show();
+    parts_.map_list->hide();
     show_preview();
     set_stats();
     // Turbo opens with the map's third quest, and always on the endless map.
-    turbo_box->set_pressed(false);
+    parts_.turbo_box->set_pressed(false);
     const bool turbo_open =
         target_map->map_id == ENDLESS_MAP ||
         unlocked(g->achievements, "map_" + std::to_string(target_map->map_id) + "_quest3");
-    turbo_box->set_disabled(!turbo_open);
-    mode_locks[0]->set_visible(!turbo_open);
+    parts_.turbo_box->set_disabled(!turbo_open);
+    parts_.mode_locks[0]->set_visible(!turbo_open);
     if (!daily) restore_boxes(true);
 }
 
@@ -750,25 +783,25 @@ void PartyScreen::draw_daily() {
 }
 
 int64_t PartyScreen::slider_step() const {
-    return std::clamp<int64_t>(static_cast<int64_t>(diff_slider->get_value()), 1, ENDLESS_STEPS);
+    return std::clamp<int64_t>(static_cast<int64_t>(parts_.diff_slider->get_value()), 1, ENDLESS_STEPS);
 }
 
 void PartyScreen::get_max_diff() {
     GameManager* g = gm();
     const Dictionary achievements = g != nullptr ? g->achievements : Dictionary();
     max_difficulty_unlocked = max_step_for(achievements);
-    for (size_t i = 0; i < diff_locks.size(); ++i)
-        diff_locks[i]->set_visible(!unlocked(achievements, STEP_LOCKS[i]));
-    if (diff_slider->get_value() > static_cast<double>(max_difficulty_unlocked))
-        diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
+    for (size_t i = 0; i < parts_.diff_locks.size(); ++i)
+        parts_.diff_locks[i]->set_visible(!unlocked(achievements, STEP_LOCKS[i]));
+    if (parts_.diff_slider->get_value() > static_cast<double>(max_difficulty_unlocked))
+        parts_.diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
 }
 
 void PartyScreen::_on_diff_slider_value_changed(double value) {
     if (value > static_cast<double>(max_difficulty_unlocked)) {
-        diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
+        parts_.diff_slider->set_value(static_cast<double>(max_difficulty_unlocked));
         return;
     }
-    map_difficulty_indicator->change_diff(value);
+    parts_.map_difficulty_indicator->change_diff(value);
     if (GameManager* g = gm())
         g->last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
     set_stats();
@@ -776,10 +809,10 @@ void PartyScreen::_on_diff_slider_value_changed(double value) {
 
 void PartyScreen::set_stats() {
     const auto show = [this](size_t i, int64_t percent) {
-        stat_labels[i]->set_key("+" + std::to_string(percent) + "%");
+        parts_.stat_labels[i]->set_key("+" + std::to_string(percent) + "%");
     };
     if (!current_map_resource) {
-        for (size_t i = 0; i < stat_labels.size(); ++i)
+        for (size_t i = 0; i < parts_.stat_labels.size(); ++i)
             show(i, 0);
         return;
     }
@@ -792,7 +825,7 @@ void PartyScreen::set_stats() {
     } else {
         d = static_cast<int64_t>(std::floor(current_map_resource->base_difficulty)) +
             STEP_ADDITIONS[static_cast<size_t>(slider_step() - 1)];
-        const int64_t turbo = turbo_box->is_pressed() ? 50 : 0;
+        const int64_t turbo = parts_.turbo_box->is_pressed() ? 50 : 0;
         show(4, turbo);
         show(5, turbo);
         show(3, BalanceUtils::skill_gems_bonus_percent(d));
@@ -818,9 +851,9 @@ void PartyScreen::_on_automode_toggled(bool toggled_on) {
 }
 
 void PartyScreen::_on_show_quests_toggled(bool toggled_on) {
-    quest_box->set_visible(toggled_on);
+    parts_.quest_box->set_visible(toggled_on);
     // The list takes the place of the options and the preview while it is open.
-    mode_options->set_visible(!toggled_on);
+    parts_.mode_options->set_visible(!toggled_on);
     show_preview();
 }
 
@@ -828,7 +861,7 @@ void PartyScreen::show_preview() {
     // The map list has the whole width; a chosen map shares it with the preview, unless its quests
     // are open over both.
     if (stats_preview_ != nullptr)
-        stats_preview_->set_visible(map_panel->is_visible() && !quest_box->is_visible());
+        stats_preview_->set_visible(parts_.map_panel->is_visible() && !parts_.quest_box->is_visible());
 }
 
 void PartyScreen::_on_show_leaderboard_pressed() {
@@ -837,14 +870,14 @@ void PartyScreen::_on_show_leaderboard_pressed() {
 }
 
 void PartyScreen::_on_return_to_map_list_pressed() {
-    block_box->show();
+    parts_.block_box->show();
     // The quest list belongs to the map left behind.
     _on_show_quests_toggled(false);
-    show_quests->set_pressed_no_signal(false);
+    parts_.show_quests->set_pressed_no_signal(false);
     current_map_resource.reset();
     set_start(false, "Pick a map!");
-    map_panel->hide();
-    map_list->show();
+    parts_.map_panel->hide();
+    parts_.map_list->show();
     show_preview();
     set_stats();
 }
@@ -852,24 +885,25 @@ void PartyScreen::_on_return_to_map_list_pressed() {
 void PartyScreen::_on_expand_party_button_pressed() {
     showing_party = !showing_party;
     // While the roster is open the map and mode controls give way to it.
-    battle_content->set_visible(!showing_party && battle_toggle->is_pressed());
-    adventure_content->set_visible(!showing_party && adventure_toggle->is_pressed());
-    if (starting_party->roster_panel != nullptr) starting_party->roster_panel->set_visible(showing_party);
+    parts_.battle_content->set_visible(!showing_party && parts_.battle_toggle->is_pressed());
+    parts_.adventure_content->set_visible(!showing_party && parts_.adventure_toggle->is_pressed());
+    if (parts_.starting_party->roster_panel != nullptr)
+        parts_.starting_party->roster_panel->set_visible(showing_party);
 }
 
 // --- Start button and modes -----------------------------------------------------------------------------
 
 void PartyScreen::set_start(bool enabled, const std::string& tooltip) {
-    start_button->set_disabled(!enabled);
-    start_button->set_tooltip_text(tooltip.empty() ? std::string() : engine::tr(tooltip));
+    parts_.start_button->set_disabled(!enabled);
+    parts_.start_button->set_tooltip_text(tooltip.empty() ? std::string() : engine::tr(tooltip));
 }
 
 bool PartyScreen::party_ready() const {
-    return starting_party->party_valid;
+    return parts_.starting_party->party_valid;
 }
 
 void PartyScreen::_on_new_starting_party_is_roster_valid(bool valid, bool modded) {
-    if (adventure_toggle->is_pressed()) {
+    if (parts_.adventure_toggle->is_pressed()) {
         set_start(valid, valid ? "" : "Party invalid!");
         return;
     }
@@ -887,15 +921,15 @@ void PartyScreen::_on_battle_toggled(bool toggled_on) {
     GameManager* g = gm();
     if (toggled_on) {
         if (g != nullptr) g->game_mode = GameManager::BATTLE;
-        battle_content->show();
-        adventure_content->hide();
+        parts_.battle_content->show();
+        parts_.adventure_content->hide();
         if (current_map_resource)
             set_start(party_ready(), party_ready() ? "" : "Party invalid!");
         else
             set_start(false, "Pick a map!");
-        adventure_toggle->set_pressed_no_signal(false);
-    } else if (!adventure_toggle->is_pressed()) {
-        battle_toggle->set_pressed_no_signal(true);
+        parts_.adventure_toggle->set_pressed_no_signal(false);
+    } else if (!parts_.adventure_toggle->is_pressed()) {
+        parts_.battle_toggle->set_pressed_no_signal(true);
     }
 }
 
@@ -903,12 +937,12 @@ void PartyScreen::_on_adventure_toggled(bool toggled_on) {
     GameManager* g = gm();
     if (toggled_on) {
         if (g != nullptr) g->game_mode = GameManager::ADVENTURE;
-        adventure_content->show();
-        battle_content->hide();
-        battle_toggle->set_pressed_no_signal(false);
+        parts_.adventure_content->show();
+        parts_.battle_content->hide();
+        parts_.battle_toggle->set_pressed_no_signal(false);
         set_start(party_ready(), party_ready() ? "" : "Party invalid!");
-    } else if (!battle_toggle->is_pressed()) {
-        adventure_toggle->set_pressed_no_signal(true);
+    } else if (!parts_.battle_toggle->is_pressed()) {
+        parts_.adventure_toggle->set_pressed_no_signal(true);
     }
 }
 
@@ -921,8 +955,8 @@ void PartyScreen::_on_new_starting_party_disabled_items_changed(Array new_list) 
 }
 
 void PartyScreen::show_item_allowance() {
-    item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " +
-                                  std::to_string(item_disables_remaining));
+    parts_.item_allowance_label->set_key(engine::tr("PARTY_ITEM_DISABLES_LEFT") + " " +
+                                         std::to_string(item_disables_remaining));
 }
 
 bool PartyScreen::toggle_item(bool disable, ItemIcon* icon) {
@@ -943,20 +977,20 @@ bool PartyScreen::toggle_item(bool disable, ItemIcon* icon) {
 void PartyScreen::set_item_disables() {
     GameManager* g = gm();
     if (g != nullptr) g->disabled_items = Array();
-    for (ItemIcon* icon : item_icons) {
+    for (ItemIcon* icon : parts_.item_icons) {
         icon->hide();
         icon->queue_free();
     }
-    item_icons.clear();
+    parts_.item_icons.clear();
     item_disables_remaining = max_item_disables;
     Array remove;
     for (size_t i = 0; i < item_disable_list.size(); ++i) {
         auto made = std::make_unique<ItemIcon>("ItemIcon" + std::to_string(i));
         made->item_resource = item_disable_list[i];
         made->disable_screen = true;
-        ItemIcon* icon = item_grid->add_child(std::move(made));
+        ItemIcon* icon = parts_.item_grid->add_child(std::move(made));
         icon->clicked.connect(this, [this, icon](bool state) { item_disable_or_enable(state, icon); });
-        item_icons.push_back(icon);
+        parts_.item_icons.push_back(icon);
         // The loadout's disables are taken in the order of this list while the allowance lasts; the
         // rest leave the loadout. Nothing is stored until the player toggles an item.
         const Variant name(icon->item_resource->item_name);
@@ -972,13 +1006,13 @@ void PartyScreen::item_disable_or_enable(bool new_request, ItemIcon* target_icon
     if (target_icon == nullptr || !target_icon->item_resource) return;
     if (!toggle_item(new_request, target_icon)) return;
     show_item_allowance();
-    starting_party->save_loadout();
+    parts_.starting_party->save_loadout();
     if (GameManager* g = gm()) g->save_profile();
 }
 
 void PartyScreen::_on_close_button_pressed() {
-    starting_party->battle_input->disabled = false;
-    item_disable_screen->hide();
+    parts_.starting_party->parts().battle_input->disabled = false;
+    parts_.item_disable_screen->hide();
 }
 
 // --- Daily rank -------------------------------------------------------------------------------------------
@@ -986,13 +1020,13 @@ void PartyScreen::_on_close_button_pressed() {
 void PartyScreen::got_player_rank(bool found, int64_t rank, int64_t /*score*/) {
     SteamManager* s = steam();
     const int64_t total = s != nullptr ? s->current_total_lb_count : 0;
-    daily_rank_label->suffix = total > 0 ? " / " + std::to_string(total) : std::string();
+    parts_.daily_rank_label->suffix = total > 0 ? " / " + std::to_string(total) : std::string();
     if (found) {
-        daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
-        daily_rank_label->set_key(std::to_string(rank));
+        parts_.daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        parts_.daily_rank_label->set_key(std::to_string(rank));
     } else {
-        daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
-        daily_rank_label->set_key("???");
+        parts_.daily_rank_label->prefix = engine::tr("PARTY_DAILY_RANK") + " ";
+        parts_.daily_rank_label->set_key("???");
         first_daily = true;
     }
     set_stats();
@@ -1004,7 +1038,7 @@ void PartyScreen::got_player_rank(bool found, int64_t rank, int64_t /*score*/) {
 void PartyScreen::generate_heroes() {
     GameManager* g = gm();
     if (g == nullptr) return;
-    for (const engine::Ref<CharClass>& slot : starting_party->starting_party) {
+    for (const engine::Ref<CharClass>& slot : parts_.starting_party->starting_party) {
         if (!slot) continue;
         engine::Ref<CharClass> cls = slot;
         if (g->evil_mode && cls->evil_version) cls = cls->evil_version;
@@ -1015,13 +1049,7 @@ void PartyScreen::generate_heroes() {
 }
 
 void PartyScreen::fade_to(const std::string& path) {
-    for (engine::Node* child : get_tree()->get_root()->get_children()) {
-        if (auto* fade = dynamic_cast<FadeManager*>(child)) {
-            fade->fade_to_scene(path);
-            return;
-        }
-    }
-    engine::push_error("No screen fade service: cannot change to " + path);
+    if (FadeManager* fade = services_.fade.get()) fade->fade_to_scene(path);
 }
 
 void PartyScreen::_on_back_button_pressed() {
@@ -1031,7 +1059,7 @@ void PartyScreen::_on_back_button_pressed() {
 void PartyScreen::_on_start_button_pressed() {
     GameManager* g = gm();
     // One run per press: a second press while the fade runs would add the party again.
-    if (g == nullptr || started_ || start_button->is_disabled()) return;
+    if (g == nullptr || started_ || parts_.start_button->is_disabled()) return;
     started_ = true;
     RNG& rng = RNG::singleton();
     SteamManager* s = steam();
@@ -1093,9 +1121,9 @@ void PartyScreen::_on_start_button_pressed() {
         // The loadout keeps its idle-buy switches (the run's end puts them back).
         if (!g->idle_mode) g->suspend_idle_buy_switches();
         g->last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
-        g->last_game_settings.set(Variant("turbo_mode"), Variant(turbo_box->is_pressed()));
-        g->last_game_settings.set(Variant("boss_rush"), Variant(boss_rush_box->is_pressed()));
-        g->last_game_settings.set(Variant("idle_mode"), Variant(automode_box->is_pressed()));
+        g->last_game_settings.set(Variant("turbo_mode"), Variant(parts_.turbo_box->is_pressed()));
+        g->last_game_settings.set(Variant("boss_rush"), Variant(parts_.boss_rush_box->is_pressed()));
+        g->last_game_settings.set(Variant("idle_mode"), Variant(parts_.automode_box->is_pressed()));
         g->save_profile();
         fade_to(BATTLE_SCENE);
         return;

@@ -15,6 +15,7 @@
 #include "resources/char_class.h"
 #include "resources/item_resource.h"
 #include "resources/map_mod.h"
+#include "scenes/screens/screen_services.h"
 #include "services/game_manager.h"
 
 namespace engine {
@@ -102,10 +103,9 @@ public:
     // The highest difficulty step the achievements open (1 to 5).
     static int64_t max_step_for(const engine::Dictionary& achievements);
 
-    PartyScreen();
+    explicit PartyScreen(ScreenServices services);
     ~PartyScreen() override;
     const char* get_class_name() const override { return "PartyScreen"; }
-    static void register_scene(engine::SceneRegistry& registry);
 
     // --- Lists of the layout ----------------------------------------------------------------------
     std::vector<engine::Ref<AdventureMap>> maps;
@@ -163,56 +163,76 @@ public:
     void _on_new_starting_party_disabled_items_changed(engine::Array new_list);
 
     // --- Layout -------------------------------------------------------------------------------------
-    StartingParty* starting_party = nullptr;
-    AudioButton* battle_toggle = nullptr;
-    AudioButton* adventure_toggle = nullptr;
-    AudioButton* start_button = nullptr;
-    AudioButton* back_button = nullptr;
-    engine::Control* battle_content = nullptr;
-    engine::Control* adventure_content = nullptr;
-    engine::Control* map_list = nullptr;
-    engine::Control* map_panel = nullptr;
-    engine::Control* mode_options = nullptr;
-    engine::Control* daily_panel = nullptr;
-    engine::ColorRect* block_box = nullptr;
-    std::vector<AudioButton*> map_buttons;
-    LocalizedLabel* map_name_label = nullptr;
-    engine::TextureRect* map_picture = nullptr;
-    engine::HSlider* diff_slider = nullptr;
-    LocalizedLabel* diff_label = nullptr;
-    std::array<engine::Control*, 4> diff_locks{};
-    engine::CheckBox* turbo_box = nullptr;
-    engine::CheckBox* boss_rush_box = nullptr;
-    engine::CheckBox* automode_box = nullptr;
-    std::array<engine::Control*, 3> mode_locks{};
-    AudioButton* return_to_map_list = nullptr;
-    AudioButton* show_quests = nullptr;
-    AudioButton* show_leaderboard = nullptr;
-    QuestBox* quest_box = nullptr;
-    std::array<LocalizedLabel*, 6> stat_labels{};
-    LocalizedLabel* daily_date_label = nullptr;
-    LocalizedLabel* daily_time_label = nullptr;
-    LocalizedLabel* daily_rank_label = nullptr;
-    LocalizedLabel* daily_diff_label = nullptr;
-    DiffMeter* daily_diff_meter = nullptr;
-    MapDifficultyIndicator* map_difficulty_indicator = nullptr;
-    EndlessPreview* endless_preview = nullptr;
-    std::array<LocalizedLabel*, 2> daily_mod_labels{};
-    std::array<engine::TextureRect*, 2> daily_mod_icons{};
-    engine::Control* item_disable_screen = nullptr;
-    engine::GridContainer* item_grid = nullptr;
-    LocalizedLabel* item_allowance_label = nullptr;
-    std::vector<ItemIcon*> item_icons;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        StartingParty* starting_party = nullptr;
+        AudioButton* battle_toggle = nullptr;
+        AudioButton* adventure_toggle = nullptr;
+        AudioButton* start_button = nullptr;
+        AudioButton* back_button = nullptr;
+        engine::Control* battle_content = nullptr;
+        engine::Control* adventure_content = nullptr;
+        engine::Control* map_list = nullptr;
+        engine::Control* map_panel = nullptr;
+        engine::Control* mode_options = nullptr;
+        engine::Control* daily_panel = nullptr;
+        engine::ColorRect* block_box = nullptr;
+        std::vector<AudioButton*> map_buttons;
+        LocalizedLabel* map_name_label = nullptr;
+        engine::TextureRect* map_picture = nullptr;
+        engine::HSlider* diff_slider = nullptr;
+        LocalizedLabel* diff_label = nullptr;
+        std::array<engine::Control*, 4> diff_locks{};
+        engine::CheckBox* turbo_box = nullptr;
+        engine::CheckBox* boss_rush_box = nullptr;
+        engine::CheckBox* automode_box = nullptr;
+        std::array<engine::Control*, 3> mode_locks{};
+        AudioButton* return_to_map_list = nullptr;
+        AudioButton* show_quests = nullptr;
+        AudioButton* show_leaderboard = nullptr;
+        QuestBox* quest_box = nullptr;
+        std::array<LocalizedLabel*, 6> stat_labels{};
+        LocalizedLabel* daily_date_label = nullptr;
+        LocalizedLabel* daily_time_label = nullptr;
+        LocalizedLabel* daily_rank_label = nullptr;
+        LocalizedLabel* daily_diff_label = nullptr;
+        DiffMeter* daily_diff_meter = nullptr;
+        MapDifficultyIndicator* map_difficulty_indicator = nullptr;
+        EndlessPreview* endless_preview = nullptr;
+        std::array<LocalizedLabel*, 2> daily_mod_labels{};
+        std::array<engine::TextureRect*, 2> daily_mod_icons{};
+        engine::Control* item_disable_screen = nullptr;
+        engine::GridContainer* item_grid = nullptr;
+        LocalizedLabel* item_allowance_label = nullptr;
+        std::vector<ItemIcon*> item_icons;
+    };
+    const Parts& parts() const { return parts_; }
 
 protected:
     void _ready() override;
     void _exit_tree() override;
 
 private:
+    Parts parts_;
     GameManager* gm() const;
     SteamManager* steam() const;
     void load_lists();
     void build_layout();
+    // The backdrop, the party strip and the party with its roster.
+    void build_party();
+    // The mode toggles, Back and Start, and the two modes' content areas.
+    void build_top_bar(engine::Control* root);
+    // The chosen map's picture, name and buttons.
+    void build_map_panel();
+    // The difficulty slider with its locks and the turbo, boss-rush and automode boxes.
+    void build_mode_options();
+    // The daily run's date, time, rank, difficulty and mods.
+    void build_daily_panel();
+    // What the difficulty and turbo change, veiled until a map is chosen.
+    void build_stats_preview();
+    void build_map_and_quest_lists();
+    // The item-disable window over the dimmed screen.
+    void build_item_disable_screen(engine::Control* root);
     void add_map_button(const engine::Ref<AdventureMap>& map, bool open, const std::string& tooltip);
     void set_start(bool enabled, const std::string& tooltip);
     bool party_ready() const;
@@ -224,6 +244,7 @@ private:
     bool toggle_item(bool disable, ItemIcon* icon);
     void show_item_allowance();
 
+    const ScreenServices services_;
     bool started_ = false;
     engine::Control* ui_root_ = nullptr;
     engine::Control* stats_preview_ = nullptr;

@@ -238,7 +238,7 @@ void PauseMenu::_on_return_pressed() {
 }
 
 void PauseMenu::_on_settings_pressed() {
-    add_child(std::make_unique<SettingsMenu>());
+    add_child(std::make_unique<SettingsMenu>(settings_services));
 }
 
 void PauseMenu::_on_glossary_pressed() {

@@ -6,6 +6,7 @@
 
 #include "engine/ui/control.h"
 #include "interfaces/pause_menu_interface.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class ColorRect;
@@ -41,6 +42,8 @@ public:
 
     std::string last_button = NONE;
     bool adventure_mode_in_menu = false;
+    // What the settings window it opens works with (handed over by the composition root).
+    ScreenServices settings_services;
 
     // --- Layout parts ---------------------------------------------------------------------------
     LocalizedLabel* skill_gem_count = nullptr;

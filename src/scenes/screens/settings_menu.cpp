@@ -117,19 +117,17 @@ int64_t setting_int(const engine::Dictionary& s, const char* key, int64_t fallba
 
 } // namespace
 
-SettingsMenu::SettingsMenu(std::string name)
+SettingsMenu::SettingsMenu(ScreenServices services, std::string name)
     : engine::Control(std::move(name)),
-      delete_wipe_enabled(GameManager::CHEAT_MODE || GameManager::DEBUG_MODE) {
+      delete_wipe_enabled(GameManager::CHEAT_MODE || GameManager::DEBUG_MODE),
+      services_(std::move(services)) {
+    services_.require(ScreenServices::GAME | ScreenServices::AUDIO, "the settings window");
     // It works while the pause menu holds the game paused.
     set_process_mode(PROCESS_MODE_ALWAYS);
     build();
 }
 
 SettingsMenu::~SettingsMenu() = default;
-
-void SettingsMenu::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<SettingsMenu>(); });
-}
 
 // --- Layout ---------------------------------------------------------------------------------------
 
@@ -138,54 +136,70 @@ void SettingsMenu::build() {
 
     auto* title = caption(this, "Title", "SETTINGS_TITLE", Vector2(LEFT, 8), 124.0f);
     title->set_horizontal_alignment(engine::HorizontalAlignment::LEFT);
+    const float window_y = build_sound_and_language();
+    build_window_options(window_y);
+    build_gameplay_boxes();
+    build_header_and_foot();
+    build_reset_profile();
+    connect_handlers();
+}
 
+float SettingsMenu::build_sound_and_language() {
     // Left: sound, caps and effects, the language, the window. Every caption has its whole width at the
     // font's own size; the language list, as wide as its longest name, has a row of its own.
     MenuRows rows(this, LEFT, LEFT_CONTROL, TOP, ROW, CAPTION_WIDTH);
-    master_slider = slider(this, "master_slider", rows.next("MasterLabel", "SETTINGS_MASTER"));
-    music_slider = slider(this, "music_slider", rows.next("MusicLabel", "SETTINGS_MUSIC"));
-    sfx_slider = slider(this, "sfx_slider", rows.next("SfxLabel", "SETTINGS_SFX"));
-    small_sfx_slider = slider(this, "small_sfx_slider", rows.next("SmallSfxLabel", "SETTINGS_SMALL_SFX"));
-    reduce_map_fx_slider = slider(this, "reduce_map_fx_slider", rows.next("MapFxLabel", "SETTINGS_MAP_FX"));
-    reduce_map_fx_slider->set_step(0.05);
+    parts_.master_slider = slider(this, "master_slider", rows.next("MasterLabel", "SETTINGS_MASTER"));
+    parts_.music_slider = slider(this, "music_slider", rows.next("MusicLabel", "SETTINGS_MUSIC"));
+    parts_.sfx_slider = slider(this, "sfx_slider", rows.next("SfxLabel", "SETTINGS_SFX"));
+    parts_.small_sfx_slider =
+        slider(this, "small_sfx_slider", rows.next("SmallSfxLabel", "SETTINGS_SMALL_SFX"));
+    parts_.reduce_map_fx_slider =
+        slider(this, "reduce_map_fx_slider", rows.next("MapFxLabel", "SETTINGS_MAP_FX"));
+    parts_.reduce_map_fx_slider->set_step(0.05);
 
-    fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
+    parts_.fps_limit = options(this, "fps_limit", rows.next("FpsLabel", "SETTINGS_FPS_LIMIT"));
     rows.skip(LIST_GAP);
-    fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
+    parts_.fps_limit->add_item(tr("SETTINGS_NO_CAP"), 0);
     for (size_t i = 1; i < FPS_LIMITS.size(); ++i)
-        fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
-    vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
+        parts_.fps_limit->add_item(std::to_string(FPS_LIMITS[i]), int(i));
+    parts_.vfx_limit = options(this, "vfx_limit", rows.next("VfxLabel", "SETTINGS_VFX_LIMIT"));
     for (const char* n : {"50", "100", "150"})
-        vfx_limit->add_item(n);
+        parts_.vfx_limit->add_item(n);
     rows.skip(LIST_GAP + 1);
     caption(this, "LanguageLabel", "SETTINGS_LANGUAGE", Vector2(LEFT, rows.y()), CAPTION_WIDTH);
     rows.skip(ROW);
-    language_option = menu_options(this, "language_option", Vector2(LEFT + 16, rows.y()), Vector2(200, 13));
+    parts_.language_option =
+        menu_options(this, "language_option", Vector2(LEFT + 16, rows.y()), Vector2(200, 13));
     for (const char* n : LANGUAGE_NAMES)
-        language_option->add_item(n);
+        parts_.language_option->add_item(n);
     rows.skip(ROW + LIST_GAP + 1);
+    return rows.y();
+}
 
+void SettingsMenu::build_window_options(float y) {
     // Window (PC only).
-    pc_only_settings = create_child<engine::Control>("pc_only_settings");
-    pc_only_settings->set_position(Vector2(0, rows.y()));
-    pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
-    pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    full_screen_mode =
-        box(pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN", Vector2(LEFT, 0), CAPTION_WIDTH);
+    parts_.pc_only_settings = create_child<engine::Control>("pc_only_settings");
+    parts_.pc_only_settings->set_position(Vector2(0, y));
+    parts_.pc_only_settings->set_size(Vector2(RIGHT - 8, 3 * ROW + 2 * LIST_GAP + 2));
+    parts_.pc_only_settings->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.full_screen_mode = box(parts_.pc_only_settings, "full_screen_mode", "SETTINGS_FULLSCREEN",
+                                  Vector2(LEFT, 0), CAPTION_WIDTH);
     // The window's actual size, on the full-screen row beside the list's column.
-    resolution_text = pc_only_settings->create_child<engine::Label>("ResolutionText");
-    resolution_text->set_position(Vector2(LEFT_CONTROL, 0));
-    resolution_text->set_size(Vector2(CONTROL_WIDTH, 12));
-    resolution_text->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
-    resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    MenuRows window_rows(pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + LIST_GAP, CAPTION_WIDTH);
-    resolution_option_button = options(pc_only_settings, "resolution_option_button",
-                                       window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
-    vsync_selector =
-        options(pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
+    parts_.resolution_text = parts_.pc_only_settings->create_child<engine::Label>("ResolutionText");
+    parts_.resolution_text->set_position(Vector2(LEFT_CONTROL, 0));
+    parts_.resolution_text->set_size(Vector2(CONTROL_WIDTH, 12));
+    parts_.resolution_text->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+    parts_.resolution_text->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    MenuRows window_rows(parts_.pc_only_settings, LEFT, LEFT_CONTROL, ROW + 1, ROW + LIST_GAP, CAPTION_WIDTH);
+    parts_.resolution_option_button = options(parts_.pc_only_settings, "resolution_option_button",
+                                              window_rows.next("ResolutionLabel", "SETTINGS_RESOLUTION"));
+    parts_.vsync_selector =
+        options(parts_.pc_only_settings, "vsync_selector", window_rows.next("VsyncLabel", "SETTINGS_VSYNC"));
     for (const char* key : {"SETTINGS_VSYNC_ADAPTIVE", "SETTINGS_VSYNC_ON", "SETTINGS_VSYNC_OFF"})
-        vsync_selector->add_item(tr(key));
+        parts_.vsync_selector->add_item(tr(key));
+}
 
+void SettingsMenu::build_gameplay_boxes() {
     // Right: the gameplay boxes, one under the other, each as tall as its caption's lines.
     auto* gameplay = create_child<engine::VBoxContainer>("Gameplay");
     gameplay->set_position(Vector2(RIGHT, TOP));
@@ -198,136 +212,155 @@ void SettingsMenu::build() {
         holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
         return holder;
     };
-    auto_syn_holder = row("auto_syn_holder");
-    auto_syn = box(auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0), RIGHT_WIDTH - 16);
-    enable_faster =
+    parts_.auto_syn_holder = row("auto_syn_holder");
+    parts_.auto_syn =
+        box(parts_.auto_syn_holder, "auto_syn", OPTION_CAPTIONS[0], Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.enable_faster =
         box(row("enable_faster_row"), "enable_faster", OPTION_CAPTIONS[1], Vector2(0, 0), RIGHT_WIDTH - 16);
-    numeric_difficulty = box(row("numeric_difficulty_row"), "numeric_difficulty", OPTION_CAPTIONS[2],
-                             Vector2(0, 0), RIGHT_WIDTH - 16);
-    reduce_speed_boss = box(row("reduce_speed_boss_row"), "reduce_speed_boss", OPTION_CAPTIONS[3],
-                            Vector2(0, 0), RIGHT_WIDTH - 16);
-    disable_quicktimes = box(row("disable_quicktimes_row"), "disable_quicktimes", OPTION_CAPTIONS[4],
-                             Vector2(0, 0), RIGHT_WIDTH - 16);
-    use_sci_box = box(row("use_sci_row"), "use_sci_box", OPTION_CAPTIONS[5], Vector2(0, 0), RIGHT_WIDTH - 16);
-    reset_tutorial = box(row("reset_tutorial_row"), "reset_tutorial", "SETTINGS_RESET_TUTORIAL",
-                         Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.numeric_difficulty = box(row("numeric_difficulty_row"), "numeric_difficulty", OPTION_CAPTIONS[2],
+                                    Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.reduce_speed_boss = box(row("reduce_speed_boss_row"), "reduce_speed_boss", OPTION_CAPTIONS[3],
+                                   Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.disable_quicktimes = box(row("disable_quicktimes_row"), "disable_quicktimes", OPTION_CAPTIONS[4],
+                                    Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.use_sci_box =
+        box(row("use_sci_row"), "use_sci_box", OPTION_CAPTIONS[5], Vector2(0, 0), RIGHT_WIDTH - 16);
+    parts_.reset_tutorial = box(row("reset_tutorial_row"), "reset_tutorial", "SETTINGS_RESET_TUTORIAL",
+                                Vector2(0, 0), RIGHT_WIDTH - 16);
     gameplay_rows_ = gameplay;
+}
+
+void SettingsMenu::build_header_and_foot() {
     // The two buttons of the right column stand at its foot, under the longest list of boxes.
-    clarity_button = button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
-    reset_button =
+    parts_.clarity_button =
+        button(this, "ClarityButton", "SETTINGS_CLARITY", Vector2(RIGHT, 200), Vector2(200, 20));
+    parts_.reset_button =
         button(this, "ResetButton", "SETTINGS_RESET_PROFILE", Vector2(RIGHT, 222), Vector2(200, 20));
 
-    version_label = create_child<engine::Label>("Version");
-    version_label->set_position(Vector2(384, 8));
-    version_label->set_size(Vector2(76, 16));
-    version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
-    version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    compat_label = caption(this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(152, 10), 150.0f);
-    compat_label->hide();
-    cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(306, 6), Vector2(74, 20));
-    cheat_button->hide();
+    parts_.version_label = create_child<engine::Label>("Version");
+    parts_.version_label->set_position(Vector2(384, 8));
+    parts_.version_label->set_size(Vector2(76, 16));
+    parts_.version_label->set_horizontal_alignment(engine::HorizontalAlignment::RIGHT);
+    parts_.version_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.compat_label = caption(this, "CompatLabel", "SETTINGS_COMPAT_BUILD", Vector2(152, 10), 150.0f);
+    parts_.compat_label->hide();
+    parts_.cheat_button = button(this, "Cheat", "SETTINGS_CHEAT", Vector2(306, 6), Vector2(74, 20));
+    parts_.cheat_button->hide();
 
     const MenuWindowButtons foot = menu_window_buttons(this);
-    apply_button = foot.apply;
-    reset_default_button = foot.reset;
-    close_button = foot.close;
+    parts_.apply_button = foot.apply;
+    parts_.reset_default_button = foot.reset;
+    parts_.close_button = foot.close;
+}
 
+void SettingsMenu::build_reset_profile() {
     // The profile reset: a confirmation, then Yes held.
-    reset_profile_box = create_child<engine::Control>("ResetProfile");
-    reset_profile_box->set_size(Vector2(480, 270));
-    auto* dim = reset_profile_box->create_child<engine::ColorRect>("Dim");
+    parts_.reset_profile_box = create_child<engine::Control>("ResetProfile");
+    parts_.reset_profile_box->set_size(Vector2(480, 270));
+    auto* dim = parts_.reset_profile_box->create_child<engine::ColorRect>("Dim");
     dim->set_color(Color(0, 0, 0, 0.6f));
     dim->set_size(Vector2(480, 270));
-    auto* box_panel = reset_profile_box->create_child<engine::Panel>("Panel");
+    auto* box_panel = parts_.reset_profile_box->create_child<engine::Panel>("Panel");
     box_panel->set_position(Vector2(80, 80));
     box_panel->set_size(Vector2(320, 104));
     box_panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto* question =
-        caption(reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(90, 88), 300.0f);
+        caption(parts_.reset_profile_box, "Question", "SETTINGS_RESET_PROFILE_ASK", Vector2(90, 88), 300.0f);
     question->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    auto* hint = caption(reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(90, 106), 300.0f);
+    auto* hint =
+        caption(parts_.reset_profile_box, "Hint", "SETTINGS_RESET_PROFILE_HOLD", Vector2(90, 106), 300.0f);
     hint->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
-    reset_progress_bar =
-        menu_bar(reset_profile_box, "ResetProgressBar", Vector2(110, 130), Vector2(260, 8), 0.0);
-    reset_progress_bar->hide();
-    yes_button = button(reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(130, 152), Vector2(90, 20));
-    yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    no_button = button(reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(260, 152), Vector2(90, 20));
-    reset_profile_box->hide();
+    parts_.reset_progress_bar =
+        menu_bar(parts_.reset_profile_box, "ResetProgressBar", Vector2(110, 130), Vector2(260, 8), 0.0);
+    parts_.reset_progress_bar->hide();
+    parts_.yes_button =
+        button(parts_.reset_profile_box, "YesButton", "SETTINGS_YES", Vector2(130, 152), Vector2(90, 20));
+    parts_.yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.no_button =
+        button(parts_.reset_profile_box, "NoButton", "SETTINGS_NO", Vector2(260, 152), Vector2(90, 20));
+    parts_.reset_profile_box->hide();
 
-    anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));
+    parts_.anim_player = add_child(std::make_unique<engine::AnimationPlayer>("AnimationPlayer"));
     auto flash = engine::make_ref<engine::Animation>(0.6);
     engine::Control* panel_ref = box_panel;
     const int track =
         flash->add_value_track<Color>([panel_ref](const Color& c) { panel_ref->set_modulate(c); }, panel_ref);
     flash->value_track_insert_key(track, 0.0, Color(1.0f, 0.4f, 0.4f, 1.0f));
     flash->value_track_insert_key(track, 0.6, Color(1, 1, 1, 1));
-    anim_player->add_animation(engine::StringName("reset_profile"), flash);
+    parts_.anim_player->add_animation(engine::StringName("reset_profile"), flash);
+}
 
-    // Handlers.
-    master_slider->value_changed.connect(this, [this](double v) { _on_master_slider_value_changed(v); });
-    music_slider->value_changed.connect(this, [this](double v) { _on_music_slider_value_changed(v); });
-    sfx_slider->value_changed.connect(this, [this](double v) { _on_sound_effects_slider_value_changed(v); });
-    small_sfx_slider->value_changed.connect(
+void SettingsMenu::connect_handlers() {
+    parts_.master_slider->value_changed.connect(this,
+                                                [this](double v) { _on_master_slider_value_changed(v); });
+    parts_.music_slider->value_changed.connect(this, [this](double v) { _on_music_slider_value_changed(v); });
+    parts_.sfx_slider->value_changed.connect(this,
+                                             [this](double v) { _on_sound_effects_slider_value_changed(v); });
+    parts_.small_sfx_slider->value_changed.connect(
         this, [this](double v) { _on_small_sound_effects_slider_value_changed(v); });
-    full_screen_mode->toggled.connect(this, [this](bool on) { _on_full_screen_mode_item_selected(on); });
-    resolution_option_button->item_selected.connect(
+    parts_.full_screen_mode->toggled.connect(this,
+                                             [this](bool on) { _on_full_screen_mode_item_selected(on); });
+    parts_.resolution_option_button->item_selected.connect(
         this, [this](int i) { _on_resolution_option_button_item_selected(i); });
-    vsync_selector->item_selected.connect(this, [this](int i) { _on_v_sync_option_button_item_selected(i); });
-    fps_limit->item_selected.connect(this, [this](int i) { _on_fps_limit_item_selected(i); });
-    language_option->item_selected.connect(this, [this](int i) { _on_language_option_item_selected(i); });
-    apply_button->pressed.connect(this, [this] { _on_applyand_close_pressed(); });
-    close_button->pressed.connect(this, [this] { _on_close_pressed(); });
-    reset_default_button->pressed.connect(this, [this] { _on_reset_to_default_pressed(); });
-    clarity_button->pressed.connect(this, [this] { _on_clarity_screen_pressed(); });
-    reset_button->pressed.connect(this, [this] { _on_reset_button_pressed(); });
-    no_button->pressed.connect(this, [this] { _on_no_button_pressed(); });
-    yes_button->button_down.connect(this, [this] { _on_yes_button_button_down(); });
-    yes_button->button_up.connect(this, [this] { _on_yes_button_button_up(); });
-    cheat_button->pressed.connect(this, [this] { _on_button_pressed(); });
+    parts_.vsync_selector->item_selected.connect(
+        this, [this](int i) { _on_v_sync_option_button_item_selected(i); });
+    parts_.fps_limit->item_selected.connect(this, [this](int i) { _on_fps_limit_item_selected(i); });
+    parts_.language_option->item_selected.connect(this,
+                                                  [this](int i) { _on_language_option_item_selected(i); });
+    parts_.apply_button->pressed.connect(this, [this] { _on_applyand_close_pressed(); });
+    parts_.close_button->pressed.connect(this, [this] { _on_close_pressed(); });
+    parts_.reset_default_button->pressed.connect(this, [this] { _on_reset_to_default_pressed(); });
+    parts_.clarity_button->pressed.connect(this, [this] { _on_clarity_screen_pressed(); });
+    parts_.reset_button->pressed.connect(this, [this] { _on_reset_button_pressed(); });
+    parts_.no_button->pressed.connect(this, [this] { _on_no_button_pressed(); });
+    parts_.yes_button->button_down.connect(this, [this] { _on_yes_button_button_down(); });
+    parts_.yes_button->button_up.connect(this, [this] { _on_yes_button_button_up(); });
+    parts_.cheat_button->pressed.connect(this, [this] { _on_button_pressed(); });
 }
 
 // --- Opening --------------------------------------------------------------------------------------
 
 void SettingsMenu::_ready() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     const bool pc = gm->system == "PC";
     // 1. Version, notice, developer button.
-    if (GameManager::CHEAT_MODE) cheat_button->show();
-    version_label->set_text(version_text());
-    if (engine::OS::has_feature("compatibility_build")) compat_label->show();
+    if (GameManager::CHEAT_MODE) parts_.cheat_button->show();
+    parts_.version_label->set_text(version_text());
+    if (engine::OS::has_feature("compatibility_build")) parts_.compat_label->show();
     // 2. The resolutions.
     if (pc) {
         Add_Resolutions();
         Set_Resolution_Text();
     }
     // 3. The profile reset only from the main menu.
-    if (!main_menu) reset_button->hide();
+    if (!main_menu) parts_.reset_button->hide();
     // 4. The language of the moment.
     const std::string locale = engine::TranslationServer::singleton().get_locale();
     for (size_t i = 0; i < LANGUAGE_LOCALES.size(); ++i)
-        if (locale == LANGUAGE_LOCALES[i]) language_option->select(int(i));
+        if (locale == LANGUAGE_LOCALES[i]) parts_.language_option->select(int(i));
     // 5. In front.
     gm->open_window(this);
     // 6. Controls from the buses and the settings.
     engine::AudioServer* audio = engine::AudioServer::get_singleton();
-    engine::HSlider* sliders[] = {master_slider, music_slider, sfx_slider, small_sfx_slider};
+    engine::HSlider* sliders[] = {parts_.master_slider, parts_.music_slider, parts_.sfx_slider,
+                                  parts_.small_sfx_slider};
     for (int bus = 0; bus < 4; ++bus)
         sliders[bus]->set_value(audio != nullptr ? audio->get_bus_volume_linear(bus) : 1.0);
     const engine::Dictionary& s = gm->settings;
-    engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,
-                                 reduce_speed_boss, disable_quicktimes, use_sci_box};
+    engine::CheckBox* boxes[] = {parts_.auto_syn,           parts_.enable_faster,
+                                 parts_.numeric_difficulty, parts_.reduce_speed_boss,
+                                 parts_.disable_quicktimes, parts_.use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         boxes[i]->set_pressed_no_signal(setting_bool(s, OPTION_KEYS[i], false));
-    reduce_map_fx_slider->set_value(
+    parts_.reduce_map_fx_slider->set_value(
         setting_float(s, "reduce_bg_effects", keys::setting_default(keys::setting::REDUCE_BG_EFFECTS)));
     const int64_t stored_fps =
         setting_int(s, "fps_limit", int64_t(keys::setting_reset(keys::setting::FPS_LIMIT)));
-    fps_limit->select(int(_get_fps_limit_index(s.get("fps_limit", stored_fps))));
+    parts_.fps_limit->select(int(_get_fps_limit_index(s.get("fps_limit", stored_fps))));
     _apply_fps_limit_value(stored_fps);
     const keys::SettingKey& vfx = keys::setting_row(keys::setting::VFX_LIMIT);
-    vfx_limit->select(
+    parts_.vfx_limit->select(
         int(std::clamp<int64_t>(setting_int(s, "vfx_limit", int64_t(vfx.reset)), vfx.min, vfx.max)));
     // 7. The effect sliders act from the next frame on.
     start_task(ready_next_frame());
@@ -341,29 +374,30 @@ void SettingsMenu::_ready() {
             real ? engine::Display::is_fullscreen()
                  : setting_bool(s, "fullscreen_mode",
                                 keys::setting_default_flag(keys::setting::FULLSCREEN_MODE));
-        full_screen_mode->set_pressed_no_signal(fullscreen);
-        resolution_option_button->set_disabled(fullscreen);
+        parts_.full_screen_mode->set_pressed_no_signal(fullscreen);
+        parts_.resolution_option_button->set_disabled(fullscreen);
         // A window standing at a listed size shows that entry; otherwise the stored one.
-        int entry = resolution_option_button->get_item_index(
+        int entry = parts_.resolution_option_button->get_item_index(
             int(setting_int(s, "resolution", MainMenu::DEFAULT_RESOLUTION)));
         if (real && !fullscreen) {
             const engine::Vector2i size = engine::Display::get_window_size();
             for (size_t i = 0; i < MainMenu::resolutions.size(); ++i)
                 if (MainMenu::resolutions[i] == size)
-                    entry = resolution_option_button->get_item_index(int(i));
+                    entry = parts_.resolution_option_button->get_item_index(int(i));
         }
-        if (entry >= 0) resolution_option_button->select(entry);
+        if (entry >= 0) parts_.resolution_option_button->select(entry);
         int64_t vsync = setting_int(s, "vsync", 0);
         if (real)
-            for (int i = 0; i < vsync_selector->get_item_count(); ++i)
+            for (int i = 0; i < parts_.vsync_selector->get_item_count(); ++i)
                 if (vsync_mode(i) == engine::Display::get_vsync_mode()) {
                     vsync = i;
                     break;
                 }
-        if (vsync >= 0 && vsync < vsync_selector->get_item_count()) vsync_selector->select(int(vsync));
+        if (vsync >= 0 && vsync < parts_.vsync_selector->get_item_count())
+            parts_.vsync_selector->select(int(vsync));
     } else {
-        auto_syn_holder->hide();
-        pc_only_settings->hide();
+        parts_.auto_syn_holder->hide();
+        parts_.pc_only_settings->hide();
     }
     // 9. The capture.
     captured = engine::Dictionary();
@@ -373,11 +407,11 @@ void SettingsMenu::_ready() {
         captured.set(VOLUME_KEYS[size_t(bus)], sliders[bus]->get_value());
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         captured.set(OPTION_KEYS[i], boxes[i]->is_pressed());
-    captured.set("reduce_bg_effects", reduce_map_fx_slider->get_value());
+    captured.set("reduce_bg_effects", parts_.reduce_map_fx_slider->get_value());
     captured.set("fps_limit", stored_fps);
-    captured.set("vfx_limit", int64_t(vfx_limit->get_selected()));
+    captured.set("vfx_limit", int64_t(parts_.vfx_limit->get_selected()));
     captured_locale = locale;
-    captured_fps_entry_ = fps_limit->get_selected();
+    captured_fps_entry_ = parts_.fps_limit->get_selected();
     captured_window_ = window_state();
     set_process(true);
     set_process_unhandled_input(true);
@@ -389,7 +423,7 @@ engine::Task SettingsMenu::ready_next_frame() {
 }
 
 void SettingsMenu::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
 }
 
 // --- Frame caps and resolutions --------------------------------------------------------------------
@@ -412,20 +446,21 @@ void SettingsMenu::_apply_fps_limit_value(int64_t value) {
 }
 
 void SettingsMenu::Add_Resolutions() {
-    resolution_option_button->clear();
+    parts_.resolution_option_button->clear();
     const engine::Vector2i current = engine::Display::get_window_size();
     // Shown from the largest to the smallest; each entry's id stays the size's index in the stored list.
     for (const int64_t i : MainMenu::resolutions_by_size()) {
         const engine::Vector2i r = MainMenu::resolutions[size_t(i)];
-        resolution_option_button->add_item(std::to_string(r.x) + "x" + std::to_string(r.y), int(i));
-        if (r == current) resolution_option_button->select(resolution_option_button->get_item_count() - 1);
+        parts_.resolution_option_button->add_item(std::to_string(r.x) + "x" + std::to_string(r.y), int(i));
+        if (r == current)
+            parts_.resolution_option_button->select(parts_.resolution_option_button->get_item_count() - 1);
     }
 }
 
 void SettingsMenu::Set_Resolution_Text() {
-    resolution_text->set_visible(engine::Display::has_window());
+    parts_.resolution_text->set_visible(engine::Display::has_window());
     const engine::Vector2i size = engine::Display::get_window_size();
-    resolution_text->set_text(std::to_string(size.x) + "x" + std::to_string(size.y));
+    parts_.resolution_text->set_text(std::to_string(size.x) + "x" + std::to_string(size.y));
 }
 
 void SettingsMenu::Centre_Window() {
@@ -477,7 +512,7 @@ void SettingsMenu::play_sample(bool small) {
     if (now - last_sample_time <= SAMPLE_DELAY) return;
     last_sample_time = now;
     ++samples_played;
-    AudioManager* audio = AudioManager::get_singleton();
+    AudioManager* audio = services_.audio.get();
     engine::AudioServer* server = engine::AudioServer::get_singleton();
     if (audio == nullptr || server == nullptr) return;
     engine::PolyphonicPlayer* player = small ? audio->small_sfx_playback : audio->sfx_playback;
@@ -488,18 +523,19 @@ void SettingsMenu::play_sample(bool small) {
 void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
     if (fullscreen) {
         engine::Display::set_fullscreen(true);
-        resolution_option_button->set_disabled(true);
+        parts_.resolution_option_button->set_disabled(true);
     } else {
         engine::Display::set_fullscreen(false);
-        resolution_option_button->set_disabled(false);
-        const GameManager* gm = GameManager::get_singleton();
+        parts_.resolution_option_button->set_disabled(false);
+        const GameManager* gm = services_.game.get();
         const int64_t stored = gm != nullptr
                                    ? setting_int(gm->settings, "resolution", MainMenu::DEFAULT_RESOLUTION)
                                    : MainMenu::DEFAULT_RESOLUTION;
-        int entry = resolution_option_button->get_item_index(int(stored));
-        if (entry < 0) entry = resolution_option_button->get_item_index(int(MainMenu::DEFAULT_RESOLUTION));
+        int entry = parts_.resolution_option_button->get_item_index(int(stored));
+        if (entry < 0)
+            entry = parts_.resolution_option_button->get_item_index(int(MainMenu::DEFAULT_RESOLUTION));
         if (entry >= 0) {
-            resolution_option_button->select(entry);
+            parts_.resolution_option_button->select(entry);
             _on_resolution_option_button_item_selected(entry);
         }
     }
@@ -508,7 +544,8 @@ void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
 
 void SettingsMenu::_on_resolution_option_button_item_selected(int index) {
     // The chosen size, made to fit the desktop.
-    engine::Display::set_window_size(MainMenu::windowed_size(resolution_option_button->get_item_id(index)));
+    engine::Display::set_window_size(
+        MainMenu::windowed_size(parts_.resolution_option_button->get_item_id(index)));
     Set_Resolution_Text();
     Centre_Window();
 }
@@ -524,38 +561,38 @@ void SettingsMenu::_on_fps_limit_item_selected(int index) {
 void SettingsMenu::_on_language_option_item_selected(int index) {
     if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
     engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
-    if (GameManager* gm = GameManager::get_singleton())
-        gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
+    if (GameManager* gm = services_.game.get()) gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
 }
 
 // --- Apply, close, reset ---------------------------------------------------------------------------
 
 void SettingsMenu::_on_applyand_close_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::Dictionary& s = gm->settings;
-    s.set("master", master_slider->get_value());
-    s.set("music", music_slider->get_value());
-    s.set("sfx", sfx_slider->get_value());
-    s.set("small_sfx", small_sfx_slider->get_value());
+    s.set("master", parts_.master_slider->get_value());
+    s.set("music", parts_.music_slider->get_value());
+    s.set("sfx", parts_.sfx_slider->get_value());
+    s.set("small_sfx", parts_.small_sfx_slider->get_value());
     // The window controls are only loaded on a PC; elsewhere the stored values stay.
     if (gm->system == "PC") {
-        s.set("fullscreen_mode", full_screen_mode->is_pressed());
+        s.set("fullscreen_mode", parts_.full_screen_mode->is_pressed());
         // The entry's id is the size's place in the stored list, whatever the order shown.
-        const int chosen = resolution_option_button->get_selected_id();
+        const int chosen = parts_.resolution_option_button->get_selected_id();
         s.set("resolution", int64_t(chosen >= 0 ? chosen : MainMenu::DEFAULT_RESOLUTION));
-        s.set("vsync", int64_t(std::max(0, vsync_selector->get_selected())));
+        s.set("vsync", int64_t(std::max(0, parts_.vsync_selector->get_selected())));
     }
-    engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,
-                                 reduce_speed_boss, disable_quicktimes, use_sci_box};
+    engine::CheckBox* boxes[] = {parts_.auto_syn,           parts_.enable_faster,
+                                 parts_.numeric_difficulty, parts_.reduce_speed_boss,
+                                 parts_.disable_quicktimes, parts_.use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         s.set(OPTION_KEYS[i], boxes[i]->is_pressed());
-    s.set("reduce_bg_effects", reduce_map_fx_slider->get_value());
-    const int64_t fps = _get_fps_limit_value(fps_limit->get_selected());
+    s.set("reduce_bg_effects", parts_.reduce_map_fx_slider->get_value());
+    const int64_t fps = _get_fps_limit_value(parts_.fps_limit->get_selected());
     s.set("fps_limit", fps);
-    s.set("vfx_limit", int64_t(std::max(0, vfx_limit->get_selected())));
+    s.set("vfx_limit", int64_t(std::max(0, parts_.vfx_limit->get_selected())));
     _apply_fps_limit_value(fps);
-    if (reset_tutorial->is_pressed()) gm->tutorial = GameManager::default_tutorial();
+    if (parts_.reset_tutorial->is_pressed()) gm->tutorial = GameManager::default_tutorial();
     gm->settings_changed.emit();
     gm->save_profile();
     if (FileManager* files = gm->get_file_manager()) files->flush_saves();
@@ -563,7 +600,7 @@ void SettingsMenu::_on_applyand_close_pressed() {
 }
 
 void SettingsMenu::_on_close_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::TranslationServer::singleton().set_locale(captured_locale);
     gm->settings.set("locale", captured_locale);
@@ -588,12 +625,12 @@ void SettingsMenu::esc_pressed() {
 
 void SettingsMenu::close_window() {
     closing_ = true;
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
     queue_free();
 }
 
 void SettingsMenu::_on_reset_to_default_pressed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     for (int bus = 0; bus < 4; ++bus)
         if (engine::AudioServer* audio = engine::AudioServer::get_singleton())
@@ -601,44 +638,46 @@ void SettingsMenu::_on_reset_to_default_pressed() {
     const engine::Dictionary reset = keys::settings_reset_by(keys::SETTINGS_WINDOW);
     for (const Variant& key : reset.keys())
         gm->settings.set(key, reset.get(key));
-    engine::CheckBox* boxes[] = {auto_syn,           enable_faster, numeric_difficulty, reduce_speed_boss,
-                                 disable_quicktimes, use_sci_box,   reset_tutorial};
+    engine::CheckBox* boxes[] = {
+        parts_.auto_syn,           parts_.enable_faster, parts_.numeric_difficulty, parts_.reduce_speed_boss,
+        parts_.disable_quicktimes, parts_.use_sci_box,   parts_.reset_tutorial};
     for (engine::CheckBox* b : boxes)
         b->set_pressed_no_signal(false);
-    fps_limit->select(0);
+    parts_.fps_limit->select(0);
     _apply_fps_limit_value(0);
-    vfx_limit->select(int(keys::setting_reset(keys::setting::VFX_LIMIT)));
-    engine::HSlider* sliders[] = {master_slider, music_slider, sfx_slider, small_sfx_slider};
+    parts_.vfx_limit->select(int(keys::setting_reset(keys::setting::VFX_LIMIT)));
+    engine::HSlider* sliders[] = {parts_.master_slider, parts_.music_slider, parts_.sfx_slider,
+                                  parts_.small_sfx_slider};
     for (size_t bus = 0; bus < VOLUME_KEYS.size(); ++bus)
         sliders[bus]->set_value(keys::setting_reset(VOLUME_KEYS[bus]));
 }
 
 void SettingsMenu::_on_clarity_screen_pressed() {
-    add_child(std::make_unique<ClarityMenu>());
+    add_child(std::make_unique<ClarityMenu>(services_));
 }
 
 // --- Profile reset ---------------------------------------------------------------------------------
 
 void SettingsMenu::_on_reset_button_pressed() {
-    reset_profile_box->show();
-    yes_button->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.reset_profile_box->show();
+    parts_.yes_button->set_mouse_filter(MOUSE_FILTER_STOP);
 }
 
 void SettingsMenu::_on_no_button_pressed() {
     _on_yes_button_button_up();
-    reset_profile_box->hide();
-    yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.reset_profile_box->hide();
+    parts_.yes_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
 }
 
 void SettingsMenu::_on_yes_button_button_down() {
     holding_button = true;
-    reset_progress_bar->show();
+    parts_.reset_progress_bar->show();
 }
 
 void SettingsMenu::_on_yes_button_button_up() {
     holding_button = false;
-    reset_progress_bar->hide();
-    reset_progress_bar->set_value(0.0);
+    parts_.reset_progress_bar->hide();
+    parts_.reset_progress_bar->set_value(0.0);
     reset_time = 0.0;
 }
 
@@ -648,18 +687,18 @@ void SettingsMenu::_process(double delta) {
     const bool changed = has_unapplied_changes();
     if (changed != close_discards_) {
         close_discards_ = changed;
-        close_button->set_key(changed ? DISCARD_KEY : CLOSE_KEY);
+        parts_.close_button->set_key(changed ? DISCARD_KEY : CLOSE_KEY);
     }
     if (!holding_button) return;
     reset_time += delta;
     if (reset_time <= RESET_HOLD_SECONDS) {
-        reset_progress_bar->set_value(reset_time / RESET_HOLD_SECONDS);
+        parts_.reset_progress_bar->set_value(reset_time / RESET_HOLD_SECONDS);
         return;
     }
     reset_profile();
     holding_button = false;
-    anim_player->play(engine::StringName("reset_profile"));
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(3);
+    parts_.anim_player->play(engine::StringName("reset_profile"));
+    if (AudioManager* audio = services_.audio.get()) audio->play_menu_sfx(3);
     reset_time = 0.0;
 }
 
@@ -680,32 +719,34 @@ void SettingsMenu::fit_gameplay_rows() {
 }
 
 SettingsMenu::WindowState SettingsMenu::window_state() const {
-    return {full_screen_mode->is_pressed(), resolution_option_button->get_selected_id(),
-            vsync_selector->get_selected()};
+    return {parts_.full_screen_mode->is_pressed(), parts_.resolution_option_button->get_selected_id(),
+            parts_.vsync_selector->get_selected()};
 }
 
 bool SettingsMenu::has_unapplied_changes() const {
     const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-9; };
-    const engine::HSlider* sliders[] = {master_slider, music_slider, sfx_slider, small_sfx_slider};
+    const engine::HSlider* sliders[] = {parts_.master_slider, parts_.music_slider, parts_.sfx_slider,
+                                        parts_.small_sfx_slider};
     for (size_t bus = 0; bus < VOLUME_KEYS.size(); ++bus)
         if (differs(sliders[bus]->get_value(),
                     captured.get(VOLUME_KEYS[bus], keys::setting_reset_value(VOLUME_KEYS[bus])).as_float()))
             return true;
-    const engine::CheckBox* boxes[] = {auto_syn,          enable_faster,      numeric_difficulty,
-                                       reduce_speed_boss, disable_quicktimes, use_sci_box};
+    const engine::CheckBox* boxes[] = {parts_.auto_syn,           parts_.enable_faster,
+                                       parts_.numeric_difficulty, parts_.reduce_speed_boss,
+                                       parts_.disable_quicktimes, parts_.use_sci_box};
     for (size_t i = 0; i < OPTION_KEYS.size(); ++i)
         if (boxes[i]->is_pressed() != captured.get(OPTION_KEYS[i], false).as_bool()) return true;
-    if (differs(reduce_map_fx_slider->get_value(),
+    if (differs(parts_.reduce_map_fx_slider->get_value(),
                 captured.get("reduce_bg_effects", keys::setting_start_value(keys::setting::REDUCE_BG_EFFECTS))
                     .as_float()))
         return true;
-    if (fps_limit->get_selected() != captured_fps_entry_) return true;
-    if (int64_t(vfx_limit->get_selected()) !=
+    if (parts_.fps_limit->get_selected() != captured_fps_entry_) return true;
+    if (int64_t(parts_.vfx_limit->get_selected()) !=
         captured.get("vfx_limit", keys::setting_reset_value(keys::setting::VFX_LIMIT)).as_int())
         return true;
-    if (reset_tutorial->is_pressed()) return true;
+    if (parts_.reset_tutorial->is_pressed()) return true;
     if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = services_.game.get();
     if (gm != nullptr && gm->system == "PC") {
         const WindowState now = window_state();
         if (now.fullscreen != captured_window_.fullscreen || now.resolution != captured_window_.resolution ||
@@ -716,15 +757,15 @@ bool SettingsMenu::has_unapplied_changes() const {
 }
 
 void SettingsMenu::reset_profile() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->reset_profile();
+    if (GameManager* gm = services_.game.get()) gm->reset_profile();
 }
 
 void SettingsMenu::_on_button_pressed() {
     if (!GameManager::CHEAT_MODE && !GameManager::DEBUG_MODE) return;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     gm->change_resource("skill_points", CHEAT_POINTS);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_resource_sfx(0);
+    if (AudioManager* audio = services_.audio.get()) audio->play_resource_sfx(0);
     gm->save_profile();
 }
 
@@ -744,7 +785,7 @@ void SettingsMenu::_register_delete_tap() {
         _delete_press_times.pop_front();
     if (int(_delete_press_times.size()) < _DELETE_TAPS_REQUIRED) return;
     _delete_press_times.clear();
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     gm->skill_points = 0;
     gm->save_profile();

@@ -12,6 +12,7 @@
 #include "engine/ui/control.h"
 #include "interfaces/window_interface.h"
 #include "resources/keys/setting_keys.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -62,10 +63,11 @@ public:
     static constexpr const char* CLOSE_KEY = "SETTINGS_CLOSE";
     static constexpr const char* DISCARD_KEY = "SETTINGS_DISCARD";
 
-    explicit SettingsMenu(std::string name = "SettingsMenu");
+    // The window works on the game state's settings and plays the sound service's clicks; it hands
+    // both on to the clarity window it opens.
+    explicit SettingsMenu(ScreenServices services, std::string name = "SettingsMenu");
     ~SettingsMenu() override;
     const char* get_class_name() const override { return "SettingsMenu"; }
-    static void register_scene(engine::SceneRegistry& registry);
 
     // --- Window state ---------------------------------------------------------------------------
     // Set by the main menu before the window enters the tree: the profile reset is offered.
@@ -84,40 +86,44 @@ public:
     std::string captured_locale;
 
     // --- Controls -------------------------------------------------------------------------------
-    engine::HSlider* master_slider = nullptr;
-    engine::HSlider* music_slider = nullptr;
-    engine::HSlider* sfx_slider = nullptr;
-    engine::HSlider* small_sfx_slider = nullptr;
-    engine::HSlider* reduce_map_fx_slider = nullptr;
-    engine::Control* pc_only_settings = nullptr;
-    engine::CheckBox* full_screen_mode = nullptr;
-    engine::OptionButton* resolution_option_button = nullptr;
-    engine::Label* resolution_text = nullptr;
-    engine::OptionButton* vsync_selector = nullptr;
-    engine::OptionButton* fps_limit = nullptr;
-    engine::OptionButton* vfx_limit = nullptr;
-    engine::Control* auto_syn_holder = nullptr;
-    engine::CheckBox* auto_syn = nullptr;
-    engine::CheckBox* enable_faster = nullptr;
-    engine::CheckBox* numeric_difficulty = nullptr;
-    engine::CheckBox* reduce_speed_boss = nullptr;
-    engine::CheckBox* disable_quicktimes = nullptr;
-    engine::CheckBox* use_sci_box = nullptr;
-    engine::CheckBox* reset_tutorial = nullptr;
-    engine::OptionButton* language_option = nullptr;
-    AudioButton* apply_button = nullptr;
-    AudioButton* close_button = nullptr;
-    AudioButton* reset_default_button = nullptr;
-    AudioButton* clarity_button = nullptr;
-    AudioButton* reset_button = nullptr;
-    engine::Control* reset_profile_box = nullptr;
-    AudioButton* yes_button = nullptr;
-    AudioButton* no_button = nullptr;
-    engine::ProgressBar* reset_progress_bar = nullptr;
-    engine::Label* version_label = nullptr;
-    LocalizedLabel* compat_label = nullptr;
-    AudioButton* cheat_button = nullptr;
-    engine::AnimationPlayer* anim_player = nullptr;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        engine::HSlider* master_slider = nullptr;
+        engine::HSlider* music_slider = nullptr;
+        engine::HSlider* sfx_slider = nullptr;
+        engine::HSlider* small_sfx_slider = nullptr;
+        engine::HSlider* reduce_map_fx_slider = nullptr;
+        engine::Control* pc_only_settings = nullptr;
+        engine::CheckBox* full_screen_mode = nullptr;
+        engine::OptionButton* resolution_option_button = nullptr;
+        engine::Label* resolution_text = nullptr;
+        engine::OptionButton* vsync_selector = nullptr;
+        engine::OptionButton* fps_limit = nullptr;
+        engine::OptionButton* vfx_limit = nullptr;
+        engine::Control* auto_syn_holder = nullptr;
+        engine::CheckBox* auto_syn = nullptr;
+        engine::CheckBox* enable_faster = nullptr;
+        engine::CheckBox* numeric_difficulty = nullptr;
+        engine::CheckBox* reduce_speed_boss = nullptr;
+        engine::CheckBox* disable_quicktimes = nullptr;
+        engine::CheckBox* use_sci_box = nullptr;
+        engine::CheckBox* reset_tutorial = nullptr;
+        engine::OptionButton* language_option = nullptr;
+        AudioButton* apply_button = nullptr;
+        AudioButton* close_button = nullptr;
+        AudioButton* reset_default_button = nullptr;
+        AudioButton* clarity_button = nullptr;
+        AudioButton* reset_button = nullptr;
+        engine::Control* reset_profile_box = nullptr;
+        AudioButton* yes_button = nullptr;
+        AudioButton* no_button = nullptr;
+        engine::ProgressBar* reset_progress_bar = nullptr;
+        engine::Label* version_label = nullptr;
+        LocalizedLabel* compat_label = nullptr;
+        AudioButton* cheat_button = nullptr;
+        engine::AnimationPlayer* anim_player = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
 
     // --- Operations -----------------------------------------------------------------------------
     void esc_pressed() override;
@@ -162,7 +168,20 @@ protected:
     void _unhandled_input(const engine::InputEvent& event) override;
 
 private:
+    Parts parts_;
+    const ScreenServices services_;
     void build();
+    // The left column's sound sliders, caps and language list; the height under them.
+    float build_sound_and_language();
+    // The window's options (PC only), from height y down.
+    void build_window_options(float y);
+    // The right column's gameplay boxes.
+    void build_gameplay_boxes();
+    // The clarity and profile buttons, the version and build lines, the cheat button and the foot.
+    void build_header_and_foot();
+    // The profile reset's confirmation and its flash.
+    void build_reset_profile();
+    void connect_handlers();
     engine::Task ready_next_frame();
     engine::Task refresh_resolution_text_later();
     void play_sample(bool small);

@@ -67,21 +67,21 @@ Vector2 parallax(const Vector2& origin, const Vector2& camera, float divisor) {
 
 } // namespace
 
-SkillScreen::SkillScreen(std::string name) : engine::Node2D(std::move(name)) {
+SkillScreen::SkillScreen(ScreenServices services, std::string name)
+    : engine::Node2D(std::move(name)), services_(std::move(services)) {
+    services_.require(ScreenServices::GAME | ScreenServices::AUDIO | ScreenServices::STEAM |
+                          ScreenServices::FADE,
+                      "the skill screen");
     add_to_group(StringName(SkillScreenInterface::GROUP));
     build();
 }
 
 SkillScreen::~SkillScreen() = default;
 
-std::unique_ptr<SkillScreen> SkillScreen::create(bool with_tree) {
-    auto screen = std::make_unique<SkillScreen>();
+std::unique_ptr<SkillScreen> SkillScreen::create(ScreenServices services, bool with_tree) {
+    auto screen = std::make_unique<SkillScreen>(std::move(services));
     if (with_tree) build_tree(screen->skill_tree);
     return screen;
-}
-
-void SkillScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return create(); });
 }
 
 bool SkillScreen::build_tree(engine::Node2D* container, std::string_view layout_path) {
@@ -259,7 +259,7 @@ void SkillScreen::build_stars() {
 void SkillScreen::_enter_tree() {
     // The nodes start before the screen does and each saved one restores itself, asking for a
     // skill-tag rebuild and a profile write: they are done once, at the end of the screen's start.
-    if (GameManager* gm = GameManager::get_singleton(); gm != nullptr && !holding_profile_writes_) {
+    if (GameManager* gm = services_.game.get(); gm != nullptr && !holding_profile_writes_) {
         gm->hold_profile_writes();
         holding_profile_writes_ = true;
     }
@@ -268,11 +268,11 @@ void SkillScreen::_enter_tree() {
 void SkillScreen::release_profile_writes() {
     if (!holding_profile_writes_) return;
     holding_profile_writes_ = false;
-    if (GameManager* gm = GameManager::get_singleton()) gm->release_profile_writes();
+    if (GameManager* gm = services_.game.get()) gm->release_profile_writes();
 }
 
 void SkillScreen::_ready() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     // 1. A window.
     if (gm != nullptr) gm->open_window(this);
     // 2. Keystones allowed.
@@ -332,7 +332,7 @@ void SkillScreen::_ready() {
     // 9. Counter, interface, music, parallax centre.
     write_keystone_counter();
     ui->show();
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MENU_MUSIC);
+    if (AudioManager* audio = services_.audio.get()) audio->play_music(MENU_MUSIC);
     cam_origin = pan_camera->get_position();
     // 10. Points.
     if (gm != nullptr) {
@@ -361,7 +361,7 @@ void SkillScreen::_ready() {
 
 void SkillScreen::_exit_tree() {
     release_profile_writes();
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
 }
 
 void SkillScreen::update_points_label(int64_t points) {
@@ -393,7 +393,7 @@ void SkillScreen::_process(double /*delta*/) {
 // --- Migration ------------------------------------------------------------------------------------
 
 bool SkillScreen::_was_skill_tree_complete_at_revision(int64_t revision) const {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = services_.game.get();
     bool any = false;
     for (const WeakRef<SkillNode>& ref : all_skills) {
         const SkillNode* node = ref.get();
@@ -409,7 +409,7 @@ bool SkillScreen::_was_skill_tree_complete_at_revision(int64_t revision) const {
 }
 
 bool SkillScreen::_migrate_completed_skill_tree_if_needed() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm == nullptr) return false;
     const engine::Variant key(SKILL_TREE_REVISION_SAVE_KEY);
     const engine::Variant* stored = gm->infinite_skill_levels.getptr(key);
@@ -453,7 +453,7 @@ void SkillScreen::move_button(const Vector2& to, bool instant) {
 }
 
 void SkillScreen::show_infinite_skill_button(bool instant) {
-    if (SteamManager* steam = SteamManager::get_singleton()) {
+    if (SteamManager* steam = services_.steam.get()) {
         steam->set_statistic("got_all_skills", int64_t{1});
         steam->store_steam_data();
     }
@@ -582,7 +582,7 @@ std::optional<int64_t> SkillScreen::check_activation_cost(SkillNode* target) {
 bool SkillScreen::activate_path_to(SkillNode* target) {
     std::vector<SkillNode*> path = get_activation_path_to(target);
     if (path.empty()) return false;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     const int64_t total = get_activation_path_cost(path);
     if (gm == nullptr || !gm->check_resource("skill_points", total) ||
         !gm->spend_resource("skill_points", total))
@@ -592,7 +592,7 @@ bool SkillScreen::activate_path_to(SkillNode* target) {
         order.emplace_back(*it);
     for (const WeakRef<SkillNode>& ref : order)
         if (SkillNode* n = ref.get(); n && !n->activated) n->quick_confirm();
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx();
+    if (AudioManager* audio = services_.audio.get()) audio->play_skill_sfx();
     return true;
 }
 
@@ -605,15 +605,7 @@ void SkillScreen::node_clicked(SkillNode* who) {
 }
 
 void SkillScreen::_on_back_pressed() {
-    engine::SceneTree* tree = get_tree();
-    if (tree == nullptr) return;
-    for (engine::Node* child : tree->get_root()->get_children()) {
-        if (auto* fade = dynamic_cast<FadeManager*>(child)) {
-            fade->fade_to_scene(GameManager::MAIN_MENU_SCENE);
-            return;
-        }
-    }
-    engine::push_warning("No screen fade service: the skill screen cannot leave for the main menu.");
+    if (FadeManager* fade = services_.fade.get()) fade->fade_to_scene(GameManager::MAIN_MENU_SCENE);
 }
 
 void SkillScreen::esc_pressed() {
@@ -621,7 +613,7 @@ void SkillScreen::esc_pressed() {
         search_field->release_focus();
         return;
     }
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = services_.game.get()) gm->close_window(this);
     _on_back_pressed();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "interfaces/skill_screen_interface.h"
 #include "interfaces/window_interface.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -57,14 +58,15 @@ public:
     static constexpr float BOX_TOP = -420.0f;
     static constexpr float BOX_BOTTOM = 500.0f;
 
-    explicit SkillScreen(std::string name = "SkillScreen");
+    // The tree works on the game state's skills and gems, plays through the sound service, reports
+    // the finished tree to the store client and leaves through the screen fade.
+    explicit SkillScreen(ScreenServices services, std::string name = "SkillScreen");
     ~SkillScreen() override;
     const char* get_class_name() const override { return "SkillScreen"; }
 
     // The screen with the shipped tree (from the layout file), or with an empty tree container that
     // the caller fills before the screen enters the scene tree.
-    static std::unique_ptr<SkillScreen> create(bool with_tree = true);
-    static void register_scene(engine::SceneRegistry& registry);
+    static std::unique_ptr<SkillScreen> create(ScreenServices services, bool with_tree = true);
     // Builds the tree of a layout file into the container; false (with an error) when the file is
     // missing or malformed.
     static bool build_tree(engine::Node2D* container, std::string_view layout_path = LAYOUT_PATH);
@@ -135,6 +137,7 @@ protected:
     void _process(double delta) override;
 
 private:
+    const ScreenServices services_;
     void release_profile_writes();
     bool holding_profile_writes_ = false;
     void build();

@@ -9,6 +9,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/control.h"
 #include "resources/char_class.h"
+#include "resources/connection_faults.h"
 #include "scenes/managers/spawn_node.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/battle_input.h"
@@ -36,9 +37,11 @@ engine::Array text_array(const Variant& v) {
 
 } // namespace
 
-StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name)) {
+StartingParty::StartingParty(engine::WeakRef<GameManager> game, std::string name)
+    : engine::Node2D(std::move(name)), game_(std::move(game)) {
+    if (!game_) ConnectionFaults::missing("game state", "the starting party");
     add_to_group(engine::StringName(GROUP));
-    class_spawn_holder = create_child<engine::Node2D>("ClassSpawnHolder");
+    parts_.class_spawn_holder = create_child<engine::Node2D>("ClassSpawnHolder");
     auto* party_holder = create_child<engine::Node2D>("PartyPoints");
     for (int64_t i = 0; i < MAX_SLOTS; ++i) {
         auto* p = party_holder->create_child<SpawnNode>("PartyPoint" + std::to_string(i));
@@ -46,112 +49,115 @@ StartingParty::StartingParty(std::string name) : engine::Node2D(std::move(name))
         p->set_position(Vector2(PARTY_X + PARTY_DX * static_cast<float>(i), PARTY_Y));
         all_party_points.push_back(p);
     }
-    roster_figure_holder = create_child<engine::Node2D>("Heroes");
-    party_figure_holder = create_child<engine::Node2D>("PartyHeroes");
-    battle_input = create_child<BattleInput>("BattleInput");
+    parts_.roster_figure_holder = create_child<engine::Node2D>("Heroes");
+    parts_.party_figure_holder = create_child<engine::Node2D>("PartyHeroes");
+    parts_.battle_input = create_child<BattleInput>("BattleInput");
 
     // The controls of the component stand on a layer of their own over the figures' backdrop.
-    ui = create_child<engine::Control>("StartingPartyUI");
-    ui->set_size(Vector2(480, 270));
-    ui->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.ui = create_child<engine::Control>("StartingPartyUI");
+    parts_.ui->set_size(Vector2(480, 270));
+    parts_.ui->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
 
-    trash_zone = ui->create_child<engine::ColorRect>("Delete", engine::Color(0.48f, 0.14f, 0.19f, 0.85f));
-    trash_zone->set_position(Vector2(4, 220));
-    trash_zone->set_size(Vector2(40, 30));
-    trash_zone->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    auto* trash_label = trash_zone->add_child(std::make_unique<LocalizedLabel>("DeleteLabel"));
+    parts_.trash_zone =
+        parts_.ui->create_child<engine::ColorRect>("Delete", engine::Color(0.48f, 0.14f, 0.19f, 0.85f));
+    parts_.trash_zone->set_position(Vector2(4, 220));
+    parts_.trash_zone->set_size(Vector2(40, 30));
+    parts_.trash_zone->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    auto* trash_label = parts_.trash_zone->add_child(std::make_unique<LocalizedLabel>("DeleteLabel"));
     trash_label->set_size(Vector2(40, 30));
     trash_label->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     trash_label->set_key("PARTY_TRASH");
-    trash_zone->hide();
+    parts_.trash_zone->hide();
 
-    expand_button = ui->add_child(std::make_unique<AudioButton>("ExpandButton"));
-    expand_button->set_position(Vector2(4, 191));
-    expand_button->set_size(Vector2(140, 22));
-    expand_button->set_key("Party Select");
-    expand_button->pressed.connect(this, [this] { _on_expand_button_pressed(); });
+    parts_.expand_button = parts_.ui->add_child(std::make_unique<AudioButton>("ExpandButton"));
+    parts_.expand_button->set_position(Vector2(4, 191));
+    parts_.expand_button->set_size(Vector2(140, 22));
+    parts_.expand_button->set_key("Party Select");
+    parts_.expand_button->pressed.connect(this, [this] { _on_expand_button_pressed(); });
 
-    disables_counter = ui->add_child(std::make_unique<LocalizedLabel>("DisablesRemain"));
+    parts_.disables_counter = parts_.ui->add_child(std::make_unique<LocalizedLabel>("DisablesRemain"));
     // Under the strip's buttons, beside the party: the bans left, or why there are too many (on two
     // lines where one is too short).
-    disables_counter->set_position(Vector2(210, 216));
-    disables_counter->set_size(Vector2(266, 16));
-    disables_counter->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    disables_counter->fit_mode = LocalizedLabel::NONE;
-    disables_counter->hide();
-    disable_warning = ui->add_child(std::make_unique<LocalizedLabel>("DisableLabel"));
-    disable_warning->set_position(Vector2(210, 214));
-    disable_warning->set_size(Vector2(266, 32));
-    disable_warning->fit_mode = LocalizedLabel::NONE;
-    disable_warning->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    disable_warning->set_vertical_alignment(engine::VerticalAlignment::TOP);
-    disable_warning->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
-    disable_warning->set_key("PARTY_TOO_MANY_BANS");
-    disable_warning->hide();
+    parts_.disables_counter->set_position(Vector2(210, 216));
+    parts_.disables_counter->set_size(Vector2(266, 16));
+    parts_.disables_counter->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.disables_counter->fit_mode = LocalizedLabel::NONE;
+    parts_.disables_counter->hide();
+    parts_.disable_warning = parts_.ui->add_child(std::make_unique<LocalizedLabel>("DisableLabel"));
+    parts_.disable_warning->set_position(Vector2(210, 214));
+    parts_.disable_warning->set_size(Vector2(266, 32));
+    parts_.disable_warning->fit_mode = LocalizedLabel::NONE;
+    parts_.disable_warning->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.disable_warning->set_vertical_alignment(engine::VerticalAlignment::TOP);
+    parts_.disable_warning->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.disable_warning->set_key("PARTY_TOO_MANY_BANS");
+    parts_.disable_warning->hide();
 
-    show_item_disable = ui->add_child(std::make_unique<AudioButton>("ShowItemDisable"));
-    show_item_disable->set_position(Vector2(148, 191));
-    show_item_disable->set_size(Vector2(166, 22));
-    show_item_disable->set_key("PARTY_DISABLE_ITEMS");
-    show_item_disable->pressed.connect(this, [this] { _on_show_item_disable_pressed(); });
-    show_item_disable->hide();
+    parts_.show_item_disable = parts_.ui->add_child(std::make_unique<AudioButton>("ShowItemDisable"));
+    parts_.show_item_disable->set_position(Vector2(148, 191));
+    parts_.show_item_disable->set_size(Vector2(166, 22));
+    parts_.show_item_disable->set_key("PARTY_DISABLE_ITEMS");
+    parts_.show_item_disable->pressed.connect(this, [this] { _on_show_item_disable_pressed(); });
+    parts_.show_item_disable->hide();
 
-    tap_mode_button = ui->add_child(std::make_unique<AudioButton>("MobileTapSwitcher"));
-    tap_mode_button->set_position(Vector2(148, 166));
-    tap_mode_button->set_size(Vector2(166, 22));
-    tap_mode_button->set_toggle_mode(true);
-    tap_mode_button->set_key("View Glossary");
-    tap_mode_button->toggled.connect(this, [this](bool on) { _on_tap_mode_button_toggled(on); });
-    tap_mode_button->hide();
+    parts_.tap_mode_button = parts_.ui->add_child(std::make_unique<AudioButton>("MobileTapSwitcher"));
+    parts_.tap_mode_button->set_position(Vector2(148, 166));
+    parts_.tap_mode_button->set_size(Vector2(166, 22));
+    parts_.tap_mode_button->set_toggle_mode(true);
+    parts_.tap_mode_button->set_key("View Glossary");
+    parts_.tap_mode_button->toggled.connect(this, [this](bool on) { _on_tap_mode_button_toggled(on); });
+    parts_.tap_mode_button->hide();
 
-    loadouts_holder = ui->create_child<engine::Control>("LoadoutsHolder");
+    parts_.loadouts_holder = parts_.ui->create_child<engine::Control>("LoadoutsHolder");
     // Five buttons at the strip's right end, each its number on the left and the loadout's first hero
     // on the right, all inside the canvas.
     constexpr Vector2 LOADOUT_BUTTON(30, 20);
     constexpr float LOADOUT_GAP = 2.0f;
     const float holder_width = 5 * LOADOUT_BUTTON.x + 4 * LOADOUT_GAP;
-    loadouts_holder->set_position(Vector2(476 - holder_width, 192));
-    loadouts_holder->set_size(Vector2(holder_width, LOADOUT_BUTTON.y));
-    loadouts_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+    parts_.loadouts_holder->set_position(Vector2(476 - holder_width, 192));
+    parts_.loadouts_holder->set_size(Vector2(holder_width, LOADOUT_BUTTON.y));
+    parts_.loadouts_holder->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
     for (int i = 0; i < 5; ++i) {
-        auto* b = loadouts_holder->add_child(std::make_unique<AudioButton>("Loadout" + std::to_string(i)));
+        auto* b =
+            parts_.loadouts_holder->add_child(std::make_unique<AudioButton>("Loadout" + std::to_string(i)));
         b->set_position(Vector2((LOADOUT_BUTTON.x + LOADOUT_GAP) * static_cast<float>(i), 0));
         b->set_size(LOADOUT_BUTTON);
         b->set_toggle_mode(true);
         b->set_text_alignment(engine::HorizontalAlignment::LEFT);
         b->set_key(std::to_string(i + 1));
         b->pressed.connect(this, [this, i] { _on_loadout_pressed(i); });
-        loadout_select_buttons[static_cast<size_t>(i)] = b;
+        parts_.loadout_select_buttons[static_cast<size_t>(i)] = b;
         auto* icon = b->add_child(std::make_unique<CharIcon>("LoadoutIcon" + std::to_string(i)));
         icon->set_position(Vector2(LOADOUT_BUTTON.x - 18, 2));
         icon->set_size(Vector2(16, 16));
         icon->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
         icon->set_modulate(engine::Color(1, 1, 1, 0.6f));
-        loadout_icons[static_cast<size_t>(i)] = icon;
+        parts_.loadout_icons[static_cast<size_t>(i)] = icon;
     }
 }
 
 StartingParty::~StartingParty() = default;
 
 GameManager* StartingParty::gm() const {
-    return find_game_manager(this);
+    return game_.get();
 }
 
 void StartingParty::_enter_tree() {
     engine::Node2D::_enter_tree();
     GameManager* g = gm();
     const Dictionary tags = g != nullptr ? g->skill_tags : Dictionary();
-    if (tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int() > 0) show_item_disable->show();
+    if (tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int() > 0)
+        parts_.show_item_disable->show();
     party_slots = std::clamp<int64_t>(
         BASE_SLOTS + tags.get(Variant("skill_initial_party"), Variant(int64_t{0})).as_int(), 0, MAX_SLOTS);
-    battle_input->clicking_disabled = true;
+    parts_.battle_input->clicking_disabled = true;
     if (tags.has(Variant("disable"))) {
-        if (g != nullptr && g->system == "Mobile") tap_mode_button->show();
+        if (g != nullptr && g->system == "Mobile") parts_.tap_mode_button->show();
         disables_total = std::max<int64_t>(0, tags.get(Variant("disable"), Variant(int64_t{0})).as_int());
         disables_remaining = disables_total;
-        disables_counter->show();
+        parts_.disables_counter->show();
     }
-    loadouts_holder->hide();
+    parts_.loadouts_holder->hide();
 }
 
 // --- Building ------------------------------------------------------------------------------------------
@@ -163,7 +169,7 @@ void StartingParty::generate_heroes() {
 }
 
 void StartingParty::ensure_roster_points(size_t required_total) {
-    size_t current = static_cast<size_t>(class_spawn_holder->get_child_count());
+    size_t current = static_cast<size_t>(parts_.class_spawn_holder->get_child_count());
     // Rows close up when hero mods bring more classes than three rows hold, so the roster stays above
     // the party.
     const size_t rows = (required_total + ROSTER_COLUMNS - 1) / ROSTER_COLUMNS;
@@ -171,7 +177,7 @@ void StartingParty::ensure_roster_points(size_t required_total) {
     while (current < required_total) {
         const int col = static_cast<int>(current % ROSTER_COLUMNS);
         const int row = static_cast<int>(current / ROSTER_COLUMNS);
-        auto* p = class_spawn_holder->create_child<SpawnNode>("RosterPoint" + std::to_string(current));
+        auto* p = parts_.class_spawn_holder->create_child<SpawnNode>("RosterPoint" + std::to_string(current));
         p->set_position(
             Vector2(ROSTER_X + ROSTER_DX * static_cast<float>(col), ROSTER_Y + dy * static_cast<float>(row)));
         ++current;
@@ -198,8 +204,9 @@ engine::Task StartingParty::generate_heroes_task() {
         g->disabled_items = Array();
     }
     roster_points.clear();
-    for (int i = 0; i < class_spawn_holder->get_child_count(); ++i)
-        if (auto* p = dynamic_cast<SpawnNode*>(class_spawn_holder->get_child(i))) roster_points.push_back(p);
+    for (int i = 0; i < parts_.class_spawn_holder->get_child_count(); ++i)
+        if (auto* p = dynamic_cast<SpawnNode*>(parts_.class_spawn_holder->get_child(i)))
+            roster_points.push_back(p);
 
     Array bans = text_array(current_loadout.get(Variant("disabled_heroes"), Variant(Array())));
     Array set_aside;
@@ -231,25 +238,25 @@ engine::Task StartingParty::generate_heroes_task() {
     check_valid_party();
     for (const auto& ref : roster_heroes)
         if (MovableCharacter* f = ref.get()) f->disable(true);
-    roster_figure_holder->hide();
+    parts_.roster_figure_holder->hide();
 }
 
 MovableCharacter* StartingParty::make_figure(const engine::Ref<CharClass>& cls, SpawnNode* point,
                                              bool party_member, bool locked) {
-    auto figure = std::make_unique<MovableCharacter>(party_member ? "PartyHero" : "RosterHero");
+    auto figure = std::make_unique<MovableCharacter>(this, party_member ? "PartyHero" : "RosterHero");
     MovableCharacter* f = figure.get();
     f->char_resource = cls;
     f->position_node = point;
     f->locked_character = locked;
     f->starting_hero = party_member;
     f->point_id = party_member && point != nullptr ? point->id : -1;
-    f->trash_zone = trash_zone;
+    f->trash_zone = parts_.trash_zone;
     f->drop_points = &party_points;
     if (party_member) {
-        party_figure_holder->add_child(std::move(figure));
+        parts_.party_figure_holder->add_child(std::move(figure));
         party_heroes.push_back(f);
     } else {
-        roster_figure_holder->add_child(std::move(figure));
+        parts_.roster_figure_holder->add_child(std::move(figure));
         roster_heroes.push_back(f);
     }
     if (point != nullptr) f->set_global_position(point->get_global_position());
@@ -271,8 +278,8 @@ void StartingParty::connect_figure(MovableCharacter* f, bool roster) {
 
 void StartingParty::_on_loadout_pressed(int64_t index) {
     if (index < 0 || index >= GameManager::LOADOUT_COUNT) index = 0;
-    for (size_t i = 0; i < loadout_select_buttons.size(); ++i) {
-        AudioButton* b = loadout_select_buttons[i];
+    for (size_t i = 0; i < parts_.loadout_select_buttons.size(); ++i) {
+        AudioButton* b = parts_.loadout_select_buttons[i];
         b->set_pressed_no_signal(static_cast<int64_t>(i) == index);
     }
     if (index == selected_loadout) return;
@@ -427,11 +434,12 @@ void StartingParty::reset_disables(Array new_disable_list) {
 }
 
 void StartingParty::refresh_counter() {
-    disables_counter->set_key(engine::tr("Disables Remaining:") + " " + std::to_string(disables_remaining));
+    parts_.disables_counter->set_key(engine::tr("Disables Remaining:") + " " +
+                                     std::to_string(disables_remaining));
 }
 
 void StartingParty::refresh_loadout_icons() {
-    for (CharIcon* icon : loadout_icons)
+    for (CharIcon* icon : parts_.loadout_icons)
         icon->set_texture(AscensionFigure::texture_of(Variant(std::string(SHADOW_ICON))));
     size_t n = 0;
     std::vector<MovableCharacter*> sorted;
@@ -441,11 +449,11 @@ void StartingParty::refresh_loadout_icons() {
         return a->point_id < b->point_id;
     });
     for (MovableCharacter* f : sorted) {
-        if (n >= loadout_icons.size()) break;
+        if (n >= parts_.loadout_icons.size()) break;
         if (engine::Ref<engine::Texture> strip =
                 AscensionFigure::texture_of(Variant(f->char_resource->char_texture))) {
-            loadout_icons[n]->set_texture(strip);
-            loadout_icons[n]->cut();
+            parts_.loadout_icons[n]->set_texture(strip);
+            parts_.loadout_icons[n]->cut();
         }
         ++n;
     }
@@ -484,12 +492,12 @@ void StartingParty::check_valid_party(MovableCharacter* who_changed, bool /*is_b
     }
     if (free_classes < MIN_UNBANNED) {
         party_valid = false;
-        disables_counter->hide();
-        disable_warning->show();
+        parts_.disables_counter->hide();
+        parts_.disable_warning->show();
     } else {
         party_valid = true;
-        disables_counter->set_visible(disables_total > 0);
-        disable_warning->hide();
+        parts_.disables_counter->set_visible(disables_total > 0);
+        parts_.disable_warning->hide();
     }
     refresh_loadout_icons();
     has_mods = std::any_of(party_heroes.begin(), party_heroes.end(), [](const auto& r) {
@@ -513,7 +521,7 @@ std::vector<std::string> StartingParty::get_banned_characters() const {
 void StartingParty::char_grabbed(MovableCharacter* target_char) {
     const bool member = in_party(target_char);
     if (member) {
-        trash_zone->show();
+        parts_.trash_zone->show();
         target_char->can_trash = true;
         target_char->swap_candidates = &roster_heroes;
         for (const auto& ref : roster_heroes)
@@ -530,7 +538,7 @@ void StartingParty::char_grabbed(MovableCharacter* target_char) {
 }
 
 void StartingParty::end_carry() {
-    trash_zone->hide();
+    parts_.trash_zone->hide();
     for (SpawnNode* p : party_points)
         p->hero_dropped();
     for (SpawnNode* p : roster_points)
@@ -560,7 +568,7 @@ void StartingParty::char_dropped(MovableCharacter* target_char) {
         SpawnNode* came_from = target_char->origin_node;
         remove_ref(roster_heroes, target_char);
         party_heroes.push_back(target_char);
-        target_char->reparent(party_figure_holder);
+        target_char->reparent(parts_.party_figure_holder);
         make_figure(target_char->char_resource, came_from, false, false);
         target_char->origin_node = point;
         check_valid_party();
@@ -586,7 +594,7 @@ void StartingParty::char_swapped(MovableCharacter* new_char, MovableCharacter* s
         new_char->point_id = slot->id;
         remove_ref(roster_heroes, new_char);
         party_heroes.push_back(new_char);
-        new_char->reparent(party_figure_holder);
+        new_char->reparent(parts_.party_figure_holder);
         new_char->origin_node = slot;
         remove_ref(party_heroes, swapped_character);
         swapped_character->queue_free();
@@ -594,7 +602,7 @@ void StartingParty::char_swapped(MovableCharacter* new_char, MovableCharacter* s
     } else {
         // A party member was dropped onto a roster figure: the roster figure's class takes the slot.
         SpawnNode* slot = swapped_character->position_node;
-        swapped_character->reparent(party_figure_holder);
+        swapped_character->reparent(parts_.party_figure_holder);
         slot->temp_owner = Variant(swapped_character->char_resource);
         swapped_character->starting_hero = true;
         swapped_character->point_id = slot->id;
@@ -640,19 +648,19 @@ void StartingParty::_on_expand_button_pressed() {
     expand_pressed.emit();
     expanded = !expanded;
     if (expanded) {
-        battle_input->clicking_disabled = false;
-        expand_button->set_key("Close");
+        parts_.battle_input->clicking_disabled = false;
+        parts_.expand_button->set_key("Close");
         for (const auto& ref : roster_heroes)
             if (MovableCharacter* f = ref.get()) f->disable(false);
-        roster_figure_holder->show();
-        loadouts_holder->show();
+        parts_.roster_figure_holder->show();
+        parts_.loadouts_holder->show();
     } else {
-        battle_input->clicking_disabled = true;
-        expand_button->set_key("Party Select");
+        parts_.battle_input->clicking_disabled = true;
+        parts_.expand_button->set_key("Party Select");
         for (const auto& ref : roster_heroes)
             if (MovableCharacter* f = ref.get()) f->disable(true);
-        roster_figure_holder->hide();
-        loadouts_holder->hide();
+        parts_.roster_figure_holder->hide();
+        parts_.loadouts_holder->hide();
         showing_loadouts = false;
     }
 }
@@ -663,11 +671,11 @@ void StartingParty::_on_loadouts_button_pressed() {
 
 void StartingParty::_on_tap_mode_button_toggled(bool toggled_on) {
     in_disable_mode = toggled_on;
-    tap_mode_button->set_key(toggled_on ? "DISABLE_MODE" : "View Glossary");
+    parts_.tap_mode_button->set_key(toggled_on ? "DISABLE_MODE" : "View Glossary");
 }
 
 void StartingParty::_on_show_item_disable_pressed() {
-    battle_input->disabled = true;
+    parts_.battle_input->disabled = true;
     disable_items_pressed.emit();
 }
 

@@ -57,7 +57,8 @@ public:
     static constexpr float ROSTER_HEIGHT = 112.0f;
     static constexpr int ROSTER_COLUMNS = 14;
 
-    explicit StartingParty(std::string name = "StartingParty");
+    // The party and its roster work on the game state's loadouts, unlocks and profile.
+    explicit StartingParty(engine::WeakRef<GameManager> game, std::string name = "StartingParty");
     ~StartingParty() override;
     const char* get_class_name() const override { return "StartingParty"; }
 
@@ -112,27 +113,37 @@ public:
     void _on_tap_mode_button_toggled(bool toggled_on);
     void _on_show_item_disable_pressed();
 
-    BattleInput* battle_input = nullptr;
-    engine::Node2D* party_figure_holder = nullptr;
-    engine::Node2D* roster_figure_holder = nullptr;
-    engine::Node2D* class_spawn_holder = nullptr;
-    engine::Control* ui = nullptr;
+    // The roster's backdrop, which the party screen lays under the figures.
     engine::ColorRect* roster_panel = nullptr;
-    engine::Control* trash_zone = nullptr;
-    LocalizedLabel* disables_counter = nullptr;
-    LocalizedLabel* disable_warning = nullptr;
-    AudioButton* expand_button = nullptr;
-    AudioButton* show_item_disable = nullptr;
-    AudioButton* tap_mode_button = nullptr;
-    engine::Control* loadouts_holder = nullptr;
-    std::array<AudioButton*, 5> loadout_select_buttons{};
-    std::array<CharIcon*, 5> loadout_icons{};
+
+    // --- Parts -------------------------------------------------------------------------------------
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        BattleInput* battle_input = nullptr;
+        engine::Node2D* party_figure_holder = nullptr;
+        engine::Node2D* roster_figure_holder = nullptr;
+        engine::Node2D* class_spawn_holder = nullptr;
+        engine::Control* ui = nullptr;
+        engine::Control* trash_zone = nullptr;
+        LocalizedLabel* disables_counter = nullptr;
+        LocalizedLabel* disable_warning = nullptr;
+        AudioButton* expand_button = nullptr;
+        AudioButton* show_item_disable = nullptr;
+        AudioButton* tap_mode_button = nullptr;
+        engine::Control* loadouts_holder = nullptr;
+        std::array<AudioButton*, 5> loadout_select_buttons{};
+        std::array<CharIcon*, 5> loadout_icons{};
+    };
+    const Parts& parts() const { return parts_; }
+
+    // The game state the party works on (null once it is gone).
+    GameManager* gm() const;
 
 protected:
     void _enter_tree() override;
 
 private:
-    GameManager* gm() const;
+    Parts parts_;
     engine::Task generate_heroes_task();
     void ensure_roster_points(size_t required_total);
     MovableCharacter* make_figure(const engine::Ref<CharClass>& cls, SpawnNode* point, bool party_member,
@@ -148,6 +159,7 @@ private:
 
     std::vector<engine::WeakRef<MovableCharacter>> all_figures_;
     bool generated_ = false;
+    engine::WeakRef<GameManager> game_;
 };
 
 } // namespace game

@@ -83,53 +83,66 @@ StatsScreen::StatsScreen(std::string name) : engine::Control(std::move(name)) {
 
 std::unique_ptr<StatsScreen> StatsScreen::create() {
     auto s = std::make_unique<StatsScreen>();
-    s->set_size(Vector2(480, 270));
-    s->set_mouse_filter(MOUSE_FILTER_STOP);
-    auto* bg = s->add_child(std::make_unique<engine::ColorRect>("Background"));
+    s->build();
+    return s;
+}
+
+void StatsScreen::build() {
+    set_size(Vector2(480, 270));
+    set_mouse_filter(MOUSE_FILTER_STOP);
+    auto* bg = add_child(std::make_unique<engine::ColorRect>("Background"));
     bg->set_color(engine::Color(0, 0, 0, 1));
     bg->set_modulate(engine::Color(1, 1, 1, 0));
     bg->set_size(Vector2(480, 270));
-    s->background = bg;
-    auto* window = s->add_child(std::make_unique<engine::Panel>("Window"));
-    window->set_position(WINDOW_REST);
-    window->set_size(WINDOW_SIZE);
-    s->window = window;
-    auto* tabs = window->add_child(std::make_unique<engine::TabContainer>("Tabs"));
-    tabs->set_position(Vector2(4, 4));
-    tabs->set_size(Vector2(456, 232));
-    s->tabs = tabs;
+    parts_.background = bg;
+    auto* frame = add_child(std::make_unique<engine::Panel>("Window"));
+    frame->set_position(WINDOW_REST);
+    frame->set_size(WINDOW_SIZE);
+    parts_.window = frame;
+    auto* tab_container = frame->add_child(std::make_unique<engine::TabContainer>("Tabs"));
+    tab_container->set_position(Vector2(4, 4));
+    tab_container->set_size(Vector2(456, 232));
+    parts_.tabs = tab_container;
+    build_results_tab();
+    build_adventure_tabs();
+    build_bottom_row();
+    parts_.compact_toggle->toggled.connect(this, [this](bool on) { _on_compact_toggled(on); });
+    parts_.continue_button->pressed.connect(this, [this] { _on_continue_pressed(); });
+    lists.connect_headers(this);
+}
 
+void StatsScreen::build_results_tab() {
     // Tab 0: the results, the party (or the board) and the unlocks.
-    auto* results_tab = tabs->add_child(std::make_unique<engine::HBoxContainer>("Results"));
+    auto* results_tab = parts_.tabs->add_child(std::make_unique<engine::HBoxContainer>("Results"));
     results_tab->add_theme_constant_override("separation", 8);
     auto* results = results_tab->add_child(std::make_unique<engine::GridContainer>("ResultsPanel"));
     results->set_columns(2);
-    s->result_label = caption(results, "ResultLabel", "Map Failed", 80);
-    s->result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
-    s->map_label = caption(results, "MapLabel", "", 60);
-    s->kills_label = result_row(results, "Kills", "Total Kills:");
-    s->damage_label = result_row(results, "Damage", "Total Damage:");
-    s->damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->wave_label = result_row(results, "Wave", "Wave Reached:", &s->wave_caption);
-    s->items_label = result_row(results, "Items", "Items Bought:", &s->items_caption);
-    s->level_label = result_row(results, "Level", "Highest Level:");
-    s->coins_label = result_row(results, "Coins", "Coins Collected:");
-    s->coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->gems_label = result_row(results, "Gems", "Skill Gems:");
+    parts_.result_label = caption(results, "ResultLabel", "Map Failed", 80);
+    parts_.result_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.map_label = caption(results, "MapLabel", "", 60);
+    parts_.kills_label = result_row(results, "Kills", "Total Kills:");
+    parts_.damage_label = result_row(results, "Damage", "Total Damage:");
+    parts_.damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.wave_label = result_row(results, "Wave", "Wave Reached:", &parts_.wave_caption);
+    parts_.items_label = result_row(results, "Items", "Items Bought:", &parts_.items_caption);
+    parts_.level_label = result_row(results, "Level", "Highest Level:");
+    parts_.coins_label = result_row(results, "Coins", "Coins Collected:");
+    parts_.coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.gems_label = result_row(results, "Gems", "Skill Gems:");
     caption(results, "MVPCaption", "MVP:");
-    s->mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
+    parts_.mvp_label = caption(results, "MVPName", "", MVP_NAME_WIDTH);
     // A long hero name wraps in its column rather than widening the window past the canvas.
-    s->mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* mvp_frame = results->add_child(std::make_unique<engine::Control>("MVPFrame"));
     mvp_frame->set_custom_minimum_size(Vector2(16, 16));
-    s->mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
-    s->mvp_icon->set_size(Vector2(16, 16));
-    s->mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    parts_.mvp_icon = mvp_frame->add_child(std::make_unique<CharIcon>("MVPIcon"));
+    parts_.mvp_icon->set_size(Vector2(16, 16));
+    parts_.mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* mvp_numbers = results->add_child(std::make_unique<engine::HBoxContainer>("MVPNumbers"));
     caption(mvp_numbers, "MVPKillsCaption", "K", 8);
-    s->mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
+    parts_.mvp_kills_label = value(mvp_numbers, "MVPKills", 20);
     caption(mvp_numbers, "MVPAssistsCaption", "A", 8);
-    s->mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
+    parts_.mvp_assists_label = value(mvp_numbers, "MVPAssists", 20);
 
     auto* right = results_tab->add_child(std::make_unique<engine::VBoxContainer>("Right"));
     right->set_h_size_flags(SIZE_EXPAND_FILL);
@@ -139,79 +152,91 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     icon_holder->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto* icons = icon_holder->add_child(std::make_unique<engine::GridContainer>("HeroIcons"));
     icons->set_columns(14);
-    s->hero_icons = icons;
+    parts_.hero_icons = icons;
+    build_board(right);
+    build_unlocks(right);
+}
+
+void StatsScreen::build_board(engine::Control* right) {
     auto* board = right->add_child(std::make_unique<engine::VBoxContainer>("LeaderboardBox"));
     board->hide();
-    s->leaderboard_box = board;
+    parts_.leaderboard_box = board;
     auto* board_head = board->add_child(std::make_unique<engine::HBoxContainer>("BoardHead"));
     caption(board_head, "BoardTitle", DailyLeaderboard::TITLE_KEY, 110);
-    s->rank_label = caption(board_head, "RankLabel", "", 90);
+    parts_.rank_label = caption(board_head, "RankLabel", "", 90);
     auto* loading = board->add_child(std::make_unique<engine::Panel>("LoadingIndicator"));
     loading->set_custom_minimum_size(Vector2(120, 12));
     caption(loading, "LoadingText", DailyLeaderboard::LOADING_KEY, 110);
     loading->hide();
-    s->loading_indicator = loading;
+    parts_.loading_indicator = loading;
     auto* board_scroll = board->add_child(std::make_unique<engine::ScrollContainer>("BoardScroll"));
     board_scroll->set_custom_minimum_size(Vector2(250, 110));
-    s->leaderboard_rows = board_scroll->add_child(std::make_unique<engine::VBoxContainer>("BoardRows"));
-    s->leaderboard_rows->set_h_size_flags(SIZE_EXPAND_FILL);
+    parts_.leaderboard_rows = board_scroll->add_child(std::make_unique<engine::VBoxContainer>("BoardRows"));
+    parts_.leaderboard_rows->set_h_size_flags(SIZE_EXPAND_FILL);
+}
+
+void StatsScreen::build_unlocks(engine::Control* right) {
     auto* unlocks = right->add_child(std::make_unique<engine::VBoxContainer>("UnlockBox"));
     caption(unlocks, "UnlockTitle", "Unlocked!", 100);
-    s->unlock_rows = unlocks->add_child(std::make_unique<engine::VBoxContainer>("UnlockRows"));
+    parts_.unlock_rows = unlocks->add_child(std::make_unique<engine::VBoxContainer>("UnlockRows"));
     unlocks->hide();
-    s->unlock_box = unlocks;
+    parts_.unlock_box = unlocks;
+}
 
+void StatsScreen::build_adventure_tabs() {
     // Tabs 1 and 3: the battle list and the adventure list; tab 2: the adventure's results.
-    s->battle_list = s->lists.add_list(tabs, "Battle", 0);
-    auto* adv_tab = tabs->add_child(std::make_unique<engine::VBoxContainer>("AdventureResultsTab"));
+    parts_.battle_list = lists.add_list(parts_.tabs, "Battle", 0);
+    auto* adv_tab = parts_.tabs->add_child(std::make_unique<engine::VBoxContainer>("AdventureResultsTab"));
     auto* adv = adv_tab->add_child(std::make_unique<engine::GridContainer>("AdventureResults"));
     adv->set_columns(2);
-    s->adventure_results = adv;
-    s->adventure_header = caption(adv, "AdventureHeader", "", 120);
+    parts_.adventure_results = adv;
+    parts_.adventure_header = caption(adv, "AdventureHeader", "", 120);
     caption(adv, "AdventureSpacer", "", 40);
-    s->adv_waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
-    s->adv_kills_label = result_row(adv, "AdvKills", "Total Kills:");
-    s->adv_damage_label = result_row(adv, "AdvDamage", "Total Damage:");
-    s->adv_damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->adv_items_label = result_row(adv, "AdvItems", "Items Acquired:");
-    s->adv_level_label = result_row(adv, "AdvLevel", "Highest Level:");
-    s->adv_coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
-    s->adv_coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    s->adv_gems_label = result_row(adv, "AdvGems", "Skill Gems:");
+    parts_.adv_waves_label = result_row(adv, "AdvWaves", "Waves Cleared:");
+    parts_.adv_kills_label = result_row(adv, "AdvKills", "Total Kills:");
+    parts_.adv_damage_label = result_row(adv, "AdvDamage", "Total Damage:");
+    parts_.adv_damage_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.adv_items_label = result_row(adv, "AdvItems", "Items Acquired:");
+    parts_.adv_level_label = result_row(adv, "AdvLevel", "Highest Level:");
+    parts_.adv_coins_label = result_row(adv, "AdvCoins", "Coins Collected:");
+    parts_.adv_coins_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.adv_gems_label = result_row(adv, "AdvGems", "Skill Gems:");
     caption(adv, "AdvMVPCaption", "MVP:");
-    s->adv_mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
-    s->adv_mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
+    parts_.adv_mvp_label = caption(adv, "AdvMVPName", "", MVP_NAME_WIDTH);
+    parts_.adv_mvp_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     auto* adv_frame = adv->add_child(std::make_unique<engine::Control>("AdvMVPFrame"));
     adv_frame->set_custom_minimum_size(Vector2(16, 16));
-    s->adv_mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));
-    s->adv_mvp_icon->set_size(Vector2(16, 16));
-    s->adv_mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    parts_.adv_mvp_icon = adv_frame->add_child(std::make_unique<CharIcon>("AdvMVPIcon"));
+    parts_.adv_mvp_icon->set_size(Vector2(16, 16));
+    parts_.adv_mvp_icon->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
     auto* adv_numbers = adv->add_child(std::make_unique<engine::HBoxContainer>("AdvMVPNumbers"));
     caption(adv_numbers, "AdvMVPKillsCaption", "K", 8);
-    s->adv_mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
+    parts_.adv_mvp_kills_label = value(adv_numbers, "AdvMVPKills", 20);
     caption(adv_numbers, "AdvMVPAssistsCaption", "A", 8);
-    s->adv_mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
-    s->map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
-    s->adventure_list = s->lists.add_list(tabs, "Adventure", 1);
-    tabs->set_tab_title(0, LocalizedLabel::translate_key("Results"));
-    tabs->set_tab_title(1, LocalizedLabel::translate_key("Heroes"));
-    tabs->set_tab_title(ADVENTURE_RESULTS_TAB, LocalizedLabel::translate_key("Adventure"));
-    tabs->set_tab_title(ADVENTURE_LIST_TAB, LocalizedLabel::translate_key("Adventure Heroes"));
+    parts_.adv_mvp_assists_label = value(adv_numbers, "AdvMVPAssists", 20);
+    parts_.map_history = adv_tab->add_child(std::make_unique<engine::VBoxContainer>("MapHistory"));
+    parts_.adventure_list = lists.add_list(parts_.tabs, "Adventure", 1);
+    parts_.tabs->set_tab_title(0, LocalizedLabel::translate_key("Results"));
+    parts_.tabs->set_tab_title(1, LocalizedLabel::translate_key("Heroes"));
+    parts_.tabs->set_tab_title(ADVENTURE_RESULTS_TAB, LocalizedLabel::translate_key("Adventure"));
+    parts_.tabs->set_tab_title(ADVENTURE_LIST_TAB, LocalizedLabel::translate_key("Adventure Heroes"));
+}
 
+void StatsScreen::build_bottom_row() {
     // The bottom row.
-    auto* bottom = window->add_child(std::make_unique<engine::HBoxContainer>("Bottom"));
+    auto* bottom = parts_.window->add_child(std::make_unique<engine::HBoxContainer>("Bottom"));
     bottom->set_position(Vector2(8, 238));
     bottom->set_size(Vector2(448, 16));
     bottom->add_theme_constant_override("separation", 8);
     auto* turbo = caption(bottom, "TurboMarker", "TURBO", 40);
     turbo->add_theme_color_override("font_color", engine::Color(1.0f, 0.55f, 0.1f, 1.0f));
     turbo->hide();
-    s->turbo_marker = turbo;
+    parts_.turbo_marker = turbo;
     auto* compact = bottom->add_child(std::make_unique<engine::CheckBox>("CompactToggle"));
     compact->set_text(LocalizedLabel::translate_key("Compact Lines"));
     compact->add_theme_font_size_override("font_size", 8);
     compact->set_toggle_mode(true);
-    s->compact_toggle = compact;
+    parts_.compact_toggle = compact;
     auto* spacer = bottom->add_child(std::make_unique<engine::Control>("Spacer"));
     spacer->set_h_size_flags(SIZE_EXPAND_FILL);
     auto* cont = bottom->add_child(std::make_unique<AudioButton>("ContinueButton"));
@@ -219,16 +244,10 @@ std::unique_ptr<StatsScreen> StatsScreen::create() {
     cont->add_theme_font_size_override("font_size", 8);
     cont->set_custom_minimum_size(Vector2(70, 16));
     cont->set_key("Continue");
-    s->continue_button = cont;
-    s->hero_timer = s->add_child(std::make_unique<engine::Timer>("HeroTimer"));
-    s->hero_timer->set_wait_time(HERO_TICK);
-    s->hero_timer->set_clock(engine::Clock::REAL);
-
-    StatsScreen* self = s.get();
-    compact->toggled.connect(self, [self](bool on) { self->_on_compact_toggled(on); });
-    cont->pressed.connect(self, [self] { self->_on_continue_pressed(); });
-    self->lists.connect_headers(self);
-    return s;
+    parts_.continue_button = cont;
+    parts_.hero_timer = add_child(std::make_unique<engine::Timer>("HeroTimer"));
+    parts_.hero_timer->set_wait_time(HERO_TICK);
+    parts_.hero_timer->set_clock(engine::Clock::REAL);
 }
 
 void StatsScreen::register_scene(engine::SceneRegistry& registry) {
@@ -252,29 +271,29 @@ void StatsScreen::_enter_tree() {
     if (final_adventure_stats) {
         fill_adventure_results();
     } else {
-        if (adventure_results != nullptr) {
-            adventure_results->queue_free();
-            adventure_results = nullptr;
+        if (parts_.adventure_results != nullptr) {
+            parts_.adventure_results->queue_free();
+            parts_.adventure_results = nullptr;
         }
-        if (map_history != nullptr) {
-            map_history->queue_free();
-            map_history = nullptr;
+        if (parts_.map_history != nullptr) {
+            parts_.map_history->queue_free();
+            parts_.map_history = nullptr;
         }
-        tabs->set_tab_disabled(ADVENTURE_RESULTS_TAB, true);
-        if (!adventure) tabs->set_tab_disabled(ADVENTURE_LIST_TAB, true);
+        parts_.tabs->set_tab_disabled(ADVENTURE_RESULTS_TAB, true);
+        if (!adventure) parts_.tabs->set_tab_disabled(ADVENTURE_LIST_TAB, true);
     }
-    window->set_position(WINDOW_REST + Vector2(0, SLIDE_DISTANCE));
+    parts_.window->set_position(WINDOW_REST + Vector2(0, SLIDE_DISTANCE));
     const bool compact = gm != nullptr && gm->settings.get(StringName(SETTING), false).as_bool();
-    compact_toggle->set_pressed_no_signal(compact);
-    add_stats_to_container(battle_stats_array, battle_list, 0);
+    parts_.compact_toggle->set_pressed_no_signal(compact);
+    add_stats_to_container(battle_stats_array, parts_.battle_list, 0);
     if (adventure) {
-        add_stats_to_container(adventure_stats_array, adventure_list, 1);
-    } else if (adventure_list != nullptr) {
-        adventure_list->queue_free();
-        adventure_list = nullptr;
+        add_stats_to_container(adventure_stats_array, parts_.adventure_list, 1);
+    } else if (parts_.adventure_list != nullptr) {
+        parts_.adventure_list->queue_free();
+        parts_.adventure_list = nullptr;
         lists.lists[1].content = nullptr;
     }
-    if (gm != nullptr && gm->turbo_mode) turbo_marker->show();
+    if (gm != nullptr && gm->turbo_mode) parts_.turbo_marker->show();
     add_unlocks();
     start_task(run_entry());
 }
@@ -284,19 +303,19 @@ engine::Task StatsScreen::run_entry() {
     slide->set_clock(engine::Clock::REAL);
     slide->set_parallel(true);
     slide
-        ->tween_property(static_cast<engine::Control*>(window)->position_property(), WINDOW_REST,
+        ->tween_property(static_cast<engine::Control*>(parts_.window)->position_property(), WINDOW_REST,
                          SLIDE_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC)
         ->set_ease(engine::Tween::EASE_OUT);
-    slide->tween_property(background->modulate_property(), engine::Color(1, 1, 1, 0.5f), SLIDE_SECONDS)
+    slide->tween_property(parts_.background->modulate_property(), engine::Color(1, 1, 1, 0.5f), SLIDE_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC);
     GameManager* gm = GameManager::get_singleton();
     SteamManager* steam = SteamManager::get_singleton();
     const bool daily = gm != nullptr && gm->daily_run;
     if (daily) {
-        loading_indicator->show();
-        hero_icons->hide();
-        leaderboard_box->show();
+        parts_.loading_indicator->show();
+        parts_.hero_icons->hide();
+        parts_.leaderboard_box->show();
         if (steam != nullptr) {
             steam->daily_entries_downloaded.connect(
                 this, [this](engine::Array entries) { got_lb_entries(entries); });
@@ -317,7 +336,7 @@ engine::Task StatsScreen::run_entry() {
 }
 
 engine::Task StatsScreen::add_hero_icons() {
-    hero_timer->start();
+    parts_.hero_timer->start();
     for (int64_t i = 0; i < battle_stats_array.size(); ++i) {
         if (!battle_stats_array[i].is_dictionary()) continue;
         const Dictionary stats = battle_stats_array[i].as_dictionary();
@@ -331,10 +350,10 @@ engine::Task StatsScreen::add_hero_icons() {
                                LocalizedLabel::translate_key(
                                    stats.get(StringName("character_class"), std::string()).as_string()));
         icon->skip = count > ANIMATED_ICONS;
-        hero_icons->add_child(std::move(icon));
-        if (count < ANIMATED_ICONS) co_await engine::wait_signal(hero_timer->timeout);
+        parts_.hero_icons->add_child(std::move(icon));
+        if (count < ANIMATED_ICONS) co_await engine::wait_signal(parts_.hero_timer->timeout);
     }
-    hero_timer->stop();
+    parts_.hero_timer->stop();
 }
 
 engine::Task StatsScreen::add_dead_mobs() {
@@ -348,7 +367,7 @@ engine::Task StatsScreen::add_dead_mobs() {
             icon->set_tooltip_text(name.as_string());
             icon->play_sound = mob_counter % 5 == 0;
             ++mob_counter;
-            hero_icons->add_child(std::move(icon));
+            parts_.hero_icons->add_child(std::move(icon));
             co_await engine::wait_signal(show_next_mob);
         }
     }
@@ -358,33 +377,33 @@ void StatsScreen::fill_results() {
     const Dictionary& r = results_stats;
     GameManager* gm = GameManager::get_singleton();
     const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
-    if (r.get(StringName("success"), false).as_bool()) result_label->set_key("Map Completed!");
-    map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
-    kills_label->set_text(whole(r.get(StringName("kills"), int64_t{0})));
+    if (r.get(StringName("success"), false).as_bool()) parts_.result_label->set_key("Map Completed!");
+    parts_.map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
+    parts_.kills_label->set_text(whole(r.get(StringName("kills"), int64_t{0})));
     const double damage = r.get(StringName("damage_dealt"), 0.0).as_float();
-    damage_label->set_text(DataCatalog::num_to_string(damage));
-    damage_label->set_tooltip_text(exact_number(damage));
-    wave_label->set_text(whole(r.get(StringName("wave_reached"), int64_t{0})));
+    parts_.damage_label->set_text(DataCatalog::num_to_string(damage));
+    parts_.damage_label->set_tooltip_text(exact_number(damage));
+    parts_.wave_label->set_text(whole(r.get(StringName("wave_reached"), int64_t{0})));
     if (adventure) {
-        wave_caption->set_key("Waves Cleared:");
-        items_caption->set_key("Heroes Lost:");
-        items_label->set_text(whole(r.get(StringName("heroes_lost"), int64_t{0})));
+        parts_.wave_caption->set_key("Waves Cleared:");
+        parts_.items_caption->set_key("Heroes Lost:");
+        parts_.items_label->set_text(whole(r.get(StringName("heroes_lost"), int64_t{0})));
     } else {
-        items_label->set_text(whole(r.get(StringName("item_bought"), int64_t{0})));
+        parts_.items_label->set_text(whole(r.get(StringName("item_bought"), int64_t{0})));
     }
-    level_label->set_text(
+    parts_.level_label->set_text(
         DataCatalog::num_to_string(r.get(StringName("highest_hero_level"), 0.0).as_float()));
     const double coins = r.get(StringName("coins_collected"), 0.0).as_float();
-    coins_label->set_text(DataCatalog::num_to_string(coins));
-    coins_label->set_tooltip_text(exact_number(coins));
-    gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
-    mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
+    parts_.coins_label->set_text(DataCatalog::num_to_string(coins));
+    parts_.coins_label->set_tooltip_text(exact_number(coins));
+    parts_.gems_label->set_text(whole(r.get(StringName("skill_gems_collected"), int64_t{0})));
+    parts_.mvp_label->set_name(r.get(StringName("mvp"), std::string()).as_string());
     if (auto tex = texture_of(r.get(StringName("mvp_icon")))) {
-        mvp_icon->set_texture(tex);
-        mvp_icon->cut();
+        parts_.mvp_icon->set_texture(tex);
+        parts_.mvp_icon->cut();
     }
-    mvp_kills_label->set_text(whole(r.get(StringName("mvp_kills"), int64_t{0})));
-    mvp_assists_label->set_text(whole(r.get(StringName("mvp_assists"), int64_t{0})));
+    parts_.mvp_kills_label->set_text(whole(r.get(StringName("mvp_kills"), int64_t{0})));
+    parts_.mvp_assists_label->set_text(whole(r.get(StringName("mvp_assists"), int64_t{0})));
 }
 
 Dictionary StatsScreen::adventure_mvp(const Dictionary& mvp_data) {
@@ -409,35 +428,35 @@ Dictionary StatsScreen::adventure_mvp(const Dictionary& mvp_data) {
 
 void StatsScreen::fill_adventure_results() {
     const Dictionary& t = adventure_totals;
-    adventure_header->set_key(results_stats.get(StringName("success"), false).as_bool() ? WON_ADVENTURE_TEXT
-                                                                                        : PARTY_DIED_TEXT);
-    adv_waves_label->set_text(whole(t.get(StringName("waves_cleared"), int64_t{0})));
-    adv_kills_label->set_text(whole(t.get(StringName("kills"), int64_t{0})));
+    parts_.adventure_header->set_key(
+        results_stats.get(StringName("success"), false).as_bool() ? WON_ADVENTURE_TEXT : PARTY_DIED_TEXT);
+    parts_.adv_waves_label->set_text(whole(t.get(StringName("waves_cleared"), int64_t{0})));
+    parts_.adv_kills_label->set_text(whole(t.get(StringName("kills"), int64_t{0})));
     const double damage = t.get(StringName("damage_dealt"), 0.0).as_float();
-    adv_damage_label->set_text(DataCatalog::num_to_string(damage));
-    adv_damage_label->set_tooltip_text(exact_number(damage));
-    adv_items_label->set_text(whole(t.get(StringName("items_acquired"), int64_t{0})));
-    adv_level_label->set_text(
+    parts_.adv_damage_label->set_text(DataCatalog::num_to_string(damage));
+    parts_.adv_damage_label->set_tooltip_text(exact_number(damage));
+    parts_.adv_items_label->set_text(whole(t.get(StringName("items_acquired"), int64_t{0})));
+    parts_.adv_level_label->set_text(
         DataCatalog::num_to_string(t.get(StringName("highest_level"), int64_t{0}).as_float()));
     const double coins = t.get(StringName("coins_collected"), 0.0).as_float();
-    adv_coins_label->set_text(DataCatalog::num_to_string(coins));
-    adv_coins_label->set_tooltip_text(exact_number(coins));
-    adv_gems_label->set_text(whole(t.get(StringName("gems_collected"), int64_t{0})));
+    parts_.adv_coins_label->set_text(DataCatalog::num_to_string(coins));
+    parts_.adv_coins_label->set_tooltip_text(exact_number(coins));
+    parts_.adv_gems_label->set_text(whole(t.get(StringName("gems_collected"), int64_t{0})));
     const Variant mvp_value = t.get(StringName("mvp_data"), Dictionary());
     const Dictionary mvp =
         adventure_mvp(mvp_value.is_dictionary() ? mvp_value.as_dictionary() : Dictionary());
     if (!mvp.is_empty()) {
-        adv_mvp_label->set_name(mvp.get(StringName(keys::HERO_NAME), std::string()).as_string());
-        adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
-        adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
+        parts_.adv_mvp_label->set_name(mvp.get(StringName(keys::HERO_NAME), std::string()).as_string());
+        parts_.adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
+        parts_.adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
         // An ascended MVP's picture is made again from its two classes (a save keeps no pictures).
         engine::Ref<engine::Texture> portrait = stat_portrait(mvp);
         if (portrait) {
-            adv_mvp_icon->set_texture(portrait);
-            adv_mvp_icon->cut();
+            parts_.adv_mvp_icon->set_texture(portrait);
+            parts_.adv_mvp_icon->cut();
         }
     }
-    for (engine::Node* row : map_history->get_children())
+    for (engine::Node* row : parts_.map_history->get_children())
         row->queue_free();
     const Variant history = t.get(StringName("map_history"), engine::Array());
     if (!history.is_array()) return;
@@ -451,7 +470,7 @@ void StatsScreen::fill_adventure_results() {
         auto row = std::make_unique<MapHistoryLine>("MapHistoryRow");
         row->map_history_dict = rows[i].is_dictionary() ? rows[i].as_dictionary() : Dictionary();
         row->possible_maps = maps;
-        map_history->add_child(std::move(row));
+        parts_.map_history->add_child(std::move(row));
     }
 }
 
@@ -484,10 +503,10 @@ void StatsScreen::add_unlocks() {
         auto row = std::make_unique<UnlockLine>();
         row->unlock_icon = texture_of(d.get(StringName("icon")));
         row->unlock_text = d.get(StringName("unlock_text"), std::string()).as_string();
-        unlock_rows->add_child(std::move(row));
+        parts_.unlock_rows->add_child(std::move(row));
     };
     // Any row shows the box: the endless mode opened alone (by the last map's second quest) is seen too.
-    if (!remaining.is_empty()) unlock_box->show();
+    if (!remaining.is_empty()) parts_.unlock_box->show();
     const StringName endless("endless_mode");
     if (remaining.has(endless)) {
         add_row(remaining.get(endless));
@@ -499,23 +518,23 @@ void StatsScreen::add_unlocks() {
 
 std::vector<StatLine*> StatsScreen::battle_lines() const {
     std::vector<StatLine*> out;
-    if (battle_list != nullptr)
-        for (engine::Node* n : battle_list->get_children())
+    if (parts_.battle_list != nullptr)
+        for (engine::Node* n : parts_.battle_list->get_children())
             if (auto* l = dynamic_cast<StatLine*>(n)) out.push_back(l);
     return out;
 }
 
 std::vector<StatLine*> StatsScreen::adventure_lines() const {
     std::vector<StatLine*> out;
-    if (adventure_list != nullptr)
-        for (engine::Node* n : adventure_list->get_children())
+    if (parts_.adventure_list != nullptr)
+        for (engine::Node* n : parts_.adventure_list->get_children())
             if (auto* l = dynamic_cast<StatLine*>(n)) out.push_back(l);
     return out;
 }
 
 std::vector<StatsHeroIcon*> StatsScreen::icons() const {
     std::vector<StatsHeroIcon*> out;
-    for (engine::Node* n : hero_icons->get_children())
+    for (engine::Node* n : parts_.hero_icons->get_children())
         if (auto* i = dynamic_cast<StatsHeroIcon*>(n)) out.push_back(i);
     return out;
 }
@@ -531,16 +550,16 @@ void StatsScreen::show_combat_log(const engine::Ref<CombatLogBuffer>& target_log
 }
 
 void StatsScreen::got_lb_entries(const engine::Array& entries) {
-    loading_indicator->hide();
+    parts_.loading_indicator->hide();
     every_other_line = false;
     auto factory = [] { return LeaderboardLine::create(); };
-    DailyLeaderboard::show_entries(leaderboard_rows, entries, factory, shown_rows_);
+    DailyLeaderboard::show_entries(parts_.leaderboard_rows, entries, factory, shown_rows_);
     every_other_line = shown_rows_ % 2 == 1;
 }
 
 void StatsScreen::got_player_rank(bool found, int64_t rank, int64_t score) {
-    loading_indicator->hide();
-    DailyLeaderboard::show_rank(rank_label, found, rank, score, rank_found_);
+    parts_.loading_indicator->hide();
+    DailyLeaderboard::show_rank(parts_.rank_label, found, rank, score, rank_found_);
     DailyLeaderboard::request_top_after_rank(this, top_requested_);
 }
 

@@ -79,51 +79,55 @@ public:
     int64_t mob_counter = 0;
 
     // --- parts -------------------------------------------------------------------------------------
-    engine::Control* background = nullptr;
-    engine::Control* window = nullptr;
-    engine::TabContainer* tabs = nullptr;
-    LocalizedLabel* result_label = nullptr;
-    LocalizedLabel* map_label = nullptr;
-    engine::Label* kills_label = nullptr;
-    engine::Label* damage_label = nullptr;
-    LocalizedLabel* wave_caption = nullptr;
-    engine::Label* wave_label = nullptr;
-    LocalizedLabel* items_caption = nullptr;
-    engine::Label* items_label = nullptr;
-    engine::Label* level_label = nullptr;
-    engine::Label* coins_label = nullptr;
-    engine::Label* gems_label = nullptr;
-    LocalizedLabel* mvp_label = nullptr;
-    CharIcon* mvp_icon = nullptr;
-    engine::Label* mvp_kills_label = nullptr;
-    engine::Label* mvp_assists_label = nullptr;
-    engine::GridContainer* hero_icons = nullptr;
-    engine::Control* leaderboard_box = nullptr;
-    engine::Control* loading_indicator = nullptr;
-    LocalizedLabel* rank_label = nullptr;
-    engine::VBoxContainer* leaderboard_rows = nullptr;
-    engine::Control* unlock_box = nullptr;
-    engine::VBoxContainer* unlock_rows = nullptr;
-    engine::VBoxContainer* battle_list = nullptr;
-    engine::VBoxContainer* adventure_list = nullptr;
-    engine::Control* adventure_results = nullptr;
-    LocalizedLabel* adventure_header = nullptr;
-    engine::Label* adv_waves_label = nullptr;
-    engine::Label* adv_kills_label = nullptr;
-    engine::Label* adv_damage_label = nullptr;
-    engine::Label* adv_items_label = nullptr;
-    engine::Label* adv_level_label = nullptr;
-    engine::Label* adv_coins_label = nullptr;
-    engine::Label* adv_gems_label = nullptr;
-    LocalizedLabel* adv_mvp_label = nullptr;
-    CharIcon* adv_mvp_icon = nullptr;
-    engine::Label* adv_mvp_kills_label = nullptr;
-    engine::Label* adv_mvp_assists_label = nullptr;
-    engine::VBoxContainer* map_history = nullptr;
-    engine::Control* turbo_marker = nullptr;
-    engine::CheckBox* compact_toggle = nullptr;
-    AudioButton* continue_button = nullptr;
-    engine::Timer* hero_timer = nullptr;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        engine::Control* background = nullptr;
+        engine::Control* window = nullptr;
+        engine::TabContainer* tabs = nullptr;
+        LocalizedLabel* result_label = nullptr;
+        LocalizedLabel* map_label = nullptr;
+        engine::Label* kills_label = nullptr;
+        engine::Label* damage_label = nullptr;
+        LocalizedLabel* wave_caption = nullptr;
+        engine::Label* wave_label = nullptr;
+        LocalizedLabel* items_caption = nullptr;
+        engine::Label* items_label = nullptr;
+        engine::Label* level_label = nullptr;
+        engine::Label* coins_label = nullptr;
+        engine::Label* gems_label = nullptr;
+        LocalizedLabel* mvp_label = nullptr;
+        CharIcon* mvp_icon = nullptr;
+        engine::Label* mvp_kills_label = nullptr;
+        engine::Label* mvp_assists_label = nullptr;
+        engine::GridContainer* hero_icons = nullptr;
+        engine::Control* leaderboard_box = nullptr;
+        engine::Control* loading_indicator = nullptr;
+        LocalizedLabel* rank_label = nullptr;
+        engine::VBoxContainer* leaderboard_rows = nullptr;
+        engine::Control* unlock_box = nullptr;
+        engine::VBoxContainer* unlock_rows = nullptr;
+        engine::VBoxContainer* battle_list = nullptr;
+        engine::VBoxContainer* adventure_list = nullptr;
+        engine::Control* adventure_results = nullptr;
+        LocalizedLabel* adventure_header = nullptr;
+        engine::Label* adv_waves_label = nullptr;
+        engine::Label* adv_kills_label = nullptr;
+        engine::Label* adv_damage_label = nullptr;
+        engine::Label* adv_items_label = nullptr;
+        engine::Label* adv_level_label = nullptr;
+        engine::Label* adv_coins_label = nullptr;
+        engine::Label* adv_gems_label = nullptr;
+        LocalizedLabel* adv_mvp_label = nullptr;
+        CharIcon* adv_mvp_icon = nullptr;
+        engine::Label* adv_mvp_kills_label = nullptr;
+        engine::Label* adv_mvp_assists_label = nullptr;
+        engine::VBoxContainer* map_history = nullptr;
+        engine::Control* turbo_marker = nullptr;
+        engine::CheckBox* compact_toggle = nullptr;
+        AudioButton* continue_button = nullptr;
+        engine::Timer* hero_timer = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
 
     std::vector<StatLine*> battle_lines() const;
     std::vector<StatLine*> adventure_lines() const;
@@ -151,6 +155,15 @@ protected:
     void _process(double delta) override;
 
 private:
+    Parts parts_;
+    // The screen's parts, built once: the window with its tabs, the results tab with the party's
+    // icons, the daily board and the unlocks, the adventure's two tabs and the bottom row.
+    void build();
+    void build_results_tab();
+    void build_board(engine::Control* right);
+    void build_unlocks(engine::Control* right);
+    void build_adventure_tabs();
+    void build_bottom_row();
     void fill_results();
     void fill_adventure_results();
     void add_unlocks();

@@ -6,6 +6,7 @@
 #include "engine/scene/tween.h"
 #include "engine/store/store_client.h"
 #include "engine/ui/color_rect.h"
+#include "resources/connection_faults.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "services/audio_manager.h"
@@ -14,7 +15,9 @@ namespace game {
 
 using engine::Vector2;
 
-StorePagePrompt::StorePagePrompt(std::string name) : engine::Control(std::move(name)) {
+StorePagePrompt::StorePagePrompt(engine::WeakRef<AudioManager> audio, std::string name)
+    : engine::Control(std::move(name)), audio_(std::move(audio)) {
+    if (!audio_) ConnectionFaults::missing("sound service", "the store-page prompt");
     set_size(Vector2(480, 270));
     auto* back = create_child<engine::ColorRect>("Background");
     back->set_color(engine::Color(0.08f, 0.06f, 0.14f, 1.0f));
@@ -36,12 +39,8 @@ StorePagePrompt::StorePagePrompt(std::string name) : engine::Control(std::move(n
     quit_button->pressed.connect(this, [this] { _on_quit_pressed(); });
 }
 
-void StorePagePrompt::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<StorePagePrompt>(); });
-}
-
 void StorePagePrompt::_ready() {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MUSIC);
+    if (AudioManager* audio = audio_.get()) audio->play_music(MUSIC);
     set_position(Vector2(0, 0));
     set_modulate(engine::Color(1, 1, 1, 0));
     engine::Ref<engine::Tween> tween = create_tween();

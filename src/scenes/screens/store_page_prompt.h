@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/weak_ref.h"
 #include "engine/ui/control.h"
 
 namespace engine {
@@ -10,6 +11,8 @@ class SceneRegistry;
 }
 
 namespace game {
+
+class AudioManager;
 
 class AudioButton;
 
@@ -22,9 +25,9 @@ public:
     static constexpr const char* MUSIC = "Map Screen Relaxed";
     static constexpr double FADE_SECONDS = 0.5;
 
-    explicit StorePagePrompt(std::string name = "PleaseWishlist");
+    // The prompt plays its music through the sound service it is handed.
+    explicit StorePagePrompt(engine::WeakRef<AudioManager> audio, std::string name = "PleaseWishlist");
     const char* get_class_name() const override { return "StorePagePrompt"; }
-    static void register_scene(engine::SceneRegistry& registry);
 
     // "steam://store/<id>".
     static std::string store_uri();
@@ -36,6 +39,9 @@ public:
 
 protected:
     void _ready() override;
+
+private:
+    engine::WeakRef<AudioManager> audio_;
 };
 
 } // namespace game

@@ -44,13 +44,8 @@ const StringName K_BUILDING("building");
 const StringName K_OWNER("point_owner");
 constexpr float CELL = 16.0f;
 
-StrategyMap::Plugins& plugin_slot() {
-    static StrategyMap::Plugins p;
-    return p;
-}
-
 // A generator for a screen made without the game's state (reported when it is made).
-engine::RandomNumberGenerator& generator_of(const StrategyMap::Plugins& p) {
+engine::RandomNumberGenerator& generator_of(const StrategyMap::Collaborators& p) {
     static engine::RandomNumberGenerator spare(1);
     return p.state ? p.state->world_rng() : spare;
 }
@@ -110,20 +105,10 @@ engine::Label* make_label(engine::Node* parent, const char* name, Vector2 at, Ve
 
 } // namespace
 
-void StrategyMap::set_plugins(Plugins p) {
-    plugin_slot() = std::move(p);
-}
-
-const StrategyMap::Plugins& StrategyMap::plugins() {
-    return plugin_slot();
-}
-
-void StrategyMap::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<StrategyMap>(); });
-    registry.register_scene(SHORT_PATH, [] { return std::make_unique<StrategyMap>(); });
-}
-
-StrategyMap::StrategyMap(std::string name) : engine::Node2D(std::move(name)), gen_(generator_of(plugins())) {
+StrategyMap::StrategyMap(Collaborators collaborators, std::string name)
+    : engine::Node2D(std::move(name)), collaborators_(std::move(collaborators)),
+      gen_(generator_of(collaborators_)) {
+    collaborators_.services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the strategy map");
     build();
 }
 
@@ -134,7 +119,7 @@ HUD* StrategyMap::hud() const {
 }
 
 StrategyMapState* StrategyMap::state() const {
-    return plugins().state.get();
+    return collaborators_.state.get();
 }
 
 void StrategyMap::build() {
@@ -202,7 +187,7 @@ void StrategyMap::_ready() {
 }
 
 void StrategyMap::find_hud() {
-    HUD* live = HUD::live_or_made(*this, plugins().make_hud);
+    HUD* live = HUD::live_or_made(*this, collaborators_.make_hud);
     if (live == nullptr) {
         engine::push_error("The strategy map has no HUD: buildings cannot be opened");
         return;
@@ -214,10 +199,10 @@ void StrategyMap::find_hud() {
 }
 
 void StrategyMap::enter() {
-    gm_ = GameManager::get_singleton();
-    if (!plugins().state)
+    gm_ = collaborators_.services.game.get();
+    if (!collaborators_.state)
         engine::push_error("The strategy map has no carry-over state: its worlds do not last");
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(MUSIC);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     if (gm_ != nullptr) {
         // The map's battles are fought as adventure battles of a few waves, at the map's difficulty.
         gm_->game_mode = GameManager::ADVENTURE;
@@ -274,10 +259,10 @@ void StrategyMap::new_world() {
     current_map = gen_.generate_map(size.x, size.y, 1);
     current_map->fow_init(1);
     size_world(size.x, size.y);
-    if (gm_ != nullptr && gm_->party_array.is_empty() && plugins().starting_party)
-        gm_->party_array = plugins().starting_party();
+    if (gm_ != nullptr && gm_->party_array.is_empty() && collaborators_.starting_party)
+        gm_->party_array = collaborators_.starting_party();
     spawn_map();
-    engine::RandomNumberGenerator& rng = generator_of(plugins());
+    engine::RandomNumberGenerator& rng = generator_of(collaborators_);
     std::vector<Vector2i> candidates = gen_.possible_enemy_spawns;
     initial_spawn_points = candidates;
     const int64_t count = rng.randi_range(min_initial_enemies, max_initial_enemies);
@@ -321,7 +306,7 @@ Vector2i StrategyMap::hero_start_cell() const {
 }
 
 engine::Ref<Building> StrategyMap::record_for(int64_t type) const {
-    for (const engine::Ref<Building>& record : plugins().building_resources)
+    for (const engine::Ref<Building>& record : collaborators_.building_resources)
         if (record && record->associated_map_type == type) return record;
     return {};
 }
@@ -400,8 +385,8 @@ void StrategyMap::spawn_map() {
 
 OverworldEnemy* StrategyMap::spawn_enemy(Vector2i cell, Vector2i target, const Dictionary& dictionary) {
     auto* enemy = units_->create_child<OverworldEnemy>("Enemy");
-    if (plugins().enemy_record)
-        enemy->apply_record(*plugins().enemy_record);
+    if (collaborators_.enemy_record)
+        enemy->apply_record(*collaborators_.enemy_record);
     else
         engine::push_error("The strategy map has no roamer record: its enemies have no look");
     enemy->overworld_map = this;
@@ -426,7 +411,7 @@ void StrategyMap::try_to_spawn_roamer() {
         targets.push_back(c);
     });
     if (targets.empty() || temple_cells.empty()) return;
-    engine::RandomNumberGenerator& rng = generator_of(plugins());
+    engine::RandomNumberGenerator& rng = generator_of(collaborators_);
     const Vector2i target = targets[size_t(rng.randi_range(0, int64_t(targets.size()) - 1))];
     const Vector2i from = temple_cells[size_t(rng.randi_range(0, int64_t(temple_cells.size()) - 1))];
     spawn_enemy(from, target);
@@ -503,7 +488,7 @@ int64_t StrategyMap::battle_map_for(int32_t type) {
         case MapData::LUMBERYARD:
             return 1;
         case MapData::HILLS:
-            return generator_of(plugins()).randi_range(2, 3);
+            return generator_of(collaborators_).randi_range(2, 3);
         case MapData::MINE:
             return 3;
         case MapData::TEMPLE:
@@ -542,20 +527,20 @@ void StrategyMap::start_battle(Vector2i hero_cell, Vector2i enemy_cell, engine::
         s->battle_pending = true;
     }
     gm_->game_mode = GameManager::ADVENTURE;
-    if (plugins().fade_to_scene)
-        plugins().fade_to_scene(GameManager::BATTLE_SCENE);
+    if (collaborators_.fade_to_scene)
+        collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
     else
         engine::push_error("The strategy map has no screen fade: the battle cannot start");
 }
 
 void StrategyMap::battle_finished() {
-    if (!plugins().make_reward_screen) {
+    if (!collaborators_.make_reward_screen) {
         engine::push_error("The strategy map has no after-battle reward screen to open");
         window_finished(0);
         return;
     }
     const engine::WeakRef<StrategyMap> self(this);
-    std::unique_ptr<engine::Node> screen = plugins().make_reward_screen([self] {
+    std::unique_ptr<engine::Node> screen = collaborators_.make_reward_screen([self] {
         if (StrategyMap* map = self.get()) map->window_finished(0);
     });
     if (screen) add_child(std::move(screen));
@@ -568,12 +553,12 @@ void StrategyMap::window_finished(int64_t) {
 
 bool StrategyMap::save_game() {
     StrategyMapState* s = state();
-    if (s == nullptr || plugins().saves == nullptr || !current_map || gm_ == nullptr) {
+    if (s == nullptr || collaborators_.saves == nullptr || !current_map || gm_ == nullptr) {
         engine::push_error("The strategy map cannot write its save slot");
         return false;
     }
     s->points_of_interest = points_of_interest;
-    return s->save_slot(*plugins().saves, *current_map, *gm_, hero_->grid_position, enemies_to_array());
+    return s->save_slot(*collaborators_.saves, *current_map, *gm_, hero_->grid_position, enemies_to_array());
 }
 
 // --- Ruin and worlds --------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "engine/scene/task.h"
 #include "interfaces/strategy_map_interface.h"
 #include "resources/building.h"
+#include "scenes/screens/screen_services.h"
 #include "tile_world/map_data.h"
 #include "tile_world/map_gen.h"
 
@@ -74,8 +75,9 @@ public:
     static constexpr double RUIN_SECONDS = 20.0;
     static constexpr int64_t BATTLE_SCENE_TRANSITION = 0;
 
-    // What the game lends the screen, set by the composition root.
-    struct Plugins {
+    // What the composition root hands the screen as it makes it.
+    struct Collaborators {
+        ScreenServices services;
         std::shared_ptr<StrategyMapState> state;
         SaveSystem* saves = nullptr;
         // The record of every building type a world can hold, and the roaming enemies' record.
@@ -89,11 +91,7 @@ public:
         std::function<std::unique_ptr<engine::Node>(std::function<void()>)> make_reward_screen;
         std::function<void(std::string_view)> fade_to_scene;
     };
-    static void set_plugins(Plugins plugins);
-    static const Plugins& plugins();
-    static void register_scene(engine::SceneRegistry& registry);
-
-    explicit StrategyMap(std::string name = "StrategyMap");
+    explicit StrategyMap(Collaborators collaborators, std::string name = "StrategyMap");
     ~StrategyMap() override;
     const char* get_class_name() const override { return "StrategyMap"; }
 
@@ -169,6 +167,7 @@ public:
     DifficultyManager* difficulty_manager() const { return difficulty_; }
     HUD* hud() const;
     StrategyMapState* state() const;
+    const Collaborators& collaborators() const { return collaborators_; }
     bool battle_started() const { return battle_started_; }
 
 protected:
@@ -190,6 +189,7 @@ private:
     engine::Ref<Building> record_for(int64_t type) const;
     void mark_point(engine::Vector2i cell, int64_t owner, bool mark_building);
 
+    const Collaborators collaborators_;
     int64_t map_width_ = 80;
     int64_t map_height_ = 60;
     MapGen gen_;

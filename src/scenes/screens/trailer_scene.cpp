@@ -24,11 +24,6 @@ using engine::Vector2;
 
 namespace {
 
-TrailerScene::Plugins& plugin_slot() {
-    static TrailerScene::Plugins plugins;
-    return plugins;
-}
-
 // A grid of columns x rows cells from its first cell's centre.
 std::vector<Vector2> grid(int columns, int rows, Vector2 first, Vector2 step) {
     std::vector<Vector2> cells;
@@ -73,17 +68,7 @@ void rise_and_go(engine::Ref<Tween>& tween, engine::Node2D& figure, Vector2 from
 
 } // namespace
 
-void TrailerScene::set_plugins(Plugins plugins) {
-    plugin_slot() = std::move(plugins);
-}
-
-void TrailerScene::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<TrailerScene>(); });
-    registry.register_scene(SHORT_NAME, [] { return std::make_unique<TrailerScene>(); });
-}
-
-TrailerScene::TrailerScene() : engine::Control("TrailerScene") {
-    const Plugins& p = plugin_slot();
+TrailerScene::TrailerScene(const Collaborators& p) : engine::Control("TrailerScene") {
     if (p.items) items = p.items();
     if (p.heroes) heroes = p.heroes();
     if (p.mobs) mobs = p.mobs();

@@ -56,18 +56,15 @@ public:
     static constexpr std::string_view PEASANT_RECORD = "resources/heroes/peasant";
     static constexpr std::array<std::string_view, 4> SEQUENCES{"items", "heroes", "mobs", "ascensions"};
 
-    // What the composition root configures the scene with: the sequence switch (one of SEQUENCES, or
-    // empty) and the records of the sequences.
-    struct Plugins {
+    // What the composition root hands the scene as it makes it: the sequence switch (one of SEQUENCES,
+    // or empty) and the records of the sequences.
+    struct Collaborators {
         std::string sequence;
         std::function<std::vector<engine::Ref<ItemResource>>()> items;
         std::function<std::vector<engine::Ref<CharClass>>()> heroes;
         std::function<std::vector<engine::Ref<CharClass>>()> mobs;
     };
-    static void set_plugins(Plugins plugins);
-    static void register_scene(engine::SceneRegistry& registry);
-
-    TrailerScene();
+    explicit TrailerScene(const Collaborators& collaborators);
     ~TrailerScene() override;
     const char* get_class_name() const override { return "TrailerScene"; }
 

@@ -32,42 +32,38 @@ constexpr const char* EMPTY_TAG = "null";
 constexpr float SLOT_Y = 214.0f;
 const Vector2 MENU_AT(8, 98);
 const Vector2 MENU_SIZE(236, 112);
-
-void play_build(int64_t index) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_build_sfx(index);
-}
 } // namespace
 
 void TraverseScreen::build_buildings() {
-    building_row = parts::box(this, "BuildingRow", Vector2(0, SLOT_Y - 4), Vector2(480, 56));
-    parts::label(building_row, "TownLabel", Vector2(8, 16), Vector2(80, 14), "ADVENTURE_TOWN",
+    parts_.building_row = parts::box(this, "BuildingRow", Vector2(0, SLOT_Y - 4), Vector2(480, 56));
+    parts::label(parts_.building_row, "TownLabel", Vector2(8, 16), Vector2(80, 14), "ADVENTURE_TOWN",
                  engine::HorizontalAlignment::LEFT);
     for (int64_t i = 0; i < SLOTS; ++i) {
-        auto* slot = building_row->add_child(
+        auto* slot = parts_.building_row->add_child(
             std::make_unique<DisplayBuilding>(game_manager_, "Slot" + std::to_string(i)));
         slot->set_position(Vector2(96.0f + 50.0f * static_cast<float>(i), 4));
         slot->building_button_pressed.connect(this, [this](DisplayBuilding* s) { select_building(s); });
-        current_buildings[static_cast<size_t>(i)] = slot;
+        parts_.current_buildings[static_cast<size_t>(i)] = slot;
     }
-    construction_menu = parts::panel(this, "ConstructionMenu", MENU_AT, MENU_SIZE);
-    construction_menu->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(construction_menu, "MenuTitle", Vector2(6, 2), Vector2(180, 14), "ADVENTURE_BUILD",
+    parts_.construction_menu = parts::panel(this, "ConstructionMenu", MENU_AT, MENU_SIZE);
+    parts_.construction_menu->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts::label(parts_.construction_menu, "MenuTitle", Vector2(6, 2), Vector2(180, 14), "ADVENTURE_BUILD",
                  engine::HorizontalAlignment::LEFT);
-    AudioButton* close =
-        parts::button(construction_menu, "CloseMenu", "X", Vector2(MENU_SIZE.x - 18, 2), Vector2(14, 12));
+    AudioButton* close = parts::button(parts_.construction_menu, "CloseMenu", "X",
+                                       Vector2(MENU_SIZE.x - 18, 2), Vector2(14, 12));
     close->pressed.connect(this, [this] { close_construction_menu(); });
-    construction_menu->hide();
-    blueprint_list = parts::panel(this, "BlueprintList", MENU_AT, MENU_SIZE);
-    blueprint_list->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(blueprint_list, "BlueprintTitle", Vector2(6, 2), Vector2(200, 14), "ADVENTURE_BLUEPRINTS",
-                 engine::HorizontalAlignment::LEFT);
-    blueprint_list->hide();
-    info_panel = add_child(std::make_unique<BuildingInfoPanel>(game_manager_));
-    info_panel->set_position(Vector2(244, 98));
-    info_panel->building_demolished.connect(
+    parts_.construction_menu->hide();
+    parts_.blueprint_list = parts::panel(this, "BlueprintList", MENU_AT, MENU_SIZE);
+    parts_.blueprint_list->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts::label(parts_.blueprint_list, "BlueprintTitle", Vector2(6, 2), Vector2(200, 14),
+                 "ADVENTURE_BLUEPRINTS", engine::HorizontalAlignment::LEFT);
+    parts_.blueprint_list->hide();
+    parts_.info_panel = add_child(std::make_unique<BuildingInfoPanel>(game_manager_));
+    parts_.info_panel->set_position(Vector2(244, 98));
+    parts_.info_panel->building_demolished.connect(
         this, [this](engine::Ref<AdventureBuilding> r) { building_demolished(r); });
-    info_panel->building_closed.connect(this, [this] {
-        blueprint_list->hide();
+    parts_.info_panel->building_closed.connect(this, [this] {
+        parts_.blueprint_list->hide();
         target_building_icon = nullptr;
     });
 }
@@ -94,14 +90,14 @@ void TraverseScreen::restore_buildings() {
                 ? d.get(StringName("supply_added"), int64_t{0}).as_int()
                 : record->supply_per_level() * std::clamp<int64_t>(level, 1, DisplayBuilding::MAX_LEVEL);
         built_buildings.push_back(tag);
-        current_buildings[static_cast<size_t>(n)]->setup(record, level, added);
+        parts_.current_buildings[static_cast<size_t>(n)]->setup(record, level, added);
     }
 }
 
 void TraverseScreen::get_building_tags() {
     Dictionary slots;
     for (int64_t n = 0; n < SLOTS; ++n) {
-        const DisplayBuilding* slot = current_buildings[static_cast<size_t>(n)];
+        const DisplayBuilding* slot = parts_.current_buildings[static_cast<size_t>(n)];
         if (slot->building_level > 0 && slot->building_resource) {
             const auto [tag, amount] = slot->get_building_tag();
             if (!tag.empty()) adventure_->set_building_tag(tag, amount);
@@ -117,22 +113,22 @@ void TraverseScreen::get_building_tags() {
 }
 
 void TraverseScreen::build_construction_menu() {
-    for (BuildButton* b : build_buttons) {
+    for (BuildButton* b : parts_.build_buttons) {
         b->hide_window();
         b->queue_free();
     }
-    build_buttons.clear();
+    parts_.build_buttons.clear();
     const std::vector<std::string>& owned = adventure_->run.current_blueprints;
     std::vector<BuildButton*> order;
     for (const engine::Ref<AdventureBuilding>& record : adventure_building_resources) {
         auto made = std::make_unique<BuildButton>("Build_" + record->unlock_tag);
         made->target_resource = record;
-        made->hud_parent = popout_layer;
+        made->hud_parent = parts_.popout_layer;
         made->is_mobile = game_manager_->system == "Mobile";
         made->locked = std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end();
-        BuildButton* button = construction_menu->add_child(std::move(made));
+        BuildButton* button = parts_.construction_menu->add_child(std::move(made));
         button->showing_window.connect(this, [this](BuildButton* shown) {
-            for (BuildButton* other : build_buttons)
+            for (BuildButton* other : parts_.build_buttons)
                 if (other != shown) other->hide_window();
         });
         button->pressed.connect(this, [this](BuildButton* b) { build_requested(b); });
@@ -148,20 +144,20 @@ void TraverseScreen::build_construction_menu() {
     for (size_t i = 0; i < order.size(); ++i)
         order[i]->set_position(
             Vector2(6.0f + 114.0f * static_cast<float>(i % 2), 18.0f + 18.0f * static_cast<float>(i / 2)));
-    build_buttons = order;
+    parts_.build_buttons = order;
 }
 
 void TraverseScreen::close_construction_menu() {
-    for (BuildButton* b : build_buttons)
+    for (BuildButton* b : parts_.build_buttons)
         b->hide_window();
     if (target_building_icon != nullptr) target_building_icon->deselected();
     target_building_icon = nullptr;
-    construction_menu->hide();
+    parts_.construction_menu->hide();
 }
 
 void TraverseScreen::check_allowed_heroes(bool force_update) {
     std::vector<const AdventureBuilding*> standing;
-    for (const DisplayBuilding* slot : current_buildings)
+    for (const DisplayBuilding* slot : parts_.current_buildings)
         if (slot->building_resource && slot->building_level > 0)
             standing.push_back(slot->building_resource.get());
     const std::vector<std::string> names = AdventureBuilding::allowed_heroes(standing, base_allowed_heroes);
@@ -172,10 +168,10 @@ void TraverseScreen::select_building(DisplayBuilding* slot, bool forced, bool af
     if (!forced && target_building_icon != nullptr) {
         DisplayBuilding* was = target_building_icon;
         was->deselected();
-        info_panel->hide();
-        construction_menu->hide();
-        blueprint_list->hide();
-        for (BuildButton* b : build_buttons)
+        parts_.info_panel->hide();
+        parts_.construction_menu->hide();
+        parts_.blueprint_list->hide();
+        for (BuildButton* b : parts_.build_buttons)
             b->hide_window();
         target_building_icon = nullptr;
         if (was == slot) return;
@@ -183,19 +179,19 @@ void TraverseScreen::select_building(DisplayBuilding* slot, bool forced, bool af
     target_building_icon = slot;
     slot->selection_mark->show();
     if (after_demolish) {
-        info_panel->hide();
-        blueprint_list->hide();
-        construction_menu->show();
+        parts_.info_panel->hide();
+        parts_.blueprint_list->hide();
+        parts_.construction_menu->show();
         return;
     }
     if (slot->building_level <= 0) {
-        info_panel->hide();
-        blueprint_list->hide();
-        construction_menu->show();
+        parts_.info_panel->hide();
+        parts_.blueprint_list->hide();
+        parts_.construction_menu->show();
     } else {
-        construction_menu->hide();
+        parts_.construction_menu->hide();
         show_blueprints();
-        info_panel->show_building(slot);
+        parts_.info_panel->show_building(slot);
     }
 }
 
@@ -204,7 +200,7 @@ void TraverseScreen::build_requested(BuildButton* button) {
     button->hide_window();
     // A build needs an empty slot chosen for it (a touch pop-out can outlive its menu).
     DisplayBuilding* slot = target_building_icon;
-    if (slot == nullptr || slot->building_level > 0 || !construction_menu->is_visible()) return;
+    if (slot == nullptr || slot->building_level > 0 || !parts_.construction_menu->is_visible()) return;
     const AdventureBuilding& record = *button->target_resource;
     bool affordable = true;
     for (int64_t i = 0; i < record.building_cost.size(); ++i) {
@@ -223,12 +219,12 @@ void TraverseScreen::build_requested(BuildButton* button) {
     built_buildings.push_back(record.unlock_tag);
     slot->build(button->target_resource);
     button->disable();
-    play_build(0);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_build_sfx(0);
     select_building(slot, true);
 }
 
 void TraverseScreen::show_blueprints() {
-    for (engine::Node* child : blueprint_list->get_children())
+    for (engine::Node* child : parts_.blueprint_list->get_children())
         if (dynamic_cast<BuildButton*>(child) != nullptr) child->queue_free();
     const std::vector<std::string>& owned = adventure_->run.current_blueprints;
     size_t n = 0;
@@ -236,16 +232,16 @@ void TraverseScreen::show_blueprints() {
         if (std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end()) continue;
         auto made = std::make_unique<BuildButton>("Blueprint_" + record->unlock_tag);
         made->target_resource = record;
-        made->hud_parent = popout_layer;
+        made->hud_parent = parts_.popout_layer;
         made->display_only = true;
         made->is_bought = std::find(built_buildings.begin(), built_buildings.end(), record->unlock_tag) !=
                           built_buildings.end();
-        BuildButton* button = blueprint_list->add_child(std::move(made));
+        BuildButton* button = parts_.blueprint_list->add_child(std::move(made));
         button->set_position(
             Vector2(6.0f + 114.0f * static_cast<float>(n % 2), 18.0f + 18.0f * static_cast<float>(n / 2)));
         ++n;
     }
-    blueprint_list->show();
+    parts_.blueprint_list->show();
 }
 
 void TraverseScreen::building_demolished(const engine::Ref<AdventureBuilding>& record) {
@@ -253,8 +249,8 @@ void TraverseScreen::building_demolished(const engine::Ref<AdventureBuilding>& r
         auto it = std::find(built_buildings.begin(), built_buildings.end(), record->unlock_tag);
         if (it != built_buildings.end()) built_buildings.erase(it);
     }
-    play_build(2);
-    for (BuildButton* b : build_buttons)
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_build_sfx(2);
+    for (BuildButton* b : parts_.build_buttons)
         if (b->target_resource == record) b->enable();
     if (target_building_icon != nullptr) select_building(target_building_icon, true, true);
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "resources/connection_faults.h"
 #include "resources/difficulty_names.h"
 #include "resources/record_loader.h"
 #include "resources/rng.h"
@@ -34,11 +35,6 @@ using engine::Vector2;
 namespace parts = adventure_parts;
 
 namespace {
-
-TraverseScreen::Plugins& plugin_slot() {
-    static TraverseScreen::Plugins plugins;
-    return plugins;
-}
 
 constexpr std::array<float, TraverseScreen::CARDS> CARD_X{8.0f, 166.0f, 324.0f};
 constexpr float CARD_Y = 36.0f;
@@ -65,30 +61,18 @@ private:
 
 } // namespace
 
-void TraverseScreen::set_plugins(Plugins plugins) {
-    plugin_slot() = std::move(plugins);
-}
-
-const TraverseScreen::Plugins& TraverseScreen::plugins() {
-    return plugin_slot();
-}
-
-void TraverseScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<TraverseScreen>(); });
-}
-
 float TraverseScreen::scroll_target(int64_t step) {
     if (step < 0) return scroll_targets[0];
     if (step >= static_cast<int64_t>(scroll_targets.size())) return 0.0f;
     return scroll_targets[static_cast<size_t>(step)];
 }
 
-TraverseScreen::TraverseScreen() : engine::Control("TraverseScreen") {
-    const Plugins& p = plugins();
-    adventure_ = p.adventure ? p.adventure() : nullptr;
-    game_manager_ = p.game_manager ? p.game_manager() : nullptr;
-    if (adventure_ == nullptr || game_manager_ == nullptr)
-        engine::push_error("The route screen was made without the adventure or the game state.");
+TraverseScreen::TraverseScreen(Collaborators collaborators)
+    : engine::Control("TraverseScreen"), collaborators_(std::move(collaborators)) {
+    adventure_ = collaborators_.adventure.get();
+    game_manager_ = collaborators_.services.game.get();
+    collaborators_.services.require(ScreenServices::GAME | ScreenServices::AUDIO, "the route screen");
+    if (adventure_ == nullptr) ConnectionFaults::missing("adventure state", "the route screen");
     // The run's seed, as the screen is made.
     if (adventure_ != nullptr) {
         adventure_->run.latest_seed = RNG::singleton().base_seed;
@@ -126,7 +110,7 @@ TraverseOption* TraverseScreen::make_card(int64_t index) {
     card->possible_maps = card_maps_;
     card->possible_map_mods = card_mods_;
     card->possible_map_rewards = card_rewards_;
-    card->fade_to_scene = plugins().fade_to_scene;
+    card->fade_to_scene = collaborators_.fade_to_scene;
     card->set_position(Vector2(CARD_X[static_cast<size_t>(index)], CARD_Y));
     card->hide();
     return card;
@@ -135,71 +119,72 @@ TraverseOption* TraverseScreen::make_card(int64_t index) {
 void TraverseScreen::build() {
     set_size(Vector2(480, 270));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
-    background =
+    parts_.background =
         parts::rect(this, "Background", Vector2(0, 0), Vector2(480, 270), Color(0.05f, 0.04f, 0.08f, 1.0f));
-    route_visuals = parts::box(this, "RouteVisuals", Vector2(0, 0), Vector2(480, 270));
-    route_visuals->set_clip_contents(true);
-    route_map = route_visuals->add_child(std::make_unique<RouteMap>());
+    parts_.route_visuals = parts::box(this, "RouteVisuals", Vector2(0, 0), Vector2(480, 270));
+    parts_.route_visuals->set_clip_contents(true);
+    parts_.route_map = parts_.route_visuals->add_child(std::make_unique<RouteMap>());
     set_scroll(scroll_target(0));
     for (int64_t i = 0; i < CARDS; ++i)
-        active_buttons[static_cast<size_t>(i)] = make_card(i);
+        parts_.active_buttons[static_cast<size_t>(i)] = make_card(i);
     build_final_view();
     build_buildings();
-    free_item_holder = parts::box(this, "FreeItemHolder", Vector2(0, 0), Vector2(480, 270));
+    parts_.free_item_holder = parts::box(this, "FreeItemHolder", Vector2(0, 0), Vector2(480, 270));
     // The item panel: the HUD's item button shows the run's items.
-    item_panel = parts::panel(this, "ItemPanel", Vector2(96, 40), Vector2(288, 60));
-    item_panel->set_mouse_filter(MOUSE_FILTER_STOP);
-    parts::label(item_panel, "ItemTitle", Vector2(4, 2), Vector2(200, 12), "Items",
+    parts_.item_panel = parts::panel(this, "ItemPanel", Vector2(96, 40), Vector2(288, 60));
+    parts_.item_panel->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts::label(parts_.item_panel, "ItemTitle", Vector2(4, 2), Vector2(200, 12), "Items",
                  engine::HorizontalAlignment::LEFT);
-    AudioButton* close_items = parts::button(item_panel, "CloseItems", "X", Vector2(270, 2), Vector2(14, 12));
+    AudioButton* close_items =
+        parts::button(parts_.item_panel, "CloseItems", "X", Vector2(270, 2), Vector2(14, 12));
     close_items->pressed.connect(this, [this] {
-        item_panel->hide();
-        if (item_manager != nullptr) item_manager->set_item_bar_visible(false);
+        parts_.item_panel->hide();
+        if (parts_.item_manager != nullptr) parts_.item_manager->set_item_bar_visible(false);
     });
-    item_panel->hide();
+    parts_.item_panel->hide();
     // Right of the HUD's coin strip, above the cards.
-    back_button = parts::button(this, "BackButton", "Back", Vector2(250, 25), Vector2(56, 11));
-    back_button->pressed.connect(this, [this] { go_away(); });
-    back_button->hide();
-    travel_overlay =
+    parts_.back_button = parts::button(this, "BackButton", "Back", Vector2(250, 25), Vector2(56, 11));
+    parts_.back_button->pressed.connect(this, [this] { go_away(); });
+    parts_.back_button->hide();
+    parts_.travel_overlay =
         parts::rect(this, "TravelOverlay", Vector2(0, 0), Vector2(480, 270), Color(0, 0, 0, 0.35f));
-    travel_overlay->hide();
-    popout_layer = parts::box(this, "PopoutLayer", Vector2(0, 0), Vector2(480, 270));
-    intro = add_child(std::make_unique<IntroArea>(this));
-    intro->set_size(Vector2(480, 270));
-    parts::rect(intro, "Veil", Vector2(0, 0), Vector2(480, 270), Color(0.02f, 0.02f, 0.05f, 0.7f));
-    parts::label(intro, "IntroTitle", Vector2(40, 100), Vector2(400, 30), "ADVENTURE_INTRO_TITLE");
-    parts::label(intro, "IntroHint", Vector2(40, 140), Vector2(400, 14), "ADVENTURE_INTRO_HINT");
-    intro->hide();
+    parts_.travel_overlay->hide();
+    parts_.popout_layer = parts::box(this, "PopoutLayer", Vector2(0, 0), Vector2(480, 270));
+    parts_.intro = add_child(std::make_unique<IntroArea>(this));
+    parts_.intro->set_size(Vector2(480, 270));
+    parts::rect(parts_.intro, "Veil", Vector2(0, 0), Vector2(480, 270), Color(0.02f, 0.02f, 0.05f, 0.7f));
+    parts::label(parts_.intro, "IntroTitle", Vector2(40, 100), Vector2(400, 30), "ADVENTURE_INTRO_TITLE");
+    parts::label(parts_.intro, "IntroHint", Vector2(40, 140), Vector2(400, 14), "ADVENTURE_INTRO_HINT");
+    parts_.intro->hide();
 }
 
 void TraverseScreen::build_final_view() {
-    final_view = parts::box(this, "FinalView", Vector2(0, 0), Vector2(480, 270));
-    parts::panel(final_view, "BossPanel", Vector2(140, 70), Vector2(200, 110));
-    parts::label(final_view, "BossTitle", Vector2(150, 76), Vector2(180, 16), "ADVENTURE_FINAL_BOSS");
-    boss_label = parts::label(final_view, "BossLabel", Vector2(150, 94), Vector2(180, 16));
-    boss_button =
-        parts::button(final_view, "BossButton", "ADVENTURE_FIGHT_BOSS", Vector2(160, 114), Vector2(160, 22));
-    boss_button->pressed.connect(this, [this] { _on_boss_button_pressed(); });
-    loop_button =
-        parts::button(final_view, "LoopButton", "ADVENTURE_LOOP_ROUTE", Vector2(160, 142), Vector2(160, 22));
-    loop_button->pressed.connect(this, [this] { _on_loop_button_pressed(); });
-    final_view->hide();
+    parts_.final_view = parts::box(this, "FinalView", Vector2(0, 0), Vector2(480, 270));
+    parts::panel(parts_.final_view, "BossPanel", Vector2(140, 70), Vector2(200, 110));
+    parts::label(parts_.final_view, "BossTitle", Vector2(150, 76), Vector2(180, 16), "ADVENTURE_FINAL_BOSS");
+    parts_.boss_label = parts::label(parts_.final_view, "BossLabel", Vector2(150, 94), Vector2(180, 16));
+    parts_.boss_button = parts::button(parts_.final_view, "BossButton", "ADVENTURE_FIGHT_BOSS",
+                                       Vector2(160, 114), Vector2(160, 22));
+    parts_.boss_button->pressed.connect(this, [this] { _on_boss_button_pressed(); });
+    parts_.loop_button = parts::button(parts_.final_view, "LoopButton", "ADVENTURE_LOOP_ROUTE",
+                                       Vector2(160, 142), Vector2(160, 22));
+    parts_.loop_button->pressed.connect(this, [this] { _on_loop_button_pressed(); });
+    parts_.final_view->hide();
 }
 
 void TraverseScreen::set_scroll(float value) {
-    route_map->set_position(Vector2(0, -value));
+    parts_.route_map->set_position(Vector2(0, -value));
 }
 
 void TraverseScreen::scroll_to(float value, double seconds) {
     if (scroll_tween_) scroll_tween_->kill();
     scroll_tween_ = create_tween();
-    scroll_tween_->tween_property(route_map->position_property(), Vector2(0, -value), seconds)
+    scroll_tween_->tween_property(parts_.route_map->position_property(), Vector2(0, -value), seconds)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
 
 void TraverseScreen::play_music(std::string_view name) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(name);
+    if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(name);
 }
 
 // --- opening -------------------------------------------------------------------------------------
@@ -212,22 +197,22 @@ void TraverseScreen::_ready() {
     adventure_->saving_game.connect(this, [this] { _on_saving_game(); });
     game_manager_->game_mode = GameManager::ADVENTURE;
     hud_ = HUD::live_instance();
-    if (hud_ == nullptr && plugins().make_hud) {
-        std::unique_ptr<engine::Node> made = plugins().make_hud();
+    if (hud_ == nullptr && collaborators_.make_hud) {
+        std::unique_ptr<engine::Node> made = collaborators_.make_hud();
         hud_ = dynamic_cast<HUD*>(made.get());
         if (made) get_tree()->get_root()->add_child(std::move(made));
     }
     if (hud_ == nullptr) engine::push_error("The route screen has no HUD.");
     if (hud_ != nullptr)
         hud_->item_toggle.connect(this, [this] {
-            const bool show = !item_panel->is_visible();
-            item_panel->set_visible(show);
-            if (item_manager != nullptr) item_manager->set_item_bar_visible(show);
+            const bool show = !parts_.item_panel->is_visible();
+            parts_.item_panel->set_visible(show);
+            if (parts_.item_manager != nullptr) parts_.item_manager->set_item_bar_visible(show);
         });
-    if (plugins().make_item_manager) {
-        std::unique_ptr<ItemManager> items = plugins().make_item_manager();
-        item_manager = add_child(std::move(items));
-        item_manager->set_item_bar_visible(false);
+    if (collaborators_.make_item_manager) {
+        std::unique_ptr<ItemManager> items = collaborators_.make_item_manager();
+        parts_.item_manager = add_child(std::move(items));
+        parts_.item_manager->set_item_bar_visible(false);
     } else {
         engine::push_error("The route screen has no item manager.");
     }
@@ -263,12 +248,12 @@ engine::Task TraverseScreen::opening() {
     if (first_start) start_task(intro_sequence());
     // 3.
     play_music(current_battle < FINAL_STEP ? MAP_MUSIC : FINAL_MUSIC);
-    route_visuals->set_modulate(Color(1, 1, 1, 0));
-    background->set_color(Color(0.05f, 0.04f, 0.08f, 0.0f));
+    parts_.route_visuals->set_modulate(Color(1, 1, 1, 0));
+    parts_.background->set_color(Color(0.05f, 0.04f, 0.08f, 0.0f));
     // 4.
     current_difficulty = run.adventure_difficulty;
     // 5.
-    for (TraverseOption* card : active_buttons)
+    for (TraverseOption* card : parts_.active_buttons)
         card->traverse_pressed.connect(this, [this](TraverseOption* c) { travel_selected(c); });
     spawn_buttons(CARDS);
     // 6.
@@ -279,8 +264,8 @@ engine::Task TraverseScreen::opening() {
         battle_finished();
     } else if (!first_start) {
         window_finished();
-    } else if (item_manager != nullptr) {
-        item_manager->generate_items();
+    } else if (parts_.item_manager != nullptr) {
+        parts_.item_manager->generate_items();
     }
     // 7.
     build_construction_menu();
@@ -289,14 +274,15 @@ engine::Task TraverseScreen::opening() {
 
 engine::Task TraverseScreen::add_free_items(int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
-        engine::Ref<ItemResource> item =
-            item_manager != nullptr ? item_manager->add_random_item() : engine::Ref<ItemResource>();
+        engine::Ref<ItemResource> item = parts_.item_manager != nullptr
+                                             ? parts_.item_manager->add_random_item()
+                                             : engine::Ref<ItemResource>();
         if (item) {
             // More items than places: the pictures wrap around to the first place.
             const int64_t place = free_items_shown % FREE_ITEM_PLACES;
             engine::Ref<engine::Texture> art = parts::record_texture(item->item_texture);
             if (art) {
-                auto* picture = parts::picture(free_item_holder, "FreeItem",
+                auto* picture = parts::picture(parts_.free_item_holder, "FreeItem",
                                                Vector2(140.0f + 42.0f * static_cast<float>(place), 196),
                                                Vector2(32, 32), art);
                 engine::Ref<engine::Tween> t = create_tween();
@@ -313,15 +299,15 @@ engine::Task TraverseScreen::add_free_items(int64_t count) {
 engine::Task TraverseScreen::intro_sequence() {
     intro_running = true;
     intro_skipped_ = false;
-    intro->show();
-    intro->set_modulate(Color(1, 1, 1, 1));
+    parts_.intro->show();
+    parts_.intro->set_modulate(Color(1, 1, 1, 1));
     double elapsed = 0.0;
     while (elapsed < INTRO_SEC) {
         co_await engine::next_frame();
         elapsed += get_tree() != nullptr ? get_tree()->get_frame_time().engine : 0.0;
         if (intro_skipped_) elapsed = std::max(elapsed, INTRO_SKIP_TO_SEC);
     }
-    intro->hide();
+    parts_.intro->hide();
     intro_running = false;
     show_screen();
 }
@@ -329,14 +315,15 @@ engine::Task TraverseScreen::intro_sequence() {
 void TraverseScreen::_on_intro_clicked() {
     if (!intro_running) return;
     intro_skipped_ = true;
-    route_visuals->hide();
+    parts_.route_visuals->hide();
 }
 
 // --- the reward screen ---------------------------------------------------------------------------
 
 void TraverseScreen::battle_finished() {
     busy = true;
-    auto screen = std::make_unique<AfterBattleScreen>(adventure_, game_manager_, item_manager);
+    auto screen =
+        std::make_unique<AfterBattleScreen>(adventure_, collaborators_.services, parts_.item_manager);
     HUD* hud = hud_;
     GameManager* gm = game_manager_;
     screen->possible_heroes = [hud, gm]() {
@@ -363,7 +350,7 @@ void TraverseScreen::window_finished(int64_t) {
         show_screen();
     else
         show_final_view();
-    if (item_manager != nullptr) item_manager->generate_items();
+    if (parts_.item_manager != nullptr) parts_.item_manager->generate_items();
     adventure_->save_adventure();
 }
 
@@ -371,41 +358,42 @@ void TraverseScreen::window_finished(int64_t) {
 
 void TraverseScreen::show_screen() {
     if (current_battle >= 1 && current_battle <= 6) scroll_to(scroll_target(current_battle), 2.0);
-    route_map->active_location(current_battle);
+    parts_.route_map->active_location(current_battle);
     if (first_start) {
         adventure_->run.just_loaded = false;
         adventure_->run.just_started = false;
         if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->fade_in(true);
     }
-    route_visuals->show();
-    route_visuals->set_modulate(Color(1, 1, 1, 1));
-    final_view->hide();
-    back_button->hide();
-    for (size_t i = 0; i < active_buttons.size(); ++i)
-        active_buttons[i]->set_position(Vector2(CARD_X[i], CARD_Y));
+    parts_.route_visuals->show();
+    parts_.route_visuals->set_modulate(Color(1, 1, 1, 1));
+    parts_.final_view->hide();
+    parts_.back_button->hide();
+    for (size_t i = 0; i < parts_.active_buttons.size(); ++i)
+        parts_.active_buttons[i]->set_position(Vector2(CARD_X[i], CARD_Y));
     if (current_battle >= FINAL_STEP) {
         show_final_view();
         return;
     }
     show();
-    background->set_color(Color(0.05f, 0.04f, 0.08f, 0.0f));
+    parts_.background->set_color(Color(0.05f, 0.04f, 0.08f, 0.0f));
     engine::Ref<engine::Tween> t = create_tween();
-    t->tween_property(engine::TweenProperty<Color>{[this](const Color& c) { background->set_color(c); },
-                                                   [this] { return background->get_color(); }, background},
-                      Color(0.05f, 0.04f, 0.08f, 1.0f), 1.0);
+    t->tween_property(
+        engine::TweenProperty<Color>{[this](const Color& c) { parts_.background->set_color(c); },
+                                     [this] { return parts_.background->get_color(); }, parts_.background},
+        Color(0.05f, 0.04f, 0.08f, 1.0f), 1.0);
     start_task(slide_cards_in());
 }
 
 engine::Task TraverseScreen::slide_cards_in() {
     step_shown = false;
-    for (size_t i = 0; i < active_buttons.size(); ++i) {
-        TraverseOption* card = active_buttons[i];
+    for (size_t i = 0; i < parts_.active_buttons.size(); ++i) {
+        TraverseOption* card = parts_.active_buttons[i];
         card->set_position(Vector2(CARD_X[i], CARD_Y + CARD_SLIDE));
         card->set_mouse_filter(MOUSE_FILTER_IGNORE);
         card->hide();
     }
-    for (size_t i = 0; i < active_buttons.size(); ++i) {
-        const engine::WeakRef<TraverseOption> card(active_buttons[i]);
+    for (size_t i = 0; i < parts_.active_buttons.size(); ++i) {
+        const engine::WeakRef<TraverseOption> card(parts_.active_buttons[i]);
         const size_t index = i;
         engine::Ref<engine::Tween> t = create_tween();
         t->tween_interval(0.5 * static_cast<double>(i));
@@ -414,7 +402,7 @@ engine::Task TraverseScreen::slide_cards_in() {
                 if (TraverseOption* c = card.get()) c->show();
             },
             this);
-        t->tween_property(active_buttons[i]->position_property(), Vector2(CARD_X[index], CARD_Y), 0.4)
+        t->tween_property(parts_.active_buttons[i]->position_property(), Vector2(CARD_X[index], CARD_Y), 0.4)
             ->set_trans(engine::Tween::TRANS_CUBIC)
             ->set_ease(engine::Tween::EASE_OUT);
         t->tween_callback(
@@ -425,11 +413,11 @@ engine::Task TraverseScreen::slide_cards_in() {
             this);
     }
     co_await engine::wait_seconds(0.75);
-    if (back_button != nullptr && went_back.connection_count() > 0) {
-        back_button->set_modulate(Color(1, 1, 1, 0));
-        back_button->show();
+    if (parts_.back_button != nullptr && went_back.connection_count() > 0) {
+        parts_.back_button->set_modulate(Color(1, 1, 1, 0));
+        parts_.back_button->show();
         engine::Ref<engine::Tween> t = create_tween();
-        t->tween_property(back_button->modulate_property(), Color(1, 1, 1, 1), 1.0);
+        t->tween_property(parts_.back_button->modulate_property(), Color(1, 1, 1, 1), 1.0);
     }
     adventure_->save_adventure();
     co_await engine::wait_seconds(0.5);
@@ -437,28 +425,28 @@ engine::Task TraverseScreen::slide_cards_in() {
 }
 
 void TraverseScreen::show_final_view() {
-    route_map->active_location(FINAL_STEP);
-    route_visuals->show();
-    route_visuals->set_modulate(Color(1, 1, 1, 1));
-    for (TraverseOption* card : active_buttons)
+    parts_.route_map->active_location(FINAL_STEP);
+    parts_.route_visuals->show();
+    parts_.route_visuals->set_modulate(Color(1, 1, 1, 1));
+    for (TraverseOption* card : parts_.active_buttons)
         card->hide();
     boss_difficulty = std::max(current_difficulty + BOSS_DIFFICULTY_STEP, MIN_BOSS_DIFFICULTY);
     set_final_battle_text(boss_difficulty);
     // "final_battle": the boss and loop controls come up.
-    final_view->set_modulate(Color(1, 1, 1, 0));
-    final_view->show();
-    boss_button->set_disabled(false);
-    loop_button->set_disabled(false);
-    boss_button->set_modulate(Color(1, 1, 1, 1));
+    parts_.final_view->set_modulate(Color(1, 1, 1, 0));
+    parts_.final_view->show();
+    parts_.boss_button->set_disabled(false);
+    parts_.loop_button->set_disabled(false);
+    parts_.boss_button->set_modulate(Color(1, 1, 1, 1));
     engine::Ref<engine::Tween> t = create_tween();
-    t->tween_property(final_view->modulate_property(), Color(1, 1, 1, 1), 1.0);
+    t->tween_property(parts_.final_view->modulate_property(), Color(1, 1, 1, 1), 1.0);
     step_shown = true;
 }
 
 void TraverseScreen::set_final_battle_text(int64_t target_difficulty) {
     const DifficultyNames::Named named = DifficultyNames::name_of(target_difficulty);
-    boss_label->set_key(named.name);
-    boss_label->add_theme_color_override("font_color", named.color);
+    parts_.boss_label->set_key(named.name);
+    parts_.boss_label->add_theme_color_override("font_color", named.color);
 }
 
 // --- cards ---------------------------------------------------------------------------------------
@@ -478,12 +466,12 @@ void TraverseScreen::spawn_buttons(int64_t count) {
     std::vector<engine::Ref<AdventureMap>> pool = possible_maps;
     if (adventure_->run.loops > 0 || adventure_->run.current_battle > 6)
         pool.insert(pool.end(), possible_extra_maps.begin(), possible_extra_maps.end());
-    for (TraverseOption* card : active_buttons)
+    for (TraverseOption* card : parts_.active_buttons)
         card->hide();
     current_buttons.clear();
     if (!loaded_maps.is_empty()) {
-        for (int64_t i = 0; i < count && i < static_cast<int64_t>(active_buttons.size()); ++i) {
-            TraverseOption* card = active_buttons[static_cast<size_t>(i)];
+        for (int64_t i = 0; i < count && i < static_cast<int64_t>(parts_.active_buttons.size()); ++i) {
+            TraverseOption* card = parts_.active_buttons[static_cast<size_t>(i)];
             const Variant saved = loaded_maps.get(i);
             card->load_from_dict(saved.is_dictionary() ? saved.as_dictionary() : engine::Dictionary());
             current_buttons.push_back(card);
@@ -494,8 +482,8 @@ void TraverseScreen::spawn_buttons(int64_t count) {
     }
     engine::Array saved;
     RNG& rng = RNG::singleton();
-    for (int64_t i = 0; i < count && i < static_cast<int64_t>(active_buttons.size()); ++i) {
-        TraverseOption* card = active_buttons[static_cast<size_t>(i)];
+    for (int64_t i = 0; i < count && i < static_cast<int64_t>(parts_.active_buttons.size()); ++i) {
+        TraverseOption* card = parts_.active_buttons[static_cast<size_t>(i)];
         // The map is drawn from the seeded route stream, so a seed replays the route.
         engine::Ref<AdventureMap> map;
         if (!pool.empty()) {
@@ -520,16 +508,16 @@ void TraverseScreen::apply_new_battle_settings() {
     run.building_tags = engine::Dictionary();
     get_building_tags();
     game_manager_->active_skill_tags = adventure_->merge_building_tags();
-    if (item_manager != nullptr) run.item_array = item_manager->get_item_names();
+    if (parts_.item_manager != nullptr) run.item_array = parts_.item_manager->get_item_names();
 }
 
 void TraverseScreen::travel_selected(TraverseOption* target_button) {
     apply_new_battle_settings();
     adventure_->run.latest_supply_up = target_button->supply_up;
     traversing.emit();
-    travel_overlay->show();
-    boss_button->set_modulate(Color(0.5f, 0.5f, 0.5f, 1.0f));
-    boss_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.travel_overlay->show();
+    parts_.boss_button->set_modulate(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    parts_.boss_button->set_mouse_filter(MOUSE_FILTER_IGNORE);
     if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->cover_ui();
     close_construction_menu();
     engine::Ref<engine::Tween> move = create_tween();
@@ -555,8 +543,8 @@ void TraverseScreen::travel_selected(TraverseOption* target_button) {
 
 void TraverseScreen::_on_boss_button_pressed() {
     if (busy) return;
-    boss_button->set_disabled(true);
-    loop_button->set_disabled(true);
+    parts_.boss_button->set_disabled(true);
+    parts_.loop_button->set_disabled(true);
     apply_new_battle_settings();
     game_manager_->final_battle = true;
     game_manager_->current_map = FINAL_MAP;
@@ -565,28 +553,28 @@ void TraverseScreen::_on_boss_button_pressed() {
     adventure_->run.current_map_mods = engine::Dictionary();
     game_manager_->active_map_mods = engine::Dictionary();
     if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->cover_ui();
-    if (plugins().fade_to_scene) plugins().fade_to_scene(GameManager::BATTLE_SCENE);
+    if (collaborators_.fade_to_scene) collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
 }
 
 void TraverseScreen::_on_loop_button_pressed() {
     if (busy) return;
     // The step is shown again once the route has come round.
     step_shown = false;
-    boss_button->set_disabled(true);
-    loop_button->set_disabled(true);
+    parts_.boss_button->set_disabled(true);
+    parts_.loop_button->set_disabled(true);
     adventure_->run.current_battle = 0;
     current_battle = 0;
-    route_map->loop(4.0);
+    parts_.route_map->loop(4.0);
     start_task(loop_route());
 }
 
 engine::Task TraverseScreen::loop_route() {
     engine::Ref<engine::Tween> hide_final = create_tween();
-    hide_final->tween_property(final_view->modulate_property(), Color(1, 1, 1, 0), 1.0);
+    hide_final->tween_property(parts_.final_view->modulate_property(), Color(1, 1, 1, 0), 1.0);
     set_scroll(0.0f);
     scroll_to(scroll_target(0), 4.5);
     co_await engine::wait_signal(scroll_tween_->finished);
-    final_view->hide();
+    parts_.final_view->hide();
     play_music(MAP_MUSIC);
     game_manager_->difficulty_mod *= DIFFICULTY_MOD_PER_LOOP;
     adventure_->run.adventure_difficulty += 1;
@@ -600,7 +588,7 @@ engine::Task TraverseScreen::loop_route() {
 
 void TraverseScreen::go_away() {
     engine::Ref<engine::Tween> t = create_tween();
-    t->tween_property(route_visuals->modulate_property(), Color(1, 1, 1, 0), 0.5);
+    t->tween_property(parts_.route_visuals->modulate_property(), Color(1, 1, 1, 0), 0.5);
     t->tween_callback(
         [this] {
             hide();
@@ -611,7 +599,7 @@ void TraverseScreen::go_away() {
 
 void TraverseScreen::_on_saving_game() {
     get_building_tags();
-    if (item_manager != nullptr) adventure_->run.item_array = item_manager->get_item_names();
+    if (parts_.item_manager != nullptr) adventure_->run.item_array = parts_.item_manager->get_item_names();
 }
 
 } // namespace game

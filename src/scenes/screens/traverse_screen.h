@@ -19,6 +19,7 @@
 #include "resources/adventure_map.h"
 #include "resources/map_mod.h"
 #include "resources/map_reward.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class ColorRect;
@@ -89,21 +90,18 @@ public:
     static constexpr std::string_view MAP_MODS_FOLDER = "resources/map_mods";
     static constexpr std::string_view MAP_REWARDS_FOLDER = "resources/map_rewards";
 
-    // What the composition root plugs into every route screen.
-    struct Plugins {
-        std::function<AdventureManager*()> adventure;
-        std::function<GameManager*()> game_manager;
+    // What the composition root hands every route screen as it makes it.
+    struct Collaborators {
+        ScreenServices services;
+        engine::WeakRef<AdventureManager> adventure;
         // A HUD for a run that has none yet (it moves itself to the tree's root).
         std::function<std::unique_ptr<engine::Node>()> make_hud;
         // The screen's own item manager, over the run's item list.
         std::function<std::unique_ptr<ItemManager>()> make_item_manager;
         std::function<void(std::string_view)> fade_to_scene;
     };
-    static void set_plugins(Plugins plugins);
-    static const Plugins& plugins();
-    static void register_scene(engine::SceneRegistry& registry);
 
-    TraverseScreen();
+    explicit TraverseScreen(Collaborators collaborators);
     ~TraverseScreen() override;
     const char* get_class_name() const override { return "TraverseScreen"; }
 
@@ -160,27 +158,32 @@ public:
     static float scroll_target(int64_t step);
 
     // --- parts (tests read them)
-    RouteMap* route_map = nullptr;
-    engine::Control* route_visuals = nullptr;
-    std::array<TraverseOption*, CARDS> active_buttons{};
-    AudioButton* boss_button = nullptr;
-    AudioButton* loop_button = nullptr;
-    LocalizedLabel* boss_label = nullptr;
-    engine::Control* final_view = nullptr;
-    AudioButton* back_button = nullptr;
-    engine::ColorRect* background = nullptr;
-    engine::ColorRect* travel_overlay = nullptr;
-    engine::Control* intro = nullptr;
-    engine::Control* building_row = nullptr;
-    std::array<DisplayBuilding*, SLOTS> current_buildings{};
-    engine::Control* construction_menu = nullptr;
-    std::vector<BuildButton*> build_buttons;
-    engine::Control* blueprint_list = nullptr;
-    BuildingInfoPanel* info_panel = nullptr;
-    engine::Control* item_panel = nullptr;
-    engine::Control* free_item_holder = nullptr;
-    engine::Control* popout_layer = nullptr;
-    ItemManager* item_manager = nullptr;
+    // The screen's child nodes, made as it is built.
+    struct Parts {
+        RouteMap* route_map = nullptr;
+        engine::Control* route_visuals = nullptr;
+        std::array<TraverseOption*, CARDS> active_buttons{};
+        AudioButton* boss_button = nullptr;
+        AudioButton* loop_button = nullptr;
+        LocalizedLabel* boss_label = nullptr;
+        engine::Control* final_view = nullptr;
+        AudioButton* back_button = nullptr;
+        engine::ColorRect* background = nullptr;
+        engine::ColorRect* travel_overlay = nullptr;
+        engine::Control* intro = nullptr;
+        engine::Control* building_row = nullptr;
+        std::array<DisplayBuilding*, SLOTS> current_buildings{};
+        engine::Control* construction_menu = nullptr;
+        std::vector<BuildButton*> build_buttons;
+        engine::Control* blueprint_list = nullptr;
+        BuildingInfoPanel* info_panel = nullptr;
+        engine::Control* item_panel = nullptr;
+        engine::Control* free_item_holder = nullptr;
+        engine::Control* popout_layer = nullptr;
+        ItemManager* item_manager = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
+
     engine::Node* reward_screen() const { return reward_screen_.get(); }
     int64_t free_items_shown = 0;
 
@@ -188,6 +191,7 @@ protected:
     void _ready() override;
 
 private:
+    Parts parts_;
     void build();
     void build_final_view();
     void build_buildings();
@@ -203,6 +207,7 @@ private:
     void play_music(std::string_view name);
     TraverseOption* make_card(int64_t index);
 
+    const Collaborators collaborators_;
     AdventureManager* adventure_ = nullptr;
     GameManager* game_manager_ = nullptr;
     HUD* hud_ = nullptr;

@@ -572,9 +572,9 @@ TEST_F(BaseScreenTest, TheVentureButtonSetsOutThroughTheRouteScreenIntoABattleAn
     }));
     EXPECT_EQ(route->current_battle, 0) << "the run's first step";
     // Back to the base.
-    ASSERT_TRUE(route->back_button->is_visible());
+    ASSERT_TRUE(route->parts().back_button->is_visible());
     harness->advance_seconds(1.0);
-    click(route->back_button);
+    click(route->parts().back_button);
     ASSERT_TRUE(wait_for([&] { return b->hud_layer()->is_visible(); }, 120));
     EXPECT_TRUE(b->camera()->camera_unlocked);
     EXPECT_FALSE(route->is_visible());
@@ -611,12 +611,12 @@ TEST_P(BaseCardLocaleTest, ABuildingsCardHoldsItsWholeDescription) {
     prepare_run(true);
     BaseScreen* b = open_base();
     ASSERT_NE(b, nullptr);
-    std::vector<engine::Ref<AdventureBuilding>> records = BaseScreen::plugins().adventure_building_resources;
-    records.push_back(BaseScreen::plugins().castle);
+    std::vector<engine::Ref<AdventureBuilding>> records = b->collaborators().adventure_building_resources;
+    records.push_back(b->collaborators().castle);
     // And a description far longer than two lines.
     auto wordy = engine::make_ref<AdventureBuilding>();
     wordy->building_name = "Castle";
-    wordy->building_sprite = BaseScreen::plugins().castle->building_sprite;
+    wordy->building_sprite = b->collaborators().castle->building_sprite;
     wordy->building_description = "Its walls hold the granary, the armoury, the chapel, the stables, the "
                                   "long hall where the party feasts, and a tower from which the whole valley "
                                   "can be watched on a clear morning.";

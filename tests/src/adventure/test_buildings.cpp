@@ -36,13 +36,13 @@ protected:
         return open_route();
     }
     BuildButton* button_for(TraverseScreen* screen, const std::string& tag) const {
-        for (BuildButton* b : screen->build_buttons)
+        for (BuildButton* b : screen->parts().build_buttons)
             if (b->target_resource && b->target_resource->unlock_tag == tag) return b;
         return nullptr;
     }
     // A slot chosen with a click and a building built into it from the menu.
     DisplayBuilding* build(TraverseScreen* screen, int64_t slot, const std::string& tag) {
-        DisplayBuilding* s = screen->current_buildings[static_cast<size_t>(slot)];
+        DisplayBuilding* s = screen->parts().current_buildings[static_cast<size_t>(slot)];
         click(s);
         screen->build_requested(button_for(screen, tag));
         return s;
@@ -63,14 +63,14 @@ TEST_F(BuildingsTest, UpgradesCostFiveTimesMoreEachLevelUpToThePurchaseCap) {
 
 TEST_F(BuildingsTest, TheMenuListsTheOwnedBlueprintsFirstAndTheRestAsUnknown) {
     TraverseScreen* screen = run_owning({"inn", "mine", "dojo"});
-    ASSERT_EQ(screen->build_buttons.size(), 10u);
+    ASSERT_EQ(screen->parts().build_buttons.size(), 10u);
     // Owned first, in reverse record order (records: ..., dojo, ..., inn, ..., mine, ...).
-    EXPECT_EQ(screen->build_buttons[0]->target_resource->unlock_tag, "mine");
-    EXPECT_EQ(screen->build_buttons[1]->target_resource->unlock_tag, "inn");
-    EXPECT_EQ(screen->build_buttons[2]->target_resource->unlock_tag, "dojo");
-    for (size_t i = 3; i < screen->build_buttons.size(); ++i) {
-        EXPECT_TRUE(screen->build_buttons[i]->locked);
-        EXPECT_EQ(screen->build_buttons[i]->name_label->get_tr_key(), BuildButton::LOCKED_TEXT);
+    EXPECT_EQ(screen->parts().build_buttons[0]->target_resource->unlock_tag, "mine");
+    EXPECT_EQ(screen->parts().build_buttons[1]->target_resource->unlock_tag, "inn");
+    EXPECT_EQ(screen->parts().build_buttons[2]->target_resource->unlock_tag, "dojo");
+    for (size_t i = 3; i < screen->parts().build_buttons.size(); ++i) {
+        EXPECT_TRUE(screen->parts().build_buttons[i]->locked);
+        EXPECT_EQ(screen->parts().build_buttons[i]->name_label->get_tr_key(), BuildButton::LOCKED_TEXT);
     }
 }
 
@@ -83,17 +83,17 @@ TEST_F(BuildingsTest, ABuildPaysItsCostsAddsItsSupplyOnceAndTakesItsTagBeforeThe
     EXPECT_EQ(gm->wood, 90);
     EXPECT_EQ(gm->supply_max, cap + 2) << "one level of supply, added once";
     EXPECT_TRUE(button_for(screen, "barracks")->is_disabled());
-    EXPECT_TRUE(screen->info_panel->is_visible()) << "the built slot shows its details";
+    EXPECT_TRUE(screen->parts().info_panel->is_visible()) << "the built slot shows its details";
     // Not enough coins for the inn's second copy of anything: the inn itself is affordable.
     gm->set_coin_balance(Variant(int64_t{10}));
-    click(screen->current_buildings[1]);
+    click(screen->parts().current_buildings[1]);
     screen->build_requested(button_for(screen, "inn"));
-    EXPECT_EQ(screen->current_buildings[1]->building_level, 0);
+    EXPECT_EQ(screen->parts().current_buildings[1]->building_level, 0);
     EXPECT_EQ(button_for(screen, "inn")->cant_afford_plays, 1);
     EXPECT_EQ(gm->coins, 10);
     // The menu is closed, and choosing a card writes the slots and sets the battle's effect tags.
-    click(dynamic_cast<engine::Control*>(screen->construction_menu->get_node_or_null("CloseMenu")));
-    EXPECT_FALSE(screen->construction_menu->is_visible());
+    click(dynamic_cast<engine::Control*>(screen->parts().construction_menu->get_node_or_null("CloseMenu")));
+    EXPECT_FALSE(screen->parts().construction_menu->is_visible());
     EXPECT_EQ(screen->target_building_icon, nullptr);
     click(screen->current_buttons[0]);
     EXPECT_EQ(gm->active_skill_tags.get(StringName("building_str_con")).as_int(), 5);
@@ -109,7 +109,7 @@ TEST_F(BuildingsTest, ABuildPaysItsCostsAddsItsSupplyOnceAndTakesItsTagBeforeThe
 TEST_F(BuildingsTest, AnUpgradeIsGivenOnlyOncePaidAndTheLastLevelOffersNone) {
     TraverseScreen* screen = run_owning({"chapterhouse"}, 250 + 1250 - 1);
     DisplayBuilding* slot = build(screen, 2, "chapterhouse");
-    BuildingInfoPanel* panel = screen->info_panel;
+    BuildingInfoPanel* panel = screen->parts().info_panel;
     EXPECT_EQ(panel->upgrade_cost, 1250);
     EXPECT_EQ(panel->cost_label->get_tr_key(), "1250");
     click(panel->upgrade_button);
@@ -130,17 +130,17 @@ TEST_F(BuildingsTest, SupplyNeverPassesFiftyAndADemolishTakesBackWhatTheLevelsAd
     gm->supply_max = 48;
     DisplayBuilding* slot = build(screen, 0, "village");
     EXPECT_EQ(gm->supply_max, 50) << "four per level, two of them had room";
-    click(screen->info_panel->upgrade_button);
+    click(screen->parts().info_panel->upgrade_button);
     EXPECT_EQ(slot->building_level, 2);
     EXPECT_EQ(gm->supply_max, 50);
     // Two presses demolish; the cap goes back to where it stood.
-    click(screen->info_panel->demolish_button);
+    click(screen->parts().info_panel->demolish_button);
     EXPECT_EQ(slot->building_level, 2) << "the first press asks";
-    click(screen->info_panel->demolish_button);
+    click(screen->parts().info_panel->demolish_button);
     EXPECT_EQ(slot->building_level, 0);
     EXPECT_EQ(gm->supply_max, 48) << "only what was added comes off";
     EXPECT_FALSE(button_for(screen, "village")->is_disabled()) << "it can be built again";
-    EXPECT_TRUE(screen->construction_menu->is_visible()) << "the empty slot offers its menu";
+    EXPECT_TRUE(screen->parts().construction_menu->is_visible()) << "the empty slot offers its menu";
     screen->build_requested(button_for(screen, "village"));
     EXPECT_EQ(slot->building_level, 1);
     EXPECT_TRUE(button_for(screen, "village")->is_disabled());
@@ -157,25 +157,25 @@ TEST_F(BuildingsTest, ABuildWithoutAnEmptySlotChosenIsRefused) {
     EXPECT_EQ(slot->building_resource->unlock_tag, "inn");
     EXPECT_EQ(gm->coins, coins - 200);
     // The menu closed: nothing either.
-    click(screen->current_buildings[1]);
+    click(screen->parts().current_buildings[1]);
     screen->close_construction_menu();
     screen->build_requested(button_for(screen, "mine"));
-    EXPECT_EQ(screen->current_buildings[1]->building_level, 0);
+    EXPECT_EQ(screen->parts().current_buildings[1]->building_level, 0);
 }
 
 TEST_F(BuildingsTest, APressOnTheChosenSlotClosesItsPanels) {
     TraverseScreen* screen = run_owning({"inn"});
-    click(screen->current_buildings[3]);
-    EXPECT_TRUE(screen->construction_menu->is_visible());
-    click(screen->current_buildings[3]);
-    EXPECT_FALSE(screen->construction_menu->is_visible());
+    click(screen->parts().current_buildings[3]);
+    EXPECT_TRUE(screen->parts().construction_menu->is_visible());
+    click(screen->parts().current_buildings[3]);
+    EXPECT_FALSE(screen->parts().construction_menu->is_visible());
     EXPECT_EQ(screen->target_building_icon, nullptr);
 }
 
 TEST_F(BuildingsTest, SlotsComeBackFromASaveWithTheirLevelsAndUnknownOnesStayEmpty) {
     TraverseScreen* screen = run_owning({"farm", "wizard_tower"});
     build(screen, 1, "farm");
-    click(screen->info_panel->upgrade_button);
+    click(screen->parts().info_panel->upgrade_button);
     adventure->save_adventure();
     Dictionary save = written_save();
     // A slot that names a building no record describes.
@@ -189,14 +189,14 @@ TEST_F(BuildingsTest, SlotsComeBackFromASaveWithTheirLevelsAndUnknownOnesStayEmp
     screen = open_route();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(log.has_warning("\"moon_base\" is unknown"));
-    EXPECT_EQ(screen->current_buildings[1]->building_level, 2);
-    EXPECT_EQ(screen->current_buildings[1]->supply_added, 6);
-    EXPECT_EQ(screen->current_buildings[4]->building_level, 0);
+    EXPECT_EQ(screen->parts().current_buildings[1]->building_level, 2);
+    EXPECT_EQ(screen->parts().current_buildings[1]->supply_added, 6);
+    EXPECT_EQ(screen->parts().current_buildings[4]->building_level, 0);
     EXPECT_TRUE(button_for(screen, "farm")->is_disabled());
-    click(screen->current_buildings[1]);
-    ASSERT_TRUE(screen->blueprint_list->is_visible());
+    click(screen->parts().current_buildings[1]);
+    ASSERT_TRUE(screen->parts().blueprint_list->is_visible());
     int bought = 0, listed = 0;
-    for (engine::Node* child : screen->blueprint_list->get_children())
+    for (engine::Node* child : screen->parts().blueprint_list->get_children())
         if (auto* b = dynamic_cast<BuildButton*>(child)) {
             ++listed;
             if (b->is_bought) ++bought;
@@ -214,8 +214,8 @@ TEST_F(BuildingsTest, SlotsComeBackFromASaveWithTheirLevelsAndUnknownOnesStayEmp
 
 TEST_F(BuildingsTest, TwoSlotsOfOneEffectLeaveTheLaterOnesAmount) {
     TraverseScreen* screen = run_owning({});
-    screen->current_buildings[0]->setup(record("mine"), 3, 0);
-    screen->current_buildings[2]->setup(record("mine"), 1, 0);
+    screen->parts().current_buildings[0]->setup(record("mine"), 3, 0);
+    screen->parts().current_buildings[2]->setup(record("mine"), 1, 0);
     adventure->run.building_tags = Dictionary();
     screen->get_building_tags();
     EXPECT_EQ(adventure->run.building_tags.get(StringName("building_item")).as_int(), 1);
@@ -229,7 +229,7 @@ TEST_F(BuildingsTest, ThePopOutShowsTheBuildingAndKeepsInsideTheView) {
                                         engine::Vector2(480, 270), false),
               engine::Vector2(106, 60));
     TraverseScreen* screen = run_owning({"arcane_academy"});
-    click(screen->current_buildings[0]);
+    click(screen->parts().current_buildings[0]);
     BuildButton* button = button_for(screen, "arcane_academy");
     button->show_window();
     harness->advance_seconds(0.5);

@@ -39,30 +39,33 @@ protected:
         adventure->run.current_map_rewards = std::move(rewards);
         if (!loot.is_empty()) adventure->run.current_loot = loot;
         services->fade_manager()->fade_to_scene(TraverseScreen::PATH);
-        if (!wait_for([&] { return reward() != nullptr && !reward()->continue_button->is_disabled(); }))
+        if (!wait_for(
+                [&] { return reward() != nullptr && !reward()->parts().continue_button->is_disabled(); }))
             return nullptr;
         return reward();
     }
     // A press of Continue (when it takes presses), then the frames for what follows.
     void press_continue(AfterBattleScreen* screen, double seconds = 0.0) {
-        click(screen->continue_button);
+        click(screen->parts().continue_button);
         if (seconds > 0.0) harness->advance_seconds(seconds);
     }
     // Continue until the screen shows this panel with its cards dealt.
     bool reach(AfterBattleScreen* screen, int64_t panel) {
         return wait_for([&] {
             if (reward() != screen) return false;
-            if (screen->current_screen == panel && !screen->continue_button->is_disabled()) return true;
-            if (!screen->continue_button->is_disabled() && screen->current_screen == AfterBattleScreen::LOOT)
-                click(screen->continue_button);
+            if (screen->current_screen == panel && !screen->parts().continue_button->is_disabled())
+                return true;
+            if (!screen->parts().continue_button->is_disabled() &&
+                screen->current_screen == AfterBattleScreen::LOOT)
+                click(screen->parts().continue_button);
             return false;
         });
     }
     std::vector<std::string> reward_lines(AfterBattleScreen* screen) const {
         std::vector<std::string> out;
-        for (engine::Node* child : screen->reward_list->get_children())
+        for (engine::Node* child : screen->parts().reward_list->get_children())
             if (auto* l = dynamic_cast<LocalizedLabel*>(child);
-                l != nullptr && l != screen->reward_template && !l->is_queued_for_deletion())
+                l != nullptr && l != screen->parts().reward_template && !l->is_queued_for_deletion())
                 out.push_back(l->get_tr_key());
         return out;
     }
@@ -111,7 +114,7 @@ TEST_F(RewardScreenTest, TheLootFallsAddsUpAndIsPaidAtTheTotalsWithTheResources)
     press_continue(screen);
     for (LootItem* row : screen->loot_rows())
         EXPECT_TRUE(row->has_fallen);
-    ASSERT_TRUE(wait_for([&] { return !screen->continue_button->is_disabled(); }));
+    ASSERT_TRUE(wait_for([&] { return !screen->parts().continue_button->is_disabled(); }));
     EXPECT_EQ(gm->coins, coins + 2320);
     EXPECT_EQ(gm->wood, 40) << "the card's wood is credited";
     EXPECT_EQ(gm->ore, 45);
@@ -137,7 +140,7 @@ TEST_F(RewardScreenTest, EachPickOfAMultiPickRewardTakesItsOwnLine) {
     screen->hero_buttons[0]->purchase();
     ASSERT_TRUE(wait_for([&] {
         return screen->hero_buttons.size() == 3 && !screen->hero_buttons[0]->hired &&
-               !screen->continue_button->is_disabled();
+               !screen->parts().continue_button->is_disabled();
     }));
     EXPECT_EQ(gm->party_array.size(), party + 1);
     EXPECT_EQ(reward_lines(screen).size(), 1u);
@@ -145,7 +148,7 @@ TEST_F(RewardScreenTest, EachPickOfAMultiPickRewardTakesItsOwnLine) {
     screen->hero_buttons[2]->purchase();
     ASSERT_TRUE(wait_for([&] {
         return screen->current_screen == AfterBattleScreen::ITEM && !screen->item_buttons.empty() &&
-               !screen->continue_button->is_disabled();
+               !screen->parts().continue_button->is_disabled();
     }));
     EXPECT_EQ(gm->party_array.size(), party + 2);
 }
@@ -166,18 +169,18 @@ TEST_F(RewardScreenTest, APickIsSkippedByTwoPressesWithinTheirTime) {
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(reach(screen, AfterBattleScreen::ITEM));
     press_continue(screen);
-    EXPECT_EQ(screen->continue_button->get_tr_key(), AfterBattleScreen::CONFIRM_KEY);
+    EXPECT_EQ(screen->parts().continue_button->get_tr_key(), AfterBattleScreen::CONFIRM_KEY);
     harness->advance_seconds(1.6);
-    EXPECT_EQ(screen->continue_button->get_tr_key(), AfterBattleScreen::CONTINUE_KEY)
+    EXPECT_EQ(screen->parts().continue_button->get_tr_key(), AfterBattleScreen::CONTINUE_KEY)
         << "the question times out";
     const size_t items = screen->item_buttons.size();
     press_continue(screen);
     harness->advance_seconds(0.5);
     press_continue(screen);
-    ASSERT_TRUE(wait_for([&] { return !screen->continue_button->is_disabled(); }));
+    ASSERT_TRUE(wait_for([&] { return !screen->parts().continue_button->is_disabled(); }));
     EXPECT_EQ(screen->item_buttons.size(), items) << "the second pick's cards";
     EXPECT_TRUE(screen->item_rewards.empty());
-    EXPECT_EQ(adventure->run.item_array.size() + route()->item_manager->get_item_names().size(), 0u)
+    EXPECT_EQ(adventure->run.item_array.size() + route()->parts().item_manager->get_item_names().size(), 0u)
         << "a skipped pick takes nothing";
 }
 
@@ -187,23 +190,24 @@ TEST_F(RewardScreenTest, ARerollWaitsWhileAPickIsBeingTakenAndNeverGivesASecondI
     AfterBattleScreen* screen = open_rewards({rolled("common_item", 1)});
     ASSERT_NE(screen, nullptr);
     screen->screen_left.connect([this](int64_t) { ++screen_lefts; });
-    EXPECT_FALSE(screen->reroll_holder->is_visible()) << "no rerolls on the loot";
+    EXPECT_FALSE(screen->parts().reroll_holder->is_visible()) << "no rerolls on the loot";
     ASSERT_TRUE(reach(screen, AfterBattleScreen::ITEM));
-    EXPECT_EQ(screen->reroll_counter->get_tr_key(), "2");
+    EXPECT_EQ(screen->parts().reroll_counter->get_tr_key(), "2");
     // One reroll deals new cards and uses no pick.
-    click(screen->reroll_button);
-    ASSERT_TRUE(wait_for([&] { return !screen->is_rerolling && !screen->continue_button->is_disabled(); }));
+    click(screen->parts().reroll_button);
+    ASSERT_TRUE(
+        wait_for([&] { return !screen->is_rerolling && !screen->parts().continue_button->is_disabled(); }));
     EXPECT_EQ(screen->rerolls_remaining, 1);
     EXPECT_EQ(screen->current_screen, AfterBattleScreen::ITEM);
     ASSERT_FALSE(screen->item_buttons.empty());
     // A card is taken, and a reroll pressed while it moves does nothing.
     screen->item_buttons[0]->purchase();
-    EXPECT_TRUE(screen->reroll_button->is_disabled());
+    EXPECT_TRUE(screen->parts().reroll_button->is_disabled());
     screen->_on_reroll_pressed();
     if (screen->item_buttons.size() > 1) screen->item_buttons[1]->purchase();
     EXPECT_EQ(screen->rerolls_remaining, 1);
     ASSERT_TRUE(wait_for([&] { return reward() == nullptr; }));
-    EXPECT_EQ(route()->item_manager->get_item_names().size(), 1u) << "one pick, one item";
+    EXPECT_EQ(route()->parts().item_manager->get_item_names().size(), 1u) << "one pick, one item";
     EXPECT_EQ(screen_lefts, 1);
 }
 
@@ -233,7 +237,8 @@ TEST_F(RewardScreenTest, OffersKeepToWhatTheRunMayStillTake) {
     screen->_on_loot_continue_button_pressed();
     screen->_on_loot_continue_button_pressed();
     ASSERT_TRUE(wait_for([&] {
-        return screen->current_screen == AfterBattleScreen::SKILL && !screen->continue_button->is_disabled();
+        return screen->current_screen == AfterBattleScreen::SKILL &&
+               !screen->parts().continue_button->is_disabled();
     }));
     for (SkillChoice* card : screen->skill_buttons)
         EXPECT_TRUE(card->skill_resource->stackable);

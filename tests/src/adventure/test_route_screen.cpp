@@ -163,8 +163,8 @@ TEST_F(RouteScreenTest, ThePauseMenuSavesTheRouteForLoadAndLeavingItsBattleGives
             auto* results = dynamic_cast<BattleResults*>(
                 harness->tree().get_first_node_in_group(StringName(BattleResultsInterface::GROUP)));
             if (StatsScreen* stats = results != nullptr ? results->screen() : nullptr;
-                stats != nullptr && !stats->continue_button->is_disabled())
-                click(stats->continue_button);
+                stats != nullptr && !stats->parts().continue_button->is_disabled())
+                click(stats->parts().continue_button);
             return dynamic_cast<MainMenu*>(harness->get_scene()) != nullptr &&
                    !services->fade_manager()->is_fading();
         });
@@ -209,12 +209,12 @@ TEST_F(RouteStepTest, TheLastStepOffersTheBossWithoutTheLastCardsModifiers) {
     TraverseScreen* screen = come_back();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->current_battle, 9);
-    EXPECT_TRUE(screen->final_view->is_visible_in_tree());
+    EXPECT_TRUE(screen->parts().final_view->is_visible_in_tree());
     EXPECT_EQ(screen->boss_difficulty, 17) << "the screen's difficulty plus five";
-    EXPECT_EQ(screen->boss_label->get_tr_key(), "Punishing");
-    for (TraverseOption* card : screen->active_buttons)
+    EXPECT_EQ(screen->parts().boss_label->get_tr_key(), "Punishing");
+    for (TraverseOption* card : screen->parts().active_buttons)
         EXPECT_FALSE(card->is_visible_in_tree());
-    click(screen->boss_button);
+    click(screen->parts().boss_button);
     EXPECT_TRUE(gm->final_battle);
     EXPECT_EQ(gm->current_map, 5);
     EXPECT_EQ(adventure->run.current_difficulty, 17);
@@ -230,7 +230,7 @@ TEST_F(RouteStepTest, ABossOfAStraightRunIsVicious) {
     TraverseScreen* screen = come_back();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->boss_difficulty, 16);
-    EXPECT_EQ(screen->boss_label->get_tr_key(), "Vicious");
+    EXPECT_EQ(screen->parts().boss_label->get_tr_key(), "Vicious");
 }
 
 TEST_F(RouteStepTest, TheLoopCountsItselfRaisesTheStakesAndRollsNewCards) {
@@ -244,14 +244,15 @@ TEST_F(RouteStepTest, TheLoopCountsItselfRaisesTheStakesAndRollsNewCards) {
     ASSERT_TRUE(adventure->load_adventure(saved));
     TraverseScreen* screen = open_route();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(screen->final_view->is_visible_in_tree());
+    ASSERT_TRUE(screen->parts().final_view->is_visible_in_tree());
     const Array old_cards = adventure->run.saved_maps.duplicate(true);
     const double mod_before = gm->difficulty_mod;
     const int64_t difficulty_before = adventure->run.adventure_difficulty;
-    click(screen->loop_button);
+    click(screen->parts().loop_button);
     ASSERT_TRUE(wait_for(
         [&] {
-            return screen->step_shown && screen->current_battle == 0 && !screen->final_view->is_visible();
+            return screen->step_shown && screen->current_battle == 0 &&
+                   !screen->parts().final_view->is_visible();
         },
         60 * 12));
     EXPECT_EQ(adventure->run.current_battle, 0);
@@ -260,7 +261,7 @@ TEST_F(RouteStepTest, TheLoopCountsItselfRaisesTheStakesAndRollsNewCards) {
     EXPECT_DOUBLE_EQ(gm->difficulty_mod, mod_before * 1.25);
     EXPECT_NE(shown_cards(), old_cards) << "the loop rolls its own cards";
     EXPECT_EQ(written_save().get(StringName("loops")).as_int(), 1);
-    EXPECT_TRUE(screen->route_map->locations[0]->active);
+    EXPECT_TRUE(screen->parts().route_map->locations[0]->active);
 }
 
 TEST_F(RouteStepTest, TheExtraMapsJoinOnlyFromStepSevenOrAfterALoop) {
@@ -295,8 +296,8 @@ TEST_F(RouteStepTest, TheMinesFreeItemsArriveOneAtATimeAndWrapAroundTheirPlaces)
     TraverseScreen* screen = come_back();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->free_items_shown, 7);
-    ASSERT_NE(screen->item_manager, nullptr);
-    EXPECT_EQ(screen->item_manager->get_item_names().size(), 7u);
+    ASSERT_NE(screen->parts().item_manager, nullptr);
+    EXPECT_EQ(screen->parts().item_manager->get_item_names().size(), 7u);
     EXPECT_EQ(adventure->run.item_array.size(), 7u) << "the step's save holds them";
 }
 
@@ -315,13 +316,13 @@ TEST_F(RouteStepTest, TheRoutePictureLightsTheStepAndDimsTheRoadBehind) {
     TraverseScreen* screen = come_back();
     ASSERT_NE(screen, nullptr);
     harness->advance_seconds(3.0);
-    RouteMap* map = screen->route_map;
+    RouteMap* map = screen->parts().route_map;
     EXPECT_TRUE(map->locations[4]->active);
     EXPECT_LT(map->locations[2]->get_modulate().a, 0.5f);
     EXPECT_LT(map->arrows[4]->get_modulate().a, 0.5f);
     EXPECT_GT(map->arrows[5]->get_modulate().a, 0.9f);
     map->active_location(40); // beyond the last place: nothing
-    EXPECT_NEAR(route()->route_map->get_position().y, -TraverseScreen::scroll_target(4), 0.5);
+    EXPECT_NEAR(route()->parts().route_map->get_position().y, -TraverseScreen::scroll_target(4), 0.5);
 }
 
 } // namespace

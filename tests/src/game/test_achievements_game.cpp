@@ -175,9 +175,9 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
     // The statistics screen shows what the quests opened, the duelist and the Dusty Canyon.
     StatsScreen* screen = lose_and_open_statistics();
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->unlock_box->is_visible());
+    EXPECT_TRUE(screen->parts().unlock_box->is_visible());
     std::vector<std::string> rows;
-    for (engine::Node* n : screen->unlock_rows->get_children())
+    for (engine::Node* n : screen->parts().unlock_rows->get_children())
         if (auto* row = dynamic_cast<UnlockLine*>(n)) {
             rows.push_back(row->unlock_text);
             EXPECT_TRUE(row->unlock_icon) << row->unlock_text;
@@ -189,7 +189,7 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
     EXPECT_NE(std::find(rows.begin(), rows.end(), "MAP2_UNLOCKED"), rows.end());
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)harness->save_png(std::string(out) + "/stats_screen_unlocks.png");
-    click(screen->continue_button);
+    click(screen->parts().continue_button);
     harness->advance_seconds(1.5);
     ASSERT_NE(harness->find_name("StandInMenu"), nullptr);
 
@@ -217,7 +217,7 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
     auto* map3 = dynamic_cast<AudioButton*>(harness->find_name("MapButton3"));
     ASSERT_NE(map3, nullptr);
     EXPECT_TRUE(map3->is_disabled()) << "map 2's own quest is still to do";
-    const std::vector<engine::Ref<CharClass>>& open = party->starting_party->unlocked_heroes;
+    const std::vector<engine::Ref<CharClass>>& open = party->parts().starting_party->unlocked_heroes;
     EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](const engine::Ref<CharClass>& c) {
         return c && c->char_name == "DUELIST_CLASS_NAME";
     }));

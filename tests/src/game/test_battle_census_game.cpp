@@ -237,7 +237,7 @@ protected:
         harness->advance_seconds(2.5);
         StatsScreen* screen = harness->find_as<StatsScreen>("StatsScreen");
         ASSERT_NE(screen, nullptr);
-        const engine::Rect2 r = screen->continue_button->get_global_rect();
+        const engine::Rect2 r = screen->parts().continue_button->get_global_rect();
         harness->click(r.position + r.size / 2.0f);
         harness->advance_seconds(1.5);
         EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";

@@ -47,8 +47,8 @@ class BattleStatsGame : public WholeBattleTest {
 protected:
     void open_game(std::string_view store) { WholeBattleTest::open_game(store, 4); }
     void press_tab(StatsScreen* s, int index) {
-        const engine::Rect2 r = s->tabs->get_tab_rect(index);
-        harness->click(s->tabs->get_global_position() + r.position + r.size / 2.0f);
+        const engine::Rect2 r = s->parts().tabs->get_tab_rect(index);
+        harness->click(s->parts().tabs->get_global_position() + r.position + r.size / 2.0f);
     }
 };
 
@@ -61,8 +61,9 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     ASSERT_NE(screen, nullptr) << "the battle ends on the real statistics screen";
     harness->advance_seconds(2.5);
     const engine::Dictionary summary = battle->director()->battle_stats;
-    EXPECT_EQ(screen->result_label->get_text(), "Map Completed!");
-    EXPECT_EQ(screen->kills_label->get_text(), std::to_string(summary.get(StringName("kills"), 0).as_int()));
+    EXPECT_EQ(screen->parts().result_label->get_text(), "Map Completed!");
+    EXPECT_EQ(screen->parts().kills_label->get_text(),
+              std::to_string(summary.get(StringName("kills"), 0).as_int()));
     EXPECT_EQ(screen->icons().size(), 8u);
     // One line per hero of the battle, each with its live combat log.
     const std::vector<StatLine*> lines = screen->battle_lines();
@@ -105,7 +106,7 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     harness->advance_frames(1);
 
     // Continue: the run is over and the game fades to the main menu.
-    harness->click(centre(screen->continue_button));
+    harness->click(centre(screen->parts().continue_button));
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr);
     EXPECT_TRUE(gm->party_array.is_empty());
@@ -133,18 +134,18 @@ TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
     StatsScreen* screen = leave_by_the_defeat_screen();
     ASSERT_NE(screen, nullptr) << "the defeat screen leads on to the statistics screen";
     harness->advance_seconds(2.0);
-    EXPECT_FALSE(screen->hero_icons->is_visible()) << "a daily run shows no hero icons";
-    EXPECT_TRUE(screen->leaderboard_box->is_visible());
-    EXPECT_FALSE(screen->loading_indicator->is_visible());
-    ASSERT_EQ(screen->leaderboard_rows->get_child_count(), 1);
-    auto* row = dynamic_cast<LeaderboardLine*>(screen->leaderboard_rows->get_child(0));
+    EXPECT_FALSE(screen->parts().hero_icons->is_visible()) << "a daily run shows no hero icons";
+    EXPECT_TRUE(screen->parts().leaderboard_box->is_visible());
+    EXPECT_FALSE(screen->parts().loading_indicator->is_visible());
+    ASSERT_EQ(screen->parts().leaderboard_rows->get_child_count(), 1);
+    auto* row = dynamic_cast<LeaderboardLine*>(screen->parts().leaderboard_rows->get_child(0));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->player_rank, 1);
     EXPECT_EQ(row->wave_reached, d->current_wave());
-    EXPECT_EQ(screen->rank_label->get_text(), "1 / 1");
+    EXPECT_EQ(screen->parts().rank_label->get_text(), "1 / 1");
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)harness->save_png(std::string(out) + "/stats_screen_daily.png");
-    harness->click(centre(screen->continue_button));
+    harness->click(centre(screen->parts().continue_button));
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
     EXPECT_FALSE(gm->daily_run) << "the run is reset";
@@ -167,7 +168,7 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     EXPECT_EQ(stats_screen(), nullptr) << "a lost battle waits on its defeat screen";
     StatsScreen* screen = leave_by_the_defeat_screen();
     ASSERT_NE(screen, nullptr) << "the defeat screen leads on to the statistics screen";
-    EXPECT_NE(screen->result_label->get_text(), "Map Completed!");
+    EXPECT_NE(screen->parts().result_label->get_text(), "Map Completed!");
     EXPECT_EQ(screen->battle_lines().size(), 8u) << "every fallen hero has its line";
     hud->show_stats();
     harness->advance_frames(2);
@@ -176,7 +177,7 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     EXPECT_EQ(results->shown(), 1) << "one statistics screen per battle";
     EXPECT_EQ(stats_screen(), screen);
     harness->advance_seconds(2.0);
-    harness->click(centre(screen->continue_button));
+    harness->click(centre(screen->parts().continue_button));
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
     EXPECT_TRUE(gm->party_array.is_empty()) << "the run is reset";

@@ -8,11 +8,13 @@
 
 #include "common/io_test_support.h"
 #include "engine/core/deferred_queue.h"
+#include "engine/core/log_capture.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/testing/harness.h"
 #include "game_services.h"
 #include "interfaces/main_menu_interface.h"
+#include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
 #include "scenes/characters/ability_manager.h"
@@ -70,6 +72,38 @@ protected:
     GameManager* gm = nullptr;
     SteamManager* steam = nullptr;
 };
+
+// The screens outside battle are made by the root with its services: before a root is built their
+// paths are known but making one is a reported fault; once it stands, each is made without one.
+TEST(GameServicesScreens, EachScreenTheRootMakesIsMadeWithItsServicesAndWithoutThemIsAFault) {
+    TempUserDir user_dir;
+    engine::SceneRegistry registry;
+    GameServices::register_scenes(registry);
+    ASSERT_FALSE(GameServices::root_made_scenes().empty());
+    for (std::string_view path : GameServices::root_made_scenes()) {
+        SCOPED_TRACE(std::string(path));
+        ASSERT_TRUE(registry.has_scene(path));
+        engine::LogCapture log;
+        const int64_t faults = ConnectionFaults::count();
+        EXPECT_EQ(registry.instantiate(path), nullptr);
+        EXPECT_EQ(ConnectionFaults::count(), faults + 1);
+    }
+    ConnectionFaults::clear();
+    engine::testing::Harness::Options options;
+    options.registry = &registry;
+    auto harness = std::make_unique<engine::testing::Harness>(options);
+    auto services = std::make_unique<GameServices>(
+        harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+    for (std::string_view path : GameServices::root_made_scenes()) {
+        SCOPED_TRACE(std::string(path));
+        std::unique_ptr<engine::Node> screen = registry.instantiate(path);
+        EXPECT_NE(screen, nullptr);
+        EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+    }
+    harness.reset();
+    services.reset();
+    engine::DeferredQueue::global().clear();
+}
 
 TEST_F(GameServicesTest, ServicesStandAtTheRootInStartUpOrder) {
     engine::Node* root = harness->tree().get_root();

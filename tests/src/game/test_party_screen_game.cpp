@@ -40,8 +40,8 @@ protected:
     // Map 1, Start, and the battle it fades to.
     BattleScene* start_on_first_map(PartyScreen* screen) {
         click(dynamic_cast<engine::Control*>(harness->find_name("MapButton1")));
-        EXPECT_FALSE(screen->start_button->is_disabled());
-        click(screen->start_button);
+        EXPECT_FALSE(screen->parts().start_button->is_disabled());
+        click(screen->parts().start_button);
         harness->advance_seconds(2.0);
         return dynamic_cast<BattleScene*>(harness->get_scene());
     }
@@ -97,9 +97,9 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
     gm->glossary_unlocks.push_back(engine::Variant(banned));
     PartyScreen* screen = open_with_party(engine::Array{"RANGER_CLASS_NAME"});
     ASSERT_NE(screen, nullptr);
-    click(screen->starting_party->show_item_disable);
+    click(screen->parts().starting_party->parts().show_item_disable);
     ItemIcon* icon = nullptr;
-    for (ItemIcon* i : screen->item_icons)
+    for (ItemIcon* i : screen->parts().item_icons)
         if (i->item_resource && i->item_resource->item_name == banned) icon = i;
     ASSERT_NE(icon, nullptr);
     click(icon);
@@ -108,7 +108,8 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
         harness->advance_seconds(1.0);
         (void)harness->save_png(std::string(out) + "/party_item_disable_game.png");
     }
-    click(dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
+    click(
+        dynamic_cast<engine::Control*>(screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
     auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(gm->disabled_items.has(engine::Variant(banned)));

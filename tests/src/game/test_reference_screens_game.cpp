@@ -422,12 +422,12 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
             auto* stats =
                 dynamic_cast<StatsScreen*>(harness->tree().get_root()->find_child("StatsScreen", true));
             ASSERT_NE(stats, nullptr);
-            for (int tab = 1; tab < stats->tabs->get_tab_count(); ++tab) {
-                if (stats->tabs->is_tab_disabled(tab)) continue;
-                const engine::Rect2 r = stats->tabs->get_tab_rect(tab);
-                harness->click(stats->tabs->get_global_position() + r.position + r.size / 2.0f);
+            for (int tab = 1; tab < stats->parts().tabs->get_tab_count(); ++tab) {
+                if (stats->parts().tabs->is_tab_disabled(tab)) continue;
+                const engine::Rect2 r = stats->parts().tabs->get_tab_rect(tab);
+                harness->click(stats->parts().tabs->get_global_position() + r.position + r.size / 2.0f);
                 harness->advance_frames(3);
-                EXPECT_EQ(stats->tabs->get_current_tab(), tab);
+                EXPECT_EQ(stats->parts().tabs->get_current_tab(), tab);
                 shot(std::string("stats_") + kind + "_tab" + std::to_string(tab) + "_" + locale,
                      "StatsScreen");
             }

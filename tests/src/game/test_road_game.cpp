@@ -64,8 +64,8 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
         ASSERT_NE(party, nullptr) << "Play leads to the party screen";
         // The endless map's button shows once a third quest is done.
         click(find<engine::Control>(endless ? "MapButton99" : "MapButton1"));
-        ASSERT_FALSE(party->start_button->is_disabled());
-        click(party->start_button);
+        ASSERT_FALSE(party->parts().start_button->is_disabled());
+        click(party->parts().start_button);
         finish_fade();
         harness->advance_seconds(2.0);
         auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -105,7 +105,7 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
         StatsScreen* stats = results->screen();
         ASSERT_NE(stats, nullptr) << "leaving the run shows the battle's statistics";
         harness->advance_seconds(3.0);
-        click(stats->continue_button);
+        click(stats->parts().continue_button);
         harness->advance_seconds(1.0);
         finish_fade();
         EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE);

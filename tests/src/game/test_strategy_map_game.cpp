@@ -386,7 +386,7 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     ASSERT_NE(results, nullptr);
     ASSERT_NE(results->screen(), nullptr);
     harness->advance_seconds(3.0);
-    click(results->screen()->continue_button);
+    click(results->screen()->parts().continue_button);
     harness->advance_seconds(1.0);
     finish_fade();
     StrategyMap* back = current_map();
@@ -412,14 +412,14 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     EXPECT_DOUBLE_EQ(shown, double(paid)) << "the rows add up to what is paid";
     const int64_t coins = gm->coins;
     harness->advance_seconds(1.5);
-    click(rewards->continue_button);
-    for (int i = 0; i < 600 && rewards->continue_button->is_disabled(); ++i)
+    click(rewards->parts().continue_button);
+    for (int i = 0; i < 600 && rewards->parts().continue_button->is_disabled(); ++i)
         harness->advance_frames(1);
     ASSERT_TRUE(rewards->totals_shown);
     EXPECT_EQ(gm->coins, coins + paid) << "the totals credit the coins the rows show";
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)harness->save_png(std::string(out) + "/strategy_map_rewards.png");
-    click(rewards->continue_button);
+    click(rewards->parts().continue_button);
     for (int i = 0; i < 600 && !back->active; ++i)
         harness->advance_frames(1);
     ASSERT_TRUE(back->active) << "the map plays on once the rewards are left";

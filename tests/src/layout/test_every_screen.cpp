@@ -172,7 +172,7 @@ protected:
         auto* settings = find<SettingsMenu>("SettingsMenu");
         if (settings == nullptr) return unreachable("the settings");
         look("settings");
-        click_at(settings->clarity_button);
+        click_at(settings->parts().clarity_button);
         if (find<ClarityMenu>("ClarityMenu") == nullptr) return unreachable("the clarity menu");
         look("clarity");
         escape();
@@ -209,7 +209,7 @@ protected:
             click_at(b);
             look(name);
             if (std::string_view(button) == "MapButton100") {
-                click_at(screen->show_leaderboard);
+                click_at(screen->parts().show_leaderboard);
                 look("party: daily leaderboard", 1.5);
                 engine::Node* board = harness->tree().get_root()->find_child("DailyLeaderboard", true);
                 click_at(board != nullptr
@@ -217,19 +217,19 @@ protected:
                              : nullptr,
                          "the leaderboard's close button");
             }
-            click_at(screen->return_to_map_list);
+            click_at(screen->parts().return_to_map_list);
         }
 
-        click_at(screen->starting_party->show_item_disable, "the item disables button");
+        click_at(screen->parts().starting_party->parts().show_item_disable, "the item disables button");
         look("party: item disables");
-        click_at(
-            dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
+        click_at(dynamic_cast<engine::Control*>(
+            screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
 
-        click_at(screen->starting_party->expand_button, "the expand party button");
+        click_at(screen->parts().starting_party->parts().expand_button, "the expand party button");
         look("party: expanded party");
-        click_at(screen->starting_party->expand_button, "the expand party button");
+        click_at(screen->parts().starting_party->parts().expand_button, "the expand party button");
 
-        click_at(screen->adventure_toggle);
+        click_at(screen->parts().adventure_toggle);
         look("party: adventure");
     }
 
@@ -505,7 +505,7 @@ protected:
     bool reward_panel_shown(AfterBattleScreen* screen, int64_t panel) {
         return wait_for([&] {
             return reward() == screen && screen->current_screen == panel &&
-                   !screen->continue_button->is_disabled();
+                   !screen->parts().continue_button->is_disabled();
         });
     }
 
@@ -525,25 +525,27 @@ protected:
             engine::Array{int64_t{230}, int64_t{60}, int64_t{130}, int64_t{0}, int64_t{700}, int64_t{1200}};
         services->fade_manager()->fade_to_scene(TraverseScreen::PATH);
         AfterBattleScreen* screen = nullptr;
-        if (!wait_for(
-                [&] { return (screen = reward()) != nullptr && !screen->continue_button->is_disabled(); }))
+        if (!wait_for([&] {
+                return (screen = reward()) != nullptr && !screen->parts().continue_button->is_disabled();
+            }))
             return unreachable("the reward screen");
         look("adventure: rewards loot", 0.5);
         // The first press shows every row and the totals, the next goes on to the picks.
-        click_at(screen->continue_button);
-        if (!wait_for([&] { return screen->totals_shown && !screen->continue_button->is_disabled(); }))
+        click_at(screen->parts().continue_button);
+        if (!wait_for(
+                [&] { return screen->totals_shown && !screen->parts().continue_button->is_disabled(); }))
             return unreachable("the loot's totals");
         // Continue is pressed once the window has come to rest after the totals.
         look("adventure: rewards totals", 0.5);
-        click_at(screen->continue_button);
+        click_at(screen->parts().continue_button);
         for (const auto& [panel, name] : {std::pair{AfterBattleScreen::HERO, "adventure: rewards hero"},
                                           std::pair{AfterBattleScreen::ITEM, "adventure: rewards item"},
                                           std::pair{AfterBattleScreen::SKILL, "adventure: rewards skill"}}) {
             if (!reward_panel_shown(screen, panel)) return unreachable(name);
             look(name, 0.5);
-            click_at(screen->continue_button);
+            click_at(screen->parts().continue_button);
             if (panel == AfterBattleScreen::HERO) look("adventure: rewards skip", 0.1);
-            click_at(screen->continue_button);
+            click_at(screen->parts().continue_button);
         }
         if (shown_route() == nullptr) return unreachable("the route after the rewards");
 

@@ -22,7 +22,7 @@ protected:
         click(menu->settings_button);
         auto* settings = find<SettingsMenu>("SettingsMenu");
         if (settings == nullptr) return nullptr;
-        click(settings->clarity_button);
+        click(settings->parts().clarity_button);
         gm->settings_changed.connect([this] { ++announced; });
         return find<ClarityMenu>("ClarityMenu");
     }
@@ -84,7 +84,7 @@ TEST_F(ClarityMenuTest, ApplyWritesAndAnnouncesCloseWritesNothing) {
     EXPECT_EQ(announced, 0);
 
     auto* settings = find<SettingsMenu>("SettingsMenu");
-    click(settings->clarity_button);
+    click(settings->parts().clarity_button);
     c = find<ClarityMenu>("ClarityMenu");
     choose(c->gauge_button, 3);
     click(c->show_healing_box);

@@ -19,13 +19,13 @@ namespace {
 
 // The HUD's Escape: the pause menu from the registry, which resumes the battle when it closes and
 // shows the statistics when the run is given up.
-void open_pause_menu(engine::Node& hud, std::string_view stats_scene) {
+void open_pause_menu(engine::Node& hud, FadeManager& fade, std::string_view stats_scene) {
     std::unique_ptr<engine::Node> made =
         hud.get_tree()->get_scene_registry().instantiate(PauseMenuInterface::PATH);
     auto* menu = dynamic_cast<PauseMenuInterface*>(made.get());
     if (menu == nullptr) return;
     menu->pause_menu_closed.connect(&hud, [&hud] { hud.get_tree()->set_paused(false); });
-    menu->return_to_menu.connect(&hud, [&hud, stats_scene] { fade_to_scene(hud, stats_scene); });
+    menu->return_to_menu.connect(&hud, [&fade, stats_scene] { fade.fade_to_scene(stats_scene); });
     hud.add_child(std::move(made));
 }
 
@@ -72,7 +72,8 @@ TEST_F(FrontEndRoadTest, FromTheMenuIntoABattleAndBackWithTheRunReset) {
         harness->advance_seconds(1.0);
         auto* hud = harness->get_scene()->add_child(std::make_unique<FakeWindow>("Hud", nullptr));
         hud->set_process_mode(engine::Node::PROCESS_MODE_ALWAYS);
-        hud->on_escape = [hud] { open_pause_menu(*hud, STATS_SCENE); };
+        FadeManager* fade = services->fade_manager();
+        hud->on_escape = [hud, fade] { open_pause_menu(*hud, *fade, STATS_SCENE); };
         gm->set_only_window(hud);
 
         escape();

@@ -150,9 +150,9 @@ protected:
     void choose_language(SettingsMenu* w, const std::string& locale) {
         for (size_t i = 0; i < SettingsMenu::LANGUAGE_LOCALES.size(); ++i)
             if (locale == SettingsMenu::LANGUAGE_LOCALES[i]) {
-                click(w->language_option);
-                ASSERT_TRUE(w->language_option->is_popup_open());
-                w->language_option->choose_item(int(i));
+                click(w->parts().language_option);
+                ASSERT_TRUE(w->parts().language_option->is_popup_open());
+                w->parts().language_option->choose_item(int(i));
                 harness->advance_frames(1);
                 return;
             }
@@ -180,7 +180,7 @@ TEST_F(LiveLanguageTest, TheChoiceSurvivesARestart) {
     SettingsMenu* w = open_settings(menu);
     ASSERT_NE(w, nullptr);
     choose_language(w, "ko");
-    click(w->apply_button);
+    click(w->parts().apply_button);
     harness->advance_frames(2);
     restart();
     EXPECT_EQ(gm->settings.get("locale", "").as_string(), "ko");

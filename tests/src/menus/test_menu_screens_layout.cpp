@@ -85,21 +85,21 @@ TEST_P(MenuScreensLayoutTest, PartyScreen) {
     PartyScreen* screen = open_party();
     ASSERT_NE(screen, nullptr);
     settle("party_maps");
-    click(screen->starting_party->expand_button);
+    click(screen->parts().starting_party->parts().expand_button);
     settle("party_roster");
-    click(screen->starting_party->expand_button);
-    click(screen->adventure_toggle);
+    click(screen->parts().starting_party->parts().expand_button);
+    click(screen->parts().adventure_toggle);
     settle("party_adventure");
-    click(screen->battle_toggle);
+    click(screen->parts().battle_toggle);
     click(find<AudioButton>("MapButton1"));
     settle("party_map1");
-    click(screen->show_quests);
+    click(screen->parts().show_quests);
     settle("party_quests");
-    click(screen->return_to_map_list);
+    click(screen->parts().return_to_map_list);
     if (AudioButton* daily = find<AudioButton>("MapButton100"); daily != nullptr && !daily->is_disabled()) {
         click(daily);
         settle("party_daily");
-        click(screen->show_leaderboard);
+        click(screen->parts().show_leaderboard);
         settle("party_leaderboard");
     }
 }
@@ -111,7 +111,7 @@ TEST_P(MenuScreensLayoutTest, PartyScreenWithBansAndItemDisables) {
     PartyScreen* screen = open_party();
     ASSERT_NE(screen, nullptr);
     settle("party_bans");
-    click(screen->starting_party->show_item_disable);
+    click(screen->parts().starting_party->parts().show_item_disable);
     settle("party_item_disables");
     click(find<AudioButton>("CloseButton"));
 }
@@ -126,14 +126,14 @@ TEST_P(MenuScreensLayoutTest, MainMenuSettingsCredits) {
     settle("settings");
     auto* settings = find<SettingsMenu>("SettingsMenu");
     ASSERT_NE(settings, nullptr);
-    click(settings->reset_button);
+    click(settings->parts().reset_button);
     settle("settings_reset_profile");
-    click(settings->no_button);
-    click(settings->clarity_button);
+    click(settings->parts().no_button);
+    click(settings->parts().clarity_button);
     settle("clarity");
     escape();
     harness->advance_frames(2);
-    click(settings->close_button);
+    click(settings->parts().close_button);
     harness->advance_frames(2);
     click(menu->credits_button);
     settle("credits");

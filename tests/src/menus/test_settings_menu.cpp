@@ -51,14 +51,14 @@ TEST_F(SettingsMenuTest, VolumeSlidersActOnTheirBusesAtOnce) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     engine::AudioServer& audio = harness->audio();
-    slide(w->master_slider, 0.0f);
+    slide(w->parts().master_slider, 0.0f);
     EXPECT_TRUE(audio.is_bus_mute(0)) << "the master bus is muted exactly at 0";
     EXPECT_NEAR(audio.get_bus_volume_db(0), -60.0, 1e-6);
-    slide(w->master_slider, 0.5f);
+    slide(w->parts().master_slider, 0.5f);
     EXPECT_FALSE(audio.is_bus_mute(0));
-    EXPECT_NEAR(audio.get_bus_volume_db(0), db(w->master_slider->get_value()), 1e-6);
-    EXPECT_NEAR(w->master_slider->get_value(), 0.5, 0.02);
-    slide(w->music_slider, 0.0f);
+    EXPECT_NEAR(audio.get_bus_volume_db(0), db(w->parts().master_slider->get_value()), 1e-6);
+    EXPECT_NEAR(w->parts().master_slider->get_value(), 0.5, 0.02);
+    slide(w->parts().music_slider, 0.0f);
     EXPECT_NEAR(audio.get_bus_volume_db(1), -60.0, 1e-6);
     EXPECT_FALSE(audio.is_bus_mute(1)) << "only the master bus is ever muted";
 }
@@ -67,24 +67,24 @@ TEST_F(SettingsMenuTest, EffectSlidersPlayOneSampleHalfASecondApart) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->samples_played, 0) << "opening plays nothing";
-    slide(w->sfx_slider, 0.3f);
-    slide(w->sfx_slider, 0.6f);
-    slide(w->small_sfx_slider, 0.4f);
+    slide(w->parts().sfx_slider, 0.3f);
+    slide(w->parts().sfx_slider, 0.6f);
+    slide(w->parts().small_sfx_slider, 0.4f);
     EXPECT_EQ(w->samples_played, 1);
-    EXPECT_NEAR(harness->audio().get_bus_volume_db(2), db(w->sfx_slider->get_value()), 1e-6);
-    EXPECT_NEAR(harness->audio().get_bus_volume_db(3), db(w->small_sfx_slider->get_value()), 1e-6);
+    EXPECT_NEAR(harness->audio().get_bus_volume_db(2), db(w->parts().sfx_slider->get_value()), 1e-6);
+    EXPECT_NEAR(harness->audio().get_bus_volume_db(3), db(w->parts().small_sfx_slider->get_value()), 1e-6);
 }
 
 TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
     gm->settings.set("fps_limit", int64_t{75});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->fps_limit->get_selected(), 0);
+    EXPECT_EQ(w->parts().fps_limit->get_selected(), 0);
     EXPECT_EQ(engine::Display::get_max_fps(), 75);
-    choose(w->fps_limit, 2);
+    choose(w->parts().fps_limit, 2);
     EXPECT_EQ(engine::Display::get_max_fps(), 60) << "a chosen cap acts at once";
-    choose(w->fps_limit, 0);
-    click(w->apply_button);
+    choose(w->parts().fps_limit, 0);
+    click(w->parts().apply_button);
     EXPECT_EQ(gm->settings.get("fps_limit", int64_t{0}).as_int(), -1);
     EXPECT_EQ(engine::Display::get_max_fps(), 0);
 }
@@ -92,13 +92,13 @@ TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
 TEST_F(SettingsMenuTest, ApplyKeepsTheControlsAcrossARestart) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    slide(w->music_slider, 0.25f);
-    const double music = w->music_slider->get_value();
-    click(w->use_sci_box);
-    click(w->numeric_difficulty);
-    choose(w->vfx_limit, 1);
-    choose(w->fps_limit, 4);
-    click(w->apply_button);
+    slide(w->parts().music_slider, 0.25f);
+    const double music = w->parts().music_slider->get_value();
+    click(w->parts().use_sci_box);
+    click(w->parts().numeric_difficulty);
+    choose(w->parts().vfx_limit, 1);
+    choose(w->parts().fps_limit, 4);
+    click(w->parts().apply_button);
     harness->advance_frames(1);
     EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr) << "Apply closes the window";
     EXPECT_TRUE(gm->windows_open.empty());
@@ -125,14 +125,14 @@ TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
         gm->settings.set("auto_synergy", true);
         SettingsMenu* w = open_settings();
         ASSERT_NE(w, nullptr);
-        slide(w->master_slider, 1.0f);
-        click(w->auto_syn);
-        click(w->reset_default_button);
+        slide(w->parts().master_slider, 1.0f);
+        click(w->parts().auto_syn);
+        click(w->parts().reset_default_button);
         EXPECT_NEAR(harness->audio().get_bus_volume_db(0), 0.0, 1e-6) << "Reset acts on the buses at once";
         if (by_escape)
             escape();
         else
-            click(w->close_button);
+            click(w->parts().close_button);
         harness->advance_frames(1);
         EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr);
         EXPECT_NEAR(gm->settings.get("master", 0.0).as_float(), 0.6, 0.011);
@@ -151,43 +151,43 @@ TEST_F(SettingsMenuTest, CloseReadsDiscardWhileAChangeIsUnapplied) {
         std::function<void(SettingsMenu*)> undo;
     };
     const Case cases[] = {
-        {"a gameplay box", [this](SettingsMenu* w) { click(w->enable_faster); },
-         [this](SettingsMenu* w) { click(w->enable_faster); }},
-        {"a volume", [this](SettingsMenu* w) { slide(w->music_slider, 0.2f); },
-         [this](SettingsMenu* w) { slide(w->music_slider, 1.0f); }},
-        {"the frame cap", [this](SettingsMenu* w) { choose(w->fps_limit, 2); },
-         [this](SettingsMenu* w) { choose(w->fps_limit, 0); }},
-        {"the tutorial reset", [this](SettingsMenu* w) { click(w->reset_tutorial); },
-         [this](SettingsMenu* w) { click(w->reset_tutorial); }},
-        {"the language", [this](SettingsMenu* w) { choose(w->language_option, 10); },
-         [this](SettingsMenu* w) { choose(w->language_option, 0); }},
+        {"a gameplay box", [this](SettingsMenu* w) { click(w->parts().enable_faster); },
+         [this](SettingsMenu* w) { click(w->parts().enable_faster); }},
+        {"a volume", [this](SettingsMenu* w) { slide(w->parts().music_slider, 0.2f); },
+         [this](SettingsMenu* w) { slide(w->parts().music_slider, 1.0f); }},
+        {"the frame cap", [this](SettingsMenu* w) { choose(w->parts().fps_limit, 2); },
+         [this](SettingsMenu* w) { choose(w->parts().fps_limit, 0); }},
+        {"the tutorial reset", [this](SettingsMenu* w) { click(w->parts().reset_tutorial); },
+         [this](SettingsMenu* w) { click(w->parts().reset_tutorial); }},
+        {"the language", [this](SettingsMenu* w) { choose(w->parts().language_option, 10); },
+         [this](SettingsMenu* w) { choose(w->parts().language_option, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SettingsMenu* w = open_settings();
         ASSERT_NE(w, nullptr);
         harness->advance_frames(2);
-        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::CLOSE_KEY);
+        EXPECT_EQ(w->parts().close_button->get_tr_key(), SettingsMenu::CLOSE_KEY);
         c.change(w);
         harness->advance_frames(2);
-        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::DISCARD_KEY);
-        EXPECT_EQ(w->close_button->get_text(), engine::tr(SettingsMenu::DISCARD_KEY))
+        EXPECT_EQ(w->parts().close_button->get_tr_key(), SettingsMenu::DISCARD_KEY);
+        EXPECT_EQ(w->parts().close_button->get_text(), engine::tr(SettingsMenu::DISCARD_KEY))
             << "the caption is the discard text of the language shown";
         c.undo(w);
         harness->advance_frames(2);
-        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::CLOSE_KEY) << "back as found";
+        EXPECT_EQ(w->parts().close_button->get_tr_key(), SettingsMenu::CLOSE_KEY) << "back as found";
         c.change(w);
         harness->advance_frames(2);
-        click(w->close_button);
+        click(w->parts().close_button);
         harness->advance_frames(1);
         ASSERT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr);
         // What Discard said: the window finds the old values again.
         w = open_settings();
         ASSERT_NE(w, nullptr);
         harness->advance_frames(2);
-        EXPECT_EQ(w->close_button->get_tr_key(), SettingsMenu::CLOSE_KEY);
+        EXPECT_EQ(w->parts().close_button->get_tr_key(), SettingsMenu::CLOSE_KEY);
         EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
-        click(w->close_button);
+        click(w->parts().close_button);
         harness->advance_frames(1);
     }
 }
@@ -202,8 +202,8 @@ TEST_F(SettingsMenuTest, ResetToDefaultThenApplySavesTheDefaultsAndKeepsTheWindo
     gm->settings.set("master", 0.3);
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    click(w->reset_default_button);
-    click(w->apply_button);
+    click(w->parts().reset_default_button);
+    click(w->parts().apply_button);
     const engine::Dictionary& s = gm->settings;
     EXPECT_DOUBLE_EQ(s.get("master", 0.0).as_float(), 1.0);
     EXPECT_EQ(s.get("vfx_limit", int64_t{-9}).as_int(), 0);
@@ -219,16 +219,16 @@ TEST_F(SettingsMenuTest, ResetToDefaultThenApplySavesTheDefaultsAndKeepsTheWindo
 TEST_F(SettingsMenuTest, TheLanguageChangesAtOnceCloseBringsItBackApplyKeepsIt) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    choose(w->language_option, 10);
+    choose(w->parts().language_option, 10);
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "de");
-    EXPECT_EQ(w->apply_button->resolve_text(), "Übernehmen") << "the window's own texts follow";
-    click(w->close_button);
+    EXPECT_EQ(w->parts().apply_button->resolve_text(), "Übernehmen") << "the window's own texts follow";
+    click(w->parts().close_button);
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
     EXPECT_EQ(gm->settings.get("locale", "").as_string(), "en");
 
     w = open_settings();
-    choose(w->language_option, 10);
-    click(w->apply_button);
+    choose(w->parts().language_option, 10);
+    click(w->parts().apply_button);
     restart();
     EXPECT_EQ(gm->settings.get("locale", "").as_string(), "de");
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "de");
@@ -239,15 +239,16 @@ TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
     gm->settings.set("resolution", int64_t{5});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->full_screen_mode->is_pressed());
-    EXPECT_TRUE(w->resolution_option_button->is_disabled());
-    click(w->full_screen_mode);
-    EXPECT_FALSE(w->resolution_option_button->is_disabled());
-    EXPECT_EQ(w->resolution_option_button->get_selected_id(), 5);
-    EXPECT_EQ(w->resolution_option_button->get_item_text(w->resolution_option_button->get_selected()),
+    EXPECT_TRUE(w->parts().full_screen_mode->is_pressed());
+    EXPECT_TRUE(w->parts().resolution_option_button->is_disabled());
+    click(w->parts().full_screen_mode);
+    EXPECT_FALSE(w->parts().resolution_option_button->is_disabled());
+    EXPECT_EQ(w->parts().resolution_option_button->get_selected_id(), 5);
+    EXPECT_EQ(w->parts().resolution_option_button->get_item_text(
+                  w->parts().resolution_option_button->get_selected()),
               "1280x720");
-    click(w->full_screen_mode);
-    EXPECT_TRUE(w->resolution_option_button->is_disabled());
+    click(w->parts().full_screen_mode);
+    EXPECT_TRUE(w->parts().resolution_option_button->is_disabled());
 }
 
 // The list shows the sizes from the largest to the smallest, while the setting keeps each size's
@@ -257,7 +258,7 @@ TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
     gm->settings.set("resolution", int64_t{3}); // 1366x768
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    engine::OptionButton* list = w->resolution_option_button;
+    engine::OptionButton* list = w->parts().resolution_option_button;
     ASSERT_EQ(list->get_item_count(), int(MainMenu::resolutions.size()));
     std::vector<std::string> shown;
     for (int i = 0; i < list->get_item_count(); ++i)
@@ -267,7 +268,7 @@ TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
     EXPECT_EQ(list->get_item_text(list->get_selected()), "1366x768") << "the stored size is selected";
     // Choosing 1600x900, the fourth entry shown, stores its place in the stored list: 7.
     list->choose_item(3);
-    click(w->apply_button);
+    click(w->parts().apply_button);
     EXPECT_EQ(gm->settings.get("resolution", int64_t{0}).as_int(), 7);
     EXPECT_EQ(MainMenu::resolution_size(7), engine::Vector2i(1600, 900));
 }
@@ -279,9 +280,9 @@ TEST_F(SettingsMenuTest, OnATouchDeviceTheWindowControlsAreHiddenAndTheirKeysKep
     gm->settings.set("vsync", int64_t{1});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->pc_only_settings->is_visible());
-    EXPECT_FALSE(w->auto_syn_holder->is_visible());
-    click(w->apply_button);
+    EXPECT_FALSE(w->parts().pc_only_settings->is_visible());
+    EXPECT_FALSE(w->parts().auto_syn_holder->is_visible());
+    click(w->parts().apply_button);
     EXPECT_FALSE(gm->settings.get("fullscreen_mode", true).as_bool());
     EXPECT_EQ(gm->settings.get("resolution", int64_t{0}).as_int(), 7);
     EXPECT_EQ(gm->settings.get("vsync", int64_t{0}).as_int(), 1);
@@ -291,8 +292,8 @@ TEST_F(SettingsMenuTest, TheResetTutorialBoxShowsEveryHintAgainOnApply) {
     for (const engine::Variant& flag : gm->tutorial.keys())
         gm->tutorial.set(flag, true);
     SettingsMenu* w = open_settings();
-    click(w->reset_tutorial);
-    click(w->apply_button);
+    click(w->parts().reset_tutorial);
+    click(w->parts().apply_button);
     for (const engine::Variant& flag : gm->tutorial.keys())
         EXPECT_FALSE(gm->tutorial.get(flag, true).as_bool()) << flag.as_string();
 }
@@ -306,26 +307,26 @@ TEST_F(SettingsMenuTest, TheProfileResetAsksTwiceThenLeavesAFreshProfile) {
     gm->save_profile();
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->reset_profile_box->is_visible());
+    EXPECT_FALSE(w->parts().reset_profile_box->is_visible());
 
     // First: the confirmation; No takes it away again.
-    click(w->reset_button);
-    EXPECT_TRUE(w->reset_profile_box->is_visible());
-    click(w->no_button);
-    EXPECT_FALSE(w->reset_profile_box->is_visible());
-    click(w->reset_button);
+    click(w->parts().reset_button);
+    EXPECT_TRUE(w->parts().reset_profile_box->is_visible());
+    click(w->parts().no_button);
+    EXPECT_FALSE(w->parts().reset_profile_box->is_visible());
+    click(w->parts().reset_button);
 
     // Second: Yes held. Let go at 2.9 s, nothing happens and the bar empties.
-    const engine::Vector2 yes = w->yes_button->get_global_rect().get_center();
+    const engine::Vector2 yes = w->parts().yes_button->get_global_rect().get_center();
     harness->move_mouse(yes);
     harness->press_mouse(yes);
-    EXPECT_TRUE(w->reset_progress_bar->is_visible());
+    EXPECT_TRUE(w->parts().reset_progress_bar->is_visible());
     harness->advance_seconds(2.85);
-    EXPECT_GT(w->reset_progress_bar->get_value(), 0.9);
+    EXPECT_GT(w->parts().reset_progress_bar->get_value(), 0.9);
     harness->release_mouse(yes);
     EXPECT_EQ(gm->skill_points, 4321);
-    EXPECT_FALSE(w->reset_progress_bar->is_visible());
-    EXPECT_DOUBLE_EQ(w->reset_progress_bar->get_value(), 0.0);
+    EXPECT_FALSE(w->parts().reset_progress_bar->is_visible());
+    EXPECT_DOUBLE_EQ(w->parts().reset_progress_bar->get_value(), 0.0);
 
     // Held past 3 s: the profile resets, once, however long it is held.
     harness->press_mouse(yes);
@@ -348,8 +349,8 @@ TEST_F(SettingsMenuTest, YesDoesNothingBeforeTheConfirmationIsShown) {
     gm->skill_points = 50;
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    w->reset_profile_box->show(); // shown by a fault elsewhere, without the button's press
-    const engine::Vector2 yes = w->yes_button->get_global_rect().get_center();
+    w->parts().reset_profile_box->show(); // shown by a fault elsewhere, without the button's press
+    const engine::Vector2 yes = w->parts().yes_button->get_global_rect().get_center();
     harness->press_mouse(yes);
     harness->advance_seconds(3.5);
     harness->release_mouse(yes);
@@ -369,14 +370,14 @@ TEST_F(SettingsMenuTest, FiveDeletePressesWipeSkillPointsOnlyInDeveloperBuilds) 
         EXPECT_EQ(gm->skill_points, 900) << "four are not enough";
         harness->tap_key(engine::KEY_DELETE);
         EXPECT_EQ(gm->skill_points, developer ? 0 : 900);
-        click(w->close_button);
+        click(w->parts().close_button);
     }
 }
 
 TEST_F(SettingsMenuTest, TheClarityWindowOpensInFrontAndEscapeClosesItFirst) {
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
-    click(w->clarity_button);
+    click(w->parts().clarity_button);
     auto* clarity = find<ClarityMenu>("ClarityMenu");
     ASSERT_NE(clarity, nullptr);
     EXPECT_EQ(gm->front_window(), clarity);

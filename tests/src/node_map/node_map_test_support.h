@@ -88,11 +88,14 @@ protected:
         AfterBattleScreen* rewards = reward_screen(m);
         if (rewards == nullptr) return false;
         harness->advance_seconds(1.5);
-        click(rewards->continue_button);
-        if (!wait_for([rewards] { return rewards->totals_shown && !rewards->continue_button->is_disabled(); },
-                      10.0))
+        click(rewards->parts().continue_button);
+        if (!wait_for(
+                [rewards] {
+                    return rewards->totals_shown && !rewards->parts().continue_button->is_disabled();
+                },
+                10.0))
             return false;
-        click(rewards->continue_button);
+        click(rewards->parts().continue_button);
         return wait_for([this, m] { return reward_screen(m) == nullptr; }, 5.0);
     }
     // Keeps a picture of the frame when ROWGUARD_SCREENSHOT_DIR names a folder.

@@ -64,7 +64,7 @@ protected:
         engine::Ref<Dialogue> d = Dialogue::parse(text, path, RULES, errors);
         EXPECT_TRUE(d) << (errors.empty() ? "" : errors[0]);
         if (!d) return nullptr;
-        auto w = std::make_unique<EventWindow>(rng);
+        auto w = std::make_unique<EventWindow>(rng, services->screen_services());
         w->dialogue_resource = d;
         EventWindow* window = root->add_child(std::move(w));
         harness->advance_frames(2);
@@ -190,7 +190,7 @@ TEST_F(EventWindowTest, ChangesWaitForTheCloseAndApplyInTheirOrder) {
 
 TEST_F(EventWindowTest, PartyConditionsMatchTwoMembers) {
     engine::RandomNumberGenerator local(3);
-    EventWindow w(local);
+    EventWindow w(local, services->screen_services());
     struct Case {
         std::vector<std::string> party, targets;
         bool matched;

@@ -316,7 +316,7 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     ASSERT_NE(results, nullptr);
     ASSERT_NE(results->screen(), nullptr);
     harness->advance_seconds(3.0);
-    click(results->screen()->continue_button);
+    click(results->screen()->parts().continue_button);
     harness->advance_seconds(1.0);
     finish_fade();
     GameMap* back = map();

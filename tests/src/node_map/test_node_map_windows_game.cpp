@@ -66,7 +66,7 @@ TEST_F(NodeMapWindowsTest, AnEventSettlesItsDiceCheckWithHelpersAndMakesItsChang
     auto* w = dynamic_cast<EventWindow*>(enter_as(m, MapNode::EVENT));
     ASSERT_NE(w, nullptr) << "an event node opens an event window";
     ASSERT_TRUE(w->dialogue_resource);
-    const auto& events = GameMap::plugins().event_list;
+    const auto& events = m->collaborators().event_list;
     EXPECT_NE(std::find(events.begin(), events.end(), w->dialogue_resource), events.end())
         << "one of the game's events";
     EXPECT_EQ(w->title()->get_text(), Dialogue::display_name(w->dialogue_resource->resource_path()));
@@ -187,14 +187,17 @@ TEST_F(NodeMapWindowsTest, AShopSellsAnItemThatTheNextBattleFightsWith) {
 // With nothing to show, an event or shop node is passed by (with an error), never a pick from an empty
 // list; a shop window whose shops hold no stock shows bare shelves and still lets the party leave.
 TEST_F(NodeMapWindowsTest, EmptyEventAndShopListsPassTheNodeBy) {
-    const GameMap::Plugins saved = GameMap::plugins();
+    GameMap* game_map = open_map();
+    ASSERT_NE(game_map, nullptr);
+    // The map as the game makes it, with nothing to show.
+    GameMap::Collaborators empty = game_map->collaborators();
+    empty.event_list.clear();
+    empty.event_images.clear();
+    empty.shops.clear();
+    registry.register_scene(std::string(GameMap::SHORT_PATH),
+                            [empty] { return std::make_unique<GameMap>(empty); });
     for (const int64_t type : {MapNode::EVENT, MapNode::SHOP}) {
         SCOPED_TRACE(type == MapNode::EVENT ? "events" : "shops");
-        GameMap::Plugins empty = saved;
-        empty.event_list.clear();
-        empty.event_images.clear();
-        empty.shops.clear();
-        GameMap::set_plugins(empty);
         state()->reset();
         GameMap* m = open_map();
         ASSERT_NE(m, nullptr);
@@ -207,7 +210,6 @@ TEST_F(NodeMapWindowsTest, EmptyEventAndShopListsPassTheNodeBy) {
         EXPECT_EQ(m->rows_passed, 1) << "the node is finished";
         EXPECT_EQ(log.error_count(), 1u);
     }
-    GameMap::set_plugins(saved);
     // Shops without stock.
     engine::RandomNumberGenerator rng(2);
     std::vector<ShopStock> bare{{engine::make_ref<ItemShop>(), {}}};

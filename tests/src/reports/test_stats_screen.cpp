@@ -51,8 +51,8 @@ protected:
     void settle() { harness->advance_seconds(StatsScreen::SLIDE_SECONDS + 0.1); }
     Vector2 centre(const engine::Control* c) const { return c->get_global_position() + c->get_size() / 2.0f; }
     void press_tab(int index) {
-        const engine::Rect2 r = screen->tabs->get_tab_rect(index);
-        harness->click(screen->tabs->get_global_position() + r.position + r.size / 2.0f);
+        const engine::Rect2 r = screen->parts().tabs->get_tab_rect(index);
+        harness->click(screen->parts().tabs->get_global_position() + r.position + r.size / 2.0f);
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -120,10 +120,10 @@ TEST_F(StatsScreenTest, EndlessModeIsTheFirstUnlockWhateverTheOrder) {
                              {"GOBLIN_CLASS_NAME", Dictionary{{"unlock_text", "Goblin"}}}};
     open(Array(), Dictionary(), unlocks);
     std::vector<std::string> rows;
-    for (engine::Node* n : screen->unlock_rows->get_children())
+    for (engine::Node* n : screen->parts().unlock_rows->get_children())
         rows.push_back(dynamic_cast<UnlockLine*>(n)->unlock_text);
     EXPECT_EQ(rows, (std::vector<std::string>{"Endless", "First", "Goblin"}));
-    EXPECT_TRUE(screen->unlock_box->is_visible());
+    EXPECT_TRUE(screen->parts().unlock_box->is_visible());
     EXPECT_EQ(screen->unlocks_dict.size(), 3) << "the opener's dictionary is left whole";
 }
 
@@ -133,12 +133,12 @@ TEST_F(StatsScreenTest, TheUnlockBoxShowsWhenAnyRowIsThereAndTheEndlessRowAloneC
     open(Array(), Dictionary(),
          Dictionary{{"endless_mode", Dictionary{{"icon", "assets/backgrounds/map_endless_unlock.png"},
                                                 {"unlock_text", "ACH_RESULT_TEXT40"}}}});
-    ASSERT_EQ(screen->unlock_rows->get_child_count(), 1);
-    EXPECT_TRUE(screen->unlock_box->is_visible());
-    EXPECT_TRUE(dynamic_cast<UnlockLine*>(screen->unlock_rows->get_child(0))->unlock_icon);
+    ASSERT_EQ(screen->parts().unlock_rows->get_child_count(), 1);
+    EXPECT_TRUE(screen->parts().unlock_box->is_visible());
+    EXPECT_TRUE(dynamic_cast<UnlockLine*>(screen->parts().unlock_rows->get_child(0))->unlock_icon);
     open(Array());
-    EXPECT_EQ(screen->unlock_rows->get_child_count(), 0);
-    EXPECT_FALSE(screen->unlock_box->is_visible());
+    EXPECT_EQ(screen->parts().unlock_rows->get_child_count(), 0);
+    EXPECT_FALSE(screen->parts().unlock_box->is_visible());
 }
 
 TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotBeChosen) {
@@ -156,19 +156,19 @@ TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotB
                              {"mvp_kills", 40.0},
                              {"mvp_assists", 12.0}};
     open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME")}, results);
-    EXPECT_EQ(screen->result_label->get_text(), "Map Completed!");
-    EXPECT_EQ(screen->kills_label->get_text(), "412");
-    EXPECT_EQ(screen->damage_label->get_tooltip_text(), "123456");
-    EXPECT_EQ(screen->wave_caption->get_text(), "Wave Reached:");
-    EXPECT_EQ(screen->items_label->get_text(), "4");
-    EXPECT_EQ(screen->gems_label->get_text(), "3") << "skill gems are a whole number";
-    EXPECT_EQ(screen->mvp_kills_label->get_text(), "40");
-    EXPECT_TRUE(screen->tabs->is_tab_disabled(StatsScreen::ADVENTURE_RESULTS_TAB));
-    EXPECT_TRUE(screen->tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
-    EXPECT_EQ(screen->adventure_results, nullptr);
+    EXPECT_EQ(screen->parts().result_label->get_text(), "Map Completed!");
+    EXPECT_EQ(screen->parts().kills_label->get_text(), "412");
+    EXPECT_EQ(screen->parts().damage_label->get_tooltip_text(), "123456");
+    EXPECT_EQ(screen->parts().wave_caption->get_text(), "Wave Reached:");
+    EXPECT_EQ(screen->parts().items_label->get_text(), "4");
+    EXPECT_EQ(screen->parts().gems_label->get_text(), "3") << "skill gems are a whole number";
+    EXPECT_EQ(screen->parts().mvp_kills_label->get_text(), "40");
+    EXPECT_TRUE(screen->parts().tabs->is_tab_disabled(StatsScreen::ADVENTURE_RESULTS_TAB));
+    EXPECT_TRUE(screen->parts().tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
+    EXPECT_EQ(screen->parts().adventure_results, nullptr);
     settle();
     press_tab(StatsScreen::ADVENTURE_LIST_TAB);
-    EXPECT_EQ(screen->tabs->get_current_tab(), 0);
+    EXPECT_EQ(screen->parts().tabs->get_current_tab(), 0);
 }
 
 TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAndFirstBestMvp) {
@@ -194,17 +194,17 @@ TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAn
         {"map_history", Array{Dictionary{{"map_name", "Forest"}}, Dictionary{{"map_name", "Canyon"}}}}};
     screen = harness->set_scene_as(std::move(made));
     harness->advance_frames(1);
-    EXPECT_EQ(screen->wave_caption->get_text(), "Waves Cleared:");
-    EXPECT_EQ(screen->items_caption->get_text(), "Heroes Lost:");
-    EXPECT_EQ(screen->items_label->get_text(), "2");
-    EXPECT_EQ(screen->adventure_header->get_text(), "Party Wiped!");
-    EXPECT_EQ(screen->adv_kills_label->get_text(), "55");
-    EXPECT_EQ(screen->adv_gems_label->get_text(), "0") << "missing totals count as 0";
-    EXPECT_EQ(screen->adv_mvp_label->get_text(), "Bo");
-    EXPECT_EQ(screen->map_history->get_child_count(), 2);
+    EXPECT_EQ(screen->parts().wave_caption->get_text(), "Waves Cleared:");
+    EXPECT_EQ(screen->parts().items_caption->get_text(), "Heroes Lost:");
+    EXPECT_EQ(screen->parts().items_label->get_text(), "2");
+    EXPECT_EQ(screen->parts().adventure_header->get_text(), "Party Wiped!");
+    EXPECT_EQ(screen->parts().adv_kills_label->get_text(), "55");
+    EXPECT_EQ(screen->parts().adv_gems_label->get_text(), "0") << "missing totals count as 0";
+    EXPECT_EQ(screen->parts().adv_mvp_label->get_text(), "Bo");
+    EXPECT_EQ(screen->parts().map_history->get_child_count(), 2);
     EXPECT_EQ(screen->battle_lines().size(), 1u);
     EXPECT_EQ(screen->adventure_lines().size(), 2u);
-    EXPECT_FALSE(screen->tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
+    EXPECT_FALSE(screen->parts().tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
 
     const Dictionary cy_only{{"Cy", Dictionary{{"hero_name", "Cy"},
                                                {"kills", int64_t{1}},
@@ -218,10 +218,10 @@ TEST_F(StatsScreenTest, AnAdventureBattleThatIsNotTheLastHasTheListButNoTotals) 
     gm->game_mode = GameManager::ADVENTURE;
     gm->adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 900, 30)};
     open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 90, 3)});
-    EXPECT_EQ(screen->adventure_results, nullptr);
+    EXPECT_EQ(screen->parts().adventure_results, nullptr);
     EXPECT_EQ(screen->adventure_lines().size(), 1u);
-    EXPECT_TRUE(screen->tabs->is_tab_disabled(StatsScreen::ADVENTURE_RESULTS_TAB));
-    EXPECT_FALSE(screen->tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
+    EXPECT_TRUE(screen->parts().tabs->is_tab_disabled(StatsScreen::ADVENTURE_RESULTS_TAB));
+    EXPECT_FALSE(screen->parts().tabs->is_tab_disabled(StatsScreen::ADVENTURE_LIST_TAB));
 }
 
 TEST_F(StatsScreenTest, ColumnsSortTheBattleListInThreePressesAndTheSwapResetsToNames) {
@@ -232,7 +232,7 @@ TEST_F(StatsScreenTest, ColumnsSortTheBattleListInThreePressesAndTheSwapResetsTo
     settle();
     EXPECT_EQ(names(), (std::vector<std::string>{"Cid", "ann", "Bea"})) << "opens in the given order";
     press_tab(1);
-    ASSERT_EQ(screen->tabs->get_current_tab(), 1);
+    ASSERT_EQ(screen->parts().tabs->get_current_tab(), 1);
     StatsTopBar* header = screen->lists.lists[0].header;
     auto press = [&](const char* column) { harness->click(centre(header->column_button(column))); };
     press("kills");
@@ -266,9 +266,9 @@ TEST_F(StatsScreenTest, TheCompactToggleWritesTheSettingAndResizesEveryLine) {
     open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME"),
                testing::hero_stats("Bo", "KNIGHT_CLASS_NAME")});
     settle();
-    EXPECT_FALSE(screen->compact_toggle->is_pressed());
+    EXPECT_FALSE(screen->parts().compact_toggle->is_pressed());
     EXPECT_FLOAT_EQ(screen->battle_lines()[0]->get_custom_minimum_size().y, StatLine::LARGE_HEIGHT);
-    harness->click(centre(screen->compact_toggle));
+    harness->click(centre(screen->parts().compact_toggle));
     EXPECT_TRUE(gm->settings.get("minimize_stat_lines", false).as_bool());
     for (StatLine* l : screen->battle_lines())
         EXPECT_FLOAT_EQ(l->get_custom_minimum_size().y, StatLine::SMALL_HEIGHT);
@@ -298,7 +298,7 @@ TEST_F(StatsScreenTest, ALineOpensItsCombatLogAndContinueFinishesOnce) {
     EXPECT_TRUE(screen->combat_log_window()->lines().empty());
     screen->combat_log_window()->close();
     harness->advance_frames(1);
-    harness->click(centre(screen->continue_button));
+    harness->click(centre(screen->parts().continue_button));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(harness->find_name("StatsScreen"), nullptr);
 }

@@ -50,8 +50,6 @@ protected:
     void SetUp() override {
         engine::TranslationServer::singleton().set_locale("en");
         GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
-                                [] { return std::make_unique<engine::Node>("MainMenu"); });
         start_game();
     }
     void TearDown() override { stop_game(); }
@@ -62,6 +60,9 @@ protected:
         harness = std::make_unique<engine::testing::Harness>(options);
         services = std::make_unique<GameServices>(
             harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+        // Over the menu the root registered.
+        registry.register_scene(std::string(GameManager::MAIN_MENU_SCENE),
+                                [] { return std::make_unique<engine::Node>("MainMenu"); });
         harness->advance_frames(1);
         gm = services->game_manager();
         ASSERT_NE(gm, nullptr);
@@ -101,7 +102,7 @@ protected:
             gm->skill_tags.clear();
             gm->infinite_skill_levels.clear();
         }
-        std::unique_ptr<SkillScreen> made = SkillScreen::create(false);
+        std::unique_ptr<SkillScreen> made = SkillScreen::create(services->screen_services(), false);
         std::map<int, SkillNode*> by_id;
         for (const NodeSpec& s : specs) {
             auto* n = made->skill_tree->add_child(
@@ -122,7 +123,7 @@ protected:
         }
         return show(std::move(made));
     }
-    SkillScreen* open_shipped() { return show(SkillScreen::create(true)); }
+    SkillScreen* open_shipped() { return show(SkillScreen::create(services->screen_services(), true)); }
     SkillScreen* show(std::unique_ptr<SkillScreen> made) {
         screen = harness->set_scene_as(std::move(made));
         harness->advance_frames(2);

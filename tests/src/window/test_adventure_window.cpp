@@ -84,8 +84,8 @@ private:
     // The control the reward screen waits on now: Continue on the loot, else the first card's pick
     // button of the current pick; null while the cards are still being dealt.
     engine::Control* reward_target(AfterBattleScreen* screen) const {
-        if (screen->current_screen == AfterBattleScreen::LOOT) return screen->continue_button;
-        if (screen->pick_in_progress || screen->continue_button->is_disabled()) return nullptr;
+        if (screen->current_screen == AfterBattleScreen::LOOT) return screen->parts().continue_button;
+        if (screen->pick_in_progress || screen->parts().continue_button->is_disabled()) return nullptr;
         if (screen->current_screen == AfterBattleScreen::HERO && !screen->hero_buttons.empty())
             return screen->hero_buttons[0]->hire_button;
         if (screen->current_screen == AfterBattleScreen::ITEM && !screen->item_buttons.empty())
@@ -124,23 +124,23 @@ private:
                 auto* party = dynamic_cast<PartyScreen*>(scene());
                 if (party == nullptr) return wait("no party screen");
                 if (fading()) return wait("still fading");
-                return settled(party->adventure_toggle, "Adventure");
+                return settled(party->parts().adventure_toggle, "Adventure");
             },
-            [this] { click(dynamic_cast<PartyScreen*>(scene())->adventure_toggle, "Adventure"); });
+            [this] { click(dynamic_cast<PartyScreen*>(scene())->parts().adventure_toggle, "Adventure"); });
         add(
             "Adventure is chosen",
             [this] {
                 auto* party = dynamic_cast<PartyScreen*>(scene());
                 if (party == nullptr) return wait("the party screen went away");
                 if (gm()->game_mode != GameManager::ADVENTURE) return wait("not in adventure mode");
-                if (!party->adventure_content->is_visible_in_tree())
+                if (!party->parts().adventure_content->is_visible_in_tree())
                     return wait("the adventure panel is hidden");
-                return settled(party->start_button, "Start");
+                return settled(party->parts().start_button, "Start");
             },
             [this] {
                 mode_at_start = gm()->game_mode;
                 screenshot("party");
-                click(dynamic_cast<PartyScreen*>(scene())->start_button, "Start");
+                click(dynamic_cast<PartyScreen*>(scene())->parts().start_button, "Start");
             });
         add(
             "Start leads to the route screen and its intro",
@@ -149,11 +149,11 @@ private:
                 if (r == nullptr) return wait("no route screen");
                 if (fading()) return wait("still fading");
                 if (!r->intro_running) return wait("no intro");
-                return settled(r->intro, "the intro");
+                return settled(r->parts().intro, "the intro");
             },
             [this] {
                 screenshot("intro");
-                click(route()->intro, "the intro");
+                click(route()->parts().intro, "the intro");
             });
         add(
             "a click skips the intro and the first step shows its cards",
@@ -182,7 +182,7 @@ private:
                 }
                 StatsScreen* stats = stats_screen();
                 if (stats == nullptr) return wait("the battle goes on");
-                return settled(stats->continue_button, "the statistics' Continue");
+                return settled(stats->parts().continue_button, "the statistics' Continue");
             },
             [this] {
                 if (CharacterManager* cm = director())
@@ -191,7 +191,7 @@ private:
                     engine::StringName("map_history"), engine::Variant());
                 if (history.is_array()) history_rows = history.as_array().size();
                 screenshot("stats");
-                click(stats_screen()->continue_button, "the statistics' Continue");
+                click(stats_screen()->parts().continue_button, "the statistics' Continue");
             });
         add(
             "Continue fades to the route screen, where the reward screen follows",
@@ -200,7 +200,7 @@ private:
                 if (fading()) return wait("still fading");
                 AfterBattleScreen* screen = rewards();
                 if (screen == nullptr) return wait("no reward screen");
-                return settled(screen->continue_button, "the rewards' Continue");
+                return settled(screen->parts().continue_button, "the rewards' Continue");
             },
             [this] {
                 coins_before_rewards = gm()->coins;

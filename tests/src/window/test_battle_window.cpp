@@ -429,7 +429,7 @@ public:
                     wait_until_ = frame_ + 90;
                     return;
                 }
-                window_.click_on(stats->continue_button);
+                window_.click_on(stats->parts().continue_button);
                 next(Step::MENU, 30);
                 break;
             }

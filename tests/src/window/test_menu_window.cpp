@@ -75,7 +75,7 @@ public:
                 settings_opened = settings != nullptr;
                 if (settings == nullptr) return fail(tree, "Settings did not open its window");
                 // Full screen at once, from the box the saved settings left unticked.
-                click_on(settings->full_screen_mode);
+                click_on(settings->parts().full_screen_mode);
                 next(Step::CHECK_FULLSCREEN, 30);
                 break;
             }
@@ -85,7 +85,8 @@ public:
                 if (settings == nullptr) return fail(tree, "the settings window went away");
                 // Not applied: Close says it discards, and the window stays full screen until the next
                 // start while the saved key still says windowed.
-                close_said_discard = settings->close_button->get_tr_key() == SettingsMenu::DISCARD_KEY;
+                close_said_discard =
+                    settings->parts().close_button->get_tr_key() == SettingsMenu::DISCARD_KEY;
                 // Escape, the key of Close: the full-screen picture reaches past the unmanaged window,
                 // where a click at the foot of the screen would not land.
                 window_.key("Escape");
@@ -103,9 +104,9 @@ public:
                 if (settings == nullptr) return fail(tree, "Settings did not open again");
                 // The box shows the window as it is, not the saved key.
                 box_showed_real_mode =
-                    settings->full_screen_mode->is_pressed() == engine::Display::is_fullscreen();
-                reopened_says_close = settings->close_button->get_tr_key() == SettingsMenu::CLOSE_KEY;
-                click_on(settings->full_screen_mode);
+                    settings->parts().full_screen_mode->is_pressed() == engine::Display::is_fullscreen();
+                reopened_says_close = settings->parts().close_button->get_tr_key() == SettingsMenu::CLOSE_KEY;
+                click_on(settings->parts().full_screen_mode);
                 next(Step::CHECK_WINDOWED, 30);
                 break;
             }
@@ -114,7 +115,7 @@ public:
                 windowed_size = engine::Display::get_window_size();
                 auto* settings = dynamic_cast<SettingsMenu*>(root->find_child("SettingsMenu", true));
                 if (settings == nullptr) return fail(tree, "the settings window went away");
-                click_on(settings->close_button);
+                click_on(settings->parts().close_button);
                 next(Step::CHECK_SETTINGS_CLOSED, 20);
                 break;
             }

@@ -55,7 +55,7 @@ public:
             case Step::START:
                 if (screen == nullptr) break;
                 picked_map = screen->current_map_resource ? screen->current_map_resource->map_id : -1;
-                click_at(tree, screen->start_button);
+                click_at(tree, screen->parts().start_button);
                 next(Step::WAIT_FOR_BATTLE, 10);
                 break;
             case Step::WAIT_FOR_BATTLE:

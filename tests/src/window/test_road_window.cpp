@@ -305,15 +305,16 @@ private:
             [this] {
                 StatsScreen* stats = stats_screen();
                 if (stats == nullptr) return wait("no statistics screen");
-                if (!stats->leaderboard_box->is_visible_in_tree()) return wait("no board");
-                if (stats->leaderboard_rows->get_child_count() == 0) return wait("the board has no rows yet");
-                return settled(stats->continue_button, "the statistics' Continue");
+                if (!stats->parts().leaderboard_box->is_visible_in_tree()) return wait("no board");
+                if (stats->parts().leaderboard_rows->get_child_count() == 0)
+                    return wait("the board has no rows yet");
+                return settled(stats->parts().continue_button, "the statistics' Continue");
             },
             [this] {
                 StatsScreen* stats = stats_screen();
-                daily_board_shown = !stats->hero_icons->is_visible_in_tree();
-                daily_rows = static_cast<size_t>(stats->leaderboard_rows->get_child_count());
-                if (auto* row = dynamic_cast<LeaderboardLine*>(stats->leaderboard_rows->get_child(0)))
+                daily_board_shown = !stats->parts().hero_icons->is_visible_in_tree();
+                daily_rows = static_cast<size_t>(stats->parts().leaderboard_rows->get_child_count());
+                if (auto* row = dynamic_cast<LeaderboardLine*>(stats->parts().leaderboard_rows->get_child(0)))
                     daily_row_wave = row->wave_reached;
                 daily_wave = director()->current_wave();
                 screenshot("daily_stats");
@@ -345,11 +346,11 @@ private:
                 if (!party->current_map_resource ||
                     std::to_string(party->current_map_resource->map_id) != wanted)
                     return wait("the map is not picked");
-                return settled(party->start_button, "Start");
+                return settled(party->parts().start_button, "Start");
             },
             [this, run] {
                 screenshot(run.substr(0, 3) + run.substr(4) + "_party");
-                click(dynamic_cast<PartyScreen*>(scene())->start_button, "Start");
+                click(dynamic_cast<PartyScreen*>(scene())->parts().start_button, "Start");
             });
         add(
             run + ": Start leads into the battle with its HUD",
@@ -635,17 +636,17 @@ private:
             [this] {
                 StatsScreen* stats = stats_screen();
                 if (stats == nullptr) return wait("no statistics screen");
-                return settled(stats->continue_button, "the statistics' Continue");
+                return settled(stats->parts().continue_button, "the statistics' Continue");
             },
             [this, run] {
                 StatsScreen* stats = stats_screen();
                 RunEnd end;
                 end.stats_shown = true;
-                end.result_text = stats->result_label->get_text();
+                end.result_text = stats->parts().result_label->get_text();
                 end.stat_lines = stats->battle_lines().size();
                 runs.push_back(end);
                 screenshot(run.substr(0, 3) + run.substr(4) + "_stats");
-                click(stats->continue_button, "the statistics' Continue");
+                click(stats->parts().continue_button, "the statistics' Continue");
             });
         add(
             run + ": Continue leads back to the main menu with the run reset",

@@ -190,7 +190,7 @@ TEST_F(SkillTreeRules, LinesAreBuiltTwelveNodesAFrame) {
     std::vector<NodeSpec> tree{{.id = 0, .cost = 0, .activated = true}};
     for (int i = 1; i <= 30; ++i)
         tree.push_back({.id = i, .from = {0}, .x = float(i % 6) * 40.0f, .y = float(i / 6) * 40.0f + 40.0f});
-    std::unique_ptr<SkillScreen> made = SkillScreen::create(false);
+    std::unique_ptr<SkillScreen> made = SkillScreen::create(services->screen_services(), false);
     std::vector<SkillNode*> nodes;
     for (const NodeSpec& s : tree) {
         auto* n =

@@ -65,12 +65,13 @@ public:
     }
     void pick_map(int64_t id) { click(map_button(id)); }
     void start_and_fade() {
-        click(screen()->start_button);
+        click(screen()->parts().start_button);
         harness->advance_seconds(2.0);
     }
     // Opens the roster (the expand button) if it is closed.
     void open_roster() {
-        if (!screen()->starting_party->expanded) click(screen()->starting_party->expand_button);
+        if (!screen()->parts().starting_party->expanded)
+            click(screen()->parts().starting_party->parts().expand_button);
     }
     // A press held long enough to lift a roster figure, carried to `to` and let go.
     void carry(engine::Vector2 from, engine::Vector2 to, double hold = 0.25) {
@@ -82,14 +83,14 @@ public:
         harness->advance_seconds(0.8);
     }
     MovableCharacter* roster_figure(std::string_view class_key) const {
-        for (const auto& ref : screen()->starting_party->roster_heroes)
+        for (const auto& ref : screen()->parts().starting_party->roster_heroes)
             if (MovableCharacter* f = ref.get();
                 f && f->char_resource && f->char_resource->char_name == class_key)
                 return f;
         return nullptr;
     }
     engine::Vector2 slot(size_t i) const {
-        return screen()->starting_party->all_party_points[i]->get_global_position();
+        return screen()->parts().starting_party->all_party_points[i]->get_global_position();
     }
     std::vector<std::string> party_classes() const {
         std::vector<std::string> out;

@@ -75,8 +75,8 @@ protected:
     }
 
     CombinationBench* open(std::vector<engine::Ref<CharClass>> list) {
-        CombinationBench::set_plugins({[list] { return list; }});
-        return harness.set_scene_as(std::make_unique<CombinationBench>());
+        return harness.set_scene_as(
+            std::make_unique<CombinationBench>(CombinationBench::Collaborators{[list] { return list; }}));
     }
 
     // Waits out the capture that starts two seconds after the bench opens.
@@ -85,8 +85,6 @@ protected:
         for (int i = 0; i < 600 && bench.capture_running; ++i)
             harness.advance_frames(1);
     }
-
-    void TearDown() override { CombinationBench::set_plugins({}); }
 
     TempUserDir dir;
     engine::testing::Harness harness;

@@ -54,13 +54,13 @@ TEST(PartyScreenLocks, ANewProfileOpensMapOneOnlyAndTheDailyRunOnlyWithAStoreCli
                       engine::tr("STEAM_DISCONNECTED"));
         }
         EXPECT_EQ(h.map_button(PartyScreen::ENDLESS_MAP), nullptr);
-        EXPECT_TRUE(screen->turbo_box->is_disabled());
-        EXPECT_TRUE(screen->boss_rush_box->is_disabled());
-        EXPECT_TRUE(screen->automode_box->is_disabled());
+        EXPECT_TRUE(screen->parts().turbo_box->is_disabled());
+        EXPECT_TRUE(screen->parts().boss_rush_box->is_disabled());
+        EXPECT_TRUE(screen->parts().automode_box->is_disabled());
         EXPECT_EQ(screen->max_difficulty_unlocked, 1);
-        for (engine::Control* lock : screen->diff_locks)
+        for (engine::Control* lock : screen->parts().diff_locks)
             EXPECT_TRUE(lock->is_visible());
-        EXPECT_TRUE(screen->start_button->is_disabled());
+        EXPECT_TRUE(screen->parts().start_button->is_disabled());
         // A click on the locked daily map changes nothing.
         h.pick_map(PartyScreen::DAILY_MAP);
         EXPECT_EQ(!screen->current_map_resource.is_null(), c.daily_open);
@@ -73,18 +73,18 @@ TEST(PartyScreenLocks, StepCapsFollowTheirOwnAchievementsAndAnyThirdQuestBringsT
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->max_difficulty_unlocked, 5);
-    EXPECT_TRUE(screen->diff_locks[2]->is_visible());  // step 4 still shows its lock
-    EXPECT_FALSE(screen->diff_locks[3]->is_visible()); // step 5 does not
-    ASSERT_FALSE(screen->map_buttons.empty());
-    EXPECT_EQ(screen->map_buttons.front()->get_name(), "MapButton99");
+    EXPECT_TRUE(screen->parts().diff_locks[2]->is_visible());  // step 4 still shows its lock
+    EXPECT_FALSE(screen->parts().diff_locks[3]->is_visible()); // step 5 does not
+    ASSERT_FALSE(screen->parts().map_buttons.empty());
+    EXPECT_EQ(screen->parts().map_buttons.front()->get_name(), "MapButton99");
     h.pick_map(1);
-    EXPECT_FALSE(screen->turbo_box->is_disabled()) << "map 1's third quest opens turbo on map 1";
-    EXPECT_FALSE(screen->endless_preview->is_visible());
-    EXPECT_TRUE(screen->map_difficulty_indicator->map_scenes()[0]->is_visible());
-    h.click(screen->return_to_map_list);
+    EXPECT_FALSE(screen->parts().turbo_box->is_disabled()) << "map 1's third quest opens turbo on map 1";
+    EXPECT_FALSE(screen->parts().endless_preview->is_visible());
+    EXPECT_TRUE(screen->parts().map_difficulty_indicator->map_scenes()[0]->is_visible());
+    h.click(screen->parts().return_to_map_list);
     h.pick_map(PartyScreen::ENDLESS_MAP);
-    EXPECT_TRUE(screen->endless_preview->is_visible());
-    EXPECT_FALSE(screen->endless_preview->stars_shown());
+    EXPECT_TRUE(screen->parts().endless_preview->is_visible());
+    EXPECT_FALSE(screen->parts().endless_preview->stars_shown());
     EXPECT_EQ(screen->max_difficulty_unlocked, 10);
 }
 
@@ -93,7 +93,7 @@ TEST(PartyScreenStart, MapOneStartsABattleWithTheInitialPartyAtLevelThree) {
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     h.pick_map(1);
-    EXPECT_FALSE(screen->start_button->is_disabled());
+    EXPECT_FALSE(screen->parts().start_button->is_disabled());
     h.start_and_fade();
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
     EXPECT_EQ(h.gm->game_mode, GameManager::BATTLE);
@@ -122,7 +122,7 @@ TEST(PartyScreenStart, TheStepAddsToTheMapsBaseDifficultyAndTheEndlessMapPlaysOn
         PartyScreen* screen = h.open();
         ASSERT_NE(screen, nullptr);
         h.pick_map(c.map);
-        screen->diff_slider->set_value(static_cast<double>(c.step));
+        screen->parts().diff_slider->set_value(static_cast<double>(c.step));
         h.harness->advance_frames(1);
         h.start_and_fade();
         ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
@@ -146,20 +146,20 @@ TEST(PartyScreenPreview, TheStatsPreviewShowsTheBonusesOfTheRunsDifficulty) {
     h.unlock({"map_2_quest2", "map_4_quest2", "map_7_quest2", "map_9_quest2"});
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    for (LocalizedLabel* l : screen->stat_labels)
+    for (LocalizedLabel* l : screen->parts().stat_labels)
         EXPECT_EQ(l->get_tr_key(), "+0%");
     h.pick_map(1);
-    screen->diff_slider->set_value(5); // Deep Woods 1 + 10 = 11
+    screen->parts().diff_slider->set_value(5); // Deep Woods 1 + 10 = 11
     h.harness->advance_frames(1);
-    EXPECT_EQ(screen->stat_labels[0]->get_tr_key(), "+150%");
-    EXPECT_EQ(screen->stat_labels[1]->get_tr_key(), "+300%");
-    EXPECT_EQ(screen->stat_labels[2]->get_tr_key(), "+30%");
-    EXPECT_EQ(screen->stat_labels[3]->get_tr_key(), "+120%");
-    EXPECT_EQ(screen->stat_labels[4]->get_tr_key(), "+0%");
-    h.click(screen->return_to_map_list);
-    for (LocalizedLabel* l : screen->stat_labels)
+    EXPECT_EQ(screen->parts().stat_labels[0]->get_tr_key(), "+150%");
+    EXPECT_EQ(screen->parts().stat_labels[1]->get_tr_key(), "+300%");
+    EXPECT_EQ(screen->parts().stat_labels[2]->get_tr_key(), "+30%");
+    EXPECT_EQ(screen->parts().stat_labels[3]->get_tr_key(), "+120%");
+    EXPECT_EQ(screen->parts().stat_labels[4]->get_tr_key(), "+0%");
+    h.click(screen->parts().return_to_map_list);
+    for (LocalizedLabel* l : screen->parts().stat_labels)
         EXPECT_EQ(l->get_tr_key(), "+0%");
-    EXPECT_TRUE(screen->start_button->is_disabled());
+    EXPECT_TRUE(screen->parts().start_button->is_disabled());
 }
 
 TEST(PartyScreenStart, ALoadoutChangedOnTheScreenIsThePartyTheBattleStartsWith) {
@@ -167,7 +167,7 @@ TEST(PartyScreenStart, ALoadoutChangedOnTheScreenIsThePartyTheBattleStartsWith) 
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     h.open_roster();
-    h.click(screen->starting_party->loadout_select_buttons[1]);
+    h.click(screen->parts().starting_party->parts().loadout_select_buttons[1]);
     EXPECT_EQ(h.gm->selected_loadout, 1);
     // Dropping the cleric onto the first slot replaces the warrior there.
     MovableCharacter* cleric = h.roster_figure("CLERIC_CLASS_NAME");
@@ -178,7 +178,7 @@ TEST(PartyScreenStart, ALoadoutChangedOnTheScreenIsThePartyTheBattleStartsWith) 
     // The roster still has one cleric, on the point the carried one came from.
     EXPECT_NE(h.roster_figure("CLERIC_CLASS_NAME"), nullptr);
     h.open_roster();
-    h.click(screen->starting_party->expand_button); // close the roster
+    h.click(screen->parts().starting_party->parts().expand_button); // close the roster
     h.pick_map(1);
     h.start_and_fade();
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
@@ -273,14 +273,14 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     h.pick_map(PartyScreen::DAILY_MAP);
-    EXPECT_TRUE(screen->daily_panel->is_visible());
-    EXPECT_FALSE(screen->mode_options->is_visible());
+    EXPECT_TRUE(screen->parts().daily_panel->is_visible());
+    EXPECT_FALSE(screen->parts().mode_options->is_visible());
     EXPECT_TRUE(h.gm->daily_run);
-    EXPECT_TRUE(screen->endless_preview->stars_shown());
-    EXPECT_TRUE(screen->turbo_box->is_disabled());
-    EXPECT_FALSE(screen->show_quests->is_visible());
+    EXPECT_TRUE(screen->parts().endless_preview->stars_shown());
+    EXPECT_TRUE(screen->parts().turbo_box->is_disabled());
+    EXPECT_FALSE(screen->parts().show_quests->is_visible());
     // The leaderboard button opens today's board over the screen.
-    h.click(screen->show_leaderboard);
+    h.click(screen->parts().show_leaderboard);
     engine::Node* board = h.harness->find_name("DailyLeaderboard");
     ASSERT_NE(board, nullptr);
     h.click(dynamic_cast<engine::Control*>(board->get_node_or_null("CloseButton")));
@@ -294,7 +294,7 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
         EXPECT_NE(screen->daily_mod_texts[0].find(amount), std::string::npos) << screen->daily_mod_texts[0];
     }
     const int64_t daily_diff = screen->daily_diff;
-    screen->diff_slider->set_value(1);
+    screen->parts().diff_slider->set_value(1);
     h.start_and_fade();
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
     EXPECT_EQ(h.gm->game_mode, GameManager::ENDLESS);

@@ -64,7 +64,7 @@ Dictionary minimal_adventure() {
 }
 
 ItemIcon* item_icon(PartyScreen* screen, const std::string& name) {
-    for (ItemIcon* icon : screen->item_icons)
+    for (ItemIcon* icon : screen->parts().item_icons)
         if (icon->item_resource && icon->item_resource->item_name == name) return icon;
     return nullptr;
 }
@@ -106,9 +106,9 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     EXPECT_FALSE(cape->is_disabled) << "beyond the allowance";
     EXPECT_FALSE(cape->disabled_rect()->is_visible());
     // The screen opens from the starting party's button; enabling the bomb and disabling the potion.
-    ASSERT_TRUE(screen->starting_party->show_item_disable->is_visible());
-    h.click(screen->starting_party->show_item_disable);
-    ASSERT_TRUE(screen->item_disable_screen->is_visible());
+    ASSERT_TRUE(screen->parts().starting_party->parts().show_item_disable->is_visible());
+    h.click(screen->parts().starting_party->parts().show_item_disable);
+    ASSERT_TRUE(screen->parts().item_disable_screen->is_visible());
     h.click(bomb);
     EXPECT_FALSE(bomb->is_disabled);
     EXPECT_FALSE(bomb->disabled_rect()->is_visible());
@@ -118,11 +118,13 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
     h.click(cape);
     EXPECT_FALSE(cape->is_disabled);
     EXPECT_FALSE(cape->disabled_rect()->is_visible());
-    EXPECT_EQ(screen->item_allowance_label->get_tr_key(), engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 0");
+    EXPECT_EQ(screen->parts().item_allowance_label->get_tr_key(),
+              engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 0");
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)h.harness->save_png(std::string(out) + "/party_item_disables.png");
-    h.click(dynamic_cast<engine::Control*>(screen->item_disable_screen->get_node_or_null("CloseButton")));
-    EXPECT_FALSE(screen->item_disable_screen->is_visible());
+    h.click(
+        dynamic_cast<engine::Control*>(screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
+    EXPECT_FALSE(screen->parts().item_disable_screen->is_visible());
     const Array stored =
         h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
     ASSERT_EQ(stored.size(), 2);
@@ -140,14 +142,15 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     h.gm->glossary_unlocks.push_back(Variant(std::string("Plate Armor")));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    h.click(screen->starting_party->show_item_disable);
+    h.click(screen->parts().starting_party->parts().show_item_disable);
     ItemIcon* armor = item_icon(screen, "Plate Armor");
     ASSERT_NE(armor, nullptr);
     EXPECT_FALSE(armor->is_disabled);
     h.click(armor);
     EXPECT_TRUE(veiled(armor));
     EXPECT_EQ(screen->item_disables_remaining, 2);
-    EXPECT_EQ(screen->item_allowance_label->get_tr_key(), engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 2");
+    EXPECT_EQ(screen->parts().item_allowance_label->get_tr_key(),
+              engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 2");
     // Stored in the loadout and in the profile on disk as a list of item names.
     EXPECT_EQ(h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array(),
               Array{"Plate Armor"});
@@ -165,7 +168,7 @@ TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggle
     h.gm->glossary_unlocks.push_back(Variant(std::string("Fine Weapons")));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    h.click(screen->starting_party->show_item_disable);
+    h.click(screen->parts().starting_party->parts().show_item_disable);
     ItemIcon* bomb = item_icon(screen, "Bomb");
     ItemIcon* weapons = item_icon(screen, "Fine Weapons");
     ASSERT_TRUE(bomb && weapons);
@@ -213,19 +216,19 @@ TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisa
     h.gm->loadouts[1] = Variant(second);
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    const size_t icons = screen->item_icons.size();
+    const size_t icons = screen->parts().item_icons.size();
     EXPECT_TRUE(item_icon(screen, "Bomb")->is_disabled);
     h.open_roster();
-    h.click(screen->starting_party->loadout_select_buttons[1]);
+    h.click(screen->parts().starting_party->parts().loadout_select_buttons[1]);
     ASSERT_EQ(h.gm->selected_loadout, 1);
     h.harness->advance_frames(1);
-    ASSERT_EQ(screen->item_icons.size(), icons);
+    ASSERT_EQ(screen->parts().item_icons.size(), icons);
     EXPECT_FALSE(item_icon(screen, "Bomb")->is_disabled);
     EXPECT_TRUE(veiled(item_icon(screen, "Plate Armor")));
     EXPECT_EQ(screen->item_disables_remaining, 1);
     // The grid holds only the new icons.
     size_t shown = 0;
-    for (engine::Node* child : screen->item_grid->get_children())
+    for (engine::Node* child : screen->parts().item_grid->get_children())
         if (auto* c = dynamic_cast<engine::Control*>(child);
             c != nullptr && c->is_visible() && !c->is_queued_for_deletion())
             ++shown;
@@ -241,10 +244,10 @@ TEST(PartyScreenItems, EveryItemTheDataFileListsHasItsIconInOrder) {
     ASSERT_TRUE(lists.has_value());
     const Array names = lists->get(Variant("item_disable_list"), Variant()).as_array();
     ASSERT_FALSE(names.is_empty());
-    h.click(screen->starting_party->show_item_disable);
-    ASSERT_EQ(screen->item_icons.size(), static_cast<size_t>(names.size()));
+    h.click(screen->parts().starting_party->parts().show_item_disable);
+    ASSERT_EQ(screen->parts().item_icons.size(), static_cast<size_t>(names.size()));
     for (int64_t i = 0; i < names.size(); ++i) {
-        const ItemIcon* icon = screen->item_icons[static_cast<size_t>(i)];
+        const ItemIcon* icon = screen->parts().item_icons[static_cast<size_t>(i)];
         ASSERT_TRUE(icon->item_resource);
         EXPECT_EQ(icon->item_resource->item_name, names[i].as_string());
         EXPECT_TRUE(icon->disable_screen);
@@ -260,18 +263,18 @@ TEST(DailyRank, TheRankLabelAndTheFirstRunsGemBonus) {
     screen->daily_diff = 3;
     screen->first_daily = false;
     screen->set_stats();
-    EXPECT_EQ(screen->stat_labels[3]->get_tr_key(), "+20%");
+    EXPECT_EQ(screen->parts().stat_labels[3]->get_tr_key(), "+20%");
     // The store answers that the player has no entry on today's board (as the fake store already did
     // when the screen asked).
     screen->got_player_rank(false, -1, 0);
     EXPECT_TRUE(screen->first_daily);
-    EXPECT_EQ(screen->daily_rank_label->get_tr_key(), "???");
-    EXPECT_EQ(screen->stat_labels[3]->get_tr_key(), "+70%");
+    EXPECT_EQ(screen->parts().daily_rank_label->get_tr_key(), "???");
+    EXPECT_EQ(screen->parts().stat_labels[3]->get_tr_key(), "+70%");
     // A later answer with a rank keeps the first-run flag and shows the rank out of the board's size.
     h.services->steam_manager()->current_total_lb_count = 250;
     screen->got_player_rank(true, 17, 40);
-    EXPECT_EQ(screen->daily_rank_label->get_tr_key(), "17");
-    EXPECT_EQ(screen->daily_rank_label->suffix, " / 250");
+    EXPECT_EQ(screen->parts().daily_rank_label->get_tr_key(), "17");
+    EXPECT_EQ(screen->parts().daily_rank_label->suffix, " / 250");
     EXPECT_TRUE(screen->first_daily);
 }
 
@@ -321,10 +324,10 @@ TEST(PartyScreenStart, TheAdventureStaysLockedWhileTheGameHasNoRouteScreen) {
     h.gm->last_mode_select = 1;
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->adventure_toggle->is_disabled());
-    EXPECT_FALSE(screen->adventure_toggle->is_pressed());
-    EXPECT_TRUE(screen->battle_content->is_visible());
-    h.click(screen->adventure_toggle);
+    EXPECT_TRUE(screen->parts().adventure_toggle->is_disabled());
+    EXPECT_FALSE(screen->parts().adventure_toggle->is_pressed());
+    EXPECT_TRUE(screen->parts().battle_content->is_visible());
+    h.click(screen->parts().adventure_toggle);
     EXPECT_NE(h.gm->game_mode, GameManager::ADVENTURE);
 }
 
@@ -341,7 +344,7 @@ TEST(PartyScreenStart, TheAdventureLockTellsWhyTheAdventureIsClosed) {
         ASSERT_NE(lock, nullptr);
         EXPECT_EQ(lock->is_visible_in_tree(), !has_route);
         if (has_route) {
-            EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(screen->adventure_toggle)), "");
+            EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(screen->parts().adventure_toggle)), "");
             continue;
         }
         const std::string reason = engine::tr(PartyScreen::ADVENTURE_LOCKED_TOOLTIP);
@@ -349,7 +352,7 @@ TEST(PartyScreenStart, TheAdventureLockTellsWhyTheAdventureIsClosed) {
         EXPECT_EQ(tooltip_at(h, PartyScreenHarness::center(lock)), reason);
         // Beside the toggle, not over its caption.
         EXPECT_GE(lock->get_global_rect().position.x,
-                  screen->adventure_toggle->get_global_rect().get_end().x);
+                  screen->parts().adventure_toggle->get_global_rect().get_end().x);
     }
 }
 
@@ -361,10 +364,10 @@ TEST(PartyScreenStart, TheGamesRouteScreenOpensTheAdventureAndTheLastChoiceRetur
     h.gm->last_mode_select = 1;
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    EXPECT_FALSE(screen->adventure_toggle->is_disabled());
-    EXPECT_TRUE(screen->adventure_toggle->is_pressed());
+    EXPECT_FALSE(screen->parts().adventure_toggle->is_disabled());
+    EXPECT_TRUE(screen->parts().adventure_toggle->is_pressed());
     EXPECT_EQ(h.gm->game_mode, GameManager::ADVENTURE);
-    EXPECT_FALSE(screen->battle_content->is_visible());
+    EXPECT_FALSE(screen->parts().battle_content->is_visible());
 }
 
 TEST(PartyScreenStart, AnAdventureStartsWithItsOwnCoinsAndDifficultyAndDropsTheOldAdventure) {
@@ -378,21 +381,21 @@ TEST(PartyScreenStart, AnAdventureStartsWithItsOwnCoinsAndDifficultyAndDropsTheO
     ASSERT_TRUE(files->has_adventure_data());
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    h.click(screen->adventure_toggle);
+    h.click(screen->parts().adventure_toggle);
     EXPECT_EQ(h.gm->game_mode, GameManager::ADVENTURE);
-    EXPECT_FALSE(screen->battle_content->is_visible());
-    EXPECT_FALSE(screen->start_button->is_disabled()) << "no map is needed for an adventure";
+    EXPECT_FALSE(screen->parts().battle_content->is_visible());
+    EXPECT_FALSE(screen->parts().start_button->is_disabled()) << "no map is needed for an adventure";
     // Pressing Battle again brings the map back; pressing Adventure twice keeps one of them pressed.
-    h.click(screen->adventure_toggle);
-    EXPECT_TRUE(screen->adventure_toggle->is_pressed());
-    h.click(screen->start_button);
+    h.click(screen->parts().adventure_toggle);
+    EXPECT_TRUE(screen->parts().adventure_toggle->is_pressed());
+    h.click(screen->parts().start_button);
     EXPECT_FALSE(files->has_adventure_data());
     EXPECT_EQ(h.gm->coins, PartyScreen::ADVENTURE_COINS);
     EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, 1.0);
     EXPECT_EQ(h.gm->last_mode_select, 1);
     EXPECT_EQ(h.party_classes().size(), 5u);
     // A second press while the screen is still there starts nothing more.
-    h.click(screen->start_button);
+    h.click(screen->parts().start_button);
     EXPECT_EQ(h.party_classes().size(), 5u);
 }
 

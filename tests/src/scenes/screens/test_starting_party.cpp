@@ -70,8 +70,8 @@ TEST(StartingParty, StoredPartiesMeetTheUsableSlots) {
         if (!c.stored.is_empty()) h.gm->loadouts[0] = Variant(loadout_with(c.stored));
         PartyScreen* screen = h.open();
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(names(screen->starting_party->starting_party), c.shown);
-        EXPECT_TRUE(screen->starting_party->party_valid);
+        EXPECT_EQ(names(screen->parts().starting_party->starting_party), c.shown);
+        EXPECT_TRUE(screen->parts().starting_party->party_valid);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected)
     EXPECT_TRUE(h.gm->starting_party.is_empty());
     EXPECT_TRUE(h.gm->disabled_heroes.is_empty());
     EXPECT_TRUE(h.gm->disabled_items.is_empty());
-    EXPECT_EQ(names(screen->starting_party->starting_party)[0], "RANGER_CLASS_NAME");
+    EXPECT_EQ(names(screen->parts().starting_party->starting_party)[0], "RANGER_CLASS_NAME");
     // The other slots stay unused until they are chosen.
     EXPECT_TRUE(h.gm->loadouts[0].as_dictionary().is_empty());
 }
@@ -105,7 +105,7 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     h.gm->autoplay_settings.set(Variant("auto_hero"), Variant(true));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    StartingParty* party = screen->starting_party;
+    StartingParty* party = screen->parts().starting_party;
     h.open_roster();
     // Move the wizard (slot 4) onto the free... first remove slot 1's rogue by a right press.
     MovableCharacter* rogue = nullptr;
@@ -115,7 +115,7 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     h.harness->click(rogue->get_global_position(), engine::MOUSE_BUTTON_RIGHT);
     h.harness->advance_frames(2);
     EXPECT_EQ(h.saved_party(0)[1].as_string(), "None");
-    h.click(party->loadout_select_buttons[2]);
+    h.click(party->parts().loadout_select_buttons[2]);
     EXPECT_EQ(h.gm->selected_loadout, 2);
     EXPECT_EQ(h.saved_party(2).size(), 10);
     EXPECT_EQ(names(party->starting_party)[1], "ROGUE_CLASS_NAME");
@@ -126,12 +126,12 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
                     .get(Variant("auto_hero"), Variant(false))
                     .as_bool());
     // Back on the first loadout, its empty slot is empty again.
-    h.click(party->loadout_select_buttons[0]);
+    h.click(party->parts().loadout_select_buttons[0]);
     EXPECT_EQ(party->starting_party.size(), 4u);
     EXPECT_EQ(h.saved_party(0)[1].as_string(), "None");
     // Pressing the selected loadout again changes nothing.
     const Variant before = h.gm->loadouts.duplicate(true);
-    h.click(party->loadout_select_buttons[0]);
+    h.click(party->parts().loadout_select_buttons[0]);
     EXPECT_EQ(Variant(h.gm->loadouts), before);
 }
 
@@ -144,7 +144,7 @@ TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
         Variant(loadout_with(Array(), Array{"CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    StartingParty* party = screen->starting_party;
+    StartingParty* party = screen->parts().starting_party;
     const std::vector<std::string> banned = party->get_banned_characters();
     ASSERT_EQ(banned.size(), 2u);
     EXPECT_EQ(party->disables_remaining, 0);
@@ -152,12 +152,12 @@ TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
     EXPECT_EQ(kept.size(), 2);
     // Six unlocked classes with two banned leave four: the party cannot start.
     EXPECT_FALSE(party->party_valid);
-    EXPECT_TRUE(party->disable_warning->is_visible());
-    EXPECT_FALSE(party->disables_counter->is_visible());
+    EXPECT_TRUE(party->parts().disable_warning->is_visible());
+    EXPECT_FALSE(party->parts().disables_counter->is_visible());
     h.pick_map(1);
-    EXPECT_TRUE(screen->start_button->is_disabled());
+    EXPECT_TRUE(screen->parts().start_button->is_disabled());
     // A tap on a banned figure lifts its ban: the party is valid again.
-    h.click(screen->return_to_map_list);
+    h.click(screen->parts().return_to_map_list);
     h.open_roster();
     MovableCharacter* first = h.roster_figure(banned[0]);
     ASSERT_NE(first, nullptr);
@@ -208,8 +208,8 @@ TEST(MovableCharacter, AShortPressTapsALongPressLiftsAtAnyEngineSpeed) {
         h.harness->move_mouse(at + engine::Vector2(-5, 30));
         EXPECT_NEAR(wizard->get_global_position().y, at.y + 30, 0.5);
         // Moving left tilts the sprite to the left, by at most 20 degrees.
-        EXPECT_LT(wizard->sprite->get_rotation_degrees(), 0.0f);
-        EXPECT_GE(wizard->sprite->get_rotation_degrees(), -20.0f);
+        EXPECT_LT(wizard->parts().sprite->get_rotation_degrees(), 0.0f);
+        EXPECT_GE(wizard->parts().sprite->get_rotation_degrees(), -20.0f);
         // Let go over nothing, it walks home and cannot be lifted on the way.
         h.harness->release_mouse(at + engine::Vector2(-5, 30));
         h.harness->advance_frames(2);
@@ -225,7 +225,7 @@ TEST(MovableCharacter, DraggingSwapsBetweenRosterAndPartyAndTheRosterKeepsOneFig
     PartyScreenHarness h(engine::StoreFactory::FAKE);
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    StartingParty* party = screen->starting_party;
+    StartingParty* party = screen->parts().starting_party;
     h.open_roster();
     const size_t roster_size = party->roster_heroes.size();
     // A party member (the ranger of slot 2) dropped on the roster's wizard: the slot takes the wizard.
@@ -239,7 +239,7 @@ TEST(MovableCharacter, DraggingSwapsBetweenRosterAndPartyAndTheRosterKeepsOneFig
     ASSERT_NE(new_wizard, nullptr);
     EXPECT_NEAR((new_wizard->get_global_position() - wizard_home).length(), 0.0f, 0.5f);
     // A party member moved from slot 0 to a free slot 6? Only 5 slots: slot 0 onto the trash zone.
-    h.carry(h.slot(0), PartyScreenHarness::center(party->trash_zone), 0.05);
+    h.carry(h.slot(0), PartyScreenHarness::center(party->parts().trash_zone), 0.05);
     EXPECT_EQ(h.saved_party(0)[0].as_string(), "None");
     // The freed slot takes a roster figure dropped near it.
     MovableCharacter* rogue = h.roster_figure("ROGUE_CLASS_NAME");
@@ -267,7 +267,7 @@ TEST(MovableCharacter, ALockedFigureShowsItsNameOnHoverButNothingElseReacts) {
     ASSERT_NE(screen, nullptr);
     h.open_roster();
     MovableCharacter* locked = nullptr;
-    for (const auto& r : screen->starting_party->roster_heroes)
+    for (const auto& r : screen->parts().starting_party->roster_heroes)
         if (r.get() && r.get()->locked_character) locked = r.get();
     ASSERT_NE(locked, nullptr);
     const engine::Vector2 at = locked->get_global_position();
@@ -276,8 +276,9 @@ TEST(MovableCharacter, ALockedFigureShowsItsNameOnHoverButNothingElseReacts) {
     h.harness->move_mouse(at);
     h.harness->advance_frames(2);
     EXPECT_TRUE(locked->moused_over);
-    EXPECT_TRUE(locked->class_label->is_visible());
-    EXPECT_EQ(locked->sprite->get_modulate(), engine::Color(0, 0, 0, 1)) << "drawn black, not brightened";
+    EXPECT_TRUE(locked->parts().class_label->is_visible());
+    EXPECT_EQ(locked->parts().sprite->get_modulate(), engine::Color(0, 0, 0, 1))
+        << "drawn black, not brightened";
     h.harness->click(at);
     h.harness->press_mouse(at);
     h.harness->advance_seconds(0.3);
@@ -298,7 +299,7 @@ TEST(MovableCharacter, TheNearestTouchedPointIsChosenAndATieKeepsTheFirstMet) {
     a->set_position(engine::Vector2(10, 0));
     b->set_position(engine::Vector2(-6, 0));
     c->set_position(engine::Vector2(-10, 0));
-    auto* figure = root->create_child<MovableCharacter>("Figure");
+    auto* figure = root->create_child<MovableCharacter>(nullptr, "Figure");
     figure->picked_up();
     figure->_on_reposition_area_area_entered(a);
     EXPECT_EQ(figure->closest_node, a);
@@ -319,7 +320,7 @@ namespace {
 
 TEST(StartingParty, AManyClassRosterStaysAboveTheParty) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    auto owned = std::make_unique<StartingParty>();
+    auto owned = std::make_unique<StartingParty>(h.gm);
     for (int i = 0; i < 64; ++i)
         owned->unlocked_heroes.push_back(
             h.gm->hero_resources[static_cast<size_t>(i) % h.gm->hero_resources.size()]);

@@ -45,12 +45,12 @@ TEST(TrailerSequence, TheFirstSwitchSetPlays) {
         {{"ascensions"}, "ascensions"},
     };
     for (const Case& c : cases) {
-        TrailerScene scene;
+        TrailerScene scene({});
         for (const char* name : c.set)
             EXPECT_TRUE(scene.choose_sequence(name)) << name;
         EXPECT_EQ(scene.chosen_sequence(), c.plays);
     }
-    TrailerScene scene;
+    TrailerScene scene({});
     EXPECT_FALSE(scene.choose_sequence("credits"));
     EXPECT_EQ(scene.chosen_sequence(), "");
 }
@@ -83,11 +83,8 @@ TEST(TrailerSequence, PairPicksEndWhenEveryOrderedPairIsUsed) {
 
 class TrailerSceneTest : public ::testing::Test {
 protected:
-    void TearDown() override { TrailerScene::set_plugins({}); }
-
-    TrailerScene* open(TrailerScene::Plugins plugins) {
-        TrailerScene::set_plugins(std::move(plugins));
-        return harness.set_scene_as(std::make_unique<TrailerScene>());
+    TrailerScene* open(const TrailerScene::Collaborators& collaborators) {
+        return harness.set_scene_as(std::make_unique<TrailerScene>(collaborators));
     }
 
     void play_to_end(TrailerScene& scene, double limit_seconds) {

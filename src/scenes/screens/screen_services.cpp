@@ -1,0 +1,32 @@
+#include "scenes/screens/screen_services.h"
+
+#include "resources/connection_faults.h"
+#include "services/audio_manager.h"
+#include "services/fade_manager.h"
+#include "services/file_manager.h"
+#include "services/game_manager.h"
+#include "services/steam_manager.h"
+
+namespace game {
+
+bool ScreenServices::require(unsigned needs, std::string_view where) const {
+    struct Check {
+        Need need;
+        bool present;
+        const char* what;
+    };
+    const Check checks[] = {
+        {GAME, game.is_valid(), "game state"},     {AUDIO, audio.is_valid(), "sound service"},
+        {STEAM, steam.is_valid(), "store client"}, {FADE, fade.is_valid(), "screen fade"},
+        {FILES, files.is_valid(), "save service"},
+    };
+    bool all = true;
+    for (const Check& check : checks) {
+        if ((needs & check.need) == 0 || check.present) continue;
+        ConnectionFaults::missing(check.what, where);
+        all = false;
+    }
+    return all;
+}
+
+} // namespace game

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/weak_ref.h"
+
+namespace game {
+
+class AudioManager;
+class FadeManager;
+class FileManager;
+class GameManager;
+class SteamManager;
+
+// The game's services a screen outside battle works with. The composition root hands them to each
+// screen as it makes it, and a screen hands them on to the windows it opens; no screen looks a service
+// up. Each is weak: at shutdown the tree frees the services and the scene in its own order.
+struct ScreenServices {
+    engine::WeakRef<GameManager> game;
+    engine::WeakRef<AudioManager> audio;
+    engine::WeakRef<SteamManager> steam;
+    engine::WeakRef<FadeManager> fade;
+    engine::WeakRef<FileManager> files;
+
+    // The services a screen cannot work without, as flags for require().
+    enum Need : unsigned {
+        GAME = 1u << 0,
+        AUDIO = 1u << 1,
+        STEAM = 1u << 2,
+        FADE = 1u << 3,
+        FILES = 1u << 4,
+    };
+    // Reports each needed service that was not handed over as a connection fault of `where` (a
+    // logged error, which fails a test). True when every one is there.
+    bool require(unsigned needs, std::string_view where) const;
+};
+
+} // namespace game
