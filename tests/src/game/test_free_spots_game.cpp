@@ -51,7 +51,7 @@ protected:
     // The free spots that no hero's figure (with its bars) stands over.
     std::vector<SpawnNode*> free_spots(const CharacterManager& d) const {
         std::vector<SpawnNode*> out;
-        for (const auto* row : {&d.hero_backrow_spawnpoints, &d.hero_frontrow_spawnpoints})
+        for (const auto* row : {&d.spawn_points().hero_back(), &d.spawn_points().hero_front()})
             for (SpawnNode* p : *row) {
                 if (p->occupied || p->disable) continue;
                 const Vector2 at = p->get_global_position();
