@@ -37,6 +37,7 @@
 #include "resources/ability_report.h"
 #include "resources/char_class.h"
 #include "scenes/characters/mob.h"
+#include "scenes/managers/battle_context.h"
 #include "scenes/objects/magic_indicator.h"
 
 namespace engine {
@@ -114,36 +115,7 @@ public:
     enum WAVE_TYPES : int64_t { Normal = 0, Swarm = 1, Tough = 2 };
 
     // How the battle scene wires the director before it enters the tree.
-    struct Services {
-        BattleHudInterface* hud = nullptr;
-        ItemManagerInterface* item_manager = nullptr;
-        BattleStageInterface* stage = nullptr;
-        AdventureBattleInterface* adventure = nullptr;
-        BattleResultsInterface* results = nullptr;
-        BattleStoreInterface* store = nullptr;
-        SpellPanelInterface* spells = nullptr;
-        IdolChoiceInterface* idol_choice = nullptr;
-        ServiceRef<LootManagerInterface> loot_manager;
-        EffectServiceInterface* effects = nullptr;
-        DifficultyManager* difficulty = nullptr;
-        // The grounds of the tag rules' follow-ups: the zones and the dice table with the proxies
-        // of the mobs and bosses.
-        ZoneManager* zones = nullptr;
-        DiceHolder* dice_holder = nullptr;
-        // A fresh tag-rule object for a new unit (one per unit).
-        std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
-        // New unit objects (the battle's unit scenes).
-        std::function<std::unique_ptr<Hero>()> make_hero;
-        std::function<std::unique_ptr<Mob>()> make_mob;
-        // Music of a map (the battle scene's table).
-        std::function<void(const std::string&)> play_music;
-        // The battle scene's map change (current map and its music).
-        std::function<void(int64_t)> transition_level;
-        // The screen change after the statistics screen (the route screen or the main menu).
-        std::function<void(std::string_view)> fade_to_scene;
-        // A new ascension screen (an AscensionScreenInterface node); none leaves the button inert.
-        std::function<std::unique_ptr<engine::Node>()> make_ascension_screen;
-    };
+    using Services = BattleContext;
 
     CharacterManager();
     ~CharacterManager() override;
