@@ -101,7 +101,8 @@ namespace game {
 void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
-    LineupShowcase::register_scene(scenes);
+    LineupShowcase::register_scene(
+        scenes, [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); });
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SkillScreen::register_scene(scenes);
@@ -276,7 +277,6 @@ GameServices::~GameServices() {
     RNG::singleton().fixed_run_seed.reset();
     HeroGen::set_sources({});
     MobDrops::clear_adventure();
-    Character::set_tag_rules_factory(nullptr);
     Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
     MainMenu::set_plugins({});
@@ -378,9 +378,8 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
-    // Every unit the game creates fights by the real tag rules: units made outside a battle get them
-    // when they enter the tree, the battle's director hands them to every unit it spawns.
-    Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
+    // Every unit the game creates fights by the real tag rules: the battle's director hands them to
+    // every unit it spawns (the figures of the opening scene get them from its registration).
     // HUD, items and results stay the battle scene's null stand-ins until their factories are set.
     BattleScene::Plugins battle;
     battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };

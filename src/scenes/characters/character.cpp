@@ -11,7 +11,6 @@
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
-#include "interfaces/tag_rules_factory_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
@@ -29,7 +28,6 @@ using engine::StringName;
 using engine::Variant;
 
 namespace {
-const TagRulesFactoryInterface* g_tag_rules_factory = nullptr;
 const SpecialSceneFactory* g_special_scene_factory = nullptr;
 } // namespace
 
@@ -69,14 +67,6 @@ StoreStatsInterface* Character::store_stats() {
     return gm != nullptr ? gm->get_steam_manager() : nullptr;
 }
 
-void Character::set_tag_rules_factory(const TagRulesFactoryInterface* factory) {
-    g_tag_rules_factory = factory;
-}
-
-const TagRulesFactoryInterface* Character::tag_rules_factory() {
-    return g_tag_rules_factory;
-}
-
 void Character::set_special_scene_factory(const SpecialSceneFactory* factory) {
     g_special_scene_factory = factory;
 }
@@ -108,7 +98,8 @@ double Character::spawn_protection_wait_time() const {
 }
 
 void Character::_enter_tree() {
-    if (!tag_manager && g_tag_rules_factory != nullptr) tag_manager = g_tag_rules_factory->create(*this);
+    if (!tag_manager && character_manager != nullptr)
+        ConnectionFaults::missing("tag rules", "a battle unit entering the scene tree");
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
 }
 

@@ -41,7 +41,6 @@ class SpecialSceneFactory;
 class StatusRowInterface;
 class StoreStatsInterface;
 class TagCheckManagerInterface;
-class TagRulesFactoryInterface;
 
 // The fighting unit of a battle and the common base of heroes and mobs: it fills its charge and
 // ultimate bars every frame, casts through the delivery queue, receives hits, changes health, dies or
@@ -292,7 +291,9 @@ public:
 
     // --- references ---
     BattleDirectorInterface* character_manager = nullptr;
-    // The unit's own tag rules (owned).
+    // The unit's own tag rules (owned), given by whoever makes the unit: the battle's director as it
+    // spawns it, a screen that shows figures from the maker it was built with. A unit that enters a
+    // battle without them is a wiring fault, reported as it enters the tree.
     std::unique_ptr<TagCheckManagerInterface> tag_manager;
     // The row of status icons over the unit (its "StatusManager" child), supplied by its scene; null
     // for units that show none (the figures of set-up screens).
@@ -340,9 +341,6 @@ public:
     static AbilityManager* ability_manager();
     // The store client's statistics, reached through the game state (null without either).
     static StoreStatsInterface* store_stats();
-    // Where a unit that enters the scene tree without tag rules of its own takes them from.
-    static void set_tag_rules_factory(const TagRulesFactoryInterface* factory);
-    static const TagRulesFactoryInterface* tag_rules_factory();
     // What plays a special request of a unit without a special scene of its own.
     static void set_special_scene_factory(const SpecialSceneFactory* factory);
     static const SpecialSceneFactory* special_scene_factory();

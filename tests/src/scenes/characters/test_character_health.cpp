@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/units_test_support.h"
+#include "engine/core/log_capture.h"
+#include "resources/connection_faults.h"
 
 namespace game::testing {
 namespace {
@@ -15,6 +17,25 @@ using engine::Dictionary;
 using engine::StringName;
 
 class HealthTest : public BattleTest {};
+
+// A unit its battle's director hands no tag rules is a wiring fault, reported as it enters the tree; a
+// unit outside any battle (a figure of a screen that shows units) needs none.
+TEST_F(HealthTest, AUnitEnteringABattleWithoutTagRulesIsReported) {
+    {
+        engine::LogCapture log;
+        auto unit = std::make_unique<Character>(Character::Kind::MOB);
+        unit->character_manager = director;
+        Character* in_battle = tree->get_root()->add_child(std::move(unit));
+        EXPECT_EQ(in_battle->tag_manager, nullptr);
+        EXPECT_TRUE(log.has_error("a battle unit entering the scene tree found no tag rules"));
+        EXPECT_EQ(ConnectionFaults::count(), 1);
+        ConnectionFaults::clear();
+    }
+    engine::LogCapture log;
+    tree->get_root()->create_child<Character>(Character::Kind::MOB);
+    EXPECT_EQ(log.error_count(), 0u);
+    EXPECT_EQ(ConnectionFaults::count(), 0);
+}
 
 // A unit that records its coin drops (half, bounty).
 class CoinUnit : public Character {
