@@ -276,7 +276,6 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
 GameServices::~GameServices() {
     RNG::singleton().fixed_run_seed.reset();
     HeroGen::set_sources({});
-    MobDrops::clear_adventure();
     Character::set_special_scene_factory(nullptr);
     BattleScene::set_plugins({});
     MainMenu::set_plugins({});
@@ -342,7 +341,6 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     gm->set_audio_manager(audio_manager_.get());
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
-    MobDrops::set_adventure(adventure);
 
     // Hero creation reads the class records and the run's skill tags of the game state, and builds
     // ascended classes through the process's ascension builder.
@@ -502,6 +500,8 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         AdventureManager* a = run.get();
         return g != nullptr && a != nullptr && g->game_mode == GameManager::ADVENTURE ? a : nullptr;
     };
+    // Drops and collected loot read the adventure service's wave count and add to its loot.
+    battle.adventure_loot = [run]() -> AdventureLootInterface* { return run.get(); };
     Tavern::set_adventure_source([run] {
         AdventureManager* a = run.get();
         return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)

@@ -259,6 +259,7 @@ void BattleScene::wire_director() {
     s.dice_holder = dice_;
     s.loot_manager = stage_in_use_->loot_manager();
     if (plugins().make_tag_rules) s.make_tag_rules = plugins().make_tag_rules;
+    if (plugins().adventure_loot) s.adventure_loot = plugins().adventure_loot();
     if (plugins().fade_to_scene) s.fade_to_scene = plugins().fade_to_scene;
     s.make_hero = [] { return std::make_unique<BattleHero>(); };
     s.make_mob = [] { return std::make_unique<BattleMob>(); };

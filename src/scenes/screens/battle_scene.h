@@ -79,6 +79,8 @@ public:
     // A factory returns a service the scene adds as its child (or null); a node it returns may also be
     // any of the interfaces, the scene then uses it for each one it implements.
     struct Plugins {
+        // The game's adventure service, whose wave count and loot the battle's drops read.
+        std::function<AdventureLootInterface*()> adventure_loot;
         std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;
         std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_hud;
