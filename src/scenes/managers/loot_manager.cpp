@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/os/time.h"
-#include "interfaces/adventure_loot_interface.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/adventure_loot_interface.h"
 #include "resources/rng.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/stage_settings.h"
