@@ -308,7 +308,8 @@ void LootObject::apply_effect(const Collected& what) {
         case LOOT: {
             if (manager != nullptr) manager->resolve_coin_payout(what.value);
             auto* director = service(services.director, "battle director");
-            if (AdventureLootInterface* adventure = director != nullptr ? director->adventure_loot() : nullptr) {
+            if (AdventureLootInterface* adventure =
+                    director != nullptr ? director->adventure_loot() : nullptr) {
                 engine::Array loot = adventure->current_loot();
                 int64_t level = 0;
                 loot_art_for(what.value, &level);
