@@ -154,7 +154,7 @@ double Character::fill_bar(double value, double gain) {
 }
 
 void Character::create_gauges(bool with_ultimate) {
-    health_bar = create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_bar_color);
+    health_bar = create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_display_.color());
     health_bar->set_position(HEALTH_BAR_POSITION);
     charge_bar = create_child<GaugeBar>("ChargeBar", GAUGE_SIZE, CHARGE_COLOR);
     charge_bar->set_position(CHARGE_BAR_POSITION);
@@ -176,11 +176,12 @@ void Character::draw_gauges() {
 
 void Character::draw_health_bar() {
     if (health_bar == nullptr) return;
-    health_bar->set_visible(has_health_display && health_bar_alpha > 0.0);
-    health_bar->set_value(health_bar_value);
-    health_bar->set_fill_color(health_bar_color);
+    const HealthDisplay& shown = health_display_;
+    health_bar->set_visible(shown.shown() && shown.alpha() > 0.0);
+    health_bar->set_value(shown.bar_value());
+    health_bar->set_fill_color(shown.color());
     engine::Color shade = health_bar->get_modulate();
-    shade.a = static_cast<float>(std::clamp(health_bar_alpha, 0.0, 1.0));
+    shade.a = static_cast<float>(std::clamp(shown.alpha(), 0.0, 1.0));
     if (shade != health_bar->get_modulate()) health_bar->set_modulate(shade);
 }
 
@@ -237,16 +238,7 @@ void Character::tick_step(double delta) {
         if (a.empty() || a == "idle" || a == "flying_idle" || a == "boss_idle" || a == "death")
             play_animation("run_away");
     }
-    if (_hp_bar_animating) {
-        const double speed = (is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta;
-        const double diff = _hp_bar_target - health_bar_value;
-        if (std::abs(diff) <= std::max(speed, 0.5)) {
-            health_bar_value = _hp_bar_target;
-            _hp_bar_animating = false;
-        } else {
-            health_bar_value += diff > 0 ? speed : -speed;
-        }
-    }
+    health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
     _update_health_visibility();
     draw_health_bar();
 }
@@ -273,8 +265,7 @@ void Character::entered_play() {
     recalculate_stats();
     current_health = max_health;
     starting_level = level;
-    health_bar_value = 100.0;
-    _hp_bar_target = 100.0;
+    health_display_.fill_bar(true);
     if (character_manager != nullptr) {
         character_manager->queue_event_report(is_hero() ? "hero_entered" : "mob_entered", 1.0);
         if (is_boss) character_manager->queue_event_report("boss_entered", 1.0);
@@ -446,9 +437,7 @@ Dictionary Character::get_char_stats() {
 // --- health display --------------------------------------------------------------------------
 
 void Character::mark_hp_ui_dirty() {
-    _hp_ui_dirty = true;
-    if (_hp_ui_update_queued) return;
-    _hp_ui_update_queued = true;
+    if (!health_display_.mark_dirty()) return;
     if (character_manager != nullptr) {
         character_manager->queue_hp_visual_update(this);
     } else if (is_inside_tree()) {
@@ -462,35 +451,12 @@ void Character::mark_hp_ui_dirty() {
 }
 
 void Character::_flush_hp_visual_update() {
-    _hp_ui_update_queued = false;
-    if (!_hp_ui_dirty) return;
-    _hp_ui_dirty = false;
-    update_hp_visuals();
+    if (health_display_.take_dirty()) update_hp_visuals();
 }
 
 void Character::update_hp_visuals() {
-    if (infinite_hp || !has_health_display) return;
-    if (current_health != _hp_last_label_current || max_health != _hp_last_label_max) {
-        if (_cached_max_health_value != max_health) {
-            _cached_max_health_value = max_health;
-            _cached_max_health_text = DataCatalog::num_to_string_fast(max_health);
-        }
-        std::string text = DataCatalog::num_to_string_fast(current_health) + " / " + _cached_max_health_text;
-        if (text != health_label_text) {
-            health_label_text = std::move(text);
-            ++health_label_writes;
-        }
-        _hp_last_label_current = current_health;
-        _hp_last_label_max = max_health;
-    }
-    const double percent = max_health > 0.0 ? std::round(current_health / max_health * 100.0) : 0.0;
-    if (percent == _hp_target_percent) return;
-    _hp_target_percent = percent;
-    if (percent != _hp_bar_target) {
-        _hp_bar_target = percent;
-        _hp_bar_animating = true;
-    }
-    show_health(HEALTH_SHOW_ON_CHANGE_SEC);
+    if (infinite_hp || !health_display_.shown()) return;
+    if (health_display_.update(current_health, max_health)) show_health(HEALTH_SHOW_ON_CHANGE_SEC);
 }
 
 // --- speed and freezing ----------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "resources/combat_unit.h"
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
+#include "scenes/characters/health_display.h"
 
 namespace engine {
 class Area2D;
@@ -127,9 +128,9 @@ public:
     static constexpr double HP_BAR_SPEED = 200.0;
     static constexpr double FINAL_BOSS_HP_BAR_SPEED = 1000.0;
     static constexpr double MIN_HEAL = 1.0;
-    static constexpr engine::Color HP_RED{1.0f, 0.0f, 0.0f, 1.0f};
-    static constexpr engine::Color HP_ORANGE{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
-    static constexpr engine::Color HP_LIME{50.0f / 255.0f, 205.0f / 255.0f, 50.0f / 255.0f, 1.0f};
+    static constexpr engine::Color HP_RED = HealthDisplay::RED;
+    static constexpr engine::Color HP_ORANGE = HealthDisplay::ORANGE;
+    static constexpr engine::Color HP_LIME = HealthDisplay::LIME;
     static constexpr engine::Color ROYAL_BLUE{65.0f / 255.0f, 105.0f / 255.0f, 225.0f / 255.0f, 1.0f};
     static constexpr engine::Vector2 PARKING_POSITION{500.0f, 135.0f};
 
@@ -201,22 +202,8 @@ public:
     engine::Vector2 sprite_offset;
     engine::Color sprite_modulate{1.0f, 1.0f, 1.0f, 1.0f};
     // The health display: a label text and a bar (0..100) with its fill colour and opacity.
-    bool has_health_display = true;
-    std::string health_label_text;
-    double health_bar_value = 100.0;
-    engine::Color health_bar_color = HP_LIME;
-    double health_bar_alpha = 1.0;
-    int64_t health_label_writes = 0;
-    int64_t _health_visible_until_msec = 0;
-    double _hp_bar_target = 100.0;
-    bool _hp_bar_animating = false;
-    bool _hp_ui_dirty = false;
-    bool _hp_ui_update_queued = false;
-    double _hp_last_label_current = -1.0;
-    double _hp_last_label_max = -1.0;
-    double _hp_target_percent = -1.0;
-    double _cached_max_health_value = -1.0;
-    std::string _cached_max_health_text;
+    HealthDisplay& health_display() { return health_display_; }
+    const HealthDisplay& health_display() const { return health_display_; }
 
     // --- stats and levels ---
     engine::Dictionary stats;
@@ -554,6 +541,7 @@ private:
     bool _counted_active = false;
     // An ultimate has started and its end call has not come yet.
     bool _in_ultimate = false;
+    HealthDisplay health_display_;
     engine::Timer* hurt_timer_ = nullptr;
     double hurt_strength_ = 0.0;
 };

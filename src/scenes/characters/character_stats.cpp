@@ -418,7 +418,7 @@ void Character::reset_mob() {
     current_health = 100.0;
     max_health = 100.0;
     base_max_health = 100.0;
-    health_bar_value = 100.0;
+    health_display_.fill_bar(false);
     speed_scale = 1.0;
     speed_scale_mult = 1.0;
     current_charge = 0.0;
@@ -427,7 +427,7 @@ void Character::reset_mob() {
     cut_cast_short();
     current_target.reset();
     is_running = false;
-    health_bar_color = HP_LIME;
+    health_display_.set_color(HP_LIME);
     play_animation("RESET");
 }
 

@@ -954,7 +954,7 @@ void Hero::new_settings() {
     charge_bar->set_visible(charge_bar_visible);
     small_ult_bar->set_visible(small_ult_bar_visible);
     ult_bar->set_visible(large_ult_bar_visible);
-    health_bar_alpha = setting_number(gm, "hp_bar_transparency", 1.0);
+    health_display().set_alpha(setting_number(gm, "hp_bar_transparency", 1.0));
 }
 
 void Hero::leave_map() {

@@ -167,7 +167,7 @@ TEST_F(HealthTest, HealthBarColourFollowsTheRatio) {
                           {1000, Character::HP_LIME}};
     for (const Step& s : steps) {
         hero->change_health(s.health, -1.0);
-        EXPECT_EQ(hero->health_bar_color, s.colour) << s.health;
+        EXPECT_EQ(hero->health_display().color(), s.colour) << s.health;
     }
 }
 
@@ -196,32 +196,32 @@ TEST_F(HealthTest, DamageShakeScalesWithTheLoss) {
 TEST_F(HealthTest, HealthDisplayRefreshesOncePerBatch) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     director->flush_hp();
-    const int64_t writes = hero->health_label_writes;
+    const int64_t writes = hero->health_display().label_writes();
     for (int i = 1; i <= 10; ++i)
         hero->change_health(1000.0 - i, -1.0);
     EXPECT_EQ(director->hp_queue.size(), 1u);
     director->flush_hp();
-    EXPECT_EQ(hero->health_label_writes, writes + 1);
-    EXPECT_DOUBLE_EQ(hero->_hp_bar_target, 99.0);
+    EXPECT_EQ(hero->health_display().label_writes(), writes + 1);
+    EXPECT_DOUBLE_EQ(hero->health_display().bar_target(), 99.0);
     // The rounded percentage is unchanged: the label changes, the bar does not move.
-    hero->_hp_bar_animating = false;
+    hero->health_display().stop_bar();
     hero->change_health(989.0, -1.0);
     director->flush_hp();
-    EXPECT_EQ(hero->health_label_writes, writes + 2);
-    EXPECT_FALSE(hero->_hp_bar_animating);
+    EXPECT_EQ(hero->health_display().label_writes(), writes + 2);
+    EXPECT_FALSE(hero->health_display().bar_moving());
 }
 
 TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     hero->show_health(3.0);
-    const int64_t deadline = hero->_health_visible_until_msec;
+    const int64_t deadline = hero->health_display().visible_until_msec();
     hero->show_health(1.0);
-    EXPECT_EQ(hero->_health_visible_until_msec, deadline);
+    EXPECT_EQ(hero->health_display().visible_until_msec(), deadline);
     Character* boss = add_unit(Character::Kind::MOB, 1000);
     boss->is_boss = true;
-    boss->_health_visible_until_msec = 0;
+    boss->health_display().set_visible_until_msec(0);
     boss->show_health(3.0);
-    EXPECT_EQ(boss->_health_visible_until_msec, 0);
+    EXPECT_EQ(boss->health_display().visible_until_msec(), 0);
 }
 
 TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {

@@ -328,7 +328,7 @@ TEST_F(HeroUnitTest, GaugeSettings) {
         EXPECT_EQ(h->charge_bar_visible, c.charge);
         EXPECT_EQ(h->small_ult_bar_visible, c.small_ult);
         EXPECT_EQ(h->large_ult_bar_visible, c.large_ult);
-        EXPECT_DOUBLE_EQ(h->health_bar_alpha, 0.25 * static_cast<double>(c.setting));
+        EXPECT_DOUBLE_EQ(h->health_display().alpha(), 0.25 * static_cast<double>(c.setting));
         EXPECT_EQ(h->charge_bar->is_visible(), c.charge);
         EXPECT_EQ(h->small_ult_bar->is_visible(), c.small_ult);
         EXPECT_EQ(h->ult_bar->is_visible(), c.large_ult);
@@ -846,10 +846,11 @@ TEST_F(DragTest, UnpickableNewcomerKeepsCandidate) {
 
 // The "show_health" action keeps the bar visible for a second.
 TEST_F(DragTest, ShowHealthAction) {
-    const int64_t before = a->_health_visible_until_msec;
+    const int64_t before = a->health_display().visible_until_msec();
     harness->press_action(StringName("show_health"));
-    EXPECT_GT(a->_health_visible_until_msec, before);
-    EXPECT_LE(a->_health_visible_until_msec, static_cast<int64_t>(engine::Time::ticks_msec()) + 1000);
+    EXPECT_GT(a->health_display().visible_until_msec(), before);
+    EXPECT_LE(a->health_display().visible_until_msec(),
+              static_cast<int64_t>(engine::Time::ticks_msec()) + 1000);
 }
 
 } // namespace
