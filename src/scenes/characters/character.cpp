@@ -585,7 +585,7 @@ void Character::spawn_text(const std::string& text, int64_t type) {
 }
 
 void Character::set_last_attacker(CombatUnit* source) {
-    last_attacker = engine::WeakRef<Character>(dynamic_cast<Character*>(source));
+    relations_.set_last_attacker(dynamic_cast<Character*>(source));
 }
 
 void Character::spawn_aoe(CombatUnit* target, int64_t size, int64_t aoe_type, std::string_view animation) {

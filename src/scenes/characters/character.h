@@ -25,6 +25,7 @@
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
 #include "scenes/characters/health_display.h"
+#include "scenes/characters/unit_relations.h"
 
 namespace engine {
 class Area2D;
@@ -241,19 +242,9 @@ public:
     std::vector<engine::Dictionary> _cached_attack_tags;
     std::string _cached_ability_names;
 
-    // --- relations ---
-    // Which unit applied which tag: StringName tag -> the unit (a weak object reference) or nil.
-    engine::Dictionary special_characters;
-    engine::WeakRef<Character> last_attacker;
-    engine::WeakRef<Character> personal_summon;
-    engine::WeakRef<Character> summon_owner;
-    // Every active same-side unit keyed by squared distance, as of the last rebuild; the battle
-    // director marks it stale (nearby_needs_update) whenever a unit of this side enters or leaves play,
-    // and the next neighbour query rebuilds it.
-    std::map<double, engine::WeakRef<Character>> _cached_nearby_characters;
-    bool nearby_needs_update = false;
-    // Allies the unit's aura affects (aura targets of a cast).
-    std::vector<engine::WeakRef<Character>> aura_effecting;
+    // --- relations: tag sources, last attacker, summon and owner, aura targets, neighbours ---
+    UnitRelations& relations() { return relations_; }
+    const UnitRelations& relations() const { return relations_; }
 
     // --- battle statistics ---
     engine::Dictionary battle_stats;
@@ -529,8 +520,6 @@ private:
     void _kill_summons(Character& unit);
     void _start_death_timer();
     RollingStatWindow* _roll_window(std::string_view name, bool create);
-    // The unit registered for a tag; an entry whose unit is gone is erased.
-    Character* _special_source(std::string_view tag);
     // The tag rules' pass at the end of every ability and ultimate.
     void _after_ability();
     // The passive tick follows the speed scale (paused at 0).
@@ -542,6 +531,7 @@ private:
     // An ultimate has started and its end call has not come yet.
     bool _in_ultimate = false;
     HealthDisplay health_display_;
+    UnitRelations relations_;
     engine::Timer* hurt_timer_ = nullptr;
     double hurt_strength_ = 0.0;
 };

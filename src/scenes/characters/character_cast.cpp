@@ -144,7 +144,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
             const Dictionary set = v.as_dictionary();
             found_units.clear();
             if (set.has(n.aura_targets) && (is_ultimate_cast || !counter_attacking)) {
-                for (const auto& ally : aura_effecting)
+                for (const auto& ally : relations_.aura_targets())
                     if (Character* a = ally.get()) found_units.push_back(a);
             } else if (character_manager != nullptr) {
                 character_manager->get_targets(this, set, status_tags, passive_tags, found_units);
@@ -490,7 +490,7 @@ bool Character::verify_ultimate_targets() {
     for (const Variant& v : ultimate_target_tags) {
         const Dictionary set = v.as_dictionary();
         if (set.has(n.aura_targets)) {
-            for (const auto& ally : aura_effecting)
+            for (const auto& ally : relations_.aura_targets())
                 if (ally.get() != nullptr) return true;
             continue;
         }

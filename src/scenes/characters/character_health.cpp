@@ -173,7 +173,7 @@ void Character::death_check() {
     else
         _start_health_fade();
     if (!is_boss) character_died.emit();
-    if (Character* killer = last_attacker.get()) killer->register_kill_stat();
+    if (Character* killer = relations_.last_attacker()) killer->register_kill_stat();
     register_assist_stat();
     animation_speed = speed_scale;
     remove_aura_tags();
@@ -273,7 +273,7 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
                                   : (status_tags.set(n.moneybags, ticks), status_tags);
     }
     if (!damage) return HitReceiver::CONNECTED | HitReceiver::STATUS_ONLY;
-    if (sender != nullptr) last_attacker = engine::WeakRef<Character>(sender);
+    if (sender != nullptr) relations_.set_last_attacker(sender);
     change_health(0.0, -1.0, true);
     return HitReceiver::CONNECTED | HitReceiver::KILLED;
 }
@@ -281,7 +281,7 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
 void Character::_check_economy_fast_forward_zero_health() {
     const CharacterNames& n = character_names();
     if (!status_tags.has(n.bounty_claim)) return;
-    if (Character* claimer = _special_source("bounty_claim"))
+    if (Character* claimer = relations_.living_source("bounty_claim"))
         claimer->store_special_stat("bounties_claimed", 1.0);
     spawn_coins(false, true);
 }

@@ -770,7 +770,7 @@ void Hero::return_home() {
     aura_sprite->set_global_position(get_global_position());
     aura_area->set_global_position(get_global_position());
     hide_aura_area();
-    if (Character* summon = personal_summon.get(); summon != nullptr && battle_hooks != nullptr) {
+    if (Character* summon = relations().personal_summon(); summon != nullptr && battle_hooks != nullptr) {
         if (auto* summon_hero = dynamic_cast<Hero*>(summon)) {
             if (HeroSpawnPoint* p = battle_hooks->get_associated_summon_point(point_id, row)) {
                 const Vector2 old = summon_hero->get_global_position();

@@ -46,14 +46,14 @@ engine::Task Hero::_send_aura_task() {
         if (target->is_hero() != is_hero()) continue;
         for (const StringName& aura : auras)
             target->get_aura_effect(aura);
-        aura_effecting.emplace_back(target);
+        relations().add_aura_target(target);
     }
     temp_aura_targets.clear();
 }
 
 void Hero::remove_aura_tags() {
     if (!gives_auras()) return;
-    aura_effecting.clear();
+    relations().clear_aura_targets();
 }
 
 void Hero::get_aura_effect(const StringName& aura_name) {

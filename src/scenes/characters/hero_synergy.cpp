@@ -224,7 +224,7 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
     ready_to_evolve = false;
     has_evolved = true;
     if (character_class_name == "TAMER_CLASS_NAME") {
-        if (Character* summon = personal_summon.get(); summon != nullptr && summon->active) {
+        if (Character* summon = relations().personal_summon(); summon != nullptr && summon->active) {
             // The old summon dies the way every unit at 0 health does, so it leaves play.
             summon->change_health(0.0);
             start_task(_tamer_summon_task());
@@ -296,7 +296,7 @@ engine::Task Hero::_tamer_summon_task() {
     co_await engine::next_frame();
     if (battle_hooks == nullptr) co_return;
     if (Character* warg = battle_hooks->summon_hero(this, WARG_CLASS_PATH))
-        personal_summon = engine::WeakRef<Character>(warg);
+        relations().set_personal_summon(warg);
 }
 
 void Hero::disable_evolve_effects() {

@@ -178,14 +178,14 @@ private:
     // divided by the speed here too (that made a zone at speed 5 last a fifth of its game time).
     void summon_for(std::string_view record_path, int64_t fleeting, bool always_personal) {
         if (battle_ == nullptr) return;
-        const bool had = unit_.personal_summon.get() != nullptr;
+        const bool had = unit_.relations().personal_summon() != nullptr;
         Character* made = battle_->summon_hero(&unit_, record_path, fleeting);
-        if (made != nullptr && (!had || always_personal) && unit_.personal_summon.get() == nullptr)
-            unit_.personal_summon = engine::WeakRef<Character>(made);
+        if (made != nullptr && (!had || always_personal) && unit_.relations().personal_summon() == nullptr)
+            unit_.relations().set_personal_summon(made);
     }
     void command_pet(const StringName& key) {
         if (!unit_.is_hero()) return;
-        Character* pet = unit_.personal_summon.get();
+        Character* pet = unit_.relations().personal_summon();
         if (pet == nullptr) {
             summon_for(key == n_.command_wolf ? "resources/mobs/animals/direwolf"
                                               : "resources/mobs/animals/warg",
@@ -208,7 +208,7 @@ private:
             command_pet(key);
         } else if (key == n_.summon_turret) {
             static constexpr std::string_view TURRET = "resources/heroes/element_update_heroes/turret";
-            if (unit_.personal_summon.get() == nullptr)
+            if (unit_.relations().personal_summon() == nullptr)
                 summon_for(TURRET, 30, true);
             else if (battle_ != nullptr)
                 battle_->summon_hero(&unit_, TURRET, 45);

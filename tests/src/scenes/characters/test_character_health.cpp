@@ -310,7 +310,7 @@ TEST_F(HealthTest, EconomyFastForwardKillsMobsWithOneHitAndPaysItsCoinTags) {
     EXPECT_EQ(count_drops(*mob, true, false), expected);
     EXPECT_DOUBLE_EQ(mob->current_health, 0.0);
     EXPECT_FALSE(mob->active);
-    EXPECT_EQ(mob->last_attacker.get(), hero);
+    EXPECT_EQ(mob->relations().last_attacker(), hero);
     EXPECT_EQ(hero->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
 
     CoinUnit* marked = add_typed<CoinUnit>(Character::Kind::MOB, 500);

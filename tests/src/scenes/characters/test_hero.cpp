@@ -628,7 +628,7 @@ TEST_F(DragTest, SummonFollowsToPairedPoint) {
     FakeSpawnPoint* s0 = add_point(0, 10, Vector2(240, 100));
     FakeSpawnPoint* s1 = add_point(1, 11, Vector2(160, 100));
     Hero* summon = add_hero(knight, "S", 5, Vector2(), s0, true, [&](Hero& h) { h.is_summon = true; });
-    a->personal_summon = engine::WeakRef<Character>(summon);
+    a->relations().set_personal_summon(summon);
     hooks.summon_point = s1;
     drag_hero(Vector2(200, 100), {Vector2(160, 100), Vector2(121, 101)});
     EXPECT_EQ(a->position_node, back0);
@@ -645,7 +645,7 @@ TEST_F(DragTest, SummonFollowsToPairedPoint) {
 TEST_F(DragTest, SummonStaysWithoutFreePoint) {
     FakeSpawnPoint* s0 = add_point(0, 10, Vector2(240, 100));
     Hero* summon = add_hero(knight, "S", 5, Vector2(), s0, true, [&](Hero& h) { h.is_summon = true; });
-    a->personal_summon = engine::WeakRef<Character>(summon);
+    a->relations().set_personal_summon(summon);
     hooks.summon_point = nullptr;
     drag_hero(Vector2(200, 100), {Vector2(160, 100), Vector2(121, 101)});
     EXPECT_EQ(a->position_node, back0);

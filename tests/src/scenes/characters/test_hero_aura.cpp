@@ -33,12 +33,13 @@ TEST_F(AuraTest, SentTakenAndWithdrawnThroughOverlaps) {
     EXPECT_TRUE(near->aura_emitter_on);
     EXPECT_EQ(status(far, "aura_str"), 0);
     EXPECT_EQ(status(a, "aura_str"), 0) << "a unit never takes its own aura";
-    ASSERT_EQ(a->aura_effecting.size(), 1u);
+    ASSERT_EQ(a->relations().aura_targets().size(), 1u);
 
     a->send_aura_tags();
     harness->advance_frames(3);
     EXPECT_EQ(status(near, "aura_str"), 2);
-    EXPECT_EQ(a->aura_effecting.size(), 1u) << "the list of affected allies is rebuilt, not appended";
+    EXPECT_EQ(a->relations().aura_targets().size(), 1u)
+        << "the list of affected allies is rebuilt, not appended";
 
     // A hero moved into range right before a send is found once its overlap is fresh.
     far->set_position(Vector2(160, 100));
@@ -104,8 +105,8 @@ TEST_F(AuraTest, DroppedGiverReachesNewNeighbours) {
     ASSERT_EQ(a->position_node, free_point);
     EXPECT_EQ(status(far, "aura_str"), 1);
     EXPECT_EQ(status(far, "aura_defense"), 1);
-    ASSERT_EQ(a->aura_effecting.size(), 1u);
-    EXPECT_EQ(a->aura_effecting[0].get(), far);
+    ASSERT_EQ(a->relations().aura_targets().size(), 1u);
+    EXPECT_EQ(a->relations().aura_targets()[0].get(), far);
 }
 
 } // namespace

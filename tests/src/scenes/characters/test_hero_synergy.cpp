@@ -305,7 +305,7 @@ TEST_F(SynergyTest, TamerCallsWarg) {
         add_hero(wizard, "Pet", 10, Vector2(130, 100), nullptr, true, [](Hero& h) { h.is_summon = true; });
     Hero* warg =
         add_hero(wizard, "Warg", 10, Vector2(160, 100), nullptr, true, [](Hero& h) { h.is_summon = true; });
-    tamer->personal_summon = engine::WeakRef<Character>(pet);
+    tamer->relations().set_personal_summon(pet);
     hooks.summoned = warg;
     tamer->synergy_evolve(nullptr);
     EXPECT_EQ(pet->current_health, 0.0);
@@ -317,7 +317,7 @@ TEST_F(SynergyTest, TamerCallsWarg) {
     EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 0);
     harness->advance_frames(2);
     EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 1);
-    EXPECT_EQ(tamer->personal_summon.get(), warg);
+    EXPECT_EQ(tamer->relations().personal_summon(), warg);
 
     // Without an active summon nothing is summoned.
     hooks.calls.clear();
