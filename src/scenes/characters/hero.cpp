@@ -214,8 +214,8 @@ void Hero::_set_up() {
     change_health(current_health);
     if (gives_auras()) {
         aura_area->set_monitoring(true);
-        aura_color = cls.aura_color;
-        aura_sprite->set_modulate(Color(aura_color.r, aura_color.g, aura_color.b, 0.0f));
+        aura_.set_color(cls.aura_color);
+        aura_sprite->set_modulate(Color(cls.aura_color.r, cls.aura_color.g, cls.aura_color.b, 0.0f));
         aura_sprite->show();
     }
     if (passive_timer != nullptr) passive_timer->start(1.0);
@@ -526,8 +526,8 @@ void Hero::_slide_carried_figure(double delta) {
 
 void Hero::_physics_process(double delta) {
     Character::_physics_process(delta);
-    Hero* target = aura_line_target.get();
-    if (target == nullptr || !aura_line_visible) return;
+    Hero* target = aura_.line_target();
+    if (target == nullptr) return;
     aura_line->set_point_position(0, aura_line->to_local(target->sprite_holder->get_global_position()));
     aura_line->set_point_position(1, aura_line->to_local(sprite_holder->get_global_position()));
 }
@@ -703,11 +703,7 @@ void Hero::drop_character(bool force_return) {
     click_timer = 0.0;
     if (!carried) return;
     remove_all_auras();
-    if (aura_area->is_monitoring()) {
-        temp_aura_targets.clear();
-        for (Hero* h : heroes_in_aura())
-            temp_aura_targets.emplace_back(h);
-    }
+    if (aura_area->is_monitoring()) aura_.hold_targets(heroes_in_aura());
     start_task(_drop_task());
 }
 
@@ -823,7 +819,7 @@ void Hero::_on_hero_dropped(engine::Node* who) {
     }
     _set_visual_tint(Color(1, 1, 1, 1));
     if (is_under_pointer(pointer_position_)) pointer_enter();
-    current_aura_colors.clear();
+    aura_.clear_tints();
 }
 
 // --- aura display ------------------------------------------------------------------------------
@@ -841,16 +837,16 @@ void Hero::_set_own_alpha(float alpha) {
 void Hero::show_aura_area() {
     if (!gives_auras()) return;
     aura_area->set_monitoring(true);
-    aura_sprite->set_modulate(aura_color);
+    aura_sprite->set_modulate(aura_.color());
     aura_sprite->set_scale(Vector2(AURA_SPRITE_MIN_SCALE, AURA_SPRITE_MIN_SCALE));
     for (Hero* h : heroes_in_aura())
-        h->in_aura_range(aura_color);
+        h->in_aura_range(aura_.color());
     engine::Ref<engine::Tween> tween = create_tween();
     tween->set_parallel(true);
     const float s = static_cast<float>(AURA_SPRITE_MAX_SCALE);
     tween->tween_property(aura_sprite->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
-    Color target = aura_color;
+    Color target = aura_.color();
     target.a = static_cast<float>(setting_number(game_manager(), "aura_transparency", 0.5));
     tween->tween_property(aura_sprite->modulate_property(), target, AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
@@ -858,8 +854,7 @@ void Hero::show_aura_area() {
 
 void Hero::hide_aura_area() {
     if (!gives_auras()) return;
-    aura_line_target = engine::WeakRef<Hero>();
-    aura_line_visible = false;
+    aura_.drop_line();
     aura_line->hide();
     aura_area->set_monitoring(false);
     interact_area->set_monitorable(true);
@@ -878,10 +873,9 @@ void Hero::_on_aura_area_area_entered(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
     if (other == nullptr || area != other->body_area || !gives_auras()) return;
     if ((carried && other != this) || (other->carried && !carried)) {
-        other->in_aura_range(aura_color);
+        other->in_aura_range(aura_.color());
         if (!carried) {
-            aura_line_target = engine::WeakRef<Hero>(other);
-            aura_line_visible = true;
+            aura_.draw_line_to(other);
             aura_line->show();
         }
     }
@@ -891,29 +885,24 @@ void Hero::_on_aura_area_area_exited(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
     if (other == nullptr || area != other->body_area || !gives_auras()) return;
     if ((carried && other != this) || (other->carried && !carried)) {
-        other->outside_aura_range(aura_color);
-        aura_line_target = engine::WeakRef<Hero>();
-        aura_line_visible = false;
+        other->outside_aura_range(aura_.color());
+        aura_.drop_line();
         aura_line->hide();
     }
 }
 
 void Hero::in_aura_range(const Color& added_color) {
-    if (std::find(current_aura_colors.begin(), current_aura_colors.end(), added_color) ==
-        current_aura_colors.end())
-        current_aura_colors.push_back(added_color);
+    Color tint = aura_.enter_tint(added_color, AURA_GOLD);
     const float alpha = carried ? sprite_holder->get_modulate().a : static_cast<float>(IN_AURA_ALPHA);
-    Color tint = current_aura_colors.size() == 1 ? current_aura_colors.front() : AURA_GOLD;
     tint.a = alpha;
     sprite_holder->set_modulate(tint);
 }
 
 void Hero::outside_aura_range(const Color& added_color) {
-    auto it = std::find(current_aura_colors.begin(), current_aura_colors.end(), added_color);
-    if (it != current_aura_colors.end()) current_aura_colors.erase(it);
+    const bool one_left = aura_.leave_tint(added_color);
     const float alpha = sprite_holder->get_modulate().a;
-    if (current_aura_colors.size() == 1) {
-        Color tint = current_aura_colors.front();
+    if (one_left) {
+        Color tint = aura_.tints().front();
         tint.a = alpha;
         sprite_holder->set_modulate(tint);
     } else {
@@ -947,13 +936,10 @@ void Hero::health_check() {
 
 void Hero::new_settings() {
     GameManager* gm = game_manager();
-    gauge_setting = static_cast<int64_t>(setting_number(gm, "gauge_setting", 0.0));
-    charge_bar_visible = gauge_setting == 0 || gauge_setting == 1;
-    small_ult_bar_visible = gauge_setting == 0;
-    large_ult_bar_visible = gauge_setting == 2;
-    charge_bar->set_visible(charge_bar_visible);
-    small_ult_bar->set_visible(small_ult_bar_visible);
-    ult_bar->set_visible(large_ult_bar_visible);
+    gauges_.choose(static_cast<int64_t>(setting_number(gm, "gauge_setting", 0.0)));
+    charge_bar->set_visible(gauges_.charge_shown());
+    small_ult_bar->set_visible(gauges_.small_ult_shown());
+    ult_bar->set_visible(gauges_.large_ult_shown());
     health_display().set_alpha(setting_number(gm, "hp_bar_transparency", 1.0));
 }
 

@@ -20,6 +20,7 @@
 #include "interfaces/hero_hooks.h"
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
+#include "scenes/characters/hero_aura_state.h"
 
 namespace engine {
 class InputEvent;
@@ -159,15 +160,8 @@ public:
     HeroSpawnPoint* closest_spawn_node = nullptr;
     std::vector<HeroSpawnPoint*> points_touched;
     engine::WeakRef<Hero> swap_character;
-    std::vector<engine::Color> current_aura_colors;
-    engine::Color aura_color{1.0f, 1.0f, 1.0f, 1.0f};
-    engine::WeakRef<Hero> aura_line_target;
-    bool aura_line_visible = false;
-    int64_t gauge_setting = 0;
     // The gauges "gauge_setting" shows: the charge bar, the small and the large ultimate bar.
-    bool charge_bar_visible = true;
-    bool small_ult_bar_visible = true;
-    bool large_ult_bar_visible = false;
+    const GaugeChoice& gauges() const { return gauges_; }
 
     // --- synergy ---
     std::string syn_from;
@@ -182,10 +176,10 @@ public:
     bool syn_emissive = false;
     int64_t synergy_notices = 0;
 
-    // --- auras ---
-    std::vector<engine::WeakRef<Hero>> temp_aura_targets;
-    int64_t aura_effects = 0;
-    bool aura_emitter_on = false;
+    // --- auras: the one it gives, the line to a carried ally, the colours and auras it takes ---
+    HeroAuraState& aura() { return aura_; }
+    const HeroAuraState& aura() const { return aura_; }
+    bool aura_emitter_on() const { return aura_emitter_on_; }
 
     // --- set-up (when the node enters the tree) and writing back ---
     engine::Dictionary convert_to_dict();
@@ -284,6 +278,9 @@ private:
     engine::Task _auto_evolve_task(double delay);
     engine::Task _tamer_summon_task();
     engine::Vector2 pointer_position_;
+    HeroAuraState aura_;
+    GaugeChoice gauges_;
+    bool aura_emitter_on_ = false;
     std::vector<engine::WeakRef<Hero>> syn_connected_;
 };
 

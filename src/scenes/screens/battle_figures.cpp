@@ -175,9 +175,9 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
     const float ult = static_cast<float>(std::clamp(unit.current_ult / Character::FULL_BAR, 0.0, 1.0));
     drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, 2.0f * BAR_HEIGHT - 1.0f + 2.0f),
                      BAR_BACK);
-    if (hero->charge_bar_visible)
+    if (hero->gauges().charge_shown())
         drawer.draw_rect(engine::Rect2(x, y, width * charge, BAR_HEIGHT - 1.0f), CHARGE_COLOR);
-    if (hero->small_ult_bar_visible || hero->large_ult_bar_visible)
+    if (hero->gauges().small_ult_shown() || hero->gauges().large_ult_shown())
         drawer.draw_rect(engine::Rect2(x, y + BAR_HEIGHT, width * ult, BAR_HEIGHT - 1.0f), ULT_COLOR);
 }
 

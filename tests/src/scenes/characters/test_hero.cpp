@@ -325,9 +325,9 @@ TEST_F(HeroUnitTest, GaugeSettings) {
         gm->settings.set(StringName("gauge_setting"), c.setting);
         gm->settings.set(StringName("hp_bar_transparency"), 0.25 * static_cast<double>(c.setting));
         gm->settings_changed.emit();
-        EXPECT_EQ(h->charge_bar_visible, c.charge);
-        EXPECT_EQ(h->small_ult_bar_visible, c.small_ult);
-        EXPECT_EQ(h->large_ult_bar_visible, c.large_ult);
+        EXPECT_EQ(h->gauges().charge_shown(), c.charge);
+        EXPECT_EQ(h->gauges().small_ult_shown(), c.small_ult);
+        EXPECT_EQ(h->gauges().large_ult_shown(), c.large_ult);
         EXPECT_DOUBLE_EQ(h->health_display().alpha(), 0.25 * static_cast<double>(c.setting));
         EXPECT_EQ(h->charge_bar->is_visible(), c.charge);
         EXPECT_EQ(h->small_ult_bar->is_visible(), c.small_ult);
@@ -760,7 +760,7 @@ TEST_F(AuraDragTest, CarriedHeroTintedByAuras) {
         SCOPED_TRACE(h->hero_name);
         EXPECT_FLOAT_EQ(h->scale_node->get_scale().x, 1.0f);
         EXPECT_FLOAT_EQ(h->get_modulate().a, 1.0f);
-        EXPECT_TRUE(h->current_aura_colors.empty());
+        EXPECT_TRUE(h->aura().tints().empty());
     }
     for (Hero* h : {b, r, g})
         EXPECT_EQ(h->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1)) << h->hero_name;
@@ -775,7 +775,7 @@ TEST_F(AuraDragTest, CarriedAuraTintsOthers) {
     ASSERT_TRUE(r->carried);
     move_to(Vector2(120, 130)); // 30 px from B
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 0, 0, 0.75f));
-    EXPECT_EQ(r->aura_line_target.get(), nullptr) << "a carried giver draws no line";
+    EXPECT_EQ(r->aura().line_target(), nullptr) << "a carried giver draws no line";
     move_to(Vector2(40, 30));
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 0.6f));
     harness->release_mouse(Vector2(40, 30));
