@@ -47,7 +47,7 @@ Character::Character(Kind unit_kind) : kind(unit_kind) {
     pick->set_collision_layer(PointerPickable::PICK_LAYER);
     pick->set_collision_mask(0);
     pick->set_monitoring(false);
-    pointer_area = pick;
+    pointer_area_ = pick;
     set_process(true);
     set_physics_process(true);
 }
@@ -260,8 +260,8 @@ void Character::entered_play() {
     targetable = true;
     entering_play = false;
     if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
-    base_chara_type = HeroGen::determine_chara_type(scaling_array, preferred_stat);
-    chara_type = base_chara_type;
+    base_chara_type_ = HeroGen::determine_chara_type(scaling_array, preferred_stat);
+    chara_type = base_chara_type_;
     recalculate_stats();
     current_health = max_health;
     starting_level = level;
@@ -356,7 +356,7 @@ void Character::queue_animation(std::string_view name) {
 void Character::recalculate_stats() {
     const CharacterNames& n = character_names();
     if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
-    if (item_tags.has(n.idol_of_shapeshifting) && chara_type == base_chara_type) {
+    if (item_tags.has(n.idol_of_shapeshifting) && chara_type == base_chara_type_) {
         if (chara_type == "str")
             chara_type = "dex";
         else if (chara_type == "dex")
@@ -481,8 +481,8 @@ void Character::change_speed_scale(double new_scale, double new_mult) {
     if (frozen) new_mult = 0.0;
     if (new_scale > 0.0) speed_scale = new_scale;
     if (new_mult > 0.0) speed_scale_mult = new_mult;
-    anim_speed_mult = new_scale * new_mult;
-    change_animation_speed(-1.0, anim_speed_mult);
+    anim_speed_mult_ = new_scale * new_mult;
+    change_animation_speed(-1.0, anim_speed_mult_);
     last_speed_scale = new_scale;
 }
 
@@ -497,11 +497,11 @@ void Character::change_speed_scale_temp(double new_scale) {
 
 void Character::change_animation_speed(double new_speed, double new_mult, bool only_from_default) {
     if (frozen && current_health > 0.0) new_mult = 0.0;
-    if (new_mult > -1.0) anim_speed_mult = new_mult;
+    if (new_mult > -1.0) anim_speed_mult_ = new_mult;
     if (new_speed > -1.0) {
-        if (!only_from_default || animation_speed == anim_speed_mult) current_anim_speed = new_speed;
+        if (!only_from_default || animation_speed == anim_speed_mult_) current_anim_speed_ = new_speed;
     }
-    animation_speed = current_anim_speed * anim_speed_mult;
+    animation_speed = current_anim_speed_ * anim_speed_mult_;
 }
 
 void Character::freeze() {
@@ -581,7 +581,7 @@ CombatUnit::AfterAttackedResult Character::after_attacked_effects(const Dictiona
 
 void Character::spawn_text(const std::string& text, int64_t type) {
     if (character_manager == nullptr) return;
-    character_manager->spawn_text(text, type, get_global_position() + ability_location, speed_scale);
+    character_manager->spawn_text(text, type, get_global_position() + ability_location_, speed_scale);
 }
 
 void Character::set_last_attacker(CombatUnit* source) {

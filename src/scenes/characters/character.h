@@ -153,7 +153,6 @@ public:
     int64_t special_type = SPC_NONE;
     bool flying = false;
     bool is_ascended = false;
-    std::string base_chara_type;
     int64_t preferred_stat = 6;
 
     // --- gauges and casting ---
@@ -251,8 +250,6 @@ public:
 
     // --- speed, visibility, pointer ---
     double speed_scale_mult = 1.0;
-    double anim_speed_mult = 1.0;
-    double current_anim_speed = 1.0;
     double last_speed_scale = 1.0;
     bool frozen = false;
     bool entering_play = false;
@@ -263,9 +260,7 @@ public:
     int64_t input_layer = 0;
     // The area the battle's pointer picker finds the unit by (PointerPickable::PICK_LAYER).
     static constexpr float PICK_RADIUS = 10.0f;
-    engine::Area2D* pointer_area = nullptr;
     int64_t pointer_input_layer() const override { return input_layer; }
-    engine::Vector2 ability_location{0.0f, -25.0f};
 
     // --- references ---
     BattleDirectorInterface* character_manager = nullptr;
@@ -530,6 +525,13 @@ private:
     bool _counted_active = false;
     // An ultimate has started and its end call has not come yet.
     bool _in_ultimate = false;
+    // The type the unit's grades give it (its chara_type until a status changes that).
+    std::string base_chara_type_;
+    double anim_speed_mult_ = 1.0;
+    double current_anim_speed_ = 1.0;
+    // The area the battle's pointer picker finds the unit by, and where its ability texts rise from.
+    engine::Area2D* pointer_area_ = nullptr;
+    engine::Vector2 ability_location_{0.0f, -25.0f};
     HealthDisplay health_display_;
     UnitRelations relations_;
     engine::Timer* hurt_timer_ = nullptr;

@@ -185,7 +185,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         if (name != StringName("None")) {
             if (character_manager != nullptr)
                 character_manager->spawn_text(name.str(), ULTIMATE_TEXT,
-                                              get_global_position() + ability_location, speed_scale);
+                                              get_global_position() + ability_location_, speed_scale);
         }
         store_stat("ultimate_used", int64_t{1});
         if (is_hero()) record_ultimate_used(name.str(), cast.cast_id);
@@ -193,12 +193,12 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         if (counter_attacking) {
             if (character_manager != nullptr)
                 character_manager->spawn_text("Counter", ABILITY_TEXT,
-                                              get_global_position() + ability_location, speed_scale);
+                                              get_global_position() + ability_location_, speed_scale);
         } else {
             store_stat("ability_used", int64_t{1});
             if (character_manager != nullptr)
                 character_manager->spawn_text(name.str(), ABILITY_TEXT,
-                                              get_global_position() + ability_location, speed_scale);
+                                              get_global_position() + ability_location_, speed_scale);
             if (is_hero()) record_ability_used(name.str(), cast.cast_id);
         }
     }

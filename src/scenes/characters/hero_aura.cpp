@@ -10,9 +10,9 @@ using engine::Variant;
 
 std::vector<Hero*> Hero::heroes_in_aura() const {
     std::vector<Hero*> out;
-    for (engine::Area2D* area : aura_area->get_overlapping_areas()) {
+    for (engine::Area2D* area : aura_area_->get_overlapping_areas()) {
         Hero* other = hero_of_area(area);
-        if (other == nullptr || other == this || area != other->body_area) continue;
+        if (other == nullptr || other == this || area != other->body_area_) continue;
         if (std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
     }
     return out;
@@ -21,7 +21,7 @@ std::vector<Hero*> Hero::heroes_in_aura() const {
 void Hero::send_aura_tags() {
     if (!gives_auras() || !is_inside_tree()) return;
     remove_aura_tags();
-    aura_area->set_monitoring(true);
+    aura_area_->set_monitoring(true);
     start_task(_send_aura_task());
 }
 

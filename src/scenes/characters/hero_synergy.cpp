@@ -157,7 +157,7 @@ void Hero::_set_evolve_emitters(bool on) {
 
 void Hero::_set_aura_emitter(bool on) {
     aura_emitter_on_ = on;
-    aura_emitter->set_emitting(on);
+    aura_emitter_->set_emitting(on);
 }
 
 void Hero::_become_ready() {
