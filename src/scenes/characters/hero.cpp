@@ -282,7 +282,7 @@ void Hero::_set_up_frames() {
         }
     }
     if (cls.emissive) {
-        syn_emissive = true;
+        synergy_display_.set_emissive();
         glow_sprite->set_meta(StringName("glow_color"), Variant(cls.emissison_color));
         glow_sprite->show();
     }

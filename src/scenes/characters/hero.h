@@ -21,6 +21,7 @@
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero_aura_state.h"
+#include "scenes/characters/synergy_display.h"
 
 namespace engine {
 class InputEvent;
@@ -155,12 +156,8 @@ public:
     double syn_experience = 0.0;
     double syn_exp_to_evolve = 0.0;
     bool ready_to_evolve = false;
-    bool synergy_bar_visible = false;
-    double synergy_bar_value = 0.0;
-    double synergy_bar_max = 0.0;
-    bool evolve_effects_on = false;
-    bool syn_emissive = false;
-    int64_t synergy_notices = 0;
+    // The synergy bar, the notices, the evolve effects and the glow of the evolved figure.
+    const SynergyDisplay& synergy_display() const { return synergy_display_; }
 
     // --- auras: the one it gives, the line to a carried ally, the colours and auras it takes ---
     HeroAuraState& aura() { return aura_; }
@@ -283,6 +280,7 @@ private:
     std::vector<HeroSpawnPoint*> points_touched_;
     engine::Vector2 pointer_position_;
     HeroAuraState aura_;
+    SynergyDisplay synergy_display_;
     GaugeChoice gauges_;
     bool aura_emitter_on_ = false;
     std::vector<engine::WeakRef<Hero>> syn_connected_;

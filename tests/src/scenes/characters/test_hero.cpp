@@ -269,7 +269,7 @@ TEST_F(HeroUnitTest, SetUpDisplay) {
     EXPECT_EQ(log->char_name, "Ice");
     EXPECT_EQ(log->char_class, "FROST_CLASS_NAME");
 
-    EXPECT_TRUE(h->syn_emissive);
+    EXPECT_TRUE(h->synergy_display().emissive());
     EXPECT_TRUE(h->glow_sprite->is_visible());
     EXPECT_EQ(h->glow_sprite->get_meta(StringName("glow_color")).as_color(), engine::Color(0, 1, 1, 1));
     ASSERT_TRUE(h->glow_sprite->get_sprite_frames());
