@@ -188,7 +188,7 @@ bool BattleSession::start(std::string& error) {
     gm->game_active = true;
     if (options_.autoplay) set_up_autoplay(*gm);
 
-    auto scene = std::make_unique<BattleScene>();
+    std::unique_ptr<BattleScene> scene = services_->make_battle();
     scene_ = scene.get();
     // Without a player to press Continue, a played-through battle ends on the scene's own record of
     // its results unless the statistics screen is asked for.

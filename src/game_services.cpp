@@ -98,6 +98,29 @@
 
 namespace game {
 
+namespace {
+
+// The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
+// working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
+// plain record).
+void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run) {
+    const engine::WeakRef<GameManager> state(game);
+    const engine::WeakRef<AdventureManager> adventure(run);
+    scenes.register_scene(Tavern::PATH, [state, adventure] {
+        std::unique_ptr<Tavern> tavern = Tavern::create();
+        tavern->set_game_manager(state.get());
+        if (AdventureManager* a = adventure.get())
+            tavern->set_run_adventure(ServiceRef<TavernAdventureInterface>(a));
+        TavernRoster* roster = tavern->add_child(TavernRoster::create());
+        roster->set_game_manager(state.get());
+        roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
+        tavern->set_roster(roster);
+        return tavern;
+    });
+}
+
+} // namespace
+
 void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
@@ -109,13 +132,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     PartyScreen::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    scenes.register_scene(Tavern::PATH, [] {
-        std::unique_ptr<Tavern> tavern = Tavern::create();
-        TavernRoster* roster = tavern->add_child(TavernRoster::create());
-        roster->set_position(TavernRoster::HIDDEN_IN_TAVERN);
-        tavern->set_roster(roster);
-        return tavern;
-    });
+    register_tavern(scenes, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -169,6 +186,13 @@ std::vector<engine::Ref<ItemResource>> load_item_records() {
     return out;
 }
 
+// A new HUD working with the game state and the sound service (held weakly by the maker).
+std::function<std::unique_ptr<HUD>()> hud_maker(GameManager* game, AudioManager* audio) {
+    const engine::WeakRef<GameManager> state(game);
+    const engine::WeakRef<AudioManager> sound(audio);
+    return [state, sound] { return std::make_unique<HUD>(HUD::Services{state.get(), sound.get()}); };
+}
+
 // The frame-rate overlay lies over every other layer.
 constexpr int PERFORMANCE_LAYER = 100;
 
@@ -199,8 +223,10 @@ private:
 
 // The items of one screen of a run: every item record can be restored by name, the ordinary ones drop
 // at random, and the owned names come from the run.
-std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array) {
+std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::string>()> item_array,
+                                              GameManager* game) {
     auto items = std::make_unique<ItemManager>();
+    items->game_manager = game;
     RecordLoader& records = RecordLoader::singleton();
     for (const std::string& path : records.list_records(ITEMS_FOLDER, true)) {
         engine::Ref<ItemResource> item = records.load<ItemResource>(path);
@@ -211,6 +237,19 @@ std::unique_ptr<ItemManager> run_item_manager(std::function<std::vector<std::str
     }
     items->item_array = std::move(item_array);
     return items;
+}
+
+// The item manager of a screen of the adventure's run: the run's items, with the game state.
+std::function<std::unique_ptr<ItemManager>()> run_items_maker(engine::WeakRef<AdventureManager> run,
+                                                              engine::WeakRef<GameManager> state) {
+    return [run, state] {
+        return run_item_manager(
+            [run] {
+                AdventureManager* a = run.get();
+                return a != nullptr ? a->run.item_array : std::vector<std::string>();
+            },
+            state.get());
+    };
 }
 
 // The party a prototype's new run starts with when the game state has none: the game's own starting
@@ -271,15 +310,25 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     connect_services(tree);
     connect_later_subsystems(tree);
     connect_developer_tools(tree);
+    // Every battle, tavern and pause menu the tree's registry makes from now on is made with the
+    // game's services.
+    registry_ = &tree.get_scene_registry();
+    BattleScene::register_scene(*registry_, battle_makers_);
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get());
+    PauseMenu::register_scene(*registry_, game_manager_.get());
+}
+
+std::unique_ptr<BattleScene> GameServices::make_battle() const {
+    return std::make_unique<BattleScene>(battle_makers_);
 }
 
 GameServices::~GameServices() {
     RNG::singleton().fixed_run_seed.reset();
     HeroGen::set_sources({});
     Character::set_special_scene_factory(nullptr);
-    BattleScene::set_plugins({});
+    // The registry's scenes are plain ones again (without the game's services) once those are gone.
+    if (registry_ != nullptr) register_scenes(*registry_);
     MainMenu::set_plugins({});
-    Tavern::set_adventure_source({});
     TraverseScreen::set_plugins({});
     CombinationBench::set_plugins({});
     TrailerScene::set_plugins({});
@@ -377,12 +426,46 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 
 void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     // Every unit the game creates fights by the real tag rules: the battle's director hands them to
-    // every unit it spawns (the figures of the opening scene get them from its registration).
-    // HUD, items and results stay the battle scene's null stand-ins until their factories are set.
-    BattleScene::Plugins battle;
-    battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
+    // every unit it spawns (the figures of the opening scene get them from their registration).
     // A boss's special request plays as a telegraphed attack.
     Character::set_special_scene_factory(&SpecialAttackFactory::instance());
+    connect_battle(tree);
+    const engine::WeakRef<AdventureManager> run(adventure_manager_);
+    const engine::WeakRef<GameManager> mode_of(game_manager_.get());
+    const engine::WeakRef<FadeManager> fade(fade_manager_);
+    // The route screen works on the run's state with its own item manager, under the run's HUD (made
+    // there when the run has none yet), and its cards lead into battle through the screen fade.
+    TraverseScreen::Plugins route;
+    route.adventure = [run] { return run.get(); };
+    route.game_manager = [mode_of] { return mode_of.get(); };
+    route.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    route.make_item_manager = run_items_maker(run, mode_of);
+    route.fade_to_scene = [fade](std::string_view path) {
+        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
+    };
+    TraverseScreen::set_plugins(std::move(route));
+    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
+    // glossary.
+    MainMenu::set_plugins({[](GameManager& gm) {
+                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
+                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+                                       gm.unlock_glossary(row.char_name);
+                           },
+                           save_system_.get(), strategy_map_, options_.developer_entry});
+    connect_strategy_map();
+    connect_node_map();
+    connect_base();
+}
+
+void GameServices::connect_battle(engine::SceneTree& tree) {
+    auto makers = std::make_shared<BattleMakers>();
+    BattleMakers& battle = *makers;
+    // Every battle works with the game state and the audio service.
+    const engine::WeakRef<GameManager> game(game_manager_.get());
+    battle.game = [game] { return game.get(); };
+    const engine::WeakRef<AudioManager> audio(audio_manager_);
+    battle.audio = [audio]() -> AudioManagerInterface* { return audio.get(); };
+    battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
     // Every battle is shown on the stage: the map's backdrop, the camera, the pointer picker, the
     // pool of ability effects, the text and pickup pools, the dimming overlay, the speed steps and the
     // lessons. The stage starts the delivered hits' effects, and its lessons slow the battle through
@@ -392,6 +475,8 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         // Item finds drop the ordinary items of the random drops.
         stage->loot()->possible_items = ItemCatalog::load(ItemCatalog::loot_drop_items());
         stage->set_director(scene.director());
+        // The HUD carries the speed steps of a battle.
+        stage->remove_speed_control();
         const engine::WeakRef<CharacterManager> director(scene.director());
         stage->change_game_speed = [director](double target, double speed_mult) {
             if (CharacterManager* d = director.get()) d->change_game_speed(target, speed_mult);
@@ -401,25 +486,23 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     // Every battle shows the run's HUD (one per run: a later battle reuses the live one), its item bar
     // with the run's items, and the boss idol choice.
     battle.make_hud = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        for (engine::Node* child : scene.get_children())
-            if (auto* stage = dynamic_cast<BattleStage*>(child)) stage->remove_speed_control();
         if (HUD* live = HUD::live_instance()) {
             live->set_battle(&scene);
             scene.set_hud(live);
             return nullptr;
         }
-        auto hud = std::make_unique<HUD>();
+        auto hud = std::make_unique<HUD>(HUD::Services{scene.context().game, scene.context().audio});
         hud->set_battle(&scene);
         return hud;
     };
     battle.make_item_manager = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
-        AdventureBattleInterface* adventure =
-            BattleScene::plugins().adventure ? BattleScene::plugins().adventure() : nullptr;
-        if (adventure == nullptr) adventure = &scene.adventure_state();
-        return run_item_manager([adventure] { return adventure->item_array(); });
+        AdventureBattleInterface* adventure = scene.adventure();
+        return run_item_manager([adventure] { return adventure->item_array(); }, scene.context().game);
     };
-    battle.make_idol_choice = [](BattleScene&) -> std::unique_ptr<engine::Node> {
+    battle.make_idol_choice = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto choice = std::make_unique<IdolChoice>();
+        choice->game_manager = scene.context().game;
+        choice->audio = scene.context().audio;
         choice->find_item = [](const std::string& path) {
             return RecordLoader::singleton().load<ItemResource>(path);
         };
@@ -432,17 +515,10 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         auto panel = std::make_unique<MagicPanel>();
         panel->possible_spells = MagicPanel::load_catalogue();
         panel->game_manager = panel_state.get();
-        engine::Node* battle_node = &scene;
-        const engine::WeakRef<engine::Node> battle_ref(battle_node);
-        panel->spell_lesson = [battle_ref] {
-            engine::Node* b = battle_ref.get();
-            engine::SceneTree* tree = b != nullptr ? b->get_tree() : nullptr;
-            if (tree == nullptr) return;
-            if (auto* lessons = dynamic_cast<TutorialManager*>(
-                    tree->get_first_node_in_group(engine::StringName(TutorialManager::GROUP)))) {
-                lessons->has_magic = true;
-                lessons->trigger_tutorial();
-            }
+        const ServiceRef<BattleStageInterface> stage(dynamic_cast<engine::Object*>(scene.stage()),
+                                                     scene.stage());
+        panel->spell_lesson = [stage] {
+            if (BattleStageInterface* s = stage.get()) s->explain_spells();
         };
         return panel;
     };
@@ -462,7 +538,7 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         tracker->char_manager = scene.director();
         const ServiceRef<LootManagerInterface> loot = scene.stage()->loot_manager();
         tracker->loot = ServiceRef<LootInterface>(loot.object(), loot.get());
-        if (auto* hud = dynamic_cast<HUD*>(scene.hud())) tracker->toasts = hud->notifications();
+        tracker->toasts = scene.hud()->toasts();
         tracker->gem_marker = scene.gem_marker();
         return tracker;
     };
@@ -502,11 +578,6 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
     };
     // Drops and collected loot read the adventure service's wave count and add to its loot.
     battle.adventure_loot = [run]() -> AdventureLootInterface* { return run.get(); };
-    Tavern::set_adventure_source([run] {
-        AdventureManager* a = run.get();
-        return a != nullptr ? ServiceRef<TavernAdventureInterface>(a)
-                            : ServiceRef<TavernAdventureInterface>();
-    });
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     const engine::WeakRef<GameManager> run_state(game_manager_.get());
     battle.fade_to_scene = [fade, map_state, node_state, run_state, run](std::string_view path) {
@@ -534,34 +605,7 @@ void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
         }
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    BattleScene::set_plugins(std::move(battle));
-    // The route screen works on the run's state with its own item manager, under the run's HUD (made
-    // there when the run has none yet), and its cards lead into battle through the screen fade.
-    TraverseScreen::Plugins route;
-    route.adventure = [run] { return run.get(); };
-    route.game_manager = [mode_of] { return mode_of.get(); };
-    route.make_hud = []() -> std::unique_ptr<engine::Node> { return std::make_unique<HUD>(); };
-    route.make_item_manager = [run] {
-        return run_item_manager([run] {
-            AdventureManager* a = run.get();
-            return a != nullptr ? a->run.item_array : std::vector<std::string>();
-        });
-    };
-    route.fade_to_scene = [fade](std::string_view path) {
-        if (FadeManager* f = fade.get()) f->fade_to_scene(path);
-    };
-    TraverseScreen::set_plugins(std::move(route));
-    // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
-    // glossary.
-    MainMenu::set_plugins({[](GameManager& gm) {
-                               for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-                                   if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
-                                       gm.unlock_glossary(row.char_name);
-                           },
-                           save_system_.get(), strategy_map_, options_.developer_entry});
-    connect_strategy_map();
-    connect_node_map();
-    connect_base();
+    battle_makers_ = std::move(makers);
 }
 
 void GameServices::connect_base() {
@@ -584,13 +628,8 @@ void GameServices::connect_base() {
     for (const char* path : TraverseScreen::BASE_ALLOWED_HEROES)
         if (engine::Ref<CharClass> cls = records.load<CharClass>(path))
             base.base_allowed_heroes.push_back(cls);
-    base.make_hud = [] { return std::make_unique<HUD>(); };
-    base.make_item_manager = [run] {
-        return run_item_manager([run] {
-            AdventureManager* a = run.get();
-            return a != nullptr ? a->run.item_array : std::vector<std::string>();
-        });
-    };
+    base.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
+    base.make_item_manager = run_items_maker(run, state);
     base.make_reward_screen = [run, state](std::function<void()> done) {
         return reward_layer(run.get(), state.get(), "the base's reward screen", [done](int64_t) {
             if (done) done();
@@ -648,7 +687,7 @@ void GameServices::connect_node_map() {
         }
         map.shops.push_back(std::move(stock));
     }
-    map.make_hud = [] { return std::make_unique<HUD>(); };
+    map.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
     map.starting_party = starting_party_of(game_manager_.get());
     // Back from a battle the adventure's reward screen pays out the loot the battle dropped into the
     // adventure's tiers; the rations it reports show on the chart's counter.
@@ -681,7 +720,7 @@ void GameServices::connect_strategy_map() {
         if (!found) engine::push_error("No strategy-map building record for the tile type {}", type);
     }
     map.enemy_record = records.load<OverworldRoamer>(OverworldRoamer::DEFAULT_PATH);
-    map.make_hud = [] { return std::make_unique<HUD>(); };
+    map.make_hud = hud_maker(game_manager_.get(), audio_manager_.get());
     // A new world's party when the game state has none.
     map.starting_party = starting_party_of(game_manager_.get());
     const engine::WeakRef<GameManager> party_state(game_manager_.get());
@@ -711,8 +750,7 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
     // Each battle on map -1 is the debug room: its overlay spawns from every class and item the game
     // has, and keeps its antihero team in a developer store written through the save service.
     auto store = std::make_shared<AntiheroStore>(file_manager_.get());
-    BattleScene::Plugins battle = BattleScene::plugins();
-    battle.make_debug_room = [state, store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle_makers_->make_debug_room = [state, store](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         GameManager* g = state.get();
         if (g == nullptr) return nullptr;
         auto overlay = std::make_unique<DebugRoomOverlay>(
@@ -727,7 +765,6 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         overlay->possible_items = load_item_records();
         return overlay;
     };
-    BattleScene::set_plugins(std::move(battle));
     // The bench combines the game's whole hero list; the trailer shows its heroes, mobs and items.
     const auto heroes = [state] {
         GameManager* g = state.get();

@@ -19,6 +19,8 @@ class AbilityManager;
 class AdventureManager;
 class AudioManager;
 class BattleCensus;
+class BattleScene;
+struct BattleMakers;
 class FadeManager;
 class FileManager;
 class GameManager;
@@ -34,7 +36,8 @@ class StrategyMapState;
 //
 // The services are nodes owned by the tree; the root only keeps weak references to them, so it may
 // outlive the tree. What it plugs into classes with static state (hero creation's sources, the drops'
-// adventure) is taken out again when the root goes.
+// adventure) is taken out again when the root goes, and the scenes it registers with its services (the
+// battle, the tavern, the pause menu) are registered again without them.
 class GameServices {
 public:
     struct Options {
@@ -77,6 +80,10 @@ public:
     StrategyMapState* strategy_map() const { return strategy_map_.get(); }
     // The node map's chart and run, which its battles and its shop share.
     NodeMapState* node_map() const { return node_map_.get(); }
+    // What every battle scene is made with (the factory registered under the battle's path uses it).
+    const BattleMakers& battle_makers() const { return *battle_makers_; }
+    // A new battle scene of the game's services, as the scene registry makes it.
+    std::unique_ptr<BattleScene> make_battle() const;
 
 private:
     // The services in the overview's start-up order: the save service before the game state, then the
@@ -85,9 +92,12 @@ private:
     // The game state's neighbours, hero creation's sources, the units' services, the fade's game
     // state and the save service's listeners.
     void connect_services(engine::SceneTree& tree);
-    // Where the subsystems that land later plug in: the units' tag-rule factory, the battle director's
-    // scene with its services, the tavern's and the battles' adventure state, and any new global service.
+    // Where the subsystems that land later plug in: the units' tag-rule factory, the tavern's
+    // adventure state, the screens' services, and any new global service.
     void connect_later_subsystems(engine::SceneTree& tree);
+    // The battle's makers: the game's services, the stage, HUD, item bar, idol choice, spell panel,
+    // achievements, store client, statistics screen, run state and the way on after the battle.
+    void connect_battle(engine::SceneTree& tree);
     // The strategy map's records, slots, state, HUD, starting party and fade.
     void connect_strategy_map();
     // The node map's state, events, shops, HUD, starting party and fade.
@@ -99,6 +109,10 @@ private:
     void connect_developer_tools(engine::SceneTree& tree);
 
     Options options_;
+    // The registry the battle's factory is registered in (its plain battle is put back as the root
+    // goes), and what that factory makes battles with.
+    engine::SceneRegistry* registry_ = nullptr;
+    std::shared_ptr<BattleMakers> battle_makers_;
 
     engine::WeakRef<FileManager> file_manager_;
     engine::WeakRef<GameManager> game_manager_;

@@ -7,6 +7,14 @@
 
 namespace game {
 
+class EffectServiceInterface;
+
+class ZoneManager;
+
+class AudioManagerInterface;
+
+class GameManager;
+
 class Character;
 
 // What the effect manager hands a pooled ability effect when it starts it.
@@ -23,6 +31,12 @@ struct AbilityFxSetup {
     bool is_ultimate = false;
     int64_t aoe_type = -1;
     bool suppress_gameplay_callback = false;
+    // What an ultimate's visual works with: the game state's screen shake, the sound service, the
+    // zones its burning patch lies in and the effects a fish falls among.
+    GameManager* game = nullptr;
+    AudioManagerInterface* audio = nullptr;
+    ZoneManager* zones = nullptr;
+    EffectServiceInterface* effects = nullptr;
 };
 
 // One pooled ability effect of the battle's effect manager. setup_fx starts it (an effect without a

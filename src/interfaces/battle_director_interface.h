@@ -12,6 +12,7 @@
 #include "engine/core/vector2.h"
 #include "engine/scene/node.h"
 #include "interfaces/loot_manager_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/service_ref.h"
 #include "resources/target_hit_report.h"
 
@@ -129,7 +130,7 @@ public:
 class EffectServiceInterface {
 public:
     // The group of the battle's effect service.
-    static constexpr const char* GROUP = "effect_manager";
+    static constexpr const char* GROUP = groups::EFFECT_MANAGER;
 
     virtual ~EffectServiceInterface() = default;
     virtual void spawn_fx(const engine::StringName& animation, Character* sender, Character* target,

@@ -8,6 +8,9 @@
 
 #include "engine/core/signal.h"
 #include "interfaces/boss_bar_interface.h"
+#include "interfaces/notification_interface.h"
+#include "interfaces/scene_groups.h"
+#include "interfaces/service_ref.h"
 
 namespace game {
 
@@ -17,7 +20,7 @@ class Hero;
 // built later; until then the battle scene installs NullBattleHud, which keeps nothing.
 class BattleHudInterface {
 public:
-    static constexpr const char* GROUP = "hud";
+    static constexpr const char* GROUP = groups::HUD;
     virtual ~BattleHudInterface() = default;
     virtual void entered_battle() {}
     // Blocks the battle controls, closes the tavern and sets the game speed to 0.
@@ -48,6 +51,8 @@ public:
     // The run is over: the HUD resets it, leads on to the main menu and removes itself with the run's
     // difficulty. False when it does not (the caller then ends the run itself).
     virtual bool leave_run() { return false; }
+    // The toasts over the HUD (none: the HUD shows none).
+    virtual ServiceRef<NotificationInterface> toasts() { return {}; }
     // The player pressed the idol button.
     engine::Signal<> idol_pressed;
     // The player pressed the ascension button.

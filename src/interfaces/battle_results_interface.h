@@ -4,6 +4,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ namespace game {
 class BattleResultsInterface {
 public:
     // The statistics screen service of the running battle (the HUD opens it when a run is left).
-    static constexpr const char* GROUP = "battle_results";
+    static constexpr const char* GROUP = groups::BATTLE_RESULTS;
     virtual ~BattleResultsInterface() = default;
     // results_stats: the 17-key summary; battle_stats_array: the per-hero statistics list.
     // finished runs once when the player leaves the screen.

@@ -12,6 +12,7 @@
 namespace game {
 
 class Character;
+struct BattleContext;
 
 // What the battle director asks of the battle stage: the background (map changes, transitions, the
 // final boss's teleports and warble), the pointer picker and the floating texts. The stage is built
@@ -44,6 +45,13 @@ public:
     virtual void set_pickup_services(const PickupServices& /*services*/) {}
     // The HUD over the stage, whose boss bars the floating texts keep clear of.
     virtual void set_hud(ServiceRef<BattleHudInterface> /*hud*/) {}
+    // What the stage adds to the battle's context (its floating texts and camera), and the whole
+    // context once it is filled (the battle scene's own, alive as long as the scene), which the stage
+    // hands on to its parts.
+    virtual void add_to_context(BattleContext& /*context*/) {}
+    virtual void set_context(const BattleContext* /*context*/) {}
+    // The spell panel slid in: the lessons explain spells.
+    virtual void explain_spells() {}
 };
 
 class NullBattleStage : public BattleStageInterface {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interfaces/scene_groups.h"
 #include <cstdint>
 
 namespace engine {
@@ -12,7 +13,7 @@ namespace game {
 // pan-and-zoom camera on the meta screens.
 class CameraInterface {
 public:
-    static constexpr const char* GROUP = "camera";
+    static constexpr const char* GROUP = groups::CAMERA;
 
     virtual ~CameraInterface() = default;
     // Moves toward the character and zooms by the fraction 1 / zoom_level of the way, then returns.

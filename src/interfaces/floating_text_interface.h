@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/vector2.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ namespace game {
 // objects below the managers reach them.
 class FloatingTextInterface {
 public:
-    static constexpr const char* GROUP = "text_manager";
+    static constexpr const char* GROUP = groups::TEXT_MANAGER;
     // The text kind of a collected coin's value.
     static constexpr int64_t COIN_KIND = 6;
 

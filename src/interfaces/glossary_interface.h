@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/variant.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/window_interface.h"
 
 namespace game {
@@ -9,7 +10,7 @@ namespace game {
 // `glossary_closed` of the game state, and removes itself from the window stack when it closes.
 class GlossaryInterface : public WindowInterface {
 public:
-    static constexpr const char* GROUP = "glossary";
+    static constexpr const char* GROUP = groups::GLOSSARY;
 
     // Shows the page of a record (a class, item, spell, status or achievement record).
     virtual void goto_page(const engine::Variant& target, bool navigating, bool from_ascension,

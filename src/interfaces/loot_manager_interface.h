@@ -5,6 +5,7 @@
 
 #include "engine/core/vector2.h"
 #include "interfaces/loot_interface.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
 
@@ -14,7 +15,7 @@ namespace game {
 // the hard cap.
 class LootManagerInterface : public LootInterface {
 public:
-    static constexpr std::string_view GROUP = "loot_manager";
+    static constexpr std::string_view GROUP = groups::LOOT_MANAGER;
     // Pickup kinds (SKILL_GEM 2 comes from LootInterface).
     static constexpr int64_t COIN = 0;
     static constexpr int64_t HP_UP = 1;

@@ -14,6 +14,8 @@ class Node2D;
 namespace game {
 
 class AdventureLootInterface;
+class AudioManagerInterface;
+class BattleStoreInterface;
 class ItemResource;
 
 // What a battle pickup asks of the battle director when it is collected.
@@ -66,6 +68,9 @@ struct PickupServices {
     ServiceRef<PickupItemsInterface> items;
     ServiceRef<PickupTutorialInterface> tutorial;
     ServiceRef<FloatingTextInterface> texts;
+    // The battle's sound service and store client (not owned; the battle's context).
+    AudioManagerInterface* audio = nullptr;
+    BattleStoreInterface* store = nullptr;
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interfaces/scene_groups.h"
 #include <cstdint>
 
 namespace game {
@@ -12,7 +13,7 @@ public:
     static constexpr uint32_t PICK_LAYER = 1u << 5;
     static constexpr const char* PICK_AREA_NAME = "PointerArea";
     // The scene group of the battle's pointer picker.
-    static constexpr const char* PICKER_GROUP = "battle_input";
+    static constexpr const char* PICKER_GROUP = groups::BATTLE_INPUT;
 
     // How a movable figure of the set-up screens asks to be preferred under the pointer.
     enum class Preference { NONE, READY_TO_EVOLVE, STARTING_HERO };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interfaces/scene_groups.h"
 #include <cstdint>
 #include <optional>
 
@@ -15,7 +16,7 @@ class SkillNode;
 // "skill_screen"): the cheapest unlock path to it, and a parent for its tooltip.
 class SkillScreenInterface {
 public:
-    static constexpr const char* GROUP = "skill_screen";
+    static constexpr const char* GROUP = groups::SKILL_SCREEN;
 
     virtual ~SkillScreenInterface() = default;
     // The total cost of the cheapest unlock path to the node; empty when there is none.

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "engine/core/signal.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
+
+class BattleScene;
 
 // What the battle HUD asks of the tavern it slides open and shut (the shop, and the roster beside it).
 // The tavern emits `new_time` with the seconds elapsed in its restock cycle (0 to 60).
 class TavernInterface {
 public:
-    static constexpr const char* GROUP = "tavern";
+    static constexpr const char* GROUP = groups::TAVERN;
     virtual ~TavernInterface() = default;
     // The classes the shop may offer (class record keys); refresh() draws a new offer from them.
     virtual void update_hero_list(const std::vector<std::string>& hero_list) = 0;
@@ -30,6 +33,9 @@ public:
     virtual void hide_tavern() = 0;
     // Back from a battle: the shop is restored.
     virtual void left_battle() = 0;
+    // The battle the HUD is shown over (its director places the hired heroes, its item bar takes the
+    // bought items); none out of battle.
+    virtual void set_battle(BattleScene* /*battle*/) {}
 
     engine::Signal<int64_t> new_time;
 };

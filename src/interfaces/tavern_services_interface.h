@@ -11,6 +11,8 @@
 
 namespace game {
 
+class BattleScene;
+
 class ItemManagerInterface;
 class ItemResource;
 
@@ -78,6 +80,8 @@ public:
     virtual void slide_in(bool instant) = 0;
     virtual void slide_out(bool instant) = 0;
     virtual bool is_in() const = 0;
+    // The battle whose heroes the roster lists (none: the stored party).
+    virtual void set_battle(BattleScene* /*battle*/) {}
     // A slide has ended.
     engine::Signal<> done_moving;
 };

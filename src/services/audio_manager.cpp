@@ -16,6 +16,7 @@
 #include "engine/scene/task.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
+#include "interfaces/scene_groups.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -33,7 +34,7 @@ engine::RandomNumberGenerator& sound_rng() {
 
 namespace {
 
-constexpr const char* GAME_MANAGER_GROUP = "game_manager";
+constexpr const char* GAME_MANAGER_GROUP = groups::GAME_MANAGER;
 constexpr const char* RELAXED_SUFFIX = " Relaxed";
 constexpr double MIN_FACTOR = 0.001; // a factor of 0 or less is as quiet as -60 dB
 AudioManager* g_instance = nullptr;

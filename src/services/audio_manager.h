@@ -196,36 +196,36 @@ public:
 
     // --- Music -------------------------------------------------------------------------------------
     void play_music(std::string_view music_name) override;
-    void play_tavern_music();
-    void resume_battle_music();
+    void play_tavern_music() override;
+    void resume_battle_music() override;
     void fadeout_music();
 
     // --- Effects -----------------------------------------------------------------------------------
-    void play_ability_sfx(int64_t index, bool important = false);
-    void play_ultimate_sfx(int64_t index);
-    void play_die_bounce(int64_t index, double volume);
-    void play_special_ability_sfx(std::string_view ability_name);
-    void play_impact();
-    void play_pickup_sfx(int64_t index);
-    void play_loot_sfx(int64_t index);
-    void play_after_battle_effect(int64_t index);
-    void play_boss_sfx(int64_t index);
-    void play_boss_died();
+    void play_ability_sfx(int64_t index, bool important = false) override;
+    void play_ultimate_sfx(int64_t index) override;
+    void play_die_bounce(int64_t index, double volume) override;
+    void play_special_ability_sfx(std::string_view ability_name) override;
+    void play_impact() override;
+    void play_pickup_sfx(int64_t index) override;
+    void play_loot_sfx(int64_t index) override;
+    void play_after_battle_effect(int64_t index) override;
+    void play_boss_sfx(int64_t index) override;
+    void play_boss_died() override;
     void play_talk(bool not_character);
-    void play_map_sfx(int64_t index);
-    void play_skill_sfx(int64_t index = 0);
-    void play_magic_sfx(int64_t index, double volume_mod = 1.0);
-    void play_resource_sfx(int64_t index);
-    void play_synergy_sfx(int64_t index);
-    void play_notification(int64_t index);
-    void play_death(bool hero);
-    void play_button_sfx(int64_t index);
-    void play_menu_sfx(int64_t index);
-    void play_shop_sfx(int64_t index);
-    void play_build_sfx(int64_t index);
-    void play_idol_sfx(int64_t index);
-    void play_speed_sfx(int64_t index);
-    void play_ascension_sfx(int64_t index);
+    void play_map_sfx(int64_t index) override;
+    void play_skill_sfx(int64_t index = 0) override;
+    void play_magic_sfx(int64_t index, double volume_mod = 1.0) override;
+    void play_resource_sfx(int64_t index) override;
+    void play_synergy_sfx(int64_t index) override;
+    void play_notification(int64_t index) override;
+    void play_death(bool hero) override;
+    void play_button_sfx(int64_t index) override;
+    void play_menu_sfx(int64_t index) override;
+    void play_shop_sfx(int64_t index) override;
+    void play_build_sfx(int64_t index) override;
+    void play_idol_sfx(int64_t index) override;
+    void play_speed_sfx(int64_t index) override;
+    void play_ascension_sfx(int64_t index) override;
     void play_debug_sfx(int64_t index);
 
     // --- Buses -------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/character_manager_interface.h"
 #include "interfaces/hud_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/window_interface.h"
@@ -80,7 +81,7 @@ public:
     static constexpr double DEATH_SHAKE = 0.5;
 
     // Other services find the game state in this scene group.
-    static constexpr const char* GROUP = "game_manager";
+    static constexpr const char* GROUP = groups::GAME_MANAGER;
 
     // Scenes and files the state names.
     static constexpr std::string_view MAIN_MENU_SCENE = "scenes/screens/Main_Menu";

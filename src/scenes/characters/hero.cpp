@@ -16,6 +16,7 @@
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
 #include "interfaces/battle_director_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/class_key.h"
 #include "resources/data_catalog.h"
@@ -67,7 +68,7 @@ Color scaled_rgb(const Color& c, double factor) {
 
 Hero::Hero() : Character(Kind::HERO) {
     // The hero scene's group: lessons and tools find the party's figures by it.
-    add_to_group(StringName("hero"));
+    add_to_group(StringName(groups::HERO));
     scale_node = create_child<engine::Node2D>("ScaleHolder");
     sprite_holder = scale_node->create_child<engine::Node2D>("SpriteHolder");
     sprite = sprite_holder->create_child<engine::AnimatedSprite2D>("Sprite");

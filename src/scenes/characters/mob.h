@@ -11,6 +11,7 @@
 #include "engine/core/vector2.h"
 #include "engine/scene/task.h"
 #include "interfaces/boss_bar_interface.h"
+#include "interfaces/scene_groups.h"
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
 
@@ -106,7 +107,7 @@ public:
     static constexpr double POINTER_HEALTH_SEC = 2.0;
     static constexpr std::string_view UNKNOWN_HEALTH_TEXT = "??? / ???";
     static constexpr std::string_view NO_SYNERGY_TEXTURE_MESSAGE = "how";
-    static constexpr std::string_view DIRECTOR_GROUP = "character_manager";
+    static constexpr std::string_view DIRECTOR_GROUP = groups::CHARACTER_MANAGER;
 
     Mob();
     ~Mob() override;

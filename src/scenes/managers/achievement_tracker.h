@@ -14,6 +14,7 @@
 #include "engine/scene/node.h"
 #include "interfaces/loot_interface.h"
 #include "interfaces/notification_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/unlock_rows_interface.h"
 #include "resources/achievement.h"
@@ -37,7 +38,7 @@ class SteamManager;
 class AchievementTracker : public engine::Node {
 public:
     // The group of the marker where achievement gems fall.
-    static constexpr std::string_view GEM_MARKER_GROUP = "ach_gems";
+    static constexpr std::string_view GEM_MARKER_GROUP = groups::ACHIEVEMENT_GEMS;
     static constexpr std::string_view ENDLESS_ROW = "endless_mode";
     static constexpr std::string_view ENDLESS_ROW_ICON = "assets/backgrounds/map_endless_unlock.png";
     static constexpr std::string_view ENDLESS_ROW_TEXT = "ACH_RESULT_TEXT40";

@@ -666,7 +666,7 @@ void AscensionManager::take_supply_for_ascended(GameManager& gm) {
     }
 }
 
-bool AscensionManager::check_glossary_status(const Variant& hero1, const Variant& hero2,
+bool AscensionManager::check_glossary_status(GameManager* gm, const Variant& hero1, const Variant& hero2,
                                              bool unlock_it) const {
     std::string name1;
     std::string name2;
@@ -682,7 +682,6 @@ bool AscensionManager::check_glossary_status(const Variant& hero1, const Variant
         name2 = hero2.is_text() ? hero2.as_string() : std::string();
     }
     const std::string key = get_ascension_key(name1, name2);
-    GameManager* gm = GameManager::get_singleton();
     if (gm == nullptr) return false;
     if (unlock_it) gm->unlock_glossary(key);
     return gm->glossary_unlocks.has(Variant(key));

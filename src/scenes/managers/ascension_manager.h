@@ -101,7 +101,7 @@ public:
     static void take_supply_for_ascended(GameManager& gm);
     // Two class records or two class names; true when the glossary holds the pair (unlocked first
     // when unlock_it).
-    bool check_glossary_status(const engine::Variant& hero1, const engine::Variant& hero2,
+    bool check_glossary_status(GameManager* gm, const engine::Variant& hero1, const engine::Variant& hero2,
                                bool unlock_it = false) const;
 
     // --- rules ---

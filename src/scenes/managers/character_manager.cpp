@@ -862,6 +862,7 @@ Dictionary CharacterManager::get_item_tags(const Character* unit) {
 
 ConsumableEffect* CharacterManager::_play_consumable(int64_t mode) {
     auto effect = std::make_unique<ConsumableEffect>();
+    effect->set_battle(services_.game, services_.audio);
     effect->current_mode = mode;
     effect->screen_positions = {middle_of(hero_frontrow_spawnpoints, HEROES_MIDDLE),
                                 middle_of(mob_spawnpoints, MOBS_MIDDLE), SCREEN_MIDDLE};
@@ -876,7 +877,7 @@ bool CharacterManager::_potion_heal(Hero& hero, double share) {
 
 void CharacterManager::used_potion() {
     _play_consumable(ConsumableEffect::POTION);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_pickup_sfx(1);
+    if (AudioManagerInterface* audio = services_.audio) audio->play_pickup_sfx(1);
     const std::vector<Hero*> party = heroes;
     for (Hero* h : party) {
         if (h == nullptr || !h->active) continue;

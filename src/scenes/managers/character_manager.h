@@ -31,6 +31,7 @@
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/loot_manager_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/spell_panel_interface.h"
 #include "interfaces/unlock_rows_interface.h"
@@ -71,7 +72,7 @@ class CharacterManager : public engine::Node2D,
                          public UnlockRowsInterface {
 public:
     const char* get_class_name() const override { return "CharacterManager"; }
-    static constexpr const char* GROUP = "character_manager";
+    static constexpr const char* GROUP = groups::CHARACTER_MANAGER;
 
     // --- constants ---
     static constexpr double TARGET_BACK_CHANCE = 0.15;

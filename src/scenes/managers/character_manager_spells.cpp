@@ -28,6 +28,7 @@ Character* CharacterManager::magic_standin() {
 
 MagicIndicator* CharacterManager::_make_indicator(MagicResource* spell, bool autoplay) {
     auto indicator = std::make_unique<MagicIndicator>();
+    indicator->set_battle(services_.game, services_.audio, services_.zones);
     indicator->magic_resource = engine::Ref<MagicResource>(spell);
     indicator->speed_scale = current_speed_scale_;
     indicator->magic_panel = services_.spells;

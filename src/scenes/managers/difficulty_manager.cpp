@@ -29,7 +29,8 @@ constexpr float READOUT_X = 1.0f;
 constexpr float READOUT_Y = 26.0f;
 } // namespace
 
-DifficultyManager::DifficultyManager() : engine::Node("DifficultyManager") {
+DifficultyManager::DifficultyManager(GameManager* game)
+    : engine::Node("DifficultyManager"), game_manager(game) {
     diff_timer_ = create_child<engine::Timer>("DiffTimer");
     diff_timer_->set_wait_time(DIFF_TIMER_SEC);
     diff_timer_->timeout.connect(this, [this] {
@@ -45,7 +46,7 @@ DifficultyManager::DifficultyManager() : engine::Node("DifficultyManager") {
 }
 
 GameManager* DifficultyManager::_gm() const {
-    return GameManager::get_singleton();
+    return game_manager;
 }
 
 namespace {

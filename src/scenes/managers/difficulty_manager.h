@@ -9,6 +9,7 @@
 
 #include "engine/core/ref_counted.h"
 #include "engine/scene/node.h"
+#include "interfaces/scene_groups.h"
 #include "resources/adventure_map.h"
 #include "resources/char_class.h"
 
@@ -31,7 +32,7 @@ class GameManager;
 class DifficultyManager : public engine::Node {
 public:
     const char* get_class_name() const override { return "DifficultyManager"; }
-    static constexpr const char* GROUP = "difficulty_manager";
+    static constexpr const char* GROUP = groups::DIFFICULTY_MANAGER;
 
     static constexpr double CONSIDERATION_MAX_MULT = 2.0;
     static constexpr double CONSIDERED_PROGRESS_PORTION = 0.5;
@@ -59,7 +60,8 @@ public:
         "Impossible", "Godlike",   "Hell",      "Abyss"};
     enum SkipIncrementMode : int64_t { KEEP = 0, SET_TO_TIER = 1, SET_TO_PROGRESS = 2 };
 
-    DifficultyManager();
+    // The manager of the game state `game` (none: the first map's defaults).
+    explicit DifficultyManager(GameManager* game = nullptr);
 
     // --- settings ---
     // One record per map index 0..11 (index -1 takes the last); after prepare_content, a map's entry
@@ -71,6 +73,8 @@ public:
     // boss's list is loaded the first time it is asked for).
     mutable std::unordered_map<std::string, std::vector<engine::Ref<CharClass>>> boss_spawns;
     AdventureBattleInterface* adventure = nullptr;
+    // The game state: the map, mode and run the difficulty follows.
+    GameManager* game_manager = nullptr;
     // Loads every map and every boss's minions from the data folder.
     void load_content();
     // Sets the content up to be loaded as the battle uses it: one battle plays one map and meets a

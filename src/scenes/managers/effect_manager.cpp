@@ -89,6 +89,10 @@ void EffectManager::spawn_fx(const engine::StringName& anim, Character* sender, 
     setup.is_ultimate = is_ultimate;
     setup.aoe_type = aoe_type;
     setup.suppress_gameplay_callback = suppress_gameplay_callback;
+    setup.game = game_manager;
+    setup.audio = audio;
+    setup.zones = zones;
+    setup.effects = this;
     dynamic_cast<AbilityEffectInterface*>(effect)->setup_fx(setup);
 }
 
@@ -99,13 +103,11 @@ void EffectManager::ability_finished(engine::Node* effect) {
 
 void EffectManager::spawn_fish(engine::Vector2 where) {
     if (!fish_factory || !is_inside_tree()) return;
-    engine::Node* holder = get_tree()->get_first_node_in_group(engine::StringName("mob_manager"));
-    auto* parent = dynamic_cast<engine::Node2D*>(holder);
     std::unique_ptr<engine::Node2D> fish = fish_factory();
     if (!fish) return;
-    // The fish lies among the mobs; without a mob holder it stays with the effects.
+    // The fish lies among the mobs; without a holder for it, it stays with the effects.
     engine::Node2D* placed =
-        parent != nullptr ? parent->add_child(std::move(fish)) : add_child(std::move(fish));
+        fish_holder != nullptr ? fish_holder->add_child(std::move(fish)) : add_child(std::move(fish));
     placed->set_global_position(where + engine::Vector2(0.0f, FISH_DROP));
 }
 

@@ -12,8 +12,13 @@
 #include "engine/scene/node_pool.h"
 #include "interfaces/ability_effect_interface.h"
 #include "interfaces/battle_director_interface.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
+
+class ZoneManager;
+
+class AudioManagerInterface;
 
 class GameManager;
 
@@ -24,7 +29,7 @@ class GameManager;
 // themselves through their `available` signal.
 class EffectManager : public engine::Node2D, public EffectServiceInterface {
 public:
-    static constexpr const char* GROUP = "effect_manager";
+    static constexpr const char* GROUP = groups::EFFECT_MANAGER;
     static constexpr int64_t DEFAULT_VFX_LIMIT = 150;
     static constexpr int64_t VFX_LIMITS[3] = {50, 100, 150};
     static constexpr int64_t DEFAULT_REGULAR_STARTS = 48;
@@ -46,6 +51,11 @@ public:
     FishFactory fish_factory;
     // Where the settings come from; found in the tree when not set.
     GameManager* game_manager = nullptr;
+    // Where the fish lie among the field's figures; none: with the effects.
+    engine::Node2D* fish_holder = nullptr;
+    // The battle's sound service and zones, handed on to the ultimates' visuals.
+    AudioManagerInterface* audio = nullptr;
+    ZoneManager* zones = nullptr;
 
     // --- State ------------------------------------------------------------------------------------
     int64_t active_fx = 0;

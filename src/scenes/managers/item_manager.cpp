@@ -126,7 +126,7 @@ void ItemManager::add_purchased_item(const std::string& item_path) {
 
 void ItemManager::add_item_record(const engine::Ref<ItemResource>& new_item, bool just_purchased, bool emit) {
     if (!new_item) return;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager;
     if (new_item->passive_tags == "idol_of_shapeshifting" && gm != nullptr) gm->shapeshift_active = true;
     if (gm != nullptr) gm->unlock_glossary(new_item->item_name);
     if (new_item->consumable) {
@@ -164,7 +164,7 @@ void ItemManager::add_item_record(const engine::Ref<ItemResource>& new_item, boo
 }
 
 engine::Ref<ItemResource> ItemManager::add_random_item() {
-    GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = game_manager;
     engine::Array candidates;
     std::vector<engine::Ref<ItemResource>> records;
     for (const auto& item : random_drop_items) {

@@ -13,6 +13,7 @@
 #include "engine/scene/task.h"
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "interfaces/scene_groups.h"
 #include "scenes/objects/item_icon.h"
 
 namespace engine {
@@ -23,6 +24,8 @@ class Tween;
 
 namespace game {
 
+class GameManager;
+
 class ItemResource;
 
 // The items the party owns during one screen of a run, their tag counts for the fighting units and
@@ -30,7 +33,7 @@ class ItemResource;
 // more spellbooks, or five or more boss idols, fold into one icon at the head of the bar).
 class ItemManager : public engine::CanvasLayer, public ItemManagerInterface, public PickupItemsInterface {
 public:
-    static constexpr const char* GROUP = "item_manager";
+    static constexpr const char* GROUP = groups::ITEM_MANAGER;
     static constexpr const char* MULTI_SPELLBOOK_KEY = "multi_spellbooks";
     static constexpr const char* MULTI_BOSS_ITEM_KEY = "multi_boss_items";
     static constexpr int64_t MAX_SINGLE_SPELLBOOKS = 3;
@@ -54,6 +57,9 @@ public:
     std::vector<engine::Ref<ItemResource>> random_drop_items;
     // Where the run's owned item names come from (the adventure's item list).
     std::function<std::vector<std::string>()> item_array;
+    // The game state: the glossary an item joins, shapeshifting, the consumables owned, the disabled
+    // items and the shop's coupons (none: those are left alone).
+    GameManager* game_manager = nullptr;
 
     std::vector<engine::Ref<ItemResource>> current_items;
     std::vector<engine::Ref<ItemResource>> spawn_queue;

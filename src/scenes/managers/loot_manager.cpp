@@ -6,11 +6,11 @@
 #include "engine/os/time.h"
 #include "engine/scene/scene_tree.h"
 #include "interfaces/adventure_loot_interface.h"
+#include "interfaces/battle_store_interface.h"
 #include "resources/rng.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
-#include "services/steam_manager.h"
 
 namespace game {
 
@@ -307,8 +307,7 @@ void LootManager::sg_sync_wave(int64_t wave, double multiplier) {
         return;
     }
     const GameManager* g = gm();
-    const SteamManager* steam = SteamManager::get_singleton();
-    if (g != nullptr && g->daily_run && steam != nullptr && !steam->is_on_leaderboard) multiplier += 1.0;
+    if (g != nullptr && g->daily_run && store != nullptr && !store->is_on_leaderboard()) multiplier += 1.0;
     if (_sg_wave >= 0) {
         const int64_t leftover = round_half_away(static_cast<double>(sg_wave_cap(_sg_wave)) * _sg_wave_mult) -
                                  _sg_awarded_this_wave;

@@ -18,6 +18,7 @@
 
 namespace game {
 
+class BattleStoreInterface;
 class GameManager;
 class LootObject;
 
@@ -66,6 +67,8 @@ public:
     Clock now_seconds;
     // Found in the tree when not set.
     GameManager* game_manager = nullptr;
+    // The store client (the daily run's board); none: the daily bonus is not given.
+    BattleStoreInterface* store = nullptr;
     // Whom the pickups answer to when collected; every pickup, made or to come, gets them.
     void set_pickup_services(const PickupServices& services);
     const PickupServices& pickup_services() const { return pickup_services_; }

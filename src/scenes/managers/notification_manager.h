@@ -13,6 +13,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/tween.h"
 #include "interfaces/notification_interface.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
 
@@ -24,7 +25,7 @@ class CombatLogBuffer;
 class NotificationManager : public engine::CanvasLayer, public NotificationInterface {
 public:
     enum NotificationSize : int64_t { SMALL = 0, LARGE = 1 };
-    static constexpr const char* GROUP = "notification_manager";
+    static constexpr const char* GROUP = groups::NOTIFICATION_MANAGER;
     static constexpr double DEFAULT_TIMEOUT = 3.0;
     static constexpr double DEFAULT_STACK_HEIGHT = 48.0;
     static constexpr double DEFAULT_STACK_WIDTH = 320.0;

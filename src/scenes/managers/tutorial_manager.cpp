@@ -16,6 +16,7 @@
 #include "engine/ui/check_box.h"
 #include "engine/ui/panel.h"
 #include "interfaces/hud_interface.h"
+#include "interfaces/scene_groups.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
@@ -225,7 +226,7 @@ void TutorialManager::continue_tutorial() {
     switch (tutorial_progress) {
         case 0: {
             engine::Node* first =
-                is_inside_tree() ? get_tree()->get_first_node_in_group(StringName("hero")) : nullptr;
+                is_inside_tree() ? get_tree()->get_first_node_in_group(StringName(groups::HERO)) : nullptr;
             auto* hero = dynamic_cast<engine::Node2D*>(first);
             place_step(random_window_position(), true, hero != nullptr ? hero->get_global_position() : here);
             awaiting_continue = true;

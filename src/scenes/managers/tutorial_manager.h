@@ -13,6 +13,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/tween.h"
 #include "interfaces/pickup_services_interface.h"
+#include "interfaces/scene_groups.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -35,7 +36,7 @@ class LocalizedLabel;
 // dictionary; a lesson's flag is set the moment it opens.
 class TutorialManager : public engine::Node2D, public PickupTutorialInterface {
 public:
-    static constexpr const char* GROUP = "tutorial_manager";
+    static constexpr const char* GROUP = groups::TUTORIAL_MANAGER;
     static constexpr int64_t STEPS = 12;
     static constexpr float CIRCLE_RADIUS = 21.0f;
     static constexpr double LINE_GLIDE_SEC = 1.0;

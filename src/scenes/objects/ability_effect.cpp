@@ -238,6 +238,10 @@ void AbilityEffect::setup_fx(const AbilityFxSetup& setup) {
             u.target_animation = animation;
             u.speed = speed_scale;
             u.from = engine::WeakRef<Character>(setup.sender);
+            u.game_manager = setup.game;
+            u.audio = setup.audio;
+            u.zones = setup.zones;
+            u.effects = setup.effects;
         };
         if (again) {
             aim(*made);

@@ -13,8 +13,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/task.h"
 #include "engine/scene/timer.h"
+#include "interfaces/audio_manager_interface.h"
 #include "scenes/objects/stage_settings.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -368,7 +368,7 @@ void BattleBackground::set_background(int64_t map) {
 void BattleBackground::teleport_background(int64_t map) {
     current_map = map;
     disable_other_feature(map);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_map_sfx(2);
+    if (audio != nullptr) audio->play_map_sfx(2);
     switch_after_a_frame(map, true);
 }
 
@@ -486,7 +486,6 @@ void BattleBackground::play_map_animation(std::string_view name) {
 void BattleBackground::_on_effect_timer_timeout() {
     const bool ambient = map_effect_mult > 0.0;
     const double m = ambient_divisor();
-    AudioManager* audio = AudioManager::get_singleton();
     switch (current_map) {
         case 2: {
             const bool now_on = !feature_on(DUST);
@@ -518,7 +517,7 @@ void BattleBackground::_on_effect_timer_timeout() {
 }
 
 void BattleBackground::screen_flash(bool last_one) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_boss_sfx(5);
+    if (audio != nullptr) audio->play_boss_sfx(5);
     if (last_one) {
         stop_warble();
         animation_player_->set_speed_scale(FLASH_SPEED);

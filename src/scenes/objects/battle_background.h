@@ -11,6 +11,7 @@
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/tween.h"
+#include "interfaces/scene_groups.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -22,6 +23,7 @@ class Timer;
 
 namespace game {
 
+class AudioManagerInterface;
 class GameManager;
 
 // The battle's backdrop (group "battle_background"): the art of the current map and its ambient
@@ -31,7 +33,7 @@ class GameManager;
 // The setting "reduce_bg_effects" thins the ambient events out. Runs on the engine clock.
 class BattleBackground : public engine::Node2D {
 public:
-    static constexpr const char* GROUP = "battle_background";
+    static constexpr const char* GROUP = groups::BATTLE_BACKGROUND;
     static constexpr const char* ART_FOLDER = "assets/backgrounds/";
     static constexpr std::array<std::string_view, 12> foregrounds{
         "forest_background_final",   "forest_background_final",        "canyon_background_darker",
@@ -80,6 +82,8 @@ public:
 
     // The game state whose settings and flashes it follows (the tree's when not set).
     void set_game_manager(GameManager* gm);
+    // The sound service the map's effects play on (none: silent).
+    AudioManagerInterface* audio = nullptr;
 
     void set_background(int64_t map);
     void teleport_background(int64_t map);

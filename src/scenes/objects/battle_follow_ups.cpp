@@ -2,6 +2,7 @@
 
 #include "engine/core/string_name.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/scene_groups.h"
 #include "resources/connection_faults.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/area_units.h"
@@ -55,7 +56,7 @@ double BattleFollowUps::collect_coins(Character* /*collector*/) {
     if (!is_inside_tree()) return 0.0;
     double found = 0.0;
     // Picking a coin up takes it out of the group: walk a copy.
-    for (engine::Node* node : get_tree()->get_nodes_in_group(StringName("coins"))) {
+    for (engine::Node* node : get_tree()->get_nodes_in_group(StringName(groups::COINS))) {
         auto* coin = dynamic_cast<LootObject*>(node);
         if (coin == nullptr || coin->current_item != LootObject::COIN || coin->picked_up) continue;
         found += static_cast<double>(coin->value);

@@ -7,8 +7,8 @@
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/audio_manager_interface.h"
 #include "scenes/objects/stage_settings.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -30,16 +30,21 @@ void ConsumableEffect::set_screen_position(int64_t pos_index) {
     set_global_position(screen_positions[static_cast<size_t>(pos_index)]);
 }
 
+void ConsumableEffect::set_battle(GameManager* game, AudioManagerInterface* sound) {
+    game_manager = game;
+    audio = sound;
+}
+
 void ConsumableEffect::bomb_emit() {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx(BOMB_SOUND);
-    if (GameManager* gm = find_game_manager(this)) gm->screen_shake(BOMB_SHAKE);
+    if (audio != nullptr) audio->play_special_ability_sfx(BOMB_SOUND);
+    if (game_manager != nullptr) game_manager->screen_shake(BOMB_SHAKE);
     bomb_detonated.emit();
 }
 
 void ConsumableEffect::_process(double delta) {
     if (!playing_) return;
     // The bomb goes off at the same moment of the battle at every game speed.
-    if (const GameManager* gm = find_game_manager(this)) delta *= gm->game_speed_factor();
+    if (game_manager != nullptr) delta *= game_manager->game_speed_factor();
     elapsed_ += delta;
     if (current_mode == BOMB && !detonated_ &&
         elapsed_ >= BOMB_SEC * DETONATION_SHARE - engine::TIME_EPSILON) {

@@ -11,11 +11,19 @@
 
 namespace game {
 
+class AudioManagerInterface;
+
+class GameManager;
+
 // The animation of a used consumable: the potion over the heroes, or the bomb that falls among the
 // mobs and goes off. The caller sets the mode before adding it; the bomb consumable waits for
 // `bomb_detonated` before it hurts the mobs. It removes itself when its animation has played.
 class ConsumableEffect : public engine::Node2D {
 public:
+    // The battle's game state (its speed and shake) and sound service, from the director's context.
+    GameManager* game_manager = nullptr;
+    AudioManagerInterface* audio = nullptr;
+    void set_battle(GameManager* game, AudioManagerInterface* sound);
     enum Mode : int64_t { POTION = 0, BOMB = 1 };
     static constexpr const char* POTION_ART = "assets/effects/consumable_potion.png";
     static constexpr const char* BOMB_ART = "assets/effects/consumable_bomb.png";

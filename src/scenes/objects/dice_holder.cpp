@@ -14,6 +14,10 @@
 
 namespace game {
 
+void DiceHolder::set_audio(AudioManagerInterface* audio) {
+    table_->audio = audio;
+}
+
 using engine::DiceWorld;
 using engine::Vec3;
 using engine::Vector2;

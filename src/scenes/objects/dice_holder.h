@@ -14,6 +14,8 @@
 
 namespace game {
 
+class AudioManagerInterface;
+
 class Character;
 class CharCollider;
 class DiceRolling;
@@ -25,6 +27,8 @@ class Die;
 // draws each die by its top face where the camera sees it.
 class DiceHolder : public engine::Node2D {
 public:
+    // The battle's sound service, handed to the dice table and its dice.
+    void set_audio(AudioManagerInterface* audio);
     static constexpr const char* FACES_TEXTURE = "res://assets/effects/die_faces.png";
     static constexpr float FACE_PIXELS = 12.0f;
     // The table: a floor at y = 0, walls around the part of it the camera sees and a lid on them

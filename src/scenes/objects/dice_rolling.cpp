@@ -24,6 +24,7 @@ void DiceRolling::spawn_dice(const engine::Dictionary& dice_stats, Character* th
     const Vec3 points[2] = {SPAWN_POINT1, SPAWN_POINT2};
     for (int i = 0; i < 2; ++i) {
         auto die = std::make_unique<Die>();
+        die->audio = audio;
         die->thrower = thrower;
         die->has_thrower = thrower != nullptr;
         die->stats = dice_stats.duplicate(true);

@@ -9,8 +9,11 @@
 #include "engine/physics/dice_world.h"
 #include "engine/render/texture.h"
 #include "engine/scene/node.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
+
+class AudioManagerInterface;
 
 class Character;
 class Die;
@@ -19,7 +22,9 @@ class Die;
 // throws draw from the seeded dice stream, so a seeded battle replays its dice.
 class DiceRolling : public engine::Node {
 public:
-    static constexpr const char* GROUP = "dice_roller";
+    // The sound service its dice bounce on (the dice table's).
+    AudioManagerInterface* audio = nullptr;
+    static constexpr const char* GROUP = groups::DICE_ROLLER;
     static constexpr engine::Vec3 SPAWN_POINT1{-10.0f, 1.5f, -4.5f};
     static constexpr engine::Vec3 SPAWN_POINT2{-10.0f, 1.5f, 1.5f};
 

@@ -8,11 +8,11 @@
 #include "engine/random/random_number_generator.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "interfaces/audio_manager_interface.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/char_collider.h"
 #include "scenes/objects/dice_holder.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -54,7 +54,7 @@ GameManager* Die::game_manager() const {
 void Die::_enter_tree() {
     if (GameManager* gm = game_manager())
         speed_connection_ = gm->game_speed_changed.connect(this, &Die::new_game_speed);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_die_bounce(5, 0.5);
+    if (audio != nullptr) audio->play_die_bounce(5, 0.5);
 }
 
 void Die::_exit_tree() {
@@ -250,7 +250,6 @@ void Die::_on_body_entered(DiceWorld::BodyId other) {
     DiceHolder* h = holder_.get();
     CharCollider* proxy = h != nullptr ? h->proxy_of(other) : nullptr;
     Character* who = thrower.get();
-    AudioManager* audio = AudioManager::get_singleton();
     if (force > IMPACT_SPEED && proxy != nullptr && who != nullptr) {
         proxy->collided(stats, who, impact);
         if (audio != nullptr) audio->play_ultimate_sfx(6);

@@ -11,6 +11,8 @@
 
 namespace game {
 
+class AudioManagerInterface;
+
 class Character;
 class DiceHolder;
 class GameManager;
@@ -20,6 +22,8 @@ class GameManager;
 // its top face once and shrinks away. Stepped by its holder at the fixed rate.
 class Die : public engine::Node {
 public:
+    // The sound of its bounces and hits (the dice table's; none: silent).
+    AudioManagerInterface* audio = nullptr;
     // --- Settings ---------------------------------------------------------------------------------
     double max_tilt_deg = 5.0;
     double min_still_time = 0.35;

@@ -86,7 +86,7 @@ int64_t effect_cap() {
 
 engine::Node* battle_director(const engine::Node& node) {
     engine::SceneTree* tree = node.get_tree();
-    return tree != nullptr ? tree->get_first_node_in_group(StringName("character_manager")) : nullptr;
+    return tree != nullptr ? tree->get_first_node_in_group(StringName(groups::CHARACTER_MANAGER)) : nullptr;
 }
 
 bool may_draw_hop(const engine::Node& node) {

@@ -6,6 +6,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/string_name.h"
 #include "engine/core/weak_ref.h"
+#include "interfaces/scene_groups.h"
 
 namespace engine {
 class Node;
@@ -19,7 +20,7 @@ class Character;
 namespace follow_up {
 
 // The group of every live line and arc effect.
-inline constexpr const char* EFFECT_GROUP = "chain_lightning_effect";
+inline constexpr const char* EFFECT_GROUP = groups::CHAIN_LIGHTNING_EFFECT;
 
 bool usable_target(const Character* unit);
 

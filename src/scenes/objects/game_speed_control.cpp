@@ -4,8 +4,8 @@
 
 #include "engine/input/input_event_mouse_button.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/audio_manager_interface.h"
 #include "scenes/objects/stage_settings.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -70,7 +70,7 @@ void GameSpeedControl::broadcast(int64_t index) {
 
 void GameSpeedControl::on_game_speed_pressed(int64_t step) {
     current_speed = std::clamp<int64_t>(step, 0, MAX_STEP);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_speed_sfx(current_speed);
+    if (audio != nullptr) audio->play_speed_sfx(current_speed);
     if (!paused)
         broadcast(current_speed + 1);
     else

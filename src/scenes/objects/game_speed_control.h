@@ -8,6 +8,7 @@
 
 namespace game {
 
+class AudioManagerInterface;
 class GameManager;
 
 // The battle's speed steps: step 0 to 4 chooses the speed index step + 1 of GAME_SPEEDS (1.0, 1.5,
@@ -30,6 +31,8 @@ public:
     bool paused = false;
 
     void set_game_manager(GameManager* gm);
+    // The sound service of the speed steps' clicks (none: silent).
+    AudioManagerInterface* audio = nullptr;
     void on_game_speed_pressed(int64_t step);
     void on_pause_speed_toggled(bool on);
     // Follows a broadcast speed index: the pause of the tree's game clock and the shown speed.

@@ -9,12 +9,12 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "resources/item_resource.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/ui_animations.h"
-#include "services/audio_manager.h"
 
 namespace game {
 
@@ -136,7 +136,7 @@ void IdolCard::_on_mouse_exited() {
 }
 
 void IdolCard::_on_select_pressed() {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_idol_sfx(0);
+    if (audio != nullptr) audio->play_idol_sfx(0);
     anim_->play(SELECTED);
     selected.emit();
 }

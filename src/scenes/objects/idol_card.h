@@ -17,6 +17,8 @@ class TextureRect;
 
 namespace game {
 
+class AudioManagerInterface;
+
 class ItemResource;
 
 // One boss idol on the idol choice: its name, picture and description, a select button, and on hover
@@ -28,6 +30,8 @@ public:
     // Where the picture (the select button) rests; it floats a little above.
     static inline const engine::Vector2 PICTURE_AT{48.0f, 42.0f};
     static constexpr double REROLL_SWAP_SEC = 0.25;
+    // The sound of a pick (the idol choice's; none: silent).
+    AudioManagerInterface* audio = nullptr;
 
     explicit IdolCard(std::string name = "IdolCard");
     const char* get_class_name() const override { return "IdolCard"; }

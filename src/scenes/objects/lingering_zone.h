@@ -11,6 +11,7 @@
 #include "engine/core/string_name.h"
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/area2d.h"
+#include "interfaces/scene_groups.h"
 
 namespace engine {
 class CollisionShape2D;
@@ -29,7 +30,7 @@ class ZoneManager;
 // speed table) and stops while the game is paused; it fades out and frees itself at the end.
 class LingeringZone : public engine::Area2D {
 public:
-    static constexpr const char* GROUP = "lingering_zones";
+    static constexpr const char* GROUP = groups::LINGERING_ZONES;
     static constexpr const char* DEFAULT_CELL_SCENE = "scenes/objects/zone_effect";
     static constexpr const char* SHADOW_TEXTURE = "res://assets/effects/zone_shadow.png";
     static constexpr double DEFAULT_LIFETIME = 5.0;

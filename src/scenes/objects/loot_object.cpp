@@ -13,17 +13,18 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/task.h"
 #include "interfaces/adventure_loot_interface.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/battle_store_interface.h"
 #include "interfaces/floating_text_interface.h"
 #include "interfaces/loot_pool_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "interfaces/scene_groups.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
 #include "scenes/objects/stage_settings.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
-#include "services/steam_manager.h"
 
 namespace game {
 
@@ -117,7 +118,7 @@ void LootObject::setup_loot() {
     switch (current_item) {
         case COIN:
             path.append(OBJECT_ART).append(coin_art_for(value)).append(".png");
-            add_to_group(engine::StringName("coins"));
+            add_to_group(engine::StringName(groups::COINS));
             flash_time_ = 7.0;
             break;
         case HP_UP:
@@ -225,7 +226,7 @@ void LootObject::landed() {
 void LootObject::pick_up(bool silent) {
     pickup_time_ = 0.0;
     if (picked_up) return;
-    remove_from_group(engine::StringName("coins"));
+    remove_from_group(engine::StringName(groups::COINS));
     picked_up = true;
     Collected what{current_item, value, item_resource, get_global_position(), silent};
     if (is_inside_tree()) {
@@ -270,13 +271,13 @@ void LootObject::play_pop(std::string_view) {
 
 void LootObject::apply_effect(const Collected& what) {
     GameManager* g = gm();
-    AudioManager* audio = AudioManager::get_singleton();
-    SteamManager* steam = SteamManager::get_singleton();
+    AudioManagerInterface* audio = services.audio;
+    BattleStoreInterface* store = services.store;
     switch (what.kind) {
         case COIN: {
             if (manager != nullptr) manager->resolve_coin_payout(what.value);
             if (g != nullptr) g->change_resource("coins", what.value);
-            if (steam != nullptr) steam->set_statistic("gold_collected", engine::Variant(what.value));
+            if (store != nullptr) store->set_statistic("gold_collected", engine::Variant(what.value), true);
             if (!what.silent) {
                 if (auto* texts = service(services.texts, "floating texts"))
                     texts->spawn_text(DataCatalog::num_to_string(static_cast<double>(what.value)),
@@ -297,7 +298,8 @@ void LootObject::apply_effect(const Collected& what) {
             if (!what.silent && audio != nullptr) audio->play_pickup_sfx(3);
             break;
         case SKILL_GEM:
-            if (steam != nullptr) steam->set_statistic("skill_points_gained", engine::Variant(what.value));
+            if (store != nullptr)
+                store->set_statistic("skill_points_gained", engine::Variant(what.value), true);
             if (g != nullptr) {
                 g->change_resource("skill_points", what.value);
                 g->event_report("battle_skill_gems", static_cast<double>(what.value), false);
@@ -352,7 +354,7 @@ void LootObject::reset() {
     popping_ = false;
     // Coin value nobody took goes back with the pickup, so the manager can settle it.
     unclaimed_value_ = (!picked_up && (current_item == COIN || current_item == LOOT)) ? value : 0;
-    remove_from_group(engine::StringName("coins"));
+    remove_from_group(engine::StringName(groups::COINS));
     set_position(OFF_SCREEN);
     phase_ = Phase::IDLE;
     accepts_pointer_ = false;

@@ -14,6 +14,7 @@
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/pointer_pickable.h"
 #include "interfaces/spell_panel_interface.h"
 #include "resources/connection_faults.h"
@@ -23,7 +24,6 @@
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/chain_lightning.h"
 #include "scenes/objects/zone_manager.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -138,7 +138,13 @@ MagicIndicator::MagicIndicator() : engine::Node2D("MagicIndicator") {
 MagicIndicator::~MagicIndicator() = default;
 
 GameManager* MagicIndicator::gm() const {
-    return game_manager != nullptr ? game_manager : GameManager::get_singleton();
+    return game_manager;
+}
+
+void MagicIndicator::set_battle(GameManager* game, AudioManagerInterface* sound, ZoneManager* zone_manager) {
+    game_manager = game;
+    audio = sound;
+    zones = zone_manager;
 }
 
 void MagicIndicator::_enter_tree() {
@@ -312,8 +318,7 @@ void MagicIndicator::fire_magic() {
 }
 
 void MagicIndicator::play_audio(int64_t index) {
-    if (AudioManager* audio = AudioManager::get_singleton())
-        audio->play_magic_sfx(index, auto_magic ? AUTO_VOLUME : 1.0);
+    if (audio != nullptr) audio->play_magic_sfx(index, auto_magic ? AUTO_VOLUME : 1.0);
 }
 
 void MagicIndicator::trigger_effect(Character* with_target) {
@@ -413,9 +418,6 @@ void MagicIndicator::apply_to(Character* target) {
 
 void MagicIndicator::end_effect() {
     if (magic_resource->lingering) {
-        auto* zones = get_tree() != nullptr ? dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(
-                                                  StringName(ZoneManager::GROUP)))
-                                            : nullptr;
         if (zones == nullptr) ConnectionFaults::missing("zone manager", "a spell's lingering zone");
         if (zones != nullptr) {
             GameManager* g = gm();

@@ -22,6 +22,10 @@ class Tween;
 
 namespace game {
 
+class ZoneManager;
+
+class AudioManagerInterface;
+
 class Character;
 class GameManager;
 class Hero;
@@ -86,7 +90,12 @@ public:
     SpellPanelInterface* magic_panel = nullptr;
     bool auto_magic = false;
     Battle battle;
-    GameManager* game_manager = nullptr; // the process's game state when not set
+    // The battle's game state, sound service and zones (from the battle's context, as the director makes
+    // the indicator).
+    GameManager* game_manager = nullptr;
+    AudioManagerInterface* audio = nullptr;
+    ZoneManager* zones = nullptr;
+    void set_battle(GameManager* game, AudioManagerInterface* sound, ZoneManager* zone_manager);
 
     // --- state ---
     bool enabled = true;

@@ -173,7 +173,7 @@ MagicPanel::MagicPanel() : engine::Control("MagicPanel") {
 MagicPanel::~MagicPanel() = default;
 
 GameManager* MagicPanel::gm() const {
-    return game_manager != nullptr ? game_manager : GameManager::get_singleton();
+    return game_manager;
 }
 
 void MagicPanel::build_animations() {

@@ -8,12 +8,12 @@
 #include "engine/scene/timer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/notification_hud_interface.h"
 #include "resources/combat_log_buffer.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/localized_label.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -93,7 +93,7 @@ void NotificationItem::bind_children() {
 
 void NotificationItem::_enter_tree() {
     bind_children();
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager;
     if (gm && gm->active_final_boss) {
         engine::Color faded = get_modulate();
         faded.a = FINAL_BOSS_ALPHA;
@@ -110,7 +110,7 @@ void NotificationItem::configure(const engine::Ref<engine::Texture>& icon, const
     size_ = size_type;
     timeout_ = timeout;
 
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager;
     if (gm && gm->system == "Mobile") {
         if (name_label) name_label->add_theme_font_size_override("font_size", MOBILE_TITLE_SIZE);
         if (desc_label) {
@@ -168,9 +168,9 @@ void NotificationItem::configure(const engine::Ref<engine::Texture>& icon, const
 void NotificationItem::entered_screen() {
     if (sentiment_ == SENTIMENT_ACHIEVEMENT) {
         if (particles) particles->set_emitting(true);
-        if (GameManager* gm = GameManager::get_singleton()) gm->screen_shake(ACHIEVEMENT_SHAKE);
+        if (GameManager* gm = game_manager) gm->screen_shake(ACHIEVEMENT_SHAKE);
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_notification(sentiment_);
+    if (audio != nullptr) audio->play_notification(sentiment_);
     if (auto* player = get_node_as<engine::AnimationPlayer>("AnimationPlayer")) {
         if (player->has_animation("enter")) player->play("enter");
     }
@@ -189,12 +189,10 @@ void NotificationItem::play_dismiss() {
 }
 
 void NotificationItem::_on_button_pressed() {
-    NotificationHudInterface* hud = nullptr;
-    if (is_inside_tree())
-        hud = dynamic_cast<NotificationHudInterface*>(get_tree()->get_first_node_in_group(GROUP_HUD));
-    if (combat_log_ && hud) hud->show_combat_log(combat_log_.get());
+    // The HUD is read again after the click's signal: a listener may have taken it away.
+    if (NotificationHudInterface* h = hud.get(); combat_log_ && h) h->show_combat_log(combat_log_.get());
     dismissed.emit();
-    if (hud) hud->reset_pause_focus();
+    if (NotificationHudInterface* h = hud.get()) h->reset_pause_focus();
 }
 
 } // namespace game

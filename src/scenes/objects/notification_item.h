@@ -10,6 +10,9 @@
 #include "engine/core/vector2.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/texture.h"
+#include "interfaces/notification_hud_interface.h"
+#include "interfaces/scene_groups.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -20,6 +23,10 @@ class Timer;
 } // namespace engine
 
 namespace game {
+
+class AudioManagerInterface;
+
+class GameManager;
 
 class CharIcon;
 class CombatLogBuffer;
@@ -46,7 +53,6 @@ public:
     static constexpr float SMALL_ICON_SCALE = 0.75f;
     static constexpr float SMALL_DESC_SCALE = 0.65f;
     static constexpr float SMALL_DESC_RAISE = 4.0f;
-    static constexpr const char* GROUP_HUD = "hud";
     // The card of create(): its size, where its texts start and its plate.
     static constexpr float CARD_WIDTH = 200.0f;
     static constexpr float CARD_HEIGHT = 48.0f;
@@ -61,6 +67,12 @@ public:
     // The card's scene: background, glow "Nova", icon, title, description, particles, the dismiss
     // button "Button" and the "AnimationPlayer" with its "enter" animation.
     static std::unique_ptr<NotificationItem> create();
+    // What the toast works with, handed over by the HUD that makes it: the game state (the shake, the
+    // final boss's faded look, the mobile sizes), the sound service and the HUD a click opens the
+    // combat log on.
+    GameManager* game_manager = nullptr;
+    AudioManagerInterface* audio = nullptr;
+    ServiceRef<NotificationHudInterface> hud;
 
     // --- Settings ----------------------------------------------------------------------------------
     engine::Vector2 small_bg_size{1.0f, 0.5f};

@@ -11,6 +11,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/weak_ref.h"
 #include "engine/ui/button.h"
+#include "interfaces/scene_groups.h"
 #include "resources/char_class.h"
 #include "resources/item_resource.h"
 #include "scenes/objects/audio_button.h"
@@ -35,7 +36,7 @@ class CharacterCard : public engine::Button {
 public:
     static constexpr float SHEET_X = 352.0f;
     static constexpr float SHEET_Y = 130.0f;
-    static constexpr const char* HUD_GROUP = "hud";
+    static constexpr const char* HUD_GROUP = groups::HUD;
     // Makes the character sheet of a hero: its dictionary, its live unit (or null), whether it is
     // summoned, and what to call when the sheet retires the hero.
     using SheetFactory =

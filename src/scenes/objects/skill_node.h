@@ -15,6 +15,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/task.h"
+#include "interfaces/scene_groups.h"
 #include "resources/skill_resource.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ class SkillTooltip;
 // The node's name is "SkillNode" followed by its number, which is its key in the profile.
 class SkillNode : public engine::Node2D {
 public:
-    static constexpr const char* GROUP = "skill_node";
+    static constexpr const char* GROUP = groups::SKILL_NODE;
     static constexpr const char* NAME_PREFIX = "SkillNode";
     static constexpr const char* BLANK_SKILL_PATH = "resources/skills/blank_skill";
     static constexpr const char* THE_BEGINNING = "The Beginning";

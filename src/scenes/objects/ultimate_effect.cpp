@@ -12,6 +12,7 @@
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/rng.h"
@@ -19,7 +20,6 @@
 #include "scenes/objects/ability_effect.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/zone_manager.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -154,8 +154,6 @@ void UltimateEffect::aoe_trigger() {
 void UltimateEffect::linger_fire() {
     Character* caster = from.get();
     if (caster == nullptr || !is_inside_tree()) return;
-    auto* zones =
-        dynamic_cast<ZoneManager*>(get_tree()->get_first_node_in_group(StringName(ZoneManager::GROUP)));
     if (zones == nullptr) {
         ConnectionFaults::missing("zone manager", "an ultimate's burning patch");
         return;
@@ -188,9 +186,7 @@ void UltimateEffect::fish() {
     const double real = get_tree()->get_frame_time().real;
     if (real <= 0.0 || 1.0 / real <= FISH_MIN_FPS) return;
     if (engine::global_rng().randf() >= FISH_CHANCE) return;
-    if (auto* fx = dynamic_cast<EffectServiceInterface*>(
-            get_tree()->get_first_node_in_group(StringName(EffectServiceInterface::GROUP))))
-        fx->spawn_fish(get_global_position());
+    if (effects != nullptr) effects->spawn_fish(get_global_position());
 }
 
 void UltimateEffect::randomize_flip_h(engine::AnimatedSprite2D* sprite) {
@@ -198,11 +194,11 @@ void UltimateEffect::randomize_flip_h(engine::AnimatedSprite2D* sprite) {
 }
 
 void UltimateEffect::play_audio(int64_t index) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_ultimate_sfx(index);
+    if (audio != nullptr) audio->play_ultimate_sfx(index);
 }
 
 void UltimateEffect::screen_shake(double amount) {
-    if (GameManager* gm = GameManager::get_singleton()) gm->screen_shake(amount);
+    if (game_manager != nullptr) game_manager->screen_shake(amount);
 }
 
 } // namespace game

@@ -20,6 +20,14 @@ template <class T> class Ref;
 
 namespace game {
 
+class EffectServiceInterface;
+
+class ZoneManager;
+
+class AudioManagerInterface;
+
+class GameManager;
+
 class Character;
 
 // The visual of one ultimate: a missile strip that an animation plays once. The animation's method
@@ -43,6 +51,12 @@ public:
     engine::StringName target_animation{"default"};
     double speed = 1.0;
     engine::WeakRef<Character> from;
+    // The battle's game state (the shake), sound service, zones and effects, from the effect that
+    // plays this visual.
+    GameManager* game_manager = nullptr;
+    AudioManagerInterface* audio = nullptr;
+    ZoneManager* zones = nullptr;
+    EffectServiceInterface* effects = nullptr;
 
     engine::Signal<> triggered;
     engine::Signal<> finished;

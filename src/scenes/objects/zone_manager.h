@@ -16,6 +16,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/task.h"
+#include "interfaces/scene_groups.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ class LingeringZone;
 // by instance id, and draws their ground as a grid of small pooled cells, a few placed per frame.
 class ZoneManager : public engine::Node2D {
 public:
-    static constexpr const char* GROUP = "zone_manager";
+    static constexpr const char* GROUP = groups::ZONE_MANAGER;
     static constexpr const char* VISUAL_ROOT_NAME = "ZoneVisualRoot";
     static constexpr const char* NOT_A_ZONE_ERROR = "Lingering zone scene root must be LingeringZone.";
     static constexpr double MIN_CELL_SIZE = 2.0;
@@ -42,7 +43,7 @@ public:
 
     // --- Settings ---------------------------------------------------------------------------------
     SceneBuilder lingering_zone_scene; // the stock zone unless the battle sets another
-    std::string marker_group_name = "zone_markers";
+    std::string marker_group_name = groups::ZONE_MARKERS;
     double visual_fade_out_time = 0.5;
     double visual_grid_size = 12.0;
     double default_density = 0.5;

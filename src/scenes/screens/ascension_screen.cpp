@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/ascension_manager.h"
@@ -23,7 +24,6 @@
 #include "scenes/screens/ascension_figure.h"
 #include "scenes/screens/ascension_input.h"
 #include "scenes/screens/ascension_stand_point.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -251,12 +251,19 @@ void AscensionScreen::_enter_tree() {
     set_global_position(Vector2());
     collect_stand_points();
     state_ = State::OPENING;
-    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
+    if (GameManager* gm = game_manager_) gm->open_window(this);
     start_task(open_task());
 }
 
+void AscensionScreen::set_battle(GameManager* game, AudioManagerInterface* audio,
+                                 ServiceRef<AscensionHeroSpawner> spawner) {
+    game_manager_ = game;
+    audio_ = audio;
+    spawner_ = std::move(spawner);
+}
+
 void AscensionScreen::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_manager_) gm->close_window(this);
     engine::Node2D::_exit_tree();
 }
 
@@ -332,7 +339,7 @@ void AscensionScreen::play_animation(std::string_view name) {
 }
 
 void AscensionScreen::play_audio(int64_t index) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_ascension_sfx(index);
+    if (audio_ != nullptr) audio_->play_ascension_sfx(index);
 }
 
 // --- choosing --------------------------------------------------------------------------------------
@@ -444,10 +451,10 @@ engine::Ref<engine::Texture> AscensionScreen::pair_icon() const {
 void AscensionScreen::show_result() {
     Hero* hero1 = hero_of(char1);
     Hero* hero2 = hero_of(char2);
-    discovered_ =
-        hero1 != nullptr && hero2 != nullptr &&
-        AscensionManager::singleton().check_glossary_status(engine::Variant(hero1->character_class_name),
-                                                            engine::Variant(hero2->character_class_name));
+    discovered_ = hero1 != nullptr && hero2 != nullptr &&
+                  AscensionManager::singleton().check_glossary_status(
+                      game_manager_, engine::Variant(hero1->character_class_name),
+                      engine::Variant(hero2->character_class_name));
     result_holder->show();
     result_shown_ = true;
     result_char_icon->set_self_modulate(discovered_ ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f)
@@ -564,9 +571,7 @@ void AscensionScreen::_on_continue_button_pressed() {
     continue_button->set_disabled(true);
     Hero* hero1 = hero_of(char1);
     Hero* hero2 = hero_of(char2);
-    AscensionHeroSpawner* spawner = nullptr;
-    if (engine::Node* director = get_tree()->get_first_node_in_group(engine::StringName("character_manager")))
-        spawner = dynamic_cast<AscensionHeroSpawner*>(director);
+    AscensionHeroSpawner* spawner = spawner_.get();
     if (hero1 == nullptr || hero2 == nullptr || ascended_hero.is_empty()) {
         // A hero left the battle during the ascension: nobody is exchanged.
         close(false);
@@ -604,7 +609,7 @@ void AscensionScreen::cancel_remotely() {
 void AscensionScreen::close(bool completed) {
     state_ = State::CLOSING;
     // The window behind takes Escape again as the screen slides away.
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_manager_) gm->close_window(this);
     battle_input->disabled = true;
     for (AscensionFigure* f : ascension_characters)
         f->can_pick_up = false;
@@ -627,8 +632,7 @@ engine::Task AscensionScreen::close_task(bool completed) {
 
 void AscensionScreen::_on_glossary_button_pressed() {
     if (!discovered_ || !ascended_resource || state_ != State::CHOOSING) return;
-    if (GameManager* gm = GameManager::get_singleton())
-        gm->show_glossary(engine::Variant(ascended_resource), false, true);
+    if (GameManager* gm = game_manager_) gm->show_glossary(engine::Variant(ascended_resource), false, true);
 }
 
 } // namespace game

@@ -14,6 +14,7 @@
 #include "engine/scene/task.h"
 #include "engine/scene/tween.h"
 #include "interfaces/ascension_interface.h"
+#include "interfaces/service_ref.h"
 #include "interfaces/window_interface.h"
 #include "resources/char_class.h"
 
@@ -29,6 +30,8 @@ class TextureRect;
 namespace game {
 
 class AscensionFigure;
+class AudioManagerInterface;
+class GameManager;
 class AscensionInput;
 class AscensionStandPoint;
 class AudioButton;
@@ -78,6 +81,11 @@ public:
     // The screen's scene: stand points, plinths, figures' holder, result panel, buttons, the reveal and
     // the animations.
     static std::unique_ptr<AscensionScreen> create();
+    // The battle the screen opens over: the game state whose window stack and glossary it uses, the
+    // sound service, and the director that spawns the ascended hero (call before the screen enters the
+    // tree).
+    void set_battle(GameManager* game, AudioManagerInterface* audio,
+                    ServiceRef<AscensionHeroSpawner> spawner);
     static void register_scene(engine::SceneRegistry& registry);
 
     // Set by the opener before the screen enters the tree.
@@ -154,6 +162,9 @@ protected:
     void _input(const engine::InputEvent& event) override;
 
 private:
+    GameManager* game_manager_ = nullptr;
+    AudioManagerInterface* audio_ = nullptr;
+    ServiceRef<AscensionHeroSpawner> spawner_;
     void build_scene();
     void build_animations();
     void collect_stand_points();

@@ -1,4 +1,5 @@
 #include "scenes/screens/battle_scene.h"
+#include "scenes/screens/ascension_screen.h"
 
 #include "engine/nodes2d/canvas_layer.h"
 #include "interfaces/character_sheet_interface.h"
@@ -8,6 +9,7 @@
 
 #include "engine/i18n/translation_server.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/connection_faults.h"
@@ -20,32 +22,16 @@
 #include "scenes/objects/cursor_glow.h"
 #include "scenes/objects/dice_holder.h"
 #include "scenes/objects/zone_manager.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
 
-namespace {
-BattleScene::Plugins& plugin_slot() {
-    static BattleScene::Plugins plugins;
-    return plugins;
-}
-} // namespace
-
-void BattleScene::set_plugins(Plugins plugins) {
-    plugin_slot() = std::move(plugins);
-}
-
-const BattleScene::Plugins& BattleScene::plugins() {
-    return plugin_slot();
-}
-
-BattleScene::BattleScene()
-    : engine::Node2D("battle_scene"), hud_(std::make_unique<NullBattleHud>()),
-      items_(std::make_unique<NullItemManager>()), stage_(std::make_unique<NullBattleStage>()),
-      adventure_(std::make_unique<AdventureBattleState>()), results_(std::make_unique<NullBattleResults>()),
-      store_(std::make_unique<NullBattleStore>()), spells_(std::make_unique<NullSpellPanel>()),
-      idol_choice_(std::make_unique<NullIdolChoice>()) {
+BattleScene::BattleScene(std::shared_ptr<const Makers> makers)
+    : engine::Node2D("battle_scene"), makers_(makers ? std::move(makers) : std::make_shared<const Makers>()),
+      hud_(std::make_unique<NullBattleHud>()), items_(std::make_unique<NullItemManager>()),
+      stage_(std::make_unique<NullBattleStage>()), adventure_(std::make_unique<AdventureBattleState>()),
+      results_(std::make_unique<NullBattleResults>()), store_(std::make_unique<NullBattleStore>()),
+      spells_(std::make_unique<NullSpellPanel>()), idol_choice_(std::make_unique<NullIdolChoice>()) {
     hud_in_use_ = hud_.get();
     hud_->open_character_sheet = [this](Hero* unit) { open_character_sheet(unit); };
     items_in_use_ = items_.get();
@@ -55,7 +41,9 @@ BattleScene::BattleScene()
     store_in_use_ = store_.get();
     spells_in_use_ = spells_.get();
     idol_choice_in_use_ = idol_choice_.get();
-    difficulty_ = create_child<DifficultyManager>();
+    context_.game = makers_->game ? makers_->game() : nullptr;
+    context_.audio = makers_->audio ? makers_->audio() : nullptr;
+    difficulty_ = create_child<DifficultyManager>(context_.game);
     difficulty_->prepare_content();
     auto* hero_holder = create_child<engine::Node2D>("HeroHolder");
     mob_manager_ = create_child<MobManager>();
@@ -70,13 +58,21 @@ BattleScene::BattleScene()
     gem_marker_->set_position(GEM_MARKER_AT);
     gem_marker_->add_to_group(engine::StringName(AchievementTracker::GEM_MARKER_GROUP));
     // The pointer's glow of the "cursor_size" setting.
-    create_child<CursorGlow>(GameManager::get_singleton());
-    install_plugins();
+    create_child<CursorGlow>(context_.game);
+    install_services();
     wire_director();
+    // A battle of the game's services starts with every member of its context filled.
+    if (makers_->make_stage)
+        for (std::string_view what : context_.missing())
+            ConnectionFaults::missing(what, "the battle scene's context");
 }
 
-void BattleScene::install_plugins() {
-    const Plugins& p = plugins();
+void BattleScene::install_services() {
+    const Makers& p = *makers_;
+    // The run state first: the item bar's maker reads the run's items from it.
+    if (p.adventure) {
+        if (AdventureBattleInterface* adventure = p.adventure()) adventure_in_use_ = adventure;
+    }
     auto add =
         [this](const std::function<std::unique_ptr<engine::Node>(BattleScene&)>& factory) -> engine::Node* {
         if (!factory) return nullptr;
@@ -100,11 +96,7 @@ void BattleScene::install_plugins() {
         use(node, idol_choice_in_use_);
     }
     achievements_ = dynamic_cast<AchievementTracker*>(add(p.make_achievements));
-    if (p.adventure) {
-        if (AdventureBattleInterface* adventure = p.adventure()) adventure_in_use_ = adventure;
-    }
-    const GameManager* gm = GameManager::get_singleton();
-    if (gm != nullptr && gm->current_map == DEBUG_ROOM_MAP) add(p.make_debug_room);
+    if (context_.game != nullptr && context_.game->current_map == DEBUG_ROOM_MAP) add(p.make_debug_room);
     if (p.store) {
         if (BattleStoreInterface* store = p.store()) store_in_use_ = store;
     }
@@ -145,8 +137,8 @@ void BattleScene::open_character_sheet(Hero* unit) {
     layer->add_child(std::move(node));
 }
 
-void BattleScene::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<BattleScene>(); });
+void BattleScene::register_scene(engine::SceneRegistry& registry, std::shared_ptr<const Makers> makers) {
+    registry.register_scene(PATH, [makers] { return std::make_unique<BattleScene>(makers); });
 }
 
 namespace {
@@ -230,6 +222,7 @@ void BattleScene::build_follow_up_grounds() {
         m->add_to_group(engine::StringName(zones->marker_group_name));
     }
     dice_ = create_child<DiceHolder>();
+    dice_->set_audio(context_.audio);
 }
 
 namespace {
@@ -244,7 +237,11 @@ template <class I, class S> ServiceRef<I> also_offered(S* service) {
 } // namespace
 
 void BattleScene::wire_director() {
-    CharacterManager::Services s = director_->services();
+    BattleContext s = director_->services();
+    s.game = context_.game;
+    s.audio = context_.audio;
+    s.director = director_;
+    s.mob_manager = mob_manager_;
     s.hud = hud_in_use_;
     s.item_manager = items_in_use_;
     s.stage = stage_in_use_;
@@ -258,19 +255,23 @@ void BattleScene::wire_director() {
     s.zones = zones_;
     s.dice_holder = dice_;
     s.loot_manager = stage_in_use_->loot_manager();
-    if (plugins().make_tag_rules) s.make_tag_rules = plugins().make_tag_rules;
-    if (plugins().adventure_loot) s.adventure_loot = plugins().adventure_loot();
-    if (plugins().fade_to_scene) s.fade_to_scene = plugins().fade_to_scene;
+    if (makers_->make_tag_rules) s.make_tag_rules = makers_->make_tag_rules;
+    if (makers_->adventure_loot) s.adventure_loot = makers_->adventure_loot();
+    if (makers_->fade_to_scene) s.fade_to_scene = makers_->fade_to_scene;
     s.make_hero = [] { return std::make_unique<BattleHero>(); };
     s.make_mob = [] { return std::make_unique<BattleMob>(); };
     s.play_music = [this](const std::string& m) { play(m); };
     s.transition_level = [this](int64_t map) { transition_level(map); };
     s.make_ascension_screen = [this]() -> std::unique_ptr<engine::Node> {
-        engine::SceneTree* tree = get_tree();
-        if (tree == nullptr) return nullptr;
-        return tree->get_scene_registry().instantiate(AscensionScreenInterface::PATH);
+        std::unique_ptr<AscensionScreen> screen = AscensionScreen::create();
+        screen->set_battle(context_.game, context_.audio, ServiceRef<AscensionHeroSpawner>(director_));
+        return screen;
     };
+    s.notifications = hud_in_use_->toasts().get();
+    stage_in_use_->add_to_context(s);
+    context_ = s;
     director_->set_services(std::move(s));
+    stage_in_use_->set_context(&context_);
     // The pickups on the stage answer to the director, the HUD and the item bar.
     PickupServices pickups;
     pickups.director = ServiceRef<PickupDirectorInterface>(director_);
@@ -330,7 +331,7 @@ void BattleScene::_enter_tree() {
     // The battle's logic runs in fixed steps of 1/60 s of game time, whatever the drawing rate; the
     // director sets how many of them make 1/60 s of engine time (the game speed).
     get_tree()->set_fixed_logic_step(true);
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = context_.game;
     if (gm != nullptr) {
         gm->boss_beaten.connect(this, [this] { boss_beaten(); });
         hud_in_use_->entered_battle();
@@ -375,25 +376,25 @@ std::string BattleScene::music_of(int64_t map, bool final_battle) {
 
 void BattleScene::play(const std::string& music) {
     music_ = music;
-    if (GameManager* gm = GameManager::get_singleton()) gm->current_music = music;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(music);
+    if (GameManager* gm = context_.game) gm->current_music = music;
+    if (AudioManagerInterface* audio = context_.audio) audio->play_music(music);
 }
 
 void BattleScene::set_level() {
-    GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = context_.game;
     const int64_t map = gm != nullptr ? gm->current_map : 1;
     stage_in_use_->set_background(map);
     play(music_of(map, gm != nullptr && gm->final_battle));
 }
 
 void BattleScene::transition_level(int64_t target_map) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = context_.game;
     if (gm != nullptr) gm->current_map = target_map;
     play(music_of(target_map, gm != nullptr && gm->final_battle));
 }
 
 void BattleScene::boss_beaten() {
-    GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = context_.game;
     if (gm != nullptr && gm->active_final_boss) return;
     set_level();
 }

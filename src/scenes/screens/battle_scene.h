@@ -17,10 +17,14 @@
 #include "interfaces/idol_choice_interface.h"
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/spell_panel_interface.h"
+#include "scenes/managers/battle_context.h"
 
 namespace game {
 
 class AchievementTracker;
+class AdventureLootInterface;
+class AudioManagerInterface;
+class GameManager;
 class Character;
 class Hero;
 class CharacterManager;
@@ -30,6 +34,40 @@ class DiceHolder;
 class DifficultyManager;
 class MobManager;
 class ZoneManager;
+class BattleScene;
+
+// What the composition root hands every battle scene it makes (through the scene factory it
+// registers): the game's services, the units' tag rules, and the makers of the battle's services.
+// Each may be left empty; the scene then uses its null stand-in (a bare registry's battle), and a
+// scene made with makers reports every stand-in it had to keep as a connection fault.
+// A factory returns a service the scene adds as its child (or null); a node it returns may also be
+// any of the interfaces, the scene then uses it for each one it implements.
+struct BattleMakers {
+    // The game state and the audio service (not owned; null once the tree has freed them).
+    std::function<GameManager*()> game;
+    std::function<AudioManagerInterface*()> audio;
+    std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
+    // The game's adventure service, whose wave count and loot the battle's drops read.
+    std::function<AdventureLootInterface*()> adventure_loot;
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_hud;
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_item_manager;
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_results;
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_spell_panel;
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_idol_choice;
+    // The achievement tracker, made after the others (so it can be handed the HUD's toasts and the
+    // stage's loot); the game always has one.
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_achievements;
+    // The debug room's overlay, added over a battle on map -1 (after the services above).
+    std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_debug_room;
+    // The adventure's run state (not owned); null: the scene's own plain record.
+    std::function<AdventureBattleInterface*()> adventure;
+    // The store client (not owned); null: the scene's own record of what it was asked.
+    std::function<BattleStoreInterface*()> store;
+    // Where the battle leads on once its statistics screen is left; null: nowhere.
+    std::function<void(std::string_view)> fade_to_scene;
+};
 
 // The screen on which one battle is fought: the spawn points, the director and its mob pool, the
 // difficulty manager, the battle's timers and the map's music. The services of later subsystems
@@ -74,50 +112,29 @@ public:
         "resources/items/idols/idol_of_second_chances", "resources/items/idols/idol_of_shapeshifting",
         "resources/items/idols/idol_of_greed"};
 
-    // What the composition root plugs into every battle scene: the units' tag rules, and the real
-    // services of later subsystems (each may be left empty; the scene then uses its null stand-in).
-    // A factory returns a service the scene adds as its child (or null); a node it returns may also be
-    // any of the interfaces, the scene then uses it for each one it implements.
-    struct Plugins {
-        // The game's adventure service, whose wave count and loot the battle's drops read.
-        std::function<AdventureLootInterface*()> adventure_loot;
-        std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_hud;
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_item_manager;
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_results;
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_effects;
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_spell_panel;
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_idol_choice;
-        // The achievement tracker, made after the others (so it can be handed the HUD's toasts and the
-        // stage's loot); the game always has one.
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_achievements;
-        // The debug room's overlay, added over a battle on map -1 (after the services above).
-        std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_debug_room;
-        // The adventure's run state (not owned); null: the scene's own plain record.
-        std::function<AdventureBattleInterface*()> adventure;
-        // The store client (not owned); null: the scene's own record of what it was asked.
-        std::function<BattleStoreInterface*()> store;
-        // Where the battle leads on once its statistics screen is left; null: nowhere.
-        std::function<void(std::string_view)> fade_to_scene;
-    };
-    static void set_plugins(Plugins plugins);
-    static const Plugins& plugins();
+    using Makers = BattleMakers;
 
-    BattleScene();
+    // A battle of the makers' services (none: every service is its null stand-in).
+    explicit BattleScene(std::shared_ptr<const Makers> makers = nullptr);
     ~BattleScene() override;
 
-    static void register_scene(engine::SceneRegistry& registry);
+    // Registers the battle under PATH, each new scene made with the makers.
+    static void register_scene(engine::SceneRegistry& registry,
+                               std::shared_ptr<const Makers> makers = nullptr);
     // Maps a battle can be fought on: 1 to 5 and 7 to 11 (6 is the final boss's own stage).
     static bool is_playable_map(int64_t map) { return (map >= 1 && map <= 5) || (map >= 7 && map <= 11); }
     // The music of a map.
     static std::string music_of(int64_t map, bool final_battle);
 
+    // What this battle works with, handed to each of its parts as it is made.
+    const BattleContext& context() const { return context_; }
     CharacterManager* director() const { return director_; }
     DifficultyManager* difficulty() const { return difficulty_; }
     MobManager* mob_manager() const { return mob_manager_; }
     NullBattleResults& null_results() { return *results_; }
     AdventureBattleState& adventure_state() { return *adventure_; }
+    // The run state in use (the adventure's or the scene's own record).
+    AdventureBattleInterface* adventure() const { return adventure_in_use_; }
     NullBattleStore& null_store() { return *store_; }
     NullSpellPanel& null_spell_panel() { return *spells_; }
     // The spell panel in use (the real one once plugged in).
@@ -161,10 +178,13 @@ protected:
 private:
     void build_spawn_points();
     void build_follow_up_grounds();
-    void install_plugins();
+    void install_services();
+    // Fills the context from the services in use and hands it to the director and the stage.
     void wire_director();
     void play(const std::string& music);
 
+    std::shared_ptr<const Makers> makers_;
+    BattleContext context_;
     CharacterManager* director_ = nullptr;
     DifficultyManager* difficulty_ = nullptr;
     ZoneManager* zones_ = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/timer.h"
 #include "scenes/characters/hero.h"
+#include "scenes/managers/battle_context.h"
 #include "scenes/managers/effect_manager.h"
 #include "scenes/managers/loot_manager.h"
 #include "scenes/managers/text_manager.h"
@@ -54,6 +55,30 @@ void BattleStage::set_pickup_services(const PickupServices& services) {
 
 void BattleStage::set_hud(ServiceRef<BattleHudInterface> hud) {
     texts_->hud = std::move(hud);
+}
+
+void BattleStage::add_to_context(BattleContext& context) {
+    context.texts = texts_;
+    context.camera = camera_;
+}
+
+void BattleStage::set_context(const BattleContext* context) {
+    if (context == nullptr) return;
+    set_game_manager(context->game);
+    background_->audio = context->audio;
+    if (speed_ != nullptr) speed_->audio = context->audio;
+    loot_->store = context->store;
+    effects_->audio = context->audio;
+    effects_->zones = context->zones;
+    pickup_services_.audio = context->audio;
+    pickup_services_.store = context->store;
+    hand_pickup_services();
+}
+
+void BattleStage::explain_spells() {
+    if (tutorial_manager_ == nullptr) return;
+    tutorial_manager_->has_magic = true;
+    tutorial_manager_->trigger_tutorial();
 }
 
 void BattleStage::hand_pickup_services() {

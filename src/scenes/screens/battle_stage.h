@@ -63,6 +63,9 @@ public:
     ServiceRef<PickupTutorialInterface> lessons() override;
     void set_pickup_services(const PickupServices& services) override;
     void set_hud(ServiceRef<BattleHudInterface> hud) override;
+    void add_to_context(BattleContext& context) override;
+    void set_context(const BattleContext* context) override;
+    void explain_spells() override;
 
     // --- EffectServiceInterface ---
     void spawn_fx(const engine::StringName& animation, Character* sender, Character* target,

@@ -129,7 +129,10 @@ HUD* HUD::live_or_made(engine::Node& parent, const std::function<std::unique_ptr
     return made ? dynamic_cast<HUD*>(parent.add_child(std::move(made))) : nullptr;
 }
 
-HUD::HUD() : engine::CanvasLayer("HUD"), null_tavern_(std::make_unique<NullTavern>()) {
+HUD::HUD() : HUD(Services{}) {}
+
+HUD::HUD(Services services)
+    : engine::CanvasLayer("HUD"), services_(services), null_tavern_(std::make_unique<NullTavern>()) {
     set_layer(LAYER);
     set_process_mode(PROCESS_MODE_ALWAYS);
     tavern_ = null_tavern_.get();
@@ -140,10 +143,20 @@ HUD::HUD() : engine::CanvasLayer("HUD"), null_tavern_(std::make_unique<NullTaver
     notifications_->set_layer(LAYER + 1);
     notifications_->offscreen_padding = NotificationItem::CARD_WIDTH;
     notifications_->bottom_margin = TOAST_BOTTOM_MARGIN; // above the consumable buttons
-    notifications_->notification_scene = [] { return NotificationItem::create(); };
+    notifications_->notification_scene = [this] {
+        std::unique_ptr<NotificationItem> card = NotificationItem::create();
+        card->game_manager = services_.game;
+        card->audio = services_.audio;
+        card->hud = ServiceRef<NotificationHudInterface>(this);
+        return card;
+    };
     set_process(true);
     set_process_input(true);
     set_process_unhandled_input(true);
+}
+
+ServiceRef<NotificationInterface> HUD::toasts() {
+    return ServiceRef<NotificationInterface>(notifications_);
 }
 
 HUD::~HUD() {
@@ -403,7 +416,7 @@ void HUD::_enter_tree() {
     }
     instance_slot() = engine::WeakRef<HUD>(this);
     add_to_group(engine::StringName(GROUP));
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game;
     ascension_holder_->set_modulate(ascension_holder_->get_modulate().with_alpha(0.0f));
     ascension_target_alpha = 0.0;
     ascension_holder_->hide();
@@ -413,6 +426,7 @@ void HUD::_enter_tree() {
     std::unique_ptr<engine::Node> made = instantiate(TAVERN_PATH);
     if (auto* tavern = dynamic_cast<TavernInterface*>(made.get())) {
         tavern_ = tavern;
+        tavern_->set_battle(battle_.get());
         tavern_node_ = engine::WeakRef<engine::Node>(tavern_holder_->add_child(std::move(made)));
     } else {
         engine::push_error(std::string("HUD: no tavern scene \"") + TAVERN_PATH +
@@ -563,7 +577,7 @@ void HUD::show_speed_icon(int64_t step) {
 void HUD::on_game_speed_pressed(int64_t speed_target) {
     current_speed = std::clamp<int64_t>(speed_target, 0, MAX_STEP);
     show_speed_icon(current_speed);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_speed_sfx(current_speed);
+    if (AudioManagerInterface* audio = services_.audio) audio->play_speed_sfx(current_speed);
     if (!pause_speed_button_->is_pressed()) set_game_speed(current_speed + 1);
 }
 
@@ -602,7 +616,7 @@ bool HUD::is_tree_paused() const {
 void HUD::pause_game(bool show_pause_screen) {
     if (engine::SceneTree* tree = get_tree()) tree->set_paused(true);
     pause_tavern_clocks(true);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_tavern_music();
+    if (AudioManagerInterface* audio = services_.audio) audio->play_tavern_music();
     if (!show_pause_screen) return;
     if (pause_menu_.get() != nullptr) return;
     std::unique_ptr<engine::Node> menu = instantiate(PauseMenuInterface::PATH);
@@ -622,7 +636,7 @@ void HUD::unpause_game() {
     current_sheet_.reset();
     if (engine::SceneTree* tree = get_tree()) tree->set_paused(false);
     focus_pause();
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->resume_battle_music();
+    if (AudioManagerInterface* audio = services_.audio) audio->resume_battle_music();
     if (game_manager_ != nullptr && game_manager_->game_speed > 0) pause_tavern_clocks(false);
 }
 
@@ -780,7 +794,7 @@ void HUD::hide_tavern() {
         if (ItemManagerInterface* items = battle->item_manager()) items->add_icons();
     } else if (engine::SceneTree* tree = get_tree()) {
         if (auto* items = dynamic_cast<ItemManagerInterface*>(
-                tree->get_first_node_in_group(engine::StringName("item_manager"))))
+                tree->get_first_node_in_group(engine::StringName(groups::ITEM_MANAGER))))
             items->add_icons();
     }
     slide_tavern(tavern_origin, true);
@@ -933,7 +947,7 @@ void HUD::show_roster_sheet(std::unique_ptr<engine::Node> sheet) {
 
 void HUD::entered_battle() {
     focus_pause();
-    GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
+    GameManager* gm = game_manager_ != nullptr ? game_manager_ : services_.game;
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) set_hire_text("Roster");
     consumable_row_->show();
     refresh_consumables();
@@ -971,7 +985,7 @@ void HUD::left_battle() {
 void HUD::show_game_over() {
     // The last hero's death and the director's empty party both report the loss: one defeat screen.
     if (defeat_plays > 0) return;
-    GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
+    GameManager* gm = game_manager_ != nullptr ? game_manager_ : services_.game;
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) quit_button_->hide();
     set_autoplay_panel(false);
     if (engine::Node* sheet = current_sheet_.get()) {
@@ -985,6 +999,7 @@ void HUD::show_game_over() {
 
 void HUD::set_battle(BattleScene* battle) {
     battle_ = engine::WeakRef<BattleScene>(battle);
+    tavern_->set_battle(battle);
 }
 
 void HUD::show_stats() {
@@ -1006,14 +1021,14 @@ void HUD::show_stats() {
         return;
     }
     stats_shown_for_ = engine::WeakRef<CharacterManager>(manager);
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_music(GameManager::GAME_OVER_MUSIC);
+    if (AudioManagerInterface* audio = services_.audio) audio->play_music(GameManager::GAME_OVER_MUSIC);
     manager->change_game_speed(0.0);
     set_game_speed(0);
     pause_game();
     // The battle's statistics, kept as the run's recent ones, then the screen; its Continue ends the run.
     const engine::Array stats = manager->get_stats();
     const engine::Dictionary results_stats = manager->update_battle_stats(stats);
-    GameManager* gm = game_manager_ != nullptr ? game_manager_ : GameManager::get_singleton();
+    GameManager* gm = game_manager_ != nullptr ? game_manager_ : services_.game;
     if (gm != nullptr) gm->merge_battle_into_adventure(stats, true);
     const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
     if (adventure && manager->services().adventure != nullptr)
@@ -1062,7 +1077,7 @@ void HUD::on_quit_button_pressed() {
     auto finish = [this] {
         if (engine::SceneTree* t = get_tree()) {
             if (engine::Node* difficulty =
-                    t->get_first_node_in_group(engine::StringName("difficulty_manager")))
+                    t->get_first_node_in_group(engine::StringName(groups::DIFFICULTY_MANAGER)))
                 difficulty->queue_free();
         }
         removing_ = true;

@@ -16,6 +16,7 @@
 #include "interfaces/hud_interface.h"
 #include "interfaces/notification_hud_interface.h"
 #include "interfaces/pickup_services_interface.h"
+#include "interfaces/scene_groups.h"
 #include "interfaces/tavern_interface.h"
 
 namespace engine {
@@ -36,6 +37,8 @@ class Tween;
 } // namespace engine
 
 namespace game {
+
+class AudioManagerInterface;
 
 class BattleScene;
 class BossBar;
@@ -59,7 +62,7 @@ class HUD : public engine::CanvasLayer,
             public PickupHudInterface,
             public NotificationHudInterface {
 public:
-    static constexpr const char* GROUP = "hud";
+    static constexpr const char* GROUP = groups::HUD;
     static constexpr int LAYER = 10;
     static constexpr double TOAST_BOTTOM_MARGIN = 24.0;
     static constexpr int64_t MAX_STEP = 4;
@@ -74,6 +77,13 @@ public:
     inline static const engine::Vector2 TOME_IN{0.0f, 0.0f};
     inline static const engine::Vector2 TOME_OUT{0.0f, 100.0f};
 
+    // What the HUD works with: the game state (coins, party, windows, the run) and the sound service.
+    struct Services {
+        GameManager* game = nullptr;
+        AudioManagerInterface* audio = nullptr;
+    };
+    explicit HUD(Services services);
+    // A HUD with no game state or sound (a screen's own test).
     HUD();
     ~HUD() override;
     const char* get_class_name() const override { return "HUD"; }
@@ -150,6 +160,7 @@ public:
     void set_battle(BattleScene* battle);
     void show_stats();
     void on_quit_button_pressed();
+    ServiceRef<NotificationInterface> toasts() override;
     bool leave_run() override {
         on_quit_button_pressed();
         return true;
@@ -259,6 +270,7 @@ private:
     // A still copy of a hero's sprite at its place and scale on screen.
     static std::unique_ptr<engine::Node> copy_hero_sprite(const Hero& hero);
 
+    Services services_;
     GameManager* game_manager_ = nullptr;
     bool removing_ = false;
     std::unique_ptr<NullTavern> null_tavern_;

@@ -13,13 +13,13 @@
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/style_box_flat.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "resources/data_catalog.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/boss_bar.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/stage_settings.h"
 #include "scenes/screens/hud.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -239,7 +239,7 @@ void HUD::got_skill_gem(engine::Vector2 location, int64_t amount) {
 void HUD::collect_skill_gem(engine::Vector2 direction, int64_t amount) {
     ++gems_landed;
     display_skill_points += amount;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx(1);
+    if (AudioManagerInterface* audio = services_.audio) audio->play_skill_sfx(1);
     show_skill_points();
     if (tome_tween_) tome_tween_->kill();
     skill_tome_->set_position(TOME_OUT);
@@ -301,7 +301,7 @@ void HUD::got_boss_idol_blueprint(engine::Vector2 location, bool reveal_idol_but
         [this, ref] {
             ++blueprints_landed;
             anim_->play(engine::StringName("idol_pulse"));
-            if (AudioManager* audio = AudioManager::get_singleton()) audio->play_pickup_sfx(2);
+            if (AudioManagerInterface* audio = services_.audio) audio->play_pickup_sfx(2);
             engine::TextureRect* b = ref.get();
             if (b == nullptr) return;
             auto burst = create_tween();

@@ -98,7 +98,7 @@ void IdolChoice::open(const Offer& offer, Finished finished, Cancelled cancelled
     auto fade = create_tween();
     fade->set_pause_mode(engine::Tween::TWEEN_PAUSE_PROCESS);
     fade->tween_property(bg->modulate_property(), engine::Color(1, 1, 1, 1), BG_FADE_SEC);
-    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
+    if (GameManager* gm = game_manager) gm->open_window(this);
     start_task(opening());
 }
 
@@ -107,13 +107,13 @@ void IdolChoice::esc_pressed() {
 }
 
 void IdolChoice::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_manager) gm->close_window(this);
     engine::CanvasLayer::_exit_tree();
 }
 
 engine::Task IdolChoice::opening() {
     co_await engine::wait_seconds(REROLLS_AFTER_SEC, engine::Clock::REAL);
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager;
     if (reused_rerolls >= 0)
         rerolls_remaining = reused_rerolls;
     else if (gm != nullptr && gm->skill_tags.has(engine::StringName("reroll")))
@@ -138,6 +138,7 @@ engine::Task IdolChoice::opening() {
         engine::Ref<ItemResource> record = find_item ? find_item(path) : engine::Ref<ItemResource>();
         auto made = std::make_unique<IdolCard>("IdolCard" + std::to_string(i));
         made->item_resource = record;
+        made->audio = audio;
         made->rerolls_remaining = [this] { return rerolls_remaining; };
         const engine::Vector2 place(CARD_SPACING * static_cast<float>(i - 1) - IdolCard::WIDTH / 2.0f,
                                     -IdolCard::HEIGHT / 2.0f);
@@ -242,7 +243,7 @@ void IdolChoice::_on_cancel_button_pressed() {
 }
 
 void IdolChoice::close() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_manager) gm->close_window(this);
     if (engine::Control* screen = screen_.get()) screen->queue_free();
     screen_.reset();
     cards_.reset();

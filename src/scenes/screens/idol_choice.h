@@ -20,6 +20,10 @@ class Control;
 
 namespace game {
 
+class AudioManagerInterface;
+
+class GameManager;
+
 class IdolCard;
 class ItemResource;
 
@@ -42,6 +46,11 @@ public:
 
     // Finds the record of an idol path (the composition root reads the record files).
     std::function<engine::Ref<ItemResource>(const std::string&)> find_item;
+    // The game state whose window stack the choice opens on and whose idols it offers (none: the
+    // choice opens on its own).
+    GameManager* game_manager = nullptr;
+    // The sound service of the cards' picks.
+    AudioManagerInterface* audio = nullptr;
 
     // --- the screen's state while open
     std::vector<std::string> boss_rewards;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/weak_ref.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/color_rect.h"
@@ -48,8 +49,13 @@ PauseMenu::PauseMenu(std::string name) : engine::Control(std::move(name)) {
     build();
 }
 
-void PauseMenu::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<PauseMenu>(); });
+void PauseMenu::register_scene(engine::SceneRegistry& registry, GameManager* game) {
+    const engine::WeakRef<GameManager> state(game);
+    registry.register_scene(PATH, [state] {
+        auto menu = std::make_unique<PauseMenu>();
+        menu->set_game_manager(state.get());
+        return menu;
+    });
 }
 
 // --- Layout ---------------------------------------------------------------------------------------
@@ -163,7 +169,7 @@ engine::Control* PauseMenu::build_confirm(const char* name, bool with_header, Lo
 // --- Opening --------------------------------------------------------------------------------------
 
 void PauseMenu::_ready() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager_;
     if (gm == nullptr) return;
     skill_gem_count->set_key(DataCatalog::num_to_separated_string(double(gm->skill_points)));
     gm->open_window(this);
@@ -179,11 +185,11 @@ void PauseMenu::_ready() {
 }
 
 void PauseMenu::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_manager_) gm->close_window(this);
 }
 
 void PauseMenu::fill_skills() {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = game_manager_;
     AdventureManagerInterface* adventure = gm != nullptr ? gm->get_adventure_manager() : nullptr;
     const engine::Dictionary skills =
         gm != nullptr && gm->game_mode == GameManager::ADVENTURE && adventure != nullptr
@@ -208,7 +214,7 @@ void PauseMenu::fill_skills() {
 }
 
 void PauseMenu::fill_difficulty() {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = game_manager_;
     if (gm == nullptr) return;
     const double mod = gm->difficulty_mod;
     const int64_t d = std::isfinite(mod) ? int64_t(std::clamp(std::floor(mod), -1e9, 1e9)) : 1;
@@ -225,7 +231,7 @@ void PauseMenu::fill_difficulty() {
 // --- Buttons --------------------------------------------------------------------------------------
 
 void PauseMenu::_on_return_pressed() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_manager_) gm->close_window(this);
     pause_menu_closed.emit();
     queue_free();
 }
@@ -235,7 +241,7 @@ void PauseMenu::_on_settings_pressed() {
 }
 
 void PauseMenu::_on_glossary_pressed() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->show_glossary();
+    if (GameManager* gm = game_manager_) gm->show_glossary();
 }
 
 void PauseMenu::open_confirmation(const char* which, const char* text) {
@@ -263,7 +269,7 @@ void PauseMenu::_on_no_pressed() {
 
 void PauseMenu::_on_yes_pressed() {
     if (last_button == NONE) return;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager_;
     if (gm == nullptr) return;
     // 1. The adventure: kept from the route screen, given up in its battle.
     if (adventure_mode_in_menu) {

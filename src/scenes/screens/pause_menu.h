@@ -15,6 +15,8 @@ class VBoxContainer;
 
 namespace game {
 
+class GameManager;
+
 class AudioButton;
 class LocalizedLabel;
 
@@ -31,7 +33,11 @@ public:
 
     explicit PauseMenu(std::string name = "PauseMenu");
     const char* get_class_name() const override { return "PauseMenu"; }
-    static void register_scene(engine::SceneRegistry& registry);
+    // Registers the menu under PATH, each new one showing and saving the game state `game`.
+    static void register_scene(engine::SceneRegistry& registry, GameManager* game = nullptr);
+    // The game state the menu shows (skill gems, the run's difficulty) and saves (call before the menu
+    // enters the tree; none: the menu shows no run).
+    void set_game_manager(GameManager* game) { game_manager_ = game; }
 
     std::string last_button = NONE;
     bool adventure_mode_in_menu = false;
@@ -73,6 +79,7 @@ protected:
     void _exit_tree() override;
 
 private:
+    GameManager* game_manager_ = nullptr;
     void build();
     void open_confirmation(const char* which, const char* text);
     void close_menu();

@@ -11,6 +11,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/task.h"
+#include "interfaces/scene_groups.h"
 #include "resources/char_class.h"
 
 namespace engine {
@@ -35,7 +36,7 @@ class SpawnNode;
 // whenever the party, a ban, the item list or the loadout changes, and saves the profile.
 class StartingParty : public engine::Node2D {
 public:
-    static constexpr const char* GROUP = "starting_party";
+    static constexpr const char* GROUP = groups::STARTING_PARTY;
     static constexpr int64_t MAX_SLOTS = 10;
     static constexpr int64_t BASE_SLOTS = 5;
     static constexpr int64_t MIN_UNBANNED = 5;

@@ -16,6 +16,7 @@
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/theme.h"
 #include "interfaces/item_manager_interface.h"
+#include "interfaces/scene_groups.h"
 #include "resources/hero_gen.h"
 #include "resources/item_catalog.h"
 #include "resources/record_loader.h"
@@ -99,21 +100,9 @@ private:
     bool in_ = false;
 };
 
-namespace {
-Tavern::AdventureSource& adventure_source() {
-    static Tavern::AdventureSource source;
-    return source;
-}
-} // namespace
-
-void Tavern::set_adventure_source(AdventureSource source) {
-    adventure_source() = std::move(source);
-}
-
 Tavern::Tavern() : engine::Control("Tavern") {
     add_to_group(StringName(GROUP));
     own_adventure_ = std::make_unique<TavernAdventureState>();
-    if (adventure_source()) run_adventure_ = adventure_source()();
     director_hire_ = std::make_unique<DirectorHire>();
     build();
 }
@@ -226,7 +215,7 @@ const std::vector<engine::Ref<CharClass>>& Tavern::evil_classes() const {
 }
 
 GameManager* Tavern::gm() const {
-    return GameManager::get_singleton();
+    return game_manager_;
 }
 
 bool Tavern::in_adventure() const {
@@ -240,10 +229,15 @@ TavernAdventureInterface* Tavern::card_adventure() {
     return own_adventure_.get();
 }
 
+void Tavern::set_battle(BattleScene* battle) {
+    battle_ = engine::WeakRef<BattleScene>(battle);
+    if (roster_ != nullptr) roster_->set_battle(battle);
+}
+
 TavernBattleInterface* Tavern::card_battle() {
     if (!is_inside_tree()) return nullptr;
-    auto* director = dynamic_cast<CharacterManager*>(
-        get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
+    const BattleScene* battle = battle_.get();
+    CharacterManager* director = battle != nullptr ? battle->director() : nullptr;
     if (director == nullptr) return nullptr;
     director_hire_->director = engine::WeakRef<CharacterManager>(director);
     return director_hire_.get();
@@ -251,12 +245,10 @@ TavernBattleInterface* Tavern::card_battle() {
 
 ItemManagerInterface* Tavern::card_item_manager() {
     if (!is_inside_tree()) return nullptr;
-    if (auto* items = dynamic_cast<ItemManagerInterface*>(
-            get_tree()->get_first_node_in_group(StringName("item_manager"))))
-        return items;
-    if (auto* scene = dynamic_cast<BattleScene*>(get_tree()->get_current_scene()))
-        return scene->item_manager();
-    return nullptr;
+    if (const BattleScene* battle = battle_.get()) return battle->item_manager();
+    // Out of battle, the item manager of the screen the tavern is opened on (the route screen's).
+    return dynamic_cast<ItemManagerInterface*>(
+        get_tree()->get_first_node_in_group(StringName(groups::ITEM_MANAGER)));
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

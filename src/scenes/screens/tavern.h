@@ -9,6 +9,7 @@
 
 #include "engine/core/dictionary.h"
 #include "engine/core/ref_counted.h"
+#include "engine/core/weak_ref.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
@@ -17,12 +18,15 @@
 #include "interfaces/tavern_services_interface.h"
 #include "resources/char_class.h"
 #include "resources/item_resource.h"
+#include "scenes/screens/battle_scene.h"
 
 namespace engine {
 class Timer;
 }
 
 namespace game {
+
+class BattleScene;
 
 class AudioButton;
 class GameManager;
@@ -107,6 +111,9 @@ public:
     ~Tavern() override;
     static void register_scene(engine::SceneRegistry& registry);
     static std::unique_ptr<Tavern> create();
+    // The game state the shop sells for (its coins, mode, unlocked classes; call before the tavern
+    // enters the tree; none: the shop sells for no run).
+    void set_game_manager(GameManager* game) { game_manager_ = game; }
 
     // --- TavernInterface ---
     void update_hero_list(const std::vector<std::string>& hero_list) override;
@@ -118,6 +125,7 @@ public:
     void only_show_roster() override;
     void hide_tavern() override;
     void left_battle() override;
+    void set_battle(BattleScene* battle) override;
 
     // --- TavernCardHost ---
     TavernBattleInterface* card_battle() override;
@@ -147,8 +155,7 @@ public:
     void set_adventure(TavernAdventureInterface* adventure) { adventure_ = adventure; }
     // The game's adventure state, which the composition root hands every tavern as it is made; without
     // it (or once it is gone) a tavern keeps its own plain record.
-    using AdventureSource = std::function<ServiceRef<TavernAdventureInterface>()>;
-    static void set_adventure_source(AdventureSource source);
+    void set_run_adventure(ServiceRef<TavernAdventureInterface> run) { run_adventure_ = std::move(run); }
     void set_roster(TavernRosterInterface* roster) { roster_ = roster; }
 
     // --- the rules, as pure computations ---
@@ -205,6 +212,8 @@ protected:
     void _enter_tree() override;
 
 private:
+    GameManager* game_manager_ = nullptr;
+    engine::WeakRef<BattleScene> battle_;
     class DirectorHire;
     class NullRoster;
 

@@ -1,5 +1,7 @@
 #include "scenes/screens/tavern_roster.h"
 
+#include "scenes/screens/battle_scene.h"
+
 #include <algorithm>
 
 #include "engine/core/log.h"
@@ -121,15 +123,14 @@ void TavernRoster::show_captions() {
 }
 
 bool TavernRoster::in_adventure() const {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = game_manager_;
     return gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
 }
 
 void TavernRoster::slide_in(bool instant) {
     CharacterManager* director = nullptr;
-    if (get_tree() != nullptr)
-        director = dynamic_cast<CharacterManager*>(
-            get_tree()->get_first_node_in_group(StringName(CharacterManager::GROUP)));
+    if (const BattleScene* battle = battle_.get(); battle != nullptr && get_tree() != nullptr)
+        director = battle->director();
     char_manager = director;
     using_dicts = director == nullptr;
     toggling_ = true;
@@ -246,7 +247,7 @@ void TavernRoster::fill_roster() {
     adv_stats_classes.clear();
     battle_choices_.clear();
     adventure_choices_.clear();
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager_;
 
     Array battle_entries;
     if (CharacterManager* director = char_manager.get()) {
@@ -306,7 +307,7 @@ void TavernRoster::fill_roster() {
 
 void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBoxContainer* target_container,
                                           int64_t tab_index, bool swapped) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager_;
     const bool compact =
         gm != nullptr && gm->settings.get(StringName("minimize_stat_lines"), false).as_bool();
     for (const Variant& v : stats_array) {
@@ -331,7 +332,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
 }
 
 Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager_;
     const bool ascended = hero_dict.get(StringName("is_ascended"), false).as_bool();
     engine::Ref<CharClass> cls;
     if (gm != nullptr) {
@@ -436,7 +437,7 @@ void TavernRoster::show_char_stats(const Dictionary& target_hero_dict, StatLine*
 void TavernRoster::retire(Dictionary battle_stats_dict, StatLine* target_stat_line) {
     battle_stats_dict.set(StringName("alive"), int64_t{StatLine::RETIRED});
     battle_stats_dict.set(StringName("combat_log"), Variant());
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_manager_;
     if (char_manager.get() == nullptr && gm != nullptr) {
         // Out of battle the stored totals take the retirement at once (without the roster's own keys).
         Dictionary stored = battle_stats_dict.duplicate(false);

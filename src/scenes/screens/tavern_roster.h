@@ -16,6 +16,7 @@
 #include "engine/ui/control.h"
 #include "interfaces/tavern_services_interface.h"
 #include "scenes/objects/stat_list_sort.h"
+#include "scenes/screens/battle_scene.h"
 
 namespace engine {
 class CheckBox;
@@ -25,6 +26,10 @@ class VBoxContainer;
 } // namespace engine
 
 namespace game {
+
+class BattleScene;
+
+class GameManager;
 
 class CharacterManager;
 class StatLine;
@@ -51,6 +56,9 @@ public:
 
     explicit TavernRoster(std::string name = "TavernRoster");
     static std::unique_ptr<TavernRoster> create();
+    // The game state whose party and settings the roster shows (call before the roster enters the
+    // tree; none: the roster shows no party).
+    void set_game_manager(GameManager* game) { game_manager_ = game; }
     static void register_scene(engine::SceneRegistry& registry);
 
     engine::WeakRef<CharacterManager> char_manager;
@@ -72,6 +80,7 @@ public:
     engine::VBoxContainer* adventure_list = nullptr;
 
     void slide_in(bool instant = false) override;
+    void set_battle(BattleScene* battle) override { battle_ = engine::WeakRef<BattleScene>(battle); }
     void slide_out(bool instant = false) override;
     // The roster stands at its place on screen, set there at once or at the end of its slide in.
     engine::Signal<> shown;
@@ -99,6 +108,8 @@ protected:
     void _enter_tree() override;
 
 private:
+    GameManager* game_manager_ = nullptr;
+    engine::WeakRef<BattleScene> battle_;
     struct ClassChoice {
         bool ascended = false;
         std::string base_key;

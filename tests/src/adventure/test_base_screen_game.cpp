@@ -591,7 +591,7 @@ TEST_F(BaseScreenTest, TheVentureButtonSetsOutThroughTheRouteScreenIntoABattleAn
                !services->fade_manager()->is_fading();
     }));
     // The route's battle leads back to the base, where the village still stands.
-    BattleScene::plugins().fade_to_scene(GameManager::TRAVERSE_SCENE);
+    services->battle_makers().fade_to_scene(GameManager::TRAVERSE_SCENE);
     ASSERT_TRUE(wait_for([&] { return base() != nullptr && !services->fade_manager()->is_fading(); }));
     harness->advance_frames(2);
     EXPECT_EQ(standing(base()), (std::vector<std::pair<std::string, Vector2i>>{{VILLAGE, *cell}}));

@@ -42,13 +42,14 @@ class GameServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GameServices::register_scenes(registry);
-        registry.register_scene(std::string(GameManager::BATTLE_SCENE),
-                                [] { return std::make_unique<engine::Node>("Battle"); });
         engine::testing::Harness::Options options;
         options.registry = &registry;
         harness = std::make_unique<engine::testing::Harness>(options);
         services = std::make_unique<GameServices>(
             harness->tree(), GameServices::Options{std::string(engine::StoreFactory::FAKE)});
+        // A light stand-in for the battle, in place of the one the services registered.
+        registry.register_scene(std::string(GameManager::BATTLE_SCENE),
+                                [] { return std::make_unique<engine::Node>("Battle"); });
         harness->advance_frames(1);
         gm = services->game_manager();
         steam = services->steam_manager();

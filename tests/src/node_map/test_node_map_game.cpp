@@ -389,13 +389,13 @@ TEST_F(NodeMapGameTest, ALostBattleEndsTheNodeMapsRun) {
     ASSERT_TRUE(state()->stored_map());
     state()->append_item("Fine Weapons");
     state()->battle_pending = true;
-    ASSERT_EQ(BattleScene::plugins().adventure(), state()) << "the battle the map started is the run's";
-    BattleScene::plugins().fade_to_scene(GameManager::MAIN_MENU_SCENE);
+    ASSERT_EQ(services->battle_makers().adventure(), state()) << "the battle the map started is the run's";
+    services->battle_makers().fade_to_scene(GameManager::MAIN_MENU_SCENE);
     EXPECT_FALSE(state()->stored_map()) << "the chart is gone";
     EXPECT_TRUE(state()->item_array().empty());
     EXPECT_FALSE(state()->map_battle_running());
     // A later battle is not the map's: it takes the adventure's run state, as any battle of the mode.
-    EXPECT_NE(BattleScene::plugins().adventure(), state()) << "a later battle is not the map's";
+    EXPECT_NE(services->battle_makers().adventure(), state()) << "a later battle is not the map's";
 }
 
 } // namespace

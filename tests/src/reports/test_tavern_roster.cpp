@@ -51,6 +51,7 @@ protected:
     TavernRoster* open_out_of_battle() {
         auto* holder = harness->set_scene_as(std::make_unique<engine::Control>("Tavern"));
         roster = holder->add_child(TavernRoster::create());
+        roster->set_game_manager(gm);
         harness->advance_frames(1);
         roster->slide_in(true);
         harness->advance_frames(2);
@@ -204,6 +205,8 @@ TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreview
     auto* layer = battle->add_child(std::make_unique<engine::CanvasLayer>("HudLayer"));
     layer->set_layer(10);
     roster = layer->add_child(TavernRoster::create());
+    roster->set_game_manager(gm);
+    roster->set_battle(battle);
     harness->advance_frames(1);
     roster->slide_in();
     int moved = 0;

@@ -39,6 +39,7 @@ protected:
         std::unique_ptr<engine::Node> made = registry.instantiate(Tavern::PATH);
         tavern = dynamic_cast<Tavern*>(made.get());
         if (tavern == nullptr) return nullptr;
+        if (with_battle) tavern->set_battle(battle);
         if (closed) tavern->set_position(engine::Vector2(0, -245));
         harness->tree().get_root()->add_child(std::move(made));
         settle();

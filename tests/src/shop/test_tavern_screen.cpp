@@ -47,6 +47,7 @@ protected:
         ASSERT_NE(made, nullptr) << "the tavern is registered under its path";
         tavern = dynamic_cast<Tavern*>(made.get());
         ASSERT_NE(tavern, nullptr);
+        tavern->set_battle(battle);
         auto* as_interface = dynamic_cast<TavernInterface*>(made.get());
         ASSERT_NE(as_interface, nullptr);
         harness->tree().get_root()->add_child(std::move(made));

@@ -29,7 +29,7 @@ using testing::FakeCamera;
 
 class FakeHud : public engine::Node, public NotificationHudInterface {
 public:
-    FakeHud() : engine::Node("HUD") { add_to_group("hud"); }
+    FakeHud() : engine::Node("HUD") {}
     void show_combat_log(CombatLogBuffer* log) override { shown.push_back(log); }
     void reset_pause_focus() override { ++focus_resets; }
     std::vector<CombatLogBuffer*> shown;
@@ -44,7 +44,13 @@ protected:
         gm = root()->add_child(std::make_unique<GameManager>(files));
         add_audio();
         manager = root()->add_child(std::make_unique<NotificationManager>());
-        manager->notification_scene = [] { return NotificationItem::create(); };
+        manager->notification_scene = [this] {
+            std::unique_ptr<NotificationItem> card = NotificationItem::create();
+            card->game_manager = gm;
+            card->audio = audio;
+            card->hud = hud_ref;
+            return card;
+        };
     }
     NotificationItem* show(int64_t sentiment = 0, int64_t size = NotificationItem::SMALL,
                            double timeout = 3.0, engine::Ref<CombatLogBuffer> log = {}) {
@@ -57,6 +63,7 @@ protected:
     TempUserDir user_dir;
     FileManager* files = nullptr;
     GameManager* gm = nullptr;
+    ServiceRef<NotificationHudInterface> hud_ref;
     NotificationManager* manager = nullptr;
 };
 
@@ -159,6 +166,7 @@ TEST_F(NotificationTest, TintsBySentiment) {
 
 TEST_F(NotificationTest, ClickWithCombatLogOpensIt) {
     auto* hud = root()->add_child(std::make_unique<FakeHud>());
+    hud_ref = ServiceRef<NotificationHudInterface>(hud);
     auto log = engine::make_ref<CombatLogBuffer>();
     NotificationItem* card = show(-1, NotificationItem::SMALL, 3.0, log);
     NotificationItem* plain = show();

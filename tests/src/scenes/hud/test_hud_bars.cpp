@@ -12,6 +12,7 @@
 #include "scenes/objects/boss_bar.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/screens/hud.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         GameRootTest::SetUp();
         auto scene = std::make_unique<engine::Node>("BattleScreen");
-        scene->create_child<HUD>();
+        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager()});
         harness->set_scene(std::move(scene));
         harness->advance_frames(2);
         hud = HUD::live_instance();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log_capture.h"
+#include "services/audio_manager.h"
 
 #include <cstdlib>
 #include <memory>
@@ -68,7 +69,7 @@ protected:
         registry.unregister_scene(HUD::TAVERN_PATH);
         gm->in_battle = true;
         auto scene = std::make_unique<engine::Node>("BattleScreen");
-        scene->create_child<HUD>();
+        scene->create_child<HUD>(HUD::Services{gm, services->audio_manager()});
         {
             engine::LogCapture log;
             harness->set_scene(std::move(scene));
@@ -95,7 +96,7 @@ TEST_F(HudScreenTest, TheHudMovesToTheRootAndIsTheBottomWindow) {
     EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(hud));
     EXPECT_EQ(gm->hud.get(), static_cast<HudInterface*>(hud));
     // A second HUD a later screen places removes itself.
-    auto* again = harness->get_scene()->create_child<HUD>();
+    auto* again = harness->get_scene()->create_child<HUD>(HUD::Services{gm, services->audio_manager()});
     harness->advance_frames(1);
     EXPECT_EQ(HUD::live_instance(), hud);
     EXPECT_NE(again, hud);

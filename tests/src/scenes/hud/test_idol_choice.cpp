@@ -14,6 +14,7 @@
 #include "hud_test_support.h"
 #include "scenes/objects/idol_card.h"
 #include "scenes/screens/idol_choice.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -36,6 +37,8 @@ protected:
         auto scene = std::make_unique<engine::Node>("BattleScreen");
         choice = scene->create_child<IdolChoice>();
         choice->find_item = [this](const std::string& path) { return records[path]; };
+        choice->game_manager = gm;
+        choice->audio = services->audio_manager();
         harness->set_scene(std::move(scene));
         // The battle pauses the game while the choice is open.
         harness->tree().set_paused(true);

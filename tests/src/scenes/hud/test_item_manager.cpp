@@ -29,6 +29,7 @@ protected:
         GameRootTest::SetUp();
         auto scene = std::make_unique<engine::Node>("Screen");
         items = scene->create_child<ItemManager>();
+        items->game_manager = gm;
         harness->set_scene(std::move(scene));
         items->items_updated.connect([this](bool finished) { updates.push_back(finished); });
     }

@@ -674,7 +674,7 @@ TEST_F(Ascension, PlugsIntoHeroGeneration) {
 
 TEST_F(Ascension, GlossaryWithoutGameStateIsLocked) {
     AscensionManager m;
-    EXPECT_FALSE(m.check_glossary_status(engine::Variant("A"), engine::Variant("B"), true));
+    EXPECT_FALSE(m.check_glossary_status(nullptr, engine::Variant("A"), engine::Variant("B"), true));
 }
 
 // The shipped classes: each with the wizard builds a class with translated names,
@@ -719,15 +719,15 @@ TEST_F(AscensionGlossary, PairKeyUnlocksOnce) {
     AscensionManager m;
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
-    EXPECT_FALSE(m.check_glossary_status(engine::Variant(wizard), engine::Variant(knight)));
-    EXPECT_TRUE(m.check_glossary_status(engine::Variant(wizard), engine::Variant(knight), true));
+    EXPECT_FALSE(m.check_glossary_status(gm, engine::Variant(wizard), engine::Variant(knight)));
+    EXPECT_TRUE(m.check_glossary_status(gm, engine::Variant(wizard), engine::Variant(knight), true));
     EXPECT_TRUE(gm->glossary_unlocks.has(engine::Variant("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME")));
     const int64_t count = gm->glossary_unlocks.size();
-    EXPECT_TRUE(m.check_glossary_status(engine::Variant("KNIGHT_CLASS_NAME"),
+    EXPECT_TRUE(m.check_glossary_status(gm, engine::Variant("KNIGHT_CLASS_NAME"),
                                         engine::Variant("WIZARD_CLASS_NAME"), true));
     EXPECT_EQ(gm->glossary_unlocks.size(), count);
     // A first argument that is neither a record nor a name uses two empty names.
-    EXPECT_TRUE(m.check_glossary_status(engine::Variant(int64_t{5}), engine::Variant("x"), true));
+    EXPECT_TRUE(m.check_glossary_status(gm, engine::Variant(int64_t{5}), engine::Variant("x"), true));
     EXPECT_TRUE(gm->glossary_unlocks.has(engine::Variant("__")));
 }
 

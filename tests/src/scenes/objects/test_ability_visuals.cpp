@@ -188,7 +188,9 @@ TEST_F(VisualsTest, AnUltimatesStrikeAndPatchComeOnTheSameFramesWhateverTheCosme
         RNG::singleton().set_seed(99);
         const size_t zones_before = zones->zone_count();
         AbilityEffect* fx = effect();
-        fx->setup_fx(setup("ultimate_fire_nova", caster, target, 12, true));
+        AbilityFxSetup strike = setup("ultimate_fire_nova", caster, target, 12, true);
+        strike.zones = zones;
+        fx->setup_fx(strike);
         ASSERT_NE(fx->get_ultimate_effect(), nullptr);
         Seen s;
         for (int frame = 0; frame < 120 && (s.strike < 0 || s.patch < 0); ++frame) {

@@ -37,9 +37,7 @@ using engine::WeakRef;
 // The battle director as the screen sees it: it records the heroes it is asked to spawn.
 class RecordingSpawner : public engine::Node, public AscensionHeroSpawner {
 public:
-    RecordingSpawner() : engine::Node("CharacterManager") {
-        add_to_group(engine::StringName("character_manager"));
-    }
+    RecordingSpawner() : engine::Node("CharacterManager") {}
     std::vector<engine::Dictionary> spawned;
     void spawn_hero_from_dict(const engine::Dictionary& hero_dict, bool, bool) override {
         spawned.push_back(hero_dict);
@@ -79,6 +77,7 @@ protected:
     // Opens the screen with these heroes and waits until every figure stands on its point.
     AscensionScreen* open(const std::vector<Hero*>& heroes) {
         auto made = AscensionScreen::create();
+        made->set_battle(game, audio, ServiceRef<AscensionHeroSpawner>(spawner));
         for (Hero* h : heroes)
             made->characters.emplace_back(h);
         screen = scene->add_child(std::move(made));
@@ -461,6 +460,7 @@ TEST_F(AscensionScreenTest, FiguresWalkInFromTheNearerEntrance) {
     for (int i = 0; i < 4; ++i)
         heroes.push_back(evolved("warrior"));
     auto made = AscensionScreen::create();
+    made->set_battle(game, audio, ServiceRef<AscensionHeroSpawner>(spawner));
     for (Hero* h : heroes)
         made->characters.emplace_back(h);
     screen = scene->add_child(std::move(made));

@@ -99,7 +99,7 @@ TEST_F(StagePropsTest, FishHopsByItselfThenFadesAndGoes) {
 }
 
 // The effect manager drops its fish 12 below the point among the mobs, or keeps it itself when
-// there is no mob holder.
+// it was given no holder for them.
 TEST_F(StagePropsTest, EffectManagerLaysTheFishAmongTheMobs) {
     auto* effects = root()->create_child<EffectManager>();
     effects->spawn_fish(Vector2(50.0f, 60.0f));
@@ -110,7 +110,7 @@ TEST_F(StagePropsTest, EffectManagerLaysTheFishAmongTheMobs) {
 
     auto* mobs = field->create_child<engine::Node2D>("Mobs");
     mobs->set_position(Vector2(10.0f, 10.0f));
-    mobs->add_to_group(engine::StringName("mob_manager"));
+    effects->fish_holder = mobs;
     effects->spawn_fish(Vector2(200.0f, 100.0f));
     ASSERT_EQ(mobs->get_child_count(), 1);
     EXPECT_EQ(dynamic_cast<Fish*>(mobs->get_child(0))->get_global_position(), Vector2(200.0f, 112.0f));

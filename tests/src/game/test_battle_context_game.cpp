@@ -1,0 +1,62 @@
+// The battle's context in the game built through its composition root: every battle the scene registry
+// makes is made with the game's services and starts with its whole context filled; once the root has
+// gone, the registry's battle is a plain one again.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/game_root_test_support.h"
+#include "game_services.h"
+#include "resources/connection_faults.h"
+#include "scenes/managers/battle_context.h"
+#include "scenes/managers/character_manager.h"
+#include "scenes/screens/battle_scene.h"
+#include "services/audio_manager.h"
+
+namespace game {
+namespace {
+
+using BattleContextGameTest = GameRootTest;
+
+TEST_F(BattleContextGameTest, ARegisteredBattleIsMadeWithTheGamesServicesAndAWholeContext) {
+    ConnectionFaults::clear();
+    std::unique_ptr<engine::Node> node = registry.instantiate(BattleScene::PATH);
+    auto* battle = dynamic_cast<BattleScene*>(node.get());
+    ASSERT_NE(battle, nullptr);
+    const BattleContext& context = battle->context();
+    EXPECT_TRUE(context.missing().empty());
+    EXPECT_EQ(context.game, gm);
+    EXPECT_EQ(context.audio, static_cast<AudioManagerInterface*>(services->audio_manager()));
+    EXPECT_EQ(context.director, battle->director());
+    EXPECT_EQ(context.hud, battle->hud());
+    EXPECT_EQ(context.stage, battle->stage());
+    EXPECT_NE(context.texts, nullptr);
+    EXPECT_NE(context.camera, nullptr);
+    EXPECT_NE(context.notifications, nullptr);
+    EXPECT_TRUE(context.loot_manager);
+    // The director works with the same context.
+    EXPECT_EQ(battle->director()->services().game, gm);
+    EXPECT_EQ(battle->director()->services().stage, battle->stage());
+    EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+}
+
+TEST_F(BattleContextGameTest, TheRootMakesTheSameBattleAsTheRegistry) {
+    std::unique_ptr<BattleScene> battle = services->make_battle();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_TRUE(battle->context().missing().empty());
+    EXPECT_EQ(battle->context().game, gm);
+}
+
+TEST_F(BattleContextGameTest, OnceTheRootIsGoneTheRegistrysBattleIsAPlainOne) {
+    harness.reset();
+    services.reset();
+    std::unique_ptr<engine::Node> node = registry.instantiate(BattleScene::PATH);
+    auto* battle = dynamic_cast<BattleScene*>(node.get());
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->context().game, nullptr) << "no game state is left behind in the registry";
+    EXPECT_EQ(battle->context().audio, nullptr);
+    EXPECT_EQ(battle->spell_panel(), &battle->null_spell_panel()) << "every service is its stand-in";
+}
+
+} // namespace
+} // namespace game
