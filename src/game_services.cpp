@@ -145,7 +145,8 @@ constexpr std::string_view ROOT_MADE_SCENES[] = {
 void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     TestGallery::register_scene(scenes);
     AscensionScreen::register_scene(scenes);
-    LineupShowcase::register_scene(scenes);
+    LineupShowcase::register_scene(
+        scenes, [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); });
     BattleStage::register_scene(scenes);
     BattleScene::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
@@ -342,8 +343,6 @@ std::unique_ptr<BattleScene> GameServices::make_battle() const {
 GameServices::~GameServices() {
     RNG::singleton().fixed_run_seed.reset();
     HeroGen::set_sources({});
-    MobDrops::clear_adventure();
-    Character::set_tag_rules_factory(nullptr);
     Character::set_special_scene_factory(nullptr);
     // The registry's scenes are plain ones again (without the game's services) once those are gone.
     if (registry_ != nullptr) register_scenes(*registry_);
@@ -402,7 +401,6 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     gm->set_audio_manager(audio_manager_.get());
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
-    MobDrops::set_adventure(adventure);
 
     // Hero creation reads the class records and the run's skill tags of the game state, and builds
     // ascended classes through the process's ascension builder.
@@ -438,9 +436,8 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
-    // Every unit the game creates fights by the real tag rules: units made outside a battle get them
-    // when they enter the tree, the battle's director hands them to every unit it spawns.
-    Character::set_tag_rules_factory(&TagCheckManagerFactory::instance());
+    // Every unit the game creates fights by the real tag rules: the battle's director hands them to
+    // every unit it spawns (the figures of the opening scene get them from their registration).
     // A boss's special request plays as a telegraphed attack.
     Character::set_special_scene_factory(&SpecialAttackFactory::instance());
     connect_battle(tree);
@@ -565,6 +562,8 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
         AdventureManager* a = run.get();
         return g != nullptr && a != nullptr && g->game_mode == GameManager::ADVENTURE ? a : nullptr;
     };
+    // Drops and collected loot read the adventure service's wave count and add to its loot.
+    battle.adventure_loot = [run]() -> AdventureLootInterface* { return run.get(); };
     const engine::WeakRef<FadeManager> fade(fade_manager_);
     const engine::WeakRef<GameManager> run_state(game_manager_.get());
     battle.fade_to_scene = [fade, map_state, node_state, run_state, run](std::string_view path) {

@@ -18,6 +18,7 @@
 
 namespace game {
 
+class AdventureLootInterface;
 class Character;
 class EffectServiceInterface;
 class TagFollowUpInterface;
@@ -107,6 +108,8 @@ public:
     virtual EffectServiceInterface* effect_service() { return nullptr; }
     // The battle's loot, where its units' drops fall; empty: none.
     virtual ServiceRef<LootManagerInterface> loot_manager() const { return {}; }
+    // The adventure's wave count and loot, which drops read in adventure mode; null: none.
+    virtual AdventureLootInterface* adventure_loot() const { return nullptr; }
     // Active party heroes standing in the row (0 back, 1 front).
     virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
     // Whether the class forms the one largest class group of at least 3 active heroes.

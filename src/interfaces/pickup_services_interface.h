@@ -13,9 +13,9 @@ class Node2D;
 
 namespace game {
 
+class AdventureLootInterface;
 class AudioManagerInterface;
 class BattleStoreInterface;
-
 class ItemResource;
 
 // What a battle pickup asks of the battle director when it is collected.
@@ -28,6 +28,8 @@ public:
     virtual int64_t idols_waiting_count() const = 0;
     // Queues an idol choice (shows it at once when show_hud); true when one was queued.
     virtual bool add_idol(bool show_hud) = 0;
+    // The adventure's wave count and loot, which collected loot adds to; null: none.
+    virtual AdventureLootInterface* adventure_loot() const { return nullptr; }
 };
 
 // What a pickup asks of the battle HUD.

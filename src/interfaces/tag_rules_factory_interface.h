@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace game {
@@ -7,8 +8,10 @@ namespace game {
 class Character;
 class TagCheckManagerInterface;
 
-// Makes a unit's tag rules. The composition root installs one factory before any unit enters play; a
-// unit that enters the scene tree without rules of its own takes them from it.
+// A fresh tag-rule object for a new unit (one per unit), as whoever makes units is given it.
+using TagRulesMaker = std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)>;
+
+// Makes a unit's tag rules: the composition root hands the game's factory to every maker of units.
 class TagRulesFactoryInterface {
 public:
     virtual ~TagRulesFactoryInterface() = default;

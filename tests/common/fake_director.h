@@ -146,8 +146,11 @@ public:
 
     // Where the units' drops fall, as the director hands it over (empty: a battle without loot).
     ServiceRef<LootManagerInterface> loot;
+    // The adventure's wave count and loot as the director hands them over (null: none).
+    AdventureLootInterface* adventure = nullptr;
 
     // BattleDirectorInterface
+    AdventureLootInterface* adventure_loot() const override { return adventure; }
     EffectServiceInterface* effect_service() override { return effects; }
     ServiceRef<LootManagerInterface> loot_manager() const override { return loot; }
     int64_t combat_msec() const override { return msec; }

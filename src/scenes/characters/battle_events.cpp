@@ -150,7 +150,7 @@ bool is_buffed(const Character& unit) {
 
 std::vector<Character*> get_cached_nearby_characters(const Character& unit, double squared_limit) {
     std::vector<Character*> out;
-    for (const auto& [key, ref] : unit._cached_nearby_characters) {
+    for (const auto& [key, ref] : unit.relations().nearby()) {
         if (key > squared_limit) break;
         if (Character* c = ref.get()) out.push_back(c);
     }
@@ -160,15 +160,14 @@ std::vector<Character*> get_cached_nearby_characters(const Character& unit, doub
 std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_limit) {
     const double limit = static_cast<double>(distance_limit);
     const double squared_limit = limit * limit;
-    if (!unit.nearby_needs_update) return get_cached_nearby_characters(unit, squared_limit);
+    if (!unit.relations().nearby_stale()) return get_cached_nearby_characters(unit, squared_limit);
     BattleDirectorInterface* director = unit.character_manager;
     if (director == nullptr || !(unit.is_hero() || unit.is_mob())) return {};
     std::vector<Character*> candidates;
     director->list_side(unit.is_hero(), candidates);
 
     std::vector<Character*> out;
-    auto& cache = unit._cached_nearby_characters;
-    cache.clear();
+    auto& cache = unit.relations().rebuild_nearby();
     for (Character* other : candidates) {
         if (other == nullptr || other == &unit || !other->active) continue;
         double key = static_cast<double>(unit.get_position().distance_squared_to(other->get_position()));
@@ -177,7 +176,6 @@ std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_
         cache.emplace(key, engine::WeakRef<Character>(other));
         if (key <= squared_limit) out.push_back(other);
     }
-    unit.nearby_needs_update = false;
     return out;
 }
 

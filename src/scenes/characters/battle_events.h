@@ -42,7 +42,7 @@ std::vector<Character*> get_cached_nearby_characters(const Character& unit, doub
 // leaves play).
 template <class Unit> void mark_nearby_stale(const std::vector<Unit*>& side) {
     for (Unit* unit : side)
-        if (unit != nullptr) unit->nearby_needs_update = true;
+        if (unit != nullptr) unit->relations().mark_nearby_stale();
 }
 
 // --- battle events and small entry points ---

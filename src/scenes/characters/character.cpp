@@ -11,7 +11,6 @@
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
-#include "interfaces/tag_rules_factory_interface.h"
 #include "resources/connection_faults.h"
 #include "resources/data_catalog.h"
 #include "resources/hero_gen.h"
@@ -29,7 +28,6 @@ using engine::StringName;
 using engine::Variant;
 
 namespace {
-const TagRulesFactoryInterface* g_tag_rules_factory = nullptr;
 const SpecialSceneFactory* g_special_scene_factory = nullptr;
 } // namespace
 
@@ -49,7 +47,7 @@ Character::Character(Kind unit_kind) : kind(unit_kind) {
     pick->set_collision_layer(PointerPickable::PICK_LAYER);
     pick->set_collision_mask(0);
     pick->set_monitoring(false);
-    pointer_area = pick;
+    pointer_area_ = pick;
     set_process(true);
     set_physics_process(true);
 }
@@ -67,14 +65,6 @@ AbilityManager* Character::ability_manager() {
 StoreStatsInterface* Character::store_stats() {
     GameManager* gm = game_manager();
     return gm != nullptr ? gm->get_steam_manager() : nullptr;
-}
-
-void Character::set_tag_rules_factory(const TagRulesFactoryInterface* factory) {
-    g_tag_rules_factory = factory;
-}
-
-const TagRulesFactoryInterface* Character::tag_rules_factory() {
-    return g_tag_rules_factory;
 }
 
 void Character::set_special_scene_factory(const SpecialSceneFactory* factory) {
@@ -108,7 +98,8 @@ double Character::spawn_protection_wait_time() const {
 }
 
 void Character::_enter_tree() {
-    if (!tag_manager && g_tag_rules_factory != nullptr) tag_manager = g_tag_rules_factory->create(*this);
+    if (!tag_manager && character_manager != nullptr)
+        ConnectionFaults::missing("tag rules", "a battle unit entering the scene tree");
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
 }
 
@@ -163,7 +154,7 @@ double Character::fill_bar(double value, double gain) {
 }
 
 void Character::create_gauges(bool with_ultimate) {
-    health_bar = create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_bar_color);
+    health_bar = create_child<GaugeBar>("HealthBar", HEALTH_BAR_SIZE, health_display_.color());
     health_bar->set_position(HEALTH_BAR_POSITION);
     charge_bar = create_child<GaugeBar>("ChargeBar", GAUGE_SIZE, CHARGE_COLOR);
     charge_bar->set_position(CHARGE_BAR_POSITION);
@@ -185,11 +176,12 @@ void Character::draw_gauges() {
 
 void Character::draw_health_bar() {
     if (health_bar == nullptr) return;
-    health_bar->set_visible(has_health_display && health_bar_alpha > 0.0);
-    health_bar->set_value(health_bar_value);
-    health_bar->set_fill_color(health_bar_color);
+    const HealthDisplay& shown = health_display_;
+    health_bar->set_visible(shown.shown() && shown.alpha() > 0.0);
+    health_bar->set_value(shown.bar_value());
+    health_bar->set_fill_color(shown.color());
     engine::Color shade = health_bar->get_modulate();
-    shade.a = static_cast<float>(std::clamp(health_bar_alpha, 0.0, 1.0));
+    shade.a = static_cast<float>(std::clamp(shown.alpha(), 0.0, 1.0));
     if (shade != health_bar->get_modulate()) health_bar->set_modulate(shade);
 }
 
@@ -246,16 +238,7 @@ void Character::tick_step(double delta) {
         if (a.empty() || a == "idle" || a == "flying_idle" || a == "boss_idle" || a == "death")
             play_animation("run_away");
     }
-    if (_hp_bar_animating) {
-        const double speed = (is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta;
-        const double diff = _hp_bar_target - health_bar_value;
-        if (std::abs(diff) <= std::max(speed, 0.5)) {
-            health_bar_value = _hp_bar_target;
-            _hp_bar_animating = false;
-        } else {
-            health_bar_value += diff > 0 ? speed : -speed;
-        }
-    }
+    health_display_.step_bar((is_final_boss ? FINAL_BOSS_HP_BAR_SPEED : HP_BAR_SPEED) * delta);
     _update_health_visibility();
     draw_health_bar();
 }
@@ -277,13 +260,12 @@ void Character::entered_play() {
     targetable = true;
     entering_play = false;
     if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
-    base_chara_type = HeroGen::determine_chara_type(scaling_array, preferred_stat);
-    chara_type = base_chara_type;
+    base_chara_type_ = HeroGen::determine_chara_type(scaling_array, preferred_stat);
+    chara_type = base_chara_type_;
     recalculate_stats();
     current_health = max_health;
     starting_level = level;
-    health_bar_value = 100.0;
-    _hp_bar_target = 100.0;
+    health_display_.fill_bar(true);
     if (character_manager != nullptr) {
         character_manager->queue_event_report(is_hero() ? "hero_entered" : "mob_entered", 1.0);
         if (is_boss) character_manager->queue_event_report("boss_entered", 1.0);
@@ -374,7 +356,7 @@ void Character::queue_animation(std::string_view name) {
 void Character::recalculate_stats() {
     const CharacterNames& n = character_names();
     if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
-    if (item_tags.has(n.idol_of_shapeshifting) && chara_type == base_chara_type) {
+    if (item_tags.has(n.idol_of_shapeshifting) && chara_type == base_chara_type_) {
         if (chara_type == "str")
             chara_type = "dex";
         else if (chara_type == "dex")
@@ -455,9 +437,7 @@ Dictionary Character::get_char_stats() {
 // --- health display --------------------------------------------------------------------------
 
 void Character::mark_hp_ui_dirty() {
-    _hp_ui_dirty = true;
-    if (_hp_ui_update_queued) return;
-    _hp_ui_update_queued = true;
+    if (!health_display_.mark_dirty()) return;
     if (character_manager != nullptr) {
         character_manager->queue_hp_visual_update(this);
     } else if (is_inside_tree()) {
@@ -471,35 +451,12 @@ void Character::mark_hp_ui_dirty() {
 }
 
 void Character::_flush_hp_visual_update() {
-    _hp_ui_update_queued = false;
-    if (!_hp_ui_dirty) return;
-    _hp_ui_dirty = false;
-    update_hp_visuals();
+    if (health_display_.take_dirty()) update_hp_visuals();
 }
 
 void Character::update_hp_visuals() {
-    if (infinite_hp || !has_health_display) return;
-    if (current_health != _hp_last_label_current || max_health != _hp_last_label_max) {
-        if (_cached_max_health_value != max_health) {
-            _cached_max_health_value = max_health;
-            _cached_max_health_text = DataCatalog::num_to_string_fast(max_health);
-        }
-        std::string text = DataCatalog::num_to_string_fast(current_health) + " / " + _cached_max_health_text;
-        if (text != health_label_text) {
-            health_label_text = std::move(text);
-            ++health_label_writes;
-        }
-        _hp_last_label_current = current_health;
-        _hp_last_label_max = max_health;
-    }
-    const double percent = max_health > 0.0 ? std::round(current_health / max_health * 100.0) : 0.0;
-    if (percent == _hp_target_percent) return;
-    _hp_target_percent = percent;
-    if (percent != _hp_bar_target) {
-        _hp_bar_target = percent;
-        _hp_bar_animating = true;
-    }
-    show_health(HEALTH_SHOW_ON_CHANGE_SEC);
+    if (infinite_hp || !health_display_.shown()) return;
+    if (health_display_.update(current_health, max_health)) show_health(HEALTH_SHOW_ON_CHANGE_SEC);
 }
 
 // --- speed and freezing ----------------------------------------------------------------------
@@ -524,8 +481,8 @@ void Character::change_speed_scale(double new_scale, double new_mult) {
     if (frozen) new_mult = 0.0;
     if (new_scale > 0.0) speed_scale = new_scale;
     if (new_mult > 0.0) speed_scale_mult = new_mult;
-    anim_speed_mult = new_scale * new_mult;
-    change_animation_speed(-1.0, anim_speed_mult);
+    anim_speed_mult_ = new_scale * new_mult;
+    change_animation_speed(-1.0, anim_speed_mult_);
     last_speed_scale = new_scale;
 }
 
@@ -540,11 +497,11 @@ void Character::change_speed_scale_temp(double new_scale) {
 
 void Character::change_animation_speed(double new_speed, double new_mult, bool only_from_default) {
     if (frozen && current_health > 0.0) new_mult = 0.0;
-    if (new_mult > -1.0) anim_speed_mult = new_mult;
+    if (new_mult > -1.0) anim_speed_mult_ = new_mult;
     if (new_speed > -1.0) {
-        if (!only_from_default || animation_speed == anim_speed_mult) current_anim_speed = new_speed;
+        if (!only_from_default || animation_speed == anim_speed_mult_) current_anim_speed_ = new_speed;
     }
-    animation_speed = current_anim_speed * anim_speed_mult;
+    animation_speed = current_anim_speed_ * anim_speed_mult_;
 }
 
 void Character::freeze() {
@@ -624,11 +581,11 @@ CombatUnit::AfterAttackedResult Character::after_attacked_effects(const Dictiona
 
 void Character::spawn_text(const std::string& text, int64_t type) {
     if (character_manager == nullptr) return;
-    character_manager->spawn_text(text, type, get_global_position() + ability_location, speed_scale);
+    character_manager->spawn_text(text, type, get_global_position() + ability_location_, speed_scale);
 }
 
 void Character::set_last_attacker(CombatUnit* source) {
-    last_attacker = engine::WeakRef<Character>(dynamic_cast<Character*>(source));
+    relations_.set_last_attacker(dynamic_cast<Character*>(source));
 }
 
 void Character::spawn_aoe(CombatUnit* target, int64_t size, int64_t aoe_type, std::string_view animation) {

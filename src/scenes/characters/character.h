@@ -24,6 +24,8 @@
 #include "resources/combat_unit.h"
 #include "resources/rolling_stat_window.h"
 #include "resources/target_hit_report.h"
+#include "scenes/characters/health_display.h"
+#include "scenes/characters/unit_relations.h"
 
 namespace engine {
 class Area2D;
@@ -41,7 +43,6 @@ class SpecialSceneFactory;
 class StatusRowInterface;
 class StoreStatsInterface;
 class TagCheckManagerInterface;
-class TagRulesFactoryInterface;
 
 // The fighting unit of a battle and the common base of heroes and mobs: it fills its charge and
 // ultimate bars every frame, casts through the delivery queue, receives hits, changes health, dies or
@@ -128,9 +129,9 @@ public:
     static constexpr double HP_BAR_SPEED = 200.0;
     static constexpr double FINAL_BOSS_HP_BAR_SPEED = 1000.0;
     static constexpr double MIN_HEAL = 1.0;
-    static constexpr engine::Color HP_RED{1.0f, 0.0f, 0.0f, 1.0f};
-    static constexpr engine::Color HP_ORANGE{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
-    static constexpr engine::Color HP_LIME{50.0f / 255.0f, 205.0f / 255.0f, 50.0f / 255.0f, 1.0f};
+    static constexpr engine::Color HP_RED = HealthDisplay::RED;
+    static constexpr engine::Color HP_ORANGE = HealthDisplay::ORANGE;
+    static constexpr engine::Color HP_LIME = HealthDisplay::LIME;
     static constexpr engine::Color ROYAL_BLUE{65.0f / 255.0f, 105.0f / 255.0f, 225.0f / 255.0f, 1.0f};
     static constexpr engine::Vector2 PARKING_POSITION{500.0f, 135.0f};
 
@@ -152,7 +153,6 @@ public:
     int64_t special_type = SPC_NONE;
     bool flying = false;
     bool is_ascended = false;
-    std::string base_chara_type;
     int64_t preferred_stat = 6;
 
     // --- gauges and casting ---
@@ -202,22 +202,8 @@ public:
     engine::Vector2 sprite_offset;
     engine::Color sprite_modulate{1.0f, 1.0f, 1.0f, 1.0f};
     // The health display: a label text and a bar (0..100) with its fill colour and opacity.
-    bool has_health_display = true;
-    std::string health_label_text;
-    double health_bar_value = 100.0;
-    engine::Color health_bar_color = HP_LIME;
-    double health_bar_alpha = 1.0;
-    int64_t health_label_writes = 0;
-    int64_t _health_visible_until_msec = 0;
-    double _hp_bar_target = 100.0;
-    bool _hp_bar_animating = false;
-    bool _hp_ui_dirty = false;
-    bool _hp_ui_update_queued = false;
-    double _hp_last_label_current = -1.0;
-    double _hp_last_label_max = -1.0;
-    double _hp_target_percent = -1.0;
-    double _cached_max_health_value = -1.0;
-    std::string _cached_max_health_text;
+    HealthDisplay& health_display() { return health_display_; }
+    const HealthDisplay& health_display() const { return health_display_; }
 
     // --- stats and levels ---
     engine::Dictionary stats;
@@ -255,27 +241,15 @@ public:
     std::vector<engine::Dictionary> _cached_attack_tags;
     std::string _cached_ability_names;
 
-    // --- relations ---
-    // Which unit applied which tag: StringName tag -> the unit (a weak object reference) or nil.
-    engine::Dictionary special_characters;
-    engine::WeakRef<Character> last_attacker;
-    engine::WeakRef<Character> personal_summon;
-    engine::WeakRef<Character> summon_owner;
-    // Every active same-side unit keyed by squared distance, as of the last rebuild; the battle
-    // director marks it stale (nearby_needs_update) whenever a unit of this side enters or leaves play,
-    // and the next neighbour query rebuilds it.
-    std::map<double, engine::WeakRef<Character>> _cached_nearby_characters;
-    bool nearby_needs_update = false;
-    // Allies the unit's aura affects (aura targets of a cast).
-    std::vector<engine::WeakRef<Character>> aura_effecting;
+    // --- relations: tag sources, last attacker, summon and owner, aura targets, neighbours ---
+    UnitRelations& relations() { return relations_; }
+    const UnitRelations& relations() const { return relations_; }
 
     // --- battle statistics ---
     engine::Dictionary battle_stats;
 
     // --- speed, visibility, pointer ---
     double speed_scale_mult = 1.0;
-    double anim_speed_mult = 1.0;
-    double current_anim_speed = 1.0;
     double last_speed_scale = 1.0;
     bool frozen = false;
     bool entering_play = false;
@@ -286,13 +260,13 @@ public:
     int64_t input_layer = 0;
     // The area the battle's pointer picker finds the unit by (PointerPickable::PICK_LAYER).
     static constexpr float PICK_RADIUS = 10.0f;
-    engine::Area2D* pointer_area = nullptr;
     int64_t pointer_input_layer() const override { return input_layer; }
-    engine::Vector2 ability_location{0.0f, -25.0f};
 
     // --- references ---
     BattleDirectorInterface* character_manager = nullptr;
-    // The unit's own tag rules (owned).
+    // The unit's own tag rules (owned), given by whoever makes the unit: the battle's director as it
+    // spawns it, a screen that shows figures from the maker it was built with. A unit that enters a
+    // battle without them is a wiring fault, reported as it enters the tree.
     std::unique_ptr<TagCheckManagerInterface> tag_manager;
     // The row of status icons over the unit (its "StatusManager" child), supplied by its scene; null
     // for units that show none (the figures of set-up screens).
@@ -340,9 +314,6 @@ public:
     static AbilityManager* ability_manager();
     // The store client's statistics, reached through the game state (null without either).
     static StoreStatsInterface* store_stats();
-    // Where a unit that enters the scene tree without tag rules of its own takes them from.
-    static void set_tag_rules_factory(const TagRulesFactoryInterface* factory);
-    static const TagRulesFactoryInterface* tag_rules_factory();
     // What plays a special request of a unit without a special scene of its own.
     static void set_special_scene_factory(const SpecialSceneFactory* factory);
     static const SpecialSceneFactory* special_scene_factory();
@@ -544,8 +515,6 @@ private:
     void _kill_summons(Character& unit);
     void _start_death_timer();
     RollingStatWindow* _roll_window(std::string_view name, bool create);
-    // The unit registered for a tag; an entry whose unit is gone is erased.
-    Character* _special_source(std::string_view tag);
     // The tag rules' pass at the end of every ability and ultimate.
     void _after_ability();
     // The passive tick follows the speed scale (paused at 0).
@@ -556,6 +525,15 @@ private:
     bool _counted_active = false;
     // An ultimate has started and its end call has not come yet.
     bool _in_ultimate = false;
+    // The type the unit's grades give it (its chara_type until a status changes that).
+    std::string base_chara_type_;
+    double anim_speed_mult_ = 1.0;
+    double current_anim_speed_ = 1.0;
+    // The area the battle's pointer picker finds the unit by, and where its ability texts rise from.
+    engine::Area2D* pointer_area_ = nullptr;
+    engine::Vector2 ability_location_{0.0f, -25.0f};
+    HealthDisplay health_display_;
+    UnitRelations relations_;
     engine::Timer* hurt_timer_ = nullptr;
     double hurt_strength_ = 0.0;
 };

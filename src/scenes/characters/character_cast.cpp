@@ -144,7 +144,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
             const Dictionary set = v.as_dictionary();
             found_units.clear();
             if (set.has(n.aura_targets) && (is_ultimate_cast || !counter_attacking)) {
-                for (const auto& ally : aura_effecting)
+                for (const auto& ally : relations_.aura_targets())
                     if (Character* a = ally.get()) found_units.push_back(a);
             } else if (character_manager != nullptr) {
                 character_manager->get_targets(this, set, status_tags, passive_tags, found_units);
@@ -185,7 +185,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         if (name != StringName("None")) {
             if (character_manager != nullptr)
                 character_manager->spawn_text(name.str(), ULTIMATE_TEXT,
-                                              get_global_position() + ability_location, speed_scale);
+                                              get_global_position() + ability_location_, speed_scale);
         }
         store_stat("ultimate_used", int64_t{1});
         if (is_hero()) record_ultimate_used(name.str(), cast.cast_id);
@@ -193,12 +193,12 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         if (counter_attacking) {
             if (character_manager != nullptr)
                 character_manager->spawn_text("Counter", ABILITY_TEXT,
-                                              get_global_position() + ability_location, speed_scale);
+                                              get_global_position() + ability_location_, speed_scale);
         } else {
             store_stat("ability_used", int64_t{1});
             if (character_manager != nullptr)
                 character_manager->spawn_text(name.str(), ABILITY_TEXT,
-                                              get_global_position() + ability_location, speed_scale);
+                                              get_global_position() + ability_location_, speed_scale);
             if (is_hero()) record_ability_used(name.str(), cast.cast_id);
         }
     }
@@ -215,6 +215,227 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     }
 }
 
+namespace {
+
+// The requests of one prepared cast: one per action and repeat, each on its own hit plan, timed along
+// the cast's timeline and sharing one stats snapshot and one source snapshot.
+class CastSubmission {
+public:
+    CastSubmission(Character& unit, AbilityManager& am, const Character::PreparedCast& cast)
+        : unit_(unit), am_(am), cast_(cast), n_(character_names()), copies_(am.dictionary_copies()),
+          target_tag_sets_(*cast.target_tag_sets), attack_tag_sets_(*cast.attack_tag_sets),
+          animations_(*cast.animations), gm_(Character::game_manager()),
+          base_time_(unit.character_manager ? unit.character_manager->combat_msec() : 0),
+          interval_(cast.is_ultimate ? (unit.is_final_boss ? Character::FINAL_BOSS_TARGET_INTERVAL_MSEC
+                                                           : Character::ULTIMATE_TARGET_INTERVAL_MSEC)
+                                     : 0) {
+        snapshot_stats_ = snapshot_stats();
+        source_snapshot_ = am.make_source_snapshot(&unit);
+        actions_ = std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets_.size()),
+                             static_cast<size_t>(attack_tag_sets_.size())});
+        // Several actions without target tags of their own all strike the first one's target.
+        shared_mode_ = !cast.is_ultimate && actions_ > 1;
+        for (size_t a = 0; a < actions_ && shared_mode_; ++a)
+            if (!target_tag_sets_.get(static_cast<int64_t>(a)).as_dictionary().is_empty())
+                shared_mode_ = false;
+    }
+
+    void submit() {
+        std::vector<engine::Ref<AbilityRequest>>& requests = unit_._cast_scratch.requests;
+        requests.clear();
+        for (size_t a = 0; a < actions_; ++a)
+            add_action(a, requests);
+        am_.submit_requests(requests);
+    }
+
+private:
+    // What one action of the cast asks, worked out once for all its repeats.
+    struct Action {
+        int64_t index = 0;
+        Dictionary tags;
+        Dictionary target_tags;
+        int64_t repeats = 1;
+        bool allow_repeats = false;
+        bool fallback = false;
+        int64_t hit_count = 0;
+    };
+
+    // One stats snapshot per cast, shared by all its requests.
+    Dictionary snapshot_stats() {
+        if (cast_.is_ultimate && unit_.tag_manager)
+            return copies_.copy_of(unit_.tag_manager
+                                       ->get_temp_stats(unit_.stats, unit_.status_tags, unit_.passive_tags,
+                                                        unit_.item_tags, unit_.fatigue, unit_.has_evolved,
+                                                        unit_.is_ascended, true)
+                                       .get(n_.stats_key)
+                                       .as_dictionary(),
+                                   true);
+        return copies_.copy_of(unit_._cached_stats, true);
+    }
+
+    Action read_action(size_t a) {
+        Action action;
+        action.index = static_cast<int64_t>(a);
+        action.tags = copies_.copy_of(attack_tag_sets_.get(action.index).as_dictionary());
+        action.target_tags = target_tag_sets_.get(action.index).as_dictionary();
+        Dictionary& copy = action.tags;
+        if (cast_.is_ultimate) copy.set(n_.ultimate_tag, int64_t{1});
+        action.repeats = TagParser::whole_number(copy, n_.repeat, 1, 0, Character::MAX_ACTION_REPEATS);
+        if (unit_.is_peasant && unit_.is_ascended) action.repeats += 1;
+        action.allow_repeats = copy.has(n_.multiple_optional);
+        action.fallback = copy.has(n_.multiple_fallback);
+        const size_t listed = cast_.targeting_array[a].size();
+        action.hit_count =
+            TagParser::whole_number(action.target_tags, n_.multiple,
+                                    std::min(static_cast<int64_t>(listed), Character::MAX_ACTION_HITS), 0,
+                                    Character::MAX_ACTION_HITS);
+        if (listed > 1) copy.set(n_.multiple, int64_t{1});
+        // A strength hero's wide arcs turn its abilities into area hits.
+        if (unit_.is_hero() && !cast_.is_ultimate && unit_.chara_type == "str" && gm_ != nullptr &&
+            gm_->active_skill_tags.has(n_.key_wide_arcs) && !copy.has(n_.no_aoe)) {
+            copy.set(n_.aoe, Character::WIDE_ARCS_AOE *
+                                 (1.0 + 0.01 * TagParser::number(gm_->active_skill_tags, n_.mod_wider_arcs)));
+        }
+        return action;
+    }
+
+    void add_action(size_t a, std::vector<engine::Ref<AbilityRequest>>& requests) {
+        const Action action = read_action(a);
+        std::vector<Character*>& action_targets = unit_._cast_scratch.action_targets;
+        action_targets.clear();
+        for (const auto& ref : cast_.targeting_array[a])
+            if (Character* c = ref.get()) action_targets.push_back(c);
+        for (int64_t r = 0; r < action.repeats; ++r) {
+            const std::vector<Character*>& plan = hit_plan(action, action_targets);
+            engine::Ref<AbilityRequest> request = make_request(action, a, r, plan);
+            if (!request) continue;
+            timeline_ += (static_cast<int64_t>(request->targets.size()) - 1) * interval_;
+            if (r + 1 < action.repeats) timeline_ += Character::REPEAT_INTERVAL_MSEC;
+            requests.push_back(std::move(request));
+        }
+    }
+
+    // The targets of one repeat: a counter-attack strikes its listed targets, any other repeat plans
+    // its hits (on the shared target once one is chosen).
+    const std::vector<Character*>& hit_plan(const Action& action,
+                                            const std::vector<Character*>& action_targets) {
+        std::vector<Character*>& base = unit_._cast_scratch.base;
+        base.assign(action_targets.begin(), action_targets.end());
+        if (shared_mode_ && shared_chosen_) {
+            Character* s = shared_.get();
+            if (usable(s)) base.assign(1, s);
+        }
+        std::vector<Character*>& plan = unit_._cast_scratch.plan;
+        if (unit_.counter_attacking)
+            plan.assign(base.begin(), base.end());
+        else
+            unit_._build_hit_plan_into(action.target_tags, base, action.hit_count, action.allow_repeats,
+                                       action.fallback, plan);
+        if (shared_mode_ && !shared_chosen_ && !plan.empty()) {
+            for (Character* c : plan) {
+                if (usable(c)) {
+                    shared_ = engine::WeakRef<Character>(c);
+                    break;
+                }
+            }
+            shared_chosen_ = true;
+        }
+        return plan;
+    }
+
+    // The attack tags of a repeat's request; false when the action has none (its cached tags are gone).
+    bool attack_tags_of(const Action& action, size_t a, AbilityRequest& request) {
+        static const Dictionary counter_tags{{StringName("damage"), int64_t{1}},
+                                             {StringName("physical"), int64_t{1}},
+                                             {StringName("melee"), int64_t{1}},
+                                             {StringName("counterattack"), int64_t{1}}};
+        TagCheckManagerInterface* rules = unit_.tag_manager.get();
+        if (unit_.counter_attacking) {
+            request.attack_tags = rules ? rules->append_attack_tags(unit_.passive_tags, unit_.status_tags,
+                                                                    unit_.item_tags, counter_tags)
+                                        : counter_tags.duplicate();
+        } else if (cast_.is_ultimate) {
+            request.attack_tags = rules ? rules->append_attack_tags(unit_.passive_tags, unit_.status_tags,
+                                                                    unit_.item_tags, action.tags)
+                                        : action.tags;
+        } else if (a < unit_._cached_attack_tags.size()) {
+            request.attack_tags = unit_._cached_attack_tags[a];
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The request of one repeat, or null (released) when it has no tags or no target.
+    engine::Ref<AbilityRequest> make_request(const Action& action, size_t a, int64_t r,
+                                             const std::vector<Character*>& plan) {
+        engine::Ref<AbilityRequest> request = am_.obtain_request();
+        request->sender_character_id = unit_.character_id;
+        request->source_snapshot = source_snapshot_;
+        request->attack_stats = snapshot_stats_;
+        if (!attack_tags_of(action, a, *request.get())) {
+            am_.release_request(request);
+            return {};
+        }
+        request->target_tags = copies_.copy_of(action.target_tags);
+        request->targeting_status_tags = copies_.copy_of(unit_.status_tags);
+        request->targeting_passive_tags = copies_.copy_of(unit_.passive_tags);
+        request->ability_name = cast_.ability_name;
+        request->ability_key = cast_.ability_key;
+        request->cast_id = cast_.cast_id;
+        request->action_index = action.index;
+        request->repeat_index = r;
+        request->is_primary_cast_action = true;
+        request->is_ultimate = cast_.is_ultimate;
+        request->attack_mult = unit_.attack_mult;
+        request->hit_count = action.hit_count;
+        request->allow_repeats = action.allow_repeats;
+        request->fallback = action.fallback;
+        const StringName anim = animations_.has_index(action.index)
+                                    ? animations_.get(action.index).as_string_name()
+                                    : StringName();
+        request->animation = anim.empty() ? AbilityRequest::default_animation() : anim;
+        const Dictionary& copy = action.tags;
+        request->is_aoe = copy.has(n_.aoe);
+        request->aoe_size =
+            TagParser::whole_number(copy, n_.aoe, -1, -Character::MAX_AOE_SIZE, Character::MAX_AOE_SIZE);
+        request->is_special = copy.has(n_.special);
+        request->special_scene = !request->is_special         ? nullptr
+                                 : unit_.special_effect_scene ? unit_.special_effect_scene
+                                                              : Character::special_scene_factory();
+        request->ready_at_msec = base_time_ + timeline_;
+        request->target_interval_msec = interval_;
+        for (Character* c : plan)
+            request->add_target(c);
+        if (request->targets.empty()) {
+            am_.release_request(request);
+            return {};
+        }
+        return request;
+    }
+
+    Character& unit_;
+    AbilityManager& am_;
+    const Character::PreparedCast& cast_;
+    const CharacterNames& n_;
+    engine::DictionaryPool& copies_;
+    const Array& target_tag_sets_;
+    const Array& attack_tag_sets_;
+    const Array& animations_;
+    GameManager* gm_;
+    const int64_t base_time_;
+    const int64_t interval_;
+    Dictionary snapshot_stats_;
+    Dictionary source_snapshot_;
+    size_t actions_ = 0;
+    bool shared_mode_ = false;
+    engine::WeakRef<Character> shared_;
+    bool shared_chosen_ = false;
+    int64_t timeline_ = 0;
+};
+
+} // namespace
+
 void Character::_submit_prepared_cast() {
     if (!_prepared_cast) return;
     PreparedCast cast = std::move(*_prepared_cast);
@@ -223,10 +444,6 @@ void Character::_submit_prepared_cast() {
     const CharacterNames& n = character_names();
     AbilityManager* am = ability_manager();
     if (am == nullptr) return;
-    const Array& target_tag_sets = *cast.target_tag_sets;
-    const Array& attack_tag_sets = *cast.attack_tag_sets;
-    const Array& animations = *cast.animations;
-
     if (cast.is_ultimate) {
         if (ultimate_sfx >= 0) play_ability_sfx(ultimate_sfx, true);
         if (is_hero() && character_manager != nullptr)
@@ -234,143 +451,9 @@ void Character::_submit_prepared_cast() {
     } else if (ability_sfx >= 0) {
         play_ability_sfx(ability_sfx, false);
     }
-    if (any_set_has(attack_tag_sets, n.magic) && character_manager != nullptr)
+    if (any_set_has(*cast.attack_tag_sets, n.magic) && character_manager != nullptr)
         character_manager->queue_event_report("magic_used", 1.0);
-
-    // One stats snapshot per cast, shared by all its requests.
-    engine::DictionaryPool& copies = am->dictionary_copies();
-    const Dictionary snapshot_stats =
-        cast.is_ultimate && tag_manager
-            ? copies.copy_of(tag_manager
-                                 ->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
-                                                  has_evolved, is_ascended, true)
-                                 .get(n.stats_key)
-                                 .as_dictionary(),
-                             true)
-            : copies.copy_of(_cached_stats, true);
-    const Dictionary source_snapshot = am->make_source_snapshot(this);
-
-    const size_t actions = std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets.size()),
-                                     static_cast<size_t>(attack_tag_sets.size())});
-    bool shared_mode = !cast.is_ultimate && actions > 1;
-    for (size_t a = 0; a < actions && shared_mode; ++a)
-        if (!target_tag_sets.get(static_cast<int64_t>(a)).as_dictionary().is_empty()) shared_mode = false;
-    engine::WeakRef<Character> shared;
-    bool shared_chosen = false;
-
-    GameManager* gm = game_manager();
-    const int64_t base_time = character_manager ? character_manager->combat_msec() : 0;
-    const int64_t interval =
-        cast.is_ultimate ? (is_final_boss ? FINAL_BOSS_TARGET_INTERVAL_MSEC : ULTIMATE_TARGET_INTERVAL_MSEC)
-                         : 0;
-    int64_t timeline = 0;
-    std::vector<engine::Ref<AbilityRequest>>& requests = _cast_scratch.requests;
-    requests.clear();
-    static const Dictionary counter_tags{{StringName("damage"), int64_t{1}},
-                                         {StringName("physical"), int64_t{1}},
-                                         {StringName("melee"), int64_t{1}},
-                                         {StringName("counterattack"), int64_t{1}}};
-
-    for (size_t a = 0; a < actions; ++a) {
-        const int64_t ai = static_cast<int64_t>(a);
-        Dictionary copy = copies.copy_of(attack_tag_sets.get(ai).as_dictionary());
-        const Dictionary target_tags = target_tag_sets.get(ai).as_dictionary();
-        if (cast.is_ultimate) copy.set(n.ultimate_tag, int64_t{1});
-        int64_t repeats = TagParser::whole_number(copy, n.repeat, 1, 0, MAX_ACTION_REPEATS);
-        if (is_peasant && is_ascended) repeats += 1;
-        const bool allow_repeats = copy.has(n.multiple_optional);
-        const bool fallback = copy.has(n.multiple_fallback);
-        std::vector<Character*>& action_targets = _cast_scratch.action_targets;
-        action_targets.clear();
-        for (const auto& ref : cast.targeting_array[a])
-            if (Character* c = ref.get()) action_targets.push_back(c);
-        const int64_t hit_count = TagParser::whole_number(
-            target_tags, n.multiple,
-            std::min(static_cast<int64_t>(cast.targeting_array[a].size()), MAX_ACTION_HITS), 0,
-            MAX_ACTION_HITS);
-        if (cast.targeting_array[a].size() > 1) copy.set(n.multiple, int64_t{1});
-        if (is_hero() && !cast.is_ultimate && chara_type == "str" && gm != nullptr &&
-            gm->active_skill_tags.has(n.key_wide_arcs) && !copy.has(n.no_aoe)) {
-            copy.set(n.aoe, WIDE_ARCS_AOE *
-                                (1.0 + 0.01 * TagParser::number(gm->active_skill_tags, n.mod_wider_arcs)));
-        }
-        for (int64_t r = 0; r < repeats; ++r) {
-            std::vector<Character*>& base = _cast_scratch.base;
-            base.assign(action_targets.begin(), action_targets.end());
-            if (shared_mode && shared_chosen) {
-                Character* s = shared.get();
-                if (usable(s)) base.assign(1, s);
-            }
-            std::vector<Character*>& plan = _cast_scratch.plan;
-            if (counter_attacking)
-                plan.assign(base.begin(), base.end());
-            else
-                _build_hit_plan_into(target_tags, base, hit_count, allow_repeats, fallback, plan);
-            if (shared_mode && !shared_chosen && !plan.empty()) {
-                for (Character* c : plan) {
-                    if (usable(c)) {
-                        shared = engine::WeakRef<Character>(c);
-                        break;
-                    }
-                }
-                shared_chosen = true;
-            }
-            engine::Ref<AbilityRequest> request = am->obtain_request();
-            request->sender_character_id = character_id;
-            request->source_snapshot = source_snapshot;
-            request->attack_stats = snapshot_stats;
-            if (counter_attacking) {
-                request->attack_tags =
-                    tag_manager
-                        ? tag_manager->append_attack_tags(passive_tags, status_tags, item_tags, counter_tags)
-                        : counter_tags.duplicate();
-            } else if (cast.is_ultimate) {
-                request->attack_tags =
-                    tag_manager ? tag_manager->append_attack_tags(passive_tags, status_tags, item_tags, copy)
-                                : copy;
-            } else if (a < _cached_attack_tags.size()) {
-                request->attack_tags = _cached_attack_tags[a];
-            } else {
-                am->release_request(request);
-                continue;
-            }
-            request->target_tags = copies.copy_of(target_tags);
-            request->targeting_status_tags = copies.copy_of(status_tags);
-            request->targeting_passive_tags = copies.copy_of(passive_tags);
-            request->ability_name = cast.ability_name;
-            request->ability_key = cast.ability_key;
-            request->cast_id = cast.cast_id;
-            request->action_index = ai;
-            request->repeat_index = r;
-            request->is_primary_cast_action = true;
-            request->is_ultimate = cast.is_ultimate;
-            request->attack_mult = attack_mult;
-            request->hit_count = hit_count;
-            request->allow_repeats = allow_repeats;
-            request->fallback = fallback;
-            const StringName anim =
-                animations.has_index(ai) ? animations.get(ai).as_string_name() : StringName();
-            request->animation = anim.empty() ? AbilityRequest::default_animation() : anim;
-            request->is_aoe = copy.has(n.aoe);
-            request->aoe_size = TagParser::whole_number(copy, n.aoe, -1, -MAX_AOE_SIZE, MAX_AOE_SIZE);
-            request->is_special = copy.has(n.special);
-            request->special_scene = !request->is_special   ? nullptr
-                                     : special_effect_scene ? special_effect_scene
-                                                            : special_scene_factory();
-            request->ready_at_msec = base_time + timeline;
-            request->target_interval_msec = interval;
-            for (Character* c : plan)
-                request->add_target(c);
-            if (request->targets.empty()) {
-                am->release_request(request);
-                continue;
-            }
-            timeline += (static_cast<int64_t>(request->targets.size()) - 1) * interval;
-            if (r + 1 < repeats) timeline += REPEAT_INTERVAL_MSEC;
-            requests.push_back(std::move(request));
-        }
-    }
-    am->submit_requests(requests);
+    CastSubmission(*this, *am, cast).submit();
     _keep_target_lists(cast);
 }
 
@@ -407,7 +490,7 @@ bool Character::verify_ultimate_targets() {
     for (const Variant& v : ultimate_target_tags) {
         const Dictionary set = v.as_dictionary();
         if (set.has(n.aura_targets)) {
-            for (const auto& ally : aura_effecting)
+            for (const auto& ally : relations_.aura_targets())
                 if (ally.get() != nullptr) return true;
             continue;
         }

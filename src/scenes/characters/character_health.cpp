@@ -119,12 +119,7 @@ void Character::change_health(double new_current, double new_max, bool short_ani
         if (old_current > old_max / 2.0 && new_current < new_max / 2.0)
             current_ult += TagParser::number(gm->active_skill_tags, n.key_desperate_measures);
     }
-    if (new_current < new_max) {
-        const double ratio = new_max > 0.0 ? new_current / new_max : 0.0;
-        health_bar_color = ratio < 0.25 ? HP_RED : (ratio <= 0.5 ? HP_ORANGE : HP_LIME);
-    } else if (new_current == new_max) {
-        health_bar_color = HP_LIME;
-    }
+    health_display_.color_for(new_current, new_max);
     max_health = new_max;
     if (is_final_boss && (gm == nullptr || gm->boss_phase < FINAL_BOSS_LAST_PHASE) &&
         new_current < new_max * FINAL_BOSS_FLOOR) {
@@ -178,7 +173,7 @@ void Character::death_check() {
     else
         _start_health_fade();
     if (!is_boss) character_died.emit();
-    if (Character* killer = last_attacker.get()) killer->register_kill_stat();
+    if (Character* killer = relations_.last_attacker()) killer->register_kill_stat();
     register_assist_stat();
     animation_speed = speed_scale;
     remove_aura_tags();
@@ -278,7 +273,7 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
                                   : (status_tags.set(n.moneybags, ticks), status_tags);
     }
     if (!damage) return HitReceiver::CONNECTED | HitReceiver::STATUS_ONLY;
-    if (sender != nullptr) last_attacker = engine::WeakRef<Character>(sender);
+    if (sender != nullptr) relations_.set_last_attacker(sender);
     change_health(0.0, -1.0, true);
     return HitReceiver::CONNECTED | HitReceiver::KILLED;
 }
@@ -286,7 +281,7 @@ int64_t Character::_receive_economy_fast_forward(const Dictionary& attack_tags, 
 void Character::_check_economy_fast_forward_zero_health() {
     const CharacterNames& n = character_names();
     if (!status_tags.has(n.bounty_claim)) return;
-    if (Character* claimer = _special_source("bounty_claim"))
+    if (Character* claimer = relations_.living_source("bounty_claim"))
         claimer->store_special_stat("bounties_claimed", 1.0);
     spawn_coins(false, true);
 }
@@ -299,21 +294,18 @@ void Character::show_health(double length) {
     if (!active || is_boss) return;
     const int64_t until =
         static_cast<int64_t>(engine::Time::ticks_msec()) + static_cast<int64_t>(length * 1000.0);
-    _health_visible_until_msec = std::max(_health_visible_until_msec, until);
-    health_bar_alpha = 1.0;
+    health_display_.show_until(until);
 }
 
 void Character::_update_health_visibility() {
-    if (_health_visible_until_msec <= 0) return;
-    if (static_cast<int64_t>(engine::Time::ticks_msec()) < _health_visible_until_msec) return;
-    _health_visible_until_msec = 0;
-    _start_health_fade();
+    if (health_display_.deadline_passed(static_cast<int64_t>(engine::Time::ticks_msec())))
+        _start_health_fade();
 }
 
 void Character::_start_health_fade() {
     if (!active || is_boss) return;
     // The scene's bar fades over HEALTH_FADE_SEC; the unit keeps the resulting opacity.
-    health_bar_alpha = 0.0;
+    health_display_.set_alpha(0.0);
 }
 
 void Character::animate_damage(double amount, int64_t target_hurt_frames) {

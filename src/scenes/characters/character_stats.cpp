@@ -46,7 +46,7 @@ double Character::_get_normal_exp_reward() const {
 }
 
 void Character::add_experience(double amount, double multiplier) {
-    if (Character* summon = personal_summon.get()) summon->add_experience(amount, multiplier);
+    if (Character* summon = relations_.personal_summon()) summon->add_experience(amount, multiplier);
     const double gain = amount * multiplier;
     experience += gain;
     store_stat("exp_gained", gain);
@@ -226,7 +226,7 @@ void Character::store_stat(std::string_view name, const Variant& change, bool fr
     if (!(change.is_float() || name == "attacks_taken")) return;
     if (!change.is_num() || change.as_float() == 0.0) return;
     if (name != "damage_dealt" && name != "healing_dealt" && name != "attacks_taken") return;
-    Character* owner = summon_owner.get();
+    Character* owner = relations_.summon_owner();
     if (owner != nullptr && owner->active) {
         owner->store_stat(name, change);
         if (name == "damage_dealt") owner->store_special_stat("summon_damage", change.as_float());
@@ -264,7 +264,7 @@ void Character::_kill_summons(Character& unit) {
     if (unit.character_manager == nullptr) return;
     for (const Variant& v : unit.ability_tags) {
         const Dictionary set = v.as_dictionary();
-        const bool own = unit.personal_summon.get() == nullptr;
+        const bool own = unit.relations().personal_summon() == nullptr;
         Character* summon = nullptr;
         if (set.has(n.skeleton_on_kill))
             summon = unit.character_manager->summon_on_kill(&unit, "resources/mobs/undead/skeleton_soldier",
@@ -272,7 +272,7 @@ void Character::_kill_summons(Character& unit) {
         else if (set.has(n.axe_skeleton_on_kill))
             summon = unit.character_manager->summon_on_kill(&unit, "resources/mobs/undead/skeleton_northman",
                                                             own ? 25 : 30);
-        if (summon != nullptr && own) unit.personal_summon = engine::WeakRef<Character>(summon);
+        if (summon != nullptr && own) unit.relations().set_personal_summon(summon);
     }
 }
 
@@ -286,7 +286,7 @@ void Character::register_kill_stat() {
     }
     for (Character* helper : assisting)
         if (helper != this) helper->assist_trigger();
-    Character* owner = summon_owner.get();
+    Character* owner = relations_.summon_owner();
     if (owner != nullptr && owner->active) owner->store_stat("enemies_killed", int64_t{1});
     store_stat("enemies_killed", int64_t{1});
     _kill_summons(*this);
@@ -310,24 +310,14 @@ void Character::assist_trigger() {
 
 void Character::register_assist_stat() {
     std::vector<Character*> assisting;
-    for (const std::string_view tag : DataCatalog::status_assist_tags) {
-        const StringName key(tag);
-        Variant* entry = special_characters.getptr(key);
-        if (entry == nullptr) continue;
-        Character* unit = entry->as_object<Character>();
-        if (unit == nullptr) {
-            *entry = Variant();
-            continue;
-        }
-        if (std::find(assisting.begin(), assisting.end(), unit) == assisting.end()) assisting.push_back(unit);
-    }
+    relations_.sources_of(DataCatalog::status_assist_tags, assisting);
     for (Character* unit : assisting)
         if (unit != this) unit->store_stat("kill_assists", int64_t{1});
 }
 
 void Character::add_special_character(std::string_view tag, Character* unit) {
     if (unit == this) return;
-    special_characters.set(StringName(tag), Variant(unit));
+    relations_.set_source(tag, unit);
 }
 
 void Character::convert_special_character(std::string_view old_tag, std::string_view new_tag) {
@@ -336,38 +326,26 @@ void Character::convert_special_character(std::string_view old_tag, std::string_
         const Variant* left = status_tags.getptr(old_key);
         add_forced_status("debuffed", left != nullptr ? left->as_int() : 5);
     }
-    const Variant* entry = special_characters.getptr(old_key);
-    if (entry == nullptr) return;
-    Character* unit = entry->as_object<Character>();
-    if (unit != nullptr && unit->active) special_characters.set(StringName(new_tag), Variant(unit));
+    relations_.copy_source(old_tag, new_tag);
 }
 
 void Character::remove_special_character(std::string_view tag) {
-    special_characters.erase(StringName(tag));
+    relations_.forget_source(tag);
 }
 
 Character* Character::get_special_character(std::string_view tag) const {
-    const Variant* entry = special_characters.getptr(StringName(tag));
-    return entry ? entry->as_object<Character>() : nullptr;
-}
-
-Character* Character::_special_source(std::string_view tag) {
-    const StringName key(tag);
-    const Variant* entry = special_characters.getptr(key);
-    if (entry == nullptr) return nullptr;
-    Character* unit = entry->as_object<Character>();
-    if (unit == nullptr) special_characters.erase(key); // its unit is gone
-    return unit;
+    return relations_.source(tag);
 }
 
 void Character::send_special_character_stat(std::string_view tag, std::string_view name, double amount,
                                             bool from_boss, bool from_final_boss) {
-    if (Character* unit = _special_source(tag)) unit->store_stat(name, amount, from_boss, from_final_boss);
+    if (Character* unit = relations_.living_source(tag))
+        unit->store_stat(name, amount, from_boss, from_final_boss);
 }
 
 void Character::send_special_character_special_stat(std::string_view tag, std::string_view name,
                                                     double amount) {
-    if (Character* unit = _special_source(tag)) unit->store_special_stat(name, amount);
+    if (Character* unit = relations_.living_source(tag)) unit->store_special_stat(name, amount);
 }
 
 namespace {
@@ -410,7 +388,7 @@ void Character::reset_mob() {
     empty_own(ultimate_tags);
     empty_own(ultimate_target_tags);
     clear_statuses();
-    empty_own(special_characters);
+    relations_.clear_sources();
     empty_own(ability_animation);
     empty_own(ultimate_animation);
     _cached_attack_tags.clear();
@@ -418,7 +396,7 @@ void Character::reset_mob() {
     current_health = 100.0;
     max_health = 100.0;
     base_max_health = 100.0;
-    health_bar_value = 100.0;
+    health_display_.fill_bar(false);
     speed_scale = 1.0;
     speed_scale_mult = 1.0;
     current_charge = 0.0;
@@ -427,7 +405,7 @@ void Character::reset_mob() {
     cut_cast_short();
     current_target.reset();
     is_running = false;
-    health_bar_color = HP_LIME;
+    health_display_.set_color(HP_LIME);
     play_animation("RESET");
 }
 

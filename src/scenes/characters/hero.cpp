@@ -79,9 +79,9 @@ Hero::Hero() : Character(Kind::HERO) {
     sprite->frame_changed.connect(this, [this] { _on_sprite_frame_changed(); });
     synergy_label = create_child<engine::Node2D>("SynergyLabel");
     synergy_label->set_modulate(Color(1, 1, 1, 0));
-    aura_line = create_child<engine::Line2D>("AuraLine");
-    aura_line->set_points({Vector2(), Vector2()});
-    aura_line->hide();
+    aura_line_ = create_child<engine::Line2D>("AuraLine");
+    aura_line_->set_points({Vector2(), Vector2()});
+    aura_line_->hide();
     special_emitters.push_back(nullptr);
     for (const char* name :
          {"FireEmitter", "IceEmitter", "LightningEmitter", "CurseEmitter", "DoomEmitter"}) {
@@ -91,35 +91,35 @@ Hero::Hero() : Character(Kind::HERO) {
     }
     evolve_emitter = sprite_holder->create_child<engine::CPUParticles2D>("EvolveEmitter");
     evolve_emitter_bg = sprite_holder->create_child<engine::CPUParticles2D>("EvolveEmitterBg");
-    aura_emitter = sprite_holder->create_child<engine::CPUParticles2D>("AuraEmitter");
-    for (engine::CPUParticles2D* e : {evolve_emitter, evolve_emitter_bg, aura_emitter})
+    aura_emitter_ = sprite_holder->create_child<engine::CPUParticles2D>("AuraEmitter");
+    for (engine::CPUParticles2D* e : {evolve_emitter, evolve_emitter_bg, aura_emitter_})
         e->set_emitting(false);
-    aura_sprite = create_child<engine::Node2D>("AuraSprite");
-    aura_sprite->hide();
-    move_marker = create_child<engine::Node2D>("MoveMarker");
-    move_marker->hide();
-    stats_indicator = create_child<engine::Node2D>("StatsIndicator");
-    stats_indicator->hide();
-    stats_sprite = create_child<engine::Node2D>("StatsSprite");
+    aura_sprite_ = create_child<engine::Node2D>("AuraSprite");
+    aura_sprite_->hide();
+    move_marker_ = create_child<engine::Node2D>("MoveMarker");
+    move_marker_->hide();
+    stats_indicator_ = create_child<engine::Node2D>("StatsIndicator");
+    stats_indicator_->hide();
+    stats_sprite_ = create_child<engine::Node2D>("StatsSprite");
     create_gauges(true);
     // The body goes with the visuals (dragged, gliding home); the other areas are placed by the hero.
-    body_area = make_area(sprite_holder, "BodyArea", BODY_RADIUS, BODY_LAYER, 0);
-    body_area->set_monitoring(false);
+    body_area_ = make_area(sprite_holder, "BodyArea", BODY_RADIUS, BODY_LAYER, 0);
+    body_area_->set_monitoring(false);
     interact_area = make_area(this, "InteractArea", POINTER_RADIUS, POINTER_LAYER, DROP_ZONE_LAYER);
     interact_area->set_monitoring(false);
-    aura_area = make_area(this, "AuraArea", AURA_RADIUS, 0, BODY_LAYER);
-    aura_area->set_monitoring(false);
-    aura_area->set_monitorable(false);
-    swap_area = make_area(this, "SwapArea", SWAP_RADIUS, SWAP_LAYER, SWAP_LAYER);
-    swap_area->set_monitoring(false);
+    aura_area_ = make_area(this, "AuraArea", AURA_RADIUS, 0, BODY_LAYER);
+    aura_area_->set_monitoring(false);
+    aura_area_->set_monitorable(false);
+    swap_area_ = make_area(this, "SwapArea", SWAP_RADIUS, SWAP_LAYER, SWAP_LAYER);
+    swap_area_->set_monitoring(false);
     interact_area->area_entered.connect(this,
                                         [this](engine::Area2D* a) { _on_reposition_area_area_entered(a); });
     interact_area->area_exited.connect(this,
                                        [this](engine::Area2D* a) { _on_reposition_area_area_exited(a); });
-    aura_area->area_entered.connect(this, [this](engine::Area2D* a) { _on_aura_area_area_entered(a); });
-    aura_area->area_exited.connect(this, [this](engine::Area2D* a) { _on_aura_area_area_exited(a); });
-    swap_area->area_entered.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_entered(a); });
-    swap_area->area_exited.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_exited(a); });
+    aura_area_->area_entered.connect(this, [this](engine::Area2D* a) { _on_aura_area_area_entered(a); });
+    aura_area_->area_exited.connect(this, [this](engine::Area2D* a) { _on_aura_area_area_exited(a); });
+    swap_area_->area_entered.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_entered(a); });
+    swap_area_->area_exited.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_exited(a); });
     grabbed.connect(this, [this] { picked_up(); });
     if (passive_timer != nullptr)
         passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
@@ -164,7 +164,7 @@ void Hero::_set_up() {
         if (gm->system != "PC") stats_sprite_image = TAP_INDICATOR;
     }
     // (The active-hero count is kept by entering and leaving play, so it stays symmetric.)
-    if (!is_summon) swap_area->set_monitorable(false);
+    if (!is_summon) swap_area_->set_monitorable(false);
     sprite_holder->hide();
     base_modulate = sprite_holder->get_modulate();
     original_position = sprite_offset;
@@ -216,10 +216,10 @@ void Hero::_set_up() {
     syn_from = cls.syn_from;
     change_health(current_health);
     if (gives_auras()) {
-        aura_area->set_monitoring(true);
-        aura_color = cls.aura_color;
-        aura_sprite->set_modulate(Color(aura_color.r, aura_color.g, aura_color.b, 0.0f));
-        aura_sprite->show();
+        aura_area_->set_monitoring(true);
+        aura_.set_color(cls.aura_color);
+        aura_sprite_->set_modulate(Color(cls.aura_color.r, cls.aura_color.g, cls.aura_color.b, 0.0f));
+        aura_sprite_->show();
     }
     if (passive_timer != nullptr) passive_timer->start(1.0);
     init_stats();
@@ -285,7 +285,7 @@ void Hero::_set_up_frames() {
         }
     }
     if (cls.emissive) {
-        syn_emissive = true;
+        synergy_display_.set_emissive();
         glow_sprite->set_meta(StringName("glow_color"), Variant(cls.emissison_color));
         glow_sprite->show();
     }
@@ -450,10 +450,10 @@ Dictionary Hero::convert_to_dict() {
 // --- hover and press ---------------------------------------------------------------------------
 
 void Hero::pointer_enter() {
-    if (another_hero_carried || carried || !active) return;
+    if (another_hero_carried_ || carried || !active) return;
     moused_over = true;
     show_health(HOVER_HEALTH_SEC);
-    stats_indicator->show();
+    stats_indicator_->show();
     if (can_pick_up) {
         set_z_index(static_cast<int>(get_z_index() + HOVER_Z_RAISE));
         sprite_holder->set_modulate(scaled_rgb(sprite_holder->get_modulate(), HOVER_BRIGHTEN));
@@ -462,8 +462,8 @@ void Hero::pointer_enter() {
 
 void Hero::pointer_exit() {
     set_z_index(static_cast<int>(default_z_index));
-    if (another_hero_carried || carried || !active) return;
-    stats_indicator->hide();
+    if (another_hero_carried_ || carried || !active) return;
+    stats_indicator_->hide();
     if constexpr (GameManager::DEBUG_MODE) synergy_label->hide();
     moused_over = false;
     sprite_holder->set_modulate(base_modulate);
@@ -501,38 +501,38 @@ void Hero::_process(double delta) {
     }
     if (carried) {
         interact_area->set_global_position(pointer_position_);
-        swap_area->set_global_position(pointer_position_);
-        move_marker->set_global_position(pointer_position_);
-        visual_move_to_position = is_snapped && closest_spawn_node != nullptr
-                                      ? closest_spawn_node->point_position()
-                                      : pointer_position_;
+        swap_area_->set_global_position(pointer_position_);
+        move_marker_->set_global_position(pointer_position_);
+        visual_move_to_position_ = is_snapped && closest_spawn_node_ != nullptr
+                                       ? closest_spawn_node_->point_position()
+                                       : pointer_position_;
         _slide_carried_figure(delta);
     }
 }
 
 void Hero::_slide_carried_figure(double delta) {
     Vector2 figure = sprite_holder->get_global_position();
-    if (figure.distance_squared_to(visual_move_to_position) > DRAG_JUMP_DISTANCE_SQ)
-        figure = visual_move_to_position;
+    if (figure.distance_squared_to(visual_move_to_position_) > DRAG_JUMP_DISTANCE_SQ)
+        figure = visual_move_to_position_;
     figure =
-        figure.lerp(visual_move_to_position, static_cast<float>(std::min(delta * DRAG_FOLLOW_RATE, 1.0)));
+        figure.lerp(visual_move_to_position_, static_cast<float>(std::min(delta * DRAG_FOLLOW_RATE, 1.0)));
     sprite_holder->set_global_position(figure);
     // A carried hero's aura goes with its visuals, so it tints the heroes it passes over.
-    aura_area->set_global_position(figure);
-    aura_sprite->set_global_position(figure);
-    carried_speed = last_carried_position.distance_to(figure);
+    aura_area_->set_global_position(figure);
+    aura_sprite_->set_global_position(figure);
+    carried_speed = last_carried_position_.distance_to(figure);
     const float tilt = static_cast<float>(carried_speed) * DRAG_TILT_PER_PIXEL_DEG *
-                       (figure.x < last_carried_position.x ? -1.0f : 1.0f);
+                       (figure.x < last_carried_position_.x ? -1.0f : 1.0f);
     sprite_holder->set_rotation_degrees(std::clamp(tilt, -DRAG_TILT_MAX_DEG, DRAG_TILT_MAX_DEG));
-    last_carried_position = figure;
+    last_carried_position_ = figure;
 }
 
 void Hero::_physics_process(double delta) {
     Character::_physics_process(delta);
-    Hero* target = aura_line_target.get();
-    if (target == nullptr || !aura_line_visible) return;
-    aura_line->set_point_position(0, aura_line->to_local(target->sprite_holder->get_global_position()));
-    aura_line->set_point_position(1, aura_line->to_local(sprite_holder->get_global_position()));
+    Hero* target = aura_.line_target();
+    if (target == nullptr) return;
+    aura_line_->set_point_position(0, aura_line_->to_local(target->sprite_holder->get_global_position()));
+    aura_line_->set_point_position(1, aura_line_->to_local(sprite_holder->get_global_position()));
 }
 
 void Hero::_unhandled_input(const engine::InputEvent& event) {
@@ -574,14 +574,14 @@ void Hero::_unhandled_input(const engine::InputEvent& event) {
 
 void Hero::picked_up() {
     if (!can_pick_up) return;
-    move_marker->show();
+    move_marker_->show();
     carried = true;
-    last_carried_position = sprite_holder->get_global_position();
+    last_carried_position_ = sprite_holder->get_global_position();
     carried_speed = 0.0;
-    swap_area->set_monitoring(true);
+    swap_area_->set_monitoring(true);
     show_aura_area();
     if (position_node != nullptr) position_node->set_occupied(false);
-    closest_spawn_node = nullptr;
+    closest_spawn_node_ = nullptr;
     interact_area->set_monitoring(true);
     interact_area->set_global_position(pointer_position_);
     GameManager* gm = game_manager();
@@ -589,9 +589,9 @@ void Hero::picked_up() {
 }
 
 void Hero::_on_hero_grabbed(engine::Node* who) {
-    aura_area->set_global_position(sprite_holder->get_global_position());
-    swap_area->set_monitorable(true);
-    visual_move_to_position = get_global_position();
+    aura_area_->set_global_position(sprite_holder->get_global_position());
+    swap_area_->set_monitorable(true);
+    visual_move_to_position_ = get_global_position();
     if (who != this) {
         scale_node->set_scale(Vector2(DIMMED_SCALE, DIMMED_SCALE));
         _set_own_alpha(static_cast<float>(DIMMED_ALPHA));
@@ -600,8 +600,8 @@ void Hero::_on_hero_grabbed(engine::Node* who) {
     }
     if (!carried) {
         set_z_index(static_cast<int>(default_z_index));
-        another_hero_carried = true;
-        if (gives_auras()) aura_area->set_monitoring(true);
+        another_hero_carried_ = true;
+        if (gives_auras()) aura_area_->set_monitoring(true);
         if (setting_on(game_manager(), "show_other_auras",
                        keys::setting_default_flag(keys::setting::SHOW_OTHER_AURAS)))
             show_aura_area();
@@ -609,11 +609,11 @@ void Hero::_on_hero_grabbed(engine::Node* who) {
 }
 
 void Hero::_forget_touched(HeroSpawnPoint* point) {
-    auto it = std::find(points_touched.begin(), points_touched.end(), point);
-    if (it == points_touched.end()) return;
-    points_touched.erase(it);
-    if (closest_spawn_node == point) {
-        closest_spawn_node = nullptr;
+    auto it = std::find(points_touched_.begin(), points_touched_.end(), point);
+    if (it == points_touched_.end()) return;
+    points_touched_.erase(it);
+    if (closest_spawn_node_ == point) {
+        closest_spawn_node_ = nullptr;
         point->left();
     }
 }
@@ -621,8 +621,8 @@ void Hero::_forget_touched(HeroSpawnPoint* point) {
 void Hero::_on_reposition_area_area_entered(engine::Area2D* area) {
     auto* point = area != nullptr ? dynamic_cast<HeroSpawnPoint*>(area->get_parent()) : nullptr;
     if (point == nullptr || point->drop_zone() != area) return;
-    if (std::find(points_touched.begin(), points_touched.end(), point) == points_touched.end())
-        points_touched.push_back(point);
+    if (std::find(points_touched_.begin(), points_touched_.end(), point) == points_touched_.end())
+        points_touched_.push_back(point);
     check_closest_points();
 }
 
@@ -634,27 +634,27 @@ void Hero::_on_reposition_area_area_exited(engine::Area2D* area) {
 }
 
 void Hero::check_closest_points() {
-    if (!points_touched.empty()) {
-        if (closest_spawn_node == nullptr) {
-            closest_spawn_node = points_touched.front();
-            closest_spawn_node->touched();
+    if (!points_touched_.empty()) {
+        if (closest_spawn_node_ == nullptr) {
+            closest_spawn_node_ = points_touched_.front();
+            closest_spawn_node_->touched();
         }
         const Vector2 from = interact_area->get_global_position();
-        float best = (closest_spawn_node->point_position() - from).length();
-        for (HeroSpawnPoint* p : points_touched) {
-            if (p == closest_spawn_node) continue;
+        float best = (closest_spawn_node_->point_position() - from).length();
+        for (HeroSpawnPoint* p : points_touched_) {
+            if (p == closest_spawn_node_) continue;
             const float d = (p->point_position() - from).length();
             if (d < best) {
-                closest_spawn_node->left();
-                closest_spawn_node = p;
+                closest_spawn_node_->left();
+                closest_spawn_node_ = p;
                 p->touched();
                 best = d;
             }
         }
     }
-    if (closest_spawn_node != nullptr) {
+    if (closest_spawn_node_ != nullptr) {
         is_snapped = true;
-        visual_move_to_position = closest_spawn_node->point_position();
+        visual_move_to_position_ = closest_spawn_node_->point_position();
     } else {
         is_snapped = false;
     }
@@ -662,15 +662,15 @@ void Hero::check_closest_points() {
 
 void Hero::_on_swap_area_area_entered(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
-    if (!carried || other == nullptr || other == this || area != other->swap_area) return;
+    if (!carried || other == nullptr || other == this || area != other->swap_area_) return;
     if (swap_character.get() == other) return;
     if (Hero* old = swap_character.get()) old->_set_visual_tint(Color(1, 1, 1, 1));
     if (!other->can_pick_up) return;
     swap_character = engine::WeakRef<Hero>(other);
     other->_set_visual_tint(SWAP_TINT);
-    if (other->position_node != nullptr &&
-        std::find(points_touched.begin(), points_touched.end(), other->position_node) == points_touched.end())
-        points_touched.push_back(other->position_node);
+    if (other->position_node != nullptr && std::find(points_touched_.begin(), points_touched_.end(),
+                                                     other->position_node) == points_touched_.end())
+        points_touched_.push_back(other->position_node);
     check_closest_points();
 }
 
@@ -686,14 +686,14 @@ void Hero::_on_swap_area_area_exited(engine::Area2D* area) {
 void Hero::_undo_hover() {
     if (get_z_index() == default_z_index) return;
     set_z_index(static_cast<int>(default_z_index));
-    stats_indicator->hide();
+    stats_indicator_->hide();
     moused_over = false;
     sprite_holder->set_modulate(base_modulate);
 }
 
 void Hero::drop_character(bool force_return) {
     is_clicked = false;
-    move_marker->hide();
+    move_marker_->hide();
     if (force_return) {
         if (carried) {
             _undo_hover();
@@ -708,11 +708,7 @@ void Hero::drop_character(bool force_return) {
     click_timer = 0.0;
     if (!carried) return;
     remove_all_auras();
-    if (aura_area->is_monitoring()) {
-        temp_aura_targets.clear();
-        for (Hero* h : heroes_in_aura())
-            temp_aura_targets.emplace_back(h);
-    }
+    if (aura_area_->is_monitoring()) aura_.hold_targets(heroes_in_aura());
     start_task(_drop_task());
 }
 
@@ -722,7 +718,7 @@ void Hero::_move_to_point(HeroSpawnPoint* point) {
     point_id = point->point_index();
     set_global_position(point->point_position());
     sprite_holder->set_global_position(visuals);
-    aura_sprite->set_global_position(visuals);
+    aura_sprite_->set_global_position(visuals);
 }
 
 engine::Task Hero::_drop_task() {
@@ -735,7 +731,7 @@ engine::Task Hero::_drop_task() {
             other->position_node = mine;
             other->point_id = point_id;
             if (other->row != row) other->row = row;
-            other->aura_sprite->set_global_position(other->sprite_holder->get_global_position());
+            other->aura_sprite_->set_global_position(other->sprite_holder->get_global_position());
             _move_to_point(theirs);
             other->sprite_holder->set_global_position(get_global_position());
             other->return_home();
@@ -743,8 +739,8 @@ engine::Task Hero::_drop_task() {
             if (row != theirs->point_row()) row = theirs->point_row();
             rows_changed = true;
         }
-    } else if (closest_spawn_node != nullptr && !closest_spawn_node->is_occupied()) {
-        HeroSpawnPoint* target = closest_spawn_node;
+    } else if (closest_spawn_node_ != nullptr && !closest_spawn_node_->is_occupied()) {
+        HeroSpawnPoint* target = closest_spawn_node_;
         _move_to_point(target);
         if (row != target->point_row()) {
             row = target->point_row();
@@ -752,13 +748,13 @@ engine::Task Hero::_drop_task() {
         }
     }
     if (rows_changed && battle_hooks != nullptr) battle_hooks->define_rows();
-    points_touched.clear();
-    swap_area->set_monitoring(false);
+    points_touched_.clear();
+    swap_area_->set_monitoring(false);
     interact_area->set_monitoring(false);
     carried = false;
     can_pick_up = false;
     swap_character = engine::WeakRef<Hero>();
-    closest_spawn_node = nullptr;
+    closest_spawn_node_ = nullptr;
     return_home();
 }
 
@@ -772,10 +768,10 @@ void Hero::return_home() {
         }
         position_node->set_occupied(true);
     }
-    aura_sprite->set_global_position(get_global_position());
-    aura_area->set_global_position(get_global_position());
+    aura_sprite_->set_global_position(get_global_position());
+    aura_area_->set_global_position(get_global_position());
     hide_aura_area();
-    if (Character* summon = personal_summon.get(); summon != nullptr && battle_hooks != nullptr) {
+    if (Character* summon = relations().personal_summon(); summon != nullptr && battle_hooks != nullptr) {
         if (auto* summon_hero = dynamic_cast<Hero*>(summon)) {
             if (HeroSpawnPoint* p = battle_hooks->get_associated_summon_point(point_id, row)) {
                 const Vector2 old = summon_hero->get_global_position();
@@ -811,14 +807,14 @@ engine::Task Hero::_return_home_task() {
     GameManager* gm = game_manager();
     if (gm != nullptr) gm->hero_dropped.emit(this);
     if (!is_summon) can_pick_up = true;
-    points_touched.clear();
+    points_touched_.clear();
 }
 
 void Hero::_on_hero_dropped(engine::Node* who) {
     is_snapped = false;
     interact_area->set_position(Vector2());
-    swap_area->set_position(Vector2());
-    another_hero_carried = false;
+    swap_area_->set_position(Vector2());
+    another_hero_carried_ = false;
     if (who != this) {
         scale_node->set_scale(Vector2(1.0f, 1.0f));
         _set_own_alpha(1.0f);
@@ -828,7 +824,7 @@ void Hero::_on_hero_dropped(engine::Node* who) {
     }
     _set_visual_tint(Color(1, 1, 1, 1));
     if (is_under_pointer(pointer_position_)) pointer_enter();
-    current_aura_colors.clear();
+    aura_.clear_tints();
 }
 
 // --- aura display ------------------------------------------------------------------------------
@@ -845,81 +841,74 @@ void Hero::_set_own_alpha(float alpha) {
 
 void Hero::show_aura_area() {
     if (!gives_auras()) return;
-    aura_area->set_monitoring(true);
-    aura_sprite->set_modulate(aura_color);
-    aura_sprite->set_scale(Vector2(AURA_SPRITE_MIN_SCALE, AURA_SPRITE_MIN_SCALE));
+    aura_area_->set_monitoring(true);
+    aura_sprite_->set_modulate(aura_.color());
+    aura_sprite_->set_scale(Vector2(AURA_SPRITE_MIN_SCALE, AURA_SPRITE_MIN_SCALE));
     for (Hero* h : heroes_in_aura())
-        h->in_aura_range(aura_color);
+        h->in_aura_range(aura_.color());
     engine::Ref<engine::Tween> tween = create_tween();
     tween->set_parallel(true);
     const float s = static_cast<float>(AURA_SPRITE_MAX_SCALE);
-    tween->tween_property(aura_sprite->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
+    tween->tween_property(aura_sprite_->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
-    Color target = aura_color;
+    Color target = aura_.color();
     target.a = static_cast<float>(setting_number(game_manager(), "aura_transparency",
                                                  keys::setting_default(keys::setting::AURA_TRANSPARENCY)));
-    tween->tween_property(aura_sprite->modulate_property(), target, AURA_TWEEN_SEC)
+    tween->tween_property(aura_sprite_->modulate_property(), target, AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
 
 void Hero::hide_aura_area() {
     if (!gives_auras()) return;
-    aura_line_target = engine::WeakRef<Hero>();
-    aura_line_visible = false;
-    aura_line->hide();
-    aura_area->set_monitoring(false);
+    aura_.drop_line();
+    aura_line_->hide();
+    aura_area_->set_monitoring(false);
     interact_area->set_monitorable(true);
     engine::Ref<engine::Tween> tween = create_tween();
     tween->set_parallel(true);
     const float s = static_cast<float>(AURA_SPRITE_MIN_SCALE);
-    tween->tween_property(aura_sprite->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
+    tween->tween_property(aura_sprite_->scale_property(), Vector2(s, s), AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
-    Color target = aura_sprite->get_modulate();
+    Color target = aura_sprite_->get_modulate();
     target.a = 0.0f;
-    tween->tween_property(aura_sprite->modulate_property(), target, AURA_TWEEN_SEC)
+    tween->tween_property(aura_sprite_->modulate_property(), target, AURA_TWEEN_SEC)
         ->set_trans(engine::Tween::TRANS_CUBIC);
 }
 
 void Hero::_on_aura_area_area_entered(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
-    if (other == nullptr || area != other->body_area || !gives_auras()) return;
+    if (other == nullptr || area != other->body_area_ || !gives_auras()) return;
     if ((carried && other != this) || (other->carried && !carried)) {
-        other->in_aura_range(aura_color);
+        other->in_aura_range(aura_.color());
         if (!carried) {
-            aura_line_target = engine::WeakRef<Hero>(other);
-            aura_line_visible = true;
-            aura_line->show();
+            aura_.draw_line_to(other);
+            aura_line_->show();
         }
     }
 }
 
 void Hero::_on_aura_area_area_exited(engine::Area2D* area) {
     Hero* other = hero_of_area(area);
-    if (other == nullptr || area != other->body_area || !gives_auras()) return;
+    if (other == nullptr || area != other->body_area_ || !gives_auras()) return;
     if ((carried && other != this) || (other->carried && !carried)) {
-        other->outside_aura_range(aura_color);
-        aura_line_target = engine::WeakRef<Hero>();
-        aura_line_visible = false;
-        aura_line->hide();
+        other->outside_aura_range(aura_.color());
+        aura_.drop_line();
+        aura_line_->hide();
     }
 }
 
 void Hero::in_aura_range(const Color& added_color) {
-    if (std::find(current_aura_colors.begin(), current_aura_colors.end(), added_color) ==
-        current_aura_colors.end())
-        current_aura_colors.push_back(added_color);
+    Color tint = aura_.enter_tint(added_color, AURA_GOLD);
     const float alpha = carried ? sprite_holder->get_modulate().a : static_cast<float>(IN_AURA_ALPHA);
-    Color tint = current_aura_colors.size() == 1 ? current_aura_colors.front() : AURA_GOLD;
     tint.a = alpha;
     sprite_holder->set_modulate(tint);
 }
 
 void Hero::outside_aura_range(const Color& added_color) {
-    auto it = std::find(current_aura_colors.begin(), current_aura_colors.end(), added_color);
-    if (it != current_aura_colors.end()) current_aura_colors.erase(it);
+    const bool one_left = aura_.leave_tint(added_color);
     const float alpha = sprite_holder->get_modulate().a;
-    if (current_aura_colors.size() == 1) {
-        Color tint = current_aura_colors.front();
+    if (one_left) {
+        Color tint = aura_.tints().front();
         tint.a = alpha;
         sprite_holder->set_modulate(tint);
     } else {
@@ -953,16 +942,13 @@ void Hero::health_check() {
 
 void Hero::new_settings() {
     GameManager* gm = game_manager();
-    gauge_setting = static_cast<int64_t>(
-        setting_number(gm, "gauge_setting", keys::setting_default(keys::setting::GAUGE_SETTING)));
-    charge_bar_visible = gauge_setting == 0 || gauge_setting == 1;
-    small_ult_bar_visible = gauge_setting == 0;
-    large_ult_bar_visible = gauge_setting == 2;
-    charge_bar->set_visible(charge_bar_visible);
-    small_ult_bar->set_visible(small_ult_bar_visible);
-    ult_bar->set_visible(large_ult_bar_visible);
-    health_bar_alpha =
-        setting_number(gm, "hp_bar_transparency", keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY));
+    gauges_.choose(static_cast<int64_t>(
+        setting_number(gm, "gauge_setting", keys::setting_default(keys::setting::GAUGE_SETTING))));
+    charge_bar->set_visible(gauges_.charge_shown());
+    small_ult_bar->set_visible(gauges_.small_ult_shown());
+    ult_bar->set_visible(gauges_.large_ult_shown());
+    health_display().set_alpha(
+        setting_number(gm, "hp_bar_transparency", keys::setting_default(keys::setting::HP_BAR_TRANSPARENCY)));
 }
 
 void Hero::leave_map() {

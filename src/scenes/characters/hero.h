@@ -20,6 +20,8 @@
 #include "interfaces/hero_hooks.h"
 #include "resources/char_class.h"
 #include "scenes/characters/character.h"
+#include "scenes/characters/hero_aura_state.h"
+#include "scenes/characters/synergy_display.h"
 
 namespace engine {
 class InputEvent;
@@ -119,55 +121,34 @@ public:
     // --- scene nodes (owned by the hero) ---
     engine::Node2D* scale_node = nullptr;
     engine::Node2D* sprite_holder = nullptr;
-    engine::Node2D* aura_sprite = nullptr;
-    engine::Node2D* move_marker = nullptr;
-    engine::Node2D* stats_indicator = nullptr;
-    // The small icon that invites a look at the stats, and the image it shows.
-    engine::Node2D* stats_sprite = nullptr;
+    // The image of the small icon that invites a look at the stats.
     std::string stats_sprite_image;
     // The unit's frames and the glow overlay of an emissive class (frame numbers kept in step).
     engine::AnimatedSprite2D* sprite = nullptr;
     engine::AnimatedSprite2D* glow_sprite = nullptr;
     engine::Ref<engine::Tween> glow_tween;
     engine::Node2D* synergy_label = nullptr;
-    engine::Line2D* aura_line = nullptr;
     // A particle emitter for each special element (fire, ice, lightning, curse, doom), in that order;
     // only the hero's own element emits.
     std::vector<engine::CPUParticles2D*> special_emitters;
     engine::CPUParticles2D* evolve_emitter = nullptr;
     engine::CPUParticles2D* evolve_emitter_bg = nullptr;
-    engine::CPUParticles2D* aura_emitter = nullptr;
-    engine::Area2D* body_area = nullptr;
     engine::Area2D* interact_area = nullptr;
-    engine::Area2D* aura_area = nullptr;
-    engine::Area2D* swap_area = nullptr;
 
     // --- pointer and placement ---
     engine::Color base_modulate{1.0f, 1.0f, 1.0f, 1.0f};
     bool moused_over = false;
-    bool another_hero_carried = false;
     bool in_danger = false;
     bool is_clicked = false;
     bool is_snapped = false;
     double click_timer = 0.0;
     int64_t default_z_index = 0;
-    engine::Vector2 visual_move_to_position;
-    // Where the dragged figure stood last frame and how far it moved since.
-    engine::Vector2 last_carried_position;
+    // How far the dragged figure moved since the last frame.
     double carried_speed = 0.0;
     HeroSpawnPoint* position_node = nullptr;
-    HeroSpawnPoint* closest_spawn_node = nullptr;
-    std::vector<HeroSpawnPoint*> points_touched;
     engine::WeakRef<Hero> swap_character;
-    std::vector<engine::Color> current_aura_colors;
-    engine::Color aura_color{1.0f, 1.0f, 1.0f, 1.0f};
-    engine::WeakRef<Hero> aura_line_target;
-    bool aura_line_visible = false;
-    int64_t gauge_setting = 0;
     // The gauges "gauge_setting" shows: the charge bar, the small and the large ultimate bar.
-    bool charge_bar_visible = true;
-    bool small_ult_bar_visible = true;
-    bool large_ult_bar_visible = false;
+    const GaugeChoice& gauges() const { return gauges_; }
 
     // --- synergy ---
     std::string syn_from;
@@ -175,17 +156,13 @@ public:
     double syn_experience = 0.0;
     double syn_exp_to_evolve = 0.0;
     bool ready_to_evolve = false;
-    bool synergy_bar_visible = false;
-    double synergy_bar_value = 0.0;
-    double synergy_bar_max = 0.0;
-    bool evolve_effects_on = false;
-    bool syn_emissive = false;
-    int64_t synergy_notices = 0;
+    // The synergy bar, the notices, the evolve effects and the glow of the evolved figure.
+    const SynergyDisplay& synergy_display() const { return synergy_display_; }
 
-    // --- auras ---
-    std::vector<engine::WeakRef<Hero>> temp_aura_targets;
-    int64_t aura_effects = 0;
-    bool aura_emitter_on = false;
+    // --- auras: the one it gives, the line to a carried ally, the colours and auras it takes ---
+    HeroAuraState& aura() { return aura_; }
+    const HeroAuraState& aura() const { return aura_; }
+    bool aura_emitter_on() const { return aura_emitter_on_; }
 
     // --- set-up (when the node enters the tree) and writing back ---
     engine::Dictionary convert_to_dict();
@@ -283,7 +260,29 @@ private:
     engine::Task _send_aura_task();
     engine::Task _auto_evolve_task(double delay);
     engine::Task _tamer_summon_task();
+
+    // The hero's own scene nodes and its drag state.
+    engine::Node2D* aura_sprite_ = nullptr;
+    engine::Node2D* move_marker_ = nullptr;
+    engine::Node2D* stats_indicator_ = nullptr;
+    // The small icon that invites a look at the stats.
+    engine::Node2D* stats_sprite_ = nullptr;
+    engine::Line2D* aura_line_ = nullptr;
+    engine::CPUParticles2D* aura_emitter_ = nullptr;
+    engine::Area2D* body_area_ = nullptr;
+    engine::Area2D* aura_area_ = nullptr;
+    engine::Area2D* swap_area_ = nullptr;
+    bool another_hero_carried_ = false;
+    engine::Vector2 visual_move_to_position_;
+    // Where the dragged figure stood last frame.
+    engine::Vector2 last_carried_position_;
+    HeroSpawnPoint* closest_spawn_node_ = nullptr;
+    std::vector<HeroSpawnPoint*> points_touched_;
     engine::Vector2 pointer_position_;
+    HeroAuraState aura_;
+    SynergyDisplay synergy_display_;
+    GaugeChoice gauges_;
+    bool aura_emitter_on_ = false;
     std::vector<engine::WeakRef<Hero>> syn_connected_;
 };
 

@@ -10,9 +10,9 @@ using engine::Variant;
 
 std::vector<Hero*> Hero::heroes_in_aura() const {
     std::vector<Hero*> out;
-    for (engine::Area2D* area : aura_area->get_overlapping_areas()) {
+    for (engine::Area2D* area : aura_area_->get_overlapping_areas()) {
         Hero* other = hero_of_area(area);
-        if (other == nullptr || other == this || area != other->body_area) continue;
+        if (other == nullptr || other == this || area != other->body_area_) continue;
         if (std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
     }
     return out;
@@ -21,7 +21,7 @@ std::vector<Hero*> Hero::heroes_in_aura() const {
 void Hero::send_aura_tags() {
     if (!gives_auras() || !is_inside_tree()) return;
     remove_aura_tags();
-    aura_area->set_monitoring(true);
+    aura_area_->set_monitoring(true);
     start_task(_send_aura_task());
 }
 
@@ -30,8 +30,8 @@ engine::Task Hero::_send_aura_task() {
     co_await engine::next_physics_frame();
     co_await engine::next_physics_frame();
     std::vector<Hero*> targets;
-    if (!temp_aura_targets.empty()) {
-        for (const auto& t : temp_aura_targets)
+    if (!aura_.held_targets().empty()) {
+        for (const auto& t : aura_.held_targets())
             if (Hero* h = t.get()) targets.push_back(h);
     } else {
         targets = heroes_in_aura();
@@ -46,26 +46,26 @@ engine::Task Hero::_send_aura_task() {
         if (target->is_hero() != is_hero()) continue;
         for (const StringName& aura : auras)
             target->get_aura_effect(aura);
-        aura_effecting.emplace_back(target);
+        relations().add_aura_target(target);
     }
-    temp_aura_targets.clear();
+    aura_.release_targets();
 }
 
 void Hero::remove_aura_tags() {
     if (!gives_auras()) return;
-    aura_effecting.clear();
+    relations().clear_aura_targets();
 }
 
 void Hero::get_aura_effect(const StringName& aura_name) {
     if (aura_name == StringName("aura_improved_summons") && !is_summon) return;
-    aura_effects += 1;
-    if (!aura_emitter_on) _set_aura_emitter(true);
+    aura_.take_aura();
+    if (!aura_emitter_on_) _set_aura_emitter(true);
     const int64_t held = status_tags.has(aura_name) ? status_tags.get(aura_name).as_int() : 0;
     status_tags.set(aura_name, held + 1);
 }
 
 void Hero::remove_all_auras() {
-    aura_effects = 0;
+    aura_.set_auras_taken(0);
     for (const Variant& key : status_tags.keys())
         if (key.stringify().find("aura") != std::string::npos) status_tags.erase(key);
     _set_aura_emitter(false);

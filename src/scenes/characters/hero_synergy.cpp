@@ -66,8 +66,8 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
             syn_connected_.emplace_back(candidate);
         }
         shown_total += three ? candidate->syn_experience / 3.0 : candidate->syn_experience;
-        synergy_bar_max = syn_exp_to_evolve;
-        synergy_bar_visible = true;
+        synergy_display_.set_bar_max(syn_exp_to_evolve);
+        synergy_display_.show_bar();
         if (GameManager* gm = game_manager()) {
             const Variant key(character_class_name);
             if (!gm->known_synergies.has(key)) gm->known_synergies.push_back(key);
@@ -79,7 +79,7 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
         syn_characters.resize(before);
         return;
     }
-    if (shown_total > 0.0) synergy_bar_value = shown_total;
+    if (shown_total > 0.0) synergy_display_.set_bar_value(shown_total);
     if (!syn_characters.empty()) {
         std::string names;
         for (const auto& p : syn_characters)
@@ -113,17 +113,17 @@ void Hero::add_synergy_exp(double amount) {
         }
     }
     if (syn_characters.empty()) {
-        synergy_bar_visible = false;
+        synergy_display_.hide_bar();
         if (ready_to_evolve) {
             ready_to_evolve = false;
             disable_evolve_effects();
         }
     }
-    synergy_bar_value = static_cast<double>(three ? running_total : highest);
+    synergy_display_.set_bar_value(static_cast<double>(three ? running_total : highest));
 }
 
 void Hero::_play_synergy_notice() {
-    ++synergy_notices;
+    synergy_display_.count_notice();
     synergy_label->set_modulate(Color(1, 1, 1, 1));
     synergy_label->set_scale(Vector2(1, 1));
     engine::Ref<engine::Tween> tween = create_tween();
@@ -150,14 +150,14 @@ void Hero::_place_effect(const char* scene_path, const Variant& class_name, cons
 }
 
 void Hero::_set_evolve_emitters(bool on) {
-    evolve_effects_on = on;
+    synergy_display_.set_effects_on(on);
     evolve_emitter->set_emitting(on);
     evolve_emitter_bg->set_emitting(on);
 }
 
 void Hero::_set_aura_emitter(bool on) {
-    aura_emitter_on = on;
-    aura_emitter->set_emitting(on);
+    aura_emitter_on_ = on;
+    aura_emitter_->set_emitting(on);
 }
 
 void Hero::_become_ready() {
@@ -214,7 +214,7 @@ void Hero::start_evolve() {
         }
     }
     evolve_emitter->set_emitting(false);
-    evolve_effects_on = false;
+    synergy_display_.set_effects_on(false);
     ready_to_evolve = false;
 }
 
@@ -224,7 +224,7 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
     ready_to_evolve = false;
     has_evolved = true;
     if (character_class_name == "TAMER_CLASS_NAME") {
-        if (Character* summon = personal_summon.get(); summon != nullptr && summon->active) {
+        if (Character* summon = relations().personal_summon(); summon != nullptr && summon->active) {
             // The old summon dies the way every unit at 0 health does, so it leaves play.
             summon->change_health(0.0);
             start_task(_tamer_summon_task());
@@ -258,11 +258,11 @@ void Hero::synergy_evolve(Hero* partner, bool quiet) {
         engine::Ref<engine::SpriteFrames> frames = StripFrames::create_frames_from_horizontal_strip(ref);
         sprite->set_sprite_frames(frames);
         sprite->set_animation(StringName("default"));
-        if (syn_emissive)
+        if (synergy_display_.emissive())
             glow_sprite->set_sprite_frames(
                 StripFrames::build_padded_spriteframes_from_existing(frames, GLOW_PADDING));
     }
-    synergy_bar_visible = false;
+    synergy_display_.hide_bar();
     if (partner != nullptr) {
         partner->syn_experience -= syn_exp_to_evolve;
         if (partner->syn_experience < syn_exp_to_evolve) partner->synergy_used.emit();
@@ -285,7 +285,7 @@ void Hero::synergy_used_up() {
             syn_characters.erase(syn_characters.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        synergy_bar_visible = true;
+        synergy_display_.show_bar();
         if (partner->syn_experience >= syn_exp_to_evolve) break;
         ++i;
     }
@@ -296,7 +296,7 @@ engine::Task Hero::_tamer_summon_task() {
     co_await engine::next_frame();
     if (battle_hooks == nullptr) co_return;
     if (Character* warg = battle_hooks->summon_hero(this, WARG_CLASS_PATH))
-        personal_summon = engine::WeakRef<Character>(warg);
+        relations().set_personal_summon(warg);
 }
 
 void Hero::disable_evolve_effects() {

@@ -76,10 +76,10 @@ void Mob::_enter_tree() {
 
 void Mob::new_settings() {
     GameManager* gm = _gm();
-    if (gm == nullptr || !has_health_display) return;
-    health_bar_alpha =
+    if (gm == nullptr || !health_display().shown()) return;
+    health_display().set_alpha(
         gm->settings.get("hp_bar_transparency", keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
-            .as_float();
+            .as_float());
 }
 
 Array Mob::roll_grades(const CharClass& cls, bool boss) {
@@ -114,7 +114,7 @@ void Mob::define_mob() {
 
     // Visible, with its own health display and a white tint, and counted in play.
     set_visible(true);
-    has_health_display = true;
+    health_display().set_shown(true);
     boss_hp_bar = nullptr;
     sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
     count_in_play();
@@ -309,8 +309,8 @@ void Mob::_take_boss_bar(const std::string& name_key, const std::string& suffix)
     if (bar == nullptr) return;
     boss_hp_bar = bar;
     bar->set_name(name_key, suffix);
-    mirrored_health_percent_ = health_bar_value;
-    bar->set_health_percent(health_bar_value);
+    mirrored_health_percent_ = health_display().bar_value();
+    bar->set_health_percent(health_display().bar_value());
     battle->boss_arrived(bar);
 }
 
@@ -410,7 +410,7 @@ void Mob::battle_ender_ready(const std::string& /*anim_name*/) {
     active = true;
     targetable = true;
     _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
-    health_label_text = std::string(UNKNOWN_HEALTH_TEXT);
+    health_display().set_label(std::string(UNKNOWN_HEALTH_TEXT));
     if (boss_hp_bar != nullptr) boss_hp_bar->set_health_text(std::string(UNKNOWN_HEALTH_TEXT));
 }
 
@@ -610,14 +610,14 @@ void Mob::_process(double delta) {
     Character::_process(delta);
     if (is_clicked && active && click_timer < CLICK_TIME_LIMIT) click_timer += delta;
     // A boss bar mirrors the unit's health text (the battle-mode final boss keeps "??? / ???").
-    if (boss_hp_bar != nullptr && !infinite_hp && health_label_text != mirrored_health_text_) {
-        mirrored_health_text_ = health_label_text;
-        boss_hp_bar->set_health_text(health_label_text);
+    if (boss_hp_bar != nullptr && !infinite_hp && health_display().label() != mirrored_health_text_) {
+        mirrored_health_text_ = health_display().label();
+        boss_hp_bar->set_health_text(health_display().label());
     }
     // ... and its fill follows the unit's own bar.
-    if (boss_hp_bar != nullptr && health_bar_value != mirrored_health_percent_) {
-        mirrored_health_percent_ = health_bar_value;
-        boss_hp_bar->set_health_percent(health_bar_value);
+    if (boss_hp_bar != nullptr && health_display().bar_value() != mirrored_health_percent_) {
+        mirrored_health_percent_ = health_display().bar_value();
+        boss_hp_bar->set_health_percent(health_display().bar_value());
     }
 }
 

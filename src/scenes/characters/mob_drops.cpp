@@ -29,9 +29,8 @@ double skill_tag(const GameManager* gm, const char* key) {
 
 } // namespace
 
-ServiceRef<AdventureLootInterface>& MobDrops::adventure_ref() {
-    static ServiceRef<AdventureLootInterface> ref;
-    return ref;
+AdventureLootInterface* MobDrops::adventure(const Character& unit) {
+    return unit.character_manager != nullptr ? unit.character_manager->adventure_loot() : nullptr;
 }
 
 ServiceRef<LootManagerInterface> MobDrops::find_loot_manager(const Character& unit) {
@@ -45,17 +44,17 @@ ServiceRef<LootManagerInterface> MobDrops::find_loot_manager(const Character& un
 int64_t MobDrops::drop_wave(const Character& unit) {
     const GameManager* gm = Character::game_manager();
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) {
-        if (const AdventureLootInterface* adv = adventure()) return adv->wave_count();
+        if (const AdventureLootInterface* adv = adventure(unit)) return adv->wave_count();
     }
     return unit.character_manager != nullptr ? unit.character_manager->current_wave() : 0;
 }
 
-double MobDrops::current_coins(const LootManagerInterface* loot) {
+double MobDrops::current_coins(const Character& unit, const LootManagerInterface* loot) {
     const GameManager* gm = Character::game_manager();
     double coins = gm != nullptr ? static_cast<double>(gm->coins) : 0.0;
     if (loot != nullptr) coins += static_cast<double>(loot->get_pending_coin_value());
     if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) {
-        if (const AdventureLootInterface* adv = adventure()) {
+        if (const AdventureLootInterface* adv = adventure(unit)) {
             const engine::Array held = adv->current_loot();
             for (int64_t i = 0; i < held.size() && i < static_cast<int64_t>(ADVENTURE_LOOT_SIZES); ++i)
                 coins += TagParser::number(held.get(i));
@@ -79,7 +78,7 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
 
     double chance = DropCalc::final_drop_chance(active_mobs + 1, static_cast<double>(wave));
     double gem_mult = 1.0;
-    const double coins = current_coins(loot);
+    const double coins = current_coins(unit, loot);
     if (turbo) chance *= DropCalc::TURBO_MULT;
 
     // During the final battle only the health potion can fall.

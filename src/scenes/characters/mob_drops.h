@@ -26,12 +26,9 @@ public:
     static constexpr int64_t LOOT_PICKUP_FRAMES = 1;
     static constexpr double RUN_AWAY_EXP_SHARE = 0.25;
 
-    // The adventure service read in adventure mode (its wave count and collected loot).
-    template <class T> static void set_adventure(T* service) {
-        adventure_ref() = ServiceRef<AdventureLootInterface>(service);
-    }
-    static void clear_adventure() { adventure_ref().reset(); }
-    static AdventureLootInterface* adventure() { return adventure_ref().get(); }
+    // The adventure service read in adventure mode (its wave count and collected loot), as the unit's
+    // director hands it over (null outside a battle).
+    static AdventureLootInterface* adventure(const Character& unit);
 
     // The battle's loot manager as the unit's director hands it over (empty outside a battle; a battle
     // without one reports it).
@@ -40,14 +37,13 @@ public:
     static int64_t drop_wave(const Character& unit);
     // The player's coins plus the pending coin value (plus the adventure loot in adventure mode),
     // sanitised.
-    static double current_coins(const LootManagerInterface* loot);
+    static double current_coins(const Character& unit, const LootManagerInterface* loot);
 
     static void spawn_coins(Character& unit, bool half, bool bounty);
     static void drop_potion(Character& unit, int64_t kind, int64_t count);
     static void drop_item(Character& unit, int64_t count);
 
 private:
-    static ServiceRef<AdventureLootInterface>& adventure_ref();
     // Spawns the pickups one after another, waiting frames_after frames after each.
     static engine::Task _spread_pickups(Character& unit, ServiceRef<LootManagerInterface> loot, int64_t kind,
                                         std::vector<int64_t> values, int64_t frames_after);

@@ -18,6 +18,7 @@ class Node;
 namespace game {
 
 class AdventureBattleInterface;
+class AdventureLootInterface;
 class AudioManagerInterface;
 class BattleDirectorInterface;
 class BattleHudInterface;
@@ -61,6 +62,9 @@ struct BattleContext {
     BattleStoreInterface* store = nullptr;
     // The adventure's run state (the scene's own plain record outside an adventure).
     AdventureBattleInterface* adventure = nullptr;
+    // The adventure service's wave count and collected loot, which drops and loot read in adventure
+    // mode (null without the game's adventure service).
+    AdventureLootInterface* adventure_loot = nullptr;
 
     // --- the battle's services (the battle scene's subtree) ---
     // The director of the battle's units.

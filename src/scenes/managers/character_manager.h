@@ -213,6 +213,7 @@ public:
     TagFollowUpInterface* tag_follow_ups() override;
     EffectServiceInterface* effect_service() override { return services_.effects; }
     ServiceRef<LootManagerInterface> loot_manager() const override { return services_.loot_manager; }
+    AdventureLootInterface* adventure_loot() const override { return services_.adventure_loot; }
 
     // --- CharacterManagerInterface ---
     double get_average_hero_level() const override;

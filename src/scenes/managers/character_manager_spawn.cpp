@@ -247,7 +247,7 @@ Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
                                     int64_t fleeting_duration) {
     if (d.is_empty()) d = HeroGen::create_hero(get_average_hero_level(), false, hero_resource, false);
     if (d.is_empty()) return nullptr;
-    if (summoner != nullptr && summoner->active && !summoner->personal_summon.get())
+    if (summoner != nullptr && summoner->active && !summoner->relations().personal_summon())
         d.set(StringName("row"), summoner->row);
     engine::Ref<CharClass> cls = hero_resource ? hero_resource : _class_of_dict(d, false);
     if (!cls) return nullptr;
@@ -262,7 +262,7 @@ Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
     }
     Hero* hero = made.get();
     _set_hero_fields(*hero, d, cls, simulacrum, true);
-    hero->summon_owner = summoner;
+    hero->relations().set_summon_owner(summoner);
     summons.push_back(hero);
     if (fleeting_duration > 0) hero->fleeting_duration = fleeting_duration;
     _place_unit(hero, point);

@@ -285,180 +285,211 @@ double fraction_damage(Pass& p, double d) {
     return d;
 }
 
-double hit_steps(Pass& p, double d) {
-    const Dictionary attack = p.dict("attack_tags");
-    const Dictionary passive = p.dict("passive_tags");
-    const Dictionary items = p.dict("item_tags");
-    const Dictionary maps = p.dict("active_map_mods");
-    Dictionary& status = p.status();
-    auto v = [](const Dictionary& tags, const char* name) { return Pass::value_of(tags, name); };
-    const bool source_hero = p.flag("source_is_hero");
-    const bool target_hero = p.flag("target_is_hero");
-    const double current = p.real("target_current_health");
-    const double max_health = std::max(p.real("target_max_health", 1.0), 1.0);
-
-    // 1. Who attacks.
-    if (source_hero) {
-        const bool str_type = p.text("source_chara_type") == "str";
-        const double fraction = str_type ? p.skill("str_double_damage") / 100.0 : 0.0;
-        if (p.roll("str_double_damage") <= fraction) d *= 2.0;
-        if (str_type) {
-            if (p.has_skill("key_wide_arcs") && !p.has_skill("mod_scythe")) d *= 0.8;
-            if (p.whole("source_row", -1) == 1 && !p.flag("back_row_empty")) d *= 1.1;
-        }
-        if (p.has_skill("key_unlucky")) d *= 1.0 + p.skill("key_unlucky") / 100.0;
-        if (attack.has("counterattack") && p.has_skill("key_counterattacks"))
-            d *= 1.0 + p.skill("key_counterattacks") / 100.0;
-        if (attack.has("ranged") && attack.has("physical") && !attack.has("magic") &&
-            p.has_skill("key_robinhood"))
-            d *= 1.5;
-        if (attack.has("fire") && p.has_skill("key_fire_damage"))
-            d *= 1.0 + p.skill("key_fire_damage") / 100.0;
-        if (attack.has("ice") && p.has_skill("key_ice_damage")) d *= 1.0 + p.skill("key_ice_damage") / 100.0;
-        if (attack.has("lightning") && p.has_skill("key_lightning_damage"))
-            d *= 1.0 + p.skill("key_lightning_damage") / 100.0;
-        if (current == max_health && p.has_skill("skill_opening_move"))
-            d *= 1.0 + p.skill("skill_opening_move") / 100.0;
-        if (p.flag("hero_boost")) d *= 1.4;
-    } else {
-        if (p.flag("hero_boost")) d *= 0.6;
-        if (p.has_skill("all_dmg_red")) d *= 1.0 - 0.002 * p.skill("all_dmg_red");
-        if (target_hero && maps.has("lethal_enemies")) d *= 1.0 + v(maps, "lethal_enemies") / 100.0;
-        if (p.text("target_chara_type") == "def" && attack.has("physical") && p.has_skill("key_def_physical"))
-            d *= 0.5;
-    }
-
-    // 3. The charm that shakes coins loose.
-    if (attack.has("drop_coins_charm") &&
-        p.roll("drop_coins_charm") < v(attack, "drop_coins_charm") / 100.0) {
+// What every step of a hit reads of its pass.
+struct HitView {
+    explicit HitView(Pass& pass)
+        : p(pass), attack(pass.dict("attack_tags")), passive(pass.dict("passive_tags")),
+          items(pass.dict("item_tags")), maps(pass.dict("active_map_mods")), status(pass.status()),
+          source_hero(pass.flag("source_is_hero")), target_hero(pass.flag("target_is_hero")),
+          current(pass.real("target_current_health")),
+          max_health(std::max(pass.real("target_max_health", 1.0), 1.0)) {}
+    static double v(const Dictionary& tags, const char* name) { return Pass::value_of(tags, name); }
+    void spawn_coins() const {
         Dictionary r = Pass::make("spawn_coins");
         r["scatter"] = true;
         p.record(r);
     }
 
-    // 4. Idols.
-    if (items.has("idol_of_ruin") && p.flag("target_is_debuffed")) d *= 1.0 + 0.2 * v(items, "idol_of_ruin");
-    if (items.has("idol_of_glass")) d *= 1.0 + 0.5 * v(items, "idol_of_glass");
+    Pass& p;
+    const Dictionary attack;
+    const Dictionary passive;
+    const Dictionary items;
+    const Dictionary maps;
+    Dictionary& status;
+    const bool source_hero;
+    const bool target_hero;
+    const double current;
+    const double max_health;
+};
+
+// The skills and boosts of a hero attacker.
+double hero_source_steps(const HitView& h, double d) {
+    Pass& p = h.p;
+    const bool str_type = p.text("source_chara_type") == "str";
+    const double fraction = str_type ? p.skill("str_double_damage") / 100.0 : 0.0;
+    if (p.roll("str_double_damage") <= fraction) d *= 2.0;
+    if (str_type) {
+        if (p.has_skill("key_wide_arcs") && !p.has_skill("mod_scythe")) d *= 0.8;
+        if (p.whole("source_row", -1) == 1 && !p.flag("back_row_empty")) d *= 1.1;
+    }
+    if (p.has_skill("key_unlucky")) d *= 1.0 + p.skill("key_unlucky") / 100.0;
+    if (h.attack.has("counterattack") && p.has_skill("key_counterattacks"))
+        d *= 1.0 + p.skill("key_counterattacks") / 100.0;
+    if (h.attack.has("ranged") && h.attack.has("physical") && !h.attack.has("magic") &&
+        p.has_skill("key_robinhood"))
+        d *= 1.5;
+    if (h.attack.has("fire") && p.has_skill("key_fire_damage")) d *= 1.0 + p.skill("key_fire_damage") / 100.0;
+    if (h.attack.has("ice") && p.has_skill("key_ice_damage")) d *= 1.0 + p.skill("key_ice_damage") / 100.0;
+    if (h.attack.has("lightning") && p.has_skill("key_lightning_damage"))
+        d *= 1.0 + p.skill("key_lightning_damage") / 100.0;
+    if (h.current == h.max_health && p.has_skill("skill_opening_move"))
+        d *= 1.0 + p.skill("skill_opening_move") / 100.0;
+    if (p.flag("hero_boost")) d *= 1.4;
+    return d;
+}
+
+// Any other attacker.
+double other_source_steps(const HitView& h, double d) {
+    Pass& p = h.p;
+    if (p.flag("hero_boost")) d *= 0.6;
+    if (p.has_skill("all_dmg_red")) d *= 1.0 - 0.002 * p.skill("all_dmg_red");
+    if (h.target_hero && h.maps.has("lethal_enemies"))
+        d *= 1.0 + HitView::v(h.maps, "lethal_enemies") / 100.0;
+    if (p.text("target_chara_type") == "def" && h.attack.has("physical") && p.has_skill("key_def_physical"))
+        d *= 0.5;
+    return d;
+}
+
+// Idols, single-target hits, marks, the healthy hurter and honour.
+double boost_steps(const HitView& h, double d) {
+    const auto v = HitView::v;
+    const Dictionary& attack = h.attack;
+    if (h.items.has("idol_of_ruin") && h.p.flag("target_is_debuffed"))
+        d *= 1.0 + 0.2 * v(h.items, "idol_of_ruin");
+    if (h.items.has("idol_of_glass")) d *= 1.0 + 0.5 * v(h.items, "idol_of_glass");
     if (attack.has("idol_of_glass")) d *= 1.0 + 0.5 * v(attack, "idol_of_glass");
     if (attack.has("idol_of_lineage")) d *= 1.0 + 0.3 * v(attack, "idol_of_lineage");
     if (attack.has("idol_of_sieges")) d *= 1.0 + 0.25 * v(attack, "idol_of_sieges");
     if (attack.has("idol_of_power")) d *= 1.0 + 0.25 * v(attack, "idol_of_power");
-
-    // 5. Single-target hits.
     if (!attack.has("aoe") && !attack.has("multiple")) {
-        if (source_hero && p.has_skill("skill_single_out")) d *= 1.0 + p.skill("skill_single_out") / 100.0;
-        if (passive.has("rooted") || status.has("rooted")) d *= 1.2;
+        if (h.source_hero && h.p.has_skill("skill_single_out"))
+            d *= 1.0 + h.p.skill("skill_single_out") / 100.0;
+        if (h.passive.has("rooted") || h.status.has("rooted")) d *= 1.2;
     }
-
-    // 6. Marks.
     const double mark_boost = v(attack, "mark_boost") / 100.0;
-    if (status.has("runic_mark") || status.has("reverberating_mark"))
+    if (h.status.has("runic_mark") || h.status.has("reverberating_mark"))
         d *= 1.35 + mark_boost;
-    else if (status.has("marked") || status.has("aegis_mark"))
+    else if (h.status.has("marked") || h.status.has("aegis_mark"))
         d *= 1.25 + mark_boost;
-
-    // 7. Healthy hurter.
-    if (attack.has("healthy_hurter") && current / max_health > 0.5) d *= 1.25;
-
-    // 8. Honour.
+    if (attack.has("healthy_hurter") && h.current / h.max_health > 0.5) d *= 1.25;
     const double dueling = v(attack, "dueling_intensity");
     if (dueling > 0.0) {
         double bonus = 0.05 * dueling;
-        if (!target_hero) bonus /= 2.0;
+        if (!h.target_hero) bonus /= 2.0;
         if (attack.has("extra_honor")) d *= 1.0 + bonus;
         if (attack.has("super_honor")) d *= 1.0 + 2.0 * bonus;
     }
+    return d;
+}
 
-    // 9. A duel ignores everyone but the duellist.
-    if (status.has("duel") && p.flag("target_current_target_active") &&
+// The duel, the additions and the reductions by the target's passives.
+double duel_and_passive_steps(const HitView& h, double d) {
+    Pass& p = h.p;
+    // A duel ignores everyone but the duellist.
+    if (h.status.has("duel") && p.flag("target_current_target_active") &&
         p.source_id() != p.whole("target_current_target_id"))
         d = 0.0;
-
-    // 10-11. Additions.
-    if (attack.has("bring_low") || status.has("bring_low")) {
+    if (h.attack.has("bring_low") || h.status.has("bring_low")) {
         if (p.flag("target_is_final_boss"))
-            d += current / 80.0;
+            d += h.current / 80.0;
         else if (p.flag("target_is_boss"))
-            d += current / 30.0;
+            d += h.current / 30.0;
         else
-            d += current / 10.0;
+            d += h.current / 10.0;
     }
-    if (status.has("rage"))
+    if (h.status.has("rage"))
         d += d * p.real("source_current_health") / std::max(p.real("source_max_health", 1.0), 1.0);
+    if (h.passive.has("boss_shield")) d *= p.whole("active_normal_bosses") > 1 ? 0.6 : 1.25;
+    if (h.passive.has("skeleton_shield")) d *= 1.0 - 0.04 * double(p.whole("skeleton_count"));
+    if (h.passive.has("intangible") && h.attack.has("physical")) d *= 0.5;
+    return d;
+}
 
-    // 12-14. Reductions by the target's passives.
-    if (passive.has("boss_shield")) d *= p.whole("active_normal_bosses") > 1 ? 0.6 : 1.25;
-    if (passive.has("skeleton_shield")) d *= 1.0 - 0.04 * double(p.whole("skeleton_count"));
-    if (passive.has("intangible") && attack.has("physical")) d *= 0.5;
+// Reactive shields and the moneybags.
+void reaction_steps(const HitView& h) {
+    Pass& p = h.p;
+    if (h.status.has("fear_shield") && p.roll("fear_shield") < 0.5) p.forced_status_source("fear", 4);
+    if (h.status.has("fire_shield") && p.roll("fire_shield") < 0.5) p.forced_status_source("burn", 4);
+    if (h.status.has("aegis_mark")) p.forced_status_source("shield", -1);
+    if ((h.passive.has("moneybags") || h.status.has("moneybags")) &&
+        p.roll("moneybags") < CombatTagRules::MONEYBAGS_CHANCE)
+        h.spawn_coins();
+    if ((h.passive.has("small_moneybags") || h.status.has("small_moneybags")) &&
+        p.roll("small_moneybags") < CombatTagRules::MONEYBAGS_CHANCE / 2.0)
+        h.spawn_coins();
+}
 
-    // 15. Reactive shields.
-    if (status.has("fear_shield") && p.roll("fear_shield") < 0.5) p.forced_status_source("fear", 4);
-    if (status.has("fire_shield") && p.roll("fire_shield") < 0.5) p.forced_status_source("burn", 4);
-    if (status.has("aegis_mark")) p.forced_status_source("shield", -1);
-
-    // 16. Moneybags.
-    if ((passive.has("moneybags") || status.has("moneybags")) &&
-        p.roll("moneybags") < CombatTagRules::MONEYBAGS_CHANCE) {
-        Dictionary r = Pass::make("spawn_coins");
-        r["scatter"] = true;
-        p.record(r);
-    }
-    if ((passive.has("small_moneybags") || status.has("small_moneybags")) &&
-        p.roll("small_moneybags") < CombatTagRules::MONEYBAGS_CHANCE / 2.0) {
-        Dictionary r = Pass::make("spawn_coins");
-        r["scatter"] = true;
-        p.record(r);
-    }
-
-    // 17. Thorns, from the amount before a shield takes it.
-    const bool invulnerable = passive.has("invulnerable") || status.has("invulnerable");
-    double percent = v(passive, "thorns") + v(items, "thorns") + 20.0 * v(items, "idol_of_blood");
-    if (items.has("idol_of_pain")) percent += 50.0;
-    if (target_hero && p.text("target_chara_type") == "def") percent += p.skill("def_thorns");
-    if (!target_hero) percent += v(maps, "thorny_enemies");
-    if (status.has("thorns")) percent += status.has("thorns_intensity") ? v(status, "thorns_intensity") : 1.0;
-    if (percent > 0.0 && p.source_id() != 0 && target_hero != source_hero && !invulnerable) {
-        double thorns = std::ceil(d * percent / 100.0);
-        if (!source_hero) {
-            if (p.flag("source_is_final_boss")) thorns /= 5.0;
-            if (p.has_skill("key_prickly_personality")) {
-                Dictionary stats;
-                stats["str"] = thorns;
-                stats["dex"] = thorns;
-                for (const char* s : {"con", "mag", "def", "mdf"})
-                    stats[s] = 0.0;
-                Dictionary r = Pass::make("spawn_thorns_chain");
-                r["source_id"] = p.source_id();
-                r["stats"] = stats;
-                p.record(r);
-            }
+// Thorns, from the amount before a shield takes it.
+void thorns_step(const HitView& h, double d, bool invulnerable) {
+    const auto v = HitView::v;
+    Pass& p = h.p;
+    double percent = v(h.passive, "thorns") + v(h.items, "thorns") + 20.0 * v(h.items, "idol_of_blood");
+    if (h.items.has("idol_of_pain")) percent += 50.0;
+    if (h.target_hero && p.text("target_chara_type") == "def") percent += p.skill("def_thorns");
+    if (!h.target_hero) percent += v(h.maps, "thorny_enemies");
+    if (h.status.has("thorns"))
+        percent += h.status.has("thorns_intensity") ? v(h.status, "thorns_intensity") : 1.0;
+    if (!(percent > 0.0 && p.source_id() != 0 && h.target_hero != h.source_hero && !invulnerable)) return;
+    double thorns = std::ceil(d * percent / 100.0);
+    if (!h.source_hero) {
+        if (p.flag("source_is_final_boss")) thorns /= 5.0;
+        if (p.has_skill("key_prickly_personality")) {
+            Dictionary stats;
+            stats["str"] = thorns;
+            stats["dex"] = thorns;
+            for (const char* s : {"con", "mag", "def", "mdf"})
+                stats[s] = 0.0;
+            Dictionary r = Pass::make("spawn_thorns_chain");
+            r["source_id"] = p.source_id();
+            r["stats"] = stats;
+            p.record(r);
         }
-        Dictionary r = Pass::make("apply_thorns_damage");
-        r["source_id"] = p.source_id();
-        r["damage"] = thorns;
-        r["source_is_hero"] = source_hero;
-        p.record(r);
     }
+    Dictionary r = Pass::make("apply_thorns_damage");
+    r["source_id"] = p.source_id();
+    r["damage"] = thorns;
+    r["source_is_hero"] = h.source_hero;
+    p.record(r);
+}
 
-    // 18. Immunities and shields.
-    if ((passive.has("deflect_missiles") && attack.has("ranged") && attack.has("physical")) || invulnerable) {
+// Immunities and shields take the whole hit.
+double shield_step(const HitView& h, double d, bool invulnerable) {
+    Pass& p = h.p;
+    if ((h.passive.has("deflect_missiles") && h.attack.has("ranged") && h.attack.has("physical")) ||
+        invulnerable) {
         if (invulnerable) {
             Dictionary r = Pass::make("store_special_stat_parent");
             r["stat"] = Variant("damage_negated");
             r["amount"] = d;
             p.record(r);
         }
-        d = 0.0;
-    } else if (status.has("ice_shield") || status.has("shield")) {
-        if (status.has("ice_shield")) {
+        return 0.0;
+    }
+    if (h.status.has("ice_shield") || h.status.has("shield")) {
+        if (h.status.has("ice_shield")) {
             if (p.roll("ice_shield") < 0.5) p.forced_status_source("frozen", 5);
             p.remove_status("ice_shield");
         } else {
             p.remove_status("shield");
         }
-        d = 0.0;
+        return 0.0;
     }
     return d;
+}
+
+double hit_steps(Pass& p, double d) {
+    const HitView h(p);
+    d = h.source_hero ? hero_source_steps(h, d) : other_source_steps(h, d);
+    // The charm that shakes coins loose.
+    if (h.attack.has("drop_coins_charm") &&
+        p.roll("drop_coins_charm") < HitView::v(h.attack, "drop_coins_charm") / 100.0)
+        h.spawn_coins();
+    d = boost_steps(h, d);
+    d = duel_and_passive_steps(h, d);
+    reaction_steps(h);
+    const bool invulnerable = h.passive.has("invulnerable") || h.status.has("invulnerable");
+    thorns_step(h, d, invulnerable);
+    return shield_step(h, d, invulnerable);
 }
 
 double heal_steps(Pass& p, double d) {

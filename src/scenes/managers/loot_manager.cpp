@@ -5,9 +5,9 @@
 
 #include "engine/os/time.h"
 #include "engine/scene/scene_tree.h"
+#include "interfaces/adventure_loot_interface.h"
 #include "interfaces/battle_store_interface.h"
 #include "resources/rng.h"
-#include "scenes/characters/mob_drops.h"
 #include "scenes/objects/loot_object.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
@@ -52,11 +52,17 @@ double LootManager::now() const {
 }
 
 void LootManager::_enter_tree() {
+    _continue_adventure_wave();
+}
+
+void LootManager::_continue_adventure_wave() {
+    // In an adventure the skill-gem wave goes on from the adventure's wave count, once the director
+    // that hands it over is known (here, or when the battle hands the pickups their services).
     const GameManager* g = gm();
-    if (g != nullptr && g->game_mode == GameManager::ADVENTURE) {
-        if (const AdventureLootInterface* adventure = MobDrops::adventure())
-            _sg_wave = adventure->wave_count();
-    }
+    if (g == nullptr || g->game_mode != GameManager::ADVENTURE) return;
+    const PickupDirectorInterface* director = pickup_services_.director.get();
+    if (const AdventureLootInterface* adventure = director != nullptr ? director->adventure_loot() : nullptr)
+        _sg_wave = adventure->wave_count();
 }
 
 int64_t LootManager::clamp_coins(int64_t value) {
@@ -145,8 +151,10 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
 }
 
 void LootManager::set_pickup_services(const PickupServices& services) {
+    const bool director_arrived = !pickup_services_.director && services.director;
     pickup_services_ = services;
     pickups_.for_each_made([&services](LootObject* pickup) { pickup->services = services; });
+    if (director_arrived && is_inside_tree()) _continue_adventure_wave();
 }
 
 LootObject* LootManager::take_pickup() {

@@ -131,6 +131,8 @@ protected:
 
 private:
     GameManager* gm() const;
+    // The adventure's wave count as the skill-gem wave, in adventure mode.
+    void _continue_adventure_wave();
     void store_overflow(int64_t value, engine::Vector2 position);
     void sg_sync_wave(int64_t wave, double multiplier);
     LootObject* take_pickup();

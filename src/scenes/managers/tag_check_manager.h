@@ -150,6 +150,11 @@ public:
     static const engine::StringName& stacks_key(const engine::StringName& name);
 
 private:
+    // The steps of the long passes, each in the file of its pass.
+    friend class TargetedPostPass;
+    friend class DamagePass;
+    friend class TempStatsPass;
+
     // The unit's status icon row (handed to the unit by its scene).
     StatusRowInterface* status_row();
     GameManager* game() const;

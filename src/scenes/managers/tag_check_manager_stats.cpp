@@ -247,296 +247,375 @@ Dictionary TagCheckManager::live_health_result(double max_hp) {
     return out;
 }
 
-Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, const Dictionary& status,
-                                           const Dictionary& passive, const Dictionary& items,
-                                           int64_t fatigue, bool evolved, bool ascended, bool ultimate,
-                                           bool with_breakdown) {
-    const StatNames& s = stat_names();
-    const TagRuleNames& n = tag_rule_names();
-    const Character& unit = *parent_char;
-    const GameManager* gm = game();
-    const Dictionary& ast = skills();
-    const Dictionary& mods = map_mods();
-    const bool hero = unit.is_hero();
-    using breakdown::join;
-    using breakdown::text;
+// One temporary-stats pass of the rules' unit: the working values of the six stats, the pre-pass that
+// changes them at once, the accumulation of factors and additions measured against the pre-pass result,
+// and with the breakdown the reason lines of every stat.
+class TempStatsPass {
+public:
+    TempStatsPass(TagCheckManager& rules, const Dictionary& status, const Dictionary& passive,
+                  const Dictionary& items, bool with_breakdown)
+        : s_(stat_names()), n_(tag_rule_names()), unit_(*rules.parent_char), gm_(rules.game()),
+          ast_(rules.skills()), mods_(rules.map_mods()), status_(status), passive_(passive), items_(items),
+          with_breakdown_(with_breakdown), record_(with_breakdown ? Dictionary() : no_breakdown()),
+          acc_(with_breakdown) {}
 
-    Dictionary record = with_breakdown ? Dictionary() : no_breakdown();
-    std::array<double, STAT_COUNT> work{};
-    for (size_t i = 0; i < STAT_COUNT; ++i) {
-        const Variant* v = current_stats.getptr(s.stat[i]);
-        work[i] = v != nullptr ? TagParser::number(*v) : 0.0;
-        if (with_breakdown) record[s.stat[i]] = Variant(breakdown::make_entry(work[i]));
+    // The stats after every step, in the work array (and the record with the breakdown).
+    void run(const Dictionary& current_stats, int64_t fatigue, bool evolved, bool ascended, bool ultimate) {
+        read(current_stats);
+        if (unit_.is_hero())
+            hero_pre_pass();
+        else if (unit_.is_mob())
+            difficulty_pre_pass();
+        base_ = work_;
+        aura_e_ = items_.has(s_.item_auras) ? 0.125 : 0.1;
+        growth(evolved, ascended);
+        map_and_buildings();
+        party_idols();
+        type_items();
+        battle_statuses(ultimate);
+        stat_statuses();
+        if (ultimate) acc_.mult_all_but_con(2.0, [] { return std::string("Ultimate active"); });
+        if (fatigue > 0)
+            acc_.mult_all_but_con(1.0 - 0.1 * static_cast<double>(fatigue),
+                                  [] { return std::string("Fatigued"); });
+        totals();
     }
-    auto entry_lines = [&](size_t i) {
-        return record.get(s.stat[i]).as_dictionary().get(n.lines).as_array();
-    };
-    auto set_total = [&](size_t i) {
-        if (!with_breakdown) return;
-        Dictionary e = record.get(s.stat[i]).as_dictionary();
-        e[n.total] = Variant(work[i]);
-    };
+
+    const std::array<double, STAT_COUNT>& work() const { return work_; }
+    const Dictionary& record() const { return record_; }
+
+private:
+    void read(const Dictionary& current_stats) {
+        for (size_t i = 0; i < STAT_COUNT; ++i) {
+            const Variant* v = current_stats.getptr(s_.stat[i]);
+            work_[i] = v != nullptr ? TagParser::number(*v) : 0.0;
+            if (with_breakdown_) record_[s_.stat[i]] = Variant(breakdown::make_entry(work_[i]));
+        }
+    }
+    Array entry_lines(size_t i) const {
+        return record_.get(s_.stat[i]).as_dictionary().get(n_.lines).as_array();
+    }
+    void set_total(size_t i) {
+        if (!with_breakdown_) return;
+        Dictionary e = record_.get(s_.stat[i]).as_dictionary();
+        e[n_.total] = Variant(work_[i]);
+    }
     // The pre-pass changes the working values at once; its lines carry the unrounded change.
-    auto pre_mult = [&](size_t i, double factor, auto reason) {
-        const double before = work[i];
-        work[i] *= factor;
-        if (with_breakdown) {
-            Array lines = entry_lines(i);
-            breakdown::append_line(lines, reason(), work[i] - before);
-            set_total(i);
-        }
-    };
-    auto pre_add = [&](size_t i, double add, auto reason) {
-        const double before = work[i];
-        work[i] += round_half_away(add);
-        if (with_breakdown) {
-            Array lines = entry_lines(i);
-            breakdown::append_line(lines, reason(), work[i] - before);
-            set_total(i);
-        }
-    };
-    auto pre_mult_all = [&](double factor, auto reason) {
+    template <class Reason> void pre_mult(size_t i, double factor, Reason&& reason) {
+        const double before = work_[i];
+        work_[i] *= factor;
+        pre_line(i, before, reason);
+    }
+    template <class Reason> void pre_add(size_t i, double add, Reason&& reason) {
+        const double before = work_[i];
+        work_[i] += round_half_away(add);
+        pre_line(i, before, reason);
+    }
+    template <class Reason> void pre_line(size_t i, double before, Reason& reason) {
+        if (!with_breakdown_) return;
+        Array lines = entry_lines(i);
+        breakdown::append_line(lines, reason(), work_[i] - before);
+        set_total(i);
+    }
+    template <class Reason> void pre_mult_all(double factor, Reason&& reason) {
         std::string t;
-        if (with_breakdown) t = reason();
+        if (with_breakdown_) t = reason();
         for (size_t i = 0; i < STAT_COUNT; ++i)
             pre_mult(i, factor, [&] { return t; });
-    };
+    }
 
-    // Pre-pass.
-    if (hero) {
+    // A hero's boost skills, battle hardening and whole-stat skills.
+    void hero_pre_pass() {
+        using breakdown::join;
         static constexpr const char* BOOST_REASONS[STAT_COUNT] = {"Improved Strength", "Improved Health",
                                                                   "Improved Agility",  "Improved Magic",
                                                                   "Improved Defense",  "Improved Wisdom"};
         // The table's order: str, dex, con, mag, def, mdf.
         static constexpr size_t BOOST_ORDER[STAT_COUNT] = {STR, DEX, CON, MAG, DEF, MDF};
         for (size_t i : BOOST_ORDER) {
-            if (!ast.has(s.boost[i])) continue;
-            const double a = TagParser::number(ast, s.boost[i]) / 100.0;
-            const double k = std::floor(TagParser::number(ast, s.mastery[i]) / 5.0);
+            if (!ast_.has(s_.boost[i])) continue;
+            const double a = TagParser::number(ast_, s_.boost[i]) / 100.0;
+            const double k = std::floor(TagParser::number(ast_, s_.mastery[i]) / 5.0);
             pre_mult(i, 1.0 + a * (1.0 + k / 2.0), [&] { return join("Skill", BOOST_REASONS[i]); });
         }
-        if (ast.has(s.key_battle_hardened) && unit.chara_type == "str") {
-            const double add = work[STR] * TagParser::number(ast, s.key_battle_hardened) / 100.0;
+        if (ast_.has(s_.key_battle_hardened) && unit_.chara_type == "str") {
+            const double add = work_[STR] * TagParser::number(ast_, s_.key_battle_hardened) / 100.0;
             pre_add(DEF, add, [] { return join("Skill", "Battle Hardened"); });
             pre_add(MDF, add, [] { return join("Skill", "Battle Hardened"); });
         }
-        if (ast.has(s.all_stats_up))
-            pre_mult_all(1.0 + TagParser::number(ast, s.all_stats_up) / 100.0,
+        if (ast_.has(s_.all_stats_up))
+            pre_mult_all(1.0 + TagParser::number(ast_, s_.all_stats_up) / 100.0,
                          [] { return join("Skill", "All Stats Increase"); });
-        if (ast.has(s.temp_false_idols))
-            pre_mult_all(1.0 + TagParser::number(ast, s.temp_false_idols) / 100.0,
+        if (ast_.has(s_.temp_false_idols))
+            pre_mult_all(1.0 + TagParser::number(ast_, s_.temp_false_idols) / 100.0,
                          [] { return join("Skill", "False Idols"); });
-    } else if (unit.is_mob()) {
-        const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
+    }
+
+    // A mob's stats grow with the difficulty, bosses more.
+    void difficulty_pre_pass() {
+        const double difficulty = gm_ != nullptr ? gm_->difficulty_mod : 0.0;
         double d = 0.15 * (difficulty - 1.0);
-        if (unit.character_manager != nullptr) {
+        if (unit_.character_manager != nullptr) {
             const double learning =
-                TagParser::number(unit.character_manager->scope_item_tags("heroes"), s.idol_of_learning);
+                TagParser::number(unit_.character_manager->scope_item_tags("heroes"), s_.idol_of_learning);
             if (learning > 0.0) d *= std::max(1.0 - 0.1 * learning, 0.0);
         }
-        if (unit.is_final_boss)
-            d *= (gm != nullptr && gm->game_mode == GameManager::BATTLE) ? 1.5 : 2.5;
-        else if (unit.is_boss)
+        if (unit_.is_final_boss)
+            d *= (gm_ != nullptr && gm_->game_mode == GameManager::BATTLE) ? 1.5 : 2.5;
+        else if (unit_.is_boss)
             d *= 2.0;
-        pre_mult_all(1.0 + d, [] { return text("Difficulty Scaling"); });
+        pre_mult_all(1.0 + d, [] { return breakdown::text("Difficulty Scaling"); });
     }
-    const std::array<double, STAT_COUNT> base = work;
 
-    // Accumulation.
-    Accumulator acc(with_breakdown);
-    auto item = [&](const StringName& key) { return TagParser::number(items, key); };
-    auto skill = [&](const StringName& key) { return TagParser::number(ast, key); };
-    auto in_status = [&](const StringName& key) { return status.has(key); };
-    const double aura_e = items.has(s.item_auras) ? 0.125 : 0.1;
-    const std::string& type = unit.chara_type;
+    double item(const StringName& key) const { return TagParser::number(items_, key); }
+    double skill(const StringName& key) const { return TagParser::number(ast_, key); }
+    bool in_status(const StringName& key) const { return status_.has(key); }
 
-    if (ascended || evolved) {
-        for (size_t i = 0; i < STAT_COUNT; ++i) {
-            const double g = i < static_cast<size_t>(unit.scaling_array.size())
-                                 ? TagParser::number(unit.scaling_array.get(static_cast<int64_t>(i)))
-                                 : 0.0;
-            if (ascended) acc.mult(i, 1.0 + 0.1 * (g + 1.0), [] { return text("Ascended Scaling"); });
-            if (evolved) acc.mult(i, 1.0 + 0.05 * g, [] { return text("Synergy Scaling"); });
-        }
-    }
-    if (evolved && items.has(s.idol_of_gods))
-        acc.mult_many({STR, CON, DEX, MAG, DEF, MDF}, 1.15, [] { return text("Idol of False Gods"); });
-    if (hero && mods.has(s.reduced_stats))
-        acc.mult_all_but_con(1.0 - 0.01 * TagParser::number(mods, s.reduced_stats),
-                             [] { return text("Map: Reduced Stats"); });
-    if (hero && ast.has(s.building_mag_mdf)) {
-        acc.mult_many({MAG, MDF}, 1.0 + 0.01 * skill(s.building_mag_mdf),
-                      [] { return join("Building", "Arcane Academy"); });
-        acc.round_up(MAG);
-        acc.round_up(MDF);
-    }
-    if (hero && ast.has(s.building_str_con)) {
-        acc.mult_many({STR, CON}, 1.0 + 0.01 * skill(s.building_str_con),
-                      [] { return join("Building", "Barracks"); });
-        acc.round_up(STR);
-        acc.round_up(CON);
-    }
-    if (hero && ast.has(s.building_dex_def)) {
-        acc.mult_many({DEX, DEF}, 1.0 + 0.01 * skill(s.building_dex_def),
-                      [] { return join("Building", "Dojo"); });
-        acc.round_up(DEX);
-        acc.round_up(DEF);
-    }
-    if (hero && ast.has(s.building_all_stats))
-        acc.mult_all_but_con(1.0 + 0.01 * skill(s.building_all_stats),
-                             [] { return join("Building", "Farm"); });
-    BattleDirectorInterface* director = unit.character_manager;
-    if (items.has(s.idol_of_unity)) {
-        const int64_t shared = director != nullptr ? director->get_shared_classes_count(&unit) : 0;
-        const double others = static_cast<double>(std::max<int64_t>(shared - 1, 0));
-        acc.mult_all_but_con(1.0 + 0.02 * others * item(s.idol_of_unity),
-                             [] { return text("Idol of Unity"); });
-    }
-    if (items.has(s.idol_of_individualism)) {
-        const double u = director != nullptr ? static_cast<double>(director->get_unique_heroes_count()) : 0.0;
-        acc.mult_all_but_con(1.0 + 0.01 * u * item(s.idol_of_individualism),
-                             [] { return text("Idol of Individualism"); });
-    }
-    if (items.has(s.idol_of_loneliness) && gm != nullptr && gm->supply_current < 20)
-        acc.mult_all_but_con(1.0 + 0.02 * item(s.idol_of_loneliness) *
-                                       static_cast<double>(20 - gm->supply_current),
-                             [] { return text("Idol of Loneliness"); });
-    if (items.has(s.idol_of_the_champion)) {
-        const double m = 1.0 + 0.25 * item(s.idol_of_the_champion);
-        auto reason = [] { return text("Idol of The Champion"); };
-        if (type == "str") {
-            acc.mult(STR, m, reason);
-            acc.round_up(STR);
-        } else if (type == "dex") {
-            acc.mult(DEX, m, reason);
-            acc.round_up(DEX);
-        } else if (type == "def") {
-            acc.mult_many({DEF, MDF}, m, reason);
-            acc.round_up(DEF);
-            acc.round_up(MDF);
-        } else if (type == "mag") {
-            acc.mult(MAG, m, reason);
-            acc.round_up(MAG);
-        }
-    }
-    if (items.has(s.str_stats) && type == "str")
-        acc.mult_all_but_con(1.0 + 0.02 * item(s.str_stats), [] { return join("Item", "Heavy Weapons"); });
-    if (items.has(s.dex_stats) && type == "dex")
-        acc.mult_all_but_con(1.0 + 0.02 * item(s.dex_stats), [] { return join("Item", "Hooded Garb"); });
-    if (items.has(s.mag_stats) && type == "mag")
-        acc.mult_all_but_con(1.0 + 0.02 * item(s.mag_stats), [] { return join("Item", "Arcane Wardrobe"); });
-    if (items.has(s.def_stats) && type == "def")
-        acc.mult_all_but_con(1.0 + 0.02 * item(s.def_stats),
-                             [] { return join("Item", "Protector's Shield"); });
-    auto item_row = [&](const StringName& key, std::initializer_list<size_t> stats, double per,
-                        const char* name) {
-        if (!items.has(key)) return;
-        acc.mult_many(stats, 1.0 + per * item(key), [name] { return join("Item", name); });
-        for (size_t i : stats)
-            acc.round_up(i);
-    };
-    item_row(s.str_up, {STR}, 0.05, "Fine Weapons");
-    item_row(s.item_dex_up, {DEX}, 0.05, "Cape of Agility");
-    item_row(s.mag_up, {MAG}, 0.05, "Improved Staves");
-    item_row(s.def_up, {DEF}, 0.1, "Plate Armor");
-    item_row(s.item_def_hp, {DEF}, 0.05, "Defender's Charm");
-    item_row(s.item_mag_mdf, {MAG, MDF}, 0.05, "Magician's Charm");
-    item_row(s.defense_up, {DEF, MDF}, 0.05, "Ring of Defense");
-    if (const Variant* thrill = status.getptr(s.thrill_intensity)) {
-        const double m = 1.0 + 0.2 * TagParser::number(*thrill);
-        auto reason = [] { return join("Status", "Thrilling Victory"); };
-        acc.mult(STR, m, reason);
-        acc.round_up(STR);
-        if (ast.has(s.mod_thrilling_speed)) {
-            acc.mult(DEX, m, reason);
-            acc.round_up(DEX);
-        }
-    }
-    if (holds_tag(passive, status, s.money_motivated)) {
-        const double coins = gm != nullptr ? static_cast<double>(gm->coins) : 0.0;
-        acc.add(DEX, round_half_away(std::min(coins / 4.0, base[DEX])),
-                [] { return text("Money Motivated"); });
-    }
-    if (const Variant* power = status.getptr(s.power_intensity))
-        acc.mult_all_but_con(1.0 + 0.01 * TagParser::number(*power),
-                             [] { return join("Status", "Power Increase"); });
-    // The ascended peasant carries "super_vengeance" as a passive, so it counts from either.
-    if (holds_tag(passive, status, s.super_vengeance))
-        acc.mult_all_but_con(2.0, [] { return join("Status", "Vengeance"); });
-    else if (in_status(s.vengeance))
-        acc.mult_all_but_con(1.5, [] { return join("Status", "Vengeance"); });
-    if (in_status(s.high_roller)) acc.mult_all_but_con(1.5, [] { return join("Status", "High Roller"); });
-    if (in_status(s.dueling)) {
-        double bonus = 0.1 * TagParser::number(status, s.dueling_intensity);
-        if (ultimate) bonus *= 2.0;
-        acc.mult_all_but_con(1.0 + bonus, [] { return join("Status", "Focus Target"); });
-    }
-    if (in_status(s.aura_defense))
-        acc.mult_many({DEF, MDF}, 1.0 + aura_e, [] { return join("Aura", "PALADIN_PASSIVE"); });
-    if (in_status(s.aura_str)) acc.mult(STR, 1.0 + aura_e, [] { return join("Aura", "SMITH_PASSIVE"); });
-    if (in_status(s.aura_mag))
-        acc.mult(MAG, 1.0 + aura_e, [] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
-    if (in_status(s.aura_improved_summons))
-        acc.mult_all_but_con(items.has(s.item_auras) ? 1.25 : 1.2,
-                             [] { return join("Aura", "TAMER_PASSIVE"); });
-    if (in_status(s.buff)) acc.mult_all_but_con(1.25, [] { return join("Status", "Temp Stat Buff"); });
-    if (in_status(s.strong_curse))
-        acc.mult_all_but_con(0.7, [] { return join("Status", "Strongly Cursed"); });
-    else if (in_status(s.cursed))
-        acc.mult_all_but_con(0.85, [] { return join("Status", "Cursed"); });
-    if (in_status(s.haste)) acc.mult(DEX, 1.25, [] { return join("Status", "Haste"); });
-    if (in_status(s.slow)) acc.mult(DEX, 0.75, [] { return join("Status", "SLOW_STATUS"); });
-    if (in_status(s.blinded)) acc.mult(DEX, 0.5, [] { return join("Status", "Blinded"); });
-    if (in_status(s.def_up)) acc.mult(DEF, 1.25, [] { return join("Status", "Defense Up"); });
-    if (in_status(s.mdf_up)) acc.mult(MDF, 1.25, [] { return join("Status", "Magic Defense Up"); });
-    if (in_status(s.double_str)) acc.mult(STR, 2.0, [] { return join("Status", "Strength Doubled"); });
-    if (in_status(s.double_dex)) acc.mult(DEX, 2.0, [] { return join("Status", "Dex Doubled"); });
-    if (in_status(s.double_mag)) acc.mult(MAG, 2.0, [] { return join("Status", "Magic Doubled"); });
-    if (in_status(s.double_def)) {
-        acc.mult(DEF, 2.0, [] { return join("Status", "Defense Doubled"); });
-        acc.mult(MDF, 2.0, [] { return join("Status", "Magic Defense Doubled"); });
-    }
-    if (in_status(s.fear)) acc.mult_many({DEF, MDF}, 0.8, [] { return join("Status", "Fear"); });
-    if (in_status(s.dazed)) acc.mult_many({STR, DEX}, 0.8, [] { return join("Status", "Dazed"); });
-    if (in_status(s.armor_break)) {
-        const double r = std::clamp(TagParser::number(status, s.armor_break_stacks) / 10.0, 0.1, 0.5);
-        acc.mult(DEF, 1.0 - r, [] { return join("Status", "Armor Break"); });
-    }
-    if (in_status(s.summoned)) acc.mult_all_but_con(0.75, [] { return text("Summon"); });
-    if (ultimate) acc.mult_all_but_con(2.0, [] { return std::string("Ultimate active"); });
-    if (fatigue > 0)
-        acc.mult_all_but_con(1.0 - 0.1 * static_cast<double>(fatigue),
-                             [] { return std::string("Fatigued"); });
-
-    // The values, and with the breakdown one line per reason measured against the base alone.
-    for (size_t i = 0; i < STAT_COUNT; ++i) {
-        if (with_breakdown) {
-            Array lines = entry_lines(i);
-            for (const auto& [reason, m] : acc.mult_reasons(i)) {
-                const double delta = round_half_away(base[i] * (m - 1.0));
-                if (delta != 0.0) breakdown::append_line(lines, reason, delta);
+    // The scaling of an ascended or evolved unit by its grades.
+    void growth(bool evolved, bool ascended) {
+        using breakdown::text;
+        if (ascended || evolved) {
+            for (size_t i = 0; i < STAT_COUNT; ++i) {
+                const double g = i < static_cast<size_t>(unit_.scaling_array.size())
+                                     ? TagParser::number(unit_.scaling_array.get(static_cast<int64_t>(i)))
+                                     : 0.0;
+                if (ascended) acc_.mult(i, 1.0 + 0.1 * (g + 1.0), [] { return text("Ascended Scaling"); });
+                if (evolved) acc_.mult(i, 1.0 + 0.05 * g, [] { return text("Synergy Scaling"); });
             }
-            for (const auto& [reason, add] : acc.add_reasons(i))
-                breakdown::append_line(lines, reason, add);
         }
-        const double raw = base[i] * acc.product(i) + acc.sum(i);
-        work[i] = acc.up(i) ? std::ceil(raw) : round_half_away(raw);
-        set_total(i);
+        if (evolved && items_.has(s_.idol_of_gods))
+            acc_.mult_many({STR, CON, DEX, MAG, DEF, MDF}, 1.15, [] { return text("Idol of False Gods"); });
     }
-    if (status.has(s.frozen) && work[DEX] != 0.0) {
-        const double former = work[DEX];
-        work[DEX] = 0.0;
-        if (with_breakdown) {
-            Array lines = entry_lines(DEX);
-            breakdown::append_line(lines, join("Status", "Frozen"), -former);
-            set_total(DEX);
+
+    // A building's factor on its stats, rounded up.
+    template <class Reason>
+    void building(const StringName& key, std::initializer_list<size_t> stats, Reason&& reason) {
+        if (!ast_.has(key)) return;
+        acc_.mult_many(stats, 1.0 + 0.01 * skill(key), reason);
+        for (size_t i : stats)
+            acc_.round_up(i);
+    }
+    // A hero's map modifier and the buildings of the base.
+    void map_and_buildings() {
+        using breakdown::join;
+        if (!unit_.is_hero()) return;
+        if (mods_.has(s_.reduced_stats))
+            acc_.mult_all_but_con(1.0 - 0.01 * TagParser::number(mods_, s_.reduced_stats),
+                                  [] { return breakdown::text("Map: Reduced Stats"); });
+        building(s_.building_mag_mdf, {MAG, MDF}, [] { return join("Building", "Arcane Academy"); });
+        building(s_.building_str_con, {STR, CON}, [] { return join("Building", "Barracks"); });
+        building(s_.building_dex_def, {DEX, DEF}, [] { return join("Building", "Dojo"); });
+        if (ast_.has(s_.building_all_stats))
+            acc_.mult_all_but_con(1.0 + 0.01 * skill(s_.building_all_stats),
+                                  [] { return join("Building", "Farm"); });
+    }
+
+    // The idols that count the party and the supply.
+    void party_idols() {
+        using breakdown::text;
+        BattleDirectorInterface* director = unit_.character_manager;
+        if (items_.has(s_.idol_of_unity)) {
+            const int64_t shared = director != nullptr ? director->get_shared_classes_count(&unit_) : 0;
+            const double others = static_cast<double>(std::max<int64_t>(shared - 1, 0));
+            acc_.mult_all_but_con(1.0 + 0.02 * others * item(s_.idol_of_unity),
+                                  [] { return text("Idol of Unity"); });
+        }
+        if (items_.has(s_.idol_of_individualism)) {
+            const double u =
+                director != nullptr ? static_cast<double>(director->get_unique_heroes_count()) : 0.0;
+            acc_.mult_all_but_con(1.0 + 0.01 * u * item(s_.idol_of_individualism),
+                                  [] { return text("Idol of Individualism"); });
+        }
+        if (items_.has(s_.idol_of_loneliness) && gm_ != nullptr && gm_->supply_current < 20)
+            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.idol_of_loneliness) *
+                                            static_cast<double>(20 - gm_->supply_current),
+                                  [] { return text("Idol of Loneliness"); });
+    }
+
+    // The champion idol's factor on the unit's own stats, rounded up.
+    void champion() {
+        const double m = 1.0 + 0.25 * item(s_.idol_of_the_champion);
+        auto reason = [] { return breakdown::text("Idol of The Champion"); };
+        const std::string& type = unit_.chara_type;
+        if (type == "str") {
+            acc_.mult(STR, m, reason);
+            acc_.round_up(STR);
+        } else if (type == "dex") {
+            acc_.mult(DEX, m, reason);
+            acc_.round_up(DEX);
+        } else if (type == "def") {
+            acc_.mult_many({DEF, MDF}, m, reason);
+            acc_.round_up(DEF);
+            acc_.round_up(MDF);
+        } else if (type == "mag") {
+            acc_.mult(MAG, m, reason);
+            acc_.round_up(MAG);
         }
     }
+    void item_row(const StringName& key, std::initializer_list<size_t> stats, double per, const char* name) {
+        if (!items_.has(key)) return;
+        acc_.mult_many(stats, 1.0 + per * item(key), [name] { return breakdown::join("Item", name); });
+        for (size_t i : stats)
+            acc_.round_up(i);
+    }
+    // The items for the unit's type and the items on single stats.
+    void type_items() {
+        using breakdown::join;
+        const std::string& type = unit_.chara_type;
+        if (items_.has(s_.idol_of_the_champion)) champion();
+        if (items_.has(s_.str_stats) && type == "str")
+            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.str_stats),
+                                  [] { return join("Item", "Heavy Weapons"); });
+        if (items_.has(s_.dex_stats) && type == "dex")
+            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.dex_stats),
+                                  [] { return join("Item", "Hooded Garb"); });
+        if (items_.has(s_.mag_stats) && type == "mag")
+            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.mag_stats),
+                                  [] { return join("Item", "Arcane Wardrobe"); });
+        if (items_.has(s_.def_stats) && type == "def")
+            acc_.mult_all_but_con(1.0 + 0.02 * item(s_.def_stats),
+                                  [] { return join("Item", "Protector's Shield"); });
+        item_row(s_.str_up, {STR}, 0.05, "Fine Weapons");
+        item_row(s_.item_dex_up, {DEX}, 0.05, "Cape of Agility");
+        item_row(s_.mag_up, {MAG}, 0.05, "Improved Staves");
+        item_row(s_.def_up, {DEF}, 0.1, "Plate Armor");
+        item_row(s_.item_def_hp, {DEF}, 0.05, "Defender's Charm");
+        item_row(s_.item_mag_mdf, {MAG, MDF}, 0.05, "Magician's Charm");
+        item_row(s_.defense_up, {DEF, MDF}, 0.05, "Ring of Defense");
+    }
+
+    // The statuses a battle brings: thrill, money, power, vengeance, duels, auras and buffs.
+    void battle_statuses(bool ultimate) {
+        using breakdown::join;
+        if (const Variant* thrill = status_.getptr(s_.thrill_intensity)) {
+            const double m = 1.0 + 0.2 * TagParser::number(*thrill);
+            auto reason = [] { return join("Status", "Thrilling Victory"); };
+            acc_.mult(STR, m, reason);
+            acc_.round_up(STR);
+            if (ast_.has(s_.mod_thrilling_speed)) {
+                acc_.mult(DEX, m, reason);
+                acc_.round_up(DEX);
+            }
+        }
+        if (holds_tag(passive_, status_, s_.money_motivated)) {
+            const double coins = gm_ != nullptr ? static_cast<double>(gm_->coins) : 0.0;
+            acc_.add(DEX, round_half_away(std::min(coins / 4.0, base_[DEX])),
+                     [] { return breakdown::text("Money Motivated"); });
+        }
+        if (const Variant* power = status_.getptr(s_.power_intensity))
+            acc_.mult_all_but_con(1.0 + 0.01 * TagParser::number(*power),
+                                  [] { return join("Status", "Power Increase"); });
+        // The ascended peasant carries "super_vengeance" as a passive, so it counts from either.
+        if (holds_tag(passive_, status_, s_.super_vengeance))
+            acc_.mult_all_but_con(2.0, [] { return join("Status", "Vengeance"); });
+        else if (in_status(s_.vengeance))
+            acc_.mult_all_but_con(1.5, [] { return join("Status", "Vengeance"); });
+        if (in_status(s_.high_roller))
+            acc_.mult_all_but_con(1.5, [] { return join("Status", "High Roller"); });
+        if (in_status(s_.dueling)) {
+            double bonus = 0.1 * TagParser::number(status_, s_.dueling_intensity);
+            if (ultimate) bonus *= 2.0;
+            acc_.mult_all_but_con(1.0 + bonus, [] { return join("Status", "Focus Target"); });
+        }
+        if (in_status(s_.aura_defense))
+            acc_.mult_many({DEF, MDF}, 1.0 + aura_e_, [] { return join("Aura", "PALADIN_PASSIVE"); });
+        if (in_status(s_.aura_str))
+            acc_.mult(STR, 1.0 + aura_e_, [] { return join("Aura", "SMITH_PASSIVE"); });
+        if (in_status(s_.aura_mag))
+            acc_.mult(MAG, 1.0 + aura_e_, [] { return join("Aura", "SHIELD_MAGE_PASSIVE"); });
+        if (in_status(s_.aura_improved_summons))
+            acc_.mult_all_but_con(items_.has(s_.item_auras) ? 1.25 : 1.2,
+                                  [] { return join("Aura", "TAMER_PASSIVE"); });
+        if (in_status(s_.buff)) acc_.mult_all_but_con(1.25, [] { return join("Status", "Temp Stat Buff"); });
+        if (in_status(s_.strong_curse))
+            acc_.mult_all_but_con(0.7, [] { return join("Status", "Strongly Cursed"); });
+        else if (in_status(s_.cursed))
+            acc_.mult_all_but_con(0.85, [] { return join("Status", "Cursed"); });
+    }
+
+    // The statuses on single stats, and the summon's cut.
+    void stat_statuses() {
+        using breakdown::join;
+        if (in_status(s_.haste)) acc_.mult(DEX, 1.25, [] { return join("Status", "Haste"); });
+        if (in_status(s_.slow)) acc_.mult(DEX, 0.75, [] { return join("Status", "SLOW_STATUS"); });
+        if (in_status(s_.blinded)) acc_.mult(DEX, 0.5, [] { return join("Status", "Blinded"); });
+        if (in_status(s_.def_up)) acc_.mult(DEF, 1.25, [] { return join("Status", "Defense Up"); });
+        if (in_status(s_.mdf_up)) acc_.mult(MDF, 1.25, [] { return join("Status", "Magic Defense Up"); });
+        if (in_status(s_.double_str)) acc_.mult(STR, 2.0, [] { return join("Status", "Strength Doubled"); });
+        if (in_status(s_.double_dex)) acc_.mult(DEX, 2.0, [] { return join("Status", "Dex Doubled"); });
+        if (in_status(s_.double_mag)) acc_.mult(MAG, 2.0, [] { return join("Status", "Magic Doubled"); });
+        if (in_status(s_.double_def)) {
+            acc_.mult(DEF, 2.0, [] { return join("Status", "Defense Doubled"); });
+            acc_.mult(MDF, 2.0, [] { return join("Status", "Magic Defense Doubled"); });
+        }
+        if (in_status(s_.fear)) acc_.mult_many({DEF, MDF}, 0.8, [] { return join("Status", "Fear"); });
+        if (in_status(s_.dazed)) acc_.mult_many({STR, DEX}, 0.8, [] { return join("Status", "Dazed"); });
+        if (in_status(s_.armor_break)) {
+            const double r = std::clamp(TagParser::number(status_, s_.armor_break_stacks) / 10.0, 0.1, 0.5);
+            acc_.mult(DEF, 1.0 - r, [] { return join("Status", "Armor Break"); });
+        }
+        if (in_status(s_.summoned)) acc_.mult_all_but_con(0.75, [] { return breakdown::text("Summon"); });
+    }
+
+    // The values, and with the breakdown one line per reason measured against the base alone; a frozen
+    // unit has no dexterity.
+    void totals() {
+        for (size_t i = 0; i < STAT_COUNT; ++i) {
+            if (with_breakdown_) {
+                Array lines = entry_lines(i);
+                for (const auto& [reason, m] : acc_.mult_reasons(i)) {
+                    const double delta = round_half_away(base_[i] * (m - 1.0));
+                    if (delta != 0.0) breakdown::append_line(lines, reason, delta);
+                }
+                for (const auto& [reason, add] : acc_.add_reasons(i))
+                    breakdown::append_line(lines, reason, add);
+            }
+            const double raw = base_[i] * acc_.product(i) + acc_.sum(i);
+            work_[i] = acc_.up(i) ? std::ceil(raw) : round_half_away(raw);
+            set_total(i);
+        }
+        if (status_.has(s_.frozen) && work_[DEX] != 0.0) {
+            const double former = work_[DEX];
+            work_[DEX] = 0.0;
+            if (with_breakdown_) {
+                Array lines = entry_lines(DEX);
+                breakdown::append_line(lines, breakdown::join("Status", "Frozen"), -former);
+                set_total(DEX);
+            }
+        }
+    }
+
+    const StatNames& s_;
+    const TagRuleNames& n_;
+    const Character& unit_;
+    const GameManager* gm_;
+    const Dictionary& ast_;
+    const Dictionary& mods_;
+    const Dictionary& status_;
+    const Dictionary& passive_;
+    const Dictionary& items_;
+    bool with_breakdown_;
+    Dictionary record_;
+    Accumulator acc_;
+    std::array<double, STAT_COUNT> work_{};
+    std::array<double, STAT_COUNT> base_{};
+    double aura_e_ = 0.1;
+};
+
+Dictionary TagCheckManager::get_temp_stats(const Dictionary& current_stats, const Dictionary& status,
+                                           const Dictionary& passive, const Dictionary& items,
+                                           int64_t fatigue, bool evolved, bool ascended, bool ultimate,
+                                           bool with_breakdown) {
+    const StatNames& s = stat_names();
+    TempStatsPass pass(*this, status, passive, items, with_breakdown);
+    pass.run(current_stats, fatigue, evolved, ascended, ultimate);
+    const std::array<double, STAT_COUNT>& work = pass.work();
     if (with_breakdown) {
         Dictionary out_stats = sized_copy(current_stats);
         for (size_t i = 0; i < STAT_COUNT; ++i)
             if (current_stats.has(s.stat[i])) out_stats[s.stat[i]] = Variant(work[i]);
-        return Dictionary{{Variant(s.stats), Variant(out_stats)}, {Variant(s.breakdown), Variant(record)}};
+        return Dictionary{{Variant(s.stats), Variant(out_stats)},
+                          {Variant(s.breakdown), Variant(pass.record())}};
     }
     // Live: the same stats as the last live pass of this kind hand back that dictionary again.
     std::optional<Dictionary>& last = live_.last_stats[ultimate ? 1 : 0];

@@ -85,419 +85,522 @@ Dictionary TagCheckManager::check_targeted_tags_pre(const Dictionary& status, co
     return add_status(status, n.bounty_claim, 1);
 }
 
-CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
-    const Dictionary& status_in, const Dictionary& incoming_in, const Dictionary& stats,
-    const Dictionary& items, const Dictionary& resistances_in, Character* from, bool target_alive,
-    bool hit_connected, bool sender_alive, int64_t cast_id, std::string_view ability_name) {
-    const TagRuleNames& n = tag_rule_names();
-    Dictionary status = status_in;
-    Dictionary incoming = incoming_in;
-    Dictionary resistances = resistances_in;
-    Character& unit = *parent_char;
-    RNG& rng = RNG::singleton();
-    const Dictionary& ast = skills();
-    std::string text;
+// One targeted pass after a hit on the rules' unit: the receiver's statuses as the pass changes them,
+// the incoming tags (a copy once a random status is added), and what the pass reads of both sides.
+class TargetedPostPass {
+public:
+    TargetedPostPass(TagCheckManager& rules, const Dictionary& status, const Dictionary& incoming,
+                     const Dictionary& stats, const Dictionary& items, const Dictionary& resistances,
+                     Character* from, bool sender_alive, int64_t cast_id, std::string_view ability_name)
+        : rules_(rules), unit_(*rules.parent_char), n_(tag_rule_names()), rng_(RNG::singleton()),
+          status_(status), incoming_(incoming), resistances_(resistances), stats_(stats), items_(items),
+          from_(from), sender_alive_(sender_alive && from != nullptr), cast_id_(cast_id),
+          ability_name_(ability_name) {}
 
-    // 1-2. Source and gate.
-    sender_alive = sender_alive && from != nullptr;
-    const bool process = incoming.has(n.damage) || incoming.has(n.heal);
-    if (!incoming.has(n.unstoppable) && (!target_alive || !hit_connected))
-        return {process, std::string(), status};
-    // 3. A random status goes onto a copy, never onto the request's own tags.
-    if (incoming.has(n.random_buff) || incoming.has(n.random_debuff)) incoming = incoming.duplicate();
-    // 4. Item immunities.
-    write_item_immunities(items, resistances);
-    auto resists = [&](const StringName& name) { return resistances.has(name); };
-    auto record = [&](std::string_view tag) { unit.add_special_character(tag, from); };
-    auto credit = [&](std::string_view stat, double amount) {
-        if (from != nullptr) from->store_special_stat(stat, amount);
-    };
+    CombatUnit::PostTagResult run(bool process) {
+        // A random status goes onto a copy, never onto the request's own tags.
+        if (incoming_.has(n_.random_buff) || incoming_.has(n_.random_debuff))
+            incoming_ = incoming_.duplicate();
+        write_item_immunities(items_, resistances_);
+        if (unit_.is_hero()) roll_hero_receiver();
+        add_random_statuses();
+        battle_ = unit_.character_manager != nullptr ? unit_.character_manager->tag_follow_ups() : nullptr;
+        const int64_t count = incoming_.size();
+        for (int64_t i = 0; i < count; ++i)
+            apply_tag(incoming_.key_at(i).as_string_name(), incoming_.value_at(i));
+        if (!ignore_debuff_) {
+            apply_elements();
+            apply_chances();
+            apply_marks();
+        }
+        if (from_ != nullptr && from_->is_hero()) bounce_skills();
+        heal_when_buffed();
+        return {process, text_, status_};
+    }
 
-    // 5. Hero receivers: the ignore-debuff roll, and fear from a scary map.
-    bool ignore_debuff = false;
-    if (unit.is_hero()) {
+private:
+    bool resists(const StringName& name) const { return resistances_.has(name); }
+    void record(std::string_view tag) { unit_.add_special_character(tag, from_); }
+    void credit(std::string_view stat, double amount) {
+        if (from_ != nullptr) from_->store_special_stat(stat, amount);
+    }
+    void add(const StringName& name, int64_t length) { status_ = rules_.add_status(status_, name, length); }
+    void add_intensity(const StringName& name) { status_ = rules_.add_intensity(status_, incoming_, name); }
+    void remove(const StringName& name) { status_ = rules_.remove_status(status_, name); }
+    bool roll_below(double chance) { return rng_.randf(RNG::COMBAT) < chance; }
+    // The incoming tag is there, the receiver does not resist what it inflicts, and its chance
+    // (percent of the tag's value times per_point) comes up.
+    bool chance_tag(const StringName& tag, const StringName& inflicts, double per_point) {
+        return incoming_.has(tag) && !resists(inflicts) && roll_below(num(incoming_, tag) * per_point);
+    }
+
+    // Hero receivers: the ignore-debuff roll, and fear from a scary map.
+    void roll_hero_receiver() {
         const double chance =
-            skill_percentage(n.status_resist_chance) + 0.2 * num(items, n.item_ignore_debuffs);
-        ignore_debuff = rng.randf(RNG::COMBAT) <= chance;
-        const Dictionary& mods = map_mods();
-        if (mods.has(n.scary_enemies) && rng.randf(RNG::COMBAT) < num(mods, n.scary_enemies) * 0.01) {
+            rules_.skill_percentage(n_.status_resist_chance) + 0.2 * num(items_, n_.item_ignore_debuffs);
+        ignore_debuff_ = rng_.randf(RNG::COMBAT) <= chance;
+        const Dictionary& mods = rules_.map_mods();
+        if (mods.has(n_.scary_enemies) && rng_.randf(RNG::COMBAT) < num(mods, n_.scary_enemies) * 0.01) {
             record("fear");
-            status = add_status(status, n.fear, 3);
+            add(n_.fear, 3);
         }
     }
-    // 6. Random buff and debuff.
-    auto pick_missing = [&](auto list) -> std::string_view {
+
+    // A random buff or debuff the receiver has neither as a status nor among the incoming tags.
+    template <class List> std::string_view pick_missing(const List& list) {
         std::vector<std::string_view> left;
         for (std::string_view c : list)
-            if (!incoming.has(StringName(c)) && !status.has(StringName(c))) left.push_back(c);
+            if (!incoming_.has(StringName(c)) && !status_.has(StringName(c))) left.push_back(c);
         if (left.empty()) return {};
         return left[static_cast<size_t>(
-            rng.randi_range(RNG::COMBAT, 0, static_cast<int64_t>(left.size()) - 1))];
-    };
-    auto add_random = [&](std::string_view name) {
+            rng_.randi_range(RNG::COMBAT, 0, static_cast<int64_t>(left.size()) - 1))];
+    }
+    void add_random(std::string_view name) {
         if (name.empty()) return;
         const StringName key(name);
-        incoming[key] = Variant(int64_t{10});
-        incoming[intensity_key(key)] = Variant(int64_t{5});
-    };
-    if (incoming.has(n.random_buff)) add_random(pick_missing(DataCatalog::buffs));
-    if (incoming.has(n.random_debuff) && !ignore_debuff)
-        add_random(pick_missing(DataCatalog::control_debuffs));
+        incoming_[key] = Variant(int64_t{10});
+        incoming_[TagCheckManager::intensity_key(key)] = Variant(int64_t{5});
+    }
+    void add_random_statuses() {
+        if (incoming_.has(n_.random_buff)) add_random(pick_missing(DataCatalog::buffs));
+        if (incoming_.has(n_.random_debuff) && !ignore_debuff_)
+            add_random(pick_missing(DataCatalog::control_debuffs));
+    }
 
-    // 7. The tag table, in the order of the incoming tags.
-    TagFollowUpInterface* battle =
-        unit.character_manager != nullptr ? unit.character_manager->tag_follow_ups() : nullptr;
+    // The tag table: each incoming tag, in the order of the incoming tags, by the first group that knows it.
+    void apply_tag(const StringName& key, const Variant& value) {
+        (void)(summon_tag(key, value) || zone_tag(key, value) || status_tag(key, value) ||
+               support_tag(key, value) || charge_tag(key, value) || drop_tag(key, value) ||
+               follow_up_tag(key, value));
+    }
+
     // A zone's lifetime is in game seconds and the zone counts it down at the game speed, so it is not
     // divided by the speed here too (that made a zone at speed 5 last a fifth of its game time).
-    auto summon_for = [&](std::string_view record_path, int64_t fleeting, bool always_personal) {
-        if (battle == nullptr) return;
-        const bool had = unit.personal_summon.get() != nullptr;
-        Character* made = battle->summon_hero(&unit, record_path, fleeting);
-        if (made != nullptr && (!had || always_personal) && unit.personal_summon.get() == nullptr)
-            unit.personal_summon = engine::WeakRef<Character>(made);
-    };
-    const int64_t count = incoming.size();
-    for (int64_t i = 0; i < count; ++i) {
-        const StringName key = incoming.key_at(i).as_string_name();
-        const Variant& value = incoming.value_at(i);
-        if (key == n.gamble) {
-            if (from != nullptr && from->is_hero() && battle != nullptr) battle->spawn_dice(stats, from);
-        } else if (key == n.summon) {
-            if (battle != nullptr) battle->summon_mob(value.as_string(), from);
-        } else if (key == n.summon_doom_skeletons) {
+    void summon_for(std::string_view record_path, int64_t fleeting, bool always_personal) {
+        if (battle_ == nullptr) return;
+        const bool had = unit_.relations().personal_summon() != nullptr;
+        Character* made = battle_->summon_hero(&unit_, record_path, fleeting);
+        if (made != nullptr && (!had || always_personal) && unit_.relations().personal_summon() == nullptr)
+            unit_.relations().set_personal_summon(made);
+    }
+    void command_pet(const StringName& key) {
+        if (!unit_.is_hero()) return;
+        Character* pet = unit_.relations().personal_summon();
+        if (pet == nullptr) {
+            summon_for(key == n_.command_wolf ? "resources/mobs/animals/direwolf"
+                                              : "resources/mobs/animals/warg",
+                       0, true);
+        } else if (pet->active) {
+            pet->excess_charge = pet->current_charge / 2.0;
+            pet->current_charge = Character::FULL_BAR;
+        }
+    }
+    bool summon_tag(const StringName& key, const Variant& value) {
+        if (key == n_.gamble) {
+            if (from_ != nullptr && from_->is_hero() && battle_ != nullptr)
+                battle_->spawn_dice(stats_, from_);
+        } else if (key == n_.summon) {
+            if (battle_ != nullptr) battle_->summon_mob(value.as_string(), from_);
+        } else if (key == n_.summon_doom_skeletons) {
             for (int s = 0; s < 3; ++s)
                 summon_for("resources/mobs/undead/doom_skeleton_mage", 40, false);
-        } else if (key == n.command_wolf || key == n.command_warg) {
-            if (unit.is_hero()) {
-                Character* pet = unit.personal_summon.get();
-                if (pet == nullptr) {
-                    summon_for(key == n.command_wolf ? "resources/mobs/animals/direwolf"
-                                                     : "resources/mobs/animals/warg",
-                               0, true);
-                } else if (pet->active) {
-                    pet->excess_charge = pet->current_charge / 2.0;
-                    pet->current_charge = Character::FULL_BAR;
-                }
-            }
-        } else if (key == n.summon_turret) {
+        } else if (key == n_.command_wolf || key == n_.command_warg) {
+            command_pet(key);
+        } else if (key == n_.summon_turret) {
             static constexpr std::string_view TURRET = "resources/heroes/element_update_heroes/turret";
-            if (unit.personal_summon.get() == nullptr)
+            if (unit_.relations().personal_summon() == nullptr)
                 summon_for(TURRET, 30, true);
-            else if (battle != nullptr)
-                battle->summon_hero(&unit, TURRET, 45);
-        } else if (key == n.mob_brambles || key == n.mob_confusion) {
-            if (battle != nullptr && battle->has_zones()) {
-                const bool brambles = key == n.mob_brambles;
+            else if (battle_ != nullptr)
+                battle_->summon_hero(&unit_, TURRET, 45);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool zone_tag(const StringName& key, const Variant& value) {
+        if (key == n_.mob_brambles || key == n_.mob_confusion) {
+            if (battle_ != nullptr && battle_->has_zones()) {
+                const bool brambles = key == n_.mob_brambles;
                 static const Dictionary bramble_tags{{StringName("rooted"), int64_t{5}},
                                                      {StringName("slow"), int64_t{5}}};
                 static const Dictionary delirium_tags{{StringName("confusion"), int64_t{5}}};
-                battle->spawn_zones_random(TagParser::to_whole(TagParser::number(value), 0, 1000),
-                                           brambles ? bramble_tags : delirium_tags,
-                                           brambles ? "brambles" : "delirium", from,
-                                           brambles ? BRAMBLES_LIFETIME_SEC : DELIRIUM_LIFETIME_SEC);
+                battle_->spawn_zones_random(TagParser::to_whole(TagParser::number(value), 0, 1000),
+                                            brambles ? bramble_tags : delirium_tags,
+                                            brambles ? "brambles" : "delirium", from_,
+                                            brambles ? BRAMBLES_LIFETIME_SEC : DELIRIUM_LIFETIME_SEC);
             }
-        } else if (key == n.slowing_area) {
-            if (battle != nullptr && battle->has_zones()) {
+        } else if (key == n_.slowing_area) {
+            if (battle_ != nullptr && battle_->has_zones()) {
                 static const Dictionary slow_tags{{StringName("slow"), int64_t{8}}};
-                battle->spawn_zone_at(&unit, slow_tags, "slow", from, 0.8, SLOWING_AREA_LIFETIME_SEC);
+                battle_->spawn_zone_at(&unit_, slow_tags, "slow", from_, 0.8, SLOWING_AREA_LIFETIME_SEC);
             }
-        } else if (key == n.collect) {
-            if (battle != nullptr) {
-                const double found = battle->collect_coins(&unit);
-                if (found > 0.0) unit.store_special_stat("coins_found", found);
+        } else if (key == n_.collect) {
+            if (battle_ != nullptr) {
+                const double found = battle_->collect_coins(&unit_);
+                if (found > 0.0) unit_.store_special_stat("coins_found", found);
             }
-        } else if (key == n.buff || (key == n.summon_buff && unit.is_summon)) {
-            credit(key == n.buff ? "heroes_buffed" : "summons_buffed", 1.0);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // Statuses put on or taken off the receiver as the tag says.
+    bool status_tag(const StringName& key, const Variant& value) {
+        if (key == n_.buff || (key == n_.summon_buff && unit_.is_summon)) {
+            credit(key == n_.buff ? "heroes_buffed" : "summons_buffed", 1.0);
             record("buff");
-            status = add_status(status, n.buff, ticks(value));
-            text = "BUFFED";
-        } else if (key == n.summon_buff) {
+            add(n_.buff, ticks(value));
+            text_ = "BUFFED";
+        } else if (key == n_.summon_buff) {
             credit("heroes_buffed", 1.0);
             record("buff");
-            status = add_status(status, n.buff, ticks(value));
-            text = "BUFFED";
-        } else if (key == n.remove_poison) {
-            if (status.has(n.poison)) {
+            add(n_.buff, ticks(value));
+            text_ = "BUFFED";
+        } else if (key == n_.remove_poison) {
+            if (status_.has(n_.poison)) {
                 credit("poison_cured", 1.0);
-                status = remove_status(status, n.poison);
+                remove(n_.poison);
             }
         } else if (is_plain_status_tag(key)) {
             record(key.str());
-            status = add_status(status, key == n.evasive ? n.evade_next : key, ticks(value));
-        } else if (key == n.stun_if_wet) {
-            if (status.has(n.wet) && !resists(n.stun)) {
+            add(key == n_.evasive ? n_.evade_next : key, ticks(value));
+        } else if (key == n_.stun_if_wet) {
+            if (status_.has(n_.wet) && !resists(n_.stun)) {
                 credit("targets_stunned", 1.0);
                 record("stun");
-                status = add_status(status, n.stun, 4);
+                add(n_.stun, 4);
             }
         } else if (is_resistible_status_tag(key)) {
             if (!resists(key)) {
                 record(key.str());
-                status = add_status(status, key, ticks(value));
+                add(key, ticks(value));
             }
-        } else if (key == n.lifelink || key == n.regen || key == n.confusion || key == n.poison ||
-                   key == n.burn) {
-            const bool allowed = key == n.lifelink ? sender_alive : key == n.regen ? true : !ignore_debuff;
+        } else if (key == n_.lifelink || key == n_.regen || key == n_.confusion || key == n_.poison ||
+                   key == n_.burn) {
+            const bool allowed = key == n_.lifelink ? sender_alive_
+                                 : key == n_.regen  ? true
+                                                    : !ignore_debuff_;
             if (allowed && !resists(key)) {
                 record(key.str());
-                status = add_status(status, key, ticks(value));
-                status = add_intensity(status, incoming, key);
-                if (key == n.burn && status.has(n.frozen)) unit.unfreeze();
+                add(key, ticks(value));
+                add_intensity(key);
+                if (key == n_.burn && status_.has(n_.frozen)) unit_.unfreeze();
             }
-        } else if (key == n.inspire) {
-            status = add_status(status, n.assist, 1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // Support the receiver gets: assists, haste, protection and power.
+    bool support_tag(const StringName& key, const Variant& value) {
+        if (key == n_.inspire) {
+            add(n_.assist, 1);
             record("assist");
             const double added =
-                std::min(Character::FULL_BAR - unit.current_charge, TagParser::number(value));
+                std::min(Character::FULL_BAR - unit_.current_charge, TagParser::number(value));
             if (added >= 1.0) {
-                unit.current_charge += added;
+                unit_.current_charge += added;
                 credit("charged_heroes", std::round(added));
-                text = "INSPIRED";
+                text_ = "INSPIRED";
             }
-        } else if (key == n.haste || key == n.super_haste) {
-            status = remove_status(status, n.slow);
-            if (key == n.super_haste) status = remove_status(status, n.haste);
+        } else if (key == n_.haste || key == n_.super_haste) {
+            remove(n_.slow);
+            if (key == n_.super_haste) remove(n_.haste);
             credit("targets_hasted", 1.0);
-            unit.change_animation_speed(Character::HASTE_SCALE, -1.0, true);
+            unit_.change_animation_speed(Character::HASTE_SCALE, -1.0, true);
             record(key.str());
-            status = add_status(status, key, ticks(value));
-        } else if (key == n.invulnerable) {
+            add(key, ticks(value));
+        } else if (key == n_.invulnerable) {
             record("invulnerable");
-            status = add_status(status, key, ticks(value));
-        } else if (key == n.shield || key == n.ice_shield) {
-            status = add_status(status, key, -1);
+            add(key, ticks(value));
+        } else if (key == n_.shield || key == n_.ice_shield) {
+            add(key, -1);
             credit("shields_granted", 1.0);
-        } else if (key == n.duel) {
-            status = add_status(status, n.duel, ticks(value));
-        } else if (key == n.gain_power) {
-            if (const Variant* power = status.getptr(n.power_intensity)) {
-                status[n.power_intensity] = Variant(TagParser::number(*power) + TagParser::number(value));
+        } else if (key == n_.duel) {
+            add(n_.duel, ticks(value));
+        } else if (key == n_.gain_power) {
+            if (const Variant* power = status_.getptr(n_.power_intensity)) {
+                status_[n_.power_intensity] = Variant(TagParser::number(*power) + TagParser::number(value));
             } else {
-                status = add_status(status, n.gain_power, -1);
-                status = add_intensity(status, incoming, n.gain_power);
+                add(n_.gain_power, -1);
+                add_intensity(n_.gain_power);
             }
-        } else if (key == n.reload) {
-            unit.ammunition = 1;
-        } else if (key == n.distract) {
-            unit.current_charge = std::max(unit.current_charge - TagParser::number(value), 0.0);
-        } else if (key == n.focus_me) {
-            unit.current_target = engine::WeakRef<Character>(from);
-        } else if (key == n.drop_coins) {
-            if (rng.randf(RNG::COMBAT) < (unit.is_hero() ? 0.25 : 0.5)) unit.spawn_coins(true);
-        } else if (key == n.item_chance) {
-            const double chance = TagParser::number(value);
-            const bool dropped = chance == 100.0 || rng.randf(RNG::LOOT) <= chance / 150.0;
-            if (dropped) {
-                MobDrops::drop_item(unit, 1);
-                credit("items_found", 1.0);
-            }
-            // A fish now and then, more often after a find; only a look, so the process-wide generator.
-            if (engine::global_rng().randf() < (dropped ? 0.5 : 0.05) && unit.is_inside_tree())
-                if (EffectServiceInterface* effects = unit.battle_effects("the item finds of the tag rules"))
-                    effects->spawn_fish(unit.get_global_position());
-        } else if (key == n.draught_drop) {
-            MobDrops::drop_potion(unit, 5, TagParser::to_whole(TagParser::number(value), 0, 1000));
-        } else if (key == n.potion_chance) {
-            if (rng.randf(RNG::COMBAT) < 0.5) MobDrops::drop_potion(unit, 1, 1);
-        } else if (key == n.remove_debuffs || key == n.remove_buffs) {
-            const bool debuffs = key == n.remove_debuffs;
-            std::vector<StringName> matching;
-            for (int64_t s = 0; s < status.size(); ++s) {
-                const StringName held = status.key_at(s).as_string_name();
-                if (debuffs ? in_list(DataCatalog::debuffs, held.str())
-                            : in_list(DataCatalog::buffs, held.str())) {
-                    matching.push_back(held);
-                    credit(debuffs ? "debuffs_removed" : "buffs_removed", 1.0);
-                }
-            }
-            for (const StringName& held : matching)
-                status = remove_status(status, held);
-        } else if (key == n.armor_break) {
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // The receiver's ammunition, charge and target.
+    bool charge_tag(const StringName& key, const Variant& value) {
+        if (key == n_.reload) {
+            unit_.ammunition = 1;
+        } else if (key == n_.distract) {
+            unit_.current_charge = std::max(unit_.current_charge - TagParser::number(value), 0.0);
+        } else if (key == n_.focus_me) {
+            unit_.current_target = engine::WeakRef<Character>(from_);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    void item_find(const Variant& value) {
+        const double chance = TagParser::number(value);
+        const bool dropped = chance == 100.0 || rng_.randf(RNG::LOOT) <= chance / 150.0;
+        if (dropped) {
+            MobDrops::drop_item(unit_, 1);
+            credit("items_found", 1.0);
+        }
+        // A fish now and then, more often after a find; only a look, so the process-wide generator.
+        if (engine::global_rng().randf() < (dropped ? 0.5 : 0.05) && unit_.is_inside_tree())
+            if (EffectServiceInterface* effects = unit_.battle_effects("the item finds of the tag rules"))
+                effects->spawn_fish(unit_.get_global_position());
+    }
+    // Drops from the receiver, and what the tag strips off it.
+    bool drop_tag(const StringName& key, const Variant& value) {
+        if (key == n_.drop_coins) {
+            if (rng_.randf(RNG::COMBAT) < (unit_.is_hero() ? 0.25 : 0.5)) unit_.spawn_coins(true);
+        } else if (key == n_.item_chance) {
+            item_find(value);
+        } else if (key == n_.draught_drop) {
+            MobDrops::drop_potion(unit_, 5, TagParser::to_whole(TagParser::number(value), 0, 1000));
+        } else if (key == n_.potion_chance) {
+            if (rng_.randf(RNG::COMBAT) < 0.5) MobDrops::drop_potion(unit_, 1, 1);
+        } else if (key == n_.remove_debuffs || key == n_.remove_buffs) {
+            remove_matching(key == n_.remove_debuffs);
+        } else if (key == n_.armor_break) {
             credit("armor_breaks", TagParser::number(value));
             record("armor_break");
             const int64_t times = TagParser::to_whole(TagParser::number(value), 0, 1000);
             for (int64_t t = 0; t < times; ++t)
-                status = add_status(status, n.armor_break, -1);
-        } else if (key == n.chain_lightning) {
-            if (rng.randf(RNG::COMBAT) > 0.6 && from != nullptr && unit.character_manager != nullptr)
-                if (TagFollowUpInterface* follow = unit.character_manager->tag_follow_ups())
-                    follow->spawn_chain_lightning(from, &unit, stats, cast_id, ability_name,
-                                                  TagParser::number(value));
-        } else if (key == n.magma_fault) {
-            if (from != nullptr && unit.character_manager != nullptr)
-                if (TagFollowUpInterface* follow = unit.character_manager->tag_follow_ups())
-                    follow->spawn_magma_fault(from, &unit, stats, cast_id, ability_name);
+                add(n_.armor_break, -1);
+        } else {
+            return false;
         }
+        return true;
     }
-
-    // 8. Elements and chances.
-    auto freeze = [&] {
-        status = apply_freeze(from, status);
-        text = "FROZEN";
-    };
-    auto combine = [&](std::string_view element) {
-        check_combination_tags(from, stats, cast_id, ability_name, element, incoming, status, resistances);
-    };
-    auto roll_below = [&](double chance) { return rng.randf(RNG::COMBAT) < chance; };
-    auto add_mark = [&](const StringName& mark, const Variant& duration) {
-        credit("targets_marked", 1.0);
-        record(mark.str());
-        status = add_status(status, mark, ticks(duration));
-    };
-    if (!ignore_debuff) {
-        if (incoming.has(n.fire) && !resists(n.fire)) {
-            combine("fire");
-            if (!resists(n.burn) && rng.randf(RNG::COMBAT) <= ELEM_INFLICT_CHANCE) {
-                record("burn");
-                status = add_intensity(status, incoming, n.burn);
-                status = add_status(status, n.burn, 3);
-                if (status.has(n.frozen)) status = remove_status(status, n.frozen);
+    void remove_matching(bool debuffs) {
+        std::vector<StringName> matching;
+        for (int64_t s = 0; s < status_.size(); ++s) {
+            const StringName held = status_.key_at(s).as_string_name();
+            if (debuffs ? in_list(DataCatalog::debuffs, held.str())
+                        : in_list(DataCatalog::buffs, held.str())) {
+                matching.push_back(held);
+                credit(debuffs ? "debuffs_removed" : "buffs_removed", 1.0);
             }
         }
-        if (incoming.has(n.lightning) && !resists(n.lightning)) {
+        for (const StringName& held : matching)
+            remove(held);
+    }
+    // Hits that go on from the receiver to others.
+    bool follow_up_tag(const StringName& key, const Variant& value) {
+        if (key == n_.chain_lightning) {
+            if (rng_.randf(RNG::COMBAT) > 0.6 && from_ != nullptr && battle_ != nullptr)
+                battle_->spawn_chain_lightning(from_, &unit_, stats_, cast_id_, ability_name_,
+                                               TagParser::number(value));
+        } else if (key == n_.magma_fault) {
+            if (from_ != nullptr && battle_ != nullptr)
+                battle_->spawn_magma_fault(from_, &unit_, stats_, cast_id_, ability_name_);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void freeze() {
+        status_ = rules_.apply_freeze(from_, status_);
+        text_ = "FROZEN";
+    }
+    void combine(std::string_view element) {
+        rules_.check_combination_tags(from_, stats_, cast_id_, ability_name_, element, incoming_, status_,
+                                      resistances_);
+    }
+    // The three elements with their own side effects, the oil ignition, and freezing.
+    void apply_elements() {
+        if (incoming_.has(n_.fire) && !resists(n_.fire)) {
+            combine("fire");
+            if (!resists(n_.burn) && rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
+                record("burn");
+                add_intensity(n_.burn);
+                add(n_.burn, 3);
+                if (status_.has(n_.frozen)) remove(n_.frozen);
+            }
+        }
+        if (incoming_.has(n_.lightning) && !resists(n_.lightning)) {
             combine("lightning");
-            if (!resists(n.stun) && rng.randf(RNG::COMBAT) <= ELEM_INFLICT_CHANCE) {
+            if (!resists(n_.stun) && rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
                 credit("targets_stunned", 1.0);
                 record("stun");
-                status = add_status(status, n.stun, 3);
+                add(n_.stun, 3);
             }
         }
-        if (incoming.has(n.ice) && !resists(n.ice)) {
+        if (incoming_.has(n_.ice) && !resists(n_.ice)) {
             combine("ice");
-            if (!status.has(n.frozen) && !resists(n.slow) && rng.randf(RNG::COMBAT) <= ELEM_INFLICT_CHANCE) {
+            if (!status_.has(n_.frozen) && !resists(n_.slow) &&
+                rng_.randf(RNG::COMBAT) <= TagCheckManager::ELEM_INFLICT_CHANCE) {
                 credit("targets_slowed", 1.0);
                 record("slow");
-                status = add_status(status, n.slow, 3);
+                add(n_.slow, 3);
             }
         }
-        if (incoming.has(n.ignite_oily)) combine("ignite_oily");
-        if (incoming.has(n.freeze_chance) && !resists(n.frozen) &&
-            roll_below(num(incoming, n.freeze_chance) * 0.01)) {
+        if (incoming_.has(n_.ignite_oily)) combine("ignite_oily");
+        if (chance_tag(n_.freeze_chance, n_.frozen, 0.01)) {
             freeze();
-        } else if (incoming.has(n.frozen) && !resists(n.frozen)) {
+        } else if (incoming_.has(n_.frozen) && !resists(n_.frozen)) {
             freeze();
         }
-        const bool hero_on_mob = from != nullptr && from->is_hero() && !unit.is_hero();
-        auto spread = [&](double distance, std::string_view what) {
-            if (battle == nullptr) return;
-            std::vector<Character*> near;
-            battle->nearby_characters(&unit, distance, near);
-            for (Character* other : near)
-                if (other != nullptr && other != &unit) other->add_forced_status(what, 6);
-        };
-        if (hero_on_mob) {
-            if (incoming.has(n.oily_chance) && !resists(n.oily) &&
-                roll_below(num(incoming, n.oily_chance) * 0.01)) {
-                record("oily");
-                status = add_status(status, n.oily, 5);
-            }
-            if (incoming.has(n.brittle_chance) && !resists(n.brittle) &&
-                roll_below(num(incoming, n.brittle_chance) * 0.01)) {
-                record("brittle");
-                status = add_status(status, n.brittle, 5);
-            }
-            if (incoming.has(n.wet_chance) && !resists(n.wet) &&
-                roll_below(num(incoming, n.wet_chance) * 0.05)) {
-                record("wet");
-                status = add_status(status, n.wet, 5);
-            }
+    }
+    // Every unit near the receiver takes the status for six ticks.
+    void spread(double distance, std::string_view what) {
+        if (battle_ == nullptr) return;
+        std::vector<Character*> near;
+        battle_->nearby_characters(&unit_, distance, near);
+        for (Character* other : near)
+            if (other != nullptr && other != &unit_) other->add_forced_status(what, 6);
+    }
+    // A hero's hit on a mob may leave it oily, brittle or wet.
+    void hero_on_mob_chances() {
+        if (chance_tag(n_.oily_chance, n_.oily, 0.01)) {
+            record("oily");
+            add(n_.oily, 5);
         }
-        if (incoming.has(n.burn_chance) && !resists(n.burn) &&
-            roll_below(num(incoming, n.burn_chance) * 0.01)) {
+        if (chance_tag(n_.brittle_chance, n_.brittle, 0.01)) {
+            record("brittle");
+            add(n_.brittle, 5);
+        }
+        if (chance_tag(n_.wet_chance, n_.wet, 0.05)) {
+            record("wet");
+            add(n_.wet, 5);
+        }
+    }
+    // The chances of the incoming tags, and the statuses spread around the receiver.
+    void apply_chances() {
+        if (from_ != nullptr && from_->is_hero() && !unit_.is_hero()) hero_on_mob_chances();
+        if (chance_tag(n_.burn_chance, n_.burn, 0.01)) {
             record("burn");
-            status = add_intensity(status, incoming, n.burn);
-            status = add_status(status, n.burn, 5);
-            if (status.has(n.frozen)) unit.unfreeze();
+            add_intensity(n_.burn);
+            add(n_.burn, 5);
+            if (status_.has(n_.frozen)) unit_.unfreeze();
         }
-        if (incoming.has(n.oily_area)) spread(80.0, "oily");
-        if (incoming.has(n.curse_spread) && !resists(n.curse)) spread(30.0, "curse");
-        if (incoming.has(n.stun) && !resists(n.stun)) {
+        if (incoming_.has(n_.oily_area)) spread(80.0, "oily");
+        if (incoming_.has(n_.curse_spread) && !resists(n_.curse)) spread(30.0, "curse");
+        if (incoming_.has(n_.stun) && !resists(n_.stun)) {
             credit("targets_stunned", 1.0);
             record("stun");
-            status = add_status(status, n.stun, ticks(incoming.get(n.stun)));
-        } else if (incoming.has(n.stun_chance) && !resists(n.stun) &&
-                   roll_below(num(incoming, n.stun_chance) * 0.01)) {
+            add(n_.stun, ticks(incoming_.get(n_.stun)));
+        } else if (chance_tag(n_.stun_chance, n_.stun, 0.01)) {
             credit("targets_stunned", 1.0);
             record("stun");
-            status = add_status(status, n.stun, 6);
+            add(n_.stun, 6);
         }
-        if (incoming.has(n.doom_chance) && !resists(n.doom) &&
-            roll_below(num(incoming, n.doom_chance) * 0.01)) {
+        if (chance_tag(n_.doom_chance, n_.doom, 0.01)) {
             credit("targets_doomed", 1.0);
             record("doom");
-            status = add_status(status, n.doom, 6);
+            add(n_.doom, 6);
         }
-        if (incoming.has(n.curse_chance) && !resists(n.curse) &&
-            roll_below(num(incoming, n.curse_chance) * 0.01)) {
+        if (chance_tag(n_.curse_chance, n_.curse, 0.01)) {
             credit("targets_cursed", 1.0);
             record("curse");
-            status = add_status(status, n.curse, 6);
+            add(n_.curse, 6);
         }
-        // Marks: the three strong marks stack with one another; the plain mark only on an unmarked unit.
-        const bool strong_marks =
-            incoming.has(n.aegis_mark) || incoming.has(n.reverberating_mark) || incoming.has(n.runic_mark);
-        if (incoming.has(n.aegis_mark)) add_mark(n.aegis_mark, incoming.get(n.aegis_mark));
-        if (incoming.has(n.reverberating_mark))
-            add_mark(n.reverberating_mark, incoming.get(n.reverberating_mark));
-        if (incoming.has(n.runic_mark)) add_mark(n.runic_mark, incoming.get(n.runic_mark));
-        if (!strong_marks) {
-            const bool carries =
-                status.has(n.runic_mark) || status.has(n.aegis_mark) || status.has(n.reverberating_mark);
-            if (incoming.has(n.marked) && !resists(n.marked)) {
-                if (!carries) status = add_status(status, n.marked, ticks(incoming.get(n.marked)));
-            } else if (incoming.has(n.marked_on_hit) && !unit.is_hero() && from != nullptr &&
-                       from->is_hero() && !resists(n.marked) && !carries &&
-                       roll_below(0.02 * num(incoming, n.marked_on_hit))) {
-                status = add_status(status, n.marked, 5);
-            }
+    }
+    void add_mark(const StringName& mark) {
+        credit("targets_marked", 1.0);
+        record(mark.str());
+        add(mark, ticks(incoming_.get(mark)));
+    }
+    // Marks: the three strong marks stack with one another; the plain mark only on an unmarked unit.
+    void apply_marks() {
+        const bool strong_marks = incoming_.has(n_.aegis_mark) || incoming_.has(n_.reverberating_mark) ||
+                                  incoming_.has(n_.runic_mark);
+        if (incoming_.has(n_.aegis_mark)) add_mark(n_.aegis_mark);
+        if (incoming_.has(n_.reverberating_mark)) add_mark(n_.reverberating_mark);
+        if (incoming_.has(n_.runic_mark)) add_mark(n_.runic_mark);
+        if (strong_marks) return;
+        const bool carries =
+            status_.has(n_.runic_mark) || status_.has(n_.aegis_mark) || status_.has(n_.reverberating_mark);
+        if (incoming_.has(n_.marked) && !resists(n_.marked)) {
+            if (!carries) add(n_.marked, ticks(incoming_.get(n_.marked)));
+        } else if (incoming_.has(n_.marked_on_hit) && !unit_.is_hero() && from_ != nullptr &&
+                   from_->is_hero() && !resists(n_.marked) && !carries &&
+                   roll_below(0.02 * num(incoming_, n_.marked_on_hit))) {
+            add(n_.marked, 5);
         }
     }
 
-    // 9. The source's bounce skills.
-    if (from != nullptr && from->is_hero()) {
-        TagFollowUpInterface* follow =
-            unit.character_manager != nullptr ? unit.character_manager->tag_follow_ups() : nullptr;
-        if (from->chara_type == "mag" && !incoming.has(n.bounce) && !incoming.has(n.no_aoe) &&
-            ast.has(n.key_arcane_repetition)) {
-            const double chance = ast.has(n.mod_predicted_outcome) ? 1.0 : 0.5;
-            if (rng.randf(RNG::COMBAT) <= chance) {
-                if (follow != nullptr)
-                    follow->spawn_bounce(from, &unit, stats, incoming, cast_id, ability_name, 1.0, 1, 1,
-                                         chance, 1, 200);
-                if (ast.has(n.mod_invigorating_magic)) {
-                    const double v = num(ast, n.mod_invigorating_magic);
-                    if (from->using_ability)
-                        from->excess_charge = std::max(v, from->excess_charge);
+    // The hero source's bounce skills: the magic repetition and the ricochet shot.
+    void bounce_skills() {
+        const Dictionary& ast = rules_.skills();
+        if (from_->chara_type == "mag" && !incoming_.has(n_.bounce) && !incoming_.has(n_.no_aoe) &&
+            ast.has(n_.key_arcane_repetition)) {
+            const double chance = ast.has(n_.mod_predicted_outcome) ? 1.0 : 0.5;
+            if (rng_.randf(RNG::COMBAT) <= chance) {
+                if (battle_ != nullptr)
+                    battle_->spawn_bounce(from_, &unit_, stats_, incoming_, cast_id_, ability_name_, 1.0, 1,
+                                          1, chance, 1, 200);
+                if (ast.has(n_.mod_invigorating_magic)) {
+                    const double v = num(ast, n_.mod_invigorating_magic);
+                    if (from_->using_ability)
+                        from_->excess_charge = std::max(v, from_->excess_charge);
                     else
-                        from->current_charge += v;
+                        from_->current_charge += v;
                 }
             }
         }
-        if (from->chara_type == "dex" && !incoming.has(n.bounce) && !incoming.has(n.aoe) &&
-            !incoming.has(n.no_aoe) && ast.has(n.key_ricochet_shot) && follow != nullptr) {
+        if (from_->chara_type == "dex" && !incoming_.has(n_.bounce) && !incoming_.has(n_.aoe) &&
+            !incoming_.has(n_.no_aoe) && ast.has(n_.key_ricochet_shot) && battle_ != nullptr) {
             const int64_t most =
-                static_cast<int64_t>(num(ast, n.key_ricochet_shot) + num(ast, n.mod_trickshot));
-            follow->spawn_bounce(from, &unit, stats, incoming, cast_id, ability_name, 0.75,
-                                 ast.has(n.mod_perfect_bounce) ? 3 : 1, most, 0.65, 0, 120);
+                static_cast<int64_t>(num(ast, n_.key_ricochet_shot) + num(ast, n_.mod_trickshot));
+            battle_->spawn_bounce(from_, &unit_, stats_, incoming_, cast_id_, ability_name_, 0.75,
+                                  ast.has(n_.mod_perfect_bounce) ? 3 : 1, most, 0.65, 0, 120);
         }
     }
 
-    // 10. Healing when buffed.
-    if (!incoming.has(n.heal) && items.has(n.heal_when_buffed) && !incoming.has(n.thrill) &&
-        from != nullptr) {
+    // The receiver's heal-when-buffed item heals it from the source's magic when a buff arrives.
+    void heal_when_buffed() {
+        if (incoming_.has(n_.heal) || !items_.has(n_.heal_when_buffed) || incoming_.has(n_.thrill) ||
+            from_ == nullptr)
+            return;
         bool any_buff = false;
-        for (int64_t i = 0; i < incoming.size() && !any_buff; ++i)
-            any_buff = in_list(DataCatalog::buffs, incoming.key_at(i).as_string_name().str());
-        if (any_buff) {
-            const double amount = num(from->stats, n.mag) * (num(items, n.heal_when_buffed) / 5.0);
-            const double real = std::min(amount, unit.max_health - unit.current_health);
-            if (real > 0.0) {
-                from->store_stat("healing_dealt", real);
-                unit.heal(real, 0.0, false, true);
-            }
+        for (int64_t i = 0; i < incoming_.size() && !any_buff; ++i)
+            any_buff = in_list(DataCatalog::buffs, incoming_.key_at(i).as_string_name().str());
+        if (!any_buff) return;
+        const double amount = num(from_->stats, n_.mag) * (num(items_, n_.heal_when_buffed) / 5.0);
+        const double real = std::min(amount, unit_.max_health - unit_.current_health);
+        if (real > 0.0) {
+            from_->store_stat("healing_dealt", real);
+            unit_.heal(real, 0.0, false, true);
         }
     }
-    return {process, text, status};
+
+    TagCheckManager& rules_;
+    Character& unit_;
+    const TagRuleNames& n_;
+    RNG& rng_;
+    Dictionary status_;
+    Dictionary incoming_;
+    Dictionary resistances_;
+    const Dictionary& stats_;
+    const Dictionary& items_;
+    Character* from_;
+    bool sender_alive_;
+    int64_t cast_id_;
+    std::string_view ability_name_;
+    TagFollowUpInterface* battle_ = nullptr;
+    bool ignore_debuff_ = false;
+    std::string text_;
+};
+
+CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_post(
+    const Dictionary& status, const Dictionary& incoming, const Dictionary& stats, const Dictionary& items,
+    const Dictionary& resistances, Character* from, bool target_alive, bool hit_connected, bool sender_alive,
+    int64_t cast_id, std::string_view ability_name) {
+    const TagRuleNames& n = tag_rule_names();
+    const bool process = incoming.has(n.damage) || incoming.has(n.heal);
+    if (!incoming.has(n.unstoppable) && (!target_alive || !hit_connected))
+        return {process, std::string(), status};
+    return TargetedPostPass(*this, status, incoming, stats, items, resistances, from, sender_alive, cast_id,
+                            ability_name)
+        .run(process);
 }
 
 CombatUnit::PostTagResult TagCheckManager::check_targeted_tags_fast(

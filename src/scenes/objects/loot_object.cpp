@@ -12,6 +12,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/task.h"
+#include "interfaces/adventure_loot_interface.h"
 #include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_store_interface.h"
 #include "interfaces/floating_text_interface.h"
@@ -22,7 +23,6 @@
 #include "resources/data_catalog.h"
 #include "resources/rng.h"
 #include "resources/tag_parser.h"
-#include "scenes/characters/mob_drops.h"
 #include "scenes/objects/stage_settings.h"
 #include "services/game_manager.h"
 
@@ -309,7 +309,9 @@ void LootObject::apply_effect(const Collected& what) {
             break;
         case LOOT: {
             if (manager != nullptr) manager->resolve_coin_payout(what.value);
-            if (AdventureLootInterface* adventure = MobDrops::adventure()) {
+            auto* director = service(services.director, "battle director");
+            if (AdventureLootInterface* adventure =
+                    director != nullptr ? director->adventure_loot() : nullptr) {
                 engine::Array loot = adventure->current_loot();
                 int64_t level = 0;
                 loot_art_for(what.value, &level);

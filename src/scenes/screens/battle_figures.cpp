@@ -165,15 +165,16 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
         }
     }
     ++drawn_;
-    if (!unit.has_health_display) return;
+    if (!unit.health_display().shown()) return;
     const float width = mob != nullptr && mob->is_boss ? BOSS_BAR_WIDTH : BAR_WIDTH;
     float y = at.y - height + 4.0f - HEAD_ROOM;
     const float x = at.x - width / 2.0f;
-    const float alpha = static_cast<float>(unit.health_bar_alpha);
-    const float health = static_cast<float>(std::clamp(unit.health_bar_value, 0.0, 100.0) / 100.0);
+    const float alpha = static_cast<float>(unit.health_display().alpha());
+    const float health =
+        static_cast<float>(std::clamp(unit.health_display().bar_value(), 0.0, 100.0) / 100.0);
     drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, BAR_HEIGHT + 2.0f),
                      engine::Color(BAR_BACK.r, BAR_BACK.g, BAR_BACK.b, BAR_BACK.a * alpha));
-    engine::Color fill = unit.health_bar_color;
+    engine::Color fill = unit.health_display().color();
     fill.a *= alpha;
     drawer.draw_rect(engine::Rect2(x, y, width * health, BAR_HEIGHT), fill);
     if (hero == nullptr) return;
@@ -183,9 +184,9 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
     const float ult = static_cast<float>(std::clamp(unit.current_ult / Character::FULL_BAR, 0.0, 1.0));
     drawer.draw_rect(engine::Rect2(x - 1.0f, y - 1.0f, width + 2.0f, 2.0f * BAR_HEIGHT - 1.0f + 2.0f),
                      BAR_BACK);
-    if (hero->charge_bar_visible)
+    if (hero->gauges().charge_shown())
         drawer.draw_rect(engine::Rect2(x, y, width * charge, BAR_HEIGHT - 1.0f), CHARGE_COLOR);
-    if (hero->small_ult_bar_visible || hero->large_ult_bar_visible)
+    if (hero->gauges().small_ult_shown() || hero->gauges().large_ult_shown())
         drawer.draw_rect(engine::Rect2(x, y + BAR_HEIGHT, width * ult, BAR_HEIGHT - 1.0f), ULT_COLOR);
 }
 

@@ -22,6 +22,7 @@
 namespace game {
 
 class AchievementTracker;
+class AdventureLootInterface;
 class AudioManagerInterface;
 class GameManager;
 class Character;
@@ -46,6 +47,8 @@ struct BattleMakers {
     std::function<GameManager*()> game;
     std::function<AudioManagerInterface*()> audio;
     std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
+    // The game's adventure service, whose wave count and loot the battle's drops read.
+    std::function<AdventureLootInterface*()> adventure_loot;
     std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;
     std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_hud;
     std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_item_manager;

@@ -9,6 +9,7 @@
 #include "engine/nodes2d/polygon2d.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/scene_registry.h"
+#include "interfaces/tag_check_manager_interface.h"
 #include "resources/char_class.h"
 #include "resources/hero_gen.h"
 #include "resources/keys/unit_keys.h"
@@ -63,8 +64,12 @@ void LineupShowcase::_ready() {
     build_enemies(world);
 }
 
-void LineupShowcase::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<LineupShowcase>(); });
+void LineupShowcase::register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules) {
+    registry.register_scene(PATH, [make_tag_rules] {
+        auto showcase = std::make_unique<LineupShowcase>();
+        showcase->make_tag_rules_ = make_tag_rules;
+        return showcase;
+    });
 }
 
 Ref<engine::SpriteFrames> LineupShowcase::load_unit_frames(std::string_view texture_path) {
@@ -95,6 +100,7 @@ void LineupShowcase::build_party(engine::Node2D* world) {
         if (made.is_empty()) continue;
 
         auto hero = std::make_unique<Hero>();
+        if (make_tag_rules_) hero->tag_manager = make_tag_rules_(*hero);
         hero->hero_resource = cls;
         hero->prebuilt = true;
         hero->hero_name = field(made, keys::HERO_NAME).as_string();
@@ -121,6 +127,7 @@ void LineupShowcase::build_enemies(engine::Node2D* world) {
         Ref<CharClass> cls = RecordLoader::singleton().load<CharClass>(place.record);
         if (!cls) continue;
         auto mob = std::make_unique<Mob>();
+        if (make_tag_rules_) mob->tag_manager = make_tag_rules_(*mob);
         mob->mob_resource = cls;
         mob->is_boss = cls->is_boss;
         mob->starting_level = MOB_LEVEL;

@@ -12,6 +12,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/sprite_frames.h"
 #include "engine/scene/node.h"
+#include "interfaces/tag_rules_factory_interface.h"
 
 namespace engine {
 class AnimatedSprite2D;
@@ -73,7 +74,8 @@ public:
     LineupShowcase();
     const char* get_class_name() const override { return "LineupShowcase"; }
 
-    static void register_scene(engine::SceneRegistry& registry);
+    // The figures fight by the rules make_tag_rules gives each (none without it).
+    static void register_scene(engine::SceneRegistry& registry, TagRulesMaker make_tag_rules = {});
 
     // The animation frames of a unit strip ("assets/.../name.png"): the animations its manifest
     // ("name.anim.json" beside it) lists, or the whole strip as "default" when it has none. Null, with
@@ -97,6 +99,7 @@ private:
     engine::AnimatedSprite2D* attach_sprite(engine::Node2D* holder, const std::string& texture_path);
 
     std::vector<Figure> figures_;
+    TagRulesMaker make_tag_rules_;
 };
 
 } // namespace game

@@ -149,9 +149,9 @@ TEST(WholeBattle, TheDirectorMarksNeighbourCachesStaleAsUnitsComeAndGo) {
     ASSERT_GE(director->heroes.size(), 2u);
     Hero* first = director->heroes.front();
     for (Hero* h : director->heroes)
-        EXPECT_TRUE(h->nearby_needs_update) << h->character_class_name;
+        EXPECT_TRUE(h->relations().nearby_stale()) << h->character_class_name;
     const std::vector<Character*> near = get_nearby_characters(*first, 1000);
-    EXPECT_FALSE(first->nearby_needs_update);
+    EXPECT_FALSE(first->relations().nearby_stale());
     size_t active_allies = 0;
     for (Hero* h : director->heroes)
         active_allies += (h != first && h->active) ? 1 : 0;
@@ -167,7 +167,7 @@ TEST(WholeBattle, TheDirectorMarksNeighbourCachesStaleAsUnitsComeAndGo) {
     ASSERT_TRUE(newcomer->active);
     for (Mob* m : director->mobs) {
         if (m->active) {
-            EXPECT_TRUE(m->nearby_needs_update);
+            EXPECT_TRUE(m->relations().nearby_stale());
         }
     }
 }

@@ -133,13 +133,13 @@ TEST_F(BattleRulesGame, SummonAndCollectTagsActInTheBattle) {
     hit(*hero, "summon_turret");
     ASSERT_EQ(d->summons.size(), summons + 1) << "the turret came";
     Hero* turret = d->summons.back();
-    EXPECT_EQ(hero->personal_summon.get(), static_cast<Character*>(turret));
+    EXPECT_EQ(hero->relations().personal_summon(), static_cast<Character*>(turret));
     EXPECT_EQ(turret->fleeting_duration, 30);
     // A second turret for 45 ticks, which does not become the personal summon.
     hit(*hero, "summon_turret");
     ASSERT_EQ(d->summons.size(), summons + 2);
     EXPECT_EQ(d->summons.back()->fleeting_duration, 45);
-    EXPECT_EQ(hero->personal_summon.get(), static_cast<Character*>(turret));
+    EXPECT_EQ(hero->relations().personal_summon(), static_cast<Character*>(turret));
 
     // A summon request for the hero's side.
     const size_t mobs = d->mobs.size();

@@ -335,7 +335,7 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     ASSERT_EQ(director->summons.size(), summons + 1) << "the simulacrum stands beside its hero";
     const Hero* copy = director->summons.back();
     EXPECT_TRUE(copy->is_simulacrum);
-    EXPECT_EQ(copy->summon_owner.get(), hero);
+    EXPECT_EQ(copy->relations().summon_owner(), hero);
     EXPECT_EQ(copy->hero_resource, hero->hero_resource);
 
     panel->current_mana = 100;

@@ -184,7 +184,7 @@ TEST_F(BattleEventsTest, NearbyCacheNeverMarkedStaleAnswersEmpty) {
     auto* a = tree->get_root()->create_child<Character>(Character::Kind::HERO);
     a->character_manager = director;
     director->heroes.push_back(a);
-    EXPECT_FALSE(a->nearby_needs_update);
+    EXPECT_FALSE(a->relations().nearby_stale());
     EXPECT_TRUE(get_nearby_characters(*a, 80).empty());
 }
 
@@ -196,12 +196,12 @@ TEST_F(BattleEventsTest, NearbyCacheCollisionsAndCachedOrder) {
     Character* gone = add_unit(Character::Kind::MOB, 100.0, 10.0, 0.0, Vector2(1, 0));
     gone->active = false;
     add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(2, 0));
-    ASSERT_TRUE(a->nearby_needs_update) << "mobs entered play after it";
+    ASSERT_TRUE(a->relations().nearby_stale()) << "mobs entered play after it";
     // Rebuild at 30: list order, the far unit left out.
     EXPECT_EQ(get_nearby_characters(*a, 30), (std::vector<Character*>{b, c}));
-    EXPECT_FALSE(a->nearby_needs_update);
-    EXPECT_EQ(a->_cached_nearby_characters.count(400.0), 1u);
-    EXPECT_EQ(a->_cached_nearby_characters.count(399.0), 1u);
+    EXPECT_FALSE(a->relations().nearby_stale());
+    EXPECT_EQ(a->relations().nearby().count(400.0), 1u);
+    EXPECT_EQ(a->relations().nearby().count(399.0), 1u);
     // Both count within 20; the second one (399) sorts first.
     EXPECT_EQ(get_nearby_characters(*a, 20), (std::vector<Character*>{c, b}));
     // From the cache at 80: nearest first, including the unit the rebuild left out.
@@ -222,14 +222,14 @@ TEST_F(BattleEventsTest, DirectorMarksTheSideStaleAsUnitsComeAndGo) {
     EXPECT_EQ(get_nearby_characters(*a, 30), (std::vector<Character*>{b})) << "not marked: the old answer";
 
     add_unit(Character::Kind::MOB, 100.0, 10.0, 0.0, Vector2(5, 0));
-    EXPECT_FALSE(a->nearby_needs_update) << "a mob entering is the other side";
+    EXPECT_FALSE(a->relations().nearby_stale()) << "a mob entering is the other side";
     Character* c = add_unit(Character::Kind::HERO, 100.0, 10.0, 0.0, Vector2(0, 15));
-    EXPECT_TRUE(a->nearby_needs_update);
-    EXPECT_TRUE(b->nearby_needs_update);
+    EXPECT_TRUE(a->relations().nearby_stale());
+    EXPECT_TRUE(b->relations().nearby_stale());
     EXPECT_EQ(get_nearby_characters(*a, 30), (std::vector<Character*>{c})) << "rebuilt: b has moved away";
 
     c->leave_play();
-    EXPECT_TRUE(a->nearby_needs_update);
+    EXPECT_TRUE(a->relations().nearby_stale());
     EXPECT_TRUE(get_nearby_characters(*a, 30).empty());
     EXPECT_EQ(get_nearby_characters(*a, 100), (std::vector<Character*>{b}));
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/units_test_support.h"
+#include "engine/core/log_capture.h"
+#include "resources/connection_faults.h"
 
 namespace game::testing {
 namespace {
@@ -15,6 +17,25 @@ using engine::Dictionary;
 using engine::StringName;
 
 class HealthTest : public BattleTest {};
+
+// A unit its battle's director hands no tag rules is a wiring fault, reported as it enters the tree; a
+// unit outside any battle (a figure of a screen that shows units) needs none.
+TEST_F(HealthTest, AUnitEnteringABattleWithoutTagRulesIsReported) {
+    {
+        engine::LogCapture log;
+        auto unit = std::make_unique<Character>(Character::Kind::MOB);
+        unit->character_manager = director;
+        Character* in_battle = tree->get_root()->add_child(std::move(unit));
+        EXPECT_EQ(in_battle->tag_manager, nullptr);
+        EXPECT_TRUE(log.has_error("a battle unit entering the scene tree found no tag rules"));
+        EXPECT_EQ(ConnectionFaults::count(), 1);
+        ConnectionFaults::clear();
+    }
+    engine::LogCapture log;
+    tree->get_root()->create_child<Character>(Character::Kind::MOB);
+    EXPECT_EQ(log.error_count(), 0u);
+    EXPECT_EQ(ConnectionFaults::count(), 0);
+}
 
 // A unit that records its coin drops (half, bounty).
 class CoinUnit : public Character {
@@ -146,7 +167,7 @@ TEST_F(HealthTest, HealthBarColourFollowsTheRatio) {
                           {1000, Character::HP_LIME}};
     for (const Step& s : steps) {
         hero->change_health(s.health, -1.0);
-        EXPECT_EQ(hero->health_bar_color, s.colour) << s.health;
+        EXPECT_EQ(hero->health_display().color(), s.colour) << s.health;
     }
 }
 
@@ -175,32 +196,32 @@ TEST_F(HealthTest, DamageShakeScalesWithTheLoss) {
 TEST_F(HealthTest, HealthDisplayRefreshesOncePerBatch) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     director->flush_hp();
-    const int64_t writes = hero->health_label_writes;
+    const int64_t writes = hero->health_display().label_writes();
     for (int i = 1; i <= 10; ++i)
         hero->change_health(1000.0 - i, -1.0);
     EXPECT_EQ(director->hp_queue.size(), 1u);
     director->flush_hp();
-    EXPECT_EQ(hero->health_label_writes, writes + 1);
-    EXPECT_DOUBLE_EQ(hero->_hp_bar_target, 99.0);
+    EXPECT_EQ(hero->health_display().label_writes(), writes + 1);
+    EXPECT_DOUBLE_EQ(hero->health_display().bar_target(), 99.0);
     // The rounded percentage is unchanged: the label changes, the bar does not move.
-    hero->_hp_bar_animating = false;
+    hero->health_display().stop_bar();
     hero->change_health(989.0, -1.0);
     director->flush_hp();
-    EXPECT_EQ(hero->health_label_writes, writes + 2);
-    EXPECT_FALSE(hero->_hp_bar_animating);
+    EXPECT_EQ(hero->health_display().label_writes(), writes + 2);
+    EXPECT_FALSE(hero->health_display().bar_moving());
 }
 
 TEST_F(HealthTest, ShowHealthKeepsTheLaterDeadlineAndBossesNeverShow) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     hero->show_health(3.0);
-    const int64_t deadline = hero->_health_visible_until_msec;
+    const int64_t deadline = hero->health_display().visible_until_msec();
     hero->show_health(1.0);
-    EXPECT_EQ(hero->_health_visible_until_msec, deadline);
+    EXPECT_EQ(hero->health_display().visible_until_msec(), deadline);
     Character* boss = add_unit(Character::Kind::MOB, 1000);
     boss->is_boss = true;
-    boss->_health_visible_until_msec = 0;
+    boss->health_display().set_visible_until_msec(0);
     boss->show_health(3.0);
-    EXPECT_EQ(boss->_health_visible_until_msec, 0);
+    EXPECT_EQ(boss->health_display().visible_until_msec(), 0);
 }
 
 TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
@@ -289,7 +310,7 @@ TEST_F(HealthTest, EconomyFastForwardKillsMobsWithOneHitAndPaysItsCoinTags) {
     EXPECT_EQ(count_drops(*mob, true, false), expected);
     EXPECT_DOUBLE_EQ(mob->current_health, 0.0);
     EXPECT_FALSE(mob->active);
-    EXPECT_EQ(mob->last_attacker.get(), hero);
+    EXPECT_EQ(mob->relations().last_attacker(), hero);
     EXPECT_EQ(hero->battle_stats.get(StringName("enemies_killed")).as_int(), 1);
 
     CoinUnit* marked = add_typed<CoinUnit>(Character::Kind::MOB, 500);

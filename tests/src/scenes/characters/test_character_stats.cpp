@@ -81,7 +81,7 @@ TEST_F(StatsTest, DamageStatisticsRouting) {
     // A summon's damage reaches its owner, but not the owner's boss damage.
     Character* summon = add_unit(Character::Kind::HERO, 100);
     summon->is_summon = true;
-    summon->summon_owner = engine::WeakRef<Character>(hero);
+    summon->relations().set_summon_owner(hero);
     summon->store_stat("damage_dealt", 30.0, true);
     EXPECT_DOUBLE_EQ(stat(summon, "boss_damage_dealt"), 30.0);
     EXPECT_DOUBLE_EQ(stat(hero, "damage_dealt"), 30.0);

@@ -269,7 +269,7 @@ TEST_F(HeroUnitTest, SetUpDisplay) {
     EXPECT_EQ(log->char_name, "Ice");
     EXPECT_EQ(log->char_class, "FROST_CLASS_NAME");
 
-    EXPECT_TRUE(h->syn_emissive);
+    EXPECT_TRUE(h->synergy_display().emissive());
     EXPECT_TRUE(h->glow_sprite->is_visible());
     EXPECT_EQ(h->glow_sprite->get_meta(StringName("glow_color")).as_color(), engine::Color(0, 1, 1, 1));
     ASSERT_TRUE(h->glow_sprite->get_sprite_frames());
@@ -325,10 +325,10 @@ TEST_F(HeroUnitTest, GaugeSettings) {
         gm->settings.set(StringName("gauge_setting"), c.setting);
         gm->settings.set(StringName("hp_bar_transparency"), 0.25 * static_cast<double>(c.setting));
         gm->settings_changed.emit();
-        EXPECT_EQ(h->charge_bar_visible, c.charge);
-        EXPECT_EQ(h->small_ult_bar_visible, c.small_ult);
-        EXPECT_EQ(h->large_ult_bar_visible, c.large_ult);
-        EXPECT_DOUBLE_EQ(h->health_bar_alpha, 0.25 * static_cast<double>(c.setting));
+        EXPECT_EQ(h->gauges().charge_shown(), c.charge);
+        EXPECT_EQ(h->gauges().small_ult_shown(), c.small_ult);
+        EXPECT_EQ(h->gauges().large_ult_shown(), c.large_ult);
+        EXPECT_DOUBLE_EQ(h->health_display().alpha(), 0.25 * static_cast<double>(c.setting));
         EXPECT_EQ(h->charge_bar->is_visible(), c.charge);
         EXPECT_EQ(h->small_ult_bar->is_visible(), c.small_ult);
         EXPECT_EQ(h->ult_bar->is_visible(), c.large_ult);
@@ -628,7 +628,7 @@ TEST_F(DragTest, SummonFollowsToPairedPoint) {
     FakeSpawnPoint* s0 = add_point(0, 10, Vector2(240, 100));
     FakeSpawnPoint* s1 = add_point(1, 11, Vector2(160, 100));
     Hero* summon = add_hero(knight, "S", 5, Vector2(), s0, true, [&](Hero& h) { h.is_summon = true; });
-    a->personal_summon = engine::WeakRef<Character>(summon);
+    a->relations().set_personal_summon(summon);
     hooks.summon_point = s1;
     drag_hero(Vector2(200, 100), {Vector2(160, 100), Vector2(121, 101)});
     EXPECT_EQ(a->position_node, back0);
@@ -645,7 +645,7 @@ TEST_F(DragTest, SummonFollowsToPairedPoint) {
 TEST_F(DragTest, SummonStaysWithoutFreePoint) {
     FakeSpawnPoint* s0 = add_point(0, 10, Vector2(240, 100));
     Hero* summon = add_hero(knight, "S", 5, Vector2(), s0, true, [&](Hero& h) { h.is_summon = true; });
-    a->personal_summon = engine::WeakRef<Character>(summon);
+    a->relations().set_personal_summon(summon);
     hooks.summon_point = nullptr;
     drag_hero(Vector2(200, 100), {Vector2(160, 100), Vector2(121, 101)});
     EXPECT_EQ(a->position_node, back0);
@@ -760,7 +760,7 @@ TEST_F(AuraDragTest, CarriedHeroTintedByAuras) {
         SCOPED_TRACE(h->hero_name);
         EXPECT_FLOAT_EQ(h->scale_node->get_scale().x, 1.0f);
         EXPECT_FLOAT_EQ(h->get_modulate().a, 1.0f);
-        EXPECT_TRUE(h->current_aura_colors.empty());
+        EXPECT_TRUE(h->aura().tints().empty());
     }
     for (Hero* h : {b, r, g})
         EXPECT_EQ(h->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 1)) << h->hero_name;
@@ -775,7 +775,7 @@ TEST_F(AuraDragTest, CarriedAuraTintsOthers) {
     ASSERT_TRUE(r->carried);
     move_to(Vector2(120, 130)); // 30 px from B
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 0, 0, 0.75f));
-    EXPECT_EQ(r->aura_line_target.get(), nullptr) << "a carried giver draws no line";
+    EXPECT_EQ(r->aura().line_target(), nullptr) << "a carried giver draws no line";
     move_to(Vector2(40, 30));
     EXPECT_EQ(b->sprite_holder->get_modulate(), engine::Color(1, 1, 1, 0.6f));
     harness->release_mouse(Vector2(40, 30));
@@ -846,10 +846,11 @@ TEST_F(DragTest, UnpickableNewcomerKeepsCandidate) {
 
 // The "show_health" action keeps the bar visible for a second.
 TEST_F(DragTest, ShowHealthAction) {
-    const int64_t before = a->_health_visible_until_msec;
+    const int64_t before = a->health_display().visible_until_msec();
     harness->press_action(StringName("show_health"));
-    EXPECT_GT(a->_health_visible_until_msec, before);
-    EXPECT_LE(a->_health_visible_until_msec, static_cast<int64_t>(engine::Time::ticks_msec()) + 1000);
+    EXPECT_GT(a->health_display().visible_until_msec(), before);
+    EXPECT_LE(a->health_display().visible_until_msec(),
+              static_cast<int64_t>(engine::Time::ticks_msec()) + 1000);
 }
 
 } // namespace

@@ -29,16 +29,17 @@ TEST_F(AuraTest, SentTakenAndWithdrawnThroughOverlaps) {
     harness->advance_frames(2);
     EXPECT_EQ(status(near, "aura_str"), 1);
     EXPECT_EQ(status(near, "aura_defense"), 1);
-    EXPECT_EQ(near->aura_effects, 2);
-    EXPECT_TRUE(near->aura_emitter_on);
+    EXPECT_EQ(near->aura().auras_taken(), 2);
+    EXPECT_TRUE(near->aura_emitter_on());
     EXPECT_EQ(status(far, "aura_str"), 0);
     EXPECT_EQ(status(a, "aura_str"), 0) << "a unit never takes its own aura";
-    ASSERT_EQ(a->aura_effecting.size(), 1u);
+    ASSERT_EQ(a->relations().aura_targets().size(), 1u);
 
     a->send_aura_tags();
     harness->advance_frames(3);
     EXPECT_EQ(status(near, "aura_str"), 2);
-    EXPECT_EQ(a->aura_effecting.size(), 1u) << "the list of affected allies is rebuilt, not appended";
+    EXPECT_EQ(a->relations().aura_targets().size(), 1u)
+        << "the list of affected allies is rebuilt, not appended";
 
     // A hero moved into range right before a send is found once its overlap is fresh.
     far->set_position(Vector2(160, 100));
@@ -49,8 +50,8 @@ TEST_F(AuraTest, SentTakenAndWithdrawnThroughOverlaps) {
     near->remove_all_auras();
     EXPECT_EQ(status(near, "aura_str"), 0);
     EXPECT_EQ(status(near, "aura_defense"), 0);
-    EXPECT_EQ(near->aura_effects, 0);
-    EXPECT_FALSE(near->aura_emitter_on);
+    EXPECT_EQ(near->aura().auras_taken(), 0);
+    EXPECT_FALSE(near->aura_emitter_on());
 }
 
 // "aura_improved_summons" is taken only by summons.
@@ -62,7 +63,7 @@ TEST_F(AuraTest, ImprovedSummonsReachOnlySummons) {
     add_hero(make_class("TAMER_CLASS_NAME", "", "aura:aura_improved_summons"), "Tamer", 5, Vector2(120, 115));
     harness->advance_frames(3);
     EXPECT_EQ(status(hero, "aura_improved_summons"), 0);
-    EXPECT_EQ(hero->aura_effects, 0);
+    EXPECT_EQ(hero->aura().auras_taken(), 0);
     EXPECT_EQ(status(summon, "aura_improved_summons"), 1);
 }
 
@@ -90,7 +91,7 @@ TEST_F(AuraTest, DroppedGiverReachesNewNeighbours) {
     harness->advance_frames(4);
     EXPECT_EQ(status(far, "aura_str"), 0);
     a->status_tags.set(StringName("aura_mag"), int64_t{1});
-    a->aura_effects = 1;
+    a->aura().set_auras_taken(1);
 
     press_and_hold(Vector2(100, 100));
     ASSERT_TRUE(a->carried);
@@ -99,13 +100,13 @@ TEST_F(AuraTest, DroppedGiverReachesNewNeighbours) {
     harness->release_mouse(Vector2(259, 101));
     harness->advance_frames(1);
     EXPECT_EQ(status(a, "aura_mag"), 0) << "a dropped hero drops the auras it held";
-    EXPECT_EQ(a->aura_effects, 0);
+    EXPECT_EQ(a->aura().auras_taken(), 0);
     harness->advance_seconds(1.0);
     ASSERT_EQ(a->position_node, free_point);
     EXPECT_EQ(status(far, "aura_str"), 1);
     EXPECT_EQ(status(far, "aura_defense"), 1);
-    ASSERT_EQ(a->aura_effecting.size(), 1u);
-    EXPECT_EQ(a->aura_effecting[0].get(), far);
+    ASSERT_EQ(a->relations().aura_targets().size(), 1u);
+    EXPECT_EQ(a->relations().aura_targets()[0].get(), far);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ TEST_F(SynergyTest, ThresholdHeadStartAndReadiness) {
         EXPECT_EQ(w->syn_characters[0].get(), z);
         const double start = c.partner_charge == 0.0 ? t / 10.0 : c.partner_charge;
         EXPECT_DOUBLE_EQ(z->syn_experience, start);
-        EXPECT_TRUE(w->synergy_bar_visible);
-        EXPECT_DOUBLE_EQ(w->synergy_bar_max, t);
+        EXPECT_TRUE(w->synergy_display().bar_shown());
+        EXPECT_DOUBLE_EQ(w->synergy_display().bar_max(), t);
         EXPECT_TRUE(gm->known_synergies.has(Variant(std::string("WARRIOR_CLASS_NAME"))));
         // Found again: no second partner, threshold kept.
         w->check_synergy({w, z});
@@ -84,7 +84,7 @@ TEST_F(SynergyTest, NoMatchLeavesNothing) {
     w->check_synergy({w, other, inactive});
     EXPECT_TRUE(w->syn_characters.empty());
     EXPECT_EQ(w->syn_exp_to_evolve, 0.0);
-    EXPECT_FALSE(w->synergy_bar_visible);
+    EXPECT_FALSE(w->synergy_display().bar_shown());
     EXPECT_TRUE(hooks.calls.empty());
 }
 
@@ -119,7 +119,7 @@ TEST_F(SynergyTest, ThreeSynergiesThirds) {
     EXPECT_DOUBLE_EQ(evolved[2]->syn_experience, 27.0);
     EXPECT_DOUBLE_EQ(evolved[1]->syn_experience, 9.0);
     EXPECT_DOUBLE_EQ(evolved[0]->syn_experience, 3.0);
-    EXPECT_DOUBLE_EQ(u->synergy_bar_value, 9.0 + 3.0 + 1.0);
+    EXPECT_DOUBLE_EQ(u->synergy_display().bar_value(), 9.0 + 3.0 + 1.0);
 
     for (Hero* h : evolved)
         h->syn_experience = t * 0.99;
@@ -175,9 +175,9 @@ TEST_F(SynergyTest, PartnerLoss) {
     z->leave_play();
     w->add_synergy_exp(10.0);
     EXPECT_TRUE(w->syn_characters.empty());
-    EXPECT_FALSE(w->synergy_bar_visible);
+    EXPECT_FALSE(w->synergy_display().bar_shown());
     EXPECT_FALSE(w->ready_to_evolve);
-    EXPECT_FALSE(w->evolve_effects_on);
+    EXPECT_FALSE(w->synergy_display().effects_on());
     w->start_evolve(); // not ready: nothing
     EXPECT_FALSE(w->has_evolved);
 }
@@ -204,7 +204,7 @@ TEST_F(SynergyTest, ApprenticeIdolsRaiseTheCharge) {
     w->item_tags.set(StringName("idol_of_apprentices"), int64_t{2});
     w->add_synergy_exp(100.0);
     EXPECT_DOUBLE_EQ(z->syn_experience, 151.0);
-    EXPECT_DOUBLE_EQ(w->synergy_bar_value, 151.0);
+    EXPECT_DOUBLE_EQ(w->synergy_display().bar_value(), 151.0);
 }
 
 // Automatic evolution: the "auto_synergy" setting or autoplay evolve a ready unit after a short
@@ -247,7 +247,7 @@ TEST_F(SynergyTest, ReadyAndEvolveEffects) {
     Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
     Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
     w->check_synergy({w, z});
-    EXPECT_EQ(w->synergy_notices, 1);
+    EXPECT_EQ(w->synergy_display().notices(), 1);
     EXPECT_FLOAT_EQ(w->synergy_label->get_modulate().a, 1.0f);
     z->syn_experience = 2.0 * w->syn_exp_to_evolve;
     w->add_synergy_exp(0.0);
@@ -305,7 +305,7 @@ TEST_F(SynergyTest, TamerCallsWarg) {
         add_hero(wizard, "Pet", 10, Vector2(130, 100), nullptr, true, [](Hero& h) { h.is_summon = true; });
     Hero* warg =
         add_hero(wizard, "Warg", 10, Vector2(160, 100), nullptr, true, [](Hero& h) { h.is_summon = true; });
-    tamer->personal_summon = engine::WeakRef<Character>(pet);
+    tamer->relations().set_personal_summon(pet);
     hooks.summoned = warg;
     tamer->synergy_evolve(nullptr);
     EXPECT_EQ(pet->current_health, 0.0);
@@ -317,7 +317,7 @@ TEST_F(SynergyTest, TamerCallsWarg) {
     EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 0);
     harness->advance_frames(2);
     EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "summon:T:resources/mobs/animals/warg"), 1);
-    EXPECT_EQ(tamer->personal_summon.get(), warg);
+    EXPECT_EQ(tamer->relations().personal_summon(), warg);
 
     // Without an active summon nothing is summoned.
     hooks.calls.clear();

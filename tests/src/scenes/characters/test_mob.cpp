@@ -248,7 +248,7 @@ TEST_F(MobTest, BossBarFillsWithTheHealthPercentage) {
         director->flush_hp();
         run_for(1.0);
         EXPECT_DOUBLE_EQ(bar->percent, step.percent);
-        EXPECT_DOUBLE_EQ(bar->percent, boss->health_bar_value);
+        EXPECT_DOUBLE_EQ(bar->percent, boss->health_display().bar_value());
     }
     // Unchanged health writes the bar no more.
     const int writes = bar->percent_writes;
@@ -309,7 +309,7 @@ TEST_F(MobTest, SixthBossGetsNoBarAndDoesNotFail) {
         EXPECT_NE(bosses[static_cast<size_t>(i)]->boss_hp_bar, nullptr);
     Mob* sixth = bosses[5];
     EXPECT_EQ(sixth->boss_hp_bar, nullptr);
-    EXPECT_TRUE(sixth->has_health_display);
+    EXPECT_TRUE(sixth->health_display().shown());
     EXPECT_EQ(battle.arrived.size(), 5u);
     // It can still die without a bar.
     sixth->boss_die(false);
@@ -694,15 +694,15 @@ TEST_F(MobTest, MobGaugesShowChargeAndHealth) {
     EXPECT_GT(mob->current_charge, 5.0);
     EXPECT_DOUBLE_EQ(mob->charge_bar->get_value(), mob->current_charge);
 
-    mob->health_bar_value = 40.0;
-    mob->health_bar_color = Character::HP_ORANGE;
-    mob->health_bar_alpha = 0.5;
+    mob->health_display().set_bar_value(40.0);
+    mob->health_display().set_color(Character::HP_ORANGE);
+    mob->health_display().set_alpha(0.5);
     run_for(0.05);
     EXPECT_DOUBLE_EQ(mob->health_bar->get_value(), 40.0);
     EXPECT_EQ(mob->health_bar->get_fill_color(), Character::HP_ORANGE);
     EXPECT_FLOAT_EQ(mob->health_bar->get_modulate().a, 0.5f);
     EXPECT_TRUE(mob->health_bar->is_visible());
-    mob->health_bar_alpha = 0.0;
+    mob->health_display().set_alpha(0.0);
     run_for(0.05);
     EXPECT_FALSE(mob->health_bar->is_visible());
 }
@@ -715,8 +715,9 @@ TEST_F(MobTest, ShowHealthActionKeepsTheBarVisible) {
     const auto now = static_cast<int64_t>(engine::Time::ticks_msec());
     tree->push_input(engine::InputEventAction::make(StringName("show_health"), true));
     tree->step(0.01);
-    EXPECT_GE(mob->_health_visible_until_msec, now + 3000);
-    EXPECT_LE(mob->_health_visible_until_msec, static_cast<int64_t>(engine::Time::ticks_msec()) + 3000);
+    EXPECT_GE(mob->health_display().visible_until_msec(), now + 3000);
+    EXPECT_LE(mob->health_display().visible_until_msec(),
+              static_cast<int64_t>(engine::Time::ticks_msec()) + 3000);
 }
 
 // The final boss's "UltTimer" waits 0.3 seconds once the boss is in play; other mobs leave theirs be.

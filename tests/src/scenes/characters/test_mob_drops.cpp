@@ -110,11 +110,7 @@ protected:
         loot = tree->get_root()->create_child<FakeLootManager>();
         director->loot = ServiceRef<LootManagerInterface>(loot);
         adventure = tree->get_root()->create_child<FakeAdventure>();
-        MobDrops::set_adventure(adventure);
-    }
-    void TearDown() override {
-        MobDrops::clear_adventure();
-        BattleTest::TearDown();
+        director->adventure = adventure;
     }
     Mob* add_dropper(double level, bool boss = false) {
         auto* mob = tree->get_root()->create_child<Mob>();

@@ -212,7 +212,7 @@ TEST_F(TagReactionsTest, TargetedTagsThatNeedTheirConditions) {
     battle.calls.clear();
     post(receiver, hero, tags({{"command_warg", 1}}));
     EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/mobs/animals/warg 0"});
-    EXPECT_EQ(receiver->personal_summon.get(), warg);
+    EXPECT_EQ(receiver->relations().personal_summon(), warg);
     // A mob receiver is never commanded.
     battle.calls.clear();
     post(mob, hero, tags({{"command_wolf", 1}}));
@@ -540,7 +540,7 @@ TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
     battle.calls.clear();
     post(receiver, hero, tags({{"command_wolf", 1}}));
     EXPECT_EQ(battle.calls, std::vector<std::string>{"summon_hero resources/mobs/animals/direwolf 0"});
-    EXPECT_EQ(receiver->personal_summon.get(), wolf);
+    EXPECT_EQ(receiver->relations().personal_summon(), wolf);
     wolf->current_charge = 40.0;
     post(receiver, hero, tags({{"command_wolf", 1}}));
     EXPECT_EQ(wolf->current_charge, 100.0);
@@ -550,7 +550,7 @@ TEST_F(TagReactionsTest, SpawnersReachTheBattle) {
     post(receiver, hero, tags({{"summon_turret", 1}}));
     EXPECT_EQ(battle.calls,
               std::vector<std::string>{"summon_hero resources/heroes/element_update_heroes/turret 45"});
-    EXPECT_EQ(receiver->personal_summon.get(), wolf);
+    EXPECT_EQ(receiver->relations().personal_summon(), wolf);
 }
 
 TEST_F(TagReactionsTest, BurnOnAFrozenReceiverThawsItButTheFireSideEffectEndsTheFreeze) {

@@ -291,7 +291,7 @@ TEST_F(TagStatusTest, TickPoisonAndBurnTakeTheirFractionsAndCreditTheSource) {
         const double expected = 64000.0 * r.fraction;
         EXPECT_NEAR(unit->current_health, 64000.0 - expected, 1e-6);
         EXPECT_NEAR(special(source, r.special), expected, 1e-6);
-        EXPECT_EQ(unit->last_attacker.get(), source);
+        EXPECT_EQ(unit->relations().last_attacker(), source);
         EXPECT_EQ(unit->status_tags.get(StringName(r.status)).as_int(), 2);
     }
 }

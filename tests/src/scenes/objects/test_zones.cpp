@@ -125,7 +125,7 @@ TEST_F(ZoneTest, AUnitIsAffectedOnceAndTheCapCountsDistinctUnits) {
     EXPECT_EQ(z->affected_count(), 2u);
     EXPECT_DOUBLE_EQ(special(caster, "targets_rooted"), 2.0);
     EXPECT_DOUBLE_EQ(special(caster, "targets_slowed"), 2.0);
-    EXPECT_EQ(b->special_characters.get(StringName("slow"), engine::Variant()).as_object(), caster);
+    EXPECT_EQ(b->get_special_character("slow"), caster);
 }
 
 TEST_F(ZoneTest, StatusLengthIsTheTimeLeftPlusThreeAndARefusalEarnsNoCredit) {

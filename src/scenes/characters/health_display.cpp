@@ -1,0 +1,85 @@
+#include "scenes/characters/health_display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "resources/data_catalog.h"
+
+namespace game {
+
+void HealthDisplay::fill_bar(bool target_too) {
+    bar_value_ = FULL;
+    if (target_too) bar_target_ = FULL;
+}
+
+void HealthDisplay::step_bar(double speed) {
+    if (!bar_moving_) return;
+    const double diff = bar_target_ - bar_value_;
+    if (std::abs(diff) <= std::max(speed, 0.5)) {
+        bar_value_ = bar_target_;
+        bar_moving_ = false;
+    } else {
+        bar_value_ += diff > 0 ? speed : -speed;
+    }
+}
+
+void HealthDisplay::color_for(double current, double max) {
+    if (current < max) {
+        const double ratio = max > 0.0 ? current / max : 0.0;
+        color_ = ratio < 0.25 ? RED : (ratio <= 0.5 ? ORANGE : LIME);
+    } else if (current == max) {
+        color_ = LIME;
+    }
+}
+
+void HealthDisplay::show_until(int64_t until_msec) {
+    visible_until_msec_ = std::max(visible_until_msec_, until_msec);
+    alpha_ = 1.0;
+}
+
+bool HealthDisplay::deadline_passed(int64_t now_msec) {
+    if (visible_until_msec_ <= 0 || now_msec < visible_until_msec_) return false;
+    visible_until_msec_ = 0;
+    return true;
+}
+
+bool HealthDisplay::mark_dirty() {
+    dirty_ = true;
+    if (update_queued_) return false;
+    update_queued_ = true;
+    return true;
+}
+
+bool HealthDisplay::take_dirty() {
+    update_queued_ = false;
+    if (!dirty_) return false;
+    dirty_ = false;
+    return true;
+}
+
+bool HealthDisplay::update(double current, double max) {
+    if (current != label_current_ || max != label_max_) {
+        if (cached_max_value_ != max) {
+            cached_max_value_ = max;
+            cached_max_text_ = DataCatalog::num_to_string_fast(max);
+        }
+        std::string text = DataCatalog::num_to_string_fast(current) + " / " + cached_max_text_;
+        if (text != label_) {
+            label_ = std::move(text);
+            ++label_writes_;
+        }
+        label_current_ = current;
+        label_max_ = max;
+    }
+    const double percent = max > 0.0 ? std::round(current / max * 100.0) : 0.0;
+    if (percent == target_percent_) return false;
+    target_percent_ = percent;
+    if (percent != bar_target_) {
+        bar_target_ = percent;
+        bar_moving_ = true;
+    }
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/color.h"
+
+namespace game {
+
+// What a unit shows of its health: the "current / max" label, the bar's value as it moves toward the
+// health percentage, the bar's colour by how hurt the unit is, its opacity, and until when it stays
+// shown. The unit tells it every change of its health; the unit's scene (and the battle's figures)
+// draw what it holds.
+class HealthDisplay {
+public:
+    static constexpr engine::Color RED{1.0f, 0.0f, 0.0f, 1.0f};
+    static constexpr engine::Color ORANGE{1.0f, 165.0f / 255.0f, 0.0f, 1.0f};
+    static constexpr engine::Color LIME{50.0f / 255.0f, 205.0f / 255.0f, 50.0f / 255.0f, 1.0f};
+    static constexpr double FULL = 100.0;
+
+    // Whether the unit shows its health at all.
+    bool shown() const { return shown_; }
+    void set_shown(bool shown) { shown_ = shown; }
+
+    const std::string& label() const { return label_; }
+    // A text of the unit's own in place of its numbers (a boss whose health is unknown).
+    void set_label(std::string text) { label_ = std::move(text); }
+    // How often the label was written with a new text.
+    int64_t label_writes() const { return label_writes_; }
+
+    double bar_value() const { return bar_value_; }
+    void set_bar_value(double value) { bar_value_ = value; }
+    double bar_target() const { return bar_target_; }
+    bool bar_moving() const { return bar_moving_; }
+    // The bar stands where it is.
+    void stop_bar() { bar_moving_ = false; }
+    // The bar full again (a unit that enters play); with its target when target_too.
+    void fill_bar(bool target_too);
+    // The bar moves toward its target by speed (it arrives when within max(speed, 0.5)).
+    void step_bar(double speed);
+
+    const engine::Color& color() const { return color_; }
+    void set_color(const engine::Color& color) { color_ = color; }
+    // The colour for a health change: red below a quarter, orange up to a half, lime at full; a
+    // health above the maximum keeps the colour.
+    void color_for(double current, double max);
+
+    double alpha() const { return alpha_; }
+    void set_alpha(double alpha) { alpha_ = alpha; }
+
+    // Until when (ticks msec) the bar stays shown; 0: no deadline running.
+    int64_t visible_until_msec() const { return visible_until_msec_; }
+    void set_visible_until_msec(int64_t until) { visible_until_msec_ = until; }
+    // Shown fully at least until then.
+    void show_until(int64_t until_msec);
+    // True once when the deadline has passed by now (the unit then fades its bar).
+    bool deadline_passed(int64_t now_msec);
+
+    // A health change waits for the next visual update: true when the unit must queue one (none is
+    // queued yet).
+    bool mark_dirty();
+    // The queued update runs: true when a change waits for it.
+    bool take_dirty();
+
+    // The label and the bar's target for the health; true when the target percentage changed (the unit
+    // then shows its health for a moment).
+    bool update(double current, double max);
+
+private:
+    bool shown_ = true;
+    std::string label_;
+    int64_t label_writes_ = 0;
+    double bar_value_ = FULL;
+    double bar_target_ = FULL;
+    bool bar_moving_ = false;
+    engine::Color color_ = LIME;
+    double alpha_ = 1.0;
+    int64_t visible_until_msec_ = 0;
+    bool dirty_ = false;
+    bool update_queued_ = false;
+    // What the label and the bar were last written for.
+    double label_current_ = -1.0;
+    double label_max_ = -1.0;
+    double target_percent_ = -1.0;
+    double cached_max_value_ = -1.0;
+    std::string cached_max_text_;
+};
+
+} // namespace game
