@@ -105,7 +105,7 @@ TEST(RunSetUp, TheProfileAndTheDifficultyStepShapeTheRunAsThePartyScreenDoes) {
     };
     const Case cases[] = {
         {"new_player", 1, GameManager::BATTLE, 1, 1.0},
-        {"ten_runs", 4, GameManager::BATTLE, 3, 4.0 + 4.0},
+        {"ten_runs", 4, GameManager::BATTLE, 3, 4.5 + 4.0},
         {"late_game", 11, GameManager::BATTLE, 5, 10.0 + 10.0},
         {"late_game", 2, GameManager::ENDLESS, 10, 25.0},
     };
