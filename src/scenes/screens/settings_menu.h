@@ -52,8 +52,8 @@ public:
                                                                 "Deutsch"};
     static constexpr std::array<int64_t, 6> FPS_LIMITS{-1, 30, 60, 90, 120, 144};
     static constexpr double SAMPLE_DELAY = 0.5;
-    static constexpr int _DELETE_TAPS_REQUIRED = 5;
-    static constexpr double _DELETE_WINDOW_SEC = 3.0;
+    static constexpr int DELETE_TAPS_REQUIRED = 5;
+    static constexpr double DELETE_WINDOW_SEC = 3.0;
     static constexpr double RESET_HOLD_SECONDS = 3.0;
     static constexpr const char* SAMPLE_SOUND = "magic_strike.wav";
     static constexpr int64_t CHEAT_POINTS = 10000;
