@@ -133,7 +133,7 @@ check_format() {
 }
 
 # clang-tidy over the C++ files of src/ and engine/ (the checks and the reasons for the ones left out are in
-# .clang-tidy), with the compile commands of build-release/. Over every file it takes about 25 minutes of
+# .clang-tidy), with the compile commands of build-release/. Over every file it takes over half an hour of
 # one core, so it checks what a branch changed since it left main (on main itself: what the last commit
 # changed): the changed source files and the source files that include a changed header. --all checks
 # every file; ROWGUARD_TIDY_BASE names another branch to compare with.
