@@ -3,14 +3,18 @@
 #   ./rowguard.sh            build the game alone and start it (a short headless run when there is no
 #                            display); the game's messages go to rowguard.log in the user folder
 #                            (--verbose shows them on stdout)
-#   ./rowguard.sh test       build everything in Release (game, tests, benchmarks) and run the tests,
-#                            then build the tests with AddressSanitizer and run them again, then build
-#                            the fuzz harnesses with clang and run each for a fixed number of inputs
+#   ./rowguard.sh test       build everything in Release (game, tests, benchmarks), run clang-tidy (as
+#                            ./rowguard.sh tidy does) and the tests, then build the tests with
+#                            AddressSanitizer and run them again, then build the fuzz harnesses with
+#                            clang and run each for a fixed number of inputs
 #   ./rowguard.sh bench      build the benchmarks in Release (the same build-release/ as the tests) and run them
 #   ./rowguard.sh balance    build the game and the balance simulator in Release and play its grid of seeded
 #                            autoplay battles, four at a time (tool_balance --help: maps, steps, profiles,
 #                            parties, seeds, --jobs N for more at once)
 #   ./rowguard.sh lines      count the lines of code, comments and all lines of the project's C++ sources
+#   ./rowguard.sh tidy       run clang-tidy (.clang-tidy) over the game's and the engine's files this branch
+#                            changed since it left main (on main: those of the last commit; --all: every
+#                            file); a finding fails it
 #   ./rowguard.sh ARGS       build and start the game with ARGS (see ./build/rowguard --help)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -25,7 +29,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-i
 # The tests also check number formatting under a comma-decimal process locale, open the game's window
 # on a virtual X server driven by real pointer events, and build the fuzz harnesses with clang and its
 # libFuzzer runtime.
-test_packages=(locales-all xvfb xdotool x11-utils clang-14 libclang-rt-14-dev clang-format)
+test_packages=(locales-all xvfb xdotool x11-utils clang-14 libclang-rt-14-dev clang-format clang-tidy)
 # Inputs each fuzz harness tries after its seeds (ROWGUARD_FUZZ_RUNS to change).
 fuzz_runs="${ROWGUARD_FUZZ_RUNS:-20000}"
 fuzz_harnesses=(value_decoder config_parser json_reader tag_parser mod_loader settings_file party_file world_slot dialogue)
@@ -128,6 +132,66 @@ check_format() {
     rm -f "$log"
 }
 
+# clang-tidy over the C++ files of src/ and engine/ (the checks and the reasons for the ones left out are in
+# .clang-tidy), with the compile commands of build-release/. Over every file it takes over half an hour of
+# one core, so it checks what a branch changed since it left main (on main itself: what the last commit
+# changed): the changed source files and the source files that include a changed header. --all checks
+# every file; ROWGUARD_TIDY_BASE names another branch to compare with.
+tidy() {
+    local base="" ref f h files=() headers=()
+    if [ "${1:-}" != --all ]; then
+        for ref in ${ROWGUARD_TIDY_BASE:-} origin/main main; do
+            if git rev-parse -q --verify "$ref^{commit}" >/dev/null 2>&1; then
+                base="$(git merge-base HEAD "$ref" 2>/dev/null || true)"
+                break
+            fi
+        done
+        if [ -n "$base" ] && [ "$base" = "$(git rev-parse HEAD)" ]; then
+            base="$(git rev-parse -q --verify 'HEAD^' 2>/dev/null || true)"
+        fi
+    fi
+    if [ -z "$base" ]; then
+        mapfile -t files < <(git ls-files 'src/*.cpp' 'engine/*.cpp')
+        echo "clang-tidy: all ${#files[@]} source files of src/ and engine/"
+    else
+        while IFS= read -r f; do
+            case "$f" in
+                *.cpp) files+=("$f") ;;
+                *.h) headers+=("$f") ;;
+            esac
+        done < <(git diff --name-only --diff-filter=d "$base" -- 'src/*' 'engine/*'
+                 git ls-files --others --exclude-standard -- 'src/*' 'engine/*')
+        # A header is checked in the files that include it: by its path below src/ (engine/ headers by
+        # their path from the root), or by its bare name from its own folder.
+        for h in "${headers[@]}"; do
+            while IFS= read -r f; do files+=("$f"); done < <(
+                git grep -lF "#include \"${h#src/}\"" -- 'src/*.cpp' 'engine/*.cpp' || true
+                git grep -lF "#include \"$(basename "$h")\"" -- "$(dirname "$h")/*.cpp" || true)
+        done
+        if [ ${#files[@]} -gt 0 ]; then
+            mapfile -t files < <(printf '%s\n' "${files[@]}" | sort -u)
+        fi
+        echo "clang-tidy: ${#files[@]} source files changed since $(git rev-parse --short "$base") or including a changed header"
+        [ ${#files[@]} -gt 0 ] || return 0
+    fi
+    if [ ! -f build-release/compile_commands.json ]; then
+        cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON \
+            -DROWGUARD_BUILD_BENCH=ON >/dev/null
+    fi
+    # run-clang-tidy takes patterns for the paths of its compile commands: whole paths, dots as dots.
+    local patterns=() status=0
+    for f in "${files[@]}"; do patterns+=("^$here/${f//./\\.}\$"); done
+    set +e
+    run-clang-tidy -p build-release -j "$jobs" -quiet "${patterns[@]}" 2>&1 |
+        grep -vE '^(clang-tidy(-[0-9]+)? |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter)'
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -ne 0 ]; then
+        echo "clang-tidy found faults (above); each finding names its check, and .clang-tidy says how to silence a false one"
+        exit 1
+    fi
+}
+
 # ctest in the sanitizer build (TIMEOUT seconds a test, then ctest's own arguments), its output also
 # kept in LOG. The leak checker stops the whole process at exit from a helper thread of its own, and
 # that helper has crashed now and then ("Tracer caught signal 11") after the test itself had passed:
@@ -161,7 +225,7 @@ sanitized_ctest() {
 
 mode=run
 case "${1:-}" in
-    test|bench|balance|lines) mode="$1"; shift ;;
+    test|bench|balance|lines|tidy) mode="$1"; shift ;;
     --) shift ;;
 esac
 case "$mode" in
@@ -182,6 +246,7 @@ case "$mode" in
         # One optimised build serves the tests and the benchmarks, so code that only warns at full
         # optimisation fails here too.
         build build-release -DCMAKE_BUILD_TYPE=Release -DROWGUARD_BUILD_TESTS=ON -DROWGUARD_BUILD_BENCH=ON
+        tidy
         ctest --test-dir build-release --output-on-failure --timeout 900 -j "$jobs"
         # Line tables are all a sanitizer report needs to name files and lines; full debug information
         # made this build over 12 GB.
@@ -228,6 +293,11 @@ case "$mode" in
             "./build-fuzz/fuzz_$h" -runs="$fuzz_runs" -seed=1 -malloc_limit_mb=512 -rss_limit_mb=2048 \
                 -artifact_prefix=build-fuzz/ "build-fuzz/corpus/$h" "build-fuzz/seeds/$h"
         done
+        ;;
+    tidy)
+        packages+=(clang-tidy)
+        install_packages
+        tidy "$@"
         ;;
     balance)
         install_packages

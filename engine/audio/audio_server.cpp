@@ -52,14 +52,14 @@ double wav_header_length(const std::string& real_path) {
             byte_rate = SDL_ReadLE32(file);
             // PCM, IEEE float or the extensible form of either: a fixed number of bytes per second.
             if ((format != 1 && format != 3 && format != 0xFFFE) || byte_rate == 0) return -1.0;
-            if (SDL_RWseek(file, static_cast<Sint64>(size - 12 + (size & 1u)), RW_SEEK_CUR) < 0) return -1.0;
+            if (SDL_RWseek(file, static_cast<Sint64>(size) - 12 + (size & 1u), RW_SEEK_CUR) < 0) return -1.0;
         } else if (std::memcmp(id, "data", 4) == 0) {
             if (byte_rate == 0) return -1.0;
             const Sint64 rest = SDL_RWsize(file) - SDL_RWtell(file);
             // A data chunk longer than the file (a cut-off file) plays what is there.
             const double bytes = std::min<double>(size, rest > 0 ? static_cast<double>(rest) : 0.0);
             return bytes / byte_rate;
-        } else if (SDL_RWseek(file, static_cast<Sint64>(size + (size & 1u)), RW_SEEK_CUR) < 0) {
+        } else if (SDL_RWseek(file, static_cast<Sint64>(size) + (size & 1u), RW_SEEK_CUR) < 0) {
             return -1.0;
         }
     }

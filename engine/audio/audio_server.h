@@ -51,7 +51,7 @@ public:
     static constexpr int MIXER_CHANNELS = 64;
     static constexpr double MIN_PITCH = 0.05;
     static constexpr double MAX_PITCH = 8.0;
-    static constexpr size_t PITCH_CACHE_BYTES = 32u * 1024u * 1024u;
+    static constexpr size_t PITCH_CACHE_BYTES = size_t{32} * 1024u * 1024u;
     static constexpr uint64_t INVALID_VOICE = 0;
 
     explicit AudioServer(const Options& options);

@@ -37,7 +37,7 @@ public:
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : ptr_(o.get()) { acquire(); }
     ~Ref() { release(); }
 
-    Ref& operator=(const Ref& o) {
+    Ref& operator=(const Ref& o) { // NOLINT(bugprone-unhandled-self-assignment): same pointer, no-op
         if (o.ptr_ != ptr_) {
             T* old = ptr_;
             ptr_ = o.ptr_;

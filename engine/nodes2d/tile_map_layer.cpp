@@ -41,7 +41,8 @@ TileMapLayer::Chunk* TileMapLayer::find_chunk(int cx, int cy) const {
 const TileMapLayer::Cell* TileMapLayer::find_cell(const Vector2i& coords) const {
     const Chunk* chunk = find_chunk(chunk_of(coords.x), chunk_of(coords.y));
     if (!chunk) return nullptr;
-    const Cell& cell = chunk->cells[size_t(local_index(coords.y) * CHUNK_SIZE + local_index(coords.x))];
+    const Cell& cell =
+        chunk->cells[size_t(local_index(coords.y)) * CHUNK_SIZE + size_t(local_index(coords.x))];
     return cell.source == INVALID_SOURCE ? nullptr : &cell;
 }
 
@@ -65,7 +66,7 @@ void TileMapLayer::set_cell(const Vector2i& coords, int source_id, const Vector2
         last_key_ = chunk_key(cx, cy);
         last_chunk_ = chunk;
     }
-    Cell& cell = chunk->cells[size_t(local_index(coords.y) * CHUNK_SIZE + local_index(coords.x))];
+    Cell& cell = chunk->cells[size_t(local_index(coords.y)) * CHUNK_SIZE + size_t(local_index(coords.x))];
     if (cell.source == INVALID_SOURCE) {
         ++chunk->count;
         ++cell_count_;
@@ -89,7 +90,7 @@ void TileMapLayer::erase_cell(const Vector2i& coords) {
     const int cx = chunk_of(coords.x), cy = chunk_of(coords.y);
     Chunk* chunk = find_chunk(cx, cy);
     if (!chunk) return;
-    Cell& cell = chunk->cells[size_t(local_index(coords.y) * CHUNK_SIZE + local_index(coords.x))];
+    Cell& cell = chunk->cells[size_t(local_index(coords.y)) * CHUNK_SIZE + size_t(local_index(coords.x))];
     if (cell.source == INVALID_SOURCE) return;
     cell = Cell();
     --cell_count_;

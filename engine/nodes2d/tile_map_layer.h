@@ -76,7 +76,7 @@ private:
         int32_t alternative = -1;
     };
     struct Chunk {
-        std::array<Cell, CHUNK_SIZE * CHUNK_SIZE> cells;
+        std::array<Cell, size_t{CHUNK_SIZE} * CHUNK_SIZE> cells;
         int count = 0;
     };
     static int64_t chunk_key(int cx, int cy) { return (int64_t(cx) << 32) ^ int64_t(uint32_t(cy)); }

@@ -14,7 +14,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text_layout.h"
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name
 
 namespace engine {
 

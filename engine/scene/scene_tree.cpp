@@ -229,7 +229,7 @@ void SceneTree::process_timers(const FrameTime& time) {
             t->retire();
             spare_timers_.push_back(std::move(t));
         }
-        t.reset();
+        t.reset(); // NOLINT(bugprone-use-after-move): a moved Ref is empty, the rest are dropped
     }
     fired_timers_.clear();
 }

@@ -417,6 +417,8 @@ void Control::notify_theme_changed() {
         if (Control* child = dynamic_cast<Control*>(get_child(i))) child->notify_theme_changed();
 }
 
+// A type and a member name go in, neither of which parentheses would suit.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ROWGUARD_OVERRIDE_FUNCS(Kind, Type, map)                                                             \
     void Control::add_theme_##Kind##_override(const std::string& name, Type value) {                         \
         /* The same value again changes nothing, and is not measured again. */                               \
@@ -439,6 +441,7 @@ ROWGUARD_OVERRIDE_FUNCS(font, Ref<Font>, font_overrides_)
 ROWGUARD_OVERRIDE_FUNCS(font_size, int, font_size_overrides_)
 ROWGUARD_OVERRIDE_FUNCS(stylebox, Ref<StyleBox>, style_overrides_)
 #undef ROWGUARD_OVERRIDE_FUNCS
+// NOLINTEND(bugprone-macro-parentheses)
 
 namespace {
 

@@ -57,27 +57,27 @@ public:
     // Forgets the events; the columns and final_msec stay as they are.
     void clear();
 
-    int64_t get_max_events() const { return _max_events; }
-    int64_t get_count() const { return _count; }
-    int64_t get_head() const { return _head; }
+    int64_t get_max_events() const { return max_events_; }
+    int64_t get_count() const { return count_; }
+    int64_t get_head() const { return head_; }
 
 private:
     // Slot of the oldest stored event.
     int64_t oldest_slot() const;
 
-    int64_t _max_events;
-    int64_t _count = 0;
-    int64_t _head = 0;
+    int64_t max_events_;
+    int64_t count_ = 0;
+    int64_t head_ = 0;
 
-    engine::PackedInt64Array _t_msec;
-    engine::PackedInt32Array _etype;
-    engine::PackedFloat64Array _amount;
-    engine::PackedFloat64Array _amount2;
-    engine::PackedInt32Array _cast_id;
-    engine::PackedByteArray _crit;
-    engine::PackedFloat64Array _hp_cur;
-    engine::PackedFloat64Array _hp_max;
-    engine::PackedFloat32Array _chance;
+    engine::PackedInt64Array t_msec_;
+    engine::PackedInt32Array etype_;
+    engine::PackedFloat64Array amount_;
+    engine::PackedFloat64Array amount2_;
+    engine::PackedInt32Array cast_id_;
+    engine::PackedByteArray crit_;
+    engine::PackedFloat64Array hp_cur_;
+    engine::PackedFloat64Array hp_max_;
+    engine::PackedFloat32Array chance_;
     // A column of texts, kept interned: the same few names and reasons come back all battle long, so
     // an event stores a handle, not a copy. The column's last text is reused without a lookup.
     struct TextColumn {
@@ -88,11 +88,11 @@ private:
             slots[i] = last;
         }
     };
-    TextColumn _reason;
-    TextColumn _src_name;
-    TextColumn _src_class_name;
-    std::vector<engine::Variant> _src_portrait;
-    TextColumn _ability_key;
+    TextColumn reason_;
+    TextColumn src_name_;
+    TextColumn src_class_name_;
+    std::vector<engine::Variant> src_portrait_;
+    TextColumn ability_key_;
 };
 
 } // namespace game

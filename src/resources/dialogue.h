@@ -66,7 +66,7 @@ public:
     static constexpr double MAX_TIME_SECONDS = 30.0;
     static constexpr size_t MAX_TEXT_BYTES = 400;
     static constexpr int64_t MAX_DEPTH = 8;
-    static constexpr uint64_t MAX_FILE_BYTES = 64 * 1024;
+    static constexpr uint64_t MAX_FILE_BYTES = uint64_t{64} * 1024;
     // More steps than this between two lines means a loop of gotos without a line.
     static constexpr int64_t MAX_STEPS_PER_LINE = 10000;
 

@@ -10,26 +10,26 @@ size_t bucket_of(int64_t s) {
 } // namespace
 
 void RollingStatWindow::advance(int64_t s) {
-    if (s <= _last_sec) return;
-    if (s - _last_sec >= WINDOW_SEC) {
-        _buckets.fill(0.0f);
-        _sum = 0.0;
+    if (s <= last_sec_) return;
+    if (s - last_sec_ >= WINDOW_SEC) {
+        buckets_.fill(0.0f);
+        sum_ = 0.0;
     } else {
-        for (int64_t t = _last_sec + 1; t <= s; ++t) {
-            float& b = _buckets[bucket_of(t)];
-            _sum -= b;
+        for (int64_t t = last_sec_ + 1; t <= s; ++t) {
+            float& b = buckets_[bucket_of(t)];
+            sum_ -= b;
             b = 0.0f;
         }
     }
-    _last_sec = s;
+    last_sec_ = s;
 }
 
 void RollingStatWindow::add(int64_t s, double change) {
     advance(s);
     // The sum takes the value as the bucket holds it, so emptying buckets never leaves a residue.
     const float value = static_cast<float>(change);
-    _buckets[bucket_of(s)] += value;
-    _sum += value;
+    buckets_[bucket_of(s)] += value;
+    sum_ += value;
 }
 
 } // namespace game

@@ -140,18 +140,18 @@ void FileManager::_process(double delta) {
 }
 
 void FileManager::start() {
-    if (_save_thread.joinable()) return;
-    _thread_active.store(true);
+    if (save_thread_.joinable()) return;
+    thread_active_.store(true);
     writer_running_.store(true);
     stopped_.store(false);
-    _save_thread = std::thread([this] { _save_thread_func(); });
+    save_thread_ = std::thread([this] { _save_thread_func(); });
 }
 
 void FileManager::shutdown() {
     flush_saves();
-    _thread_active.store(false);
-    _save_semaphore.post();
-    if (_save_thread.joinable()) _save_thread.join();
+    thread_active_.store(false);
+    save_semaphore_.post();
+    if (save_thread_.joinable()) save_thread_.join();
     writer_running_.store(false);
     stopped_.store(true);
 }
@@ -184,21 +184,21 @@ std::string FileManager::settings_path() const {
 
 void FileManager::queue(engine::Dictionary& slot, bool& dirty, const engine::Dictionary& data) {
     engine::Dictionary copy = data.duplicate(true);
-    std::lock_guard lock(_save_mutex);
+    std::lock_guard lock(save_mutex_);
     slot = std::move(copy);
     dirty = true;
 }
 
 void FileManager::save_player_data(const engine::Dictionary& profile) {
-    queue(_pending_profile, _profile_dirty, profile);
+    queue(pending_profile_, profile_dirty_, profile);
 }
 
 void FileManager::save_adventure_data(const engine::Dictionary& adventure) {
-    queue(_pending_adventure, _adventure_dirty, adventure);
+    queue(pending_adventure_, adventure_dirty_, adventure);
 }
 
 void FileManager::save_settings(const engine::Dictionary& settings) {
-    queue(_pending_settings, _settings_dirty, settings);
+    queue(pending_settings_, settings_dirty_, settings);
 }
 
 void FileManager::save_file(std::string path, engine::PackedByteArray bytes, FileDone done) {
@@ -207,14 +207,14 @@ void FileManager::save_file(std::string path, engine::PackedByteArray bytes, Fil
         _write_other_file({std::move(path), std::move(bytes), std::move(done)});
         return;
     }
-    std::lock_guard lock(_save_mutex);
-    for (PendingFile& pending : _pending_files) {
+    std::lock_guard lock(save_mutex_);
+    for (PendingFile& pending : pending_files_) {
         if (pending.path != path) continue;
         pending.bytes = std::move(bytes);
         pending.done = std::move(done);
         return;
     }
-    _pending_files.push_back({std::move(path), std::move(bytes), std::move(done)});
+    pending_files_.push_back({std::move(path), std::move(bytes), std::move(done)});
 }
 
 void FileManager::_write_other_file(const PendingFile& file) {
@@ -226,15 +226,15 @@ void FileManager::_write_other_file(const PendingFile& file) {
 
 void FileManager::process(double scaled_delta) {
     if (!std::isfinite(scaled_delta) || scaled_delta <= 0.0) return;
-    _save_timer += scaled_delta;
-    if (_save_timer < SAVE_BATCH_INTERVAL) return;
-    _save_timer = 0.0;
+    save_timer_ += scaled_delta;
+    if (save_timer_ < SAVE_BATCH_INTERVAL) return;
+    save_timer_ = 0.0;
     bool any = false;
     {
-        std::lock_guard lock(_save_mutex);
-        any = _profile_dirty || _adventure_dirty || _settings_dirty || !_pending_files.empty();
+        std::lock_guard lock(save_mutex_);
+        any = profile_dirty_ || adventure_dirty_ || settings_dirty_ || !pending_files_.empty();
     }
-    if (any) _save_semaphore.post();
+    if (any) save_semaphore_.post();
 }
 
 void FileManager::write_pending_batch() {
@@ -243,41 +243,41 @@ void FileManager::write_pending_batch() {
     std::vector<PendingFile> files;
     bool write_profile = false, write_adventure = false, write_settings = false;
     {
-        std::lock_guard lock(_save_mutex);
-        if (_profile_dirty) {
-            profile = std::move(_pending_profile);
-            _pending_profile = engine::Dictionary();
-            _profile_dirty = false;
+        std::lock_guard lock(save_mutex_);
+        if (profile_dirty_) {
+            profile = std::move(pending_profile_);
+            pending_profile_ = engine::Dictionary();
+            profile_dirty_ = false;
             write_profile = true;
         }
-        if (_adventure_dirty) {
-            adventure = std::move(_pending_adventure);
-            _pending_adventure = engine::Dictionary();
-            _adventure_dirty = false;
+        if (adventure_dirty_) {
+            adventure = std::move(pending_adventure_);
+            pending_adventure_ = engine::Dictionary();
+            adventure_dirty_ = false;
             write_adventure = true;
         }
-        if (_settings_dirty) {
-            settings = std::move(_pending_settings);
-            _pending_settings = engine::Dictionary();
-            _settings_dirty = false;
+        if (settings_dirty_) {
+            settings = std::move(pending_settings_);
+            pending_settings_ = engine::Dictionary();
+            settings_dirty_ = false;
             write_settings = true;
         }
-        files.swap(_pending_files);
-        _busy = write_profile || write_adventure || write_settings || !files.empty();
+        files.swap(pending_files_);
+        busy_ = write_profile || write_adventure || write_settings || !files.empty();
     }
     if (write_profile) _save_profile_with_backup(profile, profile_path());
     if (write_adventure) _write_adventure_data_internal(adventure);
     if (write_settings) _write_settings_data_internal(settings);
     for (const PendingFile& file : files)
         _write_other_file(file);
-    std::lock_guard lock(_save_mutex);
-    _busy = false;
+    std::lock_guard lock(save_mutex_);
+    busy_ = false;
 }
 
 void FileManager::_save_thread_func() {
-    while (_thread_active.load()) {
-        _save_semaphore.wait();
-        if (!_thread_active.load()) break;
+    while (thread_active_.load()) {
+        save_semaphore_.wait();
+        if (!thread_active_.load()) break;
         write_pending_batch();
     }
     writer_running_.store(false);
@@ -288,9 +288,9 @@ void FileManager::flush_saves() {
         bool dirty = false;
         bool busy = false;
         {
-            std::lock_guard lock(_save_mutex);
-            dirty = _profile_dirty || _adventure_dirty || _settings_dirty || !_pending_files.empty();
-            busy = _busy;
+            std::lock_guard lock(save_mutex_);
+            dirty = profile_dirty_ || adventure_dirty_ || settings_dirty_ || !pending_files_.empty();
+            busy = busy_;
         }
         if (!dirty && !busy) return;
         if (!writer_running_.load()) {
@@ -299,7 +299,7 @@ void FileManager::flush_saves() {
             write_pending_batch();
             continue;
         }
-        if (dirty && !busy) _save_semaphore.post();
+        if (dirty && !busy) save_semaphore_.post();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -487,7 +487,7 @@ void FileManager::_maybe_backup_profile(const std::string& path, const std::stri
         return;
     }
     const double now = now_seconds();
-    if (now - _last_profile_backup_time < PROFILE_BACKUP_INTERVAL_SECONDS) return;
+    if (now - last_profile_backup_time_ < PROFILE_BACKUP_INTERVAL_SECONDS) return;
     if (fs().exists(backup) && !_load_profile_save_result(backup, false).valid) {
         engine::push_warning(
             "Existing backup failed validation and will be replaced if main save is valid: " + backup);
@@ -512,7 +512,7 @@ void FileManager::_maybe_backup_profile(const std::string& path, const std::stri
         remove_if_exists(fresh);
         return;
     }
-    _last_profile_backup_time = now;
+    last_profile_backup_time_ = now;
 }
 
 void FileManager::_write_adventure_data_internal(const engine::Dictionary& adventure) {

@@ -227,19 +227,19 @@ private:
     // Copies the file aside unless a copy with these bytes was kept before.
     void keep_damaged_copy(const std::string& path, const std::string& bytes);
 
-    std::mutex _save_mutex;
-    engine::Dictionary _pending_profile;
-    engine::Dictionary _pending_adventure;
-    engine::Dictionary _pending_settings;
-    bool _profile_dirty = false;
-    bool _adventure_dirty = false;
-    bool _settings_dirty = false;
+    std::mutex save_mutex_;
+    engine::Dictionary pending_profile_;
+    engine::Dictionary pending_adventure_;
+    engine::Dictionary pending_settings_;
+    bool profile_dirty_ = false;
+    bool adventure_dirty_ = false;
+    bool settings_dirty_ = false;
     // Other files, oldest first, one entry a path.
-    std::vector<PendingFile> _pending_files;
-    bool _busy = false;
+    std::vector<PendingFile> pending_files_;
+    bool busy_ = false;
 
-    double _save_timer = 0.0;
-    std::atomic<bool> _thread_active{true};
+    double save_timer_ = 0.0;
+    std::atomic<bool> thread_active_{true};
     std::atomic<bool> writer_running_{false};
     // Set by shutdown: files handed in later are written at once.
     std::atomic<bool> stopped_{false};
@@ -248,13 +248,13 @@ private:
     std::atomic<bool> adventure_ended_{false};
     // The mark of an ended adventure could not be taken away after a new run was saved.
     std::atomic<bool> adventure_mark_stale_{false};
-    double _last_profile_backup_time = LAST_BACKUP_START;
+    double last_profile_backup_time_ = LAST_BACKUP_START;
     bool settings_file_kept_ = false;
     std::vector<std::string> screenshot_locales_;
     // Apart from the writer's state: a second press while the screenshots are taken is ignored.
     bool screenshots_running_ = false;
-    std::thread _save_thread;
-    engine::Semaphore _save_semaphore;
+    std::thread save_thread_;
+    engine::Semaphore save_semaphore_;
     // Serialises batch writes between the writer thread and a flush that writes on its own thread.
     std::mutex batch_mutex_;
 

@@ -327,7 +327,7 @@ std::string SteamManager::leaderboard_name_for(const engine::DateParts& date) co
 }
 
 int64_t SteamManager::daily_seed_for(const engine::DateParts& date) {
-    return date.year * 10000 + date.month * 100 + date.day;
+    return int64_t{date.year} * 10000 + int64_t{date.month} * 100 + date.day;
 }
 
 std::string SteamManager::get_today_steam_utc_leaderboard_name() const {
@@ -426,18 +426,18 @@ void SteamManager::_on_leaderboard_found(uint64_t handle, bool, const std::strin
     if (current_leaderboard_name == battle_leaderboard_name)
         battle_leaderboard_handle = current_leaderboard_handle;
     daily_leaderboard_ready.emit(current_leaderboard_name, current_leaderboard_handle);
-    if (_pending_upload_score >= 0) {
-        const int64_t score = _pending_upload_score;
-        const bool keep_best = _pending_upload_keep_best;
-        _pending_upload_score = -1;
-        _pending_upload_keep_best = true;
+    if (pending_upload_score_ >= 0) {
+        const int64_t score = pending_upload_score_;
+        const bool keep_best = pending_upload_keep_best_;
+        pending_upload_score_ = -1;
+        pending_upload_keep_best_ = true;
         upload_score_today(score, keep_best);
-    } else if (_pending_download_top_n > 0) {
-        const int64_t top_n = _pending_download_top_n;
-        _pending_download_top_n = -1;
+    } else if (pending_download_top_n_ > 0) {
+        const int64_t top_n = pending_download_top_n_;
+        pending_download_top_n_ = -1;
         download_top_today(current_leaderboard_name, top_n);
-    } else if (_pending_request_player_rank) {
-        _pending_request_player_rank = false;
+    } else if (pending_request_player_rank_) {
+        pending_request_player_rank_ = false;
         request_player_rank_today();
     }
 }
@@ -459,8 +459,8 @@ void SteamManager::upload_score_today(int64_t score, bool keep_best) {
     else if (target == current_leaderboard_name)
         handle = current_leaderboard_handle;
     if (handle == 0) {
-        _pending_upload_score = score;
-        _pending_upload_keep_best = keep_best;
+        pending_upload_score_ = score;
+        pending_upload_keep_best_ = keep_best;
         refresh_leaderboard_by_name(target);
         return;
     }
@@ -488,7 +488,7 @@ void SteamManager::download_top_today(std::string_view lb_to_check, int64_t top_
     const std::string board =
         lb_to_check.empty() ? get_today_steam_utc_leaderboard_name() : std::string(lb_to_check);
     if (board != current_leaderboard_name || current_leaderboard_handle == 0) {
-        _pending_download_top_n = top_n;
+        pending_download_top_n_ = top_n;
         refresh_leaderboard_by_name(board);
         return;
     }
@@ -499,7 +499,7 @@ void SteamManager::download_top_today(std::string_view lb_to_check, int64_t top_
 bool SteamManager::today_board_ready_for_player() {
     const std::string today = get_today_steam_utc_leaderboard_name();
     if (today != current_leaderboard_name || current_leaderboard_handle == 0) {
-        _pending_request_player_rank = true;
+        pending_request_player_rank_ = true;
         refresh_leaderboard_by_name(today);
         return false;
     }

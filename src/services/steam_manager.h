@@ -172,10 +172,10 @@ public:
     int64_t display_type = LEADERBOARD_DISPLAY_TYPE_NUMERIC;
     int64_t current_total_lb_count = 0;
     bool is_on_leaderboard = true;
-    int64_t _pending_upload_score = -1;
-    bool _pending_upload_keep_best = true;
-    int64_t _pending_download_top_n = -1;
-    bool _pending_request_player_rank = false;
+    int64_t pending_upload_score_ = -1;
+    bool pending_upload_keep_best_ = true;
+    int64_t pending_download_top_n_ = -1;
+    bool pending_request_player_rank_ = false;
     engine::Timer* stat_flush_timer = nullptr;
     // Developer builds also fetch and log the global statistics.
     bool developer_build;

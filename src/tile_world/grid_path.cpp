@@ -121,7 +121,7 @@ GridUtils::Cells GridUtils::fastest_path(Cell start, Cell goal, int64_t w, int64
         for (int64_t x = 0; x < w; ++x) {
             const double dx = std::fabs(double(goal.x - x)), dy = std::fabs(double(goal.y - y));
             const double e = diagonals
-                                 ? ((std::max(dx, dy) - std::min(dx, dy)) + std::min(dx, dy) * _SQRT2) * m
+                                 ? ((std::max(dx, dy) - std::min(dx, dy)) + std::min(dx, dy) * SQRT2) * m
                                  : (dx + dy) * m;
             est[size_t(y * w + x)] = float(heuristic_weight * e);
         }
@@ -145,7 +145,7 @@ GridUtils::Cells GridUtils::fastest_path(Cell start, Cell goal, int64_t w, int64
                                         if (passable[size_t(n)] == 0 || closed[size_t(n)]) return false;
                                         const double candidate =
                                             double(g[size_t(cur)]) +
-                                            double(move_cost[size_t(n)]) * (diagonal ? _SQRT2 : 1.0);
+                                            double(move_cost[size_t(n)]) * (diagonal ? SQRT2 : 1.0);
                                         if (!(candidate + IMPROVEMENT < double(g[size_t(n)]))) return false;
                                         g[size_t(n)] = float(candidate);
                                         parent[size_t(n)] = int32_t(cur);

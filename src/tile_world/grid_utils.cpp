@@ -361,7 +361,7 @@ void GridUtils::fov_visible_cells(Cell centre, double radius, int64_t w, int64_t
             step(x, y, x + o[0], y + o[1], 1.0);
         if (diagonals)
             for (const auto& o : DIAG)
-                step(x, y, x + o[0], y + o[1], _SQRT2);
+                step(x, y, x + o[0], y + o[1], SQRT2);
     }
     // Every cell whose distance changed was seen, so the visible list resets them all.
     for (int32_t i : s.touched) {

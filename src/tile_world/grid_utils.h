@@ -35,7 +35,7 @@ public:
     static constexpr uint8_t TERRAIN_HILLS = 4;
     static constexpr uint8_t TERRAIN_RUIN = 5;
     // The length of a diagonal step: eleven decimals, not the full value of the square root of 2.
-    static constexpr double _SQRT2 = 1.41421356237;
+    static constexpr double SQRT2 = 1.41421356237;
     static constexpr double FOV_TOLERANCE = 0.000001;
     static constexpr float FAR = 1.0e30f;
 

@@ -436,7 +436,7 @@ engine::Image AscensionManager::layer_images(const std::vector<engine::Image>& l
 engine::Ref<engine::ImageTexture> AscensionManager::get_ascension_texture(ClassArray& char_array) {
     const std::string key = texture_key(char_array);
     if (!sort_pair(char_array)) return {};
-    if (auto found = _asc_tex_cache.find(key); found != _asc_tex_cache.end()) return found->second;
+    if (auto found = asc_tex_cache_.find(key); found != asc_tex_cache_.end()) return found->second;
 
     const CharClass& a = *char_array[0];
     const CharClass& b = *char_array[1];
@@ -456,7 +456,7 @@ engine::Ref<engine::ImageTexture> AscensionManager::get_ascension_texture(ClassA
     const engine::Image strip = layer_images(layers);
     if (strip.is_empty()) return {};
     engine::Ref<engine::ImageTexture> texture = engine::ImageTexture::create_from_image(strip);
-    _asc_tex_cache[key] = texture;
+    asc_tex_cache_[key] = texture;
     return texture;
 }
 

@@ -143,7 +143,7 @@ public:
 private:
     void write_cache(const std::string& pair_key, CharClass& record, const engine::Image& strip) const;
 
-    std::unordered_map<std::string, engine::Ref<engine::ImageTexture>> _asc_tex_cache;
+    std::unordered_map<std::string, engine::Ref<engine::ImageTexture>> asc_tex_cache_;
 };
 
 } // namespace game

@@ -47,7 +47,7 @@ engine::Node* NotificationManager::show_notification(const engine::Ref<engine::T
         item->expired.connect(this, [this, weak] { remove_card(weak.get()); });
     }
     engine::WeakRef<NotificationItem> weak_item(item);
-    _items.push_back(Item{engine::WeakRef<engine::Node>(card), {}, [weak_item] {
+    items_.push_back(Item{engine::WeakRef<engine::Node>(card), {}, [weak_item] {
                               if (NotificationItem* arrived = weak_item.get()) arrived->entered_screen();
                           }});
     set_card_position(
@@ -70,14 +70,14 @@ void NotificationManager::show_achievement_notification(const std::string& icon,
 
 std::vector<engine::Node*> NotificationManager::get_items() const {
     std::vector<engine::Node*> out;
-    for (const Item& item : _items)
+    for (const Item& item : items_)
         if (engine::Node* card = item.card.get()) out.push_back(card);
     return out;
 }
 
 NotificationManager::Item* NotificationManager::find(const engine::Node* card) {
     if (!card) return nullptr;
-    for (Item& item : _items)
+    for (Item& item : items_)
         if (item.card.get() == card) return &item;
     return nullptr;
 }
@@ -108,7 +108,7 @@ double NotificationManager::offscreen_x(const engine::Node* card) const {
 
 double NotificationManager::slot_y(const engine::Node* card) const {
     double cursor = screen_height() - bottom_margin;
-    for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         engine::Node* other = it->card.get();
         if (!other) continue;
         const double height = stack_height(other);
@@ -173,11 +173,11 @@ void NotificationManager::move_card(engine::Node* card, engine::Vector2 to, doub
 }
 
 void NotificationManager::remove_card(engine::Node* card) {
-    auto it = std::find_if(_items.begin(), _items.end(),
+    auto it = std::find_if(items_.begin(), items_.end(),
                            [card](const Item& i) { return card && i.card.get() == card; });
-    if (it == _items.end()) return;
+    if (it == items_.end()) return;
     engine::Ref<engine::Tween> move = it->move;
-    _items.erase(it);
+    items_.erase(it);
     moves_.erase(
         std::remove_if(moves_.begin(), moves_.end(), [](const auto& m) { return !m.first.is_valid(); }),
         moves_.end());

@@ -88,7 +88,7 @@ private:
     static engine::Vector2 get_card_position(const engine::Node* card);
     static void set_card_position(engine::Node* card, engine::Vector2 position);
 
-    std::vector<Item> _items;
+    std::vector<Item> items_;
     std::vector<std::pair<engine::WeakRef<engine::Node>, engine::Ref<engine::Tween>>> moves_;
 };
 

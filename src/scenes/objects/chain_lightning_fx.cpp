@@ -77,7 +77,7 @@ ChainLightningFX* ChainLightningFX::get_instance(engine::Node* parent) {
 
 void ChainLightningFX::setup() {
     const float inf = std::numeric_limits<float>::infinity();
-    _last_p0_global = _last_p1_global = Vector2(inf, inf);
+    last_p0_global_ = last_p1_global_ = Vector2(inf, inf);
     if (target_position == get_global_position()) {
         release_to_pool();
         return;
@@ -94,9 +94,9 @@ void ChainLightningFX::setup() {
     anim_->play(StringName(type == 1 ? "lava" : "burst"));
     engine::SceneTree* tree = get_tree();
     const int live = tree != nullptr ? tree->get_node_count_in_group(StringName(follow_up::EFFECT_GROUP)) : 1;
-    _particles_enabled = live < MAX_PARTICLE_EFFECTS;
-    particles.enabled = _particles_enabled;
-    if (_particles_enabled) {
+    particles_enabled_ = live < MAX_PARTICLE_EFFECTS;
+    particles.enabled = particles_enabled_;
+    if (particles_enabled_) {
         particles.box_emission = true;
         rebuild_emission(get_global_position(), to_global(line.point1));
         particles.visible = particles.emitting = true;
@@ -115,16 +115,16 @@ void ChainLightningFX::rebuild_emission(const Vector2& p0, const Vector2& p1) {
     particles.position = to_local((p0 + p1) * 0.5f);
     particles.rotation = (p1 - p0).angle();
     particles.half_extents = Vector2(length / 2.0f, 0.0f);
-    _last_p0_global = p0;
-    _last_p1_global = p1;
+    last_p0_global_ = p0;
+    last_p1_global_ = p1;
 }
 
 void ChainLightningFX::_process(double) {
     if (particles.emitting) queue_redraw(); // the sparks flicker
-    if (!rebuild_every_frame || !_particles_enabled) return;
+    if (!rebuild_every_frame || !particles_enabled_) return;
     const Vector2 p0 = get_global_position();
     const Vector2 p1 = to_global(_chosen_line().point1);
-    if (p0 != _last_p0_global || p1 != _last_p1_global) rebuild_emission(p0, p1);
+    if (p0 != last_p0_global_ || p1 != last_p1_global_) rebuild_emission(p0, p1);
 }
 
 void ChainLightningFX::release_to_pool() {

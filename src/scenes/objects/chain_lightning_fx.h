@@ -61,10 +61,10 @@ public:
     Line lava_line;
     Line lava_line2;
     Particles particles;
-    engine::Vector2 _last_p0_global{std::numeric_limits<float>::infinity(),
+    engine::Vector2 last_p0_global_{std::numeric_limits<float>::infinity(),
                                     std::numeric_limits<float>::infinity()};
-    engine::Vector2 _last_p1_global = _last_p0_global;
-    bool _particles_enabled = true;
+    engine::Vector2 last_p1_global_ = last_p0_global_;
+    bool particles_enabled_ = true;
 
     // The idle effects of the class (weak: an entry whose node went away is dropped when met).
     static std::vector<engine::WeakRef<ChainLightningFX>>& pool();

@@ -94,7 +94,7 @@ void Die::new_game_speed(int64_t index) {
         w->set_frozen(body_, true);
         return;
     }
-    if (w->is_frozen(body_) && !_was_settled && !_fading_out) {
+    if (w->is_frozen(body_) && !was_settled_ && !fading_out_) {
         w->set_frozen(body_, false);
         w->set_linear_velocity(body_, paused_linear);
         w->set_angular_velocity(body_, paused_angular);
@@ -105,7 +105,7 @@ void Die::new_game_speed(int64_t index) {
     if (f > 0.0) {
         if (keep_going_left > 0.0) keep_going_left /= f;
         if (fade_out_left > 0.0) fade_out_left /= f;
-        if (!_was_settled && !_fading_out) {
+        if (!was_settled_ && !fading_out_) {
             w->set_linear_velocity(body_, w->get_linear_velocity(body_) * static_cast<float>(f));
             w->set_angular_velocity(body_, w->get_angular_velocity(body_) * static_cast<float>(f));
         }
@@ -175,7 +175,7 @@ void Die::physics_tick(double delta) {
     const bool flat = is_flat();
     if (lin <= lin_t / 1.5) start_fade_out();
     still_timer = (slow && flat) ? still_timer + delta : 0.0;
-    if (still_timer >= min_still_time && !_was_settled) {
+    if (still_timer >= min_still_time && !was_settled_) {
         settle();
         freeze();
         start_fade_out();
@@ -205,7 +205,7 @@ void Die::cap_speed() {
 }
 
 void Die::start_fade_out() {
-    if (_fading_out || fade_out_left > 0.0) return;
+    if (fading_out_ || fade_out_left > 0.0) return;
     fade_out_left = fade_out_wait / std::max(game_speed, 0.01);
 }
 
@@ -226,8 +226,8 @@ void Die::jostle() {
 }
 
 void Die::settle() {
-    if (_was_settled) return;
-    _was_settled = true;
+    if (was_settled_) return;
+    was_settled_ = true;
     const int64_t face = get_top_face_index();
     if (face == 6) {
         if (Character* t = thrower.get()) {
@@ -276,8 +276,8 @@ void Die::_on_timer_timeout() {
 }
 
 void Die::_on_fadeout_timer_timeout() {
-    if (_fading_out) return;
-    _fading_out = true;
+    if (fading_out_) return;
+    fading_out_ = true;
     settle();
     freeze();
     engine::Ref<engine::Tween> shrink = create_tween();

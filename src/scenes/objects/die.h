@@ -60,8 +60,8 @@ public:
     double stuck_timer = 0.0;
     double jostle_cooldown_left = 0.0;
     int64_t jostles = 0;
-    bool _was_settled = false;
-    bool _fading_out = false;
+    bool was_settled_ = false;
+    bool fading_out_ = false;
     bool keep_going = true;
     engine::Vec3 last_velocity;
     engine::Vec3 paused_linear;

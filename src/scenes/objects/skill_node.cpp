@@ -37,10 +37,10 @@ using engine::Tween;
 using engine::Vector2;
 using engine::WeakRef;
 
-bool SkillNode::_legality_pass_running = false;
-std::vector<WeakRef<SkillNode>> SkillNode::_connection_rebuild_queue;
-bool SkillNode::_connection_rebuild_queue_running = false;
-WeakRef<SkillNode> SkillNode::_connection_rebuild_processor;
+bool SkillNode::legality_pass_running_ = false;
+std::vector<WeakRef<SkillNode>> SkillNode::connection_rebuild_queue_;
+bool SkillNode::connection_rebuild_queue_running_ = false;
+WeakRef<SkillNode> SkillNode::connection_rebuild_processor_;
 
 namespace {
 
@@ -258,18 +258,18 @@ void SkillNode::connect_prerequisites() {
 
 void SkillNode::_exit_tree() {
     remove_info_panel();
-    std::erase_if(_connection_rebuild_queue, [this](const WeakRef<SkillNode>& n) { return n.get() == this; });
-    if (_connection_rebuild_processor.get() != this) return;
-    _connection_rebuild_queue_running = false;
-    _connection_rebuild_processor = WeakRef<SkillNode>();
-    while (!_connection_rebuild_queue.empty()) {
-        SkillNode* next = _connection_rebuild_queue.front().get();
+    std::erase_if(connection_rebuild_queue_, [this](const WeakRef<SkillNode>& n) { return n.get() == this; });
+    if (connection_rebuild_processor_.get() != this) return;
+    connection_rebuild_queue_running_ = false;
+    connection_rebuild_processor_ = WeakRef<SkillNode>();
+    while (!connection_rebuild_queue_.empty()) {
+        SkillNode* next = connection_rebuild_queue_.front().get();
         if (next != nullptr && next->is_inside_tree()) {
-            _connection_rebuild_queue.erase(_connection_rebuild_queue.begin());
+            connection_rebuild_queue_.erase(connection_rebuild_queue_.begin());
             next->queue_connection_rebuild();
             return;
         }
-        _connection_rebuild_queue.erase(_connection_rebuild_queue.begin());
+        connection_rebuild_queue_.erase(connection_rebuild_queue_.begin());
     }
 }
 
@@ -584,8 +584,8 @@ void SkillNode::deactivate() {
     glow_sprite->set_modulate(Color(1, 1, 1, 0));
     glow_sprite->set_scale(Vector2(1, 1));
     update_visuals();
-    for (size_t i = 0; i < _prereq_by_line_index.size() && i < drawn_lines.size(); ++i) {
-        SkillNode* prereq = _prereq_by_line_index[i].get();
+    for (size_t i = 0; i < prereq_by_line_index_.size() && i < drawn_lines.size(); ++i) {
+        SkillNode* prereq = prereq_by_line_index_[i].get();
         if (prereq == nullptr) continue;
         tween_point(drawn_lines[i].get(), 1, prereq->get_global_position(), 0.5);
     }
@@ -641,8 +641,8 @@ std::vector<SkillNode*> SkillNode::_get_dependents_of(const SkillNode* node) {
 }
 
 void SkillNode::_run_legality_pass(engine::SceneTree* tree) {
-    if (_legality_pass_running || tree == nullptr) return;
-    _legality_pass_running = true;
+    if (legality_pass_running_ || tree == nullptr) return;
+    legality_pass_running_ = true;
     std::vector<WeakRef<SkillNode>> nodes;
     for (engine::Node* n : tree->get_nodes_in_group(StringName(GROUP)))
         if (auto* s = dynamic_cast<SkillNode*>(n)) nodes.emplace_back(s);
@@ -667,7 +667,7 @@ void SkillNode::_run_legality_pass(engine::SceneTree* tree) {
     }
     for (const WeakRef<SkillNode>& ref : nodes)
         if (SkillNode* s = ref.get(); s && s->activated && !legal.count(s)) s->deactivate();
-    _legality_pass_running = false;
+    legality_pass_running_ = false;
 }
 
 // --- Keystones ------------------------------------------------------------------------------------
@@ -700,8 +700,8 @@ bool SkillNode::_owns_edge(const SkillNode* prereq) const {
 }
 
 int SkillNode::line_index_for(const SkillNode* prereq) const {
-    const auto it = _line_index_by_prereq.find(prereq);
-    return it == _line_index_by_prereq.end() ? -1 : it->second;
+    const auto it = line_index_by_prereq_.find(prereq);
+    return it == line_index_by_prereq_.end() ? -1 : it->second;
 }
 
 void SkillNode::place_point(Line2D* line, int point, const Vector2& global_point) {
@@ -721,8 +721,8 @@ void SkillNode::rebuild_connections() {
     if (layout_lines.empty() || drawn_lines.empty() || !layout_lines[0].is_valid() ||
         !drawn_lines[0].is_valid())
         return;
-    _line_index_by_prereq.clear();
-    _prereq_by_line_index.clear();
+    line_index_by_prereq_.clear();
+    prereq_by_line_index_.clear();
     std::vector<SkillNode*> owned;
     for (const WeakRef<SkillNode>& ref : connects_from)
         if (SkillNode* p = ref.get(); p && _owns_edge(p)) owned.push_back(p);
@@ -770,12 +770,12 @@ void SkillNode::rebuild_connections() {
         Line2D* l = layout_lines[i].get();
         Line2D* d = drawn_lines[i].get();
         SkillNode* p = owned[i];
-        _prereq_by_line_index.emplace_back(p);
+        prereq_by_line_index_.emplace_back(p);
         if (l == nullptr || d == nullptr) {
             engine::push_error("Skill connection line {} of {} is missing.", i, get_name());
             continue;
         }
-        _line_index_by_prereq[p] = int(i);
+        line_index_by_prereq_[p] = int(i);
         l->set_default_color(p->disabled_color);
         d->set_default_color(p->activated_color);
         l->set_points({l->to_local(p->get_global_position()), l->to_local(get_global_position())});
@@ -817,15 +817,15 @@ void SkillNode::_on_prereq_deactivated(SkillNode* prereq) {
 }
 
 void SkillNode::queue_connection_rebuild() {
-    for (const WeakRef<SkillNode>& n : _connection_rebuild_queue)
+    for (const WeakRef<SkillNode>& n : connection_rebuild_queue_)
         if (n.get() == this) return;
-    _connection_rebuild_queue.emplace_back(this);
-    if (_connection_rebuild_queue_running || !is_inside_tree()) return;
-    _connection_rebuild_queue_running = true;
-    _connection_rebuild_processor = WeakRef<SkillNode>(this);
+    connection_rebuild_queue_.emplace_back(this);
+    if (connection_rebuild_queue_running_ || !is_inside_tree()) return;
+    connection_rebuild_queue_running_ = true;
+    connection_rebuild_processor_ = WeakRef<SkillNode>(this);
     get_tree()->call_deferred(
         [this] {
-            if (_connection_rebuild_processor.get() == this && is_inside_tree())
+            if (connection_rebuild_processor_.get() == this && is_inside_tree())
                 start_task(run_rebuild_queue(this));
         },
         this);
@@ -835,19 +835,19 @@ engine::Task SkillNode::run_rebuild_queue(SkillNode* processor) {
     const WeakRef<SkillNode> self(processor);
     while (true) {
         int served = 0;
-        while (served < CONNECTION_REBUILDS_PER_FRAME && !_connection_rebuild_queue.empty()) {
-            const WeakRef<SkillNode> next = _connection_rebuild_queue.front();
-            _connection_rebuild_queue.erase(_connection_rebuild_queue.begin());
+        while (served < CONNECTION_REBUILDS_PER_FRAME && !connection_rebuild_queue_.empty()) {
+            const WeakRef<SkillNode> next = connection_rebuild_queue_.front();
+            connection_rebuild_queue_.erase(connection_rebuild_queue_.begin());
             ++served;
             if (SkillNode* n = next.get(); n && n->is_inside_tree()) n->rebuild_connections();
         }
-        if (_connection_rebuild_queue.empty()) break;
+        if (connection_rebuild_queue_.empty()) break;
         co_await engine::next_frame();
-        if (_connection_rebuild_processor.get() != self.get()) co_return;
+        if (connection_rebuild_processor_.get() != self.get()) co_return;
     }
-    if (_connection_rebuild_processor.get() == self.get()) {
-        _connection_rebuild_queue_running = false;
-        _connection_rebuild_processor = WeakRef<SkillNode>();
+    if (connection_rebuild_processor_.get() == self.get()) {
+        connection_rebuild_queue_running_ = false;
+        connection_rebuild_processor_ = WeakRef<SkillNode>();
     }
 }
 

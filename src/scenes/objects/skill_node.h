@@ -170,9 +170,9 @@ public:
     static void _run_legality_pass(engine::SceneTree* tree);
 
     // --- State shared by every node -------------------------------------------------------------
-    static bool is_legality_pass_running() { return _legality_pass_running; }
-    static size_t get_connection_rebuild_queue_size() { return _connection_rebuild_queue.size(); }
-    static bool is_connection_rebuild_queue_running() { return _connection_rebuild_queue_running; }
+    static bool is_legality_pass_running() { return legality_pass_running_; }
+    static size_t get_connection_rebuild_queue_size() { return connection_rebuild_queue_.size(); }
+    static bool is_connection_rebuild_queue_running() { return connection_rebuild_queue_running_; }
     void queue_connection_rebuild();
 
 protected:
@@ -200,13 +200,13 @@ private:
     void play_glow();
     static engine::Task run_rebuild_queue(SkillNode* processor);
 
-    static bool _legality_pass_running;
-    static std::vector<engine::WeakRef<SkillNode>> _connection_rebuild_queue;
-    static bool _connection_rebuild_queue_running;
-    static engine::WeakRef<SkillNode> _connection_rebuild_processor;
+    static bool legality_pass_running_;
+    static std::vector<engine::WeakRef<SkillNode>> connection_rebuild_queue_;
+    static bool connection_rebuild_queue_running_;
+    static engine::WeakRef<SkillNode> connection_rebuild_processor_;
 
-    std::unordered_map<const SkillNode*, int> _line_index_by_prereq;
-    std::vector<engine::WeakRef<SkillNode>> _prereq_by_line_index;
+    std::unordered_map<const SkillNode*, int> line_index_by_prereq_;
+    std::vector<engine::WeakRef<SkillNode>> prereq_by_line_index_;
     std::set<const SkillNode*> connected_prereqs_;
     engine::WeakRef<engine::Object> info_screen_;
     engine::WeakRef<engine::Object> screen_parent_;

@@ -304,28 +304,28 @@ void SkillPanel::on_step_button_input(const std::string& skill_key, int dir,
         if (dir > 0) show_effect();
         refresh_all_ui();
     }
-    _hold_active = true;
-    _hold_skill_key = skill_key;
-    _hold_dir = dir;
-    _hold_elapsed = 0.0;
-    _hold_until_next = HOLD_START_DELAY;
+    hold_active_ = true;
+    hold_skill_key_ = skill_key;
+    hold_dir_ = dir;
+    hold_elapsed_ = 0.0;
+    hold_until_next_ = HOLD_START_DELAY;
 }
 
 void SkillPanel::_stop_hold() {
-    _hold_active = false;
-    _hold_skill_key.clear();
-    _hold_dir = 0;
-    _hold_elapsed = 0.0;
-    _hold_until_next = 0.0;
+    hold_active_ = false;
+    hold_skill_key_.clear();
+    hold_dir_ = 0;
+    hold_elapsed_ = 0.0;
+    hold_until_next_ = 0.0;
 }
 
 void SkillPanel::advance_hold(double delta) {
-    if (!_hold_active) return;
-    _hold_elapsed += delta;
-    _hold_until_next -= delta;
-    if (_hold_until_next > 0.0) return;
-    _hold_until_next = _hold_elapsed >= HOLD_ACCEL_AFTER ? HOLD_FAST_INTERVAL : HOLD_INITIAL_INTERVAL;
-    if (step(_hold_skill_key, _hold_dir)) {
+    if (!hold_active_) return;
+    hold_elapsed_ += delta;
+    hold_until_next_ -= delta;
+    if (hold_until_next_ > 0.0) return;
+    hold_until_next_ = hold_elapsed_ >= HOLD_ACCEL_AFTER ? HOLD_FAST_INTERVAL : HOLD_INITIAL_INTERVAL;
+    if (step(hold_skill_key_, hold_dir_)) {
         show_effect();
         refresh_all_ui();
     } else {

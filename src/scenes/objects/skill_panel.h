@@ -72,11 +72,11 @@ public:
     engine::AnimationPlayer* loop_player = nullptr;
 
     // Hold state.
-    bool _hold_active = false;
-    std::string _hold_skill_key;
-    int _hold_dir = 0;
-    double _hold_elapsed = 0.0;
-    double _hold_until_next = 0.0;
+    bool hold_active_ = false;
+    std::string hold_skill_key_;
+    int hold_dir_ = 0;
+    double hold_elapsed_ = 0.0;
+    double hold_until_next_ = 0.0;
 
     engine::Signal<int64_t> extra_keystones_changed;
 

@@ -781,9 +781,9 @@ void SettingsMenu::_register_delete_tap() {
     if (!delete_wipe_enabled) return;
     const double now = now_seconds();
     _delete_press_times.push_back(now);
-    while (!_delete_press_times.empty() && now - _delete_press_times.front() > _DELETE_WINDOW_SEC)
+    while (!_delete_press_times.empty() && now - _delete_press_times.front() > DELETE_WINDOW_SEC)
         _delete_press_times.pop_front();
-    if (int(_delete_press_times.size()) < _DELETE_TAPS_REQUIRED) return;
+    if (int(_delete_press_times.size()) < DELETE_TAPS_REQUIRED) return;
     _delete_press_times.clear();
     GameManager* gm = services_.game.get();
     if (gm == nullptr) return;

@@ -54,8 +54,8 @@ public:
                                                                 "Deutsch"};
     static constexpr auto FPS_LIMITS = keys::FPS_LIMITS;
     static constexpr double SAMPLE_DELAY = 0.5;
-    static constexpr int _DELETE_TAPS_REQUIRED = 5;
-    static constexpr double _DELETE_WINDOW_SEC = 3.0;
+    static constexpr int DELETE_TAPS_REQUIRED = 5;
+    static constexpr double DELETE_WINDOW_SEC = 3.0;
     static constexpr double RESET_HOLD_SECONDS = 3.0;
     static constexpr const char* SAMPLE_SOUND = "magic_strike.wav";
     static constexpr int64_t CHEAT_POINTS = 10000;

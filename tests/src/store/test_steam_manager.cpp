@@ -350,8 +350,8 @@ TEST_F(SteamManagerTest, UploadWaitsForTheBoardAndTheLaterScoreReplacesTheEarlie
     EXPECT_EQ(sm->battle_leaderboard_name, "daily_score_2026_12_31");
     sm->upload_score_today(10);
     sm->upload_score_today(20, false);
-    EXPECT_EQ(sm->_pending_upload_score, 20);
-    EXPECT_FALSE(sm->_pending_upload_keep_best);
+    EXPECT_EQ(sm->pending_upload_score_, 20);
+    EXPECT_FALSE(sm->pending_upload_keep_best_);
     EXPECT_EQ(fake->count("upload_score"), 0u);
     pump();
     EXPECT_EQ(sm->battle_leaderboard_handle, static_cast<int64_t>(fake->handle_of("daily_score_2026_12_31")));
@@ -359,7 +359,7 @@ TEST_F(SteamManagerTest, UploadWaitsForTheBoardAndTheLaterScoreReplacesTheEarlie
     const auto upload = fake->calls_named("upload_score")[0];
     EXPECT_EQ(upload.args[1].as_int(), SteamManager::LEADERBOARD_UPLOAD_SCORE_METHOD_FORCE_UPDATE);
     EXPECT_EQ(upload.args[2].as_int(), 20);
-    EXPECT_EQ(sm->_pending_upload_score, -1);
+    EXPECT_EQ(sm->pending_upload_score_, -1);
     pump();
     ASSERT_EQ(signals->uploads.size(), 1u);
     EXPECT_TRUE(signals->uploads[0].success);
@@ -470,11 +470,11 @@ TEST_F(SteamManagerTest, FindAnswerWithoutHandleKeepsRequestsWaiting) {
     sm->download_top_today("", 100);
     pump();
     EXPECT_EQ(signals->errors.back(), "Invalid leaderboard handle for daily_score_2026_12_31");
-    EXPECT_EQ(sm->_pending_download_top_n, 100);
+    EXPECT_EQ(sm->pending_download_top_n_, 100);
     fake->set_fail_find(false);
     sm->refresh_daily_leaderboard();
     pump();
-    EXPECT_EQ(sm->_pending_download_top_n, -1);
+    EXPECT_EQ(sm->pending_download_top_n_, -1);
     EXPECT_EQ(fake->count("download_entries"), 1u);
 }
 

@@ -143,7 +143,7 @@ double dijkstra(Vector2i start, Vector2i goal, int w, int h, const std::vector<u
                 const int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h || !passable[size_t(ny * w + nx)]) continue;
                 if (diag && (!passable[size_t(y * w + nx)] || !passable[size_t(ny * w + x)])) continue;
-                const double nd = d + double(costs[size_t(ny * w + nx)]) * (diag ? GridUtils::_SQRT2 : 1.0);
+                const double nd = d + double(costs[size_t(ny * w + nx)]) * (diag ? GridUtils::SQRT2 : 1.0);
                 if (nd < dist[size_t(ny * w + nx)]) {
                     dist[size_t(ny * w + nx)] = nd;
                     open_list.push({nd, ny * w + nx});
@@ -163,7 +163,7 @@ double walk(const Cells& path, int w, const std::vector<uint8_t>& passable, cons
         EXPECT_TRUE(std::abs(d.x) <= 1 && std::abs(d.y) <= 1 && (d.x != 0 || d.y != 0));
         EXPECT_TRUE(diagonals || !diag);
         EXPECT_TRUE(passable[size_t(path[i].y * w + path[i].x)]);
-        total += double(costs[size_t(path[i].y * w + path[i].x)]) * (diag ? GridUtils::_SQRT2 : 1.0);
+        total += double(costs[size_t(path[i].y * w + path[i].x)]) * (diag ? GridUtils::SQRT2 : 1.0);
     }
     return total;
 }

@@ -159,7 +159,7 @@ std::vector<double> sight_distances(Vector2i centre, int w, int h, const std::ve
                 if ((dx == 0 && dy == 0) || (!diag && dx != 0 && dy != 0)) continue;
                 const int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                const double nd = d + (dx != 0 && dy != 0 ? GridUtils::_SQRT2 : 1.0);
+                const double nd = d + (dx != 0 && dy != 0 ? GridUtils::SQRT2 : 1.0);
                 if (nd < dist[size_t(ny * w + nx)]) {
                     dist[size_t(ny * w + nx)] = nd;
                     open.push({nd, ny * w + nx});

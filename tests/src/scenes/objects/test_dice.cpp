@@ -122,7 +122,7 @@ TEST_F(DiceTest, ADieOnAnEdgeJostlesAtMostThreeTimesAndStillReportsAFace) {
     // A resting edge: the die is frozen in its pose, and moves no more, but touches the floor.
     std::vector<int64_t> faces;
     die->settled.connect([&faces](int64_t f) { faces.push_back(f); });
-    die->_was_settled = false;
+    die->was_settled_ = false;
     // Run the stuck logic by hand on the frozen pose: slow, not flat, touching.
     holder->world().set_frozen(die->get_body(), false);
     holder->world().set_position(die->get_body(), Vec3(0.0f, 0.5f * std::sqrt(2.0f), 0.0f));

@@ -162,7 +162,7 @@ TEST_F(StatUps, RightClickMakesUpToTenStepsWithOneFeedback) {
     EXPECT_EQ(gm->skill_points, 10);
     EXPECT_EQ(panel->get_effects_shown(), effects + 1);
     EXPECT_EQ(value_text(key), "+0.6%");
-    EXPECT_FALSE(panel->_hold_active);
+    EXPECT_FALSE(panel->hold_active_);
     // Nothing affordable: no feedback at all.
     harness->click(up(key), engine::MOUSE_BUTTON_RIGHT);
     EXPECT_EQ(panel->get_effects_shown(), effects + 1);
@@ -209,7 +209,7 @@ TEST_F(StatUps, HoldingRepeatsAQuarterSecondApartThenFasterAndStopsWhenPointsRun
     }
     EXPECT_GE(fast, 4);
     // The failed purchase ended the hold.
-    EXPECT_FALSE(panel->_hold_active);
+    EXPECT_FALSE(panel->hold_active_);
     EXPECT_EQ(gm->skill_points, 0);
     harness->release_mouse(up(key));
 
