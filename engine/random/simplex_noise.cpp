@@ -51,9 +51,11 @@ double SimplexNoise::noise(double x, double y) const {
     const double x1 = x0 - i1 + G2, y1 = y0 - j1 + G2;
     const double x2 = x0 - 1.0 + 2.0 * G2, y2 = y0 - 1.0 + 2.0 * G2;
     const int ii = cell(fi), jj = cell(fj);
-    const int g0 = perm_[size_t(ii + perm_[size_t(jj)])] % 12;
-    const int g1 = perm_[size_t(ii + i1 + perm_[size_t(jj + j1)])] % 12;
-    const int g2 = perm_[size_t(ii + 1 + perm_[size_t(jj + 1)])] % 12;
+    // Every index is a sum of values in 0..255 (cells, corner steps, table entries): no sign to lose.
+    const auto at = [](int v) { return static_cast<size_t>(v); };
+    const int g0 = perm_[at(ii) + perm_[at(jj)]] % 12;
+    const int g1 = perm_[at(ii) + at(i1) + perm_[at(jj) + at(j1)]] % 12;
+    const int g2 = perm_[at(ii) + 1 + perm_[at(jj) + 1]] % 12;
     const double n = 70.0 * (corner(x0, y0, g0) + corner(x1, y1, g1) + corner(x2, y2, g2));
     return std::clamp(n, -1.0, 1.0);
 }

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -57,7 +58,7 @@ int bitmap_size_of(FcPattern* pattern, std::string_view family, std::string_view
     if (!foundry.empty() && !pattern_has(pattern, FC_FOUNDRY, foundry)) return 0;
     double px = 0.0;
     if (FcPatternGetDouble(pattern, FC_PIXEL_SIZE, 0, &px) != FcResultMatch) return 0;
-    return static_cast<int>(px + 0.5);
+    return static_cast<int>(std::lround(px));
 }
 
 void add_strike(std::vector<std::pair<int, std::string>>& strikes, int px, std::string file) {

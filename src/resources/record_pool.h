@@ -26,7 +26,8 @@ public:
         auto& pool = free_list();
         if (record->get_reference_count() == 1 && pool.size() < MaxPooled) {
             record->reset();
-            pool.push_back(std::move(record));
+            pool.push_back(std::move(record)); // leaves the handle empty
+            return;
         }
         record.reset();
     }

@@ -172,7 +172,8 @@ void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
     // A request somebody still holds is never reused under their hands: it is only dropped.
     if (request->get_reference_count() == 1) {
         request->reset();
-        _request_pool.push_back(std::move(request));
+        _request_pool.push_back(std::move(request)); // leaves the handle empty
+        return;
     }
     request.reset();
 }

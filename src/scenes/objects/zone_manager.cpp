@@ -344,8 +344,8 @@ engine::Node2D* ZoneManager::take_cell(const std::string& scene) {
         std::unique_ptr<engine::Node> made = it->second();
         auto* as2d = dynamic_cast<Node2D*>(made.get());
         if (as2d == nullptr) return nullptr;
-        made.release();
         node.reset(as2d);
+        static_cast<void>(made.release()); // owned by `node` now
     }
     Node2D* placed = visual_root_->add_child(std::move(node));
     cell_scene_of_[placed] = scene;
@@ -406,8 +406,8 @@ void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {
     node->set_process_mode(PROCESS_MODE_DISABLED);
     std::vector<std::unique_ptr<Node2D>>& pool = pools_[scene];
     if (static_cast<int64_t>(pool.size()) >= pooled_effect_limit_per_scene) return; // freed with `owned`
-    owned.release();
     pool.emplace_back(node);
+    static_cast<void>(owned.release()); // owned by the pool now
 }
 
 void ZoneManager::remove_zone_visuals(int64_t zone_id, bool fade) {

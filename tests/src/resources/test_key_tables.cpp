@@ -90,10 +90,12 @@ TEST(KeyTables, FirstStartDefaultsAndTheTwoResetsKeepTheirOwnValues) {
     for (const auto& [key, value] : clarity)
         EXPECT_EQ(value, defaults.get(key)) << key.as_string();
     // Every reset value is one the settings file accepts.
-    for (const auto& [key, value] : window)
-        if (key.as_string() != "fps_limit")
+    for (const auto& [key, value] : window) {
+        if (key.as_string() != "fps_limit") {
             EXPECT_EQ(keys::setting_fault(key.as_string(), value, defaults.get(key)), nullptr)
                 << key.as_string();
+        }
+    }
 }
 
 TEST(KeyTables, TemplatesHoldEveryKeyOfTheirTableWithItsType) {
