@@ -186,14 +186,14 @@ void DiceHolder::_draw(engine::CanvasDrawer& drawer) {
         const Vector2 at = inv.xform(get_screen_pos_from_3d(p));
         const float ppu = camera_3d.pixels_per_unit(camera_3d.position.y - p.y) * container_size.y /
                           std::max(camera_3d.viewport_height, 1.0f);
-        const float size = 2.0f * Die::HALF_SIZE * ppu * static_cast<float>(d->shown_scale);
+        const float size = 2.0f * Die::HALF_SIZE * ppu * static_cast<float>(d->shown_scale());
         const auto axes = d->world()->get_axes(d->get_body());
         const float yaw = std::atan2(axes[0].z, axes[0].x);
         drawer.draw_circle(at + Vector2(1.0f, 2.0f), size * 0.55f, engine::Color(0.0f, 0.0f, 0.0f, 0.35f));
         drawer.draw_set_transform(at, yaw);
         const engine::Rect2 rect(-size / 2.0f, -size / 2.0f, size, size);
         const engine::Color tint =
-            d->flashing ? engine::Color(1.0f, 1.0f, 0.6f, 1.0f) : engine::Color::white();
+            d->flashing() ? engine::Color(1.0f, 1.0f, 0.6f, 1.0f) : engine::Color::white();
         if (faces_) {
             drawer.draw_texture_rect_region(
                 faces_, rect, strip_frame(faces_, static_cast<int>(d->get_top_face_index()) - 1, FACE_PIXELS),

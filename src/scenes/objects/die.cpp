@@ -44,7 +44,7 @@ void Die::place(DiceHolder* holder, const Vec3& position) {
     body_ = holder->world().add_box(Vec3(HALF_SIZE, HALF_SIZE, HALF_SIZE), MASS, position, 0.6f, 0.5f);
     holder->register_body(body_, this);
     holder->world().set_frozen(body_, true);
-    keep_going_left = keep_going_wait;
+    keep_going_left_ = keep_going_wait;
 }
 
 GameManager* Die::game_manager() const {
@@ -80,37 +80,37 @@ void Die::new_game_speed(int64_t index) {
     const double s = (index >= 0 && index < static_cast<int64_t>(speeds.size()))
                          ? speeds[static_cast<size_t>(index)]
                          : 1.0;
-    game_speed = s;
+    game_speed_ = s;
     DiceWorld* w = world();
     if (w == nullptr) return;
     if (s == 0.0) {
-        timers_paused = true;
+        timers_paused_ = true;
         const Vec3 v = w->get_linear_velocity(body_);
         const Vec3 a = w->get_angular_velocity(body_);
         if (v.length() > 0.0f || a.length() > 0.0f) {
-            paused_linear = v;
-            paused_angular = a;
+            paused_linear_ = v;
+            paused_angular_ = a;
         }
         w->set_frozen(body_, true);
         return;
     }
     if (w->is_frozen(body_) && !was_settled_ && !fading_out_) {
         w->set_frozen(body_, false);
-        w->set_linear_velocity(body_, paused_linear);
-        w->set_angular_velocity(body_, paused_angular);
-        paused_linear = paused_angular = Vec3();
+        w->set_linear_velocity(body_, paused_linear_);
+        w->set_angular_velocity(body_, paused_angular_);
+        paused_linear_ = paused_angular_ = Vec3();
     }
-    timers_paused = false;
-    const double f = s / last_known_mult;
+    timers_paused_ = false;
+    const double f = s / last_known_mult_;
     if (f > 0.0) {
-        if (keep_going_left > 0.0) keep_going_left /= f;
-        if (fade_out_left > 0.0) fade_out_left /= f;
+        if (keep_going_left_ > 0.0) keep_going_left_ /= f;
+        if (fade_out_left_ > 0.0) fade_out_left_ /= f;
         if (!was_settled_ && !fading_out_) {
             w->set_linear_velocity(body_, w->get_linear_velocity(body_) * static_cast<float>(f));
             w->set_angular_velocity(body_, w->get_angular_velocity(body_) * static_cast<float>(f));
         }
     }
-    last_known_mult = s;
+    last_known_mult_ = s;
 }
 
 int64_t Die::top_face_for(const Vec3& u) {
@@ -147,55 +147,55 @@ bool Die::is_grounded() const {
 void Die::physics_tick(double delta) {
     DiceWorld* w = world();
     if (w == nullptr) return;
-    if (!timers_paused) {
-        if (keep_going_left > 0.0) {
-            keep_going_left -= delta;
-            if (keep_going_left <= 0.0) {
-                keep_going_left = -1.0;
+    if (!timers_paused_) {
+        if (keep_going_left_ > 0.0) {
+            keep_going_left_ -= delta;
+            if (keep_going_left_ <= 0.0) {
+                keep_going_left_ = -1.0;
                 _on_timer_timeout();
             }
         }
-        if (fade_out_left > 0.0) {
-            fade_out_left -= delta;
-            if (fade_out_left <= 0.0) {
-                fade_out_left = -1.0;
+        if (fade_out_left_ > 0.0) {
+            fade_out_left_ -= delta;
+            if (fade_out_left_ <= 0.0) {
+                fade_out_left_ = -1.0;
                 _on_fadeout_timer_timeout();
             }
         }
     }
     if (w->is_frozen(body_)) return;
-    last_velocity = w->get_linear_velocity(body_);
+    last_velocity_ = w->get_linear_velocity(body_);
     GameManager* gm = game_manager();
     const double engine_speed = gm != nullptr ? gm->engine_speed : 1.0;
-    const double lin_t = lin_speed_thresh * last_known_mult * engine_speed;
-    const double ang_t = ang_speed_thresh * last_known_mult * engine_speed;
-    const double lin = last_velocity.length();
+    const double lin_t = lin_speed_thresh * last_known_mult_ * engine_speed;
+    const double ang_t = ang_speed_thresh * last_known_mult_ * engine_speed;
+    const double lin = last_velocity_.length();
     const double ang = w->get_angular_velocity(body_).length();
     const bool slow = (lin <= lin_t && ang <= ang_t) || w->is_sleeping(body_);
     const bool flat = is_flat();
     if (lin <= lin_t / 1.5) start_fade_out();
-    still_timer = (slow && flat) ? still_timer + delta : 0.0;
-    if (still_timer >= min_still_time && !was_settled_) {
+    still_timer_ = (slow && flat) ? still_timer_ + delta : 0.0;
+    if (still_timer_ >= min_still_time && !was_settled_) {
         settle();
         freeze();
         start_fade_out();
         return;
     }
-    stuck_timer = (slow && !flat && w->get_contact_count(body_) >= 1) ? stuck_timer + delta : 0.0;
-    jostle_cooldown_left = std::max(0.0, jostle_cooldown_left - delta);
-    if (stuck_timer >= jostle_after && jostle_cooldown_left <= 0.0 && jostles < max_jostles) {
+    stuck_timer_ = (slow && !flat && w->get_contact_count(body_) >= 1) ? stuck_timer_ + delta : 0.0;
+    jostle_cooldown_left_ = std::max(0.0, jostle_cooldown_left_ - delta);
+    if (stuck_timer_ >= jostle_after && jostle_cooldown_left_ <= 0.0 && jostles_ < max_jostles) {
         start_fade_out();
         jostle();
-        stuck_timer = 0.0;
-        jostle_cooldown_left = jostle_cooldown;
-        ++jostles;
+        stuck_timer_ = 0.0;
+        jostle_cooldown_left_ = jostle_cooldown;
+        ++jostles_;
     }
 }
 
 void Die::cap_speed() {
     DiceWorld* w = world();
     if (w == nullptr || w->is_frozen(body_)) return;
-    const float mult = static_cast<float>(std::max(last_known_mult, 1.0));
+    const float mult = static_cast<float>(std::max(last_known_mult_, 1.0));
     const Vec3 v = w->get_linear_velocity(body_);
     if (const float l = v.length(); l > MAX_LINEAR_SPEED * mult)
         w->set_linear_velocity(body_, v * (MAX_LINEAR_SPEED * mult / l));
@@ -205,8 +205,8 @@ void Die::cap_speed() {
 }
 
 void Die::start_fade_out() {
-    if (fading_out_ || fade_out_left > 0.0) return;
-    fade_out_left = fade_out_wait / std::max(game_speed, 0.01);
+    if (fading_out_ || fade_out_left_ > 0.0) return;
+    fade_out_left_ = fade_out_wait / std::max(game_speed_, 0.01);
 }
 
 void Die::jostle() {
@@ -232,7 +232,7 @@ void Die::settle() {
     if (face == 6) {
         if (Character* t = thrower.get()) {
             t->add_forced_status("high_roller", 20);
-            flashing = true;
+            flashing_ = true;
         }
     }
     settled.emit(face);
@@ -242,11 +242,11 @@ void Die::_on_body_entered(DiceWorld::BodyId other) {
     if (stats.is_empty()) return;
     DiceWorld* w = world();
     if (w == nullptr) return;
-    const double force = last_velocity.length();
-    const float factor = keep_going ? 1.15f : 0.6f;
+    const double force = last_velocity_.length();
+    const float factor = keep_going_ ? 1.15f : 0.6f;
     w->set_linear_velocity(body_, w->get_linear_velocity(body_) * factor);
-    if (force < 1.0 || last_known_mult == 0.0) return;
-    const double impact = std::clamp((force / last_known_mult) / 10.0, 0.5, 5.0);
+    if (force < 1.0 || last_known_mult_ == 0.0) return;
+    const double impact = std::clamp((force / last_known_mult_) / 10.0, 0.5, 5.0);
     DiceHolder* h = holder_.get();
     CharCollider* proxy = h != nullptr ? h->proxy_of(other) : nullptr;
     Character* who = thrower.get();
@@ -272,7 +272,7 @@ void Die::_on_body_entered(DiceWorld::BodyId other) {
 }
 
 void Die::_on_timer_timeout() {
-    keep_going = false;
+    keep_going_ = false;
 }
 
 void Die::_on_fadeout_timer_timeout() {
@@ -283,7 +283,7 @@ void Die::_on_fadeout_timer_timeout() {
     engine::Ref<engine::Tween> shrink = create_tween();
     shrink->set_clock(engine::Clock::REAL);
     shrink->set_trans(engine::Tween::TRANS_BACK)->set_ease(engine::Tween::EASE_IN);
-    shrink->tween_method<double>([this](const double& s) { shown_scale = s; }, 1.0, 0.01, SHRINK_SEC, this);
+    shrink->tween_method<double>([this](const double& s) { shown_scale_ = s; }, 1.0, 0.01, SHRINK_SEC, this);
     shrink->tween_callback([this] { queue_free(); }, this);
 }
 

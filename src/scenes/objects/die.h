@@ -52,30 +52,25 @@ public:
     ~Die() override;
     const char* get_class_name() const override { return "Die"; }
 
-    // --- State ------------------------------------------------------------------------------------
+    // --- The throw (set by the roll before the die enters the table) -------------------------------
     engine::WeakRef<Character> thrower;
     bool has_thrower = false;
     engine::Dictionary stats;
-    double still_timer = 0.0;
-    double stuck_timer = 0.0;
-    double jostle_cooldown_left = 0.0;
-    int64_t jostles = 0;
-    bool was_settled_ = false;
-    bool fading_out_ = false;
-    bool keep_going = true;
-    engine::Vec3 last_velocity;
-    engine::Vec3 paused_linear;
-    engine::Vec3 paused_angular;
-    double last_known_mult = 1.0;
-    double game_speed = 1.0;
-    // Time left on the keep-going and fade-out timers (negative: stopped) and whether they are paused.
-    double keep_going_left = -1.0;
-    double fade_out_left = -1.0;
-    bool timers_paused = false;
-    // The shrink of the fade (1 until it begins).
-    double shown_scale = 1.0;
-    // Whether the "flash" of a six is playing.
-    bool flashing = false;
+
+    // --- What the table and tests read ------------------------------------------------------------
+    int64_t jostles() const { return jostles_; }
+    bool has_settled() const { return was_settled_; }
+    // Time left on the keep-going and fade-out timers (negative: stopped).
+    double keep_going_left() const { return keep_going_left_; }
+    double fade_out_left() const { return fade_out_left_; }
+    void set_timers_left(double keep_going, double fade_out) {
+        keep_going_left_ = keep_going;
+        fade_out_left_ = fade_out;
+    }
+    // The velocity the next contact grades its force by (kept from the last tick).
+    void set_last_velocity(const engine::Vec3& velocity) { last_velocity_ = velocity; }
+    double shown_scale() const { return shown_scale_; }
+    bool flashing() const { return flashing_; }
 
     engine::Signal<int64_t> settled;
 
@@ -116,6 +111,27 @@ private:
     engine::WeakRef<DiceHolder> holder_;
     engine::DiceWorld::BodyId body_ = engine::DiceWorld::NO_BODY;
     engine::Connection speed_connection_;
+
+    double still_timer_ = 0.0;
+    double stuck_timer_ = 0.0;
+    double jostle_cooldown_left_ = 0.0;
+    int64_t jostles_ = 0;
+    bool was_settled_ = false;
+    bool fading_out_ = false;
+    bool keep_going_ = true;
+    engine::Vec3 last_velocity_;
+    engine::Vec3 paused_linear_;
+    engine::Vec3 paused_angular_;
+    double last_known_mult_ = 1.0;
+    double game_speed_ = 1.0;
+    // Time left on the keep-going and fade-out timers (negative: stopped) and whether they are paused.
+    double keep_going_left_ = -1.0;
+    double fade_out_left_ = -1.0;
+    bool timers_paused_ = false;
+    // The shrink of the fade (1 until it begins).
+    double shown_scale_ = 1.0;
+    // Whether the "flash" of a six is playing.
+    bool flashing_ = false;
 };
 
 } // namespace game

@@ -88,82 +88,85 @@ void SkillNode::build_parts() {
         l->hide();
         return WeakRef<Line2D>(l);
     };
-    layout_lines.push_back(line("LayoutLine", 0.3f));
-    drawn_lines.push_back(line("DrawnLine", 1.0f));
+    parts_.layout_lines.push_back(line("LayoutLine", 0.3f));
+    parts_.drawn_lines.push_back(line("DrawnLine", 1.0f));
 
-    glow_sprite = create_child<SkillNodeArt>("GlowSprite", SOCKET_RADIUS * 1.7f);
-    glow_sprite->set_modulate(Color(1, 1, 1, 0));
-    socket_sprite = create_child<engine::Node2D>("SocketSprite");
-    auto* socket = socket_sprite->create_child<SkillNodeArt>("Socket", SOCKET_RADIUS);
+    parts_.glow_sprite = create_child<SkillNodeArt>("GlowSprite", SOCKET_RADIUS * 1.7f);
+    parts_.glow_sprite->set_modulate(Color(1, 1, 1, 0));
+    parts_.socket_sprite = create_child<engine::Node2D>("SocketSprite");
+    auto* socket = parts_.socket_sprite->create_child<SkillNodeArt>("Socket", SOCKET_RADIUS);
     socket->set_modulate(Color(0.10f, 0.08f, 0.13f, 0.95f));
-    keystone_socket = socket_sprite->create_child<SkillNodeArt>("KeystoneSocket", SOCKET_RADIUS + 2.0f, 2.0f);
-    keystone_socket->set_modulate(Color(0.90f, 0.76f, 0.29f, 1.0f));
-    keystone_socket->hide();
-    progress_sprite = socket_sprite->create_child<SkillNodeArt>("ProgressSprite", SOCKET_RADIUS, 1.5f);
-    progress_circle = socket_sprite->create_child<SkillNodeArt>("ProgressCircle", SOCKET_RADIUS + 3.0f, 1.0f);
-    progress_circle->set_modulate(Color(1, 1, 1, 0));
-    skill_sprite = socket_sprite->create_child<engine::Sprite2D>("SkillSprite");
-    highlighted = create_child<SkillNodeArt>("Highlighted", SOCKET_RADIUS + 5.0f, 1.5f);
-    highlighted->set_modulate(Color(1.0f, 0.94f, 0.48f, 1.0f));
-    highlighted->hide();
+    parts_.keystone_socket =
+        parts_.socket_sprite->create_child<SkillNodeArt>("KeystoneSocket", SOCKET_RADIUS + 2.0f, 2.0f);
+    parts_.keystone_socket->set_modulate(Color(0.90f, 0.76f, 0.29f, 1.0f));
+    parts_.keystone_socket->hide();
+    parts_.progress_sprite =
+        parts_.socket_sprite->create_child<SkillNodeArt>("ProgressSprite", SOCKET_RADIUS, 1.5f);
+    parts_.progress_circle =
+        parts_.socket_sprite->create_child<SkillNodeArt>("ProgressCircle", SOCKET_RADIUS + 3.0f, 1.0f);
+    parts_.progress_circle->set_modulate(Color(1, 1, 1, 0));
+    parts_.skill_sprite = parts_.socket_sprite->create_child<engine::Sprite2D>("SkillSprite");
+    parts_.highlighted = create_child<SkillNodeArt>("Highlighted", SOCKET_RADIUS + 5.0f, 1.5f);
+    parts_.highlighted->set_modulate(Color(1.0f, 0.94f, 0.48f, 1.0f));
+    parts_.highlighted->hide();
 
-    particles = create_child<engine::CPUParticles2D>("Particles");
-    particles->set_one_shot(true);
-    particles->set_emitting(false);
-    particles->set_amount(16);
-    particles->set_lifetime(0.5);
-    particles->set_explosiveness(1.0f);
-    particles->set_spread(180.0f);
-    particles->set_initial_velocity(20.0f, 50.0f);
-    keystone_particles = create_child<engine::CPUParticles2D>("KeystoneParticles");
-    keystone_particles->set_emitting(false);
-    keystone_particles->set_amount(6);
-    keystone_particles->set_lifetime(1.2);
-    keystone_particles->set_spread(180.0f);
-    keystone_particles->set_initial_velocity(4.0f, 10.0f);
+    parts_.particles = create_child<engine::CPUParticles2D>("Particles");
+    parts_.particles->set_one_shot(true);
+    parts_.particles->set_emitting(false);
+    parts_.particles->set_amount(16);
+    parts_.particles->set_lifetime(0.5);
+    parts_.particles->set_explosiveness(1.0f);
+    parts_.particles->set_spread(180.0f);
+    parts_.particles->set_initial_velocity(20.0f, 50.0f);
+    parts_.keystone_particles = create_child<engine::CPUParticles2D>("KeystoneParticles");
+    parts_.keystone_particles->set_emitting(false);
+    parts_.keystone_particles->set_amount(6);
+    parts_.keystone_particles->set_lifetime(1.2);
+    parts_.keystone_particles->set_spread(180.0f);
+    parts_.keystone_particles->set_initial_velocity(4.0f, 10.0f);
 
-    button = create_child<engine::TextureButton>("Button");
-    button->set_position(Vector2(-BUTTON_SIZE * 0.5f, -BUTTON_SIZE * 0.5f));
-    button->set_size(Vector2(BUTTON_SIZE, BUTTON_SIZE));
-    button->set_pivot_offset(Vector2(BUTTON_SIZE * 0.5f, BUTTON_SIZE * 0.5f));
-    button->gui_input.connect(this, [this](const engine::InputEvent& e) { on_button_input(e); });
-    button->mouse_entered.connect(this, [this] { pointer_entered(); });
-    button->mouse_exited.connect(this, [this] { pointer_exited(); });
+    parts_.button = create_child<engine::TextureButton>("Button");
+    parts_.button->set_position(Vector2(-BUTTON_SIZE * 0.5f, -BUTTON_SIZE * 0.5f));
+    parts_.button->set_size(Vector2(BUTTON_SIZE, BUTTON_SIZE));
+    parts_.button->set_pivot_offset(Vector2(BUTTON_SIZE * 0.5f, BUTTON_SIZE * 0.5f));
+    parts_.button->gui_input.connect(this, [this](const engine::InputEvent& e) { on_button_input(e); });
+    parts_.button->mouse_entered.connect(this, [this] { pointer_entered(); });
+    parts_.button->mouse_exited.connect(this, [this] { pointer_exited(); });
 
-    animation_player = create_child<engine::AnimationPlayer>("AnimationPlayer");
+    parts_.animation_player = create_child<engine::AnimationPlayer>("AnimationPlayer");
     build_animations();
 }
 
 void SkillNode::build_animations() {
-    engine::Node2D* socket = socket_sprite;
+    engine::Node2D* socket = parts_.socket_sprite;
     auto reset = engine::make_ref<engine::Animation>(0.01);
     const int reset_track =
         reset->add_value_track<Color>([socket](const Color& c) { socket->set_modulate(c); }, socket);
     reset->value_track_insert_key(reset_track, 0.0, Color::white());
-    animation_player->add_animation(ANIM_RESET, reset);
+    parts_.animation_player->add_animation(ANIM_RESET, reset);
 
     auto locked = engine::make_ref<engine::Animation>(0.3);
     const int locked_track =
         locked->add_value_track<Color>([socket](const Color& c) { socket->set_modulate(c); }, socket);
     locked->value_track_insert_key(locked_track, 0.0, Color::white());
     locked->value_track_insert_key(locked_track, 0.3, Color(0.45f, 0.3f, 0.3f, 0.7f));
-    animation_player->add_animation(ANIM_LOCKED, locked);
+    parts_.animation_player->add_animation(ANIM_LOCKED, locked);
 
     auto activate = engine::make_ref<engine::Animation>(0.4);
     const int pulse =
         activate->add_value_track<Vector2>([socket](const Vector2& s) { socket->set_scale(s); }, socket);
     activate->value_track_insert_key(pulse, 0.0, Vector2(1.3f, 1.3f) * default_scale);
     activate->value_track_insert_key(pulse, 0.4, Vector2(1.0f, 1.0f) * default_scale);
-    animation_player->add_animation(ANIM_ACTIVATE, activate);
+    parts_.animation_player->add_animation(ANIM_ACTIVATE, activate);
 
-    SkillNodeArt* glow = glow_sprite;
+    SkillNodeArt* glow = parts_.glow_sprite;
     auto glow_anim = engine::make_ref<engine::Animation>(2.0, engine::Animation::LOOP_LINEAR);
     const int glow_track = glow_anim->add_value_track<float>(
         [glow](const float& a) { glow->set_modulate(Color(1, 1, 1, a)); }, glow);
     glow_anim->value_track_insert_key(glow_track, 0.0, 0.25f);
     glow_anim->value_track_insert_key(glow_track, 1.0, 0.45f);
     glow_anim->value_track_insert_key(glow_track, 2.0, 0.25f);
-    animation_player->add_animation(ANIM_GLOW, glow_anim);
+    parts_.animation_player->add_animation(ANIM_GLOW, glow_anim);
 }
 
 // --- Start ----------------------------------------------------------------------------------------
@@ -179,7 +182,7 @@ void SkillNode::_enter_tree() {
 void SkillNode::_ready() {
     GameManager* gm = GameManager::get_singleton();
     // 1. A finger needs a bigger target.
-    if (current_system == "Mobile") button->set_scale(Vector2(2.0f, 2.0f));
+    if (current_system == "Mobile") parts_.button->set_scale(Vector2(2.0f, 2.0f));
     // 2. The blank record.
     if (!skill_resource) {
         skill_resource = RecordLoader::singleton().load<SkillResource>(BLANK_SKILL_PATH);
@@ -199,13 +202,13 @@ void SkillNode::_ready() {
     skill_cost = skill_cost_override > 0 ? skill_cost_override : skill_resource->unlock_cost;
     default_scale = scale_for_cost(skill_cost, is_keystone);
     if (is_keystone) {
-        keystone_particles->set_color(activated_color);
-        keystone_socket->show();
+        parts_.keystone_particles->set_color(activated_color);
+        parts_.keystone_socket->show();
     }
-    socket_sprite->set_scale(Vector2(default_scale, default_scale));
+    parts_.socket_sprite->set_scale(Vector2(default_scale, default_scale));
     build_animations(); // the pulse follows the default scale
     const std::string_view icon = skill_resource->get_skill_icon();
-    skill_sprite->set_texture(engine::TextureCache::get_singleton().load(
+    parts_.skill_sprite->set_texture(engine::TextureCache::get_singleton().load(
         std::string(engine::path::RES_PREFIX) + std::string(icon)));
     // 7. The exclusion partner.
     if (SkillNode* partner = exclusive_with.get(); partner && partner->activated) available = false;
@@ -217,16 +220,16 @@ void SkillNode::_ready() {
     // 9. Alpha.
     activated_color.a = ALPHA;
     disabled_color.a = ALPHA;
-    progress_sprite->set_modulate(with_alpha(activated_color, ALPHA));
+    parts_.progress_sprite->set_modulate(with_alpha(activated_color, ALPHA));
     // 10. The look.
-    skill_sprite->set_modulate(activated ? activated_color : disabled_color);
+    parts_.skill_sprite->set_modulate(activated ? activated_color : disabled_color);
     update_visuals();
-    if (!available) animation_player->play(ANIM_LOCKED);
+    if (!available) parts_.animation_player->play(ANIM_LOCKED);
     // 11. Prerequisites.
     if (!connects_from.empty()) {
         queue_connection_rebuild();
         connect_prerequisites();
-        glow_sprite->set_modulate(Color(1, 1, 1, 0));
+        parts_.glow_sprite->set_modulate(Color(1, 1, 1, 0));
         for (const WeakRef<SkillNode>& ref : connects_from) {
             SkillNode* prereq = ref.get();
             if (prereq == nullptr) continue;
@@ -239,9 +242,9 @@ void SkillNode::_ready() {
     }
     // 12. The root.
     if (activated) {
-        glow_sprite->set_modulate(Color(1, 1, 1, 0.25f));
+        parts_.glow_sprite->set_modulate(Color(1, 1, 1, 0.25f));
         play_glow();
-        if (is_keystone) keystone_particles->set_emitting(true);
+        if (is_keystone) parts_.keystone_particles->set_emitting(true);
     }
     set_process(true);
 }
@@ -287,31 +290,32 @@ float SkillNode::scale_for_cost(int64_t cost, bool keystone) {
 }
 
 void SkillNode::update_visuals() {
-    progress_sprite->set_modulate(with_alpha(activated_color, ALPHA));
+    parts_.progress_sprite->set_modulate(with_alpha(activated_color, ALPHA));
     if (activated) {
-        skill_sprite->set_modulate(with_alpha(activated_color, ALPHA));
+        parts_.skill_sprite->set_modulate(with_alpha(activated_color, ALPHA));
         return;
     }
     const Color target = with_alpha(disabled_color, ALPHA);
-    if (skill_sprite->get_modulate() == target || !is_inside_tree()) {
-        skill_sprite->set_modulate(target);
+    if (parts_.skill_sprite->get_modulate() == target || !is_inside_tree()) {
+        parts_.skill_sprite->set_modulate(target);
         return;
     }
     Ref<Tween> tween = create_tween();
     tween->set_parallel(true);
-    tween->tween_property(skill_sprite->modulate_property(), target, 0.5)->set_trans(Tween::TRANS_CUBIC);
-    tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0), 0.5)
+    tween->tween_property(parts_.skill_sprite->modulate_property(), target, 0.5)
+        ->set_trans(Tween::TRANS_CUBIC);
+    tween->tween_property(parts_.glow_sprite->modulate_property(), Color(1, 1, 1, 0), 0.5)
         ->set_trans(Tween::TRANS_CUBIC);
 }
 
 void SkillNode::play_glow() {
-    animation_player->play(ANIM_GLOW, cosmetic_speed());
+    parts_.animation_player->play(ANIM_GLOW, cosmetic_speed());
 }
 
 void SkillNode::fade_progress(float alpha, double seconds) {
     if (!is_inside_tree()) return;
     Ref<Tween> tween = create_tween();
-    tween->tween_property(progress_circle->modulate_property(), Color(1, 1, 1, alpha), seconds);
+    tween->tween_property(parts_.progress_circle->modulate_property(), Color(1, 1, 1, alpha), seconds);
 }
 
 // --- Queries --------------------------------------------------------------------------------------
@@ -357,7 +361,7 @@ SkillTooltip* SkillNode::get_info_screen() const {
 }
 
 bool SkillNode::is_highlighted() const {
-    return highlighted->is_visible();
+    return parts_.highlighted->is_visible();
 }
 
 bool SkillNode::counts_toward_full_tree() const {
@@ -450,7 +454,7 @@ void SkillNode::_process(double delta) {
 // --- Tooltip --------------------------------------------------------------------------------------
 
 void SkillNode::spawn_info(bool with_unlock_box, bool can_unlock) {
-    if (with_unlock_box) highlighted->show();
+    if (with_unlock_box) parts_.highlighted->show();
     if (!info_scene) return;
     std::unique_ptr<SkillTooltip> tip = info_scene();
     if (!tip) return;
@@ -475,7 +479,7 @@ void SkillNode::spawn_info(bool with_unlock_box, bool can_unlock) {
 void SkillNode::remove_info_panel() {
     if (SkillTooltip* tip = get_info_screen()) tip->leave();
     info_screen_ = WeakRef<engine::Object>();
-    highlighted->hide();
+    parts_.highlighted->hide();
 }
 
 // --- Unlocking ------------------------------------------------------------------------------------
@@ -487,22 +491,26 @@ void SkillNode::unlock(double ring_seconds) {
     if (is_inside_tree()) {
         Ref<Tween> tween = create_tween();
         tween->set_parallel(true);
-        tween->tween_property(progress_circle->modulate_property(), Color(1, 1, 1, 0), ring_seconds)
+        tween->tween_property(parts_.progress_circle->modulate_property(), Color(1, 1, 1, 0), ring_seconds)
             ->set_trans(Tween::TRANS_CUBIC);
-        tween->tween_property(progress_sprite->modulate_property(), with_alpha(activated_color, 0.0f), 0.5)
+        tween
+            ->tween_property(parts_.progress_sprite->modulate_property(), with_alpha(activated_color, 0.0f),
+                             0.5)
             ->set_trans(Tween::TRANS_CUBIC);
-        tween->tween_property(glow_sprite->modulate_property(), Color(1, 1, 1, 0.25f), 0.5)
+        tween->tween_property(parts_.glow_sprite->modulate_property(), Color(1, 1, 1, 0.25f), 0.5)
             ->set_trans(Tween::TRANS_CUBIC);
-        tween->tween_property(socket_sprite->scale_property(), Vector2(default_scale, default_scale), 0.5)
+        tween
+            ->tween_property(parts_.socket_sprite->scale_property(), Vector2(default_scale, default_scale),
+                             0.5)
             ->set_trans(Tween::TRANS_BACK)
             ->set_ease(Tween::EASE_OUT);
-        tween->tween_property(skill_sprite->modulate_property(), activated_color, 0.5)
+        tween->tween_property(parts_.skill_sprite->modulate_property(), activated_color, 0.5)
             ->set_trans(Tween::TRANS_CUBIC);
         for (const WeakRef<SkillNode>& ref : connects_from) {
             SkillNode* prereq = ref.get();
             const int i = line_index_for(prereq);
             if (prereq == nullptr || !prereq->activated || i < 0) continue;
-            tween_point(drawn_lines[size_t(i)].get(), 1, get_global_position(), 0.5);
+            tween_point(parts_.drawn_lines[size_t(i)].get(), 1, get_global_position(), 0.5);
         }
     }
     if (SkillTooltip* tip = get_info_screen()) tip->unlock();
@@ -523,20 +531,20 @@ void SkillNode::confirmed_press() {
     }
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx();
     unlock(0.5);
-    animation_player->play(ANIM_ACTIVATE);
+    parts_.animation_player->play(ANIM_ACTIVATE);
     activate();
-    particles->restart();
+    parts_.particles->restart();
     if (is_inside_tree()) start_task(glow_after_activate());
 }
 
 engine::Task SkillNode::glow_after_activate() {
-    co_await engine::wait_signal(animation_player->animation_finished);
+    co_await engine::wait_signal(parts_.animation_player->animation_finished);
     if (activated) play_glow();
 }
 
 void SkillNode::quick_confirm(bool save_profile_after) {
     unlock(0.2);
-    if (!activate_on_ready) particles->restart();
+    if (!activate_on_ready) parts_.particles->restart();
     activate(save_profile_after);
     play_glow();
 }
@@ -546,7 +554,7 @@ void SkillNode::activate(bool save_profile_after) {
     activated = true;
     skill_activated.emit(this);
     update_visuals();
-    if (is_keystone) keystone_particles->set_emitting(true);
+    if (is_keystone) parts_.keystone_particles->set_emitting(true);
     if (save_profile_after)
         if (GameManager* gm = GameManager::get_singleton()) gm->save_profile();
 }
@@ -554,7 +562,7 @@ void SkillNode::activate(bool save_profile_after) {
 void SkillNode::set_available(bool value) {
     if (available == value) return;
     available = value;
-    animation_player->play(value ? ANIM_RESET : ANIM_LOCKED);
+    parts_.animation_player->play(value ? ANIM_RESET : ANIM_LOCKED);
 }
 
 bool SkillNode::unlock_from_skill_tree_migration() {
@@ -579,15 +587,15 @@ void SkillNode::deactivate() {
     if (SkillNode* partner = exclusive_with.get()) partner->set_available(true);
     activate_on_ready = false;
     activated = false;
-    keystone_particles->set_emitting(false);
-    animation_player->stop();
-    glow_sprite->set_modulate(Color(1, 1, 1, 0));
-    glow_sprite->set_scale(Vector2(1, 1));
+    parts_.keystone_particles->set_emitting(false);
+    parts_.animation_player->stop();
+    parts_.glow_sprite->set_modulate(Color(1, 1, 1, 0));
+    parts_.glow_sprite->set_scale(Vector2(1, 1));
     update_visuals();
-    for (size_t i = 0; i < prereq_by_line_index_.size() && i < drawn_lines.size(); ++i) {
+    for (size_t i = 0; i < prereq_by_line_index_.size() && i < parts_.drawn_lines.size(); ++i) {
         SkillNode* prereq = prereq_by_line_index_[i].get();
         if (prereq == nullptr) continue;
-        tween_point(drawn_lines[i].get(), 1, prereq->get_global_position(), 0.5);
+        tween_point(parts_.drawn_lines[i].get(), 1, prereq->get_global_position(), 0.5);
     }
     recompute_ready();
     for (const WeakRef<SkillNode>& ref : connects_from)
@@ -718,8 +726,8 @@ void SkillNode::tween_point(Line2D* line, int point, const Vector2& global_point
 }
 
 void SkillNode::rebuild_connections() {
-    if (layout_lines.empty() || drawn_lines.empty() || !layout_lines[0].is_valid() ||
-        !drawn_lines[0].is_valid())
+    if (parts_.layout_lines.empty() || parts_.drawn_lines.empty() || !parts_.layout_lines[0].is_valid() ||
+        !parts_.drawn_lines[0].is_valid())
         return;
     line_index_by_prereq_.clear();
     prereq_by_line_index_.clear();
@@ -727,21 +735,21 @@ void SkillNode::rebuild_connections() {
     for (const WeakRef<SkillNode>& ref : connects_from)
         if (SkillNode* p = ref.get(); p && _owns_edge(p)) owned.push_back(p);
     // Drop broken pairs (never the templates), then even the two lists out.
-    for (size_t i = std::max(layout_lines.size(), drawn_lines.size()); i-- > 1;) {
-        const bool layout_ok = i < layout_lines.size() && layout_lines[i].is_valid();
-        const bool drawn_ok = i < drawn_lines.size() && drawn_lines[i].is_valid();
+    for (size_t i = std::max(parts_.layout_lines.size(), parts_.drawn_lines.size()); i-- > 1;) {
+        const bool layout_ok = i < parts_.layout_lines.size() && parts_.layout_lines[i].is_valid();
+        const bool drawn_ok = i < parts_.drawn_lines.size() && parts_.drawn_lines[i].is_valid();
         if (layout_ok && drawn_ok) continue;
-        if (layout_ok) layout_lines[i]->queue_free();
-        if (drawn_ok) drawn_lines[i]->queue_free();
-        if (i < layout_lines.size()) layout_lines.erase(layout_lines.begin() + long(i));
-        if (i < drawn_lines.size()) drawn_lines.erase(drawn_lines.begin() + long(i));
+        if (layout_ok) parts_.layout_lines[i]->queue_free();
+        if (drawn_ok) parts_.drawn_lines[i]->queue_free();
+        if (i < parts_.layout_lines.size()) parts_.layout_lines.erase(parts_.layout_lines.begin() + long(i));
+        if (i < parts_.drawn_lines.size()) parts_.drawn_lines.erase(parts_.drawn_lines.begin() + long(i));
     }
-    const size_t even = std::min(layout_lines.size(), drawn_lines.size());
-    layout_lines.resize(even);
-    drawn_lines.resize(even);
-    while (layout_lines.size() < owned.size()) {
-        Line2D* layout_template = layout_lines[0].get();
-        Line2D* drawn_template = drawn_lines[0].get();
+    const size_t even = std::min(parts_.layout_lines.size(), parts_.drawn_lines.size());
+    parts_.layout_lines.resize(even);
+    parts_.drawn_lines.resize(even);
+    while (parts_.layout_lines.size() < owned.size()) {
+        Line2D* layout_template = parts_.layout_lines[0].get();
+        Line2D* drawn_template = parts_.drawn_lines[0].get();
         auto* a = create_child<Line2D>("LayoutLine");
         auto* b = create_child<Line2D>("DrawnLine");
         if (a == nullptr || b == nullptr) {
@@ -754,21 +762,21 @@ void SkillNode::rebuild_connections() {
             copy->set_modulate(from->get_modulate());
             move_child(copy, from->get_index() + 1);
         }
-        layout_lines.emplace_back(a);
-        drawn_lines.emplace_back(b);
+        parts_.layout_lines.emplace_back(a);
+        parts_.drawn_lines.emplace_back(b);
     }
-    for (size_t i = 0; i < layout_lines.size(); ++i) {
+    for (size_t i = 0; i < parts_.layout_lines.size(); ++i) {
         const bool used = i < owned.size();
-        if (Line2D* l = layout_lines[i].get()) l->set_visible(used);
-        if (Line2D* d = drawn_lines[i].get()) d->set_visible(used);
+        if (Line2D* l = parts_.layout_lines[i].get()) l->set_visible(used);
+        if (Line2D* d = parts_.drawn_lines[i].get()) d->set_visible(used);
     }
-    if (layout_lines.size() < owned.size()) {
+    if (parts_.layout_lines.size() < owned.size()) {
         engine::push_error("Skill connection line pool is smaller than required.");
         return;
     }
     for (size_t i = 0; i < owned.size(); ++i) {
-        Line2D* l = layout_lines[i].get();
-        Line2D* d = drawn_lines[i].get();
+        Line2D* l = parts_.layout_lines[i].get();
+        Line2D* d = parts_.drawn_lines[i].get();
         SkillNode* p = owned[i];
         prereq_by_line_index_.emplace_back(p);
         if (l == nullptr || d == nullptr) {
@@ -792,8 +800,8 @@ void SkillNode::update_connection(SkillNode* source_skill) {
     }
     const int i = line_index_for(source_skill);
     if (i < 0 || source_skill == nullptr || !is_inside_tree()) return;
-    Line2D* l = layout_lines[size_t(i)].get();
-    Line2D* d = drawn_lines[size_t(i)].get();
+    Line2D* l = parts_.layout_lines[size_t(i)].get();
+    Line2D* d = parts_.drawn_lines[size_t(i)].get();
     if (l != nullptr) {
         Ref<Tween> tween = create_tween();
         tween->tween_property(l->modulate_property(), Color(1, 1, 1, 0.75f), 0.25);
@@ -807,11 +815,11 @@ void SkillNode::update_connection(SkillNode* source_skill) {
 void SkillNode::_on_prereq_deactivated(SkillNode* prereq) {
     const int i = line_index_for(prereq);
     if (i >= 0 && prereq != nullptr && is_inside_tree()) {
-        if (Line2D* l = layout_lines[size_t(i)].get()) {
+        if (Line2D* l = parts_.layout_lines[size_t(i)].get()) {
             Ref<Tween> tween = create_tween();
             tween->tween_property(l->modulate_property(), Color(1, 1, 1, 0.3f), 0.5);
         }
-        place_point(drawn_lines[size_t(i)].get(), 1, prereq->get_global_position());
+        place_point(parts_.drawn_lines[size_t(i)].get(), 1, prereq->get_global_position());
     }
     recompute_ready();
 }
@@ -855,7 +863,7 @@ engine::Task SkillNode::run_rebuild_queue(SkillNode* processor) {
 
 void SkillNode::search(const std::string& search_text) {
     if (search_text.empty()) {
-        highlighted->hide();
+        parts_.highlighted->hide();
         set_modulate(Color::white());
         return;
     }
@@ -865,10 +873,10 @@ void SkillNode::search(const std::string& search_text) {
                        (is_keystone && needle.find("key") != std::string::npos) ||
                        search_text == std::to_string(skill_cost);
     if (found) {
-        highlighted->show();
+        parts_.highlighted->show();
         set_modulate(Color::white());
     } else {
-        highlighted->hide();
+        parts_.highlighted->hide();
         set_modulate(WEB_GREY);
     }
 }

@@ -91,21 +91,24 @@ public:
     double mouse_duration = 0.0;
     std::string current_system = "PC";
 
-    // Layout parts.
-    engine::Node2D* socket_sprite = nullptr;
-    engine::Sprite2D* skill_sprite = nullptr;
-    SkillNodeArt* glow_sprite = nullptr;
-    SkillNodeArt* progress_sprite = nullptr;
-    SkillNodeArt* progress_circle = nullptr;
-    SkillNodeArt* highlighted = nullptr;
-    SkillNodeArt* keystone_socket = nullptr;
-    engine::TextureButton* button = nullptr;
-    engine::CPUParticles2D* particles = nullptr;
-    engine::CPUParticles2D* keystone_particles = nullptr;
-    engine::AnimationPlayer* animation_player = nullptr;
-    // The connection line pool; entry 0 of each list is the template for the others.
-    std::vector<engine::WeakRef<engine::Line2D>> layout_lines;
-    std::vector<engine::WeakRef<engine::Line2D>> drawn_lines;
+    // Layout parts, made as the node is built.
+    struct Parts {
+        engine::Node2D* socket_sprite = nullptr;
+        engine::Sprite2D* skill_sprite = nullptr;
+        SkillNodeArt* glow_sprite = nullptr;
+        SkillNodeArt* progress_sprite = nullptr;
+        SkillNodeArt* progress_circle = nullptr;
+        SkillNodeArt* highlighted = nullptr;
+        SkillNodeArt* keystone_socket = nullptr;
+        engine::TextureButton* button = nullptr;
+        engine::CPUParticles2D* particles = nullptr;
+        engine::CPUParticles2D* keystone_particles = nullptr;
+        engine::AnimationPlayer* animation_player = nullptr;
+        // The connection line pool; entry 0 of each list is the template for the others.
+        std::vector<engine::WeakRef<engine::Line2D>> layout_lines;
+        std::vector<engine::WeakRef<engine::Line2D>> drawn_lines;
+    };
+    const Parts& parts() const { return parts_; }
 
     // --- Signals --------------------------------------------------------------------------------
     engine::Signal<SkillNode*> skill_activated;
@@ -205,6 +208,7 @@ private:
     static bool connection_rebuild_queue_running_;
     static engine::WeakRef<SkillNode> connection_rebuild_processor_;
 
+    Parts parts_;
     std::unordered_map<const SkillNode*, int> line_index_by_prereq_;
     std::vector<engine::WeakRef<SkillNode>> prereq_by_line_index_;
     std::set<const SkillNode*> connected_prereqs_;

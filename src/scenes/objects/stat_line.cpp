@@ -83,100 +83,101 @@ StatLine::StatLine(bool with_header, std::string name)
 }
 
 void StatLine::build_header() {
-    header = add_child(std::make_unique<engine::HBoxContainer>("Header"));
-    header->add_theme_constant_override("separation", 2);
-    header->set_custom_minimum_size(Vector2(0, HEADER_HEIGHT));
-    auto* frame = header->add_child(std::make_unique<engine::Control>("PortraitFrame"));
+    parts_.header = add_child(std::make_unique<engine::HBoxContainer>("Header"));
+    parts_.header->add_theme_constant_override("separation", 2);
+    parts_.header->set_custom_minimum_size(Vector2(0, HEADER_HEIGHT));
+    auto* frame = parts_.header->add_child(std::make_unique<engine::Control>("PortraitFrame"));
     frame->set_custom_minimum_size(Vector2(16, 16));
     frame->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    portrait = frame->add_child(std::make_unique<CharIcon>("Portrait"));
-    portrait->set_size(Vector2(16, 16));
-    portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
-    portrait->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.portrait = frame->add_child(std::make_unique<CharIcon>("Portrait"));
+    parts_.portrait->set_size(Vector2(16, 16));
+    parts_.portrait->set_expand_mode(engine::TextureRect::EXPAND_IGNORE_SIZE);
+    parts_.portrait->set_mouse_filter(MOUSE_FILTER_IGNORE);
     auto* cross = frame->add_child(std::make_unique<engine::Label>("CrossMark", "X"));
     cross->add_theme_font_size_override("font_size", 16);
     cross->add_theme_color_override("font_color", stat_colors::DARK_RED);
     cross->set_position(Vector2(3, -2));
     cross->set_mouse_filter(MOUSE_FILTER_IGNORE);
     cross->hide();
-    cross_mark = cross;
-    ascended_mark = frame->add_child(std::make_unique<engine::TextureRect>("AscendedMark"));
-    ascended_mark->set_size(Vector2(16, 16));
-    ascended_mark->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    ascended_mark->hide();
-    name_label = small_localized(header, "NameLabel", 62, "");
-    name_label->set_clip_text(true);
-    class_label = small_localized(header, "ClassLabel", 54, "");
-    class_label->set_clip_text(true);
-    level_label = small_label(header, "LevelLabel", 18);
-    damage_label = small_label(header, "DamageLabel", 34);
-    dps_label = small_label(header, "DPSLabel", 30);
-    boss_label = small_label(header, "BossLabel", 34);
-    healing_label = small_label(header, "HealingLabel", 34);
-    hps_label = small_label(header, "HPSLabel", 30);
-    aggro_label = small_label(header, "AggroLabel", 34);
-    healing_label->hide();
-    hps_label->hide();
-    aggro_label->hide();
-    kills_label = small_label(header, "KillsLabel", 22);
-    assists_label = small_label(header, "AssistsLabel", 22);
-    alive_label = small_localized(header, "AliveLabel", 40, "Alive");
-    details_button = header->add_child(std::make_unique<engine::Button>("DetailsButton"));
-    details_button->set_toggle_mode(true);
-    details_button->set_text("+");
-    details_button->add_theme_font_size_override("font_size", FONT_SIZE);
-    details_button->set_custom_minimum_size(Vector2(14, 14));
-    details_button->toggled.connect(this, [this](bool on) {
+    parts_.cross_mark = cross;
+    parts_.ascended_mark = frame->add_child(std::make_unique<engine::TextureRect>("AscendedMark"));
+    parts_.ascended_mark->set_size(Vector2(16, 16));
+    parts_.ascended_mark->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.ascended_mark->hide();
+    parts_.name_label = small_localized(parts_.header, "NameLabel", 62, "");
+    parts_.name_label->set_clip_text(true);
+    parts_.class_label = small_localized(parts_.header, "ClassLabel", 54, "");
+    parts_.class_label->set_clip_text(true);
+    parts_.level_label = small_label(parts_.header, "LevelLabel", 18);
+    parts_.damage_label = small_label(parts_.header, "DamageLabel", 34);
+    parts_.dps_label = small_label(parts_.header, "DPSLabel", 30);
+    parts_.boss_label = small_label(parts_.header, "BossLabel", 34);
+    parts_.healing_label = small_label(parts_.header, "HealingLabel", 34);
+    parts_.hps_label = small_label(parts_.header, "HPSLabel", 30);
+    parts_.aggro_label = small_label(parts_.header, "AggroLabel", 34);
+    parts_.healing_label->hide();
+    parts_.hps_label->hide();
+    parts_.aggro_label->hide();
+    parts_.kills_label = small_label(parts_.header, "KillsLabel", 22);
+    parts_.assists_label = small_label(parts_.header, "AssistsLabel", 22);
+    parts_.alive_label = small_localized(parts_.header, "AliveLabel", 40, "Alive");
+    parts_.details_button = parts_.header->add_child(std::make_unique<engine::Button>("DetailsButton"));
+    parts_.details_button->set_toggle_mode(true);
+    parts_.details_button->set_text("+");
+    parts_.details_button->add_theme_font_size_override("font_size", FONT_SIZE);
+    parts_.details_button->set_custom_minimum_size(Vector2(14, 14));
+    parts_.details_button->toggled.connect(this, [this](bool on) {
         set_details_open(on);
         if (on) stats_expanded.emit();
     });
-    log_button = header->add_child(std::make_unique<AudioButton>("LogButton"));
-    log_button->fit_mode = AudioButton::NONE;
-    log_button->add_theme_font_size_override("font_size", FONT_SIZE);
-    log_button->set_custom_minimum_size(Vector2(44, 14));
-    log_button->set_key(LOG_CAPTION);
-    log_button->pressed.connect(this, [this] { combat_log_requested.emit(combat_log); });
+    parts_.log_button = parts_.header->add_child(std::make_unique<AudioButton>("LogButton"));
+    parts_.log_button->fit_mode = AudioButton::NONE;
+    parts_.log_button->add_theme_font_size_override("font_size", FONT_SIZE);
+    parts_.log_button->set_custom_minimum_size(Vector2(44, 14));
+    parts_.log_button->set_key(LOG_CAPTION);
+    parts_.log_button->pressed.connect(this, [this] { combat_log_requested.emit(combat_log); });
     auto* overlay = frame->add_child(std::make_unique<engine::ColorRect>("RetiredOverlay"));
     overlay->set_color(Color(0.1f, 0.1f, 0.1f, 0.5f));
     overlay->set_size(Vector2(16, 16));
     overlay->set_mouse_filter(MOUSE_FILTER_IGNORE);
     overlay->hide();
-    retired_overlay = overlay;
+    parts_.retired_overlay = overlay;
 }
 
 void StatLine::build_details() {
     auto* panel = add_child(std::make_unique<engine::PanelContainer>("Details"));
-    details = panel;
+    parts_.details = panel;
     auto* box = panel->add_child(std::make_unique<engine::VBoxContainer>("DetailsBox"));
     auto* grid = box->add_child(std::make_unique<engine::GridContainer>("DetailsGrid"));
     grid->set_columns(2 * DETAIL_PAIRS_PER_ROW);
-    details_grid = grid;
-    details_damage = detail(grid, "DamageDealt", "Damage Dealt:");
-    details_healing = detail(grid, "HealingDone", "Healing Done:");
-    details_taken = detail(grid, "DamageTaken", "Damage Taken:");
-    details_boss = detail(grid, "BossDamage", "Boss Damage:");
-    details_kills = detail(grid, "Kills", "Kills:");
-    details_assists = detail(grid, "Assists", "Assists:");
-    details_abilities = detail(grid, "AbilitiesUsed", "Abilities Used:");
-    details_ultimates = detail(grid, "UltimatesUsed", "Ultimates Used:");
-    details_crits = detail(grid, "Crits", "Crits:");
-    details_attacks = detail(grid, "AttacksReceived", "Attacks Received:");
-    details_blocks = detail(grid, "Blocks", "Blocks:");
-    details_blocks->set_mouse_filter(MOUSE_FILTER_STOP);
-    details_dodges = detail(grid, "Dodges", "Dodges:");
-    details_dodges->set_mouse_filter(MOUSE_FILTER_STOP);
-    details_close_calls = detail(grid, "CloseCalls", "Close Calls:");
-    mitigation_label = detail(grid, "DefenseEfficiency", "Defense Efficiency:");
-    mitigation_label->set_mouse_filter(MOUSE_FILTER_STOP);
-    per_second_caption = small_localized(grid, "PerSecondCaption", 70, "DPS:");
-    per_second_label = small_label(grid, "PerSecond", 44);
+    parts_.details_grid = grid;
+    parts_.details_damage = detail(grid, "DamageDealt", "Damage Dealt:");
+    parts_.details_healing = detail(grid, "HealingDone", "Healing Done:");
+    parts_.details_taken = detail(grid, "DamageTaken", "Damage Taken:");
+    parts_.details_boss = detail(grid, "BossDamage", "Boss Damage:");
+    parts_.details_kills = detail(grid, "Kills", "Kills:");
+    parts_.details_assists = detail(grid, "Assists", "Assists:");
+    parts_.details_abilities = detail(grid, "AbilitiesUsed", "Abilities Used:");
+    parts_.details_ultimates = detail(grid, "UltimatesUsed", "Ultimates Used:");
+    parts_.details_crits = detail(grid, "Crits", "Crits:");
+    parts_.details_attacks = detail(grid, "AttacksReceived", "Attacks Received:");
+    parts_.details_blocks = detail(grid, "Blocks", "Blocks:");
+    parts_.details_blocks->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.details_dodges = detail(grid, "Dodges", "Dodges:");
+    parts_.details_dodges->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.details_close_calls = detail(grid, "CloseCalls", "Close Calls:");
+    parts_.mitigation_label = detail(grid, "DefenseEfficiency", "Defense Efficiency:");
+    parts_.mitigation_label->set_mouse_filter(MOUSE_FILTER_STOP);
+    parts_.per_second_caption = small_localized(grid, "PerSecondCaption", 70, "DPS:");
+    parts_.per_second_label = small_label(grid, "PerSecond", 44);
     small_localized(grid, "TimeActiveCaption", 70, "Time Active:");
-    time_label = small_localized(grid, "TimeActive", 44, "");
-    special_panel = box->add_child(std::make_unique<engine::PanelContainer>("SpecialStats"));
-    special_list = special_panel->add_child(std::make_unique<engine::VBoxContainer>("SpecialList"));
-    special_panel->hide();
+    parts_.time_label = small_localized(grid, "TimeActive", 44, "");
+    parts_.special_panel = box->add_child(std::make_unique<engine::PanelContainer>("SpecialStats"));
+    parts_.special_list =
+        parts_.special_panel->add_child(std::make_unique<engine::VBoxContainer>("SpecialList"));
+    parts_.special_panel->hide();
     // A list line opens its details on request; the sheet's box shows them at once.
-    details->set_visible(!with_header_);
+    parts_.details->set_visible(!with_header_);
 }
 
 void StatLine::copy_stats(const Dictionary& s) {
@@ -210,7 +211,7 @@ void StatLine::copy_stats(const Dictionary& s) {
 void StatLine::_enter_tree() {
     engine::VBoxContainer::_enter_tree();
     if (filled_) return;
-    if (is_roster_button && log_button != nullptr) log_button->set_key(SHEET_CAPTION);
+    if (is_roster_button && parts_.log_button != nullptr) parts_.log_button->set_key(SHEET_CAPTION);
     if (with_header_) setup_stats();
 }
 
@@ -219,109 +220,109 @@ void StatLine::setup_stats() {
     // Defence efficiency: the share of the damage a defence could have prevented that it did.
     preventable_damage_ = std::max(potential_damage - unblockable_damage, 0.0);
     preventable_taken_ = std::clamp(damage_taken - unblockable_damage, 0.0, preventable_damage_);
-    damage_mitigation = get_mitigation_percent(preventable_damage_, preventable_taken_);
-    aggro_score = atkpm * damage_mitigation;
-    if (details != nullptr) fill_details();
+    damage_mitigation_ = get_mitigation_percent(preventable_damage_, preventable_taken_);
+    aggro_score_ = atkpm * damage_mitigation_;
+    if (parts_.details != nullptr) fill_details();
     if (!with_header_) return;
     using DC = DataCatalog;
 
-    if (portrait != nullptr) {
-        auto* icon = static_cast<CharIcon*>(portrait);
+    if (parts_.portrait != nullptr) {
+        auto* icon = static_cast<CharIcon*>(parts_.portrait);
         icon->set_texture(hero_texture);
         icon->cut();
     }
-    name_label->set_name(hero_name);
-    class_label->set_key(hero_class);
-    level_label->set_text(DC::num_to_string(level));
-    damage_label->set_text(DC::num_to_string(damage));
-    dps_label->set_text(DC::num_to_string(dps));
-    boss_label->set_text(DC::num_to_string(boss_damage));
-    healing_label->set_text(DC::num_to_string(healing));
-    hps_label->set_text(DC::num_to_string(hps));
-    aggro_label->set_text(fmt::format("{:.1f}", aggro_score));
-    kills_label->set_text(DC::num_to_string(static_cast<double>(kills)));
-    assists_label->set_text(DC::num_to_string(static_cast<double>(kill_assists)));
-    if (is_roster_button && alive != ALIVE) log_button->set_disabled(true);
+    parts_.name_label->set_name(hero_name);
+    parts_.class_label->set_key(hero_class);
+    parts_.level_label->set_text(DC::num_to_string(level));
+    parts_.damage_label->set_text(DC::num_to_string(damage));
+    parts_.dps_label->set_text(DC::num_to_string(dps));
+    parts_.boss_label->set_text(DC::num_to_string(boss_damage));
+    parts_.healing_label->set_text(DC::num_to_string(healing));
+    parts_.hps_label->set_text(DC::num_to_string(hps));
+    parts_.aggro_label->set_text(fmt::format("{:.1f}", aggro_score_));
+    parts_.kills_label->set_text(DC::num_to_string(static_cast<double>(kills)));
+    parts_.assists_label->set_text(DC::num_to_string(static_cast<double>(kill_assists)));
+    if (is_roster_button && alive != ALIVE) parts_.log_button->set_disabled(true);
     apply_alive_state();
     if (hero_name.size() > NAME_TOOLTIP_ABOVE) {
-        name_label->set_tooltip_text(hero_name);
-        name_label->set_mouse_filter(MOUSE_FILTER_STOP);
+        parts_.name_label->set_tooltip_text(hero_name);
+        parts_.name_label->set_mouse_filter(MOUSE_FILTER_STOP);
     }
     change_size();
 }
 
 void StatLine::fill_details() {
     using DC = DataCatalog;
-    details_damage->set_text(DC::num_to_string(damage, 2));
-    details_healing->set_text(DC::num_to_string(healing, 2));
-    details_taken->set_text(DC::num_to_string(damage_taken, 2));
-    details_boss->set_text(DC::num_to_string(boss_damage, 2));
-    details_kills->set_text(whole(kills));
-    details_assists->set_text(whole(kill_assists));
-    details_abilities->set_text(whole(ability_used));
-    details_ultimates->set_text(whole(ultimate_used));
-    details_crits->set_text(whole(crits));
-    details_attacks->set_text(whole(attacks_total));
-    details_blocks->set_text(whole(blocks));
-    details_blocks->set_tooltip_text(whole(blocks) + " / " + whole(attacks_total));
-    details_dodges->set_text(whole(dodges));
-    details_dodges->set_tooltip_text(whole(dodges) + " / " + whole(attacks_total));
-    details_close_calls->set_text(whole(close_calls));
-    mitigation_label->set_text(std::to_string(whole_percent(damage_mitigation)) + "%");
+    parts_.details_damage->set_text(DC::num_to_string(damage, 2));
+    parts_.details_healing->set_text(DC::num_to_string(healing, 2));
+    parts_.details_taken->set_text(DC::num_to_string(damage_taken, 2));
+    parts_.details_boss->set_text(DC::num_to_string(boss_damage, 2));
+    parts_.details_kills->set_text(whole(kills));
+    parts_.details_assists->set_text(whole(kill_assists));
+    parts_.details_abilities->set_text(whole(ability_used));
+    parts_.details_ultimates->set_text(whole(ultimate_used));
+    parts_.details_crits->set_text(whole(crits));
+    parts_.details_attacks->set_text(whole(attacks_total));
+    parts_.details_blocks->set_text(whole(blocks));
+    parts_.details_blocks->set_tooltip_text(whole(blocks) + " / " + whole(attacks_total));
+    parts_.details_dodges->set_text(whole(dodges));
+    parts_.details_dodges->set_tooltip_text(whole(dodges) + " / " + whole(attacks_total));
+    parts_.details_close_calls->set_text(whole(close_calls));
+    parts_.mitigation_label->set_text(std::to_string(whole_percent(damage_mitigation_)) + "%");
     auto caption = [](const char* key, double value) {
         return LocalizedLabel::translate_key(key) + " " + DC::num_to_string(value);
     };
-    mitigation_label->set_tooltip_text(caption("Unblockable Damage:", unblockable_damage) + "\n" +
-                                       caption("Preventable Damage:", preventable_damage_) + "\n" +
-                                       caption("Preventable Damage Taken:", preventable_taken_) + "\n" +
-                                       caption("Actual Taken:", damage_taken));
-    for (engine::Node* row : special_list->get_children())
+    parts_.mitigation_label->set_tooltip_text(caption("Unblockable Damage:", unblockable_damage) + "\n" +
+                                              caption("Preventable Damage:", preventable_damage_) + "\n" +
+                                              caption("Preventable Damage Taken:", preventable_taken_) +
+                                              "\n" + caption("Actual Taken:", damage_taken));
+    for (engine::Node* row : parts_.special_list->get_children())
         row->queue_free();
     for (const auto& [key, value] : special_stats) {
         auto row = std::make_unique<SpecialStat>();
         row->stat_name = title_case_from_snake(key.as_string());
         row->stat_amount = value.is_num() ? value.as_float() : 0.0;
-        special_list->add_child(std::move(row));
+        parts_.special_list->add_child(std::move(row));
     }
-    special_panel->set_visible(!special_stats.is_empty());
+    parts_.special_panel->set_visible(!special_stats.is_empty());
     if (shows_hps(damage, healing)) {
-        per_second_caption->set_key("HPS:");
-        per_second_label->set_text(DC::num_to_string(hps));
-        per_second_label->set_tooltip_text(LocalizedLabel::translate_key("Healing per second"));
-        per_second_label->set_mouse_filter(MOUSE_FILTER_STOP);
+        parts_.per_second_caption->set_key("HPS:");
+        parts_.per_second_label->set_text(DC::num_to_string(hps));
+        parts_.per_second_label->set_tooltip_text(LocalizedLabel::translate_key("Healing per second"));
+        parts_.per_second_label->set_mouse_filter(MOUSE_FILTER_STOP);
     } else {
-        per_second_caption->set_key("DPS:");
-        per_second_label->set_text(DC::num_to_string(dps));
-        per_second_label->set_tooltip_text("");
-        per_second_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
+        parts_.per_second_caption->set_key("DPS:");
+        parts_.per_second_label->set_text(DC::num_to_string(dps));
+        parts_.per_second_label->set_tooltip_text("");
+        parts_.per_second_label->set_mouse_filter(MOUSE_FILTER_IGNORE);
     }
-    time_label->set_key(format_time(seconds_active));
+    parts_.time_label->set_key(format_time(seconds_active));
 }
 
 void StatLine::set_detail_pairs_per_row(int pairs) {
-    if (details_grid != nullptr) details_grid->set_columns(2 * std::max(pairs, 1));
+    if (parts_.details_grid != nullptr) parts_.details_grid->set_columns(2 * std::max(pairs, 1));
 }
 
 void StatLine::apply_alive_state() {
     switch (alive) {
         case DIED:
-            cross_mark->show();
-            portrait->set_modulate(stat_colors::LIGHT_GREY);
-            alive_label->set_key("DEAD");
-            alive_label->add_theme_color_override("font_color", stat_colors::DARK_RED);
+            parts_.cross_mark->show();
+            parts_.portrait->set_modulate(stat_colors::LIGHT_GREY);
+            parts_.alive_label->set_key("DEAD");
+            parts_.alive_label->add_theme_color_override("font_color", stat_colors::DARK_RED);
             break;
         case RETIRED:
-            cross_mark->show();
-            portrait->set_modulate(stat_colors::LIGHT_GREY);
-            alive_label->set_key("Retired!");
-            alive_label->add_theme_color_override("font_color", stat_colors::DARK_SLATE_GREY);
+            parts_.cross_mark->show();
+            parts_.portrait->set_modulate(stat_colors::LIGHT_GREY);
+            parts_.alive_label->set_key("Retired!");
+            parts_.alive_label->add_theme_color_override("font_color", stat_colors::DARK_SLATE_GREY);
             break;
         case ASCENDED:
-            ascended_mark->set_texture(stat_colors::ascended_marker());
-            ascended_mark->show();
-            portrait->set_modulate(stat_colors::LIGHT_GREY);
-            alive_label->set_key("ASCENDED");
-            alive_label->add_theme_color_override("font_color", stat_colors::SKY_BLUE);
+            parts_.ascended_mark->set_texture(stat_colors::ascended_marker());
+            parts_.ascended_mark->show();
+            parts_.portrait->set_modulate(stat_colors::LIGHT_GREY);
+            parts_.alive_label->set_key("ASCENDED");
+            parts_.alive_label->add_theme_color_override("font_color", stat_colors::SKY_BLUE);
             break;
         default:
             break;
@@ -331,12 +332,12 @@ void StatLine::apply_alive_state() {
 void StatLine::swap_categories(bool healing_view) {
     showing_healing_ = healing_view;
     if (!with_header_) return;
-    damage_label->set_visible(!healing_view);
-    dps_label->set_visible(!healing_view);
-    boss_label->set_visible(!healing_view);
-    healing_label->set_visible(healing_view);
-    hps_label->set_visible(healing_view);
-    aggro_label->set_visible(healing_view);
+    parts_.damage_label->set_visible(!healing_view);
+    parts_.dps_label->set_visible(!healing_view);
+    parts_.boss_label->set_visible(!healing_view);
+    parts_.healing_label->set_visible(healing_view);
+    parts_.hps_label->set_visible(healing_view);
+    parts_.aggro_label->set_visible(healing_view);
 }
 
 void StatLine::set_smaller(bool smaller) {
@@ -345,7 +346,7 @@ void StatLine::set_smaller(bool smaller) {
 }
 
 void StatLine::change_size() {
-    if (header != nullptr) header->set_custom_minimum_size(Vector2(0, HEADER_HEIGHT));
+    if (parts_.header != nullptr) parts_.header->set_custom_minimum_size(Vector2(0, HEADER_HEIGHT));
     const float height = smaller_ ? SMALL_HEIGHT : LARGE_HEIGHT;
     set_custom_minimum_size(Vector2(get_custom_minimum_size().x, height));
     set_size(Vector2(get_size().x, height));
@@ -362,39 +363,39 @@ void StatLine::_resized() {
 }
 
 int StatLine::get_expanded_size() const {
-    if (details == nullptr) return 0;
-    return static_cast<int>(details->get_combined_minimum_size().y);
+    if (parts_.details == nullptr) return 0;
+    return static_cast<int>(parts_.details->get_combined_minimum_size().y);
 }
 
 void StatLine::set_details_open(bool open) {
-    if (details_button != nullptr && details_button->is_pressed() != open)
-        details_button->set_pressed_no_signal(open);
-    if (open && details == nullptr) {
+    if (parts_.details_button != nullptr && parts_.details_button->is_pressed() != open)
+        parts_.details_button->set_pressed_no_signal(open);
+    if (open && parts_.details == nullptr) {
         // Built the first time it opens: a list of many lines stays light.
         build_details();
         if (filled_) fill_details();
     }
-    if (details != nullptr) details->set_visible(open);
+    if (parts_.details != nullptr) parts_.details->set_visible(open);
     _resized();
 }
 
 bool StatLine::details_open() const {
-    return details != nullptr && details->is_visible();
+    return parts_.details != nullptr && parts_.details->is_visible();
 }
 
 void StatLine::retired() {
-    if (log_button != nullptr) log_button->set_disabled(true);
-    if (retired_overlay != nullptr) retired_overlay->show();
-    if (cross_mark != nullptr) cross_mark->show();
-    if (portrait != nullptr) portrait->set_modulate(stat_colors::LIGHT_GREY);
-    if (alive_label != nullptr) {
-        alive_label->set_key("Retired!");
-        alive_label->add_theme_color_override("font_color", stat_colors::DARK_SLATE_GREY);
+    if (parts_.log_button != nullptr) parts_.log_button->set_disabled(true);
+    if (parts_.retired_overlay != nullptr) parts_.retired_overlay->show();
+    if (parts_.cross_mark != nullptr) parts_.cross_mark->show();
+    if (parts_.portrait != nullptr) parts_.portrait->set_modulate(stat_colors::LIGHT_GREY);
+    if (parts_.alive_label != nullptr) {
+        parts_.alive_label->set_key("Retired!");
+        parts_.alive_label->add_theme_color_override("font_color", stat_colors::DARK_SLATE_GREY);
     }
 }
 
 void StatLine::change_name(const std::string& new_name) {
-    if (name_label != nullptr) name_label->set_key(new_name);
+    if (parts_.name_label != nullptr) parts_.name_label->set_key(new_name);
 }
 
 double StatLine::get_mitigation_percent(double potential, double actual, bool allow_negative) {
@@ -460,7 +461,7 @@ std::optional<Variant> StatLine::get_sort_field(std::string_view field) const {
         {"dodges", [](const StatLine& l) { return Variant(l.dodges); }},
         {"attacks_total", [](const StatLine& l) { return Variant(l.attacks_total); }},
         {"potential_damage", [](const StatLine& l) { return Variant(l.potential_damage); }},
-        {"damage_mitigation", [](const StatLine& l) { return Variant(l.damage_mitigation); }},
+        {"damage_mitigation", [](const StatLine& l) { return Variant(l.damage_mitigation_); }},
         {"ability_used", [](const StatLine& l) { return Variant(l.ability_used); }},
         {"ultimate_used", [](const StatLine& l) { return Variant(l.ultimate_used); }},
         {"boss_damage", [](const StatLine& l) { return Variant(l.boss_damage); }},
@@ -468,7 +469,7 @@ std::optional<Variant> StatLine::get_sort_field(std::string_view field) const {
         {"dps", [](const StatLine& l) { return Variant(l.dps); }},
         {"hps", [](const StatLine& l) { return Variant(l.hps); }},
         {"atkpm", [](const StatLine& l) { return Variant(l.atkpm); }},
-        {"aggro_score", [](const StatLine& l) { return Variant(l.aggro_score); }},
+        {"aggro_score", [](const StatLine& l) { return Variant(l.aggro_score_); }},
         {"crits", [](const StatLine& l) { return Variant(l.crits); }},
         {"close_calls", [](const StatLine& l) { return Variant(l.close_calls); }},
         {"is_ascended", [](const StatLine& l) { return Variant(l.is_ascended); }},

@@ -75,7 +75,6 @@ public:
     int64_t dodges = 0;
     int64_t attacks_total = 0;
     double potential_damage = 0.0;
-    double damage_mitigation = 0.0;
     int64_t ability_used = 0;
     int64_t ultimate_used = 0;
     double boss_damage = 0.0;
@@ -83,7 +82,6 @@ public:
     double dps = 0.0;
     double hps = 0.0;
     double atkpm = 0.0;
-    double aggro_score = 0.0;
     int64_t crits = 0;
     int64_t close_calls = 0;
     engine::Ref<CombatLogBuffer> combat_log;
@@ -92,6 +90,10 @@ public:
 
     // Copies every field the battle-stat dictionary holds (the portrait is the owner's to set).
     void copy_stats(const engine::Dictionary& stats);
+
+    // Figures setup_stats() works out from the copied ones.
+    double damage_mitigation() const { return damage_mitigation_; }
+    double aggro_score() const { return aggro_score_; }
 
     bool smaller() const { return smaller_; }
     // Compact height; resizes the line at once.
@@ -125,46 +127,49 @@ public:
 
     // --- parts (the details' parts exist once the details have been opened, or in a line without
     // its header) ---------------------------------------------------------------------------------
-    engine::HBoxContainer* header = nullptr;
-    engine::TextureRect* portrait = nullptr;
-    engine::Control* cross_mark = nullptr;
-    engine::TextureRect* ascended_mark = nullptr;
-    engine::Control* retired_overlay = nullptr;
-    LocalizedLabel* name_label = nullptr;
-    LocalizedLabel* class_label = nullptr;
-    engine::Label* level_label = nullptr;
-    engine::Label* damage_label = nullptr;
-    engine::Label* dps_label = nullptr;
-    engine::Label* boss_label = nullptr;
-    engine::Label* healing_label = nullptr;
-    engine::Label* hps_label = nullptr;
-    engine::Label* aggro_label = nullptr;
-    engine::Label* kills_label = nullptr;
-    engine::Label* assists_label = nullptr;
-    LocalizedLabel* alive_label = nullptr;
-    engine::Button* details_button = nullptr;
-    AudioButton* log_button = nullptr;
-    engine::Control* details = nullptr;
-    engine::GridContainer* details_grid = nullptr;
-    engine::Label* details_damage = nullptr;
-    engine::Label* details_healing = nullptr;
-    engine::Label* details_taken = nullptr;
-    engine::Label* details_boss = nullptr;
-    engine::Label* details_kills = nullptr;
-    engine::Label* details_assists = nullptr;
-    engine::Label* details_abilities = nullptr;
-    engine::Label* details_ultimates = nullptr;
-    engine::Label* details_crits = nullptr;
-    engine::Label* details_attacks = nullptr;
-    engine::Label* details_blocks = nullptr;
-    engine::Label* details_dodges = nullptr;
-    engine::Label* details_close_calls = nullptr;
-    engine::Label* mitigation_label = nullptr;
-    LocalizedLabel* per_second_caption = nullptr;
-    engine::Label* per_second_label = nullptr;
-    LocalizedLabel* time_label = nullptr;
-    engine::Control* special_panel = nullptr;
-    engine::VBoxContainer* special_list = nullptr;
+    struct Parts {
+        engine::HBoxContainer* header = nullptr;
+        engine::TextureRect* portrait = nullptr;
+        engine::Control* cross_mark = nullptr;
+        engine::TextureRect* ascended_mark = nullptr;
+        engine::Control* retired_overlay = nullptr;
+        LocalizedLabel* name_label = nullptr;
+        LocalizedLabel* class_label = nullptr;
+        engine::Label* level_label = nullptr;
+        engine::Label* damage_label = nullptr;
+        engine::Label* dps_label = nullptr;
+        engine::Label* boss_label = nullptr;
+        engine::Label* healing_label = nullptr;
+        engine::Label* hps_label = nullptr;
+        engine::Label* aggro_label = nullptr;
+        engine::Label* kills_label = nullptr;
+        engine::Label* assists_label = nullptr;
+        LocalizedLabel* alive_label = nullptr;
+        engine::Button* details_button = nullptr;
+        AudioButton* log_button = nullptr;
+        engine::Control* details = nullptr;
+        engine::GridContainer* details_grid = nullptr;
+        engine::Label* details_damage = nullptr;
+        engine::Label* details_healing = nullptr;
+        engine::Label* details_taken = nullptr;
+        engine::Label* details_boss = nullptr;
+        engine::Label* details_kills = nullptr;
+        engine::Label* details_assists = nullptr;
+        engine::Label* details_abilities = nullptr;
+        engine::Label* details_ultimates = nullptr;
+        engine::Label* details_crits = nullptr;
+        engine::Label* details_attacks = nullptr;
+        engine::Label* details_blocks = nullptr;
+        engine::Label* details_dodges = nullptr;
+        engine::Label* details_close_calls = nullptr;
+        engine::Label* mitigation_label = nullptr;
+        LocalizedLabel* per_second_caption = nullptr;
+        engine::Label* per_second_label = nullptr;
+        LocalizedLabel* time_label = nullptr;
+        engine::Control* special_panel = nullptr;
+        engine::VBoxContainer* special_list = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
 
     engine::Signal<engine::Ref<CombatLogBuffer>> combat_log_requested;
     engine::Signal<> stats_expanded;
@@ -179,6 +184,10 @@ private:
     void fill_details();
     void apply_alive_state();
 
+    Parts parts_;
+
+    double damage_mitigation_ = 0.0;
+    double aggro_score_ = 0.0;
     double preventable_damage_ = 0.0;
     double preventable_taken_ = 0.0;
 

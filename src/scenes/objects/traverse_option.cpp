@@ -66,24 +66,27 @@ void TraverseOption::build() {
     set_focus_mode(FOCUS_NONE);
     set_flat(true);
     parts::rect(this, "Border", Vector2(0, 0), Vector2(WIDTH, HEIGHT), CARD_BORDER);
-    background = parts::rect(this, "Background", Vector2(1, 1), Vector2(WIDTH - 2, HEIGHT - 2), CARD_BODY);
-    map_picture = parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(INNER, PICTURE_HEIGHT), {});
-    map_picture->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
-    name_label = parts::label(this, "NameLabel", Vector2(4, 30), Vector2(INNER, 16));
-    name_background =
+    parts_.background =
+        parts::rect(this, "Background", Vector2(1, 1), Vector2(WIDTH - 2, HEIGHT - 2), CARD_BODY);
+    parts_.map_picture =
+        parts::picture(this, "MapPicture", Vector2(4, 4), Vector2(INNER, PICTURE_HEIGHT), {});
+    parts_.map_picture->set_stretch_mode(engine::TextureRect::STRETCH_SCALE);
+    parts_.name_label = parts::label(this, "NameLabel", Vector2(4, 30), Vector2(INNER, 16));
+    parts_.name_background =
         parts::rect(this, "NameBackground", Vector2(4, 47), Vector2(INNER, 16), Color(0, 0, 0, 1));
-    difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 47), Vector2(INNER, 16));
-    wave_label = parts::label(this, "WaveLabel", Vector2(4, 64), Vector2(INNER, 16));
-    modifier_area = parts::box(this, "ModifierArea", Vector2(4, LINES_TOP), Vector2(INNER, 40));
-    mod_lines = modifier_area->add_child(std::make_unique<engine::VBoxContainer>("ModLines"));
-    mod_lines->set_size(Vector2(INNER, 40));
-    mod_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    mod_lines->add_theme_constant_override("separation", 0);
-    reward_area = parts::box(this, "RewardArea", Vector2(4, LINES_TOP + 41), Vector2(INNER, 38));
-    reward_lines = reward_area->add_child(std::make_unique<engine::VBoxContainer>("RewardLines"));
-    reward_lines->set_size(Vector2(INNER, 38));
-    reward_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    reward_lines->add_theme_constant_override("separation", 0);
+    parts_.difficulty_label = parts::label(this, "DifficultyLabel", Vector2(4, 47), Vector2(INNER, 16));
+    parts_.wave_label = parts::label(this, "WaveLabel", Vector2(4, 64), Vector2(INNER, 16));
+    parts_.modifier_area = parts::box(this, "ModifierArea", Vector2(4, LINES_TOP), Vector2(INNER, 40));
+    parts_.mod_lines = parts_.modifier_area->add_child(std::make_unique<engine::VBoxContainer>("ModLines"));
+    parts_.mod_lines->set_size(Vector2(INNER, 40));
+    parts_.mod_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.mod_lines->add_theme_constant_override("separation", 0);
+    parts_.reward_area = parts::box(this, "RewardArea", Vector2(4, LINES_TOP + 41), Vector2(INNER, 38));
+    parts_.reward_lines =
+        parts_.reward_area->add_child(std::make_unique<engine::VBoxContainer>("RewardLines"));
+    parts_.reward_lines->set_size(Vector2(INNER, 38));
+    parts_.reward_lines->set_mouse_filter(MOUSE_FILTER_IGNORE);
+    parts_.reward_lines->add_theme_constant_override("separation", 0);
     auto make_template = [](engine::VBoxContainer* holder, const char* name, Color color, float height) {
         auto* line = holder->create_child<LocalizedLabel>(name);
         line->set_custom_minimum_size(Vector2(INNER, height));
@@ -98,25 +101,26 @@ void TraverseOption::build() {
         line->hide();
         return line;
     };
-    mod_template_ = make_template(mod_lines, "ModTemplate", HARM_LINE, MOD_LINE_HEIGHT);
-    reward_template_ = make_template(reward_lines, "RewardTemplate", REWARD_LINE, LINE_HEIGHT);
-    supply_badge = parts::box(this, "SupplyBadge", Vector2(6, 6), Vector2(BADGE_WIDTH, 12));
-    supply_back = parts::rect(supply_badge, "Back", Vector2(0, 0), Vector2(BADGE_WIDTH, 12),
-                              Color(0.10f, 0.30f, 0.14f, 0.95f));
-    supply_label = parts::label(supply_badge, "SupplyLabel", Vector2(2, 0), Vector2(BADGE_WIDTH - 4, 12));
-    supply_label->add_theme_font_size_override("font_size", SMALL_FONT);
-    supply_label->add_theme_color_override("font_color", HELP_LINE);
-    supply_badge->hide();
-    overrun_label =
+    mod_template_ = make_template(parts_.mod_lines, "ModTemplate", HARM_LINE, MOD_LINE_HEIGHT);
+    reward_template_ = make_template(parts_.reward_lines, "RewardTemplate", REWARD_LINE, LINE_HEIGHT);
+    parts_.supply_badge = parts::box(this, "SupplyBadge", Vector2(6, 6), Vector2(BADGE_WIDTH, 12));
+    parts_.supply_back = parts::rect(parts_.supply_badge, "Back", Vector2(0, 0), Vector2(BADGE_WIDTH, 12),
+                                     Color(0.10f, 0.30f, 0.14f, 0.95f));
+    parts_.supply_label =
+        parts::label(parts_.supply_badge, "SupplyLabel", Vector2(2, 0), Vector2(BADGE_WIDTH - 4, 12));
+    parts_.supply_label->add_theme_font_size_override("font_size", SMALL_FONT);
+    parts_.supply_label->add_theme_color_override("font_color", HELP_LINE);
+    parts_.supply_badge->hide();
+    parts_.overrun_label =
         parts::label(this, "OverrunLabel", Vector2(4, LINES_TOP), Vector2(INNER, 20), OVERRUN_KEY);
-    overrun_label->add_theme_color_override("font_color", Color(1.0f, 0.35f, 0.30f, 1.0f));
-    overrun_label->hide();
-    army_effect = parts::box(this, "ArmyEffect", Vector2(4, LINES_TOP + 21), Vector2(INNER, 20));
+    parts_.overrun_label->add_theme_color_override("font_color", Color(1.0f, 0.35f, 0.30f, 1.0f));
+    parts_.overrun_label->hide();
+    parts_.army_effect = parts::box(this, "ArmyEffect", Vector2(4, LINES_TOP + 21), Vector2(INNER, 20));
     for (int i = 0; i < 9; ++i)
-        parts::rect(army_effect, "Soldier" + std::to_string(i),
+        parts::rect(parts_.army_effect, "Soldier" + std::to_string(i),
                     Vector2(6.0f + 12.0f * static_cast<float>(i), 6), Vector2(6, 10),
                     Color(0.55f, 0.10f, 0.12f, 1.0f));
-    army_effect->hide();
+    parts_.army_effect->hide();
     pressed.connect(this, [this] { traverse_selected(); });
     mouse_entered.connect(this, [this] { on_hovered(true); });
     mouse_exited.connect(this, [this] { on_hovered(false); });
@@ -146,33 +150,33 @@ void TraverseOption::_enter_tree() {
         line->set_key(key);
     };
     if (!mod_1_override.empty()) show_template(mod_template_, mod_1_override);
-    if (!mod_2_override.empty()) add_line(mod_lines, mod_template_, mod_2_override);
+    if (!mod_2_override.empty()) add_line(parts_.mod_lines, mod_template_, mod_2_override);
     if (!reward_1_override.empty()) show_template(reward_template_, reward_1_override);
-    if (!reward_2_override.empty()) add_line(reward_lines, reward_template_, reward_2_override);
+    if (!reward_2_override.empty()) add_line(parts_.reward_lines, reward_template_, reward_2_override);
     place_line_areas();
 }
 
 void TraverseOption::set_map(const engine::Ref<AdventureMap>& new_map) {
     map_resource = new_map;
     if (!new_map) return;
-    name_label->set_key(new_map->map_name);
+    parts_.name_label->set_key(new_map->map_name);
     if (engine::Ref<engine::Texture> art = parts::record_texture(new_map->map_texture))
-        map_picture->set_texture(engine::AtlasTexture::create(art, PICTURE_REGION));
+        parts_.map_picture->set_texture(engine::AtlasTexture::create(art, PICTURE_REGION));
 }
 
 void TraverseOption::set_difficulty(const std::string& new_text, Color diff_color) {
     saved_diff = new_text;
     saved_color = diff_color;
-    difficulty_label->suffix = " ";
-    difficulty_label->set_key(new_text);
-    difficulty_label->add_theme_color_override("font_color", diff_color);
+    parts_.difficulty_label->suffix = " ";
+    parts_.difficulty_label->set_key(new_text);
+    parts_.difficulty_label->add_theme_color_override("font_color", diff_color);
     const double luminance = 0.2126 * diff_color.r + 0.7152 * diff_color.g + 0.0722 * diff_color.b;
     // A dark colour reads in a white outline; every other in a dark one, over its shaded background.
-    difficulty_label->add_theme_color_override(
+    parts_.difficulty_label->add_theme_color_override(
         "font_outline_color", luminance <= DARK_LUMINANCE ? Color(1, 1, 1, 1) : Color(0.08f, 0.06f, 0.1f, 1));
-    difficulty_label->add_theme_constant_override("outline_size", 1);
-    name_background->set_color(Color(diff_color.r * NAME_BACK_SHADE, diff_color.g * NAME_BACK_SHADE,
-                                     diff_color.b * NAME_BACK_SHADE, 1.0f));
+    parts_.difficulty_label->add_theme_constant_override("outline_size", 1);
+    parts_.name_background->set_color(Color(diff_color.r * NAME_BACK_SHADE, diff_color.g * NAME_BACK_SHADE,
+                                            diff_color.b * NAME_BACK_SHADE, 1.0f));
 }
 
 void TraverseOption::reset_roll_state() {
@@ -180,21 +184,21 @@ void TraverseOption::reset_roll_state() {
     rolled_mods.clear();
     rolled_rewards.clear();
     supply_up = 0;
-    supply_badge->hide();
+    parts_.supply_badge->hide();
     overrun = false;
     active = true;
     set_mouse_filter(MOUSE_FILTER_STOP);
     set_disabled(false);
     set_z_index(0);
-    army_effect->hide();
+    parts_.army_effect->hide();
     set_self_modulate(Color(1, 1, 1, 1));
     set_modulate(Color(1, 1, 1, 1));
-    background->set_color(CARD_BODY);
-    difficulty_label->show();
-    name_background->show();
-    wave_label->show();
-    modifier_area->show();
-    overrun_label->hide();
+    parts_.background->set_color(CARD_BODY);
+    parts_.difficulty_label->show();
+    parts_.name_background->show();
+    parts_.wave_label->show();
+    parts_.modifier_area->show();
+    parts_.overrun_label->hide();
     rebuild_lines();
 }
 
@@ -220,23 +224,23 @@ void TraverseOption::roll_map_package() {
 }
 
 void TraverseOption::show_supply() {
-    supply_badge->set_visible(supply_up > 0);
+    parts_.supply_badge->set_visible(supply_up > 0);
     const std::string text = "+" + std::to_string(supply_up) + " " + LocalizedLabel::translate_key("Supply");
     // The badge grows with its text, so the small font keeps its size in every language.
     const float width =
-        std::clamp(supply_label->measure_text(text, SMALL_FONT).x + 4.0f, BADGE_WIDTH, INNER - 4.0f);
-    supply_badge->set_size(Vector2(width, 12));
-    supply_back->set_size(Vector2(width, 12));
-    supply_label->set_size(Vector2(width - 4.0f, 12));
-    supply_label->set_key(text);
+        std::clamp(parts_.supply_label->measure_text(text, SMALL_FONT).x + 4.0f, BADGE_WIDTH, INNER - 4.0f);
+    parts_.supply_badge->set_size(Vector2(width, 12));
+    parts_.supply_back->set_size(Vector2(width, 12));
+    parts_.supply_label->set_size(Vector2(width - 4.0f, 12));
+    parts_.supply_label->set_key(text);
 }
 
 void TraverseOption::show_waves() {
-    wave_label->set_key(LocalizedLabel::translate_key(WAVES_KEY) + ": " + std::to_string(waves));
+    parts_.wave_label->set_key(LocalizedLabel::translate_key(WAVES_KEY) + ": " + std::to_string(waves));
 }
 
 void TraverseOption::rebuild_lines() {
-    for (engine::VBoxContainer* holder : {mod_lines, reward_lines})
+    for (engine::VBoxContainer* holder : {parts_.mod_lines, parts_.reward_lines})
         for (engine::Node* child : holder->get_children())
             if (child != mod_template_ && child != reward_template_ && !child->is_queued_for_deletion()) {
                 if (auto* line = dynamic_cast<engine::Control*>(child)) line->hide();
@@ -269,11 +273,11 @@ void TraverseOption::rebuild_lines() {
         line->set_key(key);
     };
     for (const RouteRoll::RolledMod& m : rolled_mods)
-        add(mod_lines, mod_template_, m.mod->mod_description,
+        add(parts_.mod_lines, mod_template_, m.mod->mod_description,
             mod_tags.get(StringName(m.mod->mod_tag), int64_t{0}).as_int(),
             m.mod->beneficial ? HELP_LINE : HARM_LINE);
     for (const RouteRoll::RolledReward& r : rolled_rewards)
-        add(reward_lines, reward_template_, r.reward->reward_desc, r.amount, REWARD_LINE);
+        add(parts_.reward_lines, reward_template_, r.reward->reward_desc, r.amount, REWARD_LINE);
     place_line_areas();
 }
 
@@ -309,14 +313,14 @@ void TraverseOption::place_line_areas() {
         }
         return height;
     };
-    const float mods = lines_height(mod_lines);
-    const float rewards = lines_height(reward_lines);
-    modifier_area->set_size(Vector2(INNER, mods));
-    mod_lines->set_size(Vector2(INNER, mods));
+    const float mods = lines_height(parts_.mod_lines);
+    const float rewards = lines_height(parts_.reward_lines);
+    parts_.modifier_area->set_size(Vector2(INNER, mods));
+    parts_.mod_lines->set_size(Vector2(INNER, mods));
     const float rewards_top = std::min(LINES_TOP + mods + (mods > 0 ? 1.0f : 0.0f), LINES_BOTTOM - rewards);
-    reward_area->set_position(Vector2(4, rewards_top));
-    reward_area->set_size(Vector2(INNER, rewards));
-    reward_lines->set_size(Vector2(INNER, rewards));
+    parts_.reward_area->set_position(Vector2(4, rewards_top));
+    parts_.reward_area->set_size(Vector2(INNER, rewards));
+    parts_.reward_lines->set_size(Vector2(INNER, rewards));
     if (!settled && is_inside_tree() && !lines_placed_) {
         lines_placed_ = true;
         get_tree()->call_deferred(
@@ -330,7 +334,7 @@ void TraverseOption::place_line_areas() {
 
 std::vector<LocalizedLabel*> TraverseOption::shown_mod_lines() const {
     std::vector<LocalizedLabel*> out;
-    for (engine::Node* child : mod_lines->get_children())
+    for (engine::Node* child : parts_.mod_lines->get_children())
         if (auto* l = dynamic_cast<LocalizedLabel*>(child); l != nullptr && l != mod_template_)
             out.push_back(l);
     return out;
@@ -338,7 +342,7 @@ std::vector<LocalizedLabel*> TraverseOption::shown_mod_lines() const {
 
 std::vector<LocalizedLabel*> TraverseOption::shown_reward_lines() const {
     std::vector<LocalizedLabel*> out;
-    for (engine::Node* child : reward_lines->get_children())
+    for (engine::Node* child : parts_.reward_lines->get_children())
         if (auto* l = dynamic_cast<LocalizedLabel*>(child); l != nullptr && l != reward_template_)
             out.push_back(l);
     return out;
@@ -379,8 +383,8 @@ void TraverseOption::load_from_dict(const Dictionary& data) {
             break;
         }
     if (!map_resource) {
-        name_label->set_key("");
-        map_picture->set_texture({});
+        parts_.name_label->set_key("");
+        parts_.map_picture->set_texture({});
     }
     difficulty = int_of(data, "difficulty", 1);
     waves = std::max<int64_t>(1, int_of(data, "waves", RouteRoll::DEFAULT_WAVES));
@@ -424,15 +428,15 @@ void TraverseOption::load_from_dict(const Dictionary& data) {
 }
 
 void TraverseOption::set_overrun() {
-    if (map_resource) background->set_color(map_resource->bottom_color);
-    army_effect->show();
+    if (map_resource) parts_.background->set_color(map_resource->bottom_color);
+    parts_.army_effect->show();
     set_modulate(OVERRUN_TINT);
     overrun = true;
-    difficulty_label->hide();
-    name_background->hide();
-    wave_label->hide();
-    modifier_area->hide();
-    overrun_label->show();
+    parts_.difficulty_label->hide();
+    parts_.name_background->hide();
+    parts_.wave_label->hide();
+    parts_.modifier_area->hide();
+    parts_.overrun_label->show();
     set_mouse_filter(MOUSE_FILTER_IGNORE);
 }
 

@@ -90,21 +90,24 @@ public:
     void apply_to_run();
 
     // --- shown nodes (tests read them)
-    LocalizedLabel* name_label = nullptr;
-    LocalizedLabel* difficulty_label = nullptr;
-    engine::ColorRect* name_background = nullptr;
-    LocalizedLabel* wave_label = nullptr;
-    LocalizedLabel* overrun_label = nullptr;
-    engine::Control* supply_badge = nullptr;
-    LocalizedLabel* supply_label = nullptr;
-    engine::ColorRect* supply_back = nullptr;
-    engine::Control* modifier_area = nullptr;
-    engine::Control* reward_area = nullptr;
-    engine::VBoxContainer* mod_lines = nullptr;
-    engine::VBoxContainer* reward_lines = nullptr;
-    engine::TextureRect* map_picture = nullptr;
-    engine::ColorRect* background = nullptr;
-    engine::Control* army_effect = nullptr;
+    struct Parts {
+        LocalizedLabel* name_label = nullptr;
+        LocalizedLabel* difficulty_label = nullptr;
+        engine::ColorRect* name_background = nullptr;
+        LocalizedLabel* wave_label = nullptr;
+        LocalizedLabel* overrun_label = nullptr;
+        engine::Control* supply_badge = nullptr;
+        LocalizedLabel* supply_label = nullptr;
+        engine::ColorRect* supply_back = nullptr;
+        engine::Control* modifier_area = nullptr;
+        engine::Control* reward_area = nullptr;
+        engine::VBoxContainer* mod_lines = nullptr;
+        engine::VBoxContainer* reward_lines = nullptr;
+        engine::TextureRect* map_picture = nullptr;
+        engine::ColorRect* background = nullptr;
+        engine::Control* army_effect = nullptr;
+    };
+    const Parts& parts() const { return parts_; }
     // The lines shown now (the template lines are not among them).
     std::vector<LocalizedLabel*> shown_mod_lines() const;
     std::vector<LocalizedLabel*> shown_reward_lines() const;
@@ -127,6 +130,7 @@ private:
 
     AdventureManager* adventure_;
     GameManager* game_manager_;
+    Parts parts_;
     LocalizedLabel* mod_template_ = nullptr;
     LocalizedLabel* reward_template_ = nullptr;
     engine::Ref<engine::Tween> scale_tween_;

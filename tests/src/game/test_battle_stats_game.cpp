@@ -87,7 +87,7 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     StatLine* most_hit = lines.front();
     for (StatLine* l : lines)
         if (l->attacks_total > most_hit->attacks_total) most_hit = l;
-    harness->click(centre(most_hit->log_button));
+    harness->click(centre(most_hit->parts().log_button));
     DamageHistory* viewer = screen->combat_log_window();
     ASSERT_NE(viewer, nullptr);
     ASSERT_FALSE(viewer->lines().empty());

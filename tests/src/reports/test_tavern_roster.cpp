@@ -83,16 +83,16 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     // Cy was hired since the last battle: level, name and class, no figures yet.
     StatLine* cy = roster->lines(1)[2];
     EXPECT_EQ(cy->hero_class, "PALADIN_CLASS_NAME");
-    EXPECT_EQ(cy->level_label->get_text(), "7");
+    EXPECT_EQ(cy->parts().level_label->get_text(), "7");
     EXPECT_EQ(cy->kills, 0);
     cy->set_details_open(true);
     harness->advance_frames(1);
-    EXPECT_EQ(cy->time_label->get_text(), "0s");
+    EXPECT_EQ(cy->parts().time_label->get_text(), "0s");
     // A departed hero: the cross and a disabled button.
     StatLine* bo_line = roster->lines(1)[1];
-    EXPECT_TRUE(bo_line->cross_mark->is_visible());
-    EXPECT_TRUE(bo_line->log_button->is_disabled());
-    EXPECT_EQ(bo_line->log_button->get_tr_key(), "View Sheet");
+    EXPECT_TRUE(bo_line->parts().cross_mark->is_visible());
+    EXPECT_TRUE(bo_line->parts().log_button->is_disabled());
+    EXPECT_EQ(bo_line->parts().log_button->get_tr_key(), "View Sheet");
     // The party member's own dictionary is its entry's.
     EXPECT_EQ(
         roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
@@ -130,8 +130,8 @@ TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
         SCOPED_TRACE(c.name);
         StatLine* line = roster->lines(1)[c.line];
         roster->retire(roster->entry_of(line), line); // what the sheet's confirmed retirement calls
-        EXPECT_EQ(line->alive_label->get_text(), "Retired!");
-        EXPECT_TRUE(line->log_button->is_disabled());
+        EXPECT_EQ(line->parts().alive_label->get_text(), "Retired!");
+        EXPECT_TRUE(line->parts().log_button->is_disabled());
     }
     // Ann's stored totals are replaced, Cy (no totals yet) is appended; both retired.
     ASSERT_EQ(gm->adventure_stats.size(), 2);

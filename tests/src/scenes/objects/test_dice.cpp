@@ -122,7 +122,7 @@ TEST_F(DiceTest, ADieOnAnEdgeJostlesAtMostThreeTimesAndStillReportsAFace) {
     // A resting edge: the die is frozen in its pose, and moves no more, but touches the floor.
     std::vector<int64_t> faces;
     die->settled.connect([&faces](int64_t f) { faces.push_back(f); });
-    die->was_settled_ = false;
+    ASSERT_FALSE(die->has_settled());
     // Run the stuck logic by hand on the frozen pose: slow, not flat, touching.
     holder->world().set_frozen(die->get_body(), false);
     holder->world().set_position(die->get_body(), Vec3(0.0f, 0.5f * std::sqrt(2.0f), 0.0f));
@@ -136,7 +136,7 @@ TEST_F(DiceTest, ADieOnAnEdgeJostlesAtMostThreeTimesAndStillReportsAFace) {
         holder->world().set_position(die->get_body(), Vec3(0.0f, 0.5f * std::sqrt(2.0f), 0.0f));
         ticks(1);
         if (!alive.is_valid()) break;
-        most = std::max(most, die->jostles);
+        most = std::max(most, die->jostles());
         if (holder->get_table()->get_child_count() == 0) break;
     }
     EXPECT_EQ(most, 3);
@@ -173,7 +173,7 @@ TEST_F(DiceTest, AStrikeOnAProxyBecomesADiceHitGradedByImpact) {
         Die* die = lone_die(Vec3(-5.0f, 0.5f, 0.0f));
         die->setup();
         for (float f : c.raw_forces) {
-            die->last_velocity = Vec3(f, 0.0f, 0.0f);
+            die->set_last_velocity(Vec3(f, 0.0f, 0.0f));
             die->_on_body_entered(proxy->get_body());
             ticks(1);
         }
@@ -252,17 +252,16 @@ TEST_F(DiceTest, GameSpeedScalesTheRollingDieAndAPauseFreezesAndRestoresIt) {
     engine::DiceWorld& w = holder->world();
     w.set_linear_velocity(die->get_body(), Vec3(4.0f, 0.0f, 2.0f));
     w.set_angular_velocity(die->get_body(), Vec3(1.0f, 0.0f, 3.0f));
-    die->keep_going_left = 0.4;
-    die->fade_out_left = 1.0;
+    die->set_timers_left(0.4, 1.0);
     set_speed(3); // 1.0 -> 2.0
     EXPECT_EQ(w.get_linear_velocity(die->get_body()), Vec3(8.0f, 0.0f, 4.0f));
     EXPECT_EQ(w.get_angular_velocity(die->get_body()), Vec3(2.0f, 0.0f, 6.0f));
-    EXPECT_DOUBLE_EQ(die->keep_going_left, 0.2);
-    EXPECT_DOUBLE_EQ(die->fade_out_left, 0.5);
+    EXPECT_DOUBLE_EQ(die->keep_going_left(), 0.2);
+    EXPECT_DOUBLE_EQ(die->fade_out_left(), 0.5);
     set_speed(0);
     EXPECT_TRUE(w.is_frozen(die->get_body()));
     ticks(30);
-    EXPECT_DOUBLE_EQ(die->keep_going_left, 0.2) << "timers stand still while paused";
+    EXPECT_DOUBLE_EQ(die->keep_going_left(), 0.2) << "timers stand still while paused";
     set_speed(3);
     EXPECT_FALSE(w.is_frozen(die->get_body()));
     EXPECT_EQ(w.get_linear_velocity(die->get_body()), Vec3(8.0f, 0.0f, 4.0f));
@@ -272,13 +271,13 @@ TEST_F(DiceTest, GameSpeedScalesTheRollingDieAndAPauseFreezesAndRestoresIt) {
 TEST_F(DiceTest, ContactsWhileKeepingGoingNeverDriveTheDiePastItsCap) {
     Die* die = lone_die(Vec3(0.0f, 0.5f, 0.0f));
     die->setup();
-    die->keep_going_left = 1000.0;
+    die->set_timers_left(1000.0, die->fade_out_left());
     engine::DiceWorld& w = holder->world();
     w.set_linear_velocity(die->get_body(), Vec3(80.0f, 0.0f, 10.0f));
     float fastest = 0.0f;
     for (int i = 0; i < 200; ++i) {
         // Every tick a fresh contact speeds the die up by 15 %.
-        die->last_velocity = w.get_linear_velocity(die->get_body());
+        die->set_last_velocity(w.get_linear_velocity(die->get_body()));
         die->_on_body_entered(engine::DiceWorld::NO_BODY);
         holder->step_dice(1.0 / 60.0);
         fastest = std::max(fastest, w.get_linear_velocity(die->get_body()).length());

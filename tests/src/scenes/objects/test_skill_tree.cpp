@@ -221,7 +221,7 @@ TEST_F(SkillTreeRules, LinesAreBuiltTwelveNodesAFrame) {
         << per_frame[0] << " " << per_frame[1] << " " << per_frame[2];
     EXPECT_FALSE(SkillNode::is_connection_rebuild_queue_running());
     // Each line runs from the prerequisite to the node.
-    engine::Line2D* line = nodes[7]->layout_lines[0].get();
+    engine::Line2D* line = nodes[7]->parts().layout_lines[0].get();
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->is_visible());
     EXPECT_EQ(line->to_global(line->get_point_position(0)), nodes[0]->get_global_position());
