@@ -343,7 +343,6 @@ std::unique_ptr<BattleScene> GameServices::make_battle() const {
 GameServices::~GameServices() {
     RNG::singleton().fixed_run_seed.reset();
     HeroGen::set_sources({});
-    Character::set_special_scene_factory(nullptr);
     // The registry's scenes are plain ones again (without the game's services) once those are gone.
     if (registry_ != nullptr) register_scenes(*registry_);
 }
@@ -436,10 +435,6 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 }
 
 void GameServices::connect_later_subsystems(engine::SceneTree& tree) {
-    // Every unit the game creates fights by the real tag rules: the battle's director hands them to
-    // every unit it spawns (the figures of the opening scene get them from their registration).
-    // A boss's special request plays as a telegraphed attack.
-    Character::set_special_scene_factory(&SpecialAttackFactory::instance());
     connect_battle(tree);
 }
 
@@ -451,7 +446,11 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     battle.game = [game] { return game.get(); };
     const engine::WeakRef<AudioManager> audio(audio_manager_);
     battle.audio = [audio]() -> AudioManagerInterface* { return audio.get(); };
+    // Every unit the game creates fights by the real tag rules: the battle's director hands them to
+    // every unit it spawns (the figures of the opening scene get them from their registration). A
+    // boss's special request plays as a telegraphed attack.
     battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
+    battle.special_scenes = &SpecialAttackFactory::instance();
     // Every battle is shown on the stage: the map's backdrop, the camera, the pointer picker, the
     // pool of ability effects, the text and pickup pools, the dimming overlay, the speed steps and the
     // lessons. The stage starts the delivered hits' effects, and its lessons slow the battle through

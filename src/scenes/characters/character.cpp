@@ -27,10 +27,6 @@ using engine::Dictionary;
 using engine::StringName;
 using engine::Variant;
 
-namespace {
-const SpecialSceneFactory* g_special_scene_factory = nullptr;
-} // namespace
-
 Character::Character(Kind unit_kind) : kind(unit_kind) {
     const CharacterNames& n = character_names();
     for (const StringName& s : n.stat_names)
@@ -65,14 +61,6 @@ AbilityManager* Character::ability_manager() {
 StoreStatsInterface* Character::store_stats() {
     GameManager* gm = game_manager();
     return gm != nullptr ? gm->get_steam_manager() : nullptr;
-}
-
-void Character::set_special_scene_factory(const SpecialSceneFactory* factory) {
-    g_special_scene_factory = factory;
-}
-
-const SpecialSceneFactory* Character::special_scene_factory() {
-    return g_special_scene_factory;
 }
 
 Character* Character::get_dummy_attacker() {

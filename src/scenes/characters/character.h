@@ -268,6 +268,9 @@ public:
     // spawns it, a screen that shows figures from the maker it was built with. A unit that enters a
     // battle without them is a wiring fault, reported as it enters the tree.
     std::unique_ptr<TagCheckManagerInterface> tag_manager;
+    // What plays a special request of a unit without a special scene of its own (not owned), given by
+    // the battle's director as it spawns the unit; without it a special request plays no scene.
+    const SpecialSceneFactory* special_scenes = nullptr;
     // The row of status icons over the unit (its "StatusManager" child), supplied by its scene; null
     // for units that show none (the figures of set-up screens).
     StatusRowInterface* status_row = nullptr;
@@ -314,9 +317,6 @@ public:
     static AbilityManager* ability_manager();
     // The store client's statistics, reached through the game state (null without either).
     static StoreStatsInterface* store_stats();
-    // What plays a special request of a unit without a special scene of its own.
-    static void set_special_scene_factory(const SpecialSceneFactory* factory);
-    static const SpecialSceneFactory* special_scene_factory();
     // The shared placeholder that stands in for a sender that is gone: it is never in the scene tree,
     // so statistics and records sent to it are dropped.
     static Character* get_dummy_attacker();

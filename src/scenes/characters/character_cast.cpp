@@ -402,7 +402,7 @@ private:
         request->is_special = copy.has(n_.special);
         request->special_scene = !request->is_special         ? nullptr
                                  : unit_.special_effect_scene ? unit_.special_effect_scene
-                                                              : Character::special_scene_factory();
+                                                              : unit_.special_scenes;
         request->ready_at_msec = base_time_ + timeline_;
         request->target_interval_msec = interval_;
         for (Character* c : plan)

@@ -39,6 +39,7 @@ class ItemManagerInterface;
 class Mob;
 class MobManager;
 class NotificationInterface;
+class SpecialSceneFactory;
 class SpellPanelInterface;
 class TagCheckManagerInterface;
 class ZoneManager;
@@ -91,6 +92,9 @@ struct BattleContext {
     // --- makers and the scene's own steps ---
     // A fresh tag-rule object for a new unit (one per unit).
     std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
+    // What plays the special requests of the units the director spawns (a boss's telegraphed attack);
+    // each unit is handed it as it is spawned.
+    const SpecialSceneFactory* special_scenes = nullptr;
     // New unit objects (the battle's unit scenes).
     std::function<std::unique_ptr<Hero>()> make_hero;
     std::function<std::unique_ptr<Mob>()> make_mob;
@@ -120,6 +124,7 @@ struct BattleContext {
         };
         for (const auto& [present, what] : required)
             if (!present) out.push_back(what);
+        if (special_scenes == nullptr) out.push_back("special scenes");
         return out;
     }
 };

@@ -52,6 +52,7 @@ void CharacterManager::_hand_to_unit(Character& unit) {
     if (unit.character_manager != this) spells_.link_magic_clicks(unit);
     unit.character_manager = this;
     if (services_.make_tag_rules) unit.tag_manager = services_.make_tag_rules(unit);
+    unit.special_scenes = services_.special_scenes;
 }
 
 void CharacterManager::_hand_to_mob(Mob& mob) {

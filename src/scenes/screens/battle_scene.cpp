@@ -255,6 +255,7 @@ void BattleScene::wire_director() {
     s.dice_holder = dice_;
     s.loot_manager = stage_in_use_->loot_manager();
     if (makers_->make_tag_rules) s.make_tag_rules = makers_->make_tag_rules;
+    s.special_scenes = makers_->special_scenes;
     if (makers_->adventure_loot) s.adventure_loot = makers_->adventure_loot();
     if (makers_->fade_to_scene) s.fade_to_scene = makers_->fade_to_scene;
     s.make_hero = [] { return std::make_unique<BattleHero>(); };
@@ -287,6 +288,7 @@ void BattleScene::wire_director() {
         mob.character_manager = d;
         mob.battle = d;
         if (d->services().make_tag_rules) mob.tag_manager = d->services().make_tag_rules(mob);
+        mob.special_scenes = d->services().special_scenes;
     };
 }
 

@@ -29,6 +29,7 @@ class Character;
 class Hero;
 class CharacterManager;
 class EffectServiceInterface;
+class SpecialSceneFactory;
 class TagCheckManagerInterface;
 class DiceHolder;
 class DifficultyManager;
@@ -47,6 +48,8 @@ struct BattleMakers {
     std::function<GameManager*()> game;
     std::function<AudioManagerInterface*()> audio;
     std::function<std::unique_ptr<TagCheckManagerInterface>(Character&)> make_tag_rules;
+    // What plays the units' special requests (not owned; it outlives every battle).
+    const SpecialSceneFactory* special_scenes = nullptr;
     // The game's adventure service, whose wave count and loot the battle's drops read.
     std::function<AdventureLootInterface*()> adventure_loot;
     std::function<std::unique_ptr<engine::Node>(BattleScene&)> make_stage;

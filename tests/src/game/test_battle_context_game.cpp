@@ -3,13 +3,17 @@
 // gone, the registry's battle is a plain one again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "common/game_root_test_support.h"
 #include "game_services.h"
 #include "resources/connection_faults.h"
 #include "scenes/managers/battle_context.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/special_ability.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/audio_manager.h"
 
@@ -34,10 +38,21 @@ TEST_F(BattleContextGameTest, ARegisteredBattleIsMadeWithTheGamesServicesAndAWho
     EXPECT_NE(context.camera, nullptr);
     EXPECT_NE(context.notifications, nullptr);
     EXPECT_TRUE(context.loot_manager);
+    EXPECT_EQ(context.special_scenes, &SpecialAttackFactory::instance());
     // The director works with the same context.
     EXPECT_EQ(battle->director()->services().game, gm);
     EXPECT_EQ(battle->director()->services().stage, battle->stage());
+    EXPECT_EQ(battle->director()->services().special_scenes, &SpecialAttackFactory::instance());
     EXPECT_EQ(ConnectionFaults::count(), 0) << ConnectionFaults::describe();
+}
+
+TEST_F(BattleContextGameTest, AContextWithoutSpecialScenesIsMissingThem) {
+    std::unique_ptr<BattleScene> battle = services->make_battle();
+    ASSERT_NE(battle, nullptr);
+    BattleContext context = battle->context();
+    context.special_scenes = nullptr;
+    const std::vector<std::string_view> missing = context.missing();
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "special scenes"), missing.end());
 }
 
 TEST_F(BattleContextGameTest, TheRootMakesTheSameBattleAsTheRegistry) {

@@ -48,7 +48,8 @@ TEST_F(GameEffectsTest, ABattlesHitVisualsArePooledAbilityEffects) {
 }
 
 TEST_F(GameEffectsTest, ASpecialRequestPlaysTheTelegraphedAttack) {
-    const SpecialSceneFactory* factory = Character::special_scene_factory();
+    // The battle's director hands this to every unit it spawns.
+    const SpecialSceneFactory* factory = services->battle_makers().special_scenes;
     ASSERT_NE(factory, nullptr);
     SpecialSceneSetup setup;
     setup.animation = engine::StringName("boss_bomb");
