@@ -182,7 +182,8 @@ tidy() {
     local patterns=() status=0
     for f in "${files[@]}"; do patterns+=("^$here/${f//./\\.}\$"); done
     set +e
-    run-clang-tidy -p build-release -j "$jobs" -quiet "${patterns[@]}" 2>&1 |
+    # The build may pass GCC-only warning options (CI adds some) that clang-tidy does not know.
+    run-clang-tidy -p build-release -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option "${patterns[@]}" 2>&1 |
         grep -vE '^(clang-tidy(-[0-9]+)? |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter)'
     status=${PIPESTATUS[0]}
     set -e
