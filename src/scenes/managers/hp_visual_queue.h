@@ -24,7 +24,6 @@ public:
     void flush();
 
     int64_t updates_per_frame() const { return max_updates_per_frame_; }
-    void set_updates_per_frame(int64_t budget) { max_updates_per_frame_ = budget; }
     int64_t updates_last_frame() const { return updates_last_frame_; }
     size_t size() const { return queue_.size(); }
     size_t cursor() const { return cursor_; }
