@@ -281,6 +281,9 @@ case "$mode" in
         wait "$longest_pid" || longest_status=$?
         cat build-asan/longest.log
         [ "$asan_status" -eq 0 ] && [ "$longest_status" -eq 0 ] || exit 1
+        # A CI machine's disk is small and starts from nothing each time: the sanitizer build's room
+        # goes to the fuzz build.
+        if [ -n "${CI:-}" ]; then rm -rf build-asan; fi
         # Warnings are the GCC builds' gate above; clang's own warnings do not stop the fuzzing.
         build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
             -DCMAKE_CXX_COMPILER=clang++-14 -DROWGUARD_BUILD_FUZZ=ON -DROWGUARD_WERROR=OFF \

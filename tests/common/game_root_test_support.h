@@ -13,13 +13,29 @@
 #include "engine/i18n/translation_server.h"
 #include "engine/io/path.h"
 #include "engine/scene/scene_registry.h"
+#include "engine/store/fake_store_client.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/control.h"
 #include "game_services.h"
 #include "scenes/screens/battle_scene.h"
 #include "services/game_manager.h"
+#include "services/steam_manager.h"
 
 namespace game {
+
+// 2027-01-01 00:00:30 UTC: the day's texts at their longest (23 h 59 min to the next daily run).
+constexpr int64_t LONGEST_DAILY_WAIT_TIME = 1798761630;
+
+// Stops the store's clocks (the server's and the system's) at one moment, so what the day decides (the
+// daily map and its seed, the time to the next run) is the same on every run of a test.
+inline void pin_store_clock(GameServices& services, int64_t unix_seconds) {
+    SteamManager* store = services.steam_manager();
+    ASSERT_NE(store, nullptr);
+    auto* fake = dynamic_cast<engine::FakeStoreClient*>(&store->client());
+    ASSERT_NE(fake, nullptr) << "the store clock is pinned on the fake store client";
+    fake->set_server_time(unix_seconds);
+    store->set_system_clock([unix_seconds] { return static_cast<double>(unix_seconds); });
+}
 
 class GameRootTest : public ::testing::Test {
 protected:

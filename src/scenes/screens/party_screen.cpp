@@ -429,7 +429,8 @@ void PartyScreen::build_daily_panel() {
             make_label(parts_.daily_panel, ("DailyModName" + std::to_string(i)).c_str(), Vector2(28, y),
                        Vector2(LEFT_WIDTH - 32, 16));
     }
-    parts_.show_leaderboard = make_button(parts_.daily_panel, "ShowLeaderboard", Vector2(140, 47),
+    // Below the time's second line (16 to 48).
+    parts_.show_leaderboard = make_button(parts_.daily_panel, "ShowLeaderboard", Vector2(140, 49),
                                           Vector2(112, 20), "PARTY_LEADERBOARD");
     parts_.show_leaderboard->pressed.connect(this, [this] { _on_show_leaderboard_pressed(); });
     parts_.daily_panel->hide();

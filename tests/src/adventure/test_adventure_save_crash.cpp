@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <set>
@@ -96,10 +97,16 @@ TEST(AdventureSaveCrash, ARestartAlwaysFindsTheLastCommittedStepWhole) {
     }
     int64_t committed = 0;
     std::mt19937 random(31);
-    std::uniform_int_distribution<int> delay_us(200, 30000);
+    // Kills land anywhere from the route's start to a few steps in. A slow machine (a sanitizer build
+    // under load) may need longer than the first window for one step: a kill that finds no new step
+    // widens the window, so every run sees steps committed as well as cut.
+    int longest_delay_us = 30000;
     const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - started; };
     int kills = 0;
-    while (kills < 50 && std::chrono::steady_clock::now() - started < std::chrono::seconds(8)) {
+    while (kills < 50 && (kills < 10 || elapsed() < std::chrono::seconds(8)) &&
+           elapsed() < std::chrono::seconds(60)) {
+        const int64_t before = committed;
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const pid_t child = fork();
@@ -109,7 +116,8 @@ TEST(AdventureSaveCrash, ARestartAlwaysFindsTheLastCommittedStepWhole) {
             run_route(fds[1], committed + 1);
         }
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, longest_delay_us)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -130,6 +138,7 @@ TEST(AdventureSaveCrash, ARestartAlwaysFindsTheLastCommittedStepWhole) {
         ASSERT_TRUE(step == committed || step == committed + 1)
             << "step " << step << ", committed " << committed;
         committed = step;
+        if (committed == before) longest_delay_us = std::min(longest_delay_us * 2, 2'000'000);
     }
     EXPECT_GE(kills, 10);
     EXPECT_GT(committed, 0);

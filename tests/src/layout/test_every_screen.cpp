@@ -84,6 +84,8 @@ protected:
         GameRootTest::SetUp();
         adventure = services->adventure_manager();
         ASSERT_NE(adventure, nullptr);
+        // One day for every run of the walk, the one whose texts are the longest.
+        pin_store_clock(*services, LONGEST_DAILY_WAIT_TIME);
     }
 
     void walk(const std::string& locale) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/game_root_test_support.h"
 #include "common/layout_checker.h"
 #include "engine/i18n/translation_server.h"
 #include "engine/os/os.h"
@@ -28,6 +29,8 @@ class MenuScreensLayoutTest : public MenusTest, public ::testing::WithParamInter
 protected:
     void SetUp() override {
         MenusTest::SetUp();
+        // One day for every run, the one whose texts are the longest.
+        pin_store_clock(*services, LONGEST_DAILY_WAIT_TIME);
         engine::TranslationServer::singleton().set_locale(GetParam());
     }
     void TearDown() override {
