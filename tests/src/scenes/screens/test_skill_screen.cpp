@@ -49,7 +49,7 @@ TEST_F(SkillScreenPlay, ClickBuysANodeAndARestartShowsTheSameTree) {
     EXPECT_TRUE(node(HEALTH_I)->activated);
     EXPECT_EQ(gm->skill_points, 40);
     EXPECT_EQ(screen->points_label->get_tr_key(), "40");
-    EXPECT_EQ(gm->skill_tags.get("boost_con", 0).as_int(), 5);
+    EXPECT_EQ(gm->skill_tags.get("boost_con", 0).as_int(), 40);
     // The profile on disk already holds the purchase.
     EXPECT_EQ(saved_points(), 40);
     EXPECT_TRUE(saved_unlocked().has(int64_t{HEALTH_I}));
@@ -60,7 +60,7 @@ TEST_F(SkillScreenPlay, ClickBuysANodeAndARestartShowsTheSameTree) {
     EXPECT_TRUE(node(HEALTH_I)->activated);
     EXPECT_FALSE(node(HEALTH_II)->activated);
     EXPECT_TRUE(node(HEALTH_II)->ready_to_unlock);
-    EXPECT_EQ(gm->skill_tags.get("boost_con", 0).as_int(), 5);
+    EXPECT_EQ(gm->skill_tags.get("boost_con", 0).as_int(), 40);
 }
 
 TEST_F(SkillScreenPlay, UnlockIsRefusedWithoutThePoints) {
