@@ -301,7 +301,8 @@ public:
     RunState& run() { return run_; }
     const RunState& run() const { return run_; }
 
-    // The run's resources, each with its change signal (coins_changed and the like).
+    // The run's resources. Coins, wood, ore and the supply change through change_resource and
+    // spend_resource, which send their signals (coins_changed and the like).
     struct Resources {
         int64_t coins = START_COINS;
         int64_t wood = 0;
