@@ -42,7 +42,7 @@ public:
         bench_support::top_up_swarm(*session().director());
         GameManager* gm = session().game_manager();
         gm->change_resource("coins", 1);
-        gm->supply_changed.emit(gm->supply_current, gm->supply_max);
+        gm->supply_changed.emit(gm->resources().supply_current, gm->resources().supply_max);
         progress_ = progress_ >= 0.95 ? 0.3 : progress_ + 0.001;
         hud_->set_ascension_progress(progress_);
         session().step_frame();

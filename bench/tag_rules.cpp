@@ -66,15 +66,15 @@ struct Fight {
         director.normal_bosses = 1;
         gm = tree.get_root()->create_child<game::GameManager>();
         tree.get_root()->create_child<game::AbilityManager>();
-        gm->active_skill_tags = tags({{"boost_str", 20},
-                                      {"key_str_mastery", 10},
-                                      {"key_unlucky", 10},
-                                      {"key_fire_damage", 15},
-                                      {"skill_opening_move", 10},
-                                      {"str_double_damage", 10},
-                                      {"skill_lifesteal", 2},
-                                      {"mod_win_more", 1}});
-        gm->difficulty_mod = 8.0;
+        gm->progress().active_skill_tags = tags({{"boost_str", 20},
+                                                 {"key_str_mastery", 10},
+                                                 {"key_unlucky", 10},
+                                                 {"key_fire_damage", 15},
+                                                 {"skill_opening_move", 10},
+                                                 {"str_double_damage", 10},
+                                                 {"skill_lifesteal", 2},
+                                                 {"mod_win_more", 1}});
+        gm->run().difficulty_mod = 8.0;
         game::RNG::singleton().set_seed(99);
         hero = add(Character::Kind::HERO, real);
         hero->chara_type = "str";

@@ -114,9 +114,9 @@ bool AdventureSession::start(std::string& error) {
     }
     adventure()->wave_limit = options_.wave_limit;
     // A player who has seen every lesson, at the party screen as the main menu leaves it.
-    for (const Variant& lesson : gm->tutorial.keys())
-        gm->tutorial.set(lesson, true);
-    gm->game_opened = true;
+    for (const Variant& lesson : gm->progress().tutorial.keys())
+        gm->progress().tutorial.set(lesson, true);
+    gm->session().game_opened = true;
     gm->restart_game();
     services_->fade_manager()->fade_to_scene(PartyScreen::PATH);
     return true;
@@ -174,17 +174,17 @@ void AdventureSession::drive_party_screen() {
     GameManager* gm = game_manager();
     if (options_.party_level > 0.0) {
         Array stronger;
-        for (const Variant& hero : gm->party_array) {
+        for (const Variant& hero : gm->run().party_array) {
             const std::string cls =
                 hero.as_dictionary().get(StringName("hero_class"), std::string()).as_string();
             Dictionary made = HeroGen::create_hero(options_.party_level, false, gm->get_char_resource(cls));
             if (!made.is_empty()) stronger.push_back(made);
         }
-        gm->party_array = stronger;
+        gm->run().party_array = stronger;
     }
-    gm->idle_mode = true;
+    gm->run().idle_mode = true;
     for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
-        gm->autoplay_settings.set(StringName(key), true);
+        gm->setup().autoplay_settings.set(StringName(key), true);
 }
 
 void AdventureSession::drive_route_screen(TraverseScreen& screen) {
@@ -247,7 +247,7 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
                 if (card != nullptr && (lowest < 0 || card->price < lowest)) lowest = card->price;
             if (tavern->free_refreshes > 0 && tavern->refresh_button != nullptr &&
                 !tavern->refresh_button->is_disabled() && gm->check_resource("supply_current", 1) &&
-                lowest >= 0 && gm->coins >= lowest) {
+                lowest >= 0 && gm->resources().coins >= lowest) {
                 last_pick_frame_ = frames_;
                 tavern->_on_refresh_button_pressed();
                 return;
@@ -263,7 +263,7 @@ void AdventureSession::drive_route_screen(TraverseScreen& screen) {
             for (BuildButton* button : screen.parts().build_buttons) {
                 if (button->locked || button->is_disabled() || !button->target_resource) continue;
                 // Only with coins to spare: heroes come first.
-                bool affordable = gm->coins >= 2 * button->target_resource->cost_of("coins");
+                bool affordable = gm->resources().coins >= 2 * button->target_resource->cost_of("coins");
                 for (int64_t i = 0; i < button->target_resource->building_cost.size(); ++i) {
                     const std::string res = button->target_resource->building_cost.key_at(i).as_string();
                     if (!gm->check_resource(res, button->target_resource->cost_of(res))) affordable = false;
@@ -350,7 +350,7 @@ void AdventureSession::drive_battle() {
     HUD* hud = HUD::live_instance();
     if (director == nullptr || hud == nullptr || !director->map_started || director->end_flow().battle_over())
         return;
-    if (gm->game_speed > 0 && gm->game_speed != options_.speed_index)
+    if (gm->battle().game_speed > 0 && gm->battle().game_speed != options_.speed_index)
         hud->on_game_speed_pressed(options_.speed_index - 1);
 }
 
@@ -371,7 +371,8 @@ void AdventureSession::drive_statistics() {
     final_totals_ = adventure()->run.adventure_stats.duplicate(true);
     // A lost battle or the final one ends the run: its step ends with what the run held then.
     if (!steps_.empty() && director != nullptr &&
-        (game_manager()->final_battle || !director->battle_stats.get(StringName("success"), false).as_bool()))
+        (game_manager()->run().final_battle ||
+         !director->battle_stats.get(StringName("success"), false).as_bool()))
         steps_.back().record.set(StringName("after"), step_outcome());
     last_pick_frame_ = frames_;
     stats->_on_continue_pressed();
@@ -381,12 +382,12 @@ Dictionary AdventureSession::step_outcome() const {
     const GameManager* gm = game_manager();
     const AdventureManager* adv = adventure();
     Dictionary d;
-    d.set(StringName("coins"), gm->coins);
-    d.set(StringName("wood"), gm->wood);
-    d.set(StringName("ore"), gm->ore);
-    d.set(StringName("party"), gm->party_array.size());
-    d.set(StringName("supply"), gm->supply_current);
-    d.set(StringName("supply_max"), gm->supply_max);
+    d.set(StringName("coins"), gm->resources().coins);
+    d.set(StringName("wood"), gm->resources().wood);
+    d.set(StringName("ore"), gm->resources().ore);
+    d.set(StringName("party"), gm->run().party_array.size());
+    d.set(StringName("supply"), gm->resources().supply_current);
+    d.set(StringName("supply_max"), gm->resources().supply_max);
     d.set(StringName("items"), static_cast<int64_t>(adv->run.item_array.size()));
     d.set(StringName("skills"), adv->run.adventure_skills.duplicate(true));
     d.set(StringName("blueprints"), static_cast<int64_t>(adv->run.current_blueprints.size()));
@@ -399,7 +400,7 @@ Dictionary AdventureSession::step_outcome() const {
     d.set(StringName("buildings"), buildings);
     d.set(StringName("free_refreshes"), adv->run.free_refreshes);
     d.set(StringName("adventure_difficulty"), adv->run.adventure_difficulty);
-    d.set(StringName("difficulty_mod"), std::round(gm->difficulty_mod * 1000.0) / 1000.0);
+    d.set(StringName("difficulty_mod"), std::round(gm->run().difficulty_mod * 1000.0) / 1000.0);
     return d;
 }
 

@@ -111,8 +111,8 @@ BattleSession::BattleSession(Options options, engine::SceneTree& tree) : options
 }
 
 void BattleSession::set_up_autoplay(GameManager& gm) {
-    gm.idle_mode = true;
-    Dictionary& settings = gm.autoplay_settings;
+    gm.run().idle_mode = true;
+    Dictionary& settings = gm.setup().autoplay_settings;
     for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
         settings.set(StringName(key), true);
     const Variant chosen = settings.get(StringName("item_priority"), Variant());
@@ -169,14 +169,14 @@ bool BattleSession::start(std::string& error) {
         party = default_party(options_.party_level);
     }
     GameManager* gm = services_->game_manager();
-    gm->game_mode = static_cast<GameManager::GameMode>(options_.mode);
-    gm->current_map = options_.map;
-    gm->turbo_mode = options_.turbo;
-    gm->boss_rush = options_.boss_rush;
-    gm->final_battle = options_.final_battle;
-    gm->active_map_mods = options_.map_mods;
-    gm->game_speed = options_.speed_index;
-    gm->party_array = party;
+    gm->run().game_mode = static_cast<GameManager::GameMode>(options_.mode);
+    gm->run().current_map = options_.map;
+    gm->run().turbo_mode = options_.turbo;
+    gm->run().boss_rush = options_.boss_rush;
+    gm->run().final_battle = options_.final_battle;
+    gm->run().active_map_mods = options_.map_mods;
+    gm->battle().game_speed = options_.speed_index;
+    gm->run().party_array = party;
     // The run as the party screen starts it: the profile's skills, the map's difficulty and the step's,
     // the coins and the supply.
     GameManager::BattleRun run;
@@ -186,7 +186,7 @@ bool BattleSession::start(std::string& error) {
     }
     run.difficulty_step = options_.difficulty_step;
     gm->begin_battle_run(run);
-    gm->game_active = true;
+    gm->run().game_active = true;
     if (options_.autoplay) set_up_autoplay(*gm);
 
     std::unique_ptr<BattleScene> scene = services_->make_battle();
@@ -443,9 +443,9 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
     for (const auto& [name, entry] : d->dead_mobs)
         if (entry.is_dictionary())
             w.dead_mobs += entry.as_dictionary().get(StringName("count"), int64_t{0}).as_int();
-    w.coins = static_cast<double>(gm->coins);
-    w.skill_points = gm->skill_points;
-    w.difficulty = gm->difficulty_mod;
+    w.coins = static_cast<double>(gm->resources().coins);
+    w.skill_points = gm->progress().skill_points;
+    w.difficulty = gm->run().difficulty_mod;
     if (const DifficultyManager* diff = scene_->difficulty()) w.tier = diff->difficulty;
     for (const Hero* h : d->heroes) {
         w.health_sum += h->current_health;

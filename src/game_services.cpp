@@ -407,7 +407,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     const engine::WeakRef<GameManager> state(gm);
     sources.hero_resources = [state] {
         GameManager* g = state.get();
-        return g != nullptr ? g->hero_resources.list() : std::vector<engine::Ref<CharClass>>();
+        return g != nullptr ? g->classes().hero_resources.list() : std::vector<engine::Ref<CharClass>>();
     };
     sources.hero_class = [state](const std::string& char_name) {
         GameManager* g = state.get();
@@ -419,7 +419,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     };
     sources.active_skill_tags = [state] {
         GameManager* g = state.get();
-        return g != nullptr ? g->active_skill_tags : engine::Dictionary();
+        return g != nullptr ? g->progress().active_skill_tags : engine::Dictionary();
     };
     AscensionManager::plug_into(sources);
     HeroGen::set_sources(std::move(sources));
@@ -559,7 +559,7 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
             return map_run;
         GameManager* g = mode_of.get();
         AdventureManager* a = run.get();
-        return g != nullptr && a != nullptr && g->game_mode == GameManager::ADVENTURE ? a : nullptr;
+        return g != nullptr && a != nullptr && g->run().game_mode == GameManager::ADVENTURE ? a : nullptr;
     };
     // Drops and collected loot read the adventure service's wave count and add to its loot.
     battle.adventure_loot = [run]() -> AdventureLootInterface* { return run.get(); };
@@ -585,7 +585,7 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
                 path = StrategyMap::PATH;
             } else {
                 map_state->reset();
-                if (GameManager* g = run_state.get()) g->current_map_data = engine::Variant();
+                if (GameManager* g = run_state.get()) g->run().current_map_data = engine::Variant();
             }
         }
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
@@ -604,7 +604,7 @@ void GameServices::register_screens(engine::SceneRegistry& scenes) {
     menu.services = screen_services();
     menu.check_glossary_unlocks = [](GameManager& gm) {
         for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS)
-            if (HeroUnlockTable::holds(row, gm.achievements, gm.skill_tags))
+            if (HeroUnlockTable::holds(row, gm.progress().achievements, gm.progress().skill_tags))
                 gm.unlock_glossary(row.char_name);
     };
     menu.saves = save_system_.get();
@@ -692,13 +692,13 @@ void GameServices::register_base(engine::SceneRegistry& scenes) {
         GameManager* g = state.get();
         FileManager* f = files.get();
         if (a == nullptr || g == nullptr) return;
-        g->game_mode = GameManager::ADVENTURE;
+        g->run().game_mode = GameManager::ADVENTURE;
         if (f != nullptr && f->has_adventure_data() && a->load_adventure(f->load_adventure_data())) return;
         g->restart_game();
-        g->game_mode = GameManager::ADVENTURE;
+        g->run().game_mode = GameManager::ADVENTURE;
         g->set_coin_balance(engine::Variant(PartyScreen::ADVENTURE_COINS));
-        g->difficulty_mod = 1.0;
-        g->party_array = starting_party();
+        g->run().difficulty_mod = 1.0;
+        g->run().party_array = starting_party();
         for (int i = 0; i < 3; ++i)
             a->random_building_unlock();
         a->mark_just_started();
@@ -809,13 +809,13 @@ void GameServices::connect_developer_tools(engine::SceneTree& tree) {
         if (g == nullptr) return nullptr;
         auto overlay = std::make_unique<DebugRoomOverlay>(
             DebugRoomOverlay::Collaborators{g, scene.director(), scene.item_manager(), store});
-        if (g->enemy_resources.empty())
-            g->enemy_resources = g->load_mob_resources({}, GameManager::MOBS_FOLDER);
-        if (g->boss_resources.empty())
-            g->boss_resources = g->load_mob_resources({}, GameManager::BOSSES_FOLDER);
-        overlay->possible_heroes = g->hero_resources;
-        overlay->possible_enemies = g->enemy_resources;
-        overlay->possible_bosses = g->boss_resources;
+        if (g->classes().enemy_resources.empty())
+            g->classes().enemy_resources = g->load_mob_resources({}, GameManager::MOBS_FOLDER);
+        if (g->classes().boss_resources.empty())
+            g->classes().boss_resources = g->load_mob_resources({}, GameManager::BOSSES_FOLDER);
+        overlay->possible_heroes = g->classes().hero_resources;
+        overlay->possible_enemies = g->classes().enemy_resources;
+        overlay->possible_bosses = g->classes().boss_resources;
         overlay->possible_items = load_item_records();
         return overlay;
     };
@@ -836,7 +836,7 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
     const engine::WeakRef<GameManager> state(game_manager_.get());
     const auto heroes = [state] {
         GameManager* g = state.get();
-        return g != nullptr ? g->hero_resources : std::vector<engine::Ref<CharClass>>();
+        return g != nullptr ? g->classes().hero_resources : std::vector<engine::Ref<CharClass>>();
     };
     const CombinationBench::Collaborators bench{heroes};
     for (std::string_view path : {CombinationBench::PATH, CombinationBench::SHORT_NAME})
@@ -846,10 +846,10 @@ void GameServices::register_developer_screens(engine::SceneRegistry& scenes) {
                                                   GameManager* g = state.get();
                                                   if (g == nullptr)
                                                       return std::vector<engine::Ref<CharClass>>();
-                                                  if (g->enemy_resources.empty())
-                                                      g->enemy_resources =
+                                                  if (g->classes().enemy_resources.empty())
+                                                      g->classes().enemy_resources =
                                                           g->load_mob_resources({}, GameManager::MOBS_FOLDER);
-                                                  return g->enemy_resources;
+                                                  return g->classes().enemy_resources;
                                               }};
     for (std::string_view path : {TrailerScene::PATH, TrailerScene::SHORT_NAME})
         scenes.register_scene(std::string(path),

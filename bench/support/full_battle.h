@@ -58,8 +58,8 @@ inline std::unique_ptr<game::BattleSession> start_full_battle() {
     std::string error;
     if (!session->start(error)) return nullptr;
     // A player who has seen every lesson: no lesson slows the battle.
-    for (const engine::Variant& lesson : session->game_manager()->tutorial.keys())
-        session->game_manager()->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : session->game_manager()->progress().tutorial.keys())
+        session->game_manager()->progress().tutorial.set(lesson, true);
     for (int i = 0; i < 60 * 60 && !session->director()->map_started; ++i)
         session->step_frame();
     return session;

@@ -195,8 +195,8 @@ void AdventureManager::unlock_skill(const std::string& skill_name, int64_t skill
     // The tavern's coupon works at once, not only from the next battle on.
     if (skill_name == "key_shop_coupon") {
         if (GameManager* g = gm()) {
-            g->active_skill_tags.set(key, total);
-            g->every_other_item = true;
+            g->progress().active_skill_tags.set(key, total);
+            g->run().every_other_item = true;
         }
     }
 }
@@ -276,7 +276,7 @@ void AdventureManager::merge_battle_results_into_adventure(const Dictionary& res
     const GameManager* g = gm();
     Dictionary entry;
     entry.set(StringName("map_name"), results.get(StringName("map_name"), std::string()));
-    entry.set(StringName("map_id"), g != nullptr ? g->current_map : int64_t{-1});
+    entry.set(StringName("map_id"), g != nullptr ? g->run().current_map : int64_t{-1});
     entry.set(StringName("success"), results.get(StringName("success"), false).as_bool());
     entry.set(StringName("waves_cleared"), whole(results.get(StringName("wave_reached"), int64_t{0})));
     entry.set(StringName("kills"), whole(results.get(StringName("kills"), int64_t{0})));
@@ -366,26 +366,27 @@ Dictionary AdventureManager::build_save() const {
     save.set(StringName("asc_kills_needed"), run.asc_kills_needed);
     save.set(StringName("current_buildings"), plain_copy(run.current_buildings));
     save.set(StringName("item_array"), text_list(run.item_array));
-    save.set(StringName("party_array"), g != nullptr ? plain_copy(g->party_array) : Variant(Array()));
+    save.set(StringName("party_array"), g != nullptr ? plain_copy(g->run().party_array) : Variant(Array()));
     save.set(StringName("current_battle"), run.current_battle);
     save.set(StringName("skill_list"), plain_copy(run.skill_list));
     save.set(StringName("adventure_skills"), plain_copy(run.adventure_skills));
-    save.set(StringName("coins"), g != nullptr ? g->coins : int64_t{0});
-    save.set(StringName("supply_current"), g != nullptr ? g->supply_current : int64_t{0});
-    save.set(StringName("supply_max"), g != nullptr ? g->supply_max : GameManager::START_SUPPLY_MAX);
+    save.set(StringName("coins"), g != nullptr ? g->resources().coins : int64_t{0});
+    save.set(StringName("supply_current"), g != nullptr ? g->resources().supply_current : int64_t{0});
+    save.set(StringName("supply_max"),
+             g != nullptr ? g->resources().supply_max : GameManager::START_SUPPLY_MAX);
     save.set(StringName("latest_seed"), run.latest_seed);
     save.set(StringName("latest_hero_index"), run.latest_hero_index);
     save.set(StringName("saved_maps"), plain_copy(run.saved_maps));
-    save.set(StringName("difficulty_mod"), g != nullptr ? g->difficulty_mod : 1.0);
+    save.set(StringName("difficulty_mod"), g != nullptr ? g->run().difficulty_mod : 1.0);
     save.set(StringName("tavern_dict"), plain_copy(run.tavern_dict));
     save.set(StringName("loops"), run.loops);
     save.set(StringName("gamemanager_adv_stats"),
-             g != nullptr ? plain_copy(g->adventure_stats) : Variant(Array()));
+             g != nullptr ? plain_copy(g->run().adventure_stats) : Variant(Array()));
     save.set(StringName("adventure_stats"), plain_copy(run.adventure_stats));
     save.set(StringName("wave_count"), run.wave_count);
     save.set(StringName("magic_settings"), plain_copy(run.current_magic_settings));
-    save.set(StringName(WOOD_KEY), g != nullptr ? g->wood : int64_t{0});
-    save.set(StringName(ORE_KEY), g != nullptr ? g->ore : int64_t{0});
+    save.set(StringName(WOOD_KEY), g != nullptr ? g->resources().wood : int64_t{0});
+    save.set(StringName(ORE_KEY), g != nullptr ? g->resources().ore : int64_t{0});
     save.set(StringName(PLACED_BUILDINGS_KEY), plain_copy(run.placed_buildings));
     return save;
 }
@@ -453,7 +454,7 @@ bool AdventureManager::load_adventure(const Dictionary& save) {
     set_whole(run.asc_kills_needed, "asc_kills_needed");
     run.current_buildings = dictionary_of(get("current_buildings"));
     run.item_array = texts_of(get("item_array"));
-    if (g != nullptr) g->party_array = dictionaries_of(get("party_array"));
+    if (g != nullptr) g->run().party_array = dictionaries_of(get("party_array"));
     set_whole(run.current_battle, "current_battle");
     run.current_battle = std::clamp<int64_t>(run.current_battle, 0, 9);
     run.skill_list = dictionary_of(get("skill_list"));
@@ -461,16 +462,17 @@ bool AdventureManager::load_adventure(const Dictionary& save) {
     if (g != nullptr) {
         g->set_coin_balance(has("coins") ? get("coins") : Variant(int64_t{0}), false);
         if (has("supply_current"))
-            g->supply_current =
+            g->resources().supply_current =
                 std::clamp<int64_t>(whole(get("supply_current")), 0, GameManager::SUPPLY_LIMIT);
         if (has("supply_max"))
-            g->supply_max = std::clamp<int64_t>(whole(get("supply_max")), 0, GameManager::SUPPLY_LIMIT);
-        if (has("difficulty_mod")) g->difficulty_mod = real(get("difficulty_mod"));
+            g->resources().supply_max =
+                std::clamp<int64_t>(whole(get("supply_max")), 0, GameManager::SUPPLY_LIMIT);
+        if (has("difficulty_mod")) g->run().difficulty_mod = real(get("difficulty_mod"));
         // The run's wood and ore, carried by the save beside its own keys.
-        g->wood = std::clamp<int64_t>(whole(save.get(StringName(WOOD_KEY), int64_t{0})), 0,
-                                      GameManager::BUILDING_RESOURCE_MAX);
-        g->ore = std::clamp<int64_t>(whole(save.get(StringName(ORE_KEY), int64_t{0})), 0,
-                                     GameManager::BUILDING_RESOURCE_MAX);
+        g->resources().wood = std::clamp<int64_t>(whole(save.get(StringName(WOOD_KEY), int64_t{0})), 0,
+                                                  GameManager::BUILDING_RESOURCE_MAX);
+        g->resources().ore = std::clamp<int64_t>(whole(save.get(StringName(ORE_KEY), int64_t{0})), 0,
+                                                 GameManager::BUILDING_RESOURCE_MAX);
     }
     run.placed_buildings = placed_buildings_of(save.get(StringName(PLACED_BUILDINGS_KEY), Variant()));
     set_whole(run.latest_seed, "latest_seed");
@@ -483,7 +485,7 @@ bool AdventureManager::load_adventure(const Dictionary& save) {
     if (has("adventure_stats")) run.adventure_stats = dictionary_of(get("adventure_stats"));
     set_whole(run.wave_count, "wave_count");
     if (g != nullptr && has("gamemanager_adv_stats"))
-        g->adventure_stats = dictionaries_of(get("gamemanager_adv_stats"));
+        g->run().adventure_stats = dictionaries_of(get("gamemanager_adv_stats"));
     if (has("magic_settings")) run.current_magic_settings = dictionary_of(get("magic_settings"));
     run.just_loaded = true;
     run.just_started = false;

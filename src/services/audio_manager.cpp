@@ -122,7 +122,7 @@ void AudioManager::update_crowd_mod() {
     engine::Node* node = get_tree()->get_first_node_in_group(GAME_MANAGER_GROUP);
     auto* gm = dynamic_cast<GameManager*>(node);
     if (!gm) return;
-    double fighting = static_cast<double>(gm->active_heroes + gm->active_mobs);
+    double fighting = static_cast<double>(gm->battle().active_heroes + gm->battle().active_mobs);
     cached_crowd_mod = std::clamp(fighting / CROWD_DIVISOR, 0.0, CROWD_MAX_DB);
 }
 
@@ -402,7 +402,7 @@ void AudioManager::play_magic_sfx(int64_t index, double volume_mod) {
     r.level_db = factor_db(volume_mod);
     if (is_inside_tree()) {
         auto* gm = dynamic_cast<GameManager*>(get_tree()->get_first_node_in_group(GAME_MANAGER_GROUP));
-        if (gm && gm->idle_mode && gm->autoplay_settings.get("auto_magic", false).as_bool())
+        if (gm && gm->run().idle_mode && gm->setup().autoplay_settings.get("auto_magic", false).as_bool())
             r.level_db -= 10.0;
     }
     r.pitch_low = 0.9, r.pitch_high = 1.1;

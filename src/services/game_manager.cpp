@@ -49,12 +49,12 @@ GameManager::GameManager(FileManager* file_manager)
     set_process_mode(PROCESS_MODE_ALWAYS);
     set_physics_process(true);
     set_process_input(true);
-    achievements = empty_achievements();
-    settings = init_settings();
-    autoplay_settings = default_autoplay_settings();
-    last_game_settings = default_last_game_settings();
-    default_loadout = make_default_loadout();
-    loadouts = empty_loadouts();
+    progress_.achievements = empty_achievements();
+    settings_ = init_settings();
+    setup_.autoplay_settings = default_autoplay_settings();
+    setup_.last_game_settings = default_last_game_settings();
+    setup_.default_loadout = make_default_loadout();
+    setup_.loadouts = empty_loadouts();
     init_tutorial();
     init_glossary();
     load_hero_resources();
@@ -91,13 +91,13 @@ void GameManager::_exit_tree() {
 
 void GameManager::_physics_process(double /*delta*/) {
     // One decay step of the recent ultimates about every 2.5 seconds.
-    if (recent_ults <= 0.0) return;
-    if (ult_reset_timer < ULT_RESET_TICKS) {
-        ++ult_reset_timer;
+    if (battle_.recent_ults <= 0.0) return;
+    if (battle_.ult_reset_timer < ULT_RESET_TICKS) {
+        ++battle_.ult_reset_timer;
         return;
     }
-    ult_reset_timer = 0;
-    recent_ults = std::max(0.0, recent_ults - 1.0);
+    battle_.ult_reset_timer = 0;
+    battle_.recent_ults = std::max(0.0, battle_.recent_ults - 1.0);
 }
 
 void GameManager::_input(const engine::InputEvent& event) {
@@ -113,63 +113,64 @@ void GameManager::_input(const engine::InputEvent& event) {
 void GameManager::_startup() {
     started_ = true;
     // 1-3: the platform.
-    os_language = engine::OS::get_locale_language();
-    if (engine::OS::has_feature("mobile")) system = "Mobile";
+    session_.os_language = engine::OS::get_locale_language();
+    if (engine::OS::has_feature("mobile")) session_.system = "Mobile";
     set_process_mode(PROCESS_MODE_ALWAYS);
     // 4-7: start state.
     init_tutorial();
     init_glossary();
-    achievements = empty_achievements();
+    progress_.achievements = empty_achievements();
     if (engine::AudioServer* audio = engine::AudioServer::get_singleton()) {
         audio->set_bus_volume_linear(engine::AudioServer::BUS_MASTER, START_MASTER_VOLUME);
     }
-    settings = init_settings();
+    settings_ = init_settings();
     // 8-10: the files.
     bool locale_in_file = false;
     if (file_manager_ != nullptr) {
-        profile = file_manager_->load_player_data(profile_defaults());
-        locale_in_file = file_manager_->load_settings(settings);
+        profile_ = file_manager_->load_player_data(profile_defaults());
+        locale_in_file = file_manager_->load_settings(settings_);
         settings_connection_ = settings_changed.connect(this, [this] {
-            if (file_manager_ != nullptr) file_manager_->save_settings(settings);
+            if (file_manager_ != nullptr) file_manager_->save_settings(settings_);
         });
     } else {
         engine::push_error(
             "GameManager started without a FileManager: the profile and settings are not kept");
-        profile = engine::Dictionary();
+        profile_ = engine::Dictionary();
     }
-    if (!profile.is_empty()) load_profile_data();
+    if (!profile_.is_empty()) load_profile_data();
     // 11: endless mode.
-    const engine::Array unlocked = achievements.get("Unlocked", engine::Array()).as_array();
+    const engine::Array unlocked = progress_.achievements.get("Unlocked", engine::Array()).as_array();
     for (const engine::Variant& tag : unlocked) {
         if (engine::to_lower(tag.as_string()).find("quest3") != std::string::npos) {
-            endless_unlocked = true;
+            progress_.endless_unlocked = true;
             break;
         }
     }
     // 12-15: the locale.
     if (!locale_in_file) {
-        if (profile.is_empty()) {
-            settings.set("locale", os_language);
+        if (profile_.is_empty()) {
+            settings_.set("locale", session_.os_language);
         } else {
-            settings.set(keys::setting::LOCALE, profile.get(keys::profile::SELECTED_LOCALE, os_language));
+            settings_.set(keys::setting::LOCALE,
+                          profile_.get(keys::profile::SELECTED_LOCALE, session_.os_language));
         }
     }
-    const std::string stored_locale = settings.get("locale", "").as_string();
+    const std::string stored_locale = settings_.get("locale", "").as_string();
     const std::string locale = _normalize_locale(stored_locale);
-    settings.set("locale", locale);
+    settings_.set("locale", locale);
     if ((!locale_in_file || locale != stored_locale) && file_manager_ != nullptr &&
         !file_manager_->keeps_settings_file()) {
-        file_manager_->save_settings(settings);
+        file_manager_->save_settings(settings_);
     }
     DataCatalog::set_sci_notation_query([] {
         GameManager* gm = GameManager::get_singleton();
         return gm != nullptr &&
-               gm->settings
+               gm->settings()
                    .get("use_sci_notation", keys::setting_start_value(keys::setting::USE_SCI_NOTATION))
                    .as_bool();
     });
-    default_font = engine::Font::load(DEFAULT_FONT_PATH);
-    lana_font = engine::Font::load(LANA_FONT_PATH);
+    session_.default_font = engine::Font::load(DEFAULT_FONT_PATH);
+    session_.lana_font = engine::Font::load(LANA_FONT_PATH);
     // Each change of language sets the theme's font and the separators of the per-frame number
     // formatter (unit health), so every number on screen is written as the language writes it.
     locale_connection_ = engine::TranslationServer::singleton().locale_changed.connect(this, [this] {
@@ -183,7 +184,7 @@ void GameManager::_startup() {
     // The very first start (no profile file, no backup, no temporary file) writes the start profile,
     // so the player's folder holds both files from the first run on. A broken profile is never
     // overwritten here.
-    if (profile.is_empty() && file_manager_ != nullptr) {
+    if (profile_.is_empty() && file_manager_ != nullptr) {
         const std::string path = file_manager_->profile_path();
         engine::FileSystem& fs = engine::FileSystem::current();
         if (!fs.exists(path) && !fs.exists(path + std::string(FileManager::PROFILE_BACKUP_SUFFIX)) &&
@@ -198,7 +199,7 @@ void GameManager::_startup() {
 // --- Event counters ----------------------------------------------------------------------------
 
 void GameManager::event_report(std::string_view event_name, double event_amount, bool record) {
-    engine::Dictionary& store = record ? events : temp_events;
+    engine::Dictionary& store = record ? progress_.events : run_.temp_events;
     const engine::Variant key(event_name);
     const engine::Variant* old = store.getptr(key);
     const double total = old != nullptr ? old->as_float() + event_amount : event_amount;
@@ -218,16 +219,17 @@ int64_t GameManager::sanitize_coins(const engine::Variant& value) {
 }
 
 void GameManager::set_coin_balance(const engine::Variant& value, bool notify) {
-    coins = sanitize_coins(value);
-    if (notify) coins_changed.emit(coins);
+    resources_.coins = sanitize_coins(value);
+    if (notify) coins_changed.emit(resources_.coins);
 }
 
 void GameManager::apply_coin_change(int64_t amount) {
-    coins = sanitize_coins(coins);
+    resources_.coins = sanitize_coins(resources_.coins);
     if (amount >= 0) {
-        coins = amount >= COIN_HARD_CAP - coins ? COIN_HARD_CAP : coins + amount;
+        resources_.coins =
+            amount >= COIN_HARD_CAP - resources_.coins ? COIN_HARD_CAP : resources_.coins + amount;
     } else {
-        coins = amount <= -coins ? 0 : coins + amount;
+        resources_.coins = amount <= -resources_.coins ? 0 : resources_.coins + amount;
     }
 }
 
@@ -235,64 +237,68 @@ void GameManager::change_resource(std::string_view resource_name, int64_t amount
     if (resource_name == "coins") {
         apply_coin_change(amount);
         event_report("coins_collected", static_cast<double>(amount), false);
-        coins_changed.emit(coins);
+        coins_changed.emit(resources_.coins);
     } else if (resource_name == "wood") {
-        wood = clamp_int(saturating_add(wood, amount), 0, BUILDING_RESOURCE_MAX);
-        wood_changed.emit(wood);
+        resources_.wood = clamp_int(saturating_add(resources_.wood, amount), 0, BUILDING_RESOURCE_MAX);
+        wood_changed.emit(resources_.wood);
     } else if (resource_name == "ore") {
-        ore = clamp_int(saturating_add(ore, amount), 0, BUILDING_RESOURCE_MAX);
-        ore_changed.emit(ore);
+        resources_.ore = clamp_int(saturating_add(resources_.ore, amount), 0, BUILDING_RESOURCE_MAX);
+        ore_changed.emit(resources_.ore);
     } else if (resource_name == "supply_current" || resource_name == "supply_max") {
-        int64_t& value = resource_name == "supply_current" ? supply_current : supply_max;
+        int64_t& value =
+            resource_name == "supply_current" ? resources_.supply_current : resources_.supply_max;
         value = clamp_int(saturating_add(value, amount), 0, SUPPLY_LIMIT);
-        supply_changed.emit(supply_current, supply_max);
+        supply_changed.emit(resources_.supply_current, resources_.supply_max);
     } else if (resource_name == "skill_points") {
-        skill_points = clamp_int(saturating_add(skill_points, amount), 0, SKILL_POINTS_MAX);
-        total_skill_points_earned = saturating_add(total_skill_points_earned, amount);
-        full_game_skill_points_earned = saturating_add(full_game_skill_points_earned, amount);
-        if (game_active) event_report("skill_gems_collected", static_cast<double>(amount), false);
+        progress_.skill_points =
+            clamp_int(saturating_add(progress_.skill_points, amount), 0, SKILL_POINTS_MAX);
+        progress_.total_skill_points_earned = saturating_add(progress_.total_skill_points_earned, amount);
+        progress_.full_game_skill_points_earned =
+            saturating_add(progress_.full_game_skill_points_earned, amount);
+        if (run_.game_active) event_report("skill_gems_collected", static_cast<double>(amount), false);
         save_profile();
-        skill_points_changed.emit(skill_points);
+        skill_points_changed.emit(progress_.skill_points);
     }
 }
 
 bool GameManager::check_resource(std::string_view resource_name, int64_t amount) const {
-    if (resource_name == "coins") return amount >= 0 && sanitize_coins(coins) >= amount;
-    if (resource_name == "wood") return wood >= amount;
-    if (resource_name == "ore") return ore >= amount;
-    if (resource_name == "skill_points") return skill_points >= amount;
-    if (resource_name == "supply_current") return saturating_add(supply_current, amount) <= supply_max;
+    if (resource_name == "coins") return amount >= 0 && sanitize_coins(resources_.coins) >= amount;
+    if (resource_name == "wood") return resources_.wood >= amount;
+    if (resource_name == "ore") return resources_.ore >= amount;
+    if (resource_name == "skill_points") return progress_.skill_points >= amount;
+    if (resource_name == "supply_current")
+        return saturating_add(resources_.supply_current, amount) <= resources_.supply_max;
     return false;
 }
 
 bool GameManager::spend_resource(std::string_view resource_name, int64_t amount) {
     if (!check_resource(resource_name, amount)) return false;
     if (resource_name == "coins") {
-        coins = sanitize_coins(coins) - amount;
-        coins_changed.emit(coins);
+        resources_.coins = sanitize_coins(resources_.coins) - amount;
+        coins_changed.emit(resources_.coins);
     } else if (resource_name == "wood") {
-        wood -= amount;
-        wood_changed.emit(wood);
+        resources_.wood -= amount;
+        wood_changed.emit(resources_.wood);
     } else if (resource_name == "ore") {
-        ore -= amount;
-        ore_changed.emit(ore);
+        resources_.ore -= amount;
+        ore_changed.emit(resources_.ore);
     } else if (resource_name == "skill_points") {
-        skill_points -= amount;
-        skill_points_changed.emit(skill_points);
+        progress_.skill_points -= amount;
+        skill_points_changed.emit(progress_.skill_points);
     } else if (resource_name == "supply_current") {
         // Supply is kept within 0..50 like every other supply change.
-        supply_current = clamp_int(supply_current + amount, 0, SUPPLY_LIMIT);
+        resources_.supply_current = clamp_int(resources_.supply_current + amount, 0, SUPPLY_LIMIT);
         if (amount > 0) {
             if (StoreStatsInterface* store = steam_manager_.get()) {
-                store->set_statistic("active_heroes", supply_current, false);
+                store->set_statistic("active_heroes", resources_.supply_current, false);
             }
         }
-        if (supply_current == SUPPLY_LIMIT) {
+        if (resources_.supply_current == SUPPLY_LIMIT) {
             event_report("active_heroes", static_cast<double>(SUPPLY_LIMIT), false);
             if (StoreStatsInterface* store = steam_manager_.get())
                 store->set_statistic("maxed_party", 1, true);
         }
-        supply_changed.emit(supply_current, supply_max);
+        supply_changed.emit(resources_.supply_current, resources_.supply_max);
     }
     return true;
 }
@@ -303,12 +309,12 @@ double GameManager::get_party_average_level() const {
     if (const CharacterManagerInterface* director = character_manager.get()) {
         return director->get_average_hero_level();
     }
-    if (party_array.is_empty()) return 3.0;
+    if (run_.party_array.is_empty()) return 3.0;
     double sum = 0.0;
-    for (const engine::Variant& hero : party_array) {
+    for (const engine::Variant& hero : run_.party_array) {
         sum += hero.as_dictionary().get("level", 0).as_float();
     }
-    const double mean = std::floor(sum / static_cast<double>(party_array.size()));
+    const double mean = std::floor(sum / static_cast<double>(run_.party_array.size()));
     return std::max(1.0, mean);
 }
 
@@ -316,7 +322,7 @@ int64_t GameManager::get_party_hero_count() const {
     if (const CharacterManagerInterface* director = character_manager.get()) {
         return director->get_active_hero_count();
     }
-    return party_array.size();
+    return run_.party_array.size();
 }
 
 } // namespace game

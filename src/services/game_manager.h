@@ -207,110 +207,165 @@ public:
         mutable List list_;
         mutable bool read_done_ = false;
     };
-    HeroRecordList hero_resources{[this](HeroRecordList::List& out) { read_hero_records(out); }};
+    // The class records the game reads: the built-in heroes, the mobs, the bosses and the mods' heroes.
+    struct ClassRecords {
+        explicit ClassRecords(std::function<void(HeroRecordList::List&)> read)
+            : hero_resources(std::move(read)) {}
+        HeroRecordList hero_resources;
+        std::vector<engine::Ref<CharClass>> enemy_resources;
+        std::vector<engine::Ref<CharClass>> boss_resources;
+        std::vector<engine::Ref<CharClass>> mod_heroes;
+    };
+    ClassRecords& classes() { return classes_; }
+    const ClassRecords& classes() const { return classes_; }
     // The char_name of the built-in hero class in that record ("element_update_heroes/gambler" is
     // "GAMBLER_CLASS_NAME"): every hero record's file is named after its class.
     static std::string hero_class_key(std::string_view record);
     // The built-in hero class whose char_name is this ("KNIGHT_CLASS_NAME"), reading only its own
     // record while the whole list is unread; null when there is none.
     engine::Ref<CharClass> find_hero_class(std::string_view char_name);
-    std::vector<engine::Ref<CharClass>> enemy_resources;
-    std::vector<engine::Ref<CharClass>> boss_resources;
-    std::vector<engine::Ref<CharClass>> mod_heroes;
 
-    // --- Platform and profile-held state --------------------------------------------------------
-    std::string system = "PC";
-    engine::Dictionary profile;
-    engine::Dictionary settings;
-    engine::Dictionary events;
-    engine::Dictionary temp_events;
-    engine::Dictionary achievements;
-    bool endless_unlocked = false;
-    engine::Dictionary tutorial;
-    engine::Array glossary_unlocks;
-    engine::Dictionary glossary_counts;
-    engine::Array known_synergies;
-    engine::Array unlocked_skills;
-    engine::Dictionary saved_skill_dict;
-    engine::Dictionary infinite_skill_levels;
-    engine::Dictionary skill_tags;
-    engine::Dictionary active_skill_tags;
-    bool needs_skill_rebuild = false;
-    int64_t skill_points = 0;
-    int64_t total_skill_points_earned = 0;
-    int64_t full_game_skill_points_earned = 0;
-    engine::Dictionary autoplay_settings;
-    engine::Dictionary last_game_settings;
-    engine::Array loadouts;
-    int64_t selected_loadout = 0;
-    engine::Dictionary default_loadout;
-    engine::Array starting_party;
-    engine::Array disabled_heroes;
-    engine::Array disabled_items;
-    int64_t last_mode_select = 0;
-    // The operating system's language (language part only), the locale fallback of start-up.
-    std::string os_language = "en";
+    // --- Profile-held state ---------------------------------------------------------------------
+    // The profile as last read or written, and the settings (keys and defaults in keys::SETTINGS).
+    engine::Dictionary& profile() { return profile_; }
+    const engine::Dictionary& profile() const { return profile_; }
+    engine::Dictionary& settings() { return settings_; }
+    const engine::Dictionary& settings() const { return settings_; }
+
+    // What the player has earned: the skill tree and its points, achievements, lessons, glossary and
+    // the event totals.
+    struct Progress {
+        engine::Dictionary events;
+        engine::Dictionary achievements;
+        bool endless_unlocked = false;
+        engine::Dictionary tutorial;
+        engine::Array glossary_unlocks;
+        engine::Dictionary glossary_counts;
+        engine::Array known_synergies;
+        engine::Array unlocked_skills;
+        engine::Dictionary saved_skill_dict;
+        engine::Dictionary infinite_skill_levels;
+        engine::Dictionary skill_tags;
+        engine::Dictionary active_skill_tags;
+        bool needs_skill_rebuild = false;
+        int64_t skill_points = 0;
+        int64_t total_skill_points_earned = 0;
+        int64_t full_game_skill_points_earned = 0;
+    };
+    Progress& progress() { return progress_; }
+    const Progress& progress() const { return progress_; }
+
+    // How the next run is set up: the party, the loadouts, autoplay and the last run's options.
+    struct Setup {
+        engine::Dictionary autoplay_settings;
+        engine::Dictionary last_game_settings;
+        engine::Array loadouts;
+        int64_t selected_loadout = 0;
+        engine::Dictionary default_loadout;
+        engine::Array starting_party;
+        engine::Array disabled_heroes;
+        engine::Array disabled_items;
+        int64_t last_mode_select = 0;
+    };
+    Setup& setup() { return setup_; }
+    const Setup& setup() const { return setup_; }
 
     // --- Run state ------------------------------------------------------------------------------
-    GameMode game_mode = BATTLE;
-    bool daily_run = false;
-    bool turbo_mode = false;
-    bool boss_rush = false;
-    bool evil_mode = false;
-    bool idle_mode = false;
-    double difficulty_mod = 0.0;
-    int64_t current_map = -1;
-    int64_t map_special_type = 0;
-    engine::Dictionary active_map_mods;
-    bool final_battle = false;
-    bool game_active = false;
-    bool in_battle = false;
-    int64_t boss_phase = 0;
-    bool active_boss = false;
-    bool active_final_boss = false;
-    int64_t active_heroes = 0;
-    int64_t active_mobs = 0;
-    engine::Array party_array;
-    engine::Array recent_battle_stats;
-    engine::Array adventure_stats;
-    int64_t coins = START_COINS;
-    int64_t wood = 0;
-    int64_t ore = 0;
-    int64_t supply_current = 0;
-    int64_t supply_max = START_SUPPLY_MAX;
-    int64_t magic_power = 0;
-    std::array<bool, 3> owned_consumables{false, false, false};
-    bool every_other_item = true;
-    bool shapeshift_active = false;
-    int64_t game_speed = 1;
+    // The run in play: its mode, map and difficulty, its switches, the party and what it carries.
+    struct RunState {
+        GameMode game_mode = BATTLE;
+        bool daily_run = false;
+        bool turbo_mode = false;
+        bool boss_rush = false;
+        bool evil_mode = false;
+        bool idle_mode = false;
+        double difficulty_mod = 0.0;
+        int64_t current_map = -1;
+        int64_t map_special_type = 0;
+        engine::Dictionary active_map_mods;
+        bool final_battle = false;
+        bool game_active = false;
+        engine::Array party_array;
+        engine::Array recent_battle_stats;
+        engine::Array adventure_stats;
+        engine::Dictionary temp_events;
+        std::array<bool, 3> owned_consumables{false, false, false};
+        bool every_other_item = true;
+        int64_t rations = START_RATIONS;
+        int64_t fatigue = 0;
+        int64_t battles_entered = 0;
+        std::array<int64_t, 2> spawned_ascensions{0, 0};
+        // The strategy-map prototype's world (a MapData), or nil.
+        engine::Variant current_map_data;
+    };
+    RunState& run() { return run_; }
+    const RunState& run() const { return run_; }
+
+    // The run's resources. Coins, wood, ore and the supply change through change_resource and
+    // spend_resource, which send their signals (coins_changed and the like).
+    struct Resources {
+        int64_t coins = START_COINS;
+        int64_t wood = 0;
+        int64_t ore = 0;
+        int64_t supply_current = 0;
+        int64_t supply_max = START_SUPPLY_MAX;
+        int64_t magic_power = 0;
+    };
+    Resources& resources() { return resources_; }
+    const Resources& resources() const { return resources_; }
+
+    // The battle in play: its units and boss, the speed control and the ultimate slow motion.
+    struct BattleState {
+        bool in_battle = false;
+        int64_t boss_phase = 0;
+        bool active_boss = false;
+        bool active_final_boss = false;
+        int64_t active_heroes = 0;
+        int64_t active_mobs = 0;
+        bool shapeshift_active = false;
+        int64_t game_speed = 1;
+        double engine_speed = DEFAULT_GAME_SPEED;
+        bool char_ulting = false;
+        double recent_ults = 0.0;
+        int64_t ult_reset_timer = 0;
+    };
+    BattleState& battle() { return battle_; }
+    const BattleState& battle() const { return battle_; }
     // The factor of GAME_SPEEDS the game stands at (0 while stopped).
     double game_speed_factor() const {
-        return GAME_SPEEDS[static_cast<size_t>(std::clamp<int64_t>(game_speed, 0, GAME_SPEEDS.size() - 1))];
+        return GAME_SPEEDS[static_cast<size_t>(
+            std::clamp<int64_t>(battle_.game_speed, 0, GAME_SPEEDS.size() - 1))];
     }
-    double engine_speed = DEFAULT_GAME_SPEED;
-    bool char_ulting = false;
-    double recent_ults = 0.0;
-    int64_t ult_reset_timer = 0;
-    int64_t rations = START_RATIONS;
-    int64_t fatigue = 0;
-    int64_t battles_entered = 0;
-    std::array<int64_t, 2> spawned_ascensions{0, 0};
-    // The strategy-map prototype's world (a MapData), or nil.
-    engine::Variant current_map_data;
-    std::string current_music;
 
-    // --- References and process flags -----------------------------------------------------------
+    // --- Process state --------------------------------------------------------------------------
+    // The process around the runs: platform, the system language, fonts, the window stack, the music.
+    struct Session {
+        std::string system = "PC";
+        // The operating system's language (language part only), the locale fallback of start-up.
+        std::string os_language = "en";
+        std::vector<WindowRef> windows_open;
+        bool game_opened = false;
+        engine::Ref<engine::Font> default_font;
+        engine::Ref<engine::Font> lana_font;
+        std::string current_music;
+    };
+    Session& session() { return session_; }
+    const Session& session() const { return session_; }
+
+    // The developers' switches and the debug room's saved opponents.
+    struct DevSwitches {
+        bool debug_room = false;
+        engine::Array antihero_array;
+        bool hero_boost = false;
+        bool hero_invuln = false;
+        bool economy_fast_forward_mode = ECONOMY_FAST_FORWARD_DEFAULT;
+    };
+    DevSwitches& dev() { return dev_; }
+    const DevSwitches& dev() const { return dev_; }
+
+    // --- References -----------------------------------------------------------------------------
     ServiceRef<CharacterManagerInterface> character_manager;
     ServiceRef<HudInterface> hud;
-    std::vector<WindowRef> windows_open;
-    bool game_opened = false;
-    engine::Ref<engine::Font> default_font;
-    engine::Ref<engine::Font> lana_font;
-    bool debug_room = false;
-    engine::Array antihero_array;
-    bool hero_boost = false;
-    bool hero_invuln = false;
-    bool economy_fast_forward_mode = ECONOMY_FAST_FORWARD_DEFAULT;
 
     // --- Neighbouring services ------------------------------------------------------------------
     void set_file_manager(FileManager* file_manager) { file_manager_ = file_manager; }
@@ -368,7 +423,7 @@ public:
     bool spend_coins(int64_t amount) { return spend_resource("coins", amount); }
     double get_party_average_level() const;
     int64_t get_party_hero_count() const;
-    bool is_economy_fast_forward_enabled() const { return DEBUG_MODE && economy_fast_forward_mode; }
+    bool is_economy_fast_forward_enabled() const { return DEBUG_MODE && dev_.economy_fast_forward_mode; }
     // The coin balance a value gives: 0 for no number, NaN or nothing above 0; the hard cap for
     // infinity or at least the cap; else its whole part.
     static int64_t sanitize_coins(const engine::Variant& value);
@@ -475,7 +530,7 @@ public:
     template <class T> void open_window(T* window) { insert_window(WindowRef(window)); }
     void close_window(const engine::Object* window);
     template <class T> void set_only_window(T* window) {
-        windows_open.clear();
+        session_.windows_open.clear();
         insert_window(WindowRef(window));
     }
     // The window that gets Escape, or null.
@@ -506,6 +561,16 @@ private:
     static void fold_battle_entry(engine::Dictionary& total, const engine::Dictionary& entry);
     void check_profile_ranges();
 
+    ClassRecords classes_{[this](HeroRecordList::List& out) { read_hero_records(out); }};
+    engine::Dictionary profile_;
+    engine::Dictionary settings_;
+    Progress progress_;
+    Setup setup_;
+    RunState run_;
+    Resources resources_;
+    BattleState battle_;
+    Session session_;
+    DevSwitches dev_;
     FileManager* file_manager_ = nullptr;
     int profile_write_holds_ = 0;
     bool profile_write_waiting_ = false;

@@ -26,33 +26,36 @@ bool is_supported_locale(std::string_view locale) {
     return false;
 }
 
+using Progress = GameManager::Progress;
+using Setup = GameManager::Setup;
 using ProfileField =
-    std::variant<int64_t GameManager::*, engine::Dictionary GameManager::*, engine::Array GameManager::*>;
+    std::variant<int64_t Progress::*, engine::Dictionary Progress::*, engine::Array Progress::*,
+                 int64_t Setup::*, engine::Dictionary Setup::*, engine::Array Setup::*>;
 
-// The field of the game state each profile key is written from and read into (every key of the profile
-// table but the version and the locale, which are not fields).
+// The field of the game state's progress or setup each profile key is written from and read into
+// (every key of the profile table but the version and the locale, which are not fields).
 constexpr std::pair<std::string_view, ProfileField> PROFILE_FIELDS[] = {
-    {keys::profile::TOTAL_SKILL_POINTS_EARNED, &GameManager::total_skill_points_earned},
-    {keys::profile::SKILL_POINTS, &GameManager::skill_points},
-    {keys::profile::UNLOCKED_SKILLS, &GameManager::unlocked_skills},
-    {keys::profile::SAVED_SKILL_DICT, &GameManager::saved_skill_dict},
-    {keys::profile::INFINITE_SKILL_LEVELS, &GameManager::infinite_skill_levels},
-    {keys::profile::SKILL_TAGS, &GameManager::skill_tags},
-    {keys::profile::ACHIEVEMENTS, &GameManager::achievements},
-    {keys::profile::TUTORIAL, &GameManager::tutorial},
-    {keys::profile::STARTING_PARTY, &GameManager::starting_party},
-    {keys::profile::DISABLED_HEROES, &GameManager::disabled_heroes},
-    {keys::profile::DISABLED_ITEMS, &GameManager::disabled_items},
-    {keys::profile::KNOWN_SYNERGIES, &GameManager::known_synergies},
-    {keys::profile::GLOSSARY_UNLOCKS, &GameManager::glossary_unlocks},
-    {keys::profile::GLOSSARY_COUNTS, &GameManager::glossary_counts},
-    {keys::profile::LAST_MODE_SELECT, &GameManager::last_mode_select},
-    {keys::profile::EVENTS, &GameManager::events},
-    {keys::profile::AUTOPLAY_SETTINGS, &GameManager::autoplay_settings},
-    {keys::profile::FULL_GAME_SKILL_POINTS_EARNED, &GameManager::full_game_skill_points_earned},
-    {keys::profile::LAST_GAME_SETTINGS, &GameManager::last_game_settings},
-    {keys::profile::LOADOUTS, &GameManager::loadouts},
-    {keys::profile::SELECTED_LOADOUT, &GameManager::selected_loadout},
+    {keys::profile::TOTAL_SKILL_POINTS_EARNED, &Progress::total_skill_points_earned},
+    {keys::profile::SKILL_POINTS, &Progress::skill_points},
+    {keys::profile::UNLOCKED_SKILLS, &Progress::unlocked_skills},
+    {keys::profile::SAVED_SKILL_DICT, &Progress::saved_skill_dict},
+    {keys::profile::INFINITE_SKILL_LEVELS, &Progress::infinite_skill_levels},
+    {keys::profile::SKILL_TAGS, &Progress::skill_tags},
+    {keys::profile::ACHIEVEMENTS, &Progress::achievements},
+    {keys::profile::TUTORIAL, &Progress::tutorial},
+    {keys::profile::STARTING_PARTY, &Setup::starting_party},
+    {keys::profile::DISABLED_HEROES, &Setup::disabled_heroes},
+    {keys::profile::DISABLED_ITEMS, &Setup::disabled_items},
+    {keys::profile::KNOWN_SYNERGIES, &Progress::known_synergies},
+    {keys::profile::GLOSSARY_UNLOCKS, &Progress::glossary_unlocks},
+    {keys::profile::GLOSSARY_COUNTS, &Progress::glossary_counts},
+    {keys::profile::LAST_MODE_SELECT, &Setup::last_mode_select},
+    {keys::profile::EVENTS, &Progress::events},
+    {keys::profile::AUTOPLAY_SETTINGS, &Setup::autoplay_settings},
+    {keys::profile::FULL_GAME_SKILL_POINTS_EARNED, &Progress::full_game_skill_points_earned},
+    {keys::profile::LAST_GAME_SETTINGS, &Setup::last_game_settings},
+    {keys::profile::LOADOUTS, &Setup::loadouts},
+    {keys::profile::SELECTED_LOADOUT, &Setup::selected_loadout},
 };
 
 constexpr bool every_profile_key_has_a_field() {
@@ -72,6 +75,14 @@ ProfileField profile_field(std::string_view key) {
     for (const auto& [name, field] : PROFILE_FIELDS)
         if (name == key) return field;
     return PROFILE_FIELDS[0].second;
+}
+
+// The field a member names, in the record it belongs to.
+template <class T> T& field_of(Progress& progress, Setup&, T Progress::*member) {
+    return progress.*member;
+}
+template <class T> T& field_of(Progress&, Setup& setup, T Setup::*member) {
+    return setup.*member;
 }
 
 void assign(int64_t& field, const engine::Variant& value) {
@@ -115,17 +126,17 @@ engine::Dictionary GameManager::default_tutorial() {
 }
 
 void GameManager::init_tutorial() {
-    tutorial = default_tutorial();
+    progress_.tutorial = default_tutorial();
 }
 
 void GameManager::init_glossary() {
-    glossary_unlocks = keys::starter_glossary();
+    progress_.glossary_unlocks = keys::starter_glossary();
 }
 
 void GameManager::unlock_glossary(std::string_view target) {
     const engine::Variant key(target);
-    if (glossary_unlocks.has(key)) return;
-    glossary_unlocks.push_back(key);
+    if (progress_.glossary_unlocks.has(key)) return;
+    progress_.glossary_unlocks.push_back(key);
     save_profile();
 }
 
@@ -174,44 +185,46 @@ void GameManager::save_profile() {
     for (const keys::KeyValue& entry : keys::PROFILE_KEYS) {
         const engine::Variant key(entry.key);
         if (entry.key == keys::profile::VERSION) {
-            profile.set(key, GAME_VERSION);
+            profile_.set(key, GAME_VERSION);
         } else if (entry.key == keys::profile::SELECTED_LOCALE) {
-            const engine::Variant* locale = settings.getptr(engine::Variant(keys::setting::LOCALE));
-            profile.set(key, locale != nullptr ? locale->as_string()
-                                               : engine::TranslationServer::singleton().get_locale());
+            const engine::Variant* locale = settings_.getptr(engine::Variant(keys::setting::LOCALE));
+            profile_.set(key, locale != nullptr ? locale->as_string()
+                                                : engine::TranslationServer::singleton().get_locale());
         } else {
-            std::visit([&](auto member) { profile.set(key, this->*member); }, profile_field(entry.key));
+            std::visit([&](auto member) { profile_.set(key, field_of(progress_, setup_, member)); },
+                       profile_field(entry.key));
         }
     }
-    if (file_manager_ != nullptr) file_manager_->save_player_data(profile);
+    if (file_manager_ != nullptr) file_manager_->save_player_data(profile_);
 }
 
 void GameManager::check_profile_ranges() {
     // Values used as indices or counts must be in range; a bad one falls back to its default.
-    if (loadouts.size() >= LOADOUT_COUNT) {
-        for (int64_t i = 0; i < loadouts.size(); ++i) {
-            if (loadouts[i].is_dictionary()) continue;
+    if (setup_.loadouts.size() >= LOADOUT_COUNT) {
+        for (int64_t i = 0; i < setup_.loadouts.size(); ++i) {
+            if (setup_.loadouts[i].is_dictionary()) continue;
             engine::push_warning("Replaced profile loadout {} that is not a dictionary", i);
-            loadouts[i] = engine::Dictionary();
+            setup_.loadouts[i] = engine::Dictionary();
         }
     }
-    if (selected_loadout < 0 || selected_loadout >= LOADOUT_COUNT) {
+    if (setup_.selected_loadout < 0 || setup_.selected_loadout >= LOADOUT_COUNT) {
         engine::push_warning("Replaced profile value out of range for key selected_loadout: {}",
-                             selected_loadout);
-        selected_loadout = 0;
+                             setup_.selected_loadout);
+        setup_.selected_loadout = 0;
     }
-    if (last_mode_select < 0 || last_mode_select > 1) {
+    if (setup_.last_mode_select < 0 || setup_.last_mode_select > 1) {
         engine::push_warning("Replaced profile value out of range for key last_mode_select: {}",
-                             last_mode_select);
-        last_mode_select = 0;
+                             setup_.last_mode_select);
+        setup_.last_mode_select = 0;
     }
-    if (skill_points < 0 || skill_points > SKILL_POINTS_MAX) {
-        engine::push_warning("Replaced profile value out of range for key skill_points: {}", skill_points);
-        skill_points = skill_points < 0 ? 0 : SKILL_POINTS_MAX;
+    if (progress_.skill_points < 0 || progress_.skill_points > SKILL_POINTS_MAX) {
+        engine::push_warning("Replaced profile value out of range for key skill_points: {}",
+                             progress_.skill_points);
+        progress_.skill_points = progress_.skill_points < 0 ? 0 : SKILL_POINTS_MAX;
     }
     for (auto [key, total] : std::initializer_list<std::pair<std::string_view, int64_t*>>{
-             {keys::profile::TOTAL_SKILL_POINTS_EARNED, &total_skill_points_earned},
-             {keys::profile::FULL_GAME_SKILL_POINTS_EARNED, &full_game_skill_points_earned}}) {
+             {keys::profile::TOTAL_SKILL_POINTS_EARNED, &progress_.total_skill_points_earned},
+             {keys::profile::FULL_GAME_SKILL_POINTS_EARNED, &progress_.full_game_skill_points_earned}}) {
         if (*total >= 0) continue;
         engine::push_warning("Replaced profile value out of range for key {}: {}", key, *total);
         *total = 0;
@@ -231,34 +244,36 @@ void GameManager::check_profile_ranges() {
         for (const engine::Variant& name : bad)
             counts.erase(name);
     };
-    drop_bad_counts(events, keys::profile::EVENTS, false);
-    drop_bad_counts(glossary_counts, keys::profile::GLOSSARY_COUNTS, true);
-    drop_bad_counts(infinite_skill_levels, keys::profile::INFINITE_SKILL_LEVELS, true);
+    drop_bad_counts(progress_.events, keys::profile::EVENTS, false);
+    drop_bad_counts(progress_.glossary_counts, keys::profile::GLOSSARY_COUNTS, true);
+    drop_bad_counts(progress_.infinite_skill_levels, keys::profile::INFINITE_SKILL_LEVELS, true);
 }
 
 void GameManager::load_profile_data() {
     auto take_field = [this](std::string_view key) {
-        const engine::Variant* value = profile.getptr(engine::Variant(key));
+        const engine::Variant* value = profile_.getptr(engine::Variant(key));
         if (value == nullptr) return;
-        std::visit([&](auto member) { assign(this->*member, *value); }, profile_field(key));
+        std::visit([&](auto member) { assign(field_of(progress_, setup_, member), *value); },
+                   profile_field(key));
     };
     // 1-2: open-ended upgrades, with the migration of older profiles.
-    infinite_skill_levels =
-        profile.get(keys::profile::INFINITE_SKILL_LEVELS, engine::Dictionary()).as_dictionary();
-    if (const engine::Variant* old_tags = profile.getptr(engine::Variant(keys::profile::SKILL_TAGS))) {
+    progress_.infinite_skill_levels =
+        profile_.get(keys::profile::INFINITE_SKILL_LEVELS, engine::Dictionary()).as_dictionary();
+    if (const engine::Variant* old_tags = profile_.getptr(engine::Variant(keys::profile::SKILL_TAGS))) {
         const engine::Dictionary stored = old_tags->as_dictionary();
         for (std::string_view name : MIGRATED_INFINITE_SKILLS) {
             const engine::Variant key(name);
-            if (!infinite_skill_levels.has(key) && stored.has(key)) {
-                infinite_skill_levels.set(key, stored.get(key).as_int());
+            if (!progress_.infinite_skill_levels.has(key) && stored.has(key)) {
+                progress_.infinite_skill_levels.set(key, stored.get(key).as_int());
             }
         }
     }
     // 3: the skill tree; the stored skill tags are rebuilt, not taken.
     take_field(keys::profile::UNLOCKED_SKILLS);
-    skill_tags.clear();
-    saved_skill_dict = profile.get(keys::profile::SAVED_SKILL_DICT, engine::Dictionary()).as_dictionary();
-    needs_skill_rebuild = true;
+    progress_.skill_tags.clear();
+    progress_.saved_skill_dict =
+        profile_.get(keys::profile::SAVED_SKILL_DICT, engine::Dictionary()).as_dictionary();
+    progress_.needs_skill_rebuild = true;
     rebuild_skill_tags_from_saved_skills();
     // 4-5.
     take_field(keys::profile::ACHIEVEMENTS);
@@ -267,8 +282,9 @@ void GameManager::load_profile_data() {
     take_field(keys::profile::DISABLED_HEROES);
     take_field(keys::profile::DISABLED_ITEMS);
     take_field(keys::profile::TOTAL_SKILL_POINTS_EARNED);
-    if (!profile.has(keys::profile::SKILL_POINTS) && total_skill_points_earned > 0) {
-        skill_points = std::min(total_skill_points_earned, OLD_PROFILE_SKILL_POINTS_LIMIT);
+    if (!profile_.has(keys::profile::SKILL_POINTS) && progress_.total_skill_points_earned > 0) {
+        progress_.skill_points =
+            std::min(progress_.total_skill_points_earned, OLD_PROFILE_SKILL_POINTS_LIMIT);
     }
     // 6-9.
     take_field(keys::profile::SKILL_POINTS);
@@ -277,14 +293,15 @@ void GameManager::load_profile_data() {
     take_field(keys::profile::GLOSSARY_COUNTS);
     take_field(keys::profile::LAST_MODE_SELECT);
     take_field(keys::profile::EVENTS);
-    autoplay_settings = profile.has(keys::profile::AUTOPLAY_SETTINGS)
-                            ? profile.get(keys::profile::AUTOPLAY_SETTINGS).as_dictionary().duplicate(true)
-                            : autoplay_settings.duplicate(true);
+    setup_.autoplay_settings =
+        profile_.has(keys::profile::AUTOPLAY_SETTINGS)
+            ? profile_.get(keys::profile::AUTOPLAY_SETTINGS).as_dictionary().duplicate(true)
+            : setup_.autoplay_settings.duplicate(true);
     take_field(keys::profile::FULL_GAME_SKILL_POINTS_EARNED);
     take_field(keys::profile::LAST_GAME_SETTINGS);
     take_field(keys::profile::LOADOUTS);
-    if (loadouts.size() < LOADOUT_COUNT) {
-        loadouts = empty_loadouts();
+    if (setup_.loadouts.size() < LOADOUT_COUNT) {
+        setup_.loadouts = empty_loadouts();
     }
     take_field(keys::profile::SELECTED_LOADOUT);
     check_profile_ranges();
@@ -292,30 +309,30 @@ void GameManager::load_profile_data() {
 
 void GameManager::reset_profile() {
     if (file_manager_ != nullptr) file_manager_->delete_adventure_data();
-    endless_unlocked = false;
-    infinite_skill_levels = engine::Dictionary();
-    skill_tags = engine::Dictionary();
-    saved_skill_dict = engine::Dictionary();
-    unlocked_skills = engine::Array();
-    needs_skill_rebuild = true;
+    progress_.endless_unlocked = false;
+    progress_.infinite_skill_levels = engine::Dictionary();
+    progress_.skill_tags = engine::Dictionary();
+    progress_.saved_skill_dict = engine::Dictionary();
+    progress_.unlocked_skills = engine::Array();
+    progress_.needs_skill_rebuild = true;
     rebuild_skill_tags_from_saved_skills();
-    achievements = empty_achievements();
-    tutorial = engine::Dictionary();
-    starting_party = engine::Array();
-    disabled_heroes = engine::Array();
-    disabled_items = engine::Array();
-    known_synergies = engine::Array();
-    glossary_counts = engine::Dictionary();
-    events = engine::Dictionary();
-    total_skill_points_earned = 0;
-    skill_points = 0;
-    full_game_skill_points_earned = 0;
-    last_mode_select = 0;
-    selected_loadout = 0;
-    autoplay_settings = default_autoplay_settings();
-    last_game_settings = default_last_game_settings();
-    loadouts = engine::Array();
-    loadouts = empty_loadouts();
+    progress_.achievements = empty_achievements();
+    progress_.tutorial = engine::Dictionary();
+    setup_.starting_party = engine::Array();
+    setup_.disabled_heroes = engine::Array();
+    setup_.disabled_items = engine::Array();
+    progress_.known_synergies = engine::Array();
+    progress_.glossary_counts = engine::Dictionary();
+    progress_.events = engine::Dictionary();
+    progress_.total_skill_points_earned = 0;
+    progress_.skill_points = 0;
+    progress_.full_game_skill_points_earned = 0;
+    setup_.last_mode_select = 0;
+    setup_.selected_loadout = 0;
+    setup_.autoplay_settings = default_autoplay_settings();
+    setup_.last_game_settings = default_last_game_settings();
+    setup_.loadouts = engine::Array();
+    setup_.loadouts = empty_loadouts();
     init_glossary();
     save_profile();
 }

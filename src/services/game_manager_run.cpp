@@ -38,9 +38,9 @@ void GameManager::rebuild_skill_tags_from_saved_skills() {
         skill_tags_rebuild_waiting_ = true;
         return;
     }
-    skill_tags.clear();
-    for (const engine::Variant& id : unlocked_skills) {
-        const engine::Variant* entry = saved_skill_dict.getptr(id);
+    progress_.skill_tags.clear();
+    for (const engine::Variant& id : progress_.unlocked_skills) {
+        const engine::Variant* entry = progress_.saved_skill_dict.getptr(id);
         if (entry == nullptr || !entry->is_dictionary()) continue;
         const engine::Dictionary skill = entry->as_dictionary();
         const std::string name = skill.get("skill_name", "").as_string();
@@ -48,106 +48,110 @@ void GameManager::rebuild_skill_tags_from_saved_skills() {
         const int64_t levels = skill.get("levels", 1).as_int();
         const int64_t value = skill.get("value_per_level", 0).as_int();
         const engine::Variant key(name);
-        skill_tags.set(key, saturating_add(skill_tags.get(key, 0).as_int(), saturating_mul(levels, value)));
+        progress_.skill_tags.set(
+            key, saturating_add(progress_.skill_tags.get(key, 0).as_int(), saturating_mul(levels, value)));
     }
-    for (const auto& [key, level] : infinite_skill_levels) {
+    for (const auto& [key, level] : progress_.infinite_skill_levels) {
         const int64_t amount = level.as_int();
         if (amount <= 0) continue;
-        skill_tags.set(key, saturating_add(skill_tags.get(key, 0).as_int(), amount));
+        progress_.skill_tags.set(key, saturating_add(progress_.skill_tags.get(key, 0).as_int(), amount));
     }
 }
 
 engine::Dictionary GameManager::build_active_skill_tags() const {
     engine::Dictionary active;
-    for (const auto& [key, amount] : skill_tags)
+    for (const auto& [key, amount] : progress_.skill_tags)
         active.set(key, amount.as_int());
     return active;
 }
 
 void GameManager::begin_battle_run(const BattleRun& run) {
-    active_skill_tags = build_active_skill_tags();
-    if (active_map_mods.has(engine::Variant("extra_skilled"))) {
+    progress_.active_skill_tags = build_active_skill_tags();
+    if (run_.active_map_mods.has(engine::Variant("extra_skilled"))) {
         engine::Dictionary doubled;
-        for (const auto& [key, value] : active_skill_tags)
+        for (const auto& [key, value] : progress_.active_skill_tags)
             doubled.set(key, value.is_int() ? engine::Variant(value.as_int() * 2)
                                             : engine::Variant(value.as_float() * 2.0));
-        active_skill_tags = doubled;
+        progress_.active_skill_tags = doubled;
     }
-    map_special_type = run.map_special_type;
-    if (game_mode == BATTLE) difficulty_mod = run.base_difficulty;
+    run_.map_special_type = run.map_special_type;
+    if (run_.game_mode == BATTLE) run_.difficulty_mod = run.base_difficulty;
     if (run.daily_difficulty >= 0) {
-        difficulty_mod = static_cast<double>(run.daily_difficulty);
+        run_.difficulty_mod = static_cast<double>(run.daily_difficulty);
     } else {
         const int64_t step = std::clamp<int64_t>(run.difficulty_step, 1,
                                                  static_cast<int64_t>(DIFFICULTY_STEP_ADDITIONS.size()));
-        difficulty_mod += static_cast<double>(DIFFICULTY_STEP_ADDITIONS[static_cast<size_t>(step - 1)]);
+        run_.difficulty_mod += static_cast<double>(DIFFICULTY_STEP_ADDITIONS[static_cast<size_t>(step - 1)]);
     }
-    const int64_t fresh = active_skill_tags.get(engine::Variant("skill_fresh_start"), int64_t{0}).as_int();
+    const int64_t fresh =
+        progress_.active_skill_tags.get(engine::Variant("skill_fresh_start"), int64_t{0}).as_int();
     set_coin_balance(engine::Variant(START_COINS + fresh));
-    if (active_map_mods.has(engine::Variant("starters_only"))) {
-        supply_max = party_array.size();
+    if (run_.active_map_mods.has(engine::Variant("starters_only"))) {
+        resources_.supply_max = run_.party_array.size();
     } else {
-        supply_max = RUN_BASE_SUPPLY;
-        if (active_skill_tags.has(engine::Variant("max_party")))
-            supply_max += skill_tags.get(engine::Variant("max_party"), int64_t{0}).as_int();
+        resources_.supply_max = RUN_BASE_SUPPLY;
+        if (progress_.active_skill_tags.has(engine::Variant("max_party")))
+            resources_.supply_max +=
+                progress_.skill_tags.get(engine::Variant("max_party"), int64_t{0}).as_int();
     }
     // The starting party holds its places in the supply.
-    supply_current = std::min<int64_t>(party_array.size(), supply_max);
-    supply_changed.emit(supply_current, supply_max);
+    resources_.supply_current = std::min<int64_t>(run_.party_array.size(), resources_.supply_max);
+    supply_changed.emit(resources_.supply_current, resources_.supply_max);
 }
 
 void GameManager::unlock_skill(int64_t skill_id, std::string_view node_name, std::string_view skill_name,
                                int64_t levels, int64_t value_per_level) {
-    if (!unlocked_skills.has(skill_id)) unlocked_skills.push_back(skill_id);
-    saved_skill_dict.set(skill_id, engine::Dictionary{{"node_name", node_name},
-                                                      {"skill_name", skill_name},
-                                                      {"levels", levels},
-                                                      {"value_per_level", value_per_level}});
+    if (!progress_.unlocked_skills.has(skill_id)) progress_.unlocked_skills.push_back(skill_id);
+    progress_.saved_skill_dict.set(skill_id, engine::Dictionary{{"node_name", node_name},
+                                                                {"skill_name", skill_name},
+                                                                {"levels", levels},
+                                                                {"value_per_level", value_per_level}});
     rebuild_skill_tags_from_saved_skills();
 }
 
 void GameManager::lock_skill(int64_t skill_id) {
-    while (unlocked_skills.erase(skill_id)) {
+    while (progress_.unlocked_skills.erase(skill_id)) {
     }
-    saved_skill_dict.erase(skill_id);
+    progress_.saved_skill_dict.erase(skill_id);
     rebuild_skill_tags_from_saved_skills();
 }
 
 void GameManager::update_saved_skill(int64_t skill_id, std::string_view node_name,
                                      std::string_view skill_name, int64_t levels, int64_t value_per_level) {
-    if (!unlocked_skills.has(skill_id)) return;
-    saved_skill_dict.set(skill_id, engine::Dictionary{{"node_name", node_name},
-                                                      {"skill_name", skill_name},
-                                                      {"levels", levels},
-                                                      {"value_per_level", value_per_level}});
+    if (!progress_.unlocked_skills.has(skill_id)) return;
+    progress_.saved_skill_dict.set(skill_id, engine::Dictionary{{"node_name", node_name},
+                                                                {"skill_name", skill_name},
+                                                                {"levels", levels},
+                                                                {"value_per_level", value_per_level}});
 }
 
 void GameManager::repair_skill_save_from_nodes(const std::vector<SkillNodeInfo>& skill_nodes) {
-    if (!needs_skill_rebuild) return;
-    saved_skill_dict.clear();
+    if (!progress_.needs_skill_rebuild) return;
+    progress_.saved_skill_dict.clear();
     for (const SkillNodeInfo& node : skill_nodes) {
         if (node.blank_skill) continue;
-        saved_skill_dict.set(node.skill_id, engine::Dictionary{{"node_name", node.node_name},
-                                                               {"skill_name", node.skill_effect},
-                                                               {"levels", int64_t{1}},
-                                                               {"value_per_level", node.skill_amount}});
+        progress_.saved_skill_dict.set(node.skill_id,
+                                       engine::Dictionary{{"node_name", node.node_name},
+                                                          {"skill_name", node.skill_effect},
+                                                          {"levels", int64_t{1}},
+                                                          {"value_per_level", node.skill_amount}});
     }
     rebuild_skill_tags_from_saved_skills();
-    needs_skill_rebuild = false;
+    progress_.needs_skill_rebuild = false;
     save_profile();
 }
 
 // --- Achievements ---------------------------------------------------------------------------------
 
 bool GameManager::get_achievement_status(std::string_view ach_name) const {
-    return achievements.get("Unlocked", engine::Array()).as_array().has(engine::Variant(ach_name));
+    return progress_.achievements.get("Unlocked", engine::Array()).as_array().has(engine::Variant(ach_name));
 }
 
 void GameManager::unlock_achievement(std::string_view ach_name, int64_t /*skill_point_value*/) {
-    engine::Variant* list = achievements.getptr(engine::Variant("Unlocked"));
+    engine::Variant* list = progress_.achievements.getptr(engine::Variant("Unlocked"));
     if (list == nullptr || !list->is_array()) {
-        achievements.set("Unlocked", engine::Array());
-        list = achievements.getptr(engine::Variant("Unlocked"));
+        progress_.achievements.set("Unlocked", engine::Array());
+        list = progress_.achievements.getptr(engine::Variant("Unlocked"));
     }
     engine::Array unlocked = list->as_array();
     if (unlocked.has(engine::Variant(ach_name))) return;
@@ -158,11 +162,11 @@ void GameManager::unlock_achievement(std::string_view ach_name, int64_t /*skill_
 // --- Consumables and prototype values ---------------------------------------------------------------
 
 void GameManager::use_consumable(int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(owned_consumables.size())) {
+    if (index < 0 || index >= static_cast<int64_t>(run_.owned_consumables.size())) {
         engine::push_error("use_consumable: no consumable with index {}", index);
         return;
     }
-    owned_consumables[static_cast<size_t>(index)] = false;
+    run_.owned_consumables[static_cast<size_t>(index)] = false;
     if (CharacterManagerInterface* director = character_manager.get()) {
         if (index == 0) director->used_potion();
         if (index == 1) director->used_bomb();
@@ -172,17 +176,17 @@ void GameManager::use_consumable(int64_t index) {
 }
 
 void GameManager::consume_rations() {
-    rations = std::max<int64_t>(0, rations - party_array.size());
+    run_.rations = std::max<int64_t>(0, run_.rations - run_.party_array.size());
 }
 
 void GameManager::change_rations(int64_t amount) {
-    rations = saturating_add(rations, amount);
-    rations_changed.emit(rations);
+    run_.rations = saturating_add(run_.rations, amount);
+    rations_changed.emit(run_.rations);
 }
 
 void GameManager::change_fatigue(int64_t amount) {
-    fatigue = saturating_add(fatigue, amount);
-    fatigue_changed.emit(fatigue);
+    run_.fatigue = saturating_add(run_.fatigue, amount);
+    fatigue_changed.emit(run_.fatigue);
 }
 
 // --- Time scale and slow motion ---------------------------------------------------------------------
@@ -211,7 +215,7 @@ void GameManager::add_time_scale_step(engine::Tween& tween, double target, doubl
 }
 
 void GameManager::finish_time_scale_tween(engine::Tween& tween) {
-    tween.tween_callback([this] { set_time_scale(engine_speed); }, this);
+    tween.tween_callback([this] { set_time_scale(battle_.engine_speed); }, this);
 }
 
 bool GameManager::attempt_ultimate(engine::Node* /*character*/) {
@@ -219,59 +223,59 @@ bool GameManager::attempt_ultimate(engine::Node* /*character*/) {
 }
 
 void GameManager::finished_ultimate() {
-    char_ulting = false;
+    battle_.char_ulting = false;
 }
 
 void GameManager::trigger_ultimate_slowdown(engine::Node* who) {
-    if (char_ulting) return;
-    char_ulting = true;
-    recent_ults += 1.0;
+    if (battle_.char_ulting) return;
+    battle_.char_ulting = true;
+    battle_.recent_ults += 1.0;
     const int64_t mode =
-        settings.get("ultimate_vfx", keys::setting_start_value(keys::setting::ULTIMATE_VFX)).as_int();
+        settings_.get("ultimate_vfx", keys::setting_start_value(keys::setting::ULTIMATE_VFX)).as_int();
     if (mode == 3) return;
     if (mode == 0 || mode == 2) {
         if (CameraInterface* camera = find_camera(get_tree())) {
-            camera->zoom_on_character(who, static_cast<int64_t>(recent_ults) + 1);
+            camera->zoom_on_character(who, static_cast<int64_t>(battle_.recent_ults) + 1);
         }
     }
     if (mode != 0 && mode != 1) return;
     const double slow =
-        std::clamp(get_time_scale() * recent_ults * ULT_SLOW_FACTOR, ULT_SLOW_MIN, ULT_SLOW_MAX);
+        std::clamp(get_time_scale() * battle_.recent_ults * ULT_SLOW_FACTOR, ULT_SLOW_MIN, ULT_SLOW_MAX);
     if (slow == ULT_SLOW_MAX) return;
     const double duration =
-        std::clamp(1.0 / (ULT_DURATION_FACTOR * recent_ults), ULT_DURATION_MIN, ULT_DURATION_MAX);
+        std::clamp(1.0 / (ULT_DURATION_FACTOR * battle_.recent_ults), ULT_DURATION_MIN, ULT_DURATION_MAX);
     engine::Ref<engine::Tween> tween = make_time_scale_tween();
-    add_time_scale_step(*tween, engine_speed * slow, duration, engine::Tween::EASE_OUT);
+    add_time_scale_step(*tween, battle_.engine_speed * slow, duration, engine::Tween::EASE_OUT);
     tween->tween_interval(duration);
-    add_time_scale_step(*tween, engine_speed, duration, engine::Tween::EASE_IN);
+    add_time_scale_step(*tween, battle_.engine_speed, duration, engine::Tween::EASE_IN);
     finish_time_scale_tween(*tween);
 }
 
 void GameManager::hero_died(engine::Node* dead_character) {
     change_resource("supply_current", -1);
-    if (active_map_mods.has("starters_only")) change_resource("supply_max", -1);
+    if (run_.active_map_mods.has("starters_only")) change_resource("supply_max", -1);
     if (get_party_hero_count() > 0) {
         screen_shake(DEATH_SHAKE);
         static const engine::StringName DISABLE_SLOW_MO("disable_slow_mo");
-        if (!settings.get(DISABLE_SLOW_MO, false).as_bool()) {
+        if (!settings_.get(DISABLE_SLOW_MO, false).as_bool()) {
             set_time_scale(0.3);
             engine::Ref<engine::Tween> tween = make_time_scale_tween();
-            add_time_scale_step(*tween, engine_speed / 2.0, 0.2, engine::Tween::EASE_IN_OUT);
+            add_time_scale_step(*tween, battle_.engine_speed / 2.0, 0.2, engine::Tween::EASE_IN_OUT);
             tween->tween_interval(0.2);
-            add_time_scale_step(*tween, engine_speed, 0.3, engine::Tween::EASE_IN_OUT);
+            add_time_scale_step(*tween, battle_.engine_speed, 0.3, engine::Tween::EASE_IN_OUT);
             finish_time_scale_tween(*tween);
         }
         return;
     }
-    if (debug_room) return;
+    if (dev_.debug_room) return;
     battle_ended.emit();
-    game_active = false;
+    run_.game_active = false;
     screen_shake(DEATH_SHAKE);
     set_time_scale(0.25);
     engine::Ref<engine::Tween> tween = make_time_scale_tween();
-    add_time_scale_step(*tween, engine_speed * 0.25, 0.25, engine::Tween::EASE_IN_OUT);
+    add_time_scale_step(*tween, battle_.engine_speed * 0.25, 0.25, engine::Tween::EASE_IN_OUT);
     tween->tween_interval(0.3);
-    add_time_scale_step(*tween, engine_speed, 0.4, engine::Tween::EASE_IN_OUT);
+    add_time_scale_step(*tween, battle_.engine_speed, 0.4, engine::Tween::EASE_IN_OUT);
     finish_time_scale_tween(*tween);
     if (CameraInterface* camera = find_camera(get_tree())) camera->zoom_on_character(dead_character, 1);
     if (AudioManagerInterface* audio = audio_manager_.get()) audio->play_music(GAME_OVER_MUSIC);
@@ -282,70 +286,70 @@ void GameManager::change_engine_speed(double target_speed) {
     // The time scale never reaches 0: a stopped engine would also stop the save clock and every
     // fade, and nothing could bring it back.
     if (!std::isfinite(target_speed)) target_speed = DEFAULT_GAME_SPEED;
-    engine_speed = std::max(target_speed, MIN_ENGINE_SPEED);
-    set_time_scale(engine_speed);
+    battle_.engine_speed = std::max(target_speed, MIN_ENGINE_SPEED);
+    set_time_scale(battle_.engine_speed);
 }
 
 void GameManager::final_boss_phase_increase() {
-    boss_phase += 1;
-    final_boss_phase_change.emit(boss_phase);
+    battle_.boss_phase += 1;
+    final_boss_phase_change.emit(battle_.boss_phase);
 }
 
 void GameManager::screen_shake(double amount) {
     static const engine::StringName DISABLE_SHAKE("disable_screen_shake");
-    if (settings.get(DISABLE_SHAKE, false).as_bool()) return;
+    if (settings_.get(DISABLE_SHAKE, false).as_bool()) return;
     if (CameraInterface* camera = find_camera(get_tree())) camera->add_trauma(amount);
 }
 
 // --- Run reset and scene entry ----------------------------------------------------------------------
 
 void GameManager::restart_game() {
-    owned_consumables = {false, false, false};
-    active_boss = false;
-    in_battle = false;
-    boss_phase = 0;
-    game_speed = 1;
-    party_array.clear();
-    adventure_stats.clear();
-    recent_battle_stats.clear();
-    active_final_boss = false;
-    coins = 0;
-    active_heroes = 0;
-    active_mobs = 0;
-    supply_current = 0;
-    ore = 0;
-    wood = 0;
-    difficulty_mod = 0.0;
-    temp_events.clear();
-    game_active = false;
-    char_ulting = false;
+    run_.owned_consumables = {false, false, false};
+    battle_.active_boss = false;
+    battle_.in_battle = false;
+    battle_.boss_phase = 0;
+    battle_.game_speed = 1;
+    run_.party_array.clear();
+    run_.adventure_stats.clear();
+    run_.recent_battle_stats.clear();
+    battle_.active_final_boss = false;
+    resources_.coins = 0;
+    battle_.active_heroes = 0;
+    battle_.active_mobs = 0;
+    resources_.supply_current = 0;
+    resources_.ore = 0;
+    resources_.wood = 0;
+    run_.difficulty_mod = 0.0;
+    run_.temp_events.clear();
+    run_.game_active = false;
+    battle_.char_ulting = false;
     if (AdventureManagerInterface* adventure = adventure_manager_.get()) adventure->reset();
-    final_battle = false;
-    daily_run = false;
+    run_.final_battle = false;
+    run_.daily_run = false;
     if (StoreStatsInterface* store = steam_manager_.get()) store->clear_battle_leaderboard();
-    map_special_type = 0;
-    active_skill_tags.clear();
-    active_map_mods.clear();
-    supply_max = START_SUPPLY_MAX;
-    idle_mode = false;
-    evil_mode = false;
-    shapeshift_active = false;
-    every_other_item = true;
+    run_.map_special_type = 0;
+    progress_.active_skill_tags.clear();
+    run_.active_map_mods.clear();
+    resources_.supply_max = START_SUPPLY_MAX;
+    run_.idle_mode = false;
+    run_.evil_mode = false;
+    battle_.shapeshift_active = false;
+    run_.every_other_item = true;
     // The idle-buy switches a run that was not idle turned off come back before the settings go back
     // into the loadout.
     resume_idle_buy_switches();
-    if (selected_loadout >= 0 && selected_loadout < loadouts.size()) {
-        engine::Variant& slot = loadouts[selected_loadout];
+    if (setup_.selected_loadout >= 0 && setup_.selected_loadout < setup_.loadouts.size()) {
+        engine::Variant& slot = setup_.loadouts[setup_.selected_loadout];
         if (slot.is_dictionary() && !slot.as_dictionary().is_empty()) {
             engine::Dictionary loadout = slot.as_dictionary();
-            loadout.set(keys::loadout::AUTOPLAY_SETTINGS, autoplay_settings.duplicate(true));
+            loadout.set(keys::loadout::AUTOPLAY_SETTINGS, setup_.autoplay_settings.duplicate(true));
         }
     }
 }
 
 void GameManager::resume_idle_buy_switches() {
     for (const auto& [key, value] : suspended_idle_buy_switches_)
-        autoplay_settings.set(key, value);
+        setup_.autoplay_settings.set(key, value);
     suspended_idle_buy_switches_.clear();
 }
 
@@ -354,18 +358,18 @@ void GameManager::suspend_idle_buy_switches() {
         const engine::StringName name(key);
         // A second Start or Load before the run ends keeps the first values.
         if (!suspended_idle_buy_switches_.has(name))
-            suspended_idle_buy_switches_.set(name, autoplay_settings.get(name, false));
-        autoplay_settings.set(name, false);
+            suspended_idle_buy_switches_.set(name, setup_.autoplay_settings.get(name, false));
+        setup_.autoplay_settings.set(name, false);
     }
 }
 
 void GameManager::entered_scene(std::string_view scene_path) {
     if (scene_path == TRAVERSE_SCENE) {
-        char_ulting = false;
-        in_battle = false;
+        battle_.char_ulting = false;
+        battle_.in_battle = false;
         left_battle.emit();
     } else if (scene_path == BATTLE_SCENE) {
-        in_battle = true;
+        battle_.in_battle = true;
         entered_battle.emit();
     }
 }
@@ -401,9 +405,9 @@ void GameManager::fold_battle_entry(engine::Dictionary& total, const engine::Dic
 
 engine::Array GameManager::merge_battle_into_adventure(const engine::Array& battle_stats,
                                                        bool save_to_adventure) {
-    if (save_to_adventure) recent_battle_stats = battle_stats.duplicate(false);
+    if (save_to_adventure) run_.recent_battle_stats = battle_stats.duplicate(false);
     engine::Array working;
-    for (const engine::Variant& entry : adventure_stats)
+    for (const engine::Variant& entry : run_.adventure_stats)
         working.push_back(save_to_adventure ? entry : entry.duplicate(true));
     // hero_id -> index into working.
     engine::Dictionary index;
@@ -426,7 +430,7 @@ engine::Array GameManager::merge_battle_into_adventure(const engine::Array& batt
         index.set(*id, working.size());
         working.push_back(copy);
     }
-    if (save_to_adventure) adventure_stats = working;
+    if (save_to_adventure) run_.adventure_stats = working;
     return working;
 }
 

@@ -14,7 +14,7 @@
 namespace game {
 
 void GameManager::load_hero_resources() {
-    hero_resources.reset();
+    classes_.hero_resources.reset();
 }
 
 void GameManager::read_hero_records(std::vector<engine::Ref<CharClass>>& out) const {
@@ -41,7 +41,7 @@ std::string GameManager::hero_class_key(std::string_view record) {
 
 engine::Ref<CharClass> GameManager::find_hero_class(std::string_view char_name) {
     // While the list is unread, the one record of that name is read alone.
-    if (!hero_resources.is_read()) {
+    if (!classes_.hero_resources.is_read()) {
         for (std::string_view name : HERO_RECORDS) {
             if (hero_class_key(name) != char_name) continue;
             engine::Ref<CharClass> record = RecordLoader::singleton().load<CharClass>(
@@ -49,7 +49,7 @@ engine::Ref<CharClass> GameManager::find_hero_class(std::string_view char_name) 
             if (record && record->char_name == char_name) return record;
         }
     }
-    for (const engine::Ref<CharClass>& record : hero_resources)
+    for (const engine::Ref<CharClass>& record : classes_.hero_resources)
         if (record && record->char_name == char_name) return record;
     return {};
 }
@@ -62,16 +62,16 @@ engine::Ref<CharClass> GameManager::get_char_resource(std::string_view char_name
         return {};
     };
     if (engine::Ref<CharClass> found = find_hero_class(char_name)) return found;
-    if (engine::Ref<CharClass> found = find_in(mod_heroes)) return found;
-    if (enemy_resources.empty()) enemy_resources = load_mob_resources({}, MOBS_FOLDER);
-    if (engine::Ref<CharClass> found = find_in(enemy_resources)) return found;
-    if (boss_resources.empty()) boss_resources = load_mob_resources({}, BOSSES_FOLDER);
-    if (engine::Ref<CharClass> found = find_in(boss_resources)) return found;
-    if (hero_resources.empty()) {
+    if (engine::Ref<CharClass> found = find_in(classes_.mod_heroes)) return found;
+    if (classes_.enemy_resources.empty()) classes_.enemy_resources = load_mob_resources({}, MOBS_FOLDER);
+    if (engine::Ref<CharClass> found = find_in(classes_.enemy_resources)) return found;
+    if (classes_.boss_resources.empty()) classes_.boss_resources = load_mob_resources({}, BOSSES_FOLDER);
+    if (engine::Ref<CharClass> found = find_in(classes_.boss_resources)) return found;
+    if (classes_.hero_resources.empty()) {
         engine::push_error("No hero class records are loaded; no class for " + std::string(char_name));
         return {};
     }
-    return hero_resources.front();
+    return classes_.hero_resources.front();
 }
 
 std::vector<engine::Ref<CharClass>>
@@ -105,21 +105,22 @@ void GameManager::show_glossary(const engine::Variant& target_resource, bool syn
 
 void GameManager::insert_window(const WindowRef& window) {
     prune_windows();
-    windows_open.insert(windows_open.begin(), window);
+    session_.windows_open.insert(session_.windows_open.begin(), window);
 }
 
 void GameManager::close_window(const engine::Object* window) {
-    std::erase_if(windows_open, [window](const WindowRef& ref) { return ref.refers_to(window) || !ref; });
+    std::erase_if(session_.windows_open,
+                  [window](const WindowRef& ref) { return ref.refers_to(window) || !ref; });
 }
 
 void GameManager::prune_windows() {
-    std::erase_if(windows_open, [](const WindowRef& ref) { return !ref; });
+    std::erase_if(session_.windows_open, [](const WindowRef& ref) { return !ref; });
 }
 
 WindowInterface* GameManager::front_window() {
     // A window freed without taking itself off the stack is dropped, never called.
     prune_windows();
-    return windows_open.empty() ? nullptr : windows_open.front().get();
+    return session_.windows_open.empty() ? nullptr : session_.windows_open.front().get();
 }
 
 void GameManager::esc_pressed() {
@@ -146,7 +147,7 @@ std::string_view GameManager::theme_font_path(std::string_view locale) {
 
 void GameManager::update_locale_font(std::string_view locale) {
     const engine::Ref<engine::Font>& font =
-        theme_font_path(locale) == LANA_FONT_PATH ? lana_font : default_font;
+        theme_font_path(locale) == LANA_FONT_PATH ? session_.lana_font : session_.default_font;
     if (font) engine::Theme::get_project_default()->set_default_font(font);
 }
 

@@ -185,7 +185,7 @@ std::optional<StrategyMapState::Slot> StrategyMapState::read_slot(const Dictiona
 
 bool StrategyMapState::save_slot(SaveSystem& saves, const MapData& world, const GameManager& gm,
                                  Vector2i hero_cell, const Array& enemies) const {
-    return saves.save_game(SLOT, world.to_dict(), gm.party_array, difficulty, gm.adventure_stats,
+    return saves.save_game(SLOT, world.to_dict(), gm.run().party_array, difficulty, gm.run().adventure_stats,
                            points_without_buildings(points_of_interest), hero_cell, enemies);
 }
 

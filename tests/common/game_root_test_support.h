@@ -70,8 +70,8 @@ protected:
     // A fresh run's battle scene with every lesson seen, one frame in; null when it did not open.
     BattleScene* enter_battle() {
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         if (harness->set_scene(BattleScene::PATH) != engine::OK) return nullptr;
         harness->advance_frames(1);
         return dynamic_cast<BattleScene*>(harness->get_scene());

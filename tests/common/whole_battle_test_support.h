@@ -66,14 +66,14 @@ protected:
         engine::Array party;
         std::string error;
         EXPECT_TRUE(BattleSession::complete_party(given, party, error)) << error;
-        gm->game_mode = mode;
-        gm->current_map = 1;
-        gm->active_skill_tags = gm->build_active_skill_tags();
-        gm->game_speed = 5;
-        gm->party_array = party;
-        gm->game_active = true;
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        gm->run().game_mode = mode;
+        gm->run().current_map = 1;
+        gm->progress().active_skill_tags = gm->build_active_skill_tags();
+        gm->battle().game_speed = 5;
+        gm->run().party_array = party;
+        gm->run().game_active = true;
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
         return battle;

@@ -240,8 +240,8 @@ inline int run_battle_window(const VirtualDisplay& display,
     if (!cl.has_value()) return -1;
     GameServices::register_scenes(engine::SceneRegistry::get_singleton());
     return BattleWindow::run(args, *cl, [&on_frame](engine::SceneTree& tree, GameServices& services) {
-        for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
-            services.game_manager()->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : services.game_manager()->progress().tutorial.keys())
+            services.game_manager()->progress().tutorial.set(lesson, true);
         tree.frame_started.connect([&on_frame, &tree, &services, pinned = false]() mutable {
             if (!pinned) keep_gl_drivers_loaded();
             pinned = true;

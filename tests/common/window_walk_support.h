@@ -171,8 +171,8 @@ inline int play_walk(const VirtualDisplay& display, WindowWalk& walk, int second
         {"--seed", "3", "--fixed-fps", "60", "--seconds", std::to_string(seconds)},
         [&set_up](engine::SceneTree&, GameServices& services) {
             GameManager* gm = services.game_manager();
-            for (const engine::Variant& lesson : gm->tutorial.keys())
-                gm->tutorial.set(lesson, true);
+            for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+                gm->progress().tutorial.set(lesson, true);
             if (set_up) set_up(services);
         },
         [&walk](engine::SceneTree& tree, GameServices& services) { walk.frame(tree, services); });

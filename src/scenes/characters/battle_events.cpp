@@ -58,7 +58,7 @@ Dictionary ultimate_stats(Character& unit) {
 
 double skill_value(std::string_view key) {
     GameManager* gm = Character::game_manager();
-    return gm != nullptr ? TagParser::number(gm->active_skill_tags, StringName(key)) : 0.0;
+    return gm != nullptr ? TagParser::number(gm->progress().active_skill_tags, StringName(key)) : 0.0;
 }
 
 template <class Set> bool holds_any(const Dictionary& status, const Set& names) {
@@ -181,8 +181,8 @@ std::vector<Character*> get_nearby_characters(Character& unit, int64_t distance_
 
 double exp_distribute_multiplier(const Character& unit) {
     GameManager* gm = Character::game_manager();
-    double m = std::max((gm != nullptr ? gm->difficulty_mod : 0.0) / EXP_DIFFICULTY_DIVISOR, 1.0);
-    if (gm != nullptr && gm->turbo_mode) m *= Character::TURBO_MULT;
+    double m = std::max((gm != nullptr ? gm->run().difficulty_mod : 0.0) / EXP_DIFFICULTY_DIVISOR, 1.0);
+    if (gm != nullptr && gm->run().turbo_mode) m *= Character::TURBO_MULT;
     m += IDOL_OF_LEARNING_STEP * TagParser::number(unit.item_tags, StringName("idol_of_learning"));
     if (unit.status_tags.has(StringName("quick_learning"))) m += 1.0;
     const std::string type_key = unit.chara_type + "_exp";

@@ -111,7 +111,7 @@ void Character::frame_step(double delta) {
     if (is_mob() && gm != nullptr && gm->is_economy_fast_forward_enabled()) return;
     const double step = delta * STEPS_PER_SECOND;
     // (Pointer hold and drag motion belong to the unit's scene.)
-    if (gm != nullptr && gm->game_speed == 0) return;
+    if (gm != nullptr && gm->battle().game_speed == 0) return;
     _ultimate_gate(step);
     if (!using_ability) {
         if (!bar_full(current_charge)) {
@@ -185,10 +185,10 @@ void Character::_ultimate_gate(double step) {
         GameManager* gm = game_manager();
         double gain = ult_speed * speed_scale;
         if (gm != nullptr) {
-            if (gm->active_map_mods.has(n.ultimate_rush)) gain *= 2.0;
-            if (gm->game_mode == GameManager::ADVENTURE) gain *= 1.1;
+            if (gm->run().active_map_mods.has(n.ultimate_rush)) gain *= 2.0;
+            if (gm->run().game_mode == GameManager::ADVENTURE) gain *= 1.1;
             if (is_hero()) {
-                const Dictionary& skills = gm->active_skill_tags;
+                const Dictionary& skills = gm->progress().active_skill_tags;
                 gain *= 1.0 + 0.002 * TagParser::number(skills, n.ult_speed_up);
                 if (skills.has(n.key_ultimate_charge)) {
                     gain *= 1.0 + 0.01 * TagParser::number(skills, n.key_ultimate_charge) +
@@ -270,19 +270,20 @@ void Character::entered_play() {
     } else {
         if (character_manager != nullptr) character_manager->mob_ready();
         if (is_final_boss && ult_timer != nullptr) ult_timer->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
-        if (gm != nullptr && gm->active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
+        if (gm != nullptr && gm->run().active_map_mods.has(n.shielded_enemies))
+            add_forced_status("shield", -1);
     }
     count_in_play();
     if (character_manager != nullptr) character_manager->new_character_added.emit();
-    if (gm != nullptr && gm->turbo_mode) change_speed_scale(speed_scale * TURBO_MULT, speed_scale_mult);
+    if (gm != nullptr && gm->run().turbo_mode) change_speed_scale(speed_scale * TURBO_MULT, speed_scale_mult);
 }
 
 void Character::count_in_play() {
     // Counted symmetrically: what entering adds, leaving takes away.
     GameManager* gm = game_manager();
     if (gm == nullptr || _counted_active) return;
-    if (is_hero()) gm->active_heroes += 1;
-    if (is_mob()) gm->active_mobs += 1;
+    if (is_hero()) gm->battle().active_heroes += 1;
+    if (is_mob()) gm->battle().active_mobs += 1;
     _counted_active = true;
 }
 
@@ -297,12 +298,12 @@ void Character::leave_play(bool via_ascension, bool via_retire) {
             show_fallen_notification();
         } else if (gm != nullptr) {
             gm->change_resource("supply_current", -1);
-            if (gm->active_map_mods.has(n.starters_only)) gm->change_resource("supply_max", -1);
+            if (gm->run().active_map_mods.has(n.starters_only)) gm->change_resource("supply_max", -1);
         }
     }
     if (gm != nullptr && _counted_active) {
-        if (is_hero()) gm->active_heroes = std::max<int64_t>(gm->active_heroes - 1, 0);
-        if (is_mob()) gm->active_mobs = std::max<int64_t>(gm->active_mobs - 1, 0);
+        if (is_hero()) gm->battle().active_heroes = std::max<int64_t>(gm->battle().active_heroes - 1, 0);
+        if (is_mob()) gm->battle().active_mobs = std::max<int64_t>(gm->battle().active_mobs - 1, 0);
     }
     _counted_active = false;
     active = false;

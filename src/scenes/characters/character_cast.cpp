@@ -292,9 +292,10 @@ private:
         if (listed > 1) copy.set(n_.multiple, int64_t{1});
         // A strength hero's wide arcs turn its abilities into area hits.
         if (unit_.is_hero() && !cast_.is_ultimate && unit_.chara_type == "str" && gm_ != nullptr &&
-            gm_->active_skill_tags.has(n_.key_wide_arcs) && !copy.has(n_.no_aoe)) {
+            gm_->progress().active_skill_tags.has(n_.key_wide_arcs) && !copy.has(n_.no_aoe)) {
             copy.set(n_.aoe, Character::WIDE_ARCS_AOE *
-                                 (1.0 + 0.01 * TagParser::number(gm_->active_skill_tags, n_.mod_wider_arcs)));
+                                 (1.0 + 0.01 * TagParser::number(gm_->progress().active_skill_tags,
+                                                                 n_.mod_wider_arcs)));
         }
         return action;
     }
@@ -522,8 +523,8 @@ void Character::ultimate_finished() {
     _in_ultimate = false;
     ultimate_ready = false;
     current_ult = 0.0;
-    if (is_hero() && gm != nullptr && gm->active_skill_tags.has(n.mod_preparation))
-        current_ult = TagParser::number(gm->active_skill_tags, n.mod_preparation);
+    if (is_hero() && gm != nullptr && gm->progress().active_skill_tags.has(n.mod_preparation))
+        current_ult = TagParser::number(gm->progress().active_skill_tags, n.mod_preparation);
     using_ability = false;
     _after_ability();
     if (current_health > 0.0) {

@@ -70,8 +70,8 @@ private:
         static const CombatSkills none;
         GameManager* gm = Character::game_manager();
         if (gm == nullptr) return none;
-        skills.skill_tags = gm->skill_tags;
-        skills.active_skill_tags = gm->active_skill_tags;
+        skills.skill_tags = gm->progress().skill_tags;
+        skills.active_skill_tags = gm->progress().active_skill_tags;
         return skills;
     }
 
@@ -110,18 +110,18 @@ void Character::change_health(double new_current, double new_max, bool short_ani
     const CharacterNames& n = character_names();
     GameManager* gm = game_manager();
     if (new_max < 0.0) new_max = max_health;
-    if (gm != nullptr && gm->hero_invuln && is_hero() && !is_summon)
+    if (gm != nullptr && gm->dev().hero_invuln && is_hero() && !is_summon)
         new_current = std::max(new_current, max_health * INVULN_HERO_FLOOR);
     if (new_current < 0.0) new_current = 0.0;
     const double old_current = current_health;
     const double old_max = max_health;
-    if (is_hero() && gm != nullptr && gm->active_skill_tags.has(n.key_desperate_measures)) {
+    if (is_hero() && gm != nullptr && gm->progress().active_skill_tags.has(n.key_desperate_measures)) {
         if (old_current > old_max / 2.0 && new_current < new_max / 2.0)
-            current_ult += TagParser::number(gm->active_skill_tags, n.key_desperate_measures);
+            current_ult += TagParser::number(gm->progress().active_skill_tags, n.key_desperate_measures);
     }
     health_display_.color_for(new_current, new_max);
     max_health = new_max;
-    if (is_final_boss && (gm == nullptr || gm->boss_phase < FINAL_BOSS_LAST_PHASE) &&
+    if (is_final_boss && (gm == nullptr || gm->battle().boss_phase < FINAL_BOSS_LAST_PHASE) &&
         new_current < new_max * FINAL_BOSS_FLOOR) {
         new_current = new_max * FINAL_BOSS_FLOOR;
         low_health_reached.emit();
@@ -139,7 +139,7 @@ void Character::_handle_death_or_revive() {
     const CharacterNames& n = character_names();
     GameManager* gm = game_manager();
     if (is_hero() && !is_summon) {
-        if (gm != nullptr && gm->owned_consumables[0]) {
+        if (gm != nullptr && gm->run().owned_consumables[0]) {
             gm->use_consumable(0);
             current_health = max_health;
             mark_hp_ui_dirty();

@@ -39,7 +39,7 @@ double Character::get_highest_stat() const {
 
 double Character::_get_normal_exp_reward() const {
     GameManager* gm = game_manager();
-    const int64_t heroes = gm ? gm->active_heroes : 0;
+    const int64_t heroes = gm ? gm->battle().active_heroes : 0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
     return get_exp_given(level, get_highest_stat(), base_max_health, is_boss) /
            HeroGen::exp_divisor(heroes, wave);
@@ -135,9 +135,9 @@ void Character::_recalc_health_keep_ratio(double constitution) {
     GameManager* gm = game_manager();
     const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
-    const Dictionary skills = gm ? gm->active_skill_tags : Dictionary();
+    const Dictionary skills = gm ? gm->progress().active_skill_tags : Dictionary();
     base_max_health = HeroGen::base_max_health_for(base_health, constitution, is_hero(), wave,
-                                                   gm ? gm->difficulty_mod : 0.0, skills);
+                                                   gm ? gm->run().difficulty_mod : 0.0, skills);
     double new_max = base_max_health;
     if (tag_manager) {
         new_max = TagParser::number(tag_manager->get_health_adjustments(
@@ -156,9 +156,9 @@ void Character::heal(double amount, double percent, bool self_heal, bool show_te
     if (status_tags.has(n.doom)) amount *= 0.75;
     if (is_hero()) {
         if (GameManager* gm = game_manager()) {
-            amount *= 1.0 + TagParser::number(gm->active_skill_tags, n.skill_first_aid) / 100.0;
-            amount *= 1.0 + TagParser::number(gm->active_map_mods, n.better_healing) / 100.0;
-            amount *= 1.0 - TagParser::number(gm->active_map_mods, n.reduced_healing) / 100.0;
+            amount *= 1.0 + TagParser::number(gm->progress().active_skill_tags, n.skill_first_aid) / 100.0;
+            amount *= 1.0 + TagParser::number(gm->run().active_map_mods, n.better_healing) / 100.0;
+            amount *= 1.0 - TagParser::number(gm->run().active_map_mods, n.reduced_healing) / 100.0;
         }
     }
     const double real = std::min(amount, max_health - current_health);
@@ -296,9 +296,9 @@ void Character::register_kill_stat() {
         excess_charge = std::min(excess_charge + TagParser::number(passive_tags, n.kill_chain), FULL_BAR);
     if (is_hero()) {
         if (GameManager* gm = game_manager()) {
-            if (chara_type == "str" && gm->active_skill_tags.has(n.kill_frenzy))
-                excess_charge += TagParser::number(gm->active_skill_tags, n.kill_frenzy);
-            if (gm->active_skill_tags.has(n.key_thrilling_victory)) add_forced_status("thrill", 5);
+            if (chara_type == "str" && gm->progress().active_skill_tags.has(n.kill_frenzy))
+                excess_charge += TagParser::number(gm->progress().active_skill_tags, n.kill_frenzy);
+            if (gm->progress().active_skill_tags.has(n.key_thrilling_victory)) add_forced_status("thrill", 5);
         }
     }
 }

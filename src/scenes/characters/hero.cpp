@@ -53,7 +53,7 @@ engine::Area2D* make_area(engine::Node2D* parent, const char* name, float radius
 
 double setting_number(GameManager* gm, const char* key, double fallback) {
     if (gm == nullptr) return fallback;
-    const Variant v = gm->settings.get(Variant(StringName(key)), Variant(fallback));
+    const Variant v = gm->settings().get(Variant(StringName(key)), Variant(fallback));
     return TagParser::number(v);
 }
 
@@ -161,7 +161,7 @@ void Hero::_set_up() {
         gm->hero_grabbed.connect(this, [this](engine::Node* who) { _on_hero_grabbed(who); });
         gm->hero_dropped.connect(this, [this](engine::Node* who) { _on_hero_dropped(who); });
         gm->settings_changed.connect(this, [this] { new_settings(); });
-        if (gm->system != "PC") stats_sprite_image = TAP_INDICATOR;
+        if (gm->session().system != "PC") stats_sprite_image = TAP_INDICATOR;
     }
     // (The active-hero count is kept by entering and leaving play, so it stays symmetric.)
     if (!is_summon) swap_area_->set_monitorable(false);
@@ -192,13 +192,13 @@ void Hero::_set_up() {
     const bool peasant_line = is_peasant || (is_ascended && !cls.ascended_from.empty() &&
                                              cls.ascended_from[0] == "PEASANT_CLASS_NAME");
     if (gm != nullptr && peasant_line && synergy_abilities.empty())
-        synergy_abilities = AbilityPools::peasant_synergy_pool(gm->hero_resources);
+        synergy_abilities = AbilityPools::peasant_synergy_pool(gm->classes().hero_resources);
     if (gm != nullptr && peasant_line && ultimate_ablities.empty())
-        ultimate_ablities = AbilityPools::peasant_ultimate_pool(gm->hero_resources);
+        ultimate_ablities = AbilityPools::peasant_ultimate_pool(gm->classes().hero_resources);
     _set_up_growth();
     _set_up_abilities();
     _set_up_special_type();
-    const Dictionary& skills = gm != nullptr ? gm->skill_tags : Dictionary();
+    const Dictionary& skills = gm != nullptr ? gm->progress().skill_tags : Dictionary();
     if (is_simulacrum) {
         passive_tags.set(StringName("simulacrum"), int64_t{1});
         sprite_holder->set_modulate(SIMULACRUM_TINT);
@@ -365,7 +365,7 @@ engine::Task Hero::_finish_set_up() {
     co_await engine::next_frame();
     default_z_index = get_z_index();
     GameManager* gm = game_manager();
-    const bool final_battle = gm != nullptr && gm->final_battle;
+    const bool final_battle = gm != nullptr && gm->run().final_battle;
     const bool walk_in_slowly = final_battle && !first_summon && !is_simulacrum && !is_mind_controlled;
     if (is_summon) {
         play_animation("summon");
@@ -383,9 +383,10 @@ engine::Task Hero::_finish_set_up() {
         play_animation("run_in");
     }
     if (gm != nullptr && first_summon && !is_summon &&
-        gm->active_skill_tags.has(StringName("skill_quick_learners"))) {
-        add_forced_status("quick_learning", static_cast<int64_t>(TagParser::number(
-                                                gm->active_skill_tags, StringName("skill_quick_learners"))));
+        gm->progress().active_skill_tags.has(StringName("skill_quick_learners"))) {
+        add_forced_status("quick_learning",
+                          static_cast<int64_t>(TagParser::number(gm->progress().active_skill_tags,
+                                                                 StringName("skill_quick_learners"))));
     }
     entering_play = true;
     sprite_holder->show();
@@ -703,7 +704,7 @@ void Hero::drop_character(bool force_return) {
         return;
     }
     GameManager* gm = game_manager();
-    const double limit = CLICK_TIME_LIMIT * (gm != nullptr ? gm->engine_speed : 1.0);
+    const double limit = CLICK_TIME_LIMIT * (gm != nullptr ? gm->battle().engine_speed : 1.0);
     if (click_timer < limit) clicked();
     click_timer = 0.0;
     if (!carried) return;

@@ -70,7 +70,7 @@ void Hero::check_synergy(const std::vector<Hero*>& heroes) {
         synergy_display_.show_bar();
         if (GameManager* gm = game_manager()) {
             const Variant key(character_class_name);
-            if (!gm->known_synergies.has(key)) gm->known_synergies.push_back(key);
+            if (!gm->progress().known_synergies.has(key)) gm->progress().known_synergies.push_back(key);
         }
         _play_synergy_notice();
         break;
@@ -187,8 +187,8 @@ void Hero::_become_ready() {
     ready_to_evolve = true;
     GameManager* gm = game_manager();
     const bool automatic =
-        gm != nullptr && (TagParser::number(gm->settings, StringName("auto_synergy")) != 0.0 ||
-                          gm->system == "Mobile" || gm->idle_mode);
+        gm != nullptr && (TagParser::number(gm->settings(), StringName("auto_synergy")) != 0.0 ||
+                          gm->session().system == "Mobile" || gm->run().idle_mode);
     if (automatic) {
         // When the evolve happens changes the fight, so its delay is a fight roll that replays with
         // the seed (the look of the glow above stays with the process-wide generator).
@@ -317,7 +317,7 @@ void Hero::disable_evolve_effects() {
 
 void Hero::clicked() {
     GameManager* gm = game_manager();
-    if (gm != nullptr && gm->system == "Mobile") {
+    if (gm != nullptr && gm->session().system == "Mobile") {
         if (battle_hooks != nullptr && battle_hooks->magic_indicator())
             magic_clicked.emit(this);
         else

@@ -78,7 +78,8 @@ void Mob::new_settings() {
     GameManager* gm = _gm();
     if (gm == nullptr || !health_display().shown()) return;
     health_display().set_alpha(
-        gm->settings.get("hp_bar_transparency", keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
+        gm->settings()
+            .get("hp_bar_transparency", keys::setting_start_value(keys::setting::HP_BAR_TRANSPARENCY))
             .as_float());
 }
 
@@ -109,8 +110,8 @@ void Mob::define_mob() {
     }
     const CharClass& cls = *mob_resource;
     GameManager* gm = _gm();
-    const bool battle_mode = gm != nullptr && gm->game_mode == GameManager::BATTLE;
-    const bool adventure_mode = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    const bool battle_mode = gm != nullptr && gm->run().game_mode == GameManager::BATTLE;
+    const bool adventure_mode = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
 
     // Visible, with its own health display and a white tint, and counted in play.
     set_visible(true);
@@ -174,8 +175,8 @@ void Mob::define_mob() {
     current_health = max_health;
     base_max_health = max_health;
     unit_scale = is_tough ? TOUGH_SCALE : NORMAL_SCALE;
-    const double difficulty = gm != nullptr ? gm->difficulty_mod : 1.0;
-    const bool final_boss_active = gm != nullptr && gm->active_final_boss;
+    const double difficulty = gm != nullptr ? gm->run().difficulty_mod : 1.0;
+    const bool final_boss_active = gm != nullptr && gm->battle().active_final_boss;
 
     // A boss that is not the final boss.
     if (is_boss && !is_final_boss) {
@@ -355,7 +356,7 @@ void Mob::leave_via_running_away() {
             // No hero could be made: the supply place is given back.
             gm->change_resource("supply_current", -1);
         } else {
-            gm->party_array.append(hero);
+            gm->run().party_array.append(hero);
             battle->spawn_hero_from_dict(hero);
         }
         if (is_boss) {
@@ -430,7 +431,7 @@ void Mob::teleport_in() {
     if (boss_hp_bar != nullptr)
         boss_hp_bar->set_health_text(DataCatalog::num_to_string(current_health) + " / " +
                                      DataCatalog::num_to_string(max_health));
-    if (gm != nullptr && gm->boss_phase == 0 && character_manager != nullptr)
+    if (gm != nullptr && gm->battle().boss_phase == 0 && character_manager != nullptr)
         character_manager->assign_character_id(this);
 }
 
@@ -448,7 +449,7 @@ void Mob::phase_change() {
 engine::Task Mob::_phase_change_sequence() {
     GameManager* gm = _gm();
     if (gm == nullptr) co_return;
-    if (gm->game_mode == GameManager::BATTLE) {
+    if (gm->run().game_mode == GameManager::BATTLE) {
         if (battle != nullptr) battle->set_slowest_game_speed();
         play_animation("vezeveradu_leave_battle");
         co_await _wait_animation("vezeveradu_leave_battle");
@@ -459,7 +460,7 @@ engine::Task Mob::_phase_change_sequence() {
     }
     _clear_statuses();
     if (battle != nullptr) _raise_level_to(battle->average_hero_level() + FINAL_BOSS_LEVEL_BONUS);
-    const int64_t phase = gm->boss_phase;
+    const int64_t phase = gm->battle().boss_phase;
     if (phase == 0) {
         _release_boss_bar();
         play_animation("first_phase_transition");
@@ -481,7 +482,7 @@ engine::Task Mob::_phase_change_sequence() {
         _scale_health_base(THIRD_PHASE_HEALTH_MULT);
         change_health(max_health, max_health);
         recalculate_stats();
-        gm->active_boss = true;
+        gm->battle().active_boss = true;
         active = true;
         targetable = true;
     } else if (phase >= LAST_PHASE) {
@@ -499,7 +500,7 @@ engine::Task Mob::_phase_change_sequence() {
 
 void Mob::phase_one_end() {
     GameManager* gm = _gm();
-    if (gm == nullptr || gm->game_mode != GameManager::ADVENTURE) return;
+    if (gm == nullptr || gm->run().game_mode != GameManager::ADVENTURE) return;
     sprite_holder_alpha = 0.0;
     gm->final_boss_phase_increase();
     _clear_statuses();
@@ -576,7 +577,7 @@ void Mob::change_background(int64_t target) {
 void Mob::_on_passive_timer_timeout() {
     if (!active) return;
     GameManager* gm = _gm();
-    if (is_final_boss && gm != nullptr && gm->game_mode == GameManager::BATTLE && battle != nullptr)
+    if (is_final_boss && gm != nullptr && gm->run().game_mode == GameManager::BATTLE && battle != nullptr)
         _raise_level_to((battle->average_hero_level() + BATTLE_ENDER_LEVEL_BONUS) * BATTLE_ENDER_LEVEL_MULT);
     if (!tag_manager) return;
     const Dictionary items =

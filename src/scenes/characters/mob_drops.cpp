@@ -24,7 +24,7 @@ namespace {
 constexpr size_t ADVENTURE_LOOT_SIZES = 6;
 
 double skill_tag(const GameManager* gm, const char* key) {
-    return gm != nullptr ? TagParser::number(gm->active_skill_tags, StringName(key)) : 0.0;
+    return gm != nullptr ? TagParser::number(gm->progress().active_skill_tags, StringName(key)) : 0.0;
 }
 
 } // namespace
@@ -43,7 +43,7 @@ ServiceRef<LootManagerInterface> MobDrops::find_loot_manager(const Character& un
 
 int64_t MobDrops::drop_wave(const Character& unit) {
     const GameManager* gm = Character::game_manager();
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) {
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE) {
         if (const AdventureLootInterface* adv = adventure(unit)) return adv->wave_count();
     }
     return unit.character_manager != nullptr ? unit.character_manager->current_wave() : 0;
@@ -51,9 +51,9 @@ int64_t MobDrops::drop_wave(const Character& unit) {
 
 double MobDrops::current_coins(const Character& unit, const LootManagerInterface* loot) {
     const GameManager* gm = Character::game_manager();
-    double coins = gm != nullptr ? static_cast<double>(gm->coins) : 0.0;
+    double coins = gm != nullptr ? static_cast<double>(gm->resources().coins) : 0.0;
     if (loot != nullptr) coins += static_cast<double>(loot->get_pending_coin_value());
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) {
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE) {
         if (const AdventureLootInterface* adv = adventure(unit)) {
             const engine::Array held = adv->current_loot();
             for (int64_t i = 0; i < held.size() && i < static_cast<int64_t>(ADVENTURE_LOOT_SIZES); ++i)
@@ -71,10 +71,10 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
     const ServiceRef<LootManagerInterface> loot_ref = find_loot_manager(unit);
     LootManagerInterface* loot = loot_ref.get();
     const auto wave = drop_wave(unit);
-    const bool adventure_mode = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
-    const bool turbo = gm != nullptr && gm->turbo_mode;
-    const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
-    const int64_t active_mobs = gm != nullptr ? gm->active_mobs : 0;
+    const bool adventure_mode = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
+    const bool turbo = gm != nullptr && gm->run().turbo_mode;
+    const double difficulty = gm != nullptr ? gm->run().difficulty_mod : 0.0;
+    const int64_t active_mobs = gm != nullptr ? gm->battle().active_mobs : 0;
 
     double chance = DropCalc::final_drop_chance(active_mobs + 1, static_cast<double>(wave));
     double gem_mult = 1.0;
@@ -82,7 +82,7 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
     if (turbo) chance *= DropCalc::TURBO_MULT;
 
     // During the final battle only the health potion can fall.
-    if (gm != nullptr && gm->active_final_boss) {
+    if (gm != nullptr && gm->battle().active_final_boss) {
         if (rng.randf(RNG::LOOT) < DropCalc::FINAL_BOSS_POTION_CHANCE && loot != nullptr)
             loot->spawn_loot(LootManagerInterface::HP_UP, 0, unit.get_global_position(), false);
         return;
@@ -102,7 +102,7 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
 
     const engine::Vector2 position = unit.get_global_position();
     if (rewarding_boss && !half && loot != nullptr) {
-        const bool endless = gm != nullptr && gm->game_mode == GameManager::ENDLESS;
+        const bool endless = gm != nullptr && gm->run().game_mode == GameManager::ENDLESS;
         const int64_t attempts = DropCalc::forced_gem_attempts(endless, difficulty);
         for (int64_t i = 0; i < attempts; ++i)
             loot->sg_try_drop(wave, static_cast<int64_t>(x), position, true, gem_mult);
@@ -119,7 +119,7 @@ void MobDrops::spawn_coins(Character& unit, bool half, bool bounty) {
     if (!DropCalc::pays_coins(r2 < chance, half, bounty, unit.is_boss)) return;
 
     const double resource_coins =
-        gm != nullptr ? TagParser::number(gm->active_map_mods, StringName("get_resource_coins")) : 0.0;
+        gm != nullptr ? TagParser::number(gm->run().active_map_mods, StringName("get_resource_coins")) : 0.0;
     const int64_t value = DropCalc::payout(x, reducer, resource_coins, half, bounty, unit.is_boss);
     if (value < 1) return;
 

@@ -114,7 +114,7 @@ void AchievementTracker::sort_achievements() {
         if (ach.is_null()) continue;
         if (!is_unlocked(ach->ach_tag)) {
             const engine::Variant* lifetime =
-                gm ? gm->events.getptr(engine::Variant(ach->event_target)) : nullptr;
+                gm ? gm->progress().events.getptr(engine::Variant(ach->event_target)) : nullptr;
             if (lifetime && lifetime->as_float() >= ach->value_required)
                 pop_achievement(ach);
             else
@@ -128,7 +128,7 @@ void AchievementTracker::sort_achievements() {
 
 void AchievementTracker::event_happened(const std::string& event_name, double, double total) {
     const GameManager* gm = game_manager_.get();
-    if (event_name == ENDLESS_WAVE_EVENT && gm && gm->daily_run) return;
+    if (event_name == ENDLESS_WAVE_EVENT && gm && gm->run().daily_run) return;
     for (const engine::Ref<Achievement>& ach : locked_achievements) {
         if (ach->event_target == event_name && ach->value_required <= total) {
             const engine::Ref<Achievement> target = ach; // the list changes while it unlocks
@@ -159,7 +159,7 @@ void AchievementTracker::pop_achievement(const engine::Ref<Achievement>& target_
     if (!steam) missing("store client");
     const std::string_view map_stat = map_statistic_for(ach.ach_tag);
     if (!map_stat.empty() && steam) steam->set_statistic(map_stat, int64_t(1));
-    if (gm && !gm->endless_unlocked && opens_endless(ach.ach_tag))
+    if (gm && !gm->progress().endless_unlocked && opens_endless(ach.ach_tag))
         set_unlock_row(std::string(ENDLESS_ROW), std::string(ENDLESS_ROW_ICON),
                        std::string(ENDLESS_ROW_TEXT));
     if (!ach.unlocks.empty()) set_unlock_row(ach.ach_name, ach.unlock_icon, ach.unlock_result_text);
@@ -190,7 +190,7 @@ int64_t AchievementTracker::check_boxes_opened() const {
     const GameManager* gm = game_manager_.get();
     if (!gm) return 0;
     int64_t count = 0;
-    for (auto [key, value] : gm->events) {
+    for (auto [key, value] : gm->progress().events) {
         const std::string name = key.as_string();
         if (name.size() >= BOX_OPENED_SUFFIX.size() &&
             name.compare(name.size() - BOX_OPENED_SUFFIX.size(), BOX_OPENED_SUFFIX.size(),

@@ -684,7 +684,7 @@ bool AscensionManager::check_glossary_status(GameManager* gm, const Variant& her
     const std::string key = get_ascension_key(name1, name2);
     if (gm == nullptr) return false;
     if (unlock_it) gm->unlock_glossary(key);
-    return gm->glossary_unlocks.has(Variant(key));
+    return gm->progress().glossary_unlocks.has(Variant(key));
 }
 
 // --- cache records ------------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ BattleAntiheroes::BattleAntiheroes(CharacterManager& director, BattleSpawnPoints
 void BattleAntiheroes::spawn_team() {
     GameManager* gm = director_.game();
     if (gm == nullptr) return;
-    const engine::Array team = gm->antihero_array.duplicate(false);
+    const engine::Array team = gm->dev().antihero_array.duplicate(false);
     for (int64_t i = 0; i < team.size(); ++i)
         if (team[i].is_dictionary()) spawn(team[i].as_dictionary());
 }
@@ -74,7 +74,7 @@ bool BattleAntiheroes::spawn(const Dictionary& antihero_dict) {
     director_.mobs.push_back(mob);
     points_.book_mob_point(point->mob_id);
     point->set_occupied(true);
-    gm->game_active = true;
+    gm->run().game_active = true;
     return true;
 }
 

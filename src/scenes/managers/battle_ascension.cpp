@@ -30,7 +30,7 @@ bool evolved_on_field(const Hero* h) {
 // The autoplay settings' ascension priority: class names, most wanted first.
 std::vector<std::string> ascend_priority(const GameManager& gm) {
     std::vector<std::string> out;
-    const Variant list = gm.autoplay_settings.get(StringName("ascend_priority"), Variant());
+    const Variant list = gm.setup().autoplay_settings.get(StringName("ascend_priority"), Variant());
     if (!list.is_array()) return out;
     const engine::Array a = list.as_array();
     for (int64_t i = 0; i < a.size(); ++i)
@@ -44,7 +44,7 @@ BattleAscension::BattleAscension(CharacterManager& director) : director_(directo
 
 bool BattleAscension::is_possible() const {
     const GameManager* gm = director_.game();
-    if (gm != nullptr && gm->active_map_mods.has(StringName("no_ascensions"))) return false;
+    if (gm != nullptr && gm->run().active_map_mods.has(StringName("no_ascensions"))) return false;
     std::set<const CharClass*> classes;
     int64_t peasants = 0;
     for (const Hero* h : director_.heroes) {
@@ -67,9 +67,9 @@ void BattleAscension::increase(double amount) {
     const double progress = kills_ / goal;
     if (director_.services().hud != nullptr) director_.services().hud->set_ascension_progress(progress);
     GameManager* gm = director_.game();
-    if (progress == 1.0 && gm != nullptr && gm->idle_mode &&
-        gm->autoplay_settings.get(StringName("auto_ascend"), false).as_bool()) {
-        ++gm->spawned_ascensions[0];
+    if (progress == 1.0 && gm != nullptr && gm->run().idle_mode &&
+        gm->setup().autoplay_settings.get(StringName("auto_ascend"), false).as_bool()) {
+        ++gm->run().spawned_ascensions[0];
         random_ascend();
         finished();
     }

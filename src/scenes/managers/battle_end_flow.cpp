@@ -31,10 +31,10 @@ void BattleEndFlow::party_gone() {
     GameManager* gm = director_.game();
     if (gm == nullptr || party_fallen_ || map_completed_ || end_flow_started_) return;
     party_fallen_ = true;
-    const bool state_showed_defeat = !gm->game_active;
-    gm->game_active = false;
+    const bool state_showed_defeat = !gm->run().game_active;
+    gm->run().game_active = false;
     if (director_.services().play_music) director_.services().play_music(GameManager::GAME_OVER_MUSIC.data());
-    if (gm->game_mode == GameManager::ADVENTURE) {
+    if (gm->run().game_mode == GameManager::ADVENTURE) {
         map_completed_ = false;
         evaluate();
     } else {
@@ -49,23 +49,24 @@ void BattleEndFlow::evaluate() {
     GameManager* gm = director_.game();
     if (gm == nullptr) return;
     // Under "mana_frenzy" the frenzy is on with chance 0.25 each tick, whatever it was before.
-    if (gm->active_map_mods.has(StringName("mana_frenzy"))) {
+    if (gm->run().active_map_mods.has(StringName("mana_frenzy"))) {
         if (director_.services().spells != nullptr) director_.services().spells->set_mana_frenzy(false);
         const bool on = RNG::singleton().randf(RNG::COMBAT) < 0.25;
         if (director_.services().spells != nullptr) director_.services().spells->set_mana_frenzy(on);
     }
     if (director_.services().store != nullptr) director_.services().store->store_steam_data();
-    if (gm->owned_consumables[1] && gm->active_boss && gm->idle_mode &&
-        gm->autoplay_settings.get(StringName("auto_bomb"), false).as_bool())
+    if (gm->run().owned_consumables[1] && gm->battle().active_boss && gm->run().idle_mode &&
+        gm->setup().autoplay_settings.get(StringName("auto_bomb"), false).as_bool())
         gm->use_consumable(1);
     director_.get_highest_mag();
     _rebuild_inactive_mobs();
     if (!director_.map_started) return;
     if (map_completed_) {
         director_.battle_stats.set(StringName("success"), true);
-        if (gm->final_battle && director_.services().adventure != nullptr)
+        if (gm->run().final_battle && director_.services().adventure != nullptr)
             director_.services().adventure->delete_adventure_data();
-    } else if (gm->game_mode == GameManager::ADVENTURE && !gm->game_active && director_.heroes.empty()) {
+    } else if (gm->run().game_mode == GameManager::ADVENTURE && !gm->run().game_active &&
+               director_.heroes.empty()) {
         if (director_.services().adventure != nullptr)
             director_.services().adventure->delete_adventure_data();
         director_.battle_stats.set(StringName("success"), false);
@@ -111,7 +112,7 @@ engine::Task BattleEndFlow::_end_flow() {
     // The player finishes (or leaves) an open ascension before the director_.heroes walk off.
     while (director_.ascension().screen() != nullptr)
         co_await engine::wait_signal(director_.finished_ascending);
-    gm->party_array = save_hero_array();
+    gm->run().party_array = save_hero_array();
     if (director_.services().adventure != nullptr && director_.services().item_manager != nullptr)
         director_.services().adventure->set_item_array(director_.services().item_manager->get_item_names());
     const std::vector<Hero*> leaving = director_.heroes;
@@ -127,7 +128,7 @@ engine::Task BattleEndFlow::_end_flow() {
     }
     const engine::Array list = get_stats();
     update_battle_stats(list);
-    const bool adventure = gm->game_mode == GameManager::ADVENTURE;
+    const bool adventure = gm->run().game_mode == GameManager::ADVENTURE;
     if (adventure) {
         // The battle joins the run's totals: the director_.heroes' own first, then the run's.
         gm->merge_battle_into_adventure(list, true);
@@ -136,8 +137,8 @@ engine::Task BattleEndFlow::_end_flow() {
     }
     const bool final_stats =
         adventure &&
-        (gm->final_battle || !director_.battle_stats.get(StringName("success"), false).as_bool());
-    gm->game_speed = 0;
+        (gm->run().final_battle || !director_.battle_stats.get(StringName("success"), false).as_bool());
+    gm->battle().game_speed = 0;
     gm->game_speed_changed.emit(0);
     battle_over_ = true;
     if (director_.services().results != nullptr) {
@@ -169,7 +170,7 @@ engine::Task BattleEndFlow::_end_flow() {
 
 engine::Array BattleEndFlow::save_hero_array() {
     GameManager* gm = director_.game();
-    const bool final_battle = gm != nullptr && gm->final_battle;
+    const bool final_battle = gm != nullptr && gm->run().final_battle;
     engine::Array out;
     for (Hero* h : director_.heroes)
         if (final_battle || (!h->is_simulacrum && (h->active || h->entering_play)))
@@ -199,7 +200,7 @@ engine::Array BattleEndFlow::get_stats() {
     for (int64_t i = 0; i < director_.dead_hero_stats.size(); ++i)
         list.append(director_.dead_hero_stats[i]);
     // The daily run's score is the wave reached; the best one of the day is kept.
-    if (store != nullptr && gm != nullptr && gm->daily_run && !store->is_on_leaderboard())
+    if (store != nullptr && gm != nullptr && gm->run().daily_run && !store->is_on_leaderboard())
         store->upload_score_today(director_.waves().current_wave(), true);
     return list;
 }
@@ -208,11 +209,12 @@ Dictionary BattleEndFlow::update_battle_stats(const engine::Array& hero_stats) {
     GameManager* gm = director_.game();
     auto number = [](const Dictionary& d, const char* key) { return d.get(StringName(key), 0.0).as_float(); };
     if (gm != nullptr) {
-        director_.battle_stats.set(StringName("coins_collected"), number(gm->temp_events, "coins_collected"));
+        director_.battle_stats.set(StringName("coins_collected"),
+                                   number(gm->run().temp_events, "coins_collected"));
         director_.battle_stats.set(StringName("skill_gems_collected"),
-                                   number(gm->temp_events, "skill_gems_collected"));
-        gm->temp_events.set(StringName("coins_collected"), int64_t{0});
-        gm->temp_events.set(StringName("skill_gems_collected"), int64_t{0});
+                                   number(gm->run().temp_events, "skill_gems_collected"));
+        gm->run().temp_events.set(StringName("coins_collected"), int64_t{0});
+        gm->run().temp_events.set(StringName("skill_gems_collected"), int64_t{0});
     }
     director_.battle_stats.set(StringName("wave_reached"), director_.waves().current_wave());
     int64_t kills = director_.battle_stats.get(StringName("kills"), int64_t{0}).as_int();
@@ -245,10 +247,10 @@ Dictionary BattleEndFlow::update_battle_stats(const engine::Array& hero_stats) {
 
 void BattleEndFlow::level_tick() {
     GameManager* gm = director_.game();
-    if (gm == nullptr || !gm->game_active) return;
-    time_elapsed_ += gm->turbo_mode ? 2 : 1;
+    if (gm == nullptr || !gm->run().game_active) return;
+    time_elapsed_ += gm->run().turbo_mode ? 2 : 1;
     if (_diff() != nullptr) _diff()->set_time(time_elapsed_);
-    if (gm->idle_mode && gm->autoplay_settings.get(StringName("auto_magic"), false).as_bool())
+    if (gm->run().idle_mode && gm->setup().autoplay_settings.get(StringName("auto_magic"), false).as_bool())
         director_.battle_spells().auto_cast_magic();
     if (director_.waves().total_waves() > 0 &&
         director_.waves().current_wave() >= director_.waves().total_waves() && !map_completed_ &&
@@ -259,7 +261,7 @@ void BattleEndFlow::level_tick() {
 void BattleEndFlow::finish_map() {
     GameManager* gm = director_.game();
     if (gm == nullptr) return;
-    if (gm->boss_phase < 6) {
+    if (gm->battle().boss_phase < 6) {
         bool living = false;
         for (Hero* h : director_.heroes)
             if (h->active && !h->is_simulacrum) living = true;
@@ -284,11 +286,11 @@ void BattleEndFlow::finish_map() {
     for (Hero* h : director_.heroes)
         h->drop_character(true);
     if (director_.services().stage != nullptr) director_.services().stage->set_input_disabled(true);
-    gm->game_active = false;
-    if (gm->current_map != 5) {
+    gm->run().game_active = false;
+    if (gm->run().current_map != 5) {
         if (_diff() != nullptr) _diff()->battle_end();
         if (director_.services().play_music) director_.services().play_music("Victory Music");
-        if (gm->game_mode == GameManager::BATTLE) evaluate();
+        if (gm->run().game_mode == GameManager::BATTLE) evaluate();
     } else {
         if (director_.services().play_music) director_.services().play_music("Final Victory");
         evaluate();
@@ -300,16 +302,16 @@ void BattleEndFlow::finish_map() {
 void BattleEndFlow::final_boss_phase_changed(int64_t phase) {
     GameManager* gm = director_.game();
     if (gm == nullptr) return;
-    gm->difficulty_mod *= 1.1;
+    gm->run().difficulty_mod *= 1.1;
     if (phase >= 1 && phase <= 4) {
-        gm->current_map = phase + 6;
+        gm->run().current_map = phase + 6;
         if (director_.services().stage != nullptr)
-            director_.services().stage->teleport_background(gm->current_map);
+            director_.services().stage->teleport_background(gm->run().current_map);
         clear_trash_mobs();
         director_.waves().set_spawning(true);
         director_.spawn_boss();
     } else if (phase == 5) {
-        gm->current_map = 5;
+        gm->run().current_map = 5;
         if (director_.services().stage != nullptr) director_.services().stage->teleport_background(5);
         clear_trash_mobs();
         director_.waves().set_spawning(true);
@@ -348,7 +350,7 @@ void BattleEndFlow::final_boss_dying() {
 void BattleEndFlow::final_boss_finished(bool last_flash) {
     GameManager* gm = director_.game();
     if (gm == nullptr) return;
-    if (gm->game_mode == GameManager::BATTLE) {
+    if (gm->run().game_mode == GameManager::BATTLE) {
         director_.start_task(_final_boss_finished_battle());
         return;
     }

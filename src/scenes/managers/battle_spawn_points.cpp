@@ -19,7 +19,7 @@ void BattleSpawnPoints::build(const std::array<engine::Node*, 8>& holders, GameM
         gm->hero_grabbed.connect(&p, [&p](engine::Node*) { p.hero_grabbed(); });
         gm->hero_dropped.connect(&p, [&p](engine::Node*) { p.hero_dropped(); });
     };
-    const bool no_back_row = gm != nullptr && gm->active_map_mods.has(StringName("no_back_row"));
+    const bool no_back_row = gm != nullptr && gm->run().active_map_mods.has(StringName("no_back_row"));
     auto points_of = [&](int index) {
         std::vector<SpawnNode*> out;
         engine::Node* holder = holders[static_cast<size_t>(index)];

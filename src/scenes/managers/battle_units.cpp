@@ -143,7 +143,7 @@ void BattleMob::_on_end(const std::string& name) {
     if (is_entrance(name)) {
         entered_play();
     } else if (name == "final_boss_intro") {
-        if (gm != nullptr && gm->game_mode != GameManager::ADVENTURE) entered_play();
+        if (gm != nullptr && gm->run().game_mode != GameManager::ADVENTURE) entered_play();
     } else if (name == "final_boss_appear") {
         if (character_id == 0) entered_play();
     } else if (name == "ability" || name == "final_boss_ability") {

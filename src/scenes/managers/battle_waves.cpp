@@ -30,12 +30,13 @@ DifficultyManager* BattleWaves::_diff() const {
 void BattleWaves::plan(GameManager& game, AdventureBattleInterface* adventure) {
     GameManager* gm = &game;
     RNG& rng = RNG::singleton();
-    if (gm->game_mode == GameManager::ADVENTURE) {
+    if (gm->run().game_mode == GameManager::ADVENTURE) {
         if (AdventureBattleInterface* adv = adventure) {
-            if (gm->current_map != 5 && gm->current_map != -1) {
+            if (gm->run().current_map != 5 && gm->run().current_map != -1) {
                 total_waves_ = adv->waves_override();
                 if (_diff() != nullptr) _diff()->set_waves(total_waves_);
-                const int64_t n = gm->active_map_mods.get(StringName("extra_bosses"), int64_t{0}).as_int();
+                const int64_t n =
+                    gm->run().active_map_mods.get(StringName("extra_bosses"), int64_t{0}).as_int();
                 if (n > 0) {
                     const int64_t first = static_cast<int64_t>(std::floor(total_waves_ * 0.8));
                     boss_waves_.push_back(first);
@@ -51,11 +52,11 @@ void BattleWaves::plan(GameManager& game, AdventureBattleInterface* adventure) {
             }
         }
     } else {
-        if (gm->boss_rush) waves_til_boss_ = rng.randi_range(RNG::BATTLE, 5, 10);
-        if (gm->game_mode == GameManager::ENDLESS && !gm->boss_rush)
+        if (gm->run().boss_rush) waves_til_boss_ = rng.randi_range(RNG::BATTLE, 5, 10);
+        if (gm->run().game_mode == GameManager::ENDLESS && !gm->run().boss_rush)
             waves_til_boss_ = rng.randi_range(RNG::BATTLE, CharacterManager::MIN_WAVES_TIL_BOSS,
                                               CharacterManager::MAX_WAVES_TIL_BOSS);
-        if (gm->game_mode == GameManager::ENDLESS)
+        if (gm->run().game_mode == GameManager::ENDLESS)
             waves_til_transition_ = rng.randi_range(RNG::BATTLE, CharacterManager::MIN_WAVES_TIL_TRANSITION,
                                                     CharacterManager::MAX_WAVES_TIL_TRANSITION);
         total_waves_ = -1;
@@ -111,11 +112,11 @@ void BattleWaves::start_new_wave() {
     if (gm == nullptr) return;
     // A boss that a mob called in mid-wave holds nothing back: a summoner could otherwise stop the
     // waves for good with a boss the party cannot beat (the worm priests' wormlords in endless runs).
-    const bool wave_boss_alive = gm->active_boss && active_normal_bosses_ > summoned_bosses_;
-    const bool held =
-        wave_boss_alive && !gm->boss_rush && gm->game_mode != GameManager::ADVENTURE && !vezeveradu_active_;
+    const bool wave_boss_alive = gm->battle().active_boss && active_normal_bosses_ > summoned_bosses_;
+    const bool held = wave_boss_alive && !gm->run().boss_rush &&
+                      gm->run().game_mode != GameManager::ADVENTURE && !vezeveradu_active_;
     if (!held) {
-        if (gm->game_mode == GameManager::ADVENTURE && director_.services().adventure != nullptr)
+        if (gm->run().game_mode == GameManager::ADVENTURE && director_.services().adventure != nullptr)
             director_.services().adventure->set_wave_count(director_.services().adventure->wave_count() + 1);
         ++current_wave_;
         director_.queue_event_report("new_wave", 1.0);
@@ -143,13 +144,13 @@ void BattleWaves::_report_wave_progress() {
             director_.quest_info().get(StringName("no_ascended"), false).as_bool())
             gm->event_report("special_quest_5", 1.0);
     }
-    if (gm->game_mode == GameManager::ADVENTURE) return;
-    if (gm->game_mode == GameManager::BATTLE) {
-        gm->event_report("map_" + std::to_string(gm->current_map) + "_wave", 1.0, false);
+    if (gm->run().game_mode == GameManager::ADVENTURE) return;
+    if (gm->run().game_mode == GameManager::BATTLE) {
+        gm->event_report("map_" + std::to_string(gm->run().current_map) + "_wave", 1.0, false);
         gm->event_report("wave_reached", 1.0, false);
         if (current_wave_ == 25 || current_wave_ == 50 || current_wave_ == 75) boss_ready_ = true;
-    } else if (gm->game_mode == GameManager::ENDLESS) {
-        if (gm->daily_run) {
+    } else if (gm->run().game_mode == GameManager::ENDLESS) {
+        if (gm->run().daily_run) {
             gm->event_report("daily_wave_reached", 1.0, false);
         } else {
             if (store != nullptr) store->set_statistic("highest_endless_wave", current_wave_, false);
@@ -158,8 +159,8 @@ void BattleWaves::_report_wave_progress() {
     }
     if (store == nullptr) return;
     _report_wave_milestones(*store);
-    store->set_statistic(gm->turbo_mode ? "turbo_waves_completed" : "normal_waves_completed", int64_t{1},
-                         true);
+    store->set_statistic(gm->run().turbo_mode ? "turbo_waves_completed" : "normal_waves_completed",
+                         int64_t{1}, true);
 }
 
 void BattleWaves::_report_wave_milestones(BattleStoreInterface& store) {
@@ -180,13 +181,13 @@ void BattleWaves::_update_spawn_quota() {
     if (gm == nullptr || _diff() == nullptr) return;
     const int64_t hero_count = gm->get_party_hero_count();
     int64_t wave = current_wave_;
-    if (gm->game_mode == GameManager::ADVENTURE && director_.services().adventure != nullptr &&
+    if (gm->run().game_mode == GameManager::ADVENTURE && director_.services().adventure != nullptr &&
         director_.services().adventure->wave_count() > 0)
         wave = director_.services().adventure->wave_count() / 2;
     spawn_quota_ = _diff()->get_spawn_amount(hero_count, wave_type_, wave);
-    if (gm->active_final_boss) spawn_quota_ = static_cast<int64_t>(std::trunc(spawn_quota_ * 0.75));
-    if (gm->active_boss)
-        spawn_quota_ = static_cast<int64_t>(std::trunc(spawn_quota_ * (gm->boss_rush ? 0.75 : 0.5)));
+    if (gm->battle().active_final_boss) spawn_quota_ = static_cast<int64_t>(std::trunc(spawn_quota_ * 0.75));
+    if (gm->battle().active_boss)
+        spawn_quota_ = static_cast<int64_t>(std::trunc(spawn_quota_ * (gm->run().boss_rush ? 0.75 : 0.5)));
     max_enemies_ = spawn_quota_;
 }
 
@@ -200,8 +201,8 @@ void BattleWaves::_apply_wave_difficulty_growth() {
     if (current_wave_ > 250) add += 0.65;
     if (current_wave_ > 300) add += 0.8;
     if (current_wave_ > 400) add += 1.0;
-    if (gm->turbo_mode) add *= 1.25;
-    gm->difficulty_mod += add;
+    if (gm->run().turbo_mode) add *= 1.25;
+    gm->run().difficulty_mod += add;
 }
 
 engine::Task BattleWaves::_boss_group(int64_t count) {
@@ -220,19 +221,19 @@ void BattleWaves::choose_new_wave() {
         n = std::min<int64_t>(n, CharacterManager::MAX_BOSSES);
         director_.start_task(_boss_group(n));
     };
-    if (gm->boss_rush && waves_til_boss_ <= 0) {
+    if (gm->run().boss_rush && waves_til_boss_ <= 0) {
         waves_til_boss_ = rng.randi_range(RNG::BATTLE, 5, 10);
         boss_group();
-    } else if (gm->game_mode == GameManager::ADVENTURE) {
+    } else if (gm->run().game_mode == GameManager::ADVENTURE) {
         if (std::find(boss_waves_.begin(), boss_waves_.end(), current_wave_) != boss_waves_.end())
             director_.spawn_boss();
-    } else if (gm->game_mode == GameManager::ENDLESS) {
+    } else if (gm->run().game_mode == GameManager::ENDLESS) {
         if (waves_til_boss_ == 0) {
             waves_til_boss_ = rng.randi_range(RNG::BATTLE, CharacterManager::MIN_WAVES_TIL_BOSS,
                                               CharacterManager::MAX_WAVES_TIL_BOSS);
             boss_group();
         }
-    } else if (gm->game_mode == GameManager::BATTLE) {
+    } else if (gm->run().game_mode == GameManager::BATTLE) {
         if (current_wave_ == 101 && !final_boss_node_.get() && !vezeveradu_active_) {
             vezeveradu_active_ = true;
             director_.spawn_boss(
@@ -250,14 +251,15 @@ void BattleWaves::choose_new_wave() {
             boss_ready_ = false;
         }
     }
-    if (gm->active_boss && !vezeveradu_active_) {
+    if (gm->battle().active_boss && !vezeveradu_active_) {
         wave_type_ = CharacterManager::Normal;
     } else {
         engine::Array items{int64_t{CharacterManager::Normal}, int64_t{CharacterManager::Swarm}};
         engine::Array weights{2.0, 1.0};
         if (_diff() != nullptr && _diff()->difficulty >= 5) {
             items.append(int64_t{CharacterManager::Tough});
-            weights.append(1.0 + TagParser::number(gm->active_map_mods, StringName("tougher_waves")) * 0.01);
+            weights.append(1.0 +
+                           TagParser::number(gm->run().active_map_mods, StringName("tougher_waves")) * 0.01);
         }
         wave_type_ = rng.pick_weighted(RNG::SPAWNING, items, weights).as_int();
     }
@@ -267,15 +269,15 @@ void BattleWaves::choose_new_wave() {
 void BattleWaves::_handle_post_wave_progression() {
     GameManager* gm = director_.game();
     if (gm == nullptr) return;
-    if (gm->game_mode == GameManager::ENDLESS) {
+    if (gm->run().game_mode == GameManager::ENDLESS) {
         --waves_til_transition_;
         --waves_til_boss_;
         if (_diff() != nullptr) _diff()->wave_beaten(current_wave_ - 1);
         if (waves_til_transition_ == 1 && director_.services().stage != nullptr)
             director_.services().stage->prepare_for_transition();
         if (waves_til_transition_ == 0) endless_mode_teleport();
-    } else if (gm->game_mode == GameManager::BATTLE) {
-        if (gm->boss_rush) --waves_til_boss_;
+    } else if (gm->run().game_mode == GameManager::BATTLE) {
+        if (gm->run().boss_rush) --waves_til_boss_;
         if (_diff() != nullptr) _diff()->wave_beaten(current_wave_ - 1);
     } else if (_diff() != nullptr) {
         _diff()->new_wave(total_waves_ - current_wave_);
@@ -293,13 +295,13 @@ void BattleWaves::endless_mode_teleport() {
     if (current_wave_ > 150)
         for (int64_t m : {7, 8, 9, 10})
             maps.append(m);
-    maps.erase(gm->current_map);
+    maps.erase(gm->run().current_map);
     RNG& rng = RNG::singleton();
-    gm->current_map = rng.pick_random(RNG::BATTLE, maps).as_int();
+    gm->run().current_map = rng.pick_random(RNG::BATTLE, maps).as_int();
     ++endless_teleports_;
-    if (director_.services().transition_level) director_.services().transition_level(gm->current_map);
+    if (director_.services().transition_level) director_.services().transition_level(gm->run().current_map);
     if (director_.services().stage != nullptr)
-        director_.services().stage->transition_background(gm->current_map);
+        director_.services().stage->transition_background(gm->run().current_map);
     if (_diff() != nullptr) _diff()->raise_difficulty(current_wave_);
     waves_til_transition_ = rng.randi_range(RNG::BATTLE, CharacterManager::MIN_WAVES_TIL_TRANSITION,
                                             CharacterManager::MAX_WAVES_TIL_TRANSITION);
@@ -328,25 +330,26 @@ void BattleWaves::boss_died(const engine::Ref<CharClass>& cls, bool is_sidekick,
     if (active_normal_bosses_ < 1) {
         boss_names_.clear();
         gm->boss_beaten.emit();
-        gm->active_boss = false;
+        gm->battle().active_boss = false;
     }
     if (is_sidekick) return;
-    if (gm->active_final_boss) {
+    if (gm->battle().active_final_boss) {
         gm->final_boss_phase_increase();
-    } else if (gm->game_mode == GameManager::ENDLESS || gm->boss_rush) {
+    } else if (gm->run().game_mode == GameManager::ENDLESS || gm->run().boss_rush) {
         director_.idols().count_boss(boss_node);
-        if (gm->game_mode == GameManager::ENDLESS && active_normal_bosses_ <= 0) endless_mode_teleport();
-    } else if (gm->game_mode == GameManager::BATTLE) {
+        if (gm->run().game_mode == GameManager::ENDLESS && active_normal_bosses_ <= 0)
+            endless_mode_teleport();
+    } else if (gm->run().game_mode == GameManager::BATTLE) {
         director_.idols().drop_blueprint(boss_node);
     }
 }
 
 void BattleWaves::on_kill_timer_timeout() {
     GameManager* gm = director_.game();
-    if (gm != nullptr && gm->game_active && active_normal_bosses_ <= 0) {
+    if (gm != nullptr && gm->run().game_active && active_normal_bosses_ <= 0) {
         spawn_quota_ = CharacterManager::STALL_FLOOD_MOBS;
         spawning_ = true;
-        gm->difficulty_mod += CharacterManager::STALL_DIFFICULTY_STEP;
+        gm->run().difficulty_mod += CharacterManager::STALL_DIFFICULTY_STEP;
         ++stall_floods_;
     }
     director_.kill_timer()->start(CharacterManager::KILL_TIMER_SEC);

@@ -89,7 +89,7 @@ GameManager* CharacterManager::_gm() const {
 
 bool CharacterManager::_mode(int64_t m) const {
     GameManager* gm = _gm();
-    return gm != nullptr && gm->game_mode == m;
+    return gm != nullptr && gm->run().game_mode == m;
 }
 
 Dictionary CharacterManager::empty_battle_stats() {
@@ -138,22 +138,23 @@ void CharacterManager::_enter_tree() {
     // Map name of the summary.
     if (gm != nullptr) {
         std::string name = "Endless";
-        if (gm->game_mode != GameManager::ENDLESS) {
+        if (gm->run().game_mode != GameManager::ENDLESS) {
             const int64_t last = static_cast<int64_t>(GameManager::MAP_NAMES.size()) - 1;
-            const int64_t index = gm->current_map < 0 || gm->current_map > last ? last : gm->current_map;
+            const int64_t index =
+                gm->run().current_map < 0 || gm->run().current_map > last ? last : gm->run().current_map;
             name = std::string(GameManager::MAP_NAMES[static_cast<size_t>(index)]);
         }
         battle_stats.set(StringName("map_name"), name);
-        if (gm->game_speed > 0)
+        if (gm->battle().game_speed > 0)
             current_speed_scale_ = GameManager::GAME_SPEEDS[static_cast<size_t>(
-                std::clamp<int64_t>(gm->game_speed, 0, GameManager::GAME_SPEEDS.size() - 1))];
+                std::clamp<int64_t>(gm->battle().game_speed, 0, GameManager::GAME_SPEEDS.size() - 1))];
     }
     // The battle starts at the speed the game stands at: the spell panel, the difficulty clock and the
     // director's own clocks take it now, not at the first change.
     change_game_speed(current_speed_scale_);
     _build_spawn_points();
     if (gm != nullptr) {
-        const engine::Array party = gm->party_array.duplicate(false);
+        const engine::Array party = gm->run().party_array.duplicate(false);
         for (int64_t i = 0; i < party.size(); ++i)
             if (party[i].is_dictionary()) spawn_hero_from_dict(party[i].as_dictionary(), false);
     }
@@ -175,15 +176,15 @@ engine::Task CharacterManager::_setup_sequence() {
     co_await engine::next_frame();
     GameManager* gm = _gm();
     if (gm == nullptr) co_return;
-    if (gm->active_skill_tags.has(StringName("key_worthy_cause"))) {
-        const double v = gm->active_skill_tags.get(StringName("key_worthy_cause"), 0.0).as_float();
+    if (gm->progress().active_skill_tags.has(StringName("key_worthy_cause"))) {
+        const double v = gm->progress().active_skill_tags.get(StringName("key_worthy_cause"), 0.0).as_float();
         ascension_.set_kills_needed(static_cast<int64_t>(400.0 * (1.0 - v * 0.01)));
     }
     if (services_.hud != nullptr) {
         services_.hud->idol_pressed.connect(this, [this] { idols_.open_choice(); });
         services_.hud->ascension_pressed.connect(this, [this] { ascension_.pressed(); });
     }
-    if (gm->game_mode == GameManager::ADVENTURE) {
+    if (gm->run().game_mode == GameManager::ADVENTURE) {
         if (AdventureBattleInterface* adv = services_.adventure) {
             ascension_.set_kills(adv->current_asc_kills());
             ascension_.set_kills_needed(adv->asc_kills_needed());
@@ -193,13 +194,13 @@ engine::Task CharacterManager::_setup_sequence() {
     // The ascension goal never reaches 0 (a meter of 0 kills would divide by zero).
     ascension_.set_kills_needed(std::max<int64_t>(ascension_.kills_needed(), 1));
     gm->battle_started.emit();
-    if (gm->current_map == -1) {
+    if (gm->run().current_map == -1) {
         waves_.end_waves();
         if (_diff() != nullptr) _diff()->set_final_stage();
         evaluate_timer_->stop();
         co_return;
     }
-    if (gm->final_battle) {
+    if (gm->run().final_battle) {
         start_task(_final_battle_sequence());
         co_return;
     }

@@ -66,7 +66,7 @@ engine::Ref<CharClass> CharacterManager::_class_of_dict(const Dictionary& d, boo
     GameManager* gm = _gm();
     if (gm == nullptr) return {};
     if (d.get(StringName("is_ascended"), false).as_bool()) {
-        if (hero_placement && gm->active_map_mods.has(StringName("starters_only")))
+        if (hero_placement && gm->run().active_map_mods.has(StringName("starters_only")))
             gm->change_resource("supply_max", 1);
         engine::Ref<CharClass> first =
             gm->get_char_resource(d.get(StringName("ascended_class1"), std::string()).as_string());
@@ -189,7 +189,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
                          battle_stats.get(StringName("heroes_hired"), int64_t{0}).as_int() + 1);
     heroes.push_back(hero);
     if (!cls->is_hero && !simulacrum) hero->is_mind_controlled = true;
-    if (gm->game_mode == GameManager::BATTLE) {
+    if (gm->run().game_mode == GameManager::BATTLE) {
         const bool left = cls->char_name == "Left Hand", right = cls->char_name == "Right Hand";
         if (left || right) {
             special_quest_info_.set(StringName(left ? "left_hand_obtained" : "right_hand_obtained"), true);
@@ -201,12 +201,12 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     (hero_holder != nullptr ? hero_holder : static_cast<engine::Node*>(this))->add_child(std::move(made));
     if (first_time) hero_hired.emit(hero);
     define_rows();
-    if (!gm->game_active) gm->game_active = true;
+    if (!gm->run().game_active) gm->run().game_active = true;
 }
 
 SpawnNode* CharacterManager::_choose_summon_point(Hero* summoner, const Dictionary& d, const CharClass& cls) {
     GameManager* gm = _gm();
-    const bool no_back_row = gm != nullptr && gm->active_map_mods.has(StringName("no_back_row"));
+    const bool no_back_row = gm != nullptr && gm->run().active_map_mods.has(StringName("no_back_row"));
     const bool has_index = summoner != nullptr && summoner->active;
     const int64_t row = d.get(StringName("row"), cls.char_row).as_int();
     std::vector<SpawnNode*> preferred, fallback;
@@ -342,13 +342,14 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
     const double hp_mult = average < 10.0 ? 0.1 * average : 1.0;
     int64_t special = Character::SPC_NONE;
     if (gm != nullptr) {
-        const Dictionary& mods = gm->active_map_mods;
+        const Dictionary& mods = gm->run().active_map_mods;
         auto roll_mod = [&](const char* mod, int64_t type) {
             if (special != Character::SPC_NONE || !mods.has(StringName(mod))) return;
             const double v = mods.get(StringName(mod), 0.0).as_float();
             if (rng.randf(RNG::SPAWNING) <= v * 0.01) special = type;
         };
-        if (gm->map_special_type != 0 && rng.randf(RNG::SPAWNING) <= 0.5) special = gm->map_special_type;
+        if (gm->run().map_special_type != 0 && rng.randf(RNG::SPAWNING) <= 0.5)
+            special = gm->run().map_special_type;
         roll_mod("doom_enemies", Character::DOOM);
         roll_mod("freezing_enemies", Character::ICE);
         roll_mod("cursed_enemies", Character::CURSE);
@@ -373,7 +374,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     const double average = get_average_hero_level();
     if (!cls && _diff() != nullptr) cls = _diff()->get_boss(average);
     if (!cls) return;
-    if (gm->game_mode == GameManager::BATTLE) {
+    if (gm->run().game_mode == GameManager::BATTLE) {
         if (cls->char_name == "Orc Warchief") {
             special_quest_info_.set(StringName("tracking_hero_type"), true);
             special_quest_info_.set(StringName("used_only_def_heroes"), true);
@@ -402,17 +403,17 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->mob_resource = cls;
     boss->is_boss = true;
     if (!final_boss) {
-        gm->active_boss = true;
+        gm->battle().active_boss = true;
         waves_.count_boss(summoned);
         boss->starting_level =
             level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
-    } else if (gm->game_mode == GameManager::BATTLE) {
+    } else if (gm->run().game_mode == GameManager::BATTLE) {
         waves_.count_boss(false);
-        gm->active_boss = true;
+        gm->battle().active_boss = true;
         boss->starting_level = (average + 50.0) * 3.0;
         boss->infinite_hp = true;
     } else {
-        gm->active_final_boss = true;
+        gm->battle().active_final_boss = true;
         boss->starting_level = (average + 50.0) * 1.3;
         final_boss_timer_->start(FINAL_BOSS_FIRST_TIMER_SEC);
     }
@@ -421,7 +422,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
         boss->is_final_boss = true;
         boss->final_boss_dying.connect(this, [this] { end_flow_.final_boss_dying(); });
     }
-    if (!gm->active_final_boss && waves_.active_normal_bosses() == 1) _boss_music();
+    if (!gm->battle().active_final_boss && waves_.active_normal_bosses() == 1) _boss_music();
     if (cls->is_hero) boss->has_evolved = true;
     engine::WeakRef<Mob> weak(boss);
     const bool called_in = summoned && !final_boss;
@@ -561,11 +562,11 @@ void CharacterManager::hero_ready() {
 
 void CharacterManager::_map_start() {
     GameManager* gm = _gm();
-    if (gm != nullptr && gm->game_mode == GameManager::BATTLE) {
-        if (gm->current_map == 7) {
+    if (gm != nullptr && gm->run().game_mode == GameManager::BATTLE) {
+        if (gm->run().current_map == 7) {
             special_quest_info_.set(StringName("tracking_hero_type"), true);
             special_quest_info_.set(StringName("strike_force"), true);
-        } else if (gm->current_map == 11) {
+        } else if (gm->run().current_map == 11) {
             special_quest_info_.set(StringName("tracking_hero_type"), true);
             special_quest_info_.set(StringName("force_of_will"), true);
             special_quest_info_.set(StringName("no_ascended"), true);
@@ -588,7 +589,7 @@ void CharacterManager::_map_start() {
         ascension_.set_tracking(true);
         ascension_.increase(0.0);
     }
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && _diff() != nullptr)
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE && _diff() != nullptr)
         _diff()->set_snapshot(get_average_hero_level());
 }
 

@@ -71,7 +71,7 @@ bool CharacterManager::is_good_ult_time() const {
 
 double CharacterManager::get_average_hero_level() const {
     GameManager* gm = _gm();
-    const bool final_battle = gm != nullptr && gm->final_battle;
+    const bool final_battle = gm != nullptr && gm->run().final_battle;
     double sum = 0.0;
     int64_t count = 0;
     for (Hero* h : heroes)
@@ -161,8 +161,8 @@ void CharacterManager::get_highest_mag() {
     static const StringName mag("mag");
     for (Hero* h : heroes)
         if (h->active && !h->_cached_stats.is_empty())
-            gm->magic_power = std::max<int64_t>(
-                gm->magic_power, static_cast<int64_t>(TagParser::number(h->_cached_stats, mag)));
+            gm->resources().magic_power = std::max<int64_t>(
+                gm->resources().magic_power, static_cast<int64_t>(TagParser::number(h->_cached_stats, mag)));
 }
 
 void CharacterManager::compile_stats() {
@@ -173,7 +173,7 @@ void CharacterManager::compile_stats() {
         list.append(h->battle_stats);
     for (int64_t i = 0; i < dead_hero_stats.size(); ++i)
         list.append(dead_hero_stats[i]);
-    gm->recent_battle_stats = list.duplicate(true);
+    gm->run().recent_battle_stats = list.duplicate(true);
 }
 
 } // namespace game

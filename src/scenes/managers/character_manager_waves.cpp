@@ -37,11 +37,11 @@ void CharacterManager::hero_died(Character* hero) {
     if (hero != nullptr && !hero->is_summon)
         battle_stats.set(StringName("heroes_lost"),
                          battle_stats.get(StringName("heroes_lost"), int64_t{0}).as_int() + 1);
-    if (gm != nullptr && gm->active_skill_tags.has(StringName("key_revenge")) &&
+    if (gm != nullptr && gm->progress().active_skill_tags.has(StringName("key_revenge")) &&
         revenge_timer_->is_stopped()) {
         used_bomb();
         revenge_timer_->start(
-            std::max(TagParser::number(gm->active_skill_tags, StringName("key_revenge")), 0.01));
+            std::max(TagParser::number(gm->progress().active_skill_tags, StringName("key_revenge")), 0.01));
     }
 }
 
@@ -53,16 +53,16 @@ void CharacterManager::mob_died(Character* mob) {
     if (cls) {
         const std::string& name = cls->char_name;
         bool unlocked = false;
-        for (int64_t i = 0; i < gm->glossary_unlocks.size(); ++i)
-            if (same_text(gm->glossary_unlocks[i], name)) unlocked = true;
+        for (int64_t i = 0; i < gm->progress().glossary_unlocks.size(); ++i)
+            if (same_text(gm->progress().glossary_unlocks[i], name)) unlocked = true;
         if (!unlocked) {
             const StringName key(name);
             // The first kill only opens the count (so a one-kill record unlocks at the second).
-            const bool counted = gm->glossary_counts.has(key);
-            const int64_t count = gm->glossary_counts.get(key, int64_t{0}).as_int() + 1;
-            gm->glossary_counts.set(key, count);
+            const bool counted = gm->progress().glossary_counts.has(key);
+            const int64_t count = gm->progress().glossary_counts.get(key, int64_t{0}).as_int() + 1;
+            gm->progress().glossary_counts.set(key, count);
             if (counted && count >= cls->kills_to_unlock) {
-                gm->glossary_unlocks.append(name);
+                gm->progress().glossary_unlocks.append(name);
                 unlocks_dict.set(key, Dictionary{{StringName("icon"), cls->char_texture},
                                                  {StringName("unlock_text"),
                                                   engine::tr(name) + " " + engine::tr("GLOSSARY_UNLOCK")}});

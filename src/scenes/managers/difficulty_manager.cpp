@@ -36,7 +36,7 @@ DifficultyManager::DifficultyManager(GameManager* game)
     diff_timer_->set_wait_time(DIFF_TIMER_SEC);
     diff_timer_->timeout.connect(this, [this] {
         GameManager* gm = _gm();
-        if (gm == nullptr || gm->game_mode == GameManager::ADVENTURE || !gm->game_active) return;
+        if (gm == nullptr || gm->run().game_mode == GameManager::ADVENTURE || !gm->run().game_active) return;
         tick_difficulty();
     });
     readout_layer_ = create_child<engine::CanvasLayer>("ReadoutLayer");
@@ -128,7 +128,7 @@ void DifficultyManager::_enter_tree() {
         gm->battle_started.connect(this, [this] { battle_started(); });
         gm->left_battle.connect(this, [this] { left_battle(); });
         gm->settings_changed.connect(this, [this] { new_settings(); });
-        if (gm->game_mode == GameManager::ADVENTURE && adventure != nullptr)
+        if (gm->run().game_mode == GameManager::ADVENTURE && adventure != nullptr)
             skip_to_difficulty(adventure->current_difficulty());
     }
     if (diff_timer_->is_stopped()) diff_timer_->start();
@@ -138,7 +138,7 @@ void DifficultyManager::_enter_tree() {
 void DifficultyManager::new_settings() {
     const GameManager* gm = _gm();
     readout_->set_numeric(gm != nullptr &&
-                          gm->settings
+                          gm->settings()
                               .get(engine::StringName("numeric_difficulty"),
                                    keys::setting_start_value(keys::setting::NUMERIC_DIFFICULTY))
                               .as_bool());
@@ -174,7 +174,7 @@ std::string DifficultyManager::tier_name(int64_t tier) {
 void DifficultyManager::tick_difficulty() {
     GameManager* gm = _gm();
     int64_t step = 1;
-    if (gm != nullptr && gm->turbo_mode && RNG::singleton().randf(RNG::COMBAT) < 0.5) step = 2;
+    if (gm != nullptr && gm->run().turbo_mode && RNG::singleton().randf(RNG::COMBAT) < 0.5) step = 2;
     difficulty_increment += step;
     if (adventure != nullptr) adventure->set_current_difficulty(difficulty_increment);
     scroll += step;
@@ -218,7 +218,7 @@ void DifficultyManager::skip_to_difficulty(int64_t target, int64_t mode) {
 void DifficultyManager::mob_defeated(const std::string& event_name) {
     if (event_name != "mob_killed") return;
     GameManager* gm = _gm();
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) return;
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE) return;
     if (recent_kills < difficulty) {
         ++recent_kills;
         return;
@@ -243,10 +243,10 @@ void DifficultyManager::battle_started() {
     max_consideration_level = -1.0;
     GameManager* gm = _gm();
     if (gm == nullptr) return;
-    if (gm->game_mode == GameManager::ADVENTURE) {
+    if (gm->run().game_mode == GameManager::ADVENTURE) {
         if (adventure != nullptr && adventure->current_difficulty() != difficulty)
             skip_to_difficulty(adventure->current_difficulty());
-        if (gm->current_map != 5) {
+        if (gm->run().current_map != 5) {
             wave_caption = "Waves Left:";
             readout_->fade_in();
         }
@@ -260,7 +260,7 @@ void DifficultyManager::battle_started() {
 
 void DifficultyManager::left_battle() {
     GameManager* gm = _gm();
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && adventure != nullptr &&
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE && adventure != nullptr &&
         adventure->adventure_difficulty() != difficulty)
         skip_to_difficulty(adventure->adventure_difficulty());
 }
@@ -270,7 +270,7 @@ void DifficultyManager::left_battle() {
 const AdventureMap* DifficultyManager::current_map_record() const {
     if (maps.empty()) return nullptr;
     GameManager* gm = _gm();
-    const int64_t map = gm != nullptr ? gm->current_map : 1;
+    const int64_t map = gm != nullptr ? gm->run().current_map : 1;
     const int64_t last = static_cast<int64_t>(maps.size()) - 1;
     const size_t index = static_cast<size_t>(map < 0 || map > last ? last : map);
     if (!maps[index]) maps[index] = map_record(static_cast<int64_t>(index));
@@ -289,8 +289,8 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
     } else {
         double a = 2.0 + static_cast<double>(difficulty) / 1.5;
         int64_t start = 0;
-        if (gm != nullptr && gm->evil_mode) {
-            list = gm->hero_resources;
+        if (gm != nullptr && gm->run().evil_mode) {
+            list = gm->classes().hero_resources;
             a = static_cast<double>(list.size());
         } else {
             a = std::min(static_cast<double>(list.size()), a);
@@ -310,15 +310,15 @@ engine::Ref<CharClass> DifficultyManager::get_enemy(double, int64_t wave_type, s
 
 engine::Ref<CharClass> DifficultyManager::get_boss(double) {
     GameManager* gm = _gm();
-    if (gm != nullptr && gm->final_battle && !gm->active_final_boss)
+    if (gm != nullptr && gm->run().final_battle && !gm->battle().active_final_boss)
         return RecordLoader::singleton().load<CharClass>("resources/bosses/final_boss");
     std::vector<engine::Ref<CharClass>> candidates;
     const AdventureMap* map = current_map_record();
-    if (gm != nullptr && gm->evil_mode) {
-        candidates = gm->hero_resources;
+    if (gm != nullptr && gm->run().evil_mode) {
+        candidates = gm->classes().hero_resources;
     } else if (map != nullptr) {
         candidates = map->boss_list;
-        if (gm != nullptr && (gm->game_mode == GameManager::ENDLESS || gm->boss_rush)) {
+        if (gm != nullptr && (gm->run().game_mode == GameManager::ENDLESS || gm->run().boss_rush)) {
             const int64_t last = static_cast<int64_t>(map->mob_list.size()) - 1;
             for (int64_t i = 7; i < last; ++i)
                 candidates.push_back(map->mob_list[static_cast<size_t>(i)]);
@@ -371,7 +371,7 @@ int64_t DifficultyManager::get_spawn_amount(int64_t hero_count, int64_t wave_typ
     high += wc;
     double n = std::trunc(hc + RNG::singleton().randf_range(RNG::SPAWNING, low, high));
     GameManager* gm = _gm();
-    const double mod = gm != nullptr ? gm->difficulty_mod : 0.0;
+    const double mod = gm != nullptr ? gm->run().difficulty_mod : 0.0;
     const double f = 1.0 + 0.5 * std::clamp(mod / 25.0, 0.0, 1.0);
     n = std::trunc(std::max(n * f, 5.0));
     max_enemies = static_cast<int64_t>(n);
@@ -448,7 +448,7 @@ void DifficultyManager::set_waves(int64_t n) {
 
 void DifficultyManager::new_wave(int64_t n) {
     GameManager* gm = _gm();
-    if (n == waves_left || (gm != nullptr && gm->final_battle)) return;
+    if (n == waves_left || (gm != nullptr && gm->run().final_battle)) return;
     waves_left = n;
     if (n > 0) {
         wave_number_shown = n;

@@ -32,7 +32,7 @@ GameManager* DifficultyManagerOld::gm() const {
 
 void DifficultyManagerOld::_enter_tree() {
     const GameManager* g = gm();
-    choose_lists(g != nullptr ? g->current_map : 0);
+    choose_lists(g != nullptr ? g->run().current_map : 0);
     if (GameManager* events = gm())
         events_ = events->event_occured.connect(
             this, [this](const std::string& name, double, double) { mob_defeated(name); });
@@ -69,7 +69,7 @@ engine::Ref<CharClass> DifficultyManagerOld::get_enemy(int64_t, std::string_view
 
 engine::Ref<CharClass> DifficultyManagerOld::get_boss(int64_t) {
     const GameManager* g = gm();
-    if (g != nullptr && g->final_battle) return RecordLoader::singleton().load<CharClass>(FINAL_BOSS);
+    if (g != nullptr && g->run().final_battle) return RecordLoader::singleton().load<CharClass>(FINAL_BOSS);
     return pick(*bosses, bosses->size());
 }
 

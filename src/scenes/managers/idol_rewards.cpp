@@ -24,7 +24,7 @@ void IdolRewards::count_boss(Mob* boss_node) {
     GameManager* gm = director_.game();
     if (--bosses_til_idol_ <= 0) {
         drop_blueprint(boss_node);
-        bosses_til_idol_ = gm != nullptr && gm->boss_rush ? BOSS_RUSH_BOSSES_PER_IDOL : BOSSES_PER_IDOL;
+        bosses_til_idol_ = gm != nullptr && gm->run().boss_rush ? BOSS_RUSH_BOSSES_PER_IDOL : BOSSES_PER_IDOL;
     }
 }
 
@@ -52,16 +52,16 @@ bool IdolRewards::add_idol(bool show_hud) {
     if (gm == nullptr) return false;
     static const StringName false_idols("key_false_idols"), true_falsehoods("mod_true_falsehoods"),
         best_of_both("mod_best_of_both"), temp_false("temp_false_idols");
-    const Dictionary& skills = gm->active_skill_tags;
+    const Dictionary& skills = gm->progress().active_skill_tags;
     if (skills.has(false_idols)) {
         const double add =
             TagParser::number(skills, false_idols) + TagParser::number(skills, true_falsehoods);
-        gm->active_skill_tags.set(temp_false, TagParser::number(skills, temp_false) + add);
+        gm->progress().active_skill_tags.set(temp_false, TagParser::number(skills, temp_false) + add);
         if (!skills.has(best_of_both)) return false;
     }
-    const bool automatic =
-        (gm->autoplay_settings.get(StringName("auto_idol"), false).as_bool() && gm->idle_mode) ||
-        skills.has(best_of_both);
+    const bool automatic = (gm->setup().autoplay_settings.get(StringName("auto_idol"), false).as_bool() &&
+                            gm->run().idle_mode) ||
+                           skills.has(best_of_both);
     if (automatic) {
         std::vector<std::string> candidates;
         std::vector<std::string> owned = director_.services().item_manager != nullptr
@@ -164,7 +164,7 @@ std::string IdolRewards::_automatic_choice(const std::vector<std::string>& candi
     if (any || gm == nullptr) return draw(candidates);
     // The list holds the idols' names; the candidates are their records' paths.
     const engine::Array priority =
-        gm->autoplay_settings.get(StringName("idol_priority"), engine::Array()).as_array();
+        gm->setup().autoplay_settings.get(StringName("idol_priority"), engine::Array()).as_array();
     auto rank = [&](const std::string& idol) -> int64_t {
         const std::string& name = _idol_name(idol);
         for (int64_t i = 0; i < priority.size(); ++i)
@@ -180,7 +180,8 @@ std::string IdolRewards::_automatic_choice(const std::vector<std::string>& candi
         (i < 3 ? offer : rest).push_back(shuffled[i].as_string());
     // Each reroll swaps the offer's worst idol (one off the list first) for an unseen one, until the
     // offer holds the list's first idol.
-    int64_t rerolls = static_cast<int64_t>(TagParser::number(gm->skill_tags, StringName("reroll")));
+    int64_t rerolls =
+        static_cast<int64_t>(TagParser::number(gm->progress().skill_tags, StringName("reroll")));
     for (; rerolls > 0; --rerolls) {
         int64_t worst = -1, worst_rank = -2;
         bool stop = false;

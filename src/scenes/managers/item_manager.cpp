@@ -127,7 +127,8 @@ void ItemManager::add_purchased_item(const std::string& item_path) {
 void ItemManager::add_item_record(const engine::Ref<ItemResource>& new_item, bool just_purchased, bool emit) {
     if (!new_item) return;
     GameManager* gm = game_manager;
-    if (new_item->passive_tags == "idol_of_shapeshifting" && gm != nullptr) gm->shapeshift_active = true;
+    if (new_item->passive_tags == "idol_of_shapeshifting" && gm != nullptr)
+        gm->battle().shapeshift_active = true;
     if (gm != nullptr) gm->unlock_glossary(new_item->item_name);
     if (new_item->consumable) {
         // The slot number stands in the passive tags; a slot outside the three is refused.
@@ -137,24 +138,25 @@ void ItemManager::add_item_record(const engine::Ref<ItemResource>& new_item, boo
             std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
             digits.size() < 3)
             slot = std::stoll(digits);
-        if (slot < 0 ||
-            slot >= static_cast<int64_t>(std::tuple_size_v<decltype(GameManager::owned_consumables)>)) {
+        if (slot < 0 || slot >= static_cast<int64_t>(
+                                    std::tuple_size_v<decltype(GameManager::RunState::owned_consumables)>)) {
             engine::push_error("ItemManager: consumable '{}' has no slot 0 to 2 ('{}')", new_item->item_name,
                                digits);
             return;
         }
         if (gm != nullptr) {
-            gm->owned_consumables[static_cast<size_t>(slot)] = true;
+            gm->run().owned_consumables[static_cast<size_t>(slot)] = true;
             if (HudInterface* hud = gm->hud.get()) hud->update_consumable(slot, true);
         }
         return;
     }
     int64_t count = 1;
-    if (gm != nullptr && just_purchased && !new_item->buy_once && gm->every_other_item) {
+    if (gm != nullptr && just_purchased && !new_item->buy_once && gm->run().every_other_item) {
         static const engine::StringName coupon("key_shop_coupon");
-        if (gm->active_skill_tags.has(coupon))
-            count = 1 + std::max<int64_t>(
-                            0, static_cast<int64_t>(TagParser::number(gm->active_skill_tags, coupon)));
+        if (gm->progress().active_skill_tags.has(coupon))
+            count =
+                1 + std::max<int64_t>(
+                        0, static_cast<int64_t>(TagParser::number(gm->progress().active_skill_tags, coupon)));
     }
     for (int64_t i = 0; i < count; ++i) {
         current_items.push_back(new_item);
@@ -169,7 +171,7 @@ engine::Ref<ItemResource> ItemManager::add_random_item() {
     std::vector<engine::Ref<ItemResource>> records;
     for (const auto& item : random_drop_items) {
         if (!item) continue;
-        if (gm != nullptr && gm->disabled_items.has(engine::Variant(item->item_name))) continue;
+        if (gm != nullptr && gm->setup().disabled_items.has(engine::Variant(item->item_name))) continue;
         candidates.append(static_cast<int64_t>(records.size()));
         records.push_back(item);
     }

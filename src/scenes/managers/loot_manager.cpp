@@ -59,7 +59,7 @@ void LootManager::_continue_adventure_wave() {
     // In an adventure the skill-gem wave goes on from the adventure's wave count, once the director
     // that hands it over is known (here, or when the battle hands the pickups their services).
     const GameManager* g = gm();
-    if (g == nullptr || g->game_mode != GameManager::ADVENTURE) return;
+    if (g == nullptr || g->run().game_mode != GameManager::ADVENTURE) return;
     const PickupDirectorInterface* director = pickup_services_.director.get();
     if (const AdventureLootInterface* adventure = director != nullptr ? director->adventure_loot() : nullptr)
         _sg_wave = adventure->wave_count();
@@ -130,7 +130,8 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
         std::vector<engine::Ref<ItemResource>> allowed;
         for (const engine::Ref<ItemResource>& candidate : possible_items) {
             if (!candidate) continue;
-            if (g != nullptr && g->disabled_items.has(engine::Variant(candidate->item_name))) continue;
+            if (g != nullptr && g->setup().disabled_items.has(engine::Variant(candidate->item_name)))
+                continue;
             allowed.push_back(candidate);
         }
         if (allowed.empty()) return;
@@ -214,7 +215,7 @@ void LootManager::loot_ready(LootObject* pickup) {
 
 double LootManager::sg_difficulty_factor() const {
     const GameManager* g = gm();
-    const double d = g != nullptr ? g->difficulty_mod : 0.0;
+    const double d = g != nullptr ? g->run().difficulty_mod : 0.0;
     if (d <= 1.0) return 1.0;
     if (d <= 9.0) return 1.0 + 0.1 * (d - 1.0);
     if (d <= 20.0) return 1.8 + 0.2 * (d - 9.0);
@@ -236,14 +237,14 @@ int64_t LootManager::sg_wave_cap(int64_t wave) const {
     else if (wave <= 300)
         base = INF_WAVE_CAP;
     const GameManager* g = gm();
-    if (g != nullptr && g->turbo_mode) base = static_cast<int64_t>(static_cast<double>(base) * 1.5);
-    if (g != nullptr && g->game_mode == GameManager::ADVENTURE) base *= 3;
+    if (g != nullptr && g->run().turbo_mode) base = static_cast<int64_t>(static_cast<double>(base) * 1.5);
+    if (g != nullptr && g->run().game_mode == GameManager::ADVENTURE) base *= 3;
     return round_half_away(static_cast<double>(base) * sg_difficulty_factor());
 }
 
 int64_t LootManager::sg_boss_wave_cap(int64_t wave) const {
     const GameManager* g = gm();
-    const int64_t mode = g != nullptr ? g->game_mode : GameManager::BATTLE;
+    const int64_t mode = g != nullptr ? g->run().game_mode : GameManager::BATTLE;
     int64_t base = BOSS_INF_CAP;
     if (mode == GameManager::BATTLE) {
         if (wave <= 30)
@@ -264,7 +265,7 @@ int64_t LootManager::sg_boss_wave_cap(int64_t wave) const {
         else
             base = static_cast<int64_t>(static_cast<double>(base) / 2.5);
     }
-    if (g != nullptr && g->boss_rush) base /= 2;
+    if (g != nullptr && g->run().boss_rush) base /= 2;
     return round_half_away(static_cast<double>(base) * (1.0 + 0.45 * (sg_difficulty_factor() - 1.0)));
 }
 
@@ -282,10 +283,10 @@ int64_t LootManager::sg_drop_amount(int64_t coin_count) {
 
 int64_t LootManager::sg_boss_drop_amount(int64_t coin_count) {
     const GameManager* g = gm();
-    const bool big = g != nullptr && g->game_mode == GameManager::BATTLE && !g->boss_rush;
+    const bool big = g != nullptr && g->run().game_mode == GameManager::BATTLE && !g->run().boss_rush;
     const double low = big ? 500.0 : 200.0;
     const double high = big ? 1200.0 : 400.0;
-    const double d = g != nullptr ? g->difficulty_mod : 0.0;
+    const double d = g != nullptr ? g->run().difficulty_mod : 0.0;
     const double m = (low + (high - low) * saturation(static_cast<double>(coin_count), 2500.0)) *
                      std::clamp(1.0 + 0.025 * (d - 1.0), 1.0, 1.25);
     const double drawn = gem_rng_.randf_range(0.92 * m, 1.08 * m);
@@ -294,7 +295,7 @@ int64_t LootManager::sg_boss_drop_amount(int64_t coin_count) {
 
 double LootManager::sg_skill_point_bonus() const {
     const GameManager* g = gm();
-    const double s = g != nullptr ? static_cast<double>(g->skill_points) : 0.0;
+    const double s = g != nullptr ? static_cast<double>(g->progress().skill_points) : 0.0;
     if (s <= 100.0) return 0.1;
     if (s >= 1000.0) return 0.0;
     const double t = (s - 100.0) / 900.0;
@@ -307,7 +308,8 @@ void LootManager::sg_sync_wave(int64_t wave, double multiplier) {
         return;
     }
     const GameManager* g = gm();
-    if (g != nullptr && g->daily_run && store != nullptr && !store->is_on_leaderboard()) multiplier += 1.0;
+    if (g != nullptr && g->run().daily_run && store != nullptr && !store->is_on_leaderboard())
+        multiplier += 1.0;
     if (_sg_wave >= 0) {
         const int64_t leftover = round_half_away(static_cast<double>(sg_wave_cap(_sg_wave)) * _sg_wave_mult) -
                                  _sg_awarded_this_wave;
@@ -323,7 +325,7 @@ void LootManager::sg_try_drop(int64_t wave, int64_t coin_amount, engine::Vector2
                               double gem_multiplier) {
     sg_sync_wave(wave, gem_multiplier);
     const GameManager* g = gm();
-    if (g != nullptr && g->current_map == -1) return;
+    if (g != nullptr && g->run().current_map == -1) return;
     if (sg_run_cap > 0 && _sg_awarded_this_run >= sg_run_cap) return;
     const int64_t allowance = round_half_away(static_cast<double>(sg_wave_cap(wave)) * gem_multiplier);
     const int64_t boss_allowance =
@@ -337,7 +339,7 @@ void LootManager::sg_try_drop(int64_t wave, int64_t coin_amount, engine::Vector2
         room = allowance + _sg_carry - _sg_awarded_this_wave;
     }
     if (room <= 0) return;
-    const bool adventure = g != nullptr && g->game_mode == GameManager::ADVENTURE;
+    const bool adventure = g != nullptr && g->run().game_mode == GameManager::ADVENTURE;
     if (!forced) {
         if (now() < _sg_next_drop_time) return;
         double chance = std::clamp(sg_drop_chance(coin_amount) + sg_skill_point_bonus(), 0.0, CHANCE_CEILING);

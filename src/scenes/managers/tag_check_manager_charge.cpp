@@ -215,7 +215,7 @@ void charge_factors(Character& unit, const Dictionary& passive, const Dictionary
                           [] { return labelled("Skill", "Rapid Casting"); });
     }
     if (unit.is_mob()) {
-        const double difficulty = gm != nullptr ? gm->difficulty_mod : 0.0;
+        const double difficulty = gm != nullptr ? gm->run().difficulty_mod : 0.0;
         pass.mult(1.0 + std::max((difficulty - 5.0) / 20.0, 0.0), [] { return tr("Difficulty Scaling"); });
     }
     if (has_status(PARRY)) pass.mult(0.25, [] { return labelled("Status", "Parry Stance"); });

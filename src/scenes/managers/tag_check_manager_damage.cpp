@@ -50,7 +50,7 @@ public:
           ast_(rules.skills()), mods_(rules.map_mods()), director_(unit_.character_manager),
           passive_(passive), attack_(attack), items_(items), status_(status), from_(from), live_(live) {
         const GameManager* gm = rules.game();
-        boost_ = gm != nullptr && gm->hero_boost;
+        boost_ = gm != nullptr && gm->dev().hero_boost;
         read_source(snapshot);
     }
 

@@ -353,7 +353,7 @@ private:
 
     // A mob's stats grow with the difficulty, bosses more.
     void difficulty_pre_pass() {
-        const double difficulty = gm_ != nullptr ? gm_->difficulty_mod : 0.0;
+        const double difficulty = gm_ != nullptr ? gm_->run().difficulty_mod : 0.0;
         double d = 0.15 * (difficulty - 1.0);
         if (unit_.character_manager != nullptr) {
             const double learning =
@@ -361,7 +361,7 @@ private:
             if (learning > 0.0) d *= std::max(1.0 - 0.1 * learning, 0.0);
         }
         if (unit_.is_final_boss)
-            d *= (gm_ != nullptr && gm_->game_mode == GameManager::BATTLE) ? 1.5 : 2.5;
+            d *= (gm_ != nullptr && gm_->run().game_mode == GameManager::BATTLE) ? 1.5 : 2.5;
         else if (unit_.is_boss)
             d *= 2.0;
         pre_mult_all(1.0 + d, [] { return breakdown::text("Difficulty Scaling"); });
@@ -426,9 +426,9 @@ private:
             acc_.mult_all_but_con(1.0 + 0.01 * u * item(s_.idol_of_individualism),
                                   [] { return text("Idol of Individualism"); });
         }
-        if (items_.has(s_.idol_of_loneliness) && gm_ != nullptr && gm_->supply_current < 20)
+        if (items_.has(s_.idol_of_loneliness) && gm_ != nullptr && gm_->resources().supply_current < 20)
             acc_.mult_all_but_con(1.0 + 0.02 * item(s_.idol_of_loneliness) *
-                                            static_cast<double>(20 - gm_->supply_current),
+                                            static_cast<double>(20 - gm_->resources().supply_current),
                                   [] { return text("Idol of Loneliness"); });
     }
 
@@ -498,7 +498,7 @@ private:
             }
         }
         if (holds_tag(passive_, status_, s_.money_motivated)) {
-            const double coins = gm_ != nullptr ? static_cast<double>(gm_->coins) : 0.0;
+            const double coins = gm_ != nullptr ? static_cast<double>(gm_->resources().coins) : 0.0;
             acc_.add(DEX, round_half_away(std::min(coins / 4.0, base_[DEX])),
                      [] { return breakdown::text("Money Motivated"); });
         }

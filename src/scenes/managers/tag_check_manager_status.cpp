@@ -89,12 +89,12 @@ GameManager* TagCheckManager::game() const {
 
 const Dictionary& TagCheckManager::skills() const {
     const GameManager* gm = game();
-    return gm != nullptr ? gm->active_skill_tags : empty_dictionary();
+    return gm != nullptr ? gm->progress().active_skill_tags : empty_dictionary();
 }
 
 const Dictionary& TagCheckManager::map_mods() const {
     const GameManager* gm = game();
-    return gm != nullptr ? gm->active_map_mods : empty_dictionary();
+    return gm != nullptr ? gm->run().active_map_mods : empty_dictionary();
 }
 
 const StringName& TagCheckManager::intensity_key(const StringName& name) {
@@ -338,9 +338,9 @@ Dictionary TagCheckManager::process_status_tick(const Dictionary& passive, const
         }
         if (!holds_tag(passive, status, n.invulnerable)) {
             const GameManager* gm = game();
-            double damage = gm != nullptr ? static_cast<double>(gm->magic_power) : 0.0;
-            if (gm != nullptr && gm->skill_tags.has(n.boost_spells))
-                damage *= 1.0 + TagParser::number(gm->skill_tags, n.boost_spells) / 100.0;
+            double damage = gm != nullptr ? static_cast<double>(gm->resources().magic_power) : 0.0;
+            if (gm != nullptr && gm->progress().skill_tags.has(n.boost_spells))
+                damage *= 1.0 + TagParser::number(gm->progress().skill_tags, n.boost_spells) / 100.0;
             unit.change_health(std::max(0.0, unit.current_health - damage));
             floating_damage(unit, static_cast<int64_t>(std::llround(damage)));
         }

@@ -144,7 +144,7 @@ void TutorialManager::build() {
 
 void TutorialManager::set_game_manager(GameManager* gm) {
     game_manager_ = gm;
-    tutorial_dict = gm != nullptr ? gm->tutorial : engine::Dictionary();
+    tutorial_dict = gm != nullptr ? gm->progress().tutorial : engine::Dictionary();
 }
 
 void TutorialManager::_enter_tree() {
@@ -291,7 +291,7 @@ void TutorialManager::place_step(Vector2 panel_position, bool place_panel, Vecto
 void TutorialManager::set_tutorial_text(int64_t step) {
     if (step < 0 || step >= static_cast<int64_t>(text_lines.size())) return;
     std::string key = text_lines[static_cast<size_t>(step)];
-    const bool mobile = game_manager_ != nullptr && game_manager_->system == "Mobile";
+    const bool mobile = game_manager_ != nullptr && game_manager_->session().system == "Mobile";
     if (mobile && std::find(mobile_lines.begin(), mobile_lines.end(), key) != mobile_lines.end()) key += "-M";
     text_->set_key(key);
 }
@@ -353,7 +353,7 @@ void TutorialManager::close(bool look_at_skip) {
         for (const engine::Variant& key : tutorial_dict.keys())
             tutorial_dict.set(key, true);
         if (game_manager_ != nullptr) {
-            game_manager_->tutorial = tutorial_dict;
+            game_manager_->progress().tutorial = tutorial_dict;
             game_manager_->save_profile();
         }
     }

@@ -72,7 +72,7 @@ void Die::freeze() {
 
 void Die::setup() {
     GameManager* gm = game_manager();
-    new_game_speed(gm != nullptr ? gm->game_speed : 1);
+    new_game_speed(gm != nullptr ? gm->battle().game_speed : 1);
 }
 
 void Die::new_game_speed(int64_t index) {
@@ -166,7 +166,7 @@ void Die::physics_tick(double delta) {
     if (w->is_frozen(body_)) return;
     last_velocity_ = w->get_linear_velocity(body_);
     GameManager* gm = game_manager();
-    const double engine_speed = gm != nullptr ? gm->engine_speed : 1.0;
+    const double engine_speed = gm != nullptr ? gm->battle().engine_speed : 1.0;
     const double lin_t = lin_speed_thresh * last_known_mult_ * engine_speed;
     const double ang_t = ang_speed_thresh * last_known_mult_ * engine_speed;
     const double lin = last_velocity_.length();

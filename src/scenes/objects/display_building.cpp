@@ -85,7 +85,8 @@ void DisplayBuilding::burst() {
 
 void DisplayBuilding::add_level_supply() {
     if (game_manager_ == nullptr || !building_resource) return;
-    const int64_t room = std::max<int64_t>(0, GameManager::SUPPLY_LIMIT - game_manager_->supply_max);
+    const int64_t room =
+        std::max<int64_t>(0, GameManager::SUPPLY_LIMIT - game_manager_->resources().supply_max);
     const int64_t amount = std::clamp<int64_t>(building_resource->supply_per_level(), 0, room);
     if (amount <= 0) return;
     game_manager_->change_resource("supply_max", amount);

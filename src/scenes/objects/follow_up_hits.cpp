@@ -74,9 +74,9 @@ void submit_hop(Character* caster, Character* target, const Dictionary& stats, c
 int64_t effect_cap() {
     int64_t setting = 2;
     if (GameManager* gm = Character::game_manager())
-        setting =
-            gm->settings.get(StringName("vfx_limit"), keys::setting_start_value(keys::setting::VFX_LIMIT))
-                .as_int();
+        setting = gm->settings()
+                      .get(StringName("vfx_limit"), keys::setting_start_value(keys::setting::VFX_LIMIT))
+                      .as_int();
     switch (setting) {
         case 0:
             return 50;

@@ -38,8 +38,8 @@ void GameSpeedControl::set_game_manager(GameManager* gm) {
         gm->game_speed_changed.connect(this, [this](int64_t index) { apply_speed_index(index); });
     settings_changed_ = gm->settings_changed.connect(this, [this] { read_settings(); });
     read_settings();
-    current_speed = std::clamp<int64_t>(gm->game_speed - 1, 0, max_speed);
-    if (is_inside_tree()) apply_speed_index(gm->game_speed);
+    current_speed = std::clamp<int64_t>(gm->battle().game_speed - 1, 0, max_speed);
+    if (is_inside_tree()) apply_speed_index(gm->battle().game_speed);
 }
 
 void GameSpeedControl::_enter_tree() {
@@ -47,7 +47,7 @@ void GameSpeedControl::_enter_tree() {
     if (game_manager_ == nullptr)
         set_game_manager(find_game_manager(this));
     else
-        apply_speed_index(game_manager_->game_speed);
+        apply_speed_index(game_manager_->battle().game_speed);
 }
 
 void GameSpeedControl::_exit_tree() {
@@ -68,7 +68,7 @@ void GameSpeedControl::broadcast(int64_t index) {
         apply_speed_index(index);
         return;
     }
-    game_manager_->game_speed = index;
+    game_manager_->battle().game_speed = index;
     game_manager_->game_speed_changed.emit(index);
 }
 

@@ -67,7 +67,7 @@ void GlossaryButton::show_locked(bool silhouette) {
 void GlossaryButton::set_up(GameManager* gm) {
     if (set_up_) return;
     set_up_ = true;
-    const engine::Array unlocks = gm != nullptr ? gm->glossary_unlocks : engine::Array();
+    const engine::Array unlocks = gm != nullptr ? gm->progress().glossary_unlocks : engine::Array();
     if (is_ascension_button) set_toggle_mode(false);
     if (auto* cls = resource_to_share.as_object<CharClass>()) {
         glossary_type = is_ascension_button ? "ascension_shortcut" : "character";
@@ -80,9 +80,9 @@ void GlossaryButton::set_up(GameManager* gm) {
         }
         shown_name = engine::tr(cls->char_name);
         if (!unlocked) {
-            const engine::Variant count = gm != nullptr
-                                              ? gm->glossary_counts.get(cls->char_name, engine::Variant())
-                                              : engine::Variant();
+            const engine::Variant count =
+                gm != nullptr ? gm->progress().glossary_counts.get(cls->char_name, engine::Variant())
+                              : engine::Variant();
             if (!count.is_nil()) {
                 counted = true;
                 shown_name = std::to_string(count.as_int()) + " / " + std::to_string(cls->kills_to_unlock);
@@ -116,7 +116,7 @@ void GlossaryButton::set_up(GameManager* gm) {
         icon->set_texture(art(entry->glossary_icon));
         shown_name = engine::tr(entry->glossary_name);
     }
-    if (gm != nullptr && gm->system == "Mobile") set_mouse_filter(MOUSE_FILTER_PASS);
+    if (gm != nullptr && gm->session().system == "Mobile") set_mouse_filter(MOUSE_FILTER_PASS);
     name_label->set_text(shown_name);
     // A long name wraps: the entry grows by the lines it takes, so the whole name shows.
     const float text_height = name_label->get_layout().size.y;

@@ -95,11 +95,12 @@ std::unique_ptr<IdleOptions> IdleOptions::make_default() {
     // The heroes tab lists the classes the tavern may offer: the unlocked ones, and the mods' outside
     // the daily run. Locked classes and the summon-only turret have no place in it.
     if (GameManager* g = GameManager::get_singleton()) {
-        for (std::string_view key : HeroUnlockTable::unlocked_classes(g->achievements, g->skill_tags))
+        for (std::string_view key :
+             HeroUnlockTable::unlocked_classes(g->progress().achievements, g->progress().skill_tags))
             if (engine::Ref<CharClass> c = g->get_char_resource(key); c && c->char_name == key)
                 editor->hero_list.append(c);
-        if (!g->daily_run)
-            for (const engine::Ref<CharClass>& c : g->mod_heroes)
+        if (!g->run().daily_run)
+            for (const engine::Ref<CharClass>& c : g->classes().mod_heroes)
                 if (c) editor->hero_list.append(c);
     }
     editor->item_list = authored_items();
@@ -203,7 +204,7 @@ Dictionary& IdleOptions::settings() const {
         g_empty_settings = Dictionary();
         return g_empty_settings;
     }
-    return g->autoplay_settings;
+    return g->setup().autoplay_settings;
 }
 
 Array IdleOptions::key_array(const char* key) const {
@@ -264,7 +265,7 @@ void IdleOptions::_enter_tree() {
     _ensure_priority_lists_exist();
     _apply_saved_order_data();
     GameManager* g = gm();
-    if (g != nullptr && g->idle_mode) {
+    if (g != nullptr && g->run().idle_mode) {
         build_pool();
         load_switches();
     }
@@ -386,7 +387,7 @@ void IdleOptions::show_resource_list(const std::string& target_resource) {
     current_target_resource = target_resource;
     if (engine::Button* b = tab_button(target_resource)) b->set_pressed_no_signal(true);
     GameManager* g = gm();
-    if (g == nullptr || !g->idle_mode) return;
+    if (g == nullptr || !g->run().idle_mode) return;
     if (pool_.empty()) build_pool();
     refresh();
 }
@@ -401,14 +402,14 @@ bool IdleOptions::entry_run_banned(const std::string& tab, const Variant& entry)
     GameManager* g = gm();
     if (g == nullptr) return false;
     const std::string name = name_of(entry);
-    if (tab == "heroes") return array_has_name(g->disabled_heroes, name);
-    if (tab == "items" || tab == "idols") return array_has_name(g->disabled_items, name);
+    if (tab == "heroes") return array_has_name(g->setup().disabled_heroes, name);
+    if (tab == "items" || tab == "idols") return array_has_name(g->setup().disabled_items, name);
     // Spells: those of the banned spellbooks.
     for (const Array* list : {&item_list, &idol_list})
         for (const Variant& v : *list) {
             auto* item = v.as_object<ItemResource>();
             if (item != nullptr && item->associated_spell && item->associated_spell->magic_name == name &&
-                array_has_name(g->disabled_items, item->item_name))
+                array_has_name(g->setup().disabled_items, item->item_name))
                 return true;
         }
     return false;
@@ -424,7 +425,7 @@ int64_t IdleOptions::enabled_count(const std::string& tab) const {
 
 void IdleOptions::refresh() {
     GameManager* g = gm();
-    if (g == nullptr || !g->idle_mode) return;
+    if (g == nullptr || !g->run().idle_mode) return;
     const std::string tab = current_target_resource;
     const Array* list = list_of(tab);
     if (list == nullptr) return;

@@ -36,7 +36,7 @@ namespace {
 const Color BOARD_INK(0.18f, 0.12f, 0.08f, 1.0f);
 
 bool name_disabled(const GameManager* g, const std::string& name) {
-    return g != nullptr && g->disabled_items.has(Variant(name));
+    return g != nullptr && g->setup().disabled_items.has(Variant(name));
 }
 
 // A skill value from a skill-tag dictionary, 0 when absent or not a number.
@@ -157,8 +157,8 @@ void ItemPurchaseButton::work_out_price() {
     else if (TavernAdventureInterface* adv = tavern_node ? tavern_node->card_adventure() : nullptr)
         held = static_cast<int64_t>(adv->item_array().size());
     double discount = 0.0;
-    if (g != nullptr && g->active_skill_tags.has(StringName("key_bargain_bins"))) {
-        discount = skill_value(g->active_skill_tags, "key_bargain_bins");
+    if (g != nullptr && g->progress().active_skill_tags.has(StringName("key_bargain_bins"))) {
+        discount = skill_value(g->progress().active_skill_tags, "key_bargain_bins");
     } else if (TavernAdventureInterface* adv = tavern_node ? tavern_node->card_adventure() : nullptr) {
         const Dictionary skills = adv->adventure_skills();
         if (skills.has(StringName("key_bargain_bins"))) discount = skill_value(skills, "key_bargain_bins");
@@ -170,10 +170,10 @@ void ItemPurchaseButton::work_out_price() {
 
 void ItemPurchaseButton::update_coupon() {
     const GameManager* g = gm();
-    const bool active = g != nullptr && g->active_skill_tags.has(StringName("key_shop_coupon"));
+    const bool active = g != nullptr && g->progress().active_skill_tags.has(StringName("key_shop_coupon"));
     if (!active || !current_item_resource) return;
-    const int64_t n = static_cast<int64_t>(skill_value(g->active_skill_tags, "key_shop_coupon"));
-    if (g->every_other_item && !current_item_resource->buy_once && !current_item_resource->consumable) {
+    const int64_t n = static_cast<int64_t>(skill_value(g->progress().active_skill_tags, "key_shop_coupon"));
+    if (g->run().every_other_item && !current_item_resource->buy_once && !current_item_resource->consumable) {
         coupon_label->set_key("x" + std::to_string(n + 1));
         coupon_label->show();
         get_twice->show();
@@ -199,8 +199,9 @@ void ItemPurchaseButton::register_item(const engine::Ref<ItemResource>& item_res
         return;
     }
     show();
-    show_glossary_spacer->set_visible(item_resource && item_resource->item_spell && gm() != nullptr &&
-                                      gm()->glossary_unlocks.has(Variant(item_resource->item_name)));
+    show_glossary_spacer->set_visible(
+        item_resource && item_resource->item_spell && gm() != nullptr &&
+        gm()->progress().glossary_unlocks.has(Variant(item_resource->item_name)));
     show_next_offer(0.0, 0.0);
 }
 
@@ -311,7 +312,7 @@ void ItemPurchaseButton::deliver(bool with_coupon) {
     if (item->consumable) {
         const int64_t slot = ItemCatalog::consumable_slot(*item);
         g->unlock_glossary(item->item_name);
-        g->owned_consumables[static_cast<size_t>(slot)] = true;
+        g->run().owned_consumables[static_cast<size_t>(slot)] = true;
         if (!free_item)
             if (HudInterface* hud = g->hud.get()) hud->update_consumable(slot, true);
         return;
@@ -326,10 +327,10 @@ void ItemPurchaseButton::deliver(bool with_coupon) {
         return;
     }
     int64_t copies = 1;
-    if (with_coupon && g->active_skill_tags.has(StringName("key_shop_coupon")) && !item->buy_once &&
-        g->every_other_item)
-        copies +=
-            std::max<int64_t>(0, static_cast<int64_t>(skill_value(g->active_skill_tags, "key_shop_coupon")));
+    if (with_coupon && g->progress().active_skill_tags.has(StringName("key_shop_coupon")) &&
+        !item->buy_once && g->run().every_other_item)
+        copies += std::max<int64_t>(
+            0, static_cast<int64_t>(skill_value(g->progress().active_skill_tags, "key_shop_coupon")));
     if (TavernAdventureInterface* adv = tavern_node ? tavern_node->card_adventure() : nullptr) {
         for (int64_t i = 0; i < copies; ++i)
             adv->append_item(item->item_name);
@@ -361,7 +362,7 @@ void ItemPurchaseButton::purchase() {
     purchased.emit();
     if (item->buy_once && tavern_node != nullptr) tavern_node->remove_item(item);
     deliver(true);
-    g->every_other_item = !g->every_other_item;
+    g->run().every_other_item = !g->run().every_other_item;
     g->event_report("item_purchased", 1.0, false);
 }
 

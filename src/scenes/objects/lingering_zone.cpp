@@ -83,7 +83,7 @@ void LingeringZone::_enter_tree() {
     }
     if (GameManager* gm = game_manager()) {
         speed_connection_ = gm->game_speed_changed.connect(this, &LingeringZone::_on_game_speed_changed);
-        _on_game_speed_changed(gm->game_speed);
+        _on_game_speed_changed(gm->battle().game_speed);
     }
     remaining_lifetime = lifetime > 0.0 ? lifetime : DEFAULT_LIFETIME;
 }

@@ -191,7 +191,7 @@ void LootObject::setup_loot() {
 void LootObject::landed() {
     phase_ = Phase::LANDED;
     const GameManager* g = gm();
-    if ((g != nullptr && g->idle_mode) || auto_pickup) {
+    if ((g != nullptr && g->run().idle_mode) || auto_pickup) {
         pick_up();
         return;
     }
@@ -212,8 +212,8 @@ void LootObject::landed() {
             break;
     }
     if (!picked_up && (current_item == HP_UP || current_item == SKILL_GEM) && g != nullptr) {
-        const engine::Variant seen =
-            g->tutorial.get(engine::Variant(engine::StringName("pick_ups")), engine::Variant(false));
+        const engine::Variant seen = g->progress().tutorial.get(
+            engine::Variant(engine::StringName("pick_ups")), engine::Variant(false));
         if (TagParser::number(seen) == 0.0) {
             if (auto* tutorial = service(services.tutorial, "battle tutorial")) {
                 tutorial->set_item_scene(this);
@@ -451,7 +451,8 @@ void LootObject::_input(const engine::InputEvent& event) {
     if (engine::Camera2D* camera = engine::Camera2D::get_current(get_tree()))
         at = camera->get_view_transform().xform_inv(at);
     const GameManager* g = gm();
-    const float radius = TOUCH_RADIUS * ((g != nullptr && g->system == "Mobile") ? MOBILE_TOUCH_SCALE : 1.0f);
+    const float radius =
+        TOUCH_RADIUS * ((g != nullptr && g->session().system == "Mobile") ? MOBILE_TOUCH_SCALE : 1.0f);
     if (at.distance_to(get_global_position()) <= radius) pick_up();
 }
 

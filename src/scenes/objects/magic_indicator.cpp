@@ -152,7 +152,7 @@ void MagicIndicator::_enter_tree() {
     if (started_) return;
     started_ = true;
     GameManager* g = gm();
-    if (g != nullptr && g->system == "Mobile") set_position(Vector2(TOUCH_START_X, TOUCH_START_Y));
+    if (g != nullptr && g->session().system == "Mobile") set_position(Vector2(TOUCH_START_X, TOUCH_START_Y));
     if (!magic_resource) {
         go_away();
         return;
@@ -216,7 +216,7 @@ void MagicIndicator::follow_pointer() {
 void MagicIndicator::_process(double /*delta*/) {
     if (!enabled || activated || auto_magic) return;
     GameManager* g = gm();
-    if (g != nullptr && g->system != "PC" && !is_clicking) return;
+    if (g != nullptr && g->session().system != "PC" && !is_clicking) return;
     follow_pointer();
 }
 
@@ -247,7 +247,7 @@ void MagicIndicator::_input(const engine::InputEvent& event) {
             return;
         }
         GameManager* g = gm();
-        if (!single_target && (g == nullptr || g->game_speed > 0)) fire_magic();
+        if (!single_target && (g == nullptr || g->battle().game_speed > 0)) fire_magic();
         return;
     }
     if (event.is_action_pressed(RIGHT_MOUSE)) {
@@ -259,7 +259,7 @@ void MagicIndicator::_input(const engine::InputEvent& event) {
 void MagicIndicator::target_clicked(Character* who) {
     if (!enabled || activated) return;
     GameManager* g = gm();
-    if (g != nullptr && g->game_speed == 0) {
+    if (g != nullptr && g->battle().game_speed == 0) {
         go_away();
         return;
     }
@@ -283,7 +283,7 @@ void MagicIndicator::target_clicked(Character* who) {
 void MagicIndicator::fire_magic() {
     if (going_away_) return;
     GameManager* g = gm();
-    if (g != nullptr && g->game_speed == 0) {
+    if (g != nullptr && g->battle().game_speed == 0) {
         go_away();
         return;
     }
@@ -325,8 +325,8 @@ void MagicIndicator::trigger_effect(Character* with_target) {
     if (!magic_resource || going_away_) return;
     GameManager* g = gm();
     if (!magic_resource->healing && g != nullptr) g->screen_shake(SHAKE);
-    amount = spell_amount(g != nullptr ? g->magic_power : 0, magic_resource->mag_multiplier,
-                          g != nullptr ? g->skill_tags : Dictionary());
+    amount = spell_amount(g != nullptr ? g->resources().magic_power : 0, magic_resource->mag_multiplier,
+                          g != nullptr ? g->progress().skill_tags : Dictionary());
     if (single_target && with_target != nullptr) {
         apply_to(with_target);
         if (!going_away_) end_effect();
@@ -396,7 +396,7 @@ void MagicIndicator::apply_to(Character* target) {
     }
     const bool mind_control = text.find("mind_control") != std::string::npos;
     if (mind_control) {
-        const bool full = g != nullptr && g->supply_current >= g->supply_max;
+        const bool full = g != nullptr && g->resources().supply_current >= g->resources().supply_max;
         if (full || target->resistances.has(StringName("mind_control"))) {
             go_away();
             return;
@@ -422,7 +422,7 @@ void MagicIndicator::end_effect() {
         if (zones != nullptr) {
             GameManager* g = gm();
             const Dictionary config =
-                zone_config(*magic_resource, g != nullptr ? g->skill_tags : Dictionary());
+                zone_config(*magic_resource, g != nullptr ? g->progress().skill_tags : Dictionary());
             zones->spawn_zone_at(get_global_position(), magic_resource->lingering_tags, 0,
                                  StringName(magic_resource->lingering_effect), nullptr, config);
         }

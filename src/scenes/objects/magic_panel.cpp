@@ -311,7 +311,7 @@ void MagicPanel::regenerate() {
     if (current_mana >= MAX_MANA) return;
     double modifier = 1.0;
     if (GameManager* g = gm()) {
-        const Variant skill = g->active_skill_tags.get(StringName("mana_regen"), Variant());
+        const Variant skill = g->progress().active_skill_tags.get(StringName("mana_regen"), Variant());
         if (!skill.is_nil()) modifier += SKILL_REGEN_PER_POINT * skill.as_float();
     }
     if (mana_frenzy_active) modifier += FRENZY_BONUS;
@@ -354,8 +354,9 @@ MagicResource* MagicPanel::try_auto_cast() {
     if (candidates.empty()) return nullptr;
     GameManager* g = gm();
     const engine::Array priority =
-        g != nullptr ? g->autoplay_settings.get(StringName("spells_priority"), engine::Array()).as_array()
-                     : engine::Array();
+        g != nullptr
+            ? g->setup().autoplay_settings.get(StringName("spells_priority"), engine::Array()).as_array()
+            : engine::Array();
     if (priority.is_empty()) {
         engine::Array order;
         for (size_t i = 0; i < candidates.size(); ++i)
@@ -364,7 +365,7 @@ MagicResource* MagicPanel::try_auto_cast() {
         return candidates[static_cast<size_t>(order[0].as_int())].get();
     }
     const engine::Array disabled =
-        g->autoplay_settings.get(StringName("idle_disabled_spells"), engine::Array()).as_array();
+        g->setup().autoplay_settings.get(StringName("idle_disabled_spells"), engine::Array()).as_array();
     for (const Variant& name : priority) {
         if (disabled.has(name)) continue;
         const std::string n = name.as_string();

@@ -151,7 +151,7 @@ void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource) {
         return;
     }
     const GameManager* gm = GameManager::get_singleton();
-    const Dictionary achievements = gm != nullptr ? gm->achievements : Dictionary();
+    const Dictionary achievements = gm != nullptr ? gm->progress().achievements : Dictionary();
     int64_t n = 0;
     for (const std::string& path : map_resource->quests) {
         if (path.empty()) continue;

@@ -94,7 +94,7 @@ void NotificationItem::bind_children() {
 void NotificationItem::_enter_tree() {
     bind_children();
     GameManager* gm = game_manager;
-    if (gm && gm->active_final_boss) {
+    if (gm && gm->battle().active_final_boss) {
         engine::Color faded = get_modulate();
         faded.a = FINAL_BOSS_ALPHA;
         set_modulate(faded);
@@ -111,7 +111,7 @@ void NotificationItem::configure(const engine::Ref<engine::Texture>& icon, const
     timeout_ = timeout;
 
     GameManager* gm = game_manager;
-    if (gm && gm->system == "Mobile") {
+    if (gm && gm->session().system == "Mobile") {
         if (name_label) name_label->add_theme_font_size_override("font_size", MOBILE_TITLE_SIZE);
         if (desc_label) {
             desc_label->add_theme_font_size_override("font_size", MOBILE_DESC_SIZE);

@@ -131,7 +131,7 @@ void PurchaseButton::build() {
 
 bool PurchaseButton::in_adventure() const {
     const GameManager* g = gm();
-    return g != nullptr && g->game_mode == GameManager::ADVENTURE;
+    return g != nullptr && g->run().game_mode == GameManager::ADVENTURE;
 }
 
 void PurchaseButton::_first_enter_tree() {
@@ -314,7 +314,7 @@ void PurchaseButton::refresh_offer() {
     if (TavernBattleInterface* battle = tavern_node != nullptr ? tavern_node->card_battle() : nullptr) {
         count = cls ? battle->get_hero_class_count(cls->char_name) : 0;
     } else if (g != nullptr && cls) {
-        for (const Variant& h : g->party_array)
+        for (const Variant& h : g->run().party_array)
             if (h.is_dictionary() &&
                 h.as_dictionary().get(StringName("hero_class")).as_string() == cls->char_name)
                 ++count;
@@ -334,11 +334,11 @@ void PurchaseButton::refresh_offer() {
     double level = static_cast<double>(offer_level(a, roll));
 
     if (level > SPECIAL_LEVEL && !generate_evolved && !generate_ascended && !free_hero && g != nullptr &&
-        !g->evil_mode) {
-        if (level > ASCENDED_LEVEL && !g->active_map_mods.has(StringName("no_ascensions")) &&
+        !g->run().evil_mode) {
+        if (level > ASCENDED_LEVEL && !g->run().active_map_mods.has(StringName("no_ascensions")) &&
             rng.randf(RNG::SHOP) < ascended_chance(level))
             generate_ascended = true;
-        if (!generate_ascended && cls && g->known_synergies.has(Variant(cls->char_name)) &&
+        if (!generate_ascended && cls && g->progress().known_synergies.has(Variant(cls->char_name)) &&
             rng.randf(RNG::SHOP) < synergy_chance(level))
             generate_evolved = true;
     }
@@ -433,7 +433,7 @@ void PurchaseButton::show_texts(bool restored) {
     speed_label->set_key(speed_key(number(character_dict.get(StringName("charge_speed")))));
     const GameManager* g = gm();
     const std::string base = character_dict.get(StringName("base_class"), std::string()).as_string();
-    if (g != nullptr && g->known_synergies.has(Variant(base))) {
+    if (g != nullptr && g->progress().known_synergies.has(Variant(base))) {
         synergy_label->set_key(character_dict.get(StringName("synergy_class"), std::string()).as_string());
         synergy_label->add_theme_color_override("font_color", Color(1.0f, 0.84f, 0.0f));
     } else {
@@ -504,7 +504,7 @@ void PurchaseButton::purchase() {
         // A free hero still needs a place in the party, and a card set aside is not taken.
         if (hire_button->is_disabled() || !g->spend_resource("supply_current", 1)) return;
         hired = true;
-        g->party_array.push_back(Variant(character_dict.duplicate(true)));
+        g->run().party_array.push_back(Variant(character_dict.duplicate(true)));
         set_stats_side(false);
         purchase_button->set_disabled(true);
         hire_button->set_disabled(true);
@@ -517,7 +517,7 @@ void PurchaseButton::purchase() {
     g->spend_resource("supply_current", 1);
     // A hero that finds no place in the battle is not sold: the coins and the place come back.
     if (!place_in_battle()) {
-        g->set_coin_balance(Variant(g->coins + price), true);
+        g->set_coin_balance(Variant(g->resources().coins + price), true);
         g->spend_resource("supply_current", -1);
         return;
     }
@@ -530,7 +530,7 @@ void PurchaseButton::purchase() {
     purchased_label->show();
     disable_sprite->show();
     if (tavern_node != nullptr) tavern_node->bought_hero(character_dict, char_row);
-    if (character_dict.get(StringName("is_ascended"), false).as_bool()) ++g->spawned_ascensions[1];
+    if (character_dict.get(StringName("is_ascended"), false).as_bool()) ++g->run().spawned_ascensions[1];
 }
 
 void PurchaseButton::_on_hire_button_pressed() {

@@ -172,7 +172,7 @@ void SkillNode::build_animations() {
 // --- Start ----------------------------------------------------------------------------------------
 
 void SkillNode::_enter_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) current_system = gm->system;
+    if (GameManager* gm = GameManager::get_singleton()) current_system = gm->session().system;
     if (engine::SceneTree* tree = get_tree()) {
         engine::Node* found = tree->get_first_node_in_group(StringName(SkillScreenInterface::GROUP));
         screen_parent_ = WeakRef<engine::Object>(found);
@@ -215,7 +215,8 @@ void SkillNode::_ready() {
     // 8. The profile.
     if (!blank_skill) {
         skill_id = id_from_name(get_name());
-        if (gm != nullptr && gm->unlocked_skills.has(skill_id) && available) activate_on_ready = true;
+        if (gm != nullptr && gm->progress().unlocked_skills.has(skill_id) && available)
+            activate_on_ready = true;
     }
     // 9. Alpha.
     activated_color.a = ALPHA;
@@ -567,7 +568,8 @@ void SkillNode::set_available(bool value) {
 
 bool SkillNode::unlock_from_skill_tree_migration() {
     const GameManager* gm = GameManager::get_singleton();
-    if (!counts_toward_full_tree() || activated || (gm != nullptr && gm->unlocked_skills.has(skill_id)))
+    if (!counts_toward_full_tree() || activated ||
+        (gm != nullptr && gm->progress().unlocked_skills.has(skill_id)))
         return false;
     activate_on_ready = true;
     quick_confirm(false);
@@ -579,7 +581,7 @@ bool SkillNode::unlock_from_skill_tree_migration() {
 void SkillNode::deactivate() {
     if (!activated) return;
     GameManager* gm = GameManager::get_singleton();
-    if (!blank_skill && gm != nullptr && gm->unlocked_skills.has(skill_id)) {
+    if (!blank_skill && gm != nullptr && gm->progress().unlocked_skills.has(skill_id)) {
         gm->lock_skill(skill_id);
         gm->change_resource("skill_points", skill_cost);
     }
@@ -608,8 +610,8 @@ void SkillNode::deactivate() {
 engine::Task SkillNode::restart_beginning() {
     co_await engine::next_frame();
     if (GameManager* gm = GameManager::get_singleton()) {
-        gm->skill_tags.clear();
-        gm->unlocked_skills.clear();
+        gm->progress().skill_tags.clear();
+        gm->progress().unlocked_skills.clear();
     }
     confirmed_press();
 }
@@ -891,7 +893,7 @@ engine::Dictionary SkillNode::get_saved_skill_data() const {
 
 void SkillNode::sync_saved_skill_data() {
     GameManager* gm = GameManager::get_singleton();
-    if (blank_skill || gm == nullptr || !gm->unlocked_skills.has(skill_id)) return;
+    if (blank_skill || gm == nullptr || !gm->progress().unlocked_skills.has(skill_id)) return;
     gm->update_saved_skill(skill_id, get_name(), skill_resource->skill_effect, 1,
                            skill_resource->skill_amount);
 }

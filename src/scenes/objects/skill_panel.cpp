@@ -131,7 +131,7 @@ bool SkillPanel::is_covered() const {
 int64_t SkillPanel::skill_level(std::string_view skill_key) const {
     const GameManager* gm = GameManager::get_singleton();
     if (gm == nullptr) return 0;
-    const engine::Variant* v = gm->infinite_skill_levels.getptr(key_of(skill_key));
+    const engine::Variant* v = gm->progress().infinite_skill_levels.getptr(key_of(skill_key));
     return v != nullptr && v->is_num() ? std::max<int64_t>(0, v->as_int()) : 0;
 }
 
@@ -139,9 +139,9 @@ void SkillPanel::skill_set_level(std::string_view skill_key, int64_t level) {
     GameManager* gm = GameManager::get_singleton();
     if (gm == nullptr) return;
     if (level <= 0) {
-        gm->infinite_skill_levels.erase(key_of(skill_key));
+        gm->progress().infinite_skill_levels.erase(key_of(skill_key));
     } else {
-        gm->infinite_skill_levels.set(key_of(skill_key), level);
+        gm->progress().infinite_skill_levels.set(key_of(skill_key), level);
     }
     if (skill_key == EXTRA_KEYSTONES_KEY) extra_keystones_changed.emit(std::max<int64_t>(0, level));
     gm->rebuild_skill_tags_from_saved_skills();

@@ -119,7 +119,7 @@ void SkillTooltip::build() {
 // --- Start ----------------------------------------------------------------------------------------
 
 void SkillTooltip::_ready() {
-    if (GameManager* gm = GameManager::get_singleton()) current_system = gm->system;
+    if (GameManager* gm = GameManager::get_singleton()) current_system = gm->session().system;
     // 1. The camera's zoom.
     if (engine::SceneTree* tree = get_tree()) {
         if (auto* camera = dynamic_cast<PanZoomCamera*>(

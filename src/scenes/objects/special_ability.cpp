@@ -174,14 +174,14 @@ void SpecialAbility::_enter_tree() {
     }
     anim_player_->play(animation);
     // 3. Its rate.
-    speed_scale = gm != nullptr ? gm->game_speed : 1;
+    speed_scale = gm != nullptr ? gm->battle().game_speed : 1;
     apply_rate();
     // 4. The warning, in adventure battles.
-    include_warning = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    include_warning = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
     Character* from = sender.get();
     if (from != nullptr) {
         const bool no_quicktime =
-            gm != nullptr && gm->settings
+            gm != nullptr && gm->settings()
                                  .get(StringName("disable_quicktime"),
                                       keys::setting_start_value(keys::setting::DISABLE_QUICKTIME))
                                  .as_bool();
@@ -197,7 +197,8 @@ void SpecialAbility::_enter_tree() {
         return;
     }
     if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx("Notify");
-    const bool seen = gm != nullptr && gm->tutorial.get(StringName("boss_attack"), false).as_bool();
+    const bool seen =
+        gm != nullptr && gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool();
     if (!seen && is_inside_tree()) {
         PickupTutorialInterface* tutorial = battle_.lessons.get();
         if (tutorial == nullptr) ConnectionFaults::missing("battle tutorial", "a boss's special attack");

@@ -19,8 +19,8 @@ GameManager* find_game_manager(const engine::Node* node) {
 double setting_number(const GameManager* gm, std::string_view key, double fallback) {
     if (gm == nullptr) return fallback;
     const engine::Variant key_variant{engine::StringName(key)};
-    if (!gm->settings.has(key_variant)) return fallback;
-    return TagParser::number(gm->settings.get(key_variant, engine::Variant(fallback)));
+    if (!gm->settings().has(key_variant)) return fallback;
+    return TagParser::number(gm->settings().get(key_variant, engine::Variant(fallback)));
 }
 
 bool setting_flag(const GameManager* gm, std::string_view key, bool fallback) {

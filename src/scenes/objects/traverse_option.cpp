@@ -208,8 +208,9 @@ void TraverseOption::roll_map_package() {
     in.difficulty = difficulty;
     in.base_difficulty_budget = base_difficulty_budget;
     in.base_reward_budget = base_reward_budget;
-    in.difficulty_mod = game_manager_ != nullptr ? game_manager_->difficulty_mod : 1.0;
-    in.supply_max = game_manager_ != nullptr ? game_manager_->supply_max : RouteRoll::SUPPLY_LIMIT;
+    in.difficulty_mod = game_manager_ != nullptr ? game_manager_->run().difficulty_mod : 1.0;
+    in.supply_max =
+        game_manager_ != nullptr ? game_manager_->resources().supply_max : RouteRoll::SUPPLY_LIMIT;
     in.available_blueprints = adventure_ != nullptr ? adventure_->get_available_blueprints() : 0;
     RouteRoll::Package p = RouteRoll::roll(in, possible_map_mods, possible_map_rewards);
     waves = p.waves;
@@ -489,8 +490,8 @@ void TraverseOption::apply_to_run() {
         adventure_->run.current_difficulty = difficulty;
     }
     if (game_manager_ != nullptr) {
-        game_manager_->active_map_mods = mod_tags.duplicate(true);
-        if (map_resource) game_manager_->current_map = map_resource->map_id;
+        game_manager_->run().active_map_mods = mod_tags.duplicate(true);
+        if (map_resource) game_manager_->run().current_map = map_resource->map_id;
     }
 }
 

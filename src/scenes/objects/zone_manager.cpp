@@ -89,7 +89,7 @@ void ZoneManager::_enter_tree() {
     if (GameManager* gm = speed_source()) {
         speed_connection_.disconnect();
         speed_connection_ = gm->game_speed_changed.connect(this, &ZoneManager::_on_game_speed_changed);
-        _on_game_speed_changed(gm->game_speed);
+        _on_game_speed_changed(gm->battle().game_speed);
     }
 }
 

@@ -311,7 +311,7 @@ engine::Task AfterBattleScreen::opening() {
     std::vector<engine::Ref<MapReward>>& list = *working_rewards_;
     // 2. and 3. What the standing buildings add to this visit.
     if (game_manager_ != nullptr) {
-        const engine::Dictionary& tags = game_manager_->active_skill_tags;
+        const engine::Dictionary& tags = game_manager_->progress().active_skill_tags;
         if (const Variant* picks = tags.getptr(StringName("building_skills"));
             picks != nullptr && picks->as_int() > 0) {
             if (engine::Ref<MapReward> record =
@@ -534,7 +534,7 @@ engine::Task AfterBattleScreen::generate_heroes(int64_t type) {
     hero_buttons.clear();
     std::vector<engine::Ref<CharClass>> classes;
     if (possible_heroes) classes = possible_heroes();
-    if (classes.empty() && game_manager_ != nullptr) classes = game_manager_->hero_resources;
+    if (classes.empty() && game_manager_ != nullptr) classes = game_manager_->classes().hero_resources;
     for (size_t place = 0; place < CARD_X.size(); ++place) {
         auto card = std::make_unique<PurchaseButton>("HeroCard" + std::to_string(place));
         card->free_hero = true;
@@ -559,11 +559,11 @@ std::vector<engine::Ref<ItemResource>> AfterBattleScreen::get_possible_items(int
     const GameManager* g = game_manager_;
     for (const engine::Ref<ItemResource>& item : items) {
         if (!item) continue;
-        if (g != nullptr && g->disabled_items.has(Variant(item->item_name))) continue;
+        if (g != nullptr && g->setup().disabled_items.has(Variant(item->item_name))) continue;
         if (item->rarity != type) continue;
         if (item->consumable) {
-            if (item->item_name == SAVIOR_POTION && g != nullptr && g->owned_consumables[0]) continue;
-            if (item->item_name == BOMB && g != nullptr && g->owned_consumables[1]) continue;
+            if (item->item_name == SAVIOR_POTION && g != nullptr && g->run().owned_consumables[0]) continue;
+            if (item->item_name == BOMB && g != nullptr && g->run().owned_consumables[1]) continue;
         } else if (item->buy_once && adventure_ != nullptr) {
             const std::vector<std::string>& owned = adventure_->run.item_array;
             if (std::find(owned.begin(), owned.end(), item->item_name) != owned.end()) continue;

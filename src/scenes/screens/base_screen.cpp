@@ -233,15 +233,15 @@ void BaseScreen::enter() {
         engine::push_error("The base has no adventure run or game state: nothing can be built");
         return;
     }
-    if (gm_->party_array.is_empty() && !adventure_->run.just_started && !adventure_->run.just_loaded) {
+    if (gm_->run().party_array.is_empty() && !adventure_->run.just_started && !adventure_->run.just_loaded) {
         if (p.begin_run)
             p.begin_run();
         else
             engine::push_error("The base was opened without a run and has no way to begin one");
     }
     // 1. The mode, the music, and the game leaves battle.
-    gm_->game_mode = GameManager::ADVENTURE;
-    gm_->in_battle = false;
+    gm_->run().game_mode = GameManager::ADVENTURE;
+    gm_->battle().in_battle = false;
     if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     gm_->left_battle.emit();
     // 2. The HUD; its tavern covers the screen's own controls while open.
@@ -390,7 +390,7 @@ void BaseScreen::window_finished() {
 
 void BaseScreen::run_buildings() {
     // Every coin building pays on the coins held before any of them.
-    const int64_t c0 = gm_->coins;
+    const int64_t c0 = gm_->resources().coins;
     HUD* live = hud_.get();
     for (BuildingScene* building : current_buildings) {
         if (!building->building_resource) continue;
@@ -485,9 +485,9 @@ void BaseScreen::apply_build_effect(BuildingScene& building) {
     for (const auto& [key, amount] : AdventureBuilding::amounts(building.building_resource->build_effect)) {
         if (key == "supply") {
             // What the cap really rose by, which is what demolishing takes back.
-            const int64_t before = gm_->supply_max;
+            const int64_t before = gm_->resources().supply_max;
             gm_->change_resource("supply_max", amount);
-            building.granted.set(StringName(key), gm_->supply_max - before);
+            building.granted.set(StringName(key), gm_->resources().supply_max - before);
         } else if (is_skill_effect(key) && amount > 0) {
             adventure_->unlock_skill(key, amount, "");
             building.granted.set(StringName(key), amount);

@@ -95,7 +95,8 @@ void BattleScene::install_services() {
         use(node, idol_choice_in_use_);
     }
     achievements_ = dynamic_cast<AchievementTracker*>(add(p.make_achievements));
-    if (context_.game != nullptr && context_.game->current_map == DEBUG_ROOM_MAP) add(p.make_debug_room);
+    if (context_.game != nullptr && context_.game->run().current_map == DEBUG_ROOM_MAP)
+        add(p.make_debug_room);
     if (p.store) {
         if (BattleStoreInterface* store = p.store()) store_in_use_ = store;
     }
@@ -377,26 +378,26 @@ std::string BattleScene::music_of(int64_t map, bool final_battle) {
 
 void BattleScene::play(const std::string& music) {
     music_ = music;
-    if (GameManager* gm = context_.game) gm->current_music = music;
+    if (GameManager* gm = context_.game) gm->session().current_music = music;
     if (AudioManagerInterface* audio = context_.audio) audio->play_music(music);
 }
 
 void BattleScene::set_level() {
     const GameManager* gm = context_.game;
-    const int64_t map = gm != nullptr ? gm->current_map : 1;
+    const int64_t map = gm != nullptr ? gm->run().current_map : 1;
     stage_in_use_->set_background(map);
-    play(music_of(map, gm != nullptr && gm->final_battle));
+    play(music_of(map, gm != nullptr && gm->run().final_battle));
 }
 
 void BattleScene::transition_level(int64_t target_map) {
     GameManager* gm = context_.game;
-    if (gm != nullptr) gm->current_map = target_map;
-    play(music_of(target_map, gm != nullptr && gm->final_battle));
+    if (gm != nullptr) gm->run().current_map = target_map;
+    play(music_of(target_map, gm != nullptr && gm->run().final_battle));
 }
 
 void BattleScene::boss_beaten() {
     const GameManager* gm = context_.game;
-    if (gm != nullptr && gm->active_final_boss) return;
+    if (gm != nullptr && gm->battle().active_final_boss) return;
     set_level();
 }
 

@@ -130,7 +130,7 @@ void BattleStage::init_tutorial() {
 
 void BattleStage::report_synergy(Character* hero, bool is_ready) {
     if (dynamic_cast<Hero*>(hero) == nullptr || tutorial_manager_ == nullptr) return;
-    if (game_manager_ != nullptr && game_manager_->system == "Mobile") return;
+    if (game_manager_ != nullptr && game_manager_->session().system == "Mobile") return;
     if (is_ready)
         tutorial_manager_->synergy_hero_ready = hero;
     else
@@ -150,7 +150,7 @@ void BattleStage::_on_tutorial_timer_timeout() {
 
 double BattleStage::chosen_speed() const {
     if (game_manager_ == nullptr) return -1.0;
-    return GameSpeedControl::factor_of(game_manager_->game_speed);
+    return GameSpeedControl::factor_of(game_manager_->battle().game_speed);
 }
 
 void BattleStage::tutorial_triggered(bool ended) {

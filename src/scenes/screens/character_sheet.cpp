@@ -418,7 +418,7 @@ void CharacterSheet::fill_common() {
     ability_panel->set_text();
 
     GameManager* g = gm();
-    if (!summoned && g != nullptr && g->in_battle) {
+    if (!summoned && g != nullptr && g->battle().in_battle) {
         name_box->set_editable(false);
         name_box->set_focus_mode(FOCUS_NONE);
         retire_button->set_key("Arriving...");
@@ -464,7 +464,7 @@ void CharacterSheet::show_type(const Array& scaling) {
     type_label->clear_key();
     show(type_label, type);
     GameManager* g = gm();
-    const bool shapeshift = g != nullptr && g->shapeshift_active;
+    const bool shapeshift = g != nullptr && g->battle().shapeshift_active;
     set_alpha(type_label, shapeshift ? 0.75f : 1.0f);
     shapeshift_type_label->set_visible(shapeshift);
     if (shapeshift) {
@@ -555,7 +555,7 @@ void CharacterSheet::retire() {
         hero_left_ = true;
     } else if (GameManager* g = gm()) {
         const int64_t index = party_index();
-        if (index >= 0) g->party_array.remove_at(index);
+        if (index >= 0) g->run().party_array.remove_at(index);
         g->change_resource("supply_current", -1);
     }
     hero_retired.emit();
@@ -566,8 +566,8 @@ int64_t CharacterSheet::party_index() const {
     if (g == nullptr) return -1;
     const Variant name = hero_dict.get(keys::HERO_NAME, "");
     const Variant cls = hero_dict.get("hero_class", "");
-    for (int64_t i = 0; i < g->party_array.size(); ++i) {
-        const Dictionary entry = g->party_array[i].as_dictionary();
+    for (int64_t i = 0; i < g->run().party_array.size(); ++i) {
+        const Dictionary entry = g->run().party_array[i].as_dictionary();
         if (entry.get(keys::HERO_NAME, "") == name && entry.get("hero_class", "") == cls) return i;
     }
     return -1;
@@ -588,7 +588,7 @@ void CharacterSheet::_on_name_box_text_changed(const std::string& text) {
     GameManager* g = gm();
     const int64_t index = party_index();
     if (g == nullptr || index < 0) return;
-    Dictionary entry = g->party_array[index].as_dictionary();
+    Dictionary entry = g->run().party_array[index].as_dictionary();
     // The statistics of its earlier battles stay under the id of its first name.
     if (entry.get("hero_id", "").as_string().empty())
         entry.set("hero_id",

@@ -226,7 +226,7 @@ void ClarityMenu::align_to_settings() {
     captured = engine::Dictionary();
     for (const Variant& key : fallback.keys()) {
         const Variant def = fallback.get(key, Variant());
-        Variant value = gm != nullptr ? gm->settings.get(key, def) : def;
+        Variant value = gm != nullptr ? gm->settings().get(key, def) : def;
         // A stored value of another kind reads as the default.
         if (def.get_type() == Variant::BOOL ? value.get_type() != Variant::BOOL : !value.is_num())
             value = def;
@@ -297,7 +297,7 @@ void ClarityMenu::update_visuals() {
 void ClarityMenu::_on_applyand_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
-    engine::Dictionary& s = gm->settings;
+    engine::Dictionary& s = gm->settings();
     s.set("cursor_size", int64_t(cursor_size_button->get_selected()));
     s.set("gauge_setting", int64_t(gauge_button->get_selected()));
     s.set("ultimate_vfx", int64_t(ultimate_vfx->get_selected()));
@@ -335,7 +335,7 @@ void ClarityMenu::_on_reset_to_default_pressed() {
     if (GameManager* gm = services_.game.get()) {
         const engine::Dictionary fallback = defaults();
         for (const Variant& key : fallback.keys())
-            gm->settings.set(key, fallback.get(key, Variant()));
+            gm->settings().set(key, fallback.get(key, Variant()));
     }
     align_to_settings();
     reset_options();

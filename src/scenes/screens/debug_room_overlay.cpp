@@ -173,7 +173,7 @@ void DebugRoomOverlay::_enter_tree() {
         engine::push_error("The debug room has no game state");
         return;
     }
-    gm->debug_room = true;
+    gm->dev().debug_room = true;
     gm->debug_emit.connect(this, [this](const std::string& text) { new_debug_text(text); });
     if (!director_.is_valid()) engine::push_error("The debug room has no battle director");
     if (items_ == nullptr) engine::push_error("The debug room has no item manager");
@@ -181,7 +181,7 @@ void DebugRoomOverlay::_enter_tree() {
 
 void DebugRoomOverlay::_exit_tree() {
     // The room's rules end with its battle: a later battle's lost party ends that battle again.
-    if (GameManager* gm = game_.get()) gm->debug_room = false;
+    if (GameManager* gm = game_.get()) gm->dev().debug_room = false;
     engine::CanvasLayer::_exit_tree();
 }
 
@@ -319,10 +319,10 @@ void DebugRoomOverlay::save_antiheroes() {
     GameManager* gm = game_.get();
     CharacterManager* director = director_.get();
     if (gm == nullptr || director == nullptr || store_ == nullptr) return;
-    gm->antihero_array = director->save_hero_array();
+    gm->dev().antihero_array = director->save_hero_array();
     engine::Dictionary record;
-    record.set(StringName("heroes"), gm->party_array.duplicate(true));
-    record.set(StringName("antiheroes"), gm->antihero_array.duplicate(true));
+    record.set(StringName("heroes"), gm->run().party_array.duplicate(true));
+    record.set(StringName("antiheroes"), gm->dev().antihero_array.duplicate(true));
     store_->save(record);
 }
 
@@ -332,7 +332,7 @@ void DebugRoomOverlay::load_antiheroes() {
     if (gm == nullptr || director == nullptr || store_ == nullptr) return;
     const engine::Dictionary record = store_->load();
     if (record.is_empty()) return;
-    gm->antihero_array = record.get(StringName("antiheroes"), engine::Array()).as_array();
+    gm->dev().antihero_array = record.get(StringName("antiheroes"), engine::Array()).as_array();
     director->spawn_antihero_team();
 }
 

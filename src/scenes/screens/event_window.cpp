@@ -293,7 +293,7 @@ void EventWindow::apply_consequences() {
         } else if (type == "add_gold") {
             g->change_resource("coins", amount);
         } else if (type == "lose_gold") {
-            g->spend_coins(std::min(g->coins, amount));
+            g->spend_coins(std::min(g->resources().coins, amount));
         }
     }
     queued_.clear();
@@ -301,7 +301,7 @@ void EventWindow::apply_consequences() {
 
 engine::Array EventWindow::party_copy() const {
     const GameManager* g = gm();
-    return g != nullptr ? g->party_array.duplicate(true) : engine::Array();
+    return g != nullptr ? g->run().party_array.duplicate(true) : engine::Array();
 }
 
 bool EventWindow::has_party_members(const std::vector<std::string>& target_heroes) {

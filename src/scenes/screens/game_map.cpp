@@ -241,24 +241,24 @@ void GameMap::_ready() {
         gm_->fatigue_changed.connect(this, [this](int64_t v) { fatigue_changed(v); });
         // The node map's battles are adventure battles of a few waves; the dice of its events roll at the
         // game's speed, which a battle's end left at 0.
-        gm_->game_mode = GameManager::ADVENTURE;
-        gm_->in_battle = false;
-        gm_->final_battle = false;
-        if (gm_->difficulty_mod <= 0.0) gm_->difficulty_mod = 1.0;
-        if (gm_->game_speed == 0) {
-            gm_->game_speed = 1;
+        gm_->run().game_mode = GameManager::ADVENTURE;
+        gm_->battle().in_battle = false;
+        gm_->run().final_battle = false;
+        if (gm_->run().difficulty_mod <= 0.0) gm_->run().difficulty_mod = 1.0;
+        if (gm_->battle().game_speed == 0) {
+            gm_->battle().game_speed = 1;
             gm_->game_speed_changed.emit(1);
         }
-        if (gm_->party_array.is_empty() && collaborators_.starting_party)
-            gm_->party_array = collaborators_.starting_party();
+        if (gm_->run().party_array.is_empty() && collaborators_.starting_party)
+            gm_->run().party_array = collaborators_.starting_party();
     }
     if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     find_hud();
     camera_->make_current();
     camera_edge_y = MapGenerator::Y_DIST * float(MapGenerator::ROWS - 1);
     camera_target_y = camera_->get_position().y;
-    current_rations = gm_ != nullptr ? gm_->rations : 0;
-    current_fatigue = gm_ != nullptr ? gm_->fatigue : 0;
+    current_rations = gm_ != nullptr ? gm_->run().rations : 0;
+    current_fatigue = gm_ != nullptr ? gm_->run().fatigue : 0;
     rations_target_ = current_rations;
     fatigue_target_ = current_fatigue;
     show_counter_values();
@@ -505,12 +505,12 @@ void GameMap::enter_map() {
 void GameMap::enter_battle() {
     MapNode* node = last_map_selected.get();
     if (gm_ == nullptr || node == nullptr) return;
-    ++gm_->battles_entered;
+    ++gm_->run().battles_entered;
     ++rows_passed;
     unlock_next_maps();
     store_map();
-    gm_->current_map = node->biome;
-    gm_->game_mode = GameManager::ADVENTURE;
+    gm_->run().current_map = node->biome;
+    gm_->run().game_mode = GameManager::ADVENTURE;
     if (NodeMapState* s = state()) s->battle_pending = true;
     if (collaborators_.fade_to_scene)
         collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
@@ -625,7 +625,7 @@ engine::Task GameMap::change_rations(int64_t amount) {
     const int64_t reached = std::max<int64_t>(current_rations + amount, 0);
     start_task(animate_label_change(rations_label_, current_rations, reached, false, tick, d));
     current_rations = reached;
-    if (gm_ != nullptr) gm_->rations = current_rations;
+    if (gm_ != nullptr) gm_->run().rations = current_rations;
     if (current_rations == 0) {
         Ref<Tween> t = create_tween();
         t->tween_property(rations_label_->modulate_property(), DARK_RED, d);
@@ -648,7 +648,7 @@ engine::Task GameMap::change_fatigue(int64_t amount) {
     const int64_t reached = std::max<int64_t>(current_fatigue + amount, 0);
     start_task(animate_label_change(fatigue_label_, current_fatigue, reached, false, tick, FATIGUE_SECONDS));
     current_fatigue = reached;
-    if (gm_ != nullptr) gm_->fatigue = current_fatigue;
+    if (gm_ != nullptr) gm_->run().fatigue = current_fatigue;
     co_await animate_label_change(fatigue_change_, amount, 0, true, -1, FATIGUE_SECONDS);
     start_task(slide(fatigue_change_, CHANGE_X + CHANGE_SLIDE_OUT));
 }

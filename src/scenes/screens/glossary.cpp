@@ -129,7 +129,7 @@ void Glossary::build() {
 void Glossary::load_catalogue() {
     GameManager* g = gm();
     const GlossaryCatalogue& c = GlossaryCatalogue::get();
-    if (heroes.empty() && g != nullptr) heroes = g->hero_resources;
+    if (heroes.empty() && g != nullptr) heroes = g->classes().hero_resources;
     fill_empty_from(c);
     if (ascension_heroes.empty()) {
         for (const Ref<CharClass>& h : heroes) {

@@ -49,7 +49,7 @@ void show_picture(CharIcon* icon, const CharClass& cls) {
 }
 
 bool unlocked_in(const GameManager* gm, const std::string& key) {
-    return gm != nullptr && gm->glossary_unlocks.has(engine::Variant(key));
+    return gm != nullptr && gm->progress().glossary_unlocks.has(engine::Variant(key));
 }
 
 } // namespace

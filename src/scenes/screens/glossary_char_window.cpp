@@ -322,7 +322,7 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     } else if (!c.syn_from.empty()) {
         origin_heading->set_key("Learns Synergy From:");
         const bool known =
-            c.mod_char || (g != nullptr && g->known_synergies.has(engine::Variant(c.char_name)));
+            c.mod_char || (g != nullptr && g->progress().known_synergies.has(engine::Variant(c.char_name)));
         synergy_toggle->show();
         synergy_toggle->set_disabled(!known);
         if (known) {

@@ -285,7 +285,8 @@ void HUD::build_layout() {
     auto_item_toggle_->set_icon(baked_texture("res://assets/sprites/ui/hud/auto_items.png"));
     auto_item_toggle_->set_tooltip_text(LocalizedLabel::translate_key("HUD_AUTO_ITEM"));
     auto write_auto = [this](const char* key, bool on) {
-        if (game_manager_ != nullptr) game_manager_->autoplay_settings.set(engine::StringName(key), on);
+        if (game_manager_ != nullptr)
+            game_manager_->setup().autoplay_settings.set(engine::StringName(key), on);
         focus_pause();
     };
     auto_hero_toggle_->toggled.connect(this, [write_auto](bool on) { write_auto("auto_hero", on); });
@@ -441,19 +442,20 @@ void HUD::_enter_tree() {
         engine::push_error(std::string("HUD: no autoplay options scene \"") + AutoplayOptionsInterface::PATH +
                            "\"; the autoplay toggle opens nothing");
     if (gm != nullptr) {
-        if (gm->system == "Mobile") pause_menu_button_->show();
-        if (gm->game_speed >= 1) current_speed = std::clamp<int64_t>(gm->game_speed - 1, 0, MAX_STEP);
+        if (gm->session().system == "Mobile") pause_menu_button_->show();
+        if (gm->battle().game_speed >= 1)
+            current_speed = std::clamp<int64_t>(gm->battle().game_speed - 1, 0, MAX_STEP);
         show_speed_icon(current_speed);
         new_settings();
-        update_coins(gm->coins);
-        supply_changed(gm->supply_current, gm->supply_max);
-        display_skill_points = gm->skill_points;
+        update_coins(gm->resources().coins);
+        supply_changed(gm->resources().supply_current, gm->resources().supply_max);
+        display_skill_points = gm->progress().skill_points;
         show_skill_points();
         auto_hero_toggle_->set_pressed_no_signal(
-            gm->autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
+            gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
         auto_item_toggle_->set_pressed_no_signal(
-            gm->autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
-        if (gm->idle_mode) {
+            gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+        if (gm->run().idle_mode) {
             idle_panel_button_->show();
             auto_holder_->hide();
         }
@@ -461,7 +463,7 @@ void HUD::_enter_tree() {
     refresh_consumables();
     // A HUD made for the start of an adventure, or after a load, stays out of sight until the route
     // screen fades it in (the route screen's left_battle brings its between-battles form).
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE && !gm->in_battle) {
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE && !gm->battle().in_battle) {
         const AdventureManagerInterface* adventure = gm->get_adventure_manager();
         if (adventure != nullptr && adventure->is_just_started_or_loaded())
             layout_->set_modulate(layout_->get_modulate().with_alpha(0.0f));
@@ -528,11 +530,11 @@ void HUD::supply_changed(int64_t new_current_supply, int64_t new_supply_max) {
 }
 void HUD::update_resources() {
     if (game_manager_ == nullptr) return;
-    resource_labels_[0]->set_text(std::to_string(game_manager_->coins));
-    wood_changed(game_manager_->wood);
-    ore_changed(game_manager_->ore);
-    resource_labels_[3]->set_text(std::to_string(game_manager_->supply_current) + " / " +
-                                  std::to_string(game_manager_->supply_max));
+    resource_labels_[0]->set_text(std::to_string(game_manager_->resources().coins));
+    wood_changed(game_manager_->resources().wood);
+    ore_changed(game_manager_->resources().ore);
+    resource_labels_[3]->set_text(std::to_string(game_manager_->resources().supply_current) + " / " +
+                                  std::to_string(game_manager_->resources().supply_max));
 }
 void HUD::update_coins(int64_t new_amount) {
     coin_label_->set_text(std::to_string(new_amount));
@@ -542,8 +544,8 @@ void HUD::update_coins(int64_t new_amount) {
 
 void HUD::refresh_consumables() {
     for (size_t i = 0; i < consumable_buttons_.size(); ++i) {
-        const bool usable =
-            game_manager_ != nullptr && game_manager_->owned_consumables[i] && game_manager_->in_battle;
+        const bool usable = game_manager_ != nullptr && game_manager_->run().owned_consumables[i] &&
+                            game_manager_->battle().in_battle;
         consumable_buttons_[i]->set_disabled(!usable);
     }
 }
@@ -558,7 +560,7 @@ void HUD::update_consumable(int64_t index, bool available) {
 
 void HUD::_on_consumable_pressed(int64_t index) {
     if (game_manager_ == nullptr || index < 0 || index >= 3) return;
-    if (!game_manager_->owned_consumables[static_cast<size_t>(index)]) return;
+    if (!game_manager_->run().owned_consumables[static_cast<size_t>(index)]) return;
     game_manager_->use_consumable(index);
 }
 
@@ -566,7 +568,7 @@ void HUD::_on_consumable_pressed(int64_t index) {
 
 void HUD::set_game_speed(int64_t index) {
     if (game_manager_ == nullptr) return;
-    game_manager_->game_speed = index;
+    game_manager_->battle().game_speed = index;
     game_manager_->game_speed_changed.emit(index);
 }
 
@@ -641,7 +643,7 @@ void HUD::unpause_game() {
     if (engine::SceneTree* tree = get_tree()) tree->set_paused(false);
     focus_pause();
     if (AudioManagerInterface* audio = services_.audio) audio->resume_battle_music();
-    if (game_manager_ != nullptr && game_manager_->game_speed > 0) pause_tavern_clocks(false);
+    if (game_manager_ != nullptr && game_manager_->battle().game_speed > 0) pause_tavern_clocks(false);
 }
 
 void HUD::_pause_menu_closed() {
@@ -658,12 +660,13 @@ void HUD::cover_ui(int64_t set_speed) {
 void HUD::uncover_ui(bool restore_speed) {
     ui_block_->hide();
     if (restore_speed && !pause_speed_button_->is_pressed()) {
-        if (game_manager_ != nullptr && game_manager_->final_battle && game_manager_->boss_phase == 0)
+        if (game_manager_ != nullptr && game_manager_->run().final_battle &&
+            game_manager_->battle().boss_phase == 0)
             on_game_speed_pressed(0);
         else
             set_game_speed(current_speed + 1);
     }
-    if (game_manager_ != nullptr && game_manager_->game_speed > 0) pause_tavern_clocks(false);
+    if (game_manager_ != nullptr && game_manager_->battle().game_speed > 0) pause_tavern_clocks(false);
 }
 
 void HUD::esc_pressed() {
@@ -733,7 +736,7 @@ void HUD::slide_tavern(engine::Vector2 to, bool ease_in) {
 }
 
 void HUD::copy_hover_style(engine::BaseButton* button) {
-    if (game_manager_ == nullptr || game_manager_->system == "PC" || button == nullptr) return;
+    if (game_manager_ == nullptr || game_manager_->session().system == "PC" || button == nullptr) return;
     engine::Ref<engine::StyleBox> style =
         button->get_theme_stylebox(button->is_disabled() ? "disabled" : "normal");
     if (!style) return;
@@ -773,8 +776,8 @@ void HUD::show_tavern(bool skip_to_roster) {
     pause_game(false);
     if (skip_to_roster) tavern_->skip_to_roster();
     slide_tavern(tavern_extended, false);
-    if (game_manager_ != nullptr && game_manager_->game_mode == GameManager::ADVENTURE &&
-        game_manager_->in_battle)
+    if (game_manager_ != nullptr && game_manager_->run().game_mode == GameManager::ADVENTURE &&
+        game_manager_->battle().in_battle)
         tavern_->only_show_roster();
 }
 
@@ -786,8 +789,8 @@ void HUD::hide_tavern() {
     }
     unpause_game();
     const bool adventure_battle = game_manager_ != nullptr &&
-                                  game_manager_->game_mode == GameManager::ADVENTURE &&
-                                  game_manager_->in_battle;
+                                  game_manager_->run().game_mode == GameManager::ADVENTURE &&
+                                  game_manager_->battle().in_battle;
     set_hire_text(adventure_battle ? "Roster" : "Hire");
     roster_label_->set_key("Roster");
     hire_button_->set_size(engine::Vector2(TOP_BUTTON_WIDTH, hire_button_->get_size().y));
@@ -952,7 +955,7 @@ void HUD::show_roster_sheet(std::unique_ptr<engine::Node> sheet) {
 void HUD::entered_battle() {
     focus_pause();
     GameManager* gm = game_manager_ != nullptr ? game_manager_ : services_.game;
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) set_hire_text("Roster");
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE) set_hire_text("Roster");
     consumable_row_->show();
     refresh_consumables();
     if (overworld_elements_->is_visible()) {
@@ -960,8 +963,8 @@ void HUD::entered_battle() {
         overworld_elements_->hide();
         battle_ui_->show();
         adventure_ui_->hide();
-        if (gm != nullptr && gm->system == "Mobile") menu_button_->hide();
-        if (gm != nullptr) supply_changed(gm->supply_current, gm->supply_max);
+        if (gm != nullptr && gm->session().system == "Mobile") menu_button_->hide();
+        if (gm != nullptr) supply_changed(gm->resources().supply_current, gm->resources().supply_max);
         if (is_inside_tree()) start_task(after_frames(3, [this] { uncover_ui(true); }));
     }
 }
@@ -975,7 +978,7 @@ void HUD::left_battle() {
         battle_ui_->hide();
         hire_button_->set_disabled(false);
         if (game_manager_ != nullptr)
-            supply_changed(game_manager_->supply_current, game_manager_->supply_max);
+            supply_changed(game_manager_->resources().supply_current, game_manager_->resources().supply_max);
     }
     consumable_row_->hide();
     refresh_consumables();
@@ -990,7 +993,7 @@ void HUD::show_game_over() {
     // The last hero's death and the director's empty party both report the loss: one defeat screen.
     if (defeat_plays > 0) return;
     GameManager* gm = game_manager_ != nullptr ? game_manager_ : services_.game;
-    if (gm != nullptr && gm->game_mode == GameManager::ADVENTURE) quit_button_->hide();
+    if (gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE) quit_button_->hide();
     set_autoplay_panel(false);
     if (engine::Node* sheet = current_sheet_.get()) {
         sheet->queue_free();
@@ -1034,7 +1037,7 @@ void HUD::show_stats() {
     const engine::Dictionary results_stats = manager->update_battle_stats(stats);
     GameManager* gm = game_manager_ != nullptr ? game_manager_ : services_.game;
     if (gm != nullptr) gm->merge_battle_into_adventure(stats, true);
-    const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    const bool adventure = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
     if (adventure && manager->services().adventure != nullptr)
         manager->services().adventure->merge_battle_results_into_adventure(results_stats, stats);
     const bool final_stats = adventure && !results_stats.get(engine::StringName("success"), false).as_bool();

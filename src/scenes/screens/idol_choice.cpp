@@ -116,9 +116,10 @@ engine::Task IdolChoice::opening() {
     GameManager* gm = game_manager;
     if (reused_rerolls >= 0)
         rerolls_remaining = reused_rerolls;
-    else if (gm != nullptr && gm->skill_tags.has(engine::StringName("reroll")))
+    else if (gm != nullptr && gm->progress().skill_tags.has(engine::StringName("reroll")))
         rerolls_remaining = std::max<int64_t>(
-            0, static_cast<int64_t>(TagParser::number(gm->skill_tags, engine::StringName("reroll"))));
+            0,
+            static_cast<int64_t>(TagParser::number(gm->progress().skill_tags, engine::StringName("reroll"))));
     else
         rerolls_remaining = 0;
     for (const std::string& owned : items_to_ignore)

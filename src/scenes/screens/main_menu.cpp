@@ -193,22 +193,22 @@ void MainMenu::_ready() {
     set_process_input(true);
     anim_player->play(engine::StringName(INTRO));
     // 1. A later visit stands complete at once; the first applies the saved settings.
-    if (gm != nullptr && gm->game_opened) {
+    if (gm != nullptr && gm->session().game_opened) {
         anim_player->seek(INTRO_DONE, true);
     } else if (gm != nullptr) {
         apply_settings(*gm);
     }
     if (gm != nullptr) {
         // 2. The last run's bans go when the skill that allows them is gone or allows fewer.
-        const engine::Variant* disable = gm->skill_tags.getptr(engine::Variant("disable"));
+        const engine::Variant* disable = gm->progress().skill_tags.getptr(engine::Variant("disable"));
         const int64_t allowed = disable != nullptr && disable->is_num() ? disable->as_int() : -1;
-        if (allowed < 0 || gm->disabled_heroes.size() > allowed) gm->disabled_heroes.clear();
+        if (allowed < 0 || gm->setup().disabled_heroes.size() > allowed) gm->setup().disabled_heroes.clear();
         // 3. A clean run state, the earned classes, an empty window stack.
-        gm->evil_mode = false;
-        gm->active_map_mods.clear();
+        gm->run().evil_mode = false;
+        gm->run().active_map_mods.clear();
         gm->restart_game();
         check_glossary_unlocks();
-        gm->windows_open.clear();
+        gm->session().windows_open.clear();
     }
     // 4. Load only with a saved adventure.
     FileManager* files = collaborators_.services.files.get();
@@ -294,8 +294,8 @@ bool MainMenu::apply_cursor(int64_t size_index) {
 }
 
 void MainMenu::apply_settings(const GameManager& gm) {
-    const engine::Dictionary& s = gm.settings;
-    if (gm.system == "PC") {
+    const engine::Dictionary& s = gm.settings();
+    if (gm.session().system == "PC") {
         apply_cursor(keys::read_setting(s, keys::setting::CURSOR_SIZE).as_int());
         if (keys::read_setting(s, keys::setting::FULLSCREEN_MODE).as_bool()) {
             engine::Display::set_fullscreen(true);
@@ -346,12 +346,12 @@ void MainMenu::skip_intro() {
 }
 
 void MainMenu::game_opened() {
-    if (GameManager* gm = collaborators_.services.game.get()) gm->game_opened = true;
+    if (GameManager* gm = collaborators_.services.game.get()) gm->session().game_opened = true;
 }
 
 void MainMenu::play_audio(int64_t index) {
     const GameManager* gm = collaborators_.services.game.get();
-    if (gm != nullptr && gm->game_opened) return;
+    if (gm != nullptr && gm->session().game_opened) return;
     if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_menu_sfx(index);
 }
 
@@ -379,7 +379,7 @@ void MainMenu::_on_load_pressed() {
     FileManager* files = collaborators_.services.files.get();
     if (gm == nullptr || files == nullptr || !files->has_adventure_data()) return;
     gm->suspend_idle_buy_switches();
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     const engine::Dictionary data = files->load_adventure_data();
     AdventureManagerInterface* adventure = gm->get_adventure_manager();
     if (adventure == nullptr || !adventure->load_adventure(data)) {
@@ -400,10 +400,10 @@ bool MainMenu::load_file(std::string_view slot) {
     if (payload.is_empty()) return false;
     std::optional<StrategyMapState::Slot> stored = StrategyMapState::read_slot(payload);
     if (!stored) return false;
-    gm->current_map_data = engine::Variant(stored->map);
-    gm->party_array = stored->party;
+    gm->run().current_map_data = engine::Variant(stored->map);
+    gm->run().party_array = stored->party;
     p.strategy_map->set_current_difficulty(stored->difficulty);
-    gm->adventure_stats = stored->stats;
+    gm->run().adventure_stats = stored->stats;
     p.strategy_map->points_of_interest = stored->points_of_interest;
     p.strategy_map->adventure_hero_cell = stored->hero_cell;
     p.strategy_map->adventure_enemies = stored->enemies;
@@ -439,8 +439,8 @@ void MainMenu::_on_exit_pressed() {
 void MainMenu::_on_debug_pressed() {
     GameManager* gm = collaborators_.services.game.get();
     if (gm == nullptr) return;
-    gm->difficulty_mod = 1.0;
-    gm->current_map = BattleScene::DEBUG_ROOM_MAP;
+    gm->run().difficulty_mod = 1.0;
+    gm->run().current_map = BattleScene::DEBUG_ROOM_MAP;
     fade_to(BATTLE_SCENE);
 }
 

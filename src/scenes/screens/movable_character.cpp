@@ -99,7 +99,7 @@ void MovableCharacter::_process(double delta) {
         parts_.sprite->set_flip_h(false);
 
     GameManager* gm = game_state();
-    const double speed = gm != nullptr ? gm->engine_speed : 1.0;
+    const double speed = gm != nullptr ? gm->battle().engine_speed : 1.0;
     if (is_clicked) {
         if (click_timer < CLICK_TIME_LIMIT * speed) click_timer += delta;
         if (click_timer >= CLICK_TIME_LIMIT * speed && !carried && can_pick_up) picked_up();
@@ -156,7 +156,7 @@ void MovableCharacter::pointer_left_down() {
 void MovableCharacter::pointer_left_up() {
     is_clicked = false;
     GameManager* gm = game_state();
-    const double speed = gm != nullptr ? gm->engine_speed : 1.0;
+    const double speed = gm != nullptr ? gm->battle().engine_speed : 1.0;
     if (click_timer < CLICK_TIME_LIMIT * speed) clicked();
     click_timer = 0.0;
     if (carried && !dropping_) {
@@ -175,7 +175,7 @@ void MovableCharacter::clicked() {
     if (locked_character || !char_resource || starting_hero) return;
     GameManager* gm = game_state();
     StartingParty* party = party_select();
-    const bool mobile = gm != nullptr && gm->system == "Mobile";
+    const bool mobile = gm != nullptr && gm->session().system == "Mobile";
     if (!mobile || (party != nullptr && party->in_disable_mode)) {
         banish_char();
         return;

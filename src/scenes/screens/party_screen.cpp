@@ -543,7 +543,7 @@ void PartyScreen::_ready() {
     GameManager* g = gm();
     if (g == nullptr) return;
     // 1. The mode, and today's rank.
-    g->game_mode = GameManager::BATTLE;
+    g->run().game_mode = GameManager::BATTLE;
     if (SteamManager* s = steam()) {
         rank_connection_ = s->daily_player_rank_received.connect(
             this, [this](bool f, int64_t r, int64_t sc) { got_player_rank(f, r, sc); });
@@ -554,7 +554,7 @@ void PartyScreen::_ready() {
     // 3. The hero-unlock table sorts its classes into the roster's unlocked and locked figures.
     // Every hero class but the summon-only ones.
     all_heroes.clear();
-    for (const auto& cls : g->hero_resources)
+    for (const auto& cls : g->classes().hero_resources)
         if (cls && std::find(SUMMON_ONLY.begin(), SUMMON_ONLY.end(), cls->char_name) == SUMMON_ONLY.end())
             all_heroes.push_back(cls);
     for (const auto& cls : all_heroes) {
@@ -569,8 +569,8 @@ void PartyScreen::_ready() {
             return c && c->char_name == row.char_name;
         });
         if (it == all_heroes.end()) continue;
-        const bool holds =
-            GameManager::DEBUG_MODE || HeroUnlockTable::holds(row, g->achievements, g->skill_tags);
+        const bool holds = GameManager::DEBUG_MODE ||
+                           HeroUnlockTable::holds(row, g->progress().achievements, g->progress().skill_tags);
         (holds ? table_unlocked : locked_heroes).push_back(*it);
     }
     unlocked_heroes.insert(unlocked_heroes.end(), table_unlocked.begin(), table_unlocked.end());
@@ -582,26 +582,29 @@ void PartyScreen::_ready() {
         if (cls && !in(unlocked_heroes) && !in(locked_heroes)) rest.push_back(cls);
     }
     // 4. Hero mods are read again on every visit.
-    g->mod_heroes = ModLoader::load_modded_heroes();
+    g->classes().mod_heroes = ModLoader::load_modded_heroes();
     // 5. The roster.
     parts_.starting_party->unlocked_heroes = unlocked_heroes;
     parts_.starting_party->unlocked_heroes.insert(parts_.starting_party->unlocked_heroes.end(),
-                                                  g->mod_heroes.begin(), g->mod_heroes.end());
+                                                  g->classes().mod_heroes.begin(),
+                                                  g->classes().mod_heroes.end());
     parts_.starting_party->locked_heroes = locked_heroes;
     parts_.starting_party->locked_heroes.insert(parts_.starting_party->locked_heroes.end(), rest.begin(),
                                                 rest.end());
     parts_.starting_party->generate_heroes();
     // 6. and 7. The endless map.
-    if (!g->endless_unlocked && any_unlocked_contains(g->achievements, "quest3")) g->endless_unlocked = true;
-    if ((unlocked(g->achievements, "map_11_quest2") || g->endless_unlocked || GameManager::DEBUG_MODE) &&
+    if (!g->progress().endless_unlocked && any_unlocked_contains(g->progress().achievements, "quest3"))
+        g->progress().endless_unlocked = true;
+    if ((unlocked(g->progress().achievements, "map_11_quest2") || g->progress().endless_unlocked ||
+         GameManager::DEBUG_MODE) &&
         endless_map)
         add_map_button(endless_map, true, "");
     // 8. The maps.
     SteamManager* s = steam();
     const bool store_ready = s != nullptr && s->is_steam_ready();
     for (const auto& map : maps) {
-        if (map->map_id == DAILY_MAP && g->system == "Mobile") continue;
-        MapAccess access = map_access(map->map_id, g->achievements, store_ready);
+        if (map->map_id == DAILY_MAP && g->session().system == "Mobile") continue;
+        MapAccess access = map_access(map->map_id, g->progress().achievements, store_ready);
         if (GameManager::DEBUG_MODE && map->map_id != DAILY_MAP) access.open = true;
         add_map_button(map, access.open, access.tooltip);
     }
@@ -611,11 +614,13 @@ void PartyScreen::_ready() {
         box->set_disabled(true);
     for (engine::Control* lock : parts_.mode_locks)
         lock->show();
-    if (unlocked(g->achievements, "boss_rush") || GameManager::DEBUG_MODE || GameManager::CHEAT_MODE) {
+    if (unlocked(g->progress().achievements, "boss_rush") || GameManager::DEBUG_MODE ||
+        GameManager::CHEAT_MODE) {
         parts_.boss_rush_box->set_disabled(false);
         parts_.mode_locks[1]->hide();
     }
-    if (unlocked(g->achievements, "wave_100_endless") || GameManager::DEBUG_MODE || GameManager::CHEAT_MODE) {
+    if (unlocked(g->progress().achievements, "wave_100_endless") || GameManager::DEBUG_MODE ||
+        GameManager::CHEAT_MODE) {
         parts_.automode_box->set_disabled(false);
         parts_.mode_locks[2]->hide();
     }
@@ -637,7 +642,7 @@ void PartyScreen::_ready() {
     set_start(false, "Pick a map!");
     parts_.map_difficulty_indicator->change_diff(1);
     // 13. The last choice.
-    if (g->last_mode_select == 1 && adventure_ready) {
+    if (g->setup().last_mode_select == 1 && adventure_ready) {
         parts_.adventure_toggle->set_pressed_no_signal(true);
         parts_.battle_toggle->set_pressed_no_signal(false);
         _on_adventure_toggled(true);
@@ -645,9 +650,9 @@ void PartyScreen::_ready() {
         restore_boxes(true);
     }
     // 14. The item-disable allowance.
-    if (g->skill_tags.has(Variant("item_disables"))) {
-        max_item_disables =
-            std::max<int64_t>(0, g->skill_tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int());
+    if (g->progress().skill_tags.has(Variant("item_disables"))) {
+        max_item_disables = std::max<int64_t>(
+            0, g->progress().skill_tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int());
         item_disables_remaining = max_item_disables;
     }
     set_stats();
@@ -661,7 +666,7 @@ void PartyScreen::_exit_tree() {
 void PartyScreen::restore_boxes(bool with_difficulty) {
     GameManager* g = gm();
     if (g == nullptr) return;
-    const Dictionary& last = g->last_game_settings;
+    const Dictionary& last = g->setup().last_game_settings;
     const int64_t diff = last.get(Variant("difficulty"), Variant(int64_t{0})).as_int();
     // At set-up the slider handler applies the cap; on a map a value above the cap is not restored.
     if (with_difficulty && diff > 0 && (!current_map_resource || diff <= max_difficulty_unlocked)) {
@@ -694,7 +699,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
         _on_show_quests_toggled(false);
         parts_.show_quests->set_pressed_no_signal(false);
         parts_.show_quests->hide();
-        g->daily_run = true;
+        g->run().daily_run = true;
         if (SteamManager* s = steam()) {
             s->get_daily_seed_utc();
             s->set_battle_leaderboard_on_battle_start();
@@ -720,7 +725,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
         parts_.mode_options->hide();
         parts_.daily_panel->show();
     } else {
-        g->daily_run = false;
+        g->run().daily_run = false;
         parts_.show_quests->show();
         if (target_map->map_id == ENDLESS_MAP) {
             for (engine::Control* lock : parts_.diff_locks)
@@ -757,7 +762,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     parts_.turbo_box->set_pressed(false);
     const bool turbo_open =
         target_map->map_id == ENDLESS_MAP ||
-        unlocked(g->achievements, "map_" + std::to_string(target_map->map_id) + "_quest3");
+        unlocked(g->progress().achievements, "map_" + std::to_string(target_map->map_id) + "_quest3");
     parts_.turbo_box->set_disabled(!turbo_open);
     parts_.mode_locks[0]->set_visible(!turbo_open);
     if (!daily) restore_boxes(true);
@@ -789,7 +794,7 @@ int64_t PartyScreen::slider_step() const {
 
 void PartyScreen::get_max_diff() {
     GameManager* g = gm();
-    const Dictionary achievements = g != nullptr ? g->achievements : Dictionary();
+    const Dictionary achievements = g != nullptr ? g->progress().achievements : Dictionary();
     max_difficulty_unlocked = max_step_for(achievements);
     for (size_t i = 0; i < parts_.diff_locks.size(); ++i)
         parts_.diff_locks[i]->set_visible(!unlocked(achievements, STEP_LOCKS[i]));
@@ -804,7 +809,7 @@ void PartyScreen::_on_diff_slider_value_changed(double value) {
     }
     parts_.map_difficulty_indicator->change_diff(value);
     if (GameManager* g = gm())
-        g->last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
+        g->setup().last_game_settings.set(Variant("difficulty"), Variant(static_cast<int64_t>(value)));
     set_stats();
 }
 
@@ -839,16 +844,16 @@ void PartyScreen::set_stats() {
 // --- Options -----------------------------------------------------------------------------------------------
 
 void PartyScreen::_on_turbo_checkbox_toggled(bool toggled_on) {
-    if (GameManager* g = gm()) g->turbo_mode = toggled_on;
+    if (GameManager* g = gm()) g->run().turbo_mode = toggled_on;
     set_stats();
 }
 
 void PartyScreen::_on_boss_rush_checkbox_toggled(bool toggled_on) {
-    if (GameManager* g = gm()) g->boss_rush = toggled_on;
+    if (GameManager* g = gm()) g->run().boss_rush = toggled_on;
 }
 
 void PartyScreen::_on_automode_toggled(bool toggled_on) {
-    if (GameManager* g = gm()) g->idle_mode = toggled_on;
+    if (GameManager* g = gm()) g->run().idle_mode = toggled_on;
 }
 
 void PartyScreen::_on_show_quests_toggled(bool toggled_on) {
@@ -921,7 +926,7 @@ void PartyScreen::_on_new_starting_party_is_roster_valid(bool valid, bool modded
 void PartyScreen::_on_battle_toggled(bool toggled_on) {
     GameManager* g = gm();
     if (toggled_on) {
-        if (g != nullptr) g->game_mode = GameManager::BATTLE;
+        if (g != nullptr) g->run().game_mode = GameManager::BATTLE;
         parts_.battle_content->show();
         parts_.adventure_content->hide();
         if (current_map_resource)
@@ -937,7 +942,7 @@ void PartyScreen::_on_battle_toggled(bool toggled_on) {
 void PartyScreen::_on_adventure_toggled(bool toggled_on) {
     GameManager* g = gm();
     if (toggled_on) {
-        if (g != nullptr) g->game_mode = GameManager::ADVENTURE;
+        if (g != nullptr) g->run().game_mode = GameManager::ADVENTURE;
         parts_.adventure_content->show();
         parts_.battle_content->hide();
         parts_.battle_toggle->set_pressed_no_signal(false);
@@ -977,7 +982,7 @@ bool PartyScreen::toggle_item(bool disable, ItemIcon* icon) {
 
 void PartyScreen::set_item_disables() {
     GameManager* g = gm();
-    if (g != nullptr) g->disabled_items = Array();
+    if (g != nullptr) g->setup().disabled_items = Array();
     for (ItemIcon* icon : parts_.item_icons) {
         icon->hide();
         icon->queue_free();
@@ -1042,10 +1047,10 @@ void PartyScreen::generate_heroes() {
     for (const engine::Ref<CharClass>& slot : parts_.starting_party->starting_party) {
         if (!slot) continue;
         engine::Ref<CharClass> cls = slot;
-        if (g->evil_mode && cls->evil_version) cls = cls->evil_version;
+        if (g->run().evil_mode && cls->evil_version) cls = cls->evil_version;
         g->spend_resource("supply_current", 1);
         Dictionary hero = HeroGen::create_hero(static_cast<double>(STARTING_LEVEL), false, cls);
-        if (!hero.is_empty()) g->party_array.push_back(Variant(hero));
+        if (!hero.is_empty()) g->run().party_array.push_back(Variant(hero));
     }
 }
 
@@ -1066,79 +1071,79 @@ void PartyScreen::_on_start_button_pressed() {
     SteamManager* s = steam();
     const bool daily_selected = current_map_resource && current_map == DAILY_MAP;
     if (daily_selected) {
-        g->idle_mode = false;
-        g->boss_rush = false;
-        g->turbo_mode = false;
+        g->run().idle_mode = false;
+        g->run().boss_rush = false;
+        g->run().turbo_mode = false;
         if (s != nullptr) s->get_daily_seed_utc();
     } else {
         rng.randomize_seed();
     }
-    if (g->daily_run) {
+    if (g->run().daily_run) {
         for (const engine::Ref<MapMod>& mod : daily_mods) {
             if (!mod) continue;
-            g->active_map_mods.set(Variant(mod->mod_tag), Variant(mod->default_value * 2));
+            g->run().active_map_mods.set(Variant(mod->mod_tag), Variant(mod->default_value * 2));
         }
-        if (g->active_map_mods.has(Variant("boss_rush"))) g->boss_rush = true;
-        if (g->active_map_mods.has(Variant("evil_mode"))) g->evil_mode = true;
+        if (g->run().active_map_mods.has(Variant("boss_rush"))) g->run().boss_rush = true;
+        if (g->run().active_map_mods.has(Variant("evil_mode"))) g->run().evil_mode = true;
     }
     // The loadout's autoplay settings, bans and disabled items become the run's.
-    int64_t slot = std::clamp<int64_t>(g->selected_loadout, 0, GameManager::LOADOUT_COUNT - 1);
-    while (g->loadouts.size() < GameManager::LOADOUT_COUNT)
-        g->loadouts.push_back(Dictionary());
-    const Variant stored = g->loadouts[slot];
+    int64_t slot = std::clamp<int64_t>(g->setup().selected_loadout, 0, GameManager::LOADOUT_COUNT - 1);
+    while (g->setup().loadouts.size() < GameManager::LOADOUT_COUNT)
+        g->setup().loadouts.push_back(Dictionary());
+    const Variant stored = g->setup().loadouts[slot];
     Dictionary record = stored.is_dictionary() && !stored.as_dictionary().is_empty()
                             ? stored.as_dictionary()
-                            : g->default_loadout.duplicate(true);
+                            : g->setup().default_loadout.duplicate(true);
     const Variant autoplay = record.get(Variant("autoplay_settings"), Variant());
     if (!autoplay.is_dictionary() || autoplay.as_dictionary().is_empty())
-        record.set(Variant("autoplay_settings"), Variant(g->autoplay_settings.duplicate(true)));
-    g->autoplay_settings =
+        record.set(Variant("autoplay_settings"), Variant(g->setup().autoplay_settings.duplicate(true)));
+    g->setup().autoplay_settings =
         record.get(Variant("autoplay_settings"), Variant(Dictionary())).as_dictionary().duplicate(true);
     const auto list = [&record](const char* key) {
         const Variant v = record.get(Variant(key), Variant());
         return v.is_array() ? v.as_array().duplicate() : Array();
     };
-    g->disabled_heroes = list("disabled_heroes");
-    g->disabled_items = list("disabled_items");
+    g->setup().disabled_heroes = list("disabled_heroes");
+    g->setup().disabled_items = list("disabled_items");
     generate_heroes();
 
-    if (g->game_mode == GameManager::BATTLE || g->game_mode == GameManager::ENDLESS) {
-        g->last_mode_select = 0;
+    if (g->run().game_mode == GameManager::BATTLE || g->run().game_mode == GameManager::ENDLESS) {
+        g->setup().last_mode_select = 0;
         const engine::Ref<AdventureMap> map = current_map_resource;
         GameManager::BattleRun run;
         run.base_difficulty = map ? map->base_difficulty : 1.0;
         run.map_special_type = map ? map->associated_type : 0;
         run.difficulty_step = slider_step();
-        if (g->daily_run) run.daily_difficulty = daily_diff;
+        if (g->run().daily_run) run.daily_difficulty = daily_diff;
         g->begin_battle_run(run);
         const int64_t id = map ? map->map_id : 1;
         if (id == ENDLESS_MAP || id == DAILY_MAP) {
-            g->game_mode = GameManager::ENDLESS;
-            g->current_map = rng.randi_range(RNG::SPAWNING, 1, 3);
+            g->run().game_mode = GameManager::ENDLESS;
+            g->run().current_map = rng.randi_range(RNG::SPAWNING, 1, 3);
         } else {
-            g->game_mode = GameManager::BATTLE;
-            g->current_map = id;
+            g->run().game_mode = GameManager::BATTLE;
+            g->run().current_map = id;
         }
         // The loadout keeps its idle-buy switches (the run's end puts them back).
-        if (!g->idle_mode) g->suspend_idle_buy_switches();
-        g->last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
-        g->last_game_settings.set(Variant("turbo_mode"), Variant(parts_.turbo_box->is_pressed()));
-        g->last_game_settings.set(Variant("boss_rush"), Variant(parts_.boss_rush_box->is_pressed()));
-        g->last_game_settings.set(Variant("idle_mode"), Variant(parts_.automode_box->is_pressed()));
+        if (!g->run().idle_mode) g->suspend_idle_buy_switches();
+        g->setup().last_game_settings.set(Variant("difficulty"), Variant(slider_step()));
+        g->setup().last_game_settings.set(Variant("turbo_mode"), Variant(parts_.turbo_box->is_pressed()));
+        g->setup().last_game_settings.set(Variant("boss_rush"), Variant(parts_.boss_rush_box->is_pressed()));
+        g->setup().last_game_settings.set(Variant("idle_mode"), Variant(parts_.automode_box->is_pressed()));
         g->save_profile();
         fade_to(BATTLE_SCENE);
         return;
     }
     // Adventure.
-    g->boss_rush = false;
-    g->daily_run = false;
-    g->idle_mode = false;
+    g->run().boss_rush = false;
+    g->run().daily_run = false;
+    g->run().idle_mode = false;
     g->suspend_idle_buy_switches();
-    g->last_mode_select = 1;
+    g->setup().last_mode_select = 1;
     g->save_profile();
     if (FileManager* files = g->get_file_manager()) files->erase_adventure_data();
     g->set_coin_balance(Variant(ADVENTURE_COINS));
-    g->difficulty_mod = 1.0;
+    g->run().difficulty_mod = 1.0;
     if (AdventureManagerInterface* adventure = g->get_adventure_manager()) adventure->mark_just_started();
     fade_to(ROUTE_SCENE);
 }

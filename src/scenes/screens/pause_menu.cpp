@@ -172,11 +172,11 @@ engine::Control* PauseMenu::build_confirm(const char* name, bool with_header, Lo
 void PauseMenu::_ready() {
     GameManager* gm = game_manager_;
     if (gm == nullptr) return;
-    skill_gem_count->set_key(DataCatalog::num_to_separated_string(double(gm->skill_points)));
+    skill_gem_count->set_key(DataCatalog::num_to_separated_string(double(gm->progress().skill_points)));
     gm->open_window(this);
     if (engine::SceneTree* tree = get_tree()) tree->set_paused(true);
-    if (gm->system == "PC") pause_menu_button->hide();
-    if (gm->game_mode == GameManager::ADVENTURE && !gm->in_battle) {
+    if (gm->session().system == "PC") pause_menu_button->hide();
+    if (gm->run().game_mode == GameManager::ADVENTURE && !gm->battle().in_battle) {
         adventure_mode_in_menu = true;
         main_menu_button->set_key("Save and Return to Menu");
         quit_button->set_key("Save and Quit Game");
@@ -193,7 +193,7 @@ void PauseMenu::fill_skills() {
     const GameManager* gm = game_manager_;
     AdventureManagerInterface* adventure = gm != nullptr ? gm->get_adventure_manager() : nullptr;
     const engine::Dictionary skills =
-        gm != nullptr && gm->game_mode == GameManager::ADVENTURE && adventure != nullptr
+        gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE && adventure != nullptr
             ? adventure->skill_list()
             : engine::Dictionary();
     if (skills.is_empty()) {
@@ -217,16 +217,16 @@ void PauseMenu::fill_skills() {
 void PauseMenu::fill_difficulty() {
     const GameManager* gm = game_manager_;
     if (gm == nullptr) return;
-    const double mod = gm->difficulty_mod;
+    const double mod = gm->run().difficulty_mod;
     const int64_t d = std::isfinite(mod) ? int64_t(std::clamp(std::floor(mod), -1e9, 1e9)) : 1;
-    const std::string turbo = gm->turbo_mode ? "+50%" : "+0%";
+    const std::string turbo = gm->run().turbo_mode ? "+50%" : "+0%";
     stat_values[0]->set_key(turbo);
     stat_values[1]->set_key(turbo);
     stat_values[2]->set_key(percent(BalanceUtils::skill_gems_bonus_percent(d)));
     stat_values[3]->set_key(percent(BalanceUtils::mob_stat_bonus_percent(d)));
     stat_values[4]->set_key(percent(BalanceUtils::boss_stat_bonus_percent(d)));
     stat_values[5]->set_key(percent(BalanceUtils::enemy_speed_bonus_percent(d)));
-    stats_holder->set_visible(gm->game_mode != GameManager::ADVENTURE);
+    stats_holder->set_visible(gm->run().game_mode != GameManager::ADVENTURE);
 }
 
 // --- Buttons --------------------------------------------------------------------------------------
@@ -275,7 +275,7 @@ void PauseMenu::_on_yes_pressed() {
     // 1. The adventure: kept from the route screen, given up in its battle.
     if (adventure_mode_in_menu) {
         if (AdventureManagerInterface* adventure = gm->get_adventure_manager()) adventure->save_adventure();
-    } else if (gm->game_mode == GameManager::ADVENTURE) {
+    } else if (gm->run().game_mode == GameManager::ADVENTURE) {
         if (FileManager* files = gm->get_file_manager()) files->delete_adventure_data();
     }
     const std::string choice = last_button;

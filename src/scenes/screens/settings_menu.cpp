@@ -323,7 +323,7 @@ void SettingsMenu::connect_handlers() {
 void SettingsMenu::_ready() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
-    const bool pc = gm->system == "PC";
+    const bool pc = gm->session().system == "PC";
     // 1. Version, notice, developer button.
     if (GameManager::CHEAT_MODE) parts_.cheat_button->show();
     parts_.version_label->set_text(version_text());
@@ -347,7 +347,7 @@ void SettingsMenu::_ready() {
                                   parts_.small_sfx_slider};
     for (int bus = 0; bus < 4; ++bus)
         sliders[bus]->set_value(audio != nullptr ? audio->get_bus_volume_linear(bus) : 1.0);
-    const engine::Dictionary& s = gm->settings;
+    const engine::Dictionary& s = gm->settings();
     engine::CheckBox* boxes[] = {parts_.auto_syn,           parts_.enable_faster,
                                  parts_.numeric_difficulty, parts_.reduce_speed_boss,
                                  parts_.disable_quicktimes, parts_.use_sci_box};
@@ -529,7 +529,7 @@ void SettingsMenu::_on_full_screen_mode_item_selected(bool fullscreen) {
         parts_.resolution_option_button->set_disabled(false);
         const GameManager* gm = services_.game.get();
         const int64_t stored = gm != nullptr
-                                   ? setting_int(gm->settings, "resolution", MainMenu::DEFAULT_RESOLUTION)
+                                   ? setting_int(gm->settings(), "resolution", MainMenu::DEFAULT_RESOLUTION)
                                    : MainMenu::DEFAULT_RESOLUTION;
         int entry = parts_.resolution_option_button->get_item_index(int(stored));
         if (entry < 0)
@@ -561,7 +561,7 @@ void SettingsMenu::_on_fps_limit_item_selected(int index) {
 void SettingsMenu::_on_language_option_item_selected(int index) {
     if (index < 0 || index >= int(LANGUAGE_LOCALES.size())) return;
     engine::TranslationServer::singleton().set_locale(LANGUAGE_LOCALES[size_t(index)]);
-    if (GameManager* gm = services_.game.get()) gm->settings.set("locale", LANGUAGE_LOCALES[size_t(index)]);
+    if (GameManager* gm = services_.game.get()) gm->settings().set("locale", LANGUAGE_LOCALES[size_t(index)]);
 }
 
 // --- Apply, close, reset ---------------------------------------------------------------------------
@@ -569,13 +569,13 @@ void SettingsMenu::_on_language_option_item_selected(int index) {
 void SettingsMenu::_on_applyand_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
-    engine::Dictionary& s = gm->settings;
+    engine::Dictionary& s = gm->settings();
     s.set("master", parts_.master_slider->get_value());
     s.set("music", parts_.music_slider->get_value());
     s.set("sfx", parts_.sfx_slider->get_value());
     s.set("small_sfx", parts_.small_sfx_slider->get_value());
     // The window controls are only loaded on a PC; elsewhere the stored values stay.
-    if (gm->system == "PC") {
+    if (gm->session().system == "PC") {
         s.set("fullscreen_mode", parts_.full_screen_mode->is_pressed());
         // The entry's id is the size's place in the stored list, whatever the order shown.
         const int chosen = parts_.resolution_option_button->get_selected_id();
@@ -592,7 +592,7 @@ void SettingsMenu::_on_applyand_close_pressed() {
     s.set("fps_limit", fps);
     s.set("vfx_limit", int64_t(std::max(0, parts_.vfx_limit->get_selected())));
     _apply_fps_limit_value(fps);
-    if (parts_.reset_tutorial->is_pressed()) gm->tutorial = GameManager::default_tutorial();
+    if (parts_.reset_tutorial->is_pressed()) gm->progress().tutorial = GameManager::default_tutorial();
     gm->settings_changed.emit();
     gm->save_profile();
     if (FileManager* files = gm->get_file_manager()) files->flush_saves();
@@ -603,9 +603,9 @@ void SettingsMenu::_on_close_pressed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr || closing_) return;
     engine::TranslationServer::singleton().set_locale(captured_locale);
-    gm->settings.set("locale", captured_locale);
+    gm->settings().set("locale", captured_locale);
     for (const Variant& key : captured.keys())
-        gm->settings.set(key, captured.get(key, Variant()));
+        gm->settings().set(key, captured.get(key, Variant()));
     for (int bus = 0; bus < 4; ++bus)
         set_bus_linear(
             bus, captured.get(VOLUME_KEYS[size_t(bus)], keys::setting_reset_value(VOLUME_KEYS[size_t(bus)]))
@@ -637,7 +637,7 @@ void SettingsMenu::_on_reset_to_default_pressed() {
             audio->set_bus_volume_db(bus, 0.0);
     const engine::Dictionary reset = keys::settings_reset_by(keys::SETTINGS_WINDOW);
     for (const Variant& key : reset.keys())
-        gm->settings.set(key, reset.get(key));
+        gm->settings().set(key, reset.get(key));
     engine::CheckBox* boxes[] = {
         parts_.auto_syn,           parts_.enable_faster, parts_.numeric_difficulty, parts_.reduce_speed_boss,
         parts_.disable_quicktimes, parts_.use_sci_box,   parts_.reset_tutorial};
@@ -747,7 +747,7 @@ bool SettingsMenu::has_unapplied_changes() const {
     if (parts_.reset_tutorial->is_pressed()) return true;
     if (engine::TranslationServer::singleton().get_locale() != captured_locale) return true;
     const GameManager* gm = services_.game.get();
-    if (gm != nullptr && gm->system == "PC") {
+    if (gm != nullptr && gm->session().system == "PC") {
         const WindowState now = window_state();
         if (now.fullscreen != captured_window_.fullscreen || now.resolution != captured_window_.resolution ||
             now.vsync != captured_window_.vsync)
@@ -787,7 +787,7 @@ void SettingsMenu::_register_delete_tap() {
     _delete_press_times.clear();
     GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
-    gm->skill_points = 0;
+    gm->progress().skill_points = 0;
     gm->save_profile();
 }
 

@@ -284,7 +284,7 @@ void SkillScreen::_ready() {
     max_keystones = base_max_keystones +
                     (infinite_stat_up ? infinite_stat_up->skill_level(SkillPanel::EXTRA_KEYSTONES_KEY) : 0);
     // 3. Touch hints.
-    if (gm != nullptr && gm->system == "Mobile") {
+    if (gm != nullptr && gm->session().system == "Mobile") {
         deactivate_tut_box->hide();
         activate_skill_icon->set_texture(engine::TextureCache::get_singleton().load(
             std::string(engine::path::RES_PREFIX) + "assets/sprites/status/tap.png"));
@@ -336,7 +336,7 @@ void SkillScreen::_ready() {
     cam_origin = pan_camera->get_position();
     // 10. Points.
     if (gm != nullptr) {
-        update_points_label(gm->skill_points);
+        update_points_label(gm->progress().skill_points);
         gm->skill_points_changed.connect(this, [this](int64_t points) { update_points_label(points); });
     }
     // 11. Twinkling stars (cosmetic times).
@@ -403,7 +403,7 @@ bool SkillScreen::_was_skill_tree_complete_at_revision(int64_t revision) const {
         any = true;
         // The root that the layout activates is never among the saved ids; it counts as unlocked.
         if (node->activated) continue;
-        if (gm == nullptr || !gm->unlocked_skills.has(node->skill_id)) return false;
+        if (gm == nullptr || !gm->progress().unlocked_skills.has(node->skill_id)) return false;
     }
     return any;
 }
@@ -412,7 +412,7 @@ bool SkillScreen::_migrate_completed_skill_tree_if_needed() {
     GameManager* gm = services_.game.get();
     if (gm == nullptr) return false;
     const engine::Variant key(SKILL_TREE_REVISION_SAVE_KEY);
-    const engine::Variant* stored = gm->infinite_skill_levels.getptr(key);
+    const engine::Variant* stored = gm->progress().infinite_skill_levels.getptr(key);
     const int64_t saved = std::max<int64_t>(1, stored != nullptr && stored->is_num() ? stored->as_int() : 1);
     if (saved >= CURRENT_SKILL_TREE_REVISION) return false;
     int unlocked = 0;
@@ -426,7 +426,7 @@ bool SkillScreen::_migrate_completed_skill_tree_if_needed() {
             if (node->unlock_from_skill_tree_migration()) ++unlocked;
         }
     }
-    gm->infinite_skill_levels.set(key, CURRENT_SKILL_TREE_REVISION);
+    gm->progress().infinite_skill_levels.set(key, CURRENT_SKILL_TREE_REVISION);
     gm->save_profile();
     if (unlocked > 0) engine::print("Skill tree migration unlocked skills added after revision {}.", saved);
     return unlocked > 0;

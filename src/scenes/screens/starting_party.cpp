@@ -145,14 +145,14 @@ GameManager* StartingParty::gm() const {
 void StartingParty::_enter_tree() {
     engine::Node2D::_enter_tree();
     GameManager* g = gm();
-    const Dictionary tags = g != nullptr ? g->skill_tags : Dictionary();
+    const Dictionary tags = g != nullptr ? g->progress().skill_tags : Dictionary();
     if (tags.get(Variant("item_disables"), Variant(int64_t{0})).as_int() > 0)
         parts_.show_item_disable->show();
     party_slots = std::clamp<int64_t>(
         BASE_SLOTS + tags.get(Variant("skill_initial_party"), Variant(int64_t{0})).as_int(), 0, MAX_SLOTS);
     parts_.battle_input->clicking_disabled = true;
     if (tags.has(Variant("disable"))) {
-        if (g != nullptr && g->system == "Mobile") parts_.tap_mode_button->show();
+        if (g != nullptr && g->session().system == "Mobile") parts_.tap_mode_button->show();
         disables_total = std::max<int64_t>(0, tags.get(Variant("disable"), Variant(int64_t{0})).as_int());
         disables_remaining = disables_total;
         parts_.disables_counter->show();
@@ -198,10 +198,10 @@ engine::Task StartingParty::generate_heroes_task() {
         }
     }
     GameManager* g = gm();
-    _on_loadout_pressed(g != nullptr ? g->selected_loadout : 0);
+    _on_loadout_pressed(g != nullptr ? g->setup().selected_loadout : 0);
     if (g != nullptr) {
-        g->disabled_heroes = Array();
-        g->disabled_items = Array();
+        g->setup().disabled_heroes = Array();
+        g->setup().disabled_items = Array();
     }
     roster_points.clear();
     for (int i = 0; i < parts_.class_spawn_holder->get_child_count(); ++i)
@@ -297,21 +297,21 @@ void StartingParty::switch_loadout(int64_t index) {
     if (g == nullptr) return;
     if (selected_loadout != -1) save_loadout();
     selected_loadout = index;
-    g->selected_loadout = index;
-    while (g->loadouts.size() < GameManager::LOADOUT_COUNT)
-        g->loadouts.push_back(Dictionary());
-    const Variant stored = g->loadouts[index];
+    g->setup().selected_loadout = index;
+    while (g->setup().loadouts.size() < GameManager::LOADOUT_COUNT)
+        g->setup().loadouts.push_back(Dictionary());
+    const Variant stored = g->setup().loadouts[index];
     const bool has_record = stored.is_dictionary() && !stored.as_dictionary().is_empty();
     current_loadout =
-        has_record ? stored.as_dictionary().duplicate(true) : g->default_loadout.duplicate(true);
+        has_record ? stored.as_dictionary().duplicate(true) : g->setup().default_loadout.duplicate(true);
     current_loadout.set(Variant("id"), Variant(index));
     // Records of older profiles kept the party, the bans and the item list apart from the loadouts:
     // the first loadout selected takes them over.
     if (text_array(current_loadout.get(Variant("starting_party"), Variant())).is_empty()) {
         Array party;
-        if (!g->starting_party.is_empty()) {
-            party = g->starting_party.duplicate();
-            g->starting_party = Array();
+        if (!g->setup().starting_party.is_empty()) {
+            party = g->setup().starting_party.duplicate();
+            g->setup().starting_party = Array();
         } else {
             for (const char* name : INITIAL_PARTY)
                 party.push_back(Variant(std::string(name)));
@@ -320,27 +320,28 @@ void StartingParty::switch_loadout(int64_t index) {
     }
     if (text_array(current_loadout.get(Variant("disabled_heroes"), Variant())).is_empty()) {
         Array bans;
-        if (!g->disabled_heroes.is_empty()) {
-            bans = g->disabled_heroes.duplicate();
-            g->disabled_heroes = Array();
+        if (!g->setup().disabled_heroes.is_empty()) {
+            bans = g->setup().disabled_heroes.duplicate();
+            g->setup().disabled_heroes = Array();
         }
         current_loadout.set(Variant("disabled_heroes"), Variant(bans));
     }
     if (text_array(current_loadout.get(Variant("disabled_items"), Variant())).is_empty()) {
         Array items;
-        if (!g->disabled_items.is_empty()) {
-            items = g->disabled_items.duplicate();
-            g->disabled_items = Array();
+        if (!g->setup().disabled_items.is_empty()) {
+            items = g->setup().disabled_items.duplicate();
+            g->setup().disabled_items = Array();
         }
         current_loadout.set(Variant("disabled_items"), Variant(items));
     }
     disabled_items_changed.emit(current_loadout.get(Variant("disabled_items"), Variant(Array())).as_array());
     const Variant autoplay = current_loadout.get(Variant("autoplay_settings"), Variant());
     if (!autoplay.is_dictionary() || autoplay.as_dictionary().is_empty()) {
-        if (!g->autoplay_settings.is_empty())
-            current_loadout.set(Variant("autoplay_settings"), Variant(g->autoplay_settings.duplicate(true)));
+        if (!g->setup().autoplay_settings.is_empty())
+            current_loadout.set(Variant("autoplay_settings"),
+                                Variant(g->setup().autoplay_settings.duplicate(true)));
     } else {
-        g->autoplay_settings = autoplay.as_dictionary().duplicate(true);
+        g->setup().autoplay_settings = autoplay.as_dictionary().duplicate(true);
     }
     save_loadout();
 }
@@ -348,9 +349,9 @@ void StartingParty::switch_loadout(int64_t index) {
 void StartingParty::save_loadout() {
     GameManager* g = gm();
     if (g == nullptr || selected_loadout < 0 || selected_loadout >= GameManager::LOADOUT_COUNT) return;
-    while (g->loadouts.size() < GameManager::LOADOUT_COUNT)
-        g->loadouts.push_back(Dictionary());
-    g->loadouts[selected_loadout] = Variant(current_loadout.duplicate(true));
+    while (g->setup().loadouts.size() < GameManager::LOADOUT_COUNT)
+        g->setup().loadouts.push_back(Dictionary());
+    g->setup().loadouts[selected_loadout] = Variant(current_loadout.duplicate(true));
 }
 
 // --- The party ------------------------------------------------------------------------------------------

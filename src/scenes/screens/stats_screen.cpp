@@ -263,10 +263,10 @@ void StatsScreen::_enter_tree() {
     if (entered_) return;
     entered_ = true;
     GameManager* gm = GameManager::get_singleton();
-    const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    const bool adventure = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
     if (battle_stats_array.size() == 0 && gm != nullptr)
-        battle_stats_array = gm->recent_battle_stats.duplicate(false);
-    if (adventure) adventure_stats_array = gm->adventure_stats.duplicate(false);
+        battle_stats_array = gm->run().recent_battle_stats.duplicate(false);
+    if (adventure) adventure_stats_array = gm->run().adventure_stats.duplicate(false);
     fill_results();
     if (final_adventure_stats) {
         fill_adventure_results();
@@ -283,7 +283,7 @@ void StatsScreen::_enter_tree() {
         if (!adventure) parts_.tabs->set_tab_disabled(ADVENTURE_LIST_TAB, true);
     }
     parts_.window->set_position(WINDOW_REST + Vector2(0, SLIDE_DISTANCE));
-    const bool compact = gm != nullptr && gm->settings.get(StringName(SETTING), false).as_bool();
+    const bool compact = gm != nullptr && gm->settings().get(StringName(SETTING), false).as_bool();
     parts_.compact_toggle->set_pressed_no_signal(compact);
     add_stats_to_container(battle_stats_array, parts_.battle_list, 0);
     if (adventure) {
@@ -293,7 +293,7 @@ void StatsScreen::_enter_tree() {
         parts_.adventure_list = nullptr;
         lists.lists[1].content = nullptr;
     }
-    if (gm != nullptr && gm->turbo_mode) parts_.turbo_marker->show();
+    if (gm != nullptr && gm->run().turbo_mode) parts_.turbo_marker->show();
     add_unlocks();
     start_task(run_entry());
 }
@@ -311,7 +311,7 @@ engine::Task StatsScreen::run_entry() {
         ->set_trans(engine::Tween::TRANS_CUBIC);
     GameManager* gm = GameManager::get_singleton();
     SteamManager* steam = SteamManager::get_singleton();
-    const bool daily = gm != nullptr && gm->daily_run;
+    const bool daily = gm != nullptr && gm->run().daily_run;
     if (daily) {
         parts_.loading_indicator->show();
         parts_.hero_icons->hide();
@@ -376,7 +376,7 @@ engine::Task StatsScreen::add_dead_mobs() {
 void StatsScreen::fill_results() {
     const Dictionary& r = results_stats;
     GameManager* gm = GameManager::get_singleton();
-    const bool adventure = gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    const bool adventure = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
     if (r.get(StringName("success"), false).as_bool()) parts_.result_label->set_key("Map Completed!");
     parts_.map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
     parts_.kills_label->set_text(whole(r.get(StringName("kills"), int64_t{0})));
@@ -478,7 +478,7 @@ void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engin
                                          int64_t tab_index) {
     if (target_container == nullptr) return;
     GameManager* gm = GameManager::get_singleton();
-    const bool compact = gm != nullptr && gm->settings.get(StringName(SETTING), false).as_bool();
+    const bool compact = gm != nullptr && gm->settings().get(StringName(SETTING), false).as_bool();
     for (int64_t i = 0; i < stats_array.size(); ++i) {
         if (!stats_array[i].is_dictionary()) continue;
         const Dictionary stats = stats_array[i].as_dictionary();
@@ -564,7 +564,7 @@ void StatsScreen::got_player_rank(bool found, int64_t rank, int64_t score) {
 }
 
 void StatsScreen::_on_compact_toggled(bool on) {
-    if (GameManager* gm = GameManager::get_singleton()) gm->settings.set(StringName(SETTING), on);
+    if (GameManager* gm = GameManager::get_singleton()) gm->settings().set(StringName(SETTING), on);
     for (StatLine* l : battle_lines())
         l->set_smaller(on);
     for (StatLine* l : adventure_lines())

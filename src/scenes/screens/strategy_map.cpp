@@ -205,12 +205,12 @@ void StrategyMap::enter() {
     if (AudioManager* audio = collaborators_.services.audio.get()) audio->play_music(MUSIC);
     if (gm_ != nullptr) {
         // The map's battles are fought as adventure battles of a few waves, at the map's difficulty.
-        gm_->game_mode = GameManager::ADVENTURE;
-        gm_->in_battle = false;
-        gm_->final_battle = false;
-        if (gm_->difficulty_mod <= 0.0) gm_->difficulty_mod = 1.0;
-        if (gm_->game_speed == 0) {
-            gm_->game_speed = 1;
+        gm_->run().game_mode = GameManager::ADVENTURE;
+        gm_->battle().in_battle = false;
+        gm_->run().final_battle = false;
+        if (gm_->run().difficulty_mod <= 0.0) gm_->run().difficulty_mod = 1.0;
+        if (gm_->battle().game_speed == 0) {
+            gm_->battle().game_speed = 1;
             gm_->game_speed_changed.emit(1);
         }
     }
@@ -224,7 +224,7 @@ void StrategyMap::enter() {
         for (int64_t i = 0; i < behind; ++i)
             difficulty_->tick_difficulty();
     }
-    if (gm_ != nullptr && !current_map) current_map = gm_->current_map_data.as_ref<MapData>();
+    if (gm_ != nullptr && !current_map) current_map = gm_->run().current_map_data.as_ref<MapData>();
     if (!current_map) {
         new_world();
     } else {
@@ -259,8 +259,8 @@ void StrategyMap::new_world() {
     current_map = gen_.generate_map(size.x, size.y, 1);
     current_map->fow_init(1);
     size_world(size.x, size.y);
-    if (gm_ != nullptr && gm_->party_array.is_empty() && collaborators_.starting_party)
-        gm_->party_array = collaborators_.starting_party();
+    if (gm_ != nullptr && gm_->run().party_array.is_empty() && collaborators_.starting_party)
+        gm_->run().party_array = collaborators_.starting_party();
     spawn_map();
     engine::RandomNumberGenerator& rng = generator_of(collaborators_);
     std::vector<Vector2i> candidates = gen_.possible_enemy_spawns;
@@ -274,7 +274,7 @@ void StrategyMap::new_world() {
     }
     for (const Vector2i& cell : std::vector<Vector2i>(temple_cells))
         spawn_enemy(cell);
-    if (gm_ != nullptr) gm_->current_map_data = Variant(current_map);
+    if (gm_ != nullptr) gm_->run().current_map_data = Variant(current_map);
     active = true;
 }
 
@@ -513,7 +513,7 @@ void StrategyMap::start_battle(Vector2i hero_cell, Vector2i enemy_cell, engine::
         s->points_of_interest = points_of_interest;
         s->adventure_enemies = enemies_to_array();
     }
-    gm_->current_map = map_index;
+    gm_->run().current_map = map_index;
     // The slot holds the world as it was before the battle: the enemy is in it, its cell untaken.
     save_game();
     if (points_of_interest.has(enemy_cell) &&
@@ -526,7 +526,7 @@ void StrategyMap::start_battle(Vector2i hero_cell, Vector2i enemy_cell, engine::
         s->points_of_interest = points_of_interest;
         s->battle_pending = true;
     }
-    gm_->game_mode = GameManager::ADVENTURE;
+    gm_->run().game_mode = GameManager::ADVENTURE;
     if (collaborators_.fade_to_scene)
         collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
     else

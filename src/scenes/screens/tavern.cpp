@@ -220,7 +220,7 @@ GameManager* Tavern::gm() const {
 
 bool Tavern::in_adventure() const {
     const GameManager* g = gm();
-    return g != nullptr && g->game_mode == GameManager::ADVENTURE;
+    return g != nullptr && g->run().game_mode == GameManager::ADVENTURE;
 }
 
 TavernAdventureInterface* Tavern::card_adventure() {
@@ -273,30 +273,30 @@ std::vector<engine::Ref<CharClass>> Tavern::starting_classes(bool& restricted) c
     const GameManager* g = gm();
     std::vector<engine::Ref<CharClass>> out;
     if (g == nullptr) return out;
-    if (g->evil_mode) return evil_classes();
+    if (g->run().evil_mode) return evil_classes();
     static constexpr std::array<std::pair<const char*, const char*>, 4> ONLY{{{"only_def_heroes", "def"},
                                                                               {"only_str_heroes", "str"},
                                                                               {"only_mag_heroes", "mag"},
                                                                               {"only_dex_heroes", "dex"}}};
     for (const auto& [mod, type] : ONLY) {
-        if (!g->active_map_mods.has(StringName(mod))) continue;
+        if (!g->run().active_map_mods.has(StringName(mod))) continue;
         restricted = true;
-        for (const engine::Ref<CharClass>& c : g->hero_resources)
+        for (const engine::Ref<CharClass>& c : g->classes().hero_resources)
             if (c && c->char_name != TURRET && HeroGen::compare_chara_type_from_resource(*c, type))
                 out.push_back(c);
         return out;
     }
     for (const char* p : DEFAULT_HEROES)
         if (engine::Ref<CharClass> c = RecordLoader::singleton().load<CharClass>(p)) out.push_back(c);
-    if (g->game_mode == GameManager::ADVENTURE) return out;
+    if (g->run().game_mode == GameManager::ADVENTURE) return out;
     for (const HeroUnlockTable::Row& row : HeroUnlockTable::ROWS) {
-        if (!HeroUnlockTable::holds(row, g->achievements, g->skill_tags)) continue;
+        if (!HeroUnlockTable::holds(row, g->progress().achievements, g->progress().skill_tags)) continue;
         if (engine::Ref<CharClass> c =
                 const_cast<GameManager*>(g)->get_char_resource(std::string(row.char_name)))
             out.push_back(c);
     }
-    if (!g->daily_run)
-        for (const engine::Ref<CharClass>& c : g->mod_heroes)
+    if (!g->run().daily_run)
+        for (const engine::Ref<CharClass>& c : g->classes().mod_heroes)
             if (c) out.push_back(c);
     return out;
 }
@@ -319,14 +319,14 @@ void Tavern::set_up() {
     if (GameManager* g = gm()) {
         g->game_speed_changed.connect(this, [this](int64_t s) { new_game_speed(s); });
         // The clocks start at the speed the game stands at, not at the first change of it.
-        if (g->game_speed > 0) new_game_speed(g->game_speed);
+        if (g->battle().game_speed > 0) new_game_speed(g->battle().game_speed);
     }
 
     bool restricted = false;
     std::vector<engine::Ref<CharClass>> list = starting_classes(restricted);
     update_hero_classes(list, restricted);
     if (const GameManager* g = gm())
-        for (const Variant& name : g->disabled_items)
+        for (const Variant& name : g->setup().disabled_items)
             if (name.is_string()) remove_item_using_name(name.as_string(), true);
     if (in_adventure()) {
         for (const std::string& name : adv->item_array())
@@ -363,7 +363,8 @@ void Tavern::update_hero_classes(const std::vector<engine::Ref<CharClass>>& new_
     for (const engine::Ref<CharClass>& c : new_list) {
         // The turret is only ever summoned.
         if (!c || c->char_name == TURRET) continue;
-        if (!special_restrictions && g != nullptr && g->disabled_heroes.has(Variant(c->char_name))) continue;
+        if (!special_restrictions && g != nullptr && g->setup().disabled_heroes.has(Variant(c->char_name)))
+            continue;
         hero_list_.push_back(c);
     }
     if (hero_list_.size() < 3)
@@ -450,7 +451,7 @@ bool Tavern::layout_shows_item(const std::string& layout, int64_t card) {
 double Tavern::proper_budgeting() const {
     const GameManager* g = gm();
     if (g == nullptr) return 0.0;
-    const Variant v = g->active_skill_tags.get(StringName("skill_proper_budgeting"));
+    const Variant v = g->progress().active_skill_tags.get(StringName("skill_proper_budgeting"));
     return v.is_num() && std::isfinite(v.as_float()) ? v.as_float() : 0.0;
 }
 
@@ -478,12 +479,13 @@ std::vector<engine::Ref<ItemResource>> Tavern::item_pool(bool with_elemental) co
     const GameManager* g = gm();
     for (const engine::Ref<ItemResource>& it : item_list) {
         const int64_t slot = it ? ItemCatalog::consumable_slot(*it) : -1;
-        if (slot >= 0 && g != nullptr && !g->owned_consumables[static_cast<size_t>(slot)]) pool.push_back(it);
+        if (slot >= 0 && g != nullptr && !g->run().owned_consumables[static_cast<size_t>(slot)])
+            pool.push_back(it);
     }
     pool.insert(pool.end(), endless_item_list.begin(), endless_item_list.end());
     if (with_elemental && GameManager::ELEMENTAL_UPDATE_ENABLED)
         pool.insert(pool.end(), elemental_item_list.begin(), elemental_item_list.end());
-    if (g != nullptr && g->active_map_mods.has(StringName("idol_sale")))
+    if (g != nullptr && g->run().active_map_mods.has(StringName("idol_sale")))
         pool.insert(pool.end(), idol_item_list.begin(), idol_item_list.end());
     return pool;
 }
@@ -637,7 +639,7 @@ void Tavern::show_countdown() {
 
 void Tavern::bought_hero(const Dictionary& char_dict, int64_t) {
     if (using_dicts) {
-        if (GameManager* g = gm()) g->party_array.push_back(Variant(char_dict.duplicate(true)));
+        if (GameManager* g = gm()) g->run().party_array.push_back(Variant(char_dict.duplicate(true)));
         return;
     }
     temp_purchased_heroes.push_back(Variant(char_dict.duplicate(true)));

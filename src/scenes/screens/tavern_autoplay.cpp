@@ -67,7 +67,7 @@ template <class T> T* pick_random(const std::vector<T*>& candidates) {
 bool Tavern::is_type_filter_allowed(const std::string& char_type) const {
     const GameManager* g = gm();
     if (g == nullptr) return false;
-    const Dictionary& s = g->autoplay_settings;
+    const Dictionary& s = g->setup().autoplay_settings;
     if (char_type == "str") return setting_flag(s, "buy_str_heroes", true);
     if (char_type == "dex") return setting_flag(s, "buy_dex_heroes", true);
     if (char_type == "def") return setting_flag(s, "buy_def_heroes", true);
@@ -78,7 +78,7 @@ bool Tavern::is_type_filter_allowed(const std::string& char_type) const {
 bool Tavern::_hero_purchase_type_is_enabled(const PurchaseButton& card) const {
     const GameManager* g = gm();
     if (g == nullptr) return false;
-    const Dictionary& s = g->autoplay_settings;
+    const Dictionary& s = g->setup().autoplay_settings;
     if (card.generate_ascended) return setting_flag(s, "buy_ascended_heroes", true);
     if (card.generate_evolved) return setting_flag(s, "buy_synergy_heroes", true);
     return setting_flag(s, "buy_normal_heroes", true);
@@ -87,7 +87,7 @@ bool Tavern::_hero_purchase_type_is_enabled(const PurchaseButton& card) const {
 bool Tavern::_can_purchase_hero_quantity(const std::string& hero_name) const {
     const GameManager* g = gm();
     if (g == nullptr) return false;
-    const int64_t limit = limit_of(g->autoplay_settings, hero_name, 0);
+    const int64_t limit = limit_of(g->setup().autoplay_settings, hero_name, 0);
     if (limit <= 0) return true;
     TavernBattleInterface* battle = const_cast<Tavern*>(this)->card_battle();
     const int64_t held = battle != nullptr ? battle->get_hero_class_count(hero_name) : 0;
@@ -100,8 +100,8 @@ PurchaseButton* Tavern::_get_priority_hero_button() {
     std::vector<PurchaseButton*> candidates;
     for (PurchaseButton* card : buttons)
         if (!card->went_away && !card->hired && card->can_purchase()) candidates.push_back(card);
-    if (!g->idle_mode) return pick_random(candidates);
-    const Dictionary& s = g->autoplay_settings;
+    if (!g->run().idle_mode) return pick_random(candidates);
+    const Dictionary& s = g->setup().autoplay_settings;
     const Array disabled = setting_list(s, "idle_disabled_heroes");
     for (const Variant& entry : setting_list(s, "hero_priority")) {
         const std::string* text = entry.get_if<std::string>();
@@ -125,8 +125,8 @@ ItemPurchaseButton* Tavern::_get_priority_item_button() {
     for (ItemPurchaseButton* card : item_buttons)
         if (!card->went_away && !card->disabled && card->current_item_resource && card->can_purchase())
             candidates.push_back(card);
-    if (!g->idle_mode) return pick_random(candidates);
-    const Dictionary& s = g->autoplay_settings;
+    if (!g->run().idle_mode) return pick_random(candidates);
+    const Dictionary& s = g->setup().autoplay_settings;
     const Array disabled = setting_list(s, "idle_disabled_items");
     ItemManagerInterface* items = card_item_manager();
     for (const Variant& entry : setting_list(s, "item_priority")) {
@@ -146,8 +146,8 @@ ItemPurchaseButton* Tavern::_get_priority_item_button() {
 
 void Tavern::_on_auto_purchase_timer_timeout() {
     GameManager* g = gm();
-    if (g == nullptr || !g->game_active) return;
-    const Dictionary& s = g->autoplay_settings;
+    if (g == nullptr || !g->run().game_active) return;
+    const Dictionary& s = g->setup().autoplay_settings;
     const bool heroes = setting_flag(s, "auto_hero", false), items = setting_flag(s, "auto_item", false);
     if (!heroes && !items) return;
     int64_t highest = 0;
@@ -156,9 +156,9 @@ void Tavern::_on_auto_purchase_timer_timeout() {
         for (const ItemPurchaseButton* card : item_buttons)
             if (!card->went_away) highest = std::max(highest, card->price);
         if (ItemPurchaseButton* card = _get_priority_item_button()) {
-            const int64_t before = g->coins;
+            const int64_t before = g->resources().coins;
             card->purchase();
-            bought = g->coins != before || card->disabled;
+            bought = g->resources().coins != before || card->disabled;
         }
     }
     if (heroes) {
@@ -170,10 +170,10 @@ void Tavern::_on_auto_purchase_timer_timeout() {
         }
     }
     if (bought) return;
-    const double coins = static_cast<double>(g->coins);
+    const double coins = static_cast<double>(g->resources().coins);
     if ((coins - static_cast<double>(highest) * AUTO_REFRESH_COST_MARGIN) / AUTO_REFRESH_DIVISOR >
             static_cast<double>(reroll_cost) ||
-        g->coins >= GameManager::PURCHASE_HARD_CAP)
+        g->resources().coins >= GameManager::PURCHASE_HARD_CAP)
         _on_refresh_button_pressed();
 }
 

@@ -126,7 +126,7 @@ void TavernRoster::show_captions() {
 
 bool TavernRoster::in_adventure() const {
     const GameManager* gm = game_manager_;
-    return gm != nullptr && gm->game_mode == GameManager::ADVENTURE;
+    return gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
 }
 
 void TavernRoster::slide_in(bool instant) {
@@ -273,7 +273,7 @@ void TavernRoster::fill_roster() {
         // A preview: the stored totals with this battle's figures so far, never stored.
         Array adventure_entries = gm->merge_battle_into_adventure(battle_entries, false);
         if (using_dicts) {
-            for (const Variant& member_value : gm->party_array) {
+            for (const Variant& member_value : gm->run().party_array) {
                 if (!member_value.is_dictionary()) continue;
                 const Dictionary member = member_value.as_dictionary();
                 // A member is its entry by its lasting id (renames keep it), else by name and class.
@@ -312,7 +312,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
                                           int64_t tab_index, bool swapped) {
     GameManager* gm = game_manager_;
     const bool compact =
-        gm != nullptr && gm->settings
+        gm != nullptr && gm->settings()
                              .get(StringName("minimize_stat_lines"),
                                   keys::setting_start_value(keys::setting::MINIMIZE_STAT_LINES))
                              .as_bool();
@@ -451,15 +451,15 @@ void TavernRoster::retire(Dictionary battle_stats_dict, StatLine* target_stat_li
         stored.erase(HERO_DICT);
         const Variant id = stored.get(StringName("hero_id"));
         bool replaced = false;
-        for (int64_t i = 0; i < gm->adventure_stats.size(); ++i) {
-            if (!gm->adventure_stats[i].is_dictionary()) continue;
-            if (gm->adventure_stats[i].as_dictionary().get(StringName("hero_id")) == id) {
-                gm->adventure_stats[i] = stored;
+        for (int64_t i = 0; i < gm->run().adventure_stats.size(); ++i) {
+            if (!gm->run().adventure_stats[i].is_dictionary()) continue;
+            if (gm->run().adventure_stats[i].as_dictionary().get(StringName("hero_id")) == id) {
+                gm->run().adventure_stats[i] = stored;
                 replaced = true;
                 break;
             }
         }
-        if (!replaced) gm->adventure_stats.append(stored);
+        if (!replaced) gm->run().adventure_stats.append(stored);
     }
     if (target_stat_line != nullptr) target_stat_line->retired();
 }

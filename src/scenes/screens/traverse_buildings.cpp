@@ -124,7 +124,7 @@ void TraverseScreen::build_construction_menu() {
         auto made = std::make_unique<BuildButton>("Build_" + record->unlock_tag);
         made->target_resource = record;
         made->hud_parent = parts_.popout_layer;
-        made->is_mobile = game_manager_->system == "Mobile";
+        made->is_mobile = game_manager_->session().system == "Mobile";
         made->locked = std::find(owned.begin(), owned.end(), record->unlock_tag) == owned.end();
         BuildButton* button = parts_.construction_menu->add_child(std::move(made));
         button->showing_window.connect(this, [this](BuildButton* shown) {

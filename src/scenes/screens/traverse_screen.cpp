@@ -195,7 +195,7 @@ void TraverseScreen::_ready() {
     opened_ = true;
     // 1. The saving hook, the mode, the HUD and its item button.
     adventure_->saving_game.connect(this, [this] { _on_saving_game(); });
-    game_manager_->game_mode = GameManager::ADVENTURE;
+    game_manager_->run().game_mode = GameManager::ADVENTURE;
     hud_ = HUD::live_instance();
     if (hud_ == nullptr && collaborators_.make_hud) {
         std::unique_ptr<engine::Node> made = collaborators_.make_hud();
@@ -242,7 +242,7 @@ engine::Task TraverseScreen::opening() {
         set_scroll(scroll_target(current_battle));
         restore_buildings();
         const int64_t free_items =
-            game_manager_->active_skill_tags.get(StringName("building_item"), int64_t{0}).as_int();
+            game_manager_->progress().active_skill_tags.get(StringName("building_item"), int64_t{0}).as_int();
         if (free_items > 0) co_await add_free_items(free_items);
     }
     if (first_start) start_task(intro_sequence());
@@ -504,10 +504,10 @@ void TraverseScreen::spawn_buttons(int64_t count) {
 void TraverseScreen::apply_new_battle_settings() {
     AdventureRun& run = adventure_->run;
     if (run.free_refreshes == 0) adventure_->add_free_refreshes(1);
-    game_manager_->difficulty_mod += DIFFICULTY_MOD_PER_BATTLE;
+    game_manager_->run().difficulty_mod += DIFFICULTY_MOD_PER_BATTLE;
     run.building_tags = engine::Dictionary();
     get_building_tags();
-    game_manager_->active_skill_tags = adventure_->merge_building_tags();
+    game_manager_->progress().active_skill_tags = adventure_->merge_building_tags();
     if (parts_.item_manager != nullptr) run.item_array = parts_.item_manager->get_item_names();
 }
 
@@ -546,12 +546,12 @@ void TraverseScreen::_on_boss_button_pressed() {
     parts_.boss_button->set_disabled(true);
     parts_.loop_button->set_disabled(true);
     apply_new_battle_settings();
-    game_manager_->final_battle = true;
-    game_manager_->current_map = FINAL_MAP;
+    game_manager_->run().final_battle = true;
+    game_manager_->run().current_map = FINAL_MAP;
     adventure_->run.current_difficulty = boss_difficulty;
     // The final battle is fought without the last card's modifiers, however the run got here.
     adventure_->run.current_map_mods = engine::Dictionary();
-    game_manager_->active_map_mods = engine::Dictionary();
+    game_manager_->run().active_map_mods = engine::Dictionary();
     if (hud_ != nullptr && HUD::live_instance() == hud_) hud_->cover_ui();
     if (collaborators_.fade_to_scene) collaborators_.fade_to_scene(GameManager::BATTLE_SCENE);
 }
@@ -576,7 +576,7 @@ engine::Task TraverseScreen::loop_route() {
     co_await engine::wait_signal(scroll_tween_->finished);
     parts_.final_view->hide();
     play_music(MAP_MUSIC);
-    game_manager_->difficulty_mod *= DIFFICULTY_MOD_PER_LOOP;
+    game_manager_->run().difficulty_mod *= DIFFICULTY_MOD_PER_LOOP;
     adventure_->run.adventure_difficulty += 1;
     // The loop counts itself: the extra maps stay in the pool from now on.
     adventure_->run.loops += 1;

@@ -33,23 +33,23 @@ protected:
         GameRootTest::SetUp();
         adventure = services->adventure_manager();
         ASSERT_NE(adventure, nullptr);
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        gm->game_opened = true;
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
+        gm->session().game_opened = true;
     }
 
     // A new run as the party screen starts one: a seeded party of five, 150 coins, and the route screen.
     void start_run(int64_t seed = 4, double level = 5.0) {
         gm->restart_game();
         RNG::singleton().set_seed(seed);
-        gm->game_mode = GameManager::ADVENTURE;
+        gm->run().game_mode = GameManager::ADVENTURE;
         for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME",
                                 "WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"}) {
             gm->spend_resource("supply_current", 1);
-            gm->party_array.push_back(HeroGen::create_hero(level, false, gm->get_char_resource(cls)));
+            gm->run().party_array.push_back(HeroGen::create_hero(level, false, gm->get_char_resource(cls)));
         }
         gm->set_coin_balance(engine::Variant(int64_t{150}));
-        gm->difficulty_mod = 1.0;
+        gm->run().difficulty_mod = 1.0;
         adventure->mark_just_started();
         open_route();
     }

@@ -105,12 +105,12 @@ TEST_F(AdventureRunTest, SkillsAddUpAndABuildingTagReplacesTheSkillOfItsName) {
 }
 
 TEST_F(AdventureRunTest, TheShopCouponWorksAtOnce) {
-    gm.every_other_item = false;
+    gm.run().every_other_item = false;
     adventure.unlock_skill("key_shop_coupon", 1, "COUPON");
-    EXPECT_EQ(gm.active_skill_tags.get(StringName("key_shop_coupon")).as_int(), 1);
-    EXPECT_TRUE(gm.every_other_item);
+    EXPECT_EQ(gm.progress().active_skill_tags.get(StringName("key_shop_coupon")).as_int(), 1);
+    EXPECT_TRUE(gm.run().every_other_item);
     adventure.unlock_skill("boost_dex", 3, "DEX");
-    EXPECT_FALSE(gm.active_skill_tags.has(StringName("boost_dex")))
+    EXPECT_FALSE(gm.progress().active_skill_tags.has(StringName("boost_dex")))
         << "other skills wait for the next battle";
 }
 
@@ -124,7 +124,7 @@ TEST_F(AdventureRunTest, LootTiersFollowStrictBounds) {
 }
 
 TEST_F(AdventureRunTest, ABattleJoinsTheTotalsTheHistoryAndTheMvpEntries) {
-    gm.current_map = 3;
+    gm.run().current_map = 3;
     adventure.run.adventure_difficulty = 4;
     const Dictionary summary{{StringName("map_name"), std::string("Lost Caverns")},
                              {StringName("success"), true},
@@ -207,15 +207,15 @@ protected:
         r.loops = 1;
         r.current_magic_settings = Dictionary{{StringName("version"), int64_t{1}}};
         r.adventure_stats.set(StringName("kills"), int64_t{99});
-        gm.party_array =
+        gm.run().party_array =
             Array{Dictionary{{StringName("hero_name"), std::string("Ana")}, {StringName("level"), 7.0}}};
-        gm.adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("Ana WARRIOR")}}};
-        gm.coins = 777;
-        gm.supply_current = 3;
-        gm.supply_max = 14;
-        gm.difficulty_mod = 1.24;
-        gm.wood = 12;
-        gm.ore = 4;
+        gm.run().adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("Ana WARRIOR")}}};
+        gm.resources().coins = 777;
+        gm.resources().supply_current = 3;
+        gm.resources().supply_max = 14;
+        gm.run().difficulty_mod = 1.24;
+        gm.resources().wood = 12;
+        gm.resources().ore = 4;
     }
     // Writes the run through the save service and reads it back as the main menu's Load does.
     Dictionary save_and_read() {
@@ -271,8 +271,8 @@ TEST_F(AdventureSaveTest, EveryKeyComesBackAfterAWriteAndALoad) {
     EXPECT_TRUE(loaded.run.just_loaded);
     EXPECT_EQ(RNG::singleton().base_seed, 991);
     EXPECT_EQ(RNG::singleton().hero_name_index, 17);
-    EXPECT_EQ(gm2.coins, 777);
-    EXPECT_EQ(gm2.wood, 12) << "the run's wood pays for buildings after a load too";
+    EXPECT_EQ(gm2.resources().coins, 777);
+    EXPECT_EQ(gm2.resources().wood, 12) << "the run's wood pays for buildings after a load too";
 }
 
 TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
@@ -287,7 +287,7 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
         save.erase(Variant(key));
         EXPECT_TRUE(FileManager::adventure_save_problem(save).empty());
         GameManager g(&files);
-        g.adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("kept")}}};
+        g.run().adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("kept")}}};
         AdventureManager fresh(&g, &files);
         ASSERT_TRUE(fresh.load_adventure(save));
         if (std::string(key) == "free_refreshes") {
@@ -303,7 +303,8 @@ TEST_F(AdventureSaveTest, MissingOptionalKeysTakeTheirDefaults) {
             EXPECT_TRUE(fresh.run.current_magic_settings.is_empty());
         }
         if (std::string(key) == "gamemanager_adv_stats") {
-            EXPECT_EQ(g.adventure_stats[0].as_dictionary().get(StringName("hero_id")).as_string(), "kept");
+            EXPECT_EQ(g.run().adventure_stats[0].as_dictionary().get(StringName("hero_id")).as_string(),
+                      "kept");
         }
     }
 }
@@ -400,9 +401,9 @@ TEST_F(AdventureSaveTest, BadTypesAreRefusedTheBackupIsTriedAndTheMessageNamesTh
 TEST_F(AdventureSaveTest, TheSaveHoldsNoLiveObjects) {
     fill_run();
     auto log = engine::make_ref<engine::RefCounted>();
-    gm.adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("Ana")},
-                                          {StringName("combat_log"), Variant(log)},
-                                          {StringName("kills"), int64_t{3}}}};
+    gm.run().adventure_stats = Array{Dictionary{{StringName("hero_id"), std::string("Ana")},
+                                                {StringName("combat_log"), Variant(log)},
+                                                {StringName("kills"), int64_t{3}}}};
     const Dictionary save = adventure.build_save();
     const Dictionary stat = save.get(StringName("gamemanager_adv_stats")).as_array()[0].as_dictionary();
     EXPECT_TRUE(stat.get(StringName("combat_log")).is_nil());
@@ -423,7 +424,7 @@ TEST_F(AdventureSaveTest, CoinsFromASaveFollowTheBalanceRules) {
         GameManager g(&files);
         AdventureManager fresh(&g, &files);
         ASSERT_TRUE(fresh.load_adventure(save));
-        EXPECT_EQ(g.coins, c.expect) << c.coins.as_float();
+        EXPECT_EQ(g.resources().coins, c.expect) << c.coins.as_float();
     }
 }
 

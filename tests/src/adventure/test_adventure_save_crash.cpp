@@ -32,10 +32,10 @@ using engine::StringName;
 // gained every step, the step counter and the cards of the step. Big enough that a kill often lands
 // in the middle of a write.
 void play_to_step(int64_t n, GameManager& gm, AdventureManager& adventure) {
-    gm.coins = 150 + 37 * n;
-    gm.party_array = Array();
+    gm.resources().coins = 150 + 37 * n;
+    gm.run().party_array = Array();
     for (int64_t i = 0; i < 5 + n; ++i)
-        gm.party_array.push_back(
+        gm.run().party_array.push_back(
             Dictionary{{StringName("hero_name"), "Hero " + std::to_string(i)},
                        {StringName("level"), static_cast<double>(5 + n)},
                        {StringName("stats"), Array{int64_t{1}, int64_t{2}, int64_t{3}}}});

@@ -44,16 +44,16 @@ protected:
     void prepare_run(bool first_visit, int64_t coins = 5000) {
         gm->restart_game();
         RNG::singleton().set_seed(6);
-        gm->game_mode = GameManager::ADVENTURE;
+        gm->run().game_mode = GameManager::ADVENTURE;
         for (const char* cls : {"WARRIOR_CLASS_NAME", "CLERIC_CLASS_NAME", "RANGER_CLASS_NAME"}) {
             gm->spend_resource("supply_current", 1);
-            gm->party_array.push_back(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)));
+            gm->run().party_array.push_back(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)));
         }
         gm->set_coin_balance(Variant(coins));
         // A shaking camera would move the cells under a steady pointer between press and release.
-        gm->settings.set(StringName("disable_screen_shake"), true);
-        gm->wood = 500;
-        gm->ore = 500;
+        gm->settings().set(StringName("disable_screen_shake"), true);
+        gm->resources().wood = 500;
+        gm->resources().ore = 500;
         adventure->run.current_blueprints.clear();
         for (std::string_view key : AdventureManager::all_blueprints)
             adventure->run.current_blueprints.emplace_back(key);
@@ -110,9 +110,9 @@ protected:
         harness->advance_frames(1);
         gm = services->game_manager();
         adventure = services->adventure_manager();
-        for (const Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        gm->game_opened = true;
+        for (const Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
+        gm->session().game_opened = true;
     }
     void click_cell(BaseScreen* b, Vector2i cell) {
         press_move_release(b->screen_position_of(cell), Vector2());
@@ -140,7 +140,7 @@ TEST_F(BaseScreenTest, TheBaseOpensFromItsSceneNameAroundItsCastle) {
     EXPECT_FALSE(b->castle_building()->can_destroy);
     EXPECT_EQ(b->building_at(b->castle_building()->cell), b->castle_building());
     EXPECT_TRUE(b->current_buildings.empty()) << "the castle is not among the placed buildings";
-    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(gm->run().game_mode, GameManager::ADVENTURE);
     EXPECT_FALSE(adventure->run.just_started) << "the first visit clears the new run's mark";
     EXPECT_EQ(adventure->run.current_blueprints.size(), AdventureManager::all_blueprints.size());
     ASSERT_NE(b->hud(), nullptr);
@@ -165,14 +165,14 @@ TEST_F(BaseScreenTest, APressThatMovesSevenPixelsPlacesOnThePressedCellAndEightP
         return b->building_at(c + Vector2i(1, 0)) == nullptr;
     });
     ASSERT_TRUE(cell);
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     press_build(b, VILLAGE);
     ASSERT_TRUE(b->placing());
     const Vector2 at = b->screen_position_of(*cell) + Vector2(12, 0);
     press_move_release(at, Vector2(7, 0));
     EXPECT_EQ(b->cell_at_screen(at + Vector2(7, 0)), *cell + Vector2i(1, 0)) << "released over the next cell";
     ASSERT_EQ(standing(b), (std::vector<std::pair<std::string, Vector2i>>{{VILLAGE, *cell}}));
-    EXPECT_EQ(gm->coins, coins - 200) << "paid once";
+    EXPECT_EQ(gm->resources().coins, coins - 200) << "paid once";
     EXPECT_FALSE(b->placing()) << "one placement ends placing";
     EXPECT_FALSE(b->preview()->is_visible());
     // With 8 pixels the press is a drag: the camera pans and nothing is placed.
@@ -183,7 +183,7 @@ TEST_F(BaseScreenTest, APressThatMovesSevenPixelsPlacesOnThePressedCellAndEightP
     const Vector2 camera = b->camera()->get_position();
     press_move_release(b->screen_position_of(*other), Vector2(-8, 0));
     EXPECT_EQ(b->current_buildings.size(), 1u);
-    EXPECT_EQ(gm->coins, coins - 200);
+    EXPECT_EQ(gm->resources().coins, coins - 200);
     EXPECT_TRUE(b->placing()) << "still placing after a drag";
     EXPECT_FLOAT_EQ(b->camera()->get_position().x, camera.x + 8.0f / BaseScreen::ZOOM) << "the drag panned";
     // A right press gives placing up.
@@ -279,8 +279,8 @@ TEST_F(BaseScreenTest, TheRefusalTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prepare_run(true, c.coins);
-        gm->wood = c.wood;
-        gm->ore = c.ore;
+        gm->resources().wood = c.wood;
+        gm->resources().ore = c.ore;
         BaseScreen* b = open_base();
         ASSERT_NE(b, nullptr);
         BuildButton* button = b->build_button_for(c.building);
@@ -289,7 +289,7 @@ TEST_F(BaseScreenTest, TheRefusalTable) {
             press_build(b, c.building);
             EXPECT_FALSE(b->placing()) << "placing does not start";
             EXPECT_EQ(button->cant_afford_plays, 1) << "the button shows it cannot be afforded";
-            EXPECT_EQ(gm->coins, c.coins);
+            EXPECT_EQ(gm->resources().coins, c.coins);
             continue;
         }
         press_build(b, c.building);
@@ -298,7 +298,7 @@ TEST_F(BaseScreenTest, TheRefusalTable) {
         ASSERT_TRUE(cell);
         ASSERT_TRUE(b->placing());
         const std::vector<std::pair<std::string, Vector2i>> before = standing(b);
-        const int64_t coins = gm->coins, wood = gm->wood, ore = gm->ore;
+        const int64_t coins = gm->resources().coins, wood = gm->resources().wood, ore = gm->resources().ore;
         harness->move_mouse(b->screen_position_of(*cell));
         harness->advance_frames(1);
         EXPECT_EQ(b->hover_cell(), *cell);
@@ -309,9 +309,9 @@ TEST_F(BaseScreenTest, TheRefusalTable) {
         EXPECT_FLOAT_EQ(tint.b, BaseScreen::REFUSED_B);
         click_cell(b, *cell);
         EXPECT_EQ(standing(b), before) << "nothing more stands";
-        EXPECT_EQ(gm->coins, coins);
-        EXPECT_EQ(gm->wood, wood);
-        EXPECT_EQ(gm->ore, ore);
+        EXPECT_EQ(gm->resources().coins, coins);
+        EXPECT_EQ(gm->resources().wood, wood);
+        EXPECT_EQ(gm->resources().ore, ore);
         EXPECT_TRUE(b->placing()) << "the chosen building waits for a cell it can stand on";
     }
 }
@@ -338,7 +338,7 @@ TEST_F(BaseScreenTest, HeldContinuePlacingPlacesThreeOfAKindEachPaidAndWithoutIt
     prepare_run(true);
     BaseScreen* b = open_base();
     ASSERT_NE(b, nullptr);
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     press_build(b, VILLAGE);
     harness->press_action(StringName(BaseScreen::CONTINUE_PLACING));
     harness->advance_frames(1);
@@ -350,7 +350,7 @@ TEST_F(BaseScreenTest, HeldContinuePlacingPlacesThreeOfAKindEachPaidAndWithoutIt
         EXPECT_TRUE(b->placing()) << "the same building stays chosen";
     }
     EXPECT_EQ(b->current_buildings.size(), 3u);
-    EXPECT_EQ(gm->coins, coins - 3 * 200);
+    EXPECT_EQ(gm->resources().coins, coins - 3 * 200);
     harness->move_mouse(b->screen_position_of(b->castle_building()->cell));
     keep_picture("base_placing");
     harness->release_action(StringName(BaseScreen::CONTINUE_PLACING));
@@ -360,7 +360,7 @@ TEST_F(BaseScreenTest, HeldContinuePlacingPlacesThreeOfAKindEachPaidAndWithoutIt
     EXPECT_FALSE(b->placing());
     click_cell(b, *cell_of(b, AdventureBuilding::GRASS));
     EXPECT_EQ(b->current_buildings.size(), 4u) << "without the key the second click places nothing";
-    EXPECT_EQ(gm->coins, coins - 4 * 200);
+    EXPECT_EQ(gm->resources().coins, coins - 4 * 200);
 }
 
 // Every coin building pays on the coins held before any of them: 95 coins and two buildings of 10 %
@@ -376,14 +376,14 @@ TEST_F(BaseScreenTest, TheTurnPaysEveryCoinBuildingOnTheCoinsHeldBeforeAny) {
     adventure->run.placed_buildings =
         engine::Array{entry(VILLAGE, Vector2i(12, 3)), entry(VILLAGE, Vector2i(14, 4)),
                       entry(MINE, Vector2i(10, 5)), entry(MINE, Vector2i(12, 3))};
-    const int64_t wood = gm->wood;
+    const int64_t wood = gm->resources().wood;
     engine::LogCapture log;
     BaseScreen* b = open_base();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(standing(b), (std::vector<std::pair<std::string, Vector2i>>{{VILLAGE, Vector2i(12, 3)},
                                                                           {VILLAGE, Vector2i(14, 4)}}));
-    EXPECT_EQ(gm->coins, 113);
-    EXPECT_EQ(gm->wood, wood) << "villages yield only coins";
+    EXPECT_EQ(gm->resources().coins, 113);
+    EXPECT_EQ(gm->resources().wood, wood) << "villages yield only coins";
     EXPECT_EQ(adventure->run.current_blueprints.size(), 2u) << "a return brings one blueprint";
     EXPECT_TRUE(log.warnings().empty());
 }
@@ -398,16 +398,17 @@ TEST_F(BaseScreenTest, TheTurnsWoodOreRefreshesAndFreeItemsArrive) {
     adventure->run.placed_buildings =
         engine::Array{entry(HUNTERS_LODGE, Vector2i(1, 1)), entry(MINE, Vector2i(4, 1)),
                       entry("Inn", Vector2i(6, 1)), entry("Wizard Tower", Vector2i(5, 1))};
-    const int64_t wood = gm->wood, ore = gm->ore, refreshes = adventure->run.free_refreshes;
+    const int64_t wood = gm->resources().wood, ore = gm->resources().ore,
+                  refreshes = adventure->run.free_refreshes;
     const size_t items = adventure->run.item_array.size();
     BaseScreen* b = open_base();
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->current_buildings.size(), 4u);
-    EXPECT_EQ(gm->wood, wood + 5);
-    EXPECT_EQ(gm->ore, ore + 5);
+    EXPECT_EQ(gm->resources().wood, wood + 5);
+    EXPECT_EQ(gm->resources().ore, ore + 5);
     EXPECT_EQ(adventure->run.free_refreshes, refreshes + 1);
     EXPECT_EQ(adventure->run.item_array.size(), items + 1) << "the wizard tower's item joins the run";
-    EXPECT_EQ(gm->coins, 100) << "no coin building stands";
+    EXPECT_EQ(gm->resources().coins, 100) << "no coin building stands";
     // Their hero classes join the tavern's, before the base's own.
     EXPECT_GT(b->allowed_heroes.size(), TraverseScreen::BASE_ALLOWED_HEROES.size());
 }
@@ -480,18 +481,18 @@ TEST_F(BaseScreenTest, DemolishingTakesBackWhatThePlacingGaveAndTheCastleStands)
     click(castle_card->close_button);
     harness->advance_seconds(BuildingPopout::OPEN_SEC + 0.1);
     EXPECT_EQ(b->castle_building()->pop_window(), nullptr);
-    const int64_t supply = gm->supply_max;
+    const int64_t supply = gm->resources().supply_max;
     // A village adds 4 supply; at the cap it adds what is left.
     const std::optional<Vector2i> cell = cell_of(b, AdventureBuilding::GRASS);
     ASSERT_TRUE(cell);
-    gm->supply_max = GameManager::SUPPLY_LIMIT - 1;
+    gm->resources().supply_max = GameManager::SUPPLY_LIMIT - 1;
     press_build(b, VILLAGE);
     click_cell(b, *cell);
     ASSERT_EQ(b->current_buildings.size(), 1u);
     BuildingScene* village = b->current_buildings.front();
-    EXPECT_EQ(gm->supply_max, GameManager::SUPPLY_LIMIT);
+    EXPECT_EQ(gm->resources().supply_max, GameManager::SUPPLY_LIMIT);
     EXPECT_EQ(village->granted.get(StringName("supply")).as_int(), 1);
-    gm->supply_max = supply + 1;
+    gm->resources().supply_max = supply + 1;
     harness->advance_seconds(0.5);
     click_cell(b, *cell);
     BuildingPopout* card = village->pop_window();
@@ -505,7 +506,7 @@ TEST_F(BaseScreenTest, DemolishingTakesBackWhatThePlacingGaveAndTheCastleStands)
     EXPECT_TRUE(b->current_buildings.empty());
     EXPECT_EQ(b->building_at(*cell), nullptr) << "the cell is free at once";
     EXPECT_TRUE(village->disabled);
-    EXPECT_EQ(gm->supply_max, supply) << "the one point given is taken back";
+    EXPECT_EQ(gm->resources().supply_max, supply) << "the one point given is taken back";
     EXPECT_TRUE(adventure->run.placed_buildings.is_empty()) << "the demolition is kept";
     harness->advance_seconds(BuildingScene::FREE_DELAY_SEC + 0.2);
     EXPECT_TRUE(b->current_buildings.empty());
@@ -526,7 +527,8 @@ TEST_F(BaseScreenTest, APlacementOutlivesLeavingTheScreenAndARestart) {
     press_build(b, HUNTERS_LODGE);
     click_cell(b, *cell);
     ASSERT_EQ(b->current_buildings.size(), 1u);
-    const int64_t coins = gm->coins, wood = gm->wood, supply = gm->supply_max;
+    const int64_t coins = gm->resources().coins, wood = gm->resources().wood,
+                  supply = gm->resources().supply_max;
     const Dictionary saved = written_save();
     ASSERT_EQ(saved.get(StringName(AdventureManager::PLACED_BUILDINGS_KEY)).as_array().size(), 1);
     // Away and back.
@@ -538,19 +540,19 @@ TEST_F(BaseScreenTest, APlacementOutlivesLeavingTheScreenAndARestart) {
     // The game closes and starts again.
     restart();
     ASSERT_NE(gm, nullptr);
-    ASSERT_TRUE(gm->party_array.is_empty()) << "a new process";
+    ASSERT_TRUE(gm->run().party_array.is_empty()) << "a new process";
     b = open_base();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(standing(b), (std::vector<std::pair<std::string, Vector2i>>{{HUNTERS_LODGE, *cell}}));
-    EXPECT_EQ(gm->coins, coins) << "the resumed turn yields nothing again";
-    EXPECT_EQ(gm->wood, wood);
-    EXPECT_EQ(gm->supply_max, supply);
-    EXPECT_FALSE(gm->party_array.is_empty());
+    EXPECT_EQ(gm->resources().coins, coins) << "the resumed turn yields nothing again";
+    EXPECT_EQ(gm->resources().wood, wood);
+    EXPECT_EQ(gm->resources().supply_max, supply);
+    EXPECT_FALSE(gm->run().party_array.is_empty());
     // Demolished after the restart, it takes back the supply it gave before it.
     BuildingScene* lodge = b->current_buildings.front();
     EXPECT_EQ(lodge->granted.get(StringName("supply")).as_int(), 1);
     lodge->destroy();
-    EXPECT_EQ(gm->supply_max, supply - 1);
+    EXPECT_EQ(gm->resources().supply_max, supply - 1);
 }
 
 TEST_F(BaseScreenTest, TheVentureButtonSetsOutThroughTheRouteScreenIntoABattleAndBack) {
@@ -587,7 +589,7 @@ TEST_F(BaseScreenTest, TheVentureButtonSetsOutThroughTheRouteScreenIntoABattleAn
     EXPECT_TRUE(adventure->run.set_out_from_base);
     ASSERT_EQ(adventure->run.placed_buildings.size(), 1) << "the placements are written as the party leaves";
     ASSERT_TRUE(wait_for([&] {
-        return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->in_battle &&
+        return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->battle().in_battle &&
                !services->fade_manager()->is_fading();
     }));
     // The route's battle leads back to the base, where the village still stands.

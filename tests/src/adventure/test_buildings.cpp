@@ -30,8 +30,8 @@ protected:
         start_run();
         adventure->run.current_blueprints = std::move(blueprints);
         gm->set_coin_balance(Variant(coins));
-        gm->wood = 100;
-        gm->ore = 100;
+        gm->resources().wood = 100;
+        gm->resources().ore = 100;
         // The menu follows the blueprints the screen opens with.
         return open_route();
     }
@@ -76,12 +76,12 @@ TEST_F(BuildingsTest, TheMenuListsTheOwnedBlueprintsFirstAndTheRestAsUnknown) {
 
 TEST_F(BuildingsTest, ABuildPaysItsCostsAddsItsSupplyOnceAndTakesItsTagBeforeTheBattle) {
     TraverseScreen* screen = run_owning({"barracks", "inn"}, 1000);
-    const int64_t cap = gm->supply_max;
+    const int64_t cap = gm->resources().supply_max;
     DisplayBuilding* slot = build(screen, 0, "barracks");
     EXPECT_EQ(slot->building_level, 1);
-    EXPECT_EQ(gm->coins, 700);
-    EXPECT_EQ(gm->wood, 90);
-    EXPECT_EQ(gm->supply_max, cap + 2) << "one level of supply, added once";
+    EXPECT_EQ(gm->resources().coins, 700);
+    EXPECT_EQ(gm->resources().wood, 90);
+    EXPECT_EQ(gm->resources().supply_max, cap + 2) << "one level of supply, added once";
     EXPECT_TRUE(button_for(screen, "barracks")->is_disabled());
     EXPECT_TRUE(screen->parts().info_panel->is_visible()) << "the built slot shows its details";
     // Not enough coins for the inn's second copy of anything: the inn itself is affordable.
@@ -90,13 +90,13 @@ TEST_F(BuildingsTest, ABuildPaysItsCostsAddsItsSupplyOnceAndTakesItsTagBeforeThe
     screen->build_requested(button_for(screen, "inn"));
     EXPECT_EQ(screen->parts().current_buildings[1]->building_level, 0);
     EXPECT_EQ(button_for(screen, "inn")->cant_afford_plays, 1);
-    EXPECT_EQ(gm->coins, 10);
+    EXPECT_EQ(gm->resources().coins, 10);
     // The menu is closed, and choosing a card writes the slots and sets the battle's effect tags.
     click(dynamic_cast<engine::Control*>(screen->parts().construction_menu->get_node_or_null("CloseMenu")));
     EXPECT_FALSE(screen->parts().construction_menu->is_visible());
     EXPECT_EQ(screen->target_building_icon, nullptr);
     click(screen->current_buttons[0]);
-    EXPECT_EQ(gm->active_skill_tags.get(StringName("building_str_con")).as_int(), 5);
+    EXPECT_EQ(gm->progress().active_skill_tags.get(StringName("building_str_con")).as_int(), 5);
     const Dictionary saved = adventure->run.current_buildings.get(int64_t{0}).as_dictionary();
     EXPECT_EQ(saved.get(StringName("building_tag")).as_string(), "barracks");
     EXPECT_EQ(adventure->run.current_buildings.get(int64_t{1})
@@ -114,7 +114,7 @@ TEST_F(BuildingsTest, AnUpgradeIsGivenOnlyOncePaidAndTheLastLevelOffersNone) {
     EXPECT_EQ(panel->cost_label->get_tr_key(), "1250");
     click(panel->upgrade_button);
     EXPECT_EQ(slot->building_level, 1) << "one coin short: no upgrade";
-    EXPECT_EQ(gm->coins, 1249);
+    EXPECT_EQ(gm->resources().coins, 1249);
     gm->set_coin_balance(Variant(int64_t{999999999}));
     for (int64_t level = 2; level <= 5; ++level) {
         click(panel->upgrade_button);
@@ -127,18 +127,18 @@ TEST_F(BuildingsTest, AnUpgradeIsGivenOnlyOncePaidAndTheLastLevelOffersNone) {
 
 TEST_F(BuildingsTest, SupplyNeverPassesFiftyAndADemolishTakesBackWhatTheLevelsAdded) {
     TraverseScreen* screen = run_owning({"village"});
-    gm->supply_max = 48;
+    gm->resources().supply_max = 48;
     DisplayBuilding* slot = build(screen, 0, "village");
-    EXPECT_EQ(gm->supply_max, 50) << "four per level, two of them had room";
+    EXPECT_EQ(gm->resources().supply_max, 50) << "four per level, two of them had room";
     click(screen->parts().info_panel->upgrade_button);
     EXPECT_EQ(slot->building_level, 2);
-    EXPECT_EQ(gm->supply_max, 50);
+    EXPECT_EQ(gm->resources().supply_max, 50);
     // Two presses demolish; the cap goes back to where it stood.
     click(screen->parts().info_panel->demolish_button);
     EXPECT_EQ(slot->building_level, 2) << "the first press asks";
     click(screen->parts().info_panel->demolish_button);
     EXPECT_EQ(slot->building_level, 0);
-    EXPECT_EQ(gm->supply_max, 48) << "only what was added comes off";
+    EXPECT_EQ(gm->resources().supply_max, 48) << "only what was added comes off";
     EXPECT_FALSE(button_for(screen, "village")->is_disabled()) << "it can be built again";
     EXPECT_TRUE(screen->parts().construction_menu->is_visible()) << "the empty slot offers its menu";
     screen->build_requested(button_for(screen, "village"));
@@ -148,14 +148,14 @@ TEST_F(BuildingsTest, SupplyNeverPassesFiftyAndADemolishTakesBackWhatTheLevelsAd
 
 TEST_F(BuildingsTest, ABuildWithoutAnEmptySlotChosenIsRefused) {
     TraverseScreen* screen = run_owning({"inn", "mine"});
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     screen->build_requested(button_for(screen, "inn")); // nothing chosen
-    EXPECT_EQ(gm->coins, coins);
+    EXPECT_EQ(gm->resources().coins, coins);
     DisplayBuilding* slot = build(screen, 0, "inn");
     // The built slot is chosen: a second request (a touch pop-out left open) builds nothing.
     screen->build_requested(button_for(screen, "mine"));
     EXPECT_EQ(slot->building_resource->unlock_tag, "inn");
-    EXPECT_EQ(gm->coins, coins - 200);
+    EXPECT_EQ(gm->resources().coins, coins - 200);
     // The menu closed: nothing either.
     click(screen->parts().current_buildings[1]);
     screen->close_construction_menu();
@@ -183,7 +183,7 @@ TEST_F(BuildingsTest, SlotsComeBackFromASaveWithTheirLevelsAndUnknownOnesStayEmp
     slots.set(int64_t{4}, Dictionary{{StringName("building_tag"), std::string("moon_base")},
                                      {StringName("level"), int64_t{3}}});
     gm->restart_game();
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     engine::LogCapture log;
     ASSERT_TRUE(adventure->load_adventure(save));
     screen = open_route();

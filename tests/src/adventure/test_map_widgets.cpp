@@ -52,7 +52,7 @@ TEST_F(MapWidgetsTest, TheQuestBoxTicksWonQuestsSkipsEmptyAndUnknownOnesAndHides
     ASSERT_EQ(woods->quests.size(), 3u);
     woods->quests.insert(woods->quests.begin() + 1, "");
     woods->quests.push_back("resources/achievements/no_such_quest");
-    gm->achievements.set(StringName("Unlocked"), engine::Array{Variant("map_1_quest2")});
+    gm->progress().achievements.set(StringName("Unlocked"), engine::Array{Variant("map_1_quest2")});
     auto* box = place(std::make_unique<QuestBox>(), {0, 0}, {236, 114});
     engine::LogCapture log;
     box->setup_from_map(woods);

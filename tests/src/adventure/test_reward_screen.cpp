@@ -77,7 +77,7 @@ TEST_F(RewardScreenTest, TheLootFallsAddsUpAndIsPaidAtTheTotalsWithTheResources)
     adventure->run.building_tags = Dictionary{{StringName("building_refresh"), int64_t{2}}};
     while (adventure->get_available_blueprints() > 1)
         adventure->random_building_unlock();
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     AfterBattleScreen* screen =
         open_rewards({rolled("wood", 40), rolled("ore", 45), rolled("refreshes", 1), rolled("blueprint", 3)},
                      Array{int64_t{230}, int64_t{60}, int64_t{130}, int64_t{0}, int64_t{700}, int64_t{1200}});
@@ -109,15 +109,15 @@ TEST_F(RewardScreenTest, TheLootFallsAddsUpAndIsPaidAtTheTotalsWithTheResources)
     EXPECT_EQ(screen->total_coins, 2320);
     EXPECT_EQ(adventure->run.free_refreshes, 3);
     EXPECT_EQ(adventure->get_available_blueprints(), 0);
-    EXPECT_EQ(gm->coins, coins) << "no coins before the totals";
+    EXPECT_EQ(gm->resources().coins, coins) << "no coins before the totals";
     // A press during the fall shows every row and the totals at once.
     press_continue(screen);
     for (LootItem* row : screen->loot_rows())
         EXPECT_TRUE(row->has_fallen);
     ASSERT_TRUE(wait_for([&] { return !screen->parts().continue_button->is_disabled(); }));
-    EXPECT_EQ(gm->coins, coins + 2320);
-    EXPECT_EQ(gm->wood, 40) << "the card's wood is credited";
-    EXPECT_EQ(gm->ore, 45);
+    EXPECT_EQ(gm->resources().coins, coins + 2320);
+    EXPECT_EQ(gm->resources().wood, 40) << "the card's wood is credited";
+    EXPECT_EQ(gm->resources().ore, 45);
     EXPECT_TRUE(reward_lines(screen).empty()) << "the resource lines are paid out";
     // No picks: the next press leaves, once.
     press_continue(screen);
@@ -136,13 +136,13 @@ TEST_F(RewardScreenTest, EachPickOfAMultiPickRewardTakesItsOwnLine) {
     ASSERT_TRUE(reach(screen, AfterBattleScreen::HERO));
     EXPECT_EQ(reward_lines(screen).size(), 2u) << "the pick on show took its line";
     ASSERT_EQ(screen->hero_buttons.size(), 3u);
-    const int64_t party = gm->party_array.size();
+    const int64_t party = gm->run().party_array.size();
     screen->hero_buttons[0]->purchase();
     ASSERT_TRUE(wait_for([&] {
         return screen->hero_buttons.size() == 3 && !screen->hero_buttons[0]->hired &&
                !screen->parts().continue_button->is_disabled();
     }));
-    EXPECT_EQ(gm->party_array.size(), party + 1);
+    EXPECT_EQ(gm->run().party_array.size(), party + 1);
     EXPECT_EQ(reward_lines(screen).size(), 1u);
     // The last hero goes straight on to the item, with no confirmation.
     screen->hero_buttons[2]->purchase();
@@ -150,12 +150,12 @@ TEST_F(RewardScreenTest, EachPickOfAMultiPickRewardTakesItsOwnLine) {
         return screen->current_screen == AfterBattleScreen::ITEM && !screen->item_buttons.empty() &&
                !screen->parts().continue_button->is_disabled();
     }));
-    EXPECT_EQ(gm->party_array.size(), party + 2);
+    EXPECT_EQ(gm->run().party_array.size(), party + 2);
 }
 
 TEST_F(RewardScreenTest, AFullPartySkipsItsHeroPicksAndTheirLinesStay) {
     start_run(5);
-    gm->supply_max = gm->supply_current;
+    gm->resources().supply_max = gm->resources().supply_current;
     AfterBattleScreen* screen = open_rewards({rolled("hero", 1), rolled("common_item", 1)});
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(reach(screen, AfterBattleScreen::ITEM));
@@ -186,7 +186,7 @@ TEST_F(RewardScreenTest, APickIsSkippedByTwoPressesWithinTheirTime) {
 
 TEST_F(RewardScreenTest, ARerollWaitsWhileAPickIsBeingTakenAndNeverGivesASecondItem) {
     start_run(9);
-    gm->active_skill_tags = Dictionary{{StringName("building_reroll"), int64_t{2}}};
+    gm->progress().active_skill_tags = Dictionary{{StringName("building_reroll"), int64_t{2}}};
     AfterBattleScreen* screen = open_rewards({rolled("common_item", 1)});
     ASSERT_NE(screen, nullptr);
     screen->screen_left.connect([this](int64_t) { ++screen_lefts; });
@@ -213,7 +213,7 @@ TEST_F(RewardScreenTest, ARerollWaitsWhileAPickIsBeingTakenAndNeverGivesASecondI
 
 TEST_F(RewardScreenTest, OffersKeepToWhatTheRunMayStillTake) {
     start_run(11);
-    gm->owned_consumables[0] = true;
+    gm->run().owned_consumables[0] = true;
     // Every buy-once common item is owned already.
     std::vector<std::string> buy_once;
     for (const std::string& path : ItemCatalog::endless_items())
@@ -280,7 +280,7 @@ TEST_F(RewardScreenTest, TheRewardsTakeClicksOverTheVeiledHudAndTheVeilLiftsAfte
 
 TEST_F(RewardScreenTest, TheWizardTowerAddsItsSkillPicks) {
     start_run(15);
-    gm->active_skill_tags = Dictionary{{StringName("building_skills"), int64_t{2}}};
+    gm->progress().active_skill_tags = Dictionary{{StringName("building_skills"), int64_t{2}}};
     AfterBattleScreen* screen =
         open_rewards({}, Array{int64_t{12}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}});
     ASSERT_NE(screen, nullptr);

@@ -100,8 +100,8 @@ TEST_F(RouteScreenTest, TheMainMenusLoadReturnsToTheSavedStepWithTheSameCardsAnd
     EXPECT_EQ(shown_cards(), cards);
     EXPECT_EQ(RNG::singleton().stream_position(RNG::ADVENTURE), after_load)
         << "the saved cards come back undrawn";
-    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
-    EXPECT_EQ(gm->party_array.size(), 5);
+    EXPECT_EQ(gm->run().game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(gm->run().party_array.size(), 5);
 }
 
 TEST_F(RouteScreenTest, AChosenCardSavesTheStepAndHandsItsBattleOn) {
@@ -120,20 +120,20 @@ TEST_F(RouteScreenTest, AChosenCardSavesTheStepAndHandsItsBattleOn) {
         EXPECT_EQ(save.get(StringName("saved_maps")).as_array(), shown_cards());
         EXPECT_EQ(save.get(StringName("current_battle")).as_int(), 0);
         EXPECT_EQ(adventure->run.free_refreshes, refreshes == 0 ? 1 : 2) << "at least one free refresh";
-        EXPECT_DOUBLE_EQ(gm->difficulty_mod, 1.08);
+        EXPECT_DOUBLE_EQ(gm->run().difficulty_mod, 1.08);
         EXPECT_EQ(adventure->run.latest_supply_up, chosen.get(StringName("supply_up")).as_int());
         // 1.5 seconds later the battle takes the card's values.
         harness->advance_seconds(1.6);
         EXPECT_EQ(adventure->run.waves_override, chosen.get(StringName("waves")).as_int());
         EXPECT_EQ(adventure->run.current_difficulty, chosen.get(StringName("difficulty")).as_int());
-        EXPECT_EQ(gm->current_map, chosen.get(StringName("map_id")).as_int());
-        EXPECT_EQ(gm->active_map_mods, card->mod_tags);
+        EXPECT_EQ(gm->run().current_map, chosen.get(StringName("map_id")).as_int());
+        EXPECT_EQ(gm->run().active_map_mods, card->mod_tags);
         EXPECT_EQ(adventure->run.current_map_rewards.size(), card->rolled_rewards.size());
         for (size_t i = 0; i < card->rolled_rewards.size(); ++i)
             EXPECT_EQ(adventure->run.current_map_rewards[i]->this_reward_amount,
                       card->rolled_rewards[i].amount);
         ASSERT_TRUE(wait_for([&] {
-            return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->in_battle &&
+            return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->battle().in_battle &&
                    !services->fade_manager()->is_fading();
         }));
     }
@@ -181,7 +181,7 @@ TEST_F(RouteScreenTest, ThePauseMenuSavesTheRouteForLoadAndLeavingItsBattleGives
     // Into the battle of a card, and out of it through the pause menu.
     click(screen->current_buttons[0]);
     ASSERT_TRUE(wait_for([&] {
-        return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->in_battle &&
+        return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr && gm->battle().in_battle &&
                !services->fade_manager()->is_fading();
     }));
     ASSERT_TRUE(to_menu("PAUSE_MAIN_MENU"));
@@ -204,8 +204,8 @@ TEST_F(RouteStepTest, TheLastStepOffersTheBossWithoutTheLastCardsModifiers) {
     adventure->run.current_battle = 8;
     adventure->run.adventure_difficulty = 11;
     // The last card's modifiers are still in force when the battle is won.
-    gm->active_map_mods = Dictionary{{StringName("lethal_enemies"), int64_t{30}}};
-    adventure->run.current_map_mods = gm->active_map_mods.duplicate(true);
+    gm->run().active_map_mods = Dictionary{{StringName("lethal_enemies"), int64_t{30}}};
+    adventure->run.current_map_mods = gm->run().active_map_mods.duplicate(true);
     TraverseScreen* screen = come_back();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->current_battle, 9);
@@ -215,10 +215,11 @@ TEST_F(RouteStepTest, TheLastStepOffersTheBossWithoutTheLastCardsModifiers) {
     for (TraverseOption* card : screen->parts().active_buttons)
         EXPECT_FALSE(card->is_visible_in_tree());
     click(screen->parts().boss_button);
-    EXPECT_TRUE(gm->final_battle);
-    EXPECT_EQ(gm->current_map, 5);
+    EXPECT_TRUE(gm->run().final_battle);
+    EXPECT_EQ(gm->run().current_map, 5);
     EXPECT_EQ(adventure->run.current_difficulty, 17);
-    EXPECT_TRUE(gm->active_map_mods.is_empty()) << "the final battle is the same however the run got here";
+    EXPECT_TRUE(gm->run().active_map_mods.is_empty())
+        << "the final battle is the same however the run got here";
     EXPECT_TRUE(adventure->run.current_map_mods.is_empty());
     ASSERT_TRUE(wait_for([&] { return dynamic_cast<BattleScene*>(harness->get_scene()) != nullptr; }));
 }
@@ -240,13 +241,13 @@ TEST_F(RouteStepTest, TheLoopCountsItselfRaisesTheStakesAndRollsNewCards) {
     // A run loaded at its last step: its saved (hidden) cards are not offered again by the loop.
     const Dictionary saved = written_save();
     gm->restart_game();
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     ASSERT_TRUE(adventure->load_adventure(saved));
     TraverseScreen* screen = open_route();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(screen->parts().final_view->is_visible_in_tree());
     const Array old_cards = adventure->run.saved_maps.duplicate(true);
-    const double mod_before = gm->difficulty_mod;
+    const double mod_before = gm->run().difficulty_mod;
     const int64_t difficulty_before = adventure->run.adventure_difficulty;
     click(screen->parts().loop_button);
     ASSERT_TRUE(wait_for(
@@ -258,7 +259,7 @@ TEST_F(RouteStepTest, TheLoopCountsItselfRaisesTheStakesAndRollsNewCards) {
     EXPECT_EQ(adventure->run.current_battle, 0);
     EXPECT_EQ(adventure->run.loops, 1);
     EXPECT_EQ(adventure->run.adventure_difficulty, difficulty_before + 1);
-    EXPECT_DOUBLE_EQ(gm->difficulty_mod, mod_before * 1.25);
+    EXPECT_DOUBLE_EQ(gm->run().difficulty_mod, mod_before * 1.25);
     EXPECT_NE(shown_cards(), old_cards) << "the loop rolls its own cards";
     EXPECT_EQ(written_save().get(StringName("loops")).as_int(), 1);
     EXPECT_TRUE(screen->parts().route_map->locations[0]->active);
@@ -291,7 +292,7 @@ TEST_F(RouteStepTest, TheExtraMapsJoinOnlyFromStepSevenOrAfterALoop) {
 
 TEST_F(RouteStepTest, TheMinesFreeItemsArriveOneAtATimeAndWrapAroundTheirPlaces) {
     start_run(16);
-    gm->active_skill_tags = Dictionary{{StringName("building_item"), int64_t{7}}};
+    gm->progress().active_skill_tags = Dictionary{{StringName("building_item"), int64_t{7}}};
     adventure->run.item_array = {};
     TraverseScreen* screen = come_back();
     ASSERT_NE(screen, nullptr);
@@ -304,9 +305,9 @@ TEST_F(RouteStepTest, TheMinesFreeItemsArriveOneAtATimeAndWrapAroundTheirPlaces)
 TEST_F(RouteStepTest, TheSupplyTheLastCardPromisedIsAddedOnTheReturn) {
     start_run(18);
     adventure->run.latest_supply_up = 3;
-    const int64_t before = gm->supply_max;
+    const int64_t before = gm->resources().supply_max;
     come_back();
-    EXPECT_EQ(gm->supply_max, before + 3);
+    EXPECT_EQ(gm->resources().supply_max, before + 3);
     EXPECT_EQ(adventure->run.latest_supply_up, 0);
 }
 

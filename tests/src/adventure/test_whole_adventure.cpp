@@ -39,12 +39,12 @@ TEST(WholeAdventure, NineStepsALoopNineMoreAndTheFinalBossFromThePartyScreen) {
     std::string error;
     ASSERT_TRUE(session.start(error)) << error;
     // The heroes cannot fall: every battle of the route is won.
-    session.game_manager()->hero_invuln = true;
+    session.game_manager()->dev().hero_invuln = true;
     // Watch the save on the way: every step shown is on disk before its battle.
     int64_t saves_checked = 0;
     session.on_step = [&](const std::string&) {
         FileManager* files = session.services().file_manager();
-        if (!session.game_manager()->final_battle && files->has_adventure_data()) ++saves_checked;
+        if (!session.game_manager()->run().final_battle && files->has_adventure_data()) ++saves_checked;
     };
     session.run();
     ASSERT_EQ(session.outcome(), "won") << session.summary_json();

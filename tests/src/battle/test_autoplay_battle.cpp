@@ -70,7 +70,7 @@ TEST(AutoplayBattle, AutoplayBuysSpellbooksAndCastsTheirSpellsWhateverTheSeed) {
         BattleSession s(o);
         std::string error;
         ASSERT_TRUE(s.start(error)) << error;
-        const engine::Dictionary& settings = s.game_manager()->autoplay_settings;
+        const engine::Dictionary& settings = s.game_manager()->setup().autoplay_settings;
         const engine::Array wanted =
             settings.get(engine::StringName("item_priority"), engine::Array()).as_array();
         const engine::Array off =
@@ -92,12 +92,13 @@ TEST(AutoplayBattle, AutoplayBuysSpellbooksAndCastsTheirSpellsWhateverTheSeed) {
     o.stop_at_wave = 2;
     BattleSession s(o);
     const engine::Array chosen{"Amulet of Clarity"};
-    s.game_manager()->autoplay_settings.set(engine::StringName("item_priority"), chosen);
+    s.game_manager()->setup().autoplay_settings.set(engine::StringName("item_priority"), chosen);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
     const engine::Array kept =
         s.game_manager()
-            ->autoplay_settings.get(engine::StringName("item_priority"), engine::Array())
+            ->setup()
+            .autoplay_settings.get(engine::StringName("item_priority"), engine::Array())
             .as_array();
     ASSERT_FALSE(kept.is_empty());
     EXPECT_EQ(kept[0], engine::Variant("Amulet of Clarity")) << "the player's own order comes first";

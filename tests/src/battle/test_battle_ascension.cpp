@@ -74,7 +74,8 @@ TEST(BattleAscension, TheGoalFollowsTheWorthyCauseSkillAndGrowsByFifteenPercentE
         std::string error;
         ASSERT_TRUE(s.start(error)) << error;
         if (c.worthy_cause > 0)
-            s.game_manager()->active_skill_tags.set(StringName("key_worthy_cause"), c.worthy_cause);
+            s.game_manager()->progress().active_skill_tags.set(StringName("key_worthy_cause"),
+                                                               c.worthy_cause);
         until_started(s);
         CharacterManager* d = s.director();
         for (size_t i = 0; i < c.goals.size(); ++i) {
@@ -142,7 +143,7 @@ TEST(BattleAscension, TrackingStopsWhenADepartureLeavesNoPairAndAMapModifierForb
         d->report_evolved(h);
     }
     EXPECT_TRUE(d->ascension().is_possible());
-    s.game_manager()->active_map_mods.set(StringName("no_ascensions"), true);
+    s.game_manager()->run().active_map_mods.set(StringName("no_ascensions"), true);
     EXPECT_FALSE(d->ascension().is_possible());
 }
 
@@ -241,19 +242,19 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
     Hero* second = d->heroes[1];
     const std::string wanted = first->hero_resource->char_name;
     // No buying meanwhile, so the party's size shows the exchange.
-    gm->autoplay_settings.set(StringName("auto_hero"), false);
-    gm->supply_max = 20;
-    gm->supply_current = static_cast<int64_t>(d->heroes.size());
-    gm->autoplay_settings.set(StringName("ascend_priority"), engine::Array{engine::Variant(wanted)});
+    gm->setup().autoplay_settings.set(StringName("auto_hero"), false);
+    gm->resources().supply_max = 20;
+    gm->resources().supply_current = static_cast<int64_t>(d->heroes.size());
+    gm->setup().autoplay_settings.set(StringName("ascend_priority"), engine::Array{engine::Variant(wanted)});
     const engine::WeakRef<Hero> first_ref(first), second_ref(second);
     const size_t before = d->heroes.size();
-    const int64_t supply = gm->supply_current;
+    const int64_t supply = gm->resources().supply_current;
     evolve_two(d);
     d->ascension().set_kills_needed(5);
     kill_mobs(s, 5);
     for (int i = 0; i < 30; ++i)
         s.step_frame();
-    EXPECT_EQ(gm->spawned_ascensions[0], 1);
+    EXPECT_EQ(gm->run().spawned_ascensions[0], 1);
     EXPECT_EQ(d->ascension().done(), 1);
     EXPECT_EQ(d->ascension().kills_needed(), 5);
     EXPECT_DOUBLE_EQ(d->ascension().kills(), 0.0);
@@ -269,7 +270,7 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
         }
     EXPECT_EQ(ascended, 1);
     EXPECT_EQ(d->heroes.size(), before - 1);
-    EXPECT_EQ(gm->supply_current, supply - 1);
+    EXPECT_EQ(gm->resources().supply_current, supply - 1);
 }
 
 } // namespace

@@ -52,8 +52,8 @@ Played play(BattleSession::Options o) {
     EXPECT_TRUE(s.start(error)) << error;
     if (!error.empty()) return {};
     // These players have seen the lessons (a lesson's window closes after 20 s of the wall clock).
-    for (const engine::Variant& lesson : s.game_manager()->tutorial.keys())
-        s.game_manager()->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : s.game_manager()->progress().tutorial.keys())
+        s.game_manager()->progress().tutorial.set(lesson, true);
     BattleStage* stage = scene_child<BattleStage>(s);
     EXPECT_NE(stage, nullptr);
     if (stage != nullptr && stage->loot() != nullptr) {

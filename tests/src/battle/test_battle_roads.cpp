@@ -45,7 +45,7 @@ TEST(BattleRoads, BattleModeRunsToTheLastBossWhoseDepartureWinsTheMapOnce) {
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
-    s.game_manager()->hero_invuln = true; // the party lasts until the last boss
+    s.game_manager()->dev().hero_invuln = true; // the party lasts until the last boss
     bool last_boss_seen = false;
     s.on_frame = [&](BattleSession& b) {
         // Every two seconds the field is struck: mobs and bosses fall, the last boss loses a tenth of
@@ -71,7 +71,7 @@ TEST(BattleRoads, BattleModeRunsToTheLastBossWhoseDepartureWinsTheMapOnce) {
     EXPECT_EQ(summary.get(StringName("item_bought"), 0).as_int(), 1);
     EXPECT_GT(summary.get(StringName("kills"), 0).as_int(), 100);
     // The party is written back: every hero that stood on the field.
-    EXPECT_EQ(s.game_manager()->party_array.size(), 8);
+    EXPECT_EQ(s.game_manager()->run().party_array.size(), 8);
     // A second flash of the leaving animation does not run the end flow again.
     s.game_manager()->screen_flash.emit(true);
     for (int i = 0; i < 600; ++i)
@@ -94,10 +94,10 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
     GameManager* gm = s.game_manager();
-    gm->hero_invuln = true;
+    gm->dev().hero_invuln = true;
     // Autoplay picks the idols, so every blueprint becomes an idol at once.
-    gm->idle_mode = true;
-    gm->autoplay_settings.set(StringName("auto_idol"), true);
+    gm->run().idle_mode = true;
+    gm->setup().autoplay_settings.set(StringName("auto_idol"), true);
     int64_t largest_boss_group = 0;
     s.on_frame = [&](BattleSession& b) {
         CharacterManager* d = b.director();
@@ -122,7 +122,7 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
     EXPECT_EQ(d->idols().waiting(), 0);
     EXPECT_EQ(s.game_overs(), 0);
     // Injected damage wipes the party: one game over, however long the field runs on.
-    gm->hero_invuln = false;
+    gm->dev().hero_invuln = false;
     s.on_frame = nullptr;
     for (int frame = 0; frame < 600; ++frame) {
         for (Hero* h : std::vector<Hero*>(d->heroes))
@@ -130,7 +130,7 @@ TEST(BattleRoads, EndlessInTurboReachesWave300ThenAWipedPartyGivesOneGameOver) {
         s.step_frame();
     }
     EXPECT_EQ(s.game_overs(), 1);
-    EXPECT_FALSE(gm->game_active);
+    EXPECT_FALSE(gm->run().game_active);
     EXPECT_EQ(d->end_flow().end_flows_run(), 0);
 }
 
@@ -154,7 +154,7 @@ TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRo
     adventure.save_adventure();
     s.services().file_manager()->flush_saves();
     s.scene()->null_results().auto_finish = true;
-    s.game_manager()->hero_invuln = true;
+    s.game_manager()->dev().hero_invuln = true;
     s.run();
     ASSERT_EQ(s.end_reason(), "results");
     CharacterManager* d = s.director();
@@ -169,7 +169,7 @@ TEST(BattleRoads, AnAdventureRouteBattleCompletesAfterItsLastWaveAndLeadsToTheRo
     EXPECT_EQ(adventure.run.adventure_difficulty, 4);
     EXPECT_TRUE(s.services().file_manager()->has_adventure_data());
     EXPECT_EQ(adventure.run.adventure_stats.get(StringName("map_history")).as_array().size(), 1);
-    EXPECT_EQ(s.game_manager()->party_array.size(), 8);
+    EXPECT_EQ(s.game_manager()->run().party_array.size(), 8);
 }
 
 TEST(BattleRoads, TheAdventureFinalBattleGoesThroughItsPhasesAndEndsTheAdventure) {
@@ -189,7 +189,7 @@ TEST(BattleRoads, TheAdventureFinalBattleGoesThroughItsPhasesAndEndsTheAdventure
     adventure.save_adventure();
     s.services().file_manager()->flush_saves();
     s.scene()->null_results().auto_finish = true;
-    s.game_manager()->hero_invuln = true;
+    s.game_manager()->dev().hero_invuln = true;
     std::vector<int64_t> phases;
     s.game_manager()->final_boss_phase_change.connect(s.director(), [&](int64_t p) { phases.push_back(p); });
     s.run();

@@ -28,8 +28,8 @@ protected:
         std::string error;
         ASSERT_TRUE(session->start(error)) << error;
         // No lesson opens by itself: the lesson test opens its own.
-        for (const engine::Variant& lesson : session->game_manager()->tutorial.keys())
-            session->game_manager()->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : session->game_manager()->progress().tutorial.keys())
+            session->game_manager()->progress().tutorial.set(lesson, true);
         for (int i = 0; i < 60 * 30 && !session->director()->map_started; ++i)
             session->step_frame();
         d = session->director();
@@ -72,7 +72,7 @@ TEST_F(BattleSpeed, ALessonSlowsTheUnitsButNotTheWavesAndAStepChosenMeanwhileWai
     GameManager* gm = session->game_manager();
     // The player's step, as the HUD sends it.
     auto step = [gm](int64_t index) {
-        gm->game_speed = index;
+        gm->battle().game_speed = index;
         gm->game_speed_changed.emit(index);
     };
     step(5);

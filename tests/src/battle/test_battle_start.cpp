@@ -31,15 +31,16 @@ namespace {
 // What a battle's start leaves in the game state and on the field, as text, so that two starts compare
 // at a glance.
 std::string run_state(engine::SceneTree& tree, GameManager& gm) {
-    std::string out = "mode " + std::to_string(gm.game_mode) + " map " + std::to_string(gm.current_map) +
-                      " speed " + std::to_string(gm.game_speed) + " supply " +
-                      std::to_string(gm.supply_current) + "/" + std::to_string(gm.supply_max) + " idle " +
-                      std::to_string(gm.idle_mode);
+    std::string out =
+        "mode " + std::to_string(gm.run().game_mode) + " map " + std::to_string(gm.run().current_map) +
+        " speed " + std::to_string(gm.battle().game_speed) + " supply " +
+        std::to_string(gm.resources().supply_current) + "/" + std::to_string(gm.resources().supply_max) +
+        " idle " + std::to_string(gm.run().idle_mode);
     for (const char* key : {"auto_hero", "auto_item", "auto_idol", "auto_ascend", "auto_magic", "auto_bomb"})
         out += std::string(" ") + key + " " +
-               std::to_string(gm.autoplay_settings.get(engine::StringName(key), false).as_bool());
+               std::to_string(gm.setup().autoplay_settings.get(engine::StringName(key), false).as_bool());
     out += " party";
-    for (const engine::Variant& hero : gm.party_array)
+    for (const engine::Variant& hero : gm.run().party_array)
         out += " " + hero.as_dictionary().get("hero_name", "").as_string() + "/" +
                hero.as_dictionary().get("hero_class", "").as_string();
     auto* scene = dynamic_cast<BattleScene*>(tree.get_current_scene());
@@ -181,7 +182,7 @@ TEST(BattleStart, PartyValuesAreHeldToTheHeroFieldTable) {
         EXPECT_TRUE(party.is_empty()) << "a refused party gives no hero at all";
     }
     // Every hero the game makes fits the table, up to the highest level a party file may ask for.
-    for (const engine::Ref<CharClass>& cls : session.game_manager()->hero_resources) {
+    for (const engine::Ref<CharClass>& cls : session.game_manager()->classes().hero_resources) {
         if (!cls || !cls->is_hero) continue;
         engine::Dictionary made = HeroGen::create_hero(HeroGen::MAX_LEVEL, false, cls);
         made.erase("level");
@@ -203,20 +204,23 @@ TEST(BattleStart, ABattleReadsOnlyTheClassRecordsOfItsHeroes) {
         session.step_frame();
     GameManager& gm = *session.game_manager();
     ASSERT_FALSE(session.director()->heroes.empty());
-    EXPECT_FALSE(gm.hero_resources.is_read())
+    EXPECT_FALSE(gm.classes().hero_resources.is_read())
         << "the default party has no peasant, whose pools read every class";
     std::vector<engine::Ref<CharClass>> fielded;
     for (Hero* hero : session.director()->heroes)
         fielded.push_back(hero->hero_resource);
-    ASSERT_EQ(gm.hero_resources.size(), GameManager::HERO_RECORDS.size());
+    ASSERT_EQ(gm.classes().hero_resources.size(), GameManager::HERO_RECORDS.size());
     for (size_t i = 0; i < GameManager::HERO_RECORDS.size(); ++i) {
-        ASSERT_TRUE(gm.hero_resources[i]) << GameManager::HERO_RECORDS[i];
+        ASSERT_TRUE(gm.classes().hero_resources[i]) << GameManager::HERO_RECORDS[i];
         // Every record's file is named after its class, which is how one record is found alone.
-        EXPECT_EQ(gm.hero_resources[i]->char_name, GameManager::hero_class_key(GameManager::HERO_RECORDS[i]));
-        EXPECT_EQ(gm.find_hero_class(gm.hero_resources[i]->char_name), gm.hero_resources[i]);
+        EXPECT_EQ(gm.classes().hero_resources[i]->char_name,
+                  GameManager::hero_class_key(GameManager::HERO_RECORDS[i]));
+        EXPECT_EQ(gm.find_hero_class(gm.classes().hero_resources[i]->char_name),
+                  gm.classes().hero_resources[i]);
     }
     for (const engine::Ref<CharClass>& cls : fielded)
-        EXPECT_NE(std::find(gm.hero_resources.begin(), gm.hero_resources.end(), cls), gm.hero_resources.end())
+        EXPECT_NE(std::find(gm.classes().hero_resources.begin(), gm.classes().hero_resources.end(), cls),
+                  gm.classes().hero_resources.end())
             << cls->char_name << ": each record is read once, so the list holds the fielded one";
     EXPECT_FALSE(gm.find_hero_class("NO_SUCH_CLASS_NAME"));
 }

@@ -50,8 +50,8 @@ protected:
         o.seed = 23;
         o.speed_index = 5;
         session = std::make_unique<BattleSession>(o);
-        for (const engine::Variant& lesson : session->game_manager()->tutorial.keys())
-            session->game_manager()->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : session->game_manager()->progress().tutorial.keys())
+            session->game_manager()->progress().tutorial.set(lesson, true);
         std::string error;
         ASSERT_TRUE(session->start(error)) << error;
         frames_until([this] { return director()->map_started; }, 60 * 30);
@@ -149,12 +149,12 @@ TEST_F(BattleWiring, TheReadoutShowsTheWavesClearedTheTierAndTheTimeAndTheTiersN
         EXPECT_TRUE(readout->marker_visible());
         EXPECT_FALSE(readout->tier_number_label()->is_visible());
         // The player asks for numbers: the tier's number stands in for the marker.
-        gm()->settings.set(StringName("numeric_difficulty"), true);
+        gm()->settings().set(StringName("numeric_difficulty"), true);
         gm()->settings_changed.emit();
         EXPECT_FALSE(readout->marker_visible());
         EXPECT_TRUE(readout->tier_number_label()->is_visible());
         EXPECT_EQ(readout->tier_number_label()->get_text(), std::to_string(diff->difficulty));
-        gm()->settings.set(StringName("numeric_difficulty"), false);
+        gm()->settings().set(StringName("numeric_difficulty"), false);
         gm()->settings_changed.emit();
         EXPECT_TRUE(readout->marker_visible());
         session.reset();
@@ -245,7 +245,7 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
     hero->change_health(0.3 * hero->max_health);
     int heals = 0;
     director()->potion_healed.connect([&heals](Character*) { ++heals; });
-    gm()->owned_consumables[0] = true;
+    gm()->run().owned_consumables[0] = true;
     gm()->use_consumable(0);
     EXPECT_NE(child_of_type<ConsumableEffect>(), nullptr);
     EXPECT_EQ(child_of_type<ConsumableEffect>()->current_mode, ConsumableEffect::POTION);
@@ -260,7 +260,7 @@ TEST_F(BattleWiring, APotionPlaysOverTheHeroesAndTheBombHurtsTheMobsWhenItGoesOf
     for (Mob* m : director()->mobs)
         if (m->active && !m->is_boss) before.emplace_back(m, m->current_health);
     ASSERT_FALSE(before.empty());
-    gm()->owned_consumables[1] = true;
+    gm()->run().owned_consumables[1] = true;
     gm()->use_consumable(1);
     ConsumableEffect* bomb = child_of_type<ConsumableEffect>();
     ASSERT_NE(bomb, nullptr);
@@ -330,8 +330,8 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     const engine::Ref<ItemResource> power =
         RecordLoader::singleton().load<ItemResource>("resources/items/idols/idol_of_power");
     ASSERT_TRUE(power);
-    gm()->autoplay_settings.set(StringName("idol_priority"),
-                                engine::Array{power->item_name, "Idol of Glass"});
+    gm()->setup().autoplay_settings.set(StringName("idol_priority"),
+                                        engine::Array{power->item_name, "Idol of Glass"});
     auto* items = scene_child<ItemManager>(*session);
     EXPECT_FALSE(d->add_idol());
     ASSERT_FALSE(items->current_items.empty());
@@ -354,7 +354,7 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
     EXPECT_TRUE(store.achievements.empty());
     // From wave 101 every wave start fires the survivor achievement; turbo waves count apart.
     store.statistics.clear();
-    gm()->turbo_mode = true;
+    gm()->run().turbo_mode = true;
     d->waves().set_current_wave(100);
     d->waves().start_new_wave();
     EXPECT_NE(stat("beat_wave100"), nullptr);
@@ -364,7 +364,7 @@ TEST_F(BattleWiring, AutomaticIdolsFollowThePriorityListsNamesAndWaveStartsRepor
               store.achievements.end());
     // An endless run keeps its highest wave.
     store.statistics.clear();
-    gm()->game_mode = GameManager::ENDLESS;
+    gm()->run().game_mode = GameManager::ENDLESS;
     d->waves().set_current_wave(40);
     d->waves().start_new_wave();
     ASSERT_NE(stat("highest_endless_wave"), nullptr);

@@ -42,7 +42,8 @@ TEST(DirectorGuards, TheAscensionGoalFollowsWorthyCauseAndNeverReachesNoKills) {
     for (const auto& row : table) {
         Session b;
         if (row.worthy_cause > 0.0)
-            b.s->game_manager()->active_skill_tags.set(StringName("key_worthy_cause"), row.worthy_cause);
+            b.s->game_manager()->progress().active_skill_tags.set(StringName("key_worthy_cause"),
+                                                                  row.worthy_cause);
         b.s->step_frame();
         b.s->step_frame();
         EXPECT_EQ(b.d()->ascension().kills_needed(), row.goal) << "key_worthy_cause " << row.worthy_cause;

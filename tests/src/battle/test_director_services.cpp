@@ -94,7 +94,7 @@ TEST(DirectorServices, TheDailyRunUploadsTheWaveReachedOnceAndEveryBattleCountsI
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
-    s.game_manager()->daily_run = true;
+    s.game_manager()->run().daily_run = true;
     s.run();
     ASSERT_EQ(s.end_reason(), "game_over");
     ASSERT_EQ(store.uploads.size(), 1u);

@@ -58,7 +58,7 @@ TEST(EndlessStall, AMobsCalledInBossFightsButHoldsNoWaveBack) {
     Mob* priest = f.own_mob();
     f.d->summon_mob("wormlord", priest);
     ASSERT_EQ(f.d->waves().active_normal_bosses(), 1);
-    EXPECT_TRUE(f.gm->active_boss);
+    EXPECT_TRUE(f.gm->battle().active_boss);
     f.d->character_left(priest);
     f.trigger();
     EXPECT_EQ(f.d->current_wave(), wave + 1) << "a called-in boss held the waves back";
@@ -119,7 +119,7 @@ TEST(EndlessStall, AnInvulnerablePartyReachesWave120WithoutHelp) {
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
-    s.game_manager()->hero_invuln = true;
+    s.game_manager()->dev().hero_invuln = true;
     s.run();
     EXPECT_EQ(s.end_reason(), "wave_limit");
     EXPECT_EQ(s.director()->current_wave(), 120);

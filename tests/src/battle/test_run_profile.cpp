@@ -125,19 +125,20 @@ TEST(RunSetUp, TheProfileAndTheDifficultyStepShapeTheRunAsThePartyScreenDoes) {
         BattleSession s(o);
         ASSERT_TRUE(s.start(error)) << error;
         const GameManager* gm = s.game_manager();
-        EXPECT_DOUBLE_EQ(gm->difficulty_mod, c.difficulty);
-        const int64_t fresh = gm->active_skill_tags.get("skill_fresh_start", int64_t{0}).as_int();
-        const int64_t max_party = gm->skill_tags.get("max_party", int64_t{0}).as_int();
-        EXPECT_EQ(gm->coins, GameManager::START_COINS + fresh);
-        EXPECT_EQ(gm->supply_max, GameManager::RUN_BASE_SUPPLY + max_party);
-        EXPECT_EQ(gm->supply_current, gm->party_array.size()); // the default party's eight
-        EXPECT_EQ(gm->skill_points, s.game_manager()->profile.get("skill_points", int64_t{-1}).as_int());
+        EXPECT_DOUBLE_EQ(gm->run().difficulty_mod, c.difficulty);
+        const int64_t fresh = gm->progress().active_skill_tags.get("skill_fresh_start", int64_t{0}).as_int();
+        const int64_t max_party = gm->progress().skill_tags.get("max_party", int64_t{0}).as_int();
+        EXPECT_EQ(gm->resources().coins, GameManager::START_COINS + fresh);
+        EXPECT_EQ(gm->resources().supply_max, GameManager::RUN_BASE_SUPPLY + max_party);
+        EXPECT_EQ(gm->resources().supply_current, gm->run().party_array.size()); // the default party's eight
+        EXPECT_EQ(gm->progress().skill_points,
+                  s.game_manager()->profile().get("skill_points", int64_t{-1}).as_int());
         if (recipe.skill_points > 0) {
             EXPECT_GT(fresh, 0);
             EXPECT_GT(max_party, 0);
-            EXPECT_FALSE(gm->active_skill_tags.is_empty());
+            EXPECT_FALSE(gm->progress().active_skill_tags.is_empty());
         } else {
-            EXPECT_TRUE(gm->active_skill_tags.is_empty());
+            EXPECT_TRUE(gm->progress().active_skill_tags.is_empty());
         }
     }
     // A step beyond the mode's is refused.

@@ -78,10 +78,11 @@ TEST(WholeBattle, TheRunFightsWithTheProfilesSkillsDoubledOnAnExtraSkilledMap) {
         GameManager* gm = s.game_manager();
         ASSERT_NE(gm, nullptr);
         gm->unlock_skill(84, "SkillNode84", "boost_con", 1, 5);
-        gm->active_skill_tags.clear();
+        gm->progress().active_skill_tags.clear();
         std::string error;
         ASSERT_TRUE(s.start(error)) << error;
-        EXPECT_EQ(gm->active_skill_tags.get(engine::Variant("boost_con"), int64_t{0}).as_int(), c.expected);
+        EXPECT_EQ(gm->progress().active_skill_tags.get(engine::Variant("boost_con"), int64_t{0}).as_int(),
+                  c.expected);
     }
 }
 
@@ -98,7 +99,7 @@ TEST(WholeBattle, ALostBattleEndsInOneGameOverWithTheWholeSummary) {
     s.run();
     ASSERT_EQ(s.end_reason(), "game_over");
     EXPECT_EQ(s.game_overs(), 1);
-    EXPECT_FALSE(s.game_manager()->game_active);
+    EXPECT_FALSE(s.game_manager()->run().game_active);
     const engine::Dictionary summary = s.summary();
     const std::vector<std::string> keys{"success",
                                         "kills",

@@ -114,7 +114,7 @@ protected:
 
     // The party falls; the defeat screen's button opens the battle's statistics, as a player presses it.
     StatsScreen* lose_and_open_statistics() {
-        gm->hero_invuln = false;
+        gm->dev().hero_invuln = false;
         party_falls();
         StatsScreen* screen = leave_by_the_defeat_screen();
         harness->advance_seconds(2.5);
@@ -136,8 +136,8 @@ protected:
 
 TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiveAndOpenWhatTheyOpen) {
     ASSERT_NE(start_battle(), nullptr);
-    gm->hero_invuln = true;
-    const int64_t points_before = gm->skill_points;
+    gm->dev().hero_invuln = true;
+    const int64_t points_before = gm->progress().skill_points;
     CharacterManager* d = battle->director();
     play([&] { return d->current_wave() >= 77; }, 60 * 60 * 60);
     ASSERT_GE(d->current_wave(), 77);
@@ -154,7 +154,7 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
         SCOPED_TRACE(g.tag);
         const Unlock* u = unlock_of(g.tag);
         ASSERT_NE(u, nullptr) << "not unlocked in the battle";
-        EXPECT_TRUE(profile_holds(gm->achievements, g.tag));
+        EXPECT_TRUE(profile_holds(gm->progress().achievements, g.tag));
         EXPECT_EQ(u->toast_title, g.title) << "its toast is the newest card over the battle";
         EXPECT_EQ(u->toast_sentiment, AchievementTracker::ACHIEVEMENT_SENTIMENT);
         EXPECT_EQ(u->gem_value, g.gems) << "its skill gem fell at the gem marker";
@@ -163,8 +163,9 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
     EXPECT_EQ(std::count_if(unlocks.begin(), unlocks.end(),
                             [](const Unlock& u) { return u.tag == "map_1_quest2"; }),
               1);
-    EXPECT_FALSE(profile_holds(gm->achievements, "map_1_quest3")) << "wave 101 is not reached";
-    EXPECT_GE(gm->skill_points - points_before, 700) << "the quests' and the hunt's gems were collected";
+    EXPECT_FALSE(profile_holds(gm->progress().achievements, "map_1_quest3")) << "wave 101 is not reached";
+    EXPECT_GE(gm->progress().skill_points - points_before, 700)
+        << "the quests' and the hunt's gems were collected";
     EXPECT_EQ(services->census()->counts().achievements_unlocked, static_cast<int64_t>(unlocks.size()));
 
     // The store: the duelist's achievement and map 1's statistic.
@@ -234,7 +235,7 @@ TEST_F(AchievementsGame, TheFirstMapsQuestsMetInABattleAreUnlockedWithAllTheyGiv
 }
 
 TEST_F(AchievementsGame, ATotalAlreadyMetUnlocksAsTheBattleStartsAndALostStoreAchievementIsSetAgain) {
-    gm->events.set("mob_killed", 150.0);
+    gm->progress().events.set("mob_killed", 150.0);
     gm->unlock_achievement("collector");
     SteamManager* steam = services->steam_manager();
     ASSERT_FALSE(steam->achievements.get("collector", false).as_bool());
@@ -242,7 +243,7 @@ TEST_F(AchievementsGame, ATotalAlreadyMetUnlocksAsTheBattleStartsAndALostStoreAc
     harness->advance_frames(2);
     const AchievementTracker* tracker = battle->achievement_tracker();
     EXPECT_EQ(tracker->unlocked_tags, std::vector<std::string>{"first_hunt"});
-    EXPECT_TRUE(profile_holds(gm->achievements, "first_hunt"));
+    EXPECT_TRUE(profile_holds(gm->progress().achievements, "first_hunt"));
     const auto waiting = [&](const char* tag) {
         return std::any_of(tracker->locked_achievements.begin(), tracker->locked_achievements.end(),
                            [&](const engine::Ref<Achievement>& a) { return a->ach_tag == tag; });

@@ -40,8 +40,8 @@ protected:
     // A battle of three heroes of classes without pets, all on the field.
     CharacterManager* battle_of_three() {
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -50,8 +50,8 @@ protected:
         for (const char* cls : {"WARRIOR_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"})
             d->spawn_hero_from_dict(HeroGen::create_hero(5.0, false, gm->get_char_resource(cls)), true,
                                     false);
-        gm->supply_max = 10;
-        gm->supply_current = 3;
+        gm->resources().supply_max = 10;
+        gm->resources().supply_current = 3;
         for (int i = 0; i < 20 && !(d->map_started && all_active(d)); ++i)
             harness->advance_seconds(0.5);
         return d;
@@ -173,7 +173,7 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     for (int i = 0; i < 600 && !screen->continue_button->is_visible(); ++i)
         harness->advance_frames(1);
     ASSERT_TRUE(screen->continue_button->is_visible());
-    const int64_t supply = gm->supply_current;
+    const int64_t supply = gm->resources().supply_current;
     click(screen->continue_button);
     harness->advance_seconds(2.0);
     EXPECT_EQ(open_screen(), nullptr);
@@ -182,7 +182,7 @@ TEST_F(AscensionGameTest, KillsFillTheBarItsButtonOpensTheScreenAndAscendingComb
     EXPECT_DOUBLE_EQ(d->ascension().kills(), 0.0);
     EXPECT_NEAR(hud->ascension_bar()->get_value(), 0.0, 0.01);
     EXPECT_GT(d->current_speed_scale(), 0.0);
-    EXPECT_EQ(gm->supply_current, supply - 1) << "two heroes left, one came";
+    EXPECT_EQ(gm->resources().supply_current, supply - 1) << "two heroes left, one came";
     int ascended = 0;
     for (const Hero* h : d->heroes)
         ascended += h->is_ascended ? 1 : 0;
@@ -248,19 +248,19 @@ TEST_F(AscensionGameTest, TheEndOfTheBattleWaitsForTheOpenScreen) {
     ASSERT_NE(hud, nullptr);
     AscensionScreen* screen = evolve_and_open(d, d->heroes[0], d->heroes[2]);
     ASSERT_NE(screen, nullptr);
-    gm->party_array.clear();
+    gm->run().party_array.clear();
 
     d->end_flow().finish_map();
     harness->advance_seconds(3.0);
     EXPECT_EQ(d->end_flow().end_flows_run(), 1);
-    EXPECT_TRUE(gm->party_array.is_empty()) << "the end flow waits";
+    EXPECT_TRUE(gm->run().party_array.is_empty()) << "the end flow waits";
     EXPECT_EQ(d->heroes.size(), 3u);
     for (int i = 0; i < 600 && !settled(screen); ++i)
         harness->advance_frames(1);
     click(screen->cancel_button);
     harness->advance_seconds(3.0);
     EXPECT_EQ(open_screen(), nullptr);
-    EXPECT_EQ(gm->party_array.size(), 3) << "the party was kept once the screen closed";
+    EXPECT_EQ(gm->run().party_array.size(), 3) << "the party was kept once the screen closed";
 }
 
 } // namespace

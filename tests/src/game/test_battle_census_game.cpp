@@ -98,16 +98,16 @@ protected:
         engine::Array party;
         std::string error;
         ASSERT_TRUE(BattleSession::complete_party(given, party, error)) << error;
-        gm->game_mode = mode;
-        gm->daily_run = daily;
-        gm->current_map = 1;
-        gm->active_skill_tags = gm->build_active_skill_tags();
-        gm->game_speed = 5;
-        gm->party_array = party;
-        gm->game_active = true;
+        gm->run().game_mode = mode;
+        gm->run().daily_run = daily;
+        gm->run().current_map = 1;
+        gm->progress().active_skill_tags = gm->build_active_skill_tags();
+        gm->battle().game_speed = 5;
+        gm->run().party_array = party;
+        gm->run().game_active = true;
         BattleSession::set_up_autoplay(*gm);
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
         ASSERT_NE(battle, nullptr);

@@ -24,8 +24,8 @@ protected:
     // A battle with one hero standing on its point, every lesson but the given one already seen.
     Hero* hero_in_battle(const char* unseen = "") {
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -37,7 +37,7 @@ protected:
         if (director->heroes.empty()) return nullptr;
         // The hero may have reported an aura or synergy of its own as it joined, while every lesson
         // was still marked seen; only now is the lesson under test offered again.
-        if (*unseen != '\0') gm->tutorial.set(engine::Variant(engine::StringName(unseen)), false);
+        if (*unseen != '\0') gm->progress().tutorial.set(engine::Variant(engine::StringName(unseen)), false);
         return director->heroes.front();
     }
     SpawnNode* free_point_of_other_row(Hero* hero) {
@@ -64,7 +64,7 @@ protected:
     }
 
     bool lesson_seen(const char* key) const {
-        return gm->tutorial.get(engine::Variant(engine::StringName(key)), false).as_bool();
+        return gm->progress().tutorial.get(engine::Variant(engine::StringName(key)), false).as_bool();
     }
 
     BattleScene* battle = nullptr;

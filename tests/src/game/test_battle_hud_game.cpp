@@ -33,8 +33,8 @@ namespace game {
 namespace {
 
 void lessons_seen(BattleSession& s) {
-    for (const engine::Variant& lesson : s.game_manager()->tutorial.keys())
-        s.game_manager()->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : s.game_manager()->progress().tutorial.keys())
+        s.game_manager()->progress().tutorial.set(lesson, true);
 }
 
 void save_frame(BattleSession& s, const char* name) {
@@ -88,7 +88,7 @@ TEST(BattleHudGame, TheBattleRunsWithTheRealHudItemBarAndIdolChoice) {
 
     // The player's speed steps reach the battle.
     hud->speed_button_left();
-    EXPECT_EQ(s.game_manager()->game_speed, hud->current_speed + 1);
+    EXPECT_EQ(s.game_manager()->battle().game_speed, hud->current_speed + 1);
 
     // A boss of the rush takes a bar, named after it.
     int boss_frames = 0;
@@ -166,7 +166,7 @@ TEST(BattleHudGame, LearningIdolsAmongTheHeroesWeakenTheMobs) {
             if (m != nullptr && !m->is_boss && m->current_health > 0.0) mob = m;
     }
     ASSERT_NE(mob, nullptr) << "no mob came";
-    s.game_manager()->difficulty_mod = 5.0; // scaling 1 + 0.15 * (5 - 1) = 1.6
+    s.game_manager()->run().difficulty_mod = 5.0; // scaling 1 + 0.15 * (5 - 1) = 1.6
     // The mob's own rules, on plain stats of 10 with no tags of its own: only the scaling acts.
     auto strength = [&] {
         engine::Dictionary raw;
@@ -262,7 +262,7 @@ TEST(BattleHudGame, LeavingTheRunShowsTheBattlesStatisticsScreen) {
     EXPECT_EQ(results->shown(), 1);
     EXPECT_NE(results->screen(), nullptr) << "the statistics screen is open";
     EXPECT_TRUE(s.tree().is_paused());
-    EXPECT_FALSE(s.game_manager()->recent_battle_stats.is_empty()) << "the heroes' statistics are kept";
+    EXPECT_FALSE(s.game_manager()->run().recent_battle_stats.is_empty()) << "the heroes' statistics are kept";
 }
 
 } // namespace

@@ -40,8 +40,8 @@ BattleSession::Options on_map(int64_t map, int64_t speed_index = 2) {
 
 // A fresh profile would open its first lesson and slow the battle; these players have seen them.
 void lessons_seen(BattleSession& s) {
-    for (const engine::Variant& lesson : s.game_manager()->tutorial.keys())
-        s.game_manager()->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : s.game_manager()->progress().tutorial.keys())
+        s.game_manager()->progress().tutorial.set(lesson, true);
 }
 
 int distinct_colours(const engine::Image& image) {
@@ -117,7 +117,7 @@ TEST(BattleOnStage, EverySpeedIndexScalesTheBattleOnce) {
     for (int64_t index = static_cast<int64_t>(GameManager::GAME_SPEEDS.size()) - 1; index >= 0; --index) {
         SCOPED_TRACE(index);
         const double factor = GameManager::GAME_SPEEDS[static_cast<size_t>(index)];
-        gm->game_speed = index;
+        gm->battle().game_speed = index;
         gm->game_speed_changed.emit(index);
         for (int i = 0; i < 30; ++i) // let the timers take their new waits
             s.step_frame();
@@ -146,7 +146,7 @@ TEST(BattleOnStage, PoolsComeBackToRestWhenTheBattleIsIdle) {
         s.step_frame();
     ASSERT_GT(stage->effects()->pool_size(), 0u);
     // The battle stops: no unit acts; what is on screen finishes on engine time.
-    s.game_manager()->game_speed = 0;
+    s.game_manager()->battle().game_speed = 0;
     s.game_manager()->game_speed_changed.emit(0);
     const size_t pickups_out = stage->loot()->pool_size() - stage->loot()->idle_count();
     for (int i = 0; i < 60 * 12; ++i)

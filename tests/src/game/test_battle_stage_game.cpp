@@ -48,7 +48,7 @@ protected:
         GameRootTest::TearDown();
     }
     void set_setting(const char* key, Variant value) {
-        gm->settings.set(Variant(engine::StringName(key)), value);
+        gm->settings().set(Variant(engine::StringName(key)), value);
         gm->settings_changed.emit();
     }
 
@@ -72,10 +72,10 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
     EXPECT_FALSE(stage->input()->disabled);
 
     // A fresh profile gets the first lesson from the stage's timer, and the profile keeps its flag.
-    EXPECT_FALSE(gm->tutorial.get(Variant(engine::StringName("move_characters")), true).as_bool());
+    EXPECT_FALSE(gm->progress().tutorial.get(Variant(engine::StringName("move_characters")), true).as_bool());
     harness->advance_seconds(BattleStage::TUTORIAL_TIMER_SEC);
     EXPECT_TRUE(stage->tutorial_manager()->tutorial_active);
-    EXPECT_TRUE(gm->tutorial.get(Variant(engine::StringName("move_characters")), false).as_bool());
+    EXPECT_TRUE(gm->progress().tutorial.get(Variant(engine::StringName("move_characters")), false).as_bool());
 
     set_setting("reduce_bg_effects", Variant(0.0));
     stage->set_background(4);
@@ -89,13 +89,13 @@ TEST_F(BattleStageGameTest, GameStateReachesTheStage) {
 // steps go round with the pointer, the pause key pauses and resumes at the chosen step; after a slow
 // motion the engine speed comes back.
 TEST_F(BattleStageGameTest, SpeedStepsScaleTheBattle) {
-    for (const Variant& lesson : gm->tutorial.keys()) // a player who has seen every lesson
-        gm->tutorial.set(lesson, true);
+    for (const Variant& lesson : gm->progress().tutorial.keys()) // a player who has seen every lesson
+        gm->progress().tutorial.set(lesson, true);
     auto* timer = stage->create_child<engine::Timer>("GameTimer");
     timer->set_clock(engine::Clock::GAME);
     for (int64_t index = 0; index < static_cast<int64_t>(GameManager::GAME_SPEEDS.size()); ++index) {
         SCOPED_TRACE(index);
-        gm->game_speed = index;
+        gm->battle().game_speed = index;
         gm->game_speed_changed.emit(index);
         const double running = index == 0 ? 0.0 : 1.0;
         EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), running);
@@ -110,23 +110,23 @@ TEST_F(BattleStageGameTest, SpeedStepsScaleTheBattle) {
     const double expected_left[] = {1.5, 2.0, 1.0};
     for (double factor : expected_left) {
         harness->click(button);
-        EXPECT_DOUBLE_EQ(GameSpeedControl::factor_of(gm->game_speed), factor);
+        EXPECT_DOUBLE_EQ(GameSpeedControl::factor_of(gm->battle().game_speed), factor);
         EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
     }
     set_setting("faster_speeds", Variant(true));
     harness->click(button, engine::MOUSE_BUTTON_RIGHT);
-    EXPECT_EQ(gm->game_speed, 5);
+    EXPECT_EQ(gm->battle().game_speed, 5);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
 
     harness->tap_key(engine::KEY_SPACE);
-    EXPECT_EQ(gm->game_speed, 0);
+    EXPECT_EQ(gm->battle().game_speed, 0);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 0.0);
     EXPECT_FLOAT_EQ(stage->faded_rect()->opacity(), 1.0f) << "the field dims while paused";
     harness->click(button); // a step chosen while paused waits for the resume
-    EXPECT_EQ(gm->game_speed, 0);
+    EXPECT_EQ(gm->battle().game_speed, 0);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 0.0);
     harness->tap_key(engine::KEY_P);
-    EXPECT_EQ(gm->game_speed, 1);
+    EXPECT_EQ(gm->battle().game_speed, 1);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
     EXPECT_FLOAT_EQ(stage->faded_rect()->opacity(), 0.0f);
 

@@ -55,7 +55,7 @@ protected:
 TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToTheMainMenu) {
     open_game(engine::StoreFactory::FAKE);
     ASSERT_NE(start_battle(GameManager::BATTLE), nullptr);
-    gm->hero_invuln = true;
+    gm->dev().hero_invuln = true;
     play([&] { return stats_screen() != nullptr; }, 60 * 60 * 60);
     StatsScreen* screen = stats_screen();
     ASSERT_NE(screen, nullptr) << "the battle ends on the real statistics screen";
@@ -75,7 +75,7 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
         kills += l->kills;
         EXPECT_TRUE(l->combat_log) << l->hero_name;
     }
-    for (const engine::Variant& hero : gm->party_array)
+    for (const engine::Variant& hero : gm->run().party_array)
         party_names.insert(hero.as_dictionary().get(StringName("hero_name"), std::string()).as_string());
     EXPECT_EQ(names, party_names);
     EXPECT_GT(kills, 100);
@@ -109,25 +109,25 @@ TEST_F(BattleStatsGame, AWonBattleEndsOnTheStatisticsScreenWhoseContinueLeadsToT
     harness->click(centre(screen->parts().continue_button));
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr);
-    EXPECT_TRUE(gm->party_array.is_empty());
+    EXPECT_TRUE(gm->run().party_array.is_empty());
     EXPECT_EQ(HUD::live_instance(), nullptr) << "the run's HUD goes with the run";
     EXPECT_EQ(harness->tree().get_first_node_in_group(StringName("difficulty_manager")), nullptr);
 }
 
 TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
     open_game(engine::StoreFactory::LOCAL);
-    gm->daily_run = true;
+    gm->run().daily_run = true;
     // As the daily run is set up, today's board is read: the player is not on it yet.
     SteamManager* steam = services->steam_manager();
     steam->download_top_today("", 100);
     harness->advance_frames(5);
     ASSERT_FALSE(steam->is_on_leaderboard);
     ASSERT_NE(start_battle(GameManager::ENDLESS), nullptr);
-    gm->hero_invuln = true;
+    gm->dev().hero_invuln = true;
     CharacterManager* d = battle->director();
     play([&] { return d->current_wave() >= 12; }, 60 * 60 * 30);
     ASSERT_GE(d->current_wave(), 12);
-    gm->hero_invuln = false;
+    gm->dev().hero_invuln = false;
     party_falls();
     ASSERT_EQ(d->end_flow().game_over_shown(), 1);
     // The game-over screen's button opens the battle's statistics.
@@ -148,7 +148,7 @@ TEST_F(BattleStatsGame, ADailyEndlessRunEndsOnTodaysBoardFromTheLocalStore) {
     harness->click(centre(screen->parts().continue_button));
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
-    EXPECT_FALSE(gm->daily_run) << "the run is reset";
+    EXPECT_FALSE(gm->run().daily_run) << "the run is reset";
 }
 
 // A lost battle and a lost endless run show the HUD's defeat screen; its button opens the battle's
@@ -180,8 +180,8 @@ TEST_P(LostRunGame, TheDefeatScreenLeadsToTheStatisticsAndTheirContinueToTheMain
     harness->click(centre(screen->parts().continue_button));
     harness->advance_seconds(1.5);
     EXPECT_NE(harness->find_name("StandInMenu"), nullptr) << "Continue leads to the main menu";
-    EXPECT_TRUE(gm->party_array.is_empty()) << "the run is reset";
-    EXPECT_FALSE(gm->game_active);
+    EXPECT_TRUE(gm->run().party_array.is_empty()) << "the run is reset";
+    EXPECT_FALSE(gm->run().game_active);
     EXPECT_EQ(HUD::live_instance(), nullptr) << "the run's HUD goes with it";
 }
 

@@ -60,8 +60,8 @@ protected:
     }
     Hero* hero_in_battle() {
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -225,8 +225,8 @@ TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheS
     ASSERT_NE(sheet, nullptr);
     int retired = 0;
     sheet->hero_retired.connect([&retired] { ++retired; });
-    gm->supply_current = 3;
-    const int64_t supply = gm->supply_current;
+    gm->resources().supply_current = 3;
+    const int64_t supply = gm->resources().supply_current;
 
     click(sheet->retire_button);
     EXPECT_EQ(sheet->retire_button->get_tr_key(), "Are you sure?");
@@ -244,7 +244,7 @@ TEST_F(CharacterSheetGameTest, RetireAsksFirstForgetsTheQuestionAndRetiresOnTheS
     EXPECT_TRUE(sheet->retire_button->is_disabled());
     EXPECT_EQ(retired, 1);
     EXPECT_TRUE(kept.get() == nullptr || !kept.get()->active);
-    EXPECT_EQ(gm->supply_current, supply - 1);
+    EXPECT_EQ(gm->resources().supply_current, supply - 1);
     EXPECT_EQ(stats.get("alive", 0).as_int(), 2) << "marked retired";
     click(sheet->retire_button);
     EXPECT_EQ(retired, 1) << "a disabled button retires nothing more";
@@ -285,8 +285,8 @@ TEST_F(CharacterSheetGameTest, TheGlossaryButtonOpensTheClassPageOverTheSheet) {
 
 TEST_F(CharacterSheetGameTest, AStatusButtonOfTheSheetsAbilitiesOpensTheGlossaryOnThatStatus) {
     gm->restart_game();
-    for (const engine::Variant& lesson : gm->tutorial.keys())
-        gm->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+        gm->progress().tutorial.set(lesson, true);
     ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
     harness->advance_frames(1);
     battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -324,11 +324,11 @@ TEST_F(CharacterSheetGameTest, AHeroThatLeftTheBattleWhileItsSheetWasOpenIsNotRe
     hero->active = false;
     hero->leave_play();
     harness->advance_frames(2);
-    gm->supply_current = 3;
+    gm->resources().supply_current = 3;
     click(sheet->retire_button);
     click(sheet->retire_button);
     EXPECT_EQ(retired, 0);
-    EXPECT_EQ(gm->supply_current, 3) << "supply is not lowered twice";
+    EXPECT_EQ(gm->resources().supply_current, 3) << "supply is not lowered twice";
     EXPECT_TRUE(sheet->retire_button->is_disabled());
 }
 
@@ -338,7 +338,7 @@ protected:
         std::unique_ptr<engine::Node> node = registry.instantiate(CharacterSheetInterface::PATH);
         auto* sheet = dynamic_cast<CharacterSheet*>(node.get());
         if (sheet == nullptr) return nullptr;
-        sheet->set_hero_dict(gm->party_array[index].as_dictionary(), false);
+        sheet->set_hero_dict(gm->run().party_array[index].as_dictionary(), false);
         harness->get_scene()->add_child(std::move(node));
         harness->advance_seconds(1.0);
         return sheet;
@@ -348,47 +348,47 @@ protected:
 TEST_F(PartySheetTest, APartyMemberIsRenamedAndRetiredInTheParty) {
     gm->restart_game();
     harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
-    gm->party_array.clear();
-    gm->party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
-    gm->party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
-    gm->supply_current = 2;
+    gm->run().party_array.clear();
+    gm->run().party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
+    gm->run().party_array.push_back(engine::Variant(HeroGen::create_hero(3.0, true)));
+    gm->resources().supply_current = 2;
     CharacterSheet* sheet = open_party_sheet(1);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->combat_log_button->is_visible()) << "no log for a hero off the battlefield";
     EXPECT_FALSE(sheet->status_box->is_visible());
     EXPECT_FALSE(sheet->stats_toggle->is_visible());
-    const std::string first = gm->party_array[0].as_dictionary().get("hero_name", "").as_string();
-    const engine::Dictionary original = gm->party_array[1].as_dictionary().duplicate();
+    const std::string first = gm->run().party_array[0].as_dictionary().get("hero_name", "").as_string();
+    const engine::Dictionary original = gm->run().party_array[1].as_dictionary().duplicate();
 
     sheet->name_box->grab_focus();
     erase_text(*harness, sheet->name_box);
-    EXPECT_FALSE(gm->party_array[1].as_dictionary().get("hero_name", "").as_string().empty())
+    EXPECT_FALSE(gm->run().party_array[1].as_dictionary().get("hero_name", "").as_string().empty())
         << "an empty name is refused";
     harness->type_text("Zed");
-    EXPECT_EQ(gm->party_array[1].as_dictionary().get("hero_name", "").as_string(), "Zed");
-    EXPECT_EQ(gm->party_array[1].as_dictionary().get("hero_id", "").as_string(),
+    EXPECT_EQ(gm->run().party_array[1].as_dictionary().get("hero_name", "").as_string(), "Zed");
+    EXPECT_EQ(gm->run().party_array[1].as_dictionary().get("hero_id", "").as_string(),
               original.get("hero_name", "").as_string() + " " + original.get("hero_class", "").as_string())
         << "its earlier statistics stay under the id of its first name";
-    EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
+    EXPECT_EQ(gm->run().party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
 
     harness->click(centre(sheet->retire_button));
     harness->click(centre(sheet->retire_button));
     EXPECT_EQ(sheet->retire_button->get_tr_key(), "Retired!");
-    ASSERT_EQ(gm->party_array.size(), 1);
-    EXPECT_EQ(gm->party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
-    EXPECT_EQ(gm->supply_current, 1);
+    ASSERT_EQ(gm->run().party_array.size(), 1);
+    EXPECT_EQ(gm->run().party_array[0].as_dictionary().get("hero_name", "").as_string(), first);
+    EXPECT_EQ(gm->resources().supply_current, 1);
 }
 
 TEST_F(PartySheetTest, TheShapeshiftShowsTheNextTypeBelowADimmedOneAndTheNameFontFollowsTheLanguage) {
     engine::TranslationServer::singleton().set_locale("en");
     gm->restart_game();
     harness->set_scene(std::make_unique<engine::Node2D>("Menu"));
-    gm->party_array.clear();
+    gm->run().party_array.clear();
     engine::Dictionary warrior =
         HeroGen::create_hero(3.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME"));
     warrior.set("scaling_array", engine::Array{4, 2, 1, 0, 1, 1}); // a strength hero
-    gm->party_array.push_back(engine::Variant(warrior));
-    gm->shapeshift_active = true;
+    gm->run().party_array.push_back(engine::Variant(warrior));
+    gm->battle().shapeshift_active = true;
     CharacterSheet* sheet = open_party_sheet(0);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FLOAT_EQ(sheet->type_label->get_modulate().a, 0.75f);
@@ -404,7 +404,7 @@ TEST_F(PartySheetTest, TheShapeshiftShowsTheNextTypeBelowADimmedOneAndTheNameFon
     }
     engine::TranslationServer::singleton().set_locale("en");
     EXPECT_FALSE(sheet->name_box->has_theme_font_override("font")) << "back to the theme's font";
-    gm->shapeshift_active = false;
+    gm->battle().shapeshift_active = false;
 }
 
 TEST_F(PartySheetTest, ASheetWithNoHeroClosesAtOnce) {

@@ -65,8 +65,8 @@ protected:
         GameRootTest::SetUp();
         load_game_texts();
         // Every lesson seen: no lesson panel lies over the field.
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
     }
 
     void settle_fade() {
@@ -77,7 +77,7 @@ protected:
     }
 
     MainMenu* open_menu() {
-        gm->game_opened = true;
+        gm->session().game_opened = true;
         services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
         settle_fade();
         return dynamic_cast<MainMenu*>(harness->get_scene());
@@ -124,12 +124,12 @@ protected:
 };
 
 TEST_F(DebugRoomGame, TheMainMenusDebugControlOpensTheDebugRoom) {
-    gm->difficulty_mod = 2.5;
+    gm->run().difficulty_mod = 2.5;
     DebugRoomOverlay* overlay = enter_debug_room();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(gm->current_map, -1);
-    EXPECT_DOUBLE_EQ(gm->difficulty_mod, 1.0);
-    EXPECT_TRUE(gm->debug_room);
+    EXPECT_EQ(gm->run().current_map, -1);
+    EXPECT_DOUBLE_EQ(gm->run().difficulty_mod, 1.0);
+    EXPECT_TRUE(gm->dev().debug_room);
     ASSERT_NE(director, nullptr);
     EXPECT_FALSE(overlay->spawn_panel->is_visible_in_tree()) << "the panel waits for a menu entry";
     for (std::string_view text : DebugRoomOverlay::SPAWN_ENTRIES)
@@ -139,7 +139,7 @@ TEST_F(DebugRoomGame, TheMainMenusDebugControlOpensTheDebugRoom) {
     // The room's rules end with its battle.
     services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
     settle_fade();
-    EXPECT_FALSE(gm->debug_room);
+    EXPECT_FALSE(gm->dev().debug_room);
 }
 
 // In the debug room the director plans no waves, no skill gem drops and losing every hero ends
@@ -163,9 +163,9 @@ TEST_F(DebugRoomGame, TheRoomSpawnsNoWavesDropsNoGemsAndOutlivesALostParty) {
     };
     EXPECT_EQ(gems(), 0);
     // The same forced drop outside the room does drop a gem.
-    gm->current_map = 1;
+    gm->run().current_map = 1;
     stage->loot()->sg_try_drop(5, 1000, engine::Vector2(300, 150), true);
-    gm->current_map = -1;
+    gm->run().current_map = -1;
     EXPECT_EQ(gems(), 1);
 
     spawn(*overlay, "Spawn Hero", 0, "5");
@@ -318,14 +318,14 @@ TEST_F(DebugRoomGame, TheAntiheroTeamIsSavedApartFromTheProfileAndLoadedInANewRu
     EXPECT_TRUE(stored->as_dictionary().has("heroes"));
 
     // A new run: back to the menu and into the room again, with nothing of the team in memory.
-    gm->antihero_array.clear();
+    gm->dev().antihero_array.clear();
     DebugRoomOverlay* again = enter_debug_room();
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(director->mobs.empty());
     click(entry(*again, "Load Antiheroes"));
     harness->advance_frames(2);
     ASSERT_EQ(director->mobs.size(), 2u);
-    EXPECT_EQ(gm->antihero_array.size(), 2);
+    EXPECT_EQ(gm->dev().antihero_array.size(), 2);
     for (size_t i = 0; i < 2; ++i) {
         const Mob* antihero = director->mobs[i];
         EXPECT_EQ(antihero->character_class_name, classes[i]);
@@ -345,7 +345,7 @@ TEST_F(DebugRoomGame, LoadingWithNoStoredTeamSpawnsNothing) {
     ASSERT_NE(overlay, nullptr);
     click(entry(*overlay, "Load Antiheroes"));
     EXPECT_TRUE(director->mobs.empty());
-    EXPECT_TRUE(gm->antihero_array.is_empty());
+    EXPECT_TRUE(gm->dev().antihero_array.is_empty());
 }
 
 // A developer line printed while the console is scrolled up still brings the console to it.
@@ -420,7 +420,7 @@ TEST_F(DebugRoomGame, TheOverlayLeavesTheBattleHudInSight) {
 
 // Without the developer switch the shipped main menu offers no way into the room.
 TEST_F(GameRootTest, TheShippedMainMenuHidesTheDebugControl) {
-    gm->game_opened = true;
+    gm->session().game_opened = true;
     services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
     harness->advance_frames(1);
     for (int i = 0; i < 60 && services->fade_manager()->is_fading(); ++i)

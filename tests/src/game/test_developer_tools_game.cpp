@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(DeveloperToolsGame, TheSwitchPutsThePerformanceOverlayOverTheBattle) {
-    gm->current_map = 1;
+    gm->run().current_map = 1;
     services->fade_manager()->fade_to_scene(GameManager::BATTLE_SCENE);
     harness->advance_seconds(3.0);
     ASSERT_NE(dynamic_cast<BattleScene*>(harness->get_scene()), nullptr);
@@ -69,7 +69,7 @@ TEST_F(GameRootTest, WithoutTheSwitchNoScreenHasThePerformanceOverlay) {
 // The game's 43 heroes give 903 pairs; the column goes to overlapping page images in
 // "screenshots/all_classes" of the user data folder, which the bench makes itself.
 TEST_F(DeveloperToolsGame, TheBenchCombinesTheWholeHeroListAndSavesItsPages) {
-    ASSERT_EQ(gm->hero_resources.size(), 43u);
+    ASSERT_EQ(gm->classes().hero_resources.size(), 43u);
     engine::LogCapture log;
     ASSERT_EQ(harness->set_scene(CombinationBench::SHORT_NAME), engine::OK);
     auto* bench = dynamic_cast<CombinationBench*>(harness->get_scene());

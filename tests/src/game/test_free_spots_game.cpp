@@ -32,10 +32,10 @@ class FreeSpotsTest : public GameRootTest {
 protected:
     // A battle on the first map with three heroes on their spots, every lesson seen.
     CharacterManager* battle_with_heroes() {
-        gm->game_mode = GameManager::BATTLE;
+        gm->run().game_mode = GameManager::BATTLE;
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());

@@ -43,7 +43,7 @@ TEST_F(FrontEndGame, DeletingTheAdventureSaveDisablesTheMenusLoad) {
     FileManager* files = services->file_manager();
     files->save_adventure_data(sample_adventure(1));
     files->flush_saves();
-    gm->game_opened = true;
+    gm->session().game_opened = true;
     services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
     for (int i = 0; i < 60 && services->fade_manager()->is_fading(); ++i)
         harness->advance_frames(1);
@@ -57,15 +57,15 @@ TEST_F(FrontEndGame, DeletingTheAdventureSaveDisablesTheMenusLoad) {
 TEST_F(FrontEndGame, OpeningTheMainMenuPutsEveryEarnedClassInTheGlossary) {
     // An achievement row and a skill row of the hero-unlock table hold; the rest do not.
     gm->unlock_achievement("map_1_quest1", 0);
-    gm->skill_tags.set(engine::StringName("unlock_valkyries"), int64_t{1});
-    gm->game_opened = true;
+    gm->progress().skill_tags.set(engine::StringName("unlock_valkyries"), int64_t{1});
+    gm->session().game_opened = true;
     services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
     for (int i = 0; i < 60 && services->fade_manager()->is_fading(); ++i)
         harness->advance_frames(1);
     ASSERT_NE(dynamic_cast<MainMenu*>(harness->get_scene()), nullptr);
     for (const char* earned : {"DUELIST_CLASS_NAME", "SUN_VALKYRIE_CLASS_NAME", "MOON_VALKYRIE_CLASS_NAME"})
-        EXPECT_TRUE(gm->glossary_unlocks.has(engine::Variant(earned))) << earned;
-    EXPECT_FALSE(gm->glossary_unlocks.has(engine::Variant("PEASANT_CLASS_NAME")));
+        EXPECT_TRUE(gm->progress().glossary_unlocks.has(engine::Variant(earned))) << earned;
+    EXPECT_FALSE(gm->progress().glossary_unlocks.has(engine::Variant("PEASANT_CLASS_NAME")));
 }
 
 TEST_F(FrontEndGame, TheFrontEndArtIsBaked) {

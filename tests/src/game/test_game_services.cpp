@@ -123,8 +123,8 @@ TEST_F(GameServicesTest, ServicesStandAtTheRootInStartUpOrder) {
 }
 
 TEST_F(GameServicesTest, SupplyChangesReachTheStoreStatistics) {
-    gm->supply_max = GameManager::SUPPLY_LIMIT;
-    gm->supply_current = GameManager::SUPPLY_LIMIT - 2;
+    gm->resources().supply_max = GameManager::SUPPLY_LIMIT;
+    gm->resources().supply_current = GameManager::SUPPLY_LIMIT - 2;
     ASSERT_TRUE(gm->spend_resource("supply_current", 1));
     EXPECT_EQ(stat("active_heroes"), GameManager::SUPPLY_LIMIT - 1);
     EXPECT_EQ(stat("maxed_party"), 0.0);
@@ -142,8 +142,8 @@ TEST_F(GameServicesTest, RestartForgetsTheDailyBoard) {
 }
 
 TEST_F(GameServicesTest, LastHeroDeathPlaysTheGameOverMusic) {
-    gm->game_active = true;
-    gm->party_array.clear();
+    gm->run().game_active = true;
+    gm->run().party_array.clear();
     gm->hero_died(nullptr);
     EXPECT_EQ(services->audio_manager()->current_playing, GameManager::GAME_OVER_MUSIC);
 }
@@ -182,7 +182,7 @@ TEST_F(GameServicesTest, AFadeTellsTheGameStateWhichSceneWasEntered) {
     harness->advance_seconds(2.0 * FadeManager::FADE_SECONDS + 0.2);
     ASSERT_NE(harness->get_scene(), nullptr);
     EXPECT_EQ(harness->get_scene()->get_name(), "Battle");
-    EXPECT_TRUE(gm->in_battle);
+    EXPECT_TRUE(gm->battle().in_battle);
     EXPECT_EQ(entered, 1);
 }
 

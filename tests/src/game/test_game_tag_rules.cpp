@@ -111,8 +111,8 @@ TEST(GameTagRulesBattle, EveryFighterOfABattleHasTheRealRules) {
     BattleSession s(o);
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
-    for (const engine::Variant& lesson : s.game_manager()->tutorial.keys())
-        s.game_manager()->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : s.game_manager()->progress().tutorial.keys())
+        s.game_manager()->progress().tutorial.set(lesson, true);
     int64_t fighters_seen = 0, without_rules = 0, timed = 0, counted_down = 0;
     std::map<const Character*, std::map<std::string, int64_t>> last;
     s.on_frame = [&](BattleSession& b) {

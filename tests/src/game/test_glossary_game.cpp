@@ -84,7 +84,7 @@ TEST_F(GlossaryGameTest, OpeningShowsTheHeroesWithTheUnmetOnesLockedAfterTheMetO
     EXPECT_TRUE(g->forward_button->is_disabled());
     EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(g));
     const std::vector<GlossaryButton*> list = g->entries();
-    ASSERT_EQ(list.size(), gm->hero_resources.size());
+    ASSERT_EQ(list.size(), gm->classes().hero_resources.size());
     size_t unlocked = 0;
     while (unlocked < list.size() && list[unlocked]->unlocked)
         ++unlocked;
@@ -99,13 +99,13 @@ TEST_F(GlossaryGameTest, OpeningShowsTheHeroesWithTheUnmetOnesLockedAfterTheMetO
     for (size_t i = 0; i < unlocked; ++i)
         starters.push_back(list[i]->resource_to_share.as_object<CharClass>()->char_name);
     std::vector<std::string> expected;
-    for (const auto& r : gm->hero_resources)
-        if (gm->glossary_unlocks.has(Variant(r->char_name))) expected.push_back(r->char_name);
+    for (const auto& r : gm->classes().hero_resources)
+        if (gm->progress().glossary_unlocks.has(Variant(r->char_name))) expected.push_back(r->char_name);
     EXPECT_EQ(starters, expected);
 }
 
 TEST_F(GlossaryGameTest, LinksBackAndForwardRetraceTheWalk) {
-    gm->known_synergies.push_back(Variant("RANGER_CLASS_NAME"));
+    gm->progress().known_synergies.push_back(Variant("RANGER_CLASS_NAME"));
     Glossary* g = open(Variant(hero("RANGER_CLASS_NAME")));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(page_title(g), "RANGER_CLASS_NAME");
@@ -167,7 +167,7 @@ TEST_F(GlossaryGameTest, LockedEntriesShowWhatTheyMayAndAPageOpenedFromOutsideSh
     ASSERT_NE(g, nullptr);
     ASSERT_FALSE(g->mobs.empty());
     const Ref<CharClass> mob = g->mobs.front();
-    gm->glossary_counts.set(Variant(mob->char_name), int64_t{12});
+    gm->progress().glossary_counts.set(Variant(mob->char_name), int64_t{12});
     g->show_mobs();
     GlossaryButton* entry = nullptr;
     for (GlossaryButton* e : g->entries())
@@ -194,7 +194,7 @@ TEST_F(GlossaryGameTest, LockedEntriesShowWhatTheyMayAndAPageOpenedFromOutsideSh
 
     // A locked class opened from outside shows its whole page; its entry stays locked.
     const Ref<CharClass> duelist = hero("DUELIST_CLASS_NAME");
-    ASSERT_FALSE(gm->glossary_unlocks.has(Variant(duelist->char_name)));
+    ASSERT_FALSE(gm->progress().glossary_unlocks.has(Variant(duelist->char_name)));
     g->goto_page(Variant(duelist), true);
     EXPECT_EQ(page_title(g), "DUELIST_CLASS_NAME");
     for (GlossaryButton* e : g->entries())
@@ -260,7 +260,8 @@ TEST_F(AscensionOverviewTest, BoxesComeAfterTwoFramesAndCellsFillOnePerFrameOnly
     harness->advance_frames(2);
     ASSERT_TRUE(o->loaded);
     EXPECT_FALSE(o->loading_cover->is_visible());
-    ASSERT_EQ(o->ascension_boxes.size(), gm->hero_resources.size() - 1) << "every class but the turret";
+    ASSERT_EQ(o->ascension_boxes.size(), gm->classes().hero_resources.size() - 1)
+        << "every class but the turret";
 
     GlossaryAscensions* warrior = box_of(o, "WARRIOR_CLASS_NAME");
     ASSERT_NE(warrior, nullptr);
@@ -295,9 +296,9 @@ TEST_F(AscensionOverviewTest, BoxesComeAfterTwoFramesAndCellsFillOnePerFrameOnly
 }
 
 TEST_F(AscensionOverviewTest, ThePeasantFormsOneCellWithItselfAndAMadePairOpensItsPage) {
-    gm->glossary_unlocks.push_back(Variant("PEASANT_CLASS_NAME"));
+    gm->progress().glossary_unlocks.push_back(Variant("PEASANT_CLASS_NAME"));
     AscensionManager::ClassArray pair{hero("WARRIOR_CLASS_NAME"), hero("PEASANT_CLASS_NAME")};
-    gm->glossary_unlocks.push_back(Variant(AscensionManager::make_ascension_key(pair)));
+    gm->progress().glossary_unlocks.push_back(Variant(AscensionManager::make_ascension_key(pair)));
     Glossary* g = open();
     ASSERT_NE(g, nullptr);
     GlossaryAscensionsWindow* o = overview(g);

@@ -28,11 +28,11 @@ protected:
     // The party screen, opened on a profile whose first loadout holds this party.
     PartyScreen* open_with_party(const engine::Array& party,
                                  const engine::Dictionary& autoplay = engine::Dictionary()) {
-        gm->loadouts[0] = engine::Variant(engine::Dictionary{{"id", int64_t{0}},
-                                                             {"starting_party", party},
-                                                             {"disabled_heroes", engine::Array()},
-                                                             {"disabled_items", engine::Array()},
-                                                             {"autoplay_settings", autoplay}});
+        gm->setup().loadouts[0] = engine::Variant(engine::Dictionary{{"id", int64_t{0}},
+                                                                     {"starting_party", party},
+                                                                     {"disabled_heroes", engine::Array()},
+                                                                     {"disabled_items", engine::Array()},
+                                                                     {"autoplay_settings", autoplay}});
         EXPECT_EQ(harness->set_scene(PartyScreen::PATH), engine::OK);
         harness->advance_frames(3);
         return dynamic_cast<PartyScreen*>(harness->get_scene());
@@ -54,7 +54,7 @@ TEST_F(PartyScreenGameTest, ThePartyChosenOnTheScreenFightsTheBattleItStarts) {
     ASSERT_NE(screen, nullptr);
     auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);
-    ASSERT_EQ(gm->party_array.size(), 2);
+    ASSERT_EQ(gm->run().party_array.size(), 2);
     // The director spawns the party it finds in the game state.
     for (int i = 0; i < 10 && battle->director()->heroes.size() < 2; ++i)
         harness->advance_seconds(0.5);
@@ -71,30 +71,34 @@ TEST_F(PartyScreenGameTest, ALoadoutKeepsItsIdleBuySwitchesThroughARunThatIsNotI
     const engine::Dictionary autoplay{{"auto_hero", true}, {"auto_item", true}, {"auto_magic", true}};
     PartyScreen* screen = open_with_party(engine::Array{"RANGER_CLASS_NAME"}, autoplay.duplicate(true));
     ASSERT_NE(screen, nullptr);
-    ASSERT_FALSE(gm->idle_mode);
+    ASSERT_FALSE(gm->run().idle_mode);
     auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);
-    EXPECT_FALSE(gm->autoplay_settings.get("auto_hero", true).as_bool()) << "this run does not buy by itself";
-    EXPECT_FALSE(gm->autoplay_settings.get("auto_item", true).as_bool());
-    EXPECT_TRUE(gm->autoplay_settings.get("auto_magic", false).as_bool());
+    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_hero", true).as_bool())
+        << "this run does not buy by itself";
+    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_item", true).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_magic", false).as_bool());
     // The run ends, as every run does, through the game state's reset.
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
     hud->on_quit_button_pressed();
     harness->advance_seconds(1.5);
-    const engine::Dictionary kept =
-        gm->loadouts[0].as_dictionary().get("autoplay_settings", engine::Dictionary()).as_dictionary();
+    const engine::Dictionary kept = gm->setup()
+                                        .loadouts[0]
+                                        .as_dictionary()
+                                        .get("autoplay_settings", engine::Dictionary())
+                                        .as_dictionary();
     EXPECT_TRUE(kept.get("auto_hero", false).as_bool()) << "the loadout kept its switch";
     EXPECT_TRUE(kept.get("auto_item", false).as_bool());
     EXPECT_TRUE(kept.get("auto_magic", false).as_bool());
-    EXPECT_TRUE(gm->autoplay_settings.get("auto_hero", false).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_hero", false).as_bool());
 }
 
 TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleItStarts) {
     load_game_texts();
     const std::string banned = "Fine Weapons";
-    gm->skill_tags.set(engine::Variant("item_disables"), engine::Variant(int64_t{1}));
-    gm->glossary_unlocks.push_back(engine::Variant(banned));
+    gm->progress().skill_tags.set(engine::Variant("item_disables"), engine::Variant(int64_t{1}));
+    gm->progress().glossary_unlocks.push_back(engine::Variant(banned));
     PartyScreen* screen = open_with_party(engine::Array{"RANGER_CLASS_NAME"});
     ASSERT_NE(screen, nullptr);
     click(screen->parts().starting_party->parts().show_item_disable);
@@ -112,7 +116,7 @@ TEST_F(PartyScreenGameTest, AnItemDisabledOnTheScreenIsNeverOfferedInTheBattleIt
         dynamic_cast<engine::Control*>(screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
     auto* battle = start_on_first_map(screen);
     ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(gm->disabled_items.has(engine::Variant(banned)));
+    ASSERT_TRUE(gm->setup().disabled_items.has(engine::Variant(banned)));
 
     // The tavern's item cards, restocked many times, never show it.
     HUD* hud = HUD::live_instance();

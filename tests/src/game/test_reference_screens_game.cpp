@@ -257,11 +257,11 @@ TEST_F(ReferenceScreensTest, TheRostersCaptionsFollowTheLanguage) {
 
 // A class's synergy view and an ascended class's page with its two parents, in every language.
 TEST_F(ReferenceScreensTest, SynergyAndAscendedClassPagesInEveryLanguage) {
-    gm->known_synergies.push_back(Variant("RANGER_CLASS_NAME"));
-    gm->glossary_unlocks.push_back(Variant("PEASANT_CLASS_NAME"));
+    gm->progress().known_synergies.push_back(Variant("RANGER_CLASS_NAME"));
+    gm->progress().glossary_unlocks.push_back(Variant("PEASANT_CLASS_NAME"));
     AscensionManager::ClassArray pair{gm->get_char_resource("WARRIOR_CLASS_NAME"),
                                       gm->get_char_resource("PEASANT_CLASS_NAME")};
-    gm->glossary_unlocks.push_back(Variant(AscensionManager::make_ascension_key(pair)));
+    gm->progress().glossary_unlocks.push_back(Variant(AscensionManager::make_ascension_key(pair)));
     for (const std::string& locale : LOCALES) {
         SCOPED_TRACE(locale);
         engine::TranslationServer::singleton().set_locale(locale);
@@ -297,20 +297,20 @@ TEST_F(ReferenceScreensTest, SynergyAndAscendedClassPagesInEveryLanguage) {
 }
 
 TEST_F(ReferenceScreensTest, EveryGlossaryCategoryAndPageInEveryLanguage) {
-    for (const engine::Ref<CharClass>& c : gm->hero_resources)
-        gm->glossary_unlocks.push_back(Variant(c->char_name));
+    for (const engine::Ref<CharClass>& c : gm->classes().hero_resources)
+        gm->progress().glossary_unlocks.push_back(Variant(c->char_name));
     for (const std::string& locale : LOCALES) {
         SCOPED_TRACE(locale);
         engine::TranslationServer::singleton().set_locale(locale);
         Glossary* g = open_glossary();
         ASSERT_NE(g, nullptr);
         for (const auto& m : g->mobs)
-            gm->glossary_unlocks.push_back(Variant(m->char_name));
+            gm->progress().glossary_unlocks.push_back(Variant(m->char_name));
         for (const auto* list : {&g->items, &g->boss_idols})
             for (const auto& item : *list)
-                gm->glossary_unlocks.push_back(Variant(item->item_name));
+                gm->progress().glossary_unlocks.push_back(Variant(item->item_name));
         for (const auto& spell : g->magic)
-            gm->glossary_unlocks.push_back(Variant(spell->magic_name));
+            gm->progress().glossary_unlocks.push_back(Variant(spell->magic_name));
         for (int category = 0; category < Glossary::CATEGORY_COUNT; ++category) {
             g->_on_category_selected(category);
             harness->advance_frames(2);
@@ -335,7 +335,7 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
     for (const std::string& locale : LOCALES) {
         SCOPED_TRACE(locale);
         engine::TranslationServer::singleton().set_locale(locale);
-        gm->game_mode = GameManager::ADVENTURE;
+        gm->run().game_mode = GameManager::ADVENTURE;
         BattleScene* battle = enter_battle();
         ASSERT_NE(battle, nullptr);
         CharacterManager* director = battle->director();
@@ -397,10 +397,10 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
         for (const char* kind : {"won", "lost", "daily", "adventure"}) {
             const bool won = std::string(kind) == "won" || std::string(kind) == "adventure";
             const bool adventure = std::string(kind) == "adventure";
-            gm->daily_run = std::string(kind) == "daily";
-            gm->game_mode = adventure       ? GameManager::ADVENTURE
-                            : gm->daily_run ? GameManager::ENDLESS
-                                            : GameManager::BATTLE;
+            gm->run().daily_run = std::string(kind) == "daily";
+            gm->run().game_mode = adventure             ? GameManager::ADVENTURE
+                                  : gm->run().daily_run ? GameManager::ENDLESS
+                                                        : GameManager::BATTLE;
             const engine::Dictionary results{{"success", won},
                                              {"map_name", std::string(GameManager::MAP_NAMES[1])},
                                              {"kills", int64_t{412}},
@@ -432,7 +432,7 @@ TEST_F(ReferenceScreensTest, SheetCombatLogRosterAndStatisticsInEveryLanguage) {
                      "StatsScreen");
             }
         }
-        gm->daily_run = false;
+        gm->run().daily_run = false;
     }
 }
 

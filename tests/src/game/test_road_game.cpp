@@ -50,9 +50,9 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
     for (const bool endless : {false, true}) {
         SCOPED_TRACE(endless ? "endless" : "battle");
         if (endless) gm->unlock_achievement("map_1_quest3", 0);
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        gm->game_opened = true; // the intro was seen
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
+        gm->session().game_opened = true; // the intro was seen
         services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
         finish_fade();
         auto* menu = dynamic_cast<MainMenu*>(harness->get_scene());
@@ -70,7 +70,7 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
         harness->advance_seconds(2.0);
         auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
         ASSERT_NE(battle, nullptr) << "Start leads into the battle";
-        EXPECT_EQ(gm->game_mode, endless ? GameManager::ENDLESS : GameManager::BATTLE);
+        EXPECT_EQ(gm->run().game_mode, endless ? GameManager::ENDLESS : GameManager::BATTLE);
         HUD* hud = HUD::live_instance();
         ASSERT_NE(hud, nullptr) << "the battle has its HUD";
 
@@ -109,10 +109,10 @@ TEST_F(RoadGameTest, FromTheMainMenuThroughABattleAndItsStatisticsBackToTheMenu)
         harness->advance_seconds(1.0);
         finish_fade();
         EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE);
-        EXPECT_FALSE(gm->in_battle);
-        EXPECT_FALSE(gm->game_active);
-        EXPECT_TRUE(gm->party_array.is_empty()) << "the run is reset";
-        EXPECT_EQ(gm->coins, 0);
+        EXPECT_FALSE(gm->battle().in_battle);
+        EXPECT_FALSE(gm->run().game_active);
+        EXPECT_TRUE(gm->run().party_array.is_empty()) << "the run is reset";
+        EXPECT_EQ(gm->resources().coins, 0);
     }
 }
 

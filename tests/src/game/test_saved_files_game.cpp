@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override { quit(); }
     const MainMenu* open_main_menu() {
-        gm->game_opened = true;
+        gm->session().game_opened = true;
         services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
         for (int i = 0; i < 60 && services->fade_manager()->is_fading(); ++i)
             harness->advance_frames(1);
@@ -76,7 +76,7 @@ TEST_F(SavedFilesGameTest, ADamagedProfileSurvivesTheStartTheSavesAndTheQuit) {
     {
         engine::LogCapture log;
         start(std::string(engine::StoreFactory::ABSENT));
-        EXPECT_EQ(gm->skill_points, 0) << "nothing of a damaged profile is taken";
+        EXPECT_EQ(gm->progress().skill_points, 0) << "nothing of a damaged profile is taken";
         const std::string kept = user_dir.file("profile.save.damaged");
         EXPECT_TRUE(log.has_warning("The profile " + user_dir.file("profile.save") + " could not be used"));
         EXPECT_TRUE(log.has_warning("it is kept as " + kept)) << "the player is told where it is";
@@ -95,7 +95,7 @@ TEST_F(SavedFilesGameTest, ADamagedProfileSurvivesTheStartTheSavesAndTheQuit) {
     EXPECT_EQ(user_dir.read("profile.save.damaged"), damaged);
     // The new profile is the game's own, and a second start reads it with the damaged one left alone.
     start(std::string(engine::StoreFactory::ABSENT));
-    EXPECT_EQ(gm->skill_points, 3);
+    EXPECT_EQ(gm->progress().skill_points, 3);
     EXPECT_TRUE(services->file_manager()->kept_damaged_files().empty());
     EXPECT_EQ(user_dir.read("profile.save.damaged"), damaged);
     const MainMenu* menu = open_main_menu();

@@ -37,7 +37,7 @@ protected:
     // the battle scene is entered and the given hero joins it.
     double health_in_battle(const engine::Dictionary& hero) {
         gm->restart_game();
-        gm->active_skill_tags = gm->build_active_skill_tags();
+        gm->progress().active_skill_tags = gm->build_active_skill_tags();
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -58,7 +58,7 @@ TEST_F(SkillTreeGameTest, AHealthSkillBoughtOnTheScreenRaisesTheHeroesHealthInTh
     const double before = health_in_battle(hero);
     ASSERT_GT(before, 0.0);
 
-    gm->skill_points = 60;
+    gm->progress().skill_points = 60;
     SkillScreen* screen = open_skill_screen();
     ASSERT_NE(screen, nullptr);
     auto* node = dynamic_cast<SkillNode*>(

@@ -39,8 +39,8 @@ protected:
         engine::TranslationServer::singleton().load_csv_file(
             engine::path::join(engine::path::data_dir(), "translations/spells.csv"));
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -94,7 +94,7 @@ TEST_F(SpellsGameTest, AnAimedSpellIsCancelledForFreeOrPaidOnceAndStrikesTheMobs
     if (HasFatalFailure()) return;
     panel->add_spell("Comet");
     harness->advance_frames(2);
-    gm->magic_power = 1000;
+    gm->resources().magic_power = 1000;
 
     // Hovering the spell shows its name and cost.
     harness->move_mouse(button_centre("Comet"));
@@ -180,11 +180,11 @@ TEST_F(SpellsGameTest, APausedReleaseKeepsTheSpellArmedAndARightClickSendsItAway
     harness->tap_key(engine::KEY_1);
     MagicIndicator* armed = director->battle_spells().armed_indicator();
     ASSERT_NE(armed, nullptr);
-    gm->game_speed = 0;
+    gm->battle().game_speed = 0;
     release_at(at);
     EXPECT_TRUE(armed->enabled) << "armed while the game stands still";
     EXPECT_EQ(panel->current_mana, 100);
-    gm->game_speed = 1;
+    gm->battle().game_speed = 1;
     release_at(at);
     EXPECT_FALSE(armed->enabled);
     EXPECT_EQ(panel->current_mana, 60);
@@ -271,7 +271,7 @@ TEST_F(SpellsGameTest, ChainLightningHopsFromTheStruckMobToItsNeighbours) {
     if (HasFatalFailure()) return;
     panel->add_spell("Chain_Lightning");
     harness->advance_frames(2);
-    gm->magic_power = 20;
+    gm->resources().magic_power = 20;
     // A mob in the open with at least two others within the chain's reach.
     auto crowded = [this]() -> Mob* {
         for (Mob* m : director->mobs) {
@@ -358,8 +358,8 @@ TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
     Mob* target = open_mob();
     ASSERT_NE(target, nullptr);
     const std::string mob_class = target->mob_resource->char_name;
-    const int64_t supply = gm->supply_current;
-    ASSERT_LT(supply, gm->supply_max);
+    const int64_t supply = gm->resources().supply_current;
+    ASSERT_LT(supply, gm->resources().supply_max);
     harness->move_mouse(Vector2(300, 180));
     harness->tap_key(engine::KEY_1);
     ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
@@ -375,7 +375,7 @@ TEST_F(SpellsGameTest, MindControlTurnsAMobIntoAMemberOfTheParty) {
                 joined = true;
     }
     EXPECT_TRUE(joined) << "the mob fights for the party";
-    EXPECT_EQ(gm->supply_current, supply + 1);
+    EXPECT_EQ(gm->resources().supply_current, supply + 1);
 }
 
 TEST_F(SpellsGameTest, MindControlOnAFullPartyCostsTheManaAndDoesNothing) {
@@ -383,7 +383,7 @@ TEST_F(SpellsGameTest, MindControlOnAFullPartyCostsTheManaAndDoesNothing) {
     if (HasFatalFailure()) return;
     panel->add_spell("Mind_Control");
     harness->advance_frames(2);
-    gm->supply_current = gm->supply_max;
+    gm->resources().supply_current = gm->resources().supply_max;
     Mob* target = open_mob();
     ASSERT_NE(target, nullptr);
     harness->move_mouse(Vector2(300, 180));

@@ -63,9 +63,9 @@ protected:
         // One world for every run of a test, whichever tests ran before it.
         GameServices::seed(SEED);
         load_game_texts();
-        for (const Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        gm->game_opened = true;
+        for (const Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
+        gm->session().game_opened = true;
     }
 
     StrategyMap* open_map() {
@@ -137,7 +137,8 @@ TEST_F(StrategyMapGameTest, ANewWorldOpensFromItsSceneName) {
     ASSERT_TRUE(map->current_map);
     EXPECT_EQ(map->width(), 80);
     EXPECT_EQ(map->height(), 60);
-    EXPECT_EQ(gm->current_map_data.as_ref<MapData>().get(), map->current_map.get()) << "the carry-over world";
+    EXPECT_EQ(gm->run().current_map_data.as_ref<MapData>().get(), map->current_map.get())
+        << "the carry-over world";
     EXPECT_EQ(map->temple_cells.size(), 2u) << "one temple and the fortress";
     EXPECT_EQ(map->hero()->grid_position, map->home_castle + Vector2i(0, 1));
     // 10 to 30 starting enemies on the candidates, and a guard on the temple and on the fortress.
@@ -147,7 +148,7 @@ TEST_F(StrategyMapGameTest, ANewWorldOpensFromItsSceneName) {
         EXPECT_EQ(owner_of(map, t), BuildingNode::OWNER_ENEMY);
     EXPECT_EQ(owner_of(map, map->home_castle), BuildingNode::OWNER_PLAYER);
     EXPECT_EQ(building_at(map, map->home_castle)->current_owner, BuildingNode::OWNER_PLAYER);
-    EXPECT_FALSE(gm->party_array.is_empty()) << "a new world's party";
+    EXPECT_FALSE(gm->run().party_array.is_empty()) << "a new world's party";
     EXPECT_TRUE(map->active);
     ASSERT_NE(map->hud(), nullptr);
     EXPECT_EQ(map->magnification_label()->get_text(), "100%");
@@ -248,20 +249,20 @@ TEST_F(StrategyMapGameTest, AHeldMinePaysOnTheResourceTimer) {
             b->change_owner(BuildingNode::OWNER_NOBODY);
     });
     // Wait for a tick to pass, then measure one whole period.
-    const int64_t coins = gm->coins, ore = gm->ore;
+    const int64_t coins = gm->resources().coins, ore = gm->resources().ore;
     harness->advance_seconds(StrategyMap::RESOURCE_SECONDS + 0.1);
     const MapData::TileType type = MapData::TileType(map->current_map->type_at(0, mine.x, mine.y));
     if (type == MapData::MINE) {
-        EXPECT_EQ(gm->coins - coins, 1) << "its default effect";
-        EXPECT_EQ(gm->ore - ore, 1) << "its own payment";
+        EXPECT_EQ(gm->resources().coins - coins, 1) << "its default effect";
+        EXPECT_EQ(gm->resources().ore - ore, 1) << "its own payment";
     } else {
-        EXPECT_GT(gm->coins + gm->wood, coins);
+        EXPECT_GT(gm->resources().coins + gm->resources().wood, coins);
     }
     // A building the enemy holds pays nothing.
     map->enemy_ended_at_point(mine);
-    const int64_t after = gm->coins + gm->ore + gm->wood;
+    const int64_t after = gm->resources().coins + gm->resources().ore + gm->resources().wood;
     harness->advance_seconds(StrategyMap::RESOURCE_SECONDS + 0.1);
-    EXPECT_EQ(gm->coins + gm->ore + gm->wood, after);
+    EXPECT_EQ(gm->resources().coins + gm->resources().ore + gm->resources().wood, after);
 }
 
 TEST_F(StrategyMapGameTest, TheBuildingWindowBuysAnUpgradeAtTheCostItShows) {
@@ -292,12 +293,12 @@ TEST_F(StrategyMapGameTest, TheBuildingWindowBuysAnUpgradeAtTheCostItShows) {
     gm->set_coin_balance(Variant(int64_t{100}), true);
     click(menu->purchase_button());
     EXPECT_FALSE(castle->upgrades[0]) << "not bought without the coins";
-    EXPECT_EQ(gm->coins, 100);
+    EXPECT_EQ(gm->resources().coins, 100);
     EXPECT_TRUE(menu->cant_afford()->is_visible());
     gm->set_coin_balance(Variant(int64_t{200}), true);
     click(menu->purchase_button());
     EXPECT_TRUE(castle->upgrades[0]);
-    EXPECT_EQ(gm->coins, 50) << "the upgrade costs what it showed";
+    EXPECT_EQ(gm->resources().coins, 50) << "the upgrade costs what it showed";
     EXPECT_FALSE(menu->upgrade_box()->is_visible());
     EXPECT_TRUE(castle->overlay(0)->is_visible());
     // A bought upgrade shows no purchase box.
@@ -340,8 +341,8 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
         harness->advance_frames(1);
     ASSERT_TRUE(map->battle_started());
     const int64_t expected_map = map->battle_map_for(world->type_at(0, spot.x, spot.y));
-    EXPECT_EQ(gm->current_map, expected_map);
-    EXPECT_GE(gm->current_map, 1);
+    EXPECT_EQ(gm->run().current_map, expected_map);
+    EXPECT_GE(gm->run().current_map, 1);
     // The slot was written before the battle: the met enemy is in it.
     const engine::Dictionary slot = services->save_system()->load_game("Default");
     ASSERT_FALSE(slot.is_empty());
@@ -355,12 +356,12 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     finish_fade();
     auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
     ASSERT_NE(battle, nullptr) << "the battle scene runs the battle";
-    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(gm->run().game_mode, GameManager::ADVENTURE);
     CharacterManager* director = battle->director();
     ASSERT_NE(director, nullptr);
     EXPECT_EQ(director->services().adventure, state) << "the map's run is the battle's adventure";
     // The party fights the battle's waves at the game's fastest speed.
-    const size_t party = gm->party_array.size();
+    const size_t party = gm->run().party_array.size();
     EXPECT_GT(party, 0u);
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
@@ -395,7 +396,7 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     EXPECT_EQ(back->hero()->grid_position, state->adventure_hero_cell);
     EXPECT_EQ(back->enemies.size(), 1u) << "the met enemy is gone";
     EXPECT_FALSE(harness->tree().is_paused());
-    EXPECT_FALSE(gm->in_battle);
+    EXPECT_FALSE(gm->battle().in_battle);
     // Back on the map the adventure's reward screen pays the loot out, over the map's HUD; the map
     // waits for it.
     auto* rewards = dynamic_cast<AfterBattleScreen*>(back->find_child("AfterBattleScreen"));
@@ -410,13 +411,13 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     const int64_t paid = rewards->total_coins;
     EXPECT_GE(paid, loot) << "all the battle's loot";
     EXPECT_DOUBLE_EQ(shown, double(paid)) << "the rows add up to what is paid";
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     harness->advance_seconds(1.5);
     click(rewards->parts().continue_button);
     for (int i = 0; i < 600 && rewards->parts().continue_button->is_disabled(); ++i)
         harness->advance_frames(1);
     ASSERT_TRUE(rewards->totals_shown);
-    EXPECT_EQ(gm->coins, coins + paid) << "the totals credit the coins the rows show";
+    EXPECT_EQ(gm->resources().coins, coins + paid) << "the totals credit the coins the rows show";
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)harness->save_png(std::string(out) + "/strategy_map_rewards.png");
     click(rewards->parts().continue_button);
@@ -427,7 +428,7 @@ TEST_F(StrategyMapGameTest, ARoamerMetStartsARealBattleWhoseLootIsPaidOnTheRewar
     EXPECT_EQ(back->find_child("RewardLayer"), nullptr) << "the reward screen's layer is gone";
     if (const char* out = std::getenv("ROWGUARD_SCREENSHOT_DIR"))
         (void)harness->save_png(std::string(out) + "/strategy_map_after_rewards.png");
-    EXPECT_EQ(gm->coins, coins + paid) << "paid once";
+    EXPECT_EQ(gm->resources().coins, coins + paid) << "paid once";
     // The slot is written again on the way in, without the met enemy.
     EXPECT_EQ(services->save_system()->load_game("Default").get("enemies").as_array().size(), 1);
     // The map plays on: its units walk again.
@@ -455,12 +456,12 @@ TEST_F(StrategyMapGameTest, TheSlotSavesAndTheMainMenusSlotLoaderLoadsTheSameWor
     ASSERT_TRUE(map->save_game());
     const engine::Dictionary saved_world = map->current_map->to_dict();
     const Vector2i hero_cell = map->hero()->grid_position;
-    const engine::Array party = gm->party_array.duplicate(true);
+    const engine::Array party = gm->run().party_array.duplicate(true);
     // Out to the main menu; the run there is reset, then the slot loader brings the world back.
     services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
     finish_fade();
     ASSERT_NE(dynamic_cast<MainMenu*>(harness->get_scene()), nullptr);
-    gm->current_map_data = Variant();
+    gm->run().current_map_data = Variant();
     services->strategy_map()->reset();
     harness->tap_key(engine::KEY_F5);
     finish_fade();
@@ -479,7 +480,7 @@ TEST_F(StrategyMapGameTest, TheSlotSavesAndTheMainMenusSlotLoaderLoadsTheSameWor
     EXPECT_EQ(meta.get("fow").as_dictionary().get("seen"), saved_meta.get("fow").as_dictionary().get("seen"));
     EXPECT_EQ(loaded->hero()->grid_position, hero_cell);
     EXPECT_EQ(loaded->enemies.size(), 1u);
-    EXPECT_EQ(gm->party_array, party);
+    EXPECT_EQ(gm->run().party_array, party);
     EXPECT_EQ(owner_of(loaded, town), BuildingNode::OWNER_PLAYER) << "the point the hero took";
     EXPECT_EQ(building_at(loaded, town)->current_owner, BuildingNode::OWNER_PLAYER) << "marked again";
     EXPECT_FALSE(building_at(loaded, town)->upgrades[0])

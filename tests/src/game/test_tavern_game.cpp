@@ -34,8 +34,8 @@ protected:
     Tavern* battle_with_tavern(int64_t seed) {
         GameServices::seed(static_cast<uint64_t>(seed));
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -73,8 +73,8 @@ TEST_F(TavernGameTest, ThePlayerHiresIntoTheRootsBattle) {
     ASSERT_EQ(battle->director()->heroes.size(), 1u);
     EXPECT_EQ(battle->director()->heroes.front()->hero_name,
               card->character_dict.get(engine::StringName("hero_name")).as_string());
-    EXPECT_EQ(gm->coins, 0);
-    EXPECT_EQ(gm->events.get("coins_spent", 0.0).as_float(), static_cast<double>(card->price));
+    EXPECT_EQ(gm->resources().coins, 0);
+    EXPECT_EQ(gm->progress().events.get("coins_spent", 0.0).as_float(), static_cast<double>(card->price));
 }
 
 TEST_F(TavernGameTest, IdleAutoplayHiresByItsPriorityListTheSameWayOnTwoSeededRuns) {
@@ -82,19 +82,19 @@ TEST_F(TavernGameTest, IdleAutoplayHiresByItsPriorityListTheSameWayOnTwoSeededRu
     for (int run = 0; run < 2; ++run) {
         Tavern* tavern = battle_with_tavern(77);
         ASSERT_NE(tavern, nullptr);
-        gm->idle_mode = true;
-        gm->game_active = true;
-        gm->autoplay_settings.set(engine::StringName("auto_hero"), true);
-        gm->autoplay_settings.set(engine::StringName("auto_item"), false);
-        gm->autoplay_settings.set(engine::StringName("hero_priority"),
-                                  engine::Array{"RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"});
+        gm->run().idle_mode = true;
+        gm->run().game_active = true;
+        gm->setup().autoplay_settings.set(engine::StringName("auto_hero"), true);
+        gm->setup().autoplay_settings.set(engine::StringName("auto_item"), false);
+        gm->setup().autoplay_settings.set(engine::StringName("hero_priority"),
+                                          engine::Array{"RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"});
         gm->set_coin_balance(engine::Variant(int64_t{5000}), true);
         // Four ticks of the auto-purchase clock and the restocks between them.
         harness->advance_seconds(12.5);
         runs.push_back(hero_names());
         for (const std::string& cls : runs.back())
             EXPECT_TRUE(cls == "RANGER_CLASS_NAME" || cls == "WIZARD_CLASS_NAME") << cls;
-        EXPECT_LT(gm->coins, 5000);
+        EXPECT_LT(gm->resources().coins, 5000);
         end_run();
     }
     EXPECT_FALSE(runs[0].empty()) << "autoplay hired through the shop";

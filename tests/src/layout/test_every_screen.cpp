@@ -92,9 +92,9 @@ protected:
         locale_ = locale;
         load_game_texts();
         engine::TranslationServer::singleton().set_locale(locale);
-        gm->settings.set("locale", locale);
+        gm->settings().set("locale", locale);
         // A profile that has the endless map open.
-        gm->endless_unlocked = true;
+        gm->progress().endless_unlocked = true;
 
         front_end();
         party_screen();
@@ -159,7 +159,7 @@ protected:
 
     // --- The front end ---------------------------------------------------------------------------------
     MainMenu* open_menu() {
-        gm->game_opened = true;
+        gm->session().game_opened = true;
         services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
         finish_fade();
         return dynamic_cast<MainMenu*>(harness->get_scene());
@@ -190,7 +190,7 @@ protected:
     // --- Party screen ----------------------------------------------------------------------------------
     void party_screen() {
         // The item disables bought.
-        gm->skill_tags.set(engine::Variant("item_disables"), engine::Variant(int64_t{1}));
+        gm->progress().skill_tags.set(engine::Variant("item_disables"), engine::Variant(int64_t{1}));
         if (harness->set_scene(PartyScreen::PATH) != engine::OK) return unreachable("the party screen");
         harness->advance_frames(3);
         auto* screen = dynamic_cast<PartyScreen*>(harness->get_scene());
@@ -278,8 +278,8 @@ protected:
                 if (auto* cls = r.as_object<CharClass>()) name = cls->char_name;
                 if (auto* item = r.as_object<ItemResource>()) name = item->item_name;
                 if (auto* spell = r.as_object<MagicResource>()) name = spell->magic_name;
-                if (!name.empty() && !gm->glossary_unlocks.has(engine::Variant(name)))
-                    gm->glossary_unlocks.push_back(engine::Variant(name));
+                if (!name.empty() && !gm->progress().glossary_unlocks.has(engine::Variant(name)))
+                    gm->progress().glossary_unlocks.push_back(engine::Variant(name));
             }
         }
         escape();
@@ -312,12 +312,12 @@ protected:
     // A fresh run on the first map, with the lessons seen or not, one frame in.
     BattleScene* start_battle(bool lessons_seen) {
         // A battle of its own, whatever mode the party screen was left in.
-        gm->game_mode = GameManager::BATTLE;
-        gm->daily_run = false;
+        gm->run().game_mode = GameManager::BATTLE;
+        gm->run().daily_run = false;
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, lessons_seen);
-        gm->current_map = 1;
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, lessons_seen);
+        gm->run().current_map = 1;
         if (harness->set_scene(BattleScene::PATH) != engine::OK) return nullptr;
         harness->advance_frames(1);
         return dynamic_cast<BattleScene*>(harness->get_scene());
@@ -466,8 +466,8 @@ protected:
         };
         for (const Case c : {Case{"statistics: won", true, false}, Case{"statistics: lost", false, false},
                              Case{"statistics: daily", false, true}}) {
-            gm->game_mode = c.daily ? GameManager::ENDLESS : GameManager::BATTLE;
-            gm->daily_run = c.daily;
+            gm->run().game_mode = c.daily ? GameManager::ENDLESS : GameManager::BATTLE;
+            gm->run().daily_run = c.daily;
             auto made = StatsScreen::create();
             engine::Array heroes;
             for (const char* cls : {"KNIGHT_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"}) {
@@ -491,7 +491,7 @@ protected:
             harness->set_scene_as(std::move(made));
             look(c.name, StatsScreen::SLIDE_SECONDS + 0.5);
         }
-        gm->daily_run = false;
+        gm->run().daily_run = false;
     }
 
     // --- The adventure ---------------------------------------------------------------------------------
@@ -515,8 +515,8 @@ protected:
     // screen after a battle: the loot, then a hero, an item and a skill to pick (each skipped by the two
     // presses of Continue; the first shows its confirmation).
     void adventure_route() {
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         start_run();
         if (route() == nullptr || !route()->step_shown) return unreachable("the adventure's route");
         look("adventure: route");

@@ -77,7 +77,7 @@ protected:
 
     // Opens the main menu as the game does (through the fade), past its intro when skip_intro.
     MainMenu* open_menu(bool skip_intro = true) {
-        if (skip_intro) gm->game_opened = true;
+        if (skip_intro) gm->session().game_opened = true;
         services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
         finish_fade();
         return dynamic_cast<MainMenu*>(harness->get_scene());

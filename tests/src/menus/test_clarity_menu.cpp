@@ -79,8 +79,8 @@ TEST_F(ClarityMenuTest, ApplyWritesAndAnnouncesCloseWritesNothing) {
     choose(c->cursor_size_button, 2);
     EXPECT_EQ(c->previewed_cursor, 2) << "the pointer follows at once";
     click(c->close_button);
-    EXPECT_EQ(gm->settings.get("gauge_setting", int64_t{0}).as_int(), 0);
-    EXPECT_EQ(gm->settings.get("cursor_size", int64_t{0}).as_int(), 0);
+    EXPECT_EQ(gm->settings().get("gauge_setting", int64_t{0}).as_int(), 0);
+    EXPECT_EQ(gm->settings().get("cursor_size", int64_t{0}).as_int(), 0);
     EXPECT_EQ(announced, 0);
 
     auto* settings = find<SettingsMenu>("SettingsMenu");
@@ -89,8 +89,8 @@ TEST_F(ClarityMenuTest, ApplyWritesAndAnnouncesCloseWritesNothing) {
     choose(c->gauge_button, 3);
     click(c->show_healing_box);
     click(c->apply_button);
-    EXPECT_EQ(gm->settings.get("gauge_setting", int64_t{0}).as_int(), 3);
-    EXPECT_FALSE(gm->settings.get("show_healing_numbers", true).as_bool());
+    EXPECT_EQ(gm->settings().get("gauge_setting", int64_t{0}).as_int(), 3);
+    EXPECT_FALSE(gm->settings().get("show_healing_numbers", true).as_bool());
     EXPECT_EQ(announced, 1);
     harness->advance_frames(1);
     EXPECT_EQ(find<ClarityMenu>("ClarityMenu"), nullptr);
@@ -98,10 +98,10 @@ TEST_F(ClarityMenuTest, ApplyWritesAndAnnouncesCloseWritesNothing) {
 }
 
 TEST_F(ClarityMenuTest, ResetPutsTheFourteenDefaultsInAtOnceWithoutAnnouncing) {
-    gm->settings.set("gauge_setting", int64_t{2});
-    gm->settings.set("aura_transparency", 0.1);
-    gm->settings.set("show_crit_numbers", false);
-    gm->settings.set("cursor_size", int64_t{1});
+    gm->settings().set("gauge_setting", int64_t{2});
+    gm->settings().set("aura_transparency", 0.1);
+    gm->settings().set("show_crit_numbers", false);
+    gm->settings().set("cursor_size", int64_t{1});
     ClarityMenu* c = open_clarity();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->gauge_button->get_selected(), 2);
@@ -109,7 +109,7 @@ TEST_F(ClarityMenuTest, ResetPutsTheFourteenDefaultsInAtOnceWithoutAnnouncing) {
     const engine::Dictionary defaults = ClarityMenu::defaults();
     EXPECT_EQ(defaults.size(), 14);
     for (const engine::Variant& key : defaults.keys())
-        EXPECT_EQ(gm->settings.get(key, engine::Variant()), defaults.get(key, engine::Variant()))
+        EXPECT_EQ(gm->settings().get(key, engine::Variant()), defaults.get(key, engine::Variant()))
             << key.as_string();
     EXPECT_EQ(c->gauge_button->get_selected(), 0);
     EXPECT_TRUE(c->show_crits_box->is_pressed());

@@ -42,13 +42,13 @@ protected:
         });
     }
     void start_run_from_party_screen(GameManager::GameMode mode) {
-        gm->game_mode = mode;
-        gm->current_map = 1;
-        gm->party_array = BattleSession::default_party();
+        gm->run().game_mode = mode;
+        gm->run().current_map = 1;
+        gm->run().party_array = BattleSession::default_party();
         gm->set_coin_balance(GameManager::START_COINS);
-        gm->game_active = true;
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        gm->run().game_active = true;
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         services->fade_manager()->fade_to_scene(GameManager::BATTLE_SCENE);
         finish_fade();
     }
@@ -68,7 +68,7 @@ TEST_F(FrontEndRoadTest, FromTheMenuIntoABattleAndBackWithTheRunReset) {
 
         start_run_from_party_screen(mode);
         ASSERT_EQ(scene_path(), GameManager::BATTLE_SCENE);
-        EXPECT_TRUE(gm->in_battle);
+        EXPECT_TRUE(gm->battle().in_battle);
         harness->advance_seconds(1.0);
         auto* hud = harness->get_scene()->add_child(std::make_unique<FakeWindow>("Hud", nullptr));
         hud->set_process_mode(engine::Node::PROCESS_MODE_ALWAYS);
@@ -93,18 +93,18 @@ TEST_F(FrontEndRoadTest, FromTheMenuIntoABattleAndBackWithTheRunReset) {
         click(pause->confirm_window->get_node_as<engine::Control>("YesButton"));
         finish_fade();
         EXPECT_EQ(scene_path(), STATS_SCENE);
-        EXPECT_TRUE(gm->game_active) << "the run is still there while its statistics show";
+        EXPECT_TRUE(gm->run().game_active) << "the run is still there while its statistics show";
 
         // The statistics screen's continue leads to the main menu.
         harness->tree().set_paused(false);
         services->fade_manager()->fade_to_scene(GameManager::MAIN_MENU_SCENE);
         finish_fade();
         EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE);
-        EXPECT_FALSE(gm->game_active);
-        EXPECT_FALSE(gm->in_battle);
-        EXPECT_TRUE(gm->party_array.is_empty());
-        EXPECT_EQ(gm->coins, 0);
-        EXPECT_TRUE(gm->windows_open.empty());
+        EXPECT_FALSE(gm->run().game_active);
+        EXPECT_FALSE(gm->battle().in_battle);
+        EXPECT_TRUE(gm->run().party_array.is_empty());
+        EXPECT_EQ(gm->resources().coins, 0);
+        EXPECT_TRUE(gm->session().windows_open.empty());
     }
 }
 

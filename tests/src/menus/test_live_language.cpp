@@ -171,7 +171,7 @@ TEST_F(LiveLanguageTest, TheMainMenuAndTheSettingsTurnAtOnceToEachLanguageThroug
     choose_language(w, "ja");
     harness->advance_frames(3);
     EXPECT_EQ(menu->play_button->get_text(), "プレイ");
-    EXPECT_EQ(gm->settings.get("locale", "").as_string(), "ja");
+    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "ja");
 }
 
 TEST_F(LiveLanguageTest, TheChoiceSurvivesARestart) {
@@ -183,7 +183,7 @@ TEST_F(LiveLanguageTest, TheChoiceSurvivesARestart) {
     click(w->parts().apply_button);
     harness->advance_frames(2);
     restart();
-    EXPECT_EQ(gm->settings.get("locale", "").as_string(), "ko");
+    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "ko");
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "ko");
     menu = open_menu();
     ASSERT_NE(menu, nullptr);
@@ -208,8 +208,8 @@ TEST_F(LiveLanguageTest, TheSkillScreenAndTheGlossaryTurnAtOnce) {
 
 TEST_F(LiveLanguageTest, TheBattleHudWithTheTavernOpenTurnsAtOnceAndKeepsTheHeroesNames) {
     gm->restart_game();
-    for (const engine::Variant& lesson : gm->tutorial.keys())
-        gm->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+        gm->progress().tutorial.set(lesson, true);
     ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
     harness->advance_frames(1);
     auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());

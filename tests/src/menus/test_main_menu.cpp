@@ -66,7 +66,7 @@ TEST_F(MainMenuTest, WindowButtonsOpenTheirWindowsOverTheMenu) {
 
     click(menu->appendix_button);
     EXPECT_NE(find<GlossaryInterface>("Glossary"), nullptr);
-    EXPECT_EQ(gm->windows_open.size(), 1u);
+    EXPECT_EQ(gm->session().windows_open.size(), 1u);
     EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE) << "the glossary lies over the menu";
 }
 
@@ -88,19 +88,19 @@ TEST_F(MainMenuTest, ExitFadesOutAndClosesTheGame) {
 }
 
 TEST_F(MainMenuTest, OpeningClearsTheLastRunAndTheWindowStack) {
-    gm->coins = 900;
-    gm->party_array.push_back(engine::Dictionary{{"hero_name", "Ada"}});
-    gm->game_active = true;
-    gm->evil_mode = true;
-    gm->active_map_mods.set("extra_skilled", true);
+    gm->resources().coins = 900;
+    gm->run().party_array.push_back(engine::Dictionary{{"hero_name", "Ada"}});
+    gm->run().game_active = true;
+    gm->run().evil_mode = true;
+    gm->run().active_map_mods.set("extra_skilled", true);
     gm->open_window(harness->tree().get_root()->create_child<FakeGlossary>(nullptr));
     open_menu();
-    EXPECT_EQ(gm->coins, 0);
-    EXPECT_TRUE(gm->party_array.is_empty());
-    EXPECT_FALSE(gm->game_active);
-    EXPECT_FALSE(gm->evil_mode);
-    EXPECT_TRUE(gm->active_map_mods.is_empty());
-    EXPECT_TRUE(gm->windows_open.empty());
+    EXPECT_EQ(gm->resources().coins, 0);
+    EXPECT_TRUE(gm->run().party_array.is_empty());
+    EXPECT_FALSE(gm->run().game_active);
+    EXPECT_FALSE(gm->run().evil_mode);
+    EXPECT_TRUE(gm->run().active_map_mods.is_empty());
+    EXPECT_TRUE(gm->session().windows_open.empty());
 }
 
 TEST_F(MainMenuTest, BannedClassesStayOnlyWhileTheSkillAllowsThem) {
@@ -114,13 +114,13 @@ TEST_F(MainMenuTest, BannedClassesStayOnlyWhileTheSkillAllowsThem) {
                           Case{"two allowed, two banned", int64_t{2}, 2, true},
                           Case{"no skill", engine::Variant(), 1, false}}) {
         SCOPED_TRACE(c.name);
-        gm->skill_tags.clear();
-        if (!c.disable.is_nil()) gm->skill_tags.set("disable", c.disable);
-        gm->disabled_heroes.clear();
+        gm->progress().skill_tags.clear();
+        if (!c.disable.is_nil()) gm->progress().skill_tags.set("disable", c.disable);
+        gm->setup().disabled_heroes.clear();
         for (int i = 0; i < c.bans; ++i)
-            gm->disabled_heroes.push_back("CLASS_" + std::to_string(i));
+            gm->setup().disabled_heroes.push_back("CLASS_" + std::to_string(i));
         open_menu();
-        EXPECT_EQ(gm->disabled_heroes.size(), c.kept ? c.bans : 0);
+        EXPECT_EQ(gm->setup().disabled_heroes.size(), c.kept ? c.bans : 0);
     }
 }
 
@@ -133,11 +133,11 @@ TEST_F(MainMenuTest, FirstOpeningAppliesTheSoundSettingsAndLaterOnesDoNot) {
         SCOPED_TRACE(c.master);
         engine::AudioServer& audio = harness->audio();
         audio.set_bus_mute(0, !c.muted);
-        gm->game_opened = false;
-        gm->settings.set("master", c.master);
-        gm->settings.set("music", 0.25);
-        gm->settings.set("small_sfx", 0.4);
-        gm->settings.set("fps_limit", int64_t{90});
+        gm->session().game_opened = false;
+        gm->settings().set("master", c.master);
+        gm->settings().set("music", 0.25);
+        gm->settings().set("small_sfx", 0.4);
+        gm->settings().set("fps_limit", int64_t{90});
         open_menu(false);
         EXPECT_EQ(audio.is_bus_mute(0), c.muted);
         EXPECT_NEAR(audio.get_bus_volume_linear(0), c.master, 1e-6);
@@ -146,7 +146,7 @@ TEST_F(MainMenuTest, FirstOpeningAppliesTheSoundSettingsAndLaterOnesDoNot) {
         EXPECT_EQ(engine::Display::get_max_fps(), 90);
 
         // A later visit in the same process leaves the sound as the settings window last set it.
-        gm->settings.set("music", 0.9);
+        gm->settings().set("music", 0.9);
         audio.set_bus_volume_linear(1, 0.6);
         open_menu(true);
         EXPECT_NEAR(audio.get_bus_volume_linear(1), 0.6, 1e-6);
@@ -172,13 +172,13 @@ TEST(MainMenuSettings, StoredIndicesOutsideTheirListsFallBackToTheDefaults) {
 TEST_F(MainMenuTest, AClickDuringTheIntroSkipsItAndPressesNothing) {
     MainMenu* menu = open_menu(false);
     ASSERT_NE(menu, nullptr);
-    EXPECT_FALSE(gm->game_opened);
+    EXPECT_FALSE(gm->session().game_opened);
     harness->advance_seconds(1.0);
     ASSERT_TRUE(menu->anim_player->is_playing());
     EXPECT_LT(menu->anim_player->get_current_animation_position(), MainMenu::INTRO_DONE);
     // Over Play: the click only ends the intro.
     click(menu->play_button);
-    EXPECT_TRUE(gm->game_opened);
+    EXPECT_TRUE(gm->session().game_opened);
     EXPECT_GE(menu->anim_player->get_current_animation_position(), MainMenu::INTRO_DONE - 1e-6);
     EXPECT_FALSE(services->fade_manager()->is_fading());
     EXPECT_EQ(scene_path(), GameManager::MAIN_MENU_SCENE);
@@ -191,7 +191,7 @@ TEST_F(MainMenuTest, AClickDuringTheIntroSkipsItAndPressesNothing) {
 TEST_F(MainMenuTest, TheIntroMarksTheGameOpenedWhenItEnds) {
     MainMenu* menu = open_menu(false);
     harness->advance_seconds(MainMenu::INTRO_DONE + 0.1);
-    EXPECT_TRUE(gm->game_opened);
+    EXPECT_TRUE(gm->session().game_opened);
     // The buttons stand complete.
     EXPECT_FLOAT_EQ(menu->buttons->get_modulate().a, 1.0f);
 }
@@ -208,9 +208,9 @@ TEST_F(MainMenuTest, LoadFollowsTheAdventureSave) {
 
     // Load restores the run and leads on to the route screen, at the saved step.
     click(menu->load_button);
-    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
-    EXPECT_EQ(gm->coins, 500);
-    EXPECT_EQ(gm->party_array.size(), 1);
+    EXPECT_EQ(gm->run().game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(gm->resources().coins, 500);
+    EXPECT_EQ(gm->run().party_array.size(), 1);
     finish_fade();
     EXPECT_EQ(scene_path(), GameManager::TRAVERSE_SCENE);
 }

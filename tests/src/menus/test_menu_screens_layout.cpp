@@ -109,8 +109,8 @@ TEST_P(MenuScreensLayoutTest, PartyScreen) {
 
 // With the skill tree's bans and item disables: the strip's counter and button, and the item screen.
 TEST_P(MenuScreensLayoutTest, PartyScreenWithBansAndItemDisables) {
-    gm->skill_tags.set("item_disables", int64_t{3});
-    gm->skill_tags.set("disable", int64_t{2});
+    gm->progress().skill_tags.set("item_disables", int64_t{3});
+    gm->progress().skill_tags.set("disable", int64_t{2});
     PartyScreen* screen = open_party();
     ASSERT_NE(screen, nullptr);
     settle("party_bans");

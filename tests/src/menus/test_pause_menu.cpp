@@ -20,8 +20,8 @@ protected:
     // A run's screen and the pause menu the HUD would put over it.
     PauseMenu* open_pause(GameManager::GameMode mode, bool in_battle) {
         harness->set_scene(std::make_unique<engine::Node>("RunScreen"));
-        gm->game_mode = mode;
-        gm->in_battle = in_battle;
+        gm->run().game_mode = mode;
+        gm->battle().in_battle = in_battle;
         std::unique_ptr<engine::Node> made = registry.instantiate(PauseMenuInterface::PATH);
         auto* menu = dynamic_cast<PauseMenuInterface*>(made.get());
         EXPECT_NE(menu, nullptr) << "the registry builds a pause menu";
@@ -72,7 +72,7 @@ TEST_F(PauseMenuTest, EscapeClosesTheConfirmationFirstThenTheMenu) {
         harness->advance_frames(1);
         EXPECT_EQ(signals, std::vector<std::string>{"pause_menu_closed"});
         EXPECT_EQ(find<PauseMenu>("PauseMenu"), nullptr);
-        EXPECT_TRUE(gm->windows_open.empty());
+        EXPECT_TRUE(gm->session().windows_open.empty());
         harness->tree().set_paused(false); // the HUD resumes on pause_menu_closed
     }
 }
@@ -87,7 +87,7 @@ TEST_F(PauseMenuTest, YesOnMainMenuLeavesTheRunStillPaused) {
     harness->advance_frames(1);
     EXPECT_EQ(signals, std::vector<std::string>{"return_to_menu"});
     EXPECT_EQ(find<PauseMenu>("PauseMenu"), nullptr);
-    EXPECT_TRUE(gm->windows_open.empty());
+    EXPECT_TRUE(gm->session().windows_open.empty());
     EXPECT_TRUE(harness->tree().is_paused()) << "the game stays paused on the way out";
     EXPECT_TRUE(services->file_manager()->has_adventure_data())
         << "an endless run leaves the adventure save alone";
@@ -132,8 +132,8 @@ TEST_F(PauseMenuTest, TheDifficultyPanelShowsWhatTheRunAdds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        gm->difficulty_mod = c.difficulty;
-        gm->turbo_mode = c.turbo;
+        gm->run().difficulty_mod = c.difficulty;
+        gm->run().turbo_mode = c.turbo;
         PauseMenu* menu = open_pause(GameManager::BATTLE, true);
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(menu->stats_holder->is_visible());
@@ -147,7 +147,7 @@ TEST_F(PauseMenuTest, TheDifficultyPanelShowsWhatTheRunAdds) {
 
 TEST_F(PauseMenuTest, SettingsOpenInsideTheMenuWithoutTheProfileResetAndEscapeClosesThemFirst) {
     PauseMenu* menu = open_pause(GameManager::BATTLE, true);
-    gm->skill_points = 12345;
+    gm->progress().skill_points = 12345;
     click(menu->settings_button);
     auto* settings = find<SettingsMenu>("SettingsMenu");
     ASSERT_NE(settings, nullptr);

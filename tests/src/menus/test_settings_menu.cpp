@@ -76,7 +76,7 @@ TEST_F(SettingsMenuTest, EffectSlidersPlayOneSampleHalfASecondApart) {
 }
 
 TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
-    gm->settings.set("fps_limit", int64_t{75});
+    gm->settings().set("fps_limit", int64_t{75});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parts().fps_limit->get_selected(), 0);
@@ -85,7 +85,7 @@ TEST_F(SettingsMenuTest, AStoredFrameCapOutsideTheListIsUsedUntilApplied) {
     EXPECT_EQ(engine::Display::get_max_fps(), 60) << "a chosen cap acts at once";
     choose(w->parts().fps_limit, 0);
     click(w->parts().apply_button);
-    EXPECT_EQ(gm->settings.get("fps_limit", int64_t{0}).as_int(), -1);
+    EXPECT_EQ(gm->settings().get("fps_limit", int64_t{0}).as_int(), -1);
     EXPECT_EQ(engine::Display::get_max_fps(), 0);
 }
 
@@ -101,16 +101,16 @@ TEST_F(SettingsMenuTest, ApplyKeepsTheControlsAcrossARestart) {
     click(w->parts().apply_button);
     harness->advance_frames(1);
     EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr) << "Apply closes the window";
-    EXPECT_TRUE(gm->windows_open.empty());
+    EXPECT_TRUE(gm->session().windows_open.empty());
 
     restart();
-    EXPECT_NEAR(gm->settings.get("music", 1.0).as_float(), music, 1e-9);
-    EXPECT_TRUE(gm->settings.get("use_sci_notation", false).as_bool());
-    EXPECT_TRUE(gm->settings.get("numeric_difficulty", false).as_bool());
-    EXPECT_EQ(gm->settings.get("vfx_limit", int64_t{0}).as_int(), 1);
-    EXPECT_EQ(gm->settings.get("fps_limit", int64_t{0}).as_int(), 120);
+    EXPECT_NEAR(gm->settings().get("music", 1.0).as_float(), music, 1e-9);
+    EXPECT_TRUE(gm->settings().get("use_sci_notation", false).as_bool());
+    EXPECT_TRUE(gm->settings().get("numeric_difficulty", false).as_bool());
+    EXPECT_EQ(gm->settings().get("vfx_limit", int64_t{0}).as_int(), 1);
+    EXPECT_EQ(gm->settings().get("fps_limit", int64_t{0}).as_int(), 120);
     // The next start puts them into effect.
-    gm->game_opened = false;
+    gm->session().game_opened = false;
     open_menu(false);
     EXPECT_NEAR(harness->audio().get_bus_volume_linear(1), music, 1e-6);
     EXPECT_EQ(engine::Display::get_max_fps(), 120);
@@ -120,9 +120,9 @@ TEST_F(SettingsMenuTest, ApplyKeepsTheControlsAcrossARestart) {
 TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
     for (const bool by_escape : {false, true}) {
         SCOPED_TRACE(by_escape ? "Escape" : "Close");
-        gm->settings.set("master", 0.6);
+        gm->settings().set("master", 0.6);
         harness->audio().set_bus_volume_linear(0, 0.6);
-        gm->settings.set("auto_synergy", true);
+        gm->settings().set("auto_synergy", true);
         SettingsMenu* w = open_settings();
         ASSERT_NE(w, nullptr);
         slide(w->parts().master_slider, 1.0f);
@@ -135,8 +135,8 @@ TEST_F(SettingsMenuTest, CloseAndEscapePutBackWhatTheWindowFound) {
             click(w->parts().close_button);
         harness->advance_frames(1);
         EXPECT_EQ(find<SettingsMenu>("SettingsMenu"), nullptr);
-        EXPECT_NEAR(gm->settings.get("master", 0.0).as_float(), 0.6, 0.011);
-        EXPECT_TRUE(gm->settings.get("auto_synergy", false).as_bool());
+        EXPECT_NEAR(gm->settings().get("master", 0.0).as_float(), 0.6, 0.011);
+        EXPECT_TRUE(gm->settings().get("auto_synergy", false).as_bool());
         EXPECT_NEAR(harness->audio().get_bus_volume_linear(0), 0.6, 0.011);
     }
 }
@@ -193,18 +193,18 @@ TEST_F(SettingsMenuTest, CloseReadsDiscardWhileAChangeIsUnapplied) {
 }
 
 TEST_F(SettingsMenuTest, ResetToDefaultThenApplySavesTheDefaultsAndKeepsTheWindowAndLanguage) {
-    gm->settings.set("fullscreen_mode", false);
-    gm->settings.set("resolution", int64_t{5});
-    gm->settings.set("vsync", int64_t{2});
-    gm->settings.set("reduce_bg_effects", 0.35);
-    gm->settings.set("vfx_limit", int64_t{2});
-    gm->settings.set("use_sci_notation", true);
-    gm->settings.set("master", 0.3);
+    gm->settings().set("fullscreen_mode", false);
+    gm->settings().set("resolution", int64_t{5});
+    gm->settings().set("vsync", int64_t{2});
+    gm->settings().set("reduce_bg_effects", 0.35);
+    gm->settings().set("vfx_limit", int64_t{2});
+    gm->settings().set("use_sci_notation", true);
+    gm->settings().set("master", 0.3);
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     click(w->parts().reset_default_button);
     click(w->parts().apply_button);
-    const engine::Dictionary& s = gm->settings;
+    const engine::Dictionary& s = gm->settings();
     EXPECT_DOUBLE_EQ(s.get("master", 0.0).as_float(), 1.0);
     EXPECT_EQ(s.get("vfx_limit", int64_t{-9}).as_int(), 0);
     EXPECT_EQ(s.get("fps_limit", int64_t{-9}).as_int(), -1);
@@ -224,19 +224,19 @@ TEST_F(SettingsMenuTest, TheLanguageChangesAtOnceCloseBringsItBackApplyKeepsIt) 
     EXPECT_EQ(w->parts().apply_button->resolve_text(), "Übernehmen") << "the window's own texts follow";
     click(w->parts().close_button);
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "en");
-    EXPECT_EQ(gm->settings.get("locale", "").as_string(), "en");
+    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "en");
 
     w = open_settings();
     choose(w->parts().language_option, 10);
     click(w->parts().apply_button);
     restart();
-    EXPECT_EQ(gm->settings.get("locale", "").as_string(), "de");
+    EXPECT_EQ(gm->settings().get("locale", "").as_string(), "de");
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "de");
     engine::TranslationServer::singleton().set_locale("en");
 }
 
 TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
-    gm->settings.set("resolution", int64_t{5});
+    gm->settings().set("resolution", int64_t{5});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->parts().full_screen_mode->is_pressed());
@@ -254,8 +254,8 @@ TEST_F(SettingsMenuTest, UntickingFullScreenSelectsTheStoredWindowSize) {
 // The list shows the sizes from the largest to the smallest, while the setting keeps each size's
 // place in the stored list, so files written before keep their size.
 TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
-    gm->settings.set("fullscreen_mode", false);
-    gm->settings.set("resolution", int64_t{3}); // 1366x768
+    gm->settings().set("fullscreen_mode", false);
+    gm->settings().set("resolution", int64_t{3}); // 1366x768
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     engine::OptionButton* list = w->parts().resolution_option_button;
@@ -269,40 +269,40 @@ TEST_F(SettingsMenuTest, TheResolutionListIsSortedAndKeepsTheStoredIndices) {
     // Choosing 1600x900, the fourth entry shown, stores its place in the stored list: 7.
     list->choose_item(3);
     click(w->parts().apply_button);
-    EXPECT_EQ(gm->settings.get("resolution", int64_t{0}).as_int(), 7);
+    EXPECT_EQ(gm->settings().get("resolution", int64_t{0}).as_int(), 7);
     EXPECT_EQ(MainMenu::resolution_size(7), engine::Vector2i(1600, 900));
 }
 
 TEST_F(SettingsMenuTest, OnATouchDeviceTheWindowControlsAreHiddenAndTheirKeysKept) {
-    gm->system = "Mobile";
-    gm->settings.set("fullscreen_mode", false);
-    gm->settings.set("resolution", int64_t{7});
-    gm->settings.set("vsync", int64_t{1});
+    gm->session().system = "Mobile";
+    gm->settings().set("fullscreen_mode", false);
+    gm->settings().set("resolution", int64_t{7});
+    gm->settings().set("vsync", int64_t{1});
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->parts().pc_only_settings->is_visible());
     EXPECT_FALSE(w->parts().auto_syn_holder->is_visible());
     click(w->parts().apply_button);
-    EXPECT_FALSE(gm->settings.get("fullscreen_mode", true).as_bool());
-    EXPECT_EQ(gm->settings.get("resolution", int64_t{0}).as_int(), 7);
-    EXPECT_EQ(gm->settings.get("vsync", int64_t{0}).as_int(), 1);
+    EXPECT_FALSE(gm->settings().get("fullscreen_mode", true).as_bool());
+    EXPECT_EQ(gm->settings().get("resolution", int64_t{0}).as_int(), 7);
+    EXPECT_EQ(gm->settings().get("vsync", int64_t{0}).as_int(), 1);
 }
 
 TEST_F(SettingsMenuTest, TheResetTutorialBoxShowsEveryHintAgainOnApply) {
-    for (const engine::Variant& flag : gm->tutorial.keys())
-        gm->tutorial.set(flag, true);
+    for (const engine::Variant& flag : gm->progress().tutorial.keys())
+        gm->progress().tutorial.set(flag, true);
     SettingsMenu* w = open_settings();
     click(w->parts().reset_tutorial);
     click(w->parts().apply_button);
-    for (const engine::Variant& flag : gm->tutorial.keys())
-        EXPECT_FALSE(gm->tutorial.get(flag, true).as_bool()) << flag.as_string();
+    for (const engine::Variant& flag : gm->progress().tutorial.keys())
+        EXPECT_FALSE(gm->progress().tutorial.get(flag, true).as_bool()) << flag.as_string();
 }
 
 TEST_F(SettingsMenuTest, TheProfileResetAsksTwiceThenLeavesAFreshProfile) {
-    gm->skill_points = 4321;
+    gm->progress().skill_points = 4321;
     gm->unlock_glossary("BARD_CLASS_NAME");
-    gm->endless_unlocked = true;
-    gm->settings.set("master", 0.4);
+    gm->progress().endless_unlocked = true;
+    gm->settings().set("master", 0.4);
     gm->settings_changed.emit();
     gm->save_profile();
     SettingsMenu* w = open_settings();
@@ -324,29 +324,30 @@ TEST_F(SettingsMenuTest, TheProfileResetAsksTwiceThenLeavesAFreshProfile) {
     harness->advance_seconds(2.85);
     EXPECT_GT(w->parts().reset_progress_bar->get_value(), 0.9);
     harness->release_mouse(yes);
-    EXPECT_EQ(gm->skill_points, 4321);
+    EXPECT_EQ(gm->progress().skill_points, 4321);
     EXPECT_FALSE(w->parts().reset_progress_bar->is_visible());
     EXPECT_DOUBLE_EQ(w->parts().reset_progress_bar->get_value(), 0.0);
 
     // Held past 3 s: the profile resets, once, however long it is held.
     harness->press_mouse(yes);
     harness->advance_seconds(3.2);
-    EXPECT_EQ(gm->skill_points, 0);
-    gm->skill_points = 77;
+    EXPECT_EQ(gm->progress().skill_points, 0);
+    gm->progress().skill_points = 77;
     harness->advance_seconds(4.0);
-    EXPECT_EQ(gm->skill_points, 77) << "one reset per hold";
+    EXPECT_EQ(gm->progress().skill_points, 77) << "one reset per hold";
     harness->release_mouse(yes);
-    gm->skill_points = 0;
+    gm->progress().skill_points = 0;
 
     restart();
-    EXPECT_EQ(gm->skill_points, 0);
-    EXPECT_FALSE(gm->endless_unlocked);
-    EXPECT_EQ(gm->glossary_unlocks.size(), int64_t(GameManager::STARTER_GLOSSARY.size()));
-    EXPECT_NEAR(gm->settings.get("master", 0.0).as_float(), 0.4, 1e-9) << "the settings are not the profile";
+    EXPECT_EQ(gm->progress().skill_points, 0);
+    EXPECT_FALSE(gm->progress().endless_unlocked);
+    EXPECT_EQ(gm->progress().glossary_unlocks.size(), int64_t(GameManager::STARTER_GLOSSARY.size()));
+    EXPECT_NEAR(gm->settings().get("master", 0.0).as_float(), 0.4, 1e-9)
+        << "the settings are not the profile";
 }
 
 TEST_F(SettingsMenuTest, YesDoesNothingBeforeTheConfirmationIsShown) {
-    gm->skill_points = 50;
+    gm->progress().skill_points = 50;
     SettingsMenu* w = open_settings();
     ASSERT_NE(w, nullptr);
     w->parts().reset_profile_box->show(); // shown by a fault elsewhere, without the button's press
@@ -354,22 +355,22 @@ TEST_F(SettingsMenuTest, YesDoesNothingBeforeTheConfirmationIsShown) {
     harness->press_mouse(yes);
     harness->advance_seconds(3.5);
     harness->release_mouse(yes);
-    EXPECT_EQ(gm->skill_points, 50);
+    EXPECT_EQ(gm->progress().skill_points, 50);
 }
 
 TEST_F(SettingsMenuTest, FiveDeletePressesWipeSkillPointsOnlyInDeveloperBuilds) {
     for (const bool developer : {false, true}) {
         SCOPED_TRACE(developer);
-        gm->skill_points = 900;
+        gm->progress().skill_points = 900;
         SettingsMenu* w = open_settings();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->delete_wipe_enabled, GameManager::CHEAT_MODE || GameManager::DEBUG_MODE);
         w->delete_wipe_enabled = developer;
         for (int i = 0; i < 4; ++i)
             harness->tap_key(engine::KEY_DELETE);
-        EXPECT_EQ(gm->skill_points, 900) << "four are not enough";
+        EXPECT_EQ(gm->progress().skill_points, 900) << "four are not enough";
         harness->tap_key(engine::KEY_DELETE);
-        EXPECT_EQ(gm->skill_points, developer ? 0 : 900);
+        EXPECT_EQ(gm->progress().skill_points, developer ? 0 : 900);
         click(w->parts().close_button);
     }
 }

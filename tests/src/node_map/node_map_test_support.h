@@ -31,9 +31,9 @@ protected:
         GameRootTest::SetUp();
         GameServices::seed(SEED);
         load_game_texts();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
-        gm->game_opened = true;
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
+        gm->session().game_opened = true;
     }
 
     GameMap* open_map() {
@@ -116,7 +116,7 @@ protected:
             hero.set("texture", "assets/characters/heroes/warrior.png");
             party.push_back(hero);
         }
-        gm->party_array = party;
+        gm->run().party_array = party;
     }
 };
 

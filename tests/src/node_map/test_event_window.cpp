@@ -56,7 +56,7 @@ protected:
             hero.set("texture", picture);
             heroes.push_back(hero);
         }
-        gm->party_array = heroes;
+        gm->run().party_array = heroes;
     }
     EventWindow* open(const std::string& text,
                       const std::string& path = "resources/events/test_event.dialogue") {
@@ -151,8 +151,8 @@ TEST_F(EventWindowTest, ChangesWaitForTheCloseAndApplyInTheirOrder) {
     for (const Case& c : {Case{30, 50, 30}, Case{80, 50, 50}, Case{0, 10, 0}}) {
         SCOPED_TRACE("losing " + std::to_string(c.lose) + " of " + std::to_string(c.coins));
         gm->set_coin_balance(engine::Variant(c.coins), true);
-        gm->rations = 10;
-        gm->fatigue = 1;
+        gm->run().rations = 10;
+        gm->run().fatigue = 1;
         std::vector<std::string> order;
         engine::Connection r =
             gm->rations_changed.connect([&](int64_t v) { order.push_back("rations " + std::to_string(v)); });
@@ -173,13 +173,13 @@ TEST_F(EventWindowTest, ChangesWaitForTheCloseAndApplyInTheirOrder) {
         ASSERT_TRUE(w->event_finished);
         EXPECT_EQ(w->queued_consequences().size(), 3u);
         EXPECT_TRUE(order.empty()) << "nothing changes before the window closes";
-        EXPECT_EQ(gm->rations, 10);
+        EXPECT_EQ(gm->run().rations, 10);
         ASSERT_NE(w->continue_button(), nullptr);
         click(w->continue_button());
         harness->advance_seconds(AdventureWindow::LEAVE_SECONDS + 0.2);
-        EXPECT_EQ(gm->rations, 13);
-        EXPECT_EQ(gm->fatigue, 0);
-        EXPECT_EQ(gm->coins, c.coins - c.spent);
+        EXPECT_EQ(gm->run().rations, 13);
+        EXPECT_EQ(gm->run().fatigue, 0);
+        EXPECT_EQ(gm->resources().coins, c.coins - c.spent);
         EXPECT_EQ(order, (std::vector<std::string>{"rations 13", "coins " + std::to_string(c.coins - c.spent),
                                                    "fatigue 0"}));
         r.disconnect();

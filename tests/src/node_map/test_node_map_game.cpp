@@ -34,12 +34,12 @@ TEST_F(NodeMapGameTest, ANewChartOpensFromItsSceneName) {
     for (MapIcon* icon : m->icons())
         EXPECT_EQ(icon->is_available(), icon->mapnode()->row == 0) << icon->get_name();
     EXPECT_GT(m->path_lines()->get_child_count(), 0);
-    EXPECT_EQ(m->rations_counter()->get_text(), std::to_string(gm->rations));
-    EXPECT_EQ(m->fatigue_counter()->get_text(), std::to_string(gm->fatigue));
+    EXPECT_EQ(m->rations_counter()->get_text(), std::to_string(gm->run().rations));
+    EXPECT_EQ(m->fatigue_counter()->get_text(), std::to_string(gm->run().fatigue));
     EXPECT_TRUE(m->enter_button()->is_disabled()) << "nothing picked yet";
     ASSERT_TRUE(state()->stored_map()) << "the chart is stored as it is made";
     EXPECT_EQ(state()->stored_map()->icon_availability.size(), m->icons().size());
-    EXPECT_FALSE(gm->party_array.is_empty()) << "a new chart's party";
+    EXPECT_FALSE(gm->run().party_array.is_empty()) << "a new chart's party";
     EXPECT_NE(m->hud(), nullptr);
 }
 
@@ -83,8 +83,8 @@ TEST_F(NodeMapGameTest, TheFirstStepGoesByDayEveryLaterOneThroughANightAndAFinis
     GameMap* m = open_map();
     ASSERT_NE(m, nullptr);
     party_of(4);
-    gm->rations = 20;
-    gm->fatigue = 0;
+    gm->run().rations = 20;
+    gm->run().fatigue = 0;
     // Chance meetings finish at once, so the steps show the travel alone.
     m->debug = MapNode::CHANCE_MEETING;
     MapIcon* first = available_icon(m, 0);
@@ -97,7 +97,7 @@ TEST_F(NodeMapGameTest, TheFirstStepGoesByDayEveryLaterOneThroughANightAndAFinis
     ASSERT_TRUE(wait_until_settled(m));
     EXPECT_EQ(m->party_marker()->get_global_position(), first->get_global_position());
     EXPECT_EQ(m->rows_passed, 1);
-    EXPECT_EQ(gm->rations, 20) << "no night, no meal";
+    EXPECT_EQ(gm->run().rations, 20) << "no night, no meal";
     // Only the finished node's next nodes are available, and it cannot be entered again.
     for (MapIcon* icon : m->icons())
         EXPECT_EQ(icon->is_available(), first->mapnode()->leads_to(icon->mapnode().get()))
@@ -120,9 +120,9 @@ TEST_F(NodeMapGameTest, TheFirstStepGoesByDayEveryLaterOneThroughANightAndAFinis
     ASSERT_TRUE(wait_until_settled(m));
     EXPECT_FLOAT_EQ(m->night_overlay()->get_modulate().a, 0.0f) << "and lifts on the day leg";
     EXPECT_EQ(m->party_marker()->get_global_position(), second->get_global_position());
-    EXPECT_EQ(gm->rations, 16) << "four heroes ate four rations";
+    EXPECT_EQ(gm->run().rations, 16) << "four heroes ate four rations";
     EXPECT_EQ(m->rations_counter()->get_text(), "16");
-    EXPECT_EQ(gm->fatigue, 0);
+    EXPECT_EQ(gm->run().fatigue, 0);
     EXPECT_EQ(m->rows_passed, 2);
 }
 
@@ -144,8 +144,8 @@ TEST_F(NodeMapGameTest, ANightFeedsOrTiresTheParty) {
                      " rations, fatigue " + std::to_string(c.fatigue));
         state()->reset();
         party_of(c.heroes);
-        gm->rations = c.rations;
-        gm->fatigue = c.fatigue;
+        gm->run().rations = c.rations;
+        gm->run().fatigue = c.fatigue;
         GameMap* m = open_map();
         ASSERT_NE(m, nullptr);
         m->debug = MapNode::CHANCE_MEETING;
@@ -162,9 +162,9 @@ TEST_F(NodeMapGameTest, ANightFeedsOrTiresTheParty) {
         ASSERT_TRUE(wait_for([m] { return !m->rations_changing; }, 5.0));
         EXPECT_EQ(m->rations_change_label()->get_text(), c.change_end);
         ASSERT_TRUE(wait_until_settled(m));
-        EXPECT_EQ(gm->rations, c.rations_after);
+        EXPECT_EQ(gm->run().rations, c.rations_after);
         EXPECT_EQ(m->rations_counter()->get_text(), std::to_string(c.rations_after));
-        EXPECT_EQ(gm->fatigue, c.fatigue_after);
+        EXPECT_EQ(gm->run().fatigue, c.fatigue_after);
         EXPECT_EQ(m->fatigue_counter()->get_text(), std::to_string(c.fatigue_after));
         const bool red = m->rations_counter()->get_modulate().g < 0.1f;
         EXPECT_EQ(red, c.rations_after == 0) << "an empty larder shows dark red";
@@ -181,8 +181,8 @@ TEST_F(NodeMapGameTest, ACampFeedsAndRestsTheParty) {
         EXPECT_EQ(GameMap::camp_rations(c.heroes), c.rations_gained);
         state()->reset();
         party_of(c.heroes);
-        gm->rations = 10;
-        gm->fatigue = c.fatigue;
+        gm->run().rations = 10;
+        gm->run().fatigue = c.fatigue;
         GameMap* m = open_map();
         ASSERT_NE(m, nullptr);
         m->debug = MapNode::CAMP;
@@ -190,8 +190,8 @@ TEST_F(NodeMapGameTest, ACampFeedsAndRestsTheParty) {
         press_enter(m);
         ASSERT_TRUE(wait_until_settled(m));
         harness->advance_seconds(2.0);
-        EXPECT_EQ(gm->rations, 10 + c.rations_gained);
-        EXPECT_EQ(gm->fatigue, c.fatigue_after);
+        EXPECT_EQ(gm->run().rations, 10 + c.rations_gained);
+        EXPECT_EQ(gm->run().fatigue, c.fatigue_after);
         EXPECT_EQ(m->fatigue_counter()->get_text(), std::to_string(c.fatigue_after));
         EXPECT_EQ(m->rows_passed, 1) << "the camp is finished";
     }
@@ -207,7 +207,7 @@ TEST_F(NodeMapGameTest, ARationsChangeCountsForAsLongAsItsSize) {
     // On the screen: slide in, count for 2.5 s, then done.
     GameMap* m = open_map();
     ASSERT_NE(m, nullptr);
-    gm->rations = 40;
+    gm->run().rations = 40;
     m->current_rations = 40;
     m->start_task(m->change_rations(-25));
     harness->advance_seconds(GameMap::SLIDE_SECONDS + 2.4);
@@ -226,14 +226,14 @@ TEST_F(NodeMapGameTest, TheGameStatesAnnouncedChangesShowAsChanges) {
     harness->advance_seconds(GameMap::SLIDE_SECONDS + 0.05);
     EXPECT_EQ(m->rations_change_label()->get_text(), "+5");
     ASSERT_TRUE(wait_for([m] { return !m->rations_changing; }, 5.0));
-    EXPECT_EQ(gm->rations, 25);
+    EXPECT_EQ(gm->run().rations, 25);
     EXPECT_EQ(m->rations_counter()->get_text(), "25");
     // A total of -5 announced while 25 are shown: a change of -30, floored at 0 and written back.
     gm->change_rations(-30);
     harness->advance_seconds(GameMap::SLIDE_SECONDS + 0.05);
     EXPECT_EQ(m->rations_change_label()->get_text(), "-30");
     ASSERT_TRUE(wait_for([m] { return !m->rations_changing; }, 5.0));
-    EXPECT_EQ(gm->rations, 0);
+    EXPECT_EQ(gm->run().rations, 0);
     EXPECT_EQ(m->rations_counter()->get_text(), "0");
     // Two announced changes at once queue; the counter ends at the last announced total.
     gm->change_rations(7);
@@ -242,12 +242,12 @@ TEST_F(NodeMapGameTest, TheGameStatesAnnouncedChangesShowAsChanges) {
     ASSERT_TRUE(wait_for([m] { return !m->rations_changing; }, 12.0));
     harness->advance_seconds(0.1);
     ASSERT_TRUE(wait_for([m] { return !m->rations_changing; }, 12.0));
-    EXPECT_EQ(gm->rations, 4);
+    EXPECT_EQ(gm->run().rations, 4);
     EXPECT_EQ(m->rations_counter()->get_text(), "4");
     // Fatigue the same way.
     gm->change_fatigue(2);
     harness->advance_seconds(GameMap::SLIDE_SECONDS + GameMap::FATIGUE_SECONDS + 0.1);
-    EXPECT_EQ(gm->fatigue, 2);
+    EXPECT_EQ(gm->run().fatigue, 2);
     EXPECT_EQ(m->fatigue_counter()->get_text(), "2");
 }
 
@@ -292,8 +292,8 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     press_enter(m);
     ASSERT_TRUE(
         wait_for([this] { return services->fade_manager()->is_fading(); }, GameMap::TRAVEL_TIME + 1.0));
-    EXPECT_EQ(gm->battles_entered, 1);
-    EXPECT_EQ(gm->current_map, biome) << "the node's biome is the battle map";
+    EXPECT_EQ(gm->run().battles_entered, 1);
+    EXPECT_EQ(gm->run().current_map, biome) << "the node's biome is the battle map";
     ASSERT_TRUE(state()->stored_map());
     EXPECT_EQ(state()->stored_map()->rows_passed, 1);
     finish_fade();
@@ -302,7 +302,7 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     CharacterManager* director = battle->director();
     ASSERT_NE(director, nullptr);
     EXPECT_EQ(director->services().adventure, state()) << "the node map's run is the battle's adventure";
-    EXPECT_EQ(gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(gm->run().game_mode, GameManager::ADVENTURE);
     HUD* hud = HUD::live_instance();
     ASSERT_NE(hud, nullptr);
     hud->on_game_speed_pressed(HUD::MAX_STEP);
@@ -336,16 +336,16 @@ TEST_F(NodeMapGameTest, ABattleNodeRunsARealBattleAndLeadsBackToTheChart) {
     AfterBattleScreen* rewards = reward_screen(back);
     ASSERT_NE(rewards, nullptr) << "the battle ends on the reward screen";
     EXPECT_FALSE(back->camera_unlocked);
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     const int64_t paid = rewards->total_coins;
     ASSERT_TRUE(leave_reward_screen(back));
-    EXPECT_EQ(gm->coins, coins + paid);
+    EXPECT_EQ(gm->resources().coins, coins + paid);
     // The reward screen's rations show as a change, and the chart unlocks.
     EXPECT_TRUE(back->rations_changing);
     ASSERT_TRUE(wait_for([back] { return !back->rations_changing; }, 5.0));
     EXPECT_EQ(back->rations_change_label()->get_text(), "0");
     EXPECT_TRUE(back->camera_unlocked);
-    EXPECT_FALSE(gm->in_battle);
+    EXPECT_FALSE(gm->battle().in_battle);
     EXPECT_EQ(state()->wave_count(), NodeMapState::BATTLE_WAVES) << "the run counts the waves fought";
     // The party goes on from there: nothing of the battle covers the chart.
     ASSERT_NE(back->hud(), nullptr);
@@ -372,10 +372,10 @@ TEST_F(NodeMapGameTest, TheChartsRewardScreenPaysTheWaitingLootOnce) {
     ASSERT_NE(rewards, nullptr);
     EXPECT_FALSE(back->camera_unlocked);
     EXPECT_GE(rewards->total_coins, 30);
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     const int64_t paid = rewards->total_coins;
     ASSERT_TRUE(leave_reward_screen(back));
-    EXPECT_EQ(gm->coins, coins + paid);
+    EXPECT_EQ(gm->resources().coins, coins + paid);
     for (const engine::Variant& tier : adventure->current_loot())
         EXPECT_EQ(tier.as_int(), 0);
     ASSERT_TRUE(wait_for([back] { return !back->rations_changing; }, 5.0));

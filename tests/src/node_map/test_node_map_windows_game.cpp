@@ -85,13 +85,13 @@ TEST_F(NodeMapWindowsTest, AnEventSettlesItsDiceCheckWithHelpersAndMakesItsChang
     ASSERT_GE(number, 1) << "every event of the game offers a dice roll";
     const EventWindow::Option option = w->options.at(number);
     int64_t helpers = 0;
-    for (const engine::Variant& hero : gm->party_array)
+    for (const engine::Variant& hero : gm->run().party_array)
         if (std::find(option.helpers.begin(), option.helpers.end(),
                       hero.as_dictionary().get("hero_class").as_string()) != option.helpers.end())
             ++helpers;
     int64_t roll = -1;
     w->dice_tray()->dice_result.connect([&roll](int64_t r) { roll = r; });
-    const int64_t rations = gm->rations, fatigue = gm->fatigue, coins = gm->coins;
+    const int64_t rations = gm->run().rations, fatigue = gm->run().fatigue, coins = gm->resources().coins;
     click(w->buttons[size_t(std::distance(w->options.begin(), w->options.find(number)))]);
     for (AudioButton* b : w->buttons)
         EXPECT_TRUE(b->is_disabled()) << "one choice decides the event";
@@ -108,9 +108,9 @@ TEST_F(NodeMapWindowsTest, AnEventSettlesItsDiceCheckWithHelpersAndMakesItsChang
     ASSERT_NE(w->continue_button(), nullptr);
     keep_picture("node_map_event_outcome");
     // Nothing has changed yet: the changes wait for the window to close.
-    EXPECT_EQ(gm->rations, rations);
-    EXPECT_EQ(gm->fatigue, fatigue);
-    EXPECT_EQ(gm->coins, coins);
+    EXPECT_EQ(gm->run().rations, rations);
+    EXPECT_EQ(gm->run().fatigue, fatigue);
+    EXPECT_EQ(gm->resources().coins, coins);
     const std::string title = "option_" + std::to_string(number) + (success ? "_success" : "_failed");
     const auto changes = changes_of(*w->dialogue_resource, title);
     int64_t rations_after = rations, fatigue_after = fatigue, coins_after = coins;
@@ -126,9 +126,9 @@ TEST_F(NodeMapWindowsTest, AnEventSettlesItsDiceCheckWithHelpersAndMakesItsChang
     ASSERT_TRUE(wait_until_settled(m));
     harness->advance_seconds(3.0);
     EXPECT_EQ(m->open_window(), nullptr) << "the window is gone";
-    EXPECT_EQ(gm->rations, rations_after);
-    EXPECT_EQ(gm->fatigue, fatigue_after);
-    EXPECT_EQ(gm->coins, coins_after);
+    EXPECT_EQ(gm->run().rations, rations_after);
+    EXPECT_EQ(gm->run().fatigue, fatigue_after);
+    EXPECT_EQ(gm->resources().coins, coins_after);
     EXPECT_EQ(m->rations_counter()->get_text(), std::to_string(rations_after));
     EXPECT_EQ(m->fatigue_counter()->get_text(), std::to_string(fatigue_after));
     EXPECT_EQ(m->rows_passed, 1) << "the event node is finished";
@@ -161,7 +161,7 @@ TEST_F(NodeMapWindowsTest, AShopSellsAnItemThatTheNextBattleFightsWith) {
     const int64_t price = card->price;
     const std::string item = card->current_item_resource->item_name;
     click(card->actual_purchase_button);
-    EXPECT_EQ(gm->coins, 5000 - price);
+    EXPECT_EQ(gm->resources().coins, 5000 - price);
     const std::vector<std::string> run_items = state()->item_array();
     EXPECT_NE(std::find(run_items.begin(), run_items.end(), item), run_items.end()) << "the run holds it";
     EXPECT_EQ(w->speech()->get_tr_key(), shop.purchase_text);

@@ -142,7 +142,7 @@ TEST_F(StatsScreenTest, TheUnlockBoxShowsWhenAnyRowIsThereAndTheEndlessRowAloneC
 }
 
 TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotBeChosen) {
-    gm->game_mode = GameManager::BATTLE;
+    gm->run().game_mode = GameManager::BATTLE;
     const Dictionary results{{"success", true},
                              {"map_name", "Forest"},
                              {"kills", int64_t{412}},
@@ -172,9 +172,9 @@ TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotB
 }
 
 TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAndFirstBestMvp) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 900, 30),
-                                testing::hero_stats("Bo", "ROGUE_CLASS_NAME", 800, 25)};
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->run().adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 900, 30),
+                                      testing::hero_stats("Bo", "ROGUE_CLASS_NAME", 800, 25)};
     auto made = StatsScreen::create();
     made->battle_stats_array = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 90, 3)};
     made->results_stats =
@@ -215,8 +215,8 @@ TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAn
 }
 
 TEST_F(StatsScreenTest, AnAdventureBattleThatIsNotTheLastHasTheListButNoTotals) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 900, 30)};
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->run().adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 900, 30)};
     open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 90, 3)});
     EXPECT_EQ(screen->parts().adventure_results, nullptr);
     EXPECT_EQ(screen->adventure_lines().size(), 1u);
@@ -262,14 +262,14 @@ TEST_F(StatsScreenTest, ColumnsSortTheBattleListInThreePressesAndTheSwapResetsTo
 }
 
 TEST_F(StatsScreenTest, TheCompactToggleWritesTheSettingAndResizesEveryLine) {
-    gm->settings.set("minimize_stat_lines", false);
+    gm->settings().set("minimize_stat_lines", false);
     open(Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME"),
                testing::hero_stats("Bo", "KNIGHT_CLASS_NAME")});
     settle();
     EXPECT_FALSE(screen->parts().compact_toggle->is_pressed());
     EXPECT_FLOAT_EQ(screen->battle_lines()[0]->get_custom_minimum_size().y, StatLine::LARGE_HEIGHT);
     harness->click(centre(screen->parts().compact_toggle));
-    EXPECT_TRUE(gm->settings.get("minimize_stat_lines", false).as_bool());
+    EXPECT_TRUE(gm->settings().get("minimize_stat_lines", false).as_bool());
     for (StatLine* l : screen->battle_lines())
         EXPECT_FLOAT_EQ(l->get_custom_minimum_size().y, StatLine::SMALL_HEIGHT);
 }

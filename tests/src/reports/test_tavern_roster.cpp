@@ -68,12 +68,12 @@ protected:
 };
 
 TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithoutStoringAnything) {
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     Dictionary ann = testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 500, 12);
     Dictionary bo = testing::hero_stats("Bo", "KNIGHT_CLASS_NAME", 300, 4);
     bo.set("alive", int64_t{1});
-    gm->adventure_stats = Array{ann, bo};
-    gm->party_array = Array{member("Ann", "KNIGHT_CLASS_NAME"), member("Cy", "PALADIN_CLASS_NAME")};
+    gm->run().adventure_stats = Array{ann, bo};
+    gm->run().party_array = Array{member("Ann", "KNIGHT_CLASS_NAME"), member("Cy", "PALADIN_CLASS_NAME")};
     open_out_of_battle();
     EXPECT_EQ(roster->tabs->get_current_tab(), 1);
     EXPECT_TRUE(roster->adventure_toggle->is_pressed());
@@ -97,8 +97,8 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
     EXPECT_EQ(
         roster->entry_of(roster->lines(1)[0]).get("hero_dict").as_dictionary().get("hero_name").as_string(),
         "Ann");
-    EXPECT_EQ(gm->adventure_stats.size(), 2) << "filling the roster stores nothing";
-    EXPECT_FALSE(gm->adventure_stats[0].as_dictionary().has("hero_dict"));
+    EXPECT_EQ(gm->run().adventure_stats.size(), 2) << "filling the roster stores nothing";
+    EXPECT_FALSE(gm->run().adventure_stats[0].as_dictionary().has("hero_dict"));
     // Pressing the pressed toggle changes nothing.
     harness->click(centre(roster->adventure_toggle));
     EXPECT_TRUE(roster->adventure_toggle->is_pressed());
@@ -106,9 +106,9 @@ TEST_F(RosterTest, BetweenBattlesTheAdventureTabListsTheTotalsAndNewHiresWithout
 }
 
 TEST_F(RosterTest, ARenamedHeroKeepsItsTotalsByItsLastingId) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 500, 12)};
-    gm->party_array = Array{member("Annabel", "KNIGHT_CLASS_NAME", "Ann KNIGHT_CLASS_NAME")};
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->run().adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 500, 12)};
+    gm->run().party_array = Array{member("Annabel", "KNIGHT_CLASS_NAME", "Ann KNIGHT_CLASS_NAME")};
     open_out_of_battle();
     ASSERT_EQ(roster->lines(1).size(), 1u) << "one line, not the old totals and a blank newcomer";
     EXPECT_EQ(roster->lines(1)[0]->kills, 12);
@@ -118,9 +118,9 @@ TEST_F(RosterTest, ARenamedHeroKeepsItsTotalsByItsLastingId) {
 }
 
 TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 500, 12)};
-    gm->party_array = Array{member("Ann", "KNIGHT_CLASS_NAME"), member("Cy", "PALADIN_CLASS_NAME")};
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->run().adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 500, 12)};
+    gm->run().party_array = Array{member("Ann", "KNIGHT_CLASS_NAME"), member("Cy", "PALADIN_CLASS_NAME")};
     open_out_of_battle();
     struct Case {
         size_t line;
@@ -134,16 +134,16 @@ TEST_F(RosterTest, RetiringBetweenBattlesMarksTheLineAndStoresTheRetirement) {
         EXPECT_TRUE(line->parts().log_button->is_disabled());
     }
     // Ann's stored totals are replaced, Cy (no totals yet) is appended; both retired.
-    ASSERT_EQ(gm->adventure_stats.size(), 2);
-    for (const engine::Variant& v : gm->adventure_stats) {
+    ASSERT_EQ(gm->run().adventure_stats.size(), 2);
+    for (const engine::Variant& v : gm->run().adventure_stats) {
         EXPECT_EQ(v.as_dictionary().get("alive").as_int(), 2);
         EXPECT_FALSE(v.as_dictionary().has("hero_dict"));
     }
-    EXPECT_EQ(gm->adventure_stats[0].as_dictionary().get("enemies_killed").as_int(), 12);
+    EXPECT_EQ(gm->run().adventure_stats[0].as_dictionary().get("enemies_killed").as_int(), 12);
 }
 
 TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparted) {
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     auto hero = [](const std::string& name, const std::string& cls, const std::string& syn, int64_t alive) {
         Dictionary d = testing::hero_stats(name, cls);
         d.set("syn_character_class", syn);
@@ -152,7 +152,7 @@ TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparte
     };
     Dictionary asc = hero("Dee", "KNIGHT_CLASS_NAME", "", 0);
     asc.set("is_ascended", true);
-    gm->adventure_stats =
+    gm->run().adventure_stats =
         Array{hero("Ann", "MAGE_T", "PALADIN_CLASS_NAME", 0), hero("Bo", "ARCHMAGE_T", "", 0),
               hero("Cy", "MAGE_T", "PALADIN_CLASS_NAME", 1), asc};
     open_out_of_battle();
@@ -191,11 +191,11 @@ TEST_F(RosterTest, TheClassFilterComparesClassesAndTheAliveSwitchHidesTheDeparte
 }
 
 TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreviewStoresNothing) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->adventure_stats = Array{testing::hero_stats("Old", "KNIGHT_CLASS_NAME", 500, 12)};
-    gm->current_map = 1;
-    gm->party_array = Array{HeroGen::create_hero(5.0, true), HeroGen::create_hero(5.0, true)};
-    gm->game_active = true;
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->run().adventure_stats = Array{testing::hero_stats("Old", "KNIGHT_CLASS_NAME", 500, 12)};
+    gm->run().current_map = 1;
+    gm->run().party_array = Array{HeroGen::create_hero(5.0, true), HeroGen::create_hero(5.0, true)};
+    gm->run().game_active = true;
     ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
     auto* battle = dynamic_cast<BattleScene*>(harness->get_scene());
     ASSERT_NE(battle, nullptr);
@@ -221,7 +221,7 @@ TEST_F(RosterTest, DuringABattleTheBattleTabListsItsHeroesAndTheAdventurePreview
     EXPECT_FALSE(roster->battle_toggle->is_disabled());
     EXPECT_EQ(roster->lines(0).size(), 2u);
     EXPECT_EQ(roster->lines(1).size(), 3u) << "the stored totals plus this battle's heroes";
-    EXPECT_EQ(gm->adventure_stats.size(), 1) << "the preview is never stored";
+    EXPECT_EQ(gm->run().adventure_stats.size(), 1) << "the preview is never stored";
     harness->click(centre(roster->adventure_toggle));
     EXPECT_EQ(roster->tabs->get_current_tab(), 1);
     EXPECT_FALSE(roster->battle_toggle->is_pressed());

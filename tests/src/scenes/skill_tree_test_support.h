@@ -97,10 +97,10 @@ protected:
     // skill part of the profile.
     SkillScreen* open(const std::vector<NodeSpec>& specs, bool fresh = true) {
         if (fresh) {
-            gm->unlocked_skills.clear();
-            gm->saved_skill_dict.clear();
-            gm->skill_tags.clear();
-            gm->infinite_skill_levels.clear();
+            gm->progress().unlocked_skills.clear();
+            gm->progress().saved_skill_dict.clear();
+            gm->progress().skill_tags.clear();
+            gm->progress().infinite_skill_levels.clear();
         }
         std::unique_ptr<SkillScreen> made = SkillScreen::create(services->screen_services(), false);
         std::map<int, SkillNode*> by_id;

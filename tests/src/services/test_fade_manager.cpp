@@ -59,7 +59,7 @@ TEST_F(FadeTest, FadeToSceneRunsItsStepsInOrder) {
     const int frames_taken = finish();
     EXPECT_GT(frames_taken, 2);
     EXPECT_FALSE(input_blocked());
-    EXPECT_TRUE(gm->in_battle);
+    EXPECT_TRUE(gm->battle().in_battle);
     EXPECT_EQ(calls, (CallLog{"switched, scene <none>", "build scenes/screens/battle_scene",
                               "entered_battle, scene scenes/screens/battle_scene, fade fade_out"}));
     EXPECT_EQ(log.prints(), (std::vector<std::string>{
@@ -107,10 +107,10 @@ TEST_F(FadeTest, ReloadPassesThroughEnteredSceneAgain) {
     EXPECT_FALSE(fade->is_fading()) << "no current scene: nothing";
     fade->fade_to_scene(GameManager::BATTLE_SCENE);
     finish();
-    gm->in_battle = false;
+    gm->battle().in_battle = false;
     fade->reload_current_scene();
     finish();
-    EXPECT_TRUE(gm->in_battle);
+    EXPECT_TRUE(gm->battle().in_battle);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "build scenes/screens/battle_scene"), 2);
 }
 

@@ -50,9 +50,9 @@ TEST_F(EconomyTest, CoinBalanceIsSanitisedFromAnyValue) {
         {true, 0},
     };
     for (const Case& c : cases) {
-        gm->coins = 77;
+        gm->resources().coins = 77;
         gm->set_coin_balance(c.value);
-        EXPECT_EQ(gm->coins, c.expected) << c.value.stringify();
+        EXPECT_EQ(gm->resources().coins, c.expected) << c.value.stringify();
     }
     EXPECT_TRUE(coin_signals.empty()) << "no signal without notify";
     gm->set_coin_balance(int64_t{9}, true);
@@ -60,52 +60,52 @@ TEST_F(EconomyTest, CoinBalanceIsSanitisedFromAnyValue) {
 }
 
 TEST_F(EconomyTest, CoinChangesSaturateAndReportTheRequestedAmount) {
-    gm->coins = GameManager::COIN_HARD_CAP - 1000;
+    gm->resources().coins = GameManager::COIN_HARD_CAP - 1000;
     gm->change_resource("coins", 5000);
-    EXPECT_EQ(gm->coins, GameManager::COIN_HARD_CAP);
-    EXPECT_EQ(gm->temp_events.get("coins_collected"), engine::Variant(5000.0));
-    EXPECT_FALSE(gm->events.has("coins_collected")) << "a per-run counter";
+    EXPECT_EQ(gm->resources().coins, GameManager::COIN_HARD_CAP);
+    EXPECT_EQ(gm->run().temp_events.get("coins_collected"), engine::Variant(5000.0));
+    EXPECT_FALSE(gm->progress().events.has("coins_collected")) << "a per-run counter";
     EXPECT_EQ(coin_signals.back(), GameManager::COIN_HARD_CAP);
 
-    gm->coins = 40;
+    gm->resources().coins = 40;
     gm->change_resource("coins", -100);
-    EXPECT_EQ(gm->coins, 0);
-    EXPECT_EQ(gm->temp_events.get("coins_collected"), engine::Variant(4900.0));
+    EXPECT_EQ(gm->resources().coins, 0);
+    EXPECT_EQ(gm->run().temp_events.get("coins_collected"), engine::Variant(4900.0));
 
     // Extreme amounts never overflow on the way to a bound.
-    gm->coins = 10;
+    gm->resources().coins = 10;
     gm->change_resource("coins", std::numeric_limits<int64_t>::max());
-    EXPECT_EQ(gm->coins, GameManager::COIN_HARD_CAP);
+    EXPECT_EQ(gm->resources().coins, GameManager::COIN_HARD_CAP);
     gm->change_resource("coins", std::numeric_limits<int64_t>::min());
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_EQ(gm->resources().coins, 0);
     // A balance written out of range directly is brought back first.
-    gm->coins = -50;
+    gm->resources().coins = -50;
     gm->change_resource("coins", 20);
-    EXPECT_EQ(gm->coins, 20);
+    EXPECT_EQ(gm->resources().coins, 20);
 }
 
 TEST_F(EconomyTest, RefusedSpendsChangeNothing) {
-    gm->coins = 40;
+    gm->resources().coins = 40;
     coin_signals.clear();
     EXPECT_FALSE(gm->spend_resource("coins", 50));
     EXPECT_FALSE(gm->spend_resource("coins", -5));
     EXPECT_FALSE(gm->spend_coins(41));
-    EXPECT_EQ(gm->coins, 40);
+    EXPECT_EQ(gm->resources().coins, 40);
     EXPECT_TRUE(coin_signals.empty());
     EXPECT_TRUE(gm->spend_coins(40));
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_EQ(gm->resources().coins, 0);
     EXPECT_EQ(coin_signals, std::vector<int64_t>{0});
-    EXPECT_FALSE(gm->temp_events.has("coins_collected")) << "spending reports no event";
+    EXPECT_FALSE(gm->run().temp_events.has("coins_collected")) << "spending reports no event";
 
     // Unknown names: ignored by change, refused by check and spend; supply_max cannot be spent.
-    gm->wood = 5;
+    gm->resources().wood = 5;
     for (const char* name : {"None", "gold", "", "supply_max"}) {
         EXPECT_FALSE(gm->check_resource(name, 1)) << name;
         EXPECT_FALSE(gm->spend_resource(name, 1)) << name;
     }
     gm->change_resource("gold", 100);
-    EXPECT_EQ(gm->wood, 5);
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_EQ(gm->resources().wood, 5);
+    EXPECT_EQ(gm->resources().coins, 0);
 }
 
 TEST_F(EconomyTest, BuildingResourcesAndSupplyStayInTheirBounds) {
@@ -115,35 +115,35 @@ TEST_F(EconomyTest, BuildingResourcesAndSupplyStayInTheirBounds) {
     gm->change_resource("wood", -30000);
     gm->change_resource("ore", 12);
     EXPECT_EQ(wood_signals, (std::vector<int64_t>{9999, 0}));
-    EXPECT_EQ(gm->ore, 12);
+    EXPECT_EQ(gm->resources().ore, 12);
     EXPECT_TRUE(gm->spend_resource("ore", 12));
     EXPECT_FALSE(gm->spend_resource("ore", 1));
 
-    gm->supply_max = 10;
+    gm->resources().supply_max = 10;
     gm->change_resource("supply_max", 100);
-    EXPECT_EQ(gm->supply_max, 50);
+    EXPECT_EQ(gm->resources().supply_max, 50);
     gm->change_resource("supply_current", 70);
-    EXPECT_EQ(gm->supply_current, 50) << "clamped to 50, not to supply_max";
+    EXPECT_EQ(gm->resources().supply_current, 50) << "clamped to 50, not to supply_max";
     gm->change_resource("supply_current", -80);
-    EXPECT_EQ(gm->supply_current, 0);
+    EXPECT_EQ(gm->resources().supply_current, 0);
     EXPECT_EQ(supply_signals.back(), std::make_pair(int64_t{0}, int64_t{50}));
 }
 
 TEST_F(EconomyTest, SupplyReachingFiftyIsReported) {
-    gm->supply_current = 10;
-    gm->supply_max = 10;
+    gm->resources().supply_current = 10;
+    gm->resources().supply_max = 10;
     EXPECT_FALSE(gm->check_resource("supply_current", 1));
     EXPECT_FALSE(gm->spend_resource("supply_current", 1));
     EXPECT_TRUE(supply_signals.empty());
     EXPECT_TRUE(calls.empty());
 
-    gm->supply_current = 48;
-    gm->supply_max = 50;
+    gm->resources().supply_current = 48;
+    gm->resources().supply_max = 50;
     EXPECT_TRUE(gm->spend_resource("supply_current", 1));
-    EXPECT_FALSE(gm->temp_events.has("active_heroes"));
+    EXPECT_FALSE(gm->run().temp_events.has("active_heroes"));
     EXPECT_TRUE(gm->spend_resource("supply_current", 1));
-    EXPECT_EQ(gm->supply_current, 50);
-    EXPECT_EQ(gm->temp_events.get("active_heroes"), engine::Variant(50.0));
+    EXPECT_EQ(gm->resources().supply_current, 50);
+    EXPECT_EQ(gm->run().temp_events.get("active_heroes"), engine::Variant(50.0));
     EXPECT_EQ(calls, (CallLog{"steam_manager:set_statistic(active_heroes, 49, false)",
                               "steam_manager:set_statistic(active_heroes, 50, false)",
                               "steam_manager:set_statistic(maxed_party, 1, true)"}));
@@ -153,26 +153,26 @@ TEST_F(EconomyTest, SupplyReachingFiftyIsReported) {
 TEST_F(EconomyTest, SkillPointChangesKeepLifetimeSumsAndSave) {
     std::vector<int64_t> points;
     gm->skill_points_changed.connect([&](int64_t v) { points.push_back(v); });
-    gm->skill_points = 4;
-    gm->total_skill_points_earned = 100;
-    gm->full_game_skill_points_earned = 100;
+    gm->progress().skill_points = 4;
+    gm->progress().total_skill_points_earned = 100;
+    gm->progress().full_game_skill_points_earned = 100;
     gm->change_resource("skill_points", -10);
-    EXPECT_EQ(gm->skill_points, 0);
-    EXPECT_EQ(gm->total_skill_points_earned, 90);
-    EXPECT_EQ(gm->full_game_skill_points_earned, 90);
+    EXPECT_EQ(gm->progress().skill_points, 0);
+    EXPECT_EQ(gm->progress().total_skill_points_earned, 90);
+    EXPECT_EQ(gm->progress().full_game_skill_points_earned, 90);
     EXPECT_EQ(points, std::vector<int64_t>{0});
-    EXPECT_FALSE(gm->temp_events.has("skill_gems_collected")) << "not counted outside a battle";
+    EXPECT_FALSE(gm->run().temp_events.has("skill_gems_collected")) << "not counted outside a battle";
     files->flush_saves();
     stop();
     start();
-    EXPECT_EQ(gm->total_skill_points_earned, 90) << "the change was saved";
+    EXPECT_EQ(gm->progress().total_skill_points_earned, 90) << "the change was saved";
 
-    gm->game_active = true;
+    gm->run().game_active = true;
     gm->change_resource("skill_points", 25);
-    EXPECT_EQ(gm->temp_events.get("skill_gems_collected"), engine::Variant(25.0));
-    gm->skill_points = GameManager::SKILL_POINTS_MAX - 1;
+    EXPECT_EQ(gm->run().temp_events.get("skill_gems_collected"), engine::Variant(25.0));
+    gm->progress().skill_points = GameManager::SKILL_POINTS_MAX - 1;
     gm->change_resource("skill_points", 5);
-    EXPECT_EQ(gm->skill_points, GameManager::SKILL_POINTS_MAX);
+    EXPECT_EQ(gm->progress().skill_points, GameManager::SKILL_POINTS_MAX);
     EXPECT_TRUE(gm->spend_resource("skill_points", 1));
     EXPECT_FALSE(gm->spend_resource("skill_points", GameManager::SKILL_POINTS_MAX));
 }
@@ -183,9 +183,9 @@ TEST_F(EconomyTest, EventCountersStartAtTheFirstAmountAndAdd) {
     gm->event_report("mob_killed", 1.0);
     gm->event_report("mob_killed", 2.5);
     gm->event_report("wave_reached", 1.0, false);
-    EXPECT_EQ(gm->events.get("mob_killed"), engine::Variant(3.5));
-    EXPECT_FALSE(gm->temp_events.has("mob_killed"));
-    EXPECT_EQ(gm->temp_events.get("wave_reached"), engine::Variant(1.0));
+    EXPECT_EQ(gm->progress().events.get("mob_killed"), engine::Variant(3.5));
+    EXPECT_FALSE(gm->run().temp_events.has("mob_killed"));
+    EXPECT_EQ(gm->run().temp_events.get("wave_reached"), engine::Variant(1.0));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1], std::make_tuple(std::string("mob_killed"), 2.5, 3.5));
     EXPECT_EQ(seen[2], std::make_tuple(std::string("wave_reached"), 1.0, 1.0));
@@ -195,9 +195,9 @@ TEST_F(EconomyTest, PartyQueriesAskTheDirectorWhileItExists) {
     EXPECT_EQ(gm->get_party_average_level(), 3.0);
     EXPECT_EQ(gm->get_party_hero_count(), 0);
     for (int64_t level : {2, 3, 3})
-        gm->party_array.push_back(engine::Dictionary{{"level", level}});
+        gm->run().party_array.push_back(engine::Dictionary{{"level", level}});
     EXPECT_EQ(gm->get_party_average_level(), 2.0);
-    gm->party_array = engine::Array{engine::Dictionary{{"level", int64_t{0}}}};
+    gm->run().party_array = engine::Array{engine::Dictionary{{"level", int64_t{0}}}};
     EXPECT_EQ(gm->get_party_average_level(), 1.0) << "at least 1";
     EXPECT_EQ(gm->get_party_hero_count(), 1);
 
@@ -213,15 +213,15 @@ TEST_F(EconomyTest, PartyQueriesAskTheDirectorWhileItExists) {
 }
 
 TEST_F(EconomyTest, StartValuesAndRoster) {
-    EXPECT_EQ(gm->coins, 100);
-    EXPECT_EQ(gm->supply_max, 10);
-    EXPECT_EQ(gm->current_map, -1);
-    EXPECT_EQ(gm->rations, 20);
+    EXPECT_EQ(gm->resources().coins, 100);
+    EXPECT_EQ(gm->resources().supply_max, 10);
+    EXPECT_EQ(gm->run().current_map, -1);
+    EXPECT_EQ(gm->run().rations, 20);
     EXPECT_EQ(gm->get_process_mode(), engine::Node::PROCESS_MODE_ALWAYS);
-    ASSERT_EQ(gm->hero_resources.size(), GameManager::HERO_RECORDS.size());
-    EXPECT_EQ(gm->hero_resources.front()->char_name, "WARRIOR_CLASS_NAME");
-    EXPECT_EQ(gm->hero_resources[1]->char_name, "PEASANT_CLASS_NAME");
-    EXPECT_EQ(gm->hero_resources.back()->char_name, "TURRET_CLASS_NAME");
+    ASSERT_EQ(gm->classes().hero_resources.size(), GameManager::HERO_RECORDS.size());
+    EXPECT_EQ(gm->classes().hero_resources.front()->char_name, "WARRIOR_CLASS_NAME");
+    EXPECT_EQ(gm->classes().hero_resources[1]->char_name, "PEASANT_CLASS_NAME");
+    EXPECT_EQ(gm->classes().hero_resources.back()->char_name, "TURRET_CLASS_NAME");
     EXPECT_EQ(GameManager::get_singleton(), gm);
     EXPECT_FALSE(gm->is_economy_fast_forward_enabled());
 }

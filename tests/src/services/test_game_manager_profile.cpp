@@ -44,14 +44,14 @@ const std::vector<std::string> PROFILE_KEYS = [] {
 TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchanged) {
     ScopedEnv spanish("LC_ALL", "es_MX.UTF-8");
     start();
-    EXPECT_EQ(gm->os_language, "es");
-    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("es_419"));
+    EXPECT_EQ(gm->session().os_language, "es");
+    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("es_419"));
     EXPECT_EQ(engine::TranslationServer::singleton().get_locale(), "es_419");
-    EXPECT_EQ(gm->skill_points, 0);
-    EXPECT_EQ(gm->glossary_unlocks.size(), 5);
-    for (const auto& [flag, shown] : gm->tutorial)
+    EXPECT_EQ(gm->progress().skill_points, 0);
+    EXPECT_EQ(gm->progress().glossary_unlocks.size(), 5);
+    for (const auto& [flag, shown] : gm->progress().tutorial)
         EXPECT_EQ(shown, engine::Variant(false)) << flag.as_string();
-    EXPECT_EQ(gm->tutorial.size(), 12);
+    EXPECT_EQ(gm->progress().tutorial.size(), 12);
     files->flush_saves();
 
     const engine::Dictionary profile = read_profile(dir.file("profile.save"));
@@ -73,16 +73,16 @@ TEST_F(ProfileTest, FirstStartWritesBothFilesAndASecondStartReadsThemBackUnchang
 
     const std::vector<uint8_t> profile_bytes = file_bytes(dir.file("profile.save"));
     const std::vector<uint8_t> settings_bytes = file_bytes(dir.file("settings.cfg"));
-    const engine::Dictionary first_settings = gm->settings.duplicate(true);
-    const engine::Dictionary first_profile = gm->profile.duplicate(true);
+    const engine::Dictionary first_settings = gm->settings().duplicate(true);
+    const engine::Dictionary first_profile = gm->profile().duplicate(true);
 
     // The second start finds both files, changes nothing and writes nothing.
     ScopedEnv german("LC_ALL", "de_DE.UTF-8");
     restart();
     files->flush_saves();
-    EXPECT_EQ(gm->settings, first_settings);
-    EXPECT_EQ(gm->profile, first_profile);
-    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("es_419")) << "the stored locale wins";
+    EXPECT_EQ(gm->settings(), first_settings);
+    EXPECT_EQ(gm->profile(), first_profile);
+    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("es_419")) << "the stored locale wins";
     stop();
     EXPECT_EQ(file_bytes(dir.file("profile.save")), profile_bytes);
     EXPECT_EQ(file_bytes(dir.file("settings.cfg")), settings_bytes);
@@ -130,10 +130,10 @@ TEST_F(ProfileTest, StoredLocaleIsNormalisedAndRewritten) {
         start();
         EXPECT_TRUE(log.has_warning("vfx_limit")) << "an index out of range is refused";
     }
-    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("en"));
-    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{2}));
-    EXPECT_EQ(gm->settings.get("vfx_limit"), engine::Variant(int64_t{2}));
-    EXPECT_FALSE(gm->settings.has("unknown_key"));
+    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("en"));
+    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->settings().get("vfx_limit"), engine::Variant(int64_t{2}));
+    EXPECT_FALSE(gm->settings().has("unknown_key"));
     files->flush_saves();
     engine::ConfigFile written;
     ASSERT_EQ(written.load(dir.file("settings.cfg")), engine::OK);
@@ -158,27 +158,27 @@ TEST_F(ProfileTest, OneBadSettingsLineKeepsTheRestAndTheFile) {
         EXPECT_TRUE(log.has_warning("line 5")) << "new_option = yes";
         EXPECT_FALSE(log.has_warning("yes"));
     }
-    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("de"));
-    EXPECT_EQ(gm->settings.get("music"), engine::Variant(0.25));
-    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{3}));
-    EXPECT_EQ(gm->settings.get("master"), engine::Variant(1.0)) << "a whole number for a fraction";
-    EXPECT_EQ(gm->settings.get("sfx"), engine::Variant(1.0)) << "the refused line keeps its default";
+    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("de"));
+    EXPECT_EQ(gm->settings().get("music"), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->settings().get("master"), engine::Variant(1.0)) << "a whole number for a fraction";
+    EXPECT_EQ(gm->settings().get("sfx"), engine::Variant(1.0)) << "the refused line keeps its default";
     files->flush_saves();
     EXPECT_EQ(dir.read("settings.cfg"), text) << "start-up must not write over the player's file";
     // A change the player makes writes the file again, with what was read.
-    gm->settings.set("sfx", 0.5);
+    gm->settings().set("sfx", 0.5);
     gm->settings_changed.emit();
     restart();
-    EXPECT_EQ(gm->settings.get("music"), engine::Variant(0.25));
-    EXPECT_EQ(gm->settings.get("sfx"), engine::Variant(0.5));
+    EXPECT_EQ(gm->settings().get("music"), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings().get("sfx"), engine::Variant(0.5));
 }
 
 TEST_F(ProfileTest, ChangedSettingsAreWrittenAndSurviveARestart) {
     start();
-    gm->settings.set("gauge_setting", int64_t{3});
+    gm->settings().set("gauge_setting", int64_t{3});
     gm->settings_changed.emit();
     restart();
-    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{3}));
 }
 
 TEST_F(ProfileTest, OlderProfilesAreRepaired) {
@@ -200,7 +200,7 @@ TEST_F(ProfileTest, OlderProfilesAreRepaired) {
     for (const Case& c : cases) {
         write_profile(dir.file("profile.save"), c.profile);
         start();
-        EXPECT_EQ(gm->skill_points, c.skill_points) << c.what;
+        EXPECT_EQ(gm->progress().skill_points, c.skill_points) << c.what;
         stop();
     }
 }
@@ -221,14 +221,14 @@ TEST_F(ProfileTest, OldSkillTagsBecomeInfiniteLevelsAndAreRebuilt) {
             {"loadouts", engine::Array{engine::Dictionary(), engine::Dictionary(), engine::Dictionary()}},
             {"mystery_key", "kept"}});
     start();
-    EXPECT_EQ(gm->infinite_skill_levels.get("coins_up"), engine::Variant(int64_t{7}));
-    EXPECT_EQ(gm->infinite_skill_levels.get("all_stats_up"), engine::Variant(int64_t{1}))
+    EXPECT_EQ(gm->progress().infinite_skill_levels.get("coins_up"), engine::Variant(int64_t{7}));
+    EXPECT_EQ(gm->progress().infinite_skill_levels.get("all_stats_up"), engine::Variant(int64_t{1}))
         << "present: not migrated";
-    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{2})) << "rebuilt, not taken";
-    EXPECT_EQ(gm->skill_tags.get("coins_up"), engine::Variant(int64_t{7}));
-    EXPECT_TRUE(gm->needs_skill_rebuild);
-    ASSERT_EQ(gm->loadouts.size(), 5) << "a short loadout list becomes five empty loadouts";
-    for (const engine::Variant& loadout : gm->loadouts)
+    EXPECT_EQ(gm->progress().skill_tags.get("reroll"), engine::Variant(int64_t{2})) << "rebuilt, not taken";
+    EXPECT_EQ(gm->progress().skill_tags.get("coins_up"), engine::Variant(int64_t{7}));
+    EXPECT_TRUE(gm->progress().needs_skill_rebuild);
+    ASSERT_EQ(gm->setup().loadouts.size(), 5) << "a short loadout list becomes five empty loadouts";
+    for (const engine::Variant& loadout : gm->setup().loadouts)
         EXPECT_TRUE(loadout.as_dictionary().is_empty());
     gm->save_profile();
     files->flush_saves();
@@ -247,12 +247,12 @@ TEST_F(ProfileTest, DamagedValuesFallBackToTheirDefaults) {
                                      {"events", engine::Dictionary{{"mob_killed", 4.0}}}});
     engine::LogCapture log;
     start();
-    EXPECT_EQ(gm->loadouts.size(), 5);
-    EXPECT_EQ(gm->selected_loadout, 0);
-    EXPECT_EQ(gm->last_mode_select, 0);
-    EXPECT_EQ(gm->skill_points, 0);
-    EXPECT_EQ(gm->tutorial.size(), 12) << "a tutorial that is no dictionary gets the start flags";
-    EXPECT_EQ(gm->events.get("mob_killed"), engine::Variant(4.0)) << "good values are kept";
+    EXPECT_EQ(gm->setup().loadouts.size(), 5);
+    EXPECT_EQ(gm->setup().selected_loadout, 0);
+    EXPECT_EQ(gm->setup().last_mode_select, 0);
+    EXPECT_EQ(gm->progress().skill_points, 0);
+    EXPECT_EQ(gm->progress().tutorial.size(), 12) << "a tutorial that is no dictionary gets the start flags";
+    EXPECT_EQ(gm->progress().events.get("mob_killed"), engine::Variant(4.0)) << "good values are kept";
     EXPECT_TRUE(log.has_warning("selected_loadout"));
     EXPECT_TRUE(log.has_warning("loadouts"));
     gm->restart_game(); // indexes the selected loadout
@@ -278,11 +278,11 @@ TEST_F(ProfileTest, CountersThatAreNoNumberAreDropped) {
                       {"full_game_skill_points_earned", int64_t{-7}}});
     engine::LogCapture log;
     start();
-    EXPECT_EQ(key_list(gm->events), (std::vector<std::string>{"mob_killed"}));
-    EXPECT_EQ(key_list(gm->glossary_counts), (std::vector<std::string>{"SLIME_MOB_NAME"}));
-    EXPECT_EQ(key_list(gm->infinite_skill_levels), (std::vector<std::string>{"coins_up"}));
-    EXPECT_EQ(gm->total_skill_points_earned, 0);
-    EXPECT_EQ(gm->full_game_skill_points_earned, 0);
+    EXPECT_EQ(key_list(gm->progress().events), (std::vector<std::string>{"mob_killed"}));
+    EXPECT_EQ(key_list(gm->progress().glossary_counts), (std::vector<std::string>{"SLIME_MOB_NAME"}));
+    EXPECT_EQ(key_list(gm->progress().infinite_skill_levels), (std::vector<std::string>{"coins_up"}));
+    EXPECT_EQ(gm->progress().total_skill_points_earned, 0);
+    EXPECT_EQ(gm->progress().full_game_skill_points_earned, 0);
     for (const char* named : {"events entry not_a_number", "events entry endless", "events entry text",
                               "glossary_counts entry BAT_MOB_NAME", "glossary_counts entry RAT_MOB_NAME",
                               "infinite_skill_levels entry all_stats_up", "total_skill_points_earned",
@@ -290,7 +290,7 @@ TEST_F(ProfileTest, CountersThatAreNoNumberAreDropped) {
         EXPECT_TRUE(log.has_warning(named)) << named;
     // Play goes on counting from what was kept.
     gm->event_report("not_a_number", 2.0, true);
-    EXPECT_EQ(gm->events.get("not_a_number"), engine::Variant(2.0));
+    EXPECT_EQ(gm->progress().events.get("not_a_number"), engine::Variant(2.0));
 }
 
 TEST_F(ProfileTest, LoadedFieldsShareTheProfileContainers) {
@@ -298,9 +298,10 @@ TEST_F(ProfileTest, LoadedFieldsShareTheProfileContainers) {
         dir.file("profile.save"),
         engine::Dictionary{{"version", 1.115}, {"known_synergies", engine::Array{"BARD_CLASS_NAME"}}});
     start();
-    gm->known_synergies.push_back("MONK_CLASS_NAME");
-    EXPECT_EQ(gm->profile.get("known_synergies").as_array().size(), 2);
-    EXPECT_FALSE(gm->profile.get("autoplay_settings").as_dictionary().is_same(gm->autoplay_settings))
+    gm->progress().known_synergies.push_back("MONK_CLASS_NAME");
+    EXPECT_EQ(gm->profile().get("known_synergies").as_array().size(), 2);
+    EXPECT_FALSE(
+        gm->profile().get("autoplay_settings").as_dictionary().is_same(gm->setup().autoplay_settings))
         << "autoplay settings are a copy";
 }
 
@@ -310,7 +311,7 @@ TEST_F(ProfileTest, GlossaryUnlocksOnceAndSaves) {
     gm->unlock_glossary("SLIME_MOB_NAME");
     gm->unlock_glossary("SLIME_MOB_NAME");
     gm->unlock_glossary("WARRIOR_CLASS_NAME");
-    EXPECT_EQ(gm->glossary_unlocks.size(), 6);
+    EXPECT_EQ(gm->progress().glossary_unlocks.size(), 6);
     files->flush_saves();
     EXPECT_EQ(read_profile(dir.file("profile.save")).get("glossary_unlocks").as_array().back(),
               engine::Variant("SLIME_MOB_NAME"));
@@ -326,12 +327,12 @@ TEST_F(ProfileTest, HeldWritesAndRebuildsHappenOnceAtTheLastRelease) {
     gm->save_profile();
     gm->unlock_skill(2, "Node B", "reroll", 1, 2);
     gm->save_profile();
-    EXPECT_FALSE(gm->skill_tags.has("reroll")) << "the rebuild waits while held";
+    EXPECT_FALSE(gm->progress().skill_tags.has("reroll")) << "the rebuild waits while held";
     gm->release_profile_writes();
     files->flush_saves();
     EXPECT_FALSE(read_profile(path).get("unlocked_skills").as_array().has(int64_t{1})) << "still held once";
     gm->release_profile_writes();
-    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->progress().skill_tags.get("reroll"), engine::Variant(int64_t{3}));
     files->flush_saves();
     const engine::Dictionary written = read_profile(path);
     EXPECT_EQ(written.get("unlocked_skills").as_array().size(), 2);
@@ -339,7 +340,7 @@ TEST_F(ProfileTest, HeldWritesAndRebuildsHappenOnceAtTheLastRelease) {
     // A release without a hold does nothing, and writes go straight through again.
     gm->release_profile_writes();
     gm->unlock_skill(3, "Node C", "reroll", 1, 4);
-    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{7}));
+    EXPECT_EQ(gm->progress().skill_tags.get("reroll"), engine::Variant(int64_t{7}));
 }
 
 TEST_F(ProfileTest, ResetErasesProgressButKeepsSettings) {
@@ -347,26 +348,26 @@ TEST_F(ProfileTest, ResetErasesProgressButKeepsSettings) {
     files->save_adventure_data(sample_adventure(1));
     files->flush_saves();
     ASSERT_TRUE(files->has_adventure_data());
-    gm->settings.set("gauge_setting", int64_t{1});
-    gm->skill_points = 500;
+    gm->settings().set("gauge_setting", int64_t{1});
+    gm->progress().skill_points = 500;
     gm->unlock_skill(3, "n", "reroll", 1, 1);
     gm->unlock_achievement("quest3_done");
     gm->unlock_glossary("SLIME_MOB_NAME");
-    gm->events.set("mob_killed", 10.0);
-    gm->temp_events.set("wave_reached", 3.0);
-    gm->loadouts[0] = GameManager::make_default_loadout();
-    gm->endless_unlocked = true;
+    gm->progress().events.set("mob_killed", 10.0);
+    gm->run().temp_events.set("wave_reached", 3.0);
+    gm->setup().loadouts[0] = GameManager::make_default_loadout();
+    gm->progress().endless_unlocked = true;
     gm->reset_profile();
     EXPECT_FALSE(files->has_adventure_data());
-    EXPECT_EQ(gm->glossary_unlocks.size(), 5);
-    EXPECT_EQ(gm->skill_points, 0);
-    EXPECT_TRUE(gm->skill_tags.is_empty());
-    EXPECT_TRUE(gm->tutorial.is_empty());
-    EXPECT_FALSE(gm->endless_unlocked);
+    EXPECT_EQ(gm->progress().glossary_unlocks.size(), 5);
+    EXPECT_EQ(gm->progress().skill_points, 0);
+    EXPECT_TRUE(gm->progress().skill_tags.is_empty());
+    EXPECT_TRUE(gm->progress().tutorial.is_empty());
+    EXPECT_FALSE(gm->progress().endless_unlocked);
     EXPECT_FALSE(gm->get_achievement_status("quest3_done"));
-    EXPECT_TRUE(gm->loadouts[0].as_dictionary().is_empty());
-    EXPECT_EQ(gm->settings.get("gauge_setting"), engine::Variant(int64_t{1}));
-    EXPECT_EQ(gm->temp_events.get("wave_reached"), engine::Variant(3.0)) << "per-run counters stay";
+    EXPECT_TRUE(gm->setup().loadouts[0].as_dictionary().is_empty());
+    EXPECT_EQ(gm->settings().get("gauge_setting"), engine::Variant(int64_t{1}));
+    EXPECT_EQ(gm->run().temp_events.get("wave_reached"), engine::Variant(3.0)) << "per-run counters stay";
     files->flush_saves();
     EXPECT_EQ(read_profile(dir.file("profile.save")).get("skill_points"), engine::Variant(int64_t{0}));
 }
@@ -378,7 +379,7 @@ TEST_F(ProfileTest, AQuest3AchievementOpensEndlessMode) {
                            {"achievements", engine::Dictionary{{"Locked", engine::Array()},
                                                                {"Unlocked", engine::Array{"map1_QUEST3"}}}}});
     start();
-    EXPECT_TRUE(gm->endless_unlocked);
+    EXPECT_TRUE(gm->progress().endless_unlocked);
 }
 
 } // namespace
@@ -394,8 +395,8 @@ TEST_F(ProfileTest, WithoutAStoredLocaleTheProfilesLocaleIsUsed) {
     config.set_value("settings", "master", 0.25);
     ASSERT_EQ(config.save(dir.file("settings.cfg")), engine::OK);
     start();
-    EXPECT_EQ(gm->settings.get("locale"), engine::Variant("pt_BR"));
-    EXPECT_EQ(gm->settings.get("master"), engine::Variant(0.25));
+    EXPECT_EQ(gm->settings().get("locale"), engine::Variant("pt_BR"));
+    EXPECT_EQ(gm->settings().get("master"), engine::Variant(0.25));
     files->flush_saves();
     engine::ConfigFile written;
     ASSERT_EQ(written.load(dir.file("settings.cfg")), engine::OK);

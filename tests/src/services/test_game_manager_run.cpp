@@ -38,47 +38,47 @@ TEST_F(RunTest, SkillTagsSumUnlockedNodesAndInfiniteLevels) {
     gm->unlock_skill(2, "Node B", "reroll", 1, 2);
     gm->unlock_skill(2, "Node B", "reroll", 1, 2); // once
     gm->unlock_skill(3, "Node C", "", 1, 50);      // no name counts nothing
-    gm->infinite_skill_levels.set("all_stats_up", int64_t{4});
-    gm->infinite_skill_levels.set("ult_speed_up", int64_t{0});
+    gm->progress().infinite_skill_levels.set("all_stats_up", int64_t{4});
+    gm->progress().infinite_skill_levels.set("ult_speed_up", int64_t{0});
     gm->rebuild_skill_tags_from_saved_skills();
-    EXPECT_EQ(gm->unlocked_skills.size(), 3);
-    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{3}));
-    EXPECT_EQ(gm->skill_tags.get("all_stats_up"), engine::Variant(int64_t{4}));
-    EXPECT_FALSE(gm->skill_tags.has("ult_speed_up"));
-    EXPECT_FALSE(gm->skill_tags.has(""));
+    EXPECT_EQ(gm->progress().unlocked_skills.size(), 3);
+    EXPECT_EQ(gm->progress().skill_tags.get("reroll"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->progress().skill_tags.get("all_stats_up"), engine::Variant(int64_t{4}));
+    EXPECT_FALSE(gm->progress().skill_tags.has("ult_speed_up"));
+    EXPECT_FALSE(gm->progress().skill_tags.has(""));
     const engine::Dictionary active = gm->build_active_skill_tags();
     EXPECT_EQ(active.get("all_stats_up"), engine::Variant(int64_t{4})) << "counted once";
-    EXPECT_FALSE(active.is_same(gm->skill_tags));
+    EXPECT_FALSE(active.is_same(gm->progress().skill_tags));
 
-    const engine::Dictionary held = gm->skill_tags;
+    const engine::Dictionary held = gm->progress().skill_tags;
     gm->lock_skill(1);
     EXPECT_EQ(held.get("reroll"), engine::Variant(int64_t{2})) << "emptied in place, holders see it";
     // An update of a locked node does nothing; of an unlocked one waits for the next rebuild.
     gm->update_saved_skill(1, "Node A", "reroll", 1, 9);
-    EXPECT_FALSE(gm->saved_skill_dict.has(int64_t{1}));
+    EXPECT_FALSE(gm->progress().saved_skill_dict.has(int64_t{1}));
     gm->update_saved_skill(2, "Node B", "reroll", 2, 5);
-    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{2}));
+    EXPECT_EQ(gm->progress().skill_tags.get("reroll"), engine::Variant(int64_t{2}));
     gm->rebuild_skill_tags_from_saved_skills();
-    EXPECT_EQ(gm->skill_tags.get("reroll"), engine::Variant(int64_t{10}));
+    EXPECT_EQ(gm->progress().skill_tags.get("reroll"), engine::Variant(int64_t{10}));
     // Huge stored numbers saturate instead of overflowing.
     gm->unlock_skill(4, "Node D", "coins", std::numeric_limits<int64_t>::max(), 3);
-    EXPECT_EQ(gm->skill_tags.get("coins"), engine::Variant(std::numeric_limits<int64_t>::max()));
+    EXPECT_EQ(gm->progress().skill_tags.get("coins"), engine::Variant(std::numeric_limits<int64_t>::max()));
 }
 
 TEST_F(RunTest, RepairRebuildsTheSaveFromTheNodesOnce) {
     gm->unlock_skill(7, "old", "reroll", 1, 1);
-    gm->needs_skill_rebuild = true;
+    gm->progress().needs_skill_rebuild = true;
     const std::vector<GameManager::SkillNodeInfo> nodes{{7, false, "Keen Eye", "evasion_up", 3},
                                                         {8, false, "Locked", "phys_block_up", 2},
                                                         {9, true, "Blank", "", 0}};
     gm->repair_skill_save_from_nodes(nodes);
-    EXPECT_FALSE(gm->needs_skill_rebuild);
-    EXPECT_EQ(gm->saved_skill_dict.size(), 2) << "locked nodes get entries, blank ones none";
-    EXPECT_EQ(gm->skill_tags.get("evasion_up"), engine::Variant(int64_t{3}));
-    EXPECT_FALSE(gm->skill_tags.has("phys_block_up"));
-    EXPECT_FALSE(gm->skill_tags.has("reroll"));
+    EXPECT_FALSE(gm->progress().needs_skill_rebuild);
+    EXPECT_EQ(gm->progress().saved_skill_dict.size(), 2) << "locked nodes get entries, blank ones none";
+    EXPECT_EQ(gm->progress().skill_tags.get("evasion_up"), engine::Variant(int64_t{3}));
+    EXPECT_FALSE(gm->progress().skill_tags.has("phys_block_up"));
+    EXPECT_FALSE(gm->progress().skill_tags.has("reroll"));
     gm->repair_skill_save_from_nodes({{7, false, "Keen Eye", "other", 1}});
-    EXPECT_EQ(gm->saved_skill_dict.size(), 2) << "runs only while a rebuild is needed";
+    EXPECT_EQ(gm->progress().saved_skill_dict.size(), 2) << "runs only while a rebuild is needed";
 }
 
 TEST_F(RunTest, UltimateSlowMotionByRecentUltimates) {
@@ -88,11 +88,11 @@ TEST_F(RunTest, UltimateSlowMotionByRecentUltimates) {
     };
     // One recent ultimate dips to 0.4, three to 0.84; from four on there is no dip.
     for (const Case& c : {Case{0.0, 0.4}, Case{2.0, 0.84}, Case{3.0, 1.0}}) {
-        gm->recent_ults = c.recent_before;
-        gm->char_ulting = false;
+        gm->battle().recent_ults = c.recent_before;
+        gm->battle().char_ulting = false;
         gm->trigger_ultimate_slowdown(hero);
         EXPECT_NEAR(run_slow_motion(), c.expected_low, 1e-9) << c.recent_before;
-        EXPECT_EQ(tree->get_time_scale(), gm->engine_speed) << "ends exactly at engine_speed";
+        EXPECT_EQ(tree->get_time_scale(), gm->battle().engine_speed) << "ends exactly at engine_speed";
         gm->finished_ultimate();
     }
     EXPECT_EQ(calls, (CallLog{"camera:zoom_on_character(Hero, 2)", "camera:zoom_on_character(Hero, 4)",
@@ -116,57 +116,57 @@ TEST_F(RunTest, UltimateSlowMotionLastsThreeTimesItsDuration) {
 TEST_F(RunTest, AnUltimateDuringAnotherGetsNoEmphasis) {
     gm->trigger_ultimate_slowdown(hero);
     gm->trigger_ultimate_slowdown(hero);
-    EXPECT_EQ(gm->recent_ults, 1.0);
+    EXPECT_EQ(gm->battle().recent_ults, 1.0);
     EXPECT_EQ(calls.size(), 1u);
     gm->finished_ultimate();
-    EXPECT_FALSE(gm->char_ulting);
+    EXPECT_FALSE(gm->battle().char_ulting);
 
     calls.clear();
-    gm->settings.set("ultimate_vfx", int64_t{1});
+    gm->settings().set("ultimate_vfx", int64_t{1});
     gm->trigger_ultimate_slowdown(hero);
     EXPECT_TRUE(calls.empty()) << "slow motion only";
     EXPECT_LT(run_slow_motion(), 1.0);
     gm->finished_ultimate();
-    gm->settings.set("ultimate_vfx", int64_t{3});
-    gm->recent_ults = 0.0;
+    gm->settings().set("ultimate_vfx", int64_t{3});
+    gm->battle().recent_ults = 0.0;
     gm->trigger_ultimate_slowdown(hero);
-    EXPECT_EQ(gm->recent_ults, 1.0) << "still counted";
+    EXPECT_EQ(gm->battle().recent_ults, 1.0) << "still counted";
     EXPECT_EQ(run_slow_motion(), 1.0);
     EXPECT_TRUE(calls.empty());
     gm->entered_scene(GameManager::TRAVERSE_SCENE);
-    EXPECT_FALSE(gm->char_ulting) << "the route screen ends the lock";
+    EXPECT_FALSE(gm->battle().char_ulting) << "the route screen ends the lock";
 }
 
 TEST_F(RunTest, RecentUltimatesDecayOneStepEvery151Ticks) {
-    gm->recent_ults = 2.0;
+    gm->battle().recent_ults = 2.0;
     for (int i = 0; i < 150; ++i)
         tree->step(GameManager::DEFAULT_GAME_SPEED / 60.0);
-    EXPECT_EQ(gm->recent_ults, 2.0);
+    EXPECT_EQ(gm->battle().recent_ults, 2.0);
     tree->step(1.0 / 60.0);
-    EXPECT_EQ(gm->recent_ults, 1.0);
-    EXPECT_EQ(gm->ult_reset_timer, 0);
+    EXPECT_EQ(gm->battle().recent_ults, 1.0);
+    EXPECT_EQ(gm->battle().ult_reset_timer, 0);
 }
 
 TEST_F(RunTest, HeroDeathWithHeroesLeftShakesAndDips) {
     auto* director = tree->get_root()->add_child(std::make_unique<FakeCharacterManager>(&calls));
     director->active_heroes = 2;
     gm->register_character_manager(director);
-    gm->supply_current = 3;
-    gm->supply_max = 6;
-    gm->active_map_mods.set("starters_only", int64_t{1});
+    gm->resources().supply_current = 3;
+    gm->resources().supply_max = 6;
+    gm->run().active_map_mods.set("starters_only", int64_t{1});
     int ended = 0;
     gm->battle_ended.connect([&] { ++ended; });
     gm->hero_died(hero);
-    EXPECT_EQ(gm->supply_current, 2);
-    EXPECT_EQ(gm->supply_max, 5);
+    EXPECT_EQ(gm->resources().supply_current, 2);
+    EXPECT_EQ(gm->resources().supply_max, 5);
     EXPECT_EQ(tree->get_time_scale(), 0.3);
     EXPECT_EQ(calls, (CallLog{"camera:add_trauma(0.5)"}));
     run_slow_motion(200);
     EXPECT_EQ(tree->get_time_scale(), 1.0);
     EXPECT_EQ(ended, 0);
 
-    gm->settings.set("disable_slow_mo", true);
-    gm->settings.set("disable_screen_shake", true);
+    gm->settings().set("disable_slow_mo", true);
+    gm->settings().set("disable_screen_shake", true);
     calls.clear();
     gm->hero_died(hero);
     EXPECT_EQ(tree->get_time_scale(), 1.0);
@@ -180,20 +180,20 @@ TEST_F(RunTest, TheLastHeroLosesTheRunExceptInTheDebugRoom) {
     gm->register_hud(battle_hud);
     int ended = 0;
     gm->battle_ended.connect([&] { ++ended; });
-    gm->supply_current = 1;
-    gm->game_active = true;
+    gm->resources().supply_current = 1;
+    gm->run().game_active = true;
 
-    gm->debug_room = true;
+    gm->dev().debug_room = true;
     gm->hero_died(hero);
-    EXPECT_EQ(gm->supply_current, 0);
+    EXPECT_EQ(gm->resources().supply_current, 0);
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(calls.empty());
 
-    gm->debug_room = false;
-    gm->settings.set("disable_slow_mo", true); // the lost run dips anyway
+    gm->dev().debug_room = false;
+    gm->settings().set("disable_slow_mo", true); // the lost run dips anyway
     gm->hero_died(hero);
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(gm->game_active);
+    EXPECT_FALSE(gm->run().game_active);
     EXPECT_EQ(tree->get_time_scale(), 0.25);
     EXPECT_EQ(calls, (CallLog{"camera:add_trauma(0.5)", "camera:zoom_on_character(Hero, 1)",
                               "audio_manager:play_music(Game Over)", "hud:show_game_over"}));
@@ -210,7 +210,7 @@ TEST_F(RunTest, EngineSpeedNeverReachesZero) {
                           Case{-3.0, GameManager::MIN_ENGINE_SPEED}, Case{std::nan(""), 1.0},
                           Case{std::numeric_limits<double>::infinity(), 1.0}}) {
         gm->change_engine_speed(c.target);
-        EXPECT_EQ(gm->engine_speed, c.expected) << c.target;
+        EXPECT_EQ(gm->battle().engine_speed, c.expected) << c.target;
         EXPECT_EQ(tree->get_time_scale(), c.expected) << c.target;
     }
     // Slow motion returns to the changed engine speed.
@@ -227,68 +227,70 @@ TEST_F(RunTest, RestartResetsTheRunSilently) {
     gm->set_steam_manager(store);
     int coin_signals = 0;
     gm->coins_changed.connect([&](int64_t) { ++coin_signals; });
-    const engine::Array party = gm->party_array;
-    gm->party_array.push_back(engine::Dictionary{{"level", int64_t{3}}});
-    gm->coins = 500;
-    gm->supply_max = 30;
-    gm->game_speed = 4;
-    gm->owned_consumables = {true, true, true};
-    gm->temp_events.set("wave_reached", 9.0);
-    gm->events.set("mob_killed", 9.0);
-    gm->active_skill_tags.set("reroll", int64_t{1});
-    gm->turbo_mode = true;
-    gm->current_map = 3;
-    gm->magic_power = 40;
-    gm->every_other_item = false;
-    gm->char_ulting = true;
-    gm->loadouts[0] = GameManager::make_default_loadout();
-    gm->autoplay_settings.set("auto_hero", true);
+    const engine::Array party = gm->run().party_array;
+    gm->run().party_array.push_back(engine::Dictionary{{"level", int64_t{3}}});
+    gm->resources().coins = 500;
+    gm->resources().supply_max = 30;
+    gm->battle().game_speed = 4;
+    gm->run().owned_consumables = {true, true, true};
+    gm->run().temp_events.set("wave_reached", 9.0);
+    gm->progress().events.set("mob_killed", 9.0);
+    gm->progress().active_skill_tags.set("reroll", int64_t{1});
+    gm->run().turbo_mode = true;
+    gm->run().current_map = 3;
+    gm->resources().magic_power = 40;
+    gm->run().every_other_item = false;
+    gm->battle().char_ulting = true;
+    gm->setup().loadouts[0] = GameManager::make_default_loadout();
+    gm->setup().autoplay_settings.set("auto_hero", true);
     gm->restart_game();
-    EXPECT_EQ(gm->coins, 0);
-    EXPECT_EQ(gm->supply_max, 10);
-    EXPECT_EQ(gm->game_speed, 1);
+    EXPECT_EQ(gm->resources().coins, 0);
+    EXPECT_EQ(gm->resources().supply_max, 10);
+    EXPECT_EQ(gm->battle().game_speed, 1);
     EXPECT_EQ(coin_signals, 0);
     EXPECT_TRUE(party.is_empty()) << "cleared in place";
-    EXPECT_TRUE(gm->temp_events.is_empty());
-    EXPECT_EQ(gm->events.get("mob_killed"), engine::Variant(9.0));
-    EXPECT_TRUE(gm->active_skill_tags.is_empty());
-    EXPECT_EQ(gm->owned_consumables, (std::array<bool, 3>{false, false, false}));
-    EXPECT_TRUE(gm->turbo_mode);
-    EXPECT_EQ(gm->current_map, 3);
-    EXPECT_EQ(gm->magic_power, 40);
-    EXPECT_TRUE(gm->every_other_item);
-    EXPECT_FALSE(gm->char_ulting);
+    EXPECT_TRUE(gm->run().temp_events.is_empty());
+    EXPECT_EQ(gm->progress().events.get("mob_killed"), engine::Variant(9.0));
+    EXPECT_TRUE(gm->progress().active_skill_tags.is_empty());
+    EXPECT_EQ(gm->run().owned_consumables, (std::array<bool, 3>{false, false, false}));
+    EXPECT_TRUE(gm->run().turbo_mode);
+    EXPECT_EQ(gm->run().current_map, 3);
+    EXPECT_EQ(gm->resources().magic_power, 40);
+    EXPECT_TRUE(gm->run().every_other_item);
+    EXPECT_FALSE(gm->battle().char_ulting);
     EXPECT_EQ(calls, (CallLog{"adventure_manager:reset", "steam_manager:clear_battle_leaderboard"}));
     const engine::Dictionary stored =
-        gm->loadouts[0].as_dictionary().get("autoplay_settings").as_dictionary();
+        gm->setup().loadouts[0].as_dictionary().get("autoplay_settings").as_dictionary();
     EXPECT_EQ(stored.get("auto_hero"), engine::Variant(true));
-    EXPECT_FALSE(stored.is_same(gm->autoplay_settings)) << "a deep copy";
-    EXPECT_TRUE(gm->loadouts[1].as_dictionary().is_empty()) << "an empty loadout stays empty";
+    EXPECT_FALSE(stored.is_same(gm->setup().autoplay_settings)) << "a deep copy";
+    EXPECT_TRUE(gm->setup().loadouts[1].as_dictionary().is_empty()) << "an empty loadout stays empty";
 }
 
 // The idle-buy switches a run that is not idle turns off: a second suspension before the run's end
 // keeps the first values, the reset brings them back into the loadout, and a refused Load resumes them.
 TEST_F(RunTest, SuspendedIdleBuySwitchesComeBackAtTheRunsEnd) {
-    gm->loadouts[0] = GameManager::make_default_loadout();
-    gm->selected_loadout = 0;
-    gm->autoplay_settings.set("auto_hero", true);
-    gm->autoplay_settings.set("auto_item", false);
+    gm->setup().loadouts[0] = GameManager::make_default_loadout();
+    gm->setup().selected_loadout = 0;
+    gm->setup().autoplay_settings.set("auto_hero", true);
+    gm->setup().autoplay_settings.set("auto_item", false);
     gm->suspend_idle_buy_switches();
-    EXPECT_FALSE(gm->autoplay_settings.get("auto_hero", true).as_bool());
+    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_hero", true).as_bool());
     gm->suspend_idle_buy_switches();
     gm->restart_game();
     const engine::Dictionary stored =
-        gm->loadouts[0].as_dictionary().get("autoplay_settings").as_dictionary();
+        gm->setup().loadouts[0].as_dictionary().get("autoplay_settings").as_dictionary();
     EXPECT_TRUE(stored.get("auto_hero", false).as_bool()) << "the first values came back";
     EXPECT_FALSE(stored.get("auto_item", true).as_bool());
-    EXPECT_TRUE(gm->autoplay_settings.get("auto_hero", false).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_hero", false).as_bool());
 
     gm->suspend_idle_buy_switches();
     gm->resume_idle_buy_switches();
-    EXPECT_TRUE(gm->autoplay_settings.get("auto_hero", false).as_bool()) << "a refused Load gives them back";
-    gm->autoplay_settings.set("auto_hero", false);
+    EXPECT_TRUE(gm->setup().autoplay_settings.get("auto_hero", false).as_bool())
+        << "a refused Load gives them back";
+    gm->setup().autoplay_settings.set("auto_hero", false);
     gm->restart_game();
-    EXPECT_FALSE(gm->autoplay_settings.get("auto_hero", true).as_bool()) << "nothing is left to come back";
+    EXPECT_FALSE(gm->setup().autoplay_settings.get("auto_hero", true).as_bool())
+        << "nothing is left to come back";
 }
 
 TEST_F(RunTest, EnteringScenes) {
@@ -296,12 +298,12 @@ TEST_F(RunTest, EnteringScenes) {
     gm->entered_battle.connect([&] { seen.push_back("entered_battle"); });
     gm->left_battle.connect([&] { seen.push_back("left_battle"); });
     gm->entered_scene(GameManager::BATTLE_SCENE);
-    EXPECT_TRUE(gm->in_battle);
+    EXPECT_TRUE(gm->battle().in_battle);
     gm->entered_scene(GameManager::MAIN_MENU_SCENE);
-    EXPECT_TRUE(gm->in_battle);
-    gm->char_ulting = true;
+    EXPECT_TRUE(gm->battle().in_battle);
+    gm->battle().char_ulting = true;
     gm->entered_scene(GameManager::TRAVERSE_SCENE);
-    EXPECT_FALSE(gm->in_battle);
+    EXPECT_FALSE(gm->battle().in_battle);
     EXPECT_EQ(seen, (std::vector<std::string>{"entered_battle", "left_battle"}));
 }
 
@@ -318,18 +320,18 @@ TEST_F(RunTest, MergingStoresAddsAndPreviewsLeaveTotalsAlone) {
                          engine::Dictionary{{"kills", int64_t{9}}}};
     engine::Array merged = gm->merge_battle_into_adventure(battle, true);
     ASSERT_EQ(merged.size(), 2) << "an entry without hero_id is skipped";
-    EXPECT_EQ(gm->recent_battle_stats.size(), 3);
-    EXPECT_FALSE(gm->adventure_stats[0].as_dictionary().has("hero_dict"));
+    EXPECT_EQ(gm->run().recent_battle_stats.size(), 3);
+    EXPECT_FALSE(gm->run().adventure_stats[0].as_dictionary().has("hero_dict"));
     EXPECT_TRUE(battle[0].as_dictionary().has("hero_dict")) << "the given entries are unchanged";
     battle[0].as_dictionary().set("kills", int64_t{100});
-    EXPECT_EQ(gm->adventure_stats[0].as_dictionary().get("kills"), engine::Variant(int64_t{2}))
+    EXPECT_EQ(gm->run().adventure_stats[0].as_dictionary().get("kills"), engine::Variant(int64_t{2}))
         << "stored as a copy";
     battle[0].as_dictionary().set("kills", int64_t{2});
 
-    const engine::Array before = gm->adventure_stats.duplicate(true);
+    const engine::Array before = gm->run().adventure_stats.duplicate(true);
     for (int i = 0; i < 3; ++i)
         gm->merge_battle_into_adventure(battle, false);
-    EXPECT_EQ(gm->adventure_stats, before) << "previews change nothing";
+    EXPECT_EQ(gm->run().adventure_stats, before) << "previews change nothing";
 
     engine::Dictionary second = stat_entry("a", 3, 2.0);
     second.set("alive", int64_t{1});
@@ -337,7 +339,7 @@ TEST_F(RunTest, MergingStoresAddsAndPreviewsLeaveTotalsAlone) {
     second.set("hero_name", "Renamed");
     second.set("special_stats", engine::Dictionary{{"bounties_claimed", int64_t{2}}, {"close_calls", 1.5}});
     merged = gm->merge_battle_into_adventure(engine::Array{second}, true);
-    const engine::Dictionary a = gm->adventure_stats[0].as_dictionary();
+    const engine::Dictionary a = gm->run().adventure_stats[0].as_dictionary();
     EXPECT_EQ(a.get("kills"), engine::Variant(int64_t{5}));
     EXPECT_EQ(a.get("damage_dealt"), engine::Variant(12.5));
     EXPECT_EQ(a.get("alive"), engine::Variant(int64_t{1}));
@@ -345,18 +347,18 @@ TEST_F(RunTest, MergingStoresAddsAndPreviewsLeaveTotalsAlone) {
     EXPECT_EQ(a.get("hero_name"), engine::Variant("Renamed"));
     EXPECT_EQ(a.get("special_stats").as_dictionary().get("bounties_claimed"), engine::Variant(int64_t{3}));
     EXPECT_EQ(a.get("special_stats").as_dictionary().get("close_calls"), engine::Variant(1.5));
-    EXPECT_EQ(gm->recent_battle_stats.size(), 1);
+    EXPECT_EQ(gm->run().recent_battle_stats.size(), 1);
 
     // Mixed kinds: an integer onto a float starts from 0, a float onto an integer adds as floats.
     engine::Dictionary mixed{{"hero_id", "a"}, {"kills", 0.5}, {"damage_dealt", int64_t{4}}};
     gm->merge_battle_into_adventure(engine::Array{mixed}, true);
-    const engine::Dictionary m = gm->adventure_stats[0].as_dictionary();
+    const engine::Dictionary m = gm->run().adventure_stats[0].as_dictionary();
     EXPECT_EQ(m.get("kills"), engine::Variant(5.5));
     EXPECT_EQ(m.get("damage_dealt"), engine::Variant(int64_t{4}));
     // Adding twice with storing counts twice.
     gm->merge_battle_into_adventure(engine::Array{stat_entry("b", 1, 1.0)}, true);
     gm->merge_battle_into_adventure(engine::Array{stat_entry("b", 1, 1.0)}, true);
-    EXPECT_EQ(gm->adventure_stats[1].as_dictionary().get("kills"), engine::Variant(int64_t{3}));
+    EXPECT_EQ(gm->run().adventure_stats[1].as_dictionary().get("kills"), engine::Variant(int64_t{3}));
 }
 
 TEST_F(RunTest, ConsumablesGoThroughTheDirectorAndTheHud) {
@@ -364,14 +366,14 @@ TEST_F(RunTest, ConsumablesGoThroughTheDirectorAndTheHud) {
     auto* battle_hud = tree->get_root()->add_child(std::make_unique<FakeHud>(&calls));
     gm->register_character_manager(director);
     gm->register_hud(battle_hud);
-    gm->owned_consumables = {true, true, true};
+    gm->run().owned_consumables = {true, true, true};
     gm->use_consumable(1);
     gm->use_consumable(0);
     gm->use_consumable(2);
     EXPECT_EQ(calls, (CallLog{"character_manager:used_bomb", "hud:update_consumable(1, false)",
                               "character_manager:used_potion", "hud:update_consumable(0, false)",
                               "character_manager:used_contract", "hud:update_consumable(2, false)"}));
-    EXPECT_EQ(gm->owned_consumables, (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(gm->run().owned_consumables, (std::array<bool, 3>{false, false, false}));
     engine::LogCapture log;
     gm->use_consumable(3);
     EXPECT_EQ(log.error_count(), 1u);
@@ -383,19 +385,19 @@ TEST_F(RunTest, AchievementsRationsAndBossPhases) {
     gm->unlock_achievement("ACH_1", 50);
     gm->unlock_achievement("ACH_1", 50);
     EXPECT_TRUE(gm->get_achievement_status("ACH_1"));
-    EXPECT_EQ(gm->achievements.get("Unlocked").as_array().size(), 1);
-    EXPECT_EQ(gm->skill_points, 0) << "the tracker pays the points itself";
+    EXPECT_EQ(gm->progress().achievements.get("Unlocked").as_array().size(), 1);
+    EXPECT_EQ(gm->progress().skill_points, 0) << "the tracker pays the points itself";
 
     std::vector<int64_t> rations;
     gm->rations_changed.connect([&](int64_t v) { rations.push_back(v); });
     gm->change_rations(-25);
     gm->change_fatigue(3);
     EXPECT_EQ(rations, std::vector<int64_t>{-5});
-    EXPECT_EQ(gm->fatigue, 3);
-    gm->rations = 2;
-    gm->party_array = engine::Array{engine::Dictionary(), engine::Dictionary(), engine::Dictionary()};
+    EXPECT_EQ(gm->run().fatigue, 3);
+    gm->run().rations = 2;
+    gm->run().party_array = engine::Array{engine::Dictionary(), engine::Dictionary(), engine::Dictionary()};
     gm->consume_rations();
-    EXPECT_EQ(gm->rations, 0);
+    EXPECT_EQ(gm->run().rations, 0);
 
     std::vector<int64_t> phases;
     gm->final_boss_phase_change.connect([&](int64_t p) { phases.push_back(p); });

@@ -44,12 +44,12 @@ TEST_F(WindowTest, EscapeGoesToTheFrontWindow) {
     frames(1);
     gm->esc_pressed();
     EXPECT_EQ(calls.back(), "hud:esc_pressed");
-    EXPECT_EQ(gm->windows_open.size(), 1u);
+    EXPECT_EQ(gm->session().windows_open.size(), 1u);
     // The HUD makes itself the only window; the main menu empties the stack.
     gm->open_window(add_window("skill_screen"));
     gm->set_only_window(battle_hud);
-    EXPECT_EQ(gm->windows_open.size(), 1u);
-    gm->windows_open.clear();
+    EXPECT_EQ(gm->session().windows_open.size(), 1u);
+    gm->session().windows_open.clear();
     calls.clear();
     gm->esc_pressed();
     EXPECT_TRUE(calls.empty());
@@ -60,7 +60,7 @@ TEST_F(WindowTest, ShowGlossaryPutsItInFrontAndTurnsToThePage) {
                             [this] { return std::make_unique<FakeGlossary>(&calls); });
     gm->open_window(add_window("pause_menu"));
     gm->show_glossary(engine::Variant("WARRIOR_CLASS_NAME"), true, false);
-    ASSERT_EQ(gm->windows_open.size(), 2u);
+    ASSERT_EQ(gm->session().windows_open.size(), 2u);
     auto* glossary = dynamic_cast<FakeGlossary*>(
         tree->get_first_node_in_group(engine::StringName(GlossaryInterface::GROUP)));
     ASSERT_NE(glossary, nullptr);
@@ -78,7 +78,7 @@ TEST_F(WindowTest, ShowGlossaryWithoutItsSceneReportsIt) {
     engine::LogCapture log;
     gm->show_glossary();
     EXPECT_TRUE(log.has_error("scenes/screens/glossary"));
-    EXPECT_TRUE(gm->windows_open.empty());
+    EXPECT_TRUE(gm->session().windows_open.empty());
 }
 
 TEST_F(WindowTest, BackRequestAsksTheGlossaryFirst) {
@@ -105,34 +105,34 @@ TEST_F(WindowTest, ClassLookupSearchesHeroesModsMobsThenBosses) {
     mod->mod_char = true;
     auto mod_only = engine::make_ref<CharClass>();
     mod_only->char_name = "MOD_ONLY_CLASS";
-    gm->mod_heroes = {mod, mod_only};
+    gm->classes().mod_heroes = {mod, mod_only};
     EXPECT_FALSE(gm->get_char_resource("WARRIOR_CLASS_NAME")->mod_char) << "built-in first";
     EXPECT_EQ(gm->get_char_resource("MOD_ONLY_CLASS"), mod_only);
-    EXPECT_TRUE(gm->enemy_resources.empty()) << "found before the mob lists are needed";
+    EXPECT_TRUE(gm->classes().enemy_resources.empty()) << "found before the mob lists are needed";
 
     engine::LogCapture log;
-    EXPECT_EQ(gm->get_char_resource("NO_SUCH_CLASS"), gm->hero_resources.front());
-    ASSERT_FALSE(gm->enemy_resources.empty());
-    ASSERT_FALSE(gm->boss_resources.empty());
-    const size_t mobs = gm->enemy_resources.size();
-    const engine::Ref<CharClass> boss = gm->boss_resources.front();
+    EXPECT_EQ(gm->get_char_resource("NO_SUCH_CLASS"), gm->classes().hero_resources.front());
+    ASSERT_FALSE(gm->classes().enemy_resources.empty());
+    ASSERT_FALSE(gm->classes().boss_resources.empty());
+    const size_t mobs = gm->classes().enemy_resources.size();
+    const engine::Ref<CharClass> boss = gm->classes().boss_resources.front();
     EXPECT_EQ(gm->get_char_resource(boss->char_name), boss);
-    const engine::Ref<CharClass> mob = gm->enemy_resources.back();
+    const engine::Ref<CharClass> mob = gm->classes().enemy_resources.back();
     EXPECT_EQ(gm->get_char_resource(mob->char_name), mob);
-    EXPECT_EQ(gm->enemy_resources.size(), mobs) << "filled once";
+    EXPECT_EQ(gm->classes().enemy_resources.size(), mobs) << "filled once";
     EXPECT_EQ(log.error_count(), 0u);
 }
 
 TEST_F(WindowTest, LocaleChangesSwitchTheInterfaceFont) {
-    ASSERT_TRUE(gm->default_font);
-    ASSERT_TRUE(gm->lana_font);
-    ASSERT_NE(gm->default_font.get(), gm->lana_font.get());
+    ASSERT_TRUE(gm->session().default_font);
+    ASSERT_TRUE(gm->session().lana_font);
+    ASSERT_NE(gm->session().default_font.get(), gm->session().lana_font.get());
     engine::TranslationServer::singleton().set_locale("ja");
-    EXPECT_EQ(engine::Theme::get_project_default()->get_default_font(), gm->lana_font);
+    EXPECT_EQ(engine::Theme::get_project_default()->get_default_font(), gm->session().lana_font);
     engine::TranslationServer::singleton().set_locale("fr");
-    EXPECT_EQ(engine::Theme::get_project_default()->get_default_font(), gm->default_font);
+    EXPECT_EQ(engine::Theme::get_project_default()->get_default_font(), gm->session().default_font);
     engine::TranslationServer::singleton().set_locale("zh_TW");
-    EXPECT_EQ(engine::Theme::get_project_default()->get_default_font(), gm->lana_font);
+    EXPECT_EQ(engine::Theme::get_project_default()->get_default_font(), gm->session().lana_font);
 }
 
 TEST_F(WindowTest, CloseRequestQuits) {

@@ -29,8 +29,8 @@ protected:
     // canvas), where cards take their offers without sliding.
     Tavern* open_tavern(bool with_battle, bool closed = false) {
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         if (with_battle) {
             EXPECT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
             harness->advance_frames(1);

@@ -86,7 +86,7 @@ TEST_F(OfferCardsTest, ACardGivenNoItemFallsBackOrHidesWhenEveryFallbackIsDisabl
         among = among || item(p).get() == card->current_item_resource.get();
     EXPECT_TRUE(among);
     for (const std::string& p : fallbacks)
-        gm->disabled_items.push_back(Variant(item(p)->item_name));
+        gm->setup().disabled_items.push_back(Variant(item(p)->item_name));
     card->register_item({});
     EXPECT_FALSE(card->is_visible());
     EXPECT_TRUE(card->disabled);
@@ -106,13 +106,13 @@ TEST_F(OfferCardsTest, AFreeHeroCardTakesOneSupplyPlaceAndJoinsTheParty) {
     int picked = 0;
     card->hero_picked.connect(card, [&] { ++picked; });
     gm->set_coin_balance(Variant(int64_t{0}), true);
-    const int64_t party = gm->party_array.size(), supply = gm->supply_current;
+    const int64_t party = gm->run().party_array.size(), supply = gm->resources().supply_current;
     card->purchase();
     card->purchase();
     EXPECT_EQ(picked, 1);
-    EXPECT_EQ(gm->party_array.size(), party + 1);
-    EXPECT_EQ(gm->supply_current, supply + 1);
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_EQ(gm->run().party_array.size(), party + 1);
+    EXPECT_EQ(gm->resources().supply_current, supply + 1);
+    EXPECT_EQ(gm->resources().coins, 0);
     harness->advance_frames(2);
     EXPECT_TRUE(card->inspect_button->is_flat());
     EXPECT_EQ(card->inspect_button->get_text(), "Joined!");
@@ -141,7 +141,7 @@ protected:
     void SetUp() override {
         ShopTest::SetUp();
         gm->restart_game();
-        gm->game_mode = GameManager::ADVENTURE;
+        gm->run().game_mode = GameManager::ADVENTURE;
         std::unique_ptr<engine::Node> made = registry.instantiate(Tavern::PATH);
         tavern = dynamic_cast<Tavern*>(made.get());
         ASSERT_NE(tavern, nullptr);
@@ -150,7 +150,7 @@ protected:
         harness->advance_frames(1);
     }
     void TearDown() override {
-        if (gm) gm->game_mode = GameManager::BATTLE;
+        if (gm) gm->run().game_mode = GameManager::BATTLE;
         ShopTest::TearDown();
     }
     TavernAdventureState adventure;
@@ -167,11 +167,11 @@ TEST_F(AdventureTavernTest, RefreshesAreFreeAndLimitedAndTheStockIsSavedAndResto
     tavern->update_refreshes(1);
     EXPECT_EQ(adventure.refreshes, 1);
     EXPECT_FALSE(tavern->refresh_button->is_disabled());
-    const int64_t coins = gm->coins;
+    const int64_t coins = gm->resources().coins;
     tavern->_on_refresh_button_pressed();
     settle();
     EXPECT_EQ(adventure.refreshes, 0);
-    EXPECT_EQ(gm->coins, coins) << "a free refresh costs no coins";
+    EXPECT_EQ(gm->resources().coins, coins) << "a free refresh costs no coins";
     EXPECT_TRUE(tavern->refresh_button->is_disabled());
 
     // Every save carries the shop; the next refresh gives it back instead of rolling.

@@ -18,9 +18,9 @@ public:
     void SetUp() override {
         ShopTest::SetUp();
         ASSERT_TRUE(open_tavern(true, true));
-        gm->game_active = true;
-        gm->idle_mode = true;
-        gm->autoplay_settings = GameManager::default_autoplay_settings();
+        gm->run().game_active = true;
+        gm->run().idle_mode = true;
+        gm->setup().autoplay_settings = GameManager::default_autoplay_settings();
         set("auto_hero", true);
         set("auto_item", false);
         // Four cards on the board, none of them dear; no item on offer.
@@ -32,7 +32,9 @@ public:
         // The ticks are the test's own.
         tavern->auto_purchase_timer->stop();
     }
-    void set(const char* key, const Variant& value) { gm->autoplay_settings.set(StringName(key), value); }
+    void set(const char* key, const Variant& value) {
+        gm->setup().autoplay_settings.set(StringName(key), value);
+    }
     static Array names(std::initializer_list<const char*> list) {
         Array a;
         for (const char* n : list)
@@ -176,12 +178,12 @@ TEST_F(TavernAutoplayTest, ARefreshIsTakenOnlyWhenCoinsAreWellAboveTheDearestOff
         gm->set_coin_balance(Variant(c.coins), true);
         harness->advance_seconds(1.3);
         tavern->_on_auto_purchase_timer_timeout();
-        EXPECT_EQ(gm->coins != c.coins, c.refreshed);
+        EXPECT_EQ(gm->resources().coins != c.coins, c.refreshed);
     }
 }
 
 TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomHero) {
-    gm->idle_mode = false;
+    gm->run().idle_mode = false;
     set("auto_item", true);
     gm->set_coin_balance(Variant(int64_t{100000}), true);
     const char* kinds[] = {"knight", "bard", "monk", "priest"};
@@ -214,9 +216,9 @@ TEST_F(TavernAutoplayTest, OutsideIdleModeEachTickBuysOneRandomItemAndOneRandomH
 TEST_F(TavernAutoplayTest, NothingIsBoughtOutsideABattleOrWithBothSwitchesOff) {
     offer(tavern->buttons[0], hero_class("knight"), "def", 10);
     set("hero_priority", names({"KNIGHT_CLASS_NAME"}));
-    gm->game_active = false;
+    gm->run().game_active = false;
     EXPECT_EQ(tick(), 0);
-    gm->game_active = true;
+    gm->run().game_active = true;
     set("auto_hero", false);
     EXPECT_EQ(tick(), 0);
     set("auto_hero", true);
@@ -255,8 +257,8 @@ TEST_F(TavernAutoplayTest, ItemPrioritiesAndExclusionsPickTheItemCard) {
         harness->advance_seconds(0.1);
         set("item_priority", names(c.priority));
         set("idle_disabled_items", names(c.disabled));
-        gm->autoplay_settings.set(StringName("quantity_limits"),
-                                  Dictionary{{"Plate Armor", c.limit_of_plate}});
+        gm->setup().autoplay_settings.set(StringName("quantity_limits"),
+                                          Dictionary{{"Plate Armor", c.limit_of_plate}});
         tavern->_on_auto_purchase_timer_timeout();
         int bought = 0;
         for (size_t i = 0; i < 3; ++i)

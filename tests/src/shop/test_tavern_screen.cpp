@@ -34,10 +34,10 @@ protected:
         engine::TranslationServer::singleton().load_folder(
             engine::path::join(ROWGUARD_DATA_DIR, "translations"));
         gm->restart_game();
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         // A battle on a real map: on map -1 the developers' debug room lays its overlay over the field.
-        gm->current_map = 1;
+        gm->run().current_map = 1;
         ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());
@@ -103,19 +103,19 @@ TEST_F(TavernScreenTest, AHiredHeroEntersTheBattleAndIsPaidForOnce) {
     PurchaseButton* card = shown_hero_card();
     ASSERT_NE(card, nullptr);
     gm->set_coin_balance(engine::Variant(card->price + 5), true);
-    const int64_t supply = gm->supply_current;
+    const int64_t supply = gm->resources().supply_current;
     const std::string name = card->character_dict.get(engine::StringName("hero_name")).as_string();
     harness->click(centre(card->hire_button));
     harness->advance_frames(2);
     EXPECT_TRUE(card->hired);
     EXPECT_TRUE(battle_has_hero(name)) << "the hired hero stands in the battle";
-    EXPECT_EQ(gm->coins, 5);
-    EXPECT_EQ(gm->supply_current, supply + 1);
+    EXPECT_EQ(gm->resources().coins, 5);
+    EXPECT_EQ(gm->resources().supply_current, supply + 1);
     EXPECT_EQ(tavern->temp_purchased_heroes.size(), 1);
     // A second press on the bought card charges nothing.
     harness->click(centre(card->hire_button));
     card->purchase();
-    EXPECT_EQ(gm->coins, 5);
+    EXPECT_EQ(gm->resources().coins, 5);
     EXPECT_EQ(battle->director()->heroes.size(), 1u);
 }
 
@@ -127,11 +127,11 @@ TEST_F(TavernScreenTest, ABoughtItemReachesTheBattlesItemManager) {
     const engine::Ref<ItemResource> item = card->current_item_resource;
     harness->click(centre(card->actual_purchase_button));
     harness->advance_frames(2);
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_EQ(gm->resources().coins, 0);
     EXPECT_TRUE(card->disabled);
     EXPECT_TRUE(card->purchased_visible());
     if (item->consumable) {
-        EXPECT_TRUE(gm->owned_consumables[static_cast<size_t>(ItemCatalog::consumable_slot(*item))]);
+        EXPECT_TRUE(gm->run().owned_consumables[static_cast<size_t>(ItemCatalog::consumable_slot(*item))]);
     } else {
         const std::vector<std::string> held = battle->item_manager()->get_item_names();
         ASSERT_EQ(held.size(), 1u);
@@ -146,12 +146,12 @@ TEST_F(TavernScreenTest, APurchaseWithoutTheCoinsChangesNothing) {
     ASSERT_NE(hero_card, nullptr);
     ASSERT_NE(item_card, nullptr);
     gm->set_coin_balance(engine::Variant(std::min(hero_card->price, item_card->price) - 1), true);
-    const int64_t coins = gm->coins, supply = gm->supply_current;
+    const int64_t coins = gm->resources().coins, supply = gm->resources().supply_current;
     harness->click(centre(hero_card->hire_button));
     harness->click(centre(item_card->actual_purchase_button));
     harness->advance_frames(2);
-    EXPECT_EQ(gm->coins, coins);
-    EXPECT_EQ(gm->supply_current, supply);
+    EXPECT_EQ(gm->resources().coins, coins);
+    EXPECT_EQ(gm->resources().supply_current, supply);
     EXPECT_FALSE(hero_card->hired);
     EXPECT_FALSE(item_card->disabled);
     EXPECT_TRUE(battle->director()->heroes.empty());

@@ -92,27 +92,27 @@ TEST_F(TavernShopTest, APaidRefreshChargesTheListedPriceOnceAndLocksTheButtonBri
     tavern->new_time.connect(tavern, [&](int64_t t) { ticks.push_back(t); });
     const engine::Rect2 r = tavern->refresh_button->get_global_rect();
     harness->click(r.position + r.size * 0.5f);
-    EXPECT_EQ(gm->coins, 20);
+    EXPECT_EQ(gm->resources().coins, 20);
     EXPECT_EQ(tavern->reroll_cost, 15);
     ASSERT_FALSE(ticks.empty());
     EXPECT_EQ(ticks.front(), 0);
     EXPECT_TRUE(tavern->refresh_button->is_disabled());
     harness->click(r.position + r.size * 0.5f);
-    EXPECT_EQ(gm->coins, 20) << "the locked button charges nothing";
+    EXPECT_EQ(gm->resources().coins, 20) << "the locked button charges nothing";
     harness->advance_seconds(1.3);
     EXPECT_FALSE(tavern->refresh_button->is_disabled());
     harness->click(r.position + r.size * 0.5f);
-    EXPECT_EQ(gm->coins, 5);
+    EXPECT_EQ(gm->resources().coins, 5);
     EXPECT_EQ(tavern->reroll_cost, 22);
     harness->advance_seconds(1.3);
     harness->click(r.position + r.size * 0.5f);
-    EXPECT_EQ(gm->coins, 5) << "a refresh the player cannot pay does nothing";
+    EXPECT_EQ(gm->resources().coins, 5) << "a refresh the player cannot pay does nothing";
     EXPECT_EQ(tavern->reroll_cost, 22);
 }
 
 TEST_F(TavernShopTest, AHeldConsumableIsNeverOfferedAndTheContractNeverIs) {
     ASSERT_TRUE(open_tavern(false, true));
-    gm->owned_consumables[0] = true;
+    gm->run().owned_consumables[0] = true;
     std::set<std::string> offered;
     for (int i = 0; i < 40; ++i) {
         tavern->refresh();
@@ -157,14 +157,14 @@ TEST_F(TavernShopTest, AHireThatFindsNoPlaceIsRefunded) {
             p->occupied = true;
     PurchaseButton* card = tavern->buttons[0];
     gm->set_coin_balance(Variant(card->price + 10), true);
-    const int64_t coins = gm->coins, supply = gm->supply_current;
+    const int64_t coins = gm->resources().coins, supply = gm->resources().supply_current;
     card->purchase();
-    EXPECT_EQ(gm->coins, coins);
-    EXPECT_EQ(gm->supply_current, supply);
+    EXPECT_EQ(gm->resources().coins, coins);
+    EXPECT_EQ(gm->resources().supply_current, supply);
     EXPECT_FALSE(card->hired);
     EXPECT_TRUE(director->heroes.empty());
     EXPECT_EQ(tavern->temp_purchased_heroes.size(), 0);
-    EXPECT_EQ(gm->events.get("coins_spent", 0.0).as_float(), 0.0) << "nothing was spent";
+    EXPECT_EQ(gm->progress().events.get("coins_spent", 0.0).as_float(), 0.0) << "nothing was spent";
 }
 
 TEST_F(TavernShopTest, WithoutABattleABoughtHeroJoinsThePartyList) {
@@ -172,17 +172,17 @@ TEST_F(TavernShopTest, WithoutABattleABoughtHeroJoinsThePartyList) {
     EXPECT_TRUE(tavern->using_dicts);
     PurchaseButton* card = tavern->buttons[0];
     gm->set_coin_balance(Variant(card->price), true);
-    const int64_t party = gm->party_array.size();
+    const int64_t party = gm->run().party_array.size();
     card->purchase();
     EXPECT_TRUE(card->hired);
-    EXPECT_EQ(gm->party_array.size(), party + 1);
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_EQ(gm->run().party_array.size(), party + 1);
+    EXPECT_EQ(gm->resources().coins, 0);
 }
 
 TEST_F(TavernShopTest, TheCouponDoublesEverySecondPaidPurchaseOfANormalItem) {
     ASSERT_TRUE(open_tavern(true));
-    gm->active_skill_tags.set(StringName("key_shop_coupon"), int64_t{1});
-    gm->every_other_item = true;
+    gm->progress().active_skill_tags.set(StringName("key_shop_coupon"), int64_t{1});
+    gm->run().every_other_item = true;
     ItemManagerInterface* items = battle->item_manager();
     ItemPurchaseButton* card = tavern->item_buttons[0];
     const auto buy = [&](const char* path) {
@@ -209,7 +209,7 @@ TEST_F(TavernShopTest, TheCouponDoublesEverySecondPaidPurchaseOfANormalItem) {
     for (const Step& s : steps) {
         buy(s.path);
         EXPECT_EQ(static_cast<int64_t>(items->get_item_names().size()), s.copies_after) << s.path;
-        EXPECT_EQ(gm->every_other_item, s.every_other_after) << s.path;
+        EXPECT_EQ(gm->run().every_other_item, s.every_other_after) << s.path;
         for (ItemPurchaseButton* other : tavern->item_buttons) {
             if (other != card && other->current_item_resource && !other->current_item_resource->buy_once &&
                 !other->current_item_resource->consumable && other->is_visible()) {
@@ -218,13 +218,13 @@ TEST_F(TavernShopTest, TheCouponDoublesEverySecondPaidPurchaseOfANormalItem) {
             }
         }
     }
-    EXPECT_TRUE(gm->owned_consumables[1]);
+    EXPECT_TRUE(gm->run().owned_consumables[1]);
 }
 
 TEST_F(TavernShopTest, AFreePickGivesOneCopyAndLeavesTheCouponTurnAlone) {
     ASSERT_TRUE(open_tavern(true));
-    gm->active_skill_tags.set(StringName("key_shop_coupon"), int64_t{1});
-    gm->every_other_item = true;
+    gm->progress().active_skill_tags.set(StringName("key_shop_coupon"), int64_t{1});
+    gm->run().every_other_item = true;
     auto free_card = std::make_unique<ItemPurchaseButton>("FreeCard");
     free_card->free_item = true;
     free_card->tavern_node = tavern;
@@ -238,8 +238,8 @@ TEST_F(TavernShopTest, AFreePickGivesOneCopyAndLeavesTheCouponTurnAlone) {
     card->purchase();
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(battle->item_manager()->get_item_names().size(), 1u);
-    EXPECT_TRUE(gm->every_other_item);
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_TRUE(gm->run().every_other_item);
+    EXPECT_EQ(gm->resources().coins, 0);
 }
 
 TEST_F(TavernShopTest, ABuyOnceItemLeavesTheShopsListsAndItsCardStaysBought) {
@@ -360,7 +360,7 @@ TEST_F(TavernShopTest, AFewerThanThreeClassListIsPaddedAndTheTurretIsNeverOffere
     tavern->update_hero_classes({hero_class("knight"), hero_class("element_update_heroes/turret"),
                                  hero_class("bard"), hero_class("monk")});
     EXPECT_EQ(tavern->hero_classes().size(), 3u);
-    gm->disabled_heroes.push_back(Variant("KNIGHT_CLASS_NAME"));
+    gm->setup().disabled_heroes.push_back(Variant("KNIGHT_CLASS_NAME"));
     tavern->update_hero_classes({hero_class("knight"), hero_class("bard"), hero_class("monk")});
     EXPECT_EQ(tavern->hero_classes().size(), 7u) << "a banned class drops out and the list is padded";
     tavern->update_hero_classes({hero_class("knight"), hero_class("bard"), hero_class("monk")}, true);

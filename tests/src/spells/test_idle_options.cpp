@@ -52,9 +52,9 @@ protected:
     void SetUp() override {
         GameRootTest::SetUp();
         if (HasFatalFailure()) return;
-        gm->idle_mode = true;
-        for (int i = 0; i < 6 && i < static_cast<int>(gm->hero_resources.size()); ++i)
-            heroes.push_back(gm->hero_resources[static_cast<size_t>(i)]->char_name);
+        gm->run().idle_mode = true;
+        for (int i = 0; i < 6 && i < static_cast<int>(gm->classes().hero_resources.size()); ++i)
+            heroes.push_back(gm->classes().hero_resources[static_cast<size_t>(i)]->char_name);
         for (int i = 0; i < 5; ++i) {
             engine::Ref<ItemResource> idol(new ItemResource());
             idol->item_name = "Idol " + std::to_string(i);
@@ -65,7 +65,7 @@ protected:
     IdleOptions* make_editor(bool show = true) {
         auto made = std::make_unique<IdleOptions>();
         for (size_t i = 0; i < heroes.size(); ++i)
-            made->hero_list.append(gm->hero_resources[i]);
+            made->hero_list.append(gm->classes().hero_resources[i]);
         for (const engine::Ref<ItemResource>& idol : idols)
             made->idol_list.append(idol);
         for (const char* n : {"Item A", "Item B"}) {
@@ -82,7 +82,9 @@ protected:
         harness->advance_frames(1);
         return editor;
     }
-    Array key(const char* k) const { return gm->autoplay_settings.get(StringName(k), Array()).as_array(); }
+    Array key(const char* k) const {
+        return gm->setup().autoplay_settings.get(StringName(k), Array()).as_array();
+    }
     ResourceOrderRow* row(size_t i) const { return editor->ordered_list.at(i); }
     Vector2 centre(size_t i) const { return row(i)->get_global_rect().get_center(); }
 
@@ -112,12 +114,12 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
         s.set(StringName("idle_disabled_items"), names({"Item B"}));
         s.set(StringName("idle_disabled_spells"), names({"Comet"}));
         s.set(StringName("idol_priority"), names({"Idol 3", "Idol 0"}));
-        gm->autoplay_settings = s;
+        gm->setup().autoplay_settings = s;
         make_editor(false);
         EXPECT_EQ(key("idle_disabled_heroes").size(), c.heroes_kept ? 1 : 0) << c.what;
         EXPECT_EQ(key("idle_disabled_items").size(), c.items_kept ? 1 : 0) << c.what;
         EXPECT_EQ(key("idle_disabled_spells").size(), c.spells_kept ? 1 : 0) << c.what;
-        EXPECT_EQ(gm->autoplay_settings.get(StringName("idle_priority_version"), 0).as_int(), 2);
+        EXPECT_EQ(gm->setup().autoplay_settings.get(StringName("idle_priority_version"), 0).as_int(), 2);
         // Every entry missing from a priority key is appended at its end, in list order.
         const std::vector<std::string> hp = strings(key("hero_priority"));
         ASSERT_EQ(hp.size(), 7u) << c.what;
@@ -129,23 +131,25 @@ TEST_F(IdleOptionsTest, OldSettingsAreRepairedByTheirVersion) {
         EXPECT_EQ(IdleOptions::name_of(editor->hero_list[0]), heroes[2]);
         EXPECT_EQ(strings(key("idol_priority")), (std::vector<std::string>{"Idol 3", "Idol 0"}));
         EXPECT_TRUE(key("ascend_priority").is_empty());
-        EXPECT_EQ(gm->autoplay_settings.get(StringName("quantity_limits"), Variant()).get_type(),
+        EXPECT_EQ(gm->setup().autoplay_settings.get(StringName("quantity_limits"), Variant()).get_type(),
                   Variant::DICTIONARY);
     }
     // An empty idol list is refilled with every idol, all switched on.
-    gm->autoplay_settings = Dictionary{{StringName("idol_priority"), Array()}};
+    gm->setup().autoplay_settings = Dictionary{{StringName("idol_priority"), Array()}};
     make_editor();
     EXPECT_EQ(key("idol_priority").size(), 5);
     // A saved class the tab lacks is dropped the first time the heroes tab shows.
-    gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                                       {StringName("hero_priority"), names({"Gone Class", heroes[1]})}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName("idle_priority_version"), int64_t{2}},
+                   {StringName("hero_priority"), names({"Gone Class", heroes[1]})}};
     make_editor();
     EXPECT_EQ(key("hero_priority").size(), 6);
     EXPECT_EQ(strings(key("hero_priority"))[0], heroes[1]);
 }
 
 TEST_F(IdleOptionsTest, TheTabsShowTheirListsWithTheirHeaders) {
-    gm->autoplay_settings = Dictionary{{StringName("idol_priority"), names({"Idol 3", "Idol 0", "Idol 1"})}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName("idol_priority"), names({"Idol 3", "Idol 0", "Idol 1"})}};
     make_editor();
     EXPECT_EQ(editor->current_target_resource, "heroes");
     EXPECT_EQ(editor->header()->get_tr_key(), "Purchase Priority");
@@ -197,8 +201,8 @@ TEST_F(IdleOptionsTest, MovesPutTheEntryInThePlaceOfTheRowItWasDroppedOn) {
         {-1, 0, {0, 1, 2, 3, 4, 5}}, {9, 0, {0, 1, 2, 3, 4, 5}},
     };
     for (const MoveCase& c : cases) {
-        gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                                           {StringName("idle_disabled_heroes"), names({heroes[5]})}};
+        gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}},
+                                                   {StringName("idle_disabled_heroes"), names({heroes[5]})}};
         make_editor();
         editor->move_requested(c.from, c.to);
         std::vector<std::string> expected;
@@ -209,9 +213,10 @@ TEST_F(IdleOptionsTest, MovesPutTheEntryInThePlaceOfTheRowItWasDroppedOn) {
 }
 
 TEST_F(IdleOptionsTest, SwitchingOffKeepsTheMinimumAndMovesTheEntryToTheEnd) {
-    gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}},
-                                       {StringName("idle_disabled_heroes"), names({heroes[3], heroes[4]})},
-                                       {StringName("ascend_priority"), names({heroes[1]})}};
+    gm->setup().autoplay_settings =
+        Dictionary{{StringName("idle_priority_version"), int64_t{2}},
+                   {StringName("idle_disabled_heroes"), names({heroes[3], heroes[4]})},
+                   {StringName("ascend_priority"), names({heroes[1]})}};
     make_editor();
     // Four enabled: switching one off works and puts it at the end; it leaves the ascension marks.
     editor->disable_toggled(1);
@@ -242,7 +247,7 @@ TEST_F(IdleOptionsTest, SwitchingOffKeepsTheMinimumAndMovesTheEntryToTheEnd) {
 }
 
 TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
-    gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
     make_editor();
     editor->ascend_toggled(3, true);
     editor->ascend_toggled(1, true);
@@ -251,22 +256,23 @@ TEST_F(IdleOptionsTest, MarksAndQuantitiesGoIntoTheSettings) {
     EXPECT_EQ(strings(key("ascend_priority")), (std::vector<std::string>{heroes[3]}));
     editor->quantity_changed(2, 4);
     const Dictionary limits =
-        gm->autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
+        gm->setup().autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary();
     EXPECT_EQ(limits.get(StringName(heroes[2]), 0).as_int(), 4);
     editor->show_resource_list("spells");
     editor->quantity_changed(0, 9);
-    EXPECT_EQ(gm->autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary().size(),
-              1);
+    EXPECT_EQ(
+        gm->setup().autoplay_settings.get(StringName("quantity_limits"), Dictionary()).as_dictionary().size(),
+        1);
     // The switches write their keys at once; the filters count as on when missing.
     EXPECT_TRUE(editor->switch_box("buy_str_heroes")->is_pressed());
     EXPECT_TRUE(editor->hero_shade()->is_visible());
     harness->click(editor->switch_box("auto_hero")->get_global_rect().get_center());
-    EXPECT_TRUE(gm->autoplay_settings.get(StringName("auto_hero"), false).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(StringName("auto_hero"), false).as_bool());
     EXPECT_FALSE(editor->hero_shade()->is_visible());
 }
 
 TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
-    gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
     make_editor();
     if (const char* shot = std::getenv("SPELLS_SHOT")) {
         engine::TranslationServer::singleton().load_folder(
@@ -285,7 +291,7 @@ TEST_F(IdleOptionsTest, ARowIsDraggedToANewPlaceWithTheMouseAndByTouch) {
 }
 
 TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
-    gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
     make_editor();
     double now = 0.0;
     for (ResourceOrderRow* r : editor->row_pool())
@@ -311,7 +317,7 @@ TEST_F(IdleOptionsTest, AHeldTouchSwitchesTheEntryOffOnce) {
 }
 
 TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
-    gm->autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
+    gm->setup().autoplay_settings = Dictionary{{StringName("idle_priority_version"), int64_t{2}}};
     make_editor();
     editor->move_requested(4, 0);
     editor->disable_toggled(1);
@@ -328,7 +334,7 @@ TEST_F(IdleOptionsTest, TheSettingsSurviveARestart) {
                                               GameServices::Options{std::string(engine::StoreFactory::FAKE)});
     harness->advance_frames(1);
     gm = services->game_manager();
-    gm->idle_mode = true;
+    gm->run().idle_mode = true;
     EXPECT_EQ(strings(key("hero_priority")), order);
     make_editor();
     EXPECT_EQ(strings(key("hero_priority")), order);
@@ -354,7 +360,7 @@ TEST_F(IdleOptionsTest, TheGameBuildsTheEditorAsAScene) {
                                             HeroUnlockTable::STARTING_CLASSES.end());
     EXPECT_EQ(built_heroes(), starting);
     gm->unlock_achievement("map_1_quest1", 0); // the duelist's row
-    gm->skill_tags.set(StringName("unlock_bard"), int64_t{1});
+    gm->progress().skill_tags.set(StringName("unlock_bard"), int64_t{1});
     std::vector<std::string> earned = starting;
     earned.push_back("DUELIST_CLASS_NAME");
     earned.push_back("BARD_CLASS_NAME");

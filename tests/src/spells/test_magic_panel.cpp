@@ -52,8 +52,8 @@ TEST_F(SpellPanelTest, ARegenerationTickAddsWholeMana) {
     };
     for (const RegenCase& c : cases) {
         make_panel();
-        gm->active_skill_tags = Dictionary();
-        if (!c.skill.is_nil()) gm->active_skill_tags.set(StringName("mana_regen"), c.skill);
+        gm->progress().active_skill_tags = Dictionary();
+        if (!c.skill.is_nil()) gm->progress().active_skill_tags.set(StringName("mana_regen"), c.skill);
         panel->current_mana = c.mana;
         panel->mana_frenzy_active = c.frenzy;
         panel->regenerate();
@@ -196,15 +196,15 @@ TEST_F(SpellPanelTest, AutoCastFollowsThePriorityList) {
             priority.append(n);
         for (const std::string& n : c.disabled)
             disabled.append(n);
-        gm->autoplay_settings.set(StringName("spells_priority"), priority);
-        gm->autoplay_settings.set(StringName("idle_disabled_spells"), disabled);
+        gm->setup().autoplay_settings.set(StringName("spells_priority"), priority);
+        gm->setup().autoplay_settings.set(StringName("idle_disabled_spells"), disabled);
         MagicResource* picked = panel->try_auto_cast();
         EXPECT_EQ(picked != nullptr ? picked->magic_name : std::string(), c.expected) << c.what;
     }
     // With an empty list the pick is a seeded draw among the affordable spells.
     make_panel({"Comet", "Frost_Nova", "Aegis", "Simulacrum"});
     panel->current_mana = 80;
-    gm->autoplay_settings.set(StringName("spells_priority"), Array());
+    gm->setup().autoplay_settings.set(StringName("spells_priority"), Array());
     for (int i = 0; i < 20; ++i) {
         MagicResource* picked = panel->try_auto_cast();
         ASSERT_NE(picked, nullptr);

@@ -42,7 +42,7 @@ protected:
         harness->advance_frames(1);
         return row;
     }
-    Variant hero() const { return Variant(gm->hero_resources.front()); }
+    Variant hero() const { return Variant(gm->classes().hero_resources.front()); }
     void send_touch(bool pressed, Vector2 at, int finger = 0) {
         harness->send(engine::InputEventScreenTouch::make(finger, pressed, at));
     }

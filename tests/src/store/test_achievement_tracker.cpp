@@ -118,7 +118,7 @@ protected:
     AchievementTracker* start(std::vector<Ref<Achievement>> list) {
         return tree.get_root()->add_child(make(std::move(list)));
     }
-    engine::Array unlocked() const { return gm->achievements.get("Unlocked").as_array(); }
+    engine::Array unlocked() const { return gm->progress().achievements.get("Unlocked").as_array(); }
 
     LogCapture log;
     SceneTree tree;
@@ -134,7 +134,7 @@ protected:
 } // namespace
 
 TEST_F(TrackerTest, LifetimeTotalMetAtStartUnlocksExactlyOnce) {
-    gm->events.set("mob_killed", 150.0);
+    gm->progress().events.set("mob_killed", 150.0);
     AchievementTracker* tracker =
         start({make_ach("first_hunt", "mob_killed", 100, 3), make_ach("map_1_quest2", "mob_killed", 120)});
     EXPECT_EQ(unlocked(), (Array{"first_hunt", "map_1_quest2"}));
@@ -199,11 +199,11 @@ TEST_F(TrackerTest, ThresholdOnEqualityAndOneUnlockPerReport) {
 TEST_F(TrackerTest, DailyRunUnlocksNoEndlessWaveAchievement) {
     AchievementTracker* tracker =
         start({make_ach("wave_100_endless", "endless_wave_reached", 100, 0, "wave_100_endless")});
-    gm->daily_run = true;
+    gm->run().daily_run = true;
     tracker->event_happened("endless_wave_reached", 1, 5000);
     EXPECT_TRUE(unlocked().is_empty());
     EXPECT_EQ(fake->count("set_achievement"), 0u);
-    gm->daily_run = false;
+    gm->run().daily_run = false;
     tracker->event_happened("endless_wave_reached", 1, 100);
     EXPECT_EQ(unlocked(), (Array{"wave_100_endless"}));
     EXPECT_EQ(fake->get_achievement("wave_100_endless"), true);
@@ -309,7 +309,7 @@ TEST_F(TrackerTest, UnlockRowsAndTheOneEndlessRow) {
 }
 
 TEST_F(TrackerTest, OpenEndlessModeWritesNoEndlessRow) {
-    gm->endless_unlocked = true;
+    gm->progress().endless_unlocked = true;
     AchievementTracker* tracker = start({make_ach("map_1_QUEST3", "w", 1)});
     tracker->event_happened("w", 1, 1);
     EXPECT_FALSE(director->unlocks_dict.has("endless_mode"));
@@ -321,9 +321,9 @@ TEST_F(TrackerTest, OpenEndlessModeWritesNoEndlessRow) {
 
 TEST_F(TrackerTest, CountsOpenedBoxKinds) {
     AchievementTracker* tracker = start({});
-    gm->events.set("wood_box_opened", 3.0);
-    gm->events.set("iron_box_opened", 1.0);
-    gm->events.set("box_opened_total", 1.0);
+    gm->progress().events.set("wood_box_opened", 3.0);
+    gm->progress().events.set("iron_box_opened", 1.0);
+    gm->progress().events.set("box_opened_total", 1.0);
     EXPECT_EQ(tracker->check_boxes_opened(), 2);
 }
 

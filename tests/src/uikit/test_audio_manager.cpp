@@ -423,8 +423,8 @@ TEST_F(AudioManagerTest, LevelsFollowCachedVolumeAndCrowd) {
     for (Case c : {Case{100, -5.0, -5.0 / 1.5}, Case{1000, -25.0, -25.0 / 1.5}, Case{40, -2.0, -2.0 / 1.5},
                    Case{-10, 0.0, 0.0}}) {
         SCOPED_TRACE(c.fighting);
-        gm->active_heroes = 0;
-        gm->active_mobs = c.fighting;
+        gm->battle().active_heroes = 0;
+        gm->battle().active_mobs = c.fighting;
         audio->starts.clear();
         audio->now += 1000;
         frames(1);
@@ -451,8 +451,8 @@ TEST_F(AudioManagerTest, LevelsFollowCachedVolumeAndCrowd) {
     EXPECT_DOUBLE_EQ(audio->starts[0].db, -4.0);
     EXPECT_NEAR(audio->starts[1].db, -4.0 - 6.0206, 1e-3);
     // Autoplay spells in idle mode are 10 dB quieter.
-    gm->idle_mode = true;
-    gm->autoplay_settings["auto_magic"] = true;
+    gm->run().idle_mode = true;
+    gm->setup().autoplay_settings["auto_magic"] = true;
     audio->starts.clear();
     audio->play_magic_sfx(2);
     ASSERT_EQ(count(), 1u);

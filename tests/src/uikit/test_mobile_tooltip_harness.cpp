@@ -55,7 +55,7 @@ protected:
 
 TEST_F(TooltipHarnessTest, OnMobileATapShowsOnScreenAndADragDoesNot) {
     start(true);
-    EXPECT_EQ(gm->system, "Mobile");
+    EXPECT_EQ(gm->session().system, "Mobile");
     ASSERT_NE(icon->find_child(MobileTooltipTrigger::NODE_NAME, false), nullptr);
 
     // A finger that slides across the icon is scrolling, not asking.
@@ -83,7 +83,7 @@ TEST_F(TooltipHarnessTest, OnMobileATapShowsOnScreenAndADragDoesNot) {
 
 TEST_F(TooltipHarnessTest, OnPcNothingIsAttached) {
     start(false);
-    EXPECT_EQ(gm->system, "PC");
+    EXPECT_EQ(gm->session().system, "PC");
     EXPECT_FALSE(tips->is_enabled());
     EXPECT_EQ(icon->find_child(MobileTooltipTrigger::NODE_NAME, false), nullptr);
     EXPECT_FALSE(icon->has_meta(MobileTooltipManager::TRIGGER_META_KEY));

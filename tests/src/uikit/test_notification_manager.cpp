@@ -135,7 +135,7 @@ TEST_F(NotificationTest, AchievementArrivalSparksShakesAndSounds) {
     auto* camera = root()->add_child(std::make_unique<FakeCamera>());
     for (bool shake_off : {false, true}) {
         SCOPED_TRACE(shake_off);
-        gm->settings["disable_screen_shake"] = shake_off;
+        gm->settings()["disable_screen_shake"] = shake_off;
         camera->trauma.clear();
         audio->starts.clear();
         NotificationItem* card = show(2, NotificationItem::LARGE, 5.0);
@@ -232,8 +232,8 @@ TEST_F(NotificationTest, MissingSceneIsAnError) {
 }
 
 TEST_F(NotificationTest, MobileAndFinalBossLooks) {
-    gm->system = "Mobile";
-    gm->active_final_boss = true;
+    gm->session().system = "Mobile";
+    gm->battle().active_final_boss = true;
     NotificationItem* card = show();
     frames(1);
     EXPECT_EQ(card->name_label->get_base_font_size(), 15);

@@ -112,7 +112,7 @@ private:
             [this] {
                 auto* menu = dynamic_cast<MainMenu*>(scene());
                 if (menu == nullptr) return wait("the main menu went away");
-                if (!gm()->game_opened) return wait("the intro is still playing");
+                if (!gm()->session().game_opened) return wait("the intro is still playing");
                 if (!window_.find() || window_.width() != WINDOW_WIDTH)
                     return wait("the window has not taken its size");
                 return settled(menu->play_button, "Play");
@@ -132,13 +132,13 @@ private:
             [this] {
                 auto* party = dynamic_cast<PartyScreen*>(scene());
                 if (party == nullptr) return wait("the party screen went away");
-                if (gm()->game_mode != GameManager::ADVENTURE) return wait("not in adventure mode");
+                if (gm()->run().game_mode != GameManager::ADVENTURE) return wait("not in adventure mode");
                 if (!party->parts().adventure_content->is_visible_in_tree())
                     return wait("the adventure panel is hidden");
                 return settled(party->parts().start_button, "Start");
             },
             [this] {
-                mode_at_start = gm()->game_mode;
+                mode_at_start = gm()->run().game_mode;
                 screenshot("party");
                 click(dynamic_cast<PartyScreen*>(scene())->parts().start_button, "Start");
             });
@@ -203,7 +203,7 @@ private:
                 return settled(screen->parts().continue_button, "the rewards' Continue");
             },
             [this] {
-                coins_before_rewards = gm()->coins;
+                coins_before_rewards = gm()->resources().coins;
                 screenshot("loot");
             });
         add(
@@ -244,7 +244,7 @@ private:
                 cards_after = route()->current_buttons.size();
                 services_->file_manager()->flush_saves();
                 saved_after = services_->file_manager()->has_adventure_data();
-                coins_after_rewards = gm()->coins;
+                coins_after_rewards = gm()->resources().coins;
                 screenshot("next_step");
             });
     }
@@ -260,7 +260,7 @@ TEST(AdventureWindow, PlayAdventureARouteCardItsBattleTheStatisticsTheRewardsAnd
     AdventureWalk walk(display.name());
     // The battle is kept to one wave the heroes cannot lose.
     const int code = play_walk(display, walk, ROAD_SECONDS, [](GameServices& services) {
-        services.game_manager()->hero_invuln = true;
+        services.game_manager()->dev().hero_invuln = true;
         services.adventure_manager()->wave_limit = 1;
     });
 

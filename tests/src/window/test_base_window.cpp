@@ -139,12 +139,12 @@ TEST(BaseWindow, RealClicksPlaceABuildingAndARealDragOfEightPixelsPlacesNothing)
         display, BaseScreen::SHORT_PATH, {"--fixed-fps", "60", "--seconds", "30", "--screenshot", shot},
         [](engine::SceneTree&, GameServices& services) {
             GameManager* gm = services.game_manager();
-            for (const engine::Variant& lesson : gm->tutorial.keys())
-                gm->tutorial.set(lesson, true);
-            gm->settings.set(engine::StringName("disable_screen_shake"), true);
+            for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+                gm->progress().tutorial.set(lesson, true);
+            gm->settings().set(engine::StringName("disable_screen_shake"), true);
             // A run under way with a party, every blueprint and the coins for two villages.
-            gm->game_mode = GameManager::ADVENTURE;
-            gm->party_array.push_back(
+            gm->run().game_mode = GameManager::ADVENTURE;
+            gm->run().party_array.push_back(
                 HeroGen::create_hero(5.0, false, gm->get_char_resource("WARRIOR_CLASS_NAME")));
             gm->set_coin_balance(engine::Variant(int64_t{1000}));
             AdventureManager* adventure = services.adventure_manager();

@@ -288,7 +288,7 @@ public:
                 panel_->show_up(true);
                 panel_->add_spell("Comet");
                 panel_->change_speed_scale(0.0);
-                if (GameManager* gm = GameManager::get_singleton()) gm->magic_power = 1000;
+                if (GameManager* gm = GameManager::get_singleton()) gm->resources().magic_power = 1000;
             }
         }
         switch (step_) {
@@ -515,7 +515,8 @@ TEST(BattleWindow, AnAutoplayBattleInTheWindowHiresAndShowsThePartysSpells) {
                                       for (const engine::Ref<MagicResource>& spell : panel->current_magics)
                                           spells += spell->magic_name;
                                   }
-                              most_heroes = std::max(most_heroes, services.game_manager()->supply_current);
+                              most_heroes =
+                                  std::max(most_heroes, services.game_manager()->resources().supply_current);
                               if (most_heroes > 8) tree.quit(0);
                           },
                           240, {"--autoplay", "--spells", "Comet", "--speed", "5"});

@@ -47,8 +47,8 @@ std::string screenshot_dir() {
 
 void all_lessons_seen(engine::SceneTree&, GameServices& services) {
     GameManager* gm = services.game_manager();
-    for (const engine::Variant& lesson : gm->tutorial.keys())
-        gm->tutorial.set(lesson, true);
+    for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+        gm->progress().tutorial.set(lesson, true);
 }
 
 TEST(DeveloperWindow, TheTrailersAscensionSequencePlaysToItsEndInFullScreen) {
@@ -99,8 +99,8 @@ TEST(DeveloperWindow, TheBenchSavesItsPagesAndPreviewsAPairClickedOnItsToggles) 
     GameWindow window(display.name());
     const auto windowed = [](engine::SceneTree& tree, GameServices& services) {
         all_lessons_seen(tree, services);
-        services.game_manager()->settings.set("fullscreen_mode", false);
-        services.game_manager()->settings.set("resolution", RESOLUTION);
+        services.game_manager()->settings().set("fullscreen_mode", false);
+        services.game_manager()->settings().set("resolution", RESOLUTION);
     };
     size_t pages = 0;
     std::string preview;
@@ -175,7 +175,7 @@ public:
                 window_.click_pixel(window_.to_pixel(engine::Vector2(400.0f, 40.0f)));
                 return next(30);
             case 1: // the menu stands complete in its window, at the saved size
-                if (menu == nullptr || gm_ == nullptr || !gm_->game_opened || !window_.find() ||
+                if (menu == nullptr || gm_ == nullptr || !gm_->session().game_opened || !window_.find() ||
                     window_.width() != MainMenu::resolution_size(RESOLUTION).x)
                     return;
                 if (!menu->debug_button->is_visible_in_tree()) return fail("the menu shows no Debug control");
@@ -214,7 +214,7 @@ public:
                 if (director != nullptr)
                     for (const Mob* mob : director->mobs)
                         if (mob->is_boss && !mob->sidekick) ++bosses;
-                antiheroes = gm_ != nullptr ? gm_->antihero_array.size() : 0;
+                antiheroes = gm_ != nullptr ? gm_->dev().antihero_array.size() : 0;
                 if (auto* overlay =
                         dynamic_cast<PerformanceDetails*>(tree.get_root()->find_child("PerformanceDetails")))
                     fps_text = overlay->fps_label->get_text();
@@ -269,8 +269,8 @@ TEST(DeveloperWindow, ADeveloperSpawnsAHeroInTheDebugRoomWithRealClicks) {
     // A window of a saved size (a whole multiple of the canvas) rather than the full screen.
     const auto windowed = [](engine::SceneTree& tree, GameServices& services) {
         all_lessons_seen(tree, services);
-        services.game_manager()->settings.set("fullscreen_mode", false);
-        services.game_manager()->settings.set("resolution", RESOLUTION);
+        services.game_manager()->settings().set("fullscreen_mode", false);
+        services.game_manager()->settings().set("resolution", RESOLUTION);
     };
     engine::TranslationServer::singleton().load_folder(
         engine::path::join(engine::path::data_dir(), "translations"));

@@ -62,15 +62,15 @@ public:
                     tree.quit(1);
                     return;
                 }
-                speed_before = gm.game_speed;
+                speed_before = gm.battle().game_speed;
                 click(centre(hud->speed_button()), 1);
                 break;
             case FASTER:
-                speed_after_left = gm.game_speed;
+                speed_after_left = gm.battle().game_speed;
                 click(centre(hud->speed_button()), 3);
                 break;
             case SLOWER:
-                speed_after_right = gm.game_speed;
+                speed_after_right = gm.battle().game_speed;
                 click(centre(hud->hire_button()), 1);
                 break;
             case OPEN:

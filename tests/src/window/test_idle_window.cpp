@@ -32,7 +32,7 @@ TEST(IdleWindow, AMenuThatDoesNotChangeIsNotDrawnAgainButAHoverIs) {
     const int code = run_game_window(
         display, std::string(GameManager::MAIN_MENU_SCENE), {"--fixed-fps", "60", "--seconds", "20"},
         [](engine::SceneTree&, GameServices& services) {
-            services.game_manager()->settings.set("fullscreen_mode", false);
+            services.game_manager()->settings().set("fullscreen_mode", false);
         },
         [&](engine::SceneTree& tree, GameServices&) {
             ++frame;

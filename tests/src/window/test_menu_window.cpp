@@ -64,7 +64,7 @@ public:
                 break;
             case Step::CHECK_INTRO:
                 intro_skipped =
-                    services_->game_manager()->game_opened &&
+                    services_->game_manager()->session().game_opened &&
                     menu->anim_player->get_current_animation_position() >= MainMenu::INTRO_DONE - 1e-6;
                 still_on_menu_after_skip = tree.get_current_scene() == menu;
                 click_on(menu->settings_button);
@@ -225,8 +225,8 @@ void walk_the_menu(int64_t resolution, MenuPointerScript& script, int& code) {
         display, std::string(GameManager::MAIN_MENU_SCENE), {"--fixed-fps", "60", "--seconds", "90"},
         [&script, resolution](engine::SceneTree&, GameServices& services) {
             GameManager* gm = services.game_manager();
-            gm->settings.set("fullscreen_mode", false);
-            gm->settings.set("resolution", resolution);
+            gm->settings().set("fullscreen_mode", false);
+            gm->settings().set("resolution", resolution);
             script.set_services(&services);
         },
         [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });

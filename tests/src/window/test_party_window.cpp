@@ -61,8 +61,8 @@ public:
             case Step::WAIT_FOR_BATTLE:
                 if (dynamic_cast<BattleScene*>(tree.get_current_scene()) == nullptr) break;
                 if (GameManager* gm = services.game_manager()) {
-                    battle_map = gm->current_map;
-                    party_size = gm->party_array.size();
+                    battle_map = gm->run().current_map;
+                    party_size = gm->run().party_array.size();
                 }
                 in_battle = true;
                 step_ = Step::DONE;

@@ -264,7 +264,8 @@ private:
                 if (output_size != engine::Vector2i(WINDOW_WIDTH, WINDOW_HEIGHT))
                     return wait("the game draws at " + std::to_string(output_size.x) + "x" +
                                 std::to_string(output_size.y));
-                if (gm() == nullptr || !gm()->game_opened) return wait("the intro is still playing");
+                if (gm() == nullptr || !gm()->session().game_opened)
+                    return wait("the intro is still playing");
                 return settled(menu->play_button, "Play");
             },
             [this] {
@@ -366,10 +367,11 @@ private:
             },
             [this, expected_map] {
                 if (expected_map > 0) {
-                    battle_map = gm()->current_map;
-                    party_at_start = gm()->party_array.size();
+                    battle_map = gm()->run().current_map;
+                    party_at_start = gm()->run().party_array.size();
                 }
-                if (expected_map < 0 && !gm()->daily_run) fail("the daily map did not start the daily run");
+                if (expected_map < 0 && !gm()->run().daily_run)
+                    fail("the daily map did not start the daily run");
             });
     }
 
@@ -477,9 +479,9 @@ private:
                 price = card->price;
                 // The run's first coins may not reach the price; the hire must be affordable for the
                 // click to buy.
-                if (gm()->coins < price) gm()->set_coin_balance(engine::Variant(price), true);
-                coins_before = gm()->coins;
-                supply_before = gm()->supply_current;
+                if (gm()->resources().coins < price) gm()->set_coin_balance(engine::Variant(price), true);
+                coins_before = gm()->resources().coins;
+                supply_before = gm()->resources().supply_current;
                 heroes_before = director()->heroes.size();
                 screenshot("tavern");
                 click(card->hire_button, "the first offer card's hire button");
@@ -490,8 +492,8 @@ private:
                 CharacterManager* cm = director();
                 if (cm == nullptr) return wait("the battle went away");
                 heroes_after = cm->heroes.size();
-                coins_after = gm()->coins;
-                supply_after = gm()->supply_current;
+                coins_after = gm()->resources().coins;
+                supply_after = gm()->resources().supply_current;
                 if (heroes_after <= heroes_before)
                     return wait("no hero joined (" + std::to_string(heroes_after) + " heroes, " +
                                 std::to_string(coins_after) + " coins)");
@@ -502,7 +504,8 @@ private:
                 // would offer it, and the player can pay for it.
                 ItemPurchaseButton* card = tavern()->item_buttons[0];
                 card->register_item(RecordLoader::singleton().load<ItemResource>(SPELLBOOK));
-                if (gm()->coins < card->price) gm()->set_coin_balance(engine::Variant(card->price), true);
+                if (gm()->resources().coins < card->price)
+                    gm()->set_coin_balance(engine::Variant(card->price), true);
             });
         add(
             "the spellbook is on offer",
@@ -658,10 +661,10 @@ private:
             },
             [this] {
                 RunEnd& end = runs.back();
-                end.menu_in_battle = gm()->in_battle;
-                end.menu_game_active = gm()->game_active;
-                end.menu_party = gm()->party_array.size();
-                end.menu_coins = gm()->coins;
+                end.menu_in_battle = gm()->battle().in_battle;
+                end.menu_game_active = gm()->run().game_active;
+                end.menu_party = gm()->run().party_array.size();
+                end.menu_coins = gm()->resources().coins;
                 screenshot("menu_after_run" + std::to_string(runs.size()));
             });
     }
@@ -704,8 +707,8 @@ TEST(RoadWindow, FourRunsFromTheMainMenuThroughTheirBattlesAndStatisticsBackToTh
         [](engine::SceneTree&, GameServices& services) {
             // Every lesson seen, so that no lesson panel takes the pointer on the way.
             GameManager* gm = services.game_manager();
-            for (const engine::Variant& lesson : gm->tutorial.keys())
-                gm->tutorial.set(lesson, true);
+            for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+                gm->progress().tutorial.set(lesson, true);
         },
         [&walk](engine::SceneTree& tree, GameServices& services) { walk.frame(tree, services); },
         // The local store: today's board is kept in the user folder.

@@ -154,8 +154,8 @@ TEST(StrategyMapWindow, ARealRightClickSendsTheHeroAlongItsPath) {
         display, StrategyMap::SHORT_PATH,
         {"--seed", "7", "--fixed-fps", "60", "--seconds", "50", "--screenshot", shot},
         [](engine::SceneTree&, GameServices& services) {
-            for (const engine::Variant& lesson : services.game_manager()->tutorial.keys())
-                services.game_manager()->tutorial.set(lesson, true);
+            for (const engine::Variant& lesson : services.game_manager()->progress().tutorial.keys())
+                services.game_manager()->progress().tutorial.set(lesson, true);
         },
         [&script](engine::SceneTree& tree, GameServices&) { script.frame(tree); });
     EXPECT_EQ(code, 0) << script.failure;

@@ -19,13 +19,13 @@ class BattleBackgroundTest : public engine::testing::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        gm.settings = GameManager::init_settings();
+        gm.settings() = GameManager::init_settings();
         auto made = std::make_unique<BattleBackground>();
         made->set_game_manager(&gm);
         bg = root()->add_child(std::move(made));
     }
     void set_setting(double value) {
-        gm.settings.set(engine::Variant(engine::StringName("reduce_bg_effects")), engine::Variant(value));
+        gm.settings().set(engine::Variant(engine::StringName("reduce_bg_effects")), engine::Variant(value));
         gm.settings_changed.emit();
     }
     std::set<int> on_features() const {
@@ -157,7 +157,7 @@ TEST_F(BattleBackgroundTest, ReduceBackgroundEffects) {
             EXPECT_LE(bg->effect_timer()->get_wait_time(), 15.0 / m);
         }
     }
-    gm.settings.erase(engine::Variant(engine::StringName("reduce_bg_effects")));
+    gm.settings().erase(engine::Variant(engine::StringName("reduce_bg_effects")));
     gm.settings_changed.emit();
     EXPECT_DOUBLE_EQ(bg->map_effect_mult, 0.6);
 }

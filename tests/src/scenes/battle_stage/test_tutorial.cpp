@@ -28,8 +28,8 @@ class TutorialTest : public HeroTest {
 protected:
     void SetUp() override {
         HeroTest::SetUp();
-        gm->tutorial = GameManager::default_tutorial();
-        gm->settings = GameManager::init_settings();
+        gm->progress().tutorial = GameManager::default_tutorial();
+        gm->settings() = GameManager::init_settings();
         front = add_point(0, 0, Vector2(200, 150));
         back = add_point(1, 1, Vector2(120, 150));
         knight_hero = add_hero(knight, "K", 5, Vector2(), front);
@@ -45,7 +45,7 @@ protected:
         harness->advance_frames(2);
     }
     bool flag(const char* key) const {
-        return gm->tutorial.get(Variant(engine::StringName(key)), false).as_bool();
+        return gm->progress().tutorial.get(Variant(engine::StringName(key)), false).as_bool();
     }
     std::string key() const { return tutorial->text()->get_tr_key(); }
     std::string button() const { return tutorial->ok_button()->get_tr_key(); }
@@ -160,7 +160,7 @@ TEST_F(TutorialTest, LessonOrderAndPendingSubjects) {
 
 // On a touch device the texts with a touch variant get "-M" and synergy lessons never come.
 TEST_F(TutorialTest, TouchDeviceTexts) {
-    gm->system = "Mobile";
+    gm->session().system = "Mobile";
     stage->report_synergy(knight_hero, false);
     EXPECT_FALSE(tutorial->tutorial_active);
     tutorial->trigger_tutorial();
@@ -183,7 +183,7 @@ TEST_F(TutorialTest, SkipAndReplay) {
     stage->report_aura(knight_hero);
     EXPECT_FALSE(tutorial->tutorial_active);
 
-    gm->tutorial.clear();
+    gm->progress().tutorial.clear();
     tutorial->trigger_tutorial();
     EXPECT_TRUE(tutorial->tutorial_active);
     EXPECT_EQ(key(), "TUTORIAL6");

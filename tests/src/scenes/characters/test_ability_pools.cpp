@@ -59,9 +59,9 @@ TEST_F(AbilityPoolsTest, PeasantPoolsTakeTheOtherClassesAbilities) {
 // The game's own records: 41 synergy abilities to borrow, 39 ultimates, and the final boss's five
 // attacks in their rotation order.
 TEST_F(AbilityPoolsTest, TheGamesRecordsFillThePools) {
-    ASSERT_EQ(gm->hero_resources.size(), 43u);
-    EXPECT_EQ(AbilityPools::peasant_synergy_pool(gm->hero_resources).size(), 41u);
-    EXPECT_EQ(AbilityPools::peasant_ultimate_pool(gm->hero_resources).size(), 39u);
+    ASSERT_EQ(gm->classes().hero_resources.size(), 43u);
+    EXPECT_EQ(AbilityPools::peasant_synergy_pool(gm->classes().hero_resources).size(), 41u);
+    EXPECT_EQ(AbilityPools::peasant_ultimate_pool(gm->classes().hero_resources).size(), 39u);
     EXPECT_EQ(
         names(AbilityPools::final_boss_pool()),
         (std::vector<std::string>{"FINAL_BOSS_METEOR_RAIN", "FINAL_BOSS_ULTIMATE", "FINAL_BOSS_SOUL_REND",
@@ -71,7 +71,7 @@ TEST_F(AbilityPoolsTest, TheGamesRecordsFillThePools) {
 // Every hero set up in battle carries the scene's pools from the game state's classes, so an evolved
 // peasant draws a borrowed ability; a hero given its own pools keeps them.
 TEST_F(AbilityPoolsTest, HeroesCarryThePoolsAndAnEvolvedPeasantDrawsFromThem) {
-    gm->hero_resources = {hero_class("WARRIOR"), hero_class("WIZARD"), hero_class("PEASANT")};
+    gm->classes().hero_resources = {hero_class("WARRIOR"), hero_class("WIZARD"), hero_class("PEASANT")};
     auto peasant_class = hero_class("PEASANT");
     Hero* peasant = add_hero(peasant_class, "P", 10, Vector2(100, 100));
     ASSERT_TRUE(peasant->is_peasant);

@@ -238,14 +238,14 @@ TEST_F(BattleEventsTest, ExpDistributeMultiplier) {
     Character* hero = add_unit(Character::Kind::HERO, 100.0);
     hero->chara_type = "dex";
     hero->item_tags = tags({{"dex_exp", 10}, {"str_exp", 40}});
-    gm->difficulty_mod = 24.0;
-    gm->turbo_mode = true;
+    gm->run().difficulty_mod = 24.0;
+    gm->run().turbo_mode = true;
     EXPECT_DOUBLE_EQ(exp_distribute_multiplier(*hero), 5.0);
-    gm->turbo_mode = false;
-    gm->difficulty_mod = 4.0;
+    gm->run().turbo_mode = false;
+    gm->run().difficulty_mod = 4.0;
     hero->item_tags = tags({{"idol_of_learning", 2}});
     hero->status_tags = tags({{"quick_learning", 3}});
-    gm->active_skill_tags = tags({{"building_exp", 50}});
+    gm->progress().active_skill_tags = tags({{"building_exp", 50}});
     EXPECT_DOUBLE_EQ(exp_distribute_multiplier(*hero), 1.0 + 0.4 + 1.0 + 0.5);
 }
 
@@ -254,7 +254,7 @@ TEST_F(BattleEventsTest, EventsForHeroesAndMobs) {
     Character* mob = add_unit(Character::Kind::MOB, 100.0);
     hero->tag_manager = std::make_unique<EventRules>();
     mob->tag_manager = std::make_unique<EventRules>();
-    gm->active_skill_tags = tags({{"skill_adrenaline", 30}, {"skill_take_a_break", 10}});
+    gm->progress().active_skill_tags = tags({{"skill_adrenaline", 30}, {"skill_take_a_break", 10}});
 
     hero->current_ult = 90.0;
     mob->current_ult = 90.0;

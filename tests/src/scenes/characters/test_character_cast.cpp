@@ -209,7 +209,7 @@ TEST_F(CastTest, NoTargetRetriesTheAbilityAndEndsTheUltimate) {
     hero->ability_ended.connect([&] { ++ended; });
     hero->current_ult = 100.0;
     hero->ultimate_ready = true;
-    gm->active_skill_tags.set(StringName("mod_preparation"), 25);
+    gm->progress().active_skill_tags.set(StringName("mod_preparation"), 25);
     hero->use_ultimate();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(hero->ultimate_ready);
@@ -313,10 +313,10 @@ TEST_F(CastTest, UltimateReadinessRules) {
 TEST_F(CastTest, PausedGameFillsNoBar) {
     Character* hero = caster(Character::Kind::HERO, "(damage)", "()");
     hero->current_charge = 0.0;
-    gm->game_speed = 0;
+    gm->battle().game_speed = 0;
     hero->frame_step(1.0);
     EXPECT_DOUBLE_EQ(hero->current_charge, 0.0);
-    gm->game_speed = 1;
+    gm->battle().game_speed = 1;
     hero->frame_step(1.0); // 0.4 per fiftieth x 50
     EXPECT_DOUBLE_EQ(hero->current_charge, 20.0);
 }
@@ -484,19 +484,19 @@ TEST_F(CastTest, ResetDuringAnUltimateReleasesTheSlowMotionLock) {
     Character* mob = caster(Character::Kind::MOB, "(damage)", "()", "(damage)", "()");
     mob->use_ultimate();
     ASSERT_TRUE(mob->using_ability);
-    EXPECT_TRUE(gm->char_ulting);
+    EXPECT_TRUE(gm->battle().char_ulting);
     mob->instant_leave();
-    EXPECT_FALSE(gm->char_ulting);
+    EXPECT_FALSE(gm->battle().char_ulting);
 
     Character* hero = caster(Character::Kind::HERO, "(damage)", "()", "(damage)", "(all_enemies)");
     add_unit(Character::Kind::MOB, 1e6);
     hero->use_ultimate();
-    ASSERT_TRUE(gm->char_ulting);
+    ASSERT_TRUE(gm->battle().char_ulting);
     Character* other = caster(Character::Kind::MOB, "(damage)", "()");
     other->use_ability();
     ASSERT_TRUE(other->using_ability);
     other->instant_leave();
-    EXPECT_TRUE(gm->char_ulting);
+    EXPECT_TRUE(gm->battle().char_ulting);
 }
 
 // A cast followed from the charge bar to the target's health, with the pass-through tag rules.

@@ -56,11 +56,11 @@ TEST_F(HealthTest, PotionRevivesTheHeroAndHealsAndShieldsTheParty) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
     Character* friend_hero = add_unit(Character::Kind::HERO, 1000);
     friend_hero->change_health(300.0, -1.0);
-    gm->owned_consumables[0] = true;
+    gm->run().owned_consumables[0] = true;
     hero->change_health(0.0, -1.0);
     EXPECT_TRUE(hero->active);
     EXPECT_DOUBLE_EQ(hero->current_health, 1000.0);
-    EXPECT_FALSE(gm->owned_consumables[0]);
+    EXPECT_FALSE(gm->run().owned_consumables[0]);
     EXPECT_EQ(director->potions_used, 1);
     EXPECT_DOUBLE_EQ(friend_hero->current_health, 1000.0);
     EXPECT_TRUE(friend_hero->status_tags.has(StringName("shield")));
@@ -111,7 +111,7 @@ TEST_F(HealthTest, FinalBossIsPinnedAtAQuarterUntilTheLastPhase) {
     boss->change_health(0.0, -1.0);
     EXPECT_DOUBLE_EQ(boss->current_health, 250.0);
     EXPECT_EQ(low, 2);
-    gm->boss_phase = 6;
+    gm->battle().boss_phase = 6;
     boss->change_health(0.0, -1.0);
     EXPECT_DOUBLE_EQ(boss->current_health, 0.0);
     EXPECT_EQ(low, 3);         // death_check only emits the signal
@@ -173,7 +173,7 @@ TEST_F(HealthTest, HealthBarColourFollowsTheRatio) {
 
 TEST_F(HealthTest, DesperateMeasuresChargesTheUltimateWhenHealthCrossesHalf) {
     Character* hero = add_unit(Character::Kind::HERO, 100);
-    gm->active_skill_tags.set(StringName("key_desperate_measures"), 20);
+    gm->progress().active_skill_tags.set(StringName("key_desperate_measures"), 20);
     hero->change_health(60.0, -1.0);
     hero->current_ult = 0.0;
     hero->change_health(40.0, -1.0);
@@ -279,13 +279,13 @@ TEST_F(HealthTest, ActiveCountsAreSymmetric) {
     Character* summon = add_unit(Character::Kind::HERO, 100);
     summon->is_summon = true;
     Character* mob = add_unit(Character::Kind::MOB, 100);
-    EXPECT_EQ(gm->active_heroes, 2);
-    EXPECT_EQ(gm->active_mobs, 1);
+    EXPECT_EQ(gm->battle().active_heroes, 2);
+    EXPECT_EQ(gm->battle().active_mobs, 1);
     summon->leave_play();
     mob->leave_play();
     hero->leave_play(false, true);
-    EXPECT_EQ(gm->active_heroes, 0);
-    EXPECT_EQ(gm->active_mobs, 0);
+    EXPECT_EQ(gm->battle().active_heroes, 0);
+    EXPECT_EQ(gm->battle().active_mobs, 0);
     EXPECT_EQ(director->dead_hero_stats.size(), 1u); // the summon's statistics are not collected
 }
 

@@ -41,7 +41,7 @@ protected:
 // Set-up from the class and the copied values: growth, special type, timed statuses, a unit saved as
 // evolved evolving quietly.
 TEST_F(HeroUnitTest, SetUpSteps) {
-    gm->skill_tags.set(StringName("boost_spells"), int64_t{25});
+    gm->progress().skill_tags.set(StringName("boost_spells"), int64_t{25});
     auto fire = make_class("MAGE_CLASS_NAME");
     fire->default_type = Character::FIRE;
     Hero* own_type = add_hero(fire, "Own", 5, Vector2(100, 100));
@@ -166,9 +166,9 @@ TEST_F(HeroUnitTest, RecolorTextureMultiply) {
 // Hover raises and brightens a hero that can be picked up, leaving restores it; the active-hero count
 // goes up on entering play and down on leaving, once each.
 TEST_F(HeroUnitTest, HoverAndActiveCount) {
-    const int64_t before = gm->active_heroes;
+    const int64_t before = gm->battle().active_heroes;
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
-    EXPECT_EQ(gm->active_heroes, before + 1);
+    EXPECT_EQ(gm->battle().active_heroes, before + 1);
     harness->advance_frames(2);
     harness->move_mouse(Vector2(101, 100));
     EXPECT_TRUE(h->moused_over);
@@ -179,7 +179,7 @@ TEST_F(HeroUnitTest, HoverAndActiveCount) {
     EXPECT_EQ(h->get_z_index(), h->default_z_index);
     EXPECT_EQ(h->sprite_holder->get_modulate(), h->base_modulate);
     h->leave_play();
-    EXPECT_EQ(gm->active_heroes, before);
+    EXPECT_EQ(gm->battle().active_heroes, before);
 }
 
 // A node found away from its point when sent home is put there, with the log line.
@@ -218,7 +218,7 @@ TEST_F(HeroUnitTest, EntranceAnimation) {
     float x = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        gm->final_battle = c.final_battle;
+        gm->run().final_battle = c.final_battle;
         Hero* h = add_hero(c.ascended ? asc : knight, c.label, 5, Vector2(x += 30, 200), nullptr, false,
                            [&](Hero& hero) {
                                hero.is_ascended = c.ascended;
@@ -247,7 +247,7 @@ TEST_F(HeroUnitTest, EntranceAnimation) {
 // animation kept for an ultimate named "None", the combat log statistic, the glow overlay of an
 // emissive class following the sprite's frame.
 TEST_F(HeroUnitTest, SetUpDisplay) {
-    gm->system = "Mobile";
+    gm->session().system = "Mobile";
     auto ice = make_class("FROST_CLASS_NAME");
     ice->default_type = Character::ICE;
     ice->emissive = true;
@@ -277,7 +277,7 @@ TEST_F(HeroUnitTest, SetUpDisplay) {
     h->sprite->set_frame(3);
     EXPECT_EQ(h->glow_sprite->get_frame(), 3);
 
-    gm->system = "PC";
+    gm->session().system = "PC";
     Hero* pc = add_hero(knight, "Pc", 5, Vector2(140, 100));
     EXPECT_EQ(pc->stats_sprite_image, "");
     EXPECT_FALSE(pc->glow_sprite->is_visible());
@@ -322,8 +322,8 @@ TEST_F(HeroUnitTest, GaugeSettings) {
     Hero* h = add_hero(knight, "K", 5, Vector2(100, 100));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        gm->settings.set(StringName("gauge_setting"), c.setting);
-        gm->settings.set(StringName("hp_bar_transparency"), 0.25 * static_cast<double>(c.setting));
+        gm->settings().set(StringName("gauge_setting"), c.setting);
+        gm->settings().set(StringName("hp_bar_transparency"), 0.25 * static_cast<double>(c.setting));
         gm->settings_changed.emit();
         EXPECT_EQ(h->gauges().charge_shown(), c.charge);
         EXPECT_EQ(h->gauges().small_ult_shown(), c.small_ult);
@@ -530,7 +530,7 @@ TEST_F(DragTest, DropOnFreePointInOtherRow) {
 // A dragged figure slides toward a near pointer and leans the way it moves, more the faster it goes;
 // a far pointer it reaches at once, leaning no more than 20 degrees. A paused game does not stop it.
 TEST_F(DragTest, DraggedFigureSlidesAndTilts) {
-    gm->game_speed = 0;
+    gm->battle().game_speed = 0;
     press_and_hold(Vector2(200, 100));
     ASSERT_TRUE(a->carried);
     const auto figure = [&] { return a->sprite_holder->get_global_position(); };

@@ -57,7 +57,7 @@ TEST_F(SynergyTest, ThresholdHeadStartAndReadiness) {
         EXPECT_DOUBLE_EQ(z->syn_experience, start);
         EXPECT_TRUE(w->synergy_display().bar_shown());
         EXPECT_DOUBLE_EQ(w->synergy_display().bar_max(), t);
-        EXPECT_TRUE(gm->known_synergies.has(Variant(std::string("WARRIOR_CLASS_NAME"))));
+        EXPECT_TRUE(gm->progress().known_synergies.has(Variant(std::string("WARRIOR_CLASS_NAME"))));
         // Found again: no second partner, threshold kept.
         w->check_synergy({w, z});
         EXPECT_EQ(w->syn_characters.size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(SynergyTest, PartnerLoss) {
 
 // On the touch platform a click opens the sheet, and a ready unit evolves by itself shortly after.
 TEST_F(SynergyTest, TouchPlatformEvolvesByItself) {
-    gm->system = "Mobile";
+    gm->session().system = "Mobile";
     Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
     Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
     ASSERT_NO_FATAL_FAILURE(make_ready(w, z));
@@ -220,8 +220,8 @@ TEST_F(SynergyTest, AutomaticEvolution) {
     float x = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        gm->settings.set(StringName("auto_synergy"), c.auto_setting);
-        gm->idle_mode = c.idle;
+        gm->settings().set(StringName("auto_synergy"), c.auto_setting);
+        gm->run().idle_mode = c.idle;
         hooks.calls.clear();
         Hero* w = add_hero(warrior, "W", 10, Vector2(x, 100));
         Hero* z = add_hero(wizard, "Z", 10, Vector2(x + 20, 100));
@@ -330,7 +330,7 @@ TEST_F(SynergyTest, TamerCallsWarg) {
 
 // On the touch platform a click while a spell is aimed picks the unit as the spell's target.
 TEST_F(SynergyTest, TouchClickWhileAiming) {
-    gm->system = "Mobile";
+    gm->session().system = "Mobile";
     hooks.aiming = true;
     Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
     Character* picked = nullptr;

@@ -115,7 +115,7 @@ class MobTest : public BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
-        gm->difficulty_mod = 1.0;
+        gm->run().difficulty_mod = 1.0;
     }
     // A mob handed its battle before it enters the tree, as the director does.
     Mob* add_mob(const engine::Ref<CharClass>& cls, bool boss = false, double level = 0.0) {
@@ -211,7 +211,7 @@ TEST_F(MobTest, BossHealthMultiplierTable) {
 }
 
 TEST_F(MobTest, BossDefinitionAppliesMultiplierDifficultyAndBar) {
-    gm->difficulty_mod = 2.0;
+    gm->run().difficulty_mod = 2.0;
     auto cls = make_class({1, 1, 1, 1, 1, 1}, 100);
     cls->passive = make_ability("Hellfire", "infernal_strength");
     Mob* boss = add_mob(cls, true);
@@ -227,7 +227,7 @@ TEST_F(MobTest, BossDefinitionAppliesMultiplierDifficultyAndBar) {
     EXPECT_EQ(bar->key, "TEST_MOB_NAME");
     EXPECT_EQ(bar->suffix.rfind(" ", 0), 0u);
     EXPECT_EQ(battle.arrived.size(), 1u);
-    EXPECT_EQ(gm->active_mobs, 1);
+    EXPECT_EQ(gm->battle().active_mobs, 1);
 }
 
 // A boss's bar fills with its health in percent: full when it is taken, then following the unit's own
@@ -257,7 +257,7 @@ TEST_F(MobTest, BossBarFillsWithTheHealthPercentage) {
 }
 
 TEST_F(MobTest, BossDuringFinalBattleUsesSixAndChargesUltimateFaster) {
-    gm->active_final_boss = true;
+    gm->battle().active_final_boss = true;
     for (bool kick : {false, true}) {
         auto cls = make_class({1, 1, 1, 1, 1, 1}, 100);
         cls->ult_speed = 0.1;
@@ -318,9 +318,9 @@ TEST_F(MobTest, SixthBossGetsNoBarAndDoesNotFail) {
 
 TEST_F(MobTest, MindControlledMobJoinsThePartyOnlyWithAFreeSupplyPlace) {
     for (bool free_place : {true, false}) {
-        gm->supply_max = 5;
-        gm->supply_current = free_place ? 4 : 5;
-        gm->party_array = Array();
+        gm->resources().supply_max = 5;
+        gm->resources().supply_current = free_place ? 4 : 5;
+        gm->run().party_array = Array();
         battle.spawned_heroes.clear();
         auto cls = make_class({2, 2, 2, 2, 2, 2});
         Mob* mob = add_mob(cls, false, 4.0);
@@ -335,21 +335,21 @@ TEST_F(MobTest, MindControlledMobJoinsThePartyOnlyWithAFreeSupplyPlace) {
         EXPECT_EQ(ran, 1);
         EXPECT_FALSE(mob->active);
         if (free_place) {
-            EXPECT_EQ(gm->supply_current, 5);
-            ASSERT_EQ(gm->party_array.size(), 1);
+            EXPECT_EQ(gm->resources().supply_current, 5);
+            ASSERT_EQ(gm->run().party_array.size(), 1);
             ASSERT_EQ(battle.spawned_heroes.size(), 1u);
             EXPECT_NEAR(battle.spawned_heroes[0].get("level", 0.0).as_float(), level_at_flight, 1e-9);
         } else {
-            EXPECT_EQ(gm->supply_current, 5);
-            EXPECT_EQ(gm->party_array.size(), 0);
+            EXPECT_EQ(gm->resources().supply_current, 5);
+            EXPECT_EQ(gm->run().party_array.size(), 0);
             EXPECT_TRUE(battle.spawned_heroes.empty());
         }
     }
 }
 
 TEST_F(MobTest, BossThatJoinsLetsItsBarGo) {
-    gm->supply_max = 5;
-    gm->supply_current = 0;
+    gm->resources().supply_max = 5;
+    gm->resources().supply_current = 0;
     Mob* boss = add_mob(make_class({1, 1, 1, 1, 1, 1}), true, 2.0);
     boss->define_mob();
     boss->entered_play();
@@ -432,7 +432,7 @@ TEST_F(MobTest, FreeingTheBossStopsItsExplosions) {
 }
 
 TEST_F(MobTest, BattleModeFinalBossShowsUnknownHealth) {
-    gm->game_mode = GameManager::BATTLE;
+    gm->run().game_mode = GameManager::BATTLE;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
     fb->infinite_hp = true;
@@ -456,7 +456,7 @@ TEST_F(MobTest, BattleModeFinalBossShowsUnknownHealth) {
 }
 
 TEST_F(MobTest, BattleModeFinalBossLeavesAtAQuarter) {
-    gm->game_mode = GameManager::BATTLE;
+    gm->run().game_mode = GameManager::BATTLE;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
     fb->define_mob();
@@ -475,8 +475,8 @@ TEST_F(MobTest, BattleModeFinalBossLeavesAtAQuarter) {
 }
 
 TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->boss_phase = 0;
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->battle().boss_phase = 0;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
     fb->ultimate_ablities = {make_ability("Rain", "(damage, magic)"),
@@ -506,15 +506,15 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
 
     // Phase 1: hidden.
     fb->phase_one_end();
-    EXPECT_EQ(gm->boss_phase, 1);
+    EXPECT_EQ(gm->battle().boss_phase, 1);
     EXPECT_DOUBLE_EQ(fb->sprite_holder_alpha, 0.0);
 
     // Phases 2 to 5 come from the director; in phase 5 the boss fights again.
-    gm->boss_phase = 5;
+    gm->battle().boss_phase = 5;
     fb->teleport_in();
     const double before_third = fb->max_health;
     fb->change_health(0.0, -1.0);
-    EXPECT_EQ(gm->boss_phase, 6);
+    EXPECT_EQ(gm->battle().boss_phase, 6);
     EXPECT_EQ(fb->get_current_animation(), "third_phase_transition");
     EXPECT_DOUBLE_EQ(fb->current_ult, 100.0);
     EXPECT_DOUBLE_EQ(fb->ult_speed, 0.5);
@@ -524,7 +524,7 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
     EXPECT_TRUE(fb->active);
     EXPECT_GE(fb->max_health, before_third * 2.0);
     EXPECT_DOUBLE_EQ(fb->current_health, fb->max_health);
-    EXPECT_TRUE(gm->active_boss);
+    EXPECT_TRUE(gm->battle().active_boss);
     fb->ult_speed = 0.0; // keeps the gauge where the rotation sets it
     // The attack rotation: 1.5 s after an ability the gauge is 75 and an ultimate of the pool is set.
     run_for(1.6);
@@ -552,9 +552,9 @@ TEST_F(MobTest, AdventureFinalBossPhasesInOrder) {
 TEST_F(MobTest, PhaseChangeDuringAnUltimateReleasesTheSlowMotionLock) {
     for (const GameManager::GameMode mode : {GameManager::ADVENTURE, GameManager::BATTLE}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        gm->game_mode = mode;
-        gm->boss_phase = 0;
-        gm->char_ulting = false;
+        gm->run().game_mode = mode;
+        gm->battle().boss_phase = 0;
+        gm->battle().char_ulting = false;
         add_unit(Character::Kind::HERO, 1e6);
         Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
         fb->is_final_boss = true;
@@ -569,13 +569,13 @@ TEST_F(MobTest, PhaseChangeDuringAnUltimateReleasesTheSlowMotionLock) {
         ASSERT_TRUE(fb->active);
         fb->use_ultimate();
         ASSERT_TRUE(fb->using_ability);
-        ASSERT_TRUE(gm->char_ulting);
+        ASSERT_TRUE(gm->battle().char_ulting);
         fb->phase_change();
         EXPECT_FALSE(fb->using_ability);
-        EXPECT_FALSE(gm->char_ulting);
+        EXPECT_FALSE(gm->battle().char_ulting);
         // A hero's ultimate afterwards takes the lock again.
         gm->trigger_ultimate_slowdown(fb);
-        EXPECT_TRUE(gm->char_ulting);
+        EXPECT_TRUE(gm->battle().char_ulting);
         gm->finished_ultimate();
         director->heroes.clear();
     }
@@ -583,7 +583,7 @@ TEST_F(MobTest, PhaseChangeDuringAnUltimateReleasesTheSlowMotionLock) {
 
 // The final boss's attack rotation comes from its records when the scene brings no pool of its own.
 TEST_F(MobTest, FinalBossRotatesThroughItsRecordedAttacks) {
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
     fb->define_mob();
@@ -609,14 +609,14 @@ TEST_F(MobTest, FinalBossHooks) {
     EXPECT_TRUE(battle.sfx.empty());
     fb->screen_flash(true);
     EXPECT_EQ(flashes, (std::vector<bool>{false, true}));
-    EXPECT_DOUBLE_EQ(gm->events.get("vezeveradu_killed", 0.0).as_float(), 1.0);
+    EXPECT_DOUBLE_EQ(gm->progress().events.get("vezeveradu_killed", 0.0).as_float(), 1.0);
     run_for(3.5);
     // The rumble at the start and before the 6th and the 11th shake.
     EXPECT_EQ(battle.sfx, (std::vector<int64_t>{4, 4, 4}));
 }
 
 TEST_F(MobTest, AnimationHooksReachTheBattle) {
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
     fb->define_mob();
@@ -627,9 +627,9 @@ TEST_F(MobTest, AnimationHooksReachTheBattle) {
     EXPECT_EQ(battle.backgrounds, std::vector<int64_t>{8});
     EXPECT_EQ(battle.sfx, std::vector<int64_t>{2});
     // Outside an adventure the first-phase hook changes nothing.
-    gm->game_mode = GameManager::BATTLE;
+    gm->run().game_mode = GameManager::BATTLE;
     fb->phase_one_end();
-    EXPECT_EQ(gm->boss_phase, 0);
+    EXPECT_EQ(gm->battle().boss_phase, 0);
     EXPECT_DOUBLE_EQ(fb->sprite_holder_alpha, 1.0);
 }
 
@@ -670,11 +670,11 @@ TEST_F(MobTest, AMobCountsOnceFromDefinitionUntilItLeaves) {
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     for (int reuse = 0; reuse < 3; ++reuse) {
         mob->define_mob();
-        EXPECT_EQ(gm->active_mobs, 1);
+        EXPECT_EQ(gm->battle().active_mobs, 1);
         mob->entered_play();
-        EXPECT_EQ(gm->active_mobs, 1);
+        EXPECT_EQ(gm->battle().active_mobs, 1);
         mob->leave_play();
-        EXPECT_EQ(gm->active_mobs, 0);
+        EXPECT_EQ(gm->battle().active_mobs, 0);
     }
 }
 

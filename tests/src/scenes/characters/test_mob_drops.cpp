@@ -101,11 +101,11 @@ class MobDropsTest : public BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
-        gm->difficulty_mod = 1.0;
-        gm->game_mode = GameManager::BATTLE;
-        gm->coins = 0;
+        gm->run().difficulty_mod = 1.0;
+        gm->run().game_mode = GameManager::BATTLE;
+        gm->resources().coins = 0;
         // The dying mob no longer counts itself; one other mob is left: m = 2.
-        gm->active_mobs = 1;
+        gm->battle().active_mobs = 1;
         director->wave = 0;
         loot = tree->get_root()->create_child<FakeLootManager>();
         director->loot = ServiceRef<LootManagerInterface>(loot);
@@ -182,7 +182,7 @@ TEST_F(MobDropsTest, CrowdedFieldLeavesOnlyTheWaveFloor) {
         double floor;
     };
     for (const Case& c : std::vector<Case>{{0, 0.35}, {100, 0.05}}) {
-        gm->active_mobs = 40;
+        gm->battle().active_mobs = 40;
         director->wave = c.wave;
         Mob* mob = add_dropper(1.0);
         int paid = 0;
@@ -213,8 +213,8 @@ TEST_F(MobDropsTest, BossesHalfDropsAndBounties) {
         {"half drop of a boss", true, true, false, false, 1.0, {}, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        gm->game_mode = c.endless ? GameManager::ENDLESS : GameManager::BATTLE;
-        gm->difficulty_mod = c.difficulty;
+        gm->run().game_mode = c.endless ? GameManager::ENDLESS : GameManager::BATTLE;
+        gm->run().difficulty_mod = c.difficulty;
         Mob* mob = add_dropper(1.0, c.boss);
         Mob* claimer = add_dropper(1.0);
         mob->add_special_character("bounty_claim", claimer);
@@ -254,7 +254,7 @@ TEST_F(MobDropsTest, BountyWithoutItsClaimerStillPays) {
 }
 
 TEST_F(MobDropsTest, FinalBattleDeathsMakeOneDrawAndAtMostAPotion) {
-    gm->active_final_boss = true;
+    gm->battle().active_final_boss = true;
     Mob* boss = add_dropper(50.0, true);
     int potions = 0;
     for (uint64_t seed = 1; seed <= SEEDS; ++seed) {
@@ -286,7 +286,7 @@ TEST_F(MobDropsTest, PickupsFallFramesApartWhereTheUnitIsThen) {
     };
     for (const Case& c :
          std::vector<Case>{{GameManager::BATTLE, Loot::COIN, 2}, {GameManager::ADVENTURE, Loot::LOOT, 1}}) {
-        gm->game_mode = c.mode;
+        gm->run().game_mode = c.mode;
         // A level-300 boss pays several thousand coins in up to seven coin pickups.
         Mob* boss = add_dropper(300.0, true);
         bool seen = false;
@@ -366,7 +366,7 @@ TEST_F(MobDropsTest, SameSeedSameDropsAndOnlyTheLootStreamMoves) {
 }
 
 TEST_F(MobDropsTest, AdventureDropsAreMostlyLootInOneFewerPickup) {
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     adventure->waves = 0;
     director->wave = 500; // the adventure's own count decides
     Mob* mob = add_dropper(1.0);
@@ -405,8 +405,8 @@ TEST_F(MobDropsTest, FarAboveTheSoftCapADropKeepsATenth) {
     const Array hoard{0, 0, 0, 0, 0, int64_t{999999999}};
     for (const Case& c : std::vector<Case>{{GameManager::BATTLE, 999999999, Array{0, 0, 0, 0, 0, 0}},
                                            {GameManager::ADVENTURE, 0, hoard}}) {
-        gm->game_mode = c.mode;
-        gm->coins = c.coins;
+        gm->run().game_mode = c.mode;
+        gm->resources().coins = c.coins;
         adventure->loot = c.adventure_loot;
         Mob* boss = add_dropper(100.0, true);
         for (uint64_t seed = 1; seed <= 20; ++seed) {

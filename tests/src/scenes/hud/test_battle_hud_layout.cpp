@@ -34,9 +34,9 @@ protected:
         const char* seed = std::getenv("ROWGUARD_LAYOUT_SEED");
         services->seed(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 11);
         gm->restart_game();
-        gm->current_map = 1;
-        for (const engine::Variant& lesson : gm->tutorial.keys())
-            gm->tutorial.set(lesson, true);
+        gm->run().current_map = 1;
+        for (const engine::Variant& lesson : gm->progress().tutorial.keys())
+            gm->progress().tutorial.set(lesson, true);
         ASSERT_EQ(harness->set_scene(BattleScene::PATH), engine::OK);
         harness->advance_frames(1);
         battle = dynamic_cast<BattleScene*>(harness->get_scene());

@@ -94,13 +94,13 @@ TEST_F(HudBarsTest, AFullBarReadiesTheAscensionOnceUntilItIsClosed) {
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(hud->ascension_button()->is_disabled());
     EXPECT_TRUE(hud->ui_block()->is_visible());
-    EXPECT_EQ(gm->game_speed, 0);
+    EXPECT_EQ(gm->battle().game_speed, 0);
     EXPECT_FLOAT_EQ(boss->get_modulate().a, BossBar::HOVER_OPACITY);
     hud->ascension_over();
     EXPECT_FALSE(hud->ascension_ready);
     EXPECT_TRUE(hud->ascended_once);
     EXPECT_FALSE(hud->ui_block()->is_visible());
-    EXPECT_EQ(gm->game_speed, hud->current_speed + 1);
+    EXPECT_EQ(gm->battle().game_speed, hud->current_speed + 1);
     EXPECT_FLOAT_EQ(boss->get_modulate().a, 1.0f);
     harness->advance_seconds(1.0);
     EXPECT_NEAR(hud->ascension_bar()->get_value(), 0.0, 0.001);
@@ -150,18 +150,18 @@ TEST_F(HudBarsTest, BossBarsTakeSlotsInOrderAndCloseUpWhenOneLeaves) {
 }
 
 TEST_F(HudBarsTest, BossArrivalSlowsToTheFirstStepWhenTheSettingAsks) {
-    gm->settings.set(engine::Variant(engine::StringName("reduce_speed_boss")), true);
+    gm->settings().set(engine::Variant(engine::StringName("reduce_speed_boss")), true);
     hud->on_game_speed_pressed(2);
     arrive();
     EXPECT_EQ(hud->current_speed, 0);
-    EXPECT_EQ(gm->game_speed, 1);
+    EXPECT_EQ(gm->battle().game_speed, 1);
     // Held by the pause toggle, the speed stays 0.
     hud->on_game_speed_pressed(2);
     hud->pause_speed_button()->set_pressed(true);
     arrive();
-    EXPECT_EQ(gm->game_speed, 0);
+    EXPECT_EQ(gm->battle().game_speed, 0);
     hud->pause_speed_button()->set_pressed(false);
-    EXPECT_EQ(gm->game_speed, 1);
+    EXPECT_EQ(gm->battle().game_speed, 1);
 }
 
 // The boss's numbers run to their targets and the bar refills, even while the game is paused.

@@ -67,7 +67,7 @@ protected:
         // The HUD on its own: it keeps its stand-in tavern, whose calls the tests read. A HUD without
         // its tavern says so.
         registry.unregister_scene(HUD::TAVERN_PATH);
-        gm->in_battle = true;
+        gm->battle().in_battle = true;
         auto scene = std::make_unique<engine::Node>("BattleScreen");
         scene->create_child<HUD>(HUD::Services{gm, services->audio_manager()});
         {
@@ -80,7 +80,7 @@ protected:
         ASSERT_NE(hud, nullptr);
     }
     void set_setting(const char* key, bool value) {
-        gm->settings.set(engine::Variant(engine::StringName(key)), value);
+        gm->settings().set(engine::Variant(engine::StringName(key)), value);
         gm->settings_changed.emit();
     }
     NullTavern& tavern() { return *dynamic_cast<NullTavern*>(hud->tavern()); }
@@ -92,7 +92,7 @@ protected:
 TEST_F(HudScreenTest, TheHudMovesToTheRootAndIsTheBottomWindow) {
     EXPECT_EQ(hud->get_parent(), harness->tree().get_root());
     EXPECT_EQ(hud->get_name(), "HUD");
-    ASSERT_EQ(gm->windows_open.size(), 1u);
+    ASSERT_EQ(gm->session().windows_open.size(), 1u);
     EXPECT_EQ(gm->front_window(), static_cast<WindowInterface*>(hud));
     EXPECT_EQ(gm->hud.get(), static_cast<HudInterface*>(hud));
     // A second HUD a later screen places removes itself.
@@ -125,7 +125,7 @@ TEST_F(HudScreenTest, SpeedStepsGoRoundWithThePointer) {
             harness->click(centre(hud->speed_button()), c.button);
             EXPECT_EQ(hud->current_speed, step);
             EXPECT_EQ(hud->speed_icon_step(), step);
-            EXPECT_EQ(gm->game_speed, step + 1);
+            EXPECT_EQ(gm->battle().game_speed, step + 1);
         }
     }
 }
@@ -137,15 +137,15 @@ TEST_F(HudScreenTest, PauseToggleHoldsTheChosenStep) {
     hud->on_game_speed_pressed(0);
     harness->tap_key(engine::KEY_SPACE);
     EXPECT_TRUE(hud->pause_speed_button()->is_pressed());
-    EXPECT_EQ(gm->game_speed, 0);
+    EXPECT_EQ(gm->battle().game_speed, 0);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 0.0);
     EXPECT_TRUE(tavern().paused);
     harness->click(centre(hud->speed_button()));
     EXPECT_EQ(hud->speed_icon_step(), 1);
-    EXPECT_EQ(gm->game_speed, 0) << "a step chosen while paused waits";
+    EXPECT_EQ(gm->battle().game_speed, 0) << "a step chosen while paused waits";
     harness->click(centre(hud->pause_speed_button()));
     EXPECT_FALSE(hud->pause_speed_button()->is_pressed());
-    EXPECT_EQ(gm->game_speed, 2);
+    EXPECT_EQ(gm->battle().game_speed, 2);
     EXPECT_DOUBLE_EQ(harness->tree().get_game_speed(), 1.0);
     EXPECT_FALSE(tavern().paused);
 
@@ -154,7 +154,7 @@ TEST_F(HudScreenTest, PauseToggleHoldsTheChosenStep) {
     harness->tap_key(engine::KEY_P);
     EXPECT_FALSE(hud->pause_speed_button()->is_pressed())
         << "the pause key does nothing while the tree is paused";
-    EXPECT_EQ(gm->game_speed, 2);
+    EXPECT_EQ(gm->battle().game_speed, 2);
 }
 
 TEST_F(HudScreenTest, TheHireButtonSlidesTheTavernOpenAndShut) {
@@ -229,14 +229,14 @@ TEST_F(HudScreenTest, ClosingThePauseMenuOverAnOpenTavernKeepsTheGamePaused) {
 // In battle each consumable button is enabled exactly when its consumable is owned; outside battles
 // the row is hidden. Pressing an owned one spends it.
 TEST_F(HudScreenTest, ConsumableButtonsFollowTheOwnedConsumables) {
-    gm->owned_consumables = {true, false, true};
+    gm->run().owned_consumables = {true, false, true};
     hud->entered_battle();
     EXPECT_TRUE(hud->consumable_row()->is_visible());
     const bool enabled[3] = {true, false, true};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(!hud->consumable_button(i)->is_disabled(), enabled[i]) << i;
     harness->click(centre(hud->consumable_button(1)));
-    EXPECT_EQ(gm->owned_consumables, (std::array<bool, 3>{true, false, true}));
+    EXPECT_EQ(gm->run().owned_consumables, (std::array<bool, 3>{true, false, true}));
     hud->update_consumable(1, true);
     EXPECT_FALSE(hud->consumable_button(1)->is_disabled());
     hud->left_battle();
@@ -250,17 +250,17 @@ TEST_F(HudScreenTest, AutoBuySwitchesWriteTheAutoplaySettings) {
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(item, nullptr);
     harness->click(centre(hero));
-    EXPECT_TRUE(gm->autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
-    EXPECT_FALSE(gm->autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), false).as_bool());
+    EXPECT_FALSE(gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
     harness->click(centre(item));
     harness->click(centre(hero));
-    EXPECT_FALSE(gm->autoplay_settings.get(engine::StringName("auto_hero"), true).as_bool());
-    EXPECT_TRUE(gm->autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
+    EXPECT_FALSE(gm->setup().autoplay_settings.get(engine::StringName("auto_hero"), true).as_bool());
+    EXPECT_TRUE(gm->setup().autoplay_settings.get(engine::StringName("auto_item"), false).as_bool());
 }
 
 TEST_F(HudScreenTest, CountersShowTheResources) {
     gm->change_resource("coins", 150);
-    EXPECT_EQ(hud->coin_label()->get_text(), std::to_string(gm->coins));
+    EXPECT_EQ(hud->coin_label()->get_text(), std::to_string(gm->resources().coins));
     gm->supply_changed.emit(7, 20);
     EXPECT_EQ(hud->hero_count_label()->get_text(), "7 / 20");
     EXPECT_EQ(hud->resource_label(3)->get_text(), "7 / 20");

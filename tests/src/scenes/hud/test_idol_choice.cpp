@@ -63,7 +63,7 @@ protected:
         harness->move_mouse(engine::Vector2(10, 10));
         harness->move_mouse(centre(card->name_label()));
     }
-    void set_rerolls(int64_t n) { gm->skill_tags.set(engine::StringName("reroll"), n); }
+    void set_rerolls(int64_t n) { gm->progress().skill_tags.set(engine::StringName("reroll"), n); }
 
     std::map<std::string, engine::Ref<ItemResource>> records;
     std::vector<std::string> pool;

@@ -70,18 +70,18 @@ TEST_F(ItemManagerTest, ShopCouponAddsCopiesToEveryOtherPurchase) {
     };
     const Case cases[] = {
         {true, true, false, 3}, {false, true, false, 1}, {true, false, false, 1}, {true, true, true, 1}};
-    gm->active_skill_tags.set(engine::StringName("key_shop_coupon"), int64_t{2});
+    gm->progress().active_skill_tags.set(engine::StringName("key_shop_coupon"), int64_t{2});
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
         auto item = fixture_item("Ring" + std::to_string(n++));
         item->buy_once = c.buy_once;
-        gm->every_other_item = c.every_other;
+        gm->run().every_other_item = c.every_other;
         updates.clear();
         items->add_item_record(item, c.purchased);
         EXPECT_EQ(items->get_item_count(item->item_name), c.copies);
         EXPECT_EQ(updates, std::vector<bool>{false}) << "one notice per purchase";
-        EXPECT_EQ(gm->every_other_item, c.every_other) << "the shop flips it, not the item bar";
+        EXPECT_EQ(gm->run().every_other_item, c.every_other) << "the shop flips it, not the item bar";
     }
 }
 
@@ -190,11 +190,11 @@ TEST_F(ItemManagerTest, ConsumablesTakeTheirSlotAndNeverEnterTheBar) {
     const Case cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", -1}, {"-1", -1}, {"bomb", -1}, {"", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
-        gm->owned_consumables = {false, false, false};
+        gm->run().owned_consumables = {false, false, false};
         updates.clear();
         items->add_item_record(fixture_consumable("Potion", c.slot));
         for (int slot = 0; slot < 3; ++slot)
-            EXPECT_EQ(gm->owned_consumables[static_cast<size_t>(slot)], slot == c.owned);
+            EXPECT_EQ(gm->run().owned_consumables[static_cast<size_t>(slot)], slot == c.owned);
         EXPECT_TRUE(items->current_items.empty());
         EXPECT_TRUE(updates.empty());
     }
@@ -221,14 +221,14 @@ TEST_F(ItemManagerTest, GenerationRestoresKnownNamesAndDropsUnknownOnes) {
 
 TEST_F(ItemManagerTest, RandomItemSkipsDisabledItemsAndGivesNoneWhenAllAre) {
     items->random_drop_items = {fixture_item("Amulet"), fixture_item("Ring")};
-    gm->disabled_items = engine::Array();
-    gm->disabled_items.append(std::string("Amulet"));
+    gm->setup().disabled_items = engine::Array();
+    gm->setup().disabled_items.append(std::string("Amulet"));
     for (int i = 0; i < 5; ++i) {
         engine::Ref<ItemResource> got = items->add_random_item();
         ASSERT_TRUE(got);
         EXPECT_EQ(got->item_name, "Ring");
     }
-    gm->disabled_items.append(std::string("Ring"));
+    gm->setup().disabled_items.append(std::string("Ring"));
     EXPECT_FALSE(items->add_random_item());
     EXPECT_EQ(items->get_item_count("Ring"), 5);
 }

@@ -721,14 +721,14 @@ TEST_F(AscensionGlossary, PairKeyUnlocksOnce) {
     auto wizard = hero("WIZARD", {});
     EXPECT_FALSE(m.check_glossary_status(gm, engine::Variant(wizard), engine::Variant(knight)));
     EXPECT_TRUE(m.check_glossary_status(gm, engine::Variant(wizard), engine::Variant(knight), true));
-    EXPECT_TRUE(gm->glossary_unlocks.has(engine::Variant("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME")));
-    const int64_t count = gm->glossary_unlocks.size();
+    EXPECT_TRUE(gm->progress().glossary_unlocks.has(engine::Variant("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME")));
+    const int64_t count = gm->progress().glossary_unlocks.size();
     EXPECT_TRUE(m.check_glossary_status(gm, engine::Variant("KNIGHT_CLASS_NAME"),
                                         engine::Variant("WIZARD_CLASS_NAME"), true));
-    EXPECT_EQ(gm->glossary_unlocks.size(), count);
+    EXPECT_EQ(gm->progress().glossary_unlocks.size(), count);
     // A first argument that is neither a record nor a name uses two empty names.
     EXPECT_TRUE(m.check_glossary_status(gm, engine::Variant(int64_t{5}), engine::Variant("x"), true));
-    EXPECT_TRUE(gm->glossary_unlocks.has(engine::Variant("__")));
+    EXPECT_TRUE(gm->progress().glossary_unlocks.has(engine::Variant("__")));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
             made->biome_canyon.push_back(mob(n));
         made->forest_bosses.push_back(mob("ogre"));
         made->boss_spawns.push_back({"ogre", {mob("ogre_minion")}});
-        gm.current_map = 1;
+        gm.run().current_map = 1;
         dm = root()->add_child(std::move(made));
     }
     std::set<std::string> enemies(int draws, std::string_view boss = "") {

@@ -203,9 +203,9 @@ TEST_F(TagHitsTest, DamagePassSourceAndRunSteps) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        gm->active_skill_tags = r.skills;
-        gm->active_map_mods = r.mods;
-        gm->hero_boost = r.boost;
+        gm->progress().active_skill_tags = r.skills;
+        gm->run().active_map_mods = r.mods;
+        gm->dev().hero_boost = r.boost;
         tags_director->back_empty = r.back_empty;
         Character* target = real_unit(r.target_kind, 1000.0);
         target->current_health = r.target_current;
@@ -223,9 +223,9 @@ TEST_F(TagHitsTest, DamagePassSourceAndRunSteps) {
                                             sender, sender != nullptr, r.snapshot);
         EXPECT_DOUBLE_EQ(result.amount, r.expected);
     }
-    gm->hero_boost = false;
-    gm->active_skill_tags = Dictionary();
-    gm->active_map_mods = Dictionary();
+    gm->dev().hero_boost = false;
+    gm->progress().active_skill_tags = Dictionary();
+    gm->run().active_map_mods = Dictionary();
 
     // 17: reactive shields act on a living sender; the aegis mark shields it for good.
     reseed_where(2, [](const std::vector<double>& d) { return d[0] < 0.5 && d[1] < 0.5; });
@@ -392,8 +392,8 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
         unit->row = r.row;
         unit->ammunition = r.ammunition;
         tags_director->front_empty = false;
-        gm->active_skill_tags = r.skills;
-        gm->difficulty_mod = r.difficulty;
+        gm->progress().active_skill_tags = r.skills;
+        gm->run().difficulty_mod = r.difficulty;
         const double live = rules(unit).check_charge_tags(r.passive, r.status, r.items, BASE, SCALE);
         EXPECT_NEAR(live, BASE * SCALE * r.factor, 1e-9);
         Dictionary sheet{{StringName("str"), Dictionary()}};
@@ -411,7 +411,7 @@ TEST_F(TagHitsTest, ChargeFactorsAgreeLiveAndOnTheSheet) {
         }
     }
     // Once the front row is empty a back-row hero charges at full speed; a dex hero never loses speed.
-    gm->active_skill_tags = Dictionary();
+    gm->progress().active_skill_tags = Dictionary();
     tags_director->front_empty = true;
     Character* back = real_unit(Character::Kind::HERO);
     back->row = 0;
@@ -781,9 +781,9 @@ TEST_F(TagHitsTest, TemporaryStatsRowsGiveTheirValues) {
         unit->is_boss = r.boss;
         unit->is_final_boss = r.final_boss;
         unit->scaling_array = Array{3, 0, 0, 0, 0, 0};
-        gm->active_skill_tags = r.skills;
-        gm->difficulty_mod = r.difficulty;
-        gm->game_mode = static_cast<GameManager::GameMode>(r.mode);
+        gm->progress().active_skill_tags = r.skills;
+        gm->run().difficulty_mod = r.difficulty;
+        gm->run().game_mode = static_cast<GameManager::GameMode>(r.mode);
         tags_director->hero_scope_items = r.hero_items;
         const Dictionary out = rules(unit).get_temp_stats(six(10), r.status, r.passive, r.items, 0, r.evolved,
                                                           r.ascended, r.ultimate, false);
@@ -1274,10 +1274,10 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
         Character* unit = real_unit(Character::Kind::HERO);
         unit->chara_type = r.type;
         unit->scaling_array = Array{3, 0, 0, 0, 0, 0};
-        gm->active_skill_tags = r.skills;
-        gm->active_map_mods = r.mods;
-        gm->coins = 30;
-        gm->supply_current = 15;
+        gm->progress().active_skill_tags = r.skills;
+        gm->run().active_map_mods = r.mods;
+        gm->resources().coins = 30;
+        gm->resources().supply_current = 15;
         tags_director->shared_classes = 3;
         tags_director->unique_heroes = 5;
         const char* keys[] = {"str", "con", "dex", "mag", "def", "mdf"};
@@ -1297,7 +1297,7 @@ TEST_F(TagHitsTest, TemporaryStatsByRowNumber) {
             }
         }
     }
-    gm->active_map_mods = Dictionary();
+    gm->run().active_map_mods = Dictionary();
 }
 
 // A live refresh whose stats come out as the last time hands back the same stats dictionary; one whose
@@ -1337,7 +1337,7 @@ TEST_F(TagHitsTest, BreakdownLinesNameTheirReasons) {
     Character* unit = real_unit(Character::Kind::HERO);
     unit->chara_type = "dex";
     unit->scaling_array = Array{3, 0, 0, 0, 0, 0};
-    gm->active_skill_tags = tags({{"boost_str", 20}, {"key_str_mastery", 10}});
+    gm->progress().active_skill_tags = tags({{"boost_str", 20}, {"key_str_mastery", 10}});
     const Dictionary record = rules(unit)
                                   .get_temp_stats(six(10), tags({{"buff", 3}, {"haste", 3}, {"frozen", 2}}),
                                                   Dictionary(), Dictionary(), 0, true, false, false, true)
@@ -1420,7 +1420,7 @@ TEST_F(TagHitsTest, MaximumHealthAdjustments) {
         EXPECT_NEAR(num(record.get(StringName("hp")).as_dictionary(), "total"), r.total, 1e-9);
     }
     Character* unit = real_unit(Character::Kind::HERO);
-    gm->active_skill_tags = tags({{"str_double_damage", 50}});
+    gm->progress().active_skill_tags = tags({{"str_double_damage", 50}});
     EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage", "str", "dex"), 0.0);
     EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage", "str", "str"), 0.5);
     EXPECT_EQ(rules(unit).get_skill_percentage("str_double_damage"), 0.5);

@@ -281,19 +281,19 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
     EXPECT_EQ(draws(), 0); // a frozen unit is not slowed and draws nothing for it
 
     // 5.2: on a scary map a hero may take fear from any request, an ally's heal included.
-    gm->active_map_mods = tags({{"scary_enemies", 100}});
+    gm->run().active_map_mods = tags({{"scary_enemies", 100}});
     Character* healed = real_unit(Character::Kind::HERO);
     reseed(SEED);
     EXPECT_EQ(post(healed, hero, tags({{"heal", 1}})).status.get(StringName("fear")).as_int(), 3);
     EXPECT_EQ(draws(), 2);
-    gm->active_map_mods = Dictionary();
+    gm->run().active_map_mods = Dictionary();
 
     // 9: arcane repetition of a mag hero bounces once and, with invigorating magic, charges the caster.
     RecordingFollowUps& battle = tags_director->follow_ups;
     Character* mage = real_unit(Character::Kind::HERO);
     mage->chara_type = "mag";
     mage->current_charge = 10.0;
-    gm->active_skill_tags =
+    gm->progress().active_skill_tags =
         tags({{"key_arcane_repetition", 1}, {"mod_predicted_outcome", 1}, {"mod_invigorating_magic", 20}});
     battle.calls.clear();
     post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}}));
@@ -311,7 +311,7 @@ TEST_F(TagReactionsTest, ElementsAndChancesByStep) {
     battle.calls.clear();
     post(real_unit(Character::Kind::MOB), mage, tags({{"damage", 1}, {"no_aoe", 1}}));
     EXPECT_TRUE(battle.calls.empty());
-    gm->active_skill_tags = Dictionary();
+    gm->progress().active_skill_tags = Dictionary();
 
     // 10: a buff heals a receiver with the item by the source's base magic x value / 5.
     Character* priest = real_unit(Character::Kind::HERO);
@@ -473,7 +473,7 @@ TEST_F(TagReactionsTest, RandomBuffsGoOnACopyAndBouncesFollowTheSourcesSkills) {
     EXPECT_LE(buffs, 1);
 
     hero->chara_type = "dex";
-    gm->active_skill_tags = tags({{"key_ricochet_shot", 2}, {"mod_perfect_bounce", 1}});
+    gm->progress().active_skill_tags = tags({{"key_ricochet_shot", 2}, {"mod_perfect_bounce", 1}});
     Character* mob = real_unit(Character::Kind::MOB);
     post(mob, hero, tags({{"damage", 1}}));
     ASSERT_EQ(tags_director->follow_ups.calls, std::vector<std::string>{"bounce"});
@@ -737,7 +737,7 @@ TEST_F(TagReactionsTest, EnrichmentRowsByNumber) {
         Character* caster = real_unit(Character::Kind::HERO);
         caster->chara_type = r.type;
         caster->crit_mult = 1.5;
-        gm->active_skill_tags = r.skills;
+        gm->progress().active_skill_tags = r.skills;
         tags_director->largest_group = r.largest_group;
         reseed(SEED);
         const Dictionary out = rules(caster).append_attack_tags(r.passive, r.status, r.items, r.action);

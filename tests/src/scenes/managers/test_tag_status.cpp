@@ -54,7 +54,7 @@ TEST_F(TagStatusTest, StoredLengthsFollowTheLengthRule) {
         SCOPED_TRACE(r.what);
         Character* unit = real_unit(r.mob ? Character::Kind::MOB : Character::Kind::HERO);
         unit->item_tags = r.items;
-        gm->active_skill_tags = r.skills;
+        gm->progress().active_skill_tags = r.skills;
         Dictionary status = r.status_extra.duplicate();
         if (r.present != 0) status[StringName(r.name)] = Variant(r.present);
         status = rules(unit).add_status_tag(status, r.name, r.requested);
@@ -73,7 +73,7 @@ TEST_F(TagStatusTest, CountersCapThrillAndCountDuelsAndArmorBreaks) {
                         {tags({{"mod_win_more", 2}, {"mod_thrilling_speed", 1}}), 3}};
     for (const Row& r : rows) {
         Character* unit = real_unit(Character::Kind::HERO);
-        gm->active_skill_tags = r.skills;
+        gm->progress().active_skill_tags = r.skills;
         Dictionary status;
         for (int i = 0; i < 10; ++i) {
             status = rules(unit).add_status_tag(status, "thrill", 5);
@@ -248,7 +248,7 @@ TEST_F(TagStatusTest, TickHealsByRegenerationWithItsCreditAndSource) {
         unit->add_special_character("regen", healer);
         unit->is_boss = r.boss;
         unit->current_health = 500.0;
-        gm->active_skill_tags = r.skills;
+        gm->progress().active_skill_tags = r.skills;
         const double credited_before = stat(healer, "healing_dealt");
         unit->status_tags =
             rules(unit).process_status_tick(Dictionary(), r.status.duplicate(), Dictionary(), 1.0);
@@ -320,11 +320,11 @@ TEST_F(TagStatusTest, TickSetsTargetWeightDoomAndLastDitchHaste) {
         SCOPED_TRACE(r.what);
         Character* unit = real_unit(r.hero ? Character::Kind::HERO : Character::Kind::MOB);
         unit->chara_type = r.type;
-        gm->active_skill_tags = r.skills;
+        gm->progress().active_skill_tags = r.skills;
         rules(unit).process_status_tick(r.passive, r.status.duplicate(), Dictionary(), 1.0);
         EXPECT_DOUBLE_EQ(unit->target_chance, r.weight);
     }
-    gm->active_skill_tags = Dictionary();
+    gm->progress().active_skill_tags = Dictionary();
     // Doom holds health at three quarters.
     for (const auto& [from, to] : std::vector<std::pair<double, double>>{{80.0, 75.0}, {70.0, 70.0}}) {
         Character* unit = real_unit(Character::Kind::HERO);
@@ -333,7 +333,7 @@ TEST_F(TagStatusTest, TickSetsTargetWeightDoomAndLastDitchHaste) {
         EXPECT_DOUBLE_EQ(unit->current_health, to);
     }
     // Last-ditch haste is gone within its own tick, unless buffs last longer.
-    gm->active_skill_tags = tags({{"key_last_ditch_effort", 1}});
+    gm->progress().active_skill_tags = tags({{"key_last_ditch_effort", 1}});
     Character* low = real_unit(Character::Kind::HERO);
     low->current_health = 40.0;
     low->status_tags = rules(low).process_status_tick(Dictionary(), low->status_tags, Dictionary(), 1.0);
@@ -347,7 +347,7 @@ TEST_F(TagStatusTest, TickSetsTargetWeightDoomAndLastDitchHaste) {
 }
 
 TEST_F(TagStatusTest, StormStrikesOnALowDrawUnlessInvulnerable) {
-    gm->magic_power = 30;
+    gm->resources().magic_power = 30;
     reseed_where(1, [](const std::vector<double>& d) { return d[0] < 0.1; });
     const int64_t seed = seed_;
     for (const bool invulnerable : {false, true}) {

@@ -272,7 +272,7 @@ protected:
 };
 
 TEST_F(SpecialAttackTest, InABattleRunTheAttackStrikesAtFullStrengthWithoutAWarning) {
-    gm->game_mode = GameManager::BATTLE;
+    gm->run().game_mode = GameManager::BATTLE;
     ScriptedUnit* hero = add_scripted(Character::Kind::HERO, 500.0, Vector2(100.0f, 110.0f));
     ScriptedUnit* aside = add_scripted(Character::Kind::HERO, 500.0, Vector2(200.0f, 110.0f));
     SpecialAbility* a = attack();
@@ -291,21 +291,21 @@ TEST_F(SpecialAttackTest, InABattleRunTheAttackStrikesAtFullStrengthWithoutAWarn
 }
 
 TEST_F(SpecialAttackTest, QuickTimeSwitchedOffOrASimulacrumWeakensAtOnce) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->settings[StringName("disable_quicktime")] = true;
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->settings()[StringName("disable_quicktime")] = true;
     SpecialAbility* a = attack();
     EXPECT_TRUE(a->weakened);
     EXPECT_FALSE(a->include_warning);
     EXPECT_FLOAT_EQ(a->get_beam_sprite()->get_modulate().a, SpecialAbility::WEAK_BEAM_ALPHA);
     EXPECT_EQ(a->get_beam_particles()->get_amount(), SpecialAbility::WEAK_PARTICLES);
 
-    gm->settings[StringName("disable_quicktime")] = false;
+    gm->settings()[StringName("disable_quicktime")] = false;
     boss->is_simulacrum = true;
     EXPECT_TRUE(attack()->weakened);
 }
 
 TEST_F(SpecialAttackTest, AWeakenedAttackStillHitsEverybodyInItsArea) {
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     ScriptedUnit* a1 = add_scripted(Character::Kind::HERO, 500.0, Vector2(100.0f, 60.0f));
     ScriptedUnit* a2 = add_scripted(Character::Kind::HERO, 500.0, Vector2(110.0f, 160.0f));
     SpecialAbility* a = attack();
@@ -320,7 +320,7 @@ TEST_F(SpecialAttackTest, AWeakenedAttackStillHitsEverybodyInItsArea) {
 }
 
 TEST_F(SpecialAttackTest, TenPressesCountDownAndTheEleventhCancelsTheAttack) {
-    gm->game_mode = GameManager::ADVENTURE;
+    gm->run().game_mode = GameManager::ADVENTURE;
     ScriptedUnit* hero = add_scripted(Character::Kind::HERO, 500.0, Vector2(100.0f, 100.0f));
     SpecialAbility* a = attack();
     a->set_modes(1, false, 0.0, 0.0);
@@ -340,8 +340,8 @@ TEST_F(SpecialAttackTest, TenPressesCountDownAndTheEleventhCancelsTheAttack) {
 }
 
 TEST_F(SpecialAttackTest, TheRateFollowsTheGameSpeedAndThePointerOnTheButton) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->game_speed = 4;
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->battle().game_speed = 4;
     SpecialAbility* a = attack();
     EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), 2.8);
     a->_on_disable_button_mouse_entered();
@@ -353,19 +353,19 @@ TEST_F(SpecialAttackTest, TheRateFollowsTheGameSpeedAndThePointerOnTheButton) {
 }
 
 TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->tutorial = GameManager::default_tutorial();
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->progress().tutorial = GameManager::default_tutorial();
     auto* lessons = tree->get_root()->create_child<TutorialManager>();
     lessons->set_game_manager(gm);
     battle.lessons = ServiceRef<PickupTutorialInterface>(lessons);
-    for (const auto& [flag, value] : gm->tutorial)
-        if (flag.as_string() != "boss_attack") gm->tutorial[flag] = true;
-    lessons->tutorial_dict = gm->tutorial;
+    for (const auto& [flag, value] : gm->progress().tutorial)
+        if (flag.as_string() != "boss_attack") gm->progress().tutorial[flag] = true;
+    lessons->tutorial_dict = gm->progress().tutorial;
     SpecialAbility* a = attack();
     EXPECT_EQ(lessons->boss_attack.get(), a);
     EXPECT_TRUE(lessons->tutorial_active);
     EXPECT_DOUBLE_EQ(a->get_anim_player()->get_speed_scale(), SpecialAbility::TUTORIAL_RATE);
-    EXPECT_TRUE(gm->tutorial.get(StringName("boss_attack"), false).as_bool());
+    EXPECT_TRUE(gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool());
     // The next attack finds the lesson seen.
     lessons->tutorial_active = false;
     SpecialAbility* b = attack();
@@ -373,7 +373,7 @@ TEST_F(SpecialAttackTest, TheFirstWarningOpensTheBossLessonAndSlowsTheAttack) {
 }
 
 TEST_F(SpecialAttackTest, AnEmptyAreaStaysArmedUntilAUnitWalksIn) {
-    gm->game_mode = GameManager::BATTLE;
+    gm->run().game_mode = GameManager::BATTLE;
     ScriptedUnit* late = add_scripted(Character::Kind::HERO, 500.0, Vector2(300.0f, 100.0f));
     SpecialAbility* a = attack("boss_bomb");
     run(SpecialAbility::WARNING_SEC + 0.1);
@@ -449,8 +449,8 @@ TEST(AbilityVisualsScreenshot, TheFlameAndTheWarningAreDrawnFromTheirStrips) {
     if (!harness->is_rendering()) GTEST_SKIP() << "no off-screen renderer";
     auto scene = std::make_unique<engine::Node2D>("Battle");
     auto* gm = scene->create_child<GameManager>();
-    gm->game_mode = GameManager::ADVENTURE;
-    gm->tutorial[StringName("boss_attack")] = true;
+    gm->run().game_mode = GameManager::ADVENTURE;
+    gm->progress().tutorial[StringName("boss_attack")] = true;
     auto* mob = scene->create_child<Character>(Character::Kind::MOB);
     mob->set_position(Vector2(330.0f, 135.0f));
     auto* fx = scene->create_child<AbilityEffect>();

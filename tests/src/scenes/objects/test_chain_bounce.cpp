@@ -210,7 +210,7 @@ TEST_F(FollowUpTest, AUnitNearTwoOriginsIsHitOnceFromTheNearerOne) {
 }
 
 TEST_F(FollowUpTest, HopsBeyondTheEffectCapAreNotDrawnButEveryHitLands) {
-    gm->settings.set(StringName("vfx_limit"), int64_t{0});
+    gm->settings().set(StringName("vfx_limit"), int64_t{0});
     for (int i = 0; i < 51; ++i)
         tree->get_root()->create_child<engine::Node>()->add_to_group(StringName(follow_up::EFFECT_GROUP));
     std::vector<ScriptedUnit*> line = mobs_at({0.0f, 50.0f, 100.0f});

@@ -34,7 +34,7 @@ protected:
         thrower = add_scripted(Character::Kind::HERO, 100.0, Vector2(20.0f, 200.0f));
     }
     void set_speed(int64_t index) {
-        gm->game_speed = index;
+        gm->battle().game_speed = index;
         gm->game_speed_changed.emit(index);
     }
     // A die resting on the table, not thrown.

@@ -60,7 +60,7 @@ protected:
     // A screen whose tree is complete (the root alone), so the stat-ups button shows; the player
     // opens the panel with it.
     SkillPanel* open_panel(int64_t points) {
-        gm->skill_points = points;
+        gm->progress().skill_points = points;
         open({{.id = 0, .cost = 0, .activated = true}});
         EXPECT_TRUE(screen->showing_inf_button);
         harness->advance_seconds(0.6);
@@ -99,12 +99,12 @@ TEST_F(StatUps, RowsShowTheLevelAndTheNextPrice) {
         const char* speed;
     };
     for (const Case& c : {Case{3, "+0.6%"}, Case{5, "+1%"}, Case{6, "+1.2%"}}) {
-        gm->infinite_skill_levels.set(std::string(SkillPanel::SPEED_UP_KEY), c.level);
+        gm->progress().infinite_skill_levels.set(std::string(SkillPanel::SPEED_UP_KEY), c.level);
         panel->refresh_all_ui();
         EXPECT_EQ(value_text(SkillPanel::SPEED_UP_KEY), c.speed);
     }
-    gm->infinite_skill_levels.set(std::string(SkillPanel::EXTRA_KEYSTONES_KEY), 2);
-    gm->infinite_skill_levels.set(std::string(SkillPanel::ULT_UP_KEY), 1);
+    gm->progress().infinite_skill_levels.set(std::string(SkillPanel::EXTRA_KEYSTONES_KEY), 2);
+    gm->progress().infinite_skill_levels.set(std::string(SkillPanel::ULT_UP_KEY), 1);
     engine::TranslationServer::singleton().set_locale("de");
     panel->refresh_all_ui();
     EXPECT_EQ(value_text(SkillPanel::EXTRA_KEYSTONES_KEY), "2");
@@ -123,9 +123,9 @@ TEST_F(StatUps, ClickBuysAndSellsBackForThePricePaid) {
     for (int i = 0; i < 3; ++i)
         harness->click(up(key));
     EXPECT_EQ(level(key), 3);
-    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_EQ(gm->progress().skill_points, 0);
     EXPECT_EQ(panel->get_effects_shown(), effects + 3);
-    EXPECT_EQ(gm->skill_tags.get(std::string(key), 0).as_int(), 3);
+    EXPECT_EQ(gm->progress().skill_tags.get(std::string(key), 0).as_int(), 3);
     EXPECT_EQ(value_text(key), "+3%");
     EXPECT_EQ(price_text(key), "666");
     // The panel's loop quickens with every level of all stats.
@@ -135,22 +135,22 @@ TEST_F(StatUps, ClickBuysAndSellsBackForThePricePaid) {
     // One more is refused and changes nothing.
     harness->click(up(key));
     EXPECT_EQ(level(key), 3);
-    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_EQ(gm->progress().skill_points, 0);
     EXPECT_EQ(panel->get_effects_shown(), effects + 3);
     // A sale gives back the price of the last level, without the feedback.
     harness->click(down(key));
     EXPECT_EQ(level(key), 2);
-    EXPECT_EQ(gm->skill_points, 606);
+    EXPECT_EQ(gm->progress().skill_points, 606);
     EXPECT_EQ(saved_points(), 606);
     EXPECT_EQ(panel->get_effects_shown(), effects + 3);
     // Selling at level 0 does nothing.
     harness->click(down(SkillPanel::ULT_UP_KEY));
-    EXPECT_EQ(gm->skill_points, 606);
-    EXPECT_FALSE(gm->infinite_skill_levels.has(std::string(SkillPanel::ULT_UP_KEY)));
+    EXPECT_EQ(gm->progress().skill_points, 606);
+    EXPECT_FALSE(gm->progress().infinite_skill_levels.has(std::string(SkillPanel::ULT_UP_KEY)));
     // Restarting shows the same levels.
     restart_game();
-    EXPECT_EQ(gm->infinite_skill_levels.get(std::string(key), 0).as_int(), 2);
-    EXPECT_EQ(gm->skill_points, 606);
+    EXPECT_EQ(gm->progress().infinite_skill_levels.get(std::string(key), 0).as_int(), 2);
+    EXPECT_EQ(gm->progress().skill_points, 606);
 }
 
 TEST_F(StatUps, RightClickMakesUpToTenStepsWithOneFeedback) {
@@ -159,7 +159,7 @@ TEST_F(StatUps, RightClickMakesUpToTenStepsWithOneFeedback) {
     const int effects = panel->get_effects_shown();
     harness->click(up(key), engine::MOUSE_BUTTON_RIGHT);
     EXPECT_EQ(level(key), 3);
-    EXPECT_EQ(gm->skill_points, 10);
+    EXPECT_EQ(gm->progress().skill_points, 10);
     EXPECT_EQ(panel->get_effects_shown(), effects + 1);
     EXPECT_EQ(value_text(key), "+0.6%");
     EXPECT_FALSE(panel->hold_active_);
@@ -169,7 +169,7 @@ TEST_F(StatUps, RightClickMakesUpToTenStepsWithOneFeedback) {
     // Down: all three back in one click.
     harness->click(down(key), engine::MOUSE_BUTTON_RIGHT);
     EXPECT_EQ(level(key), 0);
-    EXPECT_EQ(gm->skill_points, 500 + 550 + 606 + 10);
+    EXPECT_EQ(gm->progress().skill_points, 500 + 550 + 606 + 10);
 }
 
 TEST_F(StatUps, HoldingRepeatsAQuarterSecondApartThenFasterAndStopsWhenPointsRunOut) {
@@ -210,11 +210,11 @@ TEST_F(StatUps, HoldingRepeatsAQuarterSecondApartThenFasterAndStopsWhenPointsRun
     EXPECT_GE(fast, 4);
     // The failed purchase ended the hold.
     EXPECT_FALSE(panel->hold_active_);
-    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_EQ(gm->progress().skill_points, 0);
     harness->release_mouse(up(key));
 
     // A press and release before the first repeat buys once.
-    gm->skill_points = 100000;
+    gm->progress().skill_points = 100000;
     const int64_t before = level(key);
     harness->press_mouse(up(key));
     harness->advance_seconds(0.2);
@@ -238,19 +238,19 @@ TEST_F(StatUps, HoldingRepeatsAQuarterSecondApartThenFasterAndStopsWhenPointsRun
 
 TEST_F(StatUps, BreakingTheTreeSellsEveryRowBackAndKeepsTheRevisionMark) {
     open_panel(0);
-    gm->infinite_skill_levels.set(std::string(SkillPanel::ALL_STATS_KEY), 3);
-    gm->infinite_skill_levels.set(std::string(SkillPanel::DMG_RED_KEY), 1);
-    gm->infinite_skill_levels.set(std::string(SkillPanel::EXTRA_KEYSTONES_KEY), 1);
+    gm->progress().infinite_skill_levels.set(std::string(SkillPanel::ALL_STATS_KEY), 3);
+    gm->progress().infinite_skill_levels.set(std::string(SkillPanel::DMG_RED_KEY), 1);
+    gm->progress().infinite_skill_levels.set(std::string(SkillPanel::EXTRA_KEYSTONES_KEY), 1);
     std::vector<int64_t> keystone_levels;
     panel->extra_keystones_changed.connect(screen, [&](int64_t l) { keystone_levels.push_back(l); });
     panel->disable();
     EXPECT_TRUE(panel->is_covered());
-    EXPECT_EQ(gm->skill_points, 1656 + 500 + 50000);
+    EXPECT_EQ(gm->progress().skill_points, 1656 + 500 + 50000);
     EXPECT_EQ(saved_points(), 1656 + 500 + 50000);
     EXPECT_EQ(keystone_levels, std::vector<int64_t>{0});
     for (std::string_view key : SkillPanel::SKILL_KEYS)
-        EXPECT_FALSE(gm->infinite_skill_levels.has(std::string(key))) << key;
-    EXPECT_EQ(gm->infinite_skill_levels.get(SkillScreen::SKILL_TREE_REVISION_SAVE_KEY, 0).as_int(),
+        EXPECT_FALSE(gm->progress().infinite_skill_levels.has(std::string(key))) << key;
+    EXPECT_EQ(gm->progress().infinite_skill_levels.get(SkillScreen::SKILL_TREE_REVISION_SAVE_KEY, 0).as_int(),
               SkillScreen::CURRENT_SKILL_TREE_REVISION);
     EXPECT_EQ(value_text(SkillPanel::ALL_STATS_KEY), "+0%");
     // The cover stops the buttons.
@@ -259,15 +259,15 @@ TEST_F(StatUps, BreakingTheTreeSellsEveryRowBackAndKeepsTheRevisionMark) {
 }
 
 TEST_F(StatUps, AnOldCoinUpgradeIsPaidBackOnce) {
-    gm->infinite_skill_levels.set(std::string(SkillPanel::COIN_GAIN_KEY), 2);
-    gm->skill_points = 7;
+    gm->progress().infinite_skill_levels.set(std::string(SkillPanel::COIN_GAIN_KEY), 2);
+    gm->progress().skill_points = 7;
     open({{.id = 0, .cost = 0, .activated = true}}, false);
-    EXPECT_EQ(gm->skill_points, 7 + 1050);
-    EXPECT_FALSE(gm->infinite_skill_levels.has(std::string(SkillPanel::COIN_GAIN_KEY)));
-    EXPECT_FALSE(gm->skill_tags.has(std::string(SkillPanel::COIN_GAIN_KEY)));
+    EXPECT_EQ(gm->progress().skill_points, 7 + 1050);
+    EXPECT_FALSE(gm->progress().infinite_skill_levels.has(std::string(SkillPanel::COIN_GAIN_KEY)));
+    EXPECT_FALSE(gm->progress().skill_tags.has(std::string(SkillPanel::COIN_GAIN_KEY)));
     restart_game();
     open({{.id = 0, .cost = 0, .activated = true}}, false);
-    EXPECT_EQ(gm->skill_points, 7 + 1050);
+    EXPECT_EQ(gm->progress().skill_points, 7 + 1050);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(Tooltips, CostTakesTheSingularUpToOneAndTheConflictReplacesIt) {
     open({{.id = 0, .cost = 0, .activated = true},
           {.id = 1, .from = {0}, .cost = 10, .exclusive_with = 2},
           {.id = 2, .from = {0}, .cost = 10, .keystone = true, .exclusive_with = 1}});
-    gm->skill_points = 10;
+    gm->progress().skill_points = 10;
     click_node(1);
     ASSERT_TRUE(node(1)->activated);
     SkillTooltip* tip = hover(on_screen(node(2)));
@@ -132,15 +132,15 @@ TEST_F(Tooltips, IsDrawnPixelForPixelAtEveryZoomWithEveryLineInsideThePanel) {
 }
 
 TEST_F(Tooltips, ATouchTooltipOnAnActivatedNodeOffersDisable) {
-    gm->system = "Mobile";
-    gm->skill_points = 0;
+    gm->session().system = "Mobile";
+    gm->progress().skill_points = 0;
     open({{.id = 0, .cost = 0, .activated = true},
           {.id = 1, .from = {0}, .cost = 10},
           {.id = 2, .from = {1}, .cost = 10}});
-    gm->skill_points = 10;
+    gm->progress().skill_points = 10;
     node(1)->left_click();
     ASSERT_TRUE(node(1)->activated);
-    gm->skill_points = 0;
+    gm->progress().skill_points = 0;
     harness->touch_tap(0, on_screen(node(1)));
     harness->advance_frames(2);
     SkillTooltip* tip = tooltip();

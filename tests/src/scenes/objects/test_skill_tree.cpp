@@ -21,7 +21,7 @@ protected:
     // Unlocks by left clicks (the node's own handler), with enough points given first.
     void unlock_all(const std::vector<int>& ids) {
         for (int id : ids) {
-            gm->skill_points += node(id)->skill_cost;
+            gm->progress().skill_points += node(id)->skill_cost;
             node(id)->left_click();
             ASSERT_TRUE(node(id)->activated) << "node " << id;
         }
@@ -71,19 +71,19 @@ TEST_F(SkillTreeRules, RefundCascadesToNodesThatLoseTheirSupport) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gm->skill_points = 0;
+        gm->progress().skill_points = 0;
         open(c.tree);
         unlock_all(c.unlock);
-        ASSERT_EQ(gm->skill_points, 0);
+        ASSERT_EQ(gm->progress().skill_points, 0);
         int64_t refunded = 0;
         for (const NodeSpec& s : c.tree)
             if (std::find(c.left_on.begin(), c.left_on.end(), s.id) == c.left_on.end()) refunded += s.cost;
         node(c.refund)->right_click();
         EXPECT_EQ(activated_ids(), c.left_on);
-        EXPECT_EQ(gm->skill_points, refunded);
+        EXPECT_EQ(gm->progress().skill_points, refunded);
         for (const NodeSpec& s : c.tree) {
             const bool on = std::find(c.left_on.begin(), c.left_on.end(), s.id) != c.left_on.end();
-            EXPECT_EQ(gm->unlocked_skills.has(int64_t(s.id)), on && !s.activated) << s.id;
+            EXPECT_EQ(gm->progress().unlocked_skills.has(int64_t(s.id)), on && !s.activated) << s.id;
         }
         // The profile written last holds both the refund and the removal.
         EXPECT_EQ(saved_points(), refunded);
@@ -119,13 +119,13 @@ TEST_F(SkillTreeRules, UnlockNeedsPointsSupportAndAFreePartner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gm->skill_points = 0;
+        gm->progress().skill_points = 0;
         open(tree);
         unlock_all(c.first);
-        gm->skill_points = c.points;
+        gm->progress().skill_points = c.points;
         node(c.target)->left_click();
         EXPECT_EQ(node(c.target)->activated, c.unlocked);
-        EXPECT_EQ(gm->skill_points, c.points_after);
+        EXPECT_EQ(gm->progress().skill_points, c.points_after);
     }
 }
 
@@ -152,11 +152,11 @@ TEST_F(SkillTreeRules, KeystoneLimitRefusesAndFlashesTheCounter) {
         node(i)->tried_to_keysyone.connect(screen, [&tried] { ++tried; });
     unlock_all({1, 2, 3});
     EXPECT_EQ(screen->keystone_counter_text(), "3/3");
-    gm->skill_points = 1000;
+    gm->progress().skill_points = 1000;
     node(4)->left_click();
     EXPECT_FALSE(node(4)->activated);
     EXPECT_EQ(tried, 1);
-    EXPECT_EQ(gm->skill_points, 1000);
+    EXPECT_EQ(gm->progress().skill_points, 1000);
     // An activated keystone at the limit is refused without the flash.
     node(1)->left_click();
     EXPECT_EQ(tried, 1);
@@ -174,14 +174,14 @@ TEST_F(SkillTreeRules, TheBeginningComesBackFreeAndClearsTheSavedIds) {
           {.id = 2, .from = {1}, .cost = 250},
           {.id = 3, .from = {0}, .cost = 70}});
     unlock_all({1, 2, 3});
-    ASSERT_EQ(gm->skill_points, 0);
+    ASSERT_EQ(gm->progress().skill_points, 0);
     node(0)->_request_unactivate_chain();
     EXPECT_EQ(activated_ids(), std::vector<int>{});
-    EXPECT_EQ(gm->skill_points, 380);
+    EXPECT_EQ(gm->progress().skill_points, 380);
     harness->advance_frames(2);
     EXPECT_EQ(activated_ids(), std::vector<int>{0});
-    EXPECT_EQ(gm->skill_points, 380);
-    EXPECT_LE(gm->unlocked_skills.size(), 1u);
+    EXPECT_EQ(gm->progress().skill_points, 380);
+    EXPECT_LE(gm->progress().unlocked_skills.size(), 1u);
     // The tree grows again from it.
     unlock_all({1});
 }
@@ -325,13 +325,13 @@ TEST_F(SkillTreeRules, RandomUnlocksAndRefundsKeepTheTreeLegalAndThePointsWhole)
             tree[ea].exclusive_with = eb;
             tree[eb].exclusive_with = ea;
         }
-        gm->skill_points = 0;
+        gm->progress().skill_points = 0;
         open(tree);
         int64_t given = 0;
         auto spent_on_tree = [&] {
             int64_t total = 0;
             for (const NodeSpec& s : tree)
-                if (gm->unlocked_skills.has(int64_t(s.id))) total += s.cost;
+                if (gm->progress().unlocked_skills.has(int64_t(s.id))) total += s.cost;
             return total;
         };
         for (int step = 0; step < 120; ++step) {
@@ -344,7 +344,7 @@ TEST_F(SkillTreeRules, RandomUnlocksAndRefundsKeepTheTreeLegalAndThePointsWhole)
                 given += gift;
                 node(id)->left_click();
             }
-            ASSERT_EQ(gm->skill_points + spent_on_tree(), given) << "step " << step;
+            ASSERT_EQ(gm->progress().skill_points + spent_on_tree(), given) << "step " << step;
             int keystones = 0;
             for (const NodeSpec& s : tree) {
                 SkillNode* n = node(s.id);
@@ -436,12 +436,12 @@ TEST_F(SkillTreeRules, PathNeverTakesKeystonesAboveTheLimit) {
     tree.push_back({.id = 5, .from = {4}, .cost = 10});
     open(tree);
     unlock_all({1, 2});
-    gm->skill_points = 1000;
+    gm->progress().skill_points = 1000;
     // One keystone left: the path 3 -> 4 -> 5 would make four.
     EXPECT_TRUE(screen->get_activation_path_to(node(5)).empty());
     node(5)->left_click();
     EXPECT_FALSE(node(5)->activated);
-    EXPECT_EQ(gm->skill_points, 1000);
+    EXPECT_EQ(gm->progress().skill_points, 1000);
     EXPECT_EQ(screen->keystones_active, 2);
 }
 
@@ -468,16 +468,16 @@ TEST_F(SkillTreeRules, RevisionMigrationGivesNewNodesToACompleteTree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gm->unlocked_skills.clear();
-        gm->infinite_skill_levels.clear();
+        gm->progress().unlocked_skills.clear();
+        gm->progress().infinite_skill_levels.clear();
         for (int id : c.saved_unlocked)
             gm->unlock_skill(id, "SkillNode" + std::to_string(id), "effect_" + std::to_string(id), 1, 1);
-        if (c.saved_mark > 0) gm->infinite_skill_levels.set("_skill_tree_revision", c.saved_mark);
-        gm->skill_points = 0;
+        if (c.saved_mark > 0) gm->progress().infinite_skill_levels.set("_skill_tree_revision", c.saved_mark);
+        gm->progress().skill_points = 0;
         open(tree, false);
         EXPECT_EQ(activated_ids(), c.activated_after);
-        EXPECT_EQ(gm->skill_points, 0);
-        EXPECT_EQ(gm->infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
+        EXPECT_EQ(gm->progress().skill_points, 0);
+        EXPECT_EQ(gm->progress().infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
         services->file_manager()->flush_saves();
         const engine::Dictionary saved = services->file_manager()->load_player_data();
         EXPECT_EQ(saved.get("infinite_skill_levels", engine::Dictionary())
@@ -491,7 +491,7 @@ TEST_F(SkillTreeRules, RevisionMigrationGivesNewNodesToACompleteTree) {
 TEST_F(SkillTreeRules, KeystoneCounterCountsAchievementsAndExtraKeystones) {
     gm->unlock_achievement("special_quest_4");
     gm->unlock_achievement("special_quest_5");
-    gm->infinite_skill_levels.set("extra_keystones", 2);
+    gm->progress().infinite_skill_levels.set("extra_keystones", 2);
     open({{.id = 0, .cost = 0, .activated = true}, {.id = 1, .from = {0}, .cost = 10, .keystone = true}},
          false);
     EXPECT_EQ(screen->base_max_keystones, 5);
@@ -505,14 +505,14 @@ TEST_F(SkillTreeRules, BreakingACompleteTreeRefundsTheStatUpsAndTrimsKeystones) 
         tree.push_back({.id = i, .from = {0}, .cost = 10, .keystone = true});
     tree.push_back({.id = 6, .from = {2}, .cost = 10});
     tree[6].ignore_for_full = true;
-    gm->infinite_skill_levels.clear();
-    gm->unlocked_skills.clear();
-    gm->infinite_skill_levels.set("extra_keystones", 1);
-    gm->infinite_skill_levels.set("all_stats_up", 2);
+    gm->progress().infinite_skill_levels.clear();
+    gm->progress().unlocked_skills.clear();
+    gm->progress().infinite_skill_levels.set("extra_keystones", 1);
+    gm->progress().infinite_skill_levels.set("all_stats_up", 2);
     for (int id : {1, 2, 3, 4, 5, 6})
         gm->unlock_skill(id, "SkillNode" + std::to_string(id), "effect_" + std::to_string(id), 1, 1);
-    gm->infinite_skill_levels.set("_skill_tree_revision", 2);
-    gm->skill_points = 0;
+    gm->progress().infinite_skill_levels.set("_skill_tree_revision", 2);
+    gm->progress().skill_points = 0;
     const int64_t before = services->steam_manager()->stats.get("got_all_skills", 0).as_int();
     open(tree, false);
     ASSERT_EQ(activated_ids(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
@@ -523,12 +523,12 @@ TEST_F(SkillTreeRules, BreakingACompleteTreeRefundsTheStatUpsAndTrimsKeystones) 
     // limit falls to 3 and the first keystone goes with its branch (10 + 10).
     node(1)->right_click();
     EXPECT_FALSE(screen->showing_inf_button);
-    EXPECT_FALSE(gm->infinite_skill_levels.has("extra_keystones"));
-    EXPECT_FALSE(gm->infinite_skill_levels.has("all_stats_up"));
-    EXPECT_EQ(gm->infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
+    EXPECT_FALSE(gm->progress().infinite_skill_levels.has("extra_keystones"));
+    EXPECT_FALSE(gm->progress().infinite_skill_levels.has("all_stats_up"));
+    EXPECT_EQ(gm->progress().infinite_skill_levels.get("_skill_tree_revision", 0).as_int(), 2);
     EXPECT_EQ(activated_ids(), (std::vector<int>{0, 3, 4, 5}));
     EXPECT_EQ(screen->keystone_counter_text(), "3/3");
-    EXPECT_EQ(gm->skill_points, 100 + 1050 + 50000 + 20);
+    EXPECT_EQ(gm->progress().skill_points, 100 + 1050 + 50000 + 20);
     EXPECT_EQ(saved_points(), 100 + 1050 + 50000 + 20);
 }
 

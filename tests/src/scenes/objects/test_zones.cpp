@@ -38,7 +38,7 @@ protected:
             tree->step(1.0 / 60.0);
     }
     void set_speed(int64_t index) {
-        gm->game_speed = index;
+        gm->battle().game_speed = index;
         gm->game_speed_changed.emit(index);
     }
     // A unit with a picking area on the sixth layer, as the battle's figures have.

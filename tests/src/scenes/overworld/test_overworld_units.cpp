@@ -300,11 +300,11 @@ TEST_F(BuildingTest, TheCollectTable) {
         for (int64_t slot : c.bought)
             b->upgrade_building(slot);
         gm->set_coin_balance(engine::Variant(int64_t{0}));
-        gm->wood = gm->ore = 0;
+        gm->resources().wood = gm->resources().ore = 0;
         b->collect_resource();
-        EXPECT_EQ(gm->coins, c.coins) << c.record << " owner " << c.owner;
-        EXPECT_EQ(gm->wood, c.wood) << c.record;
-        EXPECT_EQ(gm->ore, c.ore) << c.record;
+        EXPECT_EQ(gm->resources().coins, c.coins) << c.record << " owner " << c.owner;
+        EXPECT_EQ(gm->resources().wood, c.wood) << c.record;
+        EXPECT_EQ(gm->resources().ore, c.ore) << c.record;
         if (c.owner == BuildingNode::OWNER_PLAYER && BuildingNode::resource_of(c.type) != "None") {
             EXPECT_EQ(b->floating_text()->get_text(), "+1");
         }
@@ -317,11 +317,11 @@ TEST_F(BuildingTest, EmptyEffectsDoNotStopTheUpgradesThatPay) {
     b->upgrade_one_effect = Building::parse_tags("ore:2, coins:bad");
     b->change_owner(BuildingNode::OWNER_PLAYER);
     b->upgrade_building(0);
-    gm->ore = 0;
+    gm->resources().ore = 0;
     gm->set_coin_balance(engine::Variant(int64_t{0}));
     b->collect_resource();
-    EXPECT_EQ(gm->ore, 3) << "1 of its own and 2 of the upgrade, though the default pays nothing";
-    EXPECT_EQ(gm->coins, 0) << "an amount that is not a whole number pays nothing";
+    EXPECT_EQ(gm->resources().ore, 3) << "1 of its own and 2 of the upgrade, though the default pays nothing";
+    EXPECT_EQ(gm->resources().coins, 0) << "an amount that is not a whole number pays nothing";
 }
 
 TEST_F(BuildingTest, UpgradesChargeTheCostsTheyShow) {
@@ -329,23 +329,23 @@ TEST_F(BuildingTest, UpgradesChargeTheCostsTheyShow) {
     b->change_owner(BuildingNode::OWNER_PLAYER);
     // "coins:250, wood:15"
     gm->set_coin_balance(engine::Variant(int64_t{300}));
-    gm->wood = 10;
+    gm->resources().wood = 10;
     EXPECT_FALSE(b->can_afford(1));
     EXPECT_FALSE(b->purchase_upgrade(1));
     EXPECT_FALSE(b->upgrades[1]);
-    EXPECT_EQ(gm->coins, 300) << "nothing is paid for an upgrade not bought";
-    gm->wood = 20;
+    EXPECT_EQ(gm->resources().coins, 300) << "nothing is paid for an upgrade not bought";
+    gm->resources().wood = 20;
     EXPECT_TRUE(b->purchase_upgrade(1));
     EXPECT_TRUE(b->upgrades[1]);
-    EXPECT_EQ(gm->coins, 50);
-    EXPECT_EQ(gm->wood, 5);
+    EXPECT_EQ(gm->resources().coins, 50);
+    EXPECT_EQ(gm->resources().wood, 5);
     EXPECT_FALSE(b->purchase_upgrade(1)) << "bought once";
-    EXPECT_EQ(gm->coins, 50);
+    EXPECT_EQ(gm->resources().coins, 50);
     // The button on the building buys the first upgrade not bought, when it can be paid.
     gm->set_coin_balance(engine::Variant(int64_t{120}));
     b->_on_upgrade_button_pressed();
     EXPECT_TRUE(b->upgrades[0]);
-    EXPECT_EQ(gm->coins, 0);
+    EXPECT_EQ(gm->resources().coins, 0);
     b->_on_upgrade_button_pressed();
     EXPECT_FALSE(b->upgrades[2]);
 }

@@ -94,25 +94,29 @@ public:
     }
     std::vector<std::string> party_classes() const {
         std::vector<std::string> out;
-        for (int64_t i = 0; i < gm->party_array.size(); ++i)
-            out.push_back(gm->party_array[i]
+        for (int64_t i = 0; i < gm->run().party_array.size(); ++i)
+            out.push_back(gm->run()
+                              .party_array[i]
                               .as_dictionary()
                               .get(engine::Variant("hero_class"), engine::Variant(""))
                               .as_string());
         return out;
     }
     engine::Array saved_party(int64_t loadout) const {
-        return gm->loadouts[loadout]
+        return gm->setup()
+            .loadouts[loadout]
             .as_dictionary()
             .get(engine::Variant("starting_party"), engine::Variant())
             .as_array();
     }
     void unlock(std::initializer_list<const char*> tags) {
         engine::Array list =
-            gm->achievements.get(engine::Variant("Unlocked"), engine::Variant(engine::Array())).as_array();
+            gm->progress()
+                .achievements.get(engine::Variant("Unlocked"), engine::Variant(engine::Array()))
+                .as_array();
         for (const char* t : tags)
             list.push_back(engine::Variant(std::string(t)));
-        gm->achievements.set(engine::Variant("Unlocked"), engine::Variant(list));
+        gm->progress().achievements.set(engine::Variant("Unlocked"), engine::Variant(list));
     }
 
     TempUserDir user_dir;

@@ -55,8 +55,8 @@ protected:
         engine::TranslationServer::singleton().set_locale("en");
         audio = root->add_child(std::make_unique<testing::RecordingAudioManager>());
         spawner = scene->create_child<RecordingSpawner>();
-        game->supply_max = 10;
-        game->supply_current = 4;
+        game->resources().supply_max = 10;
+        game->resources().supply_current = 4;
     }
     void TearDown() override {
         engine::SceneRegistry::get_singleton().unregister_scene(GameManager::GLOSSARY_SCENE);
@@ -221,7 +221,7 @@ TEST_F(AscensionScreenTest, AscendReplacesTheTwoHeroesByTheNewOne) {
     ASSERT_EQ(director->dead_hero_stats.size(), 2u);
     for (const engine::Dictionary& stats : director->dead_hero_stats)
         EXPECT_EQ(stats.get("alive").as_int(), 3);
-    EXPECT_EQ(game->supply_current, 3);
+    EXPECT_EQ(game->resources().supply_current, 3);
     EXPECT_EQ(director->heroes, std::vector<Character*>{bystander});
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(cancelled, 0);
@@ -250,7 +250,7 @@ TEST_F(AscensionScreenTest, CancelLeavesThePartyUnchanged) {
         EXPECT_EQ(director->heroes, heroes_before);
         EXPECT_TRUE(spawner->spawned.empty());
         EXPECT_TRUE(director->dead_hero_stats.empty());
-        EXPECT_EQ(game->supply_current, 4);
+        EXPECT_EQ(game->resources().supply_current, 4);
     }
 }
 
@@ -323,12 +323,12 @@ TEST_F(AscensionScreenTest, HeroLeavingDuringTheAscensionCancelsTheExchange) {
     wait_for_continue();
     wizard->leave_play();
     harness->advance_frames(2);
-    const int64_t supply = game->supply_current;
+    const int64_t supply = game->resources().supply_current;
     click(screen->continue_button);
     harness->advance_seconds(1.0);
     EXPECT_TRUE(spawner->spawned.empty());
     EXPECT_TRUE(warrior_ref.is_valid()) << "the remaining hero stays";
-    EXPECT_EQ(game->supply_current, supply);
+    EXPECT_EQ(game->resources().supply_current, supply);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(finished, 0);
 }
@@ -336,8 +336,8 @@ TEST_F(AscensionScreenTest, HeroLeavingDuringTheAscensionCancelsTheExchange) {
 TEST_F(AscensionScreenTest, FullSupplyStillCountsTheAscendedHero) {
     // More heroes than places (the places were lowered during the run): the new hero takes the place
     // the first hero gave back even though the count stays above the limit.
-    game->supply_max = 2;
-    game->supply_current = 4;
+    game->resources().supply_max = 2;
+    game->resources().supply_current = 4;
     open({evolved("warrior"), evolved("wizard")});
     to_plinths(figure(0), figure(1));
     click(screen->ascend_button);
@@ -345,7 +345,7 @@ TEST_F(AscensionScreenTest, FullSupplyStillCountsTheAscendedHero) {
     engine::LogCapture log;
     click(screen->continue_button);
     EXPECT_EQ(spawner->spawned.size(), 1u);
-    EXPECT_EQ(game->supply_current, 3) << "two heroes left, one joined";
+    EXPECT_EQ(game->resources().supply_current, 3) << "two heroes left, one joined";
     EXPECT_EQ(log.warning_count(), 1u);
 }
 

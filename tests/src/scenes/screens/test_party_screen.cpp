@@ -96,15 +96,18 @@ TEST(PartyScreenStart, MapOneStartsABattleWithTheInitialPartyAtLevelThree) {
     EXPECT_FALSE(screen->parts().start_button->is_disabled());
     h.start_and_fade();
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
-    EXPECT_EQ(h.gm->game_mode, GameManager::BATTLE);
-    EXPECT_EQ(h.gm->current_map, 1);
-    EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, 1.0);
+    EXPECT_EQ(h.gm->run().game_mode, GameManager::BATTLE);
+    EXPECT_EQ(h.gm->run().current_map, 1);
+    EXPECT_DOUBLE_EQ(h.gm->run().difficulty_mod, 1.0);
     EXPECT_EQ(h.party_classes(), INITIAL_FIVE);
-    EXPECT_DOUBLE_EQ(
-        h.gm->party_array[0].as_dictionary().get(engine::Variant("level"), engine::Variant(0.0)).as_float(),
-        3.0);
-    EXPECT_EQ(h.gm->supply_max, PartyScreen::BASE_SUPPLY);
-    EXPECT_EQ(h.gm->last_mode_select, 0);
+    EXPECT_DOUBLE_EQ(h.gm->run()
+                         .party_array[0]
+                         .as_dictionary()
+                         .get(engine::Variant("level"), engine::Variant(0.0))
+                         .as_float(),
+                     3.0);
+    EXPECT_EQ(h.gm->resources().supply_max, PartyScreen::BASE_SUPPLY);
+    EXPECT_EQ(h.gm->setup().last_mode_select, 0);
 }
 
 TEST(PartyScreenStart, TheStepAddsToTheMapsBaseDifficultyAndTheEndlessMapPlaysOnMapsOneToThree) {
@@ -126,18 +129,19 @@ TEST(PartyScreenStart, TheStepAddsToTheMapsBaseDifficultyAndTheEndlessMapPlaysOn
         h.harness->advance_frames(1);
         h.start_and_fade();
         ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
-        EXPECT_EQ(h.gm->game_mode, c.mode);
+        EXPECT_EQ(h.gm->run().game_mode, c.mode);
         if (c.mode == GameManager::BATTLE) {
-            EXPECT_EQ(h.gm->current_map, c.map);
-            EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, c.difficulty);
+            EXPECT_EQ(h.gm->run().current_map, c.map);
+            EXPECT_DOUBLE_EQ(h.gm->run().difficulty_mod, c.difficulty);
         } else {
-            EXPECT_GE(h.gm->current_map, 1);
-            EXPECT_LE(h.gm->current_map, 3);
+            EXPECT_GE(h.gm->run().current_map, 1);
+            EXPECT_LE(h.gm->run().current_map, 3);
             // The endless record's base difficulty (1) plus the step's 17.
-            EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, c.difficulty);
+            EXPECT_DOUBLE_EQ(h.gm->run().difficulty_mod, c.difficulty);
         }
-        EXPECT_EQ(h.gm->last_game_settings.get(engine::Variant("difficulty"), engine::Variant(0)).as_int(),
-                  c.step);
+        EXPECT_EQ(
+            h.gm->setup().last_game_settings.get(engine::Variant("difficulty"), engine::Variant(0)).as_int(),
+            c.step);
     }
 }
 
@@ -168,7 +172,7 @@ TEST(PartyScreenStart, ALoadoutChangedOnTheScreenIsThePartyTheBattleStartsWith) 
     ASSERT_NE(screen, nullptr);
     h.open_roster();
     h.click(screen->parts().starting_party->parts().loadout_select_buttons[1]);
-    EXPECT_EQ(h.gm->selected_loadout, 1);
+    EXPECT_EQ(h.gm->setup().selected_loadout, 1);
     // Dropping the cleric onto the first slot replaces the warrior there.
     MovableCharacter* cleric = h.roster_figure("CLERIC_CLASS_NAME");
     ASSERT_NE(cleric, nullptr);
@@ -184,7 +188,7 @@ TEST(PartyScreenStart, ALoadoutChangedOnTheScreenIsThePartyTheBattleStartsWith) 
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
     ASSERT_FALSE(h.party_classes().empty());
     EXPECT_EQ(h.party_classes().front(), "CLERIC_CLASS_NAME");
-    EXPECT_EQ(h.gm->selected_loadout, 1);
+    EXPECT_EQ(h.gm->setup().selected_loadout, 1);
 }
 
 // --- The daily run ---------------------------------------------------------------------------------
@@ -275,7 +279,7 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
     h.pick_map(PartyScreen::DAILY_MAP);
     EXPECT_TRUE(screen->parts().daily_panel->is_visible());
     EXPECT_FALSE(screen->parts().mode_options->is_visible());
-    EXPECT_TRUE(h.gm->daily_run);
+    EXPECT_TRUE(h.gm->run().daily_run);
     EXPECT_TRUE(screen->parts().endless_preview->stars_shown());
     EXPECT_TRUE(screen->parts().turbo_box->is_disabled());
     EXPECT_FALSE(screen->parts().show_quests->is_visible());
@@ -297,11 +301,11 @@ TEST(DailyRun, StartUsesTheDailyDifficultyDoubledModifiersAndEndlessMode) {
     screen->parts().diff_slider->set_value(1);
     h.start_and_fade();
     ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
-    EXPECT_EQ(h.gm->game_mode, GameManager::ENDLESS);
-    EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, static_cast<double>(daily_diff));
-    EXPECT_EQ(h.gm->active_map_mods.get(engine::Variant(mods[0]->mod_tag), engine::Variant(0)).as_int(),
+    EXPECT_EQ(h.gm->run().game_mode, GameManager::ENDLESS);
+    EXPECT_DOUBLE_EQ(h.gm->run().difficulty_mod, static_cast<double>(daily_diff));
+    EXPECT_EQ(h.gm->run().active_map_mods.get(engine::Variant(mods[0]->mod_tag), engine::Variant(0)).as_int(),
               mods[0]->default_value * 2);
-    EXPECT_FALSE(h.gm->turbo_mode);
+    EXPECT_FALSE(h.gm->run().turbo_mode);
 }
 
 TEST(DailyRun, ModifierTextsDoubleTheirAmount) {

@@ -85,11 +85,12 @@ std::string tooltip_at(PartyScreenHarness& h, engine::Vector2 at) {
 
 TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReachesTheRun) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{2}));
+    h.gm->progress().skill_tags.set(Variant("item_disables"), Variant(int64_t{2}));
     for (const char* item : {"Bomb", "Fine Weapons", "Cape of Agility", "Savior Potion"})
-        h.gm->glossary_unlocks.push_back(Variant(std::string(item)));
+        h.gm->progress().glossary_unlocks.push_back(Variant(std::string(item)));
     // Listed in another order than the screen's list, and one name twice.
-    h.gm->loadouts[0] = Variant(loadout_with_items(Array{"Cape of Agility", "Fine Weapons", "Bomb", "Bomb"}));
+    h.gm->setup().loadouts[0] =
+        Variant(loadout_with_items(Array{"Cape of Agility", "Fine Weapons", "Bomb", "Bomb"}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->item_disables_remaining, 0);
@@ -126,20 +127,20 @@ TEST(PartyScreenItems, TheAllowanceKeepsTheFirstDisablesOfTheListAndAToggleReach
         dynamic_cast<engine::Control*>(screen->parts().item_disable_screen->get_node_or_null("CloseButton")));
     EXPECT_FALSE(screen->parts().item_disable_screen->is_visible());
     const Array stored =
-        h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
+        h.gm->setup().loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_TRUE(stored.has(Variant("Fine Weapons")));
     EXPECT_TRUE(stored.has(Variant("Savior Potion")));
     h.pick_map(1);
     h.start_and_fade();
-    EXPECT_TRUE(h.gm->disabled_items.has(Variant("Savior Potion")));
-    EXPECT_FALSE(h.gm->disabled_items.has(Variant("Bomb")));
+    EXPECT_TRUE(h.gm->setup().disabled_items.has(Variant("Savior Potion")));
+    EXPECT_FALSE(h.gm->setup().disabled_items.has(Variant("Bomb")));
 }
 
 TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAgain) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{3}));
-    h.gm->glossary_unlocks.push_back(Variant(std::string("Plate Armor")));
+    h.gm->progress().skill_tags.set(Variant("item_disables"), Variant(int64_t{3}));
+    h.gm->progress().glossary_unlocks.push_back(Variant(std::string("Plate Armor")));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     h.click(screen->parts().starting_party->parts().show_item_disable);
@@ -152,20 +153,24 @@ TEST(PartyScreenItems, AClickOnAnEnabledItemDisablesItAndASecondClickEnablesItAg
     EXPECT_EQ(screen->parts().item_allowance_label->get_tr_key(),
               engine::tr("PARTY_ITEM_DISABLES_LEFT") + " 2");
     // Stored in the loadout and in the profile on disk as a list of item names.
-    EXPECT_EQ(h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array(),
+    EXPECT_EQ(h.gm->setup().loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array(),
               Array{"Plate Armor"});
     h.click(armor);
     EXPECT_FALSE(armor->is_disabled);
     EXPECT_FALSE(armor->disabled_rect()->is_visible());
     EXPECT_EQ(screen->item_disables_remaining, 3);
-    EXPECT_TRUE(
-        h.gm->loadouts[0].as_dictionary().get(Variant("disabled_items"), Variant()).as_array().is_empty());
+    EXPECT_TRUE(h.gm->setup()
+                    .loadouts[0]
+                    .as_dictionary()
+                    .get(Variant("disabled_items"), Variant())
+                    .as_array()
+                    .is_empty());
 }
 
 TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggled) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
-    h.gm->glossary_unlocks.push_back(Variant(std::string("Fine Weapons")));
+    h.gm->progress().skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
+    h.gm->progress().glossary_unlocks.push_back(Variant(std::string("Fine Weapons")));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     h.click(screen->parts().starting_party->parts().show_item_disable);
@@ -193,8 +198,8 @@ TEST(PartyScreenItems, AnItemNotYetMetShowsAsABlackUnknownIconThatCannotBeToggle
 
 TEST(PartyScreenItems, AnUnknownItemInTheLoadoutStillShowsDisabledAndUsesTheAllowance) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
-    h.gm->loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
+    h.gm->progress().skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
+    h.gm->setup().loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     ItemIcon* bomb = item_icon(screen, "Bomb");
@@ -207,20 +212,20 @@ TEST(PartyScreenItems, AnUnknownItemInTheLoadoutStillShowsDisabledAndUsesTheAllo
 
 TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisables) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{2}));
+    h.gm->progress().skill_tags.set(Variant("item_disables"), Variant(int64_t{2}));
     for (const char* item : {"Bomb", "Plate Armor"})
-        h.gm->glossary_unlocks.push_back(Variant(std::string(item)));
-    h.gm->loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
+        h.gm->progress().glossary_unlocks.push_back(Variant(std::string(item)));
+    h.gm->setup().loadouts[0] = Variant(loadout_with_items(Array{"Bomb"}));
     Dictionary second = loadout_with_items(Array{"Plate Armor"});
     second.set(Variant("id"), Variant(int64_t{1}));
-    h.gm->loadouts[1] = Variant(second);
+    h.gm->setup().loadouts[1] = Variant(second);
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     const size_t icons = screen->parts().item_icons.size();
     EXPECT_TRUE(item_icon(screen, "Bomb")->is_disabled);
     h.open_roster();
     h.click(screen->parts().starting_party->parts().loadout_select_buttons[1]);
-    ASSERT_EQ(h.gm->selected_loadout, 1);
+    ASSERT_EQ(h.gm->setup().selected_loadout, 1);
     h.harness->advance_frames(1);
     ASSERT_EQ(screen->parts().item_icons.size(), icons);
     EXPECT_FALSE(item_icon(screen, "Bomb")->is_disabled);
@@ -237,7 +242,7 @@ TEST(PartyScreenItems, ChoosingAnotherLoadoutRebuildsTheGridWithThatLoadoutsDisa
 
 TEST(PartyScreenItems, EveryItemTheDataFileListsHasItsIconInOrder) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
+    h.gm->progress().skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     const std::optional<Dictionary> lists = engine::ResourceLoader::load_json(PartyScreen::LISTS_PATH);
@@ -297,19 +302,19 @@ TEST(DailyRun, AModifierStagedForTheDaySwitchesItsGameFlagAtStart) {
                                        records.load<MapMod>(std::string("resources/map_mods/") + c.second)};
         ASSERT_TRUE(screen->daily_mods_override[0] && screen->daily_mods_override[1]);
         h.pick_map(PartyScreen::DAILY_MAP);
-        EXPECT_FALSE(h.gm->boss_rush);
+        EXPECT_FALSE(h.gm->run().boss_rush);
         h.start_and_fade();
         ASSERT_NE(dynamic_cast<BattleScene*>(h.harness->get_scene()), nullptr);
         if (std::string(c.second) == "boss_rush") {
-            EXPECT_TRUE(h.gm->boss_rush);
+            EXPECT_TRUE(h.gm->run().boss_rush);
             // Starters only: the party places are the starting heroes.
-            EXPECT_EQ(h.gm->supply_max, h.gm->party_array.size());
-            EXPECT_EQ(h.gm->active_map_mods.get(Variant("starters_only"), Variant(0)).as_int(), 2);
+            EXPECT_EQ(h.gm->resources().supply_max, h.gm->run().party_array.size());
+            EXPECT_EQ(h.gm->run().active_map_mods.get(Variant("starters_only"), Variant(0)).as_int(), 2);
         } else {
-            EXPECT_TRUE(h.gm->evil_mode);
+            EXPECT_TRUE(h.gm->run().evil_mode);
             ASSERT_FALSE(h.party_classes().empty());
             EXPECT_EQ(h.party_classes().front(), "CLERIC_CLASS_NAME");
-            EXPECT_EQ(h.gm->active_map_mods.get(Variant("lethal_enemies"), Variant(0)).as_int(), 20);
+            EXPECT_EQ(h.gm->run().active_map_mods.get(Variant("lethal_enemies"), Variant(0)).as_int(), 20);
         }
         warrior->evil_version.reset();
     }
@@ -321,14 +326,14 @@ TEST(PartyScreenStart, TheAdventureStaysLockedWhileTheGameHasNoRouteScreen) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
     h.registry.unregister_scene(PartyScreen::ROUTE_SCENE);
     ASSERT_FALSE(h.registry.has_scene(PartyScreen::ROUTE_SCENE));
-    h.gm->last_mode_select = 1;
+    h.gm->setup().last_mode_select = 1;
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->parts().adventure_toggle->is_disabled());
     EXPECT_FALSE(screen->parts().adventure_toggle->is_pressed());
     EXPECT_TRUE(screen->parts().battle_content->is_visible());
     h.click(screen->parts().adventure_toggle);
-    EXPECT_NE(h.gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_NE(h.gm->run().game_mode, GameManager::ADVENTURE);
 }
 
 // A locked adventure says why: the pointer resting on its lock shows the reason, in the player's
@@ -361,12 +366,12 @@ TEST(PartyScreenStart, TheAdventureLockTellsWhyTheAdventureIsClosed) {
 TEST(PartyScreenStart, TheGamesRouteScreenOpensTheAdventureAndTheLastChoiceReturns) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
     ASSERT_TRUE(h.registry.has_scene(PartyScreen::ROUTE_SCENE));
-    h.gm->last_mode_select = 1;
+    h.gm->setup().last_mode_select = 1;
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->parts().adventure_toggle->is_disabled());
     EXPECT_TRUE(screen->parts().adventure_toggle->is_pressed());
-    EXPECT_EQ(h.gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(h.gm->run().game_mode, GameManager::ADVENTURE);
     EXPECT_FALSE(screen->parts().battle_content->is_visible());
 }
 
@@ -382,7 +387,7 @@ TEST(PartyScreenStart, AnAdventureStartsWithItsOwnCoinsAndDifficultyAndDropsTheO
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     h.click(screen->parts().adventure_toggle);
-    EXPECT_EQ(h.gm->game_mode, GameManager::ADVENTURE);
+    EXPECT_EQ(h.gm->run().game_mode, GameManager::ADVENTURE);
     EXPECT_FALSE(screen->parts().battle_content->is_visible());
     EXPECT_FALSE(screen->parts().start_button->is_disabled()) << "no map is needed for an adventure";
     // Pressing Battle again brings the map back; pressing Adventure twice keeps one of them pressed.
@@ -390,9 +395,9 @@ TEST(PartyScreenStart, AnAdventureStartsWithItsOwnCoinsAndDifficultyAndDropsTheO
     EXPECT_TRUE(screen->parts().adventure_toggle->is_pressed());
     h.click(screen->parts().start_button);
     EXPECT_FALSE(files->has_adventure_data());
-    EXPECT_EQ(h.gm->coins, PartyScreen::ADVENTURE_COINS);
-    EXPECT_DOUBLE_EQ(h.gm->difficulty_mod, 1.0);
-    EXPECT_EQ(h.gm->last_mode_select, 1);
+    EXPECT_EQ(h.gm->resources().coins, PartyScreen::ADVENTURE_COINS);
+    EXPECT_DOUBLE_EQ(h.gm->run().difficulty_mod, 1.0);
+    EXPECT_EQ(h.gm->setup().last_mode_select, 1);
     EXPECT_EQ(h.party_classes().size(), 5u);
     // A second press while the screen is still there starts nothing more.
     h.click(screen->parts().start_button);

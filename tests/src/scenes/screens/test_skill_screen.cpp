@@ -24,7 +24,7 @@ constexpr int FIRST_AID_I = 86; // 350 points, from HEALTH_II
 
 class SkillScreenPlay : public testing::SkillTreeTest {
 protected:
-    void give_points(int64_t points) { gm->skill_points = points; }
+    void give_points(int64_t points) { gm->progress().skill_points = points; }
     engine::Array saved_unlocked() {
         services->file_manager()->flush_saves();
         return services->file_manager()
@@ -47,20 +47,20 @@ TEST_F(SkillScreenPlay, ClickBuysANodeAndARestartShowsTheSameTree) {
     EXPECT_TRUE(node(0)->activated);
     click_node(HEALTH_I);
     EXPECT_TRUE(node(HEALTH_I)->activated);
-    EXPECT_EQ(gm->skill_points, 40);
+    EXPECT_EQ(gm->progress().skill_points, 40);
     EXPECT_EQ(screen->points_label->get_tr_key(), "40");
-    EXPECT_EQ(gm->skill_tags.get("boost_con", 0).as_int(), 40);
+    EXPECT_EQ(gm->progress().skill_tags.get("boost_con", 0).as_int(), 40);
     // The profile on disk already holds the purchase.
     EXPECT_EQ(saved_points(), 40);
     EXPECT_TRUE(saved_unlocked().has(int64_t{HEALTH_I}));
 
     restart_game();
-    EXPECT_EQ(gm->skill_points, 40);
+    EXPECT_EQ(gm->progress().skill_points, 40);
     open_shipped();
     EXPECT_TRUE(node(HEALTH_I)->activated);
     EXPECT_FALSE(node(HEALTH_II)->activated);
     EXPECT_TRUE(node(HEALTH_II)->ready_to_unlock);
-    EXPECT_EQ(gm->skill_tags.get("boost_con", 0).as_int(), 40);
+    EXPECT_EQ(gm->progress().skill_tags.get("boost_con", 0).as_int(), 40);
 }
 
 TEST_F(SkillScreenPlay, UnlockIsRefusedWithoutThePoints) {
@@ -81,13 +81,13 @@ TEST_F(SkillScreenPlay, UnlockIsRefusedWithoutThePoints) {
         SCOPED_TRACE(c.what);
         give_points(c.points);
         open_shipped();
-        gm->unlocked_skills.clear();
+        gm->progress().unlocked_skills.clear();
         click_node(c.target);
         for (int id : {HEALTH_I, HEALTH_II, FIRST_AID_I}) {
             const bool expect = std::find(c.unlocked.begin(), c.unlocked.end(), id) != c.unlocked.end();
             EXPECT_EQ(node(id)->activated, expect) << id;
         }
-        EXPECT_EQ(gm->skill_points, c.points_after);
+        EXPECT_EQ(gm->progress().skill_points, c.points_after);
         EXPECT_EQ(saved_points(), c.points_after == c.points ? saved_points() : c.points_after);
         // Leave the next case a fresh tree.
         for (int id : c.unlocked)
@@ -100,19 +100,19 @@ TEST_F(SkillScreenPlay, RightClickRefundsTheNodeAndItsBranch) {
     open_shipped();
     click_node(HEALTH_I);
     click_node(HEALTH_II);
-    ASSERT_EQ(gm->skill_points, 0);
+    ASSERT_EQ(gm->progress().skill_points, 0);
     click_node(HEALTH_I, engine::MOUSE_BUTTON_RIGHT);
     EXPECT_FALSE(node(HEALTH_I)->activated);
     EXPECT_FALSE(node(HEALTH_II)->activated);
-    EXPECT_EQ(gm->skill_points, 310);
+    EXPECT_EQ(gm->progress().skill_points, 310);
     EXPECT_EQ(saved_points(), 310);
     EXPECT_TRUE(saved_unlocked().empty());
-    EXPECT_FALSE(gm->skill_tags.has("boost_con"));
+    EXPECT_FALSE(gm->progress().skill_tags.has("boost_con"));
     // The root is not refunded: a right click on it takes the tree down and it comes back free.
     click_node(0, engine::MOUSE_BUTTON_RIGHT);
     harness->advance_frames(2);
     EXPECT_TRUE(node(0)->activated);
-    EXPECT_EQ(gm->skill_points, 310);
+    EXPECT_EQ(gm->progress().skill_points, 310);
 }
 
 TEST_F(SkillScreenPlay, HoverShowsTheTooltipAfterAFifthOfASecond) {
@@ -215,7 +215,7 @@ TEST_F(SkillScreenPlay, FingerPansPastTheDeadzoneAndPinchZooms) {
 }
 
 TEST_F(SkillScreenPlay, TapOpensTheTooltipWhoseButtonUnlocksAndThenDisables) {
-    gm->system = "Mobile";
+    gm->session().system = "Mobile";
     give_points(60);
     open_shipped();
     harness->touch_tap(0, on_screen(node(HEALTH_I)));
@@ -232,13 +232,13 @@ TEST_F(SkillScreenPlay, TapOpensTheTooltipWhoseButtonUnlocksAndThenDisables) {
     harness->touch_tap(0, button);
     harness->advance_frames(2);
     EXPECT_TRUE(node(HEALTH_I)->activated);
-    EXPECT_EQ(gm->skill_points, 0);
+    EXPECT_EQ(gm->progress().skill_points, 0);
     EXPECT_EQ(tip->unlock_button->get_tr_key(), SkillTooltip::DISABLE_KEY);
     // Disable refunds and closes the tooltip.
     harness->touch_tap(0, button);
     harness->advance_frames(2);
     EXPECT_FALSE(node(HEALTH_I)->activated);
-    EXPECT_EQ(gm->skill_points, 60);
+    EXPECT_EQ(gm->progress().skill_points, 60);
     EXPECT_EQ(tooltip(), nullptr);
 
     // A node the player cannot pay for opens with the button off.

@@ -66,8 +66,9 @@ TEST(StartingParty, StoredPartiesMeetTheUsableSlots) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartyScreenHarness h(engine::StoreFactory::FAKE);
-        if (c.extra_slots > 0) h.gm->skill_tags.set(Variant("skill_initial_party"), Variant(c.extra_slots));
-        if (!c.stored.is_empty()) h.gm->loadouts[0] = Variant(loadout_with(c.stored));
+        if (c.extra_slots > 0)
+            h.gm->progress().skill_tags.set(Variant("skill_initial_party"), Variant(c.extra_slots));
+        if (!c.stored.is_empty()) h.gm->setup().loadouts[0] = Variant(loadout_with(c.stored));
         PartyScreen* screen = h.open();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(names(screen->parts().starting_party->starting_party), c.shown);
@@ -77,14 +78,14 @@ TEST(StartingParty, StoredPartiesMeetTheUsableSlots) {
 
 TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->starting_party = Array{"RANGER_CLASS_NAME", "RANGER_CLASS_NAME"};
-    h.gm->disabled_heroes = Array{"WIZARD_CLASS_NAME"};
-    h.gm->disabled_items = Array{"Bomb"};
-    h.gm->skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
-    h.gm->selected_loadout = 3;
+    h.gm->setup().starting_party = Array{"RANGER_CLASS_NAME", "RANGER_CLASS_NAME"};
+    h.gm->setup().disabled_heroes = Array{"WIZARD_CLASS_NAME"};
+    h.gm->setup().disabled_items = Array{"Bomb"};
+    h.gm->progress().skill_tags.set(Variant("item_disables"), Variant(int64_t{1}));
+    h.gm->setup().selected_loadout = 3;
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
-    const Dictionary stored = h.gm->loadouts[3].as_dictionary();
+    const Dictionary stored = h.gm->setup().loadouts[3].as_dictionary();
     EXPECT_EQ(stored.get(Variant("id"), Variant()).as_int(), 3);
     EXPECT_EQ(stored.get(Variant("starting_party"), Variant()).as_array()[0].as_string(),
               "RANGER_CLASS_NAME");
@@ -92,17 +93,17 @@ TEST(StartingParty, AnOldProfilesStandAloneListsMoveIntoTheFirstLoadoutSelected)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].as_string(), "Bomb");
     // Without a disable to spend, the migrated ban cannot stand and leaves the loadout.
-    EXPECT_TRUE(h.gm->starting_party.is_empty());
-    EXPECT_TRUE(h.gm->disabled_heroes.is_empty());
-    EXPECT_TRUE(h.gm->disabled_items.is_empty());
+    EXPECT_TRUE(h.gm->setup().starting_party.is_empty());
+    EXPECT_TRUE(h.gm->setup().disabled_heroes.is_empty());
+    EXPECT_TRUE(h.gm->setup().disabled_items.is_empty());
     EXPECT_EQ(names(screen->parts().starting_party->starting_party)[0], "RANGER_CLASS_NAME");
     // The other slots stay unused until they are chosen.
-    EXPECT_TRUE(h.gm->loadouts[0].as_dictionary().is_empty());
+    EXPECT_TRUE(h.gm->setup().loadouts[0].as_dictionary().is_empty());
 }
 
 TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFromTheDefaultParty) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->autoplay_settings.set(Variant("auto_hero"), Variant(true));
+    h.gm->setup().autoplay_settings.set(Variant("auto_hero"), Variant(true));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
     StartingParty* party = screen->parts().starting_party;
@@ -116,10 +117,11 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     h.harness->advance_frames(2);
     EXPECT_EQ(h.saved_party(0)[1].as_string(), "None");
     h.click(party->parts().loadout_select_buttons[2]);
-    EXPECT_EQ(h.gm->selected_loadout, 2);
+    EXPECT_EQ(h.gm->setup().selected_loadout, 2);
     EXPECT_EQ(h.saved_party(2).size(), 10);
     EXPECT_EQ(names(party->starting_party)[1], "ROGUE_CLASS_NAME");
-    EXPECT_TRUE(h.gm->loadouts[2]
+    EXPECT_TRUE(h.gm->setup()
+                    .loadouts[2]
                     .as_dictionary()
                     .get(Variant("autoplay_settings"), Variant())
                     .as_dictionary()
@@ -130,17 +132,17 @@ TEST(StartingParty, SwitchingLoadoutsStoresTheWorkingCopyAndAFreshSlotStartsFrom
     EXPECT_EQ(party->starting_party.size(), 4u);
     EXPECT_EQ(h.saved_party(0)[1].as_string(), "None");
     // Pressing the selected loadout again changes nothing.
-    const Variant before = h.gm->loadouts.duplicate(true);
+    const Variant before = h.gm->setup().loadouts.duplicate(true);
     h.click(party->parts().loadout_select_buttons[0]);
-    EXPECT_EQ(Variant(h.gm->loadouts), before);
+    EXPECT_EQ(Variant(h.gm->setup().loadouts), before);
 }
 
 TEST(StartingParty, BansNeedDisablesAndTooManyMakeThePartyInvalid) {
     PartyScreenHarness h(engine::StoreFactory::FAKE);
-    h.gm->skill_tags.set(Variant("disable"), Variant(int64_t{2}));
-    h.gm->skill_tags.set(Variant("unlock_bard"), Variant(int64_t{1}));
+    h.gm->progress().skill_tags.set(Variant("disable"), Variant(int64_t{2}));
+    h.gm->progress().skill_tags.set(Variant("unlock_bard"), Variant(int64_t{1}));
     // Three stored bans against two disables: the first two in roster order stay.
-    h.gm->loadouts[0] =
+    h.gm->setup().loadouts[0] =
         Variant(loadout_with(Array(), Array{"CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME", "ROGUE_CLASS_NAME"}));
     PartyScreen* screen = h.open();
     ASSERT_NE(screen, nullptr);
@@ -182,11 +184,11 @@ TEST(MovableCharacter, AShortPressTapsALongPressLiftsAtAnyEngineSpeed) {
     for (double speed : {1.0, 0.5}) {
         SCOPED_TRACE(speed);
         PartyScreenHarness h(engine::StoreFactory::FAKE);
-        h.gm->skill_tags.set(Variant("disable"), Variant(int64_t{1}));
+        h.gm->progress().skill_tags.set(Variant("disable"), Variant(int64_t{1}));
         PartyScreen* screen = h.open();
         ASSERT_NE(screen, nullptr);
         h.open_roster();
-        h.gm->engine_speed = speed;
+        h.gm->battle().engine_speed = speed;
         h.harness->tree().set_time_scale(speed);
         MovableCharacter* wizard = h.roster_figure("WIZARD_CLASS_NAME");
         ASSERT_NE(wizard, nullptr);
@@ -323,7 +325,7 @@ TEST(StartingParty, AManyClassRosterStaysAboveTheParty) {
     auto owned = std::make_unique<StartingParty>(h.gm);
     for (int i = 0; i < 64; ++i)
         owned->unlocked_heroes.push_back(
-            h.gm->hero_resources[static_cast<size_t>(i) % h.gm->hero_resources.size()]);
+            h.gm->classes().hero_resources[static_cast<size_t>(i) % h.gm->classes().hero_resources.size()]);
     StartingParty* party = h.harness->set_scene_as(std::move(owned));
     party->generate_heroes();
     h.harness->advance_frames(3);

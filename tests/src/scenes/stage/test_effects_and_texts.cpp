@@ -37,7 +37,7 @@ class EffectsTest : public engine::testing::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        gm.settings = GameManager::init_settings();
+        gm.settings() = GameManager::init_settings();
         effects = root()->create_child<EffectManager>();
         effects->game_manager = &gm;
         effects->effect_factory = [this] {
@@ -58,7 +58,7 @@ protected:
         for (HeldEffect* e : made)
             e->end();
     }
-    void set(const char* key, const Variant& v) { gm.settings.set(Variant(StringName(key)), v); }
+    void set(const char* key, const Variant& v) { gm.settings().set(Variant(StringName(key)), v); }
 
     GameManager gm;
     EffectManager* effects = nullptr;

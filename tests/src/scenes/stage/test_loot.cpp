@@ -24,11 +24,11 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         RNG::singleton().set_seed(1234);
-        gm.settings = GameManager::init_settings();
-        gm.tutorial = GameManager::default_tutorial();
-        gm.current_map = 1;
-        gm.difficulty_mod = 1.0;
-        gm.coins = 0;
+        gm.settings() = GameManager::init_settings();
+        gm.progress().tutorial = GameManager::default_tutorial();
+        gm.run().current_map = 1;
+        gm.run().difficulty_mod = 1.0;
+        gm.resources().coins = 0;
         auto made = std::make_unique<LootManager>();
         made->game_manager = &gm;
         made->now_seconds = [this] { return clock; };
@@ -101,12 +101,12 @@ TEST_F(LootTest, ItemDropsSkipDisabledItemsAndNothingFallsWhenAllAre) {
     auto shield = engine::make_ref<ItemResource>();
     shield->item_name = "shield";
     loot->possible_items = {sword, shield};
-    gm.disabled_items.push_back(engine::Variant(std::string("sword")));
+    gm.setup().disabled_items.push_back(engine::Variant(std::string("sword")));
     for (int i = 0; i < 8; ++i)
         loot->spawn_loot(Loot::ITEM, 0, Vector2(), false);
     for (LootObject* p : loot->field())
         EXPECT_EQ(p->item_resource.get(), shield.get());
-    gm.disabled_items.push_back(engine::Variant(std::string("shield")));
+    gm.setup().disabled_items.push_back(engine::Variant(std::string("shield")));
     const size_t before = loot->field().size();
     loot->spawn_loot(Loot::ITEM, 0, Vector2(), false);
     EXPECT_EQ(loot->field().size(), before);
@@ -156,9 +156,9 @@ TEST_F(LootTest, NormalAllowanceByWaveModeAndDifficulty) {
                                          {GameManager::BATTLE, false, 12, 60, 264},
                                          {GameManager::BATTLE, false, 1, 0, 0},
                                          {GameManager::BATTLE, false, 1, 301, 250}}) {
-        gm.game_mode = r.mode;
-        gm.turbo_mode = r.turbo;
-        gm.difficulty_mod = r.difficulty;
+        gm.run().game_mode = r.mode;
+        gm.run().turbo_mode = r.turbo;
+        gm.run().difficulty_mod = r.difficulty;
         EXPECT_EQ(loot->sg_wave_cap(r.wave), r.cap) << r.mode << " wave " << r.wave;
     }
 }
@@ -176,8 +176,8 @@ TEST_F(LootTest, BossAllowanceByModeAndBossRush) {
                                          {GameManager::ENDLESS, false, 220, 333},
                                          {GameManager::ENDLESS, true, 10, 133},
                                          {GameManager::ADVENTURE, false, 60, 640}}) {
-        gm.game_mode = r.mode;
-        gm.boss_rush = r.rush;
+        gm.run().game_mode = r.mode;
+        gm.run().boss_rush = r.rush;
         EXPECT_EQ(loot->sg_boss_wave_cap(r.wave), r.cap) << r.mode << " wave " << r.wave;
     }
 }
@@ -185,21 +185,21 @@ TEST_F(LootTest, BossAllowanceByModeAndBossRush) {
 TEST_F(LootTest, DifficultyFactorChanceAndSkillPointBonus) {
     for (auto [d, f] :
          std::vector<std::pair<double, double>>{{0, 1.0}, {5, 1.4}, {15, 3.0}, {25, 4.5}, {40, 5.5}}) {
-        gm.difficulty_mod = d;
+        gm.run().difficulty_mod = d;
         EXPECT_NEAR(loot->sg_difficulty_factor(), f, 1e-9) << d;
     }
-    gm.skill_points = 100;
+    gm.progress().skill_points = 100;
     EXPECT_NEAR(loot->sg_drop_chance(0) + loot->sg_skill_point_bonus(), 0.16, 1e-9);
-    gm.skill_points = 1000;
+    gm.progress().skill_points = 1000;
     EXPECT_NEAR(loot->sg_drop_chance(0) + loot->sg_skill_point_bonus(), 0.06, 1e-9);
-    gm.skill_points = 550;
+    gm.progress().skill_points = 550;
     EXPECT_NEAR(loot->sg_skill_point_bonus(), 0.05, 1e-9);
     EXPECT_NEAR(loot->sg_drop_chance(900), 0.12, 1e-3);
     EXPECT_LT(loot->sg_drop_chance(100000000) + 0.1, LootManager::CHANCE_CEILING + 1e-9);
 }
 
 TEST_F(LootTest, UnforcedGemsWaitForTheRealTimeCooldownForcedOnesDoNot) {
-    gm.skill_points = 0;
+    gm.progress().skill_points = 0;
     auto gems = [&] {
         int n = 0;
         for (LootObject* p : loot->field())
@@ -209,7 +209,7 @@ TEST_F(LootTest, UnforcedGemsWaitForTheRealTimeCooldownForcedOnesDoNot) {
     for (int i = 0; i < 200 && gems() == 0; ++i)
         loot->sg_try_drop(5, 1000, Vector2(200, 100));
     ASSERT_EQ(gems(), 1);
-    gm.game_speed = 5;
+    gm.battle().game_speed = 5;
     for (int i = 0; i < 200; ++i)
         loot->sg_try_drop(5, 1000, Vector2(200, 100));
     EXPECT_EQ(gems(), 1) << "no unforced drop inside 1.25 real seconds";
@@ -253,10 +253,10 @@ TEST_F(LootTest, LeftoverOfAWaveWith30GemsIs45) {
 }
 
 TEST_F(LootTest, DebugRoomAndRunLimit) {
-    gm.current_map = -1;
+    gm.run().current_map = -1;
     loot->sg_try_drop(5, 0, Vector2(), true);
     EXPECT_TRUE(loot->field().empty());
-    gm.current_map = 1;
+    gm.run().current_map = 1;
     loot->sg_run_cap = 50;
     loot->sg_try_drop(5, 2500, Vector2(), true);
     loot->sg_try_drop(5, 2500, Vector2(), true);
@@ -301,14 +301,14 @@ TEST_F(LootTest, SilentCoinStillPaysOnceAndSettlesItsValue) {
     coin->pick_up(true);
     coin->pick_up();
     frames(3);
-    EXPECT_EQ(gm.coins, 80) << "paid exactly once";
+    EXPECT_EQ(gm.resources().coins, 80) << "paid exactly once";
     EXPECT_EQ(loot->uncollected_coin_value(), 0);
     EXPECT_EQ(texts->active_labels, 0) << "no text for a silent collection";
     EXPECT_TRUE(loot->field().empty()) << "back in the pool at once";
     // Handed out again right away, the old collection does not pay the new coin's value.
     loot->spawn_loot_tracked(Loot::COIN, 7, Vector2(100, 100), false, true);
     frames(2);
-    EXPECT_EQ(gm.coins, 80);
+    EXPECT_EQ(gm.resources().coins, 80);
 }
 
 TEST_F(LootTest, HoverDuringItsTimerCollectsOnceWithATextAndTheFlightSide) {
@@ -319,7 +319,7 @@ TEST_F(LootTest, HoverDuringItsTimerCollectsOnceWithATextAndTheFlightSide) {
     ASSERT_EQ(coin->phase(), LootObject::Phase::LANDED);
     coin->pick_up();
     frames(200);
-    EXPECT_EQ(gm.coins, 30);
+    EXPECT_EQ(gm.resources().coins, 30);
     loot->spawn_loot_tracked(Loot::COIN, 30, Vector2(20, 120), false, true);
     EXPECT_GT(loot->field().front()->flight_end().x, 0.0f);
 }
@@ -336,7 +336,7 @@ TEST_F(LootTest, PointerOverALandedPickupCollectsIt) {
 }
 
 TEST_F(LootTest, AutoplayCollectsPotionsAsTheyLand) {
-    gm.idle_mode = true;
+    gm.run().idle_mode = true;
     loot->spawn_loot(Loot::HP_UP, 0, Vector2(100, 100), false);
     loot->spawn_loot(Loot::DRAUGHT, 0, Vector2(100, 100), false);
     land_all();
@@ -370,12 +370,12 @@ TEST_F(LootTest, UnclaimedCoinStopsCountingAsPendingAndPoolsEmptyWhenIdle) {
     }
     ASSERT_NE(waiting, nullptr);
     frames(150); // every timed coin is collected
-    const int64_t coins_before = gm.coins;
+    const int64_t coins_before = gm.resources().coins;
     EXPECT_EQ(loot->uncollected_coin_value(), 12);
     frames(60 * 11); // flash timer 7 s, then 3 s of flashing
     EXPECT_TRUE(loot->field().empty());
     EXPECT_EQ(loot->get_pending_coin_value(), 0) << "an unclaimed coin no longer counts as pending";
-    EXPECT_EQ(gm.coins, coins_before) << "and it pays nothing";
+    EXPECT_EQ(gm.resources().coins, coins_before) << "and it pays nothing";
     EXPECT_EQ(loot->idle_count(), loot->pool_size());
 }
 
