@@ -1,0 +1,59 @@
+#pragma once
+
+// The off-screen canvas's own picture copies: nearest-neighbour, written straight into the canvas's
+// ARGB pixels. They give exactly the pixels SDL's software renderer gives for the same copy (its
+// cut of float rectangles to whole pixels, its clipping, its stretch steps, its turn and its blend
+// arithmetic), without the scratch surfaces it makes for a stretched copy over the canvas edge or
+// for a turned or mirrored one, and touching only the pixels that land inside the clip.
+
+#include <cstdint>
+
+namespace engine::canvas_blit {
+
+enum class Blend { NONE, BLEND, ADD };
+
+struct Canvas {
+    uint32_t* pixels = nullptr; // ARGB
+    int pitch = 0;              // in pixels
+    int width = 0;
+    int height = 0;
+    // The clip: pixels [x0, x1) x [y0, y1), inside the canvas.
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+};
+
+struct Picture {
+    const uint32_t* pixels = nullptr; // ARGB, rows of `width` pixels
+    int width = 0;
+    int height = 0;
+};
+
+struct Copy {
+    // The part of the picture, in its pixels.
+    int src_x = 0;
+    int src_y = 0;
+    int src_w = 0;
+    int src_h = 0;
+    // Where it lands on the canvas (positive sizes).
+    float dst_x = 0.0f;
+    float dst_y = 0.0f;
+    float dst_w = 0.0f;
+    float dst_h = 0.0f;
+    double angle = 0.0; // degrees, clockwise, about the centre of dst
+    bool flip_h = false;
+    bool flip_v = false;
+    // Colour and alpha modulation.
+    uint8_t r = 255;
+    uint8_t g = 255;
+    uint8_t b = 255;
+    uint8_t a = 255;
+    Blend blend = Blend::BLEND;
+};
+
+// Draws the copy onto the canvas. False, with nothing drawn, for a copy it leaves to SDL: a
+// destination under a pixel or beyond 65535 pixels, a size or angle that is not a finite number.
+bool draw(const Canvas& canvas, const Picture& picture, const Copy& copy);
+
+} // namespace engine::canvas_blit

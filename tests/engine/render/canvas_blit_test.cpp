@@ -1,0 +1,412 @@
+// The canvas's own picture copies against SDL's software renderer: every case is drawn both ways on
+// the same starting canvas and must give the same pixels, every one of them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/canvas_blit.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 120;
+constexpr int H = 80;
+
+// A picture with every kind of pixel: opaque, clear, and part-transparent, in changing colours.
+std::vector<uint32_t> picture(int w, int h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (uint32_t& p : px) {
+        const uint32_t roll = rng() % 4;
+        const uint32_t a = roll == 0 ? 0u : roll == 1 ? 255u : rng() % 256;
+        p = (a << 24) | (rng() & 0xffffffu);
+    }
+    return px;
+}
+
+struct Case {
+    std::string name;
+    int pic_w = 7, pic_h = 5;
+    int sx = 0, sy = 0, sw = 7, sh = 5;
+    float dx = 10, dy = 10, dw = 7, dh = 5;
+    double angle = 0.0;
+    bool flip_h = false, flip_v = false;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    canvas_blit::Blend blend = canvas_blit::Blend::BLEND;
+    bool clipped = false;
+    SDL_Rect clip{0, 0, 0, 0};
+};
+
+SDL_BlendMode sdl_blend(canvas_blit::Blend b) {
+    switch (b) {
+        case canvas_blit::Blend::NONE:
+            return SDL_BLENDMODE_NONE;
+        case canvas_blit::Blend::ADD:
+            return SDL_BLENDMODE_ADD;
+        case canvas_blit::Blend::BLEND:
+            break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+class CanvasBlitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(canvas_, nullptr);
+        renderer_ = SDL_CreateSoftwareRenderer(canvas_);
+        ASSERT_NE(renderer_, nullptr);
+        background_ = picture(W, H, 99);
+    }
+    void TearDown() override {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (canvas_) SDL_FreeSurface(canvas_);
+    }
+
+    // The canvas as SDL leaves it after the copy.
+    std::vector<uint32_t> by_sdl(const Case& c, const std::vector<uint32_t>& pic) {
+        reset_canvas();
+        SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                             c.pic_w, c.pic_h);
+        SDL_UpdateTexture(tex, nullptr, pic.data(), c.pic_w * 4);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_SetTextureBlendMode(tex, sdl_blend(c.blend));
+        SDL_RenderSetClipRect(renderer_, c.clipped ? &c.clip : nullptr);
+        const SDL_Rect src{c.sx, c.sy, c.sw, c.sh};
+        const SDL_FRect dst{c.dx, c.dy, c.dw, c.dh};
+        const auto flip =
+            SDL_RendererFlip((c.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_v ? SDL_FLIP_VERTICAL : 0));
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, c.angle, nullptr, flip);
+        SDL_RenderFlush(renderer_);
+        SDL_DestroyTexture(tex);
+        return read_canvas();
+    }
+
+    // The canvas as the canvas's own copy leaves it.
+    std::vector<uint32_t> by_blit(const Case& c, const std::vector<uint32_t>& pic, bool& drawn) {
+        reset_canvas();
+        canvas_blit::Canvas canvas;
+        canvas.pixels = static_cast<uint32_t*>(canvas_->pixels);
+        canvas.pitch = canvas_->pitch / 4;
+        canvas.width = W;
+        canvas.height = H;
+        canvas.x1 = W;
+        canvas.y1 = H;
+        if (c.clipped) {
+            canvas.x0 = std::max(0, c.clip.x);
+            canvas.y0 = std::max(0, c.clip.y);
+            canvas.x1 = std::min(W, c.clip.x + c.clip.w);
+            canvas.y1 = std::min(H, c.clip.y + c.clip.h);
+        }
+        canvas_blit::Copy copy;
+        copy.src_x = c.sx;
+        copy.src_y = c.sy;
+        copy.src_w = c.sw;
+        copy.src_h = c.sh;
+        copy.dst_x = c.dx;
+        copy.dst_y = c.dy;
+        copy.dst_w = c.dw;
+        copy.dst_h = c.dh;
+        copy.angle = c.angle;
+        copy.flip_h = c.flip_h;
+        copy.flip_v = c.flip_v;
+        copy.r = c.r;
+        copy.g = c.g;
+        copy.b = c.b;
+        copy.a = c.a;
+        copy.blend = c.blend;
+        drawn = canvas_blit::draw(canvas, canvas_blit::Picture{pic.data(), c.pic_w, c.pic_h}, copy);
+        return read_canvas();
+    }
+
+    // Both ways; the first differing pixel, if any, in the failure message.
+    void expect_same(const Case& c) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> pic = picture(c.pic_w, c.pic_h, 7);
+        const std::vector<uint32_t> want = by_sdl(c, pic);
+        bool drawn = false;
+        const std::vector<uint32_t> got = by_blit(c, pic, drawn);
+        ASSERT_TRUE(drawn) << "left to SDL";
+        size_t changed = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            changed += want[i] != background_[i];
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] != got[i]) {
+                ADD_FAILURE() << "pixel (" << i % W << ", " << i / W << "): SDL " << std::hex << want[i]
+                              << ", canvas " << got[i] << std::dec << " (" << changed << " pixels changed)";
+                return;
+            }
+        ++compared_;
+        if (changed > 0) ++visible_;
+    }
+
+    int compared_ = 0;
+    int visible_ = 0;
+
+private:
+    void reset_canvas() {
+        for (int y = 0; y < H; ++y)
+            std::copy(background_.begin() + y * W, background_.begin() + (y + 1) * W,
+                      static_cast<uint32_t*>(canvas_->pixels) + y * (canvas_->pitch / 4));
+    }
+    std::vector<uint32_t> read_canvas() const {
+        std::vector<uint32_t> out(size_t(W) * H);
+        for (int y = 0; y < H; ++y)
+            std::copy(static_cast<const uint32_t*>(canvas_->pixels) + y * (canvas_->pitch / 4),
+                      static_cast<const uint32_t*>(canvas_->pixels) + (y + 1) * (canvas_->pitch / 4) -
+                          (canvas_->pitch / 4 - W),
+                      out.begin() + y * W);
+        return out;
+    }
+
+    SDL_Surface* canvas_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<uint32_t> background_;
+};
+
+Case named(std::string name) {
+    Case c;
+    c.name = std::move(name);
+    return c;
+}
+
+} // namespace
+
+TEST_F(CanvasBlitTest, RepresentativeCopiesMatchSdlPixelForPixel) {
+    std::vector<Case> cases;
+    auto add = [&](Case c) { cases.push_back(std::move(c)); };
+    add(named("plain"));
+    {
+        Case c = named("fractional position");
+        c.dx = 10.7f;
+        c.dy = -0.4f;
+        add(c);
+    }
+    {
+        Case c = named("part of the picture");
+        c.sx = 2;
+        c.sy = 1;
+        c.sw = 3;
+        c.sh = 3;
+        c.dw = 3;
+        c.dh = 3;
+        add(c);
+    }
+    {
+        Case c = named("part reaching past the picture");
+        c.sx = -2;
+        c.sy = 3;
+        c.sw = 6;
+        c.sh = 6;
+        c.dw = 6;
+        c.dh = 6;
+        add(c);
+    }
+    for (float k : {2.0f, 3.0f, 0.5f, 1.6f, 2.37f}) {
+        Case c = named("scaled by " + std::to_string(k));
+        c.dw = 7 * k;
+        c.dh = 5 * k;
+        add(c);
+        c.name += ", over the left and top edges";
+        c.dx = -9.3f;
+        c.dy = -4.6f;
+        add(c);
+        c.name = "scaled by " + std::to_string(k) + ", over the right and bottom edges";
+        c.dx = W - 5.5f;
+        c.dy = H - 3.2f;
+        add(c);
+    }
+    {
+        Case c = named("alpha faded");
+        c.a = 128;
+        add(c);
+        c.name = "alpha faded, scaled";
+        c.dw = 14;
+        c.dh = 10;
+        add(c);
+    }
+    {
+        Case c = named("colour modulated");
+        c.r = 255;
+        c.g = 90;
+        c.b = 10;
+        add(c);
+        c.name = "colour modulated and faded, turned";
+        c.a = 200;
+        c.angle = 33.0;
+        add(c);
+    }
+    {
+        Case c = named("added (glow)");
+        c.blend = canvas_blit::Blend::ADD;
+        c.a = 180;
+        add(c);
+        c.name = "added, scaled over the edge";
+        c.dx = -3;
+        c.dw = 14;
+        c.dh = 10;
+        add(c);
+    }
+    {
+        Case c = named("opaque copy without blending");
+        c.blend = canvas_blit::Blend::NONE;
+        add(c);
+        c.name = "opaque copy without blending, tinted and scaled";
+        c.r = 100;
+        c.dw = 21;
+        c.dh = 15;
+        add(c);
+        c.name = "opaque copy without blending, scaled over the edge";
+        c.r = 255;
+        c.dx = W - 10;
+        add(c);
+    }
+    for (bool h : {false, true})
+        for (bool v : {false, true}) {
+            if (!h && !v) continue;
+            Case c = named(std::string("mirrored") + (h ? " left-right" : "") + (v ? " top-bottom" : ""));
+            c.flip_h = h;
+            c.flip_v = v;
+            add(c);
+            c.name += ", scaled";
+            c.dw = 10.5f;
+            c.dh = 12;
+            add(c);
+            c.name += " and turned";
+            c.angle = 20.0;
+            add(c);
+        }
+    for (double angle : {0.5, 15.0, 45.0, 90.0, 180.0, 270.0, -90.0, -33.3, 123.0, 360.0, 450.0, 1000.0}) {
+        Case c = named("turned " + std::to_string(angle));
+        c.angle = angle;
+        add(c);
+        c.name += ", scaled by 3 and clipped at the canvas corner";
+        c.dx = -4;
+        c.dy = -6;
+        c.dw = 21;
+        c.dh = 15;
+        add(c);
+    }
+    {
+        Case c = named("turned copy far larger than the canvas");
+        c.dx = -200;
+        c.dy = -150;
+        c.dw = 500;
+        c.dh = 400;
+        c.angle = 12.0;
+        add(c);
+    }
+    {
+        Case c = named("clipped");
+        c.clipped = true;
+        c.clip = SDL_Rect{12, 11, 3, 2};
+        add(c);
+        c.name = "clipped, scaled";
+        c.dw = 17;
+        c.dh = 9;
+        add(c);
+        c.name = "clipped, turned";
+        c.angle = 70;
+        add(c);
+        c.name = "clip partly off the canvas, scaled";
+        c.angle = 0;
+        c.clip = SDL_Rect{-5, -5, 20, 20};
+        add(c);
+    }
+    {
+        Case c = named("wholly off the canvas");
+        c.dx = W + 3;
+        add(c);
+    }
+    for (const Case& c : cases)
+        expect_same(c);
+    EXPECT_EQ(compared_, int(cases.size()));
+    EXPECT_GT(visible_, int(cases.size()) - 3); // the cases draw something (all but the one off canvas)
+}
+
+// Many copies with mixed settings, each compared in full: whatever SDL's rounding does at some size,
+// position or angle, the canvas does too.
+TEST_F(CanvasBlitTest, MixedCopiesMatchSdlPixelForPixel) {
+    std::mt19937 rng(2024);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int i = 0; i < 2000; ++i) {
+        Case c = named("mixed copy " + std::to_string(i));
+        c.pic_w = 1 + int(rng() % 12);
+        c.pic_h = 1 + int(rng() % 12);
+        c.sx = int(rng() % 3) - 1;
+        c.sy = int(rng() % 3) - 1;
+        c.sw = 1 + int(rng() % c.pic_w);
+        c.sh = 1 + int(rng() % c.pic_h);
+        const bool same_size = rng() % 3 == 0;
+        c.dw = same_size ? float(c.sw) : uni(1.0f, 40.0f);
+        c.dh = same_size ? float(c.sh) : uni(1.0f, 40.0f);
+        c.dx = uni(-30.0f, float(W) + 5.0f);
+        c.dy = uni(-30.0f, float(H) + 5.0f);
+        const uint32_t turn = rng() % 4;
+        c.angle = turn == 0 ? 0.0 : turn == 1 ? 90.0 * int(rng() % 8) : double(uni(-400.0f, 400.0f));
+        c.flip_h = rng() % 3 == 0;
+        c.flip_v = rng() % 4 == 0;
+        if (rng() % 3 == 0) c.a = uint8_t(rng() % 256);
+        if (rng() % 4 == 0) {
+            c.r = uint8_t(rng() % 256);
+            c.g = uint8_t(rng() % 256);
+        }
+        const uint32_t blend = rng() % 5;
+        const bool upright = !c.flip_h && !c.flip_v && int(c.angle / 360) == c.angle / 360;
+        c.blend = blend == 0              ? canvas_blit::Blend::ADD
+                  : blend == 1 && upright ? canvas_blit::Blend::NONE
+                                          : canvas_blit::Blend::BLEND;
+        if (rng() % 4 == 0) {
+            c.clipped = true;
+            c.clip =
+                SDL_Rect{int(rng() % W) - 10, int(rng() % H) - 10, 1 + int(rng() % 60), 1 + int(rng() % 60)};
+        }
+        expect_same(c);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(visible_, 700);
+}
+
+TEST_F(CanvasBlitTest, LeavesToSdlWhatItDoesNotDraw) {
+    const std::vector<uint32_t> pic = picture(4, 4, 1);
+    std::vector<uint32_t> px(size_t(W) * H, 0);
+    canvas_blit::Canvas canvas;
+    canvas.pixels = px.data();
+    canvas.pitch = W;
+    canvas.width = W;
+    canvas.height = H;
+    canvas.x1 = W;
+    canvas.y1 = H;
+    const canvas_blit::Picture p{pic.data(), 4, 4};
+    struct Refused {
+        const char* name;
+        float dw;
+        float dh;
+        float dx;
+    };
+    const Refused refused[] = {{"under a pixel wide", 0.5f, 4.0f, 0.0f},
+                               {"no number", std::nanf(""), 4.0f, 0.0f},
+                               {"beyond the stretch limit", 70000.0f, 4.0f, 0.0f},
+                               {"position no number", 4.0f, 4.0f, std::nanf("")}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        canvas_blit::Copy copy;
+        copy.src_w = copy.src_h = 4;
+        copy.dst_x = r.dx;
+        copy.dst_w = r.dw;
+        copy.dst_h = r.dh;
+        EXPECT_FALSE(canvas_blit::draw(canvas, p, copy));
+        copy.angle = 30.0;
+        EXPECT_FALSE(canvas_blit::draw(canvas, p, copy));
+    }
+    for (uint32_t v : px)
+        ASSERT_EQ(v, 0u);
+}
