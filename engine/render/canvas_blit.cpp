@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace engine::canvas_blit {
 
@@ -270,11 +271,15 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
     const float cxf = c.dst_w / 2.0f, cyf = c.dst_h / 2.0f;
     const int fx = int(c.dst_x), fy = int(c.dst_y), w = int(c.dst_w), h = int(c.dst_h);
     if (w <= 0 || h <= 0 || w > LARGEST || h > LARGEST || src.w > LARGEST || src.h > LARGEST) return false;
+    // The stretched part, w x h pixels: its columns and rows in the picture.
     const Steps steps(src.w, src.h, w, h);
-    // The stretched part: w x h pixels.
-    auto stretched = [&](int x, int y) {
-        return pic.pixels[std::ptrdiff_t(src.y + steps.y(y)) * pic.width + src.x + steps.x(x)];
-    };
+    thread_local std::vector<int> columns, rows;
+    columns.resize(size_t(w));
+    rows.resize(size_t(h));
+    for (int i = 0; i < w; ++i)
+        columns[size_t(i)] = src.x + steps.x(i);
+    for (int j = 0; j < h; ++j)
+        rows[size_t(j)] = (src.y + steps.y(j)) * pic.width;
     IRect box;
     double cosine = 0, sine = 0;
     turned_box(w, h, c.angle, cxf, cyf, box, cosine, sine);
@@ -325,6 +330,9 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
         step_x = inc_x;
         step_y = box.w * inc_x + inc_y;
     }
+    // Along a row of the box the index moves by one pixel of a row or by one whole row.
+    const bool along_row = w > 1 && (step_x == 1 || step_x == -1);
+    const int sx_step = along_row ? step_x : 0, sy_step = along_row ? 0 : step_x / w;
     const int isin = int(sine * 65536.0), icos = int(cosine * 65536.0);
     const int cx = int(cxf * 65536.0), cy = int(cyf * 65536.0);
     constexpr int HALF = 1 << 15;
@@ -337,10 +345,13 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
             uint32_t* out = canvas.pixels + std::ptrdiff_t(y) * canvas.pitch;
             const int first = v.x - placed.x;
             if (quarter >= 0) {
-                std::ptrdiff_t index = start + std::ptrdiff_t(row) * step_y + std::ptrdiff_t(first) * step_x;
-                for (int x = v.x; x < v.x + v.w; ++x, index += step_x) {
-                    if (index < 0 || index >= total) continue;
-                    const uint32_t s = stretched(int(index % w), int(index / w));
+                const std::ptrdiff_t index =
+                    start + std::ptrdiff_t(row) * step_y + std::ptrdiff_t(first) * step_x;
+                if (index < 0 || index >= total) continue;
+                int sx = int(index % w), sy = int(index / w);
+                for (int x = v.x; x < v.x + v.w; ++x, sx += sx_step, sy += sy_step) {
+                    if (unsigned(sx) >= unsigned(w) || unsigned(sy) >= unsigned(h)) break;
+                    const uint32_t s = pic.pixels[rows[size_t(sy)] + columns[size_t(sx)]];
                     if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
                     out[x] = mix(s, out[x]);
                 }
@@ -357,7 +368,7 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
                 if (unsigned(dx) >= unsigned(w) || unsigned(dy) >= unsigned(h)) continue;
                 if (c.flip_h) dx = w - 1 - dx;
                 if (c.flip_v) dy = h - 1 - dy;
-                const uint32_t s = stretched(dx, dy);
+                const uint32_t s = pic.pixels[rows[size_t(dy)] + columns[size_t(dx)]];
                 if (Mix::SKIPS_CLEAR && (s >> 24) == 0) continue;
                 out[x] = mix(s, out[x]);
             }
@@ -367,6 +378,184 @@ bool draw_turned(const Canvas& canvas, const Picture& pic, const Copy& c) {
 }
 
 } // namespace
+
+// ---- fills
+
+namespace {
+
+// SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
+uint32_t blend_fill(uint32_t p, unsigned r, unsigned g, unsigned b, unsigned a) {
+    const unsigned inva = 255u - a;
+    auto mul = [](unsigned x, unsigned y) { return (x * y) / 255u; };
+    const unsigned pa = p >> 24, pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
+    return ((mul(inva, pa) + a) << 24) | ((mul(inva, pr) + r) << 16) | ((mul(inva, pg) + g) << 8) |
+           (mul(inva, pb) + b);
+}
+
+struct Corner {
+    int x, y; // in half pixels
+};
+
+int cross(const Corner& a, const Corner& b, int cx, int cy) {
+    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+bool top_left(const Corner& a, const Corner& b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+// One triangle of one colour: the pixels whose centres it covers, blended onto the canvas.
+void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32_t colour) {
+    int area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0 || (colour >> 24) == 0) return;
+    const int min_x = std::min({d0.x, d1.x, d2.x}), max_x = std::max({d0.x, d1.x, d2.x});
+    const int min_y = std::min({d0.y, d1.y, d2.y}), max_y = std::max({d0.y, d1.y, d2.y});
+    IRect box{min_x >> 1, min_y >> 1, (max_x - min_x) >> 1, (max_y - min_y) >> 1};
+    if (!intersect(box, IRect{0, 0, canvas.width, canvas.height}, box) ||
+        !intersect(box, clip_of(canvas), box))
+        return;
+    const bool clockwise = area > 0;
+    const int sign = clockwise ? 1 : -1;
+    const int step_x0 = sign * (d1.y - d2.y) * 2, step_x1 = sign * (d2.y - d0.y) * 2,
+              step_x2 = sign * (d0.y - d1.y) * 2;
+    const int step_y0 = sign * (d2.x - d1.x) * 2, step_y1 = sign * (d0.x - d2.x) * 2,
+              step_y2 = sign * (d1.x - d0.x) * 2;
+    const int px = box.x * 2 + 1, py = box.y * 2 + 1;
+    int row0 = sign * cross(d1, d2, px, py), row1 = sign * cross(d2, d0, px, py),
+        row2 = sign * cross(d0, d1, px, py);
+    const int bias0 = top_left(d1, d2, clockwise) ? 0 : -1, bias1 = top_left(d2, d0, clockwise) ? 0 : -1,
+              bias2 = top_left(d0, d1, clockwise) ? 0 : -1;
+    const PixelAlphaMix mix;
+    for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
+        uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
+        int w0 = row0, w1 = row1, w2 = row2;
+        for (int x = 0; x < box.w; ++x, w0 += step_x0, w1 += step_x1, w2 += step_x2)
+            if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) out[x] = mix(colour, out[x]);
+    }
+}
+
+} // namespace
+
+void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t a) {
+    int x0 = int(x), y0 = int(y);
+    int x1 = x0 + std::max(int(w), 1), y1 = y0 + std::max(int(h), 1);
+    x0 = std::max(x0, canvas.x0);
+    y0 = std::max(y0, canvas.y0);
+    x1 = std::min(x1, canvas.x1);
+    y1 = std::min(y1, canvas.y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (a == 255) {
+        const uint32_t v = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+        for (int row = y0; row < y1; ++row) {
+            uint32_t* line = canvas.pixels + std::ptrdiff_t(row) * canvas.pitch;
+            std::fill(line + x0, line + x1, v);
+        }
+        return;
+    }
+    const unsigned pr = r * unsigned(a) / 255u, pg = g * unsigned(a) / 255u, pb = b * unsigned(a) / 255u;
+    for (int row = y0; row < y1; ++row) {
+        uint32_t* line = canvas.pixels + std::ptrdiff_t(row) * canvas.pitch;
+        for (int col = x0; col < x1; ++col)
+            line[col] = blend_fill(line[col], pr, pg, pb, a);
+    }
+}
+
+bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, int stride, int count,
+                    const int* indices, int index_count) {
+    if (canvas.pixels == nullptr || index_count % 3 != 0) return false;
+    if (count < 3) return true;    // SDL draws nothing
+    constexpr float FAR = 8000.0f; // half-pixel cross products stay inside 32 bits
+    auto at = [&](int k) {
+        return reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(xy) +
+                                              std::ptrdiff_t(k) * stride);
+    };
+    auto colour_of = [&](int k) {
+        const uint8_t* c = rgba + std::ptrdiff_t(k) * stride;
+        return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
+    };
+    for (int i = 0; i < index_count; ++i) {
+        const int k = indices[i];
+        if (k < 0 || k >= count) return false;
+        const float* p = at(k);
+        if (!(std::abs(p[0]) <= FAR && std::abs(p[1]) <= FAR)) return false;
+    }
+    // What SDL makes of the list, in order: rectangles (two triangles sharing an edge that make an
+    // upright rectangle of one colour) and single triangles, which must each be of one colour here.
+    struct Step {
+        bool rect;
+        int k0, k1, k2; // a rectangle: its top-left corner, its bottom-right one, and a corner for the colour
+    };
+    thread_local std::vector<Step> steps;
+    steps.clear();
+    int prev[3] = {-1, -1, -1};
+    for (int i = 0; i < index_count; i += 3) {
+        const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
+        if (prev[0] == -1) {
+            prev[0] = k0;
+            prev[1] = k1;
+            prev[2] = k2;
+            continue;
+        }
+        int shared = 0;
+        for (int p : prev)
+            shared += p == k0 || p == k1 || p == k2;
+        bool quad = shared == 2;
+        int A = -1, B = -1, C = -1, C2 = -1;
+        if (quad) {
+            const float x0 = at(k0)[0], y0 = at(k0)[1], x1 = at(k1)[0], y1 = at(k1)[1], x2 = at(k2)[0],
+                        y2 = at(k2)[1];
+            if (x0 <= x1 && y0 <= y1)
+                A = x0 <= x2 && y0 <= y2 ? k0 : k2;
+            else
+                A = x1 <= x2 && y1 <= y2 ? k1 : k2;
+            if (x0 >= x1 && y0 >= y1)
+                B = x0 >= x2 && y0 >= y2 ? k0 : k2;
+            else
+                B = x1 >= x2 && y1 >= y2 ? k1 : k2;
+            C = k0 != A && k0 != B ? k0 : k1 != A && k1 != B ? k1 : k2;
+            C2 = prev[0] != A && prev[0] != B ? prev[0] : prev[1] != A && prev[1] != B ? prev[1] : prev[2];
+            const float ax = at(A)[0], ay = at(A)[1], bx = at(B)[0], by = at(B)[1];
+            auto right_angle = [&](int k) {
+                const float cx = at(k)[0], cy = at(k)[1];
+                return (ax == cx && by == cy) || (ay == cy && bx == cx);
+            };
+            quad = right_angle(C) && right_angle(C2);
+        }
+        if (quad) {
+            const uint32_t c = colour_of(A);
+            quad = colour_of(B) == c && colour_of(C) == c && colour_of(C2) == c;
+        }
+        if (quad) {
+            steps.push_back(Step{true, A, B, k0});
+            prev[0] = -1;
+        } else {
+            steps.push_back(Step{false, prev[0], prev[1], prev[2]});
+            prev[0] = k0;
+            prev[1] = k1;
+            prev[2] = k2;
+        }
+    }
+    if (prev[0] != -1) steps.push_back(Step{false, prev[0], prev[1], prev[2]});
+    for (const Step& st : steps)
+        if (!st.rect && (colour_of(st.k0) != colour_of(st.k1) || colour_of(st.k1) != colour_of(st.k2)))
+            return false;
+
+    auto corner = [&](int k) { return Corner{int(at(k)[0]) * 2, int(at(k)[1]) * 2}; };
+    for (const Step& st : steps) {
+        if (st.rect) {
+            const float x = at(st.k0)[0], y = at(st.k0)[1];
+            const float w = at(st.k1)[0] - x, h = at(st.k1)[1] - y;
+            if (w == 0.0f || h == 0.0f) continue;
+            const uint8_t* c = rgba + std::ptrdiff_t(st.k2) * stride;
+            fill_rect(canvas, x, y, w, h, c[0], c[1], c[2], c[3]);
+            continue;
+        }
+        fill_triangle(canvas, corner(st.k0), corner(st.k1), corner(st.k2), colour_of(st.k0));
+    }
+    return true;
+}
 
 bool draw(const Canvas& canvas, const Picture& picture, const Copy& copy) {
     if (canvas.pixels == nullptr || picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0)

@@ -52,6 +52,20 @@ struct Copy {
     Blend blend = Blend::BLEND;
 };
 
+// A rectangle filled with a colour as SDL's software renderer fills it: corner and size cut to whole
+// pixels (at least one each way), an opaque colour written as it is, a translucent one blended.
+void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t a);
+
+// Untextured, blended triangles (three indices a triangle) as SDL's software renderer draws them: two
+// triangles that make an upright rectangle of one colour become a filled rectangle, the others are
+// rasterised by its rules (corners cut to whole pixels, pixel centres, top-left edges). Vertices are
+// `count` records: x and y floats at `xy`, r, g, b, a bytes at `rgba`, `stride` bytes apart. False,
+// with nothing drawn, for what it leaves to SDL: corners of different colours, corners far off the
+// canvas or not numbers, indices out of range.
+bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, int stride, int count,
+                    const int* indices, int index_count);
+
 // Draws the copy onto the canvas. False, with nothing drawn, for a copy it leaves to SDL: a
 // destination under a pixel or beyond 65535 pixels, a size or angle that is not a finite number.
 bool draw(const Canvas& canvas, const Picture& picture, const Copy& copy);

@@ -657,6 +657,15 @@ void RenderServer::submit(const Command& c) {
             break;
         }
         case Command::GEOMETRY: {
+            // Off screen untextured triangles are drawn on the canvas directly, as SDL draws them.
+            if (canvas_surface_ != nullptr && !c.texture && !c.vertices.empty() &&
+                canvas_blit::fill_triangles(canvas_for(c), &c.vertices[0].position.x, &c.vertices[0].color.r,
+                                            int(sizeof(SDL_Vertex)), int(c.vertices.size()), c.indices.data(),
+                                            int(c.indices.size()))) {
+                ++stats_.sdl_draw_calls;
+                ++stats_.geometry_calls;
+                break;
+            }
             SDL_Texture* tex = nullptr;
             if (c.texture) {
                 tex = c.texture->get_base()->get_sdl_texture(renderer_, generation_);
@@ -698,12 +707,6 @@ bool RenderServer::copy_on_canvas(const Command& c, const uint32_t* pixels, int 
     if (pixels == nullptr ||
         (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD))
         return false;
-    canvas_blit::Canvas canvas;
-    canvas.pixels = static_cast<uint32_t*>(canvas_surface_->pixels);
-    canvas.pitch = canvas_surface_->pitch / 4;
-    canvas.width = canvas_surface_->w;
-    canvas.height = canvas_surface_->h;
-    canvas_clip(c, canvas.x0, canvas.y0, canvas.x1, canvas.y1);
     canvas_blit::Copy copy;
     copy.src_x = part.x;
     copy.src_y = part.y;
@@ -723,50 +726,25 @@ bool RenderServer::copy_on_canvas(const Command& c, const uint32_t* pixels, int 
     copy.blend = blend == SDL_BLENDMODE_NONE    ? canvas_blit::Blend::NONE
                  : blend == SDL_BLENDMODE_BLEND ? canvas_blit::Blend::BLEND
                                                 : canvas_blit::Blend::ADD;
+    return canvas_blit::draw(canvas_for(c), canvas_blit::Picture{pixels, width, height}, copy);
+}
+
+canvas_blit::Canvas RenderServer::canvas_for(const Command& c) {
+    canvas_blit::Canvas canvas;
+    canvas.pixels = static_cast<uint32_t*>(canvas_surface_->pixels);
+    canvas.pitch = canvas_surface_->pitch / 4;
+    canvas.width = canvas_surface_->w;
+    canvas.height = canvas_surface_->h;
+    canvas_clip(c, canvas.x0, canvas.y0, canvas.x1, canvas.y1);
     // Whatever SDL still holds is drawn first, so the order stays.
     SDL_RenderFlush(renderer_);
-    return canvas_blit::draw(canvas, canvas_blit::Picture{pixels, width, height}, copy);
+    return canvas;
 }
 
 void RenderServer::fill_canvas(const Command& c) {
     const SDL_Color col = to_sdl(c.color);
-    // The pixels SDL's software renderer fills for the same rectangle: its corner and size cut to
-    // whole pixels (at least one each way), inside the clip and the canvas; an opaque colour is
-    // written as it is, a translucent one blended over the canvas as SDL blends a fill.
-    int x0 = int(c.dst.position.x), y0 = int(c.dst.position.y);
-    int x1 = x0 + std::max(int(c.dst.size.x), 1), y1 = y0 + std::max(int(c.dst.size.y), 1);
-    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-    canvas_clip(c, cx0, cy0, cx1, cy1);
-    x0 = std::max(x0, cx0);
-    y0 = std::max(y0, cy0);
-    x1 = std::min(x1, cx1);
-    y1 = std::min(y1, cy1);
-    if (x0 >= x1 || y0 >= y1) return;
-    // Whatever SDL still holds is drawn first, so the order stays.
-    SDL_RenderFlush(renderer_);
-    auto* pixels = static_cast<uint8_t*>(canvas_surface_->pixels);
-    const int pitch = canvas_surface_->pitch;
-    if (col.a == 255) {
-        const uint32_t v = 0xff000000u | (uint32_t(col.r) << 16) | (uint32_t(col.g) << 8) | uint32_t(col.b);
-        for (int y = y0; y < y1; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
-            std::fill(row + x0, row + x1, v);
-        }
-        return;
-    }
-    // SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
-    auto mul = [](unsigned a, unsigned b) { return (a * b) / 255u; };
-    const unsigned a = col.a, inva = 255u - a;
-    const unsigned r = mul(col.r, a), g = mul(col.g, a), b = mul(col.b, a);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t p = row[x];
-            const unsigned pa = p >> 24, pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
-            row[x] = ((mul(inva, pa) + a) << 24) | ((mul(inva, pr) + r) << 16) | ((mul(inva, pg) + g) << 8) |
-                     (mul(inva, pb) + b);
-        }
-    }
+    canvas_blit::fill_rect(canvas_for(c), c.dst.position.x, c.dst.position.y, c.dst.size.x, c.dst.size.y,
+                           col.r, col.g, col.b, col.a);
 }
 
 void RenderServer::submit_texture(const Command& c) {

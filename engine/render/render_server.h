@@ -11,6 +11,7 @@
 #include "engine/core/error.h"
 #include "engine/core/rect2.h"
 #include "engine/core/vector2i.h"
+#include "engine/render/canvas_blit.h"
 #include "engine/render/canvas_viewport.h"
 #include "engine/render/font.h"
 #include "engine/render/image.h"
@@ -173,6 +174,8 @@ private:
     // The pixels of the off-screen canvas a command may touch, [x0, x1) x [y0, y1): the canvas, cut
     // to the command's clip as SDL cuts it.
     static void canvas_clip(const Command& command, int& x0, int& y0, int& x1, int& y1);
+    // The off-screen canvas as the command may draw on it, once SDL has drawn what it still holds.
+    canvas_blit::Canvas canvas_for(const Command& command);
     // A picture (ARGB pixels, width x height) copied straight onto the off-screen canvas, as SDL's
     // software renderer would copy it (flip and blend are SDL's values); false, with nothing drawn,
     // when the copy is left to SDL.

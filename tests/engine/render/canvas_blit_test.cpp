@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -93,13 +94,7 @@ protected:
     // The canvas as the canvas's own copy leaves it.
     std::vector<uint32_t> by_blit(const Case& c, const std::vector<uint32_t>& pic, bool& drawn) {
         reset_canvas();
-        canvas_blit::Canvas canvas;
-        canvas.pixels = static_cast<uint32_t*>(canvas_->pixels);
-        canvas.pitch = canvas_->pitch / 4;
-        canvas.width = W;
-        canvas.height = H;
-        canvas.x1 = W;
-        canvas.y1 = H;
+        canvas_blit::Canvas canvas = whole_canvas();
         if (c.clipped) {
             canvas.x0 = std::max(0, c.clip.x);
             canvas.y0 = std::max(0, c.clip.y);
@@ -151,7 +146,16 @@ protected:
     int compared_ = 0;
     int visible_ = 0;
 
-private:
+    canvas_blit::Canvas whole_canvas() {
+        canvas_blit::Canvas canvas;
+        canvas.pixels = static_cast<uint32_t*>(canvas_->pixels);
+        canvas.pitch = canvas_->pitch / 4;
+        canvas.width = W;
+        canvas.height = H;
+        canvas.x1 = W;
+        canvas.y1 = H;
+        return canvas;
+    }
     void reset_canvas() {
         for (int y = 0; y < H; ++y)
             std::copy(background_.begin() + y * W, background_.begin() + (y + 1) * W,
@@ -409,4 +413,197 @@ TEST_F(CanvasBlitTest, LeavesToSdlWhatItDoesNotDraw) {
     }
     for (uint32_t v : px)
         ASSERT_EQ(v, 0u);
+}
+
+namespace {
+
+struct Shape {
+    std::string name;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    bool clipped = false;
+    SDL_Rect clip{0, 0, 0, 0};
+};
+
+SDL_Vertex corner(float x, float y, SDL_Color c) {
+    return SDL_Vertex{SDL_FPoint{x, y}, c, SDL_FPoint{0, 0}};
+}
+
+void add_quad(Shape& s, const SDL_FPoint (&q)[4], SDL_Color c) {
+    const int first = int(s.vertices.size());
+    for (const SDL_FPoint& p : q)
+        s.vertices.push_back(corner(p.x, p.y, c));
+    for (int i : {0, 1, 2, 0, 2, 3})
+        s.indices.push_back(first + i);
+}
+
+// A filled fan of `n` triangles round a centre, as circles are drawn.
+Shape fan(std::string name, float cx, float cy, float r, int n, SDL_Color c, bool counter = false) {
+    Shape s{std::move(name), {}, {}};
+    s.vertices.push_back(corner(cx, cy, c));
+    for (int i = 0; i < n; ++i) {
+        const float t = 6.2831853f * float(i) / float(n) * (counter ? -1.0f : 1.0f);
+        s.vertices.push_back(corner(cx + r * std::cos(t), cy + r * std::sin(t), c));
+    }
+    for (int i = 0; i < n; ++i)
+        s.indices.insert(s.indices.end(), {0, 1 + i, 1 + (i + 1) % n});
+    return s;
+}
+
+} // namespace
+
+class CanvasFillTest : public CanvasBlitTest {
+protected:
+    void expect_same_fill(const Shape& s) {
+        SCOPED_TRACE(s.name);
+        const std::vector<uint32_t> want = by_sdl_fill(s);
+        bool drawn = false;
+        const std::vector<uint32_t> got = by_fill(s, drawn);
+        ASSERT_TRUE(drawn) << "left to SDL";
+        size_t changed = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            changed += want[i] != background_[i];
+        EXPECT_GT(changed, 0u) << "the shape draws nothing";
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] != got[i]) {
+                ADD_FAILURE() << "pixel (" << i % W << ", " << i / W << "): SDL " << std::hex << want[i]
+                              << ", canvas " << got[i] << std::dec << " (" << changed << " pixels changed)";
+                return;
+            }
+    }
+    std::vector<uint32_t> by_sdl_fill(const Shape& s) {
+        reset_canvas();
+        SDL_RenderSetClipRect(renderer_, s.clipped ? &s.clip : nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer_, nullptr, s.vertices.data(), int(s.vertices.size()), s.indices.data(),
+                           int(s.indices.size()));
+        SDL_RenderFlush(renderer_);
+        return read_canvas();
+    }
+    std::vector<uint32_t> by_fill(const Shape& s, bool& drawn) {
+        reset_canvas();
+        canvas_blit::Canvas canvas = whole_canvas();
+        if (s.clipped) {
+            canvas.x0 = std::max(0, s.clip.x);
+            canvas.y0 = std::max(0, s.clip.y);
+            canvas.x1 = std::min(W, s.clip.x + s.clip.w);
+            canvas.y1 = std::min(H, s.clip.y + s.clip.h);
+        }
+        drawn = canvas_blit::fill_triangles(canvas, &s.vertices[0].position.x, &s.vertices[0].color.r,
+                                            int(sizeof(SDL_Vertex)), int(s.vertices.size()), s.indices.data(),
+                                            int(s.indices.size()));
+        return read_canvas();
+    }
+};
+
+TEST_F(CanvasFillTest, ShapesMatchSdlPixelForPixel) {
+    const SDL_Color red{255, 0, 0, 255}, glass{40, 200, 90, 120}, faint{250, 250, 10, 20};
+    std::vector<Shape> shapes;
+    shapes.push_back(fan("opaque circle", 40.3f, 30.6f, 12.0f, 32, red));
+    shapes.push_back(fan("translucent circle", 60.0f, 40.0f, 25.5f, 32, glass));
+    shapes.push_back(fan("circle turning the other way", 30.0f, 50.0f, 9.7f, 32, faint, true));
+    shapes.push_back(fan("circle over the canvas corner", 3.0f, 2.0f, 20.0f, 32, glass));
+    shapes.push_back(fan("circle larger than the canvas", 60.0f, 40.0f, 300.0f, 32, glass));
+    {
+        Shape s{"upright rectangles (filled as rectangles)", {}, {}};
+        add_quad(s, {{10, 10}, {30.5f, 10}, {30.5f, 12.4f}, {10, 12.4f}}, red);
+        add_quad(s, {{20.2f, 5.7f}, {50, 5.7f}, {50, 40}, {20.2f, 40}}, glass);
+        add_quad(s, {{5, 60}, {5.4f, 60}, {5.4f, 60.3f}, {5, 60.3f}}, glass); // under a pixel: one pixel
+        shapes.push_back(s);
+    }
+    {
+        Shape s{"outline of a rectangle", {}, {}};
+        add_quad(s, {{10, 10}, {60, 10}, {60, 12}, {10, 12}}, glass);
+        add_quad(s, {{10, 48}, {60, 48}, {60, 50}, {10, 50}}, glass);
+        add_quad(s, {{10, 12}, {12, 12}, {12, 48}, {10, 48}}, glass);
+        add_quad(s, {{58, 12}, {60, 12}, {60, 48}, {58, 48}}, glass);
+        shapes.push_back(s);
+    }
+    {
+        Shape s{"slanted lines", {}, {}};
+        add_quad(s, {{10, 10}, {90, 40}, {89.2f, 42}, {9.2f, 12}}, red);
+        add_quad(s, {{100, 5}, {20, 70.5f}, {21.5f, 71.8f}, {101.5f, 6.3f}}, glass);
+        shapes.push_back(s);
+    }
+    {
+        Shape s{"concave polygon", {}, {}};
+        for (SDL_FPoint p : {SDL_FPoint{70, 10}, {110, 10}, {110, 20}, {80, 20}, {80, 50}, {70, 50}})
+            s.vertices.push_back(corner(p.x, p.y, faint));
+        s.indices = {5, 0, 1, 5, 1, 2, 5, 2, 3, 5, 3, 4};
+        shapes.push_back(s);
+    }
+    {
+        Shape s = fan("clipped circle", 50.0f, 40.0f, 20.0f, 32, glass);
+        s.clipped = true;
+        s.clip = SDL_Rect{45, 30, 12, 50};
+        shapes.push_back(s);
+        Shape r{"clipped rectangle", {}, {}};
+        add_quad(r, {{0, 0}, {100, 0}, {100, 70}, {0, 70}}, glass);
+        r.clipped = true;
+        r.clip = SDL_Rect{-4, 60, 30, 40};
+        shapes.push_back(r);
+    }
+    {
+        Shape s{"rectangle quads off the canvas edge", {}, {}};
+        add_quad(s, {{-10.5f, -3}, {20, -3}, {20, 8}, {-10.5f, 8}}, red);
+        add_quad(s, {{110, 70}, {130, 70}, {130, 90}, {110, 90}}, glass);
+        shapes.push_back(s);
+    }
+    for (const Shape& s : shapes)
+        expect_same_fill(s);
+}
+
+// Many triangle lists with mixed corners, windings, colours and clips, each compared in full.
+TEST_F(CanvasFillTest, MixedTrianglesMatchSdlPixelForPixel) {
+    std::mt19937 rng(77);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int i = 0; i < 400; ++i) {
+        Shape s{"mixed triangles " + std::to_string(i), {}, {}};
+        const int n = 1 + int(rng() % 6);
+        for (int t = 0; t < n; ++t) {
+            const SDL_Color c{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()),
+                              uint8_t(rng() % 3 == 0 ? 255 : rng() % 256)};
+            if (rng() % 3 == 0) {
+                // An upright quad, sometimes whole-pixel, sometimes not.
+                const float x = uni(-20, W), y = uni(-20, H), w = uni(0.2f, 50), h = uni(0.2f, 50);
+                add_quad(s, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, c);
+                continue;
+            }
+            const int first = int(s.vertices.size());
+            for (int k = 0; k < 3; ++k)
+                s.vertices.push_back(corner(uni(-30, W + 30), uni(-30, H + 30), c));
+            s.indices.insert(s.indices.end(), {first, first + 1, first + 2});
+        }
+        if (rng() % 4 == 0) {
+            s.clipped = true;
+            s.clip =
+                SDL_Rect{int(rng() % W) - 10, int(rng() % H) - 10, 1 + int(rng() % 80), 1 + int(rng() % 60)};
+        }
+        SCOPED_TRACE(s.name);
+        const std::vector<uint32_t> want = by_sdl_fill(s);
+        bool drawn = false;
+        const std::vector<uint32_t> got = by_fill(s, drawn);
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(want, got);
+    }
+}
+
+TEST_F(CanvasFillTest, LeavesToSdlCornersOfDifferentColoursAndFarCorners) {
+    Shape blend{"corners of different colours", {}, {}};
+    blend.vertices = {corner(0, 0, {255, 0, 0, 255}), corner(30, 0, {0, 255, 0, 255}),
+                      corner(0, 30, {255, 0, 0, 255})};
+    blend.indices = {0, 1, 2};
+    Shape far{"corner far off the canvas", {}, {}};
+    far.vertices = {corner(0, 0, {255, 0, 0, 255}), corner(90000, 0, {255, 0, 0, 255}),
+                    corner(0, 30, {255, 0, 0, 255})};
+    far.indices = {0, 1, 2};
+    Shape bad{"index out of range", {}, {}};
+    bad.vertices = far.vertices;
+    bad.indices = {0, 1, 3};
+    for (const Shape& s : {blend, far, bad}) {
+        SCOPED_TRACE(s.name);
+        bool drawn = true;
+        EXPECT_EQ(by_fill(s, drawn), background_);
+        EXPECT_FALSE(drawn);
+    }
 }
