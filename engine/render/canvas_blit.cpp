@@ -462,8 +462,81 @@ void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t
     }
 }
 
-bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, int stride, int count,
-                    const int* indices, int index_count) {
+namespace {
+
+// What SDL makes of a triangle list, step by step: a rectangle (two triangles sharing an edge that make
+// an upright rectangle of one colour) or a single triangle.
+struct Step {
+    bool rect;
+    int k0, k1, k2; // a rectangle: its top-left corner, its bottom-right one, and a corner for the colour
+};
+
+// Textured rectangles: each a copy of the part of the picture its corners' texture coordinates frame,
+// modulated by its colour (mirrored where the coordinates run backwards). False, with nothing drawn,
+// when a step is a single triangle or a copy the canvas leaves to SDL.
+bool copy_rects(const Canvas& canvas, const Picture& pic, const float* xy, const float* uv,
+                const uint8_t* rgba, int stride, const std::vector<Step>& steps) {
+    auto at = [&](const float* base, int k) {
+        return reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(base) +
+                                              std::ptrdiff_t(k) * stride);
+    };
+    struct Planned {
+        bool copy;
+        Copy c;
+    };
+    thread_local std::vector<Planned> planned;
+    planned.clear();
+    for (const Step& st : steps) {
+        if (!st.rect) return false;
+        const float* a = at(xy, st.k0);
+        const float* b = at(xy, st.k1);
+        const float* ua = at(uv, st.k0);
+        const float* ub = at(uv, st.k1);
+        const uint8_t* col = rgba + std::ptrdiff_t(st.k2) * stride;
+        Copy c;
+        c.src_x = int(ua[0] * float(pic.width));
+        c.src_y = int(ua[1] * float(pic.height));
+        c.src_w = int(ub[0] * float(pic.width) - float(c.src_x));
+        c.src_h = int(ub[1] * float(pic.height) - float(c.src_y));
+        c.dst_x = a[0];
+        c.dst_y = a[1];
+        c.dst_w = b[0] - a[0];
+        c.dst_h = b[1] - a[1];
+        c.r = col[0];
+        c.g = col[1];
+        c.b = col[2];
+        c.a = col[3];
+        if (c.src_w != 0 && c.src_h != 0) {
+            if (c.src_w < 0) {
+                c.flip_h = true;
+                c.src_w = -c.src_w;
+                c.src_x -= c.src_w;
+            }
+            if (c.src_h < 0) {
+                c.flip_v = true;
+                c.src_h = -c.src_h;
+                c.src_y -= c.src_h;
+            }
+            // Copies under a pixel are SDL's to judge.
+            if (!(c.dst_w >= 1.0f && c.dst_h >= 1.0f)) return false;
+            planned.push_back(Planned{true, c});
+        } else if (c.dst_w != 0.0f && c.dst_h != 0.0f) {
+            planned.push_back(Planned{false, c}); // no part of the picture: the rectangle in its colour
+        }
+    }
+    for (const Planned& p : planned) {
+        if (p.copy) {
+            draw(canvas, pic, p.c);
+            continue;
+        }
+        fill_rect(canvas, p.c.dst_x, p.c.dst_y, p.c.dst_w, p.c.dst_h, p.c.r, p.c.g, p.c.b, p.c.a);
+    }
+    return true;
+}
+
+// Triangles as SDL's software renderer draws them; textured (pic and uv given) or of plain colours.
+bool draw_triangles(const Canvas& canvas, const Picture* pic, const float* xy, const float* uv,
+                    const uint8_t* rgba, int stride, int count, const int* indices, int index_count) {
     if (canvas.pixels == nullptr || index_count % 3 != 0) return false;
     if (count < 3) return true;    // SDL draws nothing
     constexpr float FAR = 8000.0f; // half-pixel cross products stay inside 32 bits
@@ -475,6 +548,14 @@ bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, 
         const uint8_t* c = rgba + std::ptrdiff_t(k) * stride;
         return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
     };
+    // SDL refuses texture coordinates outside the picture (and cannot be followed through ones that are
+    // not numbers).
+    if (pic != nullptr)
+        for (int k = 0; k < count; ++k) {
+            const float* t = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(uv) +
+                                                            std::ptrdiff_t(k) * stride);
+            if (!(t[0] >= 0.0f && t[0] <= 1.0f && t[1] >= 0.0f && t[1] <= 1.0f)) return false;
+        }
     for (int i = 0; i < index_count; ++i) {
         const int k = indices[i];
         if (k < 0 || k >= count) return false;
@@ -483,10 +564,6 @@ bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, 
     }
     // What SDL makes of the list, in order: rectangles (two triangles sharing an edge that make an
     // upright rectangle of one colour) and single triangles, which must each be of one colour here.
-    struct Step {
-        bool rect;
-        int k0, k1, k2; // a rectangle: its top-left corner, its bottom-right one, and a corner for the colour
-    };
     thread_local std::vector<Step> steps;
     steps.clear();
     int prev[3] = {-1, -1, -1};
@@ -538,6 +615,7 @@ bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, 
         }
     }
     if (prev[0] != -1) steps.push_back(Step{false, prev[0], prev[1], prev[2]});
+    if (pic != nullptr) return copy_rects(canvas, *pic, xy, uv, rgba, stride, steps);
     for (const Step& st : steps)
         if (!st.rect && (colour_of(st.k0) != colour_of(st.k1) || colour_of(st.k1) != colour_of(st.k2)))
             return false;
@@ -555,6 +633,19 @@ bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, 
         fill_triangle(canvas, corner(st.k0), corner(st.k1), corner(st.k2), colour_of(st.k0));
     }
     return true;
+}
+
+} // namespace
+
+bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, int stride, int count,
+                    const int* indices, int index_count) {
+    return draw_triangles(canvas, nullptr, xy, nullptr, rgba, stride, count, indices, index_count);
+}
+
+bool copy_triangles(const Canvas& canvas, const Picture& picture, const float* xy, const float* uv,
+                    const uint8_t* rgba, int stride, int count, const int* indices, int index_count) {
+    if (picture.pixels == nullptr || uv == nullptr) return false;
+    return draw_triangles(canvas, &picture, xy, uv, rgba, stride, count, indices, index_count);
 }
 
 bool draw(const Canvas& canvas, const Picture& picture, const Copy& copy) {

@@ -666,6 +666,21 @@ void RenderServer::submit(const Command& c) {
                 ++stats_.geometry_calls;
                 break;
             }
+            // Off screen a batch of upright sprites is copied on the canvas directly too.
+            if (canvas_surface_ != nullptr && c.texture && !c.vertices.empty()) {
+                ImageTexture* base = c.texture->get_base();
+                const uint32_t* px = base->get_canvas_pixels(ImageTexture::Copy::PIXELS, generation_);
+                if (px != nullptr &&
+                    canvas_blit::copy_triangles(
+                        canvas_for(c), canvas_blit::Picture{px, base->get_width(), base->get_height()},
+                        &c.vertices[0].position.x, &c.vertices[0].tex_coord.x, &c.vertices[0].color.r,
+                        int(sizeof(SDL_Vertex)), int(c.vertices.size()), c.indices.data(),
+                        int(c.indices.size()))) {
+                    ++stats_.sdl_draw_calls;
+                    ++stats_.geometry_calls;
+                    break;
+                }
+            }
             SDL_Texture* tex = nullptr;
             if (c.texture) {
                 tex = c.texture->get_base()->get_sdl_texture(renderer_, generation_);

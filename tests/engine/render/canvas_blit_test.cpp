@@ -607,3 +607,82 @@ TEST_F(CanvasFillTest, LeavesToSdlCornersOfDifferentColoursAndFarCorners) {
         EXPECT_FALSE(drawn);
     }
 }
+
+namespace {
+
+SDL_Vertex textured(float x, float y, float u, float v, SDL_Color c) {
+    return SDL_Vertex{SDL_FPoint{x, y}, c, SDL_FPoint{u, v}};
+}
+
+// A sprite of a batch: an upright quad showing the picture's part [u0, u1] x [v0, v1].
+void add_sprite(std::vector<SDL_Vertex>& v, std::vector<int>& idx, float x, float y, float w, float h,
+                float u0, float v0, float u1, float v1, SDL_Color c) {
+    const int first = int(v.size());
+    v.push_back(textured(x, y, u0, v0, c));
+    v.push_back(textured(x + w, y, u1, v0, c));
+    v.push_back(textured(x + w, y + h, u1, v1, c));
+    v.push_back(textured(x, y + h, u0, v1, c));
+    for (int i : {0, 1, 2, 0, 2, 3})
+        idx.push_back(first + i);
+}
+
+} // namespace
+
+class CanvasBatchTest : public CanvasBlitTest {
+protected:
+    static constexpr int PW = 16, PH = 8;
+
+    // The batch drawn by SDL and by the canvas; false when the canvas leaves it to SDL.
+    bool compare(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+        const std::vector<uint32_t> pic = picture(PW, PH, 5);
+        reset_canvas();
+        SDL_Texture* tex =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PW, PH);
+        SDL_UpdateTexture(tex, nullptr, pic.data(), PW * 4);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer_, tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+        SDL_RenderFlush(renderer_);
+        SDL_DestroyTexture(tex);
+        const std::vector<uint32_t> want = read_canvas();
+        reset_canvas();
+        const bool drawn = canvas_blit::copy_triangles(
+            whole_canvas(), canvas_blit::Picture{pic.data(), PW, PH}, &v[0].position.x, &v[0].tex_coord.x,
+            &v[0].color.r, int(sizeof(SDL_Vertex)), int(v.size()), idx.data(), int(idx.size()));
+        if (!drawn) {
+            EXPECT_EQ(read_canvas(), background_) << "left to SDL, yet drawn";
+            return false;
+        }
+        EXPECT_NE(want, background_) << "the batch draws nothing";
+        EXPECT_EQ(read_canvas(), want);
+        return true;
+    }
+};
+
+TEST_F(CanvasBatchTest, UprightSpritesMatchSdlPixelForPixel) {
+    const SDL_Color white{255, 255, 255, 255}, faded{255, 255, 255, 100}, tinted{255, 120, 40, 200};
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    add_sprite(v, idx, 10, 10, 8, 8, 0, 0, 0.5f, 1, white);                // a cell at its size
+    add_sprite(v, idx, 30.6f, 12.2f, 16, 16, 0.5f, 0, 1, 1, faded);        // stretched, faded
+    add_sprite(v, idx, 50, 30, 8, 8, 0.5f, 0, 0, 1, tinted);               // mirrored left to right
+    add_sprite(v, idx, 70, 30, 12, 6, 0, 1, 1, 0, white);                  // upside down
+    add_sprite(v, idx, -5, H - 6, 20, 12, 0.25f, 0.25f, 0.75f, 1, tinted); // over the corner
+    add_sprite(v, idx, 90, 50, 10, 10, 0.5f, 0.5f, 0.5f, 1, tinted); // no width of picture: a coloured box
+    EXPECT_TRUE(compare(v, idx));
+}
+
+TEST_F(CanvasBatchTest, TurnedSpritesAreLeftToSdl) {
+    std::vector<SDL_Vertex> v = {
+        textured(10, 10, 0, 0, {255, 255, 255, 255}), textured(20, 12, 1, 0, {255, 255, 255, 255}),
+        textured(18, 22, 1, 1, {255, 255, 255, 255}), textured(8, 20, 0, 1, {255, 255, 255, 255})};
+    std::vector<int> idx = {0, 1, 2, 0, 2, 3};
+    EXPECT_FALSE(compare(v, idx));
+    // Texture coordinates outside the picture: SDL refuses the whole batch, so the canvas leaves it too.
+    std::vector<SDL_Vertex> w;
+    std::vector<int> widx;
+    add_sprite(w, widx, 10, 10, 8, 8, 0, 0, 1.5f, 1, {255, 255, 255, 255});
+    EXPECT_FALSE(compare(w, widx));
+}
