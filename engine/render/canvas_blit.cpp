@@ -435,6 +435,57 @@ void fill_triangle(const Canvas& canvas, Corner d0, Corner d1, Corner d2, uint32
     }
 }
 
+// One textured triangle of one colour: each pixel whose centre it covers takes the texel its
+// barycentric weights point at (SDL's integer texture coordinates, the far edges pulled in by one),
+// modulated by the colour and blended onto the canvas.
+void copy_triangle(const Canvas& canvas, const Picture& pic, const Corner (&d)[3], Corner (&t)[3],
+                   const uint8_t* colour) {
+    int area = cross(d[0], d[1], d[2].x, d[2].y);
+    if (area == 0) return;
+    const int min_x = std::min({d[0].x, d[1].x, d[2].x}), max_x = std::max({d[0].x, d[1].x, d[2].x});
+    const int min_y = std::min({d[0].y, d[1].y, d[2].y}), max_y = std::max({d[0].y, d[1].y, d[2].y});
+    IRect box{min_x >> 1, min_y >> 1, (max_x - min_x) >> 1, (max_y - min_y) >> 1};
+    {
+        const int tx0 = std::min({t[0].x, t[1].x, t[2].x}), tx1 = std::max({t[0].x, t[1].x, t[2].x});
+        const int ty0 = std::min({t[0].y, t[1].y, t[2].y}), ty1 = std::max({t[0].y, t[1].y, t[2].y});
+        for (Corner& c : t) {
+            if (tx1 > tx0 && c.x == tx1) --c.x;
+            if (ty1 > ty0 && c.y == ty1) --c.y;
+        }
+    }
+    if (!intersect(box, IRect{0, 0, canvas.width, canvas.height}, box) ||
+        !intersect(box, clip_of(canvas), box))
+        return;
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    const int sign = clockwise ? 1 : -1;
+    const int step_x0 = sign * (d[1].y - d[2].y) * 2, step_x1 = sign * (d[2].y - d[0].y) * 2,
+              step_x2 = sign * (d[0].y - d[1].y) * 2;
+    const int step_y0 = sign * (d[2].x - d[1].x) * 2, step_y1 = sign * (d[0].x - d[2].x) * 2,
+              step_y2 = sign * (d[1].x - d[0].x) * 2;
+    const int px = box.x * 2 + 1, py = box.y * 2 + 1;
+    int row0 = sign * cross(d[1], d[2], px, py), row1 = sign * cross(d[2], d[0], px, py),
+        row2 = sign * cross(d[0], d[1], px, py);
+    const int bias0 = top_left(d[1], d[2], clockwise) ? 0 : -1,
+              bias1 = top_left(d[2], d[0], clockwise) ? 0 : -1,
+              bias2 = top_left(d[0], d[1], clockwise) ? 0 : -1;
+    const int64_t s20x = t[0].x - t[2].x, s21x = t[1].x - t[2].x, s20y = t[0].y - t[2].y,
+                  s21y = t[1].y - t[2].y;
+    const int64_t s2ax = int64_t(t[2].x * area), s2ay = int64_t(t[2].y * area);
+    const GeneralMix<false> mix{colour[0], colour[1], colour[2], colour[3]};
+    for (int y = 0; y < box.h; ++y, row0 += step_y0, row1 += step_y1, row2 += step_y2) {
+        uint32_t* out = canvas.pixels + std::ptrdiff_t(box.y + y) * canvas.pitch + box.x;
+        int w0 = row0, w1 = row1, w2 = row2;
+        for (int x = 0; x < box.w; ++x, w0 += step_x0, w1 += step_x1, w2 += step_x2) {
+            if (w0 + bias0 < 0 || w1 + bias1 < 0 || w2 + bias2 < 0) continue;
+            const int sx = int((w0 * s20x + w1 * s21x + s2ax) / area);
+            const int sy = int((w0 * s20y + w1 * s21y + s2ay) / area);
+            if (unsigned(sx) >= unsigned(pic.width) || unsigned(sy) >= unsigned(pic.height)) continue;
+            out[x] = mix(pic.pixels[std::ptrdiff_t(sy) * pic.width + sx], out[x]);
+        }
+    }
+}
+
 } // namespace
 
 void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b,
@@ -471,23 +522,35 @@ struct Step {
     int k0, k1, k2; // a rectangle: its top-left corner, its bottom-right one, and a corner for the colour
 };
 
-// Textured rectangles: each a copy of the part of the picture its corners' texture coordinates frame,
-// modulated by its colour (mirrored where the coordinates run backwards). False, with nothing drawn,
-// when a step is a single triangle or a copy the canvas leaves to SDL.
-bool copy_rects(const Canvas& canvas, const Picture& pic, const float* xy, const float* uv,
+// Textured steps: a rectangle is a copy of the part of the picture its corners' texture coordinates
+// frame (mirrored where they run backwards), a triangle is copied texel by texel; both modulated by
+// their colour. False, with nothing drawn, for a triangle with corners of different colours or a copy
+// the canvas leaves to SDL.
+bool copy_steps(const Canvas& canvas, const Picture& pic, const float* xy, const float* uv,
                 const uint8_t* rgba, int stride, const std::vector<Step>& steps) {
     auto at = [&](const float* base, int k) {
         return reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(base) +
                                               std::ptrdiff_t(k) * stride);
     };
+    enum class Kind { COPY, FILL, TRIANGLE };
     struct Planned {
-        bool copy;
+        Kind kind;
         Copy c;
+        const Step* step;
+    };
+    auto colour_of = [&](int k) {
+        const uint8_t* c = rgba + std::ptrdiff_t(k) * stride;
+        return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
     };
     thread_local std::vector<Planned> planned;
     planned.clear();
     for (const Step& st : steps) {
-        if (!st.rect) return false;
+        if (!st.rect) {
+            // A triangle of one colour is copied texel by texel; corners of different colours are SDL's.
+            if (colour_of(st.k0) != colour_of(st.k1) || colour_of(st.k1) != colour_of(st.k2)) return false;
+            planned.push_back(Planned{Kind::TRIANGLE, Copy(), &st});
+            continue;
+        }
         const float* a = at(xy, st.k0);
         const float* b = at(xy, st.k1);
         const float* ua = at(uv, st.k0);
@@ -519,17 +582,32 @@ bool copy_rects(const Canvas& canvas, const Picture& pic, const float* xy, const
             }
             // Copies under a pixel are SDL's to judge.
             if (!(c.dst_w >= 1.0f && c.dst_h >= 1.0f)) return false;
-            planned.push_back(Planned{true, c});
+            planned.push_back(Planned{Kind::COPY, c, &st});
         } else if (c.dst_w != 0.0f && c.dst_h != 0.0f) {
-            planned.push_back(Planned{false, c}); // no part of the picture: the rectangle in its colour
+            planned.push_back(
+                Planned{Kind::FILL, c, &st}); // no part of the picture: the rectangle in its colour
         }
     }
     for (const Planned& p : planned) {
-        if (p.copy) {
-            draw(canvas, pic, p.c);
-            continue;
+        switch (p.kind) {
+            case Kind::COPY:
+                draw(canvas, pic, p.c);
+                break;
+            case Kind::FILL:
+                fill_rect(canvas, p.c.dst_x, p.c.dst_y, p.c.dst_w, p.c.dst_h, p.c.r, p.c.g, p.c.b, p.c.a);
+                break;
+            case Kind::TRIANGLE: {
+                const int ks[3] = {p.step->k0, p.step->k1, p.step->k2};
+                Corner d[3], t[3];
+                for (int i = 0; i < 3; ++i) {
+                    d[i] = Corner{int(at(xy, ks[i])[0]) * 2, int(at(xy, ks[i])[1]) * 2};
+                    t[i] = Corner{int(at(uv, ks[i])[0] * float(pic.width)),
+                                  int(at(uv, ks[i])[1] * float(pic.height))};
+                }
+                copy_triangle(canvas, pic, d, t, rgba + std::ptrdiff_t(ks[0]) * stride);
+                break;
+            }
         }
-        fill_rect(canvas, p.c.dst_x, p.c.dst_y, p.c.dst_w, p.c.dst_h, p.c.r, p.c.g, p.c.b, p.c.a);
     }
     return true;
 }
@@ -615,7 +693,7 @@ bool draw_triangles(const Canvas& canvas, const Picture* pic, const float* xy, c
         }
     }
     if (prev[0] != -1) steps.push_back(Step{false, prev[0], prev[1], prev[2]});
-    if (pic != nullptr) return copy_rects(canvas, *pic, xy, uv, rgba, stride, steps);
+    if (pic != nullptr) return copy_steps(canvas, *pic, xy, uv, rgba, stride, steps);
     for (const Step& st : steps)
         if (!st.rect && (colour_of(st.k0) != colour_of(st.k1) || colour_of(st.k1) != colour_of(st.k2)))
             return false;

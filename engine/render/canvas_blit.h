@@ -66,11 +66,12 @@ void fill_rect(const Canvas& canvas, float x, float y, float w, float h, uint8_t
 bool fill_triangles(const Canvas& canvas, const float* xy, const uint8_t* rgba, int stride, int count,
                     const int* indices, int index_count);
 
-// Textured triangles, blended, as SDL's software renderer draws them when every two make an upright
-// rectangle of one colour (sprites in a batch): each a copy of the picture's part framed by its
-// corners' texture coordinates (`uv`, floats from 0 to 1, `stride` bytes apart like the rest),
-// modulated by its colour. False, with nothing drawn, for lists it leaves to SDL: single triangles,
-// and whatever fill_triangles leaves.
+// Textured triangles (a batch of sprites), blended, as SDL's software renderer draws them: two that
+// make an upright rectangle of one colour become a copy of the picture's part their corners' texture
+// coordinates frame (`uv`, floats from 0 to 1, `stride` bytes apart like the rest), the others are
+// copied texel by texel; all modulated by their colour. False, with nothing drawn, for lists it leaves
+// to SDL: triangles with corners of different colours, coordinates outside the picture, and whatever
+// fill_triangles leaves.
 bool copy_triangles(const Canvas& canvas, const Picture& picture, const float* xy, const float* uv,
                     const uint8_t* rgba, int stride, int count, const int* indices, int index_count);
 

@@ -631,9 +631,10 @@ void add_sprite(std::vector<SDL_Vertex>& v, std::vector<int>& idx, float x, floa
 class CanvasBatchTest : public CanvasBlitTest {
 protected:
     static constexpr int PW = 16, PH = 8;
+    int shown_ = 0; // batches that changed the canvas
 
     // The batch drawn by SDL and by the canvas; false when the canvas leaves it to SDL.
-    bool compare(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+    bool compare(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, bool must_show = true) {
         const std::vector<uint32_t> pic = picture(PW, PH, 5);
         reset_canvas();
         SDL_Texture* tex =
@@ -655,7 +656,8 @@ protected:
             EXPECT_EQ(read_canvas(), background_) << "left to SDL, yet drawn";
             return false;
         }
-        EXPECT_NE(want, background_) << "the batch draws nothing";
+        if (must_show) EXPECT_NE(want, background_) << "the batch draws nothing";
+        shown_ += want != background_;
         EXPECT_EQ(read_canvas(), want);
         return true;
     }
@@ -674,11 +676,52 @@ TEST_F(CanvasBatchTest, UprightSpritesMatchSdlPixelForPixel) {
     EXPECT_TRUE(compare(v, idx));
 }
 
-TEST_F(CanvasBatchTest, TurnedSpritesAreLeftToSdl) {
-    std::vector<SDL_Vertex> v = {
-        textured(10, 10, 0, 0, {255, 255, 255, 255}), textured(20, 12, 1, 0, {255, 255, 255, 255}),
-        textured(18, 22, 1, 1, {255, 255, 255, 255}), textured(8, 20, 0, 1, {255, 255, 255, 255})};
-    std::vector<int> idx = {0, 1, 2, 0, 2, 3};
+TEST_F(CanvasBatchTest, TurnedSpritesMatchSdlPixelForPixel) {
+    const SDL_Color white{255, 255, 255, 255}, tinted{255, 120, 40, 200};
+    std::vector<SDL_Vertex> v = {textured(10, 10, 0, 0, white),       textured(30, 14, 1, 0, white),
+                                 textured(26.5f, 24.2f, 1, 1, white), textured(6.4f, 20, 0, 1, white),
+                                 textured(60, 40, 0.5f, 0, tinted),   textured(50, 60, 0, 0.5f, tinted),
+                                 textured(72, 58, 0.5f, 1, tinted)};
+    std::vector<int> idx = {0, 1, 2, 0, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(compare(v, idx));
+}
+
+// Many batches of sprites, upright or turned, whole or in part, faded or tinted, each compared in full.
+TEST_F(CanvasBatchTest, MixedSpritesMatchSdlPixelForPixel) {
+    std::mt19937 rng(31);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE("batch " + std::to_string(i));
+        std::vector<SDL_Vertex> v;
+        std::vector<int> idx;
+        for (int n = 1 + int(rng() % 5); n > 0; --n) {
+            const SDL_Color c{uint8_t(rng() % 2 ? 255 : rng()), uint8_t(rng() % 2 ? 255 : rng()), 255,
+                              uint8_t(rng() % 2 ? 255 : rng())};
+            const float u0 = uni(0, 1), v0 = uni(0, 1), u1 = uni(0, 1), v1 = uni(0, 1);
+            const float x = uni(-20, W), y = uni(-20, H), w = uni(1, 40), h = uni(1, 40);
+            if (rng() % 2) {
+                add_sprite(v, idx, x, y, w, h, u0, v0, u1, v1, c);
+                continue;
+            }
+            const float turn = uni(0, 6.28f), cs = std::cos(turn), sn = std::sin(turn);
+            const int first = int(v.size());
+            const float corners[4][4] = {{0, 0, u0, v0}, {w, 0, u1, v0}, {w, h, u1, v1}, {0, h, u0, v1}};
+            for (const auto& k : corners)
+                v.push_back(textured(x + k[0] * cs - k[1] * sn, y + k[0] * sn + k[1] * cs, k[2], k[3], c));
+            for (int j : {0, 1, 2, 0, 2, 3})
+                idx.push_back(first + j);
+        }
+        ASSERT_TRUE(compare(v, idx, false));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(shown_, 200);
+}
+
+TEST_F(CanvasBatchTest, LeavesToSdlCornersOfDifferentColoursAndCoordinatesOutsideThePicture) {
+    std::vector<SDL_Vertex> v = {textured(10, 10, 0, 0, {255, 255, 255, 255}),
+                                 textured(20, 12, 1, 0, {255, 0, 255, 255}),
+                                 textured(18, 22, 1, 1, {255, 255, 255, 255})};
+    std::vector<int> idx = {0, 1, 2};
     EXPECT_FALSE(compare(v, idx));
     // Texture coordinates outside the picture: SDL refuses the whole batch, so the canvas leaves it too.
     std::vector<SDL_Vertex> w;
