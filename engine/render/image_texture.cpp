@@ -118,6 +118,36 @@ void ImageTexture::release(GpuCopy& copy) {
     copy = GpuCopy();
 }
 
+void ImageTexture::convert(Copy kind, std::vector<uint32_t>& argb) {
+    const std::vector<uint8_t>& px = image_.get_data();
+    argb.resize(px.size() / 4);
+    uint8_t lowest_alpha = 255;
+    const bool silhouette = kind == Copy::SILHOUETTE;
+    for (size_t i = 0, p = 0; p < argb.size(); i += 4, ++p) {
+        const uint32_t a = px[i + 3];
+        lowest_alpha = std::min(lowest_alpha, px[i + 3]);
+        argb[p] = silhouette ? (a << 24) | 0x00FFFFFFu
+                             : (a << 24) | (uint32_t(px[i]) << 16) | (uint32_t(px[i + 1]) << 8) | px[i + 2];
+    }
+    if (kind == Copy::MIRRORED)
+        for (size_t row = 0, w = size_t(get_width()); row < argb.size(); row += w)
+            std::reverse(argb.begin() + ptrdiff_t(row), argb.begin() + ptrdiff_t(row + w));
+    if (!silhouette) opaque_ = lowest_alpha == 255;
+}
+
+const uint32_t* ImageTexture::get_canvas_pixels(Copy kind, uint64_t renderer_generation) {
+    decode_pending();
+    if (image_.is_empty()) return nullptr;
+    CanvasCopy& copy = canvas_copies_[static_cast<int>(kind)];
+    if (copy.argb.empty() || copy.generation != renderer_generation || copy.version != version_) {
+        convert(kind, copy.argb);
+        copy.generation = renderer_generation;
+        copy.version = version_;
+        ++upload_count_;
+    }
+    return copy.argb.data();
+}
+
 SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation, Copy kind) {
     decode_pending();
     if (image_.is_empty() || !renderer) return nullptr;
@@ -144,20 +174,8 @@ SDL_Texture* ImageTexture::upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_
         SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeNearest);
     }
-    const std::vector<uint8_t>& px = image_.get_data();
-    std::vector<uint32_t> argb(px.size() / 4);
-    uint8_t lowest_alpha = 255;
-    const bool silhouette = kind == Copy::SILHOUETTE;
-    for (size_t i = 0, p = 0; p < argb.size(); i += 4, ++p) {
-        const uint32_t a = px[i + 3];
-        lowest_alpha = std::min(lowest_alpha, px[i + 3]);
-        argb[p] = silhouette ? (a << 24) | 0x00FFFFFFu
-                             : (a << 24) | (uint32_t(px[i]) << 16) | (uint32_t(px[i + 1]) << 8) | px[i + 2];
-    }
-    if (kind == Copy::MIRRORED)
-        for (size_t row = 0, w = size_t(get_width()); row < argb.size(); row += w)
-            std::reverse(argb.begin() + ptrdiff_t(row), argb.begin() + ptrdiff_t(row + w));
-    if (!silhouette) opaque_ = lowest_alpha == 255;
+    std::vector<uint32_t> argb;
+    convert(kind, argb);
     SDL_UpdateTexture(copy.texture, nullptr, argb.data(), get_width() * 4);
     copy.generation = generation;
     copy.version = version_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/texture.h"
 
@@ -59,6 +60,11 @@ public:
     // The renderer's copy of the pixels mirrored left to right: a mirrored picture is then a plain
     // copy, which a software renderer draws without the scratch surfaces of a flipped one.
     SDL_Texture* get_sdl_mirrored(SDL_Renderer* renderer, uint64_t renderer_generation);
+    // The pixels as the off-screen canvas reads them (ARGB words, rows of get_width()): the picture, its
+    // white silhouette or its mirror left to right, made when missing or stale like the renderer's
+    // copies (and counted as uploads). Null when there are no pixels.
+    enum class Copy { PIXELS, SILHOUETTE, MIRRORED };
+    const uint32_t* get_canvas_pixels(Copy kind, uint64_t renderer_generation);
     // Whether every pixel of the last upload was fully opaque (then a copy that is not faded covers
     // what is under it whatever the blend, so it is drawn without blending).
     bool is_opaque() const { return opaque_; }
@@ -73,7 +79,13 @@ private:
         uint64_t generation = 0;
         uint64_t version = 0;
     };
-    enum class Copy { PIXELS, SILHOUETTE, MIRRORED };
+    struct CanvasCopy {
+        std::vector<uint32_t> argb;
+        uint64_t generation = 0;
+        uint64_t version = 0;
+    };
+    // The pixels as ARGB words in `out`; notes their opacity when they are the picture's own.
+    void convert(Copy kind, std::vector<uint32_t>& out);
     SDL_Texture* upload(GpuCopy& copy, SDL_Renderer* renderer, uint64_t generation, Copy kind);
     void release(GpuCopy& copy);
     void decode_pending() const;
@@ -90,6 +102,7 @@ private:
     GpuCopy pixels_;
     GpuCopy silhouette_;
     GpuCopy mirrored_;
+    CanvasCopy canvas_copies_[3];
     int64_t upload_count_ = 0;
     bool opaque_ = false;
 };

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "engine/core/log.h"
+#include "engine/render/canvas_blit.h"
 #include "engine/render/image_texture.h"
 
 namespace engine {
@@ -630,7 +631,11 @@ bool RenderServer::covers_canvas(const Command& c) {
         return false;
     // The pixels as they are drawn now (an updated picture is uploaded first, so its opacity is known).
     ImageTexture* base = c.texture->get_base();
-    return base != nullptr && base->get_sdl_texture(renderer_, generation_) != nullptr && base->is_opaque();
+    if (base == nullptr) return false;
+    const bool drawn = canvas_surface_ != nullptr
+                           ? base->get_canvas_pixels(ImageTexture::Copy::PIXELS, generation_) != nullptr
+                           : base->get_sdl_texture(renderer_, generation_) != nullptr;
+    return drawn && base->is_opaque();
 }
 
 void RenderServer::submit(const Command& c) {
@@ -652,6 +657,30 @@ void RenderServer::submit(const Command& c) {
             break;
         }
         case Command::GEOMETRY: {
+            // Off screen untextured triangles are drawn on the canvas directly, as SDL draws them.
+            if (canvas_surface_ != nullptr && !c.texture && !c.vertices.empty() &&
+                canvas_blit::fill_triangles(canvas_for(c), &c.vertices[0].position.x, &c.vertices[0].color.r,
+                                            int(sizeof(SDL_Vertex)), int(c.vertices.size()), c.indices.data(),
+                                            int(c.indices.size()))) {
+                ++stats_.sdl_draw_calls;
+                ++stats_.geometry_calls;
+                break;
+            }
+            // Off screen a batch of upright sprites is copied on the canvas directly too.
+            if (canvas_surface_ != nullptr && c.texture && !c.vertices.empty()) {
+                ImageTexture* base = c.texture->get_base();
+                const uint32_t* px = base->get_canvas_pixels(ImageTexture::Copy::PIXELS, generation_);
+                if (px != nullptr &&
+                    canvas_blit::copy_triangles(
+                        canvas_for(c), canvas_blit::Picture{px, base->get_width(), base->get_height()},
+                        &c.vertices[0].position.x, &c.vertices[0].tex_coord.x, &c.vertices[0].color.r,
+                        int(sizeof(SDL_Vertex)), int(c.vertices.size()), c.indices.data(),
+                        int(c.indices.size()))) {
+                    ++stats_.sdl_draw_calls;
+                    ++stats_.geometry_calls;
+                    break;
+                }
+            }
             SDL_Texture* tex = nullptr;
             if (c.texture) {
                 tex = c.texture->get_base()->get_sdl_texture(renderer_, generation_);
@@ -673,67 +702,93 @@ void RenderServer::submit(const Command& c) {
     }
 }
 
-void RenderServer::fill_canvas(const Command& c) {
-    const SDL_Color col = to_sdl(c.color);
-    // The pixels SDL's software renderer fills for the same rectangle: its corner and size cut to
-    // whole pixels (at least one each way), inside the clip and the canvas; an opaque colour is
-    // written as it is, a translucent one blended over the canvas as SDL blends a fill.
-    int x0 = int(c.dst.position.x), y0 = int(c.dst.position.y);
-    int x1 = x0 + std::max(int(c.dst.size.x), 1), y1 = y0 + std::max(int(c.dst.size.y), 1);
-    int cx0 = 0, cy0 = 0, cx1 = CANVAS_WIDTH, cy1 = CANVAS_HEIGHT;
+void RenderServer::canvas_clip(const Command& c, int& x0, int& y0, int& x1, int& y1) {
+    x0 = 0;
+    y0 = 0;
+    x1 = CANVAS_WIDTH;
+    y1 = CANVAS_HEIGHT;
     if (c.clipped) {
         const int x = int(std::floor(c.clip.position.x)), y = int(std::floor(c.clip.position.y));
-        cx0 = std::max(cx0, x);
-        cy0 = std::max(cy0, y);
-        cx1 = std::min(cx1, x + int(std::ceil(c.clip.size.x)));
-        cy1 = std::min(cy1, y + int(std::ceil(c.clip.size.y)));
+        x0 = std::max(x0, x);
+        y0 = std::max(y0, y);
+        x1 = std::min(x1, x + int(std::ceil(c.clip.size.x)));
+        y1 = std::min(y1, y + int(std::ceil(c.clip.size.y)));
     }
-    x0 = std::max(x0, cx0);
-    y0 = std::max(y0, cy0);
-    x1 = std::min(x1, cx1);
-    y1 = std::min(y1, cy1);
-    if (x0 >= x1 || y0 >= y1) return;
+}
+
+bool RenderServer::copy_on_canvas(const Command& c, const uint32_t* pixels, int width, int height,
+                                  const SDL_Rect& part, const SDL_FRect& dst, double angle, int flip,
+                                  const SDL_Color& mod, int blend) {
+    if (pixels == nullptr ||
+        (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_ADD))
+        return false;
+    canvas_blit::Copy copy;
+    copy.src_x = part.x;
+    copy.src_y = part.y;
+    copy.src_w = part.w;
+    copy.src_h = part.h;
+    copy.dst_x = dst.x;
+    copy.dst_y = dst.y;
+    copy.dst_w = dst.w;
+    copy.dst_h = dst.h;
+    copy.angle = angle;
+    copy.flip_h = (flip & SDL_FLIP_HORIZONTAL) != 0;
+    copy.flip_v = (flip & SDL_FLIP_VERTICAL) != 0;
+    copy.r = mod.r;
+    copy.g = mod.g;
+    copy.b = mod.b;
+    copy.a = mod.a;
+    copy.blend = blend == SDL_BLENDMODE_NONE    ? canvas_blit::Blend::NONE
+                 : blend == SDL_BLENDMODE_BLEND ? canvas_blit::Blend::BLEND
+                                                : canvas_blit::Blend::ADD;
+    return canvas_blit::draw(canvas_for(c), canvas_blit::Picture{pixels, width, height}, copy);
+}
+
+canvas_blit::Canvas RenderServer::canvas_for(const Command& c) {
+    canvas_blit::Canvas canvas;
+    canvas.pixels = static_cast<uint32_t*>(canvas_surface_->pixels);
+    canvas.pitch = canvas_surface_->pitch / 4;
+    canvas.width = canvas_surface_->w;
+    canvas.height = canvas_surface_->h;
+    canvas_clip(c, canvas.x0, canvas.y0, canvas.x1, canvas.y1);
     // Whatever SDL still holds is drawn first, so the order stays.
     SDL_RenderFlush(renderer_);
-    auto* pixels = static_cast<uint8_t*>(canvas_surface_->pixels);
-    const int pitch = canvas_surface_->pitch;
-    if (col.a == 255) {
-        const uint32_t v = 0xff000000u | (uint32_t(col.r) << 16) | (uint32_t(col.g) << 8) | uint32_t(col.b);
-        for (int y = y0; y < y1; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
-            std::fill(row + x0, row + x1, v);
-        }
-        return;
-    }
-    // SDL's blended fill: the colour premultiplied by its alpha, the canvas kept by the rest.
-    auto mul = [](unsigned a, unsigned b) { return (a * b) / 255u; };
-    const unsigned a = col.a, inva = 255u - a;
-    const unsigned r = mul(col.r, a), g = mul(col.g, a), b = mul(col.b, a);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(pixels + ptrdiff_t(y) * pitch);
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t p = row[x];
-            const unsigned pa = p >> 24, pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
-            row[x] = ((mul(inva, pa) + a) << 24) | ((mul(inva, pr) + r) << 16) | ((mul(inva, pg) + g) << 8) |
-                     (mul(inva, pb) + b);
-        }
-    }
+    return canvas;
+}
+
+void RenderServer::fill_canvas(const Command& c) {
+    const SDL_Color col = to_sdl(c.color);
+    canvas_blit::fill_rect(canvas_for(c), c.dst.position.x, c.dst.position.y, c.dst.size.x, c.dst.size.y,
+                           col.r, col.g, col.b, col.a);
 }
 
 void RenderServer::submit_texture(const Command& c) {
     ImageTexture* base = c.texture->get_base();
     if (!base) return;
-    SDL_Texture* pixels = base->get_sdl_texture(renderer_, generation_);
-    if (!pixels) return;
+    using Pixels = ImageTexture::Copy;
+    // Off screen the canvas copies pictures itself (canvas_blit.h), from pixels the texture keeps for it;
+    // SDL's own copy is made only for what the canvas leaves to SDL.
+    const bool on_canvas = canvas_surface_ != nullptr;
+    auto sdl_copy = [&](Pixels kind) {
+        switch (kind) {
+            case Pixels::SILHOUETTE:
+                return base->get_sdl_silhouette(renderer_, generation_);
+            case Pixels::MIRRORED:
+                return base->get_sdl_mirrored(renderer_, generation_);
+            case Pixels::PIXELS:
+                break;
+        }
+        return base->get_sdl_texture(renderer_, generation_);
+    };
+    if (on_canvas ? base->get_canvas_pixels(Pixels::PIXELS, generation_) == nullptr
+                  : sdl_copy(Pixels::PIXELS) == nullptr)
+        return;
     const SDL_Rect src{int(c.src.position.x), int(c.src.position.y), int(c.src.size.x), int(c.src.size.y)};
     const double angle = double(c.rotation) * 180.0 / std::numbers::pi;
     const auto flip =
         SDL_RendererFlip((c.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_v ? SDL_FLIP_VERTICAL : 0));
-    auto copy = [&](SDL_Texture* tex, const Vector2& offset, const Color& mod, SDL_BlendMode blend) {
+    auto copy = [&](Pixels kind, const Vector2& offset, const Color& mod, SDL_BlendMode blend) {
         SDL_Color m = to_sdl(mod);
-        SDL_SetTextureColorMod(tex, m.r, m.g, m.b);
-        SDL_SetTextureAlphaMod(tex, m.a);
-        SDL_SetTextureBlendMode(tex, blend);
         SDL_FRect dst{c.dst.position.x + offset.x, c.dst.position.y + offset.y, c.dst.size.x, c.dst.size.y};
         // Negative sizes mirror.
         SDL_RendererFlip f = flip;
@@ -750,20 +805,26 @@ void RenderServer::submit_texture(const Command& c) {
         SDL_Rect part = src;
         // Off screen a picture mirrored left to right at a whole scale is a plain copy from the mirrored
         // pixels: the same pixels, without the scratch surfaces SDL's software renderer makes for a flip.
-        if (canvas_surface_ != nullptr && tex == pixels && angle == 0.0 && f == SDL_FLIP_HORIZONTAL &&
-            part.w > 0 && std::floor(dst.w / float(part.w)) == dst.w / float(part.w)) {
-            if (SDL_Texture* mirrored = base->get_sdl_mirrored(renderer_, generation_)) {
-                SDL_SetTextureColorMod(mirrored, m.r, m.g, m.b);
-                SDL_SetTextureAlphaMod(mirrored, m.a);
-                SDL_SetTextureBlendMode(mirrored, blend);
-                tex = mirrored;
-                part.x = base->get_width() - (part.x + part.w);
-                f = SDL_FLIP_NONE;
-            }
+        if (on_canvas && kind == Pixels::PIXELS && angle == 0.0 && f == SDL_FLIP_HORIZONTAL && part.w > 0 &&
+            std::floor(dst.w / float(part.w)) == dst.w / float(part.w)) {
+            kind = Pixels::MIRRORED;
+            part.x = base->get_width() - (part.x + part.w);
+            f = SDL_FLIP_NONE;
         }
         if (angle == 0.0 &&
             !trim_to_canvas(part, dst, (f & SDL_FLIP_HORIZONTAL) != 0, (f & SDL_FLIP_VERTICAL) != 0))
             return;
+        if (on_canvas && copy_on_canvas(c, base->get_canvas_pixels(kind, generation_), base->get_width(),
+                                        base->get_height(), part, dst, angle, f, m, blend)) {
+            ++stats_.sdl_draw_calls;
+            ++stats_.texture_copies;
+            return;
+        }
+        SDL_Texture* tex = sdl_copy(kind);
+        if (tex == nullptr) return;
+        SDL_SetTextureColorMod(tex, m.r, m.g, m.b);
+        SDL_SetTextureAlphaMod(tex, m.a);
+        SDL_SetTextureBlendMode(tex, blend);
         if (blend == SDL_BLENDMODE_NONE) {
             // A plain copy of opaque pixels (see opaque_copy): straight onto the canvas.
             SDL_RenderCopyF(renderer_, tex, &part, &dst);
@@ -781,33 +842,29 @@ void RenderServer::submit_texture(const Command& c) {
                              c.dst.size.x > 0.0f && c.dst.size.y > 0.0f && to_sdl(c.color).a == 255;
     switch (m.mode) {
         case Material::NORMAL:
-            copy(pixels, Vector2(), c.color, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            copy(Pixels::PIXELS, Vector2(), c.color, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             break;
         case Material::TINT:
-            copy(pixels, Vector2(), c.color * m.color, SDL_BLENDMODE_BLEND);
+            copy(Pixels::PIXELS, Vector2(), c.color * m.color, SDL_BLENDMODE_BLEND);
             break;
         case Material::FLASH: {
-            copy(pixels, Vector2(), c.color, SDL_BLENDMODE_BLEND);
-            SDL_Texture* white = base->get_sdl_silhouette(renderer_, generation_);
-            if (white)
-                copy(white, Vector2(), Color(1, 1, 1, c.color.a * std::clamp(m.amount, 0.0f, 1.0f)),
-                     SDL_BLENDMODE_ADD);
+            copy(Pixels::PIXELS, Vector2(), c.color, SDL_BLENDMODE_BLEND);
+            copy(Pixels::SILHOUETTE, Vector2(), Color(1, 1, 1, c.color.a * std::clamp(m.amount, 0.0f, 1.0f)),
+                 SDL_BLENDMODE_ADD);
             break;
         }
         case Material::GLOW:
         case Material::OUTLINE: {
-            SDL_Texture* white = base->get_sdl_silhouette(renderer_, generation_);
-            if (white) {
-                Color edge = m.color.with_alpha(m.color.a * c.color.a);
-                SDL_BlendMode blend = m.mode == Material::GLOW ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-                for (const Vector2& off : AROUND)
-                    copy(white, off, edge, blend);
-            }
-            copy(pixels, Vector2(), c.color, SDL_BLENDMODE_BLEND);
+            const Color edge = m.color.with_alpha(m.color.a * c.color.a);
+            const SDL_BlendMode blend = m.mode == Material::GLOW ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+            for (const Vector2& off : AROUND)
+                copy(Pixels::SILHOUETTE, off, edge, blend);
+            copy(Pixels::PIXELS, Vector2(), c.color, SDL_BLENDMODE_BLEND);
             break;
         }
         case Material::DISSOLVE:
-            copy(pixels, Vector2(), c.color.with_alpha(c.color.a * (1.0f - std::clamp(m.amount, 0.0f, 1.0f))),
+            copy(Pixels::PIXELS, Vector2(),
+                 c.color.with_alpha(c.color.a * (1.0f - std::clamp(m.amount, 0.0f, 1.0f))),
                  SDL_BLENDMODE_BLEND);
             break;
     }

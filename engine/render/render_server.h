@@ -11,6 +11,7 @@
 #include "engine/core/error.h"
 #include "engine/core/rect2.h"
 #include "engine/core/vector2i.h"
+#include "engine/render/canvas_blit.h"
 #include "engine/render/canvas_viewport.h"
 #include "engine/render/font.h"
 #include "engine/render/image.h"
@@ -23,6 +24,9 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_Color;
 
 namespace engine {
 
@@ -167,6 +171,17 @@ private:
     void submit_texture(const Command& command);
     // A fill written straight into the off-screen canvas.
     void fill_canvas(const Command& command);
+    // The pixels of the off-screen canvas a command may touch, [x0, x1) x [y0, y1): the canvas, cut
+    // to the command's clip as SDL cuts it.
+    static void canvas_clip(const Command& command, int& x0, int& y0, int& x1, int& y1);
+    // The off-screen canvas as the command may draw on it, once SDL has drawn what it still holds.
+    canvas_blit::Canvas canvas_for(const Command& command);
+    // A picture (ARGB pixels, width x height) copied straight onto the off-screen canvas, as SDL's
+    // software renderer would copy it (flip and blend are SDL's values); false, with nothing drawn,
+    // when the copy is left to SDL.
+    bool copy_on_canvas(const Command& command, const uint32_t* pixels, int width, int height,
+                        const SDL_Rect& part, const SDL_FRect& dst, double angle, int flip,
+                        const SDL_Color& mod, int blend);
     void destroy_output();
     // An off-screen output of a size, the canvas surface and the software renderer that draws on it;
     // false (and nothing made) when one cannot be made.
