@@ -859,10 +859,10 @@ std::unique_ptr<engine::Node> HUD::copy_hero_sprite(const Hero& hero) {
     auto copy = std::make_unique<engine::AnimatedSprite2D>("HeroCopy");
     if (!hero.hero_resource) return copy;
     engine::Ref<engine::SpriteFrames> frames =
-        StripFrames::load_unit_frames(hero.hero_resource->char_texture);
+        StripFrames::load_unit_frames(hero.hero_resource->art.char_texture);
     if (!frames) {
-        engine::push_error("HUD: no figure strip " + hero.hero_resource->char_texture + " for the sheet of " +
-                           hero.hero_name);
+        engine::push_error("HUD: no figure strip " + hero.hero_resource->art.char_texture +
+                           " for the sheet of " + hero.hero_name);
         return copy;
     }
     copy->set_sprite_frames(frames);
