@@ -41,9 +41,7 @@ template <class To, class From> void copy_cast_fields(To& to, const From& from) 
     to.source_snapshot = from.source_snapshot;
     to.attack_stats = from.attack_stats;
     to.attack_tags = from.attack_tags;
-    to.target_tags = from.target_tags;
-    to.targeting_status_tags = from.targeting_status_tags;
-    to.targeting_passive_tags = from.targeting_passive_tags;
+    to.targeting = from.targeting;
     to.ability_name = from.ability_name;
     to.ability_key = from.ability_key;
     to.cast_id = from.cast_id;
@@ -208,12 +206,13 @@ int64_t AbilityManager::now_msec() const {
 void AbilityManager::prepare(AbilityRequest& request, int64_t now) {
     if (request.cast_id <= 0) request.cast_id = allocate_cast_id();
     request.sequence_id = _next_sequence_id++;
-    request.submitted_msec = now;
-    if (request.ready_at_msec <= 0) request.ready_at_msec = now;
+    request.timing.submitted_msec = now;
+    if (request.timing.ready_at_msec <= 0) request.timing.ready_at_msec = now;
 }
 
 bool AbilityManager::comes_before(const AbilityRequest& a, const AbilityRequest& b) {
-    if (a.ready_at_msec != b.ready_at_msec) return a.ready_at_msec < b.ready_at_msec;
+    if (a.timing.ready_at_msec != b.timing.ready_at_msec)
+        return a.timing.ready_at_msec < b.timing.ready_at_msec;
     return a.sequence_id < b.sequence_id;
 }
 
@@ -311,7 +310,7 @@ engine::Ref<AbilityRequest> AbilityManager::submit_simple(
     request->ability_name = ability_name.empty() ? ability_key : ability_name;
     request->cast_id = cast_id > 0 ? cast_id : allocate_cast_id();
     request->is_primary_cast_action = is_primary;
-    request->ready_at_msec = now_msec() + std::max<int64_t>(delay_msec, 0);
+    request->timing.ready_at_msec = now_msec() + std::max<int64_t>(delay_msec, 0);
     for (Character* t : targets)
         request->add_target(t);
     if (force_injected) {
@@ -337,19 +336,20 @@ void AbilityManager::_physics_process(double /*delta*/) {
 int64_t AbilityManager::delivery_budget(int64_t now) const {
     if (!adaptive_delivery_enabled) return BASE_DELIVERIES_PER_TICK;
     int64_t earliest = INT64_MAX;
-    if (_active_request && _active_request->ready_at_msec <= now) earliest = _active_request->ready_at_msec;
-    if (!_normal_queue.empty() && _normal_queue.front()->ready_at_msec <= now)
-        earliest = std::min(earliest, _normal_queue.front()->ready_at_msec);
-    if (!_injected_queue.empty() && _injected_queue.front()->ready_at_msec <= now)
-        earliest = std::min(earliest, _injected_queue.front()->ready_at_msec);
+    if (_active_request && _active_request->timing.ready_at_msec <= now)
+        earliest = _active_request->timing.ready_at_msec;
+    if (!_normal_queue.empty() && _normal_queue.front()->timing.ready_at_msec <= now)
+        earliest = std::min(earliest, _normal_queue.front()->timing.ready_at_msec);
+    if (!_injected_queue.empty() && _injected_queue.front()->timing.ready_at_msec <= now)
+        earliest = std::min(earliest, _injected_queue.front()->timing.ready_at_msec);
     const int64_t lateness = earliest == INT64_MAX ? 0 : now - earliest;
     if (lateness > EMERGENCY_BREAKPOINT_MSEC) {
         int64_t due_targets = 0;
-        if (_active_request && _active_request->ready_at_msec <= now)
+        if (_active_request && _active_request->timing.ready_at_msec <= now)
             due_targets += _active_request->remaining_targets();
         for (const RequestQueue* queue : {&_normal_queue, &_injected_queue}) {
-            for (size_t i = queue->head; i < queue->items.size() && queue->items[i]->ready_at_msec <= now;
-                 ++i)
+            for (size_t i = queue->head;
+                 i < queue->items.size() && queue->items[i]->timing.ready_at_msec <= now; ++i)
                 due_targets += queue->items[i]->remaining_targets();
         }
         return std::max(due_targets, BASE_DELIVERIES_PER_TICK);
@@ -367,9 +367,9 @@ void AbilityManager::tick() {
     int64_t deliveries = 0;
     while (deliveries < budget && _character_manager != nullptr) {
         if (!_active_request) {
-            if (!_injected_queue.empty() && _injected_queue.front()->ready_at_msec <= now) {
+            if (!_injected_queue.empty() && _injected_queue.front()->timing.ready_at_msec <= now) {
                 _active_request = _injected_queue.pop_front();
-            } else if (!_normal_queue.empty() && _normal_queue.front()->ready_at_msec <= now) {
+            } else if (!_normal_queue.empty() && _normal_queue.front()->timing.ready_at_msec <= now) {
                 _active_request = _normal_queue.pop_front();
             } else {
                 break;
@@ -380,7 +380,7 @@ void AbilityManager::tick() {
             finish_request(std::move(done));
             continue;
         }
-        if (_active_request->ready_at_msec > now) {
+        if (_active_request->timing.ready_at_msec > now) {
             _normal_queue.insert(std::move(_active_request));
             _active_request.reset();
             continue;
@@ -389,8 +389,8 @@ void AbilityManager::tick() {
         process_target(request, now);
         ++deliveries;
         if (_active_request && _active_request.get() == request.get() && request->has_remaining_targets() &&
-            request->target_interval_msec > 0) {
-            request->ready_at_msec = now + request->target_interval_msec;
+            request->timing.target_interval_msec > 0) {
+            request->timing.ready_at_msec = now + request->timing.target_interval_msec;
             _active_request.reset();
             _normal_queue.insert(std::move(request));
         }
@@ -401,8 +401,9 @@ void AbilityManager::show_effect(const AbilityRequest& request, Character* sende
     if (_effect_manager == nullptr || request.animation.empty()) return;
     _effect_manager->spawn_fx(request.animation, sender, target, request.action_index,
                               _character_manager ? _character_manager->current_speed_scale() : 1.0,
-                              request.cast_id, request.ability_name, request.is_aoe ? request.aoe_size : -1,
-                              request.is_ultimate, request.aoe_type, true);
+                              request.cast_id, request.ability_name,
+                              request.area.is_aoe ? request.area.aoe_size : -1, request.is_ultimate,
+                              request.area.aoe_type, true);
 }
 
 void AbilityManager::process_target(const RequestRef& request, int64_t now) {
@@ -419,7 +420,7 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
     const bool valid = alive && target->targetable;
     Character* sender = get_living_character(req.sender_character_id);
 
-    if (req.is_aoe || req.is_special) {
+    if (req.area.is_aoe || req.is_special) {
         if (!valid) {
             if (alive) { // living but untargetable: dropped for this target
                 ++_skipped_targets;
@@ -440,10 +441,10 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
         if (req.fallback && _character_manager != nullptr) {
             _candidates.clear();
             if (sender != nullptr) {
-                _character_manager->get_targets(sender, req.target_tags, req.targeting_status_tags,
-                                                req.targeting_passive_tags, _candidates);
+                _character_manager->get_targets(sender, req.targeting.target_tags, req.targeting.status_tags,
+                                                req.targeting.passive_tags, _candidates);
             } else {
-                _character_manager->get_targets_from_snapshot(req.source_snapshot, req.target_tags,
+                _character_manager->get_targets_from_snapshot(req.source_snapshot, req.targeting.target_tags,
                                                               _candidates);
             }
             for (Character* c : _candidates) {
@@ -468,7 +469,7 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
     }
     if (req.is_special) {
         launch_special_impact(req, target, recorded_position, sender, now);
-    } else if (req.is_aoe) {
+    } else if (req.area.is_aoe) {
         show_effect(req, sender, target);
         queue_area_impact(req, recorded_position, now);
     } else {
@@ -494,14 +495,16 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
 void AbilityManager::queue_area_impact(const AbilityRequest& parent, Vector2 center, int64_t now) {
     if (_character_manager == nullptr) return;
     _candidates.clear();
-    _character_manager->get_targets_from_snapshot(parent.source_snapshot, parent.target_tags, _candidates);
-    const double radius = static_cast<double>(std::max<int64_t>(parent.aoe_size, 1)) * AOE_RADIUS_PER_SIZE;
+    _character_manager->get_targets_from_snapshot(parent.source_snapshot, parent.targeting.target_tags,
+                                                  _candidates);
+    const double radius =
+        static_cast<double>(std::max<int64_t>(parent.area.aoe_size, 1)) * AOE_RADIUS_PER_SIZE;
     RequestRef child = obtain_request();
     copy_cast_fields(*child, parent);
     child->is_primary_cast_action = parent.is_primary_cast_action;
     child->fallback = false;
     child->animation = StringName();
-    child->ready_at_msec = now;
+    child->timing.ready_at_msec = now;
     for (Character* c : _candidates) {
         if (c == nullptr || !c->active || !c->targetable) continue;
         if (static_cast<double>(c->get_global_position().distance_to(center)) <= radius) child->add_target(c);
@@ -564,7 +567,7 @@ void AbilityManager::complete_special_impact(int64_t token, const std::vector<Ch
     copy_cast_fields(*request, payload);
     request->is_primary_cast_action = payload.is_primary;
     request->animation = StringName();
-    request->ready_at_msec = now_msec();
+    request->timing.ready_at_msec = now_msec();
     if (weakened && request->attack_tags.has(names().strong)) {
         request->attack_tags = request->attack_tags.duplicate();
         request->attack_tags.erase(names().strong);

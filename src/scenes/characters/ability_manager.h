@@ -138,9 +138,7 @@ private:
         engine::Dictionary source_snapshot;
         engine::Dictionary attack_stats;
         engine::Dictionary attack_tags;
-        engine::Dictionary target_tags;
-        engine::Dictionary targeting_status_tags;
-        engine::Dictionary targeting_passive_tags;
+        AbilityRequest::Targeting targeting;
         engine::StringName ability_name;
         engine::StringName ability_key;
         int64_t cast_id = 0;
