@@ -12,9 +12,9 @@ const engine::StringName& AbilityRequest::default_animation() {
 void AbilityRequest::reset() {
     engine::Dictionary* fields[6] = {&source_snapshot,       &attack_stats,          &attack_tags,
                                      &targeting.target_tags, &targeting.status_tags, &targeting.passive_tags};
-    for (size_t i = 0; i < _blank.size(); ++i) {
-        if (!_blank[i].is_empty()) _blank[i] = engine::Dictionary();
-        *fields[i] = _blank[i];
+    for (size_t i = 0; i < blank_.size(); ++i) {
+        if (!blank_[i].is_empty()) blank_[i] = engine::Dictionary();
+        *fields[i] = blank_[i];
     }
     sender_character_id = 0;
     targets.clear();

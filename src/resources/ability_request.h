@@ -111,7 +111,7 @@ public:
 private:
     // Empty dictionaries that reset hands out again while nobody wrote into them, so a reused request
     // costs no allocation; one that was written into is replaced, never cleared, since it may be shared.
-    std::array<engine::Dictionary, 6> _blank;
+    std::array<engine::Dictionary, 6> blank_;
 };
 
 } // namespace game

@@ -101,7 +101,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     const CombatSkills& skills = s.battle.skills();
     const bool stoppable = !s.hit.attack_tags.has(n.unstoppable);
     const HitCalc::RollResult evade = HitCalc::try_to_evade(
-        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u._cached_stats, u.status_tags, u.passive_tags,
+        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags, u.passive_tags,
         s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
     if (s.target_is_hero && stoppable && evade.success) {
         if (!s.reverb) s.post_pass(true, false);
@@ -116,7 +116,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     }
 
     const HitCalc::RollResult block = HitCalc::try_to_block(
-        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u._cached_stats, u.status_tags, u.passive_tags,
+        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags, u.passive_tags,
         s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
     if (s.target_is_hero && stoppable && block.success) {
         if (!s.reverb) s.post_pass(true, false);
@@ -148,7 +148,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
     bool crit = false;
     if (!s.reverb) {
         crit =
-            HitCalc::calculate_crit_chance(s.hit.attack_stats, u._cached_stats, tags, u.status_tags,
+            HitCalc::calculate_crit_chance(s.hit.attack_stats, u.cached_stats_, tags, u.status_tags,
                                            u.passive_tags, u.item_tags, s.source_is_hero, s.target_is_hero,
                                            TagParser::number(tags, n.crit_mult, 1.0), skills, s.report.get());
     }
@@ -318,7 +318,7 @@ int64_t HitReceiver::receive_ability(CombatUnit& unit, const Hit& hit, Battle& b
     }
 
     const HitCalc::DamageResult calc = HitCalc::calculate_damage(
-        hit.attack_stats, hit.attack_tags, unit._cached_stats, unit.passive_tags, unit.status_tags,
+        hit.attack_stats, hit.attack_tags, unit.cached_stats_, unit.passive_tags, unit.status_tags,
         unit.weaknesses, unit.resistances, hit.attack_mult, unit.defense_mult, s.report.get());
     if (!s.source_is_hero && s.report) {
         TargetHitReport& r = *s.report;

@@ -192,7 +192,7 @@ protected:
         engine::Ref<AbilityRequest> r = am->obtain_request();
         r->sender_character_id = sender ? sender->character_id : 0;
         r->source_snapshot = am->make_source_snapshot(sender);
-        r->attack_stats = sender ? sender->_cached_stats.duplicate(true) : engine::Dictionary();
+        r->attack_stats = sender ? sender->cached_stats_.duplicate(true) : engine::Dictionary();
         engine::Dictionary tags{{engine::StringName("damage"), 1},
                                 {engine::StringName("physical"), 1},
                                 {engine::StringName("no_crit"), 1}};

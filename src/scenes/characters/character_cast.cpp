@@ -270,7 +270,7 @@ private:
                                        .get(n_.stats_key)
                                        .as_dictionary(),
                                    true);
-        return copies_.copy_of(unit_._cached_stats, true);
+        return copies_.copy_of(unit_.cached_stats_, true);
     }
 
     Action read_action(size_t a) {

@@ -175,7 +175,7 @@ void DamageHistory::build_lines() {
     const engine::PackedInt32Array slots = combat_log->get_recent_indices(now, WINDOW_MSEC);
     for (DamageLine* old : lines())
         old->queue_free();
-    _line_by_event_id.clear();
+    line_by_event_id_.clear();
     engine::Array kept;
     engine::PackedInt32Array kept_ids;
     for (int64_t i = 0; i < slots.size(); ++i) {
@@ -221,7 +221,7 @@ void DamageHistory::build_lines() {
         }
         line->get_details.connect(this, [this](int64_t cast) { inspect_damage(cast); });
         DamageLine* added = list->add_child(std::move(line));
-        _line_by_event_id[kept_ids[i]] = engine::WeakRef<DamageLine>(added);
+        line_by_event_id_[kept_ids[i]] = engine::WeakRef<DamageLine>(added);
     }
     HealthGraph* g = graph();
     g->window_end_msec = now;
@@ -230,8 +230,8 @@ void DamageHistory::build_lines() {
 }
 
 engine::Task DamageHistory::follow_hover(int64_t event_id) {
-    auto found = _line_by_event_id.find(event_id);
-    if (found == _line_by_event_id.end()) co_return;
+    auto found = line_by_event_id_.find(event_id);
+    if (found == line_by_event_id_.end()) co_return;
     engine::WeakRef<DamageLine> target = found->second;
     co_await engine::next_frame();
     DamageLine* line = target.get();

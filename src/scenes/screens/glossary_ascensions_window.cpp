@@ -198,7 +198,7 @@ void GlossaryAscensions::fill_step() {
     // write a cache file.
     if (overview->last_fill_frame == frame) return;
     overview->last_fill_frame = frame;
-    _last_update_frame = frame;
+    last_update_frame_ = frame;
     const Ref<CharClass> partner = hero_combinations[static_cast<size_t>(current_index)];
     AscensionManager::ClassArray pair{hero_resource, partner};
     const std::string key = AscensionManager::make_ascension_key(pair);

@@ -34,7 +34,7 @@ protected:
         target.hero_name = "Ada";
         target.character_class_name = "WARRIOR_CLASS_NAME";
         target.combat_log = engine::make_ref<CombatLogBuffer>();
-        target._cached_stats = make_stats(0, 0, 0, 0, 0, 0);
+        target.cached_stats_ = make_stats(0, 0, 0, 0, 0, 0);
         sender.active = true;
         sender.hero_name = "Bo";
         sender.character_class_name = "ROGUE_CLASS_NAME";
@@ -241,7 +241,7 @@ TEST_F(Receiving, ZeroAmountIsBlockedForMobsToo) {
 
 TEST_F(Receiving, MobsAreNeverReportedEvadedOrBlockedByRolls) {
     target.hero = false;
-    target._cached_stats = make_stats(0, 0, 1000, 0, 1000, 1000); // chances at their 25 cap
+    target.cached_stats_ = make_stats(0, 0, 1000, 0, 1000, 1000); // chances at their 25 cap
     target.passive_tags = tags("evade_next, physical_shield");
     for (int i = 0; i < 40; ++i) {
         target.current_health = 1000.0;
@@ -451,7 +451,7 @@ TEST_F(Receiving, UnstoppableHitsIgnoreSuccessfulRolls) {
 }
 
 TEST_F(Receiving, HeroBlocksAndItsEffects) {
-    target._cached_stats = make_stats(0, 0, 0, 0, 0, 0);
+    target.cached_stats_ = make_stats(0, 0, 0, 0, 0, 0);
     target.passive_tags = tags("physical_shield, block_damage_buff");
     target.item_tags = tags("item_block_damage_up:2");
     // Evade chance 0 fails unless the roll is 0; the block chance is 25.

@@ -130,7 +130,7 @@ TEST_F(AbilityManagerTest, FollowUpsWaitForTheirRequestThenGoFirst) {
         if (chained) return;
         chained = true;
         // A chain hit submitted while a is being hit.
-        am->submit_simple(sender, {d}, sender->_cached_stats,
+        am->submit_simple(sender, {d}, sender->cached_stats_,
                           Dictionary{{StringName("damage"), 1}, {StringName("no_crit"), 1}}, 0.25,
                           StringName("Chain"), 0, StringName(), false, 0, true);
     };
