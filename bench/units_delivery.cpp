@@ -59,7 +59,7 @@ struct Battle {
         sender = add(Character::Kind::HERO);
         for (int i = 0; i < kUnits; ++i)
             director.mobs.push_back(add(Character::Kind::MOB));
-        stats = sender->_cached_stats.duplicate(true);
+        stats = sender->cached_stats_.duplicate(true);
         snapshot = am->make_source_snapshot(sender);
         batch.reserve(kRequestsPerCast);
     }

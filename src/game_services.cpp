@@ -451,6 +451,14 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     // boss's special request plays as a telegraphed attack.
     battle.make_tag_rules = [](Character& unit) { return TagCheckManagerFactory::instance().create(unit); };
     battle.special_scenes = &SpecialAttackFactory::instance();
+    connect_battle_screen(battle);
+    connect_battle_achievements(battle);
+    connect_battle_end(battle);
+    connect_battle_adventure(battle, tree);
+    battle_makers_ = std::move(makers);
+}
+
+void GameServices::connect_battle_screen(BattleMakers& battle) {
     // Every battle is shown on the stage: the map's backdrop, the camera, the pointer picker, the
     // pool of ability effects, the text and pickup pools, the dimming overlay, the speed steps and the
     // lessons. The stage starts the delivered hits' effects, and its lessons slow the battle through
@@ -507,6 +515,9 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
         };
         return panel;
     };
+}
+
+void GameServices::connect_battle_achievements(BattleMakers& battle) {
     // Every battle tracks the game's achievements (the maps' quests among them): an unlock goes to the
     // profile, the toasts over the HUD, the store client, the battle's unlock rows and its loot, which
     // drops the skill-gem reward at the scene's gem marker. The records are read at the first battle.
@@ -527,6 +538,9 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
         tracker->gem_marker = scene.gem_marker();
         return tracker;
     };
+}
+
+void GameServices::connect_battle_end(BattleMakers& battle) {
     // Battles report their statistics and the daily score to the game's store client.
     auto store = std::make_shared<SteamBattleStore>(steam_manager_);
     battle.store = [store]() -> BattleStoreInterface* { return store.get(); };
@@ -541,6 +555,9 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
         };
         return results;
     };
+}
+
+void GameServices::connect_battle_adventure(BattleMakers& battle, engine::SceneTree& tree) {
     // A battle met on the strategy map fights with the map's run as its adventure, and its end leads
     // back to the map after a won battle; a lost one ends the map's run at the main menu. The battles
     // of an adventure route work on the route's run state; other battles keep their own record. The
@@ -590,7 +607,6 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
         }
         if (FadeManager* f = fade.get()) f->fade_to_scene(path);
     };
-    battle_makers_ = std::move(makers);
 }
 
 ScreenServices GameServices::screen_services() const {

@@ -107,6 +107,14 @@ private:
     // The battle's makers: the game's services, the stage, HUD, item bar, idol choice, spell panel,
     // achievements, store client, statistics screen, run state and the way on after the battle.
     void connect_battle(engine::SceneTree& tree);
+    // Its stage, HUD, item bar, idol choice and spell panel.
+    void connect_battle_screen(BattleMakers& battle);
+    // Its achievement tracker.
+    void connect_battle_achievements(BattleMakers& battle);
+    // Its store client and statistics screen.
+    void connect_battle_end(BattleMakers& battle);
+    // The run it fights in and the way on after it.
+    void connect_battle_adventure(BattleMakers& battle, engine::SceneTree& tree);
     // The developers' tools: the debug room's overlay over a battle on map -1 with its store, and the
     // frame-rate overlay.
     void connect_developer_tools(engine::SceneTree& tree);

@@ -10,11 +10,11 @@ const engine::StringName& AbilityRequest::default_animation() {
 }
 
 void AbilityRequest::reset() {
-    engine::Dictionary* fields[6] = {&source_snapshot, &attack_stats,          &attack_tags,
-                                     &target_tags,     &targeting_status_tags, &targeting_passive_tags};
-    for (size_t i = 0; i < _blank.size(); ++i) {
-        if (!_blank[i].is_empty()) _blank[i] = engine::Dictionary();
-        *fields[i] = _blank[i];
+    engine::Dictionary* fields[6] = {&source_snapshot,       &attack_stats,          &attack_tags,
+                                     &targeting.target_tags, &targeting.status_tags, &targeting.passive_tags};
+    for (size_t i = 0; i < blank_.size(); ++i) {
+        if (!blank_[i].is_empty()) blank_[i] = engine::Dictionary();
+        *fields[i] = blank_[i];
     }
     sender_character_id = 0;
     targets.clear();
@@ -34,15 +34,11 @@ void AbilityRequest::reset() {
     allow_repeats = false;
     fallback = false;
     animation = default_animation();
-    is_aoe = false;
-    aoe_size = -1;
-    aoe_type = -1;
+    area = Area();
     is_special = false;
     special_scene = nullptr;
     weakened = false;
-    ready_at_msec = 0;
-    target_interval_msec = 0;
-    submitted_msec = 0;
+    timing = Timing();
     injected_requests.clear();
     reaction_summary.clear();
 }

@@ -40,9 +40,6 @@ public:
     engine::Dictionary source_snapshot;
     engine::Dictionary attack_stats;
     engine::Dictionary attack_tags;
-    engine::Dictionary target_tags;
-    engine::Dictionary targeting_status_tags;
-    engine::Dictionary targeting_passive_tags;
     std::vector<engine::WeakRef<Character>> targets;
     std::vector<int64_t> target_character_ids;
     std::vector<engine::Vector2> target_positions;
@@ -60,18 +57,38 @@ public:
     bool allow_repeats = false;
     bool fallback = false;
     engine::StringName animation = default_animation();
-    bool is_aoe = false;
-    int64_t aoe_size = -1;
-    int64_t aoe_type = -1;
     bool is_special = false;
     const SpecialSceneFactory* special_scene = nullptr;
     bool weakened = false;
-    int64_t ready_at_msec = 0;
-    int64_t target_interval_msec = 0;
-    int64_t submitted_msec = 0;
     std::vector<engine::Ref<AbilityRequest>> injected_requests;
     // Reaction summaries of a request that is not primary, in the order its targets were first hit.
     std::vector<ReactionSummary> reaction_summary;
+
+    // Which units the action may pick: tags a target must carry, and the status and passive tags
+    // that steer the choice.
+    struct Targeting {
+        engine::Dictionary target_tags;
+        engine::Dictionary status_tags;
+        engine::Dictionary passive_tags;
+    };
+    Targeting targeting;
+
+    // The area an area action covers (-1: none).
+    struct Area {
+        bool is_aoe = false;
+        int64_t aoe_size = -1;
+        int64_t aoe_type = -1;
+    };
+    Area area;
+
+    // Delivery times, in msec of the combat clock: when the request may land, the spacing of its
+    // targets, and when it was submitted.
+    struct Timing {
+        int64_t ready_at_msec = 0;
+        int64_t target_interval_msec = 0;
+        int64_t submitted_msec = 0;
+    };
+    Timing timing;
 
     // Every field back to its default. Dictionary fields get fresh handles (the old ones may be shared
     // with other requests); the target lists are emptied in place and keep their room.
@@ -94,7 +111,7 @@ public:
 private:
     // Empty dictionaries that reset hands out again while nobody wrote into them, so a reused request
     // costs no allocation; one that was written into is replaced, never cleared, since it may be shared.
-    std::array<engine::Dictionary, 6> _blank;
+    std::array<engine::Dictionary, 6> blank_;
 };
 
 } // namespace game

@@ -28,13 +28,7 @@ public:
     bool is_hero = false;
     bool is_boss = false;
     int64_t char_row = RecordEnums::FRONT_ROW;
-    // Visuals
     int64_t default_type = RecordEnums::NONE;
-    bool emissive = false;
-    std::string char_texture;
-    engine::Color emissison_color = engine::Color::black();
-    std::string syn_texture;
-    engine::Color aura_color = engine::Color::white();
     // Abilities
     engine::Ref<AbilityResource> passive;
     engine::Ref<AbilityResource> ability;
@@ -42,25 +36,6 @@ public:
     engine::Ref<AbilityResource> ultimate;
     double charge_speed = 0.5;
     double ult_speed = 0.1;
-    // Combination
-    bool prefer_body = false;
-    bool prefer_prefix = false;
-    std::string prefix;
-    std::string suffix;
-    std::string hero_head;
-    std::string hero_arms;
-    std::string hero_body;
-    bool syn_emissive = false;
-    engine::Color syn_emissive_color = engine::Color::black();
-    // Stat Scaling
-    int64_t base_health = 100;
-    int64_t str_scaling = RecordEnums::GRADE_C;
-    int64_t con_scaling = RecordEnums::GRADE_C;
-    int64_t dex_scaling = RecordEnums::GRADE_C;
-    int64_t mag_scaling = RecordEnums::GRADE_C;
-    int64_t def_scaling = RecordEnums::GRADE_C;
-    int64_t mdf_scaling = RecordEnums::GRADE_C;
-    int64_t preferred_stat = RecordEnums::STAT_NONE;
     // Special Stats
     engine::Ref<CharClass> evil_version;
     std::string category;
@@ -69,18 +44,65 @@ public:
     std::vector<engine::Ref<CharClass>> sidekicks;
     int64_t rarity = RecordEnums::COMMON;
     int64_t kills_to_unlock = 500;
-    // Save Data
-    std::vector<std::string> ascended_from;
-    double saved_version = 0.0;
-    std::string saved_locale;
-    // Mod Data
-    bool mod_char = false;
-    std::string mod_json_path;
-    std::string mod_char_texture_path;
-    std::string mod_syn_texture_path;
-    std::string mod_body_texture_path;
-    std::string mod_arms_texture_path;
-    std::string mod_head_texture_path;
+
+    // The class's images: its own, its synergy's, and the head, arms and body a combined hero is put
+    // together from.
+    struct Art {
+        bool emissive = false;
+        std::string char_texture;
+        engine::Color emissison_color = engine::Color::black();
+        std::string syn_texture;
+        engine::Color aura_color = engine::Color::white();
+        std::string hero_head;
+        std::string hero_arms;
+        std::string hero_body;
+        bool syn_emissive = false;
+        engine::Color syn_emissive_color = engine::Color::black();
+    };
+    Art art;
+
+    // What this class gives a hero combined from it and another: the body to keep, and the name part.
+    struct Combination {
+        bool prefer_body = false;
+        bool prefer_prefix = false;
+        std::string prefix;
+        std::string suffix;
+    };
+    Combination combination;
+
+    // Health and the grades by which each stat grows with level.
+    struct Growth {
+        int64_t base_health = 100;
+        int64_t str_scaling = RecordEnums::GRADE_C;
+        int64_t con_scaling = RecordEnums::GRADE_C;
+        int64_t dex_scaling = RecordEnums::GRADE_C;
+        int64_t mag_scaling = RecordEnums::GRADE_C;
+        int64_t def_scaling = RecordEnums::GRADE_C;
+        int64_t mdf_scaling = RecordEnums::GRADE_C;
+        int64_t preferred_stat = RecordEnums::STAT_NONE;
+    };
+    Growth growth;
+
+    // Kept with a class built from two others: its sources, and the game version and locale it was
+    // built under (a cached one from another version or locale is built again).
+    struct Saved {
+        std::vector<std::string> ascended_from;
+        double version = 0.0;
+        std::string locale;
+    };
+    Saved saved;
+
+    // Where a mod class came from: its file and the full paths of its images.
+    struct ModSource {
+        bool from_mod = false;
+        std::string json_path;
+        std::string char_texture_path;
+        std::string syn_texture_path;
+        std::string body_texture_path;
+        std::string arms_texture_path;
+        std::string head_texture_path;
+    };
+    ModSource mod;
 };
 
 } // namespace game

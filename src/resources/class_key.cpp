@@ -34,8 +34,8 @@ std::string ClassKey::pair_key(std::string_view a, std::string_view b) {
 }
 
 std::string ClassKey::of(const CharClass& record) {
-    if (record.ascension_class && record.ascended_from.size() == 2)
-        return pair_key(record.ascended_from[0], record.ascended_from[1]);
+    if (record.ascension_class && record.saved.ascended_from.size() == 2)
+        return pair_key(record.saved.ascended_from[0], record.saved.ascended_from[1]);
     return record.char_name;
 }
 

@@ -24,7 +24,7 @@ public:
     double current_health = 100.0;
     double max_health = 100.0;
     double level = 0.0;
-    engine::Dictionary _cached_stats;
+    engine::Dictionary cached_stats_;
     engine::Dictionary passive_tags;
     engine::Dictionary status_tags;
     engine::Dictionary item_tags;

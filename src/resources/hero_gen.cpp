@@ -181,9 +181,9 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     if (cls->ascension_class) {
         hero.set(engine::StringName("is_ascended"), true);
         hero.set(engine::StringName("ascended_class1"),
-                 cls->ascended_from.size() > 0 ? cls->ascended_from[0] : "");
+                 cls->saved.ascended_from.size() > 0 ? cls->saved.ascended_from[0] : "");
         hero.set(engine::StringName("ascended_class2"),
-                 cls->ascended_from.size() > 1 ? cls->ascended_from[1] : "");
+                 cls->saved.ascended_from.size() > 1 ? cls->saved.ascended_from[1] : "");
     }
     const bool is_ascended = hero.get(engine::StringName("is_ascended")).as_bool();
 
@@ -202,9 +202,9 @@ engine::Dictionary HeroGen::create_hero(double starting_level, bool random,
     const std::string class_key = ClassKey::of(*cls);
     hero.set(engine::StringName("base_class"), class_key);
     hero.set(engine::StringName("hero_class"), class_key);
-    hero.set(engine::StringName("base_health"), static_cast<double>(cls->base_health));
-    hero.set(engine::StringName("max_health"), static_cast<double>(cls->base_health));
-    hero.set(engine::StringName("texture"), cls->char_texture);
+    hero.set(engine::StringName("base_health"), static_cast<double>(cls->growth.base_health));
+    hero.set(engine::StringName("max_health"), static_cast<double>(cls->growth.base_health));
+    hero.set(engine::StringName("texture"), cls->art.char_texture);
 
     engine::Array grades;
     for (int64_t grade : class_grades(*cls)) {
@@ -353,7 +353,8 @@ const char* HeroGen::determine_chara_type(const std::array<int64_t, STAT_COUNT>&
 }
 
 std::array<int64_t, HeroGen::STAT_COUNT> HeroGen::class_grades(const CharClass& c) {
-    return {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling};
+    return {c.growth.str_scaling, c.growth.con_scaling, c.growth.dex_scaling,
+            c.growth.mag_scaling, c.growth.def_scaling, c.growth.mdf_scaling};
 }
 
 const char* HeroGen::determine_chara_type(const engine::Array& grades, int64_t preferred) {
@@ -361,7 +362,7 @@ const char* HeroGen::determine_chara_type(const engine::Array& grades, int64_t p
 }
 
 bool HeroGen::compare_chara_type_from_resource(const CharClass& char_class, std::string_view type) {
-    return type == determine_chara_type(class_grades(char_class), char_class.preferred_stat);
+    return type == determine_chara_type(class_grades(char_class), char_class.growth.preferred_stat);
 }
 
 std::string HeroGen::format_type_text(std::string_view type, std::string_view noun, std::string_view locale) {

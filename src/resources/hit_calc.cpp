@@ -184,17 +184,17 @@ HitCalc::DamageResult HitCalc::calculate_damage(const Dictionary& attack_stats, 
     }
 
     if (report) {
-        report->use_defense = uses_defense;
-        report->damage_potential = damage_potential;
-        report->phys_base = phys_base;
-        report->magic_base = magic_base;
-        report->phys_after_def = phys_after;
-        report->magic_after_mdef = magic_after;
-        report->weakness_resist_mult = mult;
-        report->pre_tag_damage = std::abs(amount);
+        report->damage.use_defense = uses_defense;
+        report->damage.damage_potential = damage_potential;
+        report->damage.phys_base = phys_base;
+        report->damage.magic_base = magic_base;
+        report->damage.phys_after_def = phys_after;
+        report->damage.magic_after_mdef = magic_after;
+        report->damage.weakness_resist_mult = mult;
+        report->damage.pre_tag_damage = std::abs(amount);
         report->was_heal = heal;
-        report->phys_reduction = phys_reduction;
-        report->magic_reduction = magic_reduction;
+        report->damage.phys_reduction = phys_reduction;
+        report->damage.magic_reduction = magic_reduction;
     }
     return {amount, damage_potential, uses_defense};
 }
@@ -236,8 +236,8 @@ HitCalc::RollResult HitCalc::try_to_evade(const Dictionary& attack_stats, const 
     if (attack_tags.has(n.wet_attacker)) roll = std::max<int64_t>(roll - 10, 0);
     const bool evaded = static_cast<double>(roll) <= chance;
     if (report) {
-        report->evade_chance = chance / 100.0;
-        report->evade_roll = roll;
+        report->rolls.evade_chance = chance / 100.0;
+        report->rolls.evade_roll = roll;
         report->evaded = evaded;
     }
     return {evaded, chance / 100.0};
@@ -289,8 +289,8 @@ HitCalc::RollResult HitCalc::try_to_block(const Dictionary& attack_stats, const 
     const int64_t roll = roll_whole();
     const bool blocked = static_cast<double>(roll) <= chance;
     if (report) {
-        report->block_chance = chance / 100.0;
-        report->block_roll = roll;
+        report->rolls.block_chance = chance / 100.0;
+        report->rolls.block_roll = roll;
         report->blocked = blocked;
     }
     return {blocked, chance / 100.0};
@@ -335,8 +335,8 @@ bool HitCalc::calculate_crit_chance(const Dictionary& attack_stats, const Dictio
     const double roll = RNG::singleton().randf_range(RNG::COMBAT, 0.0, static_cast<double>(ROLL_MAX));
     const bool crit = roll <= chance;
     if (report) {
-        report->crit_chance = chance / 100.0;
-        report->crit_roll = static_cast<int64_t>(std::floor(roll));
+        report->rolls.crit_chance = chance / 100.0;
+        report->rolls.crit_roll = static_cast<int64_t>(std::floor(roll));
         report->crit = crit;
     }
     return crit;

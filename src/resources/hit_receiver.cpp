@@ -65,7 +65,7 @@ struct HitState {
 
     void report_outcome(double final_damage, const char* result) {
         if (!report) return;
-        report->final_damage = final_damage;
+        report->damage.final_damage = final_damage;
         report->hp_after = unit.current_health;
         report->result = result;
     }
@@ -89,8 +89,8 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     amount = HitReceiver::apply_damage_floor(
         amount, HitReceiver::minimum_damage_floor(u.max_health, u.is_boss, u.is_final_boss));
     if (s.report) {
-        s.report->pre_tag_damage = pre_tag_damage;
-        s.report->post_tag_damage = amount;
+        s.report->damage.pre_tag_damage = pre_tag_damage;
+        s.report->damage.post_tag_damage = amount;
     }
     if (amount == 0.0) {
         // The tag pass absorbed the hit: no roll, no text, no record.
@@ -101,7 +101,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     const CombatSkills& skills = s.battle.skills();
     const bool stoppable = !s.hit.attack_tags.has(n.unstoppable);
     const HitCalc::RollResult evade = HitCalc::try_to_evade(
-        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u._cached_stats, u.status_tags, u.passive_tags,
+        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags, u.passive_tags,
         s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
     if (s.target_is_hero && stoppable && evade.success) {
         if (!s.reverb) s.post_pass(true, false);
@@ -116,7 +116,7 @@ int64_t damage_branch(HitState& s, double amount, bool uses_defense) {
     }
 
     const HitCalc::RollResult block = HitCalc::try_to_block(
-        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u._cached_stats, u.status_tags, u.passive_tags,
+        s.hit.attack_stats, s.hit.attack_tags, u.item_tags, u.cached_stats_, u.status_tags, u.passive_tags,
         s.source_is_hero, s.target_is_hero, u.chara_type, skills, s.report.get());
     if (s.target_is_hero && stoppable && block.success) {
         if (!s.reverb) s.post_pass(true, false);
@@ -148,7 +148,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
     bool crit = false;
     if (!s.reverb) {
         crit =
-            HitCalc::calculate_crit_chance(s.hit.attack_stats, u._cached_stats, tags, u.status_tags,
+            HitCalc::calculate_crit_chance(s.hit.attack_stats, u.cached_stats_, tags, u.status_tags,
                                            u.passive_tags, u.item_tags, s.source_is_hero, s.target_is_hero,
                                            TagParser::number(tags, n.crit_mult, 1.0), skills, s.report.get());
     }
@@ -195,7 +195,7 @@ int64_t land_damage(HitState& s, double amount, bool uses_defense) {
 
     const double real_damage = std::min(u.current_health, amount);
     if (s.report) {
-        s.report->final_damage = real_damage;
+        s.report->damage.final_damage = real_damage;
         s.report->hp_after = std::max(u.current_health - real_damage, 0.0);
         s.report->result = "DAMAGED";
     }
@@ -247,7 +247,7 @@ int64_t heal_branch(HitState& s, double amount) {
         s.battle.queue_event_report("healing_dealt", real_healing);
         if (s.report) {
             s.report->was_heal = true;
-            s.report->final_damage = real_healing;
+            s.report->damage.final_damage = real_healing;
             s.report->result = "HEALED";
         }
     }
@@ -318,16 +318,16 @@ int64_t HitReceiver::receive_ability(CombatUnit& unit, const Hit& hit, Battle& b
     }
 
     const HitCalc::DamageResult calc = HitCalc::calculate_damage(
-        hit.attack_stats, hit.attack_tags, unit._cached_stats, unit.passive_tags, unit.status_tags,
+        hit.attack_stats, hit.attack_tags, unit.cached_stats_, unit.passive_tags, unit.status_tags,
         unit.weaknesses, unit.resistances, hit.attack_mult, unit.defense_mult, s.report.get());
     if (!s.source_is_hero && s.report) {
         TargetHitReport& r = *s.report;
-        r.damage_potential /= 2.0;
-        r.phys_base /= 2.0;
-        r.magic_base /= 2.0;
-        r.pre_tag_damage /= 2.0;
-        r.phys_after_def /= 2.0;
-        r.magic_after_mdef /= 2.0;
+        r.damage.damage_potential /= 2.0;
+        r.damage.phys_base /= 2.0;
+        r.damage.magic_base /= 2.0;
+        r.damage.pre_tag_damage /= 2.0;
+        r.damage.phys_after_def /= 2.0;
+        r.damage.magic_after_mdef /= 2.0;
     }
     const double amount = std::ceil(calc.amount);
 

@@ -593,15 +593,15 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
     const std::string folder = engine::path::get_base_dir(path);
     struct Image {
         const char* field;
-        std::string CharClass::*texture;
-        std::string CharClass::*mod_path;
+        std::string CharClass::Art::*texture;
+        std::string CharClass::ModSource::*mod_path;
     };
     const Image images[] = {
-        {"char_texture", &CharClass::char_texture, &CharClass::mod_char_texture_path},
-        {"syn_texture", &CharClass::syn_texture, &CharClass::mod_syn_texture_path},
-        {"hero_body", &CharClass::hero_body, &CharClass::mod_body_texture_path},
-        {"hero_arms", &CharClass::hero_arms, &CharClass::mod_arms_texture_path},
-        {"hero_head", &CharClass::hero_head, &CharClass::mod_head_texture_path},
+        {"char_texture", &CharClass::Art::char_texture, &CharClass::ModSource::char_texture_path},
+        {"syn_texture", &CharClass::Art::syn_texture, &CharClass::ModSource::syn_texture_path},
+        {"hero_body", &CharClass::Art::hero_body, &CharClass::ModSource::body_texture_path},
+        {"hero_arms", &CharClass::Art::hero_arms, &CharClass::ModSource::arms_texture_path},
+        {"hero_head", &CharClass::Art::hero_head, &CharClass::ModSource::head_texture_path},
     };
     bool main_loaded = false;
     bool syn_loaded = false;
@@ -612,17 +612,17 @@ Ref<CharClass> ModLoader::load_mod_file(const std::string& path) {
         if (given != nullptr && !given->is_string()) reader.warn(key, "not an image file name; none is used");
         const std::string name = read_string(hero, key.c_str());
         const std::string joined = folder + "/" + name;
-        (*c).*image.mod_path = joined;
+        c->mod.*image.mod_path = joined;
         const bool loaded = load_image(name, folder, joined);
-        if (loaded) (*c).*image.texture = joined;
-        if (image.texture == &CharClass::char_texture) main_loaded = loaded;
-        if (image.texture == &CharClass::syn_texture) syn_loaded = loaded;
+        if (loaded) c->art.*image.texture = joined;
+        if (image.texture == &CharClass::Art::char_texture) main_loaded = loaded;
+        if (image.texture == &CharClass::Art::syn_texture) syn_loaded = loaded;
     }
     if (!main_loaded) {
         engine::push_warning("Mod hero missing valid char_texture: " + path);
         return {};
     }
-    if (!syn_loaded) c->syn_texture = c->char_texture;
+    if (!syn_loaded) c->art.syn_texture = c->art.char_texture;
 
     c->passive = fill_slot(hero, "passive", table, path);
     c->ability = fill_slot(hero, "ability", table, path);

@@ -38,7 +38,8 @@ std::string PortraitPath::loadable(std::string_view path, std::string_view mods_
 }
 
 std::string PortraitPath::class_picture(const CharClass& cls, bool synergy, std::string_view mods_dir) {
-    const std::string& art = synergy && !cls.syn_texture.empty() ? cls.syn_texture : cls.char_texture;
+    const std::string& art =
+        synergy && !cls.art.syn_texture.empty() ? cls.art.syn_texture : cls.art.char_texture;
     if (cls.ascension_class) return art;
     return loadable(art, mods_dir);
 }

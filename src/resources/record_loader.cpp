@@ -35,12 +35,38 @@ namespace {
 // every later conversion defined).
 constexpr int64_t INT_FIELD_LIMIT = int64_t{1} << 53;
 
+// Where a field of a T record lives: a member of T, or a member of one of T's parts (a CharClass's
+// art.char_texture), reached through an accessor.
+template <class T, class M> struct Member {
+    M T::*direct = nullptr;
+    M& (*in_part)(T&) = nullptr;
+
+    Member(M T::*member) : direct(member) {} // implicit, so a table entry may name the member itself
+    explicit Member(M& (*accessor)(T&)) : in_part(accessor) {}
+    M& operator()(T& record) const { return direct != nullptr ? record.*direct : in_part(record); }
+    const M& operator()(const T& record) const { return (*this)(const_cast<T&>(record)); }
+};
+
+template <class> struct MemberOf;
+template <class T, class M> struct MemberOf<M T::*> {
+    using Record = T;
+    using Type = M;
+};
+
+// The field Leaf of the part Part of a record: part<&CharClass::art, &CharClass::Art::char_texture>().
+template <auto Part, auto Leaf> auto part() {
+    using T = typename MemberOf<decltype(Part)>::Record;
+    using M = typename MemberOf<decltype(Leaf)>::Type;
+    return Member<T, M>(+[](T& record) -> M& { return (record.*Part).*Leaf; });
+}
+
 template <class T> struct Field {
-    using Ptr = std::variant<std::string T::*, int64_t T::*, double T::*, bool T::*, engine::Color T::*,
-                             std::vector<std::string> T::*, engine::Dictionary T::*,
-                             engine::Ref<AbilityResource> T::*, engine::Ref<CharClass> T::*,
-                             engine::Ref<MagicResource> T::*, std::vector<engine::Ref<CharClass>> T::*,
-                             std::vector<engine::Ref<SkillResource>> T::*>;
+    using Ptr = std::variant<Member<T, std::string>, Member<T, int64_t>, Member<T, double>, Member<T, bool>,
+                             Member<T, engine::Color>, Member<T, std::vector<std::string>>,
+                             Member<T, engine::Dictionary>, Member<T, engine::Ref<AbilityResource>>,
+                             Member<T, engine::Ref<CharClass>>, Member<T, engine::Ref<MagicResource>>,
+                             Member<T, std::vector<engine::Ref<CharClass>>>,
+                             Member<T, std::vector<engine::Ref<SkillResource>>>>;
     const char* name;
     Ptr ptr;
     int64_t min = INT64_MIN; // range of an integer field (enumerations)
@@ -74,7 +100,7 @@ template <class T> Field<T> texture(Field<T> f) {
     return f;
 }
 
-template <class T> Field<T> enum_field(const char* name, int64_t T::*ptr, size_t count) {
+template <class T> Field<T> enum_field(const char* name, Member<T, int64_t> ptr, size_t count) {
     return Field<T>{name, ptr, 0, static_cast<int64_t>(count) - 1};
 }
 
@@ -137,34 +163,42 @@ const std::vector<Field<CharClass>>& char_class_fields() {
         {"is_boss", &C::is_boss},
         modded(enum_field<C>("char_row", &C::char_row, E::ROW_NAMES.size()), M::ROW_NAME),
         enum_field<C>("default_type", &C::default_type, E::ELEMENT_NAMES.size()),
-        modded(F{"emissive", &C::emissive}),
-        modded(texture(F{"char_texture", &C::char_texture}), M::IMAGE),
-        modded(F{"emissison_color", &C::emissison_color}, M::COLOUR, "emission_color"),
-        modded(texture(F{"syn_texture", &C::syn_texture}), M::IMAGE),
-        modded(F{"aura_color", &C::aura_color}, M::COLOUR),
+        modded(F{"emissive", part<&C::art, &C::Art::emissive>()}),
+        modded(texture(F{"char_texture", part<&C::art, &C::Art::char_texture>()}), M::IMAGE),
+        modded(F{"emissison_color", part<&C::art, &C::Art::emissison_color>()}, M::COLOUR, "emission_color"),
+        modded(texture(F{"syn_texture", part<&C::art, &C::Art::syn_texture>()}), M::IMAGE),
+        modded(F{"aura_color", part<&C::art, &C::Art::aura_color>()}, M::COLOUR),
         modded(F{"passive", &C::passive}, M::ABILITY),
         modded(F{"ability", &C::ability}, M::ABILITY),
         modded(F{"synergy_ability", &C::synergy_ability}, M::ABILITY),
         modded(F{"ultimate", &C::ultimate}, M::ABILITY),
         modded(real_range(F{"charge_speed", &C::charge_speed}, CHARGE_SPEED_MIN, CHARGE_SPEED_MAX)),
         modded(real_range(F{"ult_speed", &C::ult_speed}, ULT_SPEED_MIN, ULT_SPEED_MAX)),
-        modded(F{"prefer_body", &C::prefer_body}),
-        modded(F{"prefer_prefix", &C::prefer_prefix}),
-        modded(F{"prefix", &C::prefix}),
-        modded(F{"suffix", &C::suffix}),
-        modded(texture(F{"hero_head", &C::hero_head}), M::IMAGE, "head_texture"),
-        modded(texture(F{"hero_arms", &C::hero_arms}), M::IMAGE, "arms_texture"),
-        modded(texture(F{"hero_body", &C::hero_body}), M::IMAGE, "body_texture"),
-        modded(F{"syn_emissive", &C::syn_emissive}),
-        modded(F{"syn_emissive_color", &C::syn_emissive_color}, M::COLOUR),
-        modded(whole_range(F{"base_health", &C::base_health}, BASE_HEALTH_MIN, BASE_HEALTH_MAX)),
-        modded(enum_field<C>("str_scaling", &C::str_scaling, GRADE_COUNT), M::GRADE_NAME),
-        modded(enum_field<C>("con_scaling", &C::con_scaling, GRADE_COUNT), M::GRADE_NAME),
-        modded(enum_field<C>("dex_scaling", &C::dex_scaling, GRADE_COUNT), M::GRADE_NAME),
-        modded(enum_field<C>("mag_scaling", &C::mag_scaling, GRADE_COUNT), M::GRADE_NAME),
-        modded(enum_field<C>("def_scaling", &C::def_scaling, GRADE_COUNT), M::GRADE_NAME),
-        modded(enum_field<C>("mdf_scaling", &C::mdf_scaling, GRADE_COUNT), M::GRADE_NAME),
-        modded(enum_field<C>("preferred_stat", &C::preferred_stat, E::PREFERRED_STAT_NAMES.size()),
+        modded(F{"prefer_body", part<&C::combination, &C::Combination::prefer_body>()}),
+        modded(F{"prefer_prefix", part<&C::combination, &C::Combination::prefer_prefix>()}),
+        modded(F{"prefix", part<&C::combination, &C::Combination::prefix>()}),
+        modded(F{"suffix", part<&C::combination, &C::Combination::suffix>()}),
+        modded(texture(F{"hero_head", part<&C::art, &C::Art::hero_head>()}), M::IMAGE, "head_texture"),
+        modded(texture(F{"hero_arms", part<&C::art, &C::Art::hero_arms>()}), M::IMAGE, "arms_texture"),
+        modded(texture(F{"hero_body", part<&C::art, &C::Art::hero_body>()}), M::IMAGE, "body_texture"),
+        modded(F{"syn_emissive", part<&C::art, &C::Art::syn_emissive>()}),
+        modded(F{"syn_emissive_color", part<&C::art, &C::Art::syn_emissive_color>()}, M::COLOUR),
+        modded(whole_range(F{"base_health", part<&C::growth, &C::Growth::base_health>()}, BASE_HEALTH_MIN,
+                           BASE_HEALTH_MAX)),
+        modded(enum_field<C>("str_scaling", part<&C::growth, &C::Growth::str_scaling>(), GRADE_COUNT),
+               M::GRADE_NAME),
+        modded(enum_field<C>("con_scaling", part<&C::growth, &C::Growth::con_scaling>(), GRADE_COUNT),
+               M::GRADE_NAME),
+        modded(enum_field<C>("dex_scaling", part<&C::growth, &C::Growth::dex_scaling>(), GRADE_COUNT),
+               M::GRADE_NAME),
+        modded(enum_field<C>("mag_scaling", part<&C::growth, &C::Growth::mag_scaling>(), GRADE_COUNT),
+               M::GRADE_NAME),
+        modded(enum_field<C>("def_scaling", part<&C::growth, &C::Growth::def_scaling>(), GRADE_COUNT),
+               M::GRADE_NAME),
+        modded(enum_field<C>("mdf_scaling", part<&C::growth, &C::Growth::mdf_scaling>(), GRADE_COUNT),
+               M::GRADE_NAME),
+        modded(enum_field<C>("preferred_stat", part<&C::growth, &C::Growth::preferred_stat>(),
+                             E::PREFERRED_STAT_NAMES.size()),
                M::STAT_NAME),
         {"evil_version", &C::evil_version},
         {"category", &C::category},
@@ -173,16 +207,16 @@ const std::vector<Field<CharClass>>& char_class_fields() {
         {"sidekicks", &C::sidekicks},
         enum_field<C>("rarity", &C::rarity, E::RARITY_NAMES.size()),
         whole_range(F{"kills_to_unlock", &C::kills_to_unlock}, 0, KILLS_TO_UNLOCK_MAX),
-        {"ascended_from", &C::ascended_from},
-        {"saved_version", &C::saved_version},
-        {"saved_locale", &C::saved_locale},
-        {"mod_char", &C::mod_char},
-        {"mod_json_path", &C::mod_json_path},
-        {"mod_char_texture_path", &C::mod_char_texture_path},
-        {"mod_syn_texture_path", &C::mod_syn_texture_path},
-        {"mod_body_texture_path", &C::mod_body_texture_path},
-        {"mod_arms_texture_path", &C::mod_arms_texture_path},
-        {"mod_head_texture_path", &C::mod_head_texture_path},
+        {"ascended_from", part<&C::saved, &C::Saved::ascended_from>()},
+        {"saved_version", part<&C::saved, &C::Saved::version>()},
+        {"saved_locale", part<&C::saved, &C::Saved::locale>()},
+        {"mod_char", part<&C::mod, &C::ModSource::from_mod>()},
+        {"mod_json_path", part<&C::mod, &C::ModSource::json_path>()},
+        {"mod_char_texture_path", part<&C::mod, &C::ModSource::char_texture_path>()},
+        {"mod_syn_texture_path", part<&C::mod, &C::ModSource::syn_texture_path>()},
+        {"mod_body_texture_path", part<&C::mod, &C::ModSource::body_texture_path>()},
+        {"mod_arms_texture_path", part<&C::mod, &C::ModSource::arms_texture_path>()},
+        {"mod_head_texture_path", part<&C::mod, &C::ModSource::head_texture_path>()},
     };
     return fields;
 }
@@ -462,7 +496,7 @@ std::string number_text(double v) {
 template <class T> FieldKind kind_of(const Field<T>& f) {
     return std::visit(
         [&](auto member) {
-            using M = std::remove_reference_t<decltype(std::declval<T&>().*member)>;
+            using M = std::remove_reference_t<decltype(member(std::declval<T&>()))>;
             if constexpr (std::is_same_v<M, std::string>) {
                 return f.texture ? FieldKind::TEXTURE : FieldKind::TEXT;
             } else if constexpr (std::is_same_v<M, int64_t>) {
@@ -511,8 +545,8 @@ template <class T> engine::Dictionary write_fields(const T& record) {
     for (const Field<T>& f : fields_of<T>()) {
         std::visit(
             [&](auto member) {
-                using M = std::remove_cvref_t<decltype(record.*member)>;
-                const M& value = record.*member;
+                using M = std::remove_cvref_t<decltype(member(record))>;
+                const M& value = member(record);
                 if constexpr (std::is_same_v<M, engine::Color>) {
                     d.set(f.name, fmt::format("#{}", value.to_html(true)));
                 } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
@@ -609,12 +643,12 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
         bool ok = true;
         std::visit(
             [&](auto member) {
-                using M = std::remove_reference_t<decltype(record.*member)>;
+                using M = std::remove_reference_t<decltype(member(record))>;
                 if constexpr (std::is_same_v<M, std::string>) {
                     if (!v.is_text())
                         ok = (error = wrong(f.name, "text"), false);
                     else
-                        record.*member = v.as_string();
+                        member(record) = v.as_string();
                 } else if constexpr (std::is_same_v<M, int64_t>) {
                     const std::optional<int64_t> n = read_int(v);
                     if (!n)
@@ -624,7 +658,7 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                                       fmt::format(" ({} to {})", f.min, f.max),
                               false);
                     else
-                        record.*member = *n;
+                        member(record) = *n;
                 } else if constexpr (std::is_same_v<M, double>) {
                     if (!v.is_num() || !std::isfinite(v.as_float()))
                         ok = (error = wrong(f.name, "a number"), false);
@@ -633,12 +667,12 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                                       number_text(f.high) + ")",
                               false);
                     else
-                        record.*member = v.as_float();
+                        member(record) = v.as_float();
                 } else if constexpr (std::is_same_v<M, bool>) {
                     if (!v.is_bool())
                         ok = (error = wrong(f.name, "true or false"), false);
                     else
-                        record.*member = v.as_bool();
+                        member(record) = v.as_bool();
                 } else if constexpr (std::is_same_v<M, engine::Color>) {
                     // Record files hold colour texts; a colour value comes from a mod file's reader.
                     const std::optional<engine::Color> c =
@@ -649,7 +683,7 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                     if (!c)
                         ok = (error = wrong(f.name, "a colour \"#rrggbb\" or \"#rrggbbaa\""), false);
                     else
-                        record.*member = *c;
+                        member(record) = *c;
                 } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
                     std::vector<std::string> list;
                     if (!v.is_array()) ok = false;
@@ -660,12 +694,12 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                     if (!ok)
                         error = wrong(f.name, "a list of texts");
                     else
-                        record.*member = std::move(list);
+                        member(record) = std::move(list);
                 } else if constexpr (std::is_same_v<M, engine::Dictionary>) {
                     if (!v.is_dictionary())
                         ok = (error = wrong(f.name, "an object"), false);
                     else
-                        record.*member = v.as_dictionary().duplicate(true);
+                        member(record) = v.as_dictionary().duplicate(true);
                 } else if constexpr (requires { typename M::value_type; }) {
                     using R =
                         typename std::remove_reference_t<decltype(*std::declval<typename M::value_type>())>;
@@ -686,13 +720,13 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                     if (!ok)
                         error = wrong(f.name, "a list of loadable record paths");
                     else
-                        record.*member = std::move(list);
+                        member(record) = std::move(list);
                 } else {
                     using R = std::remove_reference_t<decltype(*std::declval<M>())>;
                     if (!v.is_text() && !v.is_nil()) {
                         ok = (error = wrong(f.name, "a record path"), false);
                     } else if (v.is_nil() || engine::strip_edges(v.as_string()).empty()) {
-                        record.*member = engine::Ref<R>();
+                        member(record) = engine::Ref<R>();
                     } else {
                         engine::Ref<R> ref = load<R>(v.as_string());
                         if (!ref)
@@ -700,7 +734,7 @@ bool RecordLoader::fill_fields(T& record, const engine::Dictionary& data, std::s
                                           "\" names a record that cannot be loaded: " + v.as_string(),
                                   false);
                         else
-                            record.*member = ref;
+                            member(record) = ref;
                     }
                 }
             },

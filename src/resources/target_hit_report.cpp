@@ -21,24 +21,8 @@ void TargetHitReport::reset() {
     blocked = false;
     crit = false;
     was_heal = false;
-    evade_chance = -1.0;
-    block_chance = -1.0;
-    crit_chance = -1.0;
-    evade_roll = -1;
-    block_roll = -1;
-    crit_roll = -1;
-    use_defense = true;
-    damage_potential = 0.0;
-    phys_reduction = 0.0;
-    magic_reduction = 0.0;
-    phys_base = 0.0;
-    magic_base = 0.0;
-    phys_after_def = 0.0;
-    magic_after_mdef = 0.0;
-    weakness_resist_mult = 1.0;
-    pre_tag_damage = 0.0;
-    post_tag_damage = 0.0;
-    final_damage = 0.0;
+    rolls = Rolls();
+    damage = Damage();
     result.clear();
     if (!steps.is_empty()) steps = engine::Array();
 }

@@ -33,27 +33,38 @@ public:
     bool blocked = false;
     bool crit = false;
     bool was_heal = false;
-    double evade_chance = -1.0;
-    double block_chance = -1.0;
-    double crit_chance = -1.0;
-    int64_t evade_roll = -1;
-    int64_t block_roll = -1;
-    int64_t crit_roll = -1;
-    bool use_defense = true;
-    double damage_potential = 0.0;
-    double phys_reduction = 0.0;
-    double magic_reduction = 0.0;
-    double phys_base = 0.0;
-    double magic_base = 0.0;
-    double phys_after_def = 0.0;
-    double magic_after_mdef = 0.0;
-    double weakness_resist_mult = 1.0;
-    double pre_tag_damage = 0.0;
-    double post_tag_damage = 0.0;
-    double final_damage = 0.0;
     std::string result;
     // Extra breakdown lines: dictionaries with "k", "a", "b" and "note".
     engine::Array steps;
+
+    // The evade, block and critical chances and the rolls made against them (-1: not rolled).
+    struct Rolls {
+        double evade_chance = -1.0;
+        double block_chance = -1.0;
+        double crit_chance = -1.0;
+        int64_t evade_roll = -1;
+        int64_t block_roll = -1;
+        int64_t crit_roll = -1;
+    };
+    Rolls rolls;
+
+    // The damage formula step by step: the potential, what defence and magic defence take off, the
+    // weakness or resistance factor, and the damage before and after the tags.
+    struct Damage {
+        bool use_defense = true;
+        double damage_potential = 0.0;
+        double phys_reduction = 0.0;
+        double magic_reduction = 0.0;
+        double phys_base = 0.0;
+        double magic_base = 0.0;
+        double phys_after_def = 0.0;
+        double magic_after_mdef = 0.0;
+        double weakness_resist_mult = 1.0;
+        double pre_tag_damage = 0.0;
+        double post_tag_damage = 0.0;
+        double final_damage = 0.0;
+    };
+    Damage damage;
 
     // Every field back to its default (the strings keep their storage).
     void reset();

@@ -110,10 +110,10 @@ void AudioManager::update_volumes() {
 
 void AudioManager::begin_frame() {
     // The counts start again at zero; the categories stay, so counting makes no entries each frame.
-    for (auto& entry : _frame_play_counts)
+    for (auto& entry : frame_play_counts_)
         entry.second = 0;
-    _regular_starts_this_frame = 0;
-    _important_starts_this_frame = 0;
+    regular_starts_this_frame_ = 0;
+    important_starts_this_frame_ = 0;
     update_crowd_mod();
 }
 
@@ -127,35 +127,35 @@ void AudioManager::update_crowd_mod() {
 }
 
 int64_t AudioManager::get_frame_play_count(const std::string& category) const {
-    auto it = _frame_play_counts.find(category);
-    return it == _frame_play_counts.end() ? 0 : it->second;
+    auto it = frame_play_counts_.find(category);
+    return it == frame_play_counts_.end() ? 0 : it->second;
 }
 
 // --- Limits ----------------------------------------------------------------------------------------
 
 bool AudioManager::claim_start(bool important, std::string_view file) {
     if (important) {
-        if (_important_starts_this_frame >= max_important_sound_starts_per_frame) return false;
-        ++_important_starts_this_frame;
+        if (important_starts_this_frame_ >= max_important_sound_starts_per_frame) return false;
+        ++important_starts_this_frame_;
         return true;
     }
-    if (_regular_starts_this_frame >= max_regular_sound_starts_per_frame) return false;
+    if (regular_starts_this_frame_ >= max_regular_sound_starts_per_frame) return false;
     const int64_t now = static_cast<int64_t>(clock_msec());
-    auto it = _last_regular_start_msec.find(file);
-    if (it != _last_regular_start_msec.end() && now - it->second < repeated_sound_cooldown_msec) return false;
-    if (it == _last_regular_start_msec.end())
-        _last_regular_start_msec.emplace(std::string(file), now);
+    auto it = last_regular_start_msec_.find(file);
+    if (it != last_regular_start_msec_.end() && now - it->second < repeated_sound_cooldown_msec) return false;
+    if (it == last_regular_start_msec_.end())
+        last_regular_start_msec_.emplace(std::string(file), now);
     else
         it->second = now;
-    ++_regular_starts_this_frame;
+    ++regular_starts_this_frame_;
     return true;
 }
 
 void AudioManager::play(const Request& request) {
     if (request.file.empty()) return;
     if (!request.category.empty()) {
-        auto it = _frame_play_counts.find(request.category);
-        if (it == _frame_play_counts.end()) it = _frame_play_counts.emplace(request.category, 0).first;
+        auto it = frame_play_counts_.find(request.category);
+        if (it == frame_play_counts_.end()) it = frame_play_counts_.emplace(request.category, 0).first;
         int64_t& count = ++it->second;
         if (count > MAX_SOUNDS_PER_FRAME) return;
     }

@@ -235,8 +235,8 @@ public:
     void test_duck();
 
     // Per-frame counters, for the HUD's developer overlay and tests.
-    int64_t get_regular_starts_this_frame() const { return _regular_starts_this_frame; }
-    int64_t get_important_starts_this_frame() const { return _important_starts_this_frame; }
+    int64_t get_regular_starts_this_frame() const { return regular_starts_this_frame_; }
+    int64_t get_important_starts_this_frame() const { return important_starts_this_frame_; }
     int64_t get_frame_play_count(const std::string& category) const;
 
     // The frame reset (run by the tree at the start of every frame's processing).
@@ -272,10 +272,10 @@ private:
     template <size_t N> static Sv pick(const std::array<Sv, N>& table);
     template <size_t N> static Sv entry(const std::array<Sv, N>& table, int64_t index);
 
-    engine::TextMap<int64_t> _frame_play_counts;
-    int64_t _regular_starts_this_frame = 0;
-    int64_t _important_starts_this_frame = 0;
-    engine::TextMap<int64_t> _last_regular_start_msec;
+    engine::TextMap<int64_t> frame_play_counts_;
+    int64_t regular_starts_this_frame_ = 0;
+    int64_t important_starts_this_frame_ = 0;
+    engine::TextMap<int64_t> last_regular_start_msec_;
     engine::TextMap<std::shared_ptr<engine::AudioStream>> streams_;
     engine::Connection frame_connection_;
     int sfx_bus_ = -1;

@@ -111,12 +111,12 @@ protected:
         c->char_name = key;
         c->synergy_name = key + "_SYN";
         c->syn_from = syn_from;
-        c->char_texture = "assets/sprites/heroes/" + key + ".png";
+        c->art.char_texture = "assets/sprites/heroes/" + key + ".png";
         c->passive = ability_record(key + "_PASSIVE", passive);
         c->ability = ability_record(key + "_ABILITY", "(damage,physical)");
         c->synergy_ability = ability_record(key + "_SYN_ABILITY", "(damage,magical)");
         c->ultimate = ability_record("None");
-        c->base_health = 100;
+        c->growth.base_health = 100;
         return c;
     }
     // Presses the left button at a point and holds it past the click limit (a hero there is picked up).

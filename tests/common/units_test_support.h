@@ -110,7 +110,7 @@ public:
         seen_mults.push_back(request.attack_mult);
         hit_times.push_back(character_manager ? character_manager->combat_msec() : 0);
         seen_tags.push_back(request.attack_tags);
-        seen_status_tags.push_back(request.targeting_status_tags);
+        seen_status_tags.push_back(request.targeting.status_tags);
         const size_t i = seen_mults.size() - 1;
         if (damage_per_hit > 0.0) change_health(current_health - damage_per_hit, -1.0);
         return i < script.size() ? script[i] : HitReceiver::CONNECTED;
@@ -192,7 +192,7 @@ protected:
         engine::Ref<AbilityRequest> r = am->obtain_request();
         r->sender_character_id = sender ? sender->character_id : 0;
         r->source_snapshot = am->make_source_snapshot(sender);
-        r->attack_stats = sender ? sender->_cached_stats.duplicate(true) : engine::Dictionary();
+        r->attack_stats = sender ? sender->cached_stats_.duplicate(true) : engine::Dictionary();
         engine::Dictionary tags{{engine::StringName("damage"), 1},
                                 {engine::StringName("physical"), 1},
                                 {engine::StringName("no_crit"), 1}};

@@ -41,9 +41,7 @@ template <class To, class From> void copy_cast_fields(To& to, const From& from) 
     to.source_snapshot = from.source_snapshot;
     to.attack_stats = from.attack_stats;
     to.attack_tags = from.attack_tags;
-    to.target_tags = from.target_tags;
-    to.targeting_status_tags = from.targeting_status_tags;
-    to.targeting_passive_tags = from.targeting_passive_tags;
+    to.targeting = from.targeting;
     to.ability_name = from.ability_name;
     to.ability_key = from.ability_key;
     to.cast_id = from.cast_id;
@@ -72,31 +70,31 @@ AbilityManager* AbilityManager::get_singleton() {
 
 void AbilityManager::register_battle(BattleDirectorInterface* director, EffectServiceInterface* effects) {
     clear_battle();
-    _character_manager = director;
-    _effect_manager = effects;
+    character_manager_ = director;
+    effect_manager_ = effects;
     if (director != nullptr && effects == nullptr)
         ConnectionFaults::missing("battle effects", "the ability delivery queue");
-    _next_cast_id = 1;
-    _next_sequence_id = 1;
-    _next_special_impact_id = 1;
+    next_cast_id_ = 1;
+    next_sequence_id_ = 1;
+    next_special_impact_id_ = 1;
     set_physics_process(director != nullptr);
 }
 
 void AbilityManager::unregister_battle(BattleDirectorInterface* director) {
-    if (director != nullptr && director == _character_manager) clear_battle();
+    if (director != nullptr && director == character_manager_) clear_battle();
 }
 
 void AbilityManager::release_all_queued() {
     // Each request once, even when it stands in two places; follow-ups attached to them are dropped.
     std::vector<RequestRef> all;
-    all.reserve(_normal_queue.size() + _injected_queue.size() + 1);
-    if (_active_request) all.push_back(std::move(_active_request));
-    for (RequestQueue* queue : {&_normal_queue, &_injected_queue})
+    all.reserve(normal_queue_.size() + injected_queue_.size() + 1);
+    if (active_request_) all.push_back(std::move(active_request_));
+    for (RequestQueue* queue : {&normal_queue_, &injected_queue_})
         for (size_t i = queue->head; i < queue->items.size(); ++i)
             all.push_back(std::move(queue->items[i]));
-    _normal_queue.clear();
-    _injected_queue.clear();
-    _active_request.reset();
+    normal_queue_.clear();
+    injected_queue_.clear();
+    active_request_.reset();
     std::sort(all.begin(), all.end(),
               [](const RequestRef& a, const RequestRef& b) { return a.get() < b.get(); });
     all.erase(std::unique(all.begin(), all.end(),
@@ -108,36 +106,36 @@ void AbilityManager::release_all_queued() {
 
 void AbilityManager::clear_battle() {
     release_all_queued();
-    for (auto& state : _cast_states)
+    for (auto& state : cast_states_)
         remove_cast(state);
-    _pending_special_impacts.clear();
-    _characters_by_id.clear();
-    _character_manager = nullptr;
-    _effect_manager = nullptr;
-    _processing_delivery = false;
+    pending_special_impacts_.clear();
+    characters_by_id_.clear();
+    character_manager_ = nullptr;
+    effect_manager_ = nullptr;
+    processing_delivery_ = false;
     // Drop the most recently released requests beyond the retained size.
-    while (_request_pool.size() > RETAINED_POOL_SIZE_AFTER_BATTLE)
-        _request_pool.pop_back();
+    while (request_pool_.size() > RETAINED_POOL_SIZE_AFTER_BATTLE)
+        request_pool_.pop_back();
     set_physics_process(false);
 }
 
 void AbilityManager::register_character(Character* unit) {
     if (unit == nullptr || unit->character_id <= 0) return;
-    _character_entries.put(_characters_by_id, unit->character_id, engine::WeakRef<Character>(unit));
+    character_entries_.put(characters_by_id_, unit->character_id, engine::WeakRef<Character>(unit));
 }
 
 void AbilityManager::unregister_character(int64_t id) {
     if (id <= 0) return;
-    _character_entries.take(_characters_by_id, id);
+    character_entries_.take(characters_by_id_, id);
 }
 
 Character* AbilityManager::get_character(int64_t id) {
     if (id <= 0) return nullptr;
-    auto it = _characters_by_id.find(id);
-    if (it == _characters_by_id.end()) return nullptr;
+    auto it = characters_by_id_.find(id);
+    if (it == characters_by_id_.end()) return nullptr;
     Character* unit = it->second.get();
     if (unit == nullptr || unit->character_id != id) {
-        _character_entries.take(_characters_by_id, it);
+        character_entries_.take(characters_by_id_, it);
         return nullptr;
     }
     return unit;
@@ -153,17 +151,17 @@ Character* AbilityManager::get_living_character(int64_t id) {
 // --- requests --------------------------------------------------------------------------------
 
 int64_t AbilityManager::allocate_cast_id() {
-    return _next_cast_id++;
+    return next_cast_id_++;
 }
 
 engine::Ref<AbilityRequest> AbilityManager::obtain_request() {
-    if (_request_pool.empty()) {
-        ++_created_requests;
+    if (request_pool_.empty()) {
+        ++created_requests_;
         return engine::make_ref<AbilityRequest>();
     }
-    ++_reused_requests;
-    RequestRef request = std::move(_request_pool.back());
-    _request_pool.pop_back();
+    ++reused_requests_;
+    RequestRef request = std::move(request_pool_.back());
+    request_pool_.pop_back();
     return request;
 }
 
@@ -172,7 +170,7 @@ void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
     // A request somebody still holds is never reused under their hands: it is only dropped.
     if (request->get_reference_count() == 1) {
         request->reset();
-        _request_pool.push_back(std::move(request)); // leaves the handle empty
+        request_pool_.push_back(std::move(request)); // leaves the handle empty
         return;
     }
     request.reset();
@@ -180,7 +178,7 @@ void AbilityManager::release_request(engine::Ref<AbilityRequest>& request) {
 
 Dictionary AbilityManager::make_source_snapshot(Character* unit) {
     const Names& n = names();
-    Dictionary s = _dictionary_copies.blank();
+    Dictionary s = dictionary_copies_.blank();
     const bool valid = unit != nullptr && engine::is_instance_valid(unit);
     s.set(n.is_hero, valid && unit->is_hero());
     if (valid) s.set(n.character_id, unit->character_id);
@@ -195,25 +193,26 @@ Dictionary AbilityManager::make_source_snapshot(Character* unit) {
     s.set(n.class_name, valid ? StringName(unit->character_class_name) : StringName());
     s.set(n.position, valid ? unit->get_global_position() : Vector2());
     if (valid) {
-        s.set(n.status_tags, _dictionary_copies.copy_of(unit->status_tags));
-        s.set(n.passive_tags, _dictionary_copies.copy_of(unit->passive_tags));
+        s.set(n.status_tags, dictionary_copies_.copy_of(unit->status_tags));
+        s.set(n.passive_tags, dictionary_copies_.copy_of(unit->passive_tags));
     }
     return s;
 }
 
 int64_t AbilityManager::now_msec() const {
-    return _character_manager ? _character_manager->combat_msec() : 0;
+    return character_manager_ ? character_manager_->combat_msec() : 0;
 }
 
 void AbilityManager::prepare(AbilityRequest& request, int64_t now) {
     if (request.cast_id <= 0) request.cast_id = allocate_cast_id();
-    request.sequence_id = _next_sequence_id++;
-    request.submitted_msec = now;
-    if (request.ready_at_msec <= 0) request.ready_at_msec = now;
+    request.sequence_id = next_sequence_id_++;
+    request.timing.submitted_msec = now;
+    if (request.timing.ready_at_msec <= 0) request.timing.ready_at_msec = now;
 }
 
 bool AbilityManager::comes_before(const AbilityRequest& a, const AbilityRequest& b) {
-    if (a.ready_at_msec != b.ready_at_msec) return a.ready_at_msec < b.ready_at_msec;
+    if (a.timing.ready_at_msec != b.timing.ready_at_msec)
+        return a.timing.ready_at_msec < b.timing.ready_at_msec;
     return a.sequence_id < b.sequence_id;
 }
 
@@ -240,7 +239,7 @@ void AbilityManager::RequestQueue::insert(RequestRef request) {
 
 AbilityManager::CastState* AbilityManager::find_cast(int64_t cast_id) {
     if (cast_id <= 0) return nullptr;
-    for (auto& state : _cast_states)
+    for (auto& state : cast_states_)
         if (state.cast_id == cast_id) return &state;
     return nullptr;
 }
@@ -251,15 +250,15 @@ const AbilityManager::CastState* AbilityManager::find_cast(int64_t cast_id) cons
 
 AbilityManager::CastState& AbilityManager::obtain_cast(int64_t cast_id) {
     if (CastState* state = find_cast(cast_id)) return *state;
-    for (auto& state : _cast_states) {
+    for (auto& state : cast_states_) {
         if (state.cast_id == 0) { // free slots were emptied by remove_cast
             state.cast_id = cast_id;
             return state;
         }
     }
-    _cast_states.emplace_back();
-    _cast_states.back().cast_id = cast_id;
-    return _cast_states.back();
+    cast_states_.emplace_back();
+    cast_states_.back().cast_id = cast_id;
+    return cast_states_.back();
 }
 
 void AbilityManager::remove_cast(CastState& state) {
@@ -274,15 +273,15 @@ int64_t AbilityManager::get_primary_pending(int64_t cast_id) const {
 }
 
 void AbilityManager::submit_requests(std::vector<engine::Ref<AbilityRequest>>& requests) {
-    if (requests.empty() || _character_manager == nullptr) {
+    if (requests.empty() || character_manager_ == nullptr) {
         for (auto& r : requests)
             release_request(r);
         requests.clear();
         return;
     }
-    if (_processing_delivery && _active_request) {
+    if (processing_delivery_ && active_request_) {
         for (auto& r : requests)
-            if (r) _active_request->injected_requests.push_back(std::move(r));
+            if (r) active_request_->injected_requests.push_back(std::move(r));
         requests.clear();
         return;
     }
@@ -291,7 +290,7 @@ void AbilityManager::submit_requests(std::vector<engine::Ref<AbilityRequest>>& r
         if (!r) continue;
         prepare(*r, now);
         if (r->is_primary_cast_action) obtain_cast(r->cast_id).primary_pending += 1;
-        _normal_queue.insert(std::move(r));
+        normal_queue_.insert(std::move(r));
     }
     requests.clear();
 }
@@ -304,22 +303,22 @@ engine::Ref<AbilityRequest> AbilityManager::submit_simple(
     const bool has_sender = sender != nullptr && engine::is_instance_valid(sender);
     request->sender_character_id = has_sender ? sender->character_id : 0;
     request->source_snapshot = make_source_snapshot(has_sender ? sender : nullptr);
-    request->attack_stats = _dictionary_copies.copy_of(attack_stats, true);
-    request->attack_tags = _dictionary_copies.copy_of(attack_tags);
+    request->attack_stats = dictionary_copies_.copy_of(attack_stats, true);
+    request->attack_tags = dictionary_copies_.copy_of(attack_tags);
     request->attack_mult = attack_mult;
     request->ability_key = ability_key;
     request->ability_name = ability_name.empty() ? ability_key : ability_name;
     request->cast_id = cast_id > 0 ? cast_id : allocate_cast_id();
     request->is_primary_cast_action = is_primary;
-    request->ready_at_msec = now_msec() + std::max<int64_t>(delay_msec, 0);
+    request->timing.ready_at_msec = now_msec() + std::max<int64_t>(delay_msec, 0);
     for (Character* t : targets)
         request->add_target(t);
     if (force_injected) {
-        if (_processing_delivery && _active_request) {
-            _active_request->injected_requests.push_back(request);
+        if (processing_delivery_ && active_request_) {
+            active_request_->injected_requests.push_back(request);
         } else {
             prepare(*request, now_msec());
-            _injected_queue.insert(request);
+            injected_queue_.insert(request);
         }
         return request;
     }
@@ -337,19 +336,20 @@ void AbilityManager::_physics_process(double /*delta*/) {
 int64_t AbilityManager::delivery_budget(int64_t now) const {
     if (!adaptive_delivery_enabled) return BASE_DELIVERIES_PER_TICK;
     int64_t earliest = INT64_MAX;
-    if (_active_request && _active_request->ready_at_msec <= now) earliest = _active_request->ready_at_msec;
-    if (!_normal_queue.empty() && _normal_queue.front()->ready_at_msec <= now)
-        earliest = std::min(earliest, _normal_queue.front()->ready_at_msec);
-    if (!_injected_queue.empty() && _injected_queue.front()->ready_at_msec <= now)
-        earliest = std::min(earliest, _injected_queue.front()->ready_at_msec);
+    if (active_request_ && active_request_->timing.ready_at_msec <= now)
+        earliest = active_request_->timing.ready_at_msec;
+    if (!normal_queue_.empty() && normal_queue_.front()->timing.ready_at_msec <= now)
+        earliest = std::min(earliest, normal_queue_.front()->timing.ready_at_msec);
+    if (!injected_queue_.empty() && injected_queue_.front()->timing.ready_at_msec <= now)
+        earliest = std::min(earliest, injected_queue_.front()->timing.ready_at_msec);
     const int64_t lateness = earliest == INT64_MAX ? 0 : now - earliest;
     if (lateness > EMERGENCY_BREAKPOINT_MSEC) {
         int64_t due_targets = 0;
-        if (_active_request && _active_request->ready_at_msec <= now)
-            due_targets += _active_request->remaining_targets();
-        for (const RequestQueue* queue : {&_normal_queue, &_injected_queue}) {
-            for (size_t i = queue->head; i < queue->items.size() && queue->items[i]->ready_at_msec <= now;
-                 ++i)
+        if (active_request_ && active_request_->timing.ready_at_msec <= now)
+            due_targets += active_request_->remaining_targets();
+        for (const RequestQueue* queue : {&normal_queue_, &injected_queue_}) {
+            for (size_t i = queue->head;
+                 i < queue->items.size() && queue->items[i]->timing.ready_at_msec <= now; ++i)
                 due_targets += queue->items[i]->remaining_targets();
         }
         return std::max(due_targets, BASE_DELIVERIES_PER_TICK);
@@ -359,50 +359,51 @@ int64_t AbilityManager::delivery_budget(int64_t now) const {
 }
 
 void AbilityManager::tick() {
-    if (_character_manager == nullptr || _character_manager->current_speed_scale() <= 0.0) return;
-    const int64_t now = _character_manager->combat_msec();
+    if (character_manager_ == nullptr || character_manager_->current_speed_scale() <= 0.0) return;
+    const int64_t now = character_manager_->combat_msec();
     expire_special_impacts(now);
-    if (_character_manager == nullptr) return;
+    if (character_manager_ == nullptr) return;
     const int64_t budget = delivery_budget(now);
     int64_t deliveries = 0;
-    while (deliveries < budget && _character_manager != nullptr) {
-        if (!_active_request) {
-            if (!_injected_queue.empty() && _injected_queue.front()->ready_at_msec <= now) {
-                _active_request = _injected_queue.pop_front();
-            } else if (!_normal_queue.empty() && _normal_queue.front()->ready_at_msec <= now) {
-                _active_request = _normal_queue.pop_front();
+    while (deliveries < budget && character_manager_ != nullptr) {
+        if (!active_request_) {
+            if (!injected_queue_.empty() && injected_queue_.front()->timing.ready_at_msec <= now) {
+                active_request_ = injected_queue_.pop_front();
+            } else if (!normal_queue_.empty() && normal_queue_.front()->timing.ready_at_msec <= now) {
+                active_request_ = normal_queue_.pop_front();
             } else {
                 break;
             }
         }
-        if (!_active_request->has_remaining_targets()) {
-            RequestRef done = std::move(_active_request);
+        if (!active_request_->has_remaining_targets()) {
+            RequestRef done = std::move(active_request_);
             finish_request(std::move(done));
             continue;
         }
-        if (_active_request->ready_at_msec > now) {
-            _normal_queue.insert(std::move(_active_request));
-            _active_request.reset();
+        if (active_request_->timing.ready_at_msec > now) {
+            normal_queue_.insert(std::move(active_request_));
+            active_request_.reset();
             continue;
         }
-        RequestRef request = _active_request; // kept alive through the delivery
+        RequestRef request = active_request_; // kept alive through the delivery
         process_target(request, now);
         ++deliveries;
-        if (_active_request && _active_request.get() == request.get() && request->has_remaining_targets() &&
-            request->target_interval_msec > 0) {
-            request->ready_at_msec = now + request->target_interval_msec;
-            _active_request.reset();
-            _normal_queue.insert(std::move(request));
+        if (active_request_ && active_request_.get() == request.get() && request->has_remaining_targets() &&
+            request->timing.target_interval_msec > 0) {
+            request->timing.ready_at_msec = now + request->timing.target_interval_msec;
+            active_request_.reset();
+            normal_queue_.insert(std::move(request));
         }
     }
 }
 
 void AbilityManager::show_effect(const AbilityRequest& request, Character* sender, Character* target) {
-    if (_effect_manager == nullptr || request.animation.empty()) return;
-    _effect_manager->spawn_fx(request.animation, sender, target, request.action_index,
-                              _character_manager ? _character_manager->current_speed_scale() : 1.0,
-                              request.cast_id, request.ability_name, request.is_aoe ? request.aoe_size : -1,
-                              request.is_ultimate, request.aoe_type, true);
+    if (effect_manager_ == nullptr || request.animation.empty()) return;
+    effect_manager_->spawn_fx(request.animation, sender, target, request.action_index,
+                              character_manager_ ? character_manager_->current_speed_scale() : 1.0,
+                              request.cast_id, request.ability_name,
+                              request.area.is_aoe ? request.area.aoe_size : -1, request.is_ultimate,
+                              request.area.aoe_type, true);
 }
 
 void AbilityManager::process_target(const RequestRef& request, int64_t now) {
@@ -419,34 +420,34 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
     const bool valid = alive && target->targetable;
     Character* sender = get_living_character(req.sender_character_id);
 
-    if (req.is_aoe || req.is_special) {
+    if (req.area.is_aoe || req.is_special) {
         if (!valid) {
             if (alive) { // living but untargetable: dropped for this target
-                ++_skipped_targets;
+                ++skipped_targets_;
                 return;
             }
-            _processing_delivery = true;
+            processing_delivery_ = true;
             if (req.is_special) {
                 launch_special_impact(req, same_unit ? target : nullptr, recorded_position, sender, now);
             } else {
                 if (same_unit) show_effect(req, sender, target);
                 queue_area_impact(req, recorded_position, now);
             }
-            _processing_delivery = false;
+            processing_delivery_ = false;
             return;
         }
     } else if (!valid) {
         Character* replacement = nullptr;
-        if (req.fallback && _character_manager != nullptr) {
-            _candidates.clear();
+        if (req.fallback && character_manager_ != nullptr) {
+            candidates_.clear();
             if (sender != nullptr) {
-                _character_manager->get_targets(sender, req.target_tags, req.targeting_status_tags,
-                                                req.targeting_passive_tags, _candidates);
+                character_manager_->get_targets(sender, req.targeting.target_tags, req.targeting.status_tags,
+                                                req.targeting.passive_tags, candidates_);
             } else {
-                _character_manager->get_targets_from_snapshot(req.source_snapshot, req.target_tags,
-                                                              _candidates);
+                character_manager_->get_targets_from_snapshot(req.source_snapshot, req.targeting.target_tags,
+                                                              candidates_);
             }
-            for (Character* c : _candidates) {
+            for (Character* c : candidates_) {
                 if (c != nullptr && c->is_inside_tree() && c->active && c->current_health > 0.0 &&
                     c->targetable) {
                     replacement = c;
@@ -455,20 +456,20 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
             }
         }
         if (replacement == nullptr) {
-            ++_skipped_targets;
+            ++skipped_targets_;
             return;
         }
         target = replacement;
     }
 
-    _processing_delivery = true;
+    processing_delivery_ = true;
     if (sender != nullptr && target->active && sender->passive_tags.has(n.focus_target)) {
         sender->current_target = engine::WeakRef<Character>(target);
         sender->excess_charge = FOCUS_TARGET_RESTART_CHARGE;
     }
     if (req.is_special) {
         launch_special_impact(req, target, recorded_position, sender, now);
-    } else if (req.is_aoe) {
+    } else if (req.area.is_aoe) {
         show_effect(req, sender, target);
         queue_area_impact(req, recorded_position, now);
     } else {
@@ -488,21 +489,23 @@ void AbilityManager::process_target(const RequestRef& request, int64_t now) {
             }
         }
     }
-    _processing_delivery = false;
+    processing_delivery_ = false;
 }
 
 void AbilityManager::queue_area_impact(const AbilityRequest& parent, Vector2 center, int64_t now) {
-    if (_character_manager == nullptr) return;
-    _candidates.clear();
-    _character_manager->get_targets_from_snapshot(parent.source_snapshot, parent.target_tags, _candidates);
-    const double radius = static_cast<double>(std::max<int64_t>(parent.aoe_size, 1)) * AOE_RADIUS_PER_SIZE;
+    if (character_manager_ == nullptr) return;
+    candidates_.clear();
+    character_manager_->get_targets_from_snapshot(parent.source_snapshot, parent.targeting.target_tags,
+                                                  candidates_);
+    const double radius =
+        static_cast<double>(std::max<int64_t>(parent.area.aoe_size, 1)) * AOE_RADIUS_PER_SIZE;
     RequestRef child = obtain_request();
     copy_cast_fields(*child, parent);
     child->is_primary_cast_action = parent.is_primary_cast_action;
     child->fallback = false;
     child->animation = StringName();
-    child->ready_at_msec = now;
-    for (Character* c : _candidates) {
+    child->timing.ready_at_msec = now;
+    for (Character* c : candidates_) {
         if (c == nullptr || !c->active || !c->targetable) continue;
         if (static_cast<double>(c->get_global_position().distance_to(center)) <= radius) child->add_target(c);
     }
@@ -514,12 +517,12 @@ void AbilityManager::queue_area_impact(const AbilityRequest& parent, Vector2 cen
         if (CastState* state = find_cast(child->cast_id)) state->primary_pending += 1;
     }
     prepare(*child, now);
-    _injected_queue.insert(std::move(child));
+    injected_queue_.insert(std::move(child));
 }
 
 void AbilityManager::launch_special_impact(const AbilityRequest& request, Character* center, Vector2 position,
                                            Character* sender, int64_t now) {
-    const int64_t token = _next_special_impact_id++;
+    const int64_t token = next_special_impact_id_++;
     SpecialPayload payload;
     copy_cast_fields(payload, request);
     payload.is_primary = request.is_primary_cast_action;
@@ -530,10 +533,10 @@ void AbilityManager::launch_special_impact(const AbilityRequest& request, Charac
     if (payload.is_primary) {
         if (CastState* state = find_cast(payload.cast_id)) state->primary_pending += 1;
     }
-    _pending_special_impacts.emplace(token, std::move(payload));
+    pending_special_impacts_.emplace(token, std::move(payload));
 
     std::unique_ptr<engine::Node> scene;
-    if (request.special_scene != nullptr && _character_manager != nullptr) {
+    if (request.special_scene != nullptr && character_manager_ != nullptr) {
         SpecialSceneSetup setup;
         setup.sender = sender;
         setup.ability_impact_token = token;
@@ -550,21 +553,21 @@ void AbilityManager::launch_special_impact(const AbilityRequest& request, Charac
         complete_special_impact(token, only, false);
         return;
     }
-    _character_manager->add_special_scene(std::move(scene), position);
+    character_manager_->add_special_scene(std::move(scene), position);
 }
 
 void AbilityManager::complete_special_impact(int64_t token, const std::vector<Character*>& targets,
                                              bool weakened) {
-    auto it = _pending_special_impacts.find(token);
-    if (it == _pending_special_impacts.end()) return;
+    auto it = pending_special_impacts_.find(token);
+    if (it == pending_special_impacts_.end()) return;
     SpecialPayload payload = std::move(it->second);
-    _pending_special_impacts.erase(it);
+    pending_special_impacts_.erase(it);
 
     RequestRef request = obtain_request();
     copy_cast_fields(*request, payload);
     request->is_primary_cast_action = payload.is_primary;
     request->animation = StringName();
-    request->ready_at_msec = now_msec();
+    request->timing.ready_at_msec = now_msec();
     if (weakened && request->attack_tags.has(names().strong)) {
         request->attack_tags = request->attack_tags.duplicate();
         request->attack_tags.erase(names().strong);
@@ -577,18 +580,18 @@ void AbilityManager::complete_special_impact(int64_t token, const std::vector<Ch
         return;
     }
     prepare(*request, now_msec());
-    _injected_queue.insert(std::move(request));
+    injected_queue_.insert(std::move(request));
 }
 
 void AbilityManager::expire_special_impacts(int64_t now) {
-    _expired_tokens.clear();
-    for (const auto& [token, payload] : _pending_special_impacts)
-        if (payload.deadline_msec <= now) _expired_tokens.push_back(token);
-    std::sort(_expired_tokens.begin(), _expired_tokens.end());
+    expired_tokens_.clear();
+    for (const auto& [token, payload] : pending_special_impacts_)
+        if (payload.deadline_msec <= now) expired_tokens_.push_back(token);
+    std::sort(expired_tokens_.begin(), expired_tokens_.end());
     std::vector<Character*> centre;
-    for (int64_t token : _expired_tokens) {
-        auto it = _pending_special_impacts.find(token);
-        if (it == _pending_special_impacts.end()) continue;
+    for (int64_t token : expired_tokens_) {
+        auto it = pending_special_impacts_.find(token);
+        if (it == pending_special_impacts_.end()) continue;
         centre.clear();
         Character* c = it->second.center.get();
         if (c != nullptr && c->character_id == it->second.center_character_id) centre.push_back(c);
@@ -654,7 +657,7 @@ void AbilityManager::finish_primary_share(int64_t cast_id) {
     remove_cast(*state);
     flush_reactions(work);
     work.clear();
-    for (auto& slot : _cast_states) { // hand the room back to a free slot
+    for (auto& slot : cast_states_) { // hand the room back to a free slot
         if (slot.cast_id == 0 && slot.reactions.capacity() < work.capacity()) {
             slot.reactions.swap(work);
             break;
@@ -678,7 +681,7 @@ void AbilityManager::finish_request(RequestRef request) {
     for (auto& f : follow_ups) {
         if (!f) continue;
         prepare(*f, now);
-        _injected_queue.insert(std::move(f));
+        injected_queue_.insert(std::move(f));
     }
     follow_ups.clear();
     follow_ups.swap(request->injected_requests); // keep the room for the next use

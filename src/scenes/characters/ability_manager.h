@@ -60,8 +60,8 @@ public:
     void register_battle(BattleDirectorInterface* director, EffectServiceInterface* effects = nullptr);
     void unregister_battle(BattleDirectorInterface* director);
     void clear_battle();
-    bool has_battle() const { return _character_manager != nullptr; }
-    BattleDirectorInterface* get_character_manager() const { return _character_manager; }
+    bool has_battle() const { return character_manager_ != nullptr; }
+    BattleDirectorInterface* get_character_manager() const { return character_manager_; }
     void register_character(Character* unit);
     void unregister_character(int64_t id);
     Character* get_character(int64_t id);
@@ -75,7 +75,7 @@ public:
     // The caster's facts a request carries (a fresh dictionary nobody else holds).
     engine::Dictionary make_source_snapshot(Character* unit);
     // Where the copies that requests carry come from: storage of finished requests' copies is reused.
-    engine::DictionaryPool& dictionary_copies() { return _dictionary_copies; }
+    engine::DictionaryPool& dictionary_copies() { return dictionary_copies_; }
     // Queues one cast's requests; the vector is emptied.
     void submit_requests(std::vector<engine::Ref<AbilityRequest>>& requests);
     engine::Ref<AbilityRequest>
@@ -91,17 +91,17 @@ public:
     void tick();
 
     // --- diagnostics ---
-    int64_t get_created_requests() const { return _created_requests; }
-    int64_t get_reused_requests() const { return _reused_requests; }
-    int64_t get_skipped_targets() const { return _skipped_targets; }
-    size_t get_pool_size() const { return _request_pool.size(); }
+    int64_t get_created_requests() const { return created_requests_; }
+    int64_t get_reused_requests() const { return reused_requests_; }
+    int64_t get_skipped_targets() const { return skipped_targets_; }
+    size_t get_pool_size() const { return request_pool_.size(); }
     size_t get_queued_count() const {
-        return _normal_queue.size() + _injected_queue.size() + (_active_request ? 1 : 0);
+        return normal_queue_.size() + injected_queue_.size() + (active_request_ ? 1 : 0);
     }
-    size_t get_pending_special_count() const { return _pending_special_impacts.size(); }
+    size_t get_pending_special_count() const { return pending_special_impacts_.size(); }
     bool has_cast_state(int64_t cast_id) const { return find_cast(cast_id) != nullptr; }
     int64_t get_primary_pending(int64_t cast_id) const;
-    bool is_processing_delivery() const { return _processing_delivery; }
+    bool is_processing_delivery() const { return processing_delivery_; }
 
 protected:
     void _physics_process(double delta) override;
@@ -138,9 +138,7 @@ private:
         engine::Dictionary source_snapshot;
         engine::Dictionary attack_stats;
         engine::Dictionary attack_tags;
-        engine::Dictionary target_tags;
-        engine::Dictionary targeting_status_tags;
-        engine::Dictionary targeting_passive_tags;
+        AbilityRequest::Targeting targeting;
         engine::StringName ability_name;
         engine::StringName ability_key;
         int64_t cast_id = 0;
@@ -178,28 +176,28 @@ private:
     void finish_request(RequestRef request);
     void release_all_queued();
 
-    BattleDirectorInterface* _character_manager = nullptr;
-    EffectServiceInterface* _effect_manager = nullptr;
-    std::vector<RequestRef> _request_pool;
-    engine::DictionaryPool _dictionary_copies;
-    RequestQueue _normal_queue;
-    RequestQueue _injected_queue;
-    RequestRef _active_request;
-    std::unordered_map<int64_t, engine::WeakRef<Character>> _characters_by_id;
+    BattleDirectorInterface* character_manager_ = nullptr;
+    EffectServiceInterface* effect_manager_ = nullptr;
+    std::vector<RequestRef> request_pool_;
+    engine::DictionaryPool dictionary_copies_;
+    RequestQueue normal_queue_;
+    RequestQueue injected_queue_;
+    RequestRef active_request_;
+    std::unordered_map<int64_t, engine::WeakRef<Character>> characters_by_id_;
     // Entries of units that left, for the next units (ids are never reused, so keys always change).
-    engine::SpareNodes<std::unordered_map<int64_t, engine::WeakRef<Character>>> _character_entries;
-    std::vector<CastState> _cast_states;
-    std::unordered_map<int64_t, SpecialPayload> _pending_special_impacts;
-    int64_t _next_special_impact_id = 1;
-    int64_t _next_cast_id = 1;
-    int64_t _next_sequence_id = 1;
-    bool _processing_delivery = false;
-    int64_t _created_requests = 0;
-    int64_t _reused_requests = 0;
-    int64_t _skipped_targets = 0;
+    engine::SpareNodes<std::unordered_map<int64_t, engine::WeakRef<Character>>> character_entries_;
+    std::vector<CastState> cast_states_;
+    std::unordered_map<int64_t, SpecialPayload> pending_special_impacts_;
+    int64_t next_special_impact_id_ = 1;
+    int64_t next_cast_id_ = 1;
+    int64_t next_sequence_id_ = 1;
+    bool processing_delivery_ = false;
+    int64_t created_requests_ = 0;
+    int64_t reused_requests_ = 0;
+    int64_t skipped_targets_ = 0;
     // Reused scratch space (no allocation per tick once warm).
-    std::vector<Character*> _candidates;
-    std::vector<int64_t> _expired_tokens;
+    std::vector<Character*> candidates_;
+    std::vector<int64_t> expired_tokens_;
 };
 
 } // namespace game

@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 bool borrowable(const engine::Ref<CharClass>& cls) {
-    return cls && !cls->mod_char && cls->char_name != AbilityPools::PEASANT_CLASS &&
+    return cls && !cls->mod.from_mod && cls->char_name != AbilityPools::PEASANT_CLASS &&
            cls->char_name != AbilityPools::TURRET_CLASS;
 }
 

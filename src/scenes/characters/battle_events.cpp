@@ -49,7 +49,7 @@ void refresh_for_cast(Character& unit) {
 }
 
 Dictionary ultimate_stats(Character& unit) {
-    if (!unit.tag_manager) return unit._cached_stats.duplicate();
+    if (!unit.tag_manager) return unit.cached_stats_.duplicate();
     const Dictionary out =
         unit.tag_manager->get_temp_stats(unit.stats, unit.status_tags, unit.passive_tags, unit.item_tags,
                                          unit.fatigue, unit.has_evolved, unit.is_ascended, true);
@@ -103,7 +103,7 @@ void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t
     if (ability_index < 0 || ability_index >= unit.ability_tags.size()) return;
     if (aoe_type < AOE_OWN_ABILITY || aoe_type > AOE_OIL_EXPLOSION) return;
     refresh_for_cast(unit);
-    const Dictionary stats = ult ? ultimate_stats(unit) : unit._cached_stats;
+    const Dictionary stats = ult ? ultimate_stats(unit) : unit.cached_stats_;
 
     Dictionary tags;
     if (aoe_type == AOE_OWN_ABILITY) {
@@ -133,7 +133,7 @@ void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t
 
 Dictionary get_adjusted_stats(Character& unit, bool is_ultimate) {
     refresh_for_cast(unit);
-    return is_ultimate ? ultimate_stats(unit) : unit._cached_stats;
+    return is_ultimate ? ultimate_stats(unit) : unit.cached_stats_;
 }
 
 bool add_forced_status(Character& unit, std::string_view status_name, int64_t status_length) {

@@ -364,15 +364,15 @@ void Character::recalculate_stats() {
 void Character::_refresh_cached_stats() {
     const CharacterNames& n = character_names();
     if (tag_manager) {
-        _cached_stats = tag_manager
+        cached_stats_ = tag_manager
                             ->get_temp_stats(stats, status_tags, passive_tags, item_tags, fatigue,
                                              has_evolved, is_ascended)
                             .get(n.stats_key)
                             .as_dictionary();
     } else {
-        _cached_stats = stats.duplicate();
+        cached_stats_ = stats.duplicate();
     }
-    _recalc_health_keep_ratio(TagParser::number(_cached_stats, n.con));
+    _recalc_health_keep_ratio(TagParser::number(cached_stats_, n.con));
 }
 
 void Character::_refresh_level_stats() {

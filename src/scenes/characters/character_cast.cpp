@@ -270,7 +270,7 @@ private:
                                        .get(n_.stats_key)
                                        .as_dictionary(),
                                    true);
-        return copies_.copy_of(unit_._cached_stats, true);
+        return copies_.copy_of(unit_.cached_stats_, true);
     }
 
     Action read_action(size_t a) {
@@ -378,9 +378,9 @@ private:
             am_.release_request(request);
             return {};
         }
-        request->target_tags = copies_.copy_of(action.target_tags);
-        request->targeting_status_tags = copies_.copy_of(unit_.status_tags);
-        request->targeting_passive_tags = copies_.copy_of(unit_.passive_tags);
+        request->targeting.target_tags = copies_.copy_of(action.target_tags);
+        request->targeting.status_tags = copies_.copy_of(unit_.status_tags);
+        request->targeting.passive_tags = copies_.copy_of(unit_.passive_tags);
         request->ability_name = cast_.ability_name;
         request->ability_key = cast_.ability_key;
         request->cast_id = cast_.cast_id;
@@ -397,15 +397,15 @@ private:
                                     : StringName();
         request->animation = anim.empty() ? AbilityRequest::default_animation() : anim;
         const Dictionary& copy = action.tags;
-        request->is_aoe = copy.has(n_.aoe);
-        request->aoe_size =
+        request->area.is_aoe = copy.has(n_.aoe);
+        request->area.aoe_size =
             TagParser::whole_number(copy, n_.aoe, -1, -Character::MAX_AOE_SIZE, Character::MAX_AOE_SIZE);
         request->is_special = copy.has(n_.special);
         request->special_scene = !request->is_special         ? nullptr
                                  : unit_.special_effect_scene ? unit_.special_effect_scene
                                                               : unit_.special_scenes;
-        request->ready_at_msec = base_time_ + timeline_;
-        request->target_interval_msec = interval_;
+        request->timing.ready_at_msec = base_time_ + timeline_;
+        request->timing.target_interval_msec = interval_;
         for (Character* c : plan)
             request->add_target(c);
         if (request->targets.empty()) {

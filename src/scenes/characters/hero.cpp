@@ -181,16 +181,16 @@ void Hero::_set_up() {
     _set_up_frames();
     charge_speed = cls.charge_speed;
     ult_speed = cls.ult_speed;
-    base_health = static_cast<double>(cls.base_health);
+    base_health = static_cast<double>(cls.growth.base_health);
     character_class_name = cls.char_name;
     synergy_class_name = cls.synergy_name;
-    preferred_stat = cls.preferred_stat;
+    preferred_stat = cls.growth.preferred_stat;
     category = cls.category;
     flying = is_ascended;
     // The pools from which a peasant (or a class ascended from one) draws: the abilities of the
     // game's other classes. Nobody else draws from them, so no other hero reads every class.
-    const bool peasant_line = is_peasant || (is_ascended && !cls.ascended_from.empty() &&
-                                             cls.ascended_from[0] == "PEASANT_CLASS_NAME");
+    const bool peasant_line = is_peasant || (is_ascended && !cls.saved.ascended_from.empty() &&
+                                             cls.saved.ascended_from[0] == "PEASANT_CLASS_NAME");
     if (gm != nullptr && peasant_line && synergy_abilities.empty())
         synergy_abilities = AbilityPools::peasant_synergy_pool(gm->classes().hero_resources);
     if (gm != nullptr && peasant_line && ultimate_ablities.empty())
@@ -217,8 +217,9 @@ void Hero::_set_up() {
     change_health(current_health);
     if (gives_auras()) {
         aura_area_->set_monitoring(true);
-        aura_.set_color(cls.aura_color);
-        aura_sprite_->set_modulate(Color(cls.aura_color.r, cls.aura_color.g, cls.aura_color.b, 0.0f));
+        aura_.set_color(cls.art.aura_color);
+        aura_sprite_->set_modulate(
+            Color(cls.art.aura_color.r, cls.art.aura_color.g, cls.art.aura_color.b, 0.0f));
         aura_sprite_->show();
     }
     if (passive_timer != nullptr) passive_timer->start(1.0);
@@ -230,32 +231,35 @@ void Hero::_set_up() {
     store_stat("character_class", Variant(character_class_name));
     store_stat("base_character_class", Variant(cls.char_name));
     store_stat("syn_character_class", Variant(cls.synergy_name));
-    if (cls.mod_char) {
-        store_stat("modded_syn_path", Variant(cls.mod_syn_texture_path));
-        store_stat("character_texture", Variant(cls.mod_char_texture_path));
+    if (cls.mod.from_mod) {
+        store_stat("modded_syn_path", Variant(cls.mod.syn_texture_path));
+        store_stat("character_texture", Variant(cls.mod.char_texture_path));
     } else {
-        store_stat("character_texture", Variant(cls.char_texture));
+        store_stat("character_texture", Variant(cls.art.char_texture));
     }
     store_stat("start_lvl", Variant(level));
     store_stat("end_lvl", Variant(level));
-    if (cls.syn_texture.empty()) {
+    if (cls.art.syn_texture.empty()) {
         // The maroon-tinted copy of the class strip stands in for the evolved sprite.
         syn_sprite = char_strip ? Variant(recolor_texture_multiply(char_strip, SYNERGY_MAROON)) : char_sprite;
-        store_stat("modded_syn_path", Variant(cls.char_texture));
+        store_stat("modded_syn_path", Variant(cls.art.char_texture));
     } else {
-        syn_sprite = Variant(StringName(cls.syn_texture));
+        syn_sprite = Variant(StringName(cls.art.syn_texture));
     }
     if (is_summon)
         set_scale(Vector2(SUMMON_SCALE, SUMMON_SCALE));
     else if (is_ascended)
         set_scale(Vector2(ASCENDED_SCALE, ASCENDED_SCALE));
     if (is_ascended) {
-        if (!cls.ascended_from.empty() && cls.ascended_from[0] == "PEASANT_CLASS_NAME") is_peasant = true;
+        if (!cls.saved.ascended_from.empty() && cls.saved.ascended_from[0] == "PEASANT_CLASS_NAME")
+            is_peasant = true;
         store_stat("is_ascended", Variant(true));
         battle_stats.set(StringName("ascension_texture"),
-                         char_strip ? Variant(char_strip) : Variant(cls.char_texture));
-        store_stat("ascended_class1", Variant(cls.ascended_from.size() > 0 ? cls.ascended_from[0] : ""));
-        store_stat("ascended_class2", Variant(cls.ascended_from.size() > 1 ? cls.ascended_from[1] : ""));
+                         char_strip ? Variant(char_strip) : Variant(cls.art.char_texture));
+        store_stat("ascended_class1",
+                   Variant(cls.saved.ascended_from.size() > 0 ? cls.saved.ascended_from[0] : ""));
+        store_stat("ascended_class2",
+                   Variant(cls.saved.ascended_from.size() > 1 ? cls.saved.ascended_from[1] : ""));
     } else if (has_evolved) {
         synergy_evolve(nullptr, true);
     }
@@ -272,21 +276,21 @@ void Hero::_set_up_frames() {
     // The strip texture itself comes from the creator (char_strip); its path is what the records keep.
     // Interned: every record of this unit copies the path without making a string.
     char_sprite = Variant(StringName(cls.char_name == "Vezeveradu" ? std::string_view(VEZEVERADU_STRIP)
-                                                                   : std::string_view(cls.char_texture)));
+                                                                   : std::string_view(cls.art.char_texture)));
     if (char_strip) {
         engine::Ref<engine::SpriteFrames> frames =
             StripFrames::create_frames_from_horizontal_strip(char_strip);
         sprite->set_sprite_frames(frames);
         sprite->set_animation(StringName("default"));
-        if (cls.emissive) {
+        if (cls.art.emissive) {
             glow_sprite->set_sprite_frames(
                 StripFrames::build_padded_spriteframes_from_existing(frames, GLOW_PADDING));
             glow_sprite->set_animation(StringName("default"));
         }
     }
-    if (cls.emissive) {
+    if (cls.art.emissive) {
         synergy_display_.set_emissive();
-        glow_sprite->set_meta(StringName("glow_color"), Variant(cls.emissison_color));
+        glow_sprite->set_meta(StringName("glow_color"), Variant(cls.art.emissison_color));
         glow_sprite->show();
     }
 }
@@ -420,7 +424,7 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName("spawn_index"), Variant(point_id));
     const std::string class_key = has_class ? ClassKey::of(*hero_resource) : std::string();
     d.set(StringName("hero_class"), Variant(class_key));
-    d.set(StringName("texture"), Variant(has_class ? hero_resource->char_texture : std::string()));
+    d.set(StringName("texture"), Variant(has_class ? hero_resource->art.char_texture : std::string()));
     d.set(StringName("level"), Variant(level));
     d.set(StringName("scaling_array"), Variant(scaling_array));
     d.set(StringName("stats"), Variant(stats));
@@ -430,7 +434,7 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName("has_evolved"), Variant(has_evolved));
     d.set(StringName("is_ascended"), Variant(is_ascended));
     if (is_ascended && has_class) {
-        const auto& from = hero_resource->ascended_from;
+        const auto& from = hero_resource->saved.ascended_from;
         d.set(StringName("ascended_class1"), Variant(from.size() > 0 ? from[0] : std::string()));
         d.set(StringName("ascended_class2"), Variant(from.size() > 1 ? from[1] : std::string()));
     }

@@ -148,10 +148,10 @@ void Mob::define_mob() {
 
     // Sprite.
     // Interned: every record of this unit copies the path without making a string.
-    char_sprite = Variant(StringName(cls.char_texture));
-    glow_visible = cls.emissive;
-    glow_padding = cls.emissive ? GLOW_PADDING : 0.0;
-    glow_color = cls.emissison_color;
+    char_sprite = Variant(StringName(cls.art.char_texture));
+    glow_visible = cls.art.emissive;
+    glow_padding = cls.art.emissive ? GLOW_PADDING : 0.0;
+    glow_color = cls.art.emissison_color;
 
     // Class values, growth and abilities.
     _define_from_class(cls);
@@ -162,10 +162,10 @@ void Mob::define_mob() {
 
     // A boss of a hero class evolves at once, quietly.
     if (has_evolved) {
-        if (cls.syn_texture.empty()) {
+        if (cls.art.syn_texture.empty()) {
             engine::push_error(NO_SYNERGY_TEXTURE_MESSAGE);
         } else {
-            syn_sprite = Variant(StringName(cls.syn_texture));
+            syn_sprite = Variant(StringName(cls.art.syn_texture));
         }
         _evolve_quietly();
     }
@@ -213,7 +213,7 @@ void Mob::define_mob() {
     battle_stats.set(StringName("hero_id"), class_name);
     battle_stats.set(StringName(keys::HERO_NAME), class_name);
     battle_stats.set(StringName("character_class"), class_name);
-    battle_stats.set(StringName("character_texture"), Variant(cls.char_texture));
+    battle_stats.set(StringName("character_texture"), Variant(cls.art.char_texture));
     battle_stats.set(StringName("start_lvl"), level);
     battle_stats.set(StringName("end_lvl"), level);
     if (!combat_log) combat_log = engine::make_ref<CombatLogBuffer>(CombatLogBuffer::DEFAULT_MAX_EVENTS);
@@ -229,7 +229,7 @@ void Mob::_define_from_class(const CharClass& cls) {
     row = cls.char_row;
     charge_speed = cls.charge_speed;
     ult_speed = cls.ult_speed;
-    base_health = static_cast<double>(cls.base_health);
+    base_health = static_cast<double>(cls.growth.base_health);
     character_class_name = cls.char_name;
 
     // Growth.

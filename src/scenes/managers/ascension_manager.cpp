@@ -205,12 +205,12 @@ int64_t AscensionManager::get_preferred_stat(const CharClass& a, const CharClass
     for (int64_t i = 0; i < HeroGen::STAT_COUNT; ++i) {
         const int64_t sa = ga[static_cast<size_t>(i)];
         const int64_t sb = gb[static_cast<size_t>(i)];
-        if (a.preferred_stat == i && sa > best) {
+        if (a.growth.preferred_stat == i && sa > best) {
             if (sa >= sb) {
                 answer = i;
                 best = sa;
             }
-        } else if (b.preferred_stat == i && sb > best && sb >= sa) {
+        } else if (b.growth.preferred_stat == i && sb > best && sb >= sa) {
             answer = i;
             best = sb;
         }
@@ -412,7 +412,7 @@ std::string AscensionManager::texture_key(const ClassArray& char_array) {
     ClassArray pair = char_array;
     if (!sort_pair(pair)) return std::string(INVALID_TEXTURE_KEY);
     const auto id = [](const CharClass& c) {
-        return c.mod_json_path.empty() ? c.char_name : c.mod_json_path;
+        return c.mod.json_path.empty() ? c.char_name : c.mod.json_path;
     };
     return id(*pair[0]) + std::string(TEXTURE_KEY_SEPARATOR) + id(*pair[1]);
 }
@@ -440,12 +440,13 @@ engine::Ref<engine::ImageTexture> AscensionManager::get_ascension_texture(ClassA
 
     const CharClass& a = *char_array[0];
     const CharClass& b = *char_array[1];
-    const bool body_from_b = b.prefer_body && !a.prefer_body;
+    const bool body_from_b = b.combination.prefer_body && !a.combination.prefer_body;
     const CharClass& head_body = body_from_b ? b : a;
     const CharClass& arms = body_from_b ? a : b;
-    const std::pair<const std::string*, std::string_view> parts[] = {{&head_body.hero_body, DEFAULT_BODY},
-                                                                     {&arms.hero_arms, DEFAULT_ARMS},
-                                                                     {&head_body.hero_head, DEFAULT_HEAD}};
+    const std::pair<const std::string*, std::string_view> parts[] = {
+        {&head_body.art.hero_body, DEFAULT_BODY},
+        {&arms.art.hero_arms, DEFAULT_ARMS},
+        {&head_body.art.hero_head, DEFAULT_HEAD}};
 
     std::vector<engine::Image> layers;
     for (const auto& [path, fallback] : parts) {
@@ -474,7 +475,7 @@ engine::Ref<CharClass> AscensionManager::build_ascended_charclass(ClassArray& ch
     const bool peasant = char_array[0]->char_name == PEASANT_CLASS_NAME;
 
     if (engine::Ref<CharClass> cached = get_prebuilt(char_array)) {
-        if (cached->saved_version == GameManager::GAME_VERSION && cached->saved_locale == locale)
+        if (cached->saved.version == GameManager::GAME_VERSION && cached->saved.locale == locale)
             return cached;
     }
 
@@ -488,19 +489,19 @@ engine::Ref<CharClass> AscensionManager::build_ascended_charclass(ClassArray& ch
     out->ascension_class = true;
 
     const int64_t bonus = peasant ? PEASANT_GRADE_BONUS : 0;
-    out->str_scaling = _combine_scaling(a.str_scaling, b.str_scaling) + bonus;
-    out->con_scaling = _combine_scaling(a.con_scaling, b.con_scaling) + bonus;
-    out->dex_scaling = _combine_scaling(a.dex_scaling, b.dex_scaling) + bonus;
-    out->mag_scaling = _combine_scaling(a.mag_scaling, b.mag_scaling) + bonus;
-    out->def_scaling = _combine_scaling(a.def_scaling, b.def_scaling) + bonus;
-    out->mdf_scaling = _combine_scaling(a.mdf_scaling, b.mdf_scaling) + bonus;
+    out->growth.str_scaling = _combine_scaling(a.growth.str_scaling, b.growth.str_scaling) + bonus;
+    out->growth.con_scaling = _combine_scaling(a.growth.con_scaling, b.growth.con_scaling) + bonus;
+    out->growth.dex_scaling = _combine_scaling(a.growth.dex_scaling, b.growth.dex_scaling) + bonus;
+    out->growth.mag_scaling = _combine_scaling(a.growth.mag_scaling, b.growth.mag_scaling) + bonus;
+    out->growth.def_scaling = _combine_scaling(a.growth.def_scaling, b.growth.def_scaling) + bonus;
+    out->growth.mdf_scaling = _combine_scaling(a.growth.mdf_scaling, b.growth.mdf_scaling) + bonus;
 
-    out->char_row = combined_row(a, b, out->con_scaling, out->def_scaling);
+    out->char_row = combined_row(a, b, out->growth.con_scaling, out->growth.def_scaling);
 
-    const CharClass& arms = (b.prefer_body && !a.prefer_body) ? a : b;
-    if (arms.syn_emissive) {
-        out->emissive = true;
-        out->emissison_color = arms.syn_emissive_color;
+    const CharClass& arms = (b.combination.prefer_body && !a.combination.prefer_body) ? a : b;
+    if (arms.art.syn_emissive) {
+        out->art.emissive = true;
+        out->art.emissison_color = arms.art.syn_emissive_color;
     }
 
     out->charge_speed = (a.charge_speed + b.charge_speed) / 2.0;
@@ -511,11 +512,12 @@ engine::Ref<CharClass> AscensionManager::build_ascended_charclass(ClassArray& ch
     out->synergy_ability = out->ability->duplicate();
     out->ultimate = combine_action_ability(a.ultimate, b.ultimate);
 
-    out->base_health = combined_health(a.base_health, b.base_health);
-    if (out->base_health > FRONT_ROW_HEALTH) out->char_row = RecordEnums::FRONT_ROW;
+    out->growth.base_health = combined_health(a.growth.base_health, b.growth.base_health);
+    if (out->growth.base_health > FRONT_ROW_HEALTH) out->char_row = RecordEnums::FRONT_ROW;
 
-    out->char_name = combined_name(a.prefer_prefix, a.prefix, a.suffix, b.prefer_prefix, b.prefix, b.suffix);
-    out->preferred_stat = get_preferred_stat(a, b);
+    out->char_name = combined_name(a.combination.prefer_prefix, a.combination.prefix, a.combination.suffix,
+                                   b.combination.prefer_prefix, b.combination.prefix, b.combination.suffix);
+    out->growth.preferred_stat = get_preferred_stat(a, b);
     out->resistances = a.resistances + "," + b.resistances;
     out->weaknesses = a.weaknesses + "," + b.weaknesses;
 
@@ -523,11 +525,12 @@ engine::Ref<CharClass> AscensionManager::build_ascended_charclass(ClassArray& ch
     if (engine::Ref<engine::ImageTexture> texture = get_ascension_texture(char_array))
         strip = texture->image();
 
-    out->ascended_from = {a.char_name, b.char_name};
-    out->saved_version = GameManager::GAME_VERSION;
-    out->saved_locale = locale;
+    out->saved.ascended_from = {a.char_name, b.char_name};
+    out->saved.version = GameManager::GAME_VERSION;
+    out->saved.locale = locale;
     const engine::Color white = engine::Color::white();
-    out->aura_color = a.aura_color != white ? a.aura_color : (b.aura_color != white ? b.aura_color : white);
+    out->art.aura_color =
+        a.art.aura_color != white ? a.art.aura_color : (b.art.aura_color != white ? b.art.aura_color : white);
 
     write_cache(pair_key, *out, strip);
     return out;
@@ -560,7 +563,7 @@ void AscensionManager::write_cache(const std::string& pair_key, CharClass& recor
             warn(png, engine::FileSystem::last_os_error());
             return;
         }
-        record.char_texture = png;
+        record.art.char_texture = png;
     }
     Dictionary file;
     file.set("pair_key", pair_key);
@@ -629,19 +632,20 @@ engine::Ref<CharClass> AscensionManager::get_prebuilt(const ClassArray& char_arr
     }
 
     if (!record->ascension_class || !record->is_hero) return reject("not an ascended class");
-    if (record->ascended_from.size() != 2 ||
-        get_ascension_key(record->ascended_from[0], record->ascended_from[1]) != pair_key)
+    if (record->saved.ascended_from.size() != 2 ||
+        get_ascension_key(record->saved.ascended_from[0], record->saved.ascended_from[1]) != pair_key)
         return reject("made for another pair");
     // The only file a cached class may point at is its own strip.
     for (const std::string* p :
-         {&record->syn_texture, &record->hero_head, &record->hero_arms, &record->hero_body,
-          &record->mod_json_path, &record->mod_char_texture_path, &record->mod_syn_texture_path,
-          &record->mod_body_texture_path, &record->mod_arms_texture_path, &record->mod_head_texture_path}) {
+         {&record->art.syn_texture, &record->art.hero_head, &record->art.hero_arms, &record->art.hero_body,
+          &record->mod.json_path, &record->mod.char_texture_path, &record->mod.syn_texture_path,
+          &record->mod.body_texture_path, &record->mod.arms_texture_path, &record->mod.head_texture_path}) {
         if (!p->empty()) return reject("names outside files");
     }
-    if (!record->char_texture.empty()) {
-        if (record->char_texture != texture_path(pair_key)) return reject("names outside files");
-        if (!fs.exists(engine::path::globalize(record->char_texture))) return reject("its strip is missing");
+    if (!record->art.char_texture.empty()) {
+        if (record->art.char_texture != texture_path(pair_key)) return reject("names outside files");
+        if (!fs.exists(engine::path::globalize(record->art.char_texture)))
+            return reject("its strip is missing");
     }
     return record;
 }

@@ -522,7 +522,7 @@ void CharacterManager::character_left(Character* unit) {
     Dictionary entry = known ? known->as_dictionary() : Dictionary();
     if (entry.is_empty()) {
         entry.set(StringName("sprite"),
-                  mob->mob_resource ? Variant(mob->mob_resource->char_texture) : Variant());
+                  mob->mob_resource ? Variant(mob->mob_resource->art.char_texture) : Variant());
         entry.set(StringName("count"), int64_t{1});
         dead_mobs.set(StringName(name), entry);
     } else {

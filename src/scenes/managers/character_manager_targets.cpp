@@ -160,9 +160,9 @@ void CharacterManager::get_highest_mag() {
     if (gm == nullptr) return;
     static const StringName mag("mag");
     for (Hero* h : heroes)
-        if (h->active && !h->_cached_stats.is_empty())
+        if (h->active && !h->cached_stats_.is_empty())
             gm->resources().magic_power = std::max<int64_t>(
-                gm->resources().magic_power, static_cast<int64_t>(TagParser::number(h->_cached_stats, mag)));
+                gm->resources().magic_power, static_cast<int64_t>(TagParser::number(h->cached_stats_, mag)));
 }
 
 void CharacterManager::compile_stats() {

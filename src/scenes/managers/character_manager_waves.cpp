@@ -63,7 +63,7 @@ void CharacterManager::mob_died(Character* mob) {
             gm->progress().glossary_counts.set(key, count);
             if (counted && count >= cls->kills_to_unlock) {
                 gm->progress().glossary_unlocks.append(name);
-                unlocks_dict.set(key, Dictionary{{StringName("icon"), cls->char_texture},
+                unlocks_dict.set(key, Dictionary{{StringName("icon"), cls->art.char_texture},
                                                  {StringName("unlock_text"),
                                                   engine::tr(name) + " " + engine::tr("GLOSSARY_UNLOCK")}});
             }

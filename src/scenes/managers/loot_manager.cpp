@@ -62,7 +62,7 @@ void LootManager::_continue_adventure_wave() {
     if (g == nullptr || g->run().game_mode != GameManager::ADVENTURE) return;
     const PickupDirectorInterface* director = pickup_services_.director.get();
     if (const AdventureLootInterface* adventure = director != nullptr ? director->adventure_loot() : nullptr)
-        _sg_wave = adventure->wave_count();
+        sg_wave_ = adventure->wave_count();
 }
 
 int64_t LootManager::clamp_coins(int64_t value) {
@@ -79,25 +79,25 @@ int64_t LootManager::saturating_coin_sum(int64_t a, int64_t b) {
 // --- coins ------------------------------------------------------------------------------------------
 
 int64_t LootManager::get_pending_coin_value() const {
-    return saturating_coin_sum(_uncollected_coin_value, _reserved_coin_value);
+    return saturating_coin_sum(uncollected_coin_value_, reserved_coin_value_);
 }
 
 void LootManager::reserve_coin_payout(int64_t value) {
-    _reserved_coin_value = saturating_coin_sum(_reserved_coin_value, value);
+    reserved_coin_value_ = saturating_coin_sum(reserved_coin_value_, value);
 }
 
 void LootManager::release_coin_payout(int64_t value) {
-    _reserved_coin_value = std::max<int64_t>(_reserved_coin_value - clamp_coins(value), 0);
+    reserved_coin_value_ = std::max<int64_t>(reserved_coin_value_ - clamp_coins(value), 0);
 }
 
 void LootManager::resolve_coin_payout(int64_t value) {
-    _uncollected_coin_value = std::max<int64_t>(_uncollected_coin_value - clamp_coins(value), 0);
+    uncollected_coin_value_ = std::max<int64_t>(uncollected_coin_value_ - clamp_coins(value), 0);
 }
 
 void LootManager::spawn_reserved_loot(int64_t item_type, int64_t value, engine::Vector2 position,
                                       bool auto_pickup) {
     value = clamp_coins(value);
-    _reserved_coin_value = std::max<int64_t>(_reserved_coin_value - value, 0);
+    reserved_coin_value_ = std::max<int64_t>(reserved_coin_value_ - value, 0);
     spawn_loot_tracked(item_type, value, position, auto_pickup, false);
 }
 
@@ -122,7 +122,7 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
     if (item_type == COIN && !value_already_tracked && RNG::singleton().randf(RNG::LOOT) < POTION_CHANCE)
         item_type = HP_UP;
     if ((item_type == COIN || item_type == LOOT) && !value_already_tracked)
-        _uncollected_coin_value = saturating_coin_sum(_uncollected_coin_value, value);
+        uncollected_coin_value_ = saturating_coin_sum(uncollected_coin_value_, value);
     engine::Ref<ItemResource> item;
     if (item_type == ITEM) {
         const GameManager* g = gm();
@@ -146,7 +146,7 @@ void LootManager::spawn_loot_tracked(int64_t item_type, int64_t value, engine::V
     pickup->set_global_position(position);
     pickup->current_item = item_type;
     pickup->value = value;
-    pickup->auto_pickup = _sg_wave >= AUTO_PICKUP_WAVE || auto_pickup;
+    pickup->auto_pickup = sg_wave_ >= AUTO_PICKUP_WAVE || auto_pickup;
     loot_dropped.emit(item_type);
     pickup->setup_loot();
 }
@@ -175,20 +175,20 @@ LootObject* LootManager::take_pickup() {
 void LootManager::store_overflow(int64_t value, engine::Vector2 position) {
     value = clamp_coins(value);
     if (value == 0) return;
-    const double retained = static_cast<double>(value) * REVISED_OVERFLOW_COIN_MULT + _overflow_coin_fraction;
+    const double retained = static_cast<double>(value) * REVISED_OVERFLOW_COIN_MULT + overflow_coin_fraction_;
     const double whole = std::floor(retained);
-    _overflow_coin_fraction = retained - whole;
+    overflow_coin_fraction_ = retained - whole;
     const auto paid = static_cast<int64_t>(whole);
     if (paid == 0) return;
-    _uncollected_coin_value = saturating_coin_sum(_uncollected_coin_value, paid);
+    uncollected_coin_value_ = saturating_coin_sum(uncollected_coin_value_, paid);
     for (LootObject* pickup : current_items_) {
         if (pickup->current_item == COIN && !pickup->picked_up) {
             pickup->value = saturating_coin_sum(pickup->value, paid);
             return;
         }
     }
-    _pending_coin_value = saturating_coin_sum(_pending_coin_value, paid);
-    _pending_coin_position = position;
+    pending_coin_value_ = saturating_coin_sum(pending_coin_value_, paid);
+    pending_coin_position_ = position;
 }
 
 void LootManager::loot_ready(LootObject* pickup) {
@@ -197,12 +197,12 @@ void LootManager::loot_ready(LootObject* pickup) {
     pickups_.give_back(pickup);
     // A coin nobody collected no longer counts as value on the field.
     if (pickup->unclaimed_value() > 0) resolve_coin_payout(pickup->unclaimed_value());
-    if (USE_LEGACY_COIN_DROP_SYSTEM || _pending_coin_value <= 0 ||
+    if (USE_LEGACY_COIN_DROP_SYSTEM || pending_coin_value_ <= 0 ||
         static_cast<int64_t>(current_items_.size()) >= FIELD_LIMIT)
         return;
-    const int64_t value = _pending_coin_value;
-    const engine::Vector2 where = _pending_coin_position;
-    _pending_coin_value = 0;
+    const int64_t value = pending_coin_value_;
+    const engine::Vector2 where = pending_coin_position_;
+    pending_coin_value_ = 0;
     if (is_inside_tree()) {
         get_tree()->call_deferred(
             [this, value, where] { spawn_loot_tracked(COIN, value, where, false, true); }, this);
@@ -303,22 +303,22 @@ double LootManager::sg_skill_point_bonus() const {
 }
 
 void LootManager::sg_sync_wave(int64_t wave, double multiplier) {
-    if (wave == _sg_wave) {
-        _sg_wave_mult = multiplier;
+    if (wave == sg_wave_) {
+        sg_wave_mult_ = multiplier;
         return;
     }
     const GameManager* g = gm();
     if (g != nullptr && g->run().daily_run && store != nullptr && !store->is_on_leaderboard())
         multiplier += 1.0;
-    if (_sg_wave >= 0) {
-        const int64_t leftover = round_half_away(static_cast<double>(sg_wave_cap(_sg_wave)) * _sg_wave_mult) -
-                                 _sg_awarded_this_wave;
-        if (leftover > 0) _sg_carry += leftover;
+    if (sg_wave_ >= 0) {
+        const int64_t leftover = round_half_away(static_cast<double>(sg_wave_cap(sg_wave_)) * sg_wave_mult_) -
+                                 sg_awarded_this_wave_;
+        if (leftover > 0) sg_carry_ += leftover;
     }
-    _sg_wave = wave;
-    _sg_wave_mult = multiplier;
-    _sg_awarded_this_wave = 0;
-    _sg_boss_awarded_this_wave = 0;
+    sg_wave_ = wave;
+    sg_wave_mult_ = multiplier;
+    sg_awarded_this_wave_ = 0;
+    sg_boss_awarded_this_wave_ = 0;
 }
 
 void LootManager::sg_try_drop(int64_t wave, int64_t coin_amount, engine::Vector2 position, bool forced,
@@ -326,22 +326,22 @@ void LootManager::sg_try_drop(int64_t wave, int64_t coin_amount, engine::Vector2
     sg_sync_wave(wave, gem_multiplier);
     const GameManager* g = gm();
     if (g != nullptr && g->run().current_map == -1) return;
-    if (sg_run_cap > 0 && _sg_awarded_this_run >= sg_run_cap) return;
+    if (sg_run_cap > 0 && sg_awarded_this_run_ >= sg_run_cap) return;
     const int64_t allowance = round_half_away(static_cast<double>(sg_wave_cap(wave)) * gem_multiplier);
     const int64_t boss_allowance =
         round_half_away(static_cast<double>(sg_boss_wave_cap(wave)) * gem_multiplier);
     bool boss_pool = false;
     int64_t room = 0;
-    if (forced && boss_allowance - _sg_boss_awarded_this_wave > 0) {
+    if (forced && boss_allowance - sg_boss_awarded_this_wave_ > 0) {
         boss_pool = true;
-        room = boss_allowance - _sg_boss_awarded_this_wave;
+        room = boss_allowance - sg_boss_awarded_this_wave_;
     } else {
-        room = allowance + _sg_carry - _sg_awarded_this_wave;
+        room = allowance + sg_carry_ - sg_awarded_this_wave_;
     }
     if (room <= 0) return;
     const bool adventure = g != nullptr && g->run().game_mode == GameManager::ADVENTURE;
     if (!forced) {
-        if (now() < _sg_next_drop_time) return;
+        if (now() < sg_next_drop_time_) return;
         double chance = std::clamp(sg_drop_chance(coin_amount) + sg_skill_point_bonus(), 0.0, CHANCE_CEILING);
         if (adventure) chance *= 2.0;
         // Whether this roll is made at all depends on the real-time cooldown, so it draws from the
@@ -350,34 +350,34 @@ void LootManager::sg_try_drop(int64_t wave, int64_t coin_amount, engine::Vector2
     }
     int64_t amount = boss_pool ? sg_boss_drop_amount(coin_amount) : sg_drop_amount(coin_amount);
     if (adventure) amount *= 3;
-    if (!boss_pool && _sg_carry >= CARRY_BONUS_FROM) {
-        const int64_t bonus = gem_rng_.randi_range(_sg_carry / 10, _sg_carry);
-        amount += std::min(bonus, _sg_carry);
+    if (!boss_pool && sg_carry_ >= CARRY_BONUS_FROM) {
+        const int64_t bonus = gem_rng_.randi_range(sg_carry_ / 10, sg_carry_);
+        amount += std::min(bonus, sg_carry_);
     }
     amount = std::min(amount, room);
-    if (sg_run_cap > 0) amount = std::min(amount, sg_run_cap - _sg_awarded_this_run);
+    if (sg_run_cap > 0) amount = std::min(amount, sg_run_cap - sg_awarded_this_run_);
     if (amount <= 0) return;
     if (boss_pool) {
-        _sg_boss_awarded_this_wave += amount;
+        sg_boss_awarded_this_wave_ += amount;
     } else {
-        _sg_carry = std::max<int64_t>(_sg_carry - amount, 0);
-        _sg_awarded_this_wave += amount;
+        sg_carry_ = std::max<int64_t>(sg_carry_ - amount, 0);
+        sg_awarded_this_wave_ += amount;
     }
-    _sg_awarded_this_run += amount;
-    if (!forced) _sg_next_drop_time = now() + sg_drop_cooldown_sec;
+    sg_awarded_this_run_ += amount;
+    if (!forced) sg_next_drop_time_ = now() + sg_drop_cooldown_sec;
     spawn_loot(SKILL_GEM, amount, position, false);
 }
 
 void LootManager::sg_on_new_run() {
-    _sg_wave = -1;
-    _sg_awarded_this_wave = 0;
-    _sg_boss_awarded_this_wave = 0;
-    _sg_awarded_this_run = 0;
-    _sg_next_drop_time = 0.0;
-    _pending_coin_value = 0;
-    _overflow_coin_fraction = 0.0;
-    _uncollected_coin_value = 0;
-    _reserved_coin_value = 0;
+    sg_wave_ = -1;
+    sg_awarded_this_wave_ = 0;
+    sg_boss_awarded_this_wave_ = 0;
+    sg_awarded_this_run_ = 0;
+    sg_next_drop_time_ = 0.0;
+    pending_coin_value_ = 0;
+    overflow_coin_fraction_ = 0.0;
+    uncollected_coin_value_ = 0;
+    reserved_coin_value_ = 0;
 }
 
 } // namespace game

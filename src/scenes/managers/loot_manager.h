@@ -109,17 +109,17 @@ public:
     static int64_t clamp_coins(int64_t value);
 
     // --- Books, for the HUD and the tests ------------------------------------------------------------
-    int64_t pending_coin_value() const { return _pending_coin_value; }
-    engine::Vector2 pending_coin_position() const { return _pending_coin_position; }
-    double overflow_coin_fraction() const { return _overflow_coin_fraction; }
-    int64_t uncollected_coin_value() const { return _uncollected_coin_value; }
-    int64_t reserved_coin_value() const { return _reserved_coin_value; }
-    int64_t sg_wave() const { return _sg_wave; }
-    int64_t sg_awarded_this_wave() const { return _sg_awarded_this_wave; }
-    int64_t sg_boss_awarded_this_wave() const { return _sg_boss_awarded_this_wave; }
-    int64_t sg_awarded_this_run() const { return _sg_awarded_this_run; }
-    int64_t sg_carry() const { return _sg_carry; }
-    void set_sg_carry(int64_t carry) { _sg_carry = carry; }
+    int64_t pending_coin_value() const { return pending_coin_value_; }
+    engine::Vector2 pending_coin_position() const { return pending_coin_position_; }
+    double overflow_coin_fraction() const { return overflow_coin_fraction_; }
+    int64_t uncollected_coin_value() const { return uncollected_coin_value_; }
+    int64_t reserved_coin_value() const { return reserved_coin_value_; }
+    int64_t sg_wave() const { return sg_wave_; }
+    int64_t sg_awarded_this_wave() const { return sg_awarded_this_wave_; }
+    int64_t sg_boss_awarded_this_wave() const { return sg_boss_awarded_this_wave_; }
+    int64_t sg_awarded_this_run() const { return sg_awarded_this_run_; }
+    int64_t sg_carry() const { return sg_carry_; }
+    void set_sg_carry(int64_t carry) { sg_carry_ = carry; }
     const std::vector<LootObject*>& field() const { return current_items_; }
     size_t idle_count() const { return pickups_.waiting_count(); }
     size_t pool_size() const { return pickups_.made_count(); }
@@ -141,18 +141,18 @@ private:
     std::vector<LootObject*> current_items_;
     // The pickup idle longest is the next one used.
     engine::NodePool<LootObject> pickups_;
-    int64_t _pending_coin_value = 0;
-    engine::Vector2 _pending_coin_position;
-    double _overflow_coin_fraction = 0.0;
-    int64_t _uncollected_coin_value = 0;
-    int64_t _reserved_coin_value = 0;
-    int64_t _sg_wave = -1;
-    int64_t _sg_awarded_this_wave = 0;
-    int64_t _sg_boss_awarded_this_wave = 0;
-    int64_t _sg_awarded_this_run = 0;
-    double _sg_next_drop_time = 0.0;
-    int64_t _sg_carry = 0;
-    double _sg_wave_mult = 1.0;
+    int64_t pending_coin_value_ = 0;
+    engine::Vector2 pending_coin_position_;
+    double overflow_coin_fraction_ = 0.0;
+    int64_t uncollected_coin_value_ = 0;
+    int64_t reserved_coin_value_ = 0;
+    int64_t sg_wave_ = -1;
+    int64_t sg_awarded_this_wave_ = 0;
+    int64_t sg_boss_awarded_this_wave_ = 0;
+    int64_t sg_awarded_this_run_ = 0;
+    double sg_next_drop_time_ = 0.0;
+    int64_t sg_carry_ = 0;
+    double sg_wave_mult_ = 1.0;
     engine::RandomNumberGenerator gem_rng_;
     PickupServices pickup_services_;
 };

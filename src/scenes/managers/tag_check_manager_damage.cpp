@@ -77,7 +77,7 @@ public:
             unit_.current_charge = Character::FULL_BAR;
         // Whole number, halves away from zero.
         d_ = std::round(d_);
-        if (report != nullptr) report->post_tag_damage = d_;
+        if (report != nullptr) report->damage.post_tag_damage = d_;
         return {d_, status_};
     }
 

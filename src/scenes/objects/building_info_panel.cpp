@@ -92,7 +92,7 @@ void BuildingInfoPanel::show_building(DisplayBuilding* target_building) {
     float x = 0.0f;
     for (const engine::Ref<CharClass>& cls : b.unlocks_heros) {
         if (!cls) continue;
-        engine::Ref<engine::Texture> strip = parts::record_texture(cls->char_texture);
+        engine::Ref<engine::Texture> strip = parts::record_texture(cls->art.char_texture);
         auto* icon = parts::picture(hero_icons, "HeroIcon", Vector2(x, 0), Vector2(14, 14), {});
         if (strip)
             icon->set_texture(engine::AtlasTexture::create(

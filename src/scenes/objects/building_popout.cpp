@@ -64,7 +64,7 @@ void BuildingPopout::fill() {
         const engine::Ref<CharClass>& cls = b.unlocks_heros[i];
         if (!cls) continue;
         const std::string n = std::to_string(i);
-        engine::Ref<engine::Texture> strip = parts::record_texture(cls->char_texture);
+        engine::Ref<engine::Texture> strip = parts::record_texture(cls->art.char_texture);
         auto* icon = parts::picture(below_, "HeroIcon" + n, Vector2(6, by), Vector2(12, 12), {});
         if (strip)
             icon->set_texture(engine::AtlasTexture::create(

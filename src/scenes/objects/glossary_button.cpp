@@ -75,7 +75,7 @@ void GlossaryButton::set_up(GameManager* gm) {
         if (cls->char_name == VEZEVERADU) {
             icon->set_texture(art(VEZEVERADU_ICON));
         } else {
-            icon->set_texture(art(cls->char_texture));
+            icon->set_texture(art(cls->art.char_texture));
             static_cast<CharIcon*>(icon)->cut();
         }
         shown_name = engine::tr(cls->char_name);

@@ -373,7 +373,7 @@ void PurchaseButton::refresh_offer() {
     current_resource = cls;
     if (character_dict.is_empty()) return;
     char_type = HeroGen::determine_chara_type(character_dict.get(StringName("scaling_array")).as_array(),
-                                              cls->preferred_stat);
+                                              cls->growth.preferred_stat);
     static const std::map<std::string, Color> TYPE_COLOURS{{"str", Color(1.0f, 0.27f, 0.0f, 0.8f)},
                                                            {"dex", Color(0.0f, 0.5f, 0.0f, 0.8f)},
                                                            {"mag", Color(0.0f, 1.0f, 1.0f, 0.8f)},
@@ -392,7 +392,7 @@ void PurchaseButton::refresh_offer() {
     hero_prio_names = {cls->char_name};
     if (generate_ascended) {
         character_dict.set(StringName("is_ascended"), true);
-        hero_prio_names = cls->ascended_from;
+        hero_prio_names = cls->saved.ascended_from;
     } else if (generate_evolved) {
         character_dict.set(StringName("has_evolved"), true);
     }
@@ -408,9 +408,9 @@ void PurchaseButton::show_texts(bool restored) {
     name_label->set_name(full_name.substr(0, full_name.find(", ")));
     if (purchase_button != nullptr) purchase_button->set_tooltip_text(full_name);
     if (current_resource) {
-        const std::string& tex = evolved && !current_resource->syn_texture.empty()
-                                     ? current_resource->syn_texture
-                                     : current_resource->char_texture;
+        const std::string& tex = evolved && !current_resource->art.syn_texture.empty()
+                                     ? current_resource->art.syn_texture
+                                     : current_resource->art.char_texture;
         char_icon->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, tex)));
         // Cut at once: the whole strip never shows over the card for a frame.
         char_icon->cut();

@@ -160,7 +160,7 @@ void ResourceOrderRow::setup(const Variant& new_resource_data, int64_t new_index
 void ResourceOrderRow::fill_display() {
     if (auto* c = record_of<CharClass>(resource_data)) {
         name_->set_key(c->char_name);
-        icon_->set_texture(art(c->char_texture));
+        icon_->set_texture(art(c->art.char_texture));
         static_cast<CharIcon*>(icon_)->cut();
         quantity_->set_min(0);
         quantity_->set_max(static_cast<double>(HERO_QUANTITY_MAX));

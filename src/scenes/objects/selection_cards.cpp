@@ -80,7 +80,8 @@ void CharacterCard::_enter_tree() {
     const bool evolved = char_dict.get(Variant("has_evolved"), Variant(false)).as_bool();
     if (hero_resource) {
         if (auto* icon = dynamic_cast<CharIcon*>(sprite_box)) {
-            icon->set_texture(texture_at(evolved ? hero_resource->syn_texture : hero_resource->char_texture));
+            icon->set_texture(
+                texture_at(evolved ? hero_resource->art.syn_texture : hero_resource->art.char_texture));
             icon->cut();
         }
         class_label->set_key(evolved ? hero_resource->synergy_name : hero_resource->char_name);
@@ -230,14 +231,14 @@ void HeroSelectButton::show_hero(const engine::Ref<CharClass>& new_resource) {
     char_resource = new_resource;
     if (is_select_card && !unlocked) lock();
     if (auto* icon = dynamic_cast<CharIcon*>(char_icon)) {
-        icon->set_texture(texture_at(new_resource->char_texture));
+        icon->set_texture(texture_at(new_resource->art.char_texture));
         icon->cut();
     }
     class_label->set_key(new_resource->char_name);
     if (!is_select_card) class_label_stats->set_key(new_resource->char_name);
-    const std::array<int64_t, 6> grades{new_resource->str_scaling, new_resource->con_scaling,
-                                        new_resource->dex_scaling, new_resource->mag_scaling,
-                                        new_resource->def_scaling, new_resource->mdf_scaling};
+    const std::array<int64_t, 6> grades{new_resource->growth.str_scaling, new_resource->growth.con_scaling,
+                                        new_resource->growth.dex_scaling, new_resource->growth.mag_scaling,
+                                        new_resource->growth.def_scaling, new_resource->growth.mdf_scaling};
     for (size_t i = 0; i < 6; ++i)
         grade_labels[i]->set_key(grade(grades[i]));
     spd_label->set_key(speed_key(new_resource->charge_speed));

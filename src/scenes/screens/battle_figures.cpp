@@ -134,7 +134,7 @@ void BattleFigures::draw_unit(engine::CanvasDrawer& drawer, Character& unit, eng
                                                          : engine::Ref<CharClass>();
     if (!cls) return;
     if (mob != nullptr && mob->sprite_holder_alpha <= 0.0) return;
-    engine::Ref<engine::SpriteFrames> frames = frames_for(cls->char_texture);
+    engine::Ref<engine::SpriteFrames> frames = frames_for(cls->art.char_texture);
     float half = 16.0f, height = 32.0f;
     if (frames) {
         engine::StringName anim(unit.current_animation.empty() ? "idle" : unit.current_animation);

@@ -386,8 +386,9 @@ void CharacterSheet::open() {
 void CharacterSheet::fill_common() {
     const bool evolved = hero_dict.get("has_evolved", false).as_bool();
     name_box->set_text(hero_dict.get(keys::HERO_NAME, "").as_string());
-    const std::string& art = evolved && !hero_resource->syn_texture.empty() ? hero_resource->syn_texture
-                                                                            : hero_resource->char_texture;
+    const std::string& art = evolved && !hero_resource->art.syn_texture.empty()
+                                 ? hero_resource->art.syn_texture
+                                 : hero_resource->art.char_texture;
     // A portrait path may come from a mod or a saved class: only an image inside the game's or the
     // mods' folder is loaded.
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
@@ -456,7 +457,7 @@ void CharacterSheet::fill_dict_stats() {
 }
 
 void CharacterSheet::show_type(const Array& scaling) {
-    const std::string type = HeroGen::determine_chara_type(scaling, hero_resource->preferred_stat);
+    const std::string type = HeroGen::determine_chara_type(scaling, hero_resource->growth.preferred_stat);
     auto show = [](LocalizedLabel* label, const std::string& t) {
         label->set_text(HeroGen::format_type_text(engine::tr(type_key(t)), engine::tr("Hero")));
         if (t != "none") set_colour(label, type_colour(t));

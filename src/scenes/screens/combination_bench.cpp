@@ -290,8 +290,9 @@ void CombinationBench::_on_wizard_toggled(bool on) {
 }
 
 std::string CombinationBench::name_line(const CharClass& first, const CharClass& second) {
-    if (second.prefer_prefix && !first.prefer_prefix) return second.prefix + " " + first.suffix;
-    return first.prefix + " " + second.suffix;
+    if (second.combination.prefer_prefix && !first.combination.prefer_prefix)
+        return second.combination.prefix + " " + first.combination.suffix;
+    return first.combination.prefix + " " + second.combination.suffix;
 }
 
 void CombinationBench::build_character() {
@@ -309,7 +310,7 @@ void CombinationBench::build_character() {
     preview_name = name_line(*first, *second);
     preview_label->set_text(preview_name);
     if (engine::Ref<engine::Texture> strip =
-            AscensionFigure::texture_of(engine::Variant(char_res->char_texture))) {
+            AscensionFigure::texture_of(engine::Variant(char_res->art.char_texture))) {
         auto frames = engine::make_ref<engine::SpriteFrames>();
         frames->add_frames_from_strip(engine::StringName("default"), strip, PREVIEW_FRAME);
         preview_sprite->set_sprite_frames(frames);

@@ -175,7 +175,7 @@ void DamageHistory::build_lines() {
     const engine::PackedInt32Array slots = combat_log->get_recent_indices(now, WINDOW_MSEC);
     for (DamageLine* old : lines())
         old->queue_free();
-    _line_by_event_id.clear();
+    line_by_event_id_.clear();
     engine::Array kept;
     engine::PackedInt32Array kept_ids;
     for (int64_t i = 0; i < slots.size(); ++i) {
@@ -221,7 +221,7 @@ void DamageHistory::build_lines() {
         }
         line->get_details.connect(this, [this](int64_t cast) { inspect_damage(cast); });
         DamageLine* added = list->add_child(std::move(line));
-        _line_by_event_id[kept_ids[i]] = engine::WeakRef<DamageLine>(added);
+        line_by_event_id_[kept_ids[i]] = engine::WeakRef<DamageLine>(added);
     }
     HealthGraph* g = graph();
     g->window_end_msec = now;
@@ -230,8 +230,8 @@ void DamageHistory::build_lines() {
 }
 
 engine::Task DamageHistory::follow_hover(int64_t event_id) {
-    auto found = _line_by_event_id.find(event_id);
-    if (found == _line_by_event_id.end()) co_return;
+    auto found = line_by_event_id_.find(event_id);
+    if (found == line_by_event_id_.end()) co_return;
     engine::WeakRef<DamageLine> target = found->second;
     co_await engine::next_frame();
     DamageLine* line = target.get();
@@ -281,7 +281,7 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
     int64_t total_damage = 0, total_healing = 0, hits = 0, crits = 0, dodges = 0, blocks = 0;
     for (const auto& t : ar.targets) {
         if (!t) continue;
-        const auto whole = static_cast<int64_t>(t->final_damage);
+        const auto whole = static_cast<int64_t>(t->damage.final_damage);
         (t->was_heal ? total_healing : total_damage) += whole;
         if (t->evaded)
             ++dodges;
@@ -312,28 +312,33 @@ std::string DamageHistory::format_ability_report(const AbilityReport& ar) {
         if (!t->result.empty()) outcome += fmt::format(" [{}]", tr(t->result));
         s += fmt::format("{}: {}\n", tr("Outcome"), outcome);
         if (t->was_heal)
-            s += fmt::format("{}: +{}\n", tr("Healing Received"), num(t->final_damage));
+            s += fmt::format("{}: +{}\n", tr("Healing Received"), num(t->damage.final_damage));
         else
-            s += fmt::format("{}: -{}\n", tr("Damage Taken"), num(t->final_damage));
+            s += fmt::format("{}: -{}\n", tr("Damage Taken"), num(t->damage.final_damage));
         auto roll = [&](const char* what, const char* pad, double chance, int64_t rolled, bool success) {
             s += fmt::format("{}:{}{:5.1f}% ({} {}) -> {}\n", tr(what), pad, chance * 100.0, tr("roll"),
                              rolled, tr(success ? "SUCCESS" : "FAIL"));
         };
-        if (t->evade_chance >= 0.0) roll("Dodge", " ", t->evade_chance, t->evade_roll, t->evaded);
-        if (t->block_chance >= 0.0) roll("Block", " ", t->block_chance, t->block_roll, t->blocked);
-        if (t->crit_chance >= 0.0 && !t->was_heal && !t->evaded && !t->blocked)
-            roll("Crit", "  ", t->crit_chance, t->crit_roll, t->crit);
+        if (t->rolls.evade_chance >= 0.0)
+            roll("Dodge", " ", t->rolls.evade_chance, t->rolls.evade_roll, t->evaded);
+        if (t->rolls.block_chance >= 0.0)
+            roll("Block", " ", t->rolls.block_chance, t->rolls.block_roll, t->blocked);
+        if (t->rolls.crit_chance >= 0.0 && !t->was_heal && !t->evaded && !t->blocked)
+            roll("Crit", "  ", t->rolls.crit_chance, t->rolls.crit_roll, t->crit);
         s += fmt::format("\n{}:\n", tr("Damage Breakdown"));
-        s += fmt::format("  {}: {}\n", tr("Use Defense"), tr(t->use_defense ? "YES" : "NO"));
-        s += fmt::format("  {}:   {}\n", tr("Potential"), num(t->damage_potential));
-        s += fmt::format("  {}:   {}={}  {}={}\n", tr("Base"), tr("Phys"), num(std::round(t->phys_base)),
-                         tr("Mag"), num(std::round(t->magic_base)));
+        s += fmt::format("  {}: {}\n", tr("Use Defense"), tr(t->damage.use_defense ? "YES" : "NO"));
+        s += fmt::format("  {}:   {}\n", tr("Potential"), num(t->damage.damage_potential));
+        s += fmt::format("  {}:   {}={}  {}={}\n", tr("Base"), tr("Phys"),
+                         num(std::round(t->damage.phys_base)), tr("Mag"),
+                         num(std::round(t->damage.magic_base)));
         s += fmt::format("  {}:  {}={} ({} {:4.1f}%)  {}={} ({} {:4.1f}%)\n", tr("After"), tr("Phys"),
-                         num(std::round(t->phys_after_def)), tr("Reduction"), t->phys_reduction * 100.0,
-                         tr("Mag"), num(std::round(t->magic_after_mdef)), tr("Reduction"),
-                         t->magic_reduction * 100.0);
-        s += fmt::format("  {}:   x{:.2f}\n", tr("Multiplier"), t->weakness_resist_mult);
-        s += fmt::format("  {}: {} -> {}\n", tr("TagMgr"), num(t->pre_tag_damage), num(t->post_tag_damage));
+                         num(std::round(t->damage.phys_after_def)), tr("Reduction"),
+                         t->damage.phys_reduction * 100.0, tr("Mag"),
+                         num(std::round(t->damage.magic_after_mdef)), tr("Reduction"),
+                         t->damage.magic_reduction * 100.0);
+        s += fmt::format("  {}:   x{:.2f}\n", tr("Multiplier"), t->damage.weakness_resist_mult);
+        s += fmt::format("  {}: {} -> {}\n", tr("TagMgr"), num(t->damage.pre_tag_damage),
+                         num(t->damage.post_tag_damage));
         s += RULE;
     }
     return s;

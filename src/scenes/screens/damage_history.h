@@ -51,7 +51,7 @@ public:
     LocalizedLabel* details_label = nullptr;
     engine::TextureRect* details_icon = nullptr;
     engine::WeakRef<CharacterManager> char_manager;
-    std::unordered_map<int64_t, engine::WeakRef<DamageLine>> _line_by_event_id;
+    std::unordered_map<int64_t, engine::WeakRef<DamageLine>> line_by_event_id_;
     engine::WeakRef<DamageLine> recent_child;
 
     engine::TextureRect* header_portrait = nullptr;

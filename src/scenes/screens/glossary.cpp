@@ -254,7 +254,7 @@ void Glossary::goto_page(const Variant& key, bool navigating, bool from_ascensio
     }
     if (!navigating && !currently_showing.is_nil()) back_screens.push_back(currently_showing);
     if (auto* cls = key.as_object<CharClass>()) {
-        if (cls->ascension_class || cls->mod_char) {
+        if (cls->ascension_class || cls->mod.from_mod) {
             show_heroes(key);
         } else if (holds(heroes, key)) {
             show_heroes(key, is_synergy);
@@ -390,7 +390,7 @@ void Glossary::build_category(Category category, const std::vector<Ref<T>>& reco
     }
     if (category == HEROES) {
         if (auto* cls = target.as_object<CharClass>();
-            cls != nullptr && (cls->ascension_class || cls->mod_char) && !holds(heroes, target))
+            cls != nullptr && (cls->ascension_class || cls->mod.from_mod) && !holds(heroes, target))
             show_glossary_resource("character", target, nullptr, true);
     }
     std::vector<GlossaryButton*> order = entries();

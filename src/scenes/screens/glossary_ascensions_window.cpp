@@ -84,8 +84,8 @@ void AscendedButton::show_hero(const Ref<CharClass>& target_resource, bool is_un
     show_picture(picture, *target_resource);
     set_mouse_filter(MOUSE_FILTER_STOP);
     std::array<std::string, 2> parents{"???", "???"};
-    for (size_t i = 0; i < 2 && i < target_resource->ascended_from.size(); ++i) {
-        const std::string& name = target_resource->ascended_from[i];
+    for (size_t i = 0; i < 2 && i < target_resource->saved.ascended_from.size(); ++i) {
+        const std::string& name = target_resource->saved.ascended_from[i];
         if (unlocked_in(gm, name)) parents[i] = engine::tr(name);
     }
     const std::string head = unlocked ? engine::tr(target_resource->char_name) : std::string("???");
@@ -95,9 +95,9 @@ void AscendedButton::show_hero(const Ref<CharClass>& target_resource, bool is_un
         set_disabled(true);
     }
     const CharClass& c = *target_resource;
-    const engine::Array scaling{c.str_scaling, c.con_scaling, c.dex_scaling,
-                                c.mag_scaling, c.def_scaling, c.mdf_scaling};
-    const std::string type = HeroGen::determine_chara_type(scaling, c.preferred_stat);
+    const engine::Array scaling{c.growth.str_scaling, c.growth.con_scaling, c.growth.dex_scaling,
+                                c.growth.mag_scaling, c.growth.def_scaling, c.growth.mdf_scaling};
+    const std::string type = HeroGen::determine_chara_type(scaling, c.growth.preferred_stat);
     hero_type = type;
     std::transform(hero_type.begin(), hero_type.end(), hero_type.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
@@ -198,7 +198,7 @@ void GlossaryAscensions::fill_step() {
     // write a cache file.
     if (overview->last_fill_frame == frame) return;
     overview->last_fill_frame = frame;
-    _last_update_frame = frame;
+    last_update_frame_ = frame;
     const Ref<CharClass> partner = hero_combinations[static_cast<size_t>(current_index)];
     AscensionManager::ClassArray pair{hero_resource, partner};
     const std::string key = AscensionManager::make_ascension_key(pair);

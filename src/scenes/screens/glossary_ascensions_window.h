@@ -68,7 +68,7 @@ public:
     int64_t total = 0;
     int64_t current_index = 0;
     bool keep_spawning = false;
-    int64_t _last_update_frame = -1;
+    int64_t last_update_frame_ = -1;
 
     CharIcon* portrait = nullptr;
     engine::Label* title = nullptr;

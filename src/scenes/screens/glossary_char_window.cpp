@@ -289,7 +289,7 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     GameManager* g = gm();
     const std::string locale = engine::TranslationServer::singleton().get_locale();
 
-    const std::string& art = c.char_name == VEZEVERADU ? std::string(VEZEVERADU_ICON) : c.char_texture;
+    const std::string& art = c.char_name == VEZEVERADU ? std::string(VEZEVERADU_ICON) : c.art.char_texture;
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
     picture->set_texture(file.empty()
                              ? Ref<engine::Texture>()
@@ -297,8 +297,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     if (c.char_name != VEZEVERADU) picture->cut();
     title->set_key(c.char_name);
 
-    const std::string first = c.ascended_from.size() > 0 ? c.ascended_from[0] : std::string();
-    const std::string second = c.ascended_from.size() > 1 ? c.ascended_from[1] : std::string();
+    const std::string first = c.saved.ascended_from.size() > 0 ? c.saved.ascended_from[0] : std::string();
+    const std::string second = c.saved.ascended_from.size() > 1 ? c.saved.ascended_from[1] : std::string();
     if (c.ascension_class) {
         description->set_text(LocalizedLabel::apply_args(
             engine::tr("ASC_FROM_DESC"), engine::Array{engine::tr(first), engine::tr(second)}));
@@ -322,7 +322,7 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
     } else if (!c.syn_from.empty()) {
         origin_heading->set_key("Learns Synergy From:");
         const bool known =
-            c.mod_char || (g != nullptr && g->progress().known_synergies.has(engine::Variant(c.char_name)));
+            c.mod.from_mod || (g != nullptr && g->progress().known_synergies.has(engine::Variant(c.char_name)));
         synergy_toggle->show();
         synergy_toggle->set_disabled(!known);
         if (known) {
@@ -354,9 +354,9 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
         }
     }
 
-    scaling_array = engine::Array{c.str_scaling, c.con_scaling, c.dex_scaling,
-                                  c.mag_scaling, c.def_scaling, c.mdf_scaling};
-    const std::string type = HeroGen::determine_chara_type(scaling_array, c.preferred_stat);
+    scaling_array = engine::Array{c.growth.str_scaling, c.growth.con_scaling, c.growth.dex_scaling,
+                                  c.growth.mag_scaling, c.growth.def_scaling, c.growth.mdf_scaling};
+    const std::string type = HeroGen::determine_chara_type(scaling_array, c.growth.preferred_stat);
     type_line->set_text(HeroGen::format_type_text(engine::tr(CharacterSheet::type_key(type)),
                                                   engine::tr(is_mob ? "Mob" : "Hero")));
     if (type != "none") {
@@ -385,7 +385,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
 void GlossaryCharWindow::toggle_synergy(bool toggled_on) {
     if (!char_resource) return;
     const CharClass& c = *char_resource;
-    const std::string& art = toggled_on && !c.syn_texture.empty() ? c.syn_texture : c.char_texture;
+    const std::string& art =
+        toggled_on && !c.art.syn_texture.empty() ? c.art.syn_texture : c.art.char_texture;
     const std::string file = PortraitPath::loadable(art, ModLoader::get_mods_directory());
     if (!file.empty()) {
         picture->set_texture(engine::TextureCache::get_singleton().load(file));
@@ -408,17 +409,17 @@ void GlossaryCharWindow::_on_synergy_goto_pressed() {
     GameManager* g = gm();
     if (!char_resource || g == nullptr) return;
     // Classes are found by their key, never by a translated name.
-    const std::string key =
-        char_resource->ascension_class
-            ? (char_resource->ascended_from.empty() ? std::string() : char_resource->ascended_from[0])
-            : char_resource->syn_from;
+    const std::string key = char_resource->ascension_class ? (char_resource->saved.ascended_from.empty()
+                                                                  ? std::string()
+                                                                  : char_resource->saved.ascended_from[0])
+                                                           : char_resource->syn_from;
     open(g->get_char_resource(key));
 }
 
 void GlossaryCharWindow::_on_synergy_goto_2_pressed() {
     GameManager* g = gm();
-    if (!char_resource || g == nullptr || char_resource->ascended_from.size() < 2) return;
-    open(g->get_char_resource(char_resource->ascended_from[1]));
+    if (!char_resource || g == nullptr || char_resource->saved.ascended_from.size() < 2) return;
+    open(g->get_char_resource(char_resource->saved.ascended_from[1]));
 }
 
 } // namespace game

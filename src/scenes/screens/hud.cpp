@@ -170,6 +170,19 @@ HUD::~HUD() {
 void HUD::build_layout() {
     layout_ = make_group(this, "Layout");
     fly_layer_ = make_group(layout_, "FlyIns");
+    build_consumable_row();
+    build_route_parts();
+    // The bars and counters lie under the tavern; the top bar above it.
+    build_bars();
+    build_tavern_board();
+    build_menu_bar();
+    build_autoplay_switches();
+    build_speed_buttons();
+    build_overlays();
+    build_defeat_screen();
+}
+
+void HUD::build_consumable_row() {
     consumable_row_ = make_group(layout_, "ConsumableButtons");
     static const char* const CONSUMABLE_ICONS[3] = {"res://assets/sprites/ui/hud/consumable_potion.png",
                                                     "res://assets/sprites/ui/hud/consumable_bomb.png",
@@ -184,7 +197,9 @@ void HUD::build_layout() {
         consumable_buttons_[static_cast<size_t>(i)] = button;
     }
     consumable_row_->hide();
+}
 
+void HUD::build_route_parts() {
     // Route-screen parts: the resource row (coins, wood, ore, supply), each with its icon, on its own
     // strip under the tavern's edge.
     adventure_ui_ = make_group(layout_, "AdventureUI");
@@ -221,9 +236,9 @@ void HUD::build_layout() {
         make_key_label(items_button_, "ItemsLabel", "Items", engine::Vector2(0, 0), ITEMS_BUTTON_SIZE);
     items_label->set_vertical_alignment(engine::VerticalAlignment::CENTER);
     overworld_elements_->hide();
+}
 
-    // The bars and counters lie under the tavern; the top bar above it.
-    build_bars();
+void HUD::build_tavern_board() {
     tavern_holder_ = layout_->create_child<engine::Control>("TavernHolder");
     tavern_holder_->set_size(engine::Vector2(480, 245));
     tavern_holder_->set_position(tavern_origin);
@@ -232,7 +247,9 @@ void HUD::build_layout() {
     board->set_color(engine::Color(0.29f, 0.2f, 0.13f, 0.96f));
     board->set_position(engine::Vector2(8, 14));
     board->set_size(engine::Vector2(464, 228));
+}
 
+void HUD::build_menu_bar() {
     // The top bar: coins and heroes, the tavern's buttons with its restock progress, and the speed.
     menu_bar_ = make_group(layout_, "MenuBar");
     auto* strip = menu_bar_->create_child<engine::ColorRect>("Strip");
@@ -268,7 +285,9 @@ void HUD::build_layout() {
     refresh_progress_->set_position(engine::Vector2(150, 13));
     refresh_progress_->set_size(engine::Vector2(2 * TOP_BUTTON_WIDTH + 4, 2));
     refresh_progress_->set_mouse_filter(engine::Control::MOUSE_FILTER_IGNORE);
+}
 
+void HUD::build_autoplay_switches() {
     auto_holder_ = menu_bar_->create_child<engine::Control>("AutoHolder");
     auto_holder_->set_position(engine::Vector2(300, 0));
     auto_holder_->set_size(engine::Vector2(60, 14));
@@ -301,7 +320,9 @@ void HUD::build_layout() {
         focus_pause();
     });
     idle_panel_button_->hide();
+}
 
+void HUD::build_speed_buttons() {
     auto* speed = menu_bar_->add_child(std::make_unique<SpeedStepButton>(this));
     speed->set_position(engine::Vector2(446, 0));
     speed->set_size(engine::Vector2(15, 15));
@@ -327,7 +348,9 @@ void HUD::build_layout() {
     menu_button_->set_size(engine::Vector2(15, 15));
     menu_button_->pressed.connect(this, [this] { pause_game(true); });
     menu_button_->hide();
+}
 
+void HUD::build_overlays() {
     pause_screen_ = make_picture(layout_, "PauseScreen", "res://assets/sprites/ui/hud/pause_veil.png",
                                  engine::Vector2(0, 15), engine::Vector2(480, 255));
     pause_screen_->hide();
@@ -338,7 +361,9 @@ void HUD::build_layout() {
     veil->hide();
     ui_block_ = veil;
     window_layer_ = make_group(layout_, "WindowLayer");
+}
 
+void HUD::build_defeat_screen() {
     // The defeat screen: a dark cover, the broken banner and the way on to the battle's statistics.
     auto* defeat = layout_->create_child<engine::ColorRect>("DefeatScreen");
     defeat->set_color(engine::Color(0.06f, 0.03f, 0.05f, 0.8f));
@@ -862,10 +887,10 @@ std::unique_ptr<engine::Node> HUD::copy_hero_sprite(const Hero& hero) {
     auto copy = std::make_unique<engine::AnimatedSprite2D>("HeroCopy");
     if (!hero.hero_resource) return copy;
     engine::Ref<engine::SpriteFrames> frames =
-        StripFrames::load_unit_frames(hero.hero_resource->char_texture);
+        StripFrames::load_unit_frames(hero.hero_resource->art.char_texture);
     if (!frames) {
-        engine::push_error("HUD: no figure strip " + hero.hero_resource->char_texture + " for the sheet of " +
-                           hero.hero_name);
+        engine::push_error("HUD: no figure strip " + hero.hero_resource->art.char_texture +
+                           " for the sheet of " + hero.hero_name);
         return copy;
     }
     copy->set_sprite_frames(frames);

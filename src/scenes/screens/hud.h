@@ -245,8 +245,19 @@ protected:
     void _unhandled_input(const engine::InputEvent& event) override;
 
 private:
+    // The layout's parts, in drawing order: the consumable row, the route screen's resource row and
+    // items button, the bars, the tavern board, the top bar with its autoplay switches and speed
+    // buttons, the pause and window layers, and the defeat screen.
     void build_layout();
+    void build_consumable_row();
+    void build_route_parts();
     void build_bars();
+    void build_tavern_board();
+    void build_menu_bar();
+    void build_autoplay_switches();
+    void build_speed_buttons();
+    void build_overlays();
+    void build_defeat_screen();
     void build_animations();
     void connect_game_manager(GameManager* gm);
     void set_game_speed(int64_t index);

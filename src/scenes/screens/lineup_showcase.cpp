@@ -111,13 +111,13 @@ void LineupShowcase::build_party(engine::Node2D* world) {
         hero->max_health = field(made, "max_health").as_float();
         hero->current_health = hero->max_health;
         hero->row = field(made, "row").as_int();
-        hero->char_strip = engine::TextureCache::get_singleton().load(resolved(cls->char_texture));
+        hero->char_strip = engine::TextureCache::get_singleton().load(resolved(cls->art.char_texture));
 
         const bool in_front = hero->row == RecordEnums::FRONT_ROW;
         const int slot = in_front ? front++ : back++;
         hero->set_position(Vector2(in_front ? FRONT_ROW_X : BACK_ROW_X, FIRST_SLOT_Y + SLOT_STEP_Y * slot));
         Hero* h = world->add_child(std::move(hero));
-        engine::AnimatedSprite2D* sprite = attach_sprite(h->sprite_holder, cls->char_texture);
+        engine::AnimatedSprite2D* sprite = attach_sprite(h->sprite_holder, cls->art.char_texture);
         figures_.push_back({std::string(record), engine::WeakRef<Character>(h), sprite});
     }
 }
@@ -134,7 +134,7 @@ void LineupShowcase::build_enemies(engine::Node2D* world) {
         mob->set_position(place.position);
         Mob* m = world->add_child(std::move(mob));
         m->define_mob();
-        engine::AnimatedSprite2D* sprite = attach_sprite(m, cls->char_texture);
+        engine::AnimatedSprite2D* sprite = attach_sprite(m, cls->art.char_texture);
         if (sprite != nullptr) {
             const float scale = static_cast<float>(m->unit_scale);
             sprite->set_scale(Vector2(scale, scale));

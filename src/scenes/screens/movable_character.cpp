@@ -76,7 +76,7 @@ void MovableCharacter::_enter_tree() {
     set_up_ = true;
     origin_node = position_node;
     if (engine::Ref<engine::Texture> strip =
-            AscensionFigure::texture_of(engine::Variant(char_resource->char_texture)))
+            AscensionFigure::texture_of(engine::Variant(char_resource->art.char_texture)))
         parts_.sprite->set_sprite_frames(StripFrames::create_frames_from_horizontal_strip(strip));
     parts_.sprite->stop();
     parts_.sprite->set_frame(0);
@@ -180,7 +180,8 @@ void MovableCharacter::clicked() {
         banish_char();
         return;
     }
-    if (gm != nullptr) gm->show_glossary(engine::Variant(char_resource), is_synergy, char_resource->mod_char);
+    if (gm != nullptr)
+        gm->show_glossary(engine::Variant(char_resource), is_synergy, char_resource->mod.from_mod);
 }
 
 void MovableCharacter::pointer_right_down() {
@@ -195,7 +196,7 @@ void MovableCharacter::pointer_right_down() {
     }
     if (!char_resource || locked_character) return;
     if (GameManager* gm = game_state())
-        gm->show_glossary(engine::Variant(char_resource), is_synergy, char_resource->mod_char);
+        gm->show_glossary(engine::Variant(char_resource), is_synergy, char_resource->mod.from_mod);
 }
 
 // --- Carrying ---------------------------------------------------------------------------------------
@@ -394,7 +395,7 @@ void MovableCharacter::banish_char(bool emit) {
     if (!banished) {
         StartingParty* party = party_select();
         const int64_t left = party != nullptr ? party->disables_remaining : 0;
-        const bool mod = char_resource && char_resource->mod_char;
+        const bool mod = char_resource && char_resource->mod.from_mod;
         if (left <= 0 && !mod) return;
     }
     banished = !banished;

@@ -780,11 +780,11 @@ void SettingsMenu::_unhandled_input(const engine::InputEvent& event) {
 void SettingsMenu::_register_delete_tap() {
     if (!delete_wipe_enabled) return;
     const double now = now_seconds();
-    _delete_press_times.push_back(now);
-    while (!_delete_press_times.empty() && now - _delete_press_times.front() > DELETE_WINDOW_SEC)
-        _delete_press_times.pop_front();
-    if (int(_delete_press_times.size()) < DELETE_TAPS_REQUIRED) return;
-    _delete_press_times.clear();
+    delete_press_times_.push_back(now);
+    while (!delete_press_times_.empty() && now - delete_press_times_.front() > DELETE_WINDOW_SEC)
+        delete_press_times_.pop_front();
+    if (int(delete_press_times_.size()) < DELETE_TAPS_REQUIRED) return;
+    delete_press_times_.clear();
     GameManager* gm = services_.game.get();
     if (gm == nullptr) return;
     gm->progress().skill_points = 0;

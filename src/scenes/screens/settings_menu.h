@@ -76,7 +76,7 @@ public:
     double last_sample_time = -1000.0;
     bool holding_button = false;
     double reset_time = 0.0;
-    std::deque<double> _delete_press_times;
+    std::deque<double> delete_press_times_;
     // The hidden skill-point wipe by the Delete key: only in developer builds.
     bool delete_wipe_enabled;
     // Samples played (for the ear and for tests).

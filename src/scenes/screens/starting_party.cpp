@@ -215,7 +215,7 @@ engine::Task StartingParty::generate_heroes_task() {
         if (k >= roster_points.size()) break;
         MovableCharacter* f = make_figure(cls, roster_points[k++], false, false);
         if (bans.has(Variant(cls->char_name))) {
-            if (cls->mod_char) {
+            if (cls->mod.from_mod) {
                 f->banish_char(false);
             } else if (disables_remaining > 0) {
                 f->banish_char(false);
@@ -416,7 +416,7 @@ void StartingParty::reset_disables(Array new_disable_list) {
         if (!new_disable_list.has(name)) continue;
         if (f->locked_character) {
             drop.push_back(name);
-        } else if (f->char_resource->mod_char) {
+        } else if (f->char_resource->mod.from_mod) {
             f->banished = false;
             f->is_disabled = false;
             f->banish_char(false);
@@ -452,7 +452,7 @@ void StartingParty::refresh_loadout_icons() {
     for (MovableCharacter* f : sorted) {
         if (n >= parts_.loadout_icons.size()) break;
         if (engine::Ref<engine::Texture> strip =
-                AscensionFigure::texture_of(Variant(f->char_resource->char_texture))) {
+                AscensionFigure::texture_of(Variant(f->char_resource->art.char_texture))) {
             parts_.loadout_icons[n]->set_texture(strip);
             parts_.loadout_icons[n]->cut();
         }
@@ -467,7 +467,7 @@ void StartingParty::check_valid_party(MovableCharacter* who_changed, bool /*is_b
         if (!current_loadout.has(Variant("disabled_heroes")))
             current_loadout.set(Variant("disabled_heroes"), Variant(bans));
         const Variant name(who_changed->char_resource->char_name);
-        const bool mod = who_changed->char_resource->mod_char;
+        const bool mod = who_changed->char_resource->mod.from_mod;
         if (bans.has(name) && !who_changed->banished) {
             bans.erase(name);
             if (!mod) ++disables_remaining;
@@ -503,7 +503,7 @@ void StartingParty::check_valid_party(MovableCharacter* who_changed, bool /*is_b
     refresh_loadout_icons();
     has_mods = std::any_of(party_heroes.begin(), party_heroes.end(), [](const auto& r) {
         const MovableCharacter* f = r.get();
-        return f != nullptr && f->char_resource && f->char_resource->mod_char;
+        return f != nullptr && f->char_resource && f->char_resource->mod.from_mod;
     });
     if (party_heroes.empty()) party_valid = false;
     is_roster_valid.emit(party_valid, has_mods);

@@ -361,11 +361,11 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
     entry.set(StringName("character_class"), cls ? cls->char_name : class_key);
     entry.set(StringName("base_character_class"), cls ? cls->char_name : class_key);
     entry.set(StringName("syn_character_class"), cls ? cls->synergy_name : std::string());
-    if (cls && cls->mod_char) {
-        entry.set(StringName("character_texture"), cls->mod_char_texture_path);
-        entry.set(StringName("modded_syn_path"), cls->mod_syn_texture_path);
+    if (cls && cls->mod.from_mod) {
+        entry.set(StringName("character_texture"), cls->mod.char_texture_path);
+        entry.set(StringName("modded_syn_path"), cls->mod.syn_texture_path);
     } else {
-        entry.set(StringName("character_texture"), cls ? cls->char_texture : std::string());
+        entry.set(StringName("character_texture"), cls ? cls->art.char_texture : std::string());
     }
     const Variant level = hero_dict.get(StringName("level"), int64_t{1});
     entry.set(StringName("start_lvl"), level);
@@ -375,11 +375,11 @@ Dictionary TavernRoster::add_temp_hero(const Dictionary& hero_dict) {
     entry.set(HERO_DICT, hero_dict);
     if (ascended && cls) {
         entry.set(StringName("is_ascended"), true);
-        entry.set(StringName("ascension_texture"), cls->char_texture);
+        entry.set(StringName("ascension_texture"), cls->art.char_texture);
         entry.set(StringName("ascended_class1"),
-                  cls->ascended_from.size() > 0 ? cls->ascended_from[0] : std::string());
+                  cls->saved.ascended_from.size() > 0 ? cls->saved.ascended_from[0] : std::string());
         entry.set(StringName("ascended_class2"),
-                  cls->ascended_from.size() > 1 ? cls->ascended_from[1] : std::string());
+                  cls->saved.ascended_from.size() > 1 ? cls->saved.ascended_from[1] : std::string());
     }
     return entry;
 }

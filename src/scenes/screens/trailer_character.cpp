@@ -194,15 +194,16 @@ void TrailerCharacter::show_character() {
     shown = true;
     set_modulate(Color(1.0f, 1.0f, 1.0f, 1.0f));
     const CharClass& cls = *char_resource;
-    const std::string& texture = is_evolved && !cls.syn_texture.empty() ? cls.syn_texture : cls.char_texture;
+    const std::string& texture =
+        is_evolved && !cls.art.syn_texture.empty() ? cls.art.syn_texture : cls.art.char_texture;
     if (engine::Ref<engine::Texture> strip = AscensionFigure::texture_of(engine::Variant(texture))) {
         engine::Ref<engine::SpriteFrames> frames = StripFrames::create_frames_from_horizontal_strip(strip);
         sprite->set_sprite_frames(frames);
         sprite->play(StringName("default"));
-        if (cls.emissive) {
+        if (cls.art.emissive) {
             glow_sprite->set_sprite_frames(StripFrames::build_padded_spriteframes_from_existing(
                 frames, static_cast<int64_t>(GLOW_PADDING)));
-            glow_sprite->set_material(engine::Material::glow(cls.emissison_color));
+            glow_sprite->set_material(engine::Material::glow(cls.art.emissison_color));
             glow_sprite->set_frame(sprite->get_frame());
             glow_sprite->show();
         }

@@ -265,7 +265,7 @@ TEST(BattleAscension, AutoplayAscendsTheListedClassAsSoonAsTheMeterIsFull) {
         if (h->is_ascended) {
             ++ascended;
             ASSERT_TRUE(h->hero_resource);
-            const std::vector<std::string>& from = h->hero_resource->ascended_from;
+            const std::vector<std::string>& from = h->hero_resource->saved.ascended_from;
             EXPECT_NE(std::find(from.begin(), from.end(), wanted), from.end()) << "the listed class ascended";
         }
     EXPECT_EQ(ascended, 1);

@@ -49,35 +49,35 @@ TEST(CombatLogInspection, OneCastWithADodgedACriticalAndAHealedTarget) {
     auto dodged = target("Bo", "KNIGHT_CLASS_NAME");
     dodged->hp_before = 120, dodged->hp_after = 120, dodged->hp_max = 200;
     dodged->evaded = true;
-    dodged->evade_chance = 0.25, dodged->evade_roll = 12;
-    dodged->crit_chance = 0.1, dodged->crit_roll = 50; // no crit line for a dodged target
-    dodged->damage_potential = 80;
-    dodged->magic_base = 80.4;
-    dodged->magic_reduction = 0.3;
+    dodged->rolls.evade_chance = 0.25, dodged->rolls.evade_roll = 12;
+    dodged->rolls.crit_chance = 0.1, dodged->rolls.crit_roll = 50; // no crit line for a dodged target
+    dodged->damage.damage_potential = 80;
+    dodged->damage.magic_base = 80.4;
+    dodged->damage.magic_reduction = 0.3;
     ar.add_target_report(dodged);
 
     auto critical = target("Cy", "ROGUE_CLASS_NAME");
     critical->hp_before = 150, critical->hp_after = 60.5, critical->hp_max = 150;
     critical->crit = true;
-    critical->evade_chance = 0.05, critical->evade_roll = 80;
-    critical->block_chance = 0.1, critical->block_roll = 40;
-    critical->crit_chance = 0.2, critical->crit_roll = 7;
-    critical->damage_potential = 100;
-    critical->magic_base = 119.6;
-    critical->magic_after_mdef = 89.5;
-    critical->magic_reduction = 0.254;
-    critical->weakness_resist_mult = 1.25;
-    critical->pre_tag_damage = 89.5, critical->post_tag_damage = 89.5;
-    critical->final_damage = 89.5;
+    critical->rolls.evade_chance = 0.05, critical->rolls.evade_roll = 80;
+    critical->rolls.block_chance = 0.1, critical->rolls.block_roll = 40;
+    critical->rolls.crit_chance = 0.2, critical->rolls.crit_roll = 7;
+    critical->damage.damage_potential = 100;
+    critical->damage.magic_base = 119.6;
+    critical->damage.magic_after_mdef = 89.5;
+    critical->damage.magic_reduction = 0.254;
+    critical->damage.weakness_resist_mult = 1.25;
+    critical->damage.pre_tag_damage = 89.5, critical->damage.post_tag_damage = 89.5;
+    critical->damage.final_damage = 89.5;
     ar.add_target_report(critical);
 
     auto healed = target("Di", "CLERIC_CLASS_NAME");
     healed->hp_before = 40, healed->hp_after = 70.7, healed->hp_max = 100;
     healed->was_heal = true;
-    healed->crit_chance = 0.3, healed->crit_roll = 3; // no crit line for a heal
-    healed->use_defense = false;
-    healed->damage_potential = 30.7;
-    healed->final_damage = 30.7;
+    healed->rolls.crit_chance = 0.3, healed->rolls.crit_roll = 3; // no crit line for a heal
+    healed->damage.use_defense = false;
+    healed->damage.damage_potential = 30.7;
+    healed->damage.final_damage = 30.7;
     healed->result = "Overheal";
     ar.add_target_report(healed);
 

@@ -232,7 +232,7 @@ TEST(CombatRecords, RecordOperations) {
 
 TEST(CombatRecords, ReportsArePooledAndNeverReusedWhileHeld) {
     engine::Ref<TargetHitReport> a = TargetHitReport::obtain();
-    a->evade_roll = 12;
+    a->rolls.evade_roll = 12;
     a->result = "DAMAGED";
     TargetHitReport* raw = a.get();
     const size_t before = TargetHitReport::pooled_count();
@@ -241,9 +241,9 @@ TEST(CombatRecords, ReportsArePooledAndNeverReusedWhileHeld) {
     EXPECT_EQ(TargetHitReport::pooled_count(), before + 1);
     engine::Ref<TargetHitReport> b = TargetHitReport::obtain();
     EXPECT_EQ(b.get(), raw);
-    EXPECT_EQ(b->evade_roll, -1);
+    EXPECT_EQ(b->rolls.evade_roll, -1);
     EXPECT_EQ(b->result, "");
-    EXPECT_DOUBLE_EQ(b->weakness_resist_mult, 1.0);
+    EXPECT_DOUBLE_EQ(b->damage.weakness_resist_mult, 1.0);
 
     // A report a viewer still holds stays out of the pool.
     engine::Ref<TargetHitReport> viewer = b;

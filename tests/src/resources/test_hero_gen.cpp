@@ -27,18 +27,18 @@ engine::Ref<CharClass> make_class(std::array<int64_t, 6> grades, bool ascended =
     c->char_name = "WARRIOR_CLASS_NAME";
     c->is_hero = true;
     c->char_row = 1;
-    c->base_health = 120;
+    c->growth.base_health = 120;
     c->charge_speed = 0.45;
     c->syn_from = "CLERIC_CLASS_NAME";
-    c->char_texture = "assets/sprites/heroes/warrior.png";
-    c->str_scaling = grades[0];
-    c->con_scaling = grades[1];
-    c->dex_scaling = grades[2];
-    c->mag_scaling = grades[3];
-    c->def_scaling = grades[4];
-    c->mdf_scaling = grades[5];
+    c->art.char_texture = "assets/sprites/heroes/warrior.png";
+    c->growth.str_scaling = grades[0];
+    c->growth.con_scaling = grades[1];
+    c->growth.dex_scaling = grades[2];
+    c->growth.mag_scaling = grades[3];
+    c->growth.def_scaling = grades[4];
+    c->growth.mdf_scaling = grades[5];
     c->ascension_class = ascended;
-    if (ascended) c->ascended_from = {"ROGUE_CLASS_NAME", "WIZARD_CLASS_NAME"};
+    if (ascended) c->saved.ascended_from = {"ROGUE_CLASS_NAME", "WIZARD_CLASS_NAME"};
     return c;
 }
 
@@ -193,7 +193,7 @@ TEST_F(HeroGenDraws, AscendedHeroClassIsItsPairKey) {
     for (const char* shown : {"Rogue Wizard", "Pícaro Mago", "盗贼法师"}) {
         auto cls = make_class({3, 3, 3, 3, 3, 3}, true);
         cls->char_name = shown;
-        cls->ascended_from = {"WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"};
+        cls->saved.ascended_from = {"WIZARD_CLASS_NAME", "ROGUE_CLASS_NAME"};
         const Dictionary hero = HeroGen::create_hero(1.0, false, cls);
         EXPECT_EQ(hero.get("hero_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
         EXPECT_EQ(hero.get("base_class").as_string(), "ROGUE_CLASS_NAME__WIZARD_CLASS_NAME") << shown;
@@ -230,7 +230,7 @@ TEST_F(HeroGenDraws, RandomClassAndRandomAscensionUseTheShopStream) {
     };
     src.build_ascended_charclass = [](const engine::Ref<CharClass>& a, const engine::Ref<CharClass>& b) {
         auto c = make_class({4, 4, 4, 4, 4, 4}, true);
-        c->ascended_from = {a->char_name, b->char_name};
+        c->saved.ascended_from = {a->char_name, b->char_name};
         return c;
     };
     HeroGen::set_sources(src);

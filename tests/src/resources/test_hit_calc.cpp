@@ -92,8 +92,8 @@ TEST(HitCalc, CalculateDamageTable) {
         EXPECT_DOUBLE_EQ(r.amount, c.expected_amount) << c.name;
         EXPECT_DOUBLE_EQ(r.damage_potential, c.expected_potential) << c.name;
         EXPECT_EQ(r.uses_defense, c.expected_uses_defense) << c.name;
-        EXPECT_DOUBLE_EQ(report.pre_tag_damage, std::abs(c.expected_amount)) << c.name;
-        EXPECT_DOUBLE_EQ(report.damage_potential, c.expected_potential) << c.name;
+        EXPECT_DOUBLE_EQ(report.damage.pre_tag_damage, std::abs(c.expected_amount)) << c.name;
+        EXPECT_DOUBLE_EQ(report.damage.damage_potential, c.expected_potential) << c.name;
     }
 }
 
@@ -102,21 +102,21 @@ TEST(HitCalc, DamageReportBreakdown) {
     HitCalc::calculate_damage(make_stats(100, 0, 0, 100, 0, 0), tags("damage, physical, magic, fire"),
                               make_stats(0, 0, 0, 0, 600, 200), Dictionary(), Dictionary(), tags("fire"),
                               Dictionary(), 1.0, 1.0, &report);
-    EXPECT_DOUBLE_EQ(report.phys_base, 50.0);
-    EXPECT_DOUBLE_EQ(report.magic_base, 50.0);
-    EXPECT_DOUBLE_EQ(report.phys_reduction, 0.75);
-    EXPECT_DOUBLE_EQ(report.magic_reduction, 0.25);
-    EXPECT_DOUBLE_EQ(report.phys_after_def, 12.5);
-    EXPECT_DOUBLE_EQ(report.magic_after_mdef, 37.5);
-    EXPECT_DOUBLE_EQ(report.weakness_resist_mult, 1.5);
+    EXPECT_DOUBLE_EQ(report.damage.phys_base, 50.0);
+    EXPECT_DOUBLE_EQ(report.damage.magic_base, 50.0);
+    EXPECT_DOUBLE_EQ(report.damage.phys_reduction, 0.75);
+    EXPECT_DOUBLE_EQ(report.damage.magic_reduction, 0.25);
+    EXPECT_DOUBLE_EQ(report.damage.phys_after_def, 12.5);
+    EXPECT_DOUBLE_EQ(report.damage.magic_after_mdef, 37.5);
+    EXPECT_DOUBLE_EQ(report.damage.weakness_resist_mult, 1.5);
     EXPECT_FALSE(report.was_heal);
 
     TargetHitReport heal;
     HitCalc::calculate_damage(make_stats(0, 0, 0, 10, 0, 0), tags("heal, magic"), Dictionary(), Dictionary(),
                               Dictionary(), tags("magic"), Dictionary(), 1.0, 1.0, &heal);
     EXPECT_TRUE(heal.was_heal);
-    EXPECT_DOUBLE_EQ(heal.weakness_resist_mult, 1.0);
-    EXPECT_FALSE(heal.use_defense);
+    EXPECT_DOUBLE_EQ(heal.damage.weakness_resist_mult, 1.0);
+    EXPECT_FALSE(heal.damage.use_defense);
 }
 
 TEST(HitCalc, DefenceCurve) {
@@ -171,10 +171,10 @@ TEST_F(HitCalcRolls, EvadeChanceAndRoll) {
                                          Dictionary(), false, true, "str", skills, &report);
     const int64_t roll = replay.randi_range(RNG::COMBAT, 0, 99);
     EXPECT_DOUBLE_EQ(r.chance, 0.25);
-    EXPECT_EQ(report.evade_roll, roll);
+    EXPECT_EQ(report.rolls.evade_roll, roll);
     EXPECT_EQ(r.success, roll <= 25);
     EXPECT_EQ(report.evaded, r.success);
-    EXPECT_DOUBLE_EQ(report.evade_chance, 0.25);
+    EXPECT_DOUBLE_EQ(report.rolls.evade_chance, 0.25);
 }
 
 TEST_F(HitCalcRolls, EvadeModifiersAndCaps) {
@@ -219,17 +219,17 @@ TEST_F(HitCalcRolls, NoRollWithoutKindOrWithTruestrike) {
                                    false, true, "dex", skills, &report);
     EXPECT_FALSE(r.success);
     EXPECT_DOUBLE_EQ(r.chance, -1.0);
-    EXPECT_EQ(report.evade_roll, -1);
+    EXPECT_EQ(report.rolls.evade_roll, -1);
     r = HitCalc::try_to_block(make_stats(50, 0, 0, 0, 0, 0), tags("damage, physical, unblockable"),
                               Dictionary(), make_stats(0, 0, 0, 0, 50, 0), Dictionary(), Dictionary(), false,
                               true, "def", skills, &report);
     EXPECT_DOUBLE_EQ(r.chance, -1.0);
-    EXPECT_EQ(report.block_roll, -1);
+    EXPECT_EQ(report.rolls.block_roll, -1);
     EXPECT_FALSE(HitCalc::calculate_crit_chance(make_stats(0, 0, 50, 0, 0, 0), make_stats(0, 0, 0, 0, 10, 10),
                                                 tags("damage"), Dictionary(), Dictionary(), Dictionary(),
                                                 true, false, 1.0, skills, &report));
-    EXPECT_EQ(report.crit_roll, -1);
-    EXPECT_DOUBLE_EQ(report.crit_chance, -1.0);
+    EXPECT_EQ(report.rolls.crit_roll, -1);
+    EXPECT_DOUBLE_EQ(report.rolls.crit_chance, -1.0);
     expect_no_draw();
 }
 
@@ -259,7 +259,7 @@ TEST(HitCalcEdge, ZeroChanceStillSucceedsOnRollZero) {
                                       Dictionary(), make_stats(0, 0, 0, 0, 0, 0), Dictionary(), Dictionary(),
                                       false, true, "dex", skills, &report)
                     .success);
-    EXPECT_EQ(report.evade_roll, 0);
+    EXPECT_EQ(report.rolls.evade_roll, 0);
     const int64_t dry_seed = seed_with_first_roll([](int64_t roll) { return roll == 11; });
     RNG::singleton().set_seed(dry_seed);
     EXPECT_FALSE(HitCalc::try_to_evade(make_stats(0, 0, 50, 0, 0, 0), tags("physical, wet_attacker"),
@@ -305,7 +305,7 @@ TEST_F(HitCalcRolls, BlockChanceTable) {
                                              Dictionary(), false, c.hero, c.type, skills, &report);
         EXPECT_NEAR(std::min(r.chance, c.hero ? 0.5 : 0.25), c.expected, 1e-12) << c.name;
         const int64_t roll = replay.randi_range(RNG::COMBAT, 0, 99);
-        EXPECT_EQ(report.block_roll, roll) << c.name;
+        EXPECT_EQ(report.rolls.block_roll, roll) << c.name;
         EXPECT_EQ(r.success, roll <= r.chance * 100.0 + 1e-9) << c.name;
     }
 }
@@ -346,10 +346,10 @@ TEST_F(HitCalcRolls, CritChanceTable) {
             make_stats(10, 0, 30, 30, 0, 0), make_stats(0, 0, 0, 0, 10, 30), tags(c.attack_tags),
             tags(c.defender_status), Dictionary(), tags(c.defender_items), c.hero_attacker, false,
             c.crit_mult, skills, &report);
-        EXPECT_NEAR(report.crit_chance, c.expected, 1e-12) << c.name;
+        EXPECT_NEAR(report.rolls.crit_chance, c.expected, 1e-12) << c.name;
         const double roll = replay.randf_range(RNG::COMBAT, 0.0, 99.0);
-        EXPECT_EQ(report.crit_roll, static_cast<int64_t>(std::floor(roll))) << c.name;
-        EXPECT_EQ(crit, roll <= report.crit_chance * 100.0 + 1e-9) << c.name;
+        EXPECT_EQ(report.rolls.crit_roll, static_cast<int64_t>(std::floor(roll))) << c.name;
+        EXPECT_EQ(crit, roll <= report.rolls.crit_chance * 100.0 + 1e-9) << c.name;
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(HitCalcRolls, CritDecidedWithoutRoll) {
                   c.expected)
             << c.name;
         EXPECT_EQ(report.crit, c.expected) << c.name;
-        EXPECT_EQ(report.crit_roll, -1) << c.name;
+        EXPECT_EQ(report.rolls.crit_roll, -1) << c.name;
     }
     // key_unlucky only stops heroes.
     skills.active_skill_tags = tags("key_unlucky");

@@ -34,7 +34,7 @@ protected:
         target.hero_name = "Ada";
         target.character_class_name = "WARRIOR_CLASS_NAME";
         target.combat_log = engine::make_ref<CombatLogBuffer>();
-        target._cached_stats = make_stats(0, 0, 0, 0, 0, 0);
+        target.cached_stats_ = make_stats(0, 0, 0, 0, 0, 0);
         sender.active = true;
         sender.hero_name = "Bo";
         sender.character_class_name = "ROGUE_CLASS_NAME";
@@ -88,13 +88,13 @@ TEST_F(Receiving, StatusOnlyHitConnectsWithoutHealthOrReport) {
 TEST_F(Receiving, MinimumDamageFloorRaisesInPowerSteps) {
     target.damage_pass_result = 3.0;
     EXPECT_EQ(hit(kSure, make_stats(100, 0, 0, 0, 0, 0)), HitReceiver::CONNECTED);
-    EXPECT_DOUBLE_EQ(report().post_tag_damage, 3.0 * 1.5 * 1.5 * 1.5);
+    EXPECT_DOUBLE_EQ(report().damage.post_tag_damage, 3.0 * 1.5 * 1.5 * 1.5);
     EXPECT_DOUBLE_EQ(target.current_health, 1000.0 - 10.125);
-    EXPECT_DOUBLE_EQ(report().final_damage, 10.125);
+    EXPECT_DOUBLE_EQ(report().damage.final_damage, 10.125);
 
     target.damage_pass_result = 10.0;
     hit(kSure, make_stats(100, 0, 0, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(report().post_tag_damage, 10.0);
+    EXPECT_DOUBLE_EQ(report().damage.post_tag_damage, 10.0);
 }
 
 TEST(HitReceiverFormulas, FloorsCapsAndProtection) {
@@ -161,7 +161,7 @@ TEST_F(Receiving, KilledIsPredictedAndRecorded) {
     battle.front_empty = true;
     const int64_t flags = hit(kSure, make_stats(100, 0, 0, 0, 0, 0));
     EXPECT_EQ(flags, HitReceiver::CONNECTED | HitReceiver::KILLED);
-    EXPECT_DOUBLE_EQ(report().final_damage, 50.0);
+    EXPECT_DOUBLE_EQ(report().damage.final_damage, 50.0);
     EXPECT_DOUBLE_EQ(report().hp_after, 0.0);
     EXPECT_EQ(report().result, "DAMAGED");
     EXPECT_DOUBLE_EQ(target.stat_total("damage_taken"), 50.0);
@@ -210,10 +210,10 @@ TEST_F(Receiving, HeroTargetsTakeHalfUnlessAntihero) {
 TEST_F(Receiving, ReportOfANonHeroSourceShowsHalfBases) {
     snapshot.set(engine::StringName("is_hero"), false);
     hit(kSure, make_stats(100, 0, 0, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(report().phys_base, 50.0);
-    EXPECT_DOUBLE_EQ(report().damage_potential, 50.0);
-    EXPECT_DOUBLE_EQ(report().pre_tag_damage, 50.0); // the halved amount entering the tag pass
-    EXPECT_TRUE(battle.statistics.empty());          // no store statistic for a non-hero source
+    EXPECT_DOUBLE_EQ(report().damage.phys_base, 50.0);
+    EXPECT_DOUBLE_EQ(report().damage.damage_potential, 50.0);
+    EXPECT_DOUBLE_EQ(report().damage.pre_tag_damage, 50.0); // the halved amount entering the tag pass
+    EXPECT_TRUE(battle.statistics.empty());                 // no store statistic for a non-hero source
 }
 
 TEST_F(Receiving, SpawnProtectionTakesAShareOfTheHit) {
@@ -241,7 +241,7 @@ TEST_F(Receiving, ZeroAmountIsBlockedForMobsToo) {
 
 TEST_F(Receiving, MobsAreNeverReportedEvadedOrBlockedByRolls) {
     target.hero = false;
-    target._cached_stats = make_stats(0, 0, 1000, 0, 1000, 1000); // chances at their 25 cap
+    target.cached_stats_ = make_stats(0, 0, 1000, 0, 1000, 1000); // chances at their 25 cap
     target.passive_tags = tags("evade_next, physical_shield");
     for (int i = 0; i < 40; ++i) {
         target.current_health = 1000.0;
@@ -269,7 +269,7 @@ TEST_F(Receiving, HealAtFullHealthShowsItsNumberAndRecordsNothing) {
     EXPECT_DOUBLE_EQ(target.current_health, 1000.0);
     EXPECT_DOUBLE_EQ(sender.stat_total("healing_dealt"), 10.0);
     EXPECT_EQ(report().result, "HEALED");
-    EXPECT_DOUBLE_EQ(report().final_damage, 10.0);
+    EXPECT_DOUBLE_EQ(report().damage.final_damage, 10.0);
     EXPECT_TRUE(report().was_heal);
     // Recorded before the change, showing the health after the heal.
     const Dictionary event = target.combat_log->read_event(0);
@@ -339,9 +339,9 @@ TEST_F(Receiving, DrawOrderOnAHeroTarget) {
     ASSERT_EQ(target.pass_draws.size(), 3u);
     EXPECT_EQ(target.pass_draws[0], pre);
     EXPECT_EQ(target.pass_draws[1], dmg);
-    EXPECT_EQ(report().evade_roll, evade);
-    EXPECT_EQ(report().block_roll, block);
-    EXPECT_EQ(report().crit_roll, static_cast<int64_t>(std::floor(crit)));
+    EXPECT_EQ(report().rolls.evade_roll, evade);
+    EXPECT_EQ(report().rolls.block_roll, block);
+    EXPECT_EQ(report().rolls.crit_roll, static_cast<int64_t>(std::floor(crit)));
     EXPECT_EQ(target.pass_draws[2], post);
     EXPECT_EQ(RNG::singleton().randi(RNG::COMBAT), replay.randi(RNG::COMBAT));
 }
@@ -451,7 +451,7 @@ TEST_F(Receiving, UnstoppableHitsIgnoreSuccessfulRolls) {
 }
 
 TEST_F(Receiving, HeroBlocksAndItsEffects) {
-    target._cached_stats = make_stats(0, 0, 0, 0, 0, 0);
+    target.cached_stats_ = make_stats(0, 0, 0, 0, 0, 0);
     target.passive_tags = tags("physical_shield, block_damage_buff");
     target.item_tags = tags("item_block_damage_up:2");
     // Evade chance 0 fails unless the roll is 0; the block chance is 25.

@@ -71,21 +71,21 @@ TEST_F(ModLoaderTest, FieldsDefaultsAndFixedValues) {
         "resistances": "fire", "flying": 1}})");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->char_name, "MY_HERO");
-    EXPECT_EQ(c->base_health, 150);
+    EXPECT_EQ(c->growth.base_health, 150);
     EXPECT_DOUBLE_EQ(c->charge_speed, 0.75);
     EXPECT_DOUBLE_EQ(c->ult_speed, 0.1);
-    EXPECT_EQ(c->str_scaling, 4);
-    EXPECT_EQ(c->con_scaling, 2);
-    EXPECT_EQ(c->preferred_stat, 3);
+    EXPECT_EQ(c->growth.str_scaling, 4);
+    EXPECT_EQ(c->growth.con_scaling, 2);
+    EXPECT_EQ(c->growth.preferred_stat, 3);
     EXPECT_FALSE(c->flying) << "a number is not a boolean";
-    EXPECT_TRUE(c->mod_char);
+    EXPECT_TRUE(c->mod.from_mod);
     EXPECT_TRUE(c->is_hero);
     EXPECT_FALSE(c->is_boss);
     EXPECT_EQ(c->category, "Modded");
     EXPECT_EQ(c->kills_to_unlock, 500);
-    EXPECT_EQ(c->char_texture, mods.file("hero.png"));
-    EXPECT_EQ(c->syn_texture, c->char_texture) << "no evolved image: the main one";
-    EXPECT_EQ(c->mod_body_texture_path, mods.path() + "/") << "an empty name joins as the folder path";
+    EXPECT_EQ(c->art.char_texture, mods.file("hero.png"));
+    EXPECT_EQ(c->art.syn_texture, c->art.char_texture) << "no evolved image: the main one";
+    EXPECT_EQ(c->mod.body_texture_path, mods.path() + "/") << "an empty name joins as the folder path";
     EXPECT_FALSE(c->passive);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ModLoaderTest, ColourForms) {
             "emission_color": )") + c.value +
                                            "}");
         ASSERT_TRUE(hero) << c.value;
-        EXPECT_EQ(hero->emissison_color, c.expected) << c.value;
+        EXPECT_EQ(hero->art.emissison_color, c.expected) << c.value;
     }
 }
 
@@ -157,11 +157,11 @@ TEST_F(ModLoaderTest, ImagePathRules) {
             "syn_texture": ")") + c.name + "\"}");
         ASSERT_TRUE(hero) << c.name;
         if (c.warning.empty()) {
-            EXPECT_EQ(hero->syn_texture, mods.file(c.name));
+            EXPECT_EQ(hero->art.syn_texture, mods.file(c.name));
             EXPECT_EQ(log.warning_count(), 0u) << c.name;
         } else {
             EXPECT_TRUE(log.has_warning(c.warning)) << c.name;
-            EXPECT_EQ(hero->syn_texture, hero->char_texture) << c.name;
+            EXPECT_EQ(hero->art.syn_texture, hero->art.char_texture) << c.name;
         }
     }
     std::filesystem::remove(outside);
@@ -225,7 +225,7 @@ TEST_F(ModLoaderTest, HugeAndNonFiniteNumbersKeepDefaults) {
     engine::Ref<CharClass> hero = load(R"({"char_name": "N", "char_texture": "hero.png",
         "base_health": 1e300, "ult_speed": "fast"})");
     ASSERT_TRUE(hero);
-    EXPECT_EQ(hero->base_health, 100);
+    EXPECT_EQ(hero->growth.base_health, 100);
     EXPECT_DOUBLE_EQ(hero->ult_speed, 0.1);
 }
 
@@ -249,18 +249,19 @@ TEST_F(ModLoaderTest, NumbersAreHeldToTheirRangesAndBadValuesAreWarned) {
          "Mod field \"ult_speed\" in " + f + ": 0 is outside 0.02 to 0.2; 0.02 is used"},
         {R"("ult_speed": "fast")", [](const CharClass& c) { return engine::Variant(c.ult_speed); }, 0.1,
          "Mod field \"ult_speed\" in " + f + ": not a finite number; the default is kept"},
-        {R"("base_health": -5)", [](const CharClass& c) { return engine::Variant(c.base_health); },
+        {R"("base_health": -5)", [](const CharClass& c) { return engine::Variant(c.growth.base_health); },
          int64_t{10}, "Mod field \"base_health\" in " + f + ": -5 is outside 10 to 1000; 10 is used"},
-        {R"("base_health": 1e300)", [](const CharClass& c) { return engine::Variant(c.base_health); },
+        {R"("base_health": 1e300)", [](const CharClass& c) { return engine::Variant(c.growth.base_health); },
          int64_t{100},
          "Mod field \"base_health\" in " + f + ": not a usable whole number; the default is kept"},
         {R"("flying": 1)", [](const CharClass& c) { return engine::Variant(c.flying); }, false,
          "Mod field \"flying\" in " + f + ": not true or false; the default is kept"},
         {R"("char_description": 5)", [](const CharClass& c) { return engine::Variant(c.char_description); },
          "", "Mod field \"char_description\" in " + f + ": not text; the default is kept"},
-        {R"("str_scaling": 4)", [](const CharClass& c) { return engine::Variant(c.str_scaling); }, int64_t{2},
+        {R"("str_scaling": 4)", [](const CharClass& c) { return engine::Variant(c.growth.str_scaling); },
+         int64_t{2},
          "Mod field \"str_scaling\" in " + f + ": not one of the names F, D, C, B, A; the default is kept"},
-        {R"("aura_color": "red")", [](const CharClass& c) { return engine::Variant(c.aura_color); },
+        {R"("aura_color": "red")", [](const CharClass& c) { return engine::Variant(c.art.aura_color); },
          engine::Color::white(), "Mod field \"aura_color\" in " + f + ": a colour text begins with \"#\""},
         {R"("ultimate": {"ability_name": "U", "ability_sfx": 99})",
          [](const CharClass& c) { return engine::Variant(c.ultimate ? c.ultimate->ability_sfx : -100); },

@@ -27,17 +27,17 @@ namespace {
 TEST(Records, NewRecordDefaults) {
     const CharClass c;
     EXPECT_EQ(c.char_row, 1);
-    for (int64_t grade :
-         {c.str_scaling, c.con_scaling, c.dex_scaling, c.mag_scaling, c.def_scaling, c.mdf_scaling}) {
+    for (int64_t grade : {c.growth.str_scaling, c.growth.con_scaling, c.growth.dex_scaling,
+                          c.growth.mag_scaling, c.growth.def_scaling, c.growth.mdf_scaling}) {
         EXPECT_EQ(grade, 2);
     }
-    EXPECT_EQ(c.preferred_stat, 6);
+    EXPECT_EQ(c.growth.preferred_stat, 6);
     EXPECT_DOUBLE_EQ(c.charge_speed, 0.5);
     EXPECT_DOUBLE_EQ(c.ult_speed, 0.1);
-    EXPECT_EQ(c.base_health, 100);
+    EXPECT_EQ(c.growth.base_health, 100);
     EXPECT_EQ(c.kills_to_unlock, 500);
-    EXPECT_EQ(c.aura_color, engine::Color::white());
-    EXPECT_EQ(c.emissison_color, engine::Color::black());
+    EXPECT_EQ(c.art.aura_color, engine::Color::white());
+    EXPECT_EQ(c.art.emissison_color, engine::Color::black());
 
     const MagicResource m;
     EXPECT_TRUE(m.damaging);
@@ -204,10 +204,10 @@ TEST_F(RecordFixture, BadRecordsAreReportedWithTheirPathAndSkipped) {
     engine::Ref<CharClass> hero = records.load<CharClass>("r/hero");
     ASSERT_TRUE(hero);
     EXPECT_EQ(hero->ability->ability_sfx, 3);
-    EXPECT_EQ(hero->aura_color, engine::Color::from_rgba8(255, 0, 0, 128));
+    EXPECT_EQ(hero->art.aura_color, engine::Color::from_rgba8(255, 0, 0, 128));
     ASSERT_EQ(hero->sidekicks.size(), 1u);
     EXPECT_EQ(hero->sidekicks[0]->char_row, 0);
-    EXPECT_EQ(hero->ascended_from, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(hero->saved.ascended_from, (std::vector<std::string>{"A", "B"}));
     for (const Bad& bad : cases) {
         engine::LogCapture log;
         const std::string path = RecordLoader::normalize(bad.file);

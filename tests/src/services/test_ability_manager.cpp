@@ -75,7 +75,7 @@ TEST_F(AbilityManagerTest, EmergencyBudgetCountsEveryDueTargetOfBothQueues) {
             Ref<AbilityRequest> r = am->obtain_request();
             r->sender_character_id = sender->character_id;
             r->attack_tags = mark;
-            r->ready_at_msec = ready_at;
+            r->timing.ready_at_msec = ready_at;
             for (int i = 0; i < targets; ++i)
                 r->add_target(target);
             submit(r);
@@ -100,17 +100,17 @@ TEST_F(AbilityManagerTest, DueOrderIsReadyTimeThenSubmissionOrder) {
     Character* c = add_unit(Character::Kind::MOB, 1e6);
     // An ultimate-style request: two targets 50 ms apart.
     Ref<AbilityRequest> ult = damage_request(sender, {a, b});
-    ult->target_interval_msec = 50;
+    ult->timing.target_interval_msec = 50;
     submit(ult);
     // A newer request due at the time of the ultimate's second target.
     Ref<AbilityRequest> later = damage_request(sender, {c});
-    later->ready_at_msec = 50;
+    later->timing.ready_at_msec = 50;
     submit(later);
     // Two requests due at the same time keep their submission order.
     Ref<AbilityRequest> first = damage_request(sender, {c});
-    first->ready_at_msec = 100;
+    first->timing.ready_at_msec = 100;
     Ref<AbilityRequest> second = damage_request(sender, {a});
-    second->ready_at_msec = 100;
+    second->timing.ready_at_msec = 100;
     std::vector<Ref<AbilityRequest>> both{first, second};
     am->submit_requests(both);
     advance(0);
@@ -130,7 +130,7 @@ TEST_F(AbilityManagerTest, FollowUpsWaitForTheirRequestThenGoFirst) {
         if (chained) return;
         chained = true;
         // A chain hit submitted while a is being hit.
-        am->submit_simple(sender, {d}, sender->_cached_stats,
+        am->submit_simple(sender, {d}, sender->cached_stats_,
                           Dictionary{{StringName("damage"), 1}, {StringName("no_crit"), 1}}, 0.25,
                           StringName("Chain"), 0, StringName(), false, 0, true);
     };
@@ -200,8 +200,8 @@ TEST_F(AbilityManagerTest, AreaBurstsAtTheRecordedPlaceAndSkipsUntargetableTarge
     Character* near = add_unit(Character::Kind::MOB, 1e6, 10, 0, {4, 0});
     Character* far = add_unit(Character::Kind::MOB, 1e6, 10, 0, {40, 0});
     Ref<AbilityRequest> r = damage_request(sender, {centre});
-    r->is_aoe = true;
-    r->aoe_size = 1; // radius 5
+    r->area.is_aoe = true;
+    r->area.aoe_size = 1; // radius 5
     submit(r);
     centre->change_health(0.0, -1.0); // dies before its turn
     near->set_position({2, 0});       // the burst is around where the target stood
@@ -218,8 +218,8 @@ TEST_F(AbilityManagerTest, AreaBurstsAtTheRecordedPlaceAndSkipsUntargetableTarge
     effects.calls.clear();
     far->targetable = false;
     Ref<AbilityRequest> r2 = damage_request(sender, {far});
-    r2->is_aoe = true;
-    r2->aoe_size = 10;
+    r2->area.is_aoe = true;
+    r2->area.aoe_size = 10;
     submit(r2);
     const double near_before = near->current_health;
     advance(0);
@@ -238,7 +238,7 @@ TEST_F(AbilityManagerTest, ReactionSummaryCountsTheWholeCastOnce) {
     for (int i = 0; i < 3; ++i) {
         Ref<AbilityRequest> r = damage_request(sender, {hero});
         r->cast_id = cast;
-        r->ready_at_msec = 100 * (i + 1);
+        r->timing.ready_at_msec = 100 * (i + 1);
         requests.push_back(r);
     }
     am->submit_requests(requests);
@@ -264,8 +264,8 @@ TEST_F(AbilityManagerTest, QueuedAreaImpactHoldsTheCastsReactionsBack) {
     const int64_t cast = am->allocate_cast_id();
     Ref<AbilityRequest> area = damage_request(sender, {hero});
     area->cast_id = cast;
-    area->is_aoe = true;
-    area->aoe_size = 2;
+    area->area.is_aoe = true;
+    area->area.aoe_size = 2;
     submit(area);
     // Budget 1 per tick would be needed to see the middle state; instead watch the pending count.
     director->speed = 1.0;
@@ -363,7 +363,7 @@ TEST_F(AbilityManagerTest, ClearBattleReturnsEveryRequestOnceAndTrimsThePool) {
     std::vector<Ref<AbilityRequest>> many;
     for (int i = 0; i < 700; ++i) {
         Ref<AbilityRequest> r = damage_request(sender, {target});
-        r->ready_at_msec = 10000 + i;
+        r->timing.ready_at_msec = 10000 + i;
         many.push_back(r);
     }
     am->submit_requests(many);

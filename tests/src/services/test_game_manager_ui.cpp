@@ -102,11 +102,11 @@ TEST_F(WindowTest, BackRequestAsksTheGlossaryFirst) {
 TEST_F(WindowTest, ClassLookupSearchesHeroesModsMobsThenBosses) {
     auto mod = engine::make_ref<CharClass>();
     mod->char_name = "WARRIOR_CLASS_NAME";
-    mod->mod_char = true;
+    mod->mod.from_mod = true;
     auto mod_only = engine::make_ref<CharClass>();
     mod_only->char_name = "MOD_ONLY_CLASS";
     gm->classes().mod_heroes = {mod, mod_only};
-    EXPECT_FALSE(gm->get_char_resource("WARRIOR_CLASS_NAME")->mod_char) << "built-in first";
+    EXPECT_FALSE(gm->get_char_resource("WARRIOR_CLASS_NAME")->mod.from_mod) << "built-in first";
     EXPECT_EQ(gm->get_char_resource("MOD_ONLY_CLASS"), mod_only);
     EXPECT_TRUE(gm->classes().enemy_resources.empty()) << "found before the mob lists are needed";
 

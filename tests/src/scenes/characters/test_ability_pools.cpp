@@ -25,7 +25,7 @@ protected:
         auto c = make_class(stem + "_CLASS_NAME");
         c->synergy_ability = ability_record(stem + "_SYNERGY", "(damage, magic)");
         c->ultimate = ability_record(stem + "_ULTIMATE", "(damage, magic)");
-        c->mod_char = mod;
+        c->mod.from_mod = mod;
         return c;
     }
 };

@@ -133,10 +133,10 @@ TEST_F(BattleEventsTest, AdjustedStatsAreTheCachedDictionaryItself) {
     Character* hero = caster();
     Dictionary stats = get_adjusted_stats(*hero);
     stats.set(StringName("marker"), 1);
-    EXPECT_TRUE(hero->_cached_stats.has(StringName("marker")));
+    EXPECT_TRUE(hero->cached_stats_.has(StringName("marker")));
     Dictionary ult = get_adjusted_stats(*hero, true);
     ult.set(StringName("ult_marker"), 1);
-    EXPECT_FALSE(hero->_cached_stats.has(StringName("ult_marker")));
+    EXPECT_FALSE(hero->cached_stats_.has(StringName("ult_marker")));
 }
 
 TEST_F(BattleEventsTest, ForcedStatusRefusals) {

@@ -262,8 +262,9 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
             log += text + "/" + std::to_string(type) + " ";
         for (const auto& [cast_id, r] : director->hit_reports) {
             log += std::to_string(cast_id) + ":" + r->result + ":" +
-                   engine::Variant(r->final_damage).stringify() + ":" + std::to_string(r->evade_roll) + ":" +
-                   std::to_string(r->block_roll) + ":" + std::to_string(r->crit_roll) + " ";
+                   engine::Variant(r->damage.final_damage).stringify() + ":" +
+                   std::to_string(r->rolls.evade_roll) + ":" + std::to_string(r->rolls.block_roll) + ":" +
+                   std::to_string(r->rolls.crit_roll) + " ";
         }
         for (Character* c : heroes)
             for (int32_t slot : c->combat_log->get_all_indices())

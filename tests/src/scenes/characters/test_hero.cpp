@@ -95,7 +95,7 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     EXPECT_EQ(d.get(StringName("row")).as_int(), 1);
     EXPECT_EQ(d.get(StringName("spawn_index")).as_int(), 4);
     EXPECT_EQ(d.get(StringName("hero_class")).stringify(), "KNIGHT_CLASS_NAME");
-    EXPECT_EQ(d.get(StringName("texture")).stringify(), knight->char_texture);
+    EXPECT_EQ(d.get(StringName("texture")).stringify(), knight->art.char_texture);
     EXPECT_EQ(d.get(StringName("base_class")).stringify(), "KNIGHT_CLASS_NAME");
     EXPECT_EQ(d.get(StringName("synergy_class")).stringify(), "SQUIRE_CLASS_NAME") << "the synergy source";
     EXPECT_DOUBLE_EQ(d.get(StringName("charge_speed")).as_float(), 0.8);
@@ -111,7 +111,7 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     EXPECT_EQ(d.get(StringName("scaling_array")).as_array().get(0).as_int(), 5);
 
     auto asc = make_class("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
-    asc->ascended_from = {"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"};
+    asc->saved.ascended_from = {"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"};
     auto* a = add_hero(asc, "Asc", 7, Vector2(200, 100), nullptr, false);
     Dictionary ad = a->convert_to_dict();
     EXPECT_EQ(ad.get(StringName("ascended_class1")).stringify(), "");
@@ -127,7 +127,7 @@ TEST_F(HeroUnitTest, AscendedHeroIsKnownByItsPairKey) {
     for (const char* shown : {"Knight Wizard", "Chevalier Mage"}) {
         auto asc = make_class(shown);
         asc->ascension_class = true;
-        asc->ascended_from = {"WIZARD_CLASS_NAME", "KNIGHT_CLASS_NAME"};
+        asc->saved.ascended_from = {"WIZARD_CLASS_NAME", "KNIGHT_CLASS_NAME"};
         Hero* a = add_hero(asc, "Asc", 7, Vector2(200, 100), nullptr, false,
                            [](Hero& hero) { hero.is_ascended = true; });
         EXPECT_EQ(a->battle_stats.get(StringName("hero_id")).stringify(),
@@ -214,7 +214,7 @@ TEST_F(HeroUnitTest, EntranceAnimation) {
         {"back", false, false, false, false, false, "run_in", ""},
     };
     auto asc = make_class("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
-    asc->ascended_from = {"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"};
+    asc->saved.ascended_from = {"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"};
     float x = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -250,8 +250,8 @@ TEST_F(HeroUnitTest, SetUpDisplay) {
     gm->session().system = "Mobile";
     auto ice = make_class("FROST_CLASS_NAME");
     ice->default_type = Character::ICE;
-    ice->emissive = true;
-    ice->emissison_color = engine::Color(0, 1, 1, 1);
+    ice->art.emissive = true;
+    ice->art.emissison_color = engine::Color(0, 1, 1, 1);
     ice->ultimate->ability_animation = "slash";
     ice->ultimate->ability_sfx = 3;
     std::vector<uint8_t> rgba(5 * 4, 255);
@@ -726,7 +726,7 @@ protected:
     const engine::Color green{0, 1, 0, 1};
     Hero* add_giver(const std::string& name, engine::Color color, FakeSpawnPoint* point) {
         auto cls = make_class(name + "_CLASS_NAME", "", "aura:aura_str");
-        cls->aura_color = color;
+        cls->art.aura_color = color;
         return add_hero(cls, name, 5, Vector2(), point);
     }
 };

@@ -243,7 +243,7 @@ TEST_F(SynergyTest, ReadyAndEvolveEffects) {
                             [] { return std::make_unique<engine::Node2D>("Ready"); });
     registry.register_scene(Hero::EVOLVE_EFFECT_SCENE,
                             [] { return std::make_unique<engine::Node2D>("Pop"); });
-    warrior->emissive = true;
+    warrior->art.emissive = true;
     Hero* w = add_hero(warrior, "W", 10, Vector2(100, 100));
     Hero* z = add_hero(wizard, "Z", 10, Vector2(140, 100));
     w->check_synergy({w, z});
@@ -289,9 +289,9 @@ TEST_F(SynergyTest, EvolvedSprite) {
     EXPECT_NE(w->sprite->get_sprite_frames().get(), own);
     EXPECT_EQ(w->combat_log->char_class, "WARRIOR_CLASS_NAME_SYN");
     EXPECT_EQ(w->combat_log->char_texture.as_object(), w->syn_sprite.as_object());
-    EXPECT_EQ(w->battle_stats.get(StringName("character_texture")).stringify(), warrior->char_texture);
+    EXPECT_EQ(w->battle_stats.get(StringName("character_texture")).stringify(), warrior->art.char_texture);
 
-    warrior->syn_texture = "assets/sprites/heroes/warrior_syn.png";
+    warrior->art.syn_texture = "assets/sprites/heroes/warrior_syn.png";
     Hero* own_strip = add_hero(warrior, "V", 10, Vector2(140, 100));
     own_strip->synergy_evolve(nullptr);
     EXPECT_EQ(own_strip->battle_stats.get(StringName("character_texture")).stringify(),

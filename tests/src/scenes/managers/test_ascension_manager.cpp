@@ -49,15 +49,15 @@ Ref<CharClass> hero(const std::string& key, std::array<int64_t, 6> grades,
     c->char_name = key + "_CLASS_NAME";
     c->is_hero = true;
     c->char_row = row;
-    c->base_health = health;
-    c->prefix = key + "_PREFIX";
-    c->suffix = key + "_SUFFIX";
-    c->str_scaling = grades[0];
-    c->con_scaling = grades[1];
-    c->dex_scaling = grades[2];
-    c->mag_scaling = grades[3];
-    c->def_scaling = grades[4];
-    c->mdf_scaling = grades[5];
+    c->growth.base_health = health;
+    c->combination.prefix = key + "_PREFIX";
+    c->combination.suffix = key + "_SUFFIX";
+    c->growth.str_scaling = grades[0];
+    c->growth.con_scaling = grades[1];
+    c->growth.dex_scaling = grades[2];
+    c->growth.mag_scaling = grades[3];
+    c->growth.def_scaling = grades[4];
+    c->growth.mdf_scaling = grades[5];
     c->passive = ability(key + "_PASSIVE", key == "KNIGHT" ? "aura:aura_defense" : "thorns:2");
     c->synergy_ability = ability(key + "_SYNERGY", "damage, physical, melee", "", "slash", 3);
     c->ultimate = ability(key + "_ULTIMATE", "(damage, magic), (heal:5)", "(all_enemies), (all_allies)",
@@ -138,7 +138,7 @@ TEST_F(Ascension, HealthAndRowRules) {
         const Ref<CharClass> out = build(m, hero("KNIGHT", c.grades_a, c.row_a, c.health_a),
                                          hero("WIZARD", c.grades_b, c.row_b, c.health_b));
         ASSERT_TRUE(out) << i;
-        EXPECT_EQ(out->base_health, c.health) << i;
+        EXPECT_EQ(out->growth.base_health, c.health) << i;
         EXPECT_EQ(out->char_row, c.row) << i;
     }
     EXPECT_EQ(AscensionManager::combined_health(int64_t{1} << 62, int64_t{1} << 62), int64_t{1} << 53);
@@ -147,19 +147,19 @@ TEST_F(Ascension, HealthAndRowRules) {
 TEST_F(Ascension, OrderDoesNotMatter) {
     auto knight = hero("KNIGHT", {3, 4, 1, 0, 4, 2}, RecordEnums::FRONT_ROW, 140);
     auto wizard = hero("WIZARD", {0, 1, 2, 4, 0, 3}, RecordEnums::BACK_ROW, 80);
-    knight->preferred_stat = RecordEnums::DEF;
-    wizard->preferred_stat = RecordEnums::MAG;
+    knight->growth.preferred_stat = RecordEnums::DEF;
+    wizard->growth.preferred_stat = RecordEnums::MAG;
     AscensionManager first("user://first");
     AscensionManager second("user://second");
     Ref<CharClass> ab = build(first, knight, wizard);
     Ref<CharClass> ba = build(second, wizard, knight);
     ASSERT_TRUE(ab && ba);
-    ab->char_texture.clear();
-    ba->char_texture.clear();
+    ab->art.char_texture.clear();
+    ba->art.char_texture.clear();
     EXPECT_EQ(engine::JSON::stringify(AscensionManager::class_to_dict(*ab)),
               engine::JSON::stringify(AscensionManager::class_to_dict(*ba)));
     EXPECT_EQ(ab->char_name, "PreKNIGHT SufWIZARD");
-    EXPECT_EQ(ab->ascended_from, (std::vector<std::string>{"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"}));
+    EXPECT_EQ(ab->saved.ascended_from, (std::vector<std::string>{"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"}));
     EXPECT_EQ(AscensionManager::get_ascension_key("WIZARD_CLASS_NAME", "KNIGHT_CLASS_NAME"),
               "KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME");
     EXPECT_EQ(AscensionManager::make_ascension_key({wizard, knight}),
@@ -172,13 +172,13 @@ TEST_F(Ascension, OrderDoesNotMatter) {
               AscensionManager::get_ascension_key("AB", "ab"));
     EXPECT_EQ(AscensionManager::get_ascension_key("abc", "ab"), "ab__abc");
     // The rest of the class.
-    EXPECT_EQ(ab->str_scaling, 2);
-    EXPECT_EQ(ab->con_scaling, 3);
-    EXPECT_EQ(ab->mag_scaling, 3);
+    EXPECT_EQ(ab->growth.str_scaling, 2);
+    EXPECT_EQ(ab->growth.con_scaling, 3);
+    EXPECT_EQ(ab->growth.mag_scaling, 3);
     EXPECT_EQ(ab->resistances, "poison,");
     EXPECT_EQ(ab->weaknesses, ",stun");
-    EXPECT_DOUBLE_EQ(ab->saved_version, GameManager::GAME_VERSION);
-    EXPECT_EQ(ab->saved_locale, "en");
+    EXPECT_DOUBLE_EQ(ab->saved.version, GameManager::GAME_VERSION);
+    EXPECT_EQ(ab->saved.locale, "en");
     EXPECT_TRUE(ab->ascension_class);
     EXPECT_NE(ab->synergy_ability.get(), ab->ability.get());
     EXPECT_EQ(ab->synergy_ability->ability_tags, ab->ability->ability_tags);
@@ -189,10 +189,10 @@ TEST_F(Ascension, ClassWithItself) {
     auto knight = hero("KNIGHT", {3, 4, 1, 0, 2, 2});
     const Ref<CharClass> out = build(m, knight, knight);
     ASSERT_TRUE(out);
-    EXPECT_EQ(out->str_scaling, 4);
-    EXPECT_EQ(out->con_scaling, 5);
-    EXPECT_EQ(out->dex_scaling, 2);
-    EXPECT_EQ(out->mag_scaling, 1);
+    EXPECT_EQ(out->growth.str_scaling, 4);
+    EXPECT_EQ(out->growth.con_scaling, 5);
+    EXPECT_EQ(out->growth.dex_scaling, 2);
+    EXPECT_EQ(out->growth.mag_scaling, 1);
     EXPECT_EQ(out->char_name, "PreKNIGHT SufKNIGHT");
     EXPECT_EQ(out->passive->ability_tags, "aura:aura_defense, aura:aura_defense");
     EXPECT_EQ(out->ability->ability_tags, "(damage, physical, melee), (damage, physical, melee)");
@@ -209,10 +209,10 @@ TEST_F(Ascension, TwoPeasants) {
     peasant->ultimate->ability_name = "PEASANT_ULTIMATE";
     const Ref<CharClass> out = build(m, peasant, hero("PEASANT", {1, 1, 1, 1, 1, 0}));
     ASSERT_TRUE(out);
-    for (int64_t grade :
-         {out->str_scaling, out->con_scaling, out->dex_scaling, out->mag_scaling, out->def_scaling})
+    for (int64_t grade : {out->growth.str_scaling, out->growth.con_scaling, out->growth.dex_scaling,
+                          out->growth.mag_scaling, out->growth.def_scaling})
         EXPECT_EQ(grade, 4); // (1, 1) gives 2, plus 2
-    EXPECT_EQ(out->mdf_scaling, 3);
+    EXPECT_EQ(out->growth.mdf_scaling, 3);
     EXPECT_EQ(out->passive->ability_tags, "super_vengeance");
     EXPECT_EQ(out->passive->ability_desc, "Legendary wrath");
     EXPECT_EQ(out->passive->ability_target_tags, "");
@@ -341,8 +341,8 @@ TEST_F(Ascension, PreferredStat) {
     for (const Case& c : cases) {
         auto a = hero("KNIGHT", c.ga);
         auto b = hero("WIZARD", c.gb);
-        a->preferred_stat = c.pref_a;
-        b->preferred_stat = c.pref_b;
+        a->growth.preferred_stat = c.pref_a;
+        b->growth.preferred_stat = c.pref_b;
         EXPECT_EQ(AscensionManager::get_preferred_stat(*a, *b), c.answer);
     }
 }
@@ -350,24 +350,24 @@ TEST_F(Ascension, PreferredStat) {
 TEST_F(Ascension, NamesGlowAndAura) {
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
-    wizard->prefer_prefix = true;
-    wizard->syn_emissive = true;
-    wizard->syn_emissive_color = engine::Color(0, 0, 1, 1);
-    knight->syn_emissive_color = engine::Color(1, 0, 0, 1);
-    wizard->aura_color = engine::Color(0, 1, 0, 1);
+    wizard->combination.prefer_prefix = true;
+    wizard->art.syn_emissive = true;
+    wizard->art.syn_emissive_color = engine::Color(0, 0, 1, 1);
+    knight->art.syn_emissive_color = engine::Color(1, 0, 0, 1);
+    wizard->art.aura_color = engine::Color(0, 1, 0, 1);
     {
         AscensionManager m("user://en");
         const Ref<CharClass> out = build(m, knight, wizard);
         EXPECT_EQ(out->char_name, "PreWIZARD SufKNIGHT"); // only b prefers its prefix
-        EXPECT_TRUE(out->emissive);                       // arms, and glow, from b
-        EXPECT_EQ(out->emissison_color, engine::Color(0, 0, 1, 1));
-        EXPECT_EQ(out->aura_color, engine::Color(0, 1, 0, 1));
+        EXPECT_TRUE(out->art.emissive);                   // arms, and glow, from b
+        EXPECT_EQ(out->art.emissison_color, engine::Color(0, 0, 1, 1));
+        EXPECT_EQ(out->art.aura_color, engine::Color(0, 1, 0, 1));
     }
-    wizard->prefer_body = true; // arms from a, which does not glow
+    wizard->combination.prefer_body = true; // arms from a, which does not glow
     {
         AscensionManager m("user://body");
         const Ref<CharClass> out = build(m, knight, wizard);
-        EXPECT_FALSE(out->emissive);
+        EXPECT_FALSE(out->art.emissive);
     }
     // French and Spanish put the suffix first; Spanish locales match by their language part.
     for (const char* locale : {"fr", "es_ES", "es_419"}) {
@@ -419,8 +419,8 @@ TEST_F(Ascension, CacheIsReusedOnlyForTheSameVersionAndLocale) {
     engine::TranslationServer::singleton().set_locale("fr");
     const Ref<CharClass> french = build(m, knight, wizard);
     EXPECT_EQ(french->char_name, "FrSufWIZARD FrPreKNIGHT");
-    EXPECT_EQ(french->saved_locale, "fr");
-    EXPECT_EQ(m.get_prebuilt({knight, wizard})->saved_locale, "fr"); // rewritten
+    EXPECT_EQ(french->saved.locale, "fr");
+    EXPECT_EQ(m.get_prebuilt({knight, wizard})->saved.locale, "fr"); // rewritten
     EXPECT_EQ(log.warning_count(), 0u);
 }
 
@@ -428,7 +428,7 @@ TEST_F(Ascension, CachedClassReadsBackAsBuilt) {
     AscensionManager m;
     auto knight = hero("KNIGHT", {3, 4, 1, 0, 4, 2}, RecordEnums::FRONT_ROW, 140);
     auto wizard = hero("WIZARD", {0, 1, 2, 4, 0, 3}, RecordEnums::BACK_ROW, 80);
-    knight->aura_color = engine::Color::from_hex("#e2b53c");
+    knight->art.aura_color = engine::Color::from_hex("#e2b53c");
     const Ref<CharClass> built = build(m, knight, wizard);
     const Ref<CharClass> read = m.get_prebuilt({knight, wizard});
     ASSERT_TRUE(read);
@@ -613,12 +613,12 @@ TEST_F(Ascension, StripFromBodyParts) {
     const engine::Color red(1, 0, 0, 1), blue(0, 0, 1, 1), green(0, 1, 0, 1), white(1, 1, 1, 1);
     auto knight = hero("KNIGHT", {});
     auto wizard = hero("WIZARD", {});
-    knight->hero_body = save("k_body.png", solid(8, 4, red));
-    knight->hero_arms = save("k_arms.png", solid(8, 4, white, 2, 3));
-    knight->hero_head = save("k_head.png", solid(8, 4, green, 0, 1));
-    wizard->hero_body = save("w_body.png", solid(8, 4, white));
-    wizard->hero_arms = save("w_arms.png", solid(8, 4, blue, 2, 3));
-    wizard->hero_head = dir.file("missing.png"); // unreadable: left out
+    knight->art.hero_body = save("k_body.png", solid(8, 4, red));
+    knight->art.hero_arms = save("k_arms.png", solid(8, 4, white, 2, 3));
+    knight->art.hero_head = save("k_head.png", solid(8, 4, green, 0, 1));
+    wizard->art.hero_body = save("w_body.png", solid(8, 4, white));
+    wizard->art.hero_arms = save("w_arms.png", solid(8, 4, blue, 2, 3));
+    wizard->art.hero_head = dir.file("missing.png"); // unreadable: left out
     { std::ofstream(dir.file("garbage.png")) << "not a png"; }
     AscensionManager m;
     Classes pair{wizard, knight};
@@ -634,8 +634,8 @@ TEST_F(Ascension, StripFromBodyParts) {
     EXPECT_EQ(m.get_ascension_texture(again).get(), tex.get());
 
     // b prefers its body: head and body from b, arms from a; a missing head is skipped.
-    wizard->prefer_body = true;
-    wizard->hero_head = dir.file("garbage.png");
+    wizard->combination.prefer_body = true;
+    wizard->art.hero_head = dir.file("garbage.png");
     AscensionManager other("user://other");
     Classes swapped{knight, wizard};
     engine::LogCapture capture;
@@ -646,8 +646,9 @@ TEST_F(Ascension, StripFromBodyParts) {
 
     // The built class points at its strip beside the cache record.
     const Ref<CharClass> out = other.build_ascended_charclass(swapped);
-    EXPECT_EQ(out->char_texture, other.texture_path("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME"));
-    const engine::Image written = engine::Image::load_from_file(engine::path::globalize(out->char_texture));
+    EXPECT_EQ(out->art.char_texture, other.texture_path("KNIGHT_CLASS_NAME__WIZARD_CLASS_NAME"));
+    const engine::Image written =
+        engine::Image::load_from_file(engine::path::globalize(out->art.char_texture));
     EXPECT_EQ(written, body->image());
 }
 
@@ -669,7 +670,7 @@ TEST_F(Ascension, PlugsIntoHeroGeneration) {
     ASSERT_TRUE(sources.build_ascended_charclass);
     const Ref<CharClass> out = sources.build_ascended_charclass(hero("WIZARD", {}), hero("KNIGHT", {}));
     ASSERT_TRUE(out);
-    EXPECT_EQ(out->ascended_from, (std::vector<std::string>{"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"}));
+    EXPECT_EQ(out->saved.ascended_from, (std::vector<std::string>{"KNIGHT_CLASS_NAME", "WIZARD_CLASS_NAME"}));
 }
 
 TEST_F(Ascension, GlossaryWithoutGameStateIsLocked) {
@@ -705,7 +706,7 @@ TEST_F(Ascension, ShippedClassesCombine) {
                          engine::contains(a->ability_name, "_SUF"))
                 << path << ": " << a->ability_name;
         }
-        EXPECT_FALSE(out->char_texture.empty()) << path;
+        EXPECT_FALSE(out->art.char_texture.empty()) << path;
     }
 
     EXPECT_EQ(log.error_count(), 0u);

@@ -253,7 +253,7 @@ TEST_F(TagHitsTest, DamagePassSourceAndRunSteps) {
     engine::Ref<TargetHitReport> report = engine::make_ref<TargetHitReport>();
     rules(gunner).check_damage_tags(Dictionary(), Dictionary(), tags({{"damage", 1}}), Dictionary(), 12.5, 1,
                                     mob, true, Dictionary(), report.get());
-    EXPECT_EQ(report->post_tag_damage, 13.0);
+    EXPECT_EQ(report->damage.post_tag_damage, 13.0);
 }
 
 TEST_F(TagHitsTest, ShieldsAreUsedUpOneAtATimeAndDuelsAndDivineShields) {

@@ -162,7 +162,7 @@ TEST_F(AscensionScreenTest, PairValidity) {
             ASSERT_TRUE(screen->ascended_resource);
             std::vector<std::string> from{a->character_class_name, b->character_class_name};
             std::sort(from.begin(), from.end());
-            EXPECT_EQ(screen->ascended_resource->ascended_from, from);
+            EXPECT_EQ(screen->ascended_resource->saved.ascended_from, from);
             EXPECT_EQ(screen->result_holder->get_position(), screen->result_final->get_position());
         } else {
             EXPECT_NE(screen->result_holder->get_position(), screen->result_final->get_position());
@@ -281,7 +281,7 @@ TEST_F(AscensionScreenTest, EmptyPlinthDraggingOffAndSwappingOnto) {
     EXPECT_EQ(screen->char2, figure(2));
     EXPECT_EQ(figure(1)->position_node, screen->stand_points[2]);
     ASSERT_TRUE(screen->is_pair_valid());
-    EXPECT_EQ(screen->ascended_resource->ascended_from,
+    EXPECT_EQ(screen->ascended_resource->saved.ascended_from,
               (std::vector<std::string>{"CLERIC_CLASS_NAME", "WARRIOR_CLASS_NAME"}));
     EXPECT_TRUE(screen->ascend_button->is_visible());
 
@@ -496,7 +496,7 @@ TEST_F(TempAscendedCharTest, ShowsTheClassStripAsSquareFramesAndItsName) {
     ASSERT_EQ(strip.save_png(path), engine::OK);
     auto cls = engine::make_ref<CharClass>();
     cls->char_name = "Brave Sorcerer";
-    cls->char_texture = path;
+    cls->art.char_texture = path;
 
     auto* root = harness.set_scene(std::make_unique<engine::Node>("Bench"));
     auto with_class = std::make_unique<TempAscendedChar>();

@@ -131,18 +131,18 @@ TEST_F(CombinationBenchTest, APairPreviewsTheSameInEitherOrder) {
 
 TEST(CombinationBenchNames, TheSecondsPrefixLeadsOnlyWhenItAloneWantsToLead) {
     CharClass a, b;
-    a.prefix = "Iron";
-    a.suffix = "Guard";
-    b.prefix = "Storm";
-    b.suffix = "Caller";
+    a.combination.prefix = "Iron";
+    a.combination.suffix = "Guard";
+    b.combination.prefix = "Storm";
+    b.combination.suffix = "Caller";
     struct Case {
         bool a_prefers, b_prefers;
         const char* line;
     };
     for (const Case& c : {Case{false, false, "Iron Caller"}, Case{true, false, "Iron Caller"},
                           Case{false, true, "Storm Guard"}, Case{true, true, "Iron Caller"}}) {
-        a.prefer_prefix = c.a_prefers;
-        b.prefer_prefix = c.b_prefers;
+        a.combination.prefer_prefix = c.a_prefers;
+        b.combination.prefer_prefix = c.b_prefers;
         EXPECT_EQ(CombinationBench::name_line(a, b), c.line) << c.a_prefers << c.b_prefers;
     }
 }

@@ -113,7 +113,7 @@ TEST_F(LineupShowcaseTest, PartyOfGeneratedHeroesStandsInTheirRowsFacingMobsAndA
         EXPECT_FALSE(hero->hero_name.empty()) << figures[i].record;
         EXPECT_DOUBLE_EQ(hero->level, LineupShowcase::HERO_LEVEL) << figures[i].record;
         EXPECT_EQ(hero->row, hero->hero_resource->char_row) << figures[i].record;
-        EXPECT_GT(hero->max_health, static_cast<double>(hero->hero_resource->base_health));
+        EXPECT_GT(hero->max_health, static_cast<double>(hero->hero_resource->growth.base_health));
         const float x = hero->get_global_position().x;
         if (hero->row == game::RecordEnums::FRONT_ROW) {
             ++front;
