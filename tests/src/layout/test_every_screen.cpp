@@ -28,6 +28,7 @@
 #include "resources/item_resource.h"
 #include "resources/magic_resource.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
@@ -91,12 +92,12 @@ protected:
         // One seed for every run too: the game's streams otherwise start from the machine's entropy.
         // Seeded, the idols offered, the tavern's stock and the reward items are the same on any
         // machine, in any build.
-        GameServices::seed(WALK_SEED);
+        GameServices::seed(uint64_t{WALK_SEED});
     }
 
-    static constexpr uint64_t WALK_SEED = 20270101;
+    static constexpr int64_t WALK_SEED = 20270101;
     // The looks' own draws (the cards' tilt, the idols' float) repeat too.
-    engine::ScopedGlobalRng cosmetic_rng_{WALK_SEED};
+    engine::ScopedGlobalRng cosmetic_rng_{uint64_t{WALK_SEED}};
 
     void walk(const std::string& locale) {
         locale_ = locale;
@@ -321,6 +322,8 @@ protected:
         for (const engine::Variant& lesson : gm->tutorial.keys())
             gm->tutorial.set(lesson, lessons_seen);
         gm->current_map = 1;
+        // The battle rolls its stock and its foes from the walk's seed, whatever the screens before drew.
+        RNG::singleton().set_seed(WALK_SEED);
         if (harness->set_scene(BattleScene::PATH) != engine::OK) return nullptr;
         harness->advance_frames(1);
         return dynamic_cast<BattleScene*>(harness->get_scene());
@@ -365,6 +368,8 @@ protected:
         look("battle: pause menu");
         escape();
 
+        // The idols offered are drawn from the seed too, however the fight before went in this build.
+        RNG::singleton().set_seed(WALK_SEED);
         if (d->add_idol()) {
             harness->advance_seconds(1.0);
             click_at(hud->idol_button());
