@@ -111,7 +111,7 @@ TEST_P(EveryCard, EveryIdolCardIsReadable) {
         harness->advance_seconds(3.0);
         std::string shown;
         for (const std::string& path : choice->shown_items())
-            shown += " " + path;
+            shown += " " + path.substr(path.rfind('/') + 1);
         ASSERT_EQ(choice->item_buttons().size(), CARDS_AT_ONCE) << shown;
         look("idol choice:" + shown);
         choice->_on_cancel_button_pressed();
