@@ -146,6 +146,10 @@ Drawn read_item(const CanvasRenderer::DrawItem& d, const std::vector<Rect2>& cli
                 continue;
             }
             case Op::RECT:
+                // A rule a pixel thick (a box's border drawn as rects) on a turned box is a line: its
+                // bounding box would reach over the caption it runs past. Upright, it is the box's edge.
+                if (std::abs(transform.x.y) > 0.01f && std::min(c.rect.size.x, c.rect.size.y) <= 1.0f)
+                    continue;
                 shape = transform.xform(c.rect);
                 solid = c.filled;
                 break;

@@ -36,8 +36,9 @@ IdolCard::IdolCard(std::string name) : engine::Control(std::move(name)) {
     panel->set_texture(baked_texture("res://assets/sprites/ui/hud/idol_card.png"));
     panel->set_size(engine::Vector2(WIDTH, HEIGHT));
     panel->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    name_label_ = create_child<engine::Label>("NameLabel");
-    // The card has room for a name on two lines and a description on four, at the font's own size.
+    // The card has room for a name on two lines and a description on six at the font's own size; a
+    // longer text (a long name in Spanish, a long effect in French) is fitted a size or two smaller.
+    name_label_ = create_child<LocalizedLabel>("NameLabel");
     name_label_->set_position(engine::Vector2(6, 5));
     name_label_->set_size(engine::Vector2(WIDTH - 12, 34));
     name_label_->set_horizontal_alignment(engine::HorizontalAlignment::CENTER);
@@ -52,7 +53,7 @@ IdolCard::IdolCard(std::string name) : engine::Control(std::move(name)) {
     picture_ = select_button_->create_child<engine::TextureRect>("Picture");
     picture_->set_size(engine::Vector2(48, 48));
     picture_->set_mouse_filter(MOUSE_FILTER_IGNORE);
-    description_label_ = create_child<engine::Label>("DescriptionLabel");
+    description_label_ = create_child<LocalizedLabel>("DescriptionLabel");
     description_label_->set_position(engine::Vector2(8, 94));
     description_label_->set_size(engine::Vector2(WIDTH - 16, 78));
     description_label_->set_autowrap_mode(engine::AutowrapMode::WORD);
@@ -96,9 +97,10 @@ void IdolCard::_enter_tree() {
 
 void IdolCard::show_item() {
     if (!item_resource) return;
-    name_label_->set_text(LocalizedLabel::translate_key(item_resource->item_name));
-    picture_->set_texture(baked_texture(res_path(item_resource->item_texture)));
-    description_label_->set_text(ItemIcon::describe(*item_resource));
+    const ItemResource& item = *item_resource;
+    name_label_->set_key(item.item_name);
+    picture_->set_texture(baked_texture(res_path(item.item_texture)));
+    ItemIcon::show_description(*description_label_, item);
 }
 
 void IdolCard::reroll_new_item() {

@@ -7,6 +7,7 @@
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/ui/control.h"
+#include "scenes/objects/localized_label.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -52,8 +53,8 @@ public:
     engine::Button* select_button() const { return select_button_; }
     engine::Button* reroll_button() const { return reroll_button_; }
     engine::Label* rerolls_left() const { return rerolls_left_; }
-    engine::Label* name_label() const { return name_label_; }
-    engine::Label* description_label() const { return description_label_; }
+    LocalizedLabel* name_label() const { return name_label_; }
+    LocalizedLabel* description_label() const { return description_label_; }
     engine::AnimationPlayer* animation_player() const { return anim_; }
 
     engine::Signal<> reroll_request;
@@ -68,8 +69,8 @@ private:
     engine::Button* select_button_ = nullptr;
     engine::Button* reroll_button_ = nullptr;
     engine::Label* rerolls_left_ = nullptr;
-    engine::Label* name_label_ = nullptr;
-    engine::Label* description_label_ = nullptr;
+    LocalizedLabel* name_label_ = nullptr;
+    LocalizedLabel* description_label_ = nullptr;
     engine::TextureRect* picture_ = nullptr;
     engine::AnimationPlayer* anim_ = nullptr;
     engine::AnimationPlayer* shine_ = nullptr;

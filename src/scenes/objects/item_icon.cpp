@@ -66,6 +66,14 @@ std::string ItemIcon::describe(const ItemResource& item) {
                                                 item.item_impact_secondary, item.item_impact_tertiary);
 }
 
+void ItemIcon::show_description(LocalizedLabel& label, const ItemResource& item) {
+    label.amt = item.item_impact;
+    label.amt1 = item.item_impact;
+    label.amt2 = item.item_impact_secondary;
+    label.amt3 = item.item_impact_tertiary;
+    label.set_key(item.item_description);
+}
+
 void ItemIcon::_enter_tree() {
     engine::Control::_enter_tree();
     if (display_only) {

@@ -20,6 +20,7 @@ class TextureRect;
 namespace game {
 
 class ItemResource;
+class LocalizedLabel;
 
 // One icon of the item bar: the item's picture on its panel with a copy count, or a multi-item icon
 // that stands for a group (the spellbooks, the boss idols). On the party screen's item-disable list it
@@ -55,6 +56,8 @@ public:
 
     // The translated description of an item: its impacts in "amt1" to "amt3", then "amt".
     static std::string describe(const ItemResource& item);
+    // Shows an item's description on a label, with the item's impacts as its placeholders.
+    static void show_description(LocalizedLabel& label, const ItemResource& item);
 
     // The parts of the layout.
     engine::TextureRect* item_icon() const { return item_icon_; }

@@ -17,6 +17,7 @@
 #include "resources/rng.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
+#include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/offer_card_parts.h"
 #include "services/audio_manager.h"
@@ -57,7 +58,7 @@ void ItemPurchaseButton::build() {
     board_texture = add_board("BoardTexture");
     add_body();
 
-    preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, 6), Vector2(WIDTH, 94));
+    preview_box = OfferCardParts::box(this, "PreviewBox", Vector2(0, FACE_TOP), Vector2(WIDTH, FACE_HEIGHT));
     // The picture in the top corner with the name beside it; the effect fills the face under them.
     name_label = OfferCardParts::label(preview_box, "NameLabel", Vector2(NAME_LEFT, 2),
                                        Vector2(WIDTH - NAME_LEFT - 4, FACE_TEXT_TOP - 4));
@@ -88,11 +89,13 @@ void ItemPurchaseButton::build() {
     twice->hide();
     get_twice = twice;
 
-    stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, 6), Vector2(WIDTH, 94));
-    item_stats_name_label =
-        OfferCardParts::label(stats_box, "ItemStatsNameLabel", Vector2(4, 2), Vector2(WIDTH - 8, 12));
+    stats_box = OfferCardParts::box(this, "StatsBox", Vector2(0, FACE_TOP), Vector2(WIDTH, FACE_HEIGHT));
+    item_stats_name_label = OfferCardParts::label(stats_box, "ItemStatsNameLabel", Vector2(4, 2),
+                                                  Vector2(WIDTH - 8, STATS_NAME_HEIGHT));
+    item_stats_name_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     item_description_label =
-        OfferCardParts::label(stats_box, "ItemDescriptionLabel", Vector2(4, 16), Vector2(WIDTH - 8, 76));
+        OfferCardParts::label(stats_box, "ItemDescriptionLabel", Vector2(4, STATS_NAME_HEIGHT + 4),
+                              Vector2(WIDTH - 8, FACE_HEIGHT - STATS_NAME_HEIGHT - 4));
     item_description_label->set_autowrap_mode(engine::AutowrapMode::WORD_SMART);
     stats_box->hide();
     show_glossary_spacer =
@@ -100,8 +103,9 @@ void ItemPurchaseButton::build() {
     show_glossary_spacer->hide();
 
     add_price_box();
+    price_box->set_position(Vector2(4, PRICE_TOP));
     block_box = add_cover("BlockBox", 0.45f, HEIGHT - 24, MOUSE_FILTER_STOP);
-    OfferCardParts::label(block_box, "PurchasedLabel", Vector2(4, HEIGHT - 44), Vector2(WIDTH - 8, 14))
+    OfferCardParts::label(block_box, "PurchasedLabel", Vector2(4, PRICE_TOP), Vector2(WIDTH - 8, 14))
         ->set_key("ITEM_BOUGHT");
     button_disable_box = add_cover("ButtonDisableBox", 0.5f, HEIGHT, MOUSE_FILTER_STOP);
 
@@ -235,21 +239,11 @@ void ItemPurchaseButton::refresh_offer() {
     const ItemResource& item = *current_item_resource;
     name_label->set_key(item.item_name);
     item_stats_name_label->set_key(item.item_name);
-    item_description_label->amt = item.item_impact;
-    item_description_label->amt1 = item.item_impact;
-    item_description_label->amt2 = item.item_impact_secondary;
-    item_description_label->amt3 = item.item_impact_tertiary;
-    item_description_label->set_key(item.item_description);
+    ItemIcon::show_description(*item_description_label, item);
     // A consumable's note stands under its name beside the picture; the effect keeps the whole face.
     name_label->set_size(Vector2(WIDTH - NAME_LEFT - 4, item.consumable ? 24.0f : FACE_TEXT_TOP - 4));
     name_label->set_custom_minimum_size(name_label->get_size());
-    for (LocalizedLabel* face : {preview_description_label}) {
-        face->amt = item.item_impact;
-        face->amt1 = item.item_impact;
-        face->amt2 = item.item_impact_secondary;
-        face->amt3 = item.item_impact_tertiary;
-        face->set_key(item.item_description);
-    }
+    ItemIcon::show_description(*preview_description_label, item);
     item_picture->set_texture(baked_texture(engine::path::join(engine::path::RES_PREFIX, item.item_texture)));
     consumable_label->set_visible(item.consumable);
     // Hovering the card tells the item whole: its name, a rule and its effect.

@@ -29,7 +29,14 @@ public:
     static constexpr float PICTURE_TOP = 3.0f;
     static constexpr float NAME_LEFT = 39.0f;
     static constexpr float FACE_TEXT_TOP = 41.0f;
-    static constexpr float FACE_TEXT_HEIGHT = 53.0f;
+    // Five lines of the wide font: the effect reaches the board's rule above the price.
+    static constexpr float FACE_TEXT_HEIGHT = 58.0f;
+    // The face and the stats side (from the card's top) and the price under the board's rule.
+    static constexpr float FACE_TOP = 6.0f;
+    static constexpr float FACE_HEIGHT = FACE_TEXT_TOP + FACE_TEXT_HEIGHT;
+    static constexpr float PRICE_TOP = 107.0f;
+    // The stats side: the name on up to two lines, the effect in full under it.
+    static constexpr float STATS_NAME_HEIGHT = 23.0f;
     static constexpr int FACE_TEXT_SIZE = 8;
     static constexpr double PRICE_PER_ITEM = 0.14;
     static constexpr double PRICE_PER_LEVEL = 0.12;

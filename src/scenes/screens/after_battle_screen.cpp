@@ -218,10 +218,9 @@ void AfterBattleScreen::build() {
     }
     // The hero and item cards are the tavern's notes and are written in its small hand; only their
     // Select button keeps the screen's size (set as each card is dealt).
-    engine::Ref<engine::Theme> card_theme = engine::make_ref<engine::Theme>();
-    card_theme->set_default_font_size(CARD_FONT_SIZE);
+    const engine::Ref<engine::Theme> cards = card_theme();
     for (Screens s : {HERO, ITEM})
-        parts_.panels[s]->set_theme(card_theme);
+        parts_.panels[s]->set_theme(cards);
     // The places where hero and item cards are dealt.
     const Vector2 place_size(OfferCard::WIDTH * CARD_SCALE + 6.0f, OfferCard::HEIGHT * CARD_SCALE + 6.0f);
     for (Screens s : {HERO, ITEM})
@@ -575,6 +574,28 @@ std::vector<engine::Ref<ItemResource>> AfterBattleScreen::get_possible_items(int
     return out;
 }
 
+engine::Ref<engine::Theme> AfterBattleScreen::card_theme() {
+    engine::Ref<engine::Theme> theme = engine::make_ref<engine::Theme>();
+    theme->set_default_font_size(CARD_FONT_SIZE);
+    return theme;
+}
+
+std::unique_ptr<ItemPurchaseButton>
+AfterBattleScreen::make_item_card(size_t place, const engine::Ref<ItemResource>& item, TavernCardHost* host) {
+    auto card = std::make_unique<ItemPurchaseButton>("ItemCard" + std::to_string(place));
+    card->free_item = true;
+    card->tavern_node = host;
+    card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
+    // The screen's size of caption takes a taller button than the tavern's, so that the letters that
+    // reach below the line stay clear of the button's edge.
+    card->actual_purchase_button->add_theme_font_size_override("font_size", SELECT_FONT_SIZE);
+    card->actual_purchase_button->set_position(Vector2(6, OfferCard::HEIGHT - SELECT_BUTTON_HEIGHT - 4));
+    card->actual_purchase_button->set_size(Vector2(OfferCard::WIDTH - 12, SELECT_BUTTON_HEIGHT));
+    card->register_item(item);
+    card->set_position(Vector2(CARD_X[std::min(place, CARD_X.size() - 1)], CARD_Y));
+    return card;
+}
+
 engine::Task AfterBattleScreen::generate_items(int64_t type) {
     current_item_reward = type;
     parts_.continue_button->set_disabled(true);
@@ -585,15 +606,10 @@ engine::Task AfterBattleScreen::generate_items(int64_t type) {
         order.push_back(static_cast<int64_t>(i));
     RNG::singleton().shuffle(RNG::SHOP, order);
     for (size_t place = 0; place < CARD_X.size() && place < possible.size(); ++place) {
-        auto card = std::make_unique<ItemPurchaseButton>("ItemCard" + std::to_string(place));
-        card->free_item = true;
-        card->tavern_node = this;
-        card->set_scale(Vector2(CARD_SCALE, CARD_SCALE));
-        card->actual_purchase_button->add_theme_font_size_override("font_size", SELECT_FONT_SIZE);
+        auto card = make_item_card(
+            place, possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())], this);
         ItemPurchaseButton* raw = card.get();
         raw->item_picked.connect(this, [this, raw] { on_item_picked(raw); });
-        raw->register_item(possible[static_cast<size_t>(order[static_cast<int64_t>(place)].as_int())]);
-        raw->set_position(Vector2(CARD_X[place], CARD_Y));
         parts_.panels[ITEM]->add_child(std::move(card));
         raw->fall_in();
         item_buttons.push_back(raw);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 namespace engine {
 class ColorRect;
 class ScrollContainer;
+class Theme;
 class Timer;
 class Tween;
 class VBoxContainer;
@@ -66,6 +68,7 @@ public:
     // The cards' text size (the tavern's) and their Select button's (the screen's own).
     static constexpr int CARD_FONT_SIZE = 8;
     static constexpr int SELECT_FONT_SIZE = 16;
+    static constexpr float SELECT_BUTTON_HEIGHT = 24.0f;
     static constexpr double SCROLL_SPEED = 100.0;
     static constexpr double MIN_SCROLL_DURATION = 0.15;
     static constexpr double MAX_SCROLL_DURATION = 10.0;
@@ -81,6 +84,11 @@ public:
     static constexpr const char* BLUEPRINT_PREFIX = "Blueprint:";
 
     // Adventure skills of a normal pick and of a keystone pick (by effect; the first node of each).
+    // The hand the hero and item cards are written in (their panels' theme).
+    static engine::Ref<engine::Theme> card_theme();
+    // An item reward card at its place (0..2) on the item panel, showing item, as the panel builds it.
+    static std::unique_ptr<ItemPurchaseButton>
+    make_item_card(size_t place, const engine::Ref<ItemResource>& item, TavernCardHost* host);
     static const std::vector<std::string>& skill_effects();
     static const std::vector<std::string>& keystone_effects();
 

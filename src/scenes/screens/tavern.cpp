@@ -117,13 +117,17 @@ std::unique_ptr<Tavern> Tavern::create() {
     return std::make_unique<Tavern>();
 }
 
-void Tavern::build() {
-    set_size(Vector2(480, 270));
+engine::Ref<engine::Theme> Tavern::board_theme() {
     engine::Ref<engine::Theme> theme = engine::make_ref<engine::Theme>();
     theme->set_default_font_size(8);
     // Ink on the notes; the board's own captions are light on the wood.
     theme->set_color("font_color", "Label", Color(0.10f, 0.08f, 0.13f));
-    set_theme(theme);
+    return theme;
+}
+
+void Tavern::build() {
+    set_size(Vector2(480, 270));
+    set_theme(board_theme());
     const Color light(0.94f, 0.93f, 0.88f);
 
     auto* backdrop = add_child(std::make_unique<engine::TextureRect>("Backdrop"));

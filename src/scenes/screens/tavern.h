@@ -21,8 +21,9 @@
 #include "scenes/screens/battle_scene.h"
 
 namespace engine {
+class Theme;
 class Timer;
-}
+} // namespace engine
 
 namespace game {
 
@@ -111,6 +112,8 @@ public:
     ~Tavern() override;
     static void register_scene(engine::SceneRegistry& registry);
     static std::unique_ptr<Tavern> create();
+    // The tavern's small hand: the font size and the ink its cards are written in.
+    static engine::Ref<engine::Theme> board_theme();
     // The game state the shop sells for (its coins, mode, unlocked classes; call before the tavern
     // enters the tree; none: the shop sells for no run).
     void set_game_manager(GameManager* game) { game_manager_ = game; }

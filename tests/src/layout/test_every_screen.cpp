@@ -18,6 +18,7 @@
 
 #include "common/layout_checker.h"
 #include "engine/i18n/translation_server.h"
+#include "engine/random/global_rng.h"
 #include "engine/ui/option_button.h"
 #include "engine/ui/scroll_container.h"
 #include "engine/ui/v_box_container.h"
@@ -27,6 +28,7 @@
 #include "resources/item_resource.h"
 #include "resources/magic_resource.h"
 #include "resources/record_loader.h"
+#include "resources/rng.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
 #include "scenes/managers/item_manager.h"
@@ -53,6 +55,7 @@
 #include "scenes/screens/tavern.h"
 #include "services/fade_manager.h"
 #include "src/adventure/adventure_test_support.h"
+#include "src/layout/game_layout_options.h"
 
 namespace game {
 namespace {
@@ -86,7 +89,15 @@ protected:
         ASSERT_NE(adventure, nullptr);
         // One day for every run of the walk, the one whose texts are the longest.
         pin_store_clock(*services, LONGEST_DAILY_WAIT_TIME);
+        // One seed for every run too: the game's streams otherwise start from the machine's entropy.
+        // Seeded, the idols offered, the tavern's stock and the reward items are the same on any
+        // machine, in any build.
+        GameServices::seed(uint64_t{WALK_SEED});
     }
+
+    static constexpr int64_t WALK_SEED = 20270101;
+    // The looks' own draws (the cards' tilt, the idols' float) repeat too.
+    engine::ScopedGlobalRng cosmetic_rng_{uint64_t{WALK_SEED}};
 
     void walk(const std::string& locale) {
         locale_ = locale;
@@ -112,15 +123,8 @@ protected:
     // Lets slides and fits end, then looks at the screen as it is drawn.
     void look(const std::string& screen, double settle_seconds = 0.6) {
         harness->advance_seconds(settle_seconds);
-        LayoutChecker::Options options;
-        options.meant_font_size = [](const engine::CanvasItem& item) -> int {
-            if (const auto* label = dynamic_cast<const LocalizedLabel*>(&item))
-                return label->fit_mode == LocalizedLabel::NONE ? 0 : int(label->get_base_font_size());
-            if (const auto* button = dynamic_cast<const AudioButton*>(&item))
-                return button->fit_mode == AudioButton::NONE ? 0 : int(button->get_base_font_size());
-            return 0;
-        };
-        std::vector<LayoutFinding> found = LayoutChecker(options).check(harness->tree(), screen);
+        std::vector<LayoutFinding> found =
+            LayoutChecker(game_layout_options()).check(harness->tree(), screen);
         findings_.insert(findings_.end(), found.begin(), found.end());
         looked_.push_back(screen);
         if (const char* dir = std::getenv("ROWGUARD_SCREENSHOT_DIR")) {
@@ -318,6 +322,8 @@ protected:
         for (const engine::Variant& lesson : gm->progress().tutorial.keys())
             gm->progress().tutorial.set(lesson, lessons_seen);
         gm->run().current_map = 1;
+        // The battle rolls its stock and its foes from the walk's seed, whatever the screens before drew.
+        RNG::singleton().set_seed(WALK_SEED);
         if (harness->set_scene(BattleScene::PATH) != engine::OK) return nullptr;
         harness->advance_frames(1);
         return dynamic_cast<BattleScene*>(harness->get_scene());
@@ -362,6 +368,8 @@ protected:
         look("battle: pause menu");
         escape();
 
+        // The idols offered are drawn from the seed too, however the fight before went in this build.
+        RNG::singleton().set_seed(WALK_SEED);
         if (d->add_idol()) {
             harness->advance_seconds(1.0);
             click_at(hud->idol_button());

@@ -198,6 +198,15 @@ TEST_F(LayoutCheck, WhatThePlayerCanStillReadPasses) {
          [](Screen& s) {
              add_at<Label>(s.root, "Parked", Rect2(500, 300, 0, 0))->set_text("Waiting to slide in");
          }},
+        {"a tilted button's border running past its caption",
+         [](Screen& s) {
+             // A pinned note hangs askew: the caption's box and the border's box cross, the line does not
+             // touch the letters.
+             s.ok->set_size(Vector2(76, 20));
+             s.ok->set_text("Hire");
+             s.ok->add_theme_font_size_override("font_size", 16);
+             s.ok->set_rotation(7.0f * 3.14159265f / 180.0f);
+         }},
         {"a hidden label over a text",
          [](Screen& s) {
              auto* hidden = add_at<Label>(s.root, "Hidden", s.note->get_rect());

@@ -76,5 +76,5 @@ outline
 image assets/tavern/item_board.png 88 150
 rect 1 1 87 149 z
 rect 3 3 85 147 w
-line 4 100 84 100 1 t
+line 4 105 84 105 1 t
 outline
