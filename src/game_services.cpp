@@ -334,6 +334,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
     register_tavern(*registry_, game_manager_.get(), adventure_manager_.get());
+    // An evolving hero's banner sounds through the game's audio service.
+    SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
 }
 
 std::unique_ptr<BattleScene> GameServices::make_battle() const {

@@ -413,6 +413,8 @@ void CharacterManager::add_special_scene(std::unique_ptr<engine::Node> scene, en
     // A boss's special attack is told the battle's lessons, its HUD and where the party stands.
     if (auto* attack = dynamic_cast<SpecialAbility*>(scene.get())) {
         SpecialAbility::Battle battle;
+        battle.game = services_.game;
+        battle.audio = services_.audio;
         if (services_.stage != nullptr) battle.lessons = services_.stage->lessons();
         battle.hud =
             ServiceRef<NotificationHudInterface>(dynamic_cast<engine::Object*>(services_.hud),
