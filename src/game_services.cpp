@@ -47,6 +47,7 @@
 #include "scenes/managers/notification_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/objects/building_scene.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
@@ -102,13 +103,16 @@ namespace {
 
 // The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
 // working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
-// plain record).
-void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run) {
+// plain record); its cards sound through `audio`.
+void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run,
+                     AudioManager* audio) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AdventureManager> adventure(run);
-    scenes.register_scene(Tavern::PATH, [state, adventure] {
+    const engine::WeakRef<AudioManager> sounds(audio);
+    scenes.register_scene(Tavern::PATH, [state, adventure, sounds] {
         std::unique_ptr<Tavern> tavern = Tavern::create();
         tavern->set_game_manager(state.get());
+        tavern->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
         if (AdventureManager* a = adventure.get())
             tavern->set_run_adventure(ServiceRef<TavernAdventureInterface>(a));
         TavernRoster* roster = tavern->add_child(TavernRoster::create());
@@ -151,7 +155,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleScene::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    register_tavern(scenes, nullptr, nullptr);
+    register_tavern(scenes, nullptr, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -333,7 +337,7 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     // Every battle and tavern the tree's registry makes from now on is made with the game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
-    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get());
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get());
     // An evolving hero's banner sounds through the game's audio service.
     SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
 }
@@ -425,6 +429,14 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     };
     AscensionManager::plug_into(sources);
     HeroGen::set_sources(std::move(sources));
+
+    // Every button of the game sounds through the audio service: each is handed it as it enters the
+    // tree (for as long as the service lives).
+    const engine::WeakRef<AudioManager> sounds(audio_manager_);
+    tree.node_added.connect(audio_manager_.get(), [sounds](engine::Node* node) {
+        if (auto* button = dynamic_cast<AudioButton*>(node))
+            button->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
+    });
 
     // After an adventure save is deleted (or marked as ended), the main menu disables its Load button.
     engine::SceneTree* tree_ptr = &tree;

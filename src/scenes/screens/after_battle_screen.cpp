@@ -193,6 +193,10 @@ AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenSe
 
 AfterBattleScreen::~AfterBattleScreen() = default;
 
+AudioManagerInterface* AfterBattleScreen::card_audio() {
+    return audio_.get();
+}
+
 TavernAdventureInterface* AfterBattleScreen::card_adventure() {
     return adventure_;
 }

@@ -9,6 +9,7 @@
 #include "resources/connection_faults.h"
 #include "scenes/characters/hero.h"
 #include "scenes/managers/character_manager.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/objects/special_ability.h"
 #include "scenes/objects/synergy_effect.h"
 #include "services/audio_manager.h"
@@ -80,6 +81,14 @@ TEST_F(GameSoundsTest, ABossesSpecialAttackRunsAtTheGamesSpeedAndSoundsItsWarnin
     EXPECT_EQ(attack->speed_scale, gm->game_speed) << "the attack reads the game state it was handed";
     EXPECT_TRUE(attack->include_warning);
     EXPECT_GT(starts(), before) << "the warning sounds on the game's audio service";
+}
+
+TEST_F(GameSoundsTest, EveryButtonOfTheGameSoundsThroughTheGamesAudio) {
+    auto* button = harness->tree().get_root()->add_child(std::make_unique<AudioButton>("Button"));
+    harness->advance_frames(1);
+    const int64_t before = starts();
+    button->pressed.emit();
+    EXPECT_GT(starts(), before) << "the press sounds on the game's audio service";
 }
 
 } // namespace
