@@ -142,6 +142,7 @@ constexpr std::string_view ROOT_MADE_SCENES[] = {
     CombinationBench::SHORT_NAME,
     TrailerScene::PATH,
     TrailerScene::SHORT_NAME,
+    StatsScreen::PATH,
 };
 
 } // namespace
@@ -163,7 +164,6 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     PauseMenu::register_scene(scenes);
     CharacterSheet::register_scene(scenes);
     Glossary::register_scene(scenes);
-    StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
     // The screens made with the game's services are made by the composition root, which registers
@@ -546,8 +546,9 @@ void GameServices::connect_battle(engine::SceneTree& tree) {
     battle.store = [store]() -> BattleStoreInterface* { return store.get(); };
     // Every battle ends on the statistics screen, with the adventure's run totals in an adventure;
     // leaving it leads on to the route screen or the main menu through the screen fade.
-    battle.make_results = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle.make_results = [screens = screen_services()](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto results = std::make_unique<BattleResults>();
+        results->services = screens;
         const engine::WeakRef<CharacterManager> director(scene.director());
         results->adventure = [director]() -> AdventureBattleInterface* {
             CharacterManager* d = director.get();
@@ -614,6 +615,7 @@ ScreenServices GameServices::screen_services() const {
 void GameServices::register_screens(engine::SceneRegistry& scenes) {
     // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
     // glossary.
+    StatsScreen::register_scene(scenes, screen_services());
     MainMenu::Collaborators menu;
     menu.services = screen_services();
     menu.check_glossary_unlocks = [](GameManager& gm) {
