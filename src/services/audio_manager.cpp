@@ -37,7 +37,6 @@ namespace {
 constexpr const char* GAME_MANAGER_GROUP = groups::GAME_MANAGER;
 constexpr const char* RELAXED_SUFFIX = " Relaxed";
 constexpr double MIN_FACTOR = 0.001; // a factor of 0 or less is as quiet as -60 dB
-AudioManager* g_instance = nullptr;
 
 } // namespace
 
@@ -59,16 +58,9 @@ AudioManager::AudioManager() : engine::Node("AudioManager") {
     duck_timer = add_child(std::move(timer));
 }
 
-AudioManager::~AudioManager() {
-    if (g_instance == this) g_instance = nullptr;
-}
-
-AudioManager* AudioManager::get_singleton() {
-    return g_instance;
-}
+AudioManager::~AudioManager() = default;
 
 void AudioManager::_enter_tree() {
-    g_instance = this;
     engine::AudioServer& server = engine::AudioServer::get();
     sfx_bus_ = server.get_bus_index("SFX");
     small_bus_ = server.get_bus_index("SmallSFX");
@@ -88,7 +80,6 @@ void AudioManager::_enter_tree() {
 
 void AudioManager::_exit_tree() {
     frame_connection_.disconnect();
-    if (g_instance == this) g_instance = nullptr;
 }
 
 void AudioManager::gather_clip_names() {

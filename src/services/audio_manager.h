@@ -168,9 +168,6 @@ public:
     AudioManager();
     ~AudioManager() override;
     const char* get_class_name() const override { return "AudioManager"; }
-    // The service inside the scene tree (the most recent one to enter), or null.
-    static AudioManager* get_singleton();
-
     // --- Settings (the service's scene may change them before it enters the tree) ---------------
     int64_t max_regular_sound_starts_per_frame = 8;
     int64_t max_important_sound_starts_per_frame = 4;
