@@ -22,6 +22,7 @@ class AdventureLootInterface;
 class AudioManagerInterface;
 class Character;
 class EffectServiceInterface;
+class GameManager;
 class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
@@ -113,6 +114,8 @@ public:
     virtual AdventureLootInterface* adventure_loot() const { return nullptr; }
     // The battle's sound effects (the game's audio service); null: silent.
     virtual AudioManagerInterface* audio() const { return nullptr; }
+    // The game state the battle is fought for (its speed, settings and run); null: none.
+    virtual GameManager* game_state() const { return nullptr; }
     // Active party heroes standing in the row (0 back, 1 front).
     virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
     // Whether the class forms the one largest class group of at least 3 active heroes.

@@ -205,7 +205,7 @@ engine::Task CharacterManager::_setup_sequence() {
     }
     evaluate_timer_->start();
     level_timer_->start(1.0 / std::max(current_speed_scale_, 0.25));
-    co_await wait_game_seconds(START_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, START_WAIT_SEC);
     waves_.set_allowed_to_spawn(true);
 }
 
@@ -214,11 +214,11 @@ engine::Task CharacterManager::_final_battle_sequence() {
     if (_diff() != nullptr) _diff()->set_final_stage();
     evaluate_timer_->stop();
     waves_.clear_quota();
-    co_await wait_game_seconds(FINAL_BOSS_SPAWN_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, FINAL_BOSS_SPAWN_WAIT_SEC);
     spawn_boss({}, true);
-    co_await wait_game_seconds(FINAL_BOSS_ACTIVATE_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, FINAL_BOSS_ACTIVATE_WAIT_SEC);
     final_boss_timer_->start(FINAL_BOSS_SECOND_TIMER_SEC);
-    co_await wait_game_seconds(FINAL_BOSS_RELEASE_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, FINAL_BOSS_RELEASE_WAIT_SEC);
     waves_.set_allowed_to_spawn(true);
     evaluate_timer_->start();
     level_timer_->start(1.0 / std::max(current_speed_scale_, 0.25));
