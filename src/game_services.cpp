@@ -338,6 +338,8 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
     register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get());
+    // The autoplay editor changes the game state's settings.
+    IdleOptions::register_scene(*registry_, game_manager_.get());
     // An evolving hero's banner sounds through the game's audio service.
     SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
 }
