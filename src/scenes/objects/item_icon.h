@@ -19,6 +19,7 @@ class TextureRect;
 
 namespace game {
 
+class GameManager;
 class ItemResource;
 
 // One icon of the item bar: the item's picture on its panel with a copy count, or a multi-item icon
@@ -43,6 +44,8 @@ public:
     bool is_multi_item = false;
     bool is_disabled = false;
     bool disable_screen = false;
+    // On the disable screen: the game state whose glossary tells which items the player has met.
+    const GameManager* game_manager = nullptr;
     // Shown only: the panel fully opaque and the animations three times as fast.
     bool display_only = false;
 

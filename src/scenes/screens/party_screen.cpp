@@ -988,6 +988,7 @@ void PartyScreen::set_item_disables() {
         auto made = std::make_unique<ItemIcon>("ItemIcon" + std::to_string(i));
         made->item_resource = item_disable_list[i];
         made->disable_screen = true;
+        made->game_manager = gm();
         ItemIcon* icon = parts_.item_grid->add_child(std::move(made));
         icon->clicked.connect(this, [this, icon](bool state) { item_disable_or_enable(state, icon); });
         parts_.item_icons.push_back(icon);
