@@ -406,6 +406,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 
     gm->set_steam_manager(steam_manager_.get());
     gm->set_audio_manager(audio_manager_.get());
+    audio_manager_->set_game_manager(gm);
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
 

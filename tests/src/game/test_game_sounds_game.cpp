@@ -91,5 +91,18 @@ TEST_F(GameSoundsTest, EveryButtonOfTheGameSoundsThroughTheGamesAudio) {
     EXPECT_GT(starts(), before) << "the press sounds on the game's audio service";
 }
 
+TEST_F(GameSoundsTest, TheBattleSoundsAreTurnedDownByTheGameStatesFightingUnits) {
+    AudioManager* audio = services->audio_manager();
+    ASSERT_NE(audio, nullptr);
+    gm->active_heroes = 0;
+    gm->active_mobs = 0;
+    audio->begin_frame();
+    const double quiet = audio->cached_crowd_mod;
+    gm->active_heroes = 12;
+    gm->active_mobs = 30;
+    audio->begin_frame();
+    EXPECT_GT(audio->cached_crowd_mod, quiet) << "the crowd is counted from the root's game state";
+}
+
 } // namespace
 } // namespace game
