@@ -70,6 +70,12 @@ StatsScreen* statistics_under(engine::Node* scene) {
     return nullptr;
 }
 
+// The director of the battle shown as the current scene, or null.
+const CharacterManager* director_of(engine::Node* scene) {
+    auto* battle = dynamic_cast<BattleScene*>(scene);
+    return battle != nullptr ? battle->director() : nullptr;
+}
+
 } // namespace
 
 AdventureSession::AdventureSession(Options options) : options_(std::move(options)) {
@@ -344,8 +350,7 @@ void AdventureSession::drive_reward_screen(engine::Node& node) {
 }
 
 void AdventureSession::drive_battle() {
-    const CharacterManager* director =
-        dynamic_cast<CharacterManager*>(tree_->get_first_node_in_group(StringName(CharacterManager::GROUP)));
+    const CharacterManager* director = director_of(tree_->get_current_scene());
     GameManager* gm = game_manager();
     HUD* hud = HUD::live_instance();
     if (director == nullptr || hud == nullptr || !director->map_started || director->end_flow().battle_over())
@@ -358,8 +363,7 @@ void AdventureSession::drive_statistics() {
     StatsScreen* stats = statistics_under(tree_->get_current_scene());
     if (stats == nullptr || !ready(stats->parts().continue_button)) return;
     if (frames_ - last_pick_frame_ < SETTLE_FRAMES * 3) return;
-    const CharacterManager* director =
-        dynamic_cast<CharacterManager*>(tree_->get_first_node_in_group(StringName(CharacterManager::GROUP)));
+    const CharacterManager* director = director_of(tree_->get_current_scene());
     if (!steps_.empty() && director != nullptr) {
         Dictionary& record = steps_.back().record;
         const Dictionary& s = director->battle_stats;

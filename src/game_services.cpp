@@ -47,6 +47,7 @@
 #include "scenes/managers/notification_manager.h"
 #include "scenes/managers/tag_check_manager.h"
 #include "scenes/managers/tutorial_manager.h"
+#include "scenes/objects/audio_button.h"
 #include "scenes/objects/building_scene.h"
 #include "scenes/objects/idle_options.h"
 #include "scenes/objects/magic_panel.h"
@@ -102,13 +103,16 @@ namespace {
 
 // The run's shop, with the party's roster that its Roster buttons slide in over the offers, both
 // working on the game state `game`; the shop keeps the adventure's tavern state `run` (none: its own
-// plain record).
-void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run) {
+// plain record); its cards sound through `audio`.
+void register_tavern(engine::SceneRegistry& scenes, GameManager* game, AdventureManager* run,
+                     AudioManager* audio) {
     const engine::WeakRef<GameManager> state(game);
     const engine::WeakRef<AdventureManager> adventure(run);
-    scenes.register_scene(Tavern::PATH, [state, adventure] {
+    const engine::WeakRef<AudioManager> sounds(audio);
+    scenes.register_scene(Tavern::PATH, [state, adventure, sounds] {
         std::unique_ptr<Tavern> tavern = Tavern::create();
         tavern->set_game_manager(state.get());
+        tavern->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
         if (AdventureManager* a = adventure.get())
             tavern->set_run_adventure(ServiceRef<TavernAdventureInterface>(a));
         TavernRoster* roster = tavern->add_child(TavernRoster::create());
@@ -138,6 +142,7 @@ constexpr std::string_view ROOT_MADE_SCENES[] = {
     CombinationBench::SHORT_NAME,
     TrailerScene::PATH,
     TrailerScene::SHORT_NAME,
+    StatsScreen::PATH,
 };
 
 } // namespace
@@ -151,7 +156,7 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     BattleScene::register_scene(scenes);
     SynergyEffect::register_scene(scenes);
     // The run's shop, with the party's roster that its Roster buttons slide in over the offers.
-    register_tavern(scenes, nullptr, nullptr);
+    register_tavern(scenes, nullptr, nullptr, nullptr);
     IdleOptions::register_scene(scenes);
     // The front end: the main menu with its credits, the settings and clarity windows, the pause
     // menu the HUD opens, the store-page prompt.
@@ -159,7 +164,6 @@ void GameServices::register_scenes(engine::SceneRegistry& scenes) {
     PauseMenu::register_scene(scenes);
     CharacterSheet::register_scene(scenes);
     Glossary::register_scene(scenes);
-    StatsScreen::register_scene(scenes);
     DamageHistory::register_scene(scenes);
     TavernRoster::register_scene(scenes);
     // The screens made with the game's services are made by the composition root, which registers
@@ -333,7 +337,11 @@ GameServices::GameServices(engine::SceneTree& tree, Options options) : options_(
     // Every battle and tavern the tree's registry makes from now on is made with the game's services.
     registry_ = &tree.get_scene_registry();
     BattleScene::register_scene(*registry_, battle_makers_);
-    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get());
+    register_tavern(*registry_, game_manager_.get(), adventure_manager_.get(), audio_manager_.get());
+    // The autoplay editor changes the game state's settings.
+    IdleOptions::register_scene(*registry_, game_manager_.get());
+    // An evolving hero's banner sounds through the game's audio service.
+    SynergyEffect::register_scene(*registry_, ServiceRef<AudioManagerInterface>(audio_manager_.get()));
 }
 
 std::unique_ptr<BattleScene> GameServices::make_battle() const {
@@ -398,6 +406,7 @@ void GameServices::connect_services(engine::SceneTree& tree) {
 
     gm->set_steam_manager(steam_manager_.get());
     gm->set_audio_manager(audio_manager_.get());
+    audio_manager_->set_game_manager(gm);
     gm->set_adventure_manager(adventure);
     fade_manager_->set_game_manager(gm);
 
@@ -423,6 +432,14 @@ void GameServices::connect_services(engine::SceneTree& tree) {
     };
     AscensionManager::plug_into(sources);
     HeroGen::set_sources(std::move(sources));
+
+    // Every button of the game sounds through the audio service: each is handed it as it enters the
+    // tree (for as long as the service lives).
+    const engine::WeakRef<AudioManager> sounds(audio_manager_);
+    tree.node_added.connect(audio_manager_.get(), [sounds](engine::Node* node) {
+        if (auto* button = dynamic_cast<AudioButton*>(node))
+            button->set_audio(ServiceRef<AudioManagerInterface>(sounds.get()));
+    });
 
     // After an adventure save is deleted (or marked as ended), the main menu disables its Load button.
     engine::SceneTree* tree_ptr = &tree;
@@ -546,8 +563,9 @@ void GameServices::connect_battle_end(BattleMakers& battle) {
     battle.store = [store]() -> BattleStoreInterface* { return store.get(); };
     // Every battle ends on the statistics screen, with the adventure's run totals in an adventure;
     // leaving it leads on to the route screen or the main menu through the screen fade.
-    battle.make_results = [](BattleScene& scene) -> std::unique_ptr<engine::Node> {
+    battle.make_results = [screens = screen_services()](BattleScene& scene) -> std::unique_ptr<engine::Node> {
         auto results = std::make_unique<BattleResults>();
+        results->services = screens;
         const engine::WeakRef<CharacterManager> director(scene.director());
         results->adventure = [director]() -> AdventureBattleInterface* {
             CharacterManager* d = director.get();
@@ -616,6 +634,7 @@ ScreenServices GameServices::screen_services() const {
 void GameServices::register_screens(engine::SceneRegistry& scenes) {
     // Each time the main menu opens, every class the hero-unlock table shows as earned joins the
     // glossary.
+    StatsScreen::register_scene(scenes, screen_services());
     MainMenu::Collaborators menu;
     menu.services = screen_services();
     menu.check_glossary_unlocks = [](GameManager& gm) {

@@ -19,8 +19,10 @@
 namespace game {
 
 class AdventureLootInterface;
+class AudioManagerInterface;
 class Character;
 class EffectServiceInterface;
+class GameManager;
 class TagFollowUpInterface;
 
 // What a fighting unit and the ability delivery queue ask of the battle director of the running
@@ -110,6 +112,10 @@ public:
     virtual ServiceRef<LootManagerInterface> loot_manager() const { return {}; }
     // The adventure's wave count and loot, which drops read in adventure mode; null: none.
     virtual AdventureLootInterface* adventure_loot() const { return nullptr; }
+    // The battle's sound effects (the game's audio service); null: silent.
+    virtual AudioManagerInterface* audio() const { return nullptr; }
+    // The game state the battle is fought for (its speed, settings and run); null: none.
+    virtual GameManager* game_state() const { return nullptr; }
     // Active party heroes standing in the row (0 back, 1 front).
     virtual int64_t row_hero_count(int64_t /*row*/) const { return 0; }
     // Whether the class forms the one largest class group of at least 3 active heroes.

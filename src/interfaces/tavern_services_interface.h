@@ -11,7 +11,9 @@
 
 namespace game {
 
+class AudioManagerInterface;
 class BattleScene;
+class GameManager;
 
 class ItemManagerInterface;
 class ItemResource;
@@ -86,11 +88,14 @@ public:
     engine::Signal<> done_moving;
 };
 
-// What an offer card asks of the shop it sells for: the battle, the item manager and the adventure
-// of the moment (each may be absent), and the shop's own bookkeeping of a sale.
+// What an offer card asks of the shop it sells for: the game state and the sounds the shop was made
+// with, the battle, the item manager and the adventure of the moment (each may be absent), and the
+// shop's own bookkeeping of a sale.
 class TavernCardHost {
 public:
     virtual ~TavernCardHost() = default;
+    virtual GameManager* card_game() = 0;
+    virtual AudioManagerInterface* card_audio() = 0;
     virtual TavernBattleInterface* card_battle() = 0;
     virtual ItemManagerInterface* card_item_manager() = 0;
     virtual TavernAdventureInterface* card_adventure() = 0;

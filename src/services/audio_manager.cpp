@@ -16,7 +16,6 @@
 #include "engine/scene/task.h"
 #include "engine/scene/timer.h"
 #include "engine/scene/tween.h"
-#include "interfaces/scene_groups.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -34,10 +33,8 @@ engine::RandomNumberGenerator& sound_rng() {
 
 namespace {
 
-constexpr const char* GAME_MANAGER_GROUP = groups::GAME_MANAGER;
 constexpr const char* RELAXED_SUFFIX = " Relaxed";
 constexpr double MIN_FACTOR = 0.001; // a factor of 0 or less is as quiet as -60 dB
-AudioManager* g_instance = nullptr;
 
 } // namespace
 
@@ -59,16 +56,9 @@ AudioManager::AudioManager() : engine::Node("AudioManager") {
     duck_timer = add_child(std::move(timer));
 }
 
-AudioManager::~AudioManager() {
-    if (g_instance == this) g_instance = nullptr;
-}
-
-AudioManager* AudioManager::get_singleton() {
-    return g_instance;
-}
+AudioManager::~AudioManager() = default;
 
 void AudioManager::_enter_tree() {
-    g_instance = this;
     engine::AudioServer& server = engine::AudioServer::get();
     sfx_bus_ = server.get_bus_index("SFX");
     small_bus_ = server.get_bus_index("SmallSFX");
@@ -88,7 +78,6 @@ void AudioManager::_enter_tree() {
 
 void AudioManager::_exit_tree() {
     frame_connection_.disconnect();
-    if (g_instance == this) g_instance = nullptr;
 }
 
 void AudioManager::gather_clip_names() {
@@ -117,10 +106,12 @@ void AudioManager::begin_frame() {
     update_crowd_mod();
 }
 
+void AudioManager::set_game_manager(GameManager* game) {
+    game_manager_ = engine::WeakRef<GameManager>(game);
+}
+
 void AudioManager::update_crowd_mod() {
-    if (!is_inside_tree()) return;
-    engine::Node* node = get_tree()->get_first_node_in_group(GAME_MANAGER_GROUP);
-    auto* gm = dynamic_cast<GameManager*>(node);
+    const GameManager* gm = game_manager_.get();
     if (!gm) return;
     double fighting = static_cast<double>(gm->battle().active_heroes + gm->battle().active_mobs);
     cached_crowd_mod = std::clamp(fighting / CROWD_DIVISOR, 0.0, CROWD_MAX_DB);
@@ -400,10 +391,8 @@ void AudioManager::play_magic_sfx(int64_t index, double volume_mod) {
     r.file = entry(MAGIC_SFX, index);
     r.important = false;
     r.level_db = factor_db(volume_mod);
-    if (is_inside_tree()) {
-        auto* gm = dynamic_cast<GameManager*>(get_tree()->get_first_node_in_group(GAME_MANAGER_GROUP));
-        if (gm && gm->run().idle_mode && gm->setup().autoplay_settings.get("auto_magic", false).as_bool())
-            r.level_db -= 10.0;
+    if (const GameManager* gm = game_manager_.get()) {
+        if (gm->run().idle_mode && gm->setup().autoplay_settings.get("auto_magic", false).as_bool()) r.level_db -= 10.0;
     }
     r.pitch_low = 0.9, r.pitch_high = 1.1;
     if (!r.file.empty()) r.category = "magic_" + std::to_string(index);

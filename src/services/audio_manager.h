@@ -12,6 +12,7 @@
 
 #include "engine/core/connection.h"
 #include "engine/core/text_map.h"
+#include "engine/core/weak_ref.h"
 #include "engine/scene/node.h"
 #include "interfaces/audio_manager_interface.h"
 
@@ -23,6 +24,8 @@ class Timer;
 } // namespace engine
 
 namespace game {
+
+class GameManager;
 
 // The sound service: every effect and the music of the game go through it. Effects start as voices on
 // two long-lived polyphonic players (bus "SFX" and bus "SmallSFX"); each start is checked against the
@@ -168,8 +171,9 @@ public:
     AudioManager();
     ~AudioManager() override;
     const char* get_class_name() const override { return "AudioManager"; }
-    // The service inside the scene tree (the most recent one to enter), or null.
-    static AudioManager* get_singleton();
+    // The game state whose fighting units turn the battle sounds down and whose autoplay softens its
+    // spells (the composition root hands it over; none: neither).
+    void set_game_manager(GameManager* game);
 
     // --- Settings (the service's scene may change them before it enters the tree) ---------------
     int64_t max_regular_sound_starts_per_frame = 8;
@@ -278,6 +282,7 @@ private:
     engine::TextMap<int64_t> last_regular_start_msec_;
     engine::TextMap<std::shared_ptr<engine::AudioStream>> streams_;
     engine::Connection frame_connection_;
+    engine::WeakRef<GameManager> game_manager_;
     int sfx_bus_ = -1;
     int small_bus_ = -1;
 };

@@ -70,8 +70,7 @@ void FadeManager::set_game_manager(GameManager* game_manager) {
 }
 
 GameManager* FadeManager::game_manager() const {
-    if (GameManager* gm = game_manager_.get()) return gm;
-    return GameManager::get_singleton();
+    return game_manager_.get();
 }
 
 void FadeManager::block_input(bool block) {

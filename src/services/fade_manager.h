@@ -31,7 +31,8 @@ public:
     FadeManager();
     const char* get_class_name() const override { return "FadeManager"; }
 
-    // The game state told about each entered scene (GameManager::get_singleton() when not set).
+    // The game state told about each entered scene (the composition root sets it; none: no game state
+    // is told).
     void set_game_manager(GameManager* game_manager);
 
     // Fades out, emits `switched`, changes to the scene registered under path, waits one frame, calls

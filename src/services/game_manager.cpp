@@ -162,8 +162,8 @@ void GameManager::_startup() {
         !file_manager_->keeps_settings_file()) {
         file_manager_->save_settings(settings_);
     }
-    DataCatalog::set_sci_notation_query([] {
-        GameManager* gm = GameManager::get_singleton();
+    DataCatalog::set_sci_notation_query([state = engine::WeakRef<GameManager>(this)] {
+        const GameManager* gm = state.get();
         return gm != nullptr &&
                gm->settings()
                    .get("use_sci_notation", keys::setting_start_value(keys::setting::USE_SCI_NOTATION))

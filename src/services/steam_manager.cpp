@@ -20,8 +20,6 @@ using engine::Dictionary;
 using engine::Variant;
 
 namespace {
-SteamManager* g_instance = nullptr;
-
 int64_t saturating_add(int64_t a, int64_t b) {
     int64_t out = 0;
     if (__builtin_add_overflow(a, b, &out))
@@ -55,13 +53,7 @@ SteamManager::SteamManager(std::unique_ptr<engine::StoreClient> client)
     stat_flush_timer = add_child(std::move(timer));
 }
 
-SteamManager::~SteamManager() {
-    if (g_instance == this) g_instance = nullptr;
-}
-
-SteamManager* SteamManager::get_singleton() {
-    return g_instance;
-}
+SteamManager::~SteamManager() = default;
 
 Dictionary SteamManager::default_stats() {
     Dictionary d;
@@ -78,12 +70,7 @@ Dictionary SteamManager::default_achievements() {
 }
 
 void SteamManager::_enter_tree() {
-    if (!g_instance) g_instance = this;
     start();
-}
-
-void SteamManager::_exit_tree() {
-    if (g_instance == this) g_instance = nullptr;
 }
 
 void SteamManager::_process(double) {
@@ -364,10 +351,8 @@ std::string SteamManager::time_until_next_daily_run_text(int64_t unix_seconds) {
     return engine::format_named(engine::tr("TIME_UNTIL_DAILY_RESET_FORMAT_M"), values);
 }
 
-std::string SteamManager::get_time_until_next_daily_run_text() {
-    const int64_t now =
-        g_instance ? g_instance->current_unix_time() : round_to_int(std::floor(engine::Time::unix_time()));
-    return time_until_next_daily_run_text(now);
+std::string SteamManager::get_time_until_next_daily_run_text() const {
+    return time_until_next_daily_run_text(current_unix_time());
 }
 
 // --- Leaderboards -----------------------------------------------------------------------------------

@@ -152,9 +152,6 @@ public:
     SteamManager(const SteamManager&) = delete;
     SteamManager& operator=(const SteamManager&) = delete;
 
-    // The instance inside the scene tree, or null.
-    static SteamManager* get_singleton();
-
     // --- Fields ---------------------------------------------------------------------------------
     int64_t app_id;
     int64_t steam_id = 0;
@@ -213,8 +210,8 @@ public:
     int64_t get_cached_leaderboard_handle() const { return current_leaderboard_handle; }
     void get_daily_seed_utc();
     std::string get_current_daily_run_date_text() const;
-    // Uses the service in the tree when there is one, else the system clock.
-    static std::string get_time_until_next_daily_run_text();
+    // By the service's clock.
+    std::string get_time_until_next_daily_run_text() const;
     void load_steam_stats();
     void get_achievement(std::string_view value);
     void fire_steam_stat(std::string_view stat, int64_t value);
@@ -240,7 +237,6 @@ public:
 
 protected:
     void _enter_tree() override;
-    void _exit_tree() override;
     void _process(double delta) override;
 
 private:

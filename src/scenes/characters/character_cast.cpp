@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
 #include "resources/hero_gen.h"
@@ -10,7 +11,6 @@
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 // Casting: from a full bar to the requests in the delivery queue, and the end of a cast.
@@ -459,7 +459,8 @@ void Character::_submit_prepared_cast() {
 }
 
 void Character::play_ability_sfx(int64_t sound_index, bool important) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_ability_sfx(sound_index, important);
+    if (AudioManagerInterface* audio = character_manager != nullptr ? character_manager->audio() : nullptr)
+        audio->play_ability_sfx(sound_index, important);
 }
 
 void Character::_after_ability() {

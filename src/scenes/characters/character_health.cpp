@@ -6,6 +6,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "engine/scene/timer.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/battle_director_interface.h"
 #include "interfaces/store_stats_interface.h"
 #include "interfaces/tag_check_manager_interface.h"
@@ -15,7 +16,6 @@
 #include "scenes/characters/ability_manager.h"
 #include "scenes/characters/character.h"
 #include "scenes/characters/character_names.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 // Receiving a delivered hit, health, death and revive, and the health bar's visibility.
@@ -287,7 +287,8 @@ void Character::_check_economy_fast_forward_zero_health() {
 }
 
 void Character::play_death_sfx(bool hero) {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_death(hero);
+    if (AudioManagerInterface* audio = character_manager != nullptr ? character_manager->audio() : nullptr)
+        audio->play_death(hero);
 }
 
 void Character::show_health(double length) {

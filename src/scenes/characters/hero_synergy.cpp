@@ -7,11 +7,12 @@
 #include "engine/random/random_number_generator.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/tween.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/battle_director_interface.h"
 #include "resources/rng.h"
 #include "resources/strip_frames.h"
 #include "resources/tag_parser.h"
 #include "scenes/characters/hero.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -162,7 +163,8 @@ void Hero::_set_aura_emitter(bool on) {
 
 void Hero::_become_ready() {
     if (glow_tween) glow_tween->kill();
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_synergy_sfx(0);
+    if (AudioManagerInterface* audio = character_manager != nullptr ? character_manager->audio() : nullptr)
+        audio->play_synergy_sfx(0);
     _place_effect(READY_EFFECT_SCENE, Variant(), Variant());
     // A cosmetic pulse: its step lengths come from the process-wide generator.
     Color glow = glow_sprite->get_modulate();

@@ -208,7 +208,7 @@ void BattleWaves::_apply_wave_difficulty_growth() {
 engine::Task BattleWaves::_boss_group(int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         director_.spawn_boss();
-        co_await wait_game_seconds(CharacterManager::BOSS_GROUP_PAUSE_SEC);
+        co_await wait_game_seconds(director_.game(), CharacterManager::BOSS_GROUP_PAUSE_SEC);
     }
 }
 

@@ -206,7 +206,7 @@ engine::Task CharacterManager::_setup_sequence() {
     }
     evaluate_timer_->start();
     level_timer_->start(1.0 / std::max(current_speed_scale_, 0.25));
-    co_await wait_game_seconds(START_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, START_WAIT_SEC);
     waves_.set_allowed_to_spawn(true);
 }
 
@@ -215,11 +215,11 @@ engine::Task CharacterManager::_final_battle_sequence() {
     if (_diff() != nullptr) _diff()->set_final_stage();
     evaluate_timer_->stop();
     waves_.clear_quota();
-    co_await wait_game_seconds(FINAL_BOSS_SPAWN_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, FINAL_BOSS_SPAWN_WAIT_SEC);
     spawn_boss({}, true);
-    co_await wait_game_seconds(FINAL_BOSS_ACTIVATE_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, FINAL_BOSS_ACTIVATE_WAIT_SEC);
     final_boss_timer_->start(FINAL_BOSS_SECOND_TIMER_SEC);
-    co_await wait_game_seconds(FINAL_BOSS_RELEASE_WAIT_SEC);
+    co_await wait_game_seconds(services_.game, FINAL_BOSS_RELEASE_WAIT_SEC);
     waves_.set_allowed_to_spawn(true);
     evaluate_timer_->start();
     level_timer_->start(1.0 / std::max(current_speed_scale_, 0.25));
@@ -414,6 +414,8 @@ void CharacterManager::add_special_scene(std::unique_ptr<engine::Node> scene, en
     // A boss's special attack is told the battle's lessons, its HUD and where the party stands.
     if (auto* attack = dynamic_cast<SpecialAbility*>(scene.get())) {
         SpecialAbility::Battle battle;
+        battle.game = services_.game;
+        battle.audio = services_.audio;
         if (services_.stage != nullptr) battle.lessons = services_.stage->lessons();
         battle.hud =
             ServiceRef<NotificationHudInterface>(dynamic_cast<engine::Object*>(services_.hud),

@@ -214,6 +214,8 @@ public:
     EffectServiceInterface* effect_service() override { return services_.effects; }
     ServiceRef<LootManagerInterface> loot_manager() const override { return services_.loot_manager; }
     AdventureLootInterface* adventure_loot() const override { return services_.adventure_loot; }
+    AudioManagerInterface* audio() const override { return services_.audio; }
+    GameManager* game_state() const override { return services_.game; }
 
     // --- CharacterManagerInterface ---
     double get_average_hero_level() const override;

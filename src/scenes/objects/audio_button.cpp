@@ -7,7 +7,6 @@
 #include "engine/render/font.h"
 #include "engine/scene/scene_tree.h"
 #include "scenes/objects/localized_label.h"
-#include "services/audio_manager.h"
 
 namespace game {
 
@@ -21,7 +20,7 @@ AudioButton::AudioButton(std::string name) : engine::Button(std::move(name)) {
 }
 
 void AudioButton::play_sound(int64_t index) const {
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_button_sfx(index);
+    if (AudioManagerInterface* audio = audio_.get()) audio->play_button_sfx(index);
 }
 
 void AudioButton::_enter_tree() {

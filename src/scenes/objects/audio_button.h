@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/core/array.h"
 #include "engine/core/vector2.h"
 #include "engine/scene/task.h"
 #include "engine/ui/button.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace game {
 
@@ -36,6 +39,9 @@ public:
     bool split_words_to_lines = false;
 
     // --- Operations --------------------------------------------------------------------------------
+    // The service the button's sounds play on (none: the button is silent). The game's composition
+    // root hands its audio service to every button as the button enters the tree.
+    void set_audio(ServiceRef<AudioManagerInterface> audio) { audio_ = std::move(audio); }
     void set_key(const std::string& key, const engine::Array& args = engine::Array());
     void set_args(const engine::Array& args);
     void refresh();
@@ -79,6 +85,7 @@ private:
     bool refresh_again_ = false; // asked for while refreshing: run once more
     bool locale_font_in_use_ = false;
     bool set_up_ = false;
+    ServiceRef<AudioManagerInterface> audio_;
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interfaces/battle_director_interface.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
@@ -85,6 +86,9 @@ engine::Task BounceAttack::_run(WeakRef<Character> caster, WeakRef<Character> fi
         co_return;
     }
     const bool mob_side = start->is_mob();
+    // The hops wait in the game time of the caster's battle.
+    GameManager* game =
+        caster->character_manager != nullptr ? caster->character_manager->game_state() : nullptr;
     std::vector<WeakRef<Character>> hit{first};
     WeakRef<Character> current = first;
     int64_t done = 0;
@@ -107,13 +111,13 @@ engine::Task BounceAttack::_run(WeakRef<Character> caster, WeakRef<Character> fi
         if (gone(next)) break;
         _spawn_bounce_fx(here->get_global_position(), next->get_global_position(), s.effect_type);
         follow_up::submit_hop(caster.get(), next.get(), stats, tags, mult, ability_name, cast_id);
-        co_await wait_game_seconds(HIT_WAIT_SEC);
+        co_await wait_game_seconds(game, HIT_WAIT_SEC);
         if (gone(next)) break;
         hit.push_back(next);
         current = next;
         ++done;
         mult *= MULT_PER_HOP;
-        if (done < s.max_bounces) co_await wait_game_seconds(HOP_WAIT_SEC);
+        if (done < s.max_bounces) co_await wait_game_seconds(game, HOP_WAIT_SEC);
     }
     recycle();
 }

@@ -9,7 +9,6 @@
 #include "scenes/objects/display_building.h"
 #include "scenes/objects/localized_label.h"
 #include "services/adventure_manager.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -25,8 +24,9 @@ std::string level_text(int64_t level) {
 }
 } // namespace
 
-BuildingInfoPanel::BuildingInfoPanel(GameManager* game_manager, std::string name)
-    : engine::Control(std::move(name)), game_manager_(game_manager) {
+BuildingInfoPanel::BuildingInfoPanel(GameManager* game_manager, ServiceRef<AudioManagerInterface> audio,
+                                     std::string name)
+    : engine::Control(std::move(name)), game_manager_(game_manager), audio_(std::move(audio)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_mouse_filter(MOUSE_FILTER_STOP);
     parts::panel(this, "Back", Vector2(0, 0), Vector2(WIDTH, HEIGHT));
@@ -119,7 +119,7 @@ void BuildingInfoPanel::_on_upgrade_pressed() {
     if (current_building->building_level >= DisplayBuilding::MAX_LEVEL) return;
     // The level is raised only once it is paid for.
     if (!game_manager_->spend_resource("coins", upgrade_cost)) return;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_build_sfx(1);
+    if (AudioManagerInterface* audio = audio_.get()) audio->play_build_sfx(1);
     current_building->upgrade();
     show_building(current_building);
 }

@@ -7,6 +7,8 @@
 #include "engine/core/signal.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/service_ref.h"
 #include "resources/adventure_building.h"
 
 namespace engine {
@@ -31,7 +33,9 @@ public:
     static constexpr double DEMOLISH_CONFIRM_SEC = 2.0;
     static constexpr const char* CASTLE_TAG = "castle";
 
-    explicit BuildingInfoPanel(GameManager* game_manager, std::string name = "BuildingInfoPanel");
+    // `audio`: the service the upgrade sounds through (none: silent).
+    BuildingInfoPanel(GameManager* game_manager, ServiceRef<AudioManagerInterface> audio,
+                      std::string name = "BuildingInfoPanel");
     const char* get_class_name() const override { return "BuildingInfoPanel"; }
 
     DisplayBuilding* current_building = nullptr;
@@ -67,6 +71,7 @@ private:
     engine::Task demolish_timeout(int64_t token);
 
     GameManager* game_manager_;
+    ServiceRef<AudioManagerInterface> audio_;
     bool demolish_armed_ = false;
     int64_t demolish_token_ = 0;
 };

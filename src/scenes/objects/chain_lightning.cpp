@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interfaces/battle_director_interface.h"
 #include "resources/rng.h"
 #include "scenes/characters/character.h"
 #include "scenes/objects/bounce_fx.h"
@@ -114,6 +115,9 @@ engine::Task ChainLightning::_run(WeakRef<Character> caster, WeakRef<Character> 
         co_return;
     }
     const bool mob_side = start->is_mob();
+    // The waves wait in the game time of the caster's battle.
+    GameManager* game =
+        caster->character_manager != nullptr ? caster->character_manager->game_state() : nullptr;
     const Dictionary& tags = tags_of(s.type);
     std::vector<WeakRef<Character>> hit{first};
     std::vector<WeakRef<Character>> origins{first};
@@ -175,7 +179,7 @@ engine::Task ChainLightning::_run(WeakRef<Character> caster, WeakRef<Character> 
         origins = std::move(next);
         mult /= 2.0;
         chance /= 2.0;
-        if (wave < s.max_chain - 1) co_await wait_game_seconds(WAVE_WAIT_SEC);
+        if (wave < s.max_chain - 1) co_await wait_game_seconds(game, WAVE_WAIT_SEC);
     }
     recycle();
 }

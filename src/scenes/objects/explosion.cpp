@@ -7,7 +7,6 @@
 #include "engine/nodes2d/canvas_drawer.h"
 #include "engine/random/global_rng.h"
 #include "engine/render/texture_cache.h"
-#include "services/audio_manager.h"
 
 namespace game {
 
@@ -17,7 +16,7 @@ void Explosion::_ready() {
     set_scale(get_scale() * grow);
     anim_speed_ = engine::global_rng().randf_range(0.8, 1.2);
     set_rotation_degrees(static_cast<float>(engine::global_rng().randf_range(0.0, 360.0)));
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_boss_sfx(EXPLOSION_SOUND);
+    if (AudioManagerInterface* audio = audio_.get()) audio->play_boss_sfx(EXPLOSION_SOUND);
     set_process(true);
     queue_redraw();
 }

@@ -90,13 +90,13 @@ Array IdleOptions::authored_idols() {
     return out;
 }
 
-std::unique_ptr<IdleOptions> IdleOptions::make_default() {
+std::unique_ptr<IdleOptions> IdleOptions::make_default(GameManager* game) {
     auto editor = std::make_unique<IdleOptions>();
+    editor->game_manager = game;
     // The heroes tab lists the classes the tavern may offer: the unlocked ones, and the mods' outside
     // the daily run. Locked classes and the summon-only turret have no place in it.
-    if (GameManager* g = GameManager::get_singleton()) {
-        for (std::string_view key :
-             HeroUnlockTable::unlocked_classes(g->progress().achievements, g->progress().skill_tags))
+    if (GameManager* g = game) {
+        for (std::string_view key : HeroUnlockTable::unlocked_classes(g->progress().achievements, g->progress().skill_tags))
             if (engine::Ref<CharClass> c = g->get_char_resource(key); c && c->char_name == key)
                 editor->hero_list.append(c);
         if (!g->run().daily_run)
@@ -111,8 +111,10 @@ std::unique_ptr<IdleOptions> IdleOptions::make_default() {
     return editor;
 }
 
-void IdleOptions::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::unique_ptr<engine::Node>(make_default().release()); });
+void IdleOptions::register_scene(engine::SceneRegistry& registry, GameManager* game) {
+    const engine::WeakRef<GameManager> state(game);
+    registry.register_scene(
+        PATH, [state] { return std::unique_ptr<engine::Node>(make_default(state.get()).release()); });
 }
 
 void IdleOptions::retranslate() {
@@ -195,7 +197,7 @@ IdleOptions::IdleOptions() : engine::Control("IdleOptions") {
 IdleOptions::~IdleOptions() = default;
 
 GameManager* IdleOptions::gm() const {
-    return game_manager != nullptr ? game_manager : GameManager::get_singleton();
+    return game_manager;
 }
 
 Dictionary& IdleOptions::settings() const {
@@ -355,6 +357,9 @@ void IdleOptions::grow_pool(size_t size) {
         row->move_requested.connect(this, [this](int64_t from, int64_t to) { move_requested(from, to); });
         row->disable_toggled.connect(this, [this](int64_t i) { disable_toggled(i); });
         row->ascend_toggled.connect(this, [this](int64_t i, bool on) { ascend_toggled(i, on); });
+        row->glossary_requested.connect(this, [this](const engine::Variant& entry) {
+            if (GameManager* g = gm()) g->show_glossary(entry);
+        });
         row->quantity_changed.connect(this, [this](int64_t i, int64_t q) { quantity_changed(i, q); });
         row->release_to_pool();
         pool_.push_back(row);

@@ -49,9 +49,10 @@ public:
     // The switches in panel order: key, text.
     static const std::array<std::pair<const char*, const char*>, 13>& switch_keys();
 
-    // The editor as the game builds it: the authored lists and the pooled row template.
-    static void register_scene(engine::SceneRegistry& registry);
-    static std::unique_ptr<IdleOptions> make_default();
+    // The editor as the game builds it for the game state `game`: the authored lists and the pooled row
+    // template.
+    static void register_scene(engine::SceneRegistry& registry, GameManager* game = nullptr);
+    static std::unique_ptr<IdleOptions> make_default(GameManager* game);
     // The authored lists (record paths and folders).
     static engine::Array authored_items();
     static engine::Array authored_idols();
@@ -66,7 +67,7 @@ public:
     engine::Array idol_list;
     engine::Array magic_list;
     std::function<std::unique_ptr<engine::Node>()> row_template;
-    GameManager* game_manager = nullptr; // the process's game state when not set
+    GameManager* game_manager = nullptr; // the game state whose settings the editor changes
 
     // --- state ---
     std::string current_target_resource = "none";

@@ -19,6 +19,7 @@ class TextureRect;
 
 namespace game {
 
+class GameManager;
 class ItemResource;
 class LocalizedLabel;
 
@@ -44,6 +45,8 @@ public:
     bool is_multi_item = false;
     bool is_disabled = false;
     bool disable_screen = false;
+    // On the disable screen: the game state whose glossary tells which items the player has met.
+    const GameManager* game_manager = nullptr;
     // Shown only: the panel fully opaque and the animations three times as fast.
     bool display_only = false;
 

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/hud_interface.h"
 #include "interfaces/item_manager_interface.h"
 #include "interfaces/tavern_services_interface.h"
@@ -20,7 +21,6 @@
 #include "scenes/objects/item_icon.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/offer_card_parts.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -338,7 +338,7 @@ void ItemPurchaseButton::purchase() {
     if (current_item_resource->consumable && ItemCatalog::consumable_slot(*current_item_resource) < 0) return;
     const engine::Ref<ItemResource> item = current_item_resource;
     if (free_item) {
-        if (AudioManager* audio = AudioManager::get_singleton()) audio->play_shop_sfx(0);
+        if (AudioManagerInterface* sounds = audio()) sounds->play_shop_sfx(0);
         hide_stats();
         set_card_disabled(true);
         button_disable_box->show();

@@ -7,11 +7,11 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
 #include "services/adventure_manager.h"
-#include "services/audio_manager.h"
 
 namespace game {
 
@@ -151,8 +151,7 @@ void LootItem::check_visible(const engine::Rect2& visible) {
 
 void LootItem::play_impact() {
     ++impacts;
-    if (AudioManager* audio = AudioManager::get_singleton())
-        audio->play_loot_sfx(std::min<int64_t>(item_size, 3));
+    if (AudioManagerInterface* sounds = audio.get()) sounds->play_loot_sfx(std::min<int64_t>(item_size, 3));
     if (add_trauma) add_trauma(impact_trauma(item_size));
 }
 

@@ -9,6 +9,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class ColorRect;
@@ -49,6 +51,8 @@ public:
     int64_t item_size = 0;
     // Shakes the screen (the reward screen's add_trauma).
     std::function<void(double)> add_trauma;
+    // The landing sound's service (the reward screen's; none: silent).
+    ServiceRef<AudioManagerInterface> audio;
 
     // The name and size an amount of wood or ore takes: the largest threshold the amount reaches
     // (below 5 no name, size 0).

@@ -141,7 +141,8 @@ std::vector<engine::Control*> QuestBox::rows() const {
     return out;
 }
 
-void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource) {
+void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource,
+                              const engine::Dictionary& achievements) {
     for (engine::Control* row : rows()) {
         row->hide();
         row->queue_free();
@@ -150,8 +151,6 @@ void QuestBox::setup_from_map(const engine::Ref<AdventureMap>& map_resource) {
         hide();
         return;
     }
-    const GameManager* gm = GameManager::get_singleton();
-    const Dictionary achievements = gm != nullptr ? gm->progress().achievements : Dictionary();
     int64_t n = 0;
     for (const std::string& path : map_resource->quests) {
         if (path.empty()) continue;

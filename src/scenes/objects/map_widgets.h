@@ -76,7 +76,8 @@ public:
     const char* get_class_name() const override { return "QuestBox"; }
 
     // Rebuilds the rows for a map (or none); hides the box for a map without quests.
-    void setup_from_map(const engine::Ref<AdventureMap>& map_resource);
+    void setup_from_map(const engine::Ref<AdventureMap>& map_resource,
+                        const engine::Dictionary& achievements);
     // The ticks cannot be changed by the pointer.
     void deactivate_check_boxes();
     // The quest rows shown (neither the header nor the template).

@@ -5,10 +5,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/store_stats_interface.h"
+#include "interfaces/tavern_services_interface.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/offer_card_parts.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -30,8 +31,12 @@ void OfferCard::_enter_tree() {
     _first_enter_tree();
 }
 
-GameManager* OfferCard::gm() {
-    return GameManager::get_singleton();
+GameManager* OfferCard::gm() const {
+    return tavern_node != nullptr ? tavern_node->card_game() : nullptr;
+}
+
+AudioManagerInterface* OfferCard::audio() const {
+    return tavern_node != nullptr ? tavern_node->card_audio() : nullptr;
 }
 
 bool OfferCard::saved_flag(const engine::Dictionary& data, const char* key) {
@@ -97,7 +102,7 @@ void OfferCard::record_sale(GameManager& g, const char* statistic) const {
         store->set_statistic("gold_spent", engine::Variant(price), true);
         store->set_statistic(statistic, engine::Variant(int64_t{1}), true);
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_shop_sfx(0);
+    if (AudioManagerInterface* sounds = audio()) sounds->play_shop_sfx(0);
 }
 
 // ---- sliding ----------------------------------------------------------------------------------
@@ -139,7 +144,7 @@ engine::Task OfferCard::slide_to_new_offer(double delay, double settle) {
     }
     set_faded(false);
     if (is_on_screen())
-        if (AudioManager* audio = AudioManager::get_singleton()) audio->play_menu_sfx(2);
+        if (AudioManagerInterface* sounds = audio()) sounds->play_menu_sfx(2);
 }
 
 void OfferCard::slide_out() {

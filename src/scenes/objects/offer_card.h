@@ -16,6 +16,7 @@ class TextureRect;
 namespace game {
 
 class AudioButton;
+class AudioManagerInterface;
 class GameManager;
 class LocalizedLabel;
 class TavernCardHost;
@@ -66,7 +67,9 @@ protected:
     // Rolls or shows the card's next offer, at the end of a slide.
     virtual void refresh_offer() = 0;
 
-    static GameManager* gm();
+    // The game state and the sounds of the shop the card sells for (null without a shop).
+    GameManager* gm() const;
+    AudioManagerInterface* audio() const;
     // A saved flag: true only for a saved true.
     static bool saved_flag(const engine::Dictionary& data, const char* key);
 

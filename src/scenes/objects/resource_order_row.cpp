@@ -338,7 +338,7 @@ void ResourceOrderRow::_on_ascend_toggled(bool on) {
 
 void ResourceOrderRow::_on_glossary_pressed() {
     if (!has_entry()) return;
-    if (GameManager* gm = GameManager::get_singleton()) gm->show_glossary(resource_data);
+    glossary_requested.emit(resource_data);
 }
 
 } // namespace game

@@ -83,6 +83,8 @@ public:
     engine::Signal<int64_t> disable_toggled;
     engine::Signal<int64_t, int64_t> quantity_changed;
     engine::Signal<int64_t, bool> ascend_toggled;
+    // The glossary button: the entry to show in the glossary.
+    engine::Signal<engine::Variant> glossary_requested;
 
     // Drag and drop (the GUI calls them).
     engine::Variant _get_drag_data(const engine::Vector2& at) override;

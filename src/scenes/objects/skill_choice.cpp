@@ -3,12 +3,12 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "scenes/objects/adventure_parts.h"
 #include "scenes/objects/audio_button.h"
 #include "scenes/objects/baked_art.h"
 #include "scenes/objects/localized_label.h"
 #include "services/adventure_manager.h"
-#include "services/audio_manager.h"
 
 namespace game {
 
@@ -16,8 +16,9 @@ using engine::Color;
 using engine::Vector2;
 namespace parts = adventure_parts;
 
-SkillChoice::SkillChoice(AdventureManager* adventure, std::string name)
-    : engine::Control(std::move(name)), adventure_(adventure) {
+SkillChoice::SkillChoice(AdventureManager* adventure, ServiceRef<AudioManagerInterface> audio,
+                         std::string name)
+    : engine::Control(std::move(name)), adventure_(adventure), audio_(std::move(audio)) {
     set_size(Vector2(WIDTH, HEIGHT));
     set_custom_minimum_size(Vector2(WIDTH, HEIGHT));
     set_pivot_offset(Vector2(WIDTH / 2.0f, HEIGHT / 2.0f));
@@ -59,7 +60,7 @@ void SkillChoice::_enter_tree() {
 void SkillChoice::_on_button_pressed() {
     if (taken_ || !skill_resource) return;
     taken_ = true;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx(0);
+    if (AudioManagerInterface* audio = audio_.get()) audio->play_skill_sfx(0);
     skill_picked.emit();
     button->set_disabled(true);
     for (int i = 0; i < 6; ++i) {

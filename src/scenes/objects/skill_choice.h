@@ -1,10 +1,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/core/ref_counted.h"
 #include "engine/core/signal.h"
 #include "engine/ui/control.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/service_ref.h"
 #include "resources/skill_resource.h"
 
 namespace engine {
@@ -28,7 +31,9 @@ public:
     static constexpr const char* NODE_IMAGE = "res://assets/sprites/adventure/skill_node.png";
     static constexpr const char* KEYSTONE_IMAGE = "res://assets/sprites/adventure/skill_keystone.png";
 
-    SkillChoice(AdventureManager* adventure, std::string name = "SkillChoice");
+    // `audio`: the service the pick sounds through (none: silent).
+    SkillChoice(AdventureManager* adventure, ServiceRef<AudioManagerInterface> audio,
+                std::string name = "SkillChoice");
     const char* get_class_name() const override { return "SkillChoice"; }
 
     engine::Ref<SkillResource> skill_resource;
@@ -52,6 +57,7 @@ protected:
 
 private:
     AdventureManager* adventure_;
+    ServiceRef<AudioManagerInterface> audio_;
     engine::Ref<engine::Tween> tween_;
     bool shown_ = false;
     bool taken_ = false;

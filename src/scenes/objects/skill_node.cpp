@@ -70,10 +70,11 @@ double cosmetic_speed() {
 
 } // namespace
 
-SkillNode::SkillNode(std::string name) : engine::Node2D(std::move(name)) {
+SkillNode::SkillNode(Services services, std::string name)
+    : engine::Node2D(std::move(name)), services_(std::move(services)) {
     add_to_group(StringName(GROUP));
     build_parts();
-    info_scene = [] { return std::make_unique<SkillTooltip>(); };
+    info_scene = [game = services_.game] { return std::make_unique<SkillTooltip>(game); };
 }
 
 SkillNode::~SkillNode() = default;
@@ -172,7 +173,7 @@ void SkillNode::build_animations() {
 // --- Start ----------------------------------------------------------------------------------------
 
 void SkillNode::_enter_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) current_system = gm->session().system;
+    if (GameManager* gm = services_.game.get()) current_system = gm->session().system;
     if (engine::SceneTree* tree = get_tree()) {
         engine::Node* found = tree->get_first_node_in_group(StringName(SkillScreenInterface::GROUP));
         screen_parent_ = WeakRef<engine::Object>(found);
@@ -180,7 +181,7 @@ void SkillNode::_enter_tree() {
 }
 
 void SkillNode::_ready() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     // 1. A finger needs a bigger target.
     if (current_system == "Mobile") parts_.button->set_scale(Vector2(2.0f, 2.0f));
     // 2. The blank record.
@@ -349,7 +350,7 @@ void SkillNode::recompute_ready() {
 }
 
 bool SkillNode::can_afford(int64_t cost) const {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = services_.game.get();
     return gm != nullptr && gm->check_resource("skill_points", cost);
 }
 
@@ -396,7 +397,7 @@ void SkillNode::left_click() {
         return;
     }
     if (activated) return;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (gm != nullptr && ready_to_unlock && gm->check_resource("skill_points", skill_cost)) {
         if (gm->spend_resource("skill_points", skill_cost)) confirmed_press();
         return;
@@ -487,7 +488,7 @@ void SkillNode::remove_info_panel() {
 
 // The unlock's look (the progress ring fades over ring_seconds) and its record in the profile.
 void SkillNode::unlock(double ring_seconds) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     ready_to_unlock = false;
     if (is_inside_tree()) {
         Ref<Tween> tween = create_tween();
@@ -521,16 +522,15 @@ void SkillNode::unlock(double ring_seconds) {
 
 void SkillNode::confirmed_press() {
     if (!unlock_allowed) return;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (is_keystone) {
         if (gm != nullptr) gm->unlock_achievement(KEY_ACHIEVEMENT, 0);
-        if (SteamManager* steam = SteamManager::get_singleton())
-            steam->fire_steam_achievement(KEY_ACHIEVEMENT);
+        if (SteamManager* steam = services_.steam.get()) steam->fire_steam_achievement(KEY_ACHIEVEMENT);
         if (gm != nullptr) gm->screen_shake(KEYSTONE_SHAKE);
     } else if (gm != nullptr) {
         gm->screen_shake(NODE_SHAKE);
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx();
+    if (AudioManagerInterface* audio = services_.audio.get()) audio->play_skill_sfx();
     unlock(0.5);
     parts_.animation_player->play(ANIM_ACTIVATE);
     activate();
@@ -557,7 +557,7 @@ void SkillNode::activate(bool save_profile_after) {
     update_visuals();
     if (is_keystone) parts_.keystone_particles->set_emitting(true);
     if (save_profile_after)
-        if (GameManager* gm = GameManager::get_singleton()) gm->save_profile();
+        if (GameManager* gm = services_.game.get()) gm->save_profile();
 }
 
 void SkillNode::set_available(bool value) {
@@ -567,9 +567,8 @@ void SkillNode::set_available(bool value) {
 }
 
 bool SkillNode::unlock_from_skill_tree_migration() {
-    const GameManager* gm = GameManager::get_singleton();
-    if (!counts_toward_full_tree() || activated ||
-        (gm != nullptr && gm->progress().unlocked_skills.has(skill_id)))
+    const GameManager* gm = services_.game.get();
+    if (!counts_toward_full_tree() || activated || (gm != nullptr && gm->progress().unlocked_skills.has(skill_id)))
         return false;
     activate_on_ready = true;
     quick_confirm(false);
@@ -580,7 +579,7 @@ bool SkillNode::unlock_from_skill_tree_migration() {
 
 void SkillNode::deactivate() {
     if (!activated) return;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (!blank_skill && gm != nullptr && gm->progress().unlocked_skills.has(skill_id)) {
         gm->lock_skill(skill_id);
         gm->change_resource("skill_points", skill_cost);
@@ -609,7 +608,7 @@ void SkillNode::deactivate() {
 
 engine::Task SkillNode::restart_beginning() {
     co_await engine::next_frame();
-    if (GameManager* gm = GameManager::get_singleton()) {
+    if (GameManager* gm = services_.game.get()) {
         gm->progress().skill_tags.clear();
         gm->progress().unlocked_skills.clear();
     }
@@ -892,7 +891,7 @@ engine::Dictionary SkillNode::get_saved_skill_data() const {
 }
 
 void SkillNode::sync_saved_skill_data() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     if (blank_skill || gm == nullptr || !gm->progress().unlocked_skills.has(skill_id)) return;
     gm->update_saved_skill(skill_id, get_name(), skill_resource->skill_effect, 1,
                            skill_resource->skill_amount);

@@ -15,7 +15,9 @@
 #include "engine/core/weak_ref.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/scene/task.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/scene_groups.h"
+#include "interfaces/service_ref.h"
 #include "resources/skill_resource.h"
 
 namespace engine {
@@ -29,9 +31,11 @@ class TextureButton;
 
 namespace game {
 
+class GameManager;
 class SkillNodeArt;
 class SkillScreenInterface;
 class SkillTooltip;
+class SteamManager;
 
 // One node of the skill tree. It carries a skill record, knows its prerequisites (alternatives: one
 // activated prerequisite is enough) and its exclusion partner, shows its state, draws the connection
@@ -57,7 +61,14 @@ public:
     // A finger that moves this far between press and release pans instead of tapping.
     static constexpr float TAP_SLOP = 12.0f;
 
-    explicit SkillNode(std::string name = "SkillNode");
+    // The game state, the sounds and the store client a node unlocks and saves with (the skill
+    // screen's).
+    struct Services {
+        engine::WeakRef<GameManager> game;
+        ServiceRef<AudioManagerInterface> audio;
+        engine::WeakRef<SteamManager> steam;
+    };
+    explicit SkillNode(Services services, std::string name = "SkillNode");
     ~SkillNode() override;
     const char* get_class_name() const override { return "SkillNode"; }
 
@@ -185,6 +196,7 @@ protected:
     void _process(double delta) override;
 
 private:
+    Services services_;
     void build_parts();
     void build_animations();
     SkillScreenInterface* screen() const;

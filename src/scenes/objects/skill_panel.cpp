@@ -38,7 +38,9 @@ engine::Variant key_of(std::string_view key) {
 
 } // namespace
 
-SkillPanel::SkillPanel(std::string name) : engine::Control(std::move(name)) {
+SkillPanel::SkillPanel(engine::WeakRef<GameManager> game, ServiceRef<AudioManagerInterface> audio,
+                       std::string name)
+    : engine::Control(std::move(name)), game_(std::move(game)), audio_(std::move(audio)) {
     build();
 }
 
@@ -129,14 +131,14 @@ bool SkillPanel::is_covered() const {
 // --- Levels and prices ----------------------------------------------------------------------------
 
 int64_t SkillPanel::skill_level(std::string_view skill_key) const {
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = game_.get();
     if (gm == nullptr) return 0;
     const engine::Variant* v = gm->progress().infinite_skill_levels.getptr(key_of(skill_key));
     return v != nullptr && v->is_num() ? std::max<int64_t>(0, v->as_int()) : 0;
 }
 
 void SkillPanel::skill_set_level(std::string_view skill_key, int64_t level) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_.get();
     if (gm == nullptr) return;
     if (level <= 0) {
         gm->progress().infinite_skill_levels.erase(key_of(skill_key));
@@ -158,7 +160,7 @@ int64_t SkillPanel::cost_for_level(std::string_view skill_key, int64_t level) {
 }
 
 bool SkillPanel::level_up_skill(std::string_view skill_key) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_.get();
     if (gm == nullptr) return false;
     const int64_t level = skill_level(skill_key);
     if (!gm->spend_resource("skill_points", cost_for_level(skill_key, level))) return false;
@@ -169,7 +171,7 @@ bool SkillPanel::level_up_skill(std::string_view skill_key) {
 }
 
 bool SkillPanel::level_down_skill(std::string_view skill_key) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_.get();
     const int64_t level = skill_level(skill_key);
     if (gm == nullptr || level <= 0) return false;
     // The level goes down before the refund writes the profile, so the saved profile never holds both
@@ -180,7 +182,7 @@ bool SkillPanel::level_down_skill(std::string_view skill_key) {
 }
 
 bool SkillPanel::refund_skill_all(std::string_view skill_key) {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = game_.get();
     const int64_t level = skill_level(skill_key);
     if (gm == nullptr || level <= 0) return false;
     int64_t total = 0;
@@ -259,8 +261,8 @@ void SkillPanel::refresh_all_ui() {
 
 void SkillPanel::show_effect() {
     ++effects_shown_;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_skill_sfx(0);
-    if (GameManager* gm = GameManager::get_singleton()) gm->screen_shake(EFFECT_SHAKE);
+    if (AudioManagerInterface* audio = audio_.get()) audio->play_skill_sfx(0);
+    if (GameManager* gm = game_.get()) gm->screen_shake(EFFECT_SHAKE);
     if (!is_inside_tree()) return;
     auto* burst = nova_holder->create_child<SkillNodeArt>("Nova", nova_sprite->get_radius(), 1.0f);
     burst->show();

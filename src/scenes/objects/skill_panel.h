@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "engine/core/signal.h"
+#include "engine/core/weak_ref.h"
 #include "engine/ui/control.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -19,6 +22,7 @@ class Node2D;
 
 namespace game {
 
+class GameManager;
 class LocalizedLabel;
 class SkillNodeArt;
 
@@ -55,7 +59,9 @@ public:
     static constexpr int RIGHT_CLICK_STEP = 10;
     static constexpr double EFFECT_SHAKE = 0.5;
 
-    explicit SkillPanel(std::string name = "InfiniteStatUp");
+    // `game`, `audio`: the game state and the sounds the panel levels and saves with.
+    SkillPanel(engine::WeakRef<GameManager> game, ServiceRef<AudioManagerInterface> audio,
+               std::string name = "InfiniteStatUp");
     ~SkillPanel() override;
     const char* get_class_name() const override { return "SkillPanel"; }
 
@@ -112,6 +118,8 @@ protected:
     void _unhandled_input(const engine::InputEvent& event) override;
 
 private:
+    engine::WeakRef<GameManager> game_;
+    ServiceRef<AudioManagerInterface> audio_;
     void build();
     bool step(std::string_view skill_key, int dir);
 

@@ -52,7 +52,8 @@ template <class T> T* small_label(engine::Node* parent, const char* name) {
 
 } // namespace
 
-SkillTooltip::SkillTooltip(std::string name) : engine::Node2D(std::move(name)) {
+SkillTooltip::SkillTooltip(engine::WeakRef<GameManager> game, std::string name)
+    : engine::Node2D(std::move(name)), game_(std::move(game)) {
     set_z_index(100);
     build();
 }
@@ -119,7 +120,7 @@ void SkillTooltip::build() {
 // --- Start ----------------------------------------------------------------------------------------
 
 void SkillTooltip::_ready() {
-    if (GameManager* gm = GameManager::get_singleton()) current_system = gm->session().system;
+    if (GameManager* gm = game_.get()) current_system = gm->session().system;
     // 1. The camera's zoom.
     if (engine::SceneTree* tree = get_tree()) {
         if (auto* camera = dynamic_cast<PanZoomCamera*>(
@@ -302,7 +303,7 @@ void SkillTooltip::_on_unlock_pressed() {
         _on_close_pressed();
         return;
     }
-    const GameManager* gm = GameManager::get_singleton();
+    const GameManager* gm = game_.get();
     if (gm == nullptr || !gm->check_resource("skill_points", cost) || node == nullptr) return;
     node->mobile_unlock();
     // The button turns into Disable only when the node really unlocked (a refused or unaffordable

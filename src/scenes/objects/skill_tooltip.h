@@ -25,6 +25,7 @@ class VBoxContainer;
 namespace game {
 
 class AudioButton;
+class GameManager;
 class LocalizedLabel;
 class SkillNode;
 
@@ -46,7 +47,8 @@ public:
     static constexpr const char* UNLOCK_KEY = "Unlock";
     static constexpr const char* KEYSTONE_KEY = "KEYSTONE_TEXT";
 
-    explicit SkillTooltip(std::string name = "SkillTooltip");
+    // `game`: the game state whose skills the tooltip shows and unlocks.
+    explicit SkillTooltip(engine::WeakRef<GameManager> game, std::string name = "SkillTooltip");
     ~SkillTooltip() override;
     const char* get_class_name() const override { return "SkillTooltip"; }
 
@@ -109,6 +111,7 @@ protected:
     void _process(double delta) override;
 
 private:
+    engine::WeakRef<GameManager> game_;
     void build();
     engine::Vector2 pointer_window() const;
     engine::Task reveal();

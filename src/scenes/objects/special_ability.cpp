@@ -15,6 +15,7 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_button.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/notification_hud_interface.h"
 #include "interfaces/pickup_services_interface.h"
 #include "resources/connection_faults.h"
@@ -24,7 +25,6 @@
 #include "scenes/characters/character.h"
 #include "scenes/objects/area_units.h"
 #include "scenes/objects/baked_art.h"
-#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -159,7 +159,7 @@ void SpecialAbility::build_animations() {
 }
 
 void SpecialAbility::_enter_tree() {
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = battle_.game;
     // 1. The game speed.
     if (gm != nullptr && !speed_connection_.is_connected())
         speed_connection_ = gm->game_speed_changed.connect(this, [this](int64_t step) {
@@ -196,9 +196,8 @@ void SpecialAbility::_enter_tree() {
         disable_button_->hide();
         return;
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx("Notify");
-    const bool seen =
-        gm != nullptr && gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool();
+    if (AudioManagerInterface* audio = battle_.audio) audio->play_special_ability_sfx("Notify");
+    const bool seen = gm != nullptr && gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool();
     if (!seen && is_inside_tree()) {
         PickupTutorialInterface* tutorial = battle_.lessons.get();
         if (tutorial == nullptr) ConnectionFaults::missing("battle tutorial", "a boss's special attack");
@@ -270,7 +269,7 @@ void SpecialAbility::activate() {
     enabled = true;
     hovered_ = false;
     apply_rate();
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_special_ability_sfx(animation.str());
+    if (AudioManagerInterface* audio = battle_.audio) audio->play_special_ability_sfx(animation.str());
     warning_holder_->hide();
     beam_sprite_->show();
     for (engine::CPUParticles2D* p : {beam_particles_, area_particles_})
@@ -317,7 +316,7 @@ void SpecialAbility::report(const std::vector<Character*>& targets) {
 }
 
 void SpecialAbility::screen_shake(double amount) {
-    if (GameManager* gm = GameManager::get_singleton()) gm->screen_shake(amount);
+    if (GameManager* gm = battle_.game) gm->screen_shake(amount);
 }
 
 void SpecialAbility::set_modes(int64_t new_mode, bool centre, double lowest_angle, double highest_angle) {

@@ -25,7 +25,9 @@ class TextureButton;
 
 namespace game {
 
+class AudioManagerInterface;
 class Character;
+class GameManager;
 
 // A boss's telegraphed special attack. In adventure battles a warning and a disable button come
 // first: one press weakens the attack, or, in the counting mode, the eleventh press cancels it. When
@@ -66,9 +68,12 @@ public:
 
     // Takes the delivery queue's set-up.
     void configure(const SpecialSceneSetup& setup);
-    // What the battle hands the attack as it places it: the lessons that explain it, the HUD whose
-    // focus a press gives back, and the middle of the party, where a centred attack stands.
+    // What the battle hands the attack as it places it: the game state (its speed, mode and settings)
+    // and the sounds, the lessons that explain it, the HUD whose focus a press gives back, and the
+    // middle of the party, where a centred attack stands.
     struct Battle {
+        GameManager* game = nullptr;
+        AudioManagerInterface* audio = nullptr;
         ServiceRef<PickupTutorialInterface> lessons;
         ServiceRef<NotificationHudInterface> hud;
         engine::Vector2 heroes_middle{90.0f, 140.0f};

@@ -3,9 +3,9 @@
 #include "engine/scene/tween.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
+#include "interfaces/audio_manager_interface.h"
 #include "scenes/objects/char_icon.h"
 #include "scenes/objects/stat_colors.h"
-#include "services/audio_manager.h"
 
 namespace game {
 
@@ -75,7 +75,7 @@ void StatsHeroIcon::finish_entry() {
     set_scale(Vector2(1, 1));
     set_modulate(engine::Color::white());
     landed_with = mob && play_sound ? MOB_LANDING : SMALL_LANDING;
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_after_battle_effect(landed_with);
+    if (AudioManagerInterface* sounds = audio.get()) sounds->play_after_battle_effect(landed_with);
     landed.emit();
 }
 

@@ -6,6 +6,8 @@
 #include "engine/core/signal.h"
 #include "engine/render/texture.h"
 #include "engine/ui/control.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class TextureRect;
@@ -32,6 +34,8 @@ public:
     bool play_sound = true;
     bool left_via_ascension = false;
     bool skip = false;
+    // The landing sound's service (the statistics screen's; none: silent).
+    ServiceRef<AudioManagerInterface> audio;
 
     engine::TextureRect* portrait = nullptr;
     engine::Control* overlay = nullptr;

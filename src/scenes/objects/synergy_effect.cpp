@@ -12,14 +12,14 @@
 #include "engine/scene/animation_player.h"
 #include "engine/scene/scene_registry.h"
 #include "scenes/objects/localized_label.h"
-#include "services/audio_manager.h"
 
 namespace game {
 
 using engine::StringName;
 using engine::Vector2;
 
-SynergyEffect::SynergyEffect() : engine::Node2D("SynergyEffect") {
+SynergyEffect::SynergyEffect(ServiceRef<AudioManagerInterface> audio)
+    : engine::Node2D("SynergyEffect"), audio_(std::move(audio)) {
     sprite_ = create_child<engine::Sprite2D>("Sprite");
     sprite_->set_position(Vector2(0.0f, -26.0f));
     label_ = create_child<LocalizedLabel>("ClassName");
@@ -49,8 +49,8 @@ SynergyEffect::SynergyEffect() : engine::Node2D("SynergyEffect") {
     anim_player_->animation_finished.connect(this, [this](StringName) { queue_free(); });
 }
 
-void SynergyEffect::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::make_unique<SynergyEffect>(); });
+void SynergyEffect::register_scene(engine::SceneRegistry& registry, ServiceRef<AudioManagerInterface> audio) {
+    registry.register_scene(PATH, [audio] { return std::make_unique<SynergyEffect>(audio); });
 }
 
 void SynergyEffect::_enter_tree() {
@@ -70,7 +70,7 @@ void SynergyEffect::_enter_tree() {
                 in_game_files ? engine::path::join(engine::path::RES_PREFIX, path) : path);
         }
     }
-    if (AudioManager* audio = AudioManager::get_singleton()) audio->play_synergy_sfx(EVOLVE_SOUND);
+    if (AudioManagerInterface* audio = audio_.get()) audio->play_synergy_sfx(EVOLVE_SOUND);
     if (sprite) {
         sprite_->set_texture(sprite);
         // A unit's strip: its first square frame.

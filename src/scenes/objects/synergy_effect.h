@@ -1,10 +1,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/core/ref_counted.h"
 #include "engine/nodes2d/node2d.h"
 #include "engine/render/texture.h"
+#include "interfaces/audio_manager_interface.h"
+#include "interfaces/service_ref.h"
 
 namespace engine {
 class AnimationPlayer;
@@ -19,16 +22,17 @@ class LocalizedLabel;
 // The short banner a hero shows when it evolves into its synergy class: the new class's name (a
 // translation key) and picture pop up beside it with the evolve sound, then the banner frees itself.
 // The evolving hero hands both over as the node's "class_name" and "sprite" metadata (a texture or
-// a texture path) before it places the banner.
+// a texture path) before it places the banner. The sound is the game's audio service's, handed over
+// by whoever makes the banner (the composition root's registration; the plain one has none).
 class SynergyEffect : public engine::Node2D {
 public:
     static constexpr const char* PATH = "scenes/objects/synergy_effect";
     static constexpr double SHOW_SEC = 1.6;
     static constexpr int64_t EVOLVE_SOUND = 1;
 
-    SynergyEffect();
+    explicit SynergyEffect(ServiceRef<AudioManagerInterface> audio);
     const char* get_class_name() const override { return "SynergyEffect"; }
-    static void register_scene(engine::SceneRegistry& registry);
+    static void register_scene(engine::SceneRegistry& registry, ServiceRef<AudioManagerInterface> audio = {});
 
     std::string new_class_name;
     engine::Ref<engine::Texture> sprite;
@@ -44,6 +48,7 @@ private:
     engine::Sprite2D* sprite_ = nullptr;
     LocalizedLabel* label_ = nullptr;
     engine::AnimationPlayer* anim_player_ = nullptr;
+    ServiceRef<AudioManagerInterface> audio_;
 };
 
 } // namespace game

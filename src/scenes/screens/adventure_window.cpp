@@ -11,8 +11,9 @@ namespace game {
 using engine::Color;
 using engine::Vector2;
 
-AdventureWindow::AdventureWindow(std::string name, Vector2 panel_position, Vector2 panel_size)
-    : engine::Control(std::move(name)) {
+AdventureWindow::AdventureWindow(std::string name, engine::WeakRef<GameManager> game, Vector2 panel_position,
+                                 Vector2 panel_size)
+    : engine::Control(std::move(name)), game_(std::move(game)) {
     set_size(Vector2(480, 270));
     set_mouse_filter(MOUSE_FILTER_IGNORE);
     veil_ = create_child<engine::ColorRect>("Veil");
@@ -40,12 +41,12 @@ AdventureWindow::AdventureWindow(std::string name, Vector2 panel_position, Vecto
 AdventureWindow::~AdventureWindow() = default;
 
 void AdventureWindow::_ready() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->open_window(this);
+    if (GameManager* gm = game_.get()) gm->open_window(this);
     start_task(enter_when_shown());
 }
 
 void AdventureWindow::_exit_tree() {
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_.get()) gm->close_window(this);
 }
 
 engine::Task AdventureWindow::enter_when_shown() {
@@ -63,7 +64,7 @@ void AdventureWindow::close_window() {
 engine::Task AdventureWindow::leave() {
     anim_->play(engine::StringName("leave"));
     co_await engine::AnimationAwaiter(anim_);
-    if (GameManager* gm = GameManager::get_singleton()) gm->close_window(this);
+    if (GameManager* gm = game_.get()) gm->close_window(this);
     finished.emit();
     queue_free();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/signal.h"
+#include "engine/core/weak_ref.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 #include "interfaces/window_interface.h"
@@ -15,6 +16,8 @@ class Panel;
 
 namespace game {
 
+class GameManager;
+
 // The base of the node map's windows (its event, shop and loot windows): a framed panel over a
 // veil that keeps the pointer off the chart beneath, on the window stack while it is open. Once it is
 // shown and ready it runs `entered_screen`; `close_window` plays "leave", emits `finished` and
@@ -24,7 +27,9 @@ public:
     static constexpr double LEAVE_SECONDS = 0.3;
     static constexpr float LEAVE_DROP = 24.0f;
 
-    explicit AdventureWindow(std::string name, engine::Vector2 panel_position, engine::Vector2 panel_size);
+    // `game`: the game state the window registers with while it is open (its escape and back keys).
+    AdventureWindow(std::string name, engine::WeakRef<GameManager> game, engine::Vector2 panel_position,
+                    engine::Vector2 panel_size);
     ~AdventureWindow() override;
     const char* get_class_name() const override { return "AdventureWindow"; }
 
@@ -50,6 +55,7 @@ private:
     engine::Task enter_when_shown();
     engine::Task leave();
 
+    engine::WeakRef<GameManager> game_;
     engine::ColorRect* veil_ = nullptr;
     engine::Panel* window_ = nullptr;
     engine::AnimationPlayer* anim_ = nullptr;

@@ -37,6 +37,7 @@ void AfterBattleScreen::add_loot_row(LootItem* row) {
     row->show_background = loot_row_count_ % 2 == 0;
     ++loot_row_count_;
     row->add_trauma = [this](double amount) { add_trauma(amount); };
+    row->audio = ServiceRef<AudioManagerInterface>(audio_.get());
 }
 
 void AfterBattleScreen::generate_loot() {

@@ -193,6 +193,10 @@ AfterBattleScreen::AfterBattleScreen(AdventureManager* adventure, const ScreenSe
 
 AfterBattleScreen::~AfterBattleScreen() = default;
 
+AudioManagerInterface* AfterBattleScreen::card_audio() {
+    return audio_.get();
+}
+
 TavernAdventureInterface* AfterBattleScreen::card_adventure() {
     return adventure_;
 }
@@ -637,7 +641,8 @@ engine::Task AfterBattleScreen::generate_skills(int64_t type) {
     for (int n = 0; n < 3 && !candidates.is_empty(); ++n) {
         const Variant pick = RNG::singleton().pick_random(RNG::SHOP, candidates);
         candidates.erase(pick);
-        auto card = std::make_unique<SkillChoice>(adventure_, "SkillCard" + std::to_string(n));
+        auto card = std::make_unique<SkillChoice>(adventure_, ServiceRef<AudioManagerInterface>(audio_.get()),
+                                                  "SkillCard" + std::to_string(n));
         card->skill_resource = pool[static_cast<size_t>(pick.as_int())];
         SkillChoice* raw = card.get();
         raw->skill_picked.connect(this, [this, raw] { on_skill_picked(raw); });

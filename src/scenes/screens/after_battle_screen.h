@@ -152,6 +152,8 @@ public:
     void leave();
 
     // --- TavernCardHost: the free cards deliver to the route screen's items and the adventure.
+    GameManager* card_game() override { return game_manager_; }
+    AudioManagerInterface* card_audio() override;
     TavernBattleInterface* card_battle() override { return nullptr; }
     ItemManagerInterface* card_item_manager() override { return items_; }
     TavernAdventureInterface* card_adventure() override;

@@ -585,7 +585,7 @@ void AscensionScreen::_on_continue_button_pressed() {
     }
     hero1->leave_play(true);
     spawner->spawn_hero_from_dict(ascended_hero);
-    if (GameManager* gm = Character::game_manager()) AscensionManager::take_supply_for_ascended(*gm);
+    if (GameManager* gm = game_manager_) AscensionManager::take_supply_for_ascended(*gm);
     hero2->leave_play(true);
     close(true);
 }

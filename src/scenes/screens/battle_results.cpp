@@ -19,7 +19,7 @@ void BattleResults::show_results(const engine::Dictionary& results_stats,
     auto layer = std::make_unique<engine::CanvasLayer>("StatsLayer");
     layer->set_layer(LAYER);
     layer->set_process_mode(PROCESS_MODE_ALWAYS);
-    std::unique_ptr<StatsScreen> made = StatsScreen::create();
+    std::unique_ptr<StatsScreen> made = StatsScreen::create(services);
     made->results_stats = results_stats;
     made->battle_stats_array = battle_stats_array;
     made->dead_mobs = dead_mobs;

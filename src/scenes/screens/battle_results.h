@@ -22,6 +22,8 @@ public:
 
     explicit BattleResults(std::string name = "BattleResults");
 
+    // The game's services the statistics screen is made with.
+    ScreenServices services;
     // Where the adventure's run totals come from (null: none).
     std::function<AdventureBattleInterface*()> adventure;
 

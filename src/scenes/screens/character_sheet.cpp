@@ -477,7 +477,7 @@ void CharacterSheet::show_type(const Array& scaling) {
 void CharacterSheet::fill_stats_box() {
     const Dictionary& stats = hero_node.get()->battle_stats;
     stats_box->copy_stats(stats);
-    stats_box->hero_texture = stat_portrait(stats);
+    stats_box->hero_texture = stat_portrait(gm(), stats);
     stats_box->setup_stats();
 }
 

@@ -17,11 +17,12 @@ DailyLeaderboard::DailyLeaderboard(std::string name) : engine::Control(std::move
     leaderboard_line = [] { return LeaderboardLine::create(); };
 }
 
-std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create() {
+std::unique_ptr<DailyLeaderboard> DailyLeaderboard::create(engine::WeakRef<SteamManager> steam) {
     // A framed window over a dimmed screen: nothing of the screen below shows through or takes a click.
     constexpr engine::Vector2 PANEL_AT(64, 12);
     constexpr engine::Vector2 PANEL_SIZE(352, 246);
     auto screen = std::make_unique<DailyLeaderboard>();
+    screen->steam_ = std::move(steam);
     screen->set_size(engine::Vector2(480, 270));
     auto* cover = screen->add_child(std::make_unique<engine::ColorRect>("Cover"));
     cover->set_color(engine::Color(0.03f, 0.02f, 0.06f, 0.75f));
@@ -73,7 +74,7 @@ void DailyLeaderboard::_enter_tree() {
     engine::Control::_enter_tree();
     set_global_position(engine::Vector2());
     if (loading_leaderboard) loading_leaderboard->show();
-    if (SteamManager* steam = SteamManager::get_singleton()) {
+    if (SteamManager* steam = steam_.get()) {
         steam->daily_entries_downloaded.connect(
             this, [this](engine::Array entries) { _on_daily_entries_downloaded(entries); });
         steam->daily_player_rank_received.connect(this, [this](bool found, int64_t rank, int64_t score) {
@@ -85,30 +86,30 @@ void DailyLeaderboard::_enter_tree() {
 
 engine::Task DailyLeaderboard::request_after_delay() {
     co_await engine::wait_seconds(REQUEST_DELAY);
-    SteamManager* steam = SteamManager::get_singleton();
+    SteamManager* steam = steam_.get();
     if (!steam) co_return;
     steam->request_player_rank_today();
 }
 
-void DailyLeaderboard::request_top_after_rank(engine::Node* screen, bool& top_requested) {
+void DailyLeaderboard::request_top_after_rank(engine::WeakRef<SteamManager> steam, engine::Node* screen,
+                                              bool& top_requested) {
     if (top_requested || screen == nullptr || screen->get_tree() == nullptr) return;
     top_requested = true;
     screen->get_tree()->call_deferred(
-        [] {
-            if (SteamManager* steam = SteamManager::get_singleton())
-                steam->download_top_today("", TOP_PLACES);
+        [steam] {
+            if (SteamManager* store = steam.get()) store->download_top_today("", TOP_PLACES);
         },
         screen);
 }
 
 void DailyLeaderboard::_on_daily_entries_downloaded(const engine::Array& entries) {
     if (loading_leaderboard) loading_leaderboard->hide();
-    show_entries(leaderboard_contents, entries, leaderboard_line, shown_lines_);
+    show_entries(steam_.get(), leaderboard_contents, entries, leaderboard_line, shown_lines_);
 }
 
-void DailyLeaderboard::show_entries(engine::Node* list, const engine::Array& entries,
-                                    const LineFactory& line_factory, int64_t& shown_lines) {
-    SteamManager* steam = SteamManager::get_singleton();
+void DailyLeaderboard::show_entries(const SteamManager* steam, engine::Node* list,
+                                    const engine::Array& entries, const LineFactory& line_factory,
+                                    int64_t& shown_lines) {
     if (!list) return;
     // Each batch replaces the rows of the one before, at once: no row of an older answer stays.
     while (!list->get_children().empty())
@@ -140,14 +141,13 @@ void DailyLeaderboard::show_entries(engine::Node* list, const engine::Array& ent
 
 void DailyLeaderboard::_on_daily_player_rank_received(bool found, int64_t rank, int64_t score) {
     if (loading_leaderboard) loading_leaderboard->hide();
-    show_rank(daily_rank_label, found, rank, score, rank_found_);
-    request_top_after_rank(this, top_requested_);
+    show_rank(steam_.get(), daily_rank_label, found, rank, score, rank_found_);
+    request_top_after_rank(steam_, this, top_requested_);
 }
 
-void DailyLeaderboard::show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score,
-                                 bool& rank_found) {
+void DailyLeaderboard::show_rank(const SteamManager* steam, LocalizedLabel* label, bool found, int64_t rank,
+                                 int64_t score, bool& rank_found) {
     if (!label) return;
-    SteamManager* steam = SteamManager::get_singleton();
     const int64_t count = steam ? steam->current_total_lb_count : 0;
     label->suffix = count > 0 ? " / " + std::to_string(count) : std::string();
     if (found) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/array.h"
+#include "engine/core/weak_ref.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
 
@@ -14,6 +15,8 @@ class VBoxContainer;
 }
 
 namespace game {
+
+class SteamManager;
 
 class LeaderboardLine;
 class LocalizedLabel;
@@ -35,8 +38,9 @@ public:
     explicit DailyLeaderboard(std::string name = "DailyLeaderboard");
     const char* get_class_name() const override { return "DailyLeaderboard"; }
 
-    // The screen's scene: loading panel, rank label, the list and the close button.
-    static std::unique_ptr<DailyLeaderboard> create();
+    // The screen's scene: loading panel, rank label, the list and the close button, showing the board
+    // of the store client `steam`.
+    static std::unique_ptr<DailyLeaderboard> create(engine::WeakRef<SteamManager> steam);
 
     LineFactory leaderboard_line;
     engine::VBoxContainer* leaderboard_contents = nullptr;
@@ -46,14 +50,16 @@ public:
     // Fills list with one line per entry of a downloaded batch, every other line shaded, in place of
     // the lines of the batch before; shown_lines counts the lines shown. Shared with the statistics
     // screen's board.
-    static void show_entries(engine::Node* list, const engine::Array& entries,
+    static void show_entries(const SteamManager* steam, engine::Node* list, const engine::Array& entries,
                              const LineFactory& line_factory, int64_t& shown_lines);
     // Shows the player's rank, " / " and the board's size on label; rank_found remembers a found rank,
     // which a later top list without the player leaves in place.
-    static void show_rank(LocalizedLabel* label, bool found, int64_t rank, int64_t score, bool& rank_found);
+    static void show_rank(const SteamManager* steam, LocalizedLabel* label, bool found, int64_t rank,
+                          int64_t score, bool& rank_found);
     // The top places are asked for once the answer to the player's own entry is in (at the end of the
     // frame), so that the top list is the last batch and stays shown; top_requested keeps it to once.
-    static void request_top_after_rank(engine::Node* screen, bool& top_requested);
+    static void request_top_after_rank(engine::WeakRef<SteamManager> steam, engine::Node* screen,
+                                       bool& top_requested);
 
     // The store's answers.
     void _on_daily_entries_downloaded(const engine::Array& entries);
@@ -65,6 +71,7 @@ protected:
 
 private:
     engine::Task request_after_delay();
+    engine::WeakRef<SteamManager> steam_;
     bool rank_found_ = false;
     bool top_requested_ = false;
     int64_t shown_lines_ = 0;

@@ -33,8 +33,8 @@ constexpr float CONTENT_X = PICTURE_X + EventWindow::PICTURE_W + 8.0f;
 } // namespace
 
 EventWindow::EventWindow(engine::RandomNumberGenerator& rng, ScreenServices services, std::string name)
-    : AdventureWindow(std::move(name), Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)), rng_(rng),
-      services_(std::move(services)) {
+    : AdventureWindow(std::move(name), services.game, Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)),
+      rng_(rng), services_(std::move(services)) {
     services_.require(ScreenServices::GAME | ScreenServices::AUDIO, "the event window");
     characters.hero_left.side = "left";
     characters.hero_left.color = DialogueBox::LEFT_COLOR;

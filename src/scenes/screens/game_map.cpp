@@ -549,7 +549,8 @@ void GameMap::open_shop() {
         finished_map();
         return;
     }
-    window_opened(windows_->add_child(std::make_unique<ShopWindow>(generator_of(p), state(), p.shops)));
+    window_opened(
+        windows_->add_child(std::make_unique<ShopWindow>(generator_of(p), p.services, state(), p.shops)));
 }
 
 void GameMap::window_opened(AdventureWindow* window) {

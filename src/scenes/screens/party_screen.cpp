@@ -692,7 +692,7 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     _on_turbo_checkbox_toggled(false);
     _on_boss_rush_checkbox_toggled(false);
     // The quest box: one ticked or open line per quest of the map.
-    parts_.quest_box->setup_from_map(target_map);
+    parts_.quest_box->setup_from_map(target_map, gm() != nullptr ? gm()->achievements : Dictionary());
     parts_.quest_box->deactivate_check_boxes();
     const bool daily = target_map->map_id == DAILY_MAP;
     if (daily) {
@@ -872,7 +872,7 @@ void PartyScreen::show_preview() {
 
 void PartyScreen::_on_show_leaderboard_pressed() {
     if (ui_root_ == nullptr) return;
-    ui_root_->add_child(DailyLeaderboard::create());
+    ui_root_->add_child(DailyLeaderboard::create(services_.steam));
 }
 
 void PartyScreen::_on_return_to_map_list_pressed() {
@@ -994,6 +994,7 @@ void PartyScreen::set_item_disables() {
         auto made = std::make_unique<ItemIcon>("ItemIcon" + std::to_string(i));
         made->item_resource = item_disable_list[i];
         made->disable_screen = true;
+        made->game_manager = gm();
         ItemIcon* icon = parts_.item_grid->add_child(std::move(made));
         icon->clicked.connect(this, [this, icon](bool state) { item_disable_or_enable(state, icon); });
         parts_.item_icons.push_back(icon);

@@ -13,6 +13,8 @@
 #include "scenes/objects/item_purchase_button.h"
 #include "scenes/objects/localized_label.h"
 #include "scenes/objects/offer_card.h"
+#include "services/audio_manager.h"
+#include "services/game_manager.h"
 
 namespace game {
 
@@ -26,10 +28,11 @@ constexpr float CARD_GAP = 12.0f;
 
 } // namespace
 
-ShopWindow::ShopWindow(engine::RandomNumberGenerator& rng, TavernAdventureInterface* run,
-                       std::vector<ShopStock> shops, std::string name)
-    : AdventureWindow(std::move(name), Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)),
-      available_shops(std::move(shops)), rng_(rng), run_(run) {
+ShopWindow::ShopWindow(engine::RandomNumberGenerator& rng, ScreenServices services,
+                       TavernAdventureInterface* run, std::vector<ShopStock> shops, std::string name)
+    : AdventureWindow(std::move(name), services.game, Vector2(PANEL_X, PANEL_Y), Vector2(PANEL_W, PANEL_H)),
+      available_shops(std::move(shops)), rng_(rng), services_(std::move(services)), run_(run) {
+    services_.require(ScreenServices::GAME | ScreenServices::AUDIO, "the shop window");
     engine::Panel* panel = window();
     // The shop's name stands as written, in every language.
     title_ = panel->create_child<engine::Label>("Title");
@@ -73,6 +76,14 @@ ShopWindow::ShopWindow(engine::RandomNumberGenerator& rng, TavernAdventureInterf
 }
 
 ShopWindow::~ShopWindow() = default;
+
+GameManager* ShopWindow::card_game() {
+    return services_.game.get();
+}
+
+AudioManagerInterface* ShopWindow::card_audio() {
+    return services_.audio.get();
+}
 
 void ShopWindow::_ready() {
     AdventureWindow::_ready();

@@ -10,6 +10,7 @@
 #include "resources/item_resource.h"
 #include "resources/item_shop.h"
 #include "scenes/screens/adventure_window.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class Label;
@@ -42,7 +43,7 @@ public:
     static constexpr int SPEECH_FONT_SIZE = 8;
 
     // The generator of the shop and the items drawn, and the run the purchases go to.
-    ShopWindow(engine::RandomNumberGenerator& rng, TavernAdventureInterface* run,
+    ShopWindow(engine::RandomNumberGenerator& rng, ScreenServices services, TavernAdventureInterface* run,
                std::vector<ShopStock> shops, std::string name = "ShopWindow");
     ~ShopWindow() override;
     const char* get_class_name() const override { return "ShopWindow"; }
@@ -57,6 +58,8 @@ public:
     void esc_pressed() override { _on_leave_button_pressed(); }
 
     // --- TavernCardHost: no battle and no item bar between battles; the run keeps the items
+    GameManager* card_game() override;
+    AudioManagerInterface* card_audio() override;
     TavernBattleInterface* card_battle() override { return nullptr; }
     ItemManagerInterface* card_item_manager() override { return nullptr; }
     TavernAdventureInterface* card_adventure() override { return run_; }
@@ -76,6 +79,7 @@ private:
     void open();
 
     engine::RandomNumberGenerator& rng_;
+    const ScreenServices services_;
     TavernAdventureInterface* run_;
     engine::Label* title_ = nullptr;
     LocalizedLabel* speech_ = nullptr;

@@ -78,13 +78,19 @@ SkillScreen::SkillScreen(ScreenServices services, std::string name)
 
 SkillScreen::~SkillScreen() = default;
 
+SkillNode::Services SkillScreen::node_services(const ScreenServices& services) {
+    return SkillNode::Services{services.game, ServiceRef<AudioManagerInterface>(services.audio.get()),
+                               services.steam};
+}
+
 std::unique_ptr<SkillScreen> SkillScreen::create(ScreenServices services, bool with_tree) {
     auto screen = std::make_unique<SkillScreen>(std::move(services));
-    if (with_tree) build_tree(screen->skill_tree);
+    if (with_tree) build_tree(screen->skill_tree, node_services(screen->services_));
     return screen;
 }
 
-bool SkillScreen::build_tree(engine::Node2D* container, std::string_view layout_path) {
+bool SkillScreen::build_tree(engine::Node2D* container, const SkillNode::Services& services,
+                             std::string_view layout_path) {
     const std::optional<engine::Dictionary> layout = engine::ResourceLoader::load_json(layout_path);
     if (!layout || !layout->get("nodes", engine::Variant()).is_array()) {
         engine::push_error("Skill tree layout could not be read: {}", layout_path);
@@ -105,8 +111,8 @@ bool SkillScreen::build_tree(engine::Node2D* container, std::string_view layout_
             engine::push_error("Skill tree layout has a bad or repeated node id: {}", id);
             continue;
         }
-        auto* node =
-            container->add_child(std::make_unique<SkillNode>(SkillNode::NAME_PREFIX + std::to_string(id)));
+        auto* node = container->add_child(
+            std::make_unique<SkillNode>(services, SkillNode::NAME_PREFIX + std::to_string(id)));
         const std::string record = d.get("record", "").as_string();
         if (!record.empty()) node->skill_resource = RecordLoader::singleton().load<SkillResource>(record);
         const engine::Array pos = d.get("position", engine::Array()).as_array();
@@ -219,7 +225,8 @@ void SkillScreen::build() {
     activate_skill_label->set_size(Vector2(396, 16));
     activate_skill_label->set_key("SKILL_UNLOCK_HINT");
 
-    infinite_stat_up = ui->add_child(std::make_unique<SkillPanel>("InfiniteStatUp"));
+    infinite_stat_up = ui->add_child(std::make_unique<SkillPanel>(
+        services_.game, ServiceRef<AudioManagerInterface>(services_.audio.get()), "InfiniteStatUp"));
     infinite_stat_up->set_position(PANEL_HIDDEN);
     infinite_stat_up->extra_keystones_changed.connect(
         this, [this](int64_t extra) { _on_infinite_stat_up_extra_keystones_changed(extra); });

@@ -14,6 +14,7 @@
 #include "engine/nodes2d/node2d.h"
 #include "interfaces/skill_screen_interface.h"
 #include "interfaces/window_interface.h"
+#include "scenes/objects/skill_node.h"
 #include "scenes/screens/screen_services.h"
 
 namespace engine {
@@ -67,9 +68,13 @@ public:
     // The screen with the shipped tree (from the layout file), or with an empty tree container that
     // the caller fills before the screen enters the scene tree.
     static std::unique_ptr<SkillScreen> create(ScreenServices services, bool with_tree = true);
-    // Builds the tree of a layout file into the container; false (with an error) when the file is
-    // missing or malformed.
-    static bool build_tree(engine::Node2D* container, std::string_view layout_path = LAYOUT_PATH);
+    // What the screen's skill nodes are made with: the game state, sounds and store client of
+    // `services`.
+    static SkillNode::Services node_services(const ScreenServices& services);
+    // Builds the tree of a layout file into the container, its nodes made with `services`; false (with
+    // an error) when the file is missing or malformed.
+    static bool build_tree(engine::Node2D* container, const SkillNode::Services& services,
+                           std::string_view layout_path = LAYOUT_PATH);
 
     // --- State ----------------------------------------------------------------------------------
     std::vector<engine::WeakRef<SkillNode>> all_skills;

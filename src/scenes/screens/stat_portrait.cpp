@@ -10,9 +10,8 @@ using engine::StringName;
 
 using stat_colors::texture_of;
 
-engine::Ref<engine::Texture> stat_portrait(const engine::Dictionary& stats) {
+engine::Ref<engine::Texture> stat_portrait(GameManager* gm, const engine::Dictionary& stats) {
     if (stats.get(StringName("is_ascended"), false).as_bool()) {
-        GameManager* gm = GameManager::get_singleton();
         if (gm != nullptr) {
             AscensionManager::ClassArray parents{
                 gm->get_char_resource(stats.get(StringName("ascended_class1"), std::string()).as_string()),

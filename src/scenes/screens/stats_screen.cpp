@@ -31,6 +31,7 @@
 #include "scenes/screens/daily_leaderboard.h"
 #include "scenes/screens/damage_history.h"
 #include "scenes/screens/stat_portrait.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 #include "services/steam_manager.h"
 
@@ -81,8 +82,11 @@ StatsScreen::StatsScreen(std::string name) : engine::Control(std::move(name)) {
     set_process(true);
 }
 
-std::unique_ptr<StatsScreen> StatsScreen::create() {
+std::unique_ptr<StatsScreen> StatsScreen::create(ScreenServices services) {
     auto s = std::make_unique<StatsScreen>();
+    services.require(ScreenServices::GAME | ScreenServices::AUDIO | ScreenServices::STEAM,
+                     "the statistics screen");
+    s->services_ = std::move(services);
     s->build();
     return s;
 }
@@ -250,8 +254,9 @@ void StatsScreen::build_bottom_row() {
     parts_.hero_timer->set_clock(engine::Clock::REAL);
 }
 
-void StatsScreen::register_scene(engine::SceneRegistry& registry) {
-    registry.register_scene(PATH, [] { return std::unique_ptr<engine::Node>(create().release()); });
+void StatsScreen::register_scene(engine::SceneRegistry& registry, ScreenServices services) {
+    registry.register_scene(PATH,
+                            [services] { return std::unique_ptr<engine::Node>(create(services).release()); });
 }
 
 void StatsScreen::_process(double) {
@@ -262,7 +267,7 @@ void StatsScreen::_enter_tree() {
     engine::Control::_enter_tree();
     if (entered_) return;
     entered_ = true;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     const bool adventure = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
     if (battle_stats_array.size() == 0 && gm != nullptr)
         battle_stats_array = gm->run().recent_battle_stats.duplicate(false);
@@ -309,8 +314,8 @@ engine::Task StatsScreen::run_entry() {
         ->set_ease(engine::Tween::EASE_OUT);
     slide->tween_property(parts_.background->modulate_property(), engine::Color(1, 1, 1, 0.5f), SLIDE_SECONDS)
         ->set_trans(engine::Tween::TRANS_CUBIC);
-    GameManager* gm = GameManager::get_singleton();
-    SteamManager* steam = SteamManager::get_singleton();
+    GameManager* gm = services_.game.get();
+    SteamManager* steam = services_.steam.get();
     const bool daily = gm != nullptr && gm->run().daily_run;
     if (daily) {
         parts_.loading_indicator->show();
@@ -328,7 +333,7 @@ engine::Task StatsScreen::run_entry() {
     co_await engine::wait_seconds(ICONS_DELAY, engine::Clock::REAL);
     if (daily) {
         // The top places follow once the player's own entry is in (got_player_rank).
-        if (SteamManager* s = SteamManager::get_singleton()) s->request_player_rank_today();
+        if (SteamManager* s = services_.steam.get()) s->request_player_rank_today();
         co_return;
     }
     co_await add_hero_icons();
@@ -342,7 +347,8 @@ engine::Task StatsScreen::add_hero_icons() {
         const Dictionary stats = battle_stats_array[i].as_dictionary();
         const int64_t count = i + 1;
         auto icon = std::make_unique<StatsHeroIcon>();
-        icon->hero_texture = stat_portrait(stats);
+        icon->audio = ServiceRef<AudioManagerInterface>(services_.audio.get());
+        icon->hero_texture = stat_portrait(services_.game.get(), stats);
         const int64_t alive = stats.get(StringName("alive"), int64_t{0}).as_int();
         icon->dead = alive == StatLine::DIED;
         icon->left_via_ascension = alive == StatLine::ASCENDED;
@@ -362,6 +368,7 @@ engine::Task StatsScreen::add_dead_mobs() {
         const int64_t count = d.get(StringName("count"), int64_t{0}).as_int();
         for (int64_t k = 0; k < count; ++k) {
             auto icon = std::make_unique<StatsHeroIcon>();
+            icon->audio = ServiceRef<AudioManagerInterface>(services_.audio.get());
             icon->mob = true;
             icon->hero_texture = texture_of(d.get(StringName("sprite")));
             icon->set_tooltip_text(name.as_string());
@@ -375,7 +382,7 @@ engine::Task StatsScreen::add_dead_mobs() {
 
 void StatsScreen::fill_results() {
     const Dictionary& r = results_stats;
-    GameManager* gm = GameManager::get_singleton();
+    GameManager* gm = services_.game.get();
     const bool adventure = gm != nullptr && gm->run().game_mode == GameManager::ADVENTURE;
     if (r.get(StringName("success"), false).as_bool()) parts_.result_label->set_key("Map Completed!");
     parts_.map_label->set_key(r.get(StringName("map_name"), std::string()).as_string());
@@ -450,7 +457,7 @@ void StatsScreen::fill_adventure_results() {
         parts_.adv_mvp_kills_label->set_text(whole(mvp.get(StringName("kills"), int64_t{0})));
         parts_.adv_mvp_assists_label->set_text(whole(mvp.get(StringName("assists"), int64_t{0})));
         // An ascended MVP's picture is made again from its two classes (a save keeps no pictures).
-        engine::Ref<engine::Texture> portrait = stat_portrait(mvp);
+        engine::Ref<engine::Texture> portrait = stat_portrait(services_.game.get(), mvp);
         if (portrait) {
             parts_.adv_mvp_icon->set_texture(portrait);
             parts_.adv_mvp_icon->cut();
@@ -477,13 +484,13 @@ void StatsScreen::fill_adventure_results() {
 void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engine::Node* target_container,
                                          int64_t tab_index) {
     if (target_container == nullptr) return;
-    GameManager* gm = GameManager::get_singleton();
-    const bool compact = gm != nullptr && gm->settings().get(StringName(SETTING), false).as_bool();
+    GameManager* gm = services_.game.get();
+    const bool compact = gm != nullptr && gm->settings.get(StringName(SETTING), false).as_bool();
     for (int64_t i = 0; i < stats_array.size(); ++i) {
         if (!stats_array[i].is_dictionary()) continue;
         const Dictionary stats = stats_array[i].as_dictionary();
         auto line = std::make_unique<StatLine>();
-        line->hero_texture = stat_portrait(stats);
+        line->hero_texture = stat_portrait(services_.game.get(), stats);
         line->copy_stats(stats);
         line->combat_log = stats.get(StringName("combat_log")).as_ref<CombatLogBuffer>();
         line->combat_log_requested.connect(
@@ -553,18 +560,19 @@ void StatsScreen::got_lb_entries(const engine::Array& entries) {
     parts_.loading_indicator->hide();
     every_other_line = false;
     auto factory = [] { return LeaderboardLine::create(); };
-    DailyLeaderboard::show_entries(parts_.leaderboard_rows, entries, factory, shown_rows_);
+    DailyLeaderboard::show_entries(services_.steam.get(), parts_.leaderboard_rows, entries, factory,
+                                   shown_rows_);
     every_other_line = shown_rows_ % 2 == 1;
 }
 
 void StatsScreen::got_player_rank(bool found, int64_t rank, int64_t score) {
     parts_.loading_indicator->hide();
-    DailyLeaderboard::show_rank(parts_.rank_label, found, rank, score, rank_found_);
-    DailyLeaderboard::request_top_after_rank(this, top_requested_);
+    DailyLeaderboard::show_rank(services_.steam.get(), parts_.rank_label, found, rank, score, rank_found_);
+    DailyLeaderboard::request_top_after_rank(services_.steam, this, top_requested_);
 }
 
 void StatsScreen::_on_compact_toggled(bool on) {
-    if (GameManager* gm = GameManager::get_singleton()) gm->settings().set(StringName(SETTING), on);
+    if (GameManager* gm = services_.game.get()) gm->settings.set(StringName(SETTING), on);
     for (StatLine* l : battle_lines())
         l->set_smaller(on);
     for (StatLine* l : adventure_lines())

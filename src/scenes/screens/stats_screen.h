@@ -15,6 +15,7 @@
 #include "engine/ui/control.h"
 #include "resources/combat_log_buffer.h"
 #include "scenes/objects/stat_list_sort.h"
+#include "scenes/screens/screen_services.h"
 
 namespace engine {
 class BaseButton;
@@ -60,8 +61,9 @@ public:
     static constexpr float MVP_NAME_WIDTH = 100.0f;
 
     explicit StatsScreen(std::string name = "StatsScreen");
-    static std::unique_ptr<StatsScreen> create();
-    static void register_scene(engine::SceneRegistry& registry);
+    // The screen of the game state, the sounds and the store client of `services`.
+    static std::unique_ptr<StatsScreen> create(ScreenServices services);
+    static void register_scene(engine::SceneRegistry& registry, ScreenServices services);
 
     // --- set by the opener before the screen enters ------------------------------------------------
     engine::Dictionary results_stats;
@@ -171,6 +173,7 @@ private:
     engine::Task add_hero_icons();
     engine::Task add_dead_mobs();
 
+    ScreenServices services_;
     bool entered_ = false;
     bool finished_ = false;
     bool rank_found_ = false;

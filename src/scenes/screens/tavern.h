@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dictionary.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/task.h"
 #include "engine/ui/control.h"
+#include "interfaces/audio_manager_interface.h"
 #include "interfaces/service_ref.h"
 #include "interfaces/tavern_interface.h"
 #include "interfaces/tavern_services_interface.h"
@@ -117,6 +119,8 @@ public:
     // The game state the shop sells for (its coins, mode, unlocked classes; call before the tavern
     // enters the tree; none: the shop sells for no run).
     void set_game_manager(GameManager* game) { game_manager_ = game; }
+    // The sounds of its cards (none: silent).
+    void set_audio(ServiceRef<AudioManagerInterface> audio) { audio_ = std::move(audio); }
 
     // --- TavernInterface ---
     void update_hero_list(const std::vector<std::string>& hero_list) override;
@@ -131,6 +135,8 @@ public:
     void set_battle(BattleScene* battle) override;
 
     // --- TavernCardHost ---
+    GameManager* card_game() override { return game_manager_; }
+    AudioManagerInterface* card_audio() override { return audio_.get(); }
     TavernBattleInterface* card_battle() override;
     ItemManagerInterface* card_item_manager() override;
     TavernAdventureInterface* card_adventure() override;
@@ -216,6 +222,7 @@ protected:
 
 private:
     GameManager* game_manager_ = nullptr;
+    ServiceRef<AudioManagerInterface> audio_;
     engine::WeakRef<BattleScene> battle_;
     class DirectorHire;
     class NullRoster;

@@ -320,7 +320,7 @@ void TavernRoster::add_stats_to_container(const Array& stats_array, engine::VBox
         if (!v.is_dictionary()) continue;
         const Dictionary entry = v.as_dictionary();
         auto line = std::make_unique<StatLine>();
-        line->hero_texture = stat_portrait(entry);
+        line->hero_texture = stat_portrait(game_manager_, entry);
         line->copy_stats(entry);
         line->is_roster_button = true;
         line->is_ascended = entry.get(StringName("is_ascended"), false).as_bool();

@@ -58,7 +58,8 @@ void TraverseScreen::build_buildings() {
     parts::label(parts_.blueprint_list, "BlueprintTitle", Vector2(6, 2), Vector2(200, 14),
                  "ADVENTURE_BLUEPRINTS", engine::HorizontalAlignment::LEFT);
     parts_.blueprint_list->hide();
-    parts_.info_panel = add_child(std::make_unique<BuildingInfoPanel>(game_manager_));
+    parts_.info_panel = add_child(std::make_unique<BuildingInfoPanel>(
+        game_manager_, ServiceRef<AudioManagerInterface>(collaborators_.services.audio.get())));
     parts_.info_panel->set_position(Vector2(244, 98));
     parts_.info_panel->building_demolished.connect(
         this, [this](engine::Ref<AdventureBuilding> r) { building_demolished(r); });

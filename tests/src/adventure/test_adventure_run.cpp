@@ -348,7 +348,7 @@ TEST_F(AdventureSaveTest, PicturePathsFromASaveStayInsideTheGamesFolders) {
                                     .as_dictionary();
         EXPECT_EQ(read.get(StringName("character_texture")).as_string(), c.path) << "kept as it stands";
         engine::LogCapture log;
-        EXPECT_EQ(static_cast<bool>(stat_portrait(read)), c.shown);
+        EXPECT_EQ(static_cast<bool>(stat_portrait(&g, read)), c.shown);
         EXPECT_EQ(log.has_warning(std::string("Refused the picture \"") + c.path + "\""), !c.shown);
     }
 }

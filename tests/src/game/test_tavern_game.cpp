@@ -23,6 +23,7 @@
 #include "scenes/screens/hud.h"
 #include "scenes/screens/tavern.h"
 #include "scenes/screens/tavern_roster.h"
+#include "services/audio_manager.h"
 #include "services/game_manager.h"
 
 namespace game {
@@ -75,6 +76,8 @@ TEST_F(TavernGameTest, ThePlayerHiresIntoTheRootsBattle) {
               card->character_dict.get(engine::StringName("hero_name")).as_string());
     EXPECT_EQ(gm->resources().coins, 0);
     EXPECT_EQ(gm->progress().events.get("coins_spent", 0.0).as_float(), static_cast<double>(card->price));
+    EXPECT_EQ(tavern->card_audio(), static_cast<AudioManagerInterface*>(services->audio_manager()))
+        << "the cards sound through the game's audio service";
 }
 
 TEST_F(TavernGameTest, IdleAutoplayHiresByItsPriorityListTheSameWayOnTwoSeededRuns) {

@@ -476,7 +476,7 @@ protected:
                              Case{"statistics: daily", false, true}}) {
             gm->run().game_mode = c.daily ? GameManager::ENDLESS : GameManager::BATTLE;
             gm->run().daily_run = c.daily;
-            auto made = StatsScreen::create();
+            auto made = StatsScreen::create(services->screen_services());
             engine::Array heroes;
             for (const char* cls : {"KNIGHT_CLASS_NAME", "RANGER_CLASS_NAME", "WIZARD_CLASS_NAME"}) {
                 engine::Dictionary h = DataCatalog::default_battle_stat_dict();

@@ -215,7 +215,7 @@ TEST_F(NodeMapWindowsTest, EmptyEventAndShopListsPassTheNodeBy) {
     std::vector<ShopStock> bare{{engine::make_ref<ItemShop>(), {}}};
     engine::LogCapture log;
     auto* scene = harness->set_scene_as(std::make_unique<engine::Control>("Scene"));
-    auto* w = scene->add_child(std::make_unique<ShopWindow>(rng, state(), bare));
+    auto* w = scene->add_child(std::make_unique<ShopWindow>(rng, services->screen_services(), state(), bare));
     harness->advance_frames(2);
     EXPECT_EQ(log.error_count(), 1u);
     EXPECT_EQ(w->current_shop, nullptr);
@@ -238,8 +238,8 @@ TEST_F(NodeMapWindowsTest, EveryCardOfAOneItemShopOffersThatItemAndEveryPurchase
         RecordLoader::singleton().load<ItemResource>("resources/items/endless/fine_weapons");
     ASSERT_TRUE(item);
     auto* scene = harness->set_scene_as(std::make_unique<engine::Control>("Scene"));
-    auto* w =
-        scene->add_child(std::make_unique<ShopWindow>(rng, state(), std::vector<ShopStock>{{shop, {item}}}));
+    auto* w = scene->add_child(std::make_unique<ShopWindow>(rng, services->screen_services(), state(),
+                                                            std::vector<ShopStock>{{shop, {item}}}));
     harness->advance_seconds(OfferCard::SLIDE_SECONDS + 0.1);
     EXPECT_EQ(w->title()->get_text(), "Ye Olde Shoppe") << "as written";
     EXPECT_EQ(w->speech()->get_tr_key(), "SHOP_PEDDLER_INTRO");

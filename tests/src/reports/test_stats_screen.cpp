@@ -39,7 +39,7 @@ protected:
         engine::TranslationServer::singleton().clear();
     }
     StatsScreen* open(Array heroes, Dictionary results = {}, Dictionary unlocks = {}) {
-        auto made = StatsScreen::create();
+        auto made = StatsScreen::create(services->screen_services());
         made->battle_stats_array = std::move(heroes);
         made->results_stats = std::move(results);
         made->unlocks_dict = std::move(unlocks);
@@ -174,8 +174,8 @@ TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotB
 TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAndFirstBestMvp) {
     gm->run().game_mode = GameManager::ADVENTURE;
     gm->run().adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 900, 30),
-                                      testing::hero_stats("Bo", "ROGUE_CLASS_NAME", 800, 25)};
-    auto made = StatsScreen::create();
+                                testing::hero_stats("Bo", "ROGUE_CLASS_NAME", 800, 25)};
+    auto made = StatsScreen::create(services->screen_services());
     made->battle_stats_array = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 90, 3)};
     made->results_stats =
         Dictionary{{"success", false}, {"heroes_lost", int64_t{2}}, {"wave_reached", int64_t{7}}};

@@ -106,7 +106,8 @@ protected:
         std::map<int, SkillNode*> by_id;
         for (const NodeSpec& s : specs) {
             auto* n = made->skill_tree->add_child(
-                std::make_unique<SkillNode>(SkillNode::NAME_PREFIX + std::to_string(s.id)));
+                std::make_unique<SkillNode>(SkillScreen::node_services(services->screen_services()),
+                                            SkillNode::NAME_PREFIX + std::to_string(s.id)));
             n->skill_resource = record(s);
             n->is_keystone = s.keystone;
             n->activated = s.activated;

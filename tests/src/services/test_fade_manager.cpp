@@ -18,6 +18,7 @@ protected:
         GameStateTest::SetUp();
         start();
         fade = tree->get_root()->add_child(std::make_unique<FadeManager>());
+        fade->set_game_manager(gm);
         for (std::string_view path : {GameManager::BATTLE_SCENE, GameManager::MAIN_MENU_SCENE}) {
             registry.register_scene(std::string(path), [this, path] {
                 calls.push_back("build " + std::string(path));

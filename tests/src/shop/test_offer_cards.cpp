@@ -97,6 +97,7 @@ TEST_F(OfferCardsTest, AFreeHeroCardTakesOneSupplyPlaceAndJoinsTheParty) {
     ASSERT_TRUE(open_tavern(false, true));
     auto made = std::make_unique<PurchaseButton>("FreeHero");
     made->free_hero = true;
+    made->tavern_node = tavern;
     PurchaseButton* card = harness->tree().get_root()->add_child(std::move(made));
     card->set_position(engine::Vector2(0, -300));
     card->register_hero(tavern->hero_classes());

@@ -242,7 +242,6 @@ TEST_F(SteamManagerTest, StatisticsTimerUploadsEveryTwoSecondsOfScaledTimeAlsoWh
     make(false);
     SceneTree tree;
     SteamManager* service = tree.get_root()->add_child(std::move(sm));
-    EXPECT_EQ(SteamManager::get_singleton(), service);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i)
             tree.step(0.1);
@@ -305,12 +304,12 @@ TEST_F(SteamManagerTest, CountdownTexts) {
         EXPECT_EQ(SteamManager::time_until_next_daily_run_text(DAY_START + c.seconds_into_day), c.text)
             << c.seconds_into_day;
     }
-    // The static form reads the service's clock: the store server's.
+    // The service's form reads its clock: the store server's.
     make(false);
     SceneTree tree;
-    tree.get_root()->add_child(std::move(sm));
+    SteamManager* service = tree.get_root()->add_child(std::move(sm));
     fake->set_server_time(DAY_START + 22 * 3600 + 30 * 60);
-    EXPECT_EQ(SteamManager::get_time_until_next_daily_run_text(), "Next daily run in 1 h 30 min");
+    EXPECT_EQ(service->get_time_until_next_daily_run_text(), "Next daily run in 1 h 30 min");
 }
 
 TEST_F(SteamManagerTest, DailyBoardNameSeedAndDateAtTheYearEnd) {

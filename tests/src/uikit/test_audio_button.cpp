@@ -31,6 +31,7 @@ protected:
 TEST_F(AudioButtonTest, SoundsOnHoverPressAndToggle) {
     add_audio();
     auto* button = add_button(Rect2(10, 10, 80, 30));
+    button->set_audio(ServiceRef<AudioManagerInterface>(audio));
     button->set_toggle_mode(true);
     frames(1);
     audio->now += 1000;

@@ -410,8 +410,8 @@ TEST_F(AudioManagerTest, LevelsFollowCachedVolumeAndCrowd) {
     server->set_bus_volume_db(engine::AudioServer::BUS_SMALL_SFX, -2.0);
     auto* files = root()->create_child<FileManager>();
     auto* gm = root()->add_child(std::make_unique<GameManager>(files));
-    gm->add_to_group("game_manager");
     start_service();
+    audio->set_game_manager(gm);
     EXPECT_DOUBLE_EQ(audio->cached_sfx_volume, -4.0);
     EXPECT_DOUBLE_EQ(audio->cached_small_volume, -2.0);
 

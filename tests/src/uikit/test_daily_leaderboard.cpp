@@ -41,7 +41,7 @@ protected:
         }
     }
     DailyLeaderboard* open() {
-        screen_node = root()->add_child(DailyLeaderboard::create());
+        screen_node = root()->add_child(DailyLeaderboard::create(engine::WeakRef<SteamManager>(steam)));
         return screen_node;
     }
     std::vector<LeaderboardLine*> lines() const {

@@ -260,7 +260,8 @@ protected:
         s.animation = StringName(anim);
         s.ability_index = 0;
         std::unique_ptr<engine::Node> made = SpecialAttackFactory::instance().instantiate(s);
-        // Placed as the battle places it: told the battle's lessons and HUD first.
+        // Placed as the battle places it: told the battle's game state, lessons and HUD first.
+        battle.game = gm;
         dynamic_cast<SpecialAbility*>(made.get())->set_battle(battle);
         auto* a = dynamic_cast<SpecialAbility*>(tree->get_root()->add_child(std::move(made)));
         a->set_global_position(at);
@@ -397,7 +398,7 @@ TEST_F(SpecialAttackTest, AnAttackWithoutItsAnimationLeavesAtOnce) {
 }
 
 TEST_F(VisualsTest, TheSynergyBannerShowsTheNewClassAndFreesItself) {
-    auto banner = std::make_unique<SynergyEffect>();
+    auto banner = std::make_unique<SynergyEffect>(ServiceRef<AudioManagerInterface>());
     banner->set_meta(StringName("class_name"), engine::Variant("WARDEN"));
     SynergyEffect* placed = tree->get_root()->add_child(std::move(banner));
     engine::WeakRef<SynergyEffect> alive(placed);
@@ -417,7 +418,7 @@ TEST_F(VisualsTest, TheSynergyBannerShowsTheStripTheClassRecordNames) {
                           Case{"res://assets/characters/heroes/cleric_synergy.png", true},
                           Case{"assets/characters/heroes/no_such_class_synergy.png", false}}) {
         SCOPED_TRACE(c.path);
-        auto banner = std::make_unique<SynergyEffect>();
+        auto banner = std::make_unique<SynergyEffect>(ServiceRef<AudioManagerInterface>());
         banner->set_meta(StringName("class_name"), engine::Variant("CLERIC_CLASS_NAME"));
         banner->set_meta(StringName("sprite"), engine::Variant(std::string(c.path)));
         SynergyEffect* placed = tree->get_root()->add_child(std::move(banner));
@@ -454,8 +455,11 @@ TEST(AbilityVisualsScreenshot, TheFlameAndTheWarningAreDrawnFromTheirStrips) {
     auto* mob = scene->create_child<Character>(Character::Kind::MOB);
     mob->set_position(Vector2(330.0f, 135.0f));
     auto* fx = scene->create_child<AbilityEffect>();
-    auto* attack = scene->create_child<SpecialAbility>();
-    attack->set_position(Vector2(120.0f, 135.0f));
+    auto attack = std::make_unique<SpecialAbility>();
+    SpecialAbility::Battle battle;
+    battle.game = gm;
+    attack->set_battle(battle);
+    scene->add_child(std::move(attack))->set_position(Vector2(120.0f, 135.0f));
     harness->set_scene(std::move(scene));
     AbilityFxSetup s;
     s.anim = StringName("fireball");

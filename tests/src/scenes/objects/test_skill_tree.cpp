@@ -193,8 +193,8 @@ TEST_F(SkillTreeRules, LinesAreBuiltTwelveNodesAFrame) {
     std::unique_ptr<SkillScreen> made = SkillScreen::create(services->screen_services(), false);
     std::vector<SkillNode*> nodes;
     for (const NodeSpec& s : tree) {
-        auto* n =
-            made->skill_tree->add_child(std::make_unique<SkillNode>("SkillNode" + std::to_string(s.id)));
+        auto* n = made->skill_tree->add_child(std::make_unique<SkillNode>(
+            SkillScreen::node_services(services->screen_services()), "SkillNode" + std::to_string(s.id)));
         n->skill_resource = record(s);
         n->activated = s.activated;
         n->set_position(engine::Vector2(s.x, s.y));

@@ -121,7 +121,7 @@ TEST_F(StagePropsTest, ExplosionVariesAndRemovesItself) {
     bool differ = false;
     float first = 0.0f;
     for (int i = 0; i < 6; ++i) {
-        engine::WeakRef<Explosion> blast(field->create_child<Explosion>());
+        engine::WeakRef<Explosion> blast(field->create_child<Explosion>(ServiceRef<AudioManagerInterface>()));
         frames(1);
         ASSERT_TRUE(blast.get() != nullptr);
         EXPECT_GE(blast->get_scale().x, 0.9f);
