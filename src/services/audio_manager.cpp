@@ -392,7 +392,8 @@ void AudioManager::play_magic_sfx(int64_t index, double volume_mod) {
     r.important = false;
     r.level_db = factor_db(volume_mod);
     if (const GameManager* gm = game_manager_.get()) {
-        if (gm->run().idle_mode && gm->setup().autoplay_settings.get("auto_magic", false).as_bool()) r.level_db -= 10.0;
+        if (gm->run().idle_mode && gm->setup().autoplay_settings.get("auto_magic", false).as_bool())
+            r.level_db -= 10.0;
     }
     r.pitch_low = 0.9, r.pitch_high = 1.1;
     if (!r.file.empty()) r.category = "magic_" + std::to_string(index);

@@ -96,7 +96,8 @@ std::unique_ptr<IdleOptions> IdleOptions::make_default(GameManager* game) {
     // The heroes tab lists the classes the tavern may offer: the unlocked ones, and the mods' outside
     // the daily run. Locked classes and the summon-only turret have no place in it.
     if (GameManager* g = game) {
-        for (std::string_view key : HeroUnlockTable::unlocked_classes(g->progress().achievements, g->progress().skill_tags))
+        for (std::string_view key :
+             HeroUnlockTable::unlocked_classes(g->progress().achievements, g->progress().skill_tags))
             if (engine::Ref<CharClass> c = g->get_char_resource(key); c && c->char_name == key)
                 editor->hero_list.append(c);
         if (!g->run().daily_run)

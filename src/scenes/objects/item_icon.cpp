@@ -103,7 +103,8 @@ void ItemIcon::show_item() {
     if (item.boss_item) item_panel_->set_color(SKY_BLUE);
     if (disable_screen) {
         const GameManager* gm = game_manager;
-        const bool known = gm != nullptr && gm->progress().glossary_unlocks.has(engine::Variant(item.item_name));
+        const bool known =
+            gm != nullptr && gm->progress().glossary_unlocks.has(engine::Variant(item.item_name));
         if (!known) {
             item_icon_->set_modulate(engine::Color(0, 0, 0, 1));
             set_tooltips("???");

@@ -568,7 +568,8 @@ void SkillNode::set_available(bool value) {
 
 bool SkillNode::unlock_from_skill_tree_migration() {
     const GameManager* gm = services_.game.get();
-    if (!counts_toward_full_tree() || activated || (gm != nullptr && gm->progress().unlocked_skills.has(skill_id)))
+    if (!counts_toward_full_tree() || activated ||
+        (gm != nullptr && gm->progress().unlocked_skills.has(skill_id)))
         return false;
     activate_on_ready = true;
     quick_confirm(false);

@@ -197,7 +197,8 @@ void SpecialAbility::_enter_tree() {
         return;
     }
     if (AudioManagerInterface* audio = battle_.audio) audio->play_special_ability_sfx("Notify");
-    const bool seen = gm != nullptr && gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool();
+    const bool seen =
+        gm != nullptr && gm->progress().tutorial.get(StringName("boss_attack"), false).as_bool();
     if (!seen && is_inside_tree()) {
         PickupTutorialInterface* tutorial = battle_.lessons.get();
         if (tutorial == nullptr) ConnectionFaults::missing("battle tutorial", "a boss's special attack");

@@ -321,8 +321,8 @@ void GlossaryCharWindow::display_char(const Ref<CharClass>& new_char_resource, b
         synergy_toggle->hide();
     } else if (!c.syn_from.empty()) {
         origin_heading->set_key("Learns Synergy From:");
-        const bool known =
-            c.mod.from_mod || (g != nullptr && g->progress().known_synergies.has(engine::Variant(c.char_name)));
+        const bool known = c.mod.from_mod ||
+                           (g != nullptr && g->progress().known_synergies.has(engine::Variant(c.char_name)));
         synergy_toggle->show();
         synergy_toggle->set_disabled(!known);
         if (known) {

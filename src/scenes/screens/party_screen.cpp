@@ -692,7 +692,8 @@ void PartyScreen::new_map_selected(const engine::Ref<AdventureMap>& target_map) 
     _on_turbo_checkbox_toggled(false);
     _on_boss_rush_checkbox_toggled(false);
     // The quest box: one ticked or open line per quest of the map.
-    parts_.quest_box->setup_from_map(target_map, gm() != nullptr ? gm()->achievements : Dictionary());
+    parts_.quest_box->setup_from_map(target_map,
+                                     gm() != nullptr ? gm()->progress().achievements : Dictionary());
     parts_.quest_box->deactivate_check_boxes();
     const bool daily = target_map->map_id == DAILY_MAP;
     if (daily) {

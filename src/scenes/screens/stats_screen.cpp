@@ -485,7 +485,7 @@ void StatsScreen::add_stats_to_container(const engine::Array& stats_array, engin
                                          int64_t tab_index) {
     if (target_container == nullptr) return;
     GameManager* gm = services_.game.get();
-    const bool compact = gm != nullptr && gm->settings.get(StringName(SETTING), false).as_bool();
+    const bool compact = gm != nullptr && gm->settings().get(StringName(SETTING), false).as_bool();
     for (int64_t i = 0; i < stats_array.size(); ++i) {
         if (!stats_array[i].is_dictionary()) continue;
         const Dictionary stats = stats_array[i].as_dictionary();
@@ -572,7 +572,7 @@ void StatsScreen::got_player_rank(bool found, int64_t rank, int64_t score) {
 }
 
 void StatsScreen::_on_compact_toggled(bool on) {
-    if (GameManager* gm = services_.game.get()) gm->settings.set(StringName(SETTING), on);
+    if (GameManager* gm = services_.game.get()) gm->settings().set(StringName(SETTING), on);
     for (StatLine* l : battle_lines())
         l->set_smaller(on);
     for (StatLine* l : adventure_lines())

@@ -55,7 +55,7 @@ TEST_F(MapWidgetsTest, TheQuestBoxTicksWonQuestsSkipsEmptyAndUnknownOnesAndHides
     gm->progress().achievements.set(StringName("Unlocked"), engine::Array{Variant("map_1_quest2")});
     auto* box = place(std::make_unique<QuestBox>(), {0, 0}, {236, 114});
     engine::LogCapture log;
-    box->setup_from_map(woods, gm->achievements);
+    box->setup_from_map(woods, gm->progress().achievements);
     box->deactivate_check_boxes();
     harness->advance_frames(1);
     const std::vector<engine::Control*> rows = box->rows();
@@ -74,10 +74,10 @@ TEST_F(MapWidgetsTest, TheQuestBoxTicksWonQuestsSkipsEmptyAndUnknownOnesAndHides
     EXPECT_FALSE(rows[0]->get_node_as<engine::CheckBox>("Check")->is_pressed());
 
     // Another map replaces the rows; one without quests hides the box.
-    box->setup_from_map(map("map_02_dusty_canyon"), gm->achievements);
+    box->setup_from_map(map("map_02_dusty_canyon"), gm->progress().achievements);
     harness->advance_frames(1);
     EXPECT_EQ(box->rows().size(), map("map_02_dusty_canyon")->quests.size());
-    box->setup_from_map(map("endless"), gm->achievements);
+    box->setup_from_map(map("endless"), gm->progress().achievements);
     harness->advance_frames(1);
     EXPECT_TRUE(box->rows().empty());
     EXPECT_FALSE(box->is_visible());

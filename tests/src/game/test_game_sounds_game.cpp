@@ -70,7 +70,7 @@ TEST_F(GameSoundsTest, ABossesSpecialAttackRunsAtTheGamesSpeedAndSoundsItsWarnin
         },
         60 * 20);
     ASSERT_NE(boss, nullptr) << "no mob entered the battle";
-    gm->settings.set(engine::StringName("disable_quicktime"), false);
+    gm->settings().set(engine::StringName("disable_quicktime"), false);
     SpecialSceneSetup setup;
     setup.sender = boss;
     setup.animation = engine::StringName("boss_beam");
@@ -78,7 +78,8 @@ TEST_F(GameSoundsTest, ABossesSpecialAttackRunsAtTheGamesSpeedAndSoundsItsWarnin
     director->add_special_scene(director->services().special_scenes->instantiate(setup), engine::Vector2());
     auto* attack = dynamic_cast<SpecialAbility*>(director->get_child(director->get_child_count() - 1));
     ASSERT_NE(attack, nullptr);
-    EXPECT_EQ(attack->speed_scale, gm->game_speed) << "the attack reads the game state it was handed";
+    EXPECT_EQ(attack->speed_scale, gm->battle().game_speed)
+        << "the attack reads the game state it was handed";
     EXPECT_TRUE(attack->include_warning);
     EXPECT_GT(starts(), before) << "the warning sounds on the game's audio service";
 }
@@ -94,12 +95,12 @@ TEST_F(GameSoundsTest, EveryButtonOfTheGameSoundsThroughTheGamesAudio) {
 TEST_F(GameSoundsTest, TheBattleSoundsAreTurnedDownByTheGameStatesFightingUnits) {
     AudioManager* audio = services->audio_manager();
     ASSERT_NE(audio, nullptr);
-    gm->active_heroes = 0;
-    gm->active_mobs = 0;
+    gm->battle().active_heroes = 0;
+    gm->battle().active_mobs = 0;
     audio->begin_frame();
     const double quiet = audio->cached_crowd_mod;
-    gm->active_heroes = 12;
-    gm->active_mobs = 30;
+    gm->battle().active_heroes = 12;
+    gm->battle().active_mobs = 30;
     audio->begin_frame();
     EXPECT_GT(audio->cached_crowd_mod, quiet) << "the crowd is counted from the root's game state";
 }

@@ -41,7 +41,7 @@ protected:
         GameRootTest::SetUp();
         load_game_texts();
         engine::TranslationServer::singleton().set_locale(GetParam());
-        gm->settings.set("locale", GetParam());
+        gm->settings().set("locale", GetParam());
         auto made = std::make_unique<engine::Control>("CardTable");
         table = harness->set_scene_as(std::move(made));
         table->set_size(engine::Vector2(480, 270));

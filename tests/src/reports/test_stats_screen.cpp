@@ -174,7 +174,7 @@ TEST_F(StatsScreenTest, ResultsShowTheSummaryAndOutsideAnAdventureItsTabsCannotB
 TEST_F(StatsScreenTest, AnAdventureShowsItsListsAndAfterItsLastBattleItsTotalsAndFirstBestMvp) {
     gm->run().game_mode = GameManager::ADVENTURE;
     gm->run().adventure_stats = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 900, 30),
-                                testing::hero_stats("Bo", "ROGUE_CLASS_NAME", 800, 25)};
+                                      testing::hero_stats("Bo", "ROGUE_CLASS_NAME", 800, 25)};
     auto made = StatsScreen::create(services->screen_services());
     made->battle_stats_array = Array{testing::hero_stats("Ann", "KNIGHT_CLASS_NAME", 90, 3)};
     made->results_stats =
