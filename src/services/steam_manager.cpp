@@ -84,6 +84,8 @@ void SteamManager::_enter_tree() {
 
 void SteamManager::_exit_tree() {
     if (g_instance == this) g_instance = nullptr;
+    // What the store keeps waiting goes to disk while the save service is still there to write it.
+    client_->flush();
 }
 
 void SteamManager::_process(double) {
