@@ -175,7 +175,8 @@ void SteamManager::flush_pending_stats() {
         else
             client_->set_stat_float(stat, std::round(value.as_float()));
     }
-    pending_stat_flush.clear();
+    // The same statistics change again before the next upload: their room is kept.
+    pending_stat_flush.clear_keeping_storage();
 }
 
 void SteamManager::store_steam_data() {
