@@ -111,6 +111,8 @@ public:
     explicit FullField(int heroes) {
         BattleSession::Options o = standard_battle(9);
         o.mode = GameManager::ENDLESS;
+        // The store the game ships with, rather than the tests' recording one.
+        o.store_backend = "local";
         for (int i = 0; i < heroes; ++i) {
             static const char* classes[] = {"knight", "warrior", "ranger",  "wizard",
                                             "cleric", "rogue",   "paladin", "druid"};

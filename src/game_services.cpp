@@ -375,6 +375,9 @@ void GameServices::create_services(engine::SceneTree& tree, const Options& optio
     // at once.
     std::unique_ptr<engine::StoreClient> store = engine::StoreFactory::create(options.store_backend);
     if (auto* local = dynamic_cast<engine::LocalStoreClient*>(store.get())) {
+        // A battle commits every second of game time: its statistics go to disk at most every few
+        // seconds, an unlock at once, what waits as the game quits.
+        local->set_write_interval(SteamManager::LOCAL_STORE_WRITE_INTERVAL);
         const engine::WeakRef<FileManager> writer(files);
         local->set_file_writer([writer](std::string path, engine::PackedByteArray bytes,
                                         engine::LocalStoreClient::WriteDone done) {

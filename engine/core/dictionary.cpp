@@ -32,10 +32,13 @@ public:
     }
 
     size_t size() const { return size_; }
-    // Sizes the first segment; only before anything was added.
+    // Sizes and makes the first segment, so the first count elements allocate nothing; only before
+    // anything was added.
     void reserve(size_t count) {
-        if (size_ == 0 && !segments_[0])
+        if (size_ == 0 && !segments_[0]) {
             shift_ = std::max(MIN_SHIFT, int(std::bit_width(std::max<size_t>(count, 1) - 1)));
+            segments_[0] = std::make_unique<T[]>(segment_size(0));
+        }
     }
     T& operator[](size_t i) {
         const auto [k, offset] = locate(i);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -24,14 +23,17 @@ public:
     // A waiting node, or when none waits the node `make()` returns (null: none is made, and null is
     // returned).
     template <class Make> T* take(Make&& make) {
-        while (!waiting_.empty()) {
+        while (head_ < waiting_.size()) {
             WeakRef<T> next;
             if (order_ == Order::OLDEST_FIRST) {
-                next = std::move(waiting_.front());
-                waiting_.pop_front();
+                next = std::move(waiting_[head_++]);
             } else {
                 next = std::move(waiting_.back());
                 waiting_.pop_back();
+            }
+            if (head_ == waiting_.size()) {
+                waiting_.clear(); // keeps its room
+                head_ = 0;
             }
             if (T* node = next.get()) return node;
         }
@@ -43,21 +45,24 @@ public:
     // The node waits for its next use.
     void give_back(T* node) {
         if (node == nullptr || is_waiting(node)) return;
+        // The handed-out front makes way once it is half the list: moved, not made again.
+        if (head_ > 0 && head_ * 2 >= waiting_.size()) drop_handed_out();
         waiting_.emplace_back(node);
     }
     // The node no longer waits (it has left for good).
     void forget(const T* node) {
+        drop_handed_out();
         std::erase_if(waiting_, [node](const WeakRef<T>& w) { return w.get() == node; });
     }
     bool is_waiting(const T* node) const {
-        for (const WeakRef<T>& w : waiting_)
-            if (w.get() == node) return true;
+        for (size_t i = head_; i < waiting_.size(); ++i)
+            if (waiting_[i].get() == node) return true;
         return false;
     }
 
     // Nodes made so far, and those waiting now.
     size_t made_count() const { return made_.size(); }
-    size_t waiting_count() const { return waiting_.size(); }
+    size_t waiting_count() const { return waiting_.size() - head_; }
     // Calls f on every node made that still exists, in the order they were made.
     template <class F> void for_each_made(F&& f) const {
         for (const WeakRef<T>& w : made_)
@@ -65,8 +70,16 @@ public:
     }
 
 private:
+    void drop_handed_out() {
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+
     Order order_;
-    std::deque<WeakRef<T>> waiting_;
+    // The nodes from head_ on wait, the longest-waiting first; a list rather than a queue, so that
+    // steady use keeps its room instead of making and freeing blocks.
+    std::vector<WeakRef<T>> waiting_;
+    size_t head_ = 0;
     std::vector<WeakRef<T>> made_;
 };
 

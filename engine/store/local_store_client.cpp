@@ -1,5 +1,6 @@
 #include "engine/store/local_store_client.h"
 
+#include <chrono>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -24,6 +25,10 @@ constexpr std::string_view KEY_ENTRIES = "entries";
 LocalStoreClient::LocalStoreClient(std::string file_path) : file_path_(std::move(file_path)) {
     const std::string user = OS::get_environment("USER");
     if (!user.empty()) set_persona_name(user);
+}
+
+LocalStoreClient::~LocalStoreClient() {
+    flush();
 }
 
 StoreInitResult LocalStoreClient::init(int64_t app_id) {
@@ -150,11 +155,40 @@ void LocalStoreClient::WriteState::finished(const std::string& path, Error error
     }
 }
 
+double LocalStoreClient::write_clock_now() const {
+    if (write_clock_) return write_clock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void LocalStoreClient::state_changed(bool urgent) {
+    if (!changed_) write_due_ = write_clock_now() + write_interval_;
+    changed_ = true;
+    urgent_ = urgent_ || urgent;
+}
+
 bool LocalStoreClient::persist() {
+    // A write that failed is tried again with the next commit, paced like a change.
+    if (!changed_ && writes_->last.load() != OK) state_changed(false);
+    if (!changed_) return true;
+    if (urgent_ || write_interval_ <= 0.0 || write_clock_now() >= write_due_) return write_now();
+    committed_ = true;
+    return writes_->last.load() == OK;
+}
+
+void LocalStoreClient::on_pump() {
+    if (committed_ && changed_ && write_clock_now() >= write_due_) write_now();
+}
+
+void LocalStoreClient::flush() {
+    if (changed_ && loaded_) write_now();
+}
+
+bool LocalStoreClient::write_now() {
     if (file_path_.empty()) {
         push_error("Local store: no user folder to write to.");
         return false;
     }
+    changed_ = urgent_ = committed_ = false;
     const PackedByteArray bytes = encode_var(to_dictionary());
     const std::shared_ptr<WriteState> state = writes_;
     const std::string path = file_path_;

@@ -13,7 +13,10 @@ namespace engine {
 
 // The store kept on this machine, so every store feature works offline: statistics, achievements
 // and leaderboards live in one file of the user folder, in the value serialiser's format. The file is
-// read at init and rewritten after every commit and every changed score: written to a temporary file,
+// read at init and rewritten after a commit that follows a change, never for a commit that changed
+// nothing. Writes can be paced (set_write_interval): a committed change then waits up to the interval,
+// gathering every change made meanwhile, while an achievement, a changed score, flush() and the
+// store's end write at once. Each write goes to a temporary file,
 // synced, then renamed over the old one, so a crash never leaves a half-written store. With a file
 // writer (the game's save thread) the rewrite happens there, one write of the newest state per batch;
 // without one it happens at once. A damaged file is kept aside (".corrupt", then ".corrupt.2", ...,
@@ -39,6 +42,8 @@ public:
 
     // file_path "" means FILE_NAME in the user data folder (looked up at init).
     explicit LocalStoreClient(std::string file_path = "");
+    // Writes what still waits (see flush).
+    ~LocalStoreClient() override;
 
     std::string_view backend_name() const override { return "local"; }
     StoreInitResult init(int64_t app_id) override;
@@ -54,8 +59,22 @@ public:
     // The result of the last write that finished (OK before the first).
     Error last_write_error() const { return writes_->last.load(); }
 
+    // The longest a committed change waits for its write, in seconds of the write clock; 0 (the
+    // default) writes every committed change at once.
+    void set_write_interval(double seconds) { write_interval_ = seconds; }
+    // The clock of that pacing, in seconds; the process's steady clock by default.
+    void set_write_clock(std::function<double()> clock) { write_clock_ = std::move(clock); }
+    // A change waits to be written.
+    bool write_waiting() const { return changed_; }
+    // Writes at once every change not yet written, committed or not (the game quitting). Nothing for
+    // a store that never read its file (init), which would write over it.
+    void flush() override;
+
 protected:
     bool persist() override;
+    void state_changed(bool urgent) override;
+    // A committed change whose wait is over is written.
+    void on_pump() override;
 
 private:
     // Shared with writes still on their way, so a write that finishes after the store is gone is
@@ -66,11 +85,21 @@ private:
     };
 
     void load_file();
+    bool write_now();
+    double write_clock_now() const;
 
     std::string file_path_;
     bool loaded_ = false;
     FileWriter writer_;
     std::shared_ptr<WriteState> writes_ = std::make_shared<WriteState>();
+    double write_interval_ = 0.0;
+    std::function<double()> write_clock_;
+    // The state differs from what was last handed to the file; an urgent change is among it; a
+    // commit waits for the pacing; when the wait of the oldest change not written ends.
+    bool changed_ = false;
+    bool urgent_ = false;
+    bool committed_ = false;
+    double write_due_ = 0.0;
 };
 
 } // namespace engine

@@ -49,7 +49,9 @@ bool MemoryStoreClient::set_stat_int(std::string_view name, int64_t value) {
     if (records_calls()) on_call("set_stat_int", Array{Variant(name), value});
     const Variant* v = stats_.getptr(Variant(name));
     if (name.empty() || (v && !v->is_int())) return false;
+    if (v && v->as_int() == value) return true;
     stats_.set(Variant(name), value);
+    state_changed(false);
     return true;
 }
 
@@ -57,7 +59,9 @@ bool MemoryStoreClient::set_stat_float(std::string_view name, double value) {
     if (records_calls()) on_call("set_stat_float", Array{Variant(name), value});
     const Variant* v = stats_.getptr(Variant(name));
     if (name.empty() || !std::isfinite(value) || (v && !v->is_float())) return false;
+    if (v && v->as_float() == value) return true;
     stats_.set(Variant(name), value);
+    state_changed(false);
     return true;
 }
 
@@ -77,14 +81,19 @@ std::optional<bool> MemoryStoreClient::get_achievement(std::string_view name) co
 bool MemoryStoreClient::set_achievement(std::string_view name) {
     if (records_calls()) on_call("set_achievement", Array{Variant(name)});
     if (name.empty()) return false;
+    if (achievements_.get(Variant(name), false).as_bool()) return true;
     achievements_.set(Variant(name), true);
+    state_changed(true);
     return true;
 }
 
 bool MemoryStoreClient::clear_achievement(std::string_view name) {
     if (records_calls()) on_call("clear_achievement", Array{Variant(name)});
     if (name.empty()) return false;
+    const Variant* had = achievements_.getptr(Variant(name));
+    if (had && !had->as_bool()) return true;
     achievements_.set(Variant(name), false);
+    state_changed(true);
     return true;
 }
 
@@ -135,6 +144,7 @@ void MemoryStoreClient::upload_score(uint64_t handle, LeaderboardUploadMethod me
     }
     sort_entries(*board);
     const int64_t new_rank = rank_of(*board, user_id_);
+    if (changed) state_changed(true);
     const bool saved = !changed || persist();
     post([this, saved, handle, score, changed, new_rank, previous_rank] {
         score_uploaded.emit(saved, handle, score, changed, new_rank, previous_rank);
@@ -233,6 +243,7 @@ void MemoryStoreClient::put_entry(std::string_view board_name, uint64_t user_id,
     else
         it->score = score;
     sort_entries(board);
+    state_changed(false);
 }
 
 const MemoryStoreClient::Board* MemoryStoreClient::find_board(std::string_view name) const {
@@ -262,6 +273,7 @@ MemoryStoreClient::Board& MemoryStoreClient::board_named(std::string_view name, 
     for (Board& b : boards_)
         if (b.name == name) return b;
     boards_.push_back(Board{std::string(name), sort, display, {}});
+    state_changed(false);
     return boards_.back();
 }
 

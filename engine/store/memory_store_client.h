@@ -88,6 +88,10 @@ protected:
     virtual void on_call(std::string_view /*name*/, const Array& /*args*/) const {}
     // Makes the state durable; false when that failed. The memory store has nothing to do.
     virtual bool persist() { return true; }
+    // Told after every change of the state (a statistic set to another value, an achievement set or
+    // cleared, a board made, a score changed); urgent for what the player must never lose (an
+    // achievement, a changed score).
+    virtual void state_changed(bool /*urgent*/) {}
 
     Board* board_by_handle(uint64_t handle);
     const Board* board_by_handle(uint64_t handle) const;

@@ -9,6 +9,7 @@
 namespace engine {
 
 void StoreClient::run_callbacks() {
+    on_pump();
     if (queue_.empty()) return;
     std::vector<std::function<void()>> due;
     due.swap(queue_);

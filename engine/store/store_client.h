@@ -67,6 +67,9 @@ public:
     void run_callbacks();
     // Answers waiting for the next pump.
     size_t pending_callback_count() const { return queue_.size(); }
+    // Makes durable at once what a backend keeps waiting to be written (the game calls it as it
+    // quits); nothing for a backend that waits for nothing.
+    virtual void flush() {}
 
     // --- Statistics -----------------------------------------------------------------------------
     // Answered by user_stats_received.
@@ -125,6 +128,8 @@ public:
 protected:
     // Queues an answer for the next run_callbacks.
     void post(std::function<void()> answer);
+    // Runs at the start of every pump, before the answers: a backend's own periodic work.
+    virtual void on_pump() {}
 
 private:
     std::vector<std::function<void()>> queue_;

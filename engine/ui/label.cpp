@@ -41,9 +41,9 @@ void Label::text_changed() {
     update_minimum_size();
 }
 
-void Label::set_text(std::string text) {
+void Label::set_text(std::string_view text) {
     if (text == text_) return;
-    text_ = std::move(text);
+    text_.assign(text);
     text_changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/render/text_layout.h"
 #include "engine/ui/control.h"
@@ -19,7 +20,9 @@ public:
     explicit Label(std::string name, std::string text = "");
     const char* get_class_name() const override { return "Label"; }
 
-    void set_text(std::string text);
+    // The text is copied into the label's own, whose storage is kept: a text that changes often (a
+    // countdown) allocates nothing once the label has held one as long.
+    void set_text(std::string_view text);
     const std::string& get_text() const { return text_; }
     void set_horizontal_alignment(HorizontalAlignment align);
     HorizontalAlignment get_horizontal_alignment() const { return h_align_; }

@@ -32,6 +32,20 @@ public:
         record.reset();
     }
 
+    // Makes records until the free list holds `count` (at most MaxPooled), each passed to `prepare`
+    // first (room reserved in its texts, say): made before they are needed, so that handing them out
+    // never allocates.
+    template <class Prepare> static void reserve(size_t count, Prepare&& prepare) {
+        auto& pool = free_list();
+        const size_t wanted = count < MaxPooled ? count : MaxPooled;
+        pool.reserve(MaxPooled);
+        while (pool.size() < wanted) {
+            engine::Ref<T> record = engine::make_ref<T>();
+            prepare(*record);
+            pool.push_back(std::move(record));
+        }
+    }
+
     static size_t size() { return free_list().size(); }
 
 private:

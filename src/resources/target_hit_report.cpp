@@ -35,6 +35,13 @@ void TargetHitReport::recycle(engine::Ref<TargetHitReport>& report) {
     Pool::recycle(report);
 }
 
+void TargetHitReport::reserve_pool(size_t count) {
+    Pool::reserve(count, [](TargetHitReport& report) {
+        report.target_name.reserve(RESERVED_TEXT);
+        report.target_class.reserve(RESERVED_TEXT);
+    });
+}
+
 size_t TargetHitReport::pooled_count() {
     return Pool::size();
 }

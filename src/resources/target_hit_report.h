@@ -18,8 +18,11 @@ class TargetHitReport : public engine::RefCounted {
 public:
     const char* get_class_name() const override { return "TargetHitReport"; }
 
-    // Most reports the free list keeps.
-    static constexpr size_t MAX_POOLED = 4096;
+    // Most reports the free list keeps: as many as the battle's report ring holds at its fullest (5000
+    // casts, a few hits on heroes each), so a long battle hands reports on rather than making them.
+    static constexpr size_t MAX_POOLED = 12288;
+    // Room reserved up front in the name texts of a pooled report.
+    static constexpr size_t RESERVED_TEXT = 32;
 
     int64_t cast_id = 0;
     int64_t hit_index = 0;
@@ -74,6 +77,8 @@ public:
     // Returns the report to the pool when the caller's handle is the only one left; a report that a
     // viewer still holds is left alone. The handle is emptied either way.
     static void recycle(engine::Ref<TargetHitReport>& report);
+    // Fills the pool up to `count` reports (at most MAX_POOLED) ahead of a battle.
+    static void reserve_pool(size_t count);
     // Reports waiting in the pool (tests, diagnostics).
     static size_t pooled_count();
 };

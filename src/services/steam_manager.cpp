@@ -73,6 +73,11 @@ void SteamManager::_enter_tree() {
     start();
 }
 
+void SteamManager::_exit_tree() {
+    // What the store keeps waiting goes to disk while the save service is still there to write it.
+    client_->flush();
+}
+
 void SteamManager::_process(double) {
     if (client_->is_present()) client_->run_callbacks();
 }
@@ -160,7 +165,8 @@ void SteamManager::flush_pending_stats() {
         else
             client_->set_stat_float(stat, std::round(value.as_float()));
     }
-    pending_stat_flush.clear();
+    // The same statistics change again before the next upload: their room is kept.
+    pending_stat_flush.clear_keeping_storage();
 }
 
 void SteamManager::store_steam_data() {

@@ -29,6 +29,8 @@ namespace game {
 class SteamManager : public engine::Node, public StoreStatsInterface {
 public:
     static constexpr double STAT_FLUSH_INTERVAL = 2.0;
+    // The longest a committed change waits for the local store to write it (seconds).
+    static constexpr double LOCAL_STORE_WRITE_INTERVAL = 5.0;
     static constexpr int64_t LEADERBOARD_SORT_METHOD_DESCENDING = 2;
     static constexpr int64_t LEADERBOARD_DISPLAY_TYPE_NUMERIC = 1;
     static constexpr int64_t LEADERBOARD_UPLOAD_SCORE_METHOD_KEEP_BEST = 1;

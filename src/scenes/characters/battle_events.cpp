@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "engine/scene/timer.h"
 #include "interfaces/battle_director_interface.h"
@@ -183,13 +185,18 @@ double exp_distribute_multiplier(const Character& unit) {
     GameManager* gm = Character::game_manager();
     double m = std::max((gm != nullptr ? gm->run().difficulty_mod : 0.0) / EXP_DIFFICULTY_DIVISOR, 1.0);
     if (gm != nullptr && gm->run().turbo_mode) m *= Character::TURBO_MULT;
-    m += IDOL_OF_LEARNING_STEP * TagParser::number(unit.item_tags, StringName("idol_of_learning"));
-    if (unit.status_tags.has(StringName("quick_learning"))) m += 1.0;
-    const std::string type_key = unit.chara_type + "_exp";
-    if (unit.chara_type == "str" || unit.chara_type == "dex" || unit.chara_type == "def" ||
-        unit.chara_type == "mag")
-        m += TagParser::number(unit.item_tags, StringName(type_key)) / TYPE_EXP_DIVISOR;
-    m += skill_value("building_exp") / BUILDING_EXP_DIVISOR;
+    // Asked for every hero on every kill: the names are made once.
+    static const StringName IDOL_OF_LEARNING("idol_of_learning"), QUICK_LEARNING("quick_learning"),
+        BUILDING_EXP("building_exp");
+    static const std::pair<std::string_view, StringName> TYPE_EXP[] = {{"str", StringName("str_exp")},
+                                                                       {"dex", StringName("dex_exp")},
+                                                                       {"def", StringName("def_exp")},
+                                                                       {"mag", StringName("mag_exp")}};
+    m += IDOL_OF_LEARNING_STEP * TagParser::number(unit.item_tags, IDOL_OF_LEARNING);
+    if (unit.status_tags.has(QUICK_LEARNING)) m += 1.0;
+    for (const auto& [type, key] : TYPE_EXP)
+        if (unit.chara_type == type) m += TagParser::number(unit.item_tags, key) / TYPE_EXP_DIVISOR;
+    if (gm != nullptr) m += TagParser::number(gm->progress().active_skill_tags, BUILDING_EXP) / BUILDING_EXP_DIVISOR;
     return m;
 }
 

@@ -228,9 +228,8 @@ public:
           base_time_(unit.character_manager ? unit.character_manager->combat_msec() : 0),
           interval_(cast.is_ultimate ? (unit.is_final_boss ? Character::FINAL_BOSS_TARGET_INTERVAL_MSEC
                                                            : Character::ULTIMATE_TARGET_INTERVAL_MSEC)
-                                     : 0) {
-        snapshot_stats_ = snapshot_stats();
-        source_snapshot_ = am.make_source_snapshot(&unit);
+                                     : 0),
+          snapshot_stats_(snapshot_stats()), source_snapshot_(am.make_source_snapshot(&unit)) {
         actions_ = std::min({cast.targeting_array.size(), static_cast<size_t>(target_tag_sets_.size()),
                              static_cast<size_t>(attack_tag_sets_.size())});
         // Several actions without target tags of their own all strike the first one's target.
@@ -274,10 +273,10 @@ private:
     }
 
     Action read_action(size_t a) {
-        Action action;
-        action.index = static_cast<int64_t>(a);
-        action.tags = copies_.copy_of(attack_tag_sets_.get(action.index).as_dictionary());
-        action.target_tags = target_tag_sets_.get(action.index).as_dictionary();
+        // Built with its dictionaries: a default one would be made only to be thrown away.
+        const int64_t index = static_cast<int64_t>(a);
+        Action action{index, copies_.copy_of(attack_tag_sets_.get(index).as_dictionary()),
+                      target_tag_sets_.get(index).as_dictionary()};
         Dictionary& copy = action.tags;
         if (cast_.is_ultimate) copy.set(n_.ultimate_tag, int64_t{1});
         action.repeats = TagParser::whole_number(copy, n_.repeat, 1, 0, Character::MAX_ACTION_REPEATS);

@@ -17,6 +17,9 @@ class Character;
 // last rebuild. Every reference is weak: a unit that is gone is simply not there.
 class UnitRelations {
 public:
+    // Room for the sources of a unit's usual statuses, made with the unit rather than mid-fight.
+    UnitRelations() { sources_.reserve(8); }
+
     // --- tag sources ---
     void set_source(std::string_view tag, Character* unit);
     Character* source(std::string_view tag) const;

@@ -36,6 +36,7 @@ AbilityReportRing::AbilityReportRing(const engine::Object* owner) : owner_(owner
     (void)main_thread_id();
     ids_.assign(static_cast<size_t>(MAX_ABILITY_REPORTS), 0);
     reports_.reserve(static_cast<size_t>(MAX_ABILITY_REPORTS) + 1);
+    TargetHitReport::reserve_pool(RESERVED_TARGET_REPORTS);
 }
 
 void AbilityReportRing::begin(int64_t cast_id, const engine::StringName& ability_key, Character* caster,

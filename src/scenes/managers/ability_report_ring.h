@@ -20,6 +20,9 @@ class Character;
 class AbilityReportRing {
 public:
     static constexpr int64_t MAX_ABILITY_REPORTS = 5000;
+    // Hit reports made ready when a ring is made: more than a full ring of the fullest field holds
+    // (about 6,500), so the battle never makes one mid-fight.
+    static constexpr size_t RESERVED_TARGET_REPORTS = 8192;
     using Reports = std::unordered_map<int64_t, engine::Ref<AbilityReport>>;
 
     // The owner (the director) is named in the log line of a clear.

@@ -146,11 +146,25 @@ LocalizedLabel::LocaleFont LocalizedLabel::locale_font_for(std::string_view loca
 }
 
 std::string LocalizedLabel::resolve_text() const {
-    if (literal_) return prefix + tr_key_ + suffix;
-    std::string text = translate_key(tr_key_);
-    text = replace_placeholders(std::move(text), amt, amt1, amt2, amt3);
-    text = apply_args(text, tr_args_);
-    return prefix + text + suffix;
+    std::string out;
+    resolve_text_into(out);
+    return out;
+}
+
+void LocalizedLabel::resolve_text_into(std::string& out) const {
+    out.assign(prefix);
+    if (literal_) {
+        out += tr_key_;
+    } else if (amt == UNSET && amt1 == UNSET && amt2 == UNSET && amt3 == UNSET && tr_args_.empty()) {
+        // Nothing to fill in: the translation goes straight in.
+        engine::TranslationServer::singleton().translate_into(translated_, tr_key_);
+        out += translated_;
+    } else {
+        std::string text = translate_key(tr_key_);
+        text = replace_placeholders(std::move(text), amt, amt1, amt2, amt3);
+        out += apply_args(text, tr_args_);
+    }
+    out += suffix;
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------------
@@ -234,7 +248,8 @@ void LocalizedLabel::refresh() {
     }
     refreshing_ = true;
     apply_locale_font();
-    const std::string text = resolve_text();
+    resolve_text_into(resolved_);
+    const std::string& text = resolved_;
     set_text(text);
     // Before the label is ready its base font size is unknown: the fit waits for become_ready.
     if (!label_ready_) {

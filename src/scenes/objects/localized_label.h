@@ -111,11 +111,17 @@ public:
     }
 
     std::string resolve_text() const;
+    // The same text written into out, whose storage is kept.
+    void resolve_text_into(std::string& out) const;
 
 protected:
     void _enter_tree() override;
 
 private:
+    // The text last resolved by refresh, kept so a refresh reuses its storage.
+    std::string resolved_;
+    mutable std::string translated_;
+
     void become_ready();
     void on_locale_changed();
     void on_resized();

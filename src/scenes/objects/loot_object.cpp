@@ -151,8 +151,15 @@ void LootObject::setup_loot() {
         texture_ = engine::Ref<engine::Texture>();
     } else if (path != art_ || !texture_) {
         art_ = path;
-        texture_ = engine::Ref<engine::Texture>(
-            engine::TextureCache::get_singleton().load(engine::path::join(engine::path::RES_PREFIX, path)));
+        // The full path, as path::join gives it, in kept room too.
+        static std::string full;
+        if (engine::path::is_absolute(path)) {
+            full.assign(path);
+        } else {
+            full.assign(engine::path::RES_PREFIX);
+            full.append(path);
+        }
+        texture_ = engine::Ref<engine::Texture>(engine::TextureCache::get_singleton().load(full));
     }
     const uint64_t life = life_;
     if (is_inside_tree()) {

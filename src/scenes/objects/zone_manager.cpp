@@ -374,6 +374,11 @@ void ZoneManager::place_cell(int64_t /*zone_id*/, VisualEntry& entry) {
     entry.node = node;
 }
 
+void ZoneManager::keep_spare_cells(int64_t count) {
+    spare_cells_ = std::max<int64_t>(count, 0);
+    if (spare_cells_ > 0) set_process(true);
+}
+
 void ZoneManager::_process(double) {
     int64_t placed = 0;
     const int64_t budget = std::max<int64_t>(1, visual_spawns_per_frame);
@@ -389,7 +394,19 @@ void ZoneManager::_process(double) {
         place_cell(item.zone_id, entry);
         ++placed;
     }
-    if (spawn_queue_.empty()) set_process(false);
+    std::vector<std::unique_ptr<Node2D>>& spares = pools_[LingeringZone::DEFAULT_CELL_SCENE];
+    const bool wants_spare = static_cast<int64_t>(spares.size()) < spare_cells_;
+    if (wants_spare && placed == 0 && spawn_queue_.empty()) {
+        auto it = cell_scenes_.find(LingeringZone::DEFAULT_CELL_SCENE);
+        std::unique_ptr<engine::Node> made = it != cell_scenes_.end() ? it->second() : nullptr;
+        if (auto* cell = dynamic_cast<Node2D*>(made.get())) {
+            spares.emplace_back(cell);
+            static_cast<void>(made.release()); // owned by the pool now
+        } else {
+            spare_cells_ = 0; // the stock scene makes nothing
+        }
+    }
+    if (spawn_queue_.empty() && !wants_spare) set_process(false);
 }
 
 void ZoneManager::return_cell_to_pool(Node2D* node, const std::string& scene) {

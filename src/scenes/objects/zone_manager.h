@@ -64,6 +64,10 @@ public:
     // Cell scenes by path (the zones' `effect_scene`); the stock ZoneEffect is registered.
     void register_cell_scene(const std::string& path, SceneBuilder builder);
     bool has_cell_scene(const std::string& path) const;
+    // Keeps up to `count` cells of the stock scene waiting in its pool, made one a frame in frames
+    // that place no cells: a zone that appears in a busy moment then takes made cells rather than
+    // making them all in that frame. 0 (the default) makes none ahead.
+    void keep_spare_cells(int64_t count);
 
     LingeringZone* spawn_zone_at(engine::Vector2 global_pos, const engine::Dictionary& zone_tags,
                                  int64_t zone_targets, const engine::StringName& effect_type, Character* from,
@@ -123,6 +127,7 @@ private:
                                bool had_source, engine::Dictionary config, std::shared_ptr<ZoneList> out);
 
     std::map<std::string, SceneBuilder> cell_scenes_;
+    int64_t spare_cells_ = 0;
     std::vector<engine::WeakRef<engine::Node2D>> markers_;
     engine::Node2D* visual_root_ = nullptr;
     std::unordered_map<int64_t, engine::WeakRef<LingeringZone>> zones_;

@@ -214,6 +214,8 @@ void BattleScene::build_follow_up_grounds() {
     // The zones the tag rules lay, with the spots random zones fall on over the mobs' half of the field,
     // and the dice table of the gamble effect.
     auto* zones = zones_ = create_child<ZoneManager>();
+    // A dense zone's cells and some more wait made, so a zone laid in a busy moment makes none.
+    zones->keep_spare_cells(96);
     auto* markers = create_child<engine::Node2D>("ZoneMarkers");
     for (int64_t k = 0; k < ZONE_MARKERS; ++k) {
         auto* m = markers->create_child<engine::Node2D>("Marker" + std::to_string(k));

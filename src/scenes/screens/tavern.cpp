@@ -3,6 +3,7 @@
 #include "resources/hero_unlock_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -635,8 +636,19 @@ void Tavern::show_reroll_cost() {
 }
 
 void Tavern::show_countdown() {
-    timer_label->suffix = " " + std::to_string(seconds_to_go) + LocalizedLabel::translate_key("SECOND_SIGN");
-    timer_label->set_key("TAVERN_REFRESH");
+    static const std::string KEY = "TAVERN_REFRESH";
+    // The countdown changes once a second under the same key: only the number is written again,
+    // into the texts the label already holds.
+    std::string& suffix = timer_label->suffix;
+    suffix.assign(" ");
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, seconds_to_go);
+    suffix.append(digits, written.ptr);
+    suffix += LocalizedLabel::translate_key("SECOND_SIGN");
+    if (timer_label->get_tr_key() != KEY || timer_label->shows_name() || !timer_label->get_tr_args().empty())
+        timer_label->set_key(KEY);
+    else if (timer_label->is_label_ready())
+        timer_label->refresh();
 }
 
 // ---- sales ------------------------------------------------------------------------------------

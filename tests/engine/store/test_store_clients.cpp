@@ -410,3 +410,127 @@ TEST(LocalStore, BadEntriesInTheFileAreSkipped) {
     EXPECT_EQ(store.boards()[0].entries.size(), 1u);
     EXPECT_EQ(log.warning_count(), 4u);
 }
+
+namespace {
+
+// A local store whose writes go to a list instead of the disk, with a clock the test moves.
+struct PacedStore {
+    double now = 100.0;
+    std::vector<Dictionary> written;
+    LocalStoreClient store; // last: its end writes what still waits into `written`
+
+    explicit PacedStore(double interval) {
+        store.set_write_interval(interval);
+        store.set_write_clock([this] { return now; });
+        store.set_file_writer([this](std::string, PackedByteArray bytes, LocalStoreClient::WriteDone done) {
+            std::vector<uint8_t> data(bytes.begin(), bytes.end());
+            const std::optional<Variant> decoded = decode_var(data.data(), data.size());
+            written.push_back(decoded ? decoded->as_dictionary() : Dictionary());
+            done(OK, "");
+        });
+        store.init(0);
+    }
+    Variant written_stat(const char* name) const {
+        return written.empty() ? Variant() : written.back().get("stats").as_dictionary().get(name);
+    }
+};
+
+} // namespace
+
+// A commit that changed nothing writes nothing, paced or not: neither a second commit, nor a statistic
+// set to the value it has, nor an achievement set again.
+TEST(LocalStore, ACommitThatChangedNothingWritesNothing) {
+    TempUserDir dir;
+    for (double interval : {0.0, 5.0}) {
+        PacedStore s(interval);
+        s.store.set_stat_int("battles", 3);
+        s.store.set_achievement("legion");
+        EXPECT_TRUE(s.store.store_stats()); // the achievement writes at once
+        ASSERT_EQ(s.written.size(), 1u) << interval;
+        for (int tick = 0; tick < 20; ++tick) {
+            s.now += 1.0;
+            s.store.set_stat_int("battles", 3);
+            s.store.set_achievement("legion");
+            EXPECT_TRUE(s.store.store_stats());
+            s.store.run_callbacks();
+        }
+        EXPECT_EQ(s.written.size(), 1u) << "interval " << interval;
+        EXPECT_FALSE(s.store.write_waiting());
+    }
+}
+
+// Paced, the changes of several commits go out in one write once the oldest has waited the interval,
+// whether the next commit or the pump finds the wait over.
+TEST(LocalStore, PacedChangesAreWrittenTogetherOnceTheIntervalIsOver) {
+    TempUserDir dir;
+    PacedStore s(5.0);
+    s.store.set_stat_int("battles", 1);
+    EXPECT_TRUE(s.store.store_stats());
+    s.now += 2.0;
+    s.store.set_stat_int("battles", 2);
+    s.store.set_stat_float("damage", 7.5);
+    EXPECT_TRUE(s.store.store_stats());
+    s.now += 2.9; // 4.9 seconds after the first change
+    s.store.run_callbacks();
+    EXPECT_TRUE(s.written.empty());
+    EXPECT_TRUE(s.store.write_waiting());
+    s.now += 0.1;
+    s.store.run_callbacks();
+    ASSERT_EQ(s.written.size(), 1u);
+    EXPECT_EQ(s.written_stat("battles"), Variant(int64_t(2)));
+    EXPECT_EQ(s.written_stat("damage"), Variant(7.5));
+
+    // The next change waits its own interval, counted from when it was made; the commit finds it over.
+    s.now += 60.0;
+    s.store.set_stat_int("battles", 3);
+    s.now += 4.0;
+    EXPECT_TRUE(s.store.store_stats());
+    EXPECT_EQ(s.written.size(), 1u);
+    s.now += 1.0;
+    EXPECT_TRUE(s.store.store_stats());
+    ASSERT_EQ(s.written.size(), 2u);
+    EXPECT_EQ(s.written_stat("battles"), Variant(int64_t(3)));
+
+    // A change nobody committed is not written by the pump.
+    s.store.set_stat_int("battles", 4);
+    s.now += 10.0;
+    s.store.run_callbacks();
+    EXPECT_EQ(s.written.size(), 2u);
+}
+
+// What the player must never lose is on disk at once: an unlock committed just before the game
+// quits, a changed score, and at the store's end every change still waiting, committed or not.
+TEST(LocalStore, AnUnlockAndEveryWaitingChangeAreOnDiskWhenTheGameQuits) {
+    TempUserDir dir;
+    {
+        LocalStoreClient store;
+        store.set_write_interval(3600.0);
+        store.init(0);
+        Answers answers(store);
+        store.set_stat_int("battles", 5);
+        EXPECT_TRUE(store.store_stats());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("store.save"))) << "the statistic waits";
+        store.set_achievement("legion");
+        EXPECT_TRUE(store.store_stats());
+        LocalStoreClient on_disk(dir.file("store.save"));
+        on_disk.init(0);
+        EXPECT_EQ(on_disk.get_achievement("legion"), true);
+        EXPECT_EQ(on_disk.get_stat_int("battles"), 5) << "written with the unlock";
+
+        store.find_or_create_leaderboard("daily", LeaderboardSortMethod::DESCENDING,
+                                         LeaderboardDisplayType::NUMERIC);
+        store.run_callbacks();
+        store.upload_score(answers.found.back(), LeaderboardUploadMethod::KEEP_BEST, 90, {});
+        LocalStoreClient scored(dir.file("store.save"));
+        scored.init(0);
+        ASSERT_NE(scored.find_board("daily"), nullptr);
+        EXPECT_EQ(scored.find_board("daily")->entries.size(), 1u);
+
+        store.set_stat_int("battles", 6); // never committed: the game quits right away
+    }
+    LocalStoreClient again;
+    again.init(0);
+    EXPECT_EQ(again.get_achievement("legion"), true);
+    EXPECT_EQ(again.get_stat_int("battles"), 6);
+    EXPECT_EQ(again.find_board("daily")->entries.at(0).score, 90);
+}

@@ -103,8 +103,9 @@ TEST_F(SavedFilesGameTest, ADamagedProfileSurvivesTheStartTheSavesAndTheQuit) {
     EXPECT_FALSE(menu->damaged_note->is_visible()) << "a file kept at an earlier start is not news";
 }
 
-// The local store's commits in a battle's moment cost the game thread nothing on disk: the save thread
-// writes the newest state once per batch, and a full disk is reported to the store's callers.
+// The local store's commits in a battle's moment cost the game thread nothing on disk: the store hands
+// its newest state over once its changes have waited the write interval, the save thread writes it
+// once per batch, and a full disk is reported to the store's callers.
 TEST_F(SavedFilesGameTest, TheLocalStoreWritesOnTheSaveThreadOncePerBatch) {
     ScopedFaultyFileSystem layer;
     start(std::string(engine::StoreFactory::LOCAL));
@@ -112,12 +113,16 @@ TEST_F(SavedFilesGameTest, TheLocalStoreWritesOnTheSaveThreadOncePerBatch) {
     ASSERT_NE(steam, nullptr);
     auto* store = dynamic_cast<engine::LocalStoreClient*>(&steam->client());
     ASSERT_NE(store, nullptr);
+    auto now = std::make_shared<double>(0.0);
+    store->set_write_clock([now] { return *now; });
     services->file_manager()->flush_saves();
     const int renames_before = layer.faults().call_count(Op::RENAME);
     for (int i = 1; i <= 100; ++i) {
         store->set_stat_int("enemies_killed", i);
         EXPECT_TRUE(store->store_stats());
     }
+    EXPECT_TRUE(store->write_waiting()) << "the changes wait the write interval";
+    *now += SteamManager::LOCAL_STORE_WRITE_INTERVAL; // over: the next pump hands them over
     EXPECT_EQ(layer.faults().call_count(Op::RENAME), renames_before) << "written on the game thread";
     harness->advance_frames(150); // past the save service's two-second batch clock
     services->file_manager()->flush_saves();
@@ -131,6 +136,7 @@ TEST_F(SavedFilesGameTest, TheLocalStoreWritesOnTheSaveThreadOncePerBatch) {
     engine::LogCapture log;
     for (int i = 0; i < 50; ++i) {
         store->set_stat_int("enemies_killed", 200 + i);
+        *now += SteamManager::LOCAL_STORE_WRITE_INTERVAL;
         store->store_stats();
         services->file_manager()->flush_saves();
     }

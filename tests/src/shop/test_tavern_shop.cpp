@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/i18n/translation_server.h"
 #include "interfaces/item_manager_interface.h"
 #include "resources/item_catalog.h"
 #include "scenes/characters/hero.h"
@@ -64,6 +65,29 @@ TEST_F(TavernShopTest, TheCountdownTicksEachSecondAndItsRestockLowersTheRefreshP
     EXPECT_EQ(tavern->reroll_cost, 54);
     EXPECT_EQ(tavern->seconds_to_go, 60);
     EXPECT_TRUE(tavern->is_restocking()) << "the 60th second renews the stock";
+}
+
+// The countdown label is written again each second under the same key: it shows the seconds left
+// with each tick, and the next language's words as soon as the language changes.
+TEST_F(TavernShopTest, TheCountdownLabelShowsTheSecondsLeftWithEachTick) {
+    ASSERT_TRUE(open_tavern(false, true));
+    tavern->seconds_to_go = 60;
+    tavern->restock_timer->start();
+    harness->advance_frames(1);
+    struct Step {
+        double seconds;
+        const char* text;
+    };
+    for (const Step& step : {Step{1.0, "New stock in 59s"}, Step{1.0, "New stock in 58s"},
+                             Step{8.0, "New stock in 50s"}, Step{41.0, "New stock in 9s"}}) {
+        harness->advance_seconds(step.seconds);
+        EXPECT_EQ(tavern->timer_label->get_text(), step.text);
+    }
+    EXPECT_EQ(tavern->timer_label->get_tr_key(), "TAVERN_REFRESH");
+    engine::TranslationServer::singleton().set_locale("de");
+    harness->advance_seconds(1.0);
+    EXPECT_EQ(tavern->timer_label->get_text(), "Neue Ware in 8s");
+    engine::TranslationServer::singleton().set_locale("en");
 }
 
 TEST_F(TavernShopTest, SpeedZeroStopsTheClocksAndOnlyTheHudResumesThem) {

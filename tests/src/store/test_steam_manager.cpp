@@ -543,3 +543,35 @@ TEST(SteamManagerLocal, DailyBoardSurvivesARestartAndFeedsTheLeaderboard) {
     EXPECT_FALSE(sm.get_player_name(sm.steam_id).empty());
     EXPECT_TRUE(std::filesystem::exists(dir.file("store.save")));
 }
+
+// A battle's statistics wait for the local store's pacing; leaving the tree (the game quitting) puts
+// them on disk before the service is gone, and an unlock goes to disk at once.
+TEST(SteamManagerLocal, LeavingTheTreeWritesWhatTheLocalStoreKeepsWaiting) {
+    TempUserDir dir;
+    auto client = std::make_unique<LocalStoreClient>();
+    client->set_write_interval(3600.0);
+    SceneTree tree;
+    SteamManager* service = tree.get_root()->add_child(std::make_unique<SteamManager>(std::move(client)));
+    tree.step(0.1); // the statistics arrive
+    ASSERT_TRUE(service->user_stats_ready());
+    service->set_statistic("bosses_killed", 3);
+    service->flush_pending_stats();
+    service->store_steam_data();
+    tree.step(0.1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("store.save"))) << "the statistic waits its interval";
+
+    service->fire_steam_achievement("legion");
+    {
+        LocalStoreClient on_disk(dir.file("store.save"));
+        on_disk.init(0);
+        EXPECT_EQ(on_disk.get_achievement("legion"), true) << "an unlock is written at once";
+    }
+    service->set_statistic("bosses_killed", 2);
+    service->flush_pending_stats();
+    service->store_steam_data();
+    std::unique_ptr<Node> gone = tree.get_root()->remove_child(service);
+    LocalStoreClient after(dir.file("store.save"));
+    after.init(0);
+    EXPECT_EQ(after.get_stat_int("bosses_killed"), 5);
+    EXPECT_EQ(after.get_achievement("legion"), true);
+}

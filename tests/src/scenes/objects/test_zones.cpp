@@ -289,6 +289,36 @@ TEST_F(ZoneTest, CellsArePlacedTwentyFourAFrameAndGoBackToTheirPoolWhenTheZoneDi
     EXPECT_TRUE(reused->get_emitter(3)->is_emitting());
 }
 
+// Spare cells are made one a frame while nothing is placed, and only up to the count kept; a dense
+// zone then places its first cells from them, looking as made ones do, and the spares are made again.
+TEST_F(ZoneTest, SpareCellsAreMadeOneAQuietFrameAndZonesTakeThemFirst) {
+    const std::string stock = LingeringZone::DEFAULT_CELL_SCENE;
+    zones->keep_spare_cells(3);
+    for (size_t expected : {1u, 2u, 3u, 3u}) {
+        step(1.0 / 60.0);
+        EXPECT_EQ(zones->pooled_cell_count(stock), expected);
+    }
+    const Dictionary dense{
+        {StringName("scale_min"), 4.0}, {StringName("scale_max"), 4.0}, {StringName("density"), 1.0}};
+    LingeringZone* z = zone({}, 0, "burn", nullptr, dense);
+    const int64_t id = static_cast<int64_t>(z->get_instance_id().value);
+    step(1.0 / 60.0);
+    step(1.0 / 60.0);
+    EXPECT_EQ(zones->placed_cell_count(id), 24u);
+    EXPECT_EQ(zones->pooled_cell_count(stock), 0u) << "the spares went first";
+    for (int i = 0; i < zones->get_visual_root()->get_child_count(); ++i) {
+        auto* cell = dynamic_cast<ZoneEffect*>(zones->get_visual_root()->get_child(i));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->fx_type, StringName("burn"));
+        EXPECT_TRUE(cell->is_visible());
+    }
+    step(2.0 / 60.0);
+    EXPECT_EQ(zones->placed_cell_count(id), 72u);
+    EXPECT_EQ(zones->pooled_cell_count(stock), 0u) << "no spare is made while cells are placed";
+    step(3.0 / 60.0);
+    EXPECT_EQ(zones->pooled_cell_count(stock), 3u);
+}
+
 TEST_F(ZoneTest, TheIdlePoolOfASceneKeeps256AndFreesTheRest) {
     zones->register_cell_scene("cells/test", [] { return std::make_unique<ZoneEffect>(); });
     std::vector<engine::WeakRef<engine::Node2D>> made;
