@@ -239,6 +239,7 @@ public:
 
 protected:
     void _enter_tree() override;
+    void _exit_tree() override;
     void _process(double delta) override;
 
 private:
