@@ -107,7 +107,7 @@ void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t
 
     Dictionary tags;
     if (aoe_type == AOE_OWN_ABILITY) {
-        if (unit._cached_ability_names.find(ability_name) == std::string::npos) return;
+        if (unit.cached_ability_names_.find(ability_name) == std::string::npos) return;
         if (ult) {
             if (ability_index >= unit.ultimate_tags.size()) return;
             const Dictionary action = unit.ultimate_tags.get(ability_index).as_dictionary();
@@ -115,8 +115,8 @@ void aoe_impact(Character& unit, const std::vector<Character*>& targets, int64_t
                                           unit.passive_tags, unit.status_tags, unit.item_tags, action)
                                     : action;
         } else {
-            if (static_cast<size_t>(ability_index) >= unit._cached_attack_tags.size()) return;
-            tags = unit._cached_attack_tags[static_cast<size_t>(ability_index)];
+            if (static_cast<size_t>(ability_index) >= unit.cached_attack_tags_.size()) return;
+            tags = unit.cached_attack_tags_[static_cast<size_t>(ability_index)];
         }
     } else {
         tags = fixed_area_tags(aoe_type, unit.passive_tags);

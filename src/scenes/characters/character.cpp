@@ -280,10 +280,10 @@ void Character::entered_play() {
 void Character::count_in_play() {
     // Counted symmetrically: what entering adds, leaving takes away.
     GameManager* gm = game_manager();
-    if (gm == nullptr || _counted_active) return;
+    if (gm == nullptr || counted_active_) return;
     if (is_hero()) gm->active_heroes += 1;
     if (is_mob()) gm->active_mobs += 1;
-    _counted_active = true;
+    counted_active_ = true;
 }
 
 void Character::leave_play(bool via_ascension, bool via_retire) {
@@ -300,11 +300,11 @@ void Character::leave_play(bool via_ascension, bool via_retire) {
             if (gm->active_map_mods.has(n.starters_only)) gm->change_resource("supply_max", -1);
         }
     }
-    if (gm != nullptr && _counted_active) {
+    if (gm != nullptr && counted_active_) {
         if (is_hero()) gm->active_heroes = std::max<int64_t>(gm->active_heroes - 1, 0);
         if (is_mob()) gm->active_mobs = std::max<int64_t>(gm->active_mobs - 1, 0);
     }
-    _counted_active = false;
+    counted_active_ = false;
     active = false;
     targetable = false;
     if (character_manager != nullptr) character_manager->character_left(this);
@@ -382,17 +382,17 @@ void Character::_refresh_level_stats() {
 }
 
 void Character::recache_ability() {
-    _cached_attack_tags.clear();
+    cached_attack_tags_.clear();
     if (passive) {
         // Built in the string's own room: no temporaries.
-        _cached_ability_names.assign(passive->ability_name);
-        if (ability) _cached_ability_names += ability->ability_name;
-        if (synergy_ability) _cached_ability_names += synergy_ability->ability_name;
-        if (ultimate) _cached_ability_names += ultimate->ability_name;
+        cached_ability_names_.assign(passive->ability_name);
+        if (ability) cached_ability_names_ += ability->ability_name;
+        if (synergy_ability) cached_ability_names_ += synergy_ability->ability_name;
+        if (ultimate) cached_ability_names_ += ultimate->ability_name;
     }
     for (const Variant& tags : ability_tags) {
         const Dictionary action = tags.as_dictionary();
-        _cached_attack_tags.push_back(
+        cached_attack_tags_.push_back(
             tag_manager ? tag_manager->append_attack_tags(passive_tags, status_tags, item_tags, action)
                         : action.duplicate());
     }

@@ -181,7 +181,7 @@ public:
         std::optional<engine::Array> attack_tag_sets;
         std::optional<engine::Array> animations;
     };
-    std::optional<PreparedCast> _prepared_cast;
+    std::optional<PreparedCast> prepared_cast_;
     // Working lists of casting, kept between casts so that a cast allocates nothing once they have
     // room. `targeting` holds emptied target lists for the next prepared cast.
     struct CastScratch {
@@ -189,7 +189,7 @@ public:
         std::vector<Character*> found, action_targets, base, plan, valid, selection, planned;
         std::vector<engine::Ref<AbilityRequest>> requests;
     };
-    CastScratch _cast_scratch;
+    CastScratch cast_scratch_;
     // Hands a cast's target lists, emptied, to the next cast.
     void _keep_target_lists(PreparedCast& cast);
 
@@ -238,8 +238,8 @@ public:
     int64_t ability_sfx = 0;
     int64_t ultimate_sfx = 0;
     int64_t syn_ability_sfx = 0;
-    std::vector<engine::Dictionary> _cached_attack_tags;
-    std::string _cached_ability_names;
+    std::vector<engine::Dictionary> cached_attack_tags_;
+    std::string cached_ability_names_;
 
     // --- relations: tag sources, last attacker, summon and owner, aura targets, neighbours ---
     UnitRelations& relations() { return relations_; }
@@ -521,10 +521,10 @@ private:
     void _set_passive_rate(double new_scale);
 
     // Rolling 60-second windows of "damage_dealt", "healing_dealt" and "attacks_taken".
-    std::array<std::optional<RollingStatWindow>, 3> _roll_windows;
-    bool _counted_active = false;
+    std::array<std::optional<RollingStatWindow>, 3> roll_windows_;
+    bool counted_active_ = false;
     // An ultimate has started and its end call has not come yet.
-    bool _in_ultimate = false;
+    bool in_ultimate_ = false;
     // The type the unit's grades give it (its chara_type until a status changes that).
     std::string base_chara_type_;
     double anim_speed_mult_ = 1.0;

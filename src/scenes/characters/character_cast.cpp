@@ -60,7 +60,7 @@ std::vector<Character*> Character::_build_hit_plan(const Dictionary& target_tags
 void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::vector<Character*>& base,
                                      int64_t hit_count, bool allow_repeats, bool fallback,
                                      std::vector<Character*>& plan) {
-    std::vector<Character*>& valid = _cast_scratch.valid;
+    std::vector<Character*>& valid = cast_scratch_.valid;
     filter_valid_into(base, valid);
     const size_t wanted = static_cast<size_t>(std::max<int64_t>(hit_count, 0));
     plan.clear();
@@ -72,8 +72,8 @@ void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::v
         plan.assign(valid.begin(), valid.end());
         if (!fallback) return;
     }
-    std::vector<Character*>& selection = _cast_scratch.selection;
-    std::vector<Character*>& planned = _cast_scratch.planned;
+    std::vector<Character*>& selection = cast_scratch_.selection;
+    std::vector<Character*>& planned = cast_scratch_.planned;
     while (plan.size() < wanted) {
         selection.clear();
         if (character_manager != nullptr)
@@ -95,8 +95,8 @@ void Character::_build_hit_plan_into(const Dictionary& target_tags, const std::v
 void Character::_keep_target_lists(PreparedCast& cast) {
     for (auto& list : cast.targeting_array)
         list.clear();
-    if (cast.targeting_array.size() >= _cast_scratch.targeting.size())
-        _cast_scratch.targeting = std::move(cast.targeting_array);
+    if (cast.targeting_array.size() >= cast_scratch_.targeting.size())
+        cast_scratch_.targeting = std::move(cast.targeting_array);
     cast.targeting_array.clear();
 }
 
@@ -120,8 +120,8 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     const Array& attack_sets = is_ultimate_cast ? ultimate_tags : ability_tags;
     PreparedCast cast;
     // The lists of an earlier cast, emptied, keep their room for this one.
-    cast.targeting_array = std::move(_cast_scratch.targeting);
-    _cast_scratch.targeting.clear();
+    cast.targeting_array = std::move(cast_scratch_.targeting);
+    cast_scratch_.targeting.clear();
     size_t lists = 0;
     auto next_list = [&]() -> std::vector<engine::WeakRef<Character>>& {
         if (lists == cast.targeting_array.size()) cast.targeting_array.emplace_back();
@@ -139,7 +139,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
                 status_tags = tag_manager ? tag_manager->remove_status_tag(status_tags, "dueling")
                                           : (status_tags.erase(n.dueling), status_tags);
         }
-        std::vector<Character*>& found_units = _cast_scratch.found;
+        std::vector<Character*>& found_units = cast_scratch_.found;
         for (const Variant& v : target_sets) {
             const Dictionary set = v.as_dictionary();
             found_units.clear();
@@ -169,7 +169,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
         return;
     }
     using_ability = true;
-    _in_ultimate = is_ultimate_cast;
+    in_ultimate_ = is_ultimate_cast;
     const engine::Ref<AbilityResource>& resource =
         is_ultimate_cast ? ultimate : (has_evolved && synergy_ability ? synergy_ability : ability);
     static const std::string no_name;
@@ -209,7 +209,7 @@ void Character::_begin_queued_cast(bool is_ultimate_cast) {
     cast.target_tag_sets = target_sets;
     cast.attack_tag_sets = attack_sets;
     cast.animations = is_ultimate_cast ? ultimate_animation : ability_animation;
-    _prepared_cast = std::move(cast);
+    prepared_cast_ = std::move(cast);
     if (current_health > 0.0) {
         play_animation(is_ultimate_cast ? "ultimate" : (is_final_boss ? "final_boss_ability" : "ability"));
     }
@@ -241,7 +241,7 @@ public:
     }
 
     void submit() {
-        std::vector<engine::Ref<AbilityRequest>>& requests = unit_._cast_scratch.requests;
+        std::vector<engine::Ref<AbilityRequest>>& requests = unit_.cast_scratch_.requests;
         requests.clear();
         for (size_t a = 0; a < actions_; ++a)
             add_action(a, requests);
@@ -301,7 +301,7 @@ private:
 
     void add_action(size_t a, std::vector<engine::Ref<AbilityRequest>>& requests) {
         const Action action = read_action(a);
-        std::vector<Character*>& action_targets = unit_._cast_scratch.action_targets;
+        std::vector<Character*>& action_targets = unit_.cast_scratch_.action_targets;
         action_targets.clear();
         for (const auto& ref : cast_.targeting_array[a])
             if (Character* c = ref.get()) action_targets.push_back(c);
@@ -319,13 +319,13 @@ private:
     // its hits (on the shared target once one is chosen).
     const std::vector<Character*>& hit_plan(const Action& action,
                                             const std::vector<Character*>& action_targets) {
-        std::vector<Character*>& base = unit_._cast_scratch.base;
+        std::vector<Character*>& base = unit_.cast_scratch_.base;
         base.assign(action_targets.begin(), action_targets.end());
         if (shared_mode_ && shared_chosen_) {
             Character* s = shared_.get();
             if (usable(s)) base.assign(1, s);
         }
-        std::vector<Character*>& plan = unit_._cast_scratch.plan;
+        std::vector<Character*>& plan = unit_.cast_scratch_.plan;
         if (unit_.counter_attacking)
             plan.assign(base.begin(), base.end());
         else
@@ -358,8 +358,8 @@ private:
             request.attack_tags = rules ? rules->append_attack_tags(unit_.passive_tags, unit_.status_tags,
                                                                     unit_.item_tags, action.tags)
                                         : action.tags;
-        } else if (a < unit_._cached_attack_tags.size()) {
-            request.attack_tags = unit_._cached_attack_tags[a];
+        } else if (a < unit_.cached_attack_tags_.size()) {
+            request.attack_tags = unit_.cached_attack_tags_[a];
         } else {
             return false;
         }
@@ -437,9 +437,9 @@ private:
 } // namespace
 
 void Character::_submit_prepared_cast() {
-    if (!_prepared_cast) return;
-    PreparedCast cast = std::move(*_prepared_cast);
-    _prepared_cast.reset();
+    if (!prepared_cast_) return;
+    PreparedCast cast = std::move(*prepared_cast_);
+    prepared_cast_.reset();
     if (cast.character_id != character_id || !active || current_health <= 0.0) return;
     const CharacterNames& n = character_names();
     AbilityManager* am = ability_manager();
@@ -504,9 +504,9 @@ bool Character::verify_ultimate_targets() {
 
 void Character::cut_cast_short() {
     using_ability = false;
-    if (!_in_ultimate) return;
+    if (!in_ultimate_) return;
     // The ultimate's end call will not come: the slow-motion lock it holds is released here.
-    _in_ultimate = false;
+    in_ultimate_ = false;
     if (GameManager* gm = game_manager()) gm->finished_ultimate();
 }
 
@@ -519,7 +519,7 @@ void Character::ultimate_finished() {
     const CharacterNames& n = character_names();
     GameManager* gm = game_manager();
     if (gm != nullptr) gm->finished_ultimate();
-    _in_ultimate = false;
+    in_ultimate_ = false;
     ultimate_ready = false;
     current_ult = 0.0;
     if (is_hero() && gm != nullptr && gm->active_skill_tags.has(n.mod_preparation))

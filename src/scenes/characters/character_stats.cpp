@@ -189,7 +189,7 @@ size_t roll_slot(std::string_view name) {
 RollingStatWindow* Character::_roll_window(std::string_view name, bool create) {
     const size_t slot = roll_slot(name);
     if (slot == 3) return nullptr;
-    auto& window = _roll_windows[slot];
+    auto& window = roll_windows_[slot];
     if (!window && create) window.emplace(combat_time_msec() / 1000);
     return window ? &*window : nullptr;
 }
@@ -391,7 +391,7 @@ void Character::reset_mob() {
     relations_.clear_sources();
     empty_own(ability_animation);
     empty_own(ultimate_animation);
-    _cached_attack_tags.clear();
+    cached_attack_tags_.clear();
     level = 0.0;
     current_health = 100.0;
     max_health = 100.0;

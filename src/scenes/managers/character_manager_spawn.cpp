@@ -187,7 +187,7 @@ void CharacterManager::spawn_hero_from_dict(const Dictionary& given, bool first_
     else
         battle_stats.set(StringName("heroes_hired"),
                          battle_stats.get(StringName("heroes_hired"), int64_t{0}).as_int() + 1);
-    heroes.push_back(hero);
+    heroes_.push_back(hero);
     if (!cls->is_hero && !simulacrum) hero->is_mind_controlled = true;
     if (gm->game_mode == GameManager::BATTLE) {
         const bool left = cls->char_name == "Left Hand", right = cls->char_name == "Right Hand";
@@ -255,16 +255,16 @@ Hero* CharacterManager::summon_hero(Hero* summoner, bool simulacrum,
     SpawnNode* point = _choose_summon_point(summoner, d, *cls);
     if (point == nullptr) return nullptr;
     std::unique_ptr<Hero> made;
-    if (!_summon_shell_pool.empty()) {
-        made = std::move(_summon_shell_pool.back());
-        _summon_shell_pool.pop_back();
+    if (!summon_shell_pool_.empty()) {
+        made = std::move(summon_shell_pool_.back());
+        summon_shell_pool_.pop_back();
     } else {
         made = services_.make_hero ? services_.make_hero() : std::make_unique<BattleHero>();
     }
     Hero* hero = made.get();
     _set_hero_fields(*hero, d, cls, simulacrum, true);
     hero->relations().set_summon_owner(summoner);
-    summons.push_back(hero);
+    summons_.push_back(hero);
     if (fleeting_duration > 0) hero->fleeting_duration = fleeting_duration;
     _place_unit(hero, point);
     (hero_holder != nullptr ? hero_holder : static_cast<engine::Node*>(this))->add_child(std::move(made));
@@ -286,13 +286,13 @@ Character* CharacterManager::summon_on_kill(Character* killer, std::string_view 
 }
 
 void CharacterManager::_request_summon_rows_refresh() {
-    _summon_rows_refresh_queued = true;
+    summon_rows_refresh_queued_ = true;
 }
 
 void CharacterManager::_prepare_shell() {
     if (waves_.allowed_to_spawn()) return;
-    if (static_cast<int64_t>(_summon_shell_pool.size()) >= summon_shell_pool_target) return;
-    _summon_shell_pool.push_back(services_.make_hero ? services_.make_hero()
+    if (static_cast<int64_t>(summon_shell_pool_.size()) >= summon_shell_pool_target) return;
+    summon_shell_pool_.push_back(services_.make_hero ? services_.make_hero()
                                                      : std::make_unique<BattleHero>());
 }
 
@@ -310,7 +310,7 @@ int64_t CharacterManager::_considered_wave() const {
 
 bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summoned, double level) {
     const int64_t cap = waves_.wave_type() == Swarm ? SWARM_MOB_CAP : MOB_CAP;
-    if (static_cast<int64_t>(mobs.size()) >= cap) return false;
+    if (static_cast<int64_t>(mobs_.size()) >= cap) return false;
     GameManager* gm = _gm();
     const double average = get_average_hero_level();
     engine::Ref<CharClass> cls = given;
@@ -361,7 +361,7 @@ bool CharacterManager::spawn_mob(const engine::Ref<CharClass>& given, bool summo
         points_.unbook_last_mob_point();
         return false;
     }
-    mobs.push_back(mob);
+    mobs_.push_back(mob);
     _give_dice_collider(*mob);
     return true;
 }
@@ -432,7 +432,7 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     boss->character_died.connect(this, died);
     boss->ran_away.connect(this, died);
     points_.book_boss_point(weak, point);
-    mobs.push_back(boss);
+    mobs_.push_back(boss);
     (services_.mob_manager != nullptr ? static_cast<engine::Node*>(services_.mob_manager) : this)
         ->add_child(std::move(made));
     boss->define_mob();
@@ -499,23 +499,23 @@ void CharacterManager::character_left(Character* unit) {
     if (unit->is_hero()) {
         auto* hero = static_cast<Hero*>(unit);
         if (auto* p = dynamic_cast<SpawnNode*>(hero->position_node)) p->set_occupied(false);
-        if (std::find(heroes.begin(), heroes.end(), hero) != heroes.end())
-            erase_one(heroes, hero);
+        if (std::find(heroes_.begin(), heroes_.end(), hero) != heroes_.end())
+            erase_one(heroes_, hero);
         else
-            erase_one(summons, hero);
-        mark_nearby_stale(heroes);
-        mark_nearby_stale(summons);
+            erase_one(summons_, hero);
+        mark_nearby_stale(heroes_);
+        mark_nearby_stale(summons_);
         define_rows();
         // The last hero gone ends the battle once. The game state may have cleared game_active
         // already as that hero fell (its own defeat screen then shows); the battle ends all the same.
-        if (gm != nullptr && heroes.empty() && heroes_entered > 0) end_flow_.party_gone();
+        if (gm != nullptr && heroes_.empty() && heroes_entered > 0) end_flow_.party_gone();
         ascension_.stop_tracking_if_impossible();
         recalc_class_groups();
         return;
     }
     auto* mob = static_cast<Mob*>(unit);
-    mark_nearby_stale(mobs);
-    if (std::find(mobs.begin(), mobs.end(), mob) == mobs.end()) return;
+    mark_nearby_stale(mobs_);
+    if (std::find(mobs_.begin(), mobs_.end(), mob) == mobs_.end()) return;
     const std::string& name = mob->mob_resource ? mob->mob_resource->char_name : mob->character_class_name;
     const Variant* known = dead_mobs.getptr(StringName(name));
     Dictionary entry = known ? known->as_dictionary() : Dictionary();
@@ -534,7 +534,7 @@ void CharacterManager::character_left(Character* unit) {
     } else {
         points_.release_boss_point(mob);
     }
-    erase_one(mobs, mob);
+    erase_one(mobs_, mob);
     kill_timer_->start(KILL_TIMER_SEC);
 }
 
@@ -544,14 +544,14 @@ void CharacterManager::hero_ready() {
     if (!map_started) {
         ++heroes_entered;
         // At least the roster size: a hero that left while the others entered must not hold the map.
-        if (heroes_entered >= static_cast<int64_t>(heroes.size())) _map_start();
+        if (heroes_entered >= static_cast<int64_t>(heroes_.size())) _map_start();
         return;
     }
     recalc_class_groups();
-    mark_nearby_stale(heroes);
-    mark_nearby_stale(summons);
-    for (Hero* h : heroes)
-        if (h != nullptr) h->check_synergy(heroes);
+    mark_nearby_stale(heroes_);
+    mark_nearby_stale(summons_);
+    for (Hero* h : heroes_)
+        if (h != nullptr) h->check_synergy(heroes_);
     if (ascension_.is_possible()) {
         ascension_.increase(0.0);
         ascension_.set_tracking(true);
@@ -574,11 +574,11 @@ void CharacterManager::_map_start() {
     }
     map_started = true;
     kill_timer_->start(KILL_TIMER_SEC);
-    mark_nearby_stale(heroes);
-    mark_nearby_stale(summons);
-    for (Hero* h : heroes) {
+    mark_nearby_stale(heroes_);
+    mark_nearby_stale(summons_);
+    for (Hero* h : heroes_) {
         if (h == nullptr) continue;
-        h->check_synergy(heroes);
+        h->check_synergy(heroes_);
         h->active = true;
         h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
     }
@@ -593,13 +593,13 @@ void CharacterManager::_map_start() {
 }
 
 void CharacterManager::mob_ready() {
-    mark_nearby_stale(mobs);
+    mark_nearby_stale(mobs_);
 }
 
 void CharacterManager::report_evolved(Hero*) {
-    rows_.recalc_largest_class_group(heroes);
-    for (Hero* h : heroes)
-        if (h != nullptr) h->check_synergy(heroes);
+    rows_.recalc_largest_class_group(heroes_);
+    for (Hero* h : heroes_)
+        if (h != nullptr) h->check_synergy(heroes_);
     ascension_.start_tracking_if_possible();
 }
 

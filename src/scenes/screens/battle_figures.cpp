@@ -85,9 +85,9 @@ void BattleFigures::_draw(engine::CanvasDrawer& drawer) {
             if (unit != nullptr && unit->is_inside_tree() && unit->is_visible_in_tree())
                 units.emplace_back(unit, figure_position(*unit));
     };
-    gather(director->heroes);
-    gather(director->summons);
-    gather(director->mobs);
+    gather(director->heroes());
+    gather(director->summons());
+    gather(director->mobs());
     // Lower on the screen stands in front.
     std::stable_sort(units.begin(), units.end(),
                      [](const auto& a, const auto& b) { return a.second.y < b.second.y; });

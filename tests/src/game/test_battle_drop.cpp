@@ -32,13 +32,14 @@ protected:
         if (battle == nullptr || battle->director() == nullptr) return nullptr;
         battle->director()->spawn_hero_from_dict(HeroGen::create_hero(5.0, true), true, false);
         CharacterManager* director = battle->director();
-        for (int i = 0; i < 10 && !(director->heroes.size() == 1 && director->heroes.front()->active); ++i)
+        for (int i = 0; i < 10 && !(director->heroes().size() == 1 && director->heroes().front()->active);
+             ++i)
             harness->advance_seconds(0.5);
-        if (director->heroes.empty()) return nullptr;
+        if (director->heroes().empty()) return nullptr;
         // The hero may have reported an aura or synergy of its own as it joined, while every lesson
         // was still marked seen; only now is the lesson under test offered again.
         if (*unseen != '\0') gm->tutorial.set(engine::Variant(engine::StringName(unseen)), false);
-        return director->heroes.front();
+        return director->heroes().front();
     }
     SpawnNode* free_point_of_other_row(Hero* hero) {
         CharacterManager* director = battle->director();

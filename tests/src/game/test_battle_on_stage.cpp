@@ -110,7 +110,7 @@ TEST(BattleOnStage, EverySpeedIndexScalesTheBattleOnce) {
     ASSERT_NE(stage, nullptr);
     while (!s.director()->map_started)
         s.step_frame();
-    Hero* hero = s.director()->heroes.front();
+    Hero* hero = s.director()->heroes().front();
     int ticks = 0;
     hero->passive_timer->timeout.connect([&ticks] { ++ticks; });
     GameManager* gm = s.game_manager();

@@ -135,11 +135,11 @@ TEST(GameTagRulesBattle, EveryFighterOfABattleHasTheRealRules) {
             }
             before = std::move(now);
         };
-        for (const Hero* h : b.director()->heroes)
+        for (const Hero* h : b.director()->heroes())
             look(h);
-        for (const Hero* h : b.director()->summons)
+        for (const Hero* h : b.director()->summons())
             look(h);
-        for (const Mob* m : b.director()->mobs)
+        for (const Mob* m : b.director()->mobs())
             look(m);
     };
     s.run();

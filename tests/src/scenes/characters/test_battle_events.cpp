@@ -102,7 +102,7 @@ TEST_F(BattleEventsTest, AreaImpactSubmitsTheFixedSetOrTheOwnAction) {
     seen = delivered(target);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_FALSE(seen[2].has(StringName("strong")));
-    EXPECT_TRUE(hero->_cached_attack_tags[0].has(StringName("strong")));
+    EXPECT_TRUE(hero->cached_attack_tags_[0].has(StringName("strong")));
 }
 
 TEST_F(BattleEventsTest, AreaImpactsThatAreDropped) {

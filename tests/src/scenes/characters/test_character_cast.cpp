@@ -517,7 +517,7 @@ TEST_F(CastTest, CastFromChargeBarToTargetHealth) {
     EXPECT_DOUBLE_EQ(mob->current_health, 500.0); // nothing lands before the queue delivers
     advance(16);
     const double expected =
-        std::ceil(HitCalc::calculate_damage(hero->_cached_stats, hero->_cached_attack_tags[0],
+        std::ceil(HitCalc::calculate_damage(hero->_cached_stats, hero->cached_attack_tags_[0],
                                             mob->_cached_stats, mob->passive_tags, mob->status_tags,
                                             mob->weaknesses, mob->resistances, 1.0, 1.0)
                       .amount);

@@ -236,8 +236,8 @@ TEST_F(StatsTest, SameSeedSameBattleTwice) {
                 for (Character* c : *group) {
                     c->frame_step(dt);
                     // The cast animation: hit frame at once, end 20 frames later.
-                    if (c->using_ability && c->_prepared_cast) c->anim_ready();
-                    if (c->using_ability && !c->_prepared_cast && frame % 20 == 0) {
+                    if (c->using_ability && c->prepared_cast_) c->anim_ready();
+                    if (c->using_ability && !c->prepared_cast_ && frame % 20 == 0) {
                         c->get_current_animation() == "ultimate" ? c->ultimate_finished()
                                                                  : c->ability_finished();
                     }
