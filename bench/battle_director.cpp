@@ -249,7 +249,7 @@ void BM_GetTargets75(benchmark::State& state) {
     CharacterManager* d = field.session().director();
     for (game::Mob* m : d->mobs()) {
         m->active = true;
-        m->targetable = true;
+        m->presence().set_targetable(true);
     }
     game::Hero* caster = d->heroes().front();
     const Dictionary target_tags{{StringName("multiple"), int64_t{3}}};

@@ -69,8 +69,8 @@ struct Battle {
         c->tag_manager = std::make_unique<PlainRules>();
         c->character_manager = &director;
         c->base_health = 1e15; // never dies
-        c->stats.set(StringName("con"), 0.0);
-        c->stats.set(StringName("str"), 20.0);
+        c->growth().stats().set(StringName("con"), 0.0);
+        c->growth().stats().set(StringName("str"), 20.0);
         c->init_stats();
         c->entered_play();
         c->spawn_protection_timer->stop();

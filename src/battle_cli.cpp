@@ -438,7 +438,7 @@ BattleSession::WaveDigest BattleSession::make_digest() const {
         w.damage_dealt += h->battle_stats.get(StringName("damage_dealt"), 0.0).as_float();
         w.damage_taken += h->battle_stats.get(StringName("damage_taken"), 0.0).as_float();
         w.healing_dealt += h->battle_stats.get(StringName("healing_dealt"), 0.0).as_float();
-        w.experience += h->experience;
+        w.experience += h->growth().experience();
     }
     for (const auto& [name, entry] : d->dead_mobs)
         if (entry.is_dictionary())

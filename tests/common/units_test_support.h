@@ -157,10 +157,13 @@ protected:
         unit->base_health = health;
         unit->max_health = health;
         unit->current_health = health;
-        unit->stats = engine::Dictionary{{engine::StringName("str"), str}, {engine::StringName("con"), 0.0},
-                                         {engine::StringName("dex"), 0.0}, {engine::StringName("mag"), 0.0},
-                                         {engine::StringName("def"), def}, {engine::StringName("mdf"), 0.0}};
-        unit->scaling_array = engine::Array{1, 1, 1, 1, 1, 1};
+        unit->growth().set_stats(engine::Dictionary{{engine::StringName("str"), str},
+                                                    {engine::StringName("con"), 0.0},
+                                                    {engine::StringName("dex"), 0.0},
+                                                    {engine::StringName("mag"), 0.0},
+                                                    {engine::StringName("def"), def},
+                                                    {engine::StringName("mdf"), 0.0}});
+        unit->growth().set_scaling_array(engine::Array{1, 1, 1, 1, 1, 1});
         unit->set_position(position);
         unit->init_stats();
         (kind == Character::Kind::HERO ? director->heroes : director->mobs).push_back(unit);
@@ -175,7 +178,7 @@ protected:
         unit->base_health = health;
         unit->max_health = health;
         unit->current_health = health;
-        unit->stats.set(engine::StringName("con"), 0.0);
+        unit->growth().stats().set(engine::StringName("con"), 0.0);
         unit->set_position(pos);
         unit->init_stats();
         (kind == Character::Kind::HERO ? director->heroes : director->mobs).push_back(unit);

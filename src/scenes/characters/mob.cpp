@@ -70,7 +70,7 @@ void Mob::_enter_tree() {
     if (character_manager != nullptr)
         director_connection_ =
             character_manager->new_character_added.connect(this, [this] { new_character_added(); });
-    original_position = sprite_offset;
+    visuals().set_original_position(visuals().sprite_offset());
     new_settings();
 }
 
@@ -116,13 +116,14 @@ void Mob::define_mob() {
     set_visible(true);
     health_display().set_shown(true);
     boss_hp_bar = nullptr;
-    sprite_modulate = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    visuals().set_sprite_modulate(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
     count_in_play();
     sprite_holder_visible = false;
     flying = cls.flying;
 
     // The mob scene's pool of the final boss's attacks.
-    if (is_final_boss && ultimate_ablities.empty()) ultimate_ablities = AbilityPools::final_boss_pool();
+    if (is_final_boss && loadout().ultimate_ablities().empty())
+        loadout().set_ultimate_ablities(AbilityPools::final_boss_pool());
 
     // Entrance.
     intro_connection_.disconnect();
@@ -143,7 +144,7 @@ void Mob::define_mob() {
     } else {
         play_animation("run_in");
     }
-    entering_play = true;
+    presence().set_entering_play(true);
 
     // Sprite.
     // Interned: every record of this unit copies the path without making a string.
@@ -185,7 +186,7 @@ void Mob::define_mob() {
         max_health = max_health * mult * difficulty;
         base_health = max_health;
         base_max_health = max_health;
-        if (final_boss_active) ult_speed *= FINAL_BATTLE_ULT_SPEED_MULT;
+        if (final_boss_active) casting().set_ult_speed(casting().ult_speed() * FINAL_BATTLE_ULT_SPEED_MULT);
         const std::string name_key = cls.is_hero ? cls.synergy_name : cls.char_name;
         const std::string suffix =
             fmt::format(" {} {}", engine::tr("LVL"), DataCatalog::num_to_string(level));
@@ -226,68 +227,80 @@ void Mob::define_mob() {
 
 void Mob::_define_from_class(const CharClass& cls) {
     row = cls.char_row;
-    charge_speed = cls.charge_speed;
-    ult_speed = cls.ult_speed;
+    casting().set_charge_speed(cls.charge_speed);
+    casting().set_ult_speed(cls.ult_speed);
     base_health = static_cast<double>(cls.base_health);
     character_class_name = cls.char_name;
 
     // Growth.
-    scaling_array = roll_grades(cls, is_boss);
+    growth().set_scaling_array(roll_grades(cls, is_boss));
     max_health = base_health;
     const CharacterNames& n = character_names();
     for (const StringName& stat : n.stat_names)
-        stats.set(stat, static_cast<double>(
-                            RNG::singleton().randi_range(RNG::STATS, STAT_ROLL_MIN, STAT_ROLL_MAX)));
+        growth().stats().set(stat, static_cast<double>(RNG::singleton().randi_range(RNG::STATS, STAT_ROLL_MIN,
+                                                                                    STAT_ROLL_MAX)));
     ensure_stat_biases();
-    add_levels(starting_level, scaling_array);
+    add_levels(growth().starting_level(), growth().scaling_array());
 
     // Abilities.
-    passive = cls.passive;
-    ability = cls.ability;
-    ultimate = cls.ultimate;
-    synergy_ability = cls.synergy_ability;
-    passive_tags = passive ? TagParser::parse_tags(passive->ability_tags) : Dictionary();
-    ability_tags = ability ? TagParser::parse_tag_blocks(ability->ability_tags) : Array();
-    ability_target_tags = ability ? TagParser::parse_tag_blocks(ability->ability_target_tags) : Array();
-    ability_animation = ability ? TagParser::parse_animation_names(ability->ability_animation) : Array();
-    syn_ability_tags = Array();
-    syn_ability_target_tags = Array();
-    syn_ability_animation = Array();
-    if (synergy_ability && synergy_ability->ability_name != "None") {
-        syn_ability_tags = TagParser::parse_tag_blocks(synergy_ability->ability_tags);
-        syn_ability_target_tags = TagParser::parse_tag_blocks(synergy_ability->ability_target_tags);
-        syn_ability_animation = TagParser::parse_animation_names(synergy_ability->ability_animation);
-        syn_ability_sfx = synergy_ability->ability_sfx;
+    loadout().set_passive(cls.passive);
+    loadout().set_ability(cls.ability);
+    loadout().set_ultimate(cls.ultimate);
+    loadout().set_synergy_ability(cls.synergy_ability);
+    passive_tags =
+        loadout().passive() ? TagParser::parse_tags(loadout().passive()->ability_tags) : Dictionary();
+    loadout().set_ability_tags(
+        loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_tags) : Array());
+    loadout().set_ability_target_tags(
+        loadout().ability() ? TagParser::parse_tag_blocks(loadout().ability()->ability_target_tags)
+                            : Array());
+    loadout().set_ability_animation(
+        loadout().ability() ? TagParser::parse_animation_names(loadout().ability()->ability_animation)
+                            : Array());
+    loadout().set_syn_ability_tags(Array());
+    loadout().set_syn_ability_target_tags(Array());
+    loadout().set_syn_ability_animation(Array());
+    if (loadout().synergy_ability() && loadout().synergy_ability()->ability_name != "None") {
+        loadout().set_syn_ability_tags(
+            TagParser::parse_tag_blocks(loadout().synergy_ability()->ability_tags));
+        loadout().set_syn_ability_target_tags(
+            TagParser::parse_tag_blocks(loadout().synergy_ability()->ability_target_tags));
+        loadout().set_syn_ability_animation(
+            TagParser::parse_animation_names(loadout().synergy_ability()->ability_animation));
+        loadout().set_syn_ability_sfx(loadout().synergy_ability()->ability_sfx);
     }
-    ultimate_tags = Array();
-    ultimate_target_tags = Array();
-    if (ultimate && ultimate->ability_name != "None") {
-        ultimate_tags = TagParser::parse_tag_blocks(ultimate->ability_tags);
-        ultimate_target_tags = TagParser::parse_tag_blocks(ultimate->ability_target_tags);
+    loadout().set_ultimate_tags(Array());
+    loadout().set_ultimate_target_tags(Array());
+    if (loadout().ultimate() && loadout().ultimate()->ability_name != "None") {
+        loadout().set_ultimate_tags(TagParser::parse_tag_blocks(loadout().ultimate()->ability_tags));
+        loadout().set_ultimate_target_tags(
+            TagParser::parse_tag_blocks(loadout().ultimate()->ability_target_tags));
     }
-    ultimate_animation = ultimate ? TagParser::parse_animation_names(ultimate->ability_animation) : Array();
+    loadout().set_ultimate_animation(
+        loadout().ultimate() ? TagParser::parse_animation_names(loadout().ultimate()->ability_animation)
+                             : Array());
     weaknesses = TagParser::parse_tags(cls.weaknesses);
     resistances = TagParser::parse_tags(cls.resistances);
     category = cls.category;
 
     // An action without animations plays "stab".
-    fill_default_animations(ability_animation, ability_tags);
-    fill_default_animations(ultimate_animation, ultimate_tags);
-    ability_sfx = ability ? ability->ability_sfx : 0;
-    ultimate_sfx = ultimate ? ultimate->ability_sfx : 0;
+    fill_default_animations(loadout().ability_animation(), loadout().ability_tags());
+    fill_default_animations(loadout().ultimate_animation(), loadout().ultimate_tags());
+    loadout().set_ability_sfx(loadout().ability() ? loadout().ability()->ability_sfx : 0);
+    loadout().set_ultimate_sfx(loadout().ultimate() ? loadout().ultimate()->ability_sfx : 0);
     recache_ability();
 }
 
 void Mob::_evolve_quietly() {
     // The evolved form fights with the synergy ability (no partner, no pop-up, no shake).
     has_evolved = true;
-    if (synergy_ability && synergy_ability->ability_name != "None") {
-        ability = synergy_ability;
-        ability_tags = syn_ability_tags;
-        ability_target_tags = syn_ability_target_tags;
-        ability_animation = syn_ability_animation;
-        fill_default_animations(ability_animation, ability_tags);
-        ability_sfx = syn_ability_sfx;
+    if (loadout().synergy_ability() && loadout().synergy_ability()->ability_name != "None") {
+        loadout().set_ability(loadout().synergy_ability());
+        loadout().set_ability_tags(loadout().syn_ability_tags());
+        loadout().set_ability_target_tags(loadout().syn_ability_target_tags());
+        loadout().set_ability_animation(loadout().syn_ability_animation());
+        fill_default_animations(loadout().ability_animation(), loadout().ability_tags());
+        loadout().set_ability_sfx(loadout().syn_ability_sfx());
         recache_ability();
     }
     recalculate_stats();
@@ -323,7 +336,7 @@ void Mob::_release_boss_bar() {
 
 void Mob::_raise_level_to(double target_level) {
     const double levels = target_level - level;
-    if (levels > 0.0) add_levels(levels, scaling_array);
+    if (levels > 0.0) add_levels(levels, growth().scaling_array());
 }
 
 void Mob::_scale_health_base(double factor) {
@@ -360,8 +373,8 @@ void Mob::leave_via_running_away() {
         }
         if (is_boss) {
             active = false;
-            targetable = false;
-            if (frozen) unfreeze();
+            presence().set_targetable(false);
+            if (presence().frozen()) unfreeze();
         }
     }
     // A boss that leaves frees its bar whether it joined or not.
@@ -383,8 +396,8 @@ void Mob::boss_die(bool play_anim) {
     StoreStatsInterface* store = store_stats();
     if (!fast_forward && store != nullptr) store->set_statistic("bosses_killed", int64_t{1});
     active = false;
-    targetable = false;
-    if (frozen) unfreeze();
+    presence().set_targetable(false);
+    if (presence().frozen()) unfreeze();
     if (play_anim) {
         if (battle != nullptr) battle->play_boss_died();
         play_animation("boss_die");
@@ -408,7 +421,7 @@ void Mob::battle_ender_ready(const std::string& /*anim_name*/) {
     recalculate_stats();
     change_health(BATTLE_ENDER_HEALTH, BATTLE_ENDER_HEALTH);
     active = true;
-    targetable = true;
+    presence().set_targetable(true);
     _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
     health_display().set_label(std::string(UNKNOWN_HEALTH_TEXT));
     if (boss_hp_bar != nullptr) boss_hp_bar->set_health_text(std::string(UNKNOWN_HEALTH_TEXT));
@@ -423,7 +436,7 @@ void Mob::teleport_in() {
     if (gm != nullptr) gm->screen_shake(TELEPORT_SHAKE);
     change_health(max_health, max_health);
     active = true;
-    targetable = true;
+    presence().set_targetable(true);
     play_animation("final_boss_appear");
     _release_boss_bar();
     _take_boss_bar(mob_resource ? mob_resource->char_name : character_class_name, std::string());
@@ -436,12 +449,12 @@ void Mob::teleport_in() {
 
 void Mob::phase_change() {
     if (!active) return;
-    if (frozen) unfreeze();
+    if (presence().frozen()) unfreeze();
     active = false;
-    targetable = false;
+    presence().set_targetable(false);
     cut_cast_short();
-    ultimate_ready = false;
-    queued_for_ultimate = false;
+    casting().set_ultimate_ready(false);
+    casting().set_queued_for_ultimate(false);
     start_task(_phase_change_sequence());
 }
 
@@ -471,9 +484,9 @@ engine::Task Mob::_phase_change_sequence() {
             boss_hp_bar->tween_two_numbers(current_health, max_health, THIRD_PHASE_HEALTH_MULT * max_health,
                                            THIRD_PHASE_HEALTH_MULT * max_health,
                                            THIRD_PHASE_TWEEN_SEC / std::max(speed_scale, MIN_TIMER_SCALE));
-        current_charge = THIRD_PHASE_CHARGE;
-        current_ult = THIRD_PHASE_ULT;
-        ult_speed = THIRD_PHASE_ULT_SPEED;
+        casting().set_current_charge(THIRD_PHASE_CHARGE);
+        casting().set_current_ult(THIRD_PHASE_ULT);
+        casting().set_ult_speed(THIRD_PHASE_ULT_SPEED);
         attack_rotation_.disconnect();
         attack_rotation_ = ability_ended.connect(this, [this] { change_boss_attack(true); });
         change_boss_attack(true);
@@ -483,7 +496,7 @@ engine::Task Mob::_phase_change_sequence() {
         recalculate_stats();
         gm->active_boss = true;
         active = true;
-        targetable = true;
+        presence().set_targetable(true);
     } else if (phase >= LAST_PHASE) {
         if (battle != nullptr) {
             battle->fadeout_music();
@@ -515,12 +528,12 @@ void Mob::change_boss_attack(bool /*random*/) {
 
 engine::Task Mob::_change_boss_attack_sequence() {
     co_await engine::wait_seconds(BOSS_ATTACK_WAIT_SEC);
-    current_ult = BOSS_ATTACK_ULT;
+    casting().set_current_ult(BOSS_ATTACK_ULT);
     // The scene's pool must hold an ultimate; an empty pool keeps the current one.
-    if (ultimate_ablities.empty()) co_return;
-    const int64_t last = static_cast<int64_t>(ultimate_ablities.size()) - 1;
+    if (loadout().ultimate_ablities().empty()) co_return;
+    const int64_t last = static_cast<int64_t>(loadout().ultimate_ablities().size()) - 1;
     const int64_t pick = RNG::singleton().randi_range(RNG::COMBAT, 0, last);
-    change_ultimate(false, ultimate_ablities[static_cast<size_t>(pick)]);
+    change_ultimate(false, loadout().ultimate_ablities()[static_cast<size_t>(pick)]);
 }
 
 // --- animation hooks -----------------------------------------------------------------------------
@@ -588,12 +601,13 @@ void Mob::pointer_enter() {
     if (!active) return;
     show_health(POINTER_HEALTH_SEC);
     const auto k = static_cast<float>(POINTER_BRIGHTEN);
-    sprite_modulate =
-        engine::Color(sprite_modulate.r * k, sprite_modulate.g * k, sprite_modulate.b * k, sprite_modulate.a);
+    visuals().set_sprite_modulate(
+        engine::Color(visuals().sprite_modulate().r * k, visuals().sprite_modulate().g * k,
+                      visuals().sprite_modulate().b * k, visuals().sprite_modulate().a));
 }
 
 void Mob::pointer_exit() {
-    sprite_modulate = engine::Color::white();
+    visuals().set_sprite_modulate(engine::Color::white());
 }
 
 void Mob::pointer_left_down() {

@@ -88,7 +88,7 @@ void BattleEndFlow::_rebuild_inactive_mobs() {
     }
     inactive_mobs_.clear_keeping_storage();
     for (Mob* m : director_.mobs()) {
-        if (m->is_boss || (m->active && m->targetable)) continue;
+        if (m->is_boss || (m->active && m->presence().targetable())) continue;
         Dictionary record =
             spare_inactive_records_.empty() ? Dictionary() : std::move(spare_inactive_records_.back());
         if (!spare_inactive_records_.empty()) spare_inactive_records_.pop_back();
@@ -172,7 +172,7 @@ engine::Array BattleEndFlow::save_hero_array() {
     const bool final_battle = gm != nullptr && gm->final_battle;
     engine::Array out;
     for (Hero* h : director_.heroes())
-        if (final_battle || (!h->is_simulacrum && (h->active || h->entering_play)))
+        if (final_battle || (!h->is_simulacrum && (h->active || h->presence().entering_play())))
             out.append(h->convert_to_dict());
     // Developer builds keep a dump of every party they hand on ("hero_save_debug").
     if (GameManager::DEBUG_MODE && gm != nullptr && gm->get_file_manager() != nullptr)

@@ -342,11 +342,11 @@ void CharacterManager::change_game_speed(double target, double speed_mult) {
     // waves keep their pace.
     const double s = current_speed_scale_ * speed_mult;
     for (Hero* h : heroes_)
-        if (h != nullptr) h->change_speed_scale(s, h->speed_scale_mult);
+        if (h != nullptr) h->change_speed_scale(s, h->presence().speed_scale_mult());
     for (Hero* summon : summons_)
-        if (summon != nullptr) summon->change_speed_scale(s, summon->speed_scale_mult);
+        if (summon != nullptr) summon->change_speed_scale(s, summon->presence().speed_scale_mult());
     for (Mob* m : mobs_)
-        if (m != nullptr) m->change_speed_scale(s, m->speed_scale_mult);
+        if (m != nullptr) m->change_speed_scale(s, m->presence().speed_scale_mult());
     if (services_.spells != nullptr) services_.spells->change_speed_scale(s);
     if (_diff() != nullptr) _diff()->set_speed_scale(s);
     const bool stopped = current_speed_scale_ == 0.0 || speed_mult == 0.0;
@@ -460,14 +460,14 @@ void CharacterManager::item_update(bool finished_generation) {
     }
     for (Hero* h : heroes_)
         if (h != nullptr) {
-            h->items_updated = true;
-            h->stats_require_update = true;
+            h->growth().set_items_updated(true);
+            h->growth().set_stats_require_update(true);
             h->recalculate_stats();
         }
     for (Mob* m : mobs_)
         if (m != nullptr) {
-            m->items_updated = true;
-            m->stats_require_update = true;
+            m->growth().set_items_updated(true);
+            m->growth().set_stats_require_update(true);
             m->recalculate_stats();
         }
     if (finished_generation && services_.spells != nullptr)

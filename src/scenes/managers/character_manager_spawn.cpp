@@ -106,19 +106,20 @@ void CharacterManager::_set_hero_fields(Hero& hero, const Dictionary& d, const e
     hero.is_summon = summon;
     hero.hero_resource = cls;
     hero.prebuilt = true;
-    hero.stats = d.get(StringName("stats"), Dictionary()).as_dictionary().duplicate();
-    hero.scaling_array = d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate();
+    hero.growth().set_stats(d.get(StringName("stats"), Dictionary()).as_dictionary().duplicate());
+    hero.growth().set_scaling_array(
+        d.get(StringName("scaling_array"), engine::Array()).as_array().duplicate());
     hero.level = d.get(StringName("level"), 1.0).as_float();
     hero.hero_name = d.get(StringName(keys::HERO_NAME), std::string()).as_string();
     hero.hero_id = d.get(StringName("hero_id"), std::string()).as_string();
     hero.has_evolved = d.get(StringName("has_evolved"), false).as_bool();
     hero.max_health = d.get(StringName("max_health"), 100.0).as_float();
     hero.current_health = hero.max_health;
-    hero.syn_experience = d.get(StringName("syn_exp"), 0.0).as_float();
-    hero.syn_exp_to_evolve = d.get(StringName("syn_exp_to_evolve"), 0.0).as_float();
+    hero.synergy_state().set_syn_experience(d.get(StringName("syn_exp"), 0.0).as_float());
+    hero.synergy_state().set_syn_exp_to_evolve(d.get(StringName("syn_exp_to_evolve"), 0.0).as_float());
     if (!summon) hero.cheated_death = d.get(StringName("cheated_death"), false).as_bool();
-    hero.current_ult = d.get(StringName("ultimate_charge"), 0.0).as_float();
-    hero.stat_biases = d.get(StringName("stat_biases"), Dictionary()).as_dictionary().duplicate();
+    hero.casting().set_current_ult(d.get(StringName("ultimate_charge"), 0.0).as_float());
+    hero.growth().set_stat_biases(d.get(StringName("stat_biases"), Dictionary()).as_dictionary().duplicate());
     if (d.get(StringName("is_ascended"), false).as_bool()) {
         hero.is_ascended = true;
         if (GameManager* gm = _gm()) {
@@ -404,16 +405,16 @@ void CharacterManager::spawn_boss(engine::Ref<CharClass> cls, bool final_boss, d
     if (!final_boss) {
         gm->active_boss = true;
         waves_.count_boss(summoned);
-        boss->starting_level =
-            level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average);
+        boss->growth().set_starting_level(
+            level >= 0.0 ? level : (_diff() != nullptr ? _diff()->get_enemy_level(0, true, wave) : average));
     } else if (gm->game_mode == GameManager::BATTLE) {
         waves_.count_boss(false);
         gm->active_boss = true;
-        boss->starting_level = (average + 50.0) * 3.0;
+        boss->growth().set_starting_level((average + 50.0) * 3.0);
         boss->infinite_hp = true;
     } else {
         gm->active_final_boss = true;
-        boss->starting_level = (average + 50.0) * 1.3;
+        boss->growth().set_starting_level((average + 50.0) * 1.3);
         final_boss_timer_->start(FINAL_BOSS_FIRST_TIMER_SEC);
     }
     if (final_boss) {
@@ -580,7 +581,7 @@ void CharacterManager::_map_start() {
         if (h == nullptr) continue;
         h->check_synergy(heroes_);
         h->active = true;
-        h->change_speed_scale(current_speed_scale_, h->speed_scale_mult);
+        h->change_speed_scale(current_speed_scale_, h->presence().speed_scale_mult());
     }
     waves_.on_spawn_trigger(1.0);
     recalc_class_groups();

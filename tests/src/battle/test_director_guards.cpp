@@ -75,7 +75,7 @@ CharacterManager* field_of_targets(Session& b, size_t count) {
     EXPECT_GE(d->mobs().size(), count);
     for (Mob* m : d->mobs()) {
         m->active = true;
-        m->targetable = true;
+        m->presence().set_targetable(true);
     }
     return d;
 }

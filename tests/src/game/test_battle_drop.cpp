@@ -54,7 +54,7 @@ protected:
         harness->move_mouse(from);
         harness->press_mouse(from);
         harness->advance_seconds(0.25);
-        ASSERT_TRUE(hero->carried) << "the press picked the hero up";
+        ASSERT_TRUE(hero->presence().carried()) << "the press picked the hero up";
         for (int i = 1; i <= 8; ++i) {
             harness->move_mouse(from + (to - from) * (static_cast<float>(i) / 8.0f));
             harness->advance_frames(2);
@@ -80,7 +80,7 @@ TEST_F(BattleDropTest, AHeroLetGoOverAFreePointOfTheOtherRowStandsThere) {
     ASSERT_NE(target, nullptr);
     ASSERT_NE(target->row, home->row);
     carry(hero, target->get_global_position());
-    EXPECT_FALSE(hero->carried);
+    EXPECT_FALSE(hero->presence().carried());
     EXPECT_EQ(hero->position_node, target);
     EXPECT_EQ(hero->row, target->row);
     EXPECT_EQ(hero->point_id, target->id);
@@ -102,7 +102,7 @@ TEST_F(BattleDropTest, AHeroLetGoOverTheMobsSideGoesBackHome) {
     SpawnNode* mob_point = battle->director()->spawn_points().mob_points().front();
     EXPECT_EQ(mob_point->drop_zone(), nullptr);
     carry(hero, mob_point->get_global_position());
-    EXPECT_FALSE(hero->carried);
+    EXPECT_FALSE(hero->presence().carried());
     EXPECT_EQ(hero->position_node, home);
     EXPECT_EQ(hero->row, row);
     EXPECT_TRUE(home->is_occupied());

@@ -231,16 +231,16 @@ TEST_F(DebugRoomGame, TheLevelFieldSetsTheLevelOfHeroesMobsAndBosses) {
             const Mob* made = director->mobs().back();
             EXPECT_FALSE(made->is_boss);
             if (c.level < 0.0) {
-                EXPECT_GT(made->starting_level, DebugRoomOverlay::MIN_LEVEL);
-                EXPECT_DOUBLE_EQ(made->starting_level, std::ceil(made->starting_level));
+                EXPECT_GT(made->growth().starting_level(), DebugRoomOverlay::MIN_LEVEL);
+                EXPECT_DOUBLE_EQ(made->growth().starting_level(), std::ceil(made->growth().starting_level()));
             } else {
-                EXPECT_DOUBLE_EQ(made->starting_level, c.level);
+                EXPECT_DOUBLE_EQ(made->growth().starting_level(), c.level);
             }
         } else {
             ASSERT_GT(director->mobs().size(), mobs);
             const Mob* made = newest_boss(director->mobs());
             ASSERT_NE(made, nullptr);
-            EXPECT_DOUBLE_EQ(made->starting_level, c.level);
+            EXPECT_DOUBLE_EQ(made->growth().starting_level(), c.level);
         }
     }
 }
@@ -329,7 +329,7 @@ TEST_F(DebugRoomGame, TheAntiheroTeamIsSavedApartFromTheProfileAndLoadedInANewRu
     for (size_t i = 0; i < 2; ++i) {
         const Mob* antihero = director->mobs()[i];
         EXPECT_EQ(antihero->character_class_name, classes[i]);
-        EXPECT_DOUBLE_EQ(antihero->starting_level, i == 0 ? 25.0 : 12.0);
+        EXPECT_DOUBLE_EQ(antihero->growth().starting_level(), i == 0 ? 25.0 : 12.0);
         EXPECT_TRUE(antihero->antihero);
         const auto on_point = [&](const std::vector<SpawnNode*>& points) {
             return std::any_of(points.begin(), points.end(),

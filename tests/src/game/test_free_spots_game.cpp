@@ -94,7 +94,7 @@ TEST_F(FreeSpotsTest, ACarriedHeroShowsEveryFreeSpotOnTheCanvas) {
     harness->move_mouse(from);
     harness->press_mouse(from);
     harness->advance_seconds(0.3);
-    ASSERT_TRUE(hero->carried) << "the press held on the hero picked it up";
+    ASSERT_TRUE(hero->presence().carried()) << "the press held on the hero picked it up";
     harness->move_mouse(from + Vector2(40, 10));
     harness->advance_frames(3);
     // The spot it was picked up from is free now too.

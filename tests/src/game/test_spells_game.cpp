@@ -339,14 +339,14 @@ TEST_F(SpellsGameTest, SimulacrumCopiesTheHeroAndEmpowerFillsItsBars) {
     EXPECT_EQ(copy->hero_resource, hero->hero_resource);
 
     panel->current_mana = 100;
-    hero->current_ult = 0.0;
-    hero->current_charge = 0.0;
+    hero->casting().set_current_ult(0.0);
+    hero->casting().set_current_charge(0.0);
     harness->move_mouse(Vector2(100, 180));
     harness->tap_key(engine::KEY_2);
     ASSERT_NE(director->battle_spells().armed_indicator(), nullptr);
     harness->click(hero->get_global_position());
     EXPECT_EQ(panel->current_mana, 30);
-    EXPECT_TRUE(hero->current_ult >= 100.0 || hero->using_ability)
+    EXPECT_TRUE(hero->casting().current_ult() >= 100.0 || hero->casting().using_ability())
         << "the ultimate is full (or already cast)";
 }
 

@@ -216,7 +216,7 @@ TEST_F(AbilityManagerTest, AreaBurstsAtTheRecordedPlaceAndSkipsUntargetableTarge
 
     // A living target that cannot be targeted drops the area for that target.
     effects.calls.clear();
-    far->targetable = false;
+    far->presence().set_targetable(false);
     Ref<AbilityRequest> r2 = damage_request(sender, {far});
     r2->is_aoe = true;
     r2->aoe_size = 10;

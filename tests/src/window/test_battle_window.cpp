@@ -75,7 +75,7 @@ public:
                 break;
             case Step::CARRY:
                 if (frame_ < wait_until_) break;
-                if (moves_ == 0) carried_seen = hero_->carried;
+                if (moves_ == 0) carried_seen = hero_->presence().carried();
                 if (moves_ < MOVES) {
                     ++moves_;
                     const float t = static_cast<float>(moves_) / MOVES;
@@ -91,7 +91,7 @@ public:
                 }
                 // The carried hero's figure followed the pointer over the field.
                 carried_to = hero_->sprite_holder->get_global_position();
-                still_carried = hero_->carried;
+                still_carried = hero_->presence().carried();
                 next(Step::DROP, 10);
                 break;
             case Step::DROP:
@@ -101,7 +101,7 @@ public:
                 break;
             case Step::CHECK:
                 if (frame_ < wait_until_) break;
-                released = !hero_->carried;
+                released = !hero_->presence().carried();
                 landed = hero_->position_node == target_;
                 landed_row = hero_->row;
                 target_row = target_ != nullptr ? target_->row
