@@ -105,12 +105,12 @@ struct Fight {
         else
             c->tag_manager = std::make_unique<PlainRules>();
         c->character_manager = &director;
-        c->base_health = 1e12;
+        c->growth().set_base_health(1e12);
         c->growth().set_stats(
             tags({{"str", 40.0}, {"con", 0.0}, {"dex", 20.0}, {"mag", 5.0}, {"def", 15.0}, {"mdf", 10.0}}));
         c->init_stats();
         c->entered_play();
-        c->spawn_protection_timer->stop();
+        c->timers().spawn_protection_timer()->stop();
         return c;
     }
     // The tag passes of one hit of the hero on the boss.

@@ -201,8 +201,8 @@ void event_register(Character& unit, std::string_view event_name, double event_a
                                                          unit.status_tags, unit.item_tags);
     if (!unit.is_hero()) return;
     if (event_name == "hero_killed") {
-        if (unit.spawn_protection_timer != nullptr)
-            unit.spawn_protection_timer->start(HERO_KILLED_PROTECTION_SEC);
+        if (unit.timers().spawn_protection_timer() != nullptr)
+            unit.timers().spawn_protection_timer()->start(HERO_KILLED_PROTECTION_SEC);
     } else if (event_name == "new_wave") {
         const double v = skill_value("skill_take_a_break");
         if (v > 0.0) {

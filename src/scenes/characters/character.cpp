@@ -34,10 +34,10 @@ Character::Character(Kind unit_kind) : kind(unit_kind) {
     auto* protection = create_child<engine::Timer>("SpawnProtectionTimer");
     protection->set_one_shot(true);
     protection->set_clock(engine::Clock::GAME);
-    spawn_protection_timer = protection;
+    timers().set_spawn_protection_timer(protection);
     auto* passive_tick = create_child<engine::Timer>("PassiveTimer");
     passive_tick->set_clock(engine::Clock::GAME);
-    passive_timer = passive_tick;
+    timers().set_passive_timer(passive_tick);
     auto* pick = create_child<engine::Area2D>(PointerPickable::PICK_AREA_NAME);
     pick->create_child<engine::CollisionShape2D>("Shape", engine::Shape2D::circle(PICK_RADIUS));
     pick->set_collision_layer(PointerPickable::PICK_LAYER);
@@ -74,15 +74,15 @@ int64_t Character::combat_time_msec() const {
 }
 
 bool Character::spawn_protection_running() const {
-    return spawn_protection_timer != nullptr && !spawn_protection_timer->is_stopped();
+    return timers().spawn_protection_timer() != nullptr && !timers().spawn_protection_timer()->is_stopped();
 }
 
 double Character::spawn_protection_time_left() const {
-    return spawn_protection_timer ? spawn_protection_timer->get_time_left() : 0.0;
+    return timers().spawn_protection_timer() ? timers().spawn_protection_timer()->get_time_left() : 0.0;
 }
 
 double Character::spawn_protection_wait_time() const {
-    return spawn_protection_timer ? spawn_protection_timer->get_wait_time() : 0.0;
+    return timers().spawn_protection_timer() ? timers().spawn_protection_timer()->get_wait_time() : 0.0;
 }
 
 void Character::_enter_tree() {
@@ -240,16 +240,17 @@ void Character::entered_play() {
     GameManager* gm = game_manager();
     if (character_manager != nullptr) character_manager->assign_character_id(this);
     return_to_idle();
-    for (engine::Timer* t : {passive_timer, spawn_protection_timer})
+    for (engine::Timer* t : {timers().passive_timer(), timers().spawn_protection_timer()})
         if (t != nullptr) t->set_speed_scale(std::max(speed_scale, MIN_TIMER_SCALE));
-    if (passive_timer != nullptr) passive_timer->start(1.0);
+    if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
     const double protection = (is_hero() || is_boss) ? HERO_SPAWN_PROTECTION_SEC : MOB_SPAWN_PROTECTION_SEC;
-    if (spawn_protection_timer != nullptr && is_inside_tree()) spawn_protection_timer->start(protection);
+    if (timers().spawn_protection_timer() != nullptr && is_inside_tree())
+        timers().spawn_protection_timer()->start(protection);
     active = true;
     presence().set_targetable(true);
     presence().set_entering_play(false);
     if (character_manager != nullptr) item_tags = character_manager->get_item_tags(this);
-    base_chara_type_ = HeroGen::determine_chara_type(growth().scaling_array(), preferred_stat);
+    base_chara_type_ = HeroGen::determine_chara_type(growth().scaling_array(), growth().preferred_stat());
     chara_type = base_chara_type_;
     recalculate_stats();
     current_health = max_health;
@@ -270,7 +271,8 @@ void Character::entered_play() {
         }
     } else {
         if (character_manager != nullptr) character_manager->mob_ready();
-        if (is_final_boss && ult_timer != nullptr) ult_timer->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
+        if (is_final_boss && timers().ult_timer() != nullptr)
+            timers().ult_timer()->set_wait_time(FINAL_BOSS_ULT_WAIT_SEC);
         if (gm != nullptr && gm->active_map_mods.has(n.shielded_enemies)) add_forced_status("shield", -1);
     }
     count_in_play();
@@ -414,8 +416,8 @@ Dictionary Character::get_char_stats() {
     Dictionary temp = tag_manager->get_temp_stats(growth().stats(), status_tags, passive_tags, item_tags,
                                                   growth().fatigue(), has_evolved, is_ascended, false, true);
     Dictionary breakdown = temp.get(n.breakdown).as_dictionary();
-    Dictionary hp = tag_manager->get_health_adjustments(item_tags, passive_tags, base_max_health, has_evolved,
-                                                        is_ascended, &breakdown);
+    Dictionary hp = tag_manager->get_health_adjustments(item_tags, passive_tags, growth().base_max_health(),
+                                                        has_evolved, is_ascended, &breakdown);
     const double charge = tag_manager->check_charge_tags(passive_tags, status_tags, item_tags,
                                                          casting().charge_speed(), speed_scale, &breakdown);
     out.set(n.stats_key, temp.get(n.stats_key));
@@ -460,7 +462,7 @@ void Character::_set_passive_rate(double new_scale) {
     // The status tick and the spawn protection count the unit's game seconds: their timers run at
     // its speed (at least MIN_TIMER_SCALE) and hold at a stop, so a change of speed keeps the time
     // already counted and the protection left is the same share of its length at every speed.
-    for (engine::Timer* t : {passive_timer, spawn_protection_timer}) {
+    for (engine::Timer* t : {timers().passive_timer(), timers().spawn_protection_timer()}) {
         if (t == nullptr) continue;
         t->set_paused(new_scale == 0.0);
         if (new_scale != 0.0) t->set_speed_scale(std::max(new_scale, MIN_TIMER_SCALE));

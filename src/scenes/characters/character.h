@@ -30,6 +30,7 @@
 #include "scenes/characters/unit_loadout.h"
 #include "scenes/characters/unit_presence.h"
 #include "scenes/characters/unit_relations.h"
+#include "scenes/characters/unit_timers.h"
 #include "scenes/characters/unit_visuals.h"
 
 namespace engine {
@@ -158,7 +159,6 @@ public:
     int64_t special_type = SPC_NONE;
     bool flying = false;
     bool is_ascended = false;
-    int64_t preferred_stat = 6;
 
     // --- gauges and casting ---
     UnitCasting& casting() { return casting_; }
@@ -192,8 +192,6 @@ public:
     void _keep_target_lists(PreparedCast& cast);
 
     // --- health ---
-    double base_health = 100.0;
-    double base_max_health = 100.0;
     bool infinite_hp = false;
     // The health display: a label text and a bar (0..100) with its fill colour and opacity.
     HealthDisplay& health_display() { return health_display_; }
@@ -235,10 +233,9 @@ public:
     StatusRowInterface* status_row = nullptr;
     // The scene that plays a special (quick-time) request.
     const SpecialSceneFactory* special_effect_scene = nullptr;
-    engine::Timer* spawn_protection_timer = nullptr;
-    engine::Timer* passive_timer = nullptr;
-    // "UltTimer": the final boss's ultimate timer (the mob scene supplies it; null for heroes).
-    engine::Timer* ult_timer = nullptr;
+    // The spawn protection, passive and ultimate timers.
+    UnitTimers& timers() { return timers_; }
+    const UnitTimers& timers() const { return timers_; }
     // The damage shake, the figure's rest position, offset and tint, and its bars.
     UnitVisuals& visuals() { return visuals_; }
     const UnitVisuals& visuals() const { return visuals_; }
@@ -492,6 +489,7 @@ private:
     UnitGrowth growth_;
     UnitPresence presence_;
     UnitVisuals visuals_;
+    UnitTimers timers_;
     HealthDisplay health_display_;
     UnitRelations relations_;
     engine::Timer* hurt_timer_ = nullptr;

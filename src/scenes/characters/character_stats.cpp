@@ -41,7 +41,7 @@ double Character::_get_normal_exp_reward() const {
     GameManager* gm = game_manager();
     const int64_t heroes = gm ? gm->active_heroes : 0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
-    return get_exp_given(level, get_highest_stat(), base_max_health, is_boss) /
+    return get_exp_given(level, get_highest_stat(), growth().base_max_health(), is_boss) /
            HeroGen::exp_divisor(heroes, wave);
 }
 
@@ -138,13 +138,14 @@ void Character::_recalc_health_keep_ratio(double constitution) {
     const double ratio = max_health > 0.0 ? current_health / max_health : 1.0;
     const int64_t wave = character_manager ? character_manager->current_wave() : 0;
     const Dictionary skills = gm ? gm->active_skill_tags : Dictionary();
-    base_max_health = HeroGen::base_max_health_for(base_health, constitution, is_hero(), wave,
-                                                   gm ? gm->difficulty_mod : 0.0, skills);
-    double new_max = base_max_health;
+    growth().set_base_max_health(HeroGen::base_max_health_for(growth().base_health(), constitution, is_hero(),
+                                                              wave, gm ? gm->difficulty_mod : 0.0, skills));
+    double new_max = growth().base_max_health();
     if (tag_manager) {
-        new_max = TagParser::number(tag_manager->get_health_adjustments(
-                                        item_tags, passive_tags, base_max_health, has_evolved, is_ascended),
-                                    n.max_hp, base_max_health);
+        new_max = TagParser::number(tag_manager->get_health_adjustments(item_tags, passive_tags,
+                                                                        growth().base_max_health(),
+                                                                        has_evolved, is_ascended),
+                                    n.max_hp, growth().base_max_health());
     }
     max_health = new_max;
     change_health(max_health * ratio, max_health);
@@ -388,7 +389,7 @@ void Character::reset_mob() {
     attack_mult = 1.0;
     crit_mult = 1.0;
     defense_mult = 1.0;
-    if (passive_timer) passive_timer->stop();
+    if (timers().passive_timer()) timers().passive_timer()->stop();
     empty_own(loadout().ability_tags());
     empty_own(loadout().ability_target_tags());
     empty_own(passive_tags);
@@ -402,7 +403,7 @@ void Character::reset_mob() {
     level = 0.0;
     current_health = 100.0;
     max_health = 100.0;
-    base_max_health = 100.0;
+    growth().set_base_max_health(100.0);
     health_display_.fill_bar(false);
     speed_scale = 1.0;
     presence().set_speed_scale_mult(1.0);

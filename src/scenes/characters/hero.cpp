@@ -121,8 +121,8 @@ Hero::Hero() : Character(Kind::HERO) {
     swap_area_->area_entered.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_entered(a); });
     swap_area_->area_exited.connect(this, [this](engine::Area2D* a) { _on_swap_area_area_exited(a); });
     grabbed.connect(this, [this] { picked_up(); });
-    if (passive_timer != nullptr)
-        passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
+    if (timers().passive_timer() != nullptr)
+        timers().passive_timer()->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
     set_process_unhandled_input(true);
 }
 
@@ -181,10 +181,10 @@ void Hero::_set_up() {
     _set_up_frames();
     casting().set_charge_speed(cls.charge_speed);
     casting().set_ult_speed(cls.ult_speed);
-    base_health = static_cast<double>(cls.base_health);
+    growth().set_base_health(static_cast<double>(cls.base_health));
     character_class_name = cls.char_name;
     synergy_class_name = cls.synergy_name;
-    preferred_stat = cls.preferred_stat;
+    growth().set_preferred_stat(cls.preferred_stat);
     category = cls.category;
     flying = is_ascended;
     // The pools from which a peasant (or a class ascended from one) draws: the abilities of the
@@ -212,7 +212,7 @@ void Hero::_set_up() {
     }
     if (cheated_death) add_forced_status("cheated_death", -1);
     current_health = max_health;
-    base_max_health = max_health;
+    growth().set_base_max_health(max_health);
     synergy_state().set_syn_from(cls.syn_from);
     change_health(current_health);
     if (gives_auras()) {
@@ -221,7 +221,7 @@ void Hero::_set_up() {
         aura_sprite_->set_modulate(Color(cls.aura_color.r, cls.aura_color.g, cls.aura_color.b, 0.0f));
         aura_sprite_->show();
     }
-    if (passive_timer != nullptr) passive_timer->start(1.0);
+    if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
     init_stats();
     // Statistics follow the hero by its class's identity, which stays the same in every language.
     if (hero_id.empty()) hero_id = hero_name + " " + ClassKey::of(cls);
@@ -301,7 +301,7 @@ void Hero::_set_up_growth() {
                 g = HeroGen::GRADE_S;
             growth().scaling_array().push_back(g);
         }
-        max_health = base_health;
+        max_health = growth().base_health();
         for (const char* s : HeroGen::STAT_NAMES)
             growth().stats().set(StringName(s), RNG::singleton().randi_range(RNG::STATS, 1, 10));
         const int64_t levels = static_cast<int64_t>(std::ceil(growth().starting_level()));
@@ -430,7 +430,7 @@ Dictionary Hero::convert_to_dict() {
     d.set(StringName("level"), Variant(level));
     d.set(StringName("scaling_array"), Variant(growth().scaling_array()));
     d.set(StringName("stats"), Variant(growth().stats()));
-    d.set(StringName("max_health"), Variant(base_max_health));
+    d.set(StringName("max_health"), Variant(growth().base_max_health()));
     d.set(StringName("current_exp"), Variant(growth().experience()));
     d.set(StringName("exp_required"), Variant(growth().exp_required()));
     d.set(StringName("has_evolved"), Variant(has_evolved));
@@ -447,7 +447,7 @@ Dictionary Hero::convert_to_dict() {
     // The hero's own growth values, so a hero made again from this dictionary is the same hero.
     d.set(StringName("base_class"), Variant(class_key));
     d.set(StringName("stat_biases"), Variant(growth().stat_biases()));
-    d.set(StringName("base_health"), Variant(base_health));
+    d.set(StringName("base_health"), Variant(growth().base_health()));
     d.set(StringName("charge_speed"), Variant(casting().charge_speed()));
     d.set(StringName("synergy_class"),
           Variant(synergy_state().syn_from())); // the class it learns its synergy from

@@ -55,9 +55,9 @@ Mob::Mob() : Character(Kind::MOB) {
     auto* ult = create_child<engine::Timer>("UltTimer");
     ult->set_one_shot(true);
     ult->set_clock(engine::Clock::GAME);
-    ult_timer = ult;
+    timers().set_ult_timer(ult);
     set_process_unhandled_input(true);
-    passive_timer->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
+    timers().passive_timer()->timeout.connect(this, [this] { _on_passive_timer_timeout(); });
 }
 
 Mob::~Mob() = default;
@@ -173,7 +173,7 @@ void Mob::define_mob() {
     // Health and size.
     max_health *= hp_multiplier;
     current_health = max_health;
-    base_max_health = max_health;
+    growth().set_base_max_health(max_health);
     unit_scale = is_tough ? TOUGH_SCALE : NORMAL_SCALE;
     const double difficulty = gm != nullptr ? gm->difficulty_mod : 1.0;
     const bool final_boss_active = gm != nullptr && gm->active_final_boss;
@@ -184,8 +184,8 @@ void Mob::define_mob() {
         double mult = boss_health_multiplier(false, battle_mode, sidekick, final_boss_active);
         if (passive_tags.has(StringName("infernal_strength"))) mult *= INFERNAL_STRENGTH_MULT;
         max_health = max_health * mult * difficulty;
-        base_health = max_health;
-        base_max_health = max_health;
+        growth().set_base_health(max_health);
+        growth().set_base_max_health(max_health);
         if (final_boss_active) casting().set_ult_speed(casting().ult_speed() * FINAL_BATTLE_ULT_SPEED_MULT);
         const std::string name_key = cls.is_hero ? cls.synergy_name : cls.char_name;
         const std::string suffix =
@@ -197,8 +197,8 @@ void Mob::define_mob() {
     if (is_final_boss) {
         ability_text_offset = FINAL_BOSS_TEXT_OFFSET;
         max_health = max_health * boss_health_multiplier(true, battle_mode, false, false) * difficulty;
-        base_health = max_health;
-        base_max_health = max_health;
+        growth().set_base_health(max_health);
+        growth().set_base_max_health(max_health);
         phase_connection_.disconnect();
         phase_connection_ = low_health_reached.connect(this, [this] { phase_change(); });
         main_sprite_visible = false;
@@ -222,19 +222,19 @@ void Mob::define_mob() {
     combat_log->char_texture = char_sprite;
     battle_stats.set(StringName("combat_log"), Variant(combat_log));
 
-    if (passive_timer != nullptr) passive_timer->start(1.0);
+    if (timers().passive_timer() != nullptr) timers().passive_timer()->start(1.0);
 }
 
 void Mob::_define_from_class(const CharClass& cls) {
     row = cls.char_row;
     casting().set_charge_speed(cls.charge_speed);
     casting().set_ult_speed(cls.ult_speed);
-    base_health = static_cast<double>(cls.base_health);
+    growth().set_base_health(static_cast<double>(cls.base_health));
     character_class_name = cls.char_name;
 
     // Growth.
     growth().set_scaling_array(roll_grades(cls, is_boss));
-    max_health = base_health;
+    max_health = growth().base_health();
     const CharacterNames& n = character_names();
     for (const StringName& stat : n.stat_names)
         growth().stats().set(stat, static_cast<double>(RNG::singleton().randi_range(RNG::STATS, STAT_ROLL_MIN,
@@ -341,8 +341,8 @@ void Mob::_raise_level_to(double target_level) {
 
 void Mob::_scale_health_base(double factor) {
     max_health *= factor;
-    base_health = max_health;
-    base_max_health = max_health;
+    growth().set_base_health(max_health);
+    growth().set_base_max_health(max_health);
 }
 
 void Mob::_clear_statuses() {
@@ -428,7 +428,8 @@ void Mob::battle_ender_ready(const std::string& /*anim_name*/) {
 }
 
 void Mob::teleport_in() {
-    if (spawn_protection_timer != nullptr) spawn_protection_timer->start(TELEPORT_PROTECTION_SEC);
+    if (timers().spawn_protection_timer() != nullptr)
+        timers().spawn_protection_timer()->start(TELEPORT_PROTECTION_SEC);
     if (battle != nullptr) _raise_level_to(battle->average_hero_level() + FINAL_BOSS_LEVEL_BONUS);
     _scale_health_base(TELEPORT_HEALTH_MULT);
     recalculate_stats();

@@ -40,6 +40,14 @@ public:
     void set_stats_require_update(bool value) { stats_require_update_ = value; }
     bool speed_capped() const { return speed_capped_; }
     void set_speed_capped(bool value) { speed_capped_ = value; }
+    // The health the unit's constitution builds on, and the maximum it gives before items.
+    double base_health() const { return base_health_; }
+    void set_base_health(double value) { base_health_ = value; }
+    double base_max_health() const { return base_max_health_; }
+    void set_base_max_health(double value) { base_max_health_ = value; }
+    // The stat the unit's growth favours.
+    int64_t preferred_stat() const { return preferred_stat_; }
+    void set_preferred_stat(int64_t value) { preferred_stat_ = value; }
 
 private:
     engine::Dictionary stats_;
@@ -54,6 +62,9 @@ private:
     bool items_updated_ = false;
     bool stats_require_update_ = false;
     bool speed_capped_ = false;
+    double base_health_ = 100.0;
+    double base_max_health_ = 100.0;
+    int64_t preferred_stat_ = 6;
 };
 
 } // namespace game

@@ -163,7 +163,7 @@ TEST_F(AbilityManagerTest, ReusedUnitIsNotHitByARequestForItsEarlierEntry) {
     submit(r);
     mob->leave_play(); // back to the pool
     mob->current_health = 500;
-    mob->base_health = 500;
+    mob->growth().set_base_health(500);
     director->mobs.push_back(mob);
     mob->entered_play();
     ASSERT_NE(mob->character_id, first_id);

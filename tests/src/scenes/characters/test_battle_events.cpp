@@ -268,13 +268,13 @@ TEST_F(BattleEventsTest, EventsForHeroesAndMobs) {
     // quarter): 4 seconds at a tenth.
     hero->change_speed_scale(0.1, 1.0);
     event_register(*hero, "hero_killed", 1.0, 1.0);
-    EXPECT_TRUE(hero->spawn_protection_timer->is_stopped() == false);
-    EXPECT_NEAR(hero->spawn_protection_timer->get_time_left(), 1.0, 1e-9);
+    EXPECT_TRUE(hero->timers().spawn_protection_timer()->is_stopped() == false);
+    EXPECT_NEAR(hero->timers().spawn_protection_timer()->get_time_left(), 1.0, 1e-9);
     for (int i = 0; i < 239; ++i)
         tree->step(1.0 / 60.0);
-    EXPECT_FALSE(hero->spawn_protection_timer->is_stopped());
+    EXPECT_FALSE(hero->timers().spawn_protection_timer()->is_stopped());
     tree->step(1.0 / 60.0);
-    EXPECT_TRUE(hero->spawn_protection_timer->is_stopped());
+    EXPECT_TRUE(hero->timers().spawn_protection_timer()->is_stopped());
 
     hero->change_health(50.0, -1.0);
     event_register(*hero, "new_wave", 1.0, 1.0);

@@ -259,19 +259,19 @@ TEST_F(HealthTest, SpawnProtectionLengthFollowsKindAndSpeed) {
 
 TEST_F(HealthTest, GameSpeedZeroPausesTimersAndKeepsTheScale) {
     Character* hero = add_unit(Character::Kind::HERO, 1000);
-    hero->spawn_protection_timer->start(10.0);
+    hero->timers().spawn_protection_timer()->start(10.0);
     hero->change_speed_scale(2.0, 1.0);
     hero->change_speed_scale(0.0, 1.0);
     EXPECT_DOUBLE_EQ(hero->speed_scale, 2.0);
-    EXPECT_TRUE(hero->spawn_protection_timer->is_paused());
-    EXPECT_TRUE(hero->passive_timer->is_paused());
+    EXPECT_TRUE(hero->timers().spawn_protection_timer()->is_paused());
+    EXPECT_TRUE(hero->timers().passive_timer()->is_paused());
     EXPECT_DOUBLE_EQ(hero->presence().animation_speed(), 0.0);
     hero->freeze();
     hero->change_speed_scale(1.5, 1.0);
     EXPECT_DOUBLE_EQ(hero->presence().animation_speed(), 0.0); // frozen stays stopped
     hero->unfreeze();
     EXPECT_DOUBLE_EQ(hero->presence().animation_speed(), 1.5);
-    EXPECT_FALSE(hero->passive_timer->is_paused());
+    EXPECT_FALSE(hero->timers().passive_timer()->is_paused());
 }
 
 TEST_F(HealthTest, ActiveCountsAreSymmetric) {

@@ -86,7 +86,7 @@ TEST_F(HeroUnitTest, ConvertToDictKeepsOwnValues) {
     Hero* h = add_hero(knight, "Ada", 7, Vector2(), p);
     h->growth().set_stat_biases(Dictionary{{StringName("str"), 0.7}});
     h->casting().set_charge_speed(0.8);
-    h->base_health = 140.0;
+    h->growth().set_base_health(140.0);
     h->synergy_state().set_syn_experience(12.5);
     h->casting().set_current_ult(40.0);
     h->add_forced_status("cheated_death", -1);

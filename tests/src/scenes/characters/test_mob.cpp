@@ -218,7 +218,7 @@ TEST_F(MobTest, BossDefinitionAppliesMultiplierDifficultyAndBar) {
     boss->hp_multiplier = 1.0;
     boss->define_mob();
     EXPECT_DOUBLE_EQ(boss->max_health, 100.0 * 8.0 * 1.3 * 2.0);
-    EXPECT_DOUBLE_EQ(boss->base_health, boss->max_health);
+    EXPECT_DOUBLE_EQ(boss->growth().base_health(), boss->max_health);
     EXPECT_DOUBLE_EQ(boss->current_health, boss->max_health);
     EXPECT_DOUBLE_EQ(boss->unit_scale, 1.0);
     EXPECT_EQ(boss->get_current_animation(), "boss_fall");
@@ -727,17 +727,17 @@ TEST_F(MobTest, FinalBossSetsItsUltTimer) {
     Mob* mob = add_mob(make_class({1, 1, 1, 1, 1, 1}));
     mob->define_mob();
     mob->entered_play();
-    ASSERT_NE(mob->ult_timer, nullptr);
-    EXPECT_EQ(mob->get_node_or_null("UltTimer"), mob->ult_timer);
-    EXPECT_NE(mob->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+    ASSERT_NE(mob->timers().ult_timer(), nullptr);
+    EXPECT_EQ(mob->get_node_or_null("UltTimer"), mob->timers().ult_timer());
+    EXPECT_NE(mob->timers().ult_timer()->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
 
     Mob* fb = add_mob(make_class({1, 1, 1, 1, 1, 1}), true);
     fb->is_final_boss = true;
     fb->define_mob();
-    EXPECT_NE(fb->ult_timer->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
+    EXPECT_NE(fb->timers().ult_timer()->get_wait_time(), Character::FINAL_BOSS_ULT_WAIT_SEC);
     fb->entered_play(); // as its entrance animation ends
     ASSERT_TRUE(fb->active);
-    EXPECT_DOUBLE_EQ(fb->ult_timer->get_wait_time(), 0.3);
+    EXPECT_DOUBLE_EQ(fb->timers().ult_timer()->get_wait_time(), 0.3);
 }
 
 TEST_F(MobTest, AMobWaitingForATargetTriesAgainWhenAUnitEntersPlay) {
